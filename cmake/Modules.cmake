@@ -1,0 +1,50 @@
+# Helpers shared by every folder of the tree.
+#
+#   nc_library(NAME DEPS dep...)
+#     A static library made of every *.cpp directly in the calling folder.
+#     Does nothing when the folder has no sources yet.
+#
+#   nc_tests(NAME [DIR subdir] DEPS dep...)
+#     A GoogleTest program made of every *.cpp in the folder's tests/
+#     subfolder (or DIR), registered with CTest.  Does nothing when there
+#     are none.
+
+function(nc_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep})
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+function(nc_tests name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR tests)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep})
+      target_link_libraries(${name} PRIVATE ${dep})
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    NC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    NC_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,100 @@
+// Internal failures of the compiler.
+//
+// A failed assertion, a NIL reference, an index outside its array or a
+// failed type guard throws nc::InternalFailure.  Nothing inside the
+// compiler catches it; the library's exported functions do, and turn it
+// into a FALSE result with a recorded message.  The failure's text names
+// the source file and the line, in the form the driver records:
+//   ASSERT(FALSE,<code>) at line <N> of <source>
+// for assertions, and "<what> at line <N> of <source>" for the guards.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+#include <typeinfo>
+
+namespace nc {
+
+class InternalFailure : public std::exception {
+public:
+  InternalFailure(std::string source, int line, int code, std::string text)
+      : source_(std::move(source)), line_(line), code_(code), text_(std::move(text)) {}
+
+  const char* what() const noexcept override { return text_.c_str(); }
+  const std::string& source() const { return source_; }
+  int line() const { return line_; }
+  int code() const { return code_; }
+
+private:
+  std::string source_;
+  int line_;
+  int code_;
+  std::string text_;
+};
+
+// Codes of the failures that are not assertions of a module.
+enum FailCode : int {
+  kAssertDefault = 100,  // ASSERT without a code of its own
+  kNilReference = -1,
+  kIndexRange = -2,
+  kTypeGuard = -3,
+  kAbstract = -4,
+};
+
+// The file part of a path as the compiler writes it in failure texts.
+const char* SourceName(const char* path);
+
+// Throws the failure of an assertion with the given code.
+[[noreturn]] void AssertFailed(const char* file, int line, int code);
+
+// Throws a guard failure (NIL, index, type, abstract operation).
+[[noreturn]] void GuardFailed(const char* what, int code,
+                              const std::source_location& where);
+
+// An abstract operation was called: an internal failure at the caller's place.
+[[noreturn]] inline void Abstract(
+    const std::source_location& where = std::source_location::current()) {
+  GuardFailed("abstract operation", kAbstract, where);
+}
+
+// p itself when it is not NIL; a NIL-reference failure otherwise.
+template <class T>
+inline T* Nil(T* p, const std::source_location& where = std::source_location::current()) {
+  if (p == nullptr) GuardFailed("NIL reference", kNilReference, where);
+  return p;
+}
+
+// i when 0 <= i < n; an index failure otherwise.
+template <class I, class N>
+inline I Idx(I i, N n, const std::source_location& where = std::source_location::current()) {
+  if (i < 0 || static_cast<std::int64_t>(i) >= static_cast<std::int64_t>(n))
+    GuardFailed("index out of range", kIndexRange, where);
+  return i;
+}
+
+// Type test: whether p is a T (or an extension); FALSE for NIL.
+template <class T, class B>
+inline bool Is(B* p) {
+  return dynamic_cast<const T*>(p) != nullptr;
+}
+
+// Type guard: p as a T; a type-guard failure when p is NIL or no T.
+template <class T, class B>
+inline T* Guard(B* p, const std::source_location& where = std::source_location::current()) {
+  if (p == nullptr) GuardFailed("NIL reference", kNilReference, where);
+  T* t = dynamic_cast<T*>(p);
+  if (t == nullptr) GuardFailed("type guard failure", kTypeGuard, where);
+  return t;
+}
+
+}  // namespace nc
+
+// ASSERT(cond): an internal failure with the default code when cond is false.
+// ASSERT_CODE(cond, code): the same with the given assertion code.
+#define NC_ASSERT(cond) \
+  ((cond) ? (void)0 : ::nc::AssertFailed(__FILE__, __LINE__, ::nc::kAssertDefault))
+#define NC_ASSERT_CODE(cond, code) \
+  ((cond) ? (void)0 : ::nc::AssertFailed(__FILE__, __LINE__, (code)))
+#define NC_FAIL(code) ::nc::AssertFailed(__FILE__, __LINE__, (code))

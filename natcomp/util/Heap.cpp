@@ -1,0 +1,10 @@
+#include "natcomp/util/Heap.h"
+
+namespace nc {
+
+Arena& ProcessArena() {
+  static Arena arena;
+  return arena;
+}
+
+}  // namespace nc

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when any is
+# missing.  Does nothing when everything is present.
+set -euo pipefail
+
+pkgs=(g++ cmake ninja-build make googletest libgtest-dev libgmock-dev
+      zlib1g-dev libzip-dev default-jdk-headless ecj binutils unzip zip
+      nasm libcapstone-dev libunicorn-dev
+      gcc-mingw-w64-i686 binutils-mingw-w64-i686
+      libcommons-lang3-java libasm-java)
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+# A JDK of any version serves; accept one that is already on the PATH.
+if command -v javac >/dev/null 2>&1 && command -v jar >/dev/null 2>&1; then
+  filtered=()
+  for p in "${missing[@]}"; do [ "$p" = default-jdk-headless ] || filtered+=("$p"); done
+  missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
