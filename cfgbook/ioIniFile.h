@@ -1,0 +1,48 @@
+// Configuration files of the kovini.ini kind: the header line
+// "# KOV Configuration File, ver.1.0", section lines "[name]" and key lines
+// name = "value".  One file at a time is loaded into an item list, queried
+// and changed in memory, and written back as a whole when it is closed.
+#pragma once
+
+#include <cstdint>
+
+namespace ioIniFile {
+
+// The header line every configuration file starts with.
+inline constexpr char kHeader[] = "# KOV Configuration File, ver.1.0";
+// Longest line the reader accepts (without its line end).
+inline constexpr int kMaxLine = 2047;
+// Longest file name kept.
+inline constexpr int kMaxName = 512;
+
+void Init();
+// Resets the module state; an open file is let go without writing it back.
+void init();
+
+// Searches the directories of the environment variable PATH for the named
+// file and loads the first one that reads as a configuration file:
+// 0 found (and open), 1 not found, 2 found but not writable when write
+// access was wanted.
+std::int32_t OpenIniFile(const char* name, std::int32_t write);
+// Closes the current file, creates the named file empty and keeps it open:
+// 1 created, 0 failed.
+std::int32_t CreateIniFile(const char* name);
+// Writes the list back when it changed (to a temporary file in the same
+// directory that then replaces the file), closes the file, empties the list.
+void CloseIniFile();
+
+std::int32_t GetKeyValue(const char* section, const char* key, char* buf, std::int32_t size);
+// Sets a key, adding the section at the end and the key at the front of
+// its section when missing: 1 done; 0 refused, nothing changed, when the
+// section, key or value could not be read back from the written file.
+std::int32_t SetKeyValue(const char* section, const char* key, const char* value);
+std::int32_t DeleteKey(const char* section, const char* key);
+std::int32_t GetNumberOfKeys(const char* section);
+std::int32_t GetKeyByIndex(const char* section, std::int32_t index, char* name, std::int32_t nameSize,
+                           char* value, std::int32_t valueSize);
+std::int32_t QueryIniFileName(char* buf, std::int32_t size);
+// The last file OpenIniFile found but could not open for writing; buf must
+// hold kMaxName + 1 characters.
+void _queryROIniFileName(char* buf);
+
+}  // namespace ioIniFile

@@ -1,0 +1,76 @@
+// The bottom layer of the deployment library: console messages (plain
+// lines, trace lines shown only while the trace log is on, warnings, and
+// fatal errors whose text carries the exit code), logged operations on
+// binary files, and the program's argument list with response files.
+//
+// Texts are character arrays: their text ends at the first NUL or at the
+// array's end.  A string literal converts to one directly.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace DepIO {
+
+using Text = std::span<const char>;
+
+// An open binary file; none is nullptr.
+struct FileRec;
+using File = FileRec*;
+
+void Init();
+
+// Writes a line end, "*** Error: " and the three parts, a line end, and
+// ends the process.  Leading decimal digits of the first part give the
+// exit code (and are not printed); a code of 0 becomes 1.
+[[noreturn]] void Error(Text a, Text b, Text c);
+// Writes a line end, "*** Warning: " and the three parts, a line end.
+void Warning(Text a, Text b, Text c);
+void Print(Text a, Text b, Text c);
+void PrintLn(Text a, Text b, Text c);
+// PrintLn and Print while the trace log is on.
+void Log(Text a, Text b, Text c);
+void LogNoLn(Text a, Text b, Text c);
+// The text, the number in decimal, the text, a line end: LogInt only while
+// the trace log is on, PrintInt always.
+void LogInt(Text a, std::int32_t n, Text b);
+void PrintInt(Text a, std::int32_t n, Text b);
+void SetLog(bool on);
+// Returns the previous setting.
+bool SetHaltOnError(bool on);
+
+// Opens an existing file for reading, or (create) makes its directories
+// and creates it afresh for reading and writing.  On failure: fatal while
+// halt on error is on, else none.
+File FOpen(Text name, bool create);
+void FClose(File f);
+// Deletes a file (clearing its read-only attribute first); a missing file
+// is no error.  A failure is fatal while halt on error is on.
+void FDelete(Text name);
+bool Exists(Text name);
+// Creates every missing directory of a path.
+void MakeDirs(Text path);
+std::int32_t GetPos(File f);
+std::int32_t GetSize(File f);
+void SetPos(File f, std::int32_t pos);
+// Reads up to count bytes (fewer at the end of the file); the count read.
+std::int32_t ReadBlock(File f, std::span<std::uint8_t> buffer, std::int32_t count);
+// Writes count bytes; a failed write is fatal.
+void WriteBlock(File f, std::span<const std::uint8_t> buffer, std::int32_t count);
+void WriteStr(File f, Text text);
+char ReadChar(File f);
+// Whether the last read on the file met its end.
+bool AtEnd(File f);
+// Reads one text line of at most max characters; its length, or -1 at the
+// end of the file.  A line that fills max characters is not NUL-terminated.
+std::int32_t ReadLine(File f, std::span<char> buffer, std::int32_t max);
+std::int32_t GetLine(File f, std::span<char> buffer, std::int32_t max);
+
+// Collects the program's arguments, reading "@file" response files; the
+// number of arguments collected.
+std::int32_t ReadArgs();
+// Copies the argument of the index (from 0); past the end the empty text.
+void GetArg(std::int32_t index, std::span<char> buffer);
+void argEnd();
+
+}  // namespace DepIO

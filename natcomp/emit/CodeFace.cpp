@@ -1,0 +1,136 @@
+#include "natcomp/emit/CodeFace.h"
+
+#include <string>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/DbgFace.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+
+namespace CodeFace {
+
+xiFiles::RawFileDesc* out_file = nullptr;
+std::array<std::uint8_t, 4096> out_buffer{};
+std::int32_t out_fill = 0;
+std::int32_t out_written = 0;
+
+namespace {
+
+constexpr int kAssert = 15;
+constexpr int kNoBranch = 2;
+constexpr int kFaultCreate = 424;
+constexpr int kFaultClose = 432;
+constexpr int kWarnNoDebugFormat = 500;
+constexpr int kErrorNoObjFormat = 501;
+
+// The position of the class being generated, or the null position.
+xiEnv::TPOS ClassPos() {
+  return opAttrs::module_obj != nullptr ? opAttrs::module_obj->pos : xiEnv::nullPos;
+}
+
+std::span<const char> Z(const std::string& s) { return {s.c_str(), s.size() + 1}; }
+
+// The extension of object files without any leading dot: the file system
+// puts exactly one dot before it, so OBJEXT may be written "obj" or ".obj".
+std::string ObjectExtension() {
+  nc::String value;
+  nc::Nil(xiEnv::config)->EquationValue(nc::Chars("OBJEXT"), value);
+  std::string ext = value ? std::string(value->Text()) : std::string();
+  std::size_t dots = ext.find_first_not_of('.');
+  ext = dots == std::string::npos ? std::string() : ext.substr(dots);
+  return ext.empty() ? std::string("obj") : ext;
+}
+
+}  // namespace
+
+void formobj_rec::WriteObject() { NC_FAIL(kAssert); }
+
+bool formobj_rec::SelectDebugFormat() {
+  std::string deflt = default_debug != nullptr ? std::string(default_debug->Name()) : std::string();
+  Registry::RegistrySelectFromEquation("DBGFMT", deflt, "dbgFormat", this);
+  if (Registry::RegistryCurrent("dbgFormat") != nullptr) return true;
+  nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(), kWarnNoDebugFormat, nc::Args{});
+  return false;
+}
+
+std::uint8_t ObjectLinkage(pcK::object_rec* obj) {
+  nc::Nil(obj);
+  if (obj->mno != opAttrs::module_no || obj->mode == pcK::ob_eproc) return 3;
+  if (obj->mode == pcK::ob_aux8) return 0;
+  bool ownsSegment = (obj->marks & CodeDef::kHasSegment) != 0;
+  if (!ownsSegment && !(obj->mode == pcK::ob_var && obj->lev == 0)) return 0;
+  return obj->IsExported() ? 2 : 1;
+}
+
+std::uint8_t ObjectSection(pcK::object_rec* obj) {
+  NC_ASSERT_CODE(ObjectLinkage(obj) != 0, kAssert);
+  switch (obj->mode) {
+    case pcK::ob_var: return 3;
+    case pcK::ob_proc:
+    case pcK::ob_xproc:
+    case pcK::ob_eproc:
+    case pcK::ob_module: return 0;
+    case pcK::ob_cons:
+    case pcK::ob_type: return 1;
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+void WriteObjectOutput() {
+  std::string deflt(opAttrs::default_obj_format.data());
+  Registry::item_rec* item = Registry::RegistrySelectFromEquation("OBJFMT", deflt, "objFormat", nullptr);
+  if (item == nullptr) {
+    nc::Nil(xiEnv::errors)->ErrorMsg(ClassPos(), kErrorNoObjFormat, nc::Args{});
+    return;
+  }
+  formobj_rec* format = nc::Guard<formobj_rec>(item);
+  format->SelectDebugFormat();
+  format->WriteObject();
+}
+
+void BeginOutput() {
+  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+  std::string ext = ObjectExtension();
+  nc::String name = xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span());
+  xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
+  nc::String file, full;
+  fs->MakeName(nc::Chars(""), name->span(), Z(ext), file);
+  fs->OutputName(nc::Nil(file.get())->span(), full);
+  xiFiles::ManagerDesc* manager = nc::Nil(xiFiles::rawManager);
+  manager->file = nullptr;
+  manager->Open(nc::Nil(full.get())->span(), true);
+  out_file = nullptr;
+  if (manager->file == nullptr) {
+    nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultCreate, nc::Args{manager->message});
+    return;
+  }
+  out_file = nc::Guard<xiFiles::RawFileDesc>(manager->file);
+  out_fill = 0;
+  out_written = 0;
+}
+
+void EndOutput() {
+  if (out_file == nullptr) return;
+  if (out_fill > 0) {
+    out_file->Write(out_buffer, 0, out_fill);
+    out_written += out_fill;
+    out_fill = 0;
+  }
+  nc::String message;
+  out_file->CloseNew(true, false, message);
+  if (message) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultClose, nc::Args{message});
+  out_file = nullptr;
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  xiEnv::Init();
+  Registry::Init();
+  CodeDef::InitModule();
+  DbgFace::Init();
+  Registry::RegistryNewKind("objFormat");
+}
+
+}  // namespace CodeFace

@@ -1,0 +1,59 @@
+// The object-format interface.
+//
+// An object-file format is an item of the registry kind "objFormat" that
+// writes the object file of the class just compiled.  It is itself a small
+// kind: its own items name the debug-information formats it can carry.
+// This module owns the kind "objFormat", the protocol by which a format and
+// a debug format are picked and the file is written, two classifications of
+// objects for the assembler-text format, and the two commands that create
+// and close an object file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "natcomp/emit/Registry.h"
+#include "natcomp/env/xiFiles.h"
+#include "natcomp/model/pcK.h"
+
+namespace CodeFace {
+
+class formobj_rec : public Registry::list_rec {
+public:
+  // One of the format's own items: the debug format used when DBGFMT names
+  // none that fits.
+  Registry::item_rec* default_debug = nullptr;
+
+  // Writes the object file of the current class (each format overrides it).
+  virtual void WriteObject();
+  // Selects the debug format from DBGFMT among the ones this format lists;
+  // warning 500 and FALSE when none could be selected.
+  virtual bool SelectDebugFormat();
+};
+
+// Symbol linkage of an object in the assembler-text format:
+// 0 no symbol, 1 local, 2 global, 3 external.
+std::uint8_t ObjectLinkage(pcK::object_rec* obj);
+// The section of an object: 0 code, 1 read-only data, 3 variables.
+std::uint8_t ObjectSection(pcK::object_rec* obj);
+
+// Picks the object format from OBJFMT (default: the option word's default
+// format), its debug format, and has the file written; error 501 and no
+// file when no format can be selected.
+void WriteObjectOutput();
+
+// The output of BeginOutput.
+extern xiFiles::RawFileDesc* out_file;
+extern std::array<std::uint8_t, 4096> out_buffer;
+extern std::int32_t out_fill;
+extern std::int32_t out_written;
+
+// Creates the object file of the current class: the class name with "~"
+// before capitals and the OBJEXT extension ("obj" when unset).
+void BeginOutput();
+// Writes what is buffered and closes the file, keeping it.
+void EndOutput();
+
+void Init();
+
+}  // namespace CodeFace

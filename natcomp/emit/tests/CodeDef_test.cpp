@@ -1,0 +1,457 @@
+#include "natcomp/emit/CodeDef.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "natcomp/codegen/ir.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/emit/tests/EmitTestEnv.h"
+
+namespace {
+
+using CodeDef::segm_desc;
+
+void TextMode(bool on) {
+  if (on) opAttrs::option_word |= Options::kGenAsm;
+  else opAttrs::option_word &= ~Options::kGenAsm;
+}
+
+pcK::object_rec* Obj(const char* name, std::uint8_t mode = pcK::ob_var) {
+  auto* o = nc::New<pcK::object_rec>();
+  o->mode = mode;
+  o->name = nc::StrOf(name);
+  return o;
+}
+
+void NameOf(pcK::object_rec* obj, std::span<char> buffer) {
+  std::snprintf(buffer.data(), buffer.size(), "%s", obj->name->c_str());
+}
+
+class CodeDefTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    errors = emit_test::FreshEnvironment();
+    CodeDef::InitModule();
+    CodeDef::ObjectNameProc = NameOf;
+    CodeDef::Init();
+    TextMode(false);
+  }
+  void TearDown() override {
+    CodeDef::Exit();
+    TextMode(false);
+  }
+
+  segm_desc* Fresh() {
+    segm_desc* s;
+    CodeDef::NewSegment(s);
+    CodeDef::SetSegment(s);
+    return s;
+  }
+
+  std::vector<std::string> Lines(segm_desc* s) {
+    std::vector<std::string> out;
+    for (int i = 0; i < s->length; ++i) out.emplace_back(s->Line(i));
+    return out;
+  }
+
+  emit_test::RecordingErrors* errors = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Text forms of the primitives
+
+TEST_F(CodeDefTest, TextFormsOfSingleItems) {
+  TextMode(true);
+  pcK::object_rec* x = Obj("x");
+  struct Case {
+    void (*emit)(pcK::object_rec*);
+    const char* line;
+  };
+  const Case cases[] = {
+      {[](pcK::object_rec*) { CodeDef::GenWord(-1); }, "        .short  -1"},
+      {[](pcK::object_rec*) { CodeDef::GenByte(255); }, "        .byte   255"},
+      {[](pcK::object_rec*) { CodeDef::GenByte(-1); }, "        .byte   255"},
+      {[](pcK::object_rec*) { CodeDef::GenLong(-7); }, "        .long   -7"},
+      {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 7, CodeDef::fx_jstring); }, "        .long   JSTRING#7+7"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, -4, CodeDef::fx_tdrel16); }, "        .short  x-4-type_desc"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 4, CodeDef::fx_tdrel); }, "        .long   x+4-type_desc"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_rel); }, "        .long   x-."},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_compbase); }, "        .long   COMPBASE + OFFSET x"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_tdindex); }, "        .short  TO_TD_FIXUP(x)"},
+      {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg); }, "        .long   CODESEG_ADR"},
+      {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize); }, "        .long   CODESEG_SIZE"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_offset); }, "        .long   OFFSET x"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_tdstring); }, "        .long   TDstr(x)"},
+      {[](pcK::object_rec*) { CodeDef::GenAlign(2); }, "        .even"},
+      {[](pcK::object_rec*) { CodeDef::GenAlign(16); }, "        .align  16"},
+      {[](pcK::object_rec*) { CodeDef::GenReal(1.5, 4); }, "        .float  1.5"},
+  };
+  for (const Case& c : cases) {
+    segm_desc* s = Fresh();
+    c.emit(x);
+    ASSERT_EQ(s->length, 1) << c.line;
+    EXPECT_EQ(s->Line(0), c.line);
+  }
+}
+
+TEST_F(CodeDefTest, BinaryFixupsRecordAndLeavePlaceholders) {
+  segm_desc* s = Fresh();
+  pcK::object_rec* x = Obj("x");
+  CodeDef::GenByte(1);
+  CodeDef::GenFixup(nullptr, 7, CodeDef::fx_jstring);
+  CodeDef::GenFixup(x, -4, CodeDef::fx_tdrel16);
+  ASSERT_EQ(s->length, 7);
+  EXPECT_EQ(std::vector<std::uint8_t>(s->Bytes().begin(), s->Bytes().end()),
+            (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0}));
+  ASSERT_EQ(s->fixup_count, 2);
+  EXPECT_EQ((*s->fixups)[0].offset, 1);
+  EXPECT_EQ((*s->fixups)[0].value, 7);
+  EXPECT_EQ((*s->fixups)[0].kind, CodeDef::fx_jstring);
+  EXPECT_EQ((*s->fixups)[1].offset, 5);
+  EXPECT_EQ((*s->fixups)[1].object, x);
+}
+
+TEST_F(CodeDefTest, MisusedPrimitivesAreInternalErrors) {
+  pcK::object_rec* x = Obj("x");
+  Fresh();
+  EXPECT_THROW(CodeDef::GenFixup(x, 0, CodeDef::fx_jstring), nc::InternalFailure);
+  EXPECT_THROW(CodeDef::GenFixup(nullptr, 0, CodeDef::fx_addr), nc::InternalFailure);
+  EXPECT_THROW(CodeDef::PatchLong(CodeDef::GetObjectSegment(x) ? nullptr : nullptr, 0, 0, false),
+               nc::InternalFailure);
+  segm_desc* s = Fresh();
+  CodeDef::GenWord(1);
+  EXPECT_THROW(CodeDef::PatchLong(s, 0, 0, false), nc::InternalFailure);
+  EXPECT_THROW(CodeDef::IsRelocatingFixup(CodeDef::fixup_desc{nullptr, 0, 0, 5}), nc::InternalFailure);
+  TextMode(true);
+  Fresh();
+  EXPECT_THROW(CodeDef::GenJmpTo(x), nc::InternalFailure);
+  EXPECT_THROW(CodeDef::GenAlign(3), nc::InternalFailure);
+  EXPECT_THROW(CodeDef::GenReal(1.0, 10), nc::InternalFailure);
+  CodeDef::GenStartString();
+  EXPECT_THROW(CodeDef::GenStartString(), nc::InternalFailure);
+  EXPECT_THROW(CodeDef::GenStrChar(256), nc::InternalFailure);
+  CodeDef::SetSegment(nullptr);
+  EXPECT_THROW(CodeDef::GenByte(1), nc::InternalFailure);
+}
+
+TEST_F(CodeDefTest, StringLinesEscapeAndSplit) {
+  TextMode(true);
+  segm_desc* s = Fresh();
+  CodeDef::GenStartString();
+  for (int c : {int('\t'), int('"'), int('\\'), 0xE9, int('a')}) CodeDef::GenStrChar(c);
+  CodeDef::GenEndString();
+  ASSERT_EQ(s->length, 1);
+  EXPECT_EQ(s->Line(0), "        .ascii  \"\\011\\042\\\\\\351a\"");
+
+  s = Fresh();
+  CodeDef::GenStartString();
+  for (int i = 0; i < 300; ++i) CodeDef::GenStrChar('a' + i % 26);
+  CodeDef::GenEndString();
+  ASSERT_EQ(s->length, 2);
+  EXPECT_EQ(s->Line(0).size(), 17u + 234u + 1u);
+  EXPECT_EQ(s->Line(1).size(), 17u + 66u + 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Segment operations
+
+TEST_F(CodeDefTest, CopySegmentShiftsFixupsAndXrefs) {
+  pcK::object_rec* x = Obj("x");
+  segm_desc* src = Fresh();
+  CodeDef::GenFixup(x, 0, CodeDef::fx_addr);
+  CodeDef::GenFixup(x, 0, CodeDef::fx_rel);
+  CodeDef::AddXref(4, xiEnv::TPOS(3, 0, 1));
+  segm_desc* dst = Fresh();
+  for (int i = 0; i < 10; ++i) CodeDef::GenByte(i);
+  CodeDef::CopySegment(src);
+  ASSERT_EQ(dst->length, 18);
+  ASSERT_EQ(dst->fixup_count, 2);
+  EXPECT_EQ((*dst->fixups)[0].offset, 10);
+  EXPECT_EQ((*dst->fixups)[1].offset, 14);
+  ASSERT_EQ(dst->xref_count, 1);
+  EXPECT_EQ((*dst->xrefs)[0].offset, 14);
+  EXPECT_EQ((*dst->xrefs)[0].pos.line, 3);
+}
+
+TEST_F(CodeDefTest, DeleteBytesInsertsAndRemovesAndMovesRecords) {
+  segm_desc* s = Fresh();
+  pcK::object_rec* x = Obj("x");
+  for (int i = 0; i < 12; ++i) CodeDef::GenByte(i);
+  CodeDef::GenFixup(x, 0, CodeDef::fx_rel);  // bytes 12..15
+  for (int i = 16; i < 20; ++i) CodeDef::GenByte(i);
+  CodeDef::AddXref(12, xiEnv::TPOS(1, 0, 0));
+  CodeDef::AddXref(11, xiEnv::TPOS(2, 0, 0));
+  CodeDef::class_context c2, c1;
+  c1.offset = 14;
+  c1.next = &c2;
+  c2.offset = 3;
+  std::vector<std::uint8_t> before(s->Bytes().begin(), s->Bytes().end());
+
+  CodeDef::DeleteBytes(s, 12, 16, &c1);
+  ASSERT_EQ(s->length, 24);
+  for (int i = 12; i < 16; ++i) EXPECT_EQ(s->bytes[i], 0x90);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(s->bytes[16 + i], before[12 + i]);
+  EXPECT_EQ((*s->xrefs)[0].offset, 16);
+  EXPECT_EQ((*s->xrefs)[1].offset, 11);
+  EXPECT_EQ((*s->fixups)[0].offset, 16);
+  EXPECT_EQ(c1.offset, 18);
+  EXPECT_EQ(c2.offset, 3);
+
+  CodeDef::DeleteBytes(s, 16, 12, &c1);
+  EXPECT_EQ(std::vector<std::uint8_t>(s->Bytes().begin(), s->Bytes().end()), before);
+  EXPECT_EQ((*s->xrefs)[0].offset, 12);
+  EXPECT_EQ((*s->fixups)[0].offset, 12);
+  EXPECT_EQ(c1.offset, 14);
+}
+
+TEST_F(CodeDefTest, SegmentsEqualComparesBytesAndFixupsNotXrefs) {
+  pcK::object_rec* x = Obj("x");
+  auto make = [&](int xrefLine, bool extraFixup) {
+    segm_desc* s = Fresh();
+    CodeDef::GenLong(5);
+    CodeDef::GenFixup(x, 2, CodeDef::fx_addr);
+    CodeDef::AddXref(0, xiEnv::TPOS(xrefLine, 0, 0));
+    if (extraFixup) CodeDef::AddFixup(x, 0, 0, CodeDef::fx_addr);
+    return s;
+  };
+  segm_desc* a = make(1, false);
+  EXPECT_TRUE(CodeDef::SegmentsEqual(a, a));
+  EXPECT_TRUE(CodeDef::SegmentsEqual(a, make(2, false)));
+  EXPECT_FALSE(CodeDef::SegmentsEqual(a, make(1, true)));
+}
+
+TEST_F(CodeDefTest, AddAsmLineAtZeroMovesRecordsButTheFirst) {
+  TextMode(true);
+  segm_desc* s = Fresh();
+  for (const char* l : {"a", "b", "c"}) CodeDef::AddAsmLine(l);
+  CodeDef::AddXref(0, xiEnv::TPOS(10, 0, 0));
+  CodeDef::AddXref(2, xiEnv::TPOS(12, 0, 0));
+  CodeDef::AddAsmLineAt("label:", 0);
+  EXPECT_EQ(Lines(s), (std::vector<std::string>{"label:", "a", "b", "c"}));
+  EXPECT_EQ((*s->xrefs)[0].offset, 0);
+  EXPECT_EQ((*s->xrefs)[1].offset, 3);
+}
+
+TEST_F(CodeDefTest, PatchLongAddsAndObjectSegmentsAttach) {
+  segm_desc* s = Fresh();
+  CodeDef::GenLong(0x100);
+  CodeDef::PatchLong(s, 0, 0x23, true);
+  EXPECT_EQ(s->bytes[0], 0x23);
+  EXPECT_EQ(s->bytes[1], 0x01);
+  CodeDef::PatchByte(0x7F, 3);
+  EXPECT_EQ(s->bytes[3], 0x7F);
+
+  pcK::object_rec* v = Obj("v");
+  segm_desc* owned = s;
+  CodeDef::SetObjectSegment(v, owned);
+  EXPECT_EQ(owned, nullptr);
+  EXPECT_EQ(CodeDef::GetObjectSegment(v), s);
+  EXPECT_NE(v->marks & CodeDef::kHasSegment, 0u);
+
+  segm_desc* empty;
+  CodeDef::NewSegment(empty);
+  EXPECT_THROW(CodeDef::SetObjectSegment(Obj("w"), empty), nc::InternalFailure);
+  segm_desc* empty2;
+  CodeDef::NewSegment(empty2);
+  EXPECT_NO_THROW(CodeDef::SetObjectSegment(Obj("inl", pcK::ob_aux8), empty2));
+
+  CodeDef::class_context ctx;
+  CodeDef::SetCctxTable(v, CodeDef::NewCctxTable(&ctx));
+  EXPECT_EQ(CodeDef::GetCctxTable(v)->list, &ctx);
+  CodeDef::SetCctxTable(v, nullptr);
+  EXPECT_EQ(CodeDef::GetCctxTable(v), nullptr);
+  EXPECT_EQ(CodeDef::NewCctxTable(nullptr), nullptr);
+}
+
+TEST_F(CodeDefTest, GrowthKeepsEveryByteAndRecord) {
+  segm_desc* s = Fresh();
+  pcK::object_rec* x = Obj("x");
+  std::vector<std::uint8_t> big(100);
+  for (int i = 0; i < 100; ++i) big[i] = static_cast<std::uint8_t>(i);
+  CodeDef::PutBytes(big);
+  for (int i = 0; i < 40; ++i) CodeDef::GenFixup(x, i, CodeDef::fx_addr);
+  ASSERT_EQ(s->length, 260);
+  ASSERT_EQ(s->fixup_count, 40);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(s->bytes[i], i);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ((*s->fixups)[i].offset, 100 + 4 * i);
+}
+
+TEST_F(CodeDefTest, IterateObjectsVisitsMethodsBeforeTheirOwners) {
+  auto* moduleType = nc::New<pcK::struct_rec>();
+  moduleType->mode = pcK::ty_module;
+  pcK::object_rec* module = Obj("M", pcK::ob_module);
+  module->type = moduleType;
+  pcK::object_rec* field = Obj("f");
+  pcK::object_rec* proc = Obj("p", pcK::ob_proc);
+  auto* procType = nc::New<pcK::struct_rec>();
+  procType->mode = pcK::ty_proctype;
+  procType->locals = Obj("local");
+  proc->type = procType;
+  auto* rec = nc::New<pcK::struct_rec>();
+  rec->mode = pcK::ty_record;
+  rec->lang = 3;
+  rec->locals = Obj("method", pcK::ob_xproc);
+  pcK::object_rec* cls = Obj("C", pcK::ob_type);
+  cls->type = rec;
+  moduleType->members = field;
+  field->next = cls;
+  moduleType->locals = proc;
+  opAttrs::gen_objects = Obj("gen");
+  std::vector<std::string> order;
+  CodeDef::IterateObjects(
+      module,
+      [](pcK::object_rec* o, void* data) {
+        static_cast<std::vector<std::string>*>(data)->emplace_back(o->name->Text());
+      },
+      &order);
+  EXPECT_EQ(order, (std::vector<std::string>{"f", "method", "C", "local", "p", "gen", "M"}));
+}
+
+TEST_F(CodeDefTest, SegmentsOfLocalsObjects) {
+  pcK::object_rec* k = Obj("k", pcK::ob_cons);
+  segm_desc* s = Fresh();
+  CodeDef::GenWord(0x0201);
+  CodeDef::SetObjectSegment(k, s);
+  pcK::object_rec* withFixup = Obj("t", pcK::ob_cons);
+  s = Fresh();
+  CodeDef::GenFixup(k, 0, CodeDef::fx_addr);
+  CodeDef::SetObjectSegment(withFixup, s);
+  ir::locals.assign(3, ir::LocalType{});
+  ir::locals[0].obj = k;
+  ir::locals[1].obj = withFixup;
+  ir::nLocals = 3;
+  EXPECT_EQ(CodeDef::GetVarSegmentByte(0, 0), 1);
+  EXPECT_EQ(CodeDef::GetVarSegmentByte(0, 1), 2);
+  EXPECT_EQ(CodeDef::GetVarSegmentByte(0, 2), 0);
+  EXPECT_TRUE(CodeDef::VarSegmentWithoutFixups(0));
+  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(1));
+  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(2));
+  EXPECT_THROW(CodeDef::VarSegmentWithoutFixups(3), nc::InternalFailure);
+  TextMode(true);
+  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(0));
+  EXPECT_THROW(CodeDef::GetVarSegmentByte(0, 0), nc::InternalFailure);
+  ir::locals.clear();
+  ir::nLocals = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The two forms of one data script agree: the assembler reads the text form
+// into exactly the bytes of the binary form.
+
+struct ScriptObjects {
+  pcK::object_rec* a = Obj("alpha");
+  pcK::object_rec* b = Obj("beta_2");
+};
+
+void DataScript(const ScriptObjects& o) {
+  CodeDef::GenByte(0);
+  CodeDef::GenByte(127);
+  CodeDef::GenByte(128);
+  CodeDef::GenByte(255);
+  CodeDef::GenWord(-1);
+  CodeDef::GenWord(0x1234);
+  CodeDef::GenWord(40000);
+  CodeDef::GenLong(-2147483647 - 1);
+  CodeDef::GenLong(0x7FFFFFFF);
+  CodeDef::GenLong(-5);
+  CodeDef::GenReal(3.14159265358979, 4);
+  CodeDef::GenReal(0.1, 4);
+  CodeDef::GenReal(-1e38, 4);
+  CodeDef::GenReal(1.0e-40, 4);  // a denormal float
+  CodeDef::GenReal(3.14159265358979, 8);
+  CodeDef::GenReal(-2.5e-300, 8);
+  CodeDef::GenReal(1.7976931348623157e308, 8);
+  CodeDef::GenReal(0.1, 8);
+  CodeDef::GenStartString();
+  for (int c = 0; c < 256; ++c) CodeDef::GenStrChar(c);  // control characters, quote, backslash, high bytes
+  for (int i = 0; i < 300; ++i) CodeDef::GenStrChar("\"\\x"[i % 3]);
+  CodeDef::GenEndString();
+  CodeDef::GenStartString();
+  CodeDef::GenStrChar('Z');
+  CodeDef::GenEndString();
+  CodeDef::GenFixup(o.a, 0, CodeDef::fx_addr);
+  CodeDef::GenFixup(o.a, 12, CodeDef::fx_addr);
+  CodeDef::GenFixup(o.b, -8, CodeDef::fx_addr);
+  CodeDef::GenFixup(o.b, 0, CodeDef::fx_rel);
+  CodeDef::GenFixup(o.a, 4, CodeDef::fx_dbgaddr);
+  CodeDef::GenWord(0);
+  CodeDef::GenFixup(o.b, 0, CodeDef::fx_direct);
+  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg);
+  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize);
+  CodeDef::GenAlign(4);  // text only: keep the binary form aligned by hand below
+}
+
+bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST_F(CodeDefTest, AssemblerTextAssemblesToTheBinaryBytes) {
+  if (!Shell("as --version >/dev/null") || !Shell("objcopy --version >/dev/null") ||
+      !Shell("objdump --version >/dev/null"))
+    GTEST_SKIP() << "binutils not available";
+  ScriptObjects objs;
+
+  segm_desc* bin = Fresh();
+  DataScript(objs);
+  while (bin->length % 4 != 0) CodeDef::GenByte(0);
+
+  TextMode(true);
+  segm_desc* text = Fresh();
+  DataScript(objs);
+  TextMode(false);
+
+  char dirTemplate[] = "/tmp/nc_emit_XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  std::string dir = dirTemplate;
+  {
+    std::ofstream s(dir + "/data.s");
+    s << "        .data\n";
+    for (int i = 0; i < text->length; ++i) s << text->Line(i) << "\n";
+  }
+  ASSERT_TRUE(Shell("as --32 -o " + dir + "/data.o " + dir + "/data.s"));
+  ASSERT_TRUE(Shell("objcopy -O binary --only-section=.data " + dir + "/data.o " + dir + "/data.bin"));
+  ASSERT_TRUE(Shell("objdump -r -j .data " + dir + "/data.o > " + dir + "/relocs.txt"));
+  std::string assembled = ReadFile(dir + "/data.bin");
+
+  // The relocations: offset -> symbol.
+  std::map<int, std::string> relocs;
+  std::istringstream lines(ReadFile(dir + "/relocs.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    unsigned offset;
+    char type[64], sym[256];
+    if (std::sscanf(line.c_str(), "%x %63s %255s", &offset, type, sym) == 3) relocs[static_cast<int>(offset)] = sym;
+  }
+  if (!HasFailure()) std::system(("rm -rf " + dir).c_str());
+
+  // Where the binary form has a fixup, the assembler keeps the addend in
+  // place (REL relocations) and records the symbol; elsewhere the bytes agree.
+  std::vector<std::uint8_t> expected(bin->Bytes().begin(), bin->Bytes().end());
+  for (int i = 0; i < bin->fixup_count; ++i) {
+    const CodeDef::fixup_desc& f = (*bin->fixups)[i];
+    std::int32_t v = f.value;
+    std::memcpy(expected.data() + f.offset, &v, 4);
+    ASSERT_TRUE(relocs.count(f.offset)) << "no relocation at " << f.offset;
+    if (f.object != nullptr) {
+      EXPECT_EQ(relocs[f.offset], f.object->name->Text());
+    }
+  }
+  EXPECT_EQ(relocs.size(), static_cast<std::size_t>(bin->fixup_count));
+  ASSERT_EQ(assembled.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(static_cast<std::uint8_t>(assembled[i]), expected[i]) << "byte " << i;
+}
+
+}  // namespace

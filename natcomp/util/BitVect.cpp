@@ -1,0 +1,155 @@
+#include "natcomp/util/BitVect.h"
+
+#include <cstring>
+#include <new>
+
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+
+namespace BitVect {
+
+nc::ScratchHeap* defaultHeap = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
+
+// Bytes of a vector block of the given word count: the count and the words.
+std::int64_t BlockBytes(std::int32_t words) { return 4 * static_cast<std::int64_t>(words) + 4; }
+
+// A vector of `words` words with undefined contents; exhaustion of the heap
+// ends the process.
+BitVect NewBlock(nc::ScratchHeap* heap, std::int32_t words) {
+  void* mem = nc::Nil(heap)->Allocate(BlockBytes(words));
+  if (mem == nullptr) nc::ScratchExhausted();
+  BitVect v = new (mem) BitVectRec;
+  v->count = words;
+  return v;
+}
+
+std::uint32_t Bit(std::int32_t i) { return 1u << (static_cast<std::uint32_t>(i) & 31u); }
+std::uint32_t& WordOf(BitVect v, std::int32_t i) { return v->words()[i >> 5]; }
+
+}  // namespace
+
+BitVect BitVectNewIn(nc::ScratchHeap* heap, std::int32_t n, bool value) {
+  NC_ASSERT(n >= 0);
+  if (n == 0) return nullptr;
+  BitVect v = NewBlock(heap, static_cast<std::int32_t>((static_cast<std::int64_t>(n) + 31) >> 5));
+  BitVectFill(v, value, n);
+  return v;
+}
+
+BitVect BitVectNew(std::int32_t n, bool value) { return BitVectNewIn(defaultHeap, n, value); }
+
+void BitVectFreeIn(nc::ScratchHeap* heap, BitVect& v) {
+  if (v == nullptr) return;
+  nc::Nil(heap)->Release(v, BlockBytes(v->count));
+  v = nullptr;
+}
+
+void BitVectFree(BitVect& v) { BitVectFreeIn(defaultHeap, v); }
+
+void BitVectFill(BitVect v, bool value, std::int32_t n) {
+  if (n == 0) return;
+  NC_ASSERT(n > 0 && n <= 32 * static_cast<std::int64_t>(nc::Nil(v)->count));
+  const std::int32_t q = n >> 5;
+  const std::int32_t r = n & 31;
+  std::uint32_t* w = v->words();
+  const std::uint32_t full = value ? kAllOnes : 0u;
+  for (std::int32_t k = 0; k < q; ++k) w[k] = full;
+  if (r > 0) w[q] = value ? (1u << r) - 1u : 0u;
+}
+
+void BitVectIncl(BitVect v, std::int32_t i) { WordOf(v, i) |= Bit(i); }
+void BitVectExcl(BitVect v, std::int32_t i) { WordOf(v, i) &= ~Bit(i); }
+bool BitVectIn(BitVect v, std::int32_t i) { return (WordOf(v, i) & Bit(i)) != 0; }
+
+void BitVectAssign(BitVect a, BitVect b) {
+  std::memmove(b->words(), a->words(), 4 * static_cast<std::size_t>(b->count));
+}
+
+bool BitVectAssignChanged(BitVect a, BitVect b) {
+  bool changed = false;
+  const std::uint32_t* src = a->words();
+  std::uint32_t* dst = b->words();
+  for (std::int32_t k = 0; k < b->count; ++k) {
+    if (dst[k] != src[k]) {
+      changed = true;
+      dst[k] = src[k];
+    }
+  }
+  return changed;
+}
+
+void BitVectAnd(BitVect a, BitVect b, BitVect c) {
+  for (std::int32_t k = 0; k < c->count; ++k) c->words()[k] = a->words()[k] & b->words()[k];
+}
+
+void BitVectAndNot(BitVect a, BitVect b, BitVect c) {
+  for (std::int32_t k = 0; k < c->count; ++k) c->words()[k] = a->words()[k] & ~b->words()[k];
+}
+
+void BitVectOr(BitVect a, BitVect b, BitVect c) {
+  for (std::int32_t k = 0; k < c->count; ++k) c->words()[k] = a->words()[k] | b->words()[k];
+}
+
+bool BitVectOrChanged(BitVect a, BitVect b) {
+  bool changed = false;
+  std::uint32_t* dst = a->words();
+  const std::uint32_t* src = b->words();
+  for (std::int32_t k = 0; k < a->count; ++k) {
+    const std::uint32_t merged = dst[k] | src[k];
+    if (merged != dst[k]) {
+      changed = true;
+      dst[k] = merged;
+    }
+  }
+  return changed;
+}
+
+bool BitVectIntersects(BitVect a, BitVect b) {
+  for (std::int32_t k = 0; k < a->count; ++k) {
+    if ((a->words()[k] & b->words()[k]) != 0) return true;
+  }
+  return false;
+}
+
+bool BitVectIsEmpty(BitVect v) {
+  if (v == nullptr) return true;
+  for (std::int32_t k = 0; k < v->count; ++k) {
+    if (v->words()[k] != 0) return false;
+  }
+  return true;
+}
+
+BitVect BitVectCopy(BitVect a) {
+  if (a == nullptr) return nullptr;
+  BitVect v = NewBlock(defaultHeap, a->count);
+  std::memcpy(v->words(), a->words(), 4 * static_cast<std::size_t>(a->count));
+  return v;
+}
+
+void BitVectResize(BitVect& v, std::int32_t n) {
+  if (v == nullptr) {
+    if (n != 0) v = BitVectNew(n, false);
+    return;
+  }
+  NC_ASSERT(n >= 0);
+  const std::int64_t words = (static_cast<std::int64_t>(n) + 31) >> 5;
+  // A vector that already has room keeps its words: resizing never drops bits.
+  if (v->count >= words) return;
+  BitVect w = BitVectNew(n, false);
+  std::memcpy(w->words(), v->words(), 4 * static_cast<std::size_t>(v->count));
+  BitVectFree(v);
+  v = w;
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  xiEnv::Init();
+  defaultHeap = nc::New<nc::ScratchHeap>();
+}
+
+}  // namespace BitVect

@@ -1,0 +1,285 @@
+#include "natcomp/util/BitVect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Fail.h"
+
+namespace {
+
+using namespace BitVect;
+using Vec = ::BitVect::BitVect;
+
+class BitVectTest : public ::testing::Test {
+protected:
+  void SetUp() override { ::BitVect::Init(); }
+  void TearDown() override { defaultHeap->Reset(); }
+};
+
+TEST_F(BitVectTest, NewSetsExactlyTheRequestedBits) {
+  Vec v = BitVectNew(33, true);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->count, 2);
+  EXPECT_EQ(v->words()[0], 0xFFFFFFFFu);
+  EXPECT_EQ(v->words()[1], 1u);
+  EXPECT_TRUE(BitVectIn(v, 32));
+  EXPECT_FALSE(BitVectIn(v, 33));
+
+  Vec z = BitVectNew(64, false);
+  EXPECT_EQ(z->count, 2);
+  EXPECT_TRUE(BitVectIsEmpty(z));
+  EXPECT_EQ(BitVectNew(1, true)->count, 1);
+  EXPECT_EQ(BitVectNew(32, true)->count, 1);
+
+  EXPECT_EQ(BitVectNew(0, true), nullptr);
+  EXPECT_TRUE(BitVectIsEmpty(nullptr));
+  EXPECT_EQ(BitVectCopy(nullptr), nullptr);
+  EXPECT_THROW(BitVectNew(-1, false), nc::InternalFailure);
+}
+
+TEST_F(BitVectTest, FillSetsTheLowBitsAndKeepsLaterWords) {
+  struct Case {
+    std::int32_t n;
+    bool value;
+    std::uint32_t expect[3];
+  };
+  const Case cases[] = {
+      {0, true, {0xAAAAAAAAu, 0xAAAAAAAAu, 0xAAAAAAAAu}},
+      {1, true, {1u, 0xAAAAAAAAu, 0xAAAAAAAAu}},
+      {5, false, {0u, 0xAAAAAAAAu, 0xAAAAAAAAu}},
+      {32, true, {0xFFFFFFFFu, 0xAAAAAAAAu, 0xAAAAAAAAu}},
+      {40, true, {0xFFFFFFFFu, 0xFFu, 0xAAAAAAAAu}},
+      {64, false, {0u, 0u, 0xAAAAAAAAu}},
+      {96, true, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}},
+  };
+  for (const Case& c : cases) {
+    Vec v = BitVectNew(96, false);
+    for (int k = 0; k < 3; ++k) v->words()[k] = 0xAAAAAAAAu;
+    BitVectFill(v, c.value, c.n);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(v->words()[k], c.expect[k]) << "n=" << c.n << " word " << k;
+  }
+  BitVectFill(nullptr, true, 0);  // touches nothing
+  Vec v = BitVectNew(64, false);
+  EXPECT_THROW(BitVectFill(v, true, 65), nc::InternalFailure);
+  EXPECT_THROW(BitVectFill(v, true, -1), nc::InternalFailure);
+}
+
+TEST_F(BitVectTest, ChangedOperationsReportWhetherTheTargetChanged) {
+  Vec a = BitVectNew(70, false);
+  Vec b = BitVectNew(70, false);
+  BitVectIncl(a, 3);
+  BitVectIncl(a, 69);
+  BitVectIncl(b, 3);
+  EXPECT_FALSE(BitVectOrChanged(a, b));  // b adds nothing
+  BitVectIncl(b, 40);
+  EXPECT_TRUE(BitVectOrChanged(a, b));
+  EXPECT_TRUE(BitVectIn(a, 40));
+  EXPECT_FALSE(BitVectOrChanged(a, b));
+
+  // A change in the first word still assigns all later words.
+  Vec c = BitVectNew(70, false);
+  BitVectIncl(c, 0);
+  EXPECT_TRUE(BitVectAssignChanged(a, c));
+  EXPECT_EQ(std::memcmp(a->words(), c->words(), 12), 0);
+  EXPECT_FALSE(BitVectAssignChanged(a, c));
+}
+
+TEST_F(BitVectTest, ResizeGrowsAndKeepsBits) {
+  Vec v = BitVectNew(10, false);
+  BitVectIncl(v, 3);
+  Vec before = v;
+  BitVectResize(v, 20);
+  EXPECT_EQ(v, before);  // one word already holds 20 bits
+  BitVectResize(v, 100);
+  EXPECT_NE(v, before);
+  EXPECT_EQ(v->count, 4);
+  EXPECT_TRUE(BitVectIn(v, 3));
+  for (std::int32_t i = 0; i < 128; ++i) EXPECT_EQ(BitVectIn(v, i), i == 3) << i;
+  // A vector with more room than asked for is left alone.
+  Vec keep = v;
+  BitVectResize(v, 5);
+  EXPECT_EQ(v, keep);
+  EXPECT_TRUE(BitVectIn(v, 3));
+
+  Vec none = nullptr;
+  BitVectResize(none, 0);
+  EXPECT_EQ(none, nullptr);
+  BitVectResize(none, 33);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->count, 2);
+  EXPECT_TRUE(BitVectIsEmpty(none));
+}
+
+TEST_F(BitVectTest, FreeGivesTheWordsBackAndClearsTheVariable) {
+  Vec v = BitVectNew(100, true);
+  Vec old = v;
+  BitVectFree(v);
+  EXPECT_EQ(v, nullptr);
+  BitVectFree(v);  // NIL is accepted
+  EXPECT_EQ(BitVectNew(100, false), old);  // the same size takes the freed block
+
+  nc::ScratchHeap own;
+  Vec w = BitVectNewIn(&own, 64, true);
+  EXPECT_EQ(w->count, 2);
+  BitVectFreeIn(&own, w);
+  EXPECT_EQ(w, nullptr);
+}
+
+TEST_F(BitVectTest, ZeroWordVectorsFromCopyBehave) {
+  // A vector of zero words can only come from a caller's own block; copy
+  // keeps its word count.
+  nc::ScratchHeap own;
+  auto* raw = static_cast<BitVectRec*>(own.Allocate(4));
+  raw->count = 0;
+  EXPECT_TRUE(BitVectIsEmpty(raw));
+  EXPECT_FALSE(BitVectIntersects(raw, raw));
+  Vec copy = BitVectCopy(raw);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->count, 0);
+}
+
+// The model of a vector: every bit of its words, padding included, since
+// the word-parallel operations carry the padding bits along.
+using Model = std::vector<bool>;
+
+Model ModelOf(Vec v) {
+  Model m(static_cast<std::size_t>(32 * v->count));
+  for (std::size_t i = 0; i < m.size(); ++i) m[i] = BitVectIn(v, static_cast<std::int32_t>(i));
+  return m;
+}
+
+// Random operation sequences on a few vectors of one length, checked
+// against std::vector<bool> after every step.
+TEST_F(BitVectTest, RandomOperationsMatchVectorOfBool) {
+  std::mt19937 rng(42);
+  for (int round = 0; round < 60; ++round) {
+    const std::int32_t n = 1 + static_cast<std::int32_t>(rng() % 200);
+    const std::int32_t width = 32 * ((n + 31) / 32);
+    constexpr int kVectors = 4;
+    Vec v[kVectors];
+    Model m[kVectors];
+    for (int k = 0; k < kVectors; ++k) {
+      const bool value = rng() % 2 == 0;
+      v[k] = BitVectNew(n, value);
+      m[k] = Model(static_cast<std::size_t>(width), false);
+      for (std::int32_t i = 0; i < n; ++i) m[k][static_cast<std::size_t>(i)] = value;
+      ASSERT_EQ(ModelOf(v[k]), m[k]);
+    }
+    for (int step = 0; step < 300; ++step) {
+      const int a = static_cast<int>(rng() % kVectors);
+      const int b = static_cast<int>(rng() % kVectors);
+      const int c = static_cast<int>(rng() % kVectors);
+      const auto i = static_cast<std::int32_t>(rng() % static_cast<unsigned>(width));
+      const auto ui = static_cast<std::size_t>(i);
+      switch (rng() % 12) {
+        case 0:
+          BitVectIncl(v[a], i);
+          m[a][ui] = true;
+          break;
+        case 1:
+          BitVectExcl(v[a], i);
+          m[a][ui] = false;
+          break;
+        case 2:
+          ASSERT_EQ(BitVectIn(v[a], i), m[a][ui]);
+          break;
+        case 3: {
+          const bool value = rng() % 2 == 0;
+          const auto upto = static_cast<std::int32_t>(rng() % static_cast<unsigned>(width + 1));
+          BitVectFill(v[a], value, upto);
+          for (std::int32_t k = 0; k < upto; ++k) m[a][static_cast<std::size_t>(k)] = value;
+          if (upto % 32 != 0) {
+            for (std::int32_t k = upto; k < (upto / 32 + 1) * 32; ++k) m[a][static_cast<std::size_t>(k)] = false;
+          }
+          break;
+        }
+        case 4:
+          BitVectAssign(v[a], v[b]);
+          m[b] = m[a];
+          break;
+        case 5:
+          ASSERT_EQ(BitVectAssignChanged(v[a], v[b]), m[a] != m[b]);
+          m[b] = m[a];
+          break;
+        case 6:
+        case 7:
+        case 8: {
+          const int kind = static_cast<int>(rng() % 3);
+          Model r(static_cast<std::size_t>(width));
+          for (std::size_t k = 0; k < r.size(); ++k) {
+            r[k] = kind == 0 ? (m[a][k] && m[b][k]) : kind == 1 ? (m[a][k] && !m[b][k]) : (m[a][k] || m[b][k]);
+          }
+          if (kind == 0) BitVectAnd(v[a], v[b], v[c]);
+          if (kind == 1) BitVectAndNot(v[a], v[b], v[c]);
+          if (kind == 2) BitVectOr(v[a], v[b], v[c]);
+          m[c] = r;
+          break;
+        }
+        case 9: {
+          Model r = m[a];
+          for (std::size_t k = 0; k < r.size(); ++k) r[k] = r[k] || m[b][k];
+          ASSERT_EQ(BitVectOrChanged(v[a], v[b]), r != m[a]);
+          m[a] = r;
+          break;
+        }
+        case 10: {
+          bool any = false;
+          for (std::size_t k = 0; k < m[a].size(); ++k) any = any || (m[a][k] && m[b][k]);
+          ASSERT_EQ(BitVectIntersects(v[a], v[b]), any);
+          bool empty = true;
+          for (bool bit : m[a]) empty = empty && !bit;
+          ASSERT_EQ(BitVectIsEmpty(v[a]), empty);
+          break;
+        }
+        case 11: {
+          Vec copy = BitVectCopy(v[a]);
+          ASSERT_EQ(copy->count, v[a]->count);
+          ASSERT_EQ(ModelOf(copy), m[a]);
+          BitVectFree(v[a]);
+          v[a] = copy;
+          break;
+        }
+      }
+      for (int k = 0; k < kVectors; ++k) ASSERT_EQ(ModelOf(v[k]), m[k]) << "round " << round << " step " << step;
+    }
+    if (round % 10 == 9) defaultHeap->Reset();
+  }
+}
+
+// The reporter that the exhaustion test installs: it prints what it is told.
+class PrintingErrors : public xiEnv::ErrorsDesc {
+public:
+  void GetText(std::int32_t number, std::span<char> text) override {
+    std::snprintf(text.data(), text.size(), "message %d", number);
+  }
+  void Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text, const nc::Args&) override {
+    std::fprintf(stderr, "[%c %s at %d]\n", kind, text.data(), pos.line);
+    ++errCount;
+  }
+};
+
+TEST_F(BitVectTest, ExhaustedHeapReportsFault950AndExitsWith9) {
+  auto exhaust = [] {
+    PrintingErrors sink;
+    xiEnv::errors = &sink;
+    nc::ScratchHeap tiny(64);  // no room for even one chunk
+    BitVectNewIn(&tiny, 10, false);
+    std::fprintf(stderr, "returned\n");
+  };
+  EXPECT_EXIT(exhaust(), ::testing::ExitedWithCode(9), "\\[f message 950 at 2147483647\\]");
+  // Without a reporter the process ends all the same.
+  EXPECT_EXIT(
+      {
+        xiEnv::errors = nullptr;
+        nc::ScratchHeap tiny(64);
+        BitVectNewIn(&tiny, 1, true);
+      },
+      ::testing::ExitedWithCode(9), "");
+}
+
+}  // namespace

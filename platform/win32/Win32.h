@@ -1,0 +1,214 @@
+// A small stand-in for the Win32 kernel services the programs call, built
+// over POSIX.
+//
+// Windows paths are mapped to Linux ones through a drive map, as Wine does:
+// drive Z: is the Linux root ("Z:\tmp\out" is "/tmp/out"), other drives can
+// be mapped onto directories (MapDrive, or the environment variable
+// NC_DRIVES="C:=/some/dir;D:=/other" read at start-up).  '\' and '/' both
+// separate components; a path without a drive is relative to the current
+// directory, "\x" to the root of the current drive and "D:x" to the current
+// directory when it lies on D:, else to D:'s root.  Names are resolved
+// case-insensitively (ASCII letters), and full paths are limited to
+// MAX_PATH - 1 characters.
+//
+// The read-only attribute is kept by this layer itself: a file is read-only
+// when its owner-write permission bit is clear, and the layer refuses to
+// write, truncate, replace or delete it even when the process may (root).
+// Sharing modes are honoured between the handles of one process.
+//
+// The environment block is this layer's own, copied from the process
+// environment at start-up; names are compared case-insensitively.  A
+// Linux-style PATH (':'-separated absolute directories) is converted into
+// the Windows form: "Z:\usr\bin;Z:\bin".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+using BOOL = std::int32_t;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using UINT = std::uint32_t;
+using HANDLE = void*;
+using HMODULE = void*;
+
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
+
+constexpr DWORD MAX_PATH = 260;
+
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+
+// Access rights, sharing modes and creation dispositions of CreateFileA.
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+// File attributes.
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// Move methods of SetFilePointer.
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+
+// Flags of MoveFileExA.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+
+// Error codes (GetLastError).
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+
+// 100-nanosecond intervals since 1 January 1601, UTC (or local time after
+// FileTimeToLocalFileTime).
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;      // 1..12
+  WORD wDayOfWeek;  // 0 = Sunday
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+
+struct WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  char cFileName[MAX_PATH];
+  char cAlternateFileName[14];
+};
+
+// ---- errors ---------------------------------------------------------------
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// ---- file channels ----------------------------------------------------------
+// `security` and `templateFile` are accepted and ignored; of `flags` only
+// FILE_ATTRIBUTE_READONLY (for a created file) has an effect.
+HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* security,
+                   DWORD disposition, DWORD flags, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void* overlapped);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, void* overlapped);
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+BOOL SetEndOfFile(HANDLE file);
+BOOL FlushFileBuffers(HANDLE file);
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access, FILETIME* write);
+BOOL CloseHandle(HANDLE object);
+
+// ---- files and directories ------------------------------------------------
+DWORD GetFileAttributesA(const char* name);
+BOOL SetFileAttributesA(const char* name, DWORD attributes);
+BOOL DeleteFileA(const char* name);
+BOOL MoveFileA(const char* from, const char* to);  // fails when `to` exists
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+BOOL CreateDirectoryA(const char* name, void* security);
+BOOL RemoveDirectoryA(const char* name);
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
+DWORD GetFullPathNameA(const char* name, DWORD size, char* buffer, char** filePart);
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
+BOOL SetCurrentDirectoryA(const char* name);
+DWORD SearchPathA(const char* path, const char* file, const char* extension, DWORD size,
+                  char* buffer, char** filePart);
+DWORD GetTempPathA(DWORD size, char* buffer);
+UINT GetTempFileNameA(const char* path, const char* prefix, UINT unique, char* buffer);
+DWORD GetLogicalDrives();
+DWORD GetLogicalDriveStringsA(DWORD size, char* buffer);
+
+// ---- environment, module, process ----------------------------------------
+DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size);
+BOOL SetEnvironmentVariableA(const char* name, const char* value);  // value NULL: remove
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+// Runs the registered exit procedures (most recent first), flushes the
+// standard streams and ends the process.  A nonzero code whose low 8 bits
+// are zero ends the process with 255, so that a failure never reads as 0.
+[[noreturn]] void ExitProcess(UINT code);
+
+// ---- time -----------------------------------------------------------------
+void GetSystemTimeAsFileTime(FILETIME* time);
+void GetLocalTime(SYSTEMTIME* time);
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
+BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);
+
+// ---- services of the stand-in (no Win32 counterpart) -----------------------
+
+// Exit procedures: run once each, most recent first, by ExitProcess and at
+// a normal end of the process.
+void AddExitProc(void (*proc)());
+
+// Maps drive `letter` (A-Y) onto an existing Linux directory; an empty root
+// removes the mapping.  Z: is always the Linux root.
+void MapDrive(char letter, const std::string& linuxRoot);
+// The Linux path a Windows path names (case-insensitively resolved, as far
+// as the components exist); "" with the last error set when it is no valid
+// path.
+std::string LinuxPathOf(const char* windowsPath);
+// The Windows form of a Linux path: absolute paths on the mapped drive with
+// the longest matching root ("Z:" for anything else); relative ones only
+// get '\' separators.
+std::string WindowsPathOf(const std::string& linuxPath);
+
+// The program's arguments without the program name: by default those of
+// the process (/proc/self/cmdline); tests may replace them.
+void SetProgramArgs(const std::vector<std::string>& args);
+int ProgramArgCount();
+std::string ProgramArg(int index);
+
+// For tests: after `bytes` more bytes, every WriteFile fails with
+// ERROR_DISK_FULL (as on a full disk); a negative value switches this off.
+void SimulateDiskFullAfter(std::int64_t bytes);
+
+}  // namespace win32
