@@ -97,11 +97,9 @@ void ScratchHeap::Release(void* block, std::int64_t bytes) {
   if (block == nullptr) return;
   const std::int64_t words = WordsFor(bytes);
   auto* p = static_cast<std::uint32_t*>(block);
-  if (words < kSmallWords) {
-    freeLists_[static_cast<std::size_t>(words)].push_back(p);
-    NC_POISON(p, words * kWordBytes);
-  }
+  NC_POISON(p, words * kWordBytes);
   // Larger blocks wait for the reset.
+  if (words < kSmallWords) freeLists_[static_cast<std::size_t>(words)].push_back(p);
 }
 
 void ScratchHeap::Reset() {

@@ -1,0 +1,39 @@
+// Helpers shared by the sources of the class-file reader (not for other
+// modules): byte reading from the current channel and dump printing.
+#pragma once
+
+#include <cstdint>
+
+#include "natcomp/frontend/JavaClassParser.h"
+#include "natcomp/util/Args.h"
+
+namespace JavaClassParser::detail {
+
+// Thrown when the channel delivers no byte (the end of the input) or a
+// count read from the file promises more bytes than the file still holds;
+// the reader's entry points turn it into a FALSE result.
+struct EndOfInput {};
+
+std::uint8_t ReadU1();
+std::uint16_t ReadU2();  // big-endian
+std::uint32_t ReadU4();  // big-endian
+
+// Throws EndOfInput unless the input still holds count * bytesEach bytes.
+void NeedBytes(std::uint64_t count, std::uint64_t bytesEach);
+
+// The current class (the head of the class list) and its pool entry
+// `index` (an index outside the pool is an internal failure).
+ClassInfo& Current();
+const ConstantInfo& Entry(std::uint16_t index);
+// The text of entry `index` when it is Utf8, else the empty text.
+nc::String TextOfEntry(std::uint16_t index);
+
+// Printing through the information channel.
+void Print(const char* format, const nc::Args& args);
+void PrintText(const char* text);
+// A decimal number right-aligned in `width` characters.
+void PrintNum(std::int32_t value, int width);
+// label, the number in `width` characters, a line end.
+void PrintLabelNum(const char* label, std::int32_t value, int width);
+
+}  // namespace JavaClassParser::detail

@@ -1,0 +1,526 @@
+// The class-file reader on hand-made class files: edge cases of the format,
+// refused constants, failures, truncated and corrupted input, the opcode
+// table and the class dump.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "natcomp/frontend/JavaClassParser.h"
+#include "natcomp/frontend/tests/JavaClassParser_support.h"
+#include "natcomp/util/Fail.h"
+
+namespace {
+
+using namespace JavaClassParser;
+using jcp_test::Bytes;
+
+// Writes class-file bytes, big-endian.
+struct Writer {
+  Bytes b;
+  Writer& u1(unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); return *this; }
+  Writer& u2(unsigned v) { return u1(v >> 8).u1(v); }
+  Writer& u4(std::uint32_t v) { return u2(v >> 16).u2(v & 0xFFFF); }
+  Writer& utf8(const std::string& s) {
+    u1(kUtf8).u2(static_cast<unsigned>(s.size()));
+    for (char c : s) u1(static_cast<unsigned char>(c));
+    return *this;
+  }
+  Writer& bytes(const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); return *this; }
+};
+
+// The head of a class: magic, version 0.49, the pool count.
+Writer Head(unsigned poolCount, unsigned major = 49) {
+  Writer w;
+  w.u4(0xCAFEBABE).u2(0).u2(major).u2(poolCount);
+  return w;
+}
+
+class ReaderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    jcp_test::Setup(info, errors);
+    info->text.clear();
+    errors->faults = 0;
+    classList = nullptr;
+  }
+  jcp_test::CaptureInfo* info = nullptr;
+  jcp_test::CountingErrors* errors = nullptr;
+};
+
+// A class "A" with the pool #1 Utf8 "A", #2 Class #1, and nothing else.
+Writer MinimalPool(unsigned extraPoolEntries = 0) {
+  Writer w = Head(3 + extraPoolEntries);
+  w.utf8("A").u1(kClass).u2(1);
+  return w;
+}
+
+TEST_F(ReaderTest, EmptyClassHasAbsentArraysAndRootSuper) {
+  Writer w = MinimalPool();
+  w.u2(0x0021).u2(2).u2(0).u2(0).u2(0).u2(0).u2(0);
+  bool ok = false;
+  std::int32_t used = 0;
+  ClassInfo* c = jcp_test::ReadWhole(w.b, false, &ok, &used);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(used, static_cast<std::int32_t>(w.b.size()));
+  EXPECT_EQ(c->magic, 0xCAFEBABEu);
+  EXPECT_EQ(c->majorVersion, 49);
+  EXPECT_EQ(c->accessFlags, 0x21u);
+  EXPECT_EQ(c->thisClass, 2);
+  EXPECT_EQ(c->superClass, 0);
+  EXPECT_TRUE(c->interfaces.empty());
+  EXPECT_TRUE(c->fields.empty());
+  EXPECT_TRUE(c->methods.empty());
+  EXPECT_TRUE(c->attributes.empty());
+  ASSERT_EQ(c->constantPool.size(), 3u);
+  EXPECT_EQ(c->constantPool[0].tag, kInteger);
+  EXPECT_EQ(c->constantPool[0].low, 0);
+  EXPECT_EQ(c->constantPool[0].high, 0);
+  EXPECT_EQ(c->constantPool[2].index2, 1);
+  EXPECT_EQ(errors->faults, 0);
+}
+
+TEST_F(ReaderTest, EveryVersionIsAccepted) {
+  for (unsigned major : {0u, 45u, 46u, 50u, 52u, 65u, 0xFFFFu}) {
+    Writer w = Head(3, major);
+    w.utf8("A").u1(kClass).u2(1).u2(0).u2(2).u2(0).u2(0).u2(0).u2(0).u2(0);
+    bool ok = false;
+    ClassInfo* c = jcp_test::ReadWhole(w.b, false, &ok);
+    ASSERT_TRUE(ok) << major;
+    EXPECT_EQ(c->majorVersion, major);
+  }
+}
+
+TEST_F(ReaderTest, ConstantsOfEveryAcceptedTag) {
+  Writer w = Head(17);
+  w.utf8("A")                                  // 1
+      .u1(kClass).u2(1)                        // 2
+      .u1(kLong).u4(0x01234567).u4(0x89ABCDEF) // 3 (4 stays empty)
+      .u1(kInteger).u4(0xFFFFFFFE)             // 5
+      .u1(kFloat).u4(0x3FC00000)               // 6: 1.5f
+      .u1(kDouble).u4(0x400921FB).u4(0x54442D18)  // 7 (8 empty): pi
+      .u1(kString).u2(1)                       // 9
+      .u1(kFieldref).u2(2).u2(13)              // 10
+      .u1(kMethodref).u2(2).u2(13)             // 11
+      .u1(kInterfaceMethodref).u2(2).u2(13)    // 12
+      .u1(kNameAndType).u2(14).u2(15)          // 13
+      .utf8("")                                // 14
+      .utf8("I")                               // 15
+      .u1(kUnicode).u2(2).u1('a').u1(0).u1(0xFF).u1(1);  // 16
+  w.u2(0).u2(2).u2(0).u2(0).u2(0).u2(0).u2(0);
+  bool ok = false;
+  ClassInfo* c = jcp_test::ReadWhole(w.b, false, &ok);
+  ASSERT_TRUE(ok);
+  const auto& p = c->constantPool;
+  EXPECT_EQ(p[3].tag, kLong);
+  EXPECT_EQ(p[3].high, 0x01234567);
+  EXPECT_EQ(static_cast<std::uint32_t>(p[3].low), 0x89ABCDEFu);
+  EXPECT_EQ(p[4].tag, 0);
+  EXPECT_EQ(p[5].low, -2);
+  EXPECT_EQ(p[5].high, 0);
+  EXPECT_EQ(p[6].floatValue, 1.5f);
+  EXPECT_EQ(p[7].doubleValue, 3.141592653589793);
+  EXPECT_EQ(p[8].tag, 0);
+  EXPECT_EQ(p[9].index1, 1);
+  for (int i : {10, 11, 12}) {
+    EXPECT_EQ(p[i].index1, 2);
+    EXPECT_EQ(p[i].index2, 13);
+  }
+  EXPECT_EQ(p[13].index2, 14);  // name
+  EXPECT_EQ(p[13].index1, 15);  // descriptor
+  ASSERT_TRUE(p[14].text);
+  EXPECT_EQ(p[14].text->places(), 1);
+  EXPECT_EQ(p[14].text->Text(), "");
+  ASSERT_TRUE(p[16].text);
+  EXPECT_EQ(p[16].text->places(), 5);
+  EXPECT_EQ(static_cast<unsigned char>((*p[16].text)[2]), 0xFF);
+  // The length of a tag-2 constant is printed even without the dump.
+  EXPECT_EQ(info->text, "Length = 2\n");
+}
+
+TEST_F(ReaderTest, RefusedConstantsAndBadPoolsEndWithFalse) {
+  struct Case {
+    Bytes pool;        // bytes after the pool count
+    unsigned count;    // pool count
+    std::string message;
+  };
+  const Case cases[] = {
+      {Writer().u1(15).u1(1).u2(1).b, 2, "Illegal constant type :   15\n"},  // MethodHandle
+      {Writer().u1(16).u2(1).b, 2, "Illegal constant type :   16\n"},      // MethodType
+      {Writer().u1(17).u2(0).u2(1).b, 2, "Illegal constant type :   17\n"},  // Dynamic
+      {Writer().u1(18).u2(0).u2(1).b, 2, "Illegal constant type :   18\n"},  // InvokeDynamic
+      {Writer().u1(19).u2(1).b, 2, "Illegal constant type :   19\n"},      // Module
+      {Writer().u1(20).u2(1).b, 2, "Illegal constant type :   20\n"},      // Package
+      {Writer().u1(0).b, 2, "Illegal constant type :    0\n"},
+      {Writer().u1(13).b, 2, "Illegal constant type :   13\n"},
+      {Writer().utf8("x").u1(255).b, 3, "Illegal constant type :  255\n"},
+      {Bytes{}, 0, ""},  // no pool
+      {Bytes{}, 1, ""},  // a pool without a usable slot
+  };
+  for (const Case& k : cases) {
+    info->text.clear();
+    Writer w = Head(k.count);
+    w.bytes(k.pool).u2(0).u2(1).u2(0).u2(0).u2(0).u2(0).u2(0);
+    ClassInfo* before = classList;
+    bool ok = true;
+    jcp_test::ReadWhole(w.b, false, &ok);
+    EXPECT_FALSE(ok) << k.message;
+    EXPECT_EQ(info->text, k.message);
+    EXPECT_EQ(classList, before);
+    jcp_test::Channel ch(w.b);
+    EXPECT_FALSE(ReadClassHeader(&ch.sym));
+    EXPECT_EQ(classList, before);
+  }
+}
+
+TEST_F(ReaderTest, WrongMagic) {
+  Writer w;
+  w.u4(0xCAFEBABF).u2(0).u2(49).u2(3).utf8("A").u1(kClass).u2(1);
+  bool ok = true;
+  jcp_test::ReadWhole(w.b, false, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(info->text, "False magic number :   -889275713\n");
+  info->text.clear();
+  jcp_test::Channel ch(w.b);
+  EXPECT_FALSE(ReadClassHeader(&ch.sym));
+  EXPECT_EQ(info->text, "");
+  EXPECT_EQ(classList, nullptr);
+}
+
+// A class with one method "m" "()V" whose attributes are given.
+Writer ClassWithMethod(unsigned extraPool, const Bytes& extraPoolBytes, unsigned attrCount,
+                       const Bytes& attrs) {
+  Writer w = Head(6 + extraPool);
+  w.utf8("A").u1(kClass).u2(1).utf8("m").utf8("()V");  // 1..4
+  w.utf8("Code");                                        // 5
+  w.bytes(extraPoolBytes);
+  w.u2(0).u2(2).u2(0).u2(0).u2(0);  // flags, this, super, interfaces, fields
+  w.u2(1).u2(0x0009).u2(3).u2(4).u2(attrCount).bytes(attrs);
+  w.u2(0);
+  return w;
+}
+
+TEST_F(ReaderTest, AttributesConsumeTheirStructureNotTheirLength) {
+  // #6 SourceFile, #7 Foo, #8 Custom.
+  Bytes pool = Writer().utf8("SourceFile").utf8("Foo").utf8("Custom").b;
+  Bytes attrs = Writer()
+                    .u2(6).u4(99).u2(7)           // SourceFile: length ignored, 2 bytes
+                    .u2(8).u4(0)                  // Custom, empty
+                    .u2(8).u4(3).u1(1).u1(2).u1(3)  // Custom, 3 raw bytes
+                    .u2(5).u4(12345).u2(4).u2(2).u4(0).u2(0).u2(0)  // Code, no bytes
+                    .b;
+  Writer w = ClassWithMethod(3, pool, 4, attrs);
+  bool ok = false;
+  std::int32_t used = 0;
+  ClassInfo* c = jcp_test::ReadWhole(w.b, false, &ok, &used);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(used, static_cast<std::int32_t>(w.b.size()));
+  ASSERT_EQ(c->methods.size(), 1u);
+  const auto& a = c->methods[0].attributes;
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_EQ(a[0].length, 99u);
+  EXPECT_EQ(a[0].valueIndex, 7);
+  EXPECT_TRUE(a[1].raw.empty());
+  EXPECT_EQ(a[2].raw, (Bytes{1, 2, 3}));
+  ASSERT_TRUE(a[3].code);
+  EXPECT_EQ(a[3].code->maxStack, 4);
+  EXPECT_EQ(a[3].code->maxLocals, 2);
+  EXPECT_EQ(a[3].code->codeLength, 0u);
+  EXPECT_TRUE(a[3].code->code.empty());
+}
+
+TEST_F(ReaderTest, MemberAndAttributeNamesMustBeTexts) {
+  // The method's name index 2 names a Class entry.
+  Writer bad = Head(6);
+  bad.utf8("A").u1(kClass).u2(1).utf8("m").utf8("()V").utf8("Code");
+  bad.u2(0).u2(2).u2(0).u2(0).u2(0).u2(1).u2(0).u2(2).u2(4).u2(0).u2(0);
+  bool ok = true;
+  jcp_test::ReadWhole(bad.b, false, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(classList, nullptr);
+
+  // An attribute name beyond the pool is an internal failure; the class
+  // list is left as it was all the same.
+  Writer beyond = ClassWithMethod(0, {}, 1, Writer().u2(200).u4(0).b);
+  jcp_test::Channel ch(beyond.b);
+  EXPECT_THROW(ReadClass(&ch.sym, false), nc::InternalFailure);
+  EXPECT_EQ(classList, nullptr);
+}
+
+// A failed read leaves the class list as it was, so the record of a class
+// read before stays the head and a later read works.
+TEST_F(ReaderTest, FailedReadsLeaveNoRecordBehind) {
+  Writer good = MinimalPool();
+  good.u2(0).u2(2).u2(0).u2(0).u2(0).u2(0).u2(0);
+  jcp_test::Channel first(good.b);
+  ASSERT_TRUE(ReadClass(&first.sym, false));
+  ClassInfo* kept = classList;
+
+  Bytes cut(good.b.begin(), good.b.begin() + 14);
+  jcp_test::Channel c1(cut);
+  EXPECT_FALSE(ReadClass(&c1.sym, false));
+  EXPECT_EQ(classList, kept);
+  jcp_test::Channel c2(cut);
+  EXPECT_FALSE(ReadClassHeader(&c2.sym));
+  EXPECT_EQ(classList, kept);
+  EXPECT_EQ(kept->next, nullptr);
+
+  jcp_test::Channel header(good.b);
+  ASSERT_TRUE(ReadClassHeader(&header.sym));
+  EXPECT_EQ(classList->next, kept);
+  EXPECT_EQ(classList->thisClass, 2);
+  EXPECT_TRUE(classList->fields.empty());
+  EXPECT_EQ(header.sym.pos, 10 + 7 + 6);  // nothing after superClass is read
+}
+
+// Cuts of real class files end in FALSE with the class list untouched; so
+// does a corrupt count that promises more than the file has.  Corrupted
+// bytes end the read one way or another (TRUE, FALSE or the internal failure
+// of an index beyond the pool) and never leave a partial record.  A small
+// class is cut and corrupted at every byte, a large one at a stride.
+TEST_F(ReaderTest, TruncatedAndCorruptedFiles) {
+  for (const char* name : {"Empty.class", "Abstract.class", "Shapes.class"}) {
+    std::string path = std::string(NC_BINARY_DIR) + "/javacorpus/ecj14/classes/corpus/" + name;
+    Bytes real = jcp_test::ReadFileBytes(path);
+    if (real.empty()) GTEST_SKIP() << "corpus not built: " << path;
+    bool ok = false;
+    ASSERT_NE(jcp_test::ReadWhole(real, false, &ok), nullptr) << name;
+    std::size_t stride = std::max<std::size_t>(1, real.size() / 250);
+    for (std::size_t n = 0; n < real.size(); n += stride) {
+      Bytes cut(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(n));
+      jcp_test::ReadWhole(cut, n % 5 == 0, &ok);
+      ASSERT_FALSE(ok) << name << " cut at " << n;
+      ASSERT_EQ(classList, nullptr);
+      info->text.clear();
+    }
+    int failures = 0;
+    for (std::size_t i = 0; i < real.size(); i += stride) {
+      Bytes bad = real;
+      bad[i] ^= 0xFF;
+      try {
+        if (jcp_test::ReadWhole(bad, i % 5 == 0, &ok) == nullptr) ++failures;
+      } catch (const nc::InternalFailure&) {
+        ++failures;
+      }
+      ASSERT_EQ(classList, nullptr);
+      info->text.clear();
+    }
+    EXPECT_GT(failures, 0) << name;
+  }
+}
+
+TEST_F(ReaderTest, HugeCountsFailWithoutAllocating) {
+  struct Case {
+    const char* what;
+    Bytes attr;
+  };
+  const Case cases[] = {
+      {"code length", Writer().u2(5).u4(0).u2(1).u2(1).u4(0xFFFFFFF0).b},
+      {"raw length", Writer().u2(6).u4(0xFFFFFFFF).b},
+      {"exception table", Writer().u2(5).u4(0).u2(1).u2(1).u4(0).u2(0xFFFF).b},
+  };
+  for (const Case& k : cases) {
+    Writer w = ClassWithMethod(1, Writer().utf8("Other").b, 1, k.attr);
+    bool ok = true;
+    jcp_test::ReadWhole(w.b, false, &ok);
+    EXPECT_FALSE(ok) << k.what;
+    jcp_test::ReadWhole(w.b, true, &ok);
+    EXPECT_FALSE(ok) << k.what;
+  }
+}
+
+TEST_F(ReaderTest, OpcodeTable) {
+  struct Row {
+    int op;
+    const char* mnemonic;
+    int operandBytes;
+  };
+  const Row rows[] = {
+      {0x00, "nop", 0},          {0x02, "iconst_ml", 0},    {0x10, "bipush", 1},
+      {0x11, "sipush", 2},       {0x12, "lcd1", 1},         {0x13, "lcd2", 2},
+      {0x14, "lcd2w", 2},        {0x15, "iload", 1},        {0x84, "iinc", 2},
+      {0x91, "int2byte", 0},     {0x92, "int2char", 0},     {0x93, "int2short", 0},
+      {0x97, "dcmp", 0},         {0x98, "dcmpg", 0},        {0x9f, "ificmpeq", 2},
+      {0xa4, "ificmple", 2},     {0xa5, "if_acmpeq", 2},    {0xa7, "goto", 2},
+      {0xa8, "jsr", 2},          {0xa9, "ret", 1},          {0xaa, "tableswitch", -1},
+      {0xab, "lookupswitch", -1}, {0xb1, "return", 0},      {0xb7, "invokenonvirt", 2},
+      {0xb9, "invokinterfac", 4}, {0xba, "Illegal", 0},     {0xbc, "newarray", 1},
+      {0xc4, "wide", 1},         {0xc5, "multiarray", 3},   {0xc8, "goto_w", 4},
+      {0xc9, "jsr_w", 4},        {0xca, "breakpoint", 0},   {0xcb, "Illegal", 0},
+      {0xd0, "Illegal", 0},      {0xd1, "ret_w", 2},        {0xd2, "Illegal", 0},
+      {0xff, "Illegal", 0},
+  };
+  for (const Row& r : rows) {
+    EXPECT_STREQ(opcodeTable[r.op].mnemonic.data(), r.mnemonic) << r.op;
+    EXPECT_EQ(opcodeTable[r.op].operandBytes, r.operandBytes) << r.mnemonic;
+  }
+  int set = 0;
+  for (const InstructionInfo& e : opcodeTable) set += std::string(e.mnemonic.data()) != "Illegal";
+  EXPECT_EQ(set, 203);
+}
+
+// The dump of one small class, in the dump's own format.
+TEST_F(ReaderTest, DumpOfASmallClass) {
+  Writer pool;
+  pool.utf8("A")                          // 1
+      .u1(kClass).u2(1)                   // 2
+      .utf8("m")                          // 3
+      .utf8("()V")                        // 4
+      .utf8("Code")                       // 5
+      .utf8("LineNumberTable")            // 6
+      .utf8("LocalVariableTable")         // 7
+      .utf8("Exceptions")                 // 8
+      .utf8("InnerClasses")               // 9
+      .utf8("SourceFile")                 // 10
+      .utf8("x\x01\x7f\xc3\xa9%")         // 11
+      .u1(kInteger).u4(static_cast<std::uint32_t>(-5))  // 12
+      .u1(kLong).u4(1).u4(2)              // 13 (14 empty)
+      .u1(kFieldref).u2(2).u2(16)         // 15
+      .u1(kNameAndType).u2(3).u2(4)       // 16
+      .u1(kString).u2(11)                 // 17
+      .u1(kFloat).u4(0x3FC00000)          // 18
+      .u1(kDouble).u4(0x40000000).u4(0);  // 19 (20 empty)
+  Bytes code = Writer()
+                   .u1(0xaa).u1(0).u1(0).u1(0)     // 0: tableswitch, 3 padding bytes
+                   .u4(20).u4(1).u4(2).u4(5).u4(6)  // default, low, high, two offsets
+                   .u1(0xab).u1(0).u1(0).u1(0)     // 24: lookupswitch, pc 25..27 padding
+                   .u4(7).u4(0)                    // default, npairs 0
+                   .u1(0xc4).u1(0x84).u2(300).u2(0xFFFF)  // 36: wide iinc
+                   .u1(0xc4).u1(0x15).u2(2)        // 42: wide iload
+                   .u1(0x11).u1(0x12)              // 46: sipush cut by the end
+                   .b;
+  Bytes codeAttr = Writer()
+                       .u2(5).u4(0).u2(3).u2(2).u4(static_cast<std::uint32_t>(code.size()))
+                       .bytes(code)
+                       .u2(1).u2(0).u2(10).u2(20).u2(0)
+                       .u2(2)
+                       .u2(6).u4(6).u2(1).u2(0).u2(7)
+                       .u2(7).u4(12).u2(1).u2(0).u2(48).u2(3).u2(4).u2(1)
+                       .b;
+  Writer w = Head(21);
+  w.bytes(pool.b);
+  w.u2(0x0021).u2(2).u2(0).u2(1).u2(2);  // flags, this, super, one interface #2
+  w.u2(1).u2(0x0019).u2(3).u2(4).u2(0);  // one field
+  w.u2(1).u2(0x0001).u2(3).u2(4).u2(2).bytes(codeAttr)
+      .u2(8).u4(4).u2(1).u2(2);          // Exceptions: #2
+  w.u2(2)
+      .u2(9).u4(18).u2(2).u2(2).u2(2).u2(1).u2(0x0009).u2(2).u2(0).u2(0).u2(0x0010)
+      .u2(10).u4(2).u2(11);
+  bool ok = false;
+  std::int32_t used = 0;
+  jcp_test::ReadWhole(w.b, true, &ok, &used);
+  ASSERT_TRUE(ok) << info->text;
+  EXPECT_EQ(used, static_cast<std::int32_t>(w.b.size()));
+  const char* expected =
+      "Version minor        0\n"
+      "Version major       49\n"
+      "Constant count      21\n"
+      "   1 Utf8 string A\n"
+      "   2 Class  name index      1\n"
+      "   3 Utf8 string m\n"
+      "   4 Utf8 string ()V\n"
+      "   5 Utf8 string Code\n"
+      "   6 Utf8 string LineNumberTable\n"
+      "   7 Utf8 string LocalVariableTable\n"
+      "   8 Utf8 string Exceptions\n"
+      "   9 Utf8 string InnerClasses\n"
+      "  10 Utf8 string SourceFile\n"
+      "  11 Utf8 string x???%\n"
+      "  12 Integer            -5\n"
+      "  13 Long Hi             1\n"
+      "     Long Low            2\n"
+      "  15 Field class index       2\n"
+      "     Field  name index     16\n"
+      "  16 N&Type name index      3\n"
+      "     N&Type sign index      4\n"
+      "  17 String index      11\n"
+      "  18 Real     0.0\n"
+      "  19 Double Hi   1073741824\n"
+      "     Double Low           0\n"
+      "Double LongReal     0.0\n"
+      "AccessFlag          33\n"
+      "ThisClass            2\n"
+      "SuperClass           0\n"
+      "InterfaceCount       1\n"
+      "FieldCount           1\n"
+      "  F access     25\n"
+      "  F name i      3  Name m\n"
+      "  F signat      4  Sign ()V\n"
+      "  F attr c      0\n"
+      "MethodCount          1\n"
+      "  M access      1\n"
+      "  M name i      3  Name m\n"
+      "  M signat      4  Sign ()V\n"
+      "  M attr c      2\n"
+      "  A name i      5  Name Code\n"
+      "  A length      0\n"
+      "  StackSize     3\n"
+      "  LocalSize     2\n"
+      "  CodeLength   48\n"
+      "   0  AA  tableswitch\n"
+      "Offset        20 Low         1 High         2\n"
+      "         5         6\n"
+      "  24  AB  lookupswitch\n"
+      "Offset         7 Count         0\n"
+      "\n"
+      "  36  C4  wide\n"
+      "  37  84  iinc   1  44 255 255\n"
+      "  42  C4  wide\n"
+      "  43  15  iload   0   2\n"
+      "  46  11  sipush  18\n"
+      "  ExcepTableLength    1\n"
+      "    StartPC     0\n"
+      "    EndPC      10\n"
+      "    HandlerPC  20\n"
+      "    CatchType   0\n"
+      "  AttributeCount    2"
+      "  A name i      6  Name LineNumberTable\n"
+      "  A length      6\n"
+      "    PC: 0, Line 7\n"
+      "  A name i      7  Name LocalVariableTable\n"
+      "  A length     12\n"
+      "    StartPC      0\n"
+      "    Name      m\n"
+      "    Signature ()V\n"
+      "    Slot      1\n"
+      "\n"
+      "  A name i      8  Name Exceptions\n"
+      "  A length      4\n"
+      "    2\n"
+      "AttributeCount       2\n"
+      "  A name i      9  Name InnerClasses\n"
+      "  A length     18\n"
+      "    Inner class: 2\n"
+      "    Outer class: 2\n"
+      "    Name: A\n"
+      "    Access flags: {0,3}\n"
+      "    Inner class: 2\n"
+      "    Outer class: 0\n"
+      "    Annonymous\n"
+      "    Access flags: {4}\n"
+      "  A name i     10  Name SourceFile\n"
+      "  A length      2\n";
+  EXPECT_EQ(info->text, expected);
+}
+
+TEST_F(ReaderTest, NonZeroSwitchPaddingFailsTheDump) {
+  for (unsigned op : {0xaau, 0xabu}) {
+    Bytes code = Writer().u1(op).u1(0).u1(1).u1(0).u4(0).u4(0).u4(0).b;
+    Bytes attr = Writer().u2(5).u4(0).u2(1).u2(1).u4(static_cast<std::uint32_t>(code.size()))
+                     .bytes(code).u2(0).u2(0).b;
+    Writer w = ClassWithMethod(0, {}, 1, attr);
+    info->text.clear();
+    bool ok = true;
+    jcp_test::ReadWhole(w.b, true, &ok);
+    EXPECT_FALSE(ok);
+    std::string message = op == 0xaa ? "Synchro failed in tableswitch instr.\n"
+                                     : "Synchro failed in lookupswitch instr.\n";
+    EXPECT_NE(info->text.find(message), std::string::npos) << info->text;
+    // Read without the dump, the same class is accepted: padding is not checked.
+    jcp_test::ReadWhole(w.b, false, &ok);
+    EXPECT_TRUE(ok);
+  }
+}
+
+}  // namespace
