@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "natcomp/env/xiEnv.h"
@@ -440,6 +441,15 @@ extern std::vector<object_rec*> mods;  // module objects by module number
 // Pseudo-modules -1 (entry 0) and -2 (entry 1); made by the object store.
 extern std::array<object_rec*, 2>* special_mods;
 extern value_rec* value;  // the value factory (prototype)
+// The arena that owns the records made while a compilation runs (the
+// object store's, set while the store is up); NIL sends them to the
+// process arena.  The value factory allocates through NewRecord.
+extern nc::Arena* recordArena;
+template <class T, class... A>
+T* NewRecord(A&&... args) {
+  return recordArena != nullptr ? recordArena->Make<T>(std::forward<A>(args)...)
+                                : nc::New<T>(std::forward<A>(args)...);
+}
 // Primitive widening of Java by type mode: [source][target].
 extern bool modeCompat[kTypeModes][kTypeModes];
 

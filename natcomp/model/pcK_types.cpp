@@ -212,8 +212,11 @@ struct_rec* ProcHostRecord(object_rec* o) {
 
 object_rec* FirstDeclaredParam(object_rec* o) {
   nc::Nil(o);
-  object_rec* first = nc::Nil(nc::Nil(o->type)->members);
-  object_rec* p = first->next;
+  // Methods get the environment parameter "&&ee" first once their class is
+  // processed; a method described by the host before that starts with the
+  // receiver (or its first declared parameter) instead.
+  object_rec* p = nc::Nil(o->type)->members;
+  if (p != nullptr && p->name != nullptr && p->name->Text() == "&&ee") p = p->next;
   if ((o->xtags & xtag_skip2) != 0 || IsNativeMethod(o)) return nc::Nil(p)->next;
   if ((o->xtags & xtag_static) != 0) return p;
   // p is the receiver: a parameter of pointer-to-record type.

@@ -50,7 +50,7 @@ void Set() {
     halfOrder = {1, 0, 3, 2, 5, 4};
   else
     NC_FAIL(100);
-  auto* prototype = nc::New<int_value>();
+  auto* prototype = nc::New<int_value>();  // lives as long as the library
   prototype->pos = TPOS(0, 0, 0);
   pcK::value = prototype;
 }
@@ -62,42 +62,42 @@ value_rec* int_value::new_value(const TPOS& p, struct_rec* t) {
   nc::Nil(t);
   value_rec* v = nullptr;
   if (accepts_type(t)) {
-    auto* i = nc::New<int_value>();
+    auto* i = pcK::NewRecord<int_value>();
     i->type = t;
     v = i;
   } else {
     NC_ASSERT(!t->IsOrdinalType());
     switch (t->mode) {
       case ty_real:
-        v = nc::New<float_value>();
+        v = pcK::NewRecord<float_value>();
         break;
       case ty_longreal:
       case ty_ld_real:
       case ty_RR:
-        v = nc::New<double_value>();
+        v = pcK::NewRecord<double_value>();
         break;
       case ty_array: {
         NC_ASSERT(t->len >= 0);
         std::uint8_t elem = nc::Nil(t->base)->mode;
         if (elem == ty_boolean) {
-          auto* s = nc::New<packed_arr_value>();
+          auto* s = pcK::NewRecord<packed_arr_value>();
           s->len = t->len;
           s->bits.assign(static_cast<std::size_t>((t->len + 31) / 32), 0);
           v = s;
         } else if (elem == ty_uchar) {
-          auto* s = nc::New<string_value>();
+          auto* s = pcK::NewRecord<string_value>();
           s->len = t->len;
           s->chars = std::make_unique<std::vector<std::uint16_t>>(static_cast<std::size_t>(t->len));
           v = s;
         } else {
-          auto* a = nc::New<array_value>();
+          auto* a = pcK::NewRecord<array_value>();
           a->elems.assign(static_cast<std::size_t>(t->len), nullptr);
           v = a;
         }
         break;
       }
       case ty_record: {
-        auto* a = nc::New<array_value>();
+        auto* a = pcK::NewRecord<array_value>();
         a->elems.assign(static_cast<std::size_t>(record_field_slots(t)), nullptr);
         v = a;
         break;
@@ -121,7 +121,7 @@ value_rec* int_value::read_value(xiFiles::SymFileDesc* reader, const TypeReader&
   NC_ASSERT(kind <= 13);
   value_rec* v = nullptr;
   if (kind <= 7) {
-    auto* i = nc::New<int_value>();
+    auto* i = pcK::NewRecord<int_value>();
     irobject_rec* t = readType();
     i->type = t == nullptr ? ZZ_type : nc::Guard<struct_rec>(t);
     if (kind != 1) {
@@ -148,13 +148,13 @@ value_rec* int_value::read_value(xiFiles::SymFileDesc* reader, const TypeReader&
   } else {
     switch (kind) {
       case 8: {
-        auto* d = nc::New<double_value>();
+        auto* d = pcK::NewRecord<double_value>();
         reader->ReadLongReal(d->val);
         v = d;
         break;
       }
       case 13: {
-        auto* f = nc::New<float_value>();
+        auto* f = pcK::NewRecord<float_value>();
         reader->ReadReal(f->val);
         v = f;
         break;
@@ -164,14 +164,14 @@ value_rec* int_value::read_value(xiFiles::SymFileDesc* reader, const TypeReader&
         reader->ReadNat(n);
         // An array written with no leading element comes back empty.
         NC_ASSERT(n >= 0);
-        auto* a = nc::New<array_value>();
+        auto* a = pcK::NewRecord<array_value>();
         a->elems.reserve(static_cast<std::size_t>(n));
         for (std::int32_t k = 0; k < n; ++k) a->elems.push_back(read_value(reader, readType));
         v = a;
         break;
       }
       case 11: {
-        auto* s = nc::New<packed_arr_value>();
+        auto* s = pcK::NewRecord<packed_arr_value>();
         reader->ReadNat(s->len);
         NC_ASSERT(s->len >= 0);
         s->bits.assign(static_cast<std::size_t>((s->len + 31) / 32), 0);
@@ -185,7 +185,7 @@ value_rec* int_value::read_value(xiFiles::SymFileDesc* reader, const TypeReader&
         NC_ASSERT(n >= 0);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
         for (std::uint8_t& b : bytes) reader->ReadByte(b);
-        auto* s = nc::New<string_value>();
+        auto* s = pcK::NewRecord<string_value>();
         s->set_utf8(bytes, n);
         v = s;
         break;

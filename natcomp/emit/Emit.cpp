@@ -1,0 +1,233 @@
+// The emitter interface: the null emitter, the shared state and the trap
+// bookkeeping.
+#include "natcomp/emit/Emit.h"
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+
+namespace Emit {
+
+namespace {
+constexpr int kAssert = 15;
+}
+
+SelfRec* nullEmitter = nullptr;
+SelfRec* outputEmitter = nullptr;
+SelfRec* current = nullptr;
+
+std::uint8_t frameReg = ESP;
+std::int32_t frameDisp = 0;
+std::int32_t pendingPush = 0;
+std::int32_t x87Depth = 0;
+bool stackProbe = true;
+std::uint32_t genRegs = 0xEF;
+std::array<TrapKindRec, kTrapKinds> trapKinds{};
+LinkedList* trapJumps = nullptr;
+double piP4 = 0;
+double piP8 = 0;
+
+std::uint8_t InverseCond(std::uint8_t cc) { return static_cast<std::uint8_t>(cc ^ 1); }
+
+// ---------------------------------------------------------------------------
+// The null emitter: every operation discards what it is given.
+
+void SelfRec::Init() {
+  stackProbe = true;
+  trapKinds[0].routine = opStd::std_trap_nil;
+  trapKinds[1].routine = -1;
+  trapKinds[2].routine = opStd::std_trap_index;
+  trapKinds[3].routine = -1;
+  trapKinds[4].routine = opStd::std_trap_div;
+  // Kind 5 (overflow, an INTO) keeps its entry.
+}
+
+void SelfRec::ClearTrapUsage() {
+  for (TrapKindRec& k : trapKinds) k.used = false;
+  trapJumps = nullptr;
+}
+
+bool SelfRec::SizeTrapJumps(std::int32_t) { return false; }
+bool SelfRec::IsSegmentEmpty(std::int32_t, CodeDef::segm_desc*) { return true; }
+
+void SelfRec::BeginNode(std::int32_t, CodeDef::segm_desc*) {
+  pendingPush = 0;
+  x87Depth = 0;
+}
+
+void SelfRec::RecordClassContext(std::int32_t, ir::Triade* t) {
+  // The context survives the trial rounds and is dropped by an output
+  // emitter that does not record it.
+  if (current == outputEmitter && t != nullptr) t->context = nullptr;
+}
+
+void SelfRec::FloatToIntTrunc(std::int32_t) {}
+void SelfRec::FStswAX() {}
+void SelfRec::FIcompMem(const AddrMode&, std::int32_t) {}
+void SelfRec::FCompSt(std::int32_t) {}
+void SelfRec::FCompMem(const AddrMode&, std::int32_t) {}
+void SelfRec::FCompConst(pcK::value_rec*, std::int32_t) {}
+void SelfRec::FCompp() {}
+void SelfRec::FOp(std::uint8_t) {}
+void SelfRec::FArithConst(std::uint8_t, pcK::value_rec*, std::int32_t) {}
+void SelfRec::FIArithMem(std::uint8_t, const AddrMode&, std::int32_t) {}
+void SelfRec::FArithMem(std::uint8_t, const AddrMode&, std::int32_t) {}
+void SelfRec::FArithSt(std::uint8_t, std::int32_t) {}
+void SelfRec::FArithToSt(std::uint8_t, std::int32_t) {}
+void SelfRec::FArithPop(std::uint8_t, std::int32_t) {}
+void SelfRec::FStSt(std::int32_t) {}
+void SelfRec::FLdSt(std::int32_t) {}
+void SelfRec::FStpSt(std::int32_t) {}
+void SelfRec::FStMem(const AddrMode&, std::int32_t) {}
+void SelfRec::FStpMem(const AddrMode&, std::int32_t) {}
+void SelfRec::FIldMem(const AddrMode&, std::int32_t) {}
+void SelfRec::FLdConst(pcK::value_rec*, std::int32_t) {}
+void SelfRec::FLdMem(const AddrMode&, std::int32_t, bool) {}
+void SelfRec::FixTrapJumps() {}
+void SelfRec::GenTrapStubs() {}
+void SelfRec::LockCmpxchg(const AddrMode&, std::uint8_t, std::int32_t, bool, bool) {}
+void SelfRec::TrapIf(std::uint8_t, std::uint8_t, const xiEnv::TPOS&) {}
+void SelfRec::CallStd(std::int32_t) {}
+void SelfRec::TestTable(std::uint8_t, std::uint8_t, pcK::object_rec*, std::int32_t) {}
+void SelfRec::BinOpTable(std::uint8_t, std::uint8_t, std::uint8_t, pcK::object_rec*, std::int32_t) {}
+void SelfRec::LoadTable(std::uint8_t, std::uint8_t, pcK::object_rec*, std::int32_t) {}
+void SelfRec::JmpTable(std::uint8_t, std::int32_t, std::int32_t) {}
+void SelfRec::Ret(std::int32_t) {}
+void SelfRec::JmpDirect(const AddrMode&) {}
+void SelfRec::CallDirect(const AddrMode&) {}
+void SelfRec::CallImm() {}
+void SelfRec::CallReg(std::uint8_t) {}
+void SelfRec::CallMem(const AddrMode&) {}
+void SelfRec::JccLabel(std::uint8_t, std::int32_t) {}
+void SelfRec::JccNode(std::uint8_t, std::int32_t, bool) {}
+void SelfRec::JccRel(std::uint8_t, std::int32_t, bool) {}
+void SelfRec::Sahf() {}
+void SelfRec::Movsb() {}
+void SelfRec::RepMovsb() {}
+void SelfRec::Movsw() {}
+void SelfRec::Movsd() {}
+void SelfRec::RepStosd() {}
+void SelfRec::RepMovsd() {}
+void SelfRec::Cwd(std::int32_t) {}
+void SelfRec::Cbw() {}
+void SelfRec::ShiftMemImm(std::uint8_t, const AddrMode&, std::int32_t, std::int32_t) {}
+void SelfRec::ShiftImm(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t) {}
+void SelfRec::ShiftCL(std::uint8_t, std::uint8_t, std::int32_t) {}
+void SelfRec::SetccMem(const AddrMode&, std::uint8_t) {}
+void SelfRec::SetccReg(std::uint8_t, std::uint8_t) {}
+void SelfRec::UnaryMem(std::uint8_t, const AddrMode&, std::int32_t) {}
+void SelfRec::UnaryReg(std::uint8_t, std::uint8_t, std::int32_t) {}
+void SelfRec::MovzxReg(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t) {}
+void SelfRec::MovzxMem(std::uint8_t, const AddrMode&, std::int32_t, std::int32_t) {}
+void SelfRec::MovsxReg(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t) {}
+void SelfRec::MovsxMem(std::uint8_t, const AddrMode&, std::int32_t, std::int32_t) {}
+void SelfRec::Lea(std::uint8_t, const AddrMode&) {}
+void SelfRec::TestMemImm(const AddrMode&, std::int32_t, std::int32_t) {}
+void SelfRec::TestImm(std::uint8_t, std::int32_t, std::int32_t) {}
+void SelfRec::TestReg(std::uint8_t, std::uint8_t, std::int32_t) {}
+void SelfRec::ImulMemImm(std::uint8_t, const AddrMode&, std::int32_t, std::int32_t) {}
+void SelfRec::ImulRegImm(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t) {}
+void SelfRec::MulConst(std::int32_t, std::int32_t, bool) {}
+void SelfRec::MulMem(const AddrMode&, std::int32_t, bool) {}
+void SelfRec::MulReg(std::uint8_t, std::int32_t, bool) {}
+void SelfRec::DivConst(std::int32_t, std::int32_t, bool) {}
+void SelfRec::DivMem(const AddrMode&, std::int32_t, bool) {}
+void SelfRec::DivReg(std::uint8_t, std::int32_t, bool) {}
+void SelfRec::BinOpMemAddr(std::uint8_t, const AddrMode&, const AddrMode&, std::int32_t) {}
+void SelfRec::BinOpMemImm(std::uint8_t, const AddrMode&, std::int32_t, std::int32_t) {}
+void SelfRec::BinOpMemReg(std::uint8_t, const AddrMode&, std::uint8_t, std::int32_t) {}
+void SelfRec::BinOpAddr(std::uint8_t, std::uint8_t, const AddrMode&, std::int32_t) {}
+void SelfRec::BinOpImm(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t) {}
+void SelfRec::BinOpMem(std::uint8_t, std::uint8_t, const AddrMode&, std::int32_t) {}
+void SelfRec::BinOpReg(std::uint8_t, std::uint8_t, std::uint8_t, std::int32_t) {}
+void SelfRec::PopReg(std::uint8_t) {}
+void SelfRec::PushTypeDescIndex(pcK::struct_rec*) {}
+void SelfRec::PushAddr(const AddrMode&) {}
+void SelfRec::PushImm(std::int32_t, std::int32_t) {}
+void SelfRec::PushMem(const AddrMode&) {}
+void SelfRec::PushReg(std::uint8_t) {}
+void SelfRec::XchgMem(std::uint8_t, const AddrMode&, std::int32_t) {}
+void SelfRec::XchgReg(std::uint8_t, std::uint8_t, std::int32_t) {}
+void SelfRec::StoreAddr(const AddrMode&, const AddrMode&, std::int32_t) {}
+void SelfRec::StoreImm(const AddrMode&, std::int32_t, std::int32_t) {}
+void SelfRec::StoreReg(const AddrMode&, std::uint8_t, std::int32_t) {}
+void SelfRec::LoadAddr(std::uint8_t, const AddrMode&, std::int32_t) {}
+void SelfRec::LoadImm(std::uint8_t, std::int32_t, std::int32_t) {}
+void SelfRec::LoadMem(std::uint8_t, const AddrMode&, std::int32_t) {}
+void SelfRec::MoveReg(std::uint8_t, std::uint8_t, std::int32_t) {}
+void SelfRec::JumpTableEntry(std::int32_t) {}
+void SelfRec::NewLabelHere(std::int32_t&) {}
+void SelfRec::PlaceLabel(std::int32_t) {}
+void SelfRec::NewLabel(std::int32_t&) {}
+void SelfRec::EndPrologue() {}
+void SelfRec::BeginPrologue() {}
+void SelfRec::ForgetFlags() {}
+void SelfRec::ForgetFlags2() {}
+void SelfRec::SetPos(const xiEnv::TPOS&) {}
+void SelfRec::BeginProcCode() {}
+void SelfRec::SelectSegment(std::int32_t, CodeDef::segm_desc*) {}
+void SelfRec::RepStosb() {}
+
+// ---------------------------------------------------------------------------
+// Procedures around the operations
+
+void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc) {
+  trapKinds[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))].used = true;
+  LinkedList* r = nc::New<LinkedList>();
+  r->kind = kind;
+  r->node = node;
+  r->offset = offset;
+  r->cond = cc;
+  r->isLong = true;
+  r->next = trapJumps;
+  trapJumps = r;
+}
+
+void GenSetPos(const xiEnv::TPOS& pos) { nc::Nil(current)->SetPos(pos); }
+
+bool GenTriadePos(ir::Triade* t) {
+  nc::Nil(t);
+  if (!t->pos.PosLineIsNull()) {
+    GenSetPos(t->pos);
+    return true;
+  }
+  if (t->op == ir::o_fi || t->params.empty()) return false;
+  for (ir::Param* p : t->params) {
+    if (p == nullptr || (p->kind != ir::pk_intconst && p->kind != ir::pk_realconst)) continue;
+    if (p->value != nullptr && !p->value->pos.PosLineIsNull()) {
+      GenSetPos(p->value->pos);
+      return true;
+    }
+  }
+  return false;
+}
+
+void SetTriadePos(ir::Triade* t) { (void)GenTriadePos(t); }
+
+namespace {
+void InitCurrentEmitter() { nc::Nil(current)->Init(); }
+}  // namespace
+
+void Init() {
+  NC_INIT_ONCE();
+  CodeDef::InitModule();
+  opAttrs::Init();
+  opProcs::Init();
+  opStd::Init();
+  Options::Init();
+  nullEmitter = nc::New<SelfRec>();
+  outputEmitter = nullEmitter;
+  current = nullEmitter;
+  genRegs = 0xEF;
+  trapKinds[trap_overflow].routine = 0;  // an INTO: never -1
+  piP4 = 3.141592;
+  piP8 = 3.14159265358979;
+  opProcs::first_param_offset = 4;
+  Options::EmitterInit = InitCurrentEmitter;
+  (void)kAssert;
+}
+
+}  // namespace Emit

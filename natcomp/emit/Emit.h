@@ -1,0 +1,475 @@
+// The emitter interface: the one gate through which machine code is made.
+//
+// Every x86 instruction of the compiler is produced by one operation of an
+// emitter, `SelfRec`.  Three emitters exist:
+//   - the null emitter (an instance of SelfRec itself), current during the
+//     trial rounds of instruction selection: it discards everything and only
+//     keeps the per-node counters below;
+//   - the binary encoder (EmitBin::SelfBinRec), which writes machine code;
+//   - the assembler-text emitter (EmitGAS::SelfAsmRec), which writes GNU
+//     assembler text.
+// One of the last two is the output emitter of a class and is current in
+// the final round of every procedure.  Callers always go through `current`.
+//
+// Operands are given in Intel order, destination first.  Register codes
+// are the x86 encoding numbers (EAX 0 .. EDI 7; at size 1, 0-3 are AL..BL
+// and 4-7 AH..BH); 0x10 means no register.  Size 8 is the pair EDX:EAX,
+// named by register 0.  x87 real memory operands have sizes 4, 8 and 10
+// (12 also names the 10-byte real in a 12-byte slot); x87 integer memory
+// operands 2, 4 and 8.
+//
+// The module also owns the state that the emitters and the x86 rules share
+// (frame register and displacement, pending pushes, x87 depth, trap kinds
+// and the trap jumps of the procedure) and the checked instruction
+// procedures (Gen...), which validate register operands, pick the cheapest
+// instruction form and then call the current emitter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/model/pcK.h"
+#include "natcomp/util/Heap.h"
+#include "natcomp/x86/irTriade.h"
+
+namespace Emit {
+
+// ---------------------------------------------------------------------------
+// Codes
+
+enum : std::uint8_t {
+  EAX = 0, ECX = 1, EDX = 2, EBX = 3, ESP = 4, EBP = 5, ESI = 6, EDI = 7,
+  AL = 0, CL = 1, DL = 2, BL = 3, AH = 4, CH = 5, DH = 6, BH = 7,
+  kNoReg = 0x10,
+  kLostReg = 4,  // in a placement: the register was taken away in a repeated round
+};
+
+// Condition codes: the x86 codes 0-15, plus the unconditional jump.
+enum : std::uint8_t {
+  cc_o = 0, cc_no = 1, cc_b = 2, cc_ae = 3, cc_e = 4, cc_ne = 5, cc_be = 6, cc_a = 7,
+  cc_s = 8, cc_ns = 9, cc_p = 10, cc_np = 11, cc_l = 12, cc_ge = 13, cc_le = 14, cc_g = 15,
+  cc_jmp = 0x7E,   // unconditional
+  cc_none = 0x7F,  // no jump
+};
+
+// ALU operations: the x86 group-1 digit, then the bit tests and imul.
+enum : std::uint8_t {
+  op_add = 0, op_or = 1, op_adc = 2, op_sbb = 3, op_and = 4, op_sub = 5, op_xor = 6, op_cmp = 7,
+  op_bt = 8, op_bts = 9, op_btr = 10, op_imul = 0xFF,
+};
+
+// Shift operations: the group-2 digit.
+enum : std::uint8_t { sh_rol = 0, sh_ror = 1, sh_rcl = 2, sh_rcr = 3, sh_shl = 4, sh_shr = 5, sh_sar = 7 };
+
+// Unary operations: the digits of the FE/FF and F6/F7 groups.
+enum : std::uint8_t { un_inc = 0, un_dec = 1, un_not = 2, un_neg = 3 };
+
+// x87 arithmetic: the digit of opcode D8.  In every form op keeps its
+// meaning: fsub is "destination - source", fsubr "source - destination".
+enum : std::uint8_t { f_add = 0, f_mul = 1, f_sub = 4, f_subr = 5, f_div = 6, f_divr = 7 };
+
+// x87 operations without operand: the second byte of the D9 instruction.
+enum : std::uint8_t {
+  fx_fxch1 = 0xC9, fx_fchs = 0xE0, fx_fabs = 0xE1, fx_fld1 = 0xE8, fx_fldl2e = 0xEA,
+  fx_fldpi = 0xEB, fx_fldlg2 = 0xEC, fx_fldln2 = 0xED, fx_fldz = 0xEE, fx_f2xm1 = 0xF0,
+  fx_fyl2x = 0xF1, fx_fptan = 0xF2, fx_fpatan = 0xF3, fx_fprem1 = 0xF5, fx_fprem = 0xF8,
+  fx_fsqrt = 0xFA, fx_fscale = 0xFD, fx_fsin = 0xFE, fx_fcos = 0xFF,
+};
+
+// Trap kinds.  Kinds 1 and 3 have no run-time routine.
+enum : std::uint8_t { trap_nil = 0, trap_index = 2, trap_div = 4, trap_overflow = 5, kTrapKinds = 6 };
+
+// Scale of an address mode, already in SIB position.
+enum : std::uint16_t { scale1 = 0x00, scale2 = 0x40, scale4 = 0x80, scale8 = 0xC0 };
+
+// The opposite condition: bit 0 flipped.  Not for cc_jmp.
+std::uint8_t InverseCond(std::uint8_t cc);
+
+// ---------------------------------------------------------------------------
+// Operand records
+
+// A register operand that may hold a variable.
+struct RegPlacement {
+  std::int32_t var = -1;        // variable number, -1 for a temporary
+  std::uint8_t reg = kNoReg;    // register code; 4 = lost (see above)
+};
+
+// More locals whose addresses an address mode adds.
+struct OffsRec : nc::Managed {
+  std::int32_t local = -1;
+  OffsRec* next = nullptr;
+};
+
+// More procedures whose addresses an address mode adds.
+struct ProcRec : nc::Managed {
+  std::int16_t proc = -1;
+  ProcRec* next = nullptr;
+};
+
+// One memory operand, or one address (base + index*scale + offset + the
+// addresses of the locals and procedures named).  A default-constructed
+// mode is the cleared one.  A local outside the current frame (a static)
+// adds its symbol through a fixup; the procedure's own local adds its
+// frame offset, the frame displacement and, with an ESP frame, the pending
+// push count.  Modes used as an address ("...Addr" operations) have no
+// base and no index.
+struct AddrMode {
+  RegPlacement base;
+  RegPlacement index;
+  std::uint16_t scale = scale1;
+  std::int32_t offset = 0;
+  std::int32_t local = -1;
+  OffsRec* locals = nullptr;      // further locals (only with local set)
+  std::int16_t proc = -1;
+  ProcRec* procs = nullptr;       // further procedures
+  std::uint32_t alias = 0;        // x86 rules only: read or write set
+
+  std::uint8_t Base() const { return base.reg; }
+  std::uint8_t Index() const { return index.reg; }
+};
+
+// ---------------------------------------------------------------------------
+// Trap bookkeeping
+
+struct TrapKindRec {
+  std::int32_t routine = -1;     // run-time routine the trap calls, -1 none
+  bool used = false;             // a trap jump of this kind was emitted
+  std::int32_t stubOffset = 0;   // offset of the kind's stub in the stub segment
+};
+
+// One conditional jump to a trap stub.
+struct LinkedList : nc::Managed {
+  std::uint8_t kind = 0;
+  std::int32_t node = 0;         // flow-graph node whose segment holds the jump
+  std::int32_t offset = 0;       // offset of the jump in that segment
+  bool isLong = true;            // 6-byte form (0F 80+cc rel32), else 70+cc rel8
+  std::uint8_t cond = 0;         // condition under which the stub is reached
+  LinkedList* next = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The emitter
+
+class SelfRec : public nc::Managed {
+public:
+  // Per-class set-up of the shared state; no emitter overrides it.
+  virtual void Init();
+  // Converts ST(0) to an integer of size 4 or 8 with truncation (a call of
+  // run-time routine 21 or 22).
+  virtual void FloatToIntTrunc(std::int32_t size);
+  virtual void FStswAX();
+  // ficomp: compare ST(0) with the 16-bit (size 2) or 32-bit integer at addr, pop.
+  virtual void FIcompMem(const AddrMode& addr, std::int32_t size);
+  virtual void FCompSt(std::int32_t i);
+  virtual void FCompMem(const AddrMode& addr, std::int32_t size);
+  virtual void FCompConst(pcK::value_rec* value, std::int32_t size);
+  virtual void FCompp();
+  // The x87 operation of the D9 second byte b.
+  virtual void FOp(std::uint8_t b);
+  // ST(0) := ST(0) op constant / integer at addr / real at addr / ST(i).
+  virtual void FArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size);
+  virtual void FIArithMem(std::uint8_t op, const AddrMode& addr, std::int32_t size);
+  virtual void FArithMem(std::uint8_t op, const AddrMode& addr, std::int32_t size);
+  virtual void FArithSt(std::uint8_t op, std::int32_t i);
+  // ST(i) := ST(i) op ST(0); FArithPop then pops.
+  virtual void FArithToSt(std::uint8_t op, std::int32_t i);
+  virtual void FArithPop(std::uint8_t op, std::int32_t i);
+  virtual void FStSt(std::int32_t i);
+  virtual void FLdSt(std::int32_t i);
+  virtual void FStpSt(std::int32_t i);
+  virtual void FStMem(const AddrMode& addr, std::int32_t size);
+  virtual void FStpMem(const AddrMode& addr, std::int32_t size);
+  virtual void FIldMem(const AddrMode& addr, std::int32_t size);
+  virtual void FLdConst(pcK::value_rec* value, std::int32_t size);
+  // With noMerge FALSE an emitter may merge the load with an immediately
+  // preceding fstp of the same operand (into one fst).
+  virtual void FLdMem(const AddrMode& addr, std::int32_t size, bool noMerge);
+  // After the procedure's layout: writes the final form of every trap jump.
+  virtual void FixTrapJumps();
+  // Sizes the trap jumps of the node at that layout position; TRUE when a
+  // form changed.
+  virtual bool SizeTrapJumps(std::int32_t position);
+  // Writes the procedure's trap stubs: one call per used kind.
+  virtual void GenTrapStubs();
+  // Forgets the trap usage and trap jumps of the procedure; not overridden.
+  virtual void ClearTrapUsage();
+  // cmpxchg [addr], reg (size 4) with a lock prefix when lock is set; with
+  // generic also set the prefix is skipped at run time while the run-time
+  // word "R2A_multiCPUenv" is 0.
+  virtual void LockCmpxchg(const AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock,
+                           bool generic);
+  // Traps with the given kind UNLESS condition cc holds: cc is the
+  // condition under which no trap happens (the "skip" condition).  The
+  // code traps when cc is false.  Kind 5 (overflow) is an INTO whatever cc
+  // is.  Callers pass the no-trap condition, e.g. `TrapIf(cc_b, trap_index,
+  // pos)` after `cmp index, length` traps unless index < length (unsigned).
+  virtual void TrapIf(std::uint8_t cc, std::uint8_t kind, const xiEnv::TPOS& pos);
+  // call of run-time routine n.
+  virtual void CallStd(std::int32_t n);
+  // test reg, [table + idx*4]; op reg, [table + idx*4]; mov reg, [table + idx*4].
+  virtual void TestTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table, std::int32_t size);
+  virtual void BinOpTable(std::uint8_t op, std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table,
+                          std::int32_t size);
+  virtual void LoadTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table, std::int32_t size);
+  // jmp [table + 4*disp + reg*4]: the table's first entry belongs to the
+  // value -disp.  The text emitter names the table by label; the binary
+  // encoder gets label 0 and the layout attaches the table's address.
+  virtual void JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t label);
+  // ret; ret n when n is not 0.
+  virtual void Ret(std::int32_t n);
+  virtual void JmpDirect(const AddrMode& addr);
+  virtual void CallDirect(const AddrMode& addr);
+  // Not supported by any output emitter (internal error there).
+  virtual void CallImm();
+  virtual void CallReg(std::uint8_t reg);
+  virtual void CallMem(const AddrMode& addr);
+  // jcc (jmp for cc_jmp) to a label; text emitter only.
+  virtual void JccLabel(std::uint8_t cc, std::int32_t label);
+  // The jump ending a flow-graph node, with the layout's displacement;
+  // binary encoder only.
+  virtual void JccNode(std::uint8_t cc, std::int32_t disp, bool isLong);
+  // jcc (jmp for cc_jmp) with a displacement counted from the end of the
+  // jump, in bytes of the binary encoding; long selects rel32, else rel8.
+  virtual void JccRel(std::uint8_t cc, std::int32_t disp, bool isLong);
+  virtual void Sahf();
+  virtual void Movsb();
+  virtual void RepMovsb();
+  virtual void Movsw();
+  virtual void Movsd();
+  virtual void RepStosd();
+  virtual void RepMovsd();
+  // cwd (size 2) or cdq (sizes 4 and 8).
+  virtual void Cwd(std::int32_t size);
+  virtual void Cbw();
+  virtual void ShiftMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t count, std::int32_t size);
+  virtual void ShiftImm(std::uint8_t op, std::uint8_t reg, std::int32_t count, std::int32_t size);
+  virtual void ShiftCL(std::uint8_t op, std::uint8_t reg, std::int32_t size);
+  virtual void SetccMem(const AddrMode& addr, std::uint8_t cc);
+  virtual void SetccReg(std::uint8_t reg, std::uint8_t cc);
+  virtual void UnaryMem(std::uint8_t op, const AddrMode& addr, std::int32_t size);
+  virtual void UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size);
+  virtual void MovzxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
+  virtual void MovzxMem(std::uint8_t dst, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
+  virtual void MovsxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
+  virtual void MovsxMem(std::uint8_t dst, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
+  // lea reg, [addr] (32-bit).
+  virtual void Lea(std::uint8_t reg, const AddrMode& addr);
+  virtual void TestMemImm(const AddrMode& addr, std::int32_t imm, std::int32_t size);
+  virtual void TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
+  // test r1, r2; may be left out when the flags already describe the
+  // register (flags cache).
+  virtual void TestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+  virtual void ImulMemImm(std::uint8_t reg, const AddrMode& addr, std::int32_t imm, std::int32_t size);
+  virtual void ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm, std::int32_t size);
+  // One-operand imul (signed) or mul by the constant n placed in data, by
+  // [addr], by reg.
+  virtual void MulConst(std::int32_t n, std::int32_t size, bool isSigned);
+  virtual void MulMem(const AddrMode& addr, std::int32_t size, bool isSigned);
+  virtual void MulReg(std::uint8_t reg, std::int32_t size, bool isSigned);
+  // idiv (signed) or div of AX, DX:AX or EDX:EAX (by size).
+  virtual void DivConst(std::int32_t n, std::int32_t size, bool isSigned);
+  virtual void DivMem(const AddrMode& addr, std::int32_t size, bool isSigned);
+  virtual void DivReg(std::uint8_t reg, std::int32_t size, bool isSigned);
+  // op [addr], address of addr2 / imm / reg.
+  virtual void BinOpMemAddr(std::uint8_t op, const AddrMode& addr, const AddrMode& addr2, std::int32_t size);
+  virtual void BinOpMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t imm, std::int32_t size);
+  virtual void BinOpMemReg(std::uint8_t op, const AddrMode& addr, std::uint8_t reg, std::int32_t size);
+  // op reg, address of addr / imm / [addr] / src.
+  virtual void BinOpAddr(std::uint8_t op, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+  virtual void BinOpImm(std::uint8_t op, std::uint8_t reg, std::int32_t imm, std::int32_t size);
+  virtual void BinOpMem(std::uint8_t op, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+  virtual void BinOpReg(std::uint8_t op, std::uint8_t dst, std::uint8_t src, std::int32_t size);
+  virtual void PopReg(std::uint8_t reg);
+  // push of the 16-bit index of the type's run-time descriptor, as a
+  // 32-bit immediate; the type must be a record or an array.
+  virtual void PushTypeDescIndex(pcK::struct_rec* type);
+  virtual void PushAddr(const AddrMode& addr);
+  virtual void PushImm(std::int32_t imm, std::int32_t size);
+  virtual void PushMem(const AddrMode& addr);
+  virtual void PushReg(std::uint8_t reg);
+  virtual void XchgMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+  virtual void XchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+  // mov [addr], address of addr2 / imm / reg.
+  virtual void StoreAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t size);
+  virtual void StoreImm(const AddrMode& addr, std::int32_t imm, std::int32_t size);
+  virtual void StoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size);
+  // mov reg, address of addr / imm / [addr] / src.
+  virtual void LoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+  virtual void LoadImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
+  virtual void LoadMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+  virtual void MoveReg(std::uint8_t dst, std::uint8_t src, std::int32_t size);
+  // Text emitter only: a 32-bit jump-table entry holding label's address;
+  // a new label defined at the start of the current segment; a label
+  // defined at the current end of the segment; a new label number.
+  virtual void JumpTableEntry(std::int32_t label);
+  virtual void NewLabelHere(std::int32_t& label);
+  virtual void PlaceLabel(std::int32_t label);
+  virtual void NewLabel(std::int32_t& label);
+  // Hooks of the prologue; no emitter does anything.
+  virtual void EndPrologue();
+  virtual void BeginPrologue();
+  // The flags no longer describe any register (flags cache).  The two are
+  // the same; sequences with embedded jumps call ForgetFlags2 before and
+  // ForgetFlags after.
+  virtual void ForgetFlags();
+  virtual void ForgetFlags2();
+  // The code that follows belongs to source position pos.
+  virtual void SetPos(const xiEnv::TPOS& pos);
+  // Hook at the start of a procedure's layout; no emitter does anything.
+  virtual void BeginProcCode();
+  virtual bool IsSegmentEmpty(std::int32_t node, CodeDef::segm_desc* seg);
+  virtual void SelectSegment(std::int32_t node, CodeDef::segm_desc* seg);
+  // Starts the code of node in seg: selects seg, pending push count and
+  // x87 depth := 0, flags forgotten.
+  virtual void BeginNode(std::int32_t node, CodeDef::segm_desc* seg);
+  // After a call: records a class context for the return address.
+  virtual void RecordClassContext(std::int32_t depth, ir::Triade* t);
+  // rep stosb: zero-fills (with AL) the ECX bytes at EDI.  Lets a block
+  // clear write exactly its length when that is not a multiple of 4.
+  virtual void RepStosb();
+};
+
+// ---------------------------------------------------------------------------
+// Shared state (process-wide; one compilation at a time)
+
+extern SelfRec* nullEmitter;
+extern SelfRec* outputEmitter;
+extern SelfRec* current;
+
+extern std::uint8_t frameReg;        // 4 (ESP) or 5 (EBP)
+extern std::int32_t frameDisp;       // frame register to the return-address slot
+extern std::int32_t pendingPush;     // bytes pushed since the node began
+extern std::int32_t x87Depth;        // values on the x87 stack
+extern bool stackProbe;
+extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
+extern std::array<TrapKindRec, kTrapKinds> trapKinds;
+extern LinkedList* trapJumps;        // of the procedure, newest first
+extern double piP4;                  // nearest to 3.141592
+extern double piP8;                  // nearest to 3.14159265358979
+
+// Records a trap jump (called by an output emitter's TrapIf).
+void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc);
+// SetPos of the current emitter.
+void GenSetPos(const xiEnv::TPOS& pos);
+// Emits the position of t, or one of its constant operands; TRUE when one
+// was emitted.
+bool GenTriadePos(ir::Triade* t);
+void SetTriadePos(ir::Triade* t);
+
+// ---------------------------------------------------------------------------
+// Checked instruction procedures (every failed check is an internal error)
+
+// Forwarders.
+void GenAddImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenAddReg(std::uint8_t dst, std::uint8_t src, std::int32_t size);
+void GenAndImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenSubImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenSubMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenSubReg(std::uint8_t dst, std::uint8_t src, std::int32_t size);
+void GenCmpImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenCmpAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenCmpMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenCmpReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+void GenCmpMemImm(const AddrMode& addr, std::int32_t imm, std::int32_t size);
+void GenCmpMemAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t size);
+void GenCmpMemReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size);
+void GenTestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenTestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+void GenTestTable(std::uint8_t idx, std::uint8_t reg, std::int32_t size);
+void GenShrImm(std::uint8_t reg, std::int32_t count, std::int32_t size);
+void GenLoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenStoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size);
+void GenXchgMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenXchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+void GenSetcc(std::uint8_t reg, std::uint8_t cc);
+void GenPushReg(std::uint8_t reg);
+void GenPop(std::uint8_t reg);
+void GenCallReg(std::uint8_t reg);
+void GenJmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t label);
+void GenLockCmpxchg(const AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock, bool generic);
+void GenLoadTable(ir::Triade* t, std::uint8_t reg, std::uint8_t idx);
+void GenInc(std::uint8_t reg, std::int32_t size);
+void GenDec(std::uint8_t reg, std::int32_t size);
+
+// Triad-driven ALU operations (then the triad's overflow check).
+void GenBinOpImm(ir::Triade* t, std::uint8_t reg, std::int32_t imm);
+void GenBinOpReg(ir::Triade* t, std::uint8_t dst, std::uint8_t src);
+void GenBinOpMem(ir::Triade* t, std::uint8_t reg, const AddrMode& addr);
+void GenBinOpAddr(ir::Triade* t, std::uint8_t reg, const AddrMode& addr);
+void GenBinOpMemImm(ir::Triade* t, const AddrMode& addr, std::int32_t imm);
+void GenBinOpMemAddr(ir::Triade* t, const AddrMode& addr, const AddrMode& addr2);
+void GenBinOpMemReg(ir::Triade* t, const AddrMode& addr, std::uint8_t reg);
+// Triad-driven shifts.
+void GenShiftImm(ir::Triade* t, std::uint8_t reg, std::int32_t count, std::int32_t size);
+void GenShiftCL(ir::Triade* t, std::uint8_t reg, std::int32_t size);
+void GenShiftMemImm(ir::Triade* t, const AddrMode& addr, std::int32_t count, std::int32_t size);
+
+void GenLea(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenLoadConst(std::uint8_t reg, std::int32_t n, std::int32_t size);
+void GenMoveRR(std::uint8_t dst, std::uint8_t src, std::int32_t size);
+void GenLoadZeroExt(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenLoadSignExt(std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
+void GenLoadZeroExtByAnd(std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
+void GenSignExtendReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
+void GenZeroExtendReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
+void GenUnaryReg(ir::Triade* t, std::uint8_t reg);
+void GenUnaryMem(ir::Triade* t, const AddrMode& addr);
+void GenSetBitOp(ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::uint8_t idx);
+void GenSetBitOpMem(ir::Triade* t, const AddrMode& addr, std::uint8_t idx, std::uint8_t tmp);
+void GenStoreRealConst(const AddrMode& addr, pcK::value_rec* value, std::uint8_t tmp, std::int32_t size);
+void GenLoadRealConst(std::uint8_t lo, std::uint8_t hi, pcK::value_rec* value, std::int32_t size);
+void GenPushRealConst(pcK::value_rec* value, std::int32_t size);
+void GenOverflowCheck(ir::Triade* t);
+void GenTrapOverflow(const xiEnv::TPOS& pos);
+// Zero-fills the ECX bytes at EDI exactly (EAX := 0; ECX and EDI consumed).
+void GenBlockClearRegs();
+
+std::int32_t GetImmValue(ir::Param* operand, std::int32_t size);
+std::uint8_t BinOpOfTriade(std::uint8_t opcode);
+std::uint8_t ShiftOpOfTriade(std::uint8_t opcode);
+bool PreferShortForms();
+
+// The mask table object of a set opcode (o_incl .. o_hiset); installed by
+// the code generator, default: a data object named after the table.
+extern pcK::object_rec* (*SetTableProc)(std::uint8_t opcode);
+
+// ---------------------------------------------------------------------------
+// x87 sequences
+
+void GenFLoadConst(pcK::value_rec* value, std::int32_t size);
+void GenFArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size);
+void GenFArithSt(std::uint8_t op, std::int32_t i);
+void GenFArithPop(std::uint8_t op, std::int32_t i);
+void GenFLoad(const AddrMode& addr, std::int32_t size, bool noMerge);
+void GenFloatToInt(bool isUnsigned, std::int32_t size);
+void GenFAbs();
+void GenFNeg();
+void GenFXCH();
+void GenFExp();
+void GenFPremLoop(bool nearest);
+void GenReduce2Pi();
+void GenFTrig(std::uint8_t b);
+void GenFCondToFlags(std::uint8_t mask, std::uint8_t& cc);
+std::int32_t SmallestRealSize(double v, std::int32_t size);
+bool PreferSahf();
+bool UseSahf(std::uint8_t mask, std::uint8_t cc);
+
+// ---------------------------------------------------------------------------
+// Division and multiplication
+
+void GenDivConst(ir::Triade* t, std::int32_t n);
+void GenDivMem(ir::Triade* t, const AddrMode& addr);
+void GenDivReg(ir::Triade* t, std::uint8_t reg);
+void GenDivSignFix(std::int32_t size);
+void GenMulConst(ir::Triade* t, std::int32_t n);
+void GenMulMem(ir::Triade* t, const AddrMode& addr);
+void GenMulReg(ir::Triade* t, std::uint8_t reg);
+void GenImulMemImm(ir::Triade* t, std::uint8_t reg, const AddrMode& addr, std::int32_t imm);
+void GenImulRegImm(ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::int32_t imm);
+
+// Module initialiser.
+void Init();
+
+}  // namespace Emit

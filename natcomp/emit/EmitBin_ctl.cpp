@@ -1,0 +1,454 @@
+// The binary x86 encoder: node state, positions and class contexts, calls
+// and jumps, traps with their shared stubs, the locked compare-exchange
+// and the x87 instructions.
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/emit/EmitBin.h"
+#include "natcomp/emit/EmitBin_internal.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+#include "natcomp/x86/LinkProc.h"
+
+namespace EmitBin {
+
+using namespace Emit;
+using namespace detail;
+
+namespace {
+
+SelfBinRec* instance = nullptr;
+
+bool TrapStubsOn() { return (opAttrs::option_word & Options::kTrapStubs) != 0; }
+
+void CallFixup(pcK::object_rec* obj) {
+  Byte(0xE8);
+  FixupField(obj, CodeDef::fx_rel);
+}
+
+void Float() { opAttrs::float_used = 1; }
+
+void DisableMerge() { merge.end = kInvalidPos; }
+
+}  // namespace
+
+pcK::object_rec* MultiCpuFlag() {
+  static pcK::object_rec* obj = nullptr;
+  if (obj == nullptr) {
+    obj = nc::New<pcK::object_rec>();
+    pcK::InitObject(obj, pcK::ob_var);
+    obj->name = nc::StrOf("R2A_multiCPUenv");
+    obj->mno = 0x7FFFFFFF;
+    obj->lang = 2;
+  }
+  return obj;
+}
+
+// ---------------------------------------------------------------------------
+// Set-up and node state
+
+void InitOutput() {
+  instance = nc::New<SelfBinRec>();
+  outputEmitter = instance;
+  srcFile = nullptr;
+  if (opAttrs::module_obj != nullptr && !opAttrs::module_obj->pos.PosLineIsNull()) {
+    std::int32_t line = 0, col = 0;
+    opAttrs::module_obj->pos.PosUnpack(srcFile, line, col);
+  }
+  ForgetConstants();
+  ResetFlags();
+  DisableMerge();
+}
+
+void SelfBinRec::BeginNode(std::int32_t node, CodeDef::segm_desc* seg) {
+  CodeDef::SetSegment(seg);
+  curNode = node;
+  pendingPush = 0;
+  x87Depth = 0;
+  ResetFlags();
+  DisableMerge();
+}
+
+void SelfBinRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) { CodeDef::SetSegment(seg); }
+
+bool SelfBinRec::IsSegmentEmpty(std::int32_t, CodeDef::segm_desc* seg) { return nc::Nil(seg)->length == 0; }
+
+void SelfBinRec::ForgetFlags() { ResetFlags(); }
+void SelfBinRec::ForgetFlags2() { ResetFlags(); }
+
+void SelfBinRec::SetPos(const xiEnv::TPOS& pos) {
+  if (pos.PosLineIsNull() || srcFile == nullptr) return;
+  nc::String name;
+  std::int32_t line = 0, col = 0;
+  pos.PosUnpack(name, line, col);
+  if (name == nullptr || std::string_view(name->c_str()) != std::string_view(srcFile->c_str())) return;
+  CodeDef::AddXref(Len(), pos);
+}
+
+void SelfBinRec::RecordClassContext(std::int32_t depth, ir::Triade* t) {
+  nc::Nil(t);
+  LinkProc::NodeInfoType& n =
+      LinkProc::nodes[nc::Idx(curNode, static_cast<std::int32_t>(LinkProc::nodes.size()))];
+  CodeDef::class_context* c = nc::New<CodeDef::class_context>();
+  c->offset = Len();
+  c->depth = depth;
+  c->context = t->context;
+  c->next = n.contexts;
+  n.contexts = c;
+  t->context = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Calls, jumps and returns
+
+void SelfBinRec::CallStd(std::int32_t n) { CallFixup(opStd::get_std_proc(n)); }
+
+void SelfBinRec::CallDirect(const AddrMode& addr) {
+  pcK::object_rec* obj = nc::Nil(opProcs::proc_obj(addr.proc));
+  if (obj->mode == pcK::ob_aux8) {
+    CodeDef::CopySegment(nc::Nil(CodeDef::GetObjectSegment(obj)));  // code kept to be copied in
+    return;
+  }
+  CallFixup(obj);
+}
+
+void SelfBinRec::JmpDirect(const AddrMode& addr) {
+  Byte(0xE9);
+  FixupField(opProcs::proc_obj(addr.proc), CodeDef::fx_rel);
+}
+
+void SelfBinRec::CallImm() { NC_FAIL(kAssert); }
+
+void SelfBinRec::CallReg(std::uint8_t reg) { Bytes2(0xFF, 0xD0 + reg); }
+
+void SelfBinRec::CallMem(const AddrMode& am) {
+  Byte(0xFF);
+  ModRM(am, 2);
+}
+
+void SelfBinRec::FloatToIntTrunc(std::int32_t size) {
+  Float();
+  CallFixup(opStd::get_std_proc(size == 8 ? opStd::std_dtoi64trunc : opStd::std_dtoi32trunc));
+}
+
+void SelfBinRec::Ret(std::int32_t n) {
+  NC_ASSERT_CODE(n < 65535, kAssert);
+  if (n == 0) {
+    Byte(0xC3);
+  } else {
+    Byte(0xC2);
+    Word(n);
+  }
+}
+
+void SelfBinRec::JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) {
+  if (cc == cc_jmp) {
+    if (isLong) {
+      Byte(0xE9);
+      Long(disp);
+    } else {
+      Bytes2(0xEB, disp);
+    }
+  } else if (isLong) {
+    Bytes2(0x0F, 0x80 + cc);
+    Long(disp);
+  } else {
+    Bytes2(0x70 + cc, disp);
+  }
+}
+
+void SelfBinRec::JccNode(std::uint8_t cc, std::int32_t disp, bool isLong) { JccRel(cc, disp, isLong); }
+
+void SelfBinRec::JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t) {
+  // jmp [table + 4*disp + reg*4]: the field holds 4*disp, to which the
+  // layout's fixup adds the table's address.
+  Bytes2(0xFF, 0x24);
+  Byte(reg * 8 + 0x85);
+  Long(disp * 4);
+}
+
+void SelfBinRec::LockCmpxchg(const AddrMode& am, std::uint8_t reg, std::int32_t size, bool lock, bool generic) {
+  NC_ASSERT_CODE(size == 4, kAssert);
+  if (lock) {
+    if (generic) {
+      // cmp dword [R2A_multiCPUenv], 0; je over the lock prefix
+      Bytes2(0x83, 0x3D);
+      FixupField(MultiCpuFlag(), CodeDef::fx_addr);
+      Byte(0x00);
+      Bytes2(0x74, 0x01);
+    }
+    Byte(0xF0);
+  }
+  Bytes2(0x0F, 0xB1);
+  ModRM(am, reg);
+}
+
+// ---------------------------------------------------------------------------
+// Traps
+
+void SelfBinRec::TrapIf(std::uint8_t skip, std::uint8_t kind, const xiEnv::TPOS&) {
+  TrapKindRec& k = trapKinds[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))];
+  NC_ASSERT_CODE(k.routine != -1, kAssert);
+  std::int32_t before = Len();
+  if (kind == trap_overflow) {
+    Byte(0xCE);  // into
+  } else if (!TrapStubsOn()) {
+    Bytes2(0x70 + skip, 0x05);  // over the 5-byte call
+    CallFixup(opStd::get_std_proc(k.routine));
+  } else {
+    NewTrapJump(kind, curNode, Len(), InverseCond(skip));
+    static const std::uint8_t kPlace[6] = {0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
+    CodeDef::PutBytes(kPlace);
+  }
+  Carry(before);
+}
+
+void SelfBinRec::GenTrapStubs() {
+  LinkProc::NodeInfoType& stub = LinkProc::NodeAt(LinkProc::stubPos);
+  NC_ASSERT_CODE(stub.segment == nullptr, kAssert);
+  CodeDef::segm_desc* seg = nullptr;
+  CodeDef::NewSegment(seg);
+  stub.segment = seg;
+  stub.jumpCond = cc_none;
+  CodeDef::segm_desc* saved = nullptr;
+  CodeDef::GetSegment(saved);
+  CodeDef::SetSegment(seg);
+  for (TrapKindRec& k : trapKinds) {
+    if (!k.used) continue;
+    k.stubOffset = Len();
+    CallFixup(opStd::get_std_proc(k.routine));
+  }
+  CodeDef::SetSegment(saved);
+}
+
+namespace {
+
+std::int32_t JumpLength(const LinkedList* r) { return r->isLong ? 6 : 2; }
+
+// Displacement from the end of the jump to its kind's stub.
+std::int32_t StubDisp(const LinkedList* r) {
+  const LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(r->node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
+  std::int32_t stub = LinkProc::NodeAt(LinkProc::stubPos).address + trapKinds[r->kind].stubOffset;
+  return stub - (n.address + r->offset + JumpLength(r));
+}
+
+bool FitsByte(std::int32_t d) { return d >= -128 && d <= 127; }
+
+}  // namespace
+
+bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
+  std::int32_t node = LinkProc::order[nc::Idx(position, static_cast<std::int32_t>(LinkProc::order.size()))];
+  LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
+  if (n.segment == nullptr || n.segment->length == 0) return false;
+  CodeDef::segm_desc* saved = nullptr;
+  CodeDef::GetSegment(saved);
+  CodeDef::SetSegment(n.segment);
+  bool changed = false;
+  for (LinkedList* r = trapJumps; r != nullptr; r = r->next) {
+    if (r->node != node) continue;
+    std::int32_t d = StubDisp(r);
+    std::int32_t change = 0;
+    if (!r->isLong && !FitsByte(d)) {
+      r->isLong = true;
+      CodeDef::DeleteBytes(n.segment, r->offset + 2, r->offset + 6, n.contexts);
+      change = 4;
+    } else if (r->isLong && FitsByte(d)) {
+      r->isLong = false;
+      CodeDef::DeleteBytes(n.segment, r->offset + 6, r->offset + 2, n.contexts);
+      change = -4;
+    }
+    if (change == 0) continue;
+    changed = true;
+    for (LinkedList* o = trapJumps; o != nullptr; o = o->next)
+      if (o != r && o->node == node && o->offset > r->offset) o->offset += change;
+    for (std::int32_t p = position + 1; p <= LinkProc::lastPos; ++p) LinkProc::NodeAt(p).address += change;
+  }
+  CodeDef::SetSegment(saved);
+  return changed;
+}
+
+void SelfBinRec::FixTrapJumps() {
+  CodeDef::segm_desc* saved = nullptr;
+  CodeDef::GetSegment(saved);
+  for (std::int32_t p = LinkProc::firstPos; p <= LinkProc::lastPos; ++p) {
+    std::int32_t node = LinkProc::order[nc::Idx(p, static_cast<std::int32_t>(LinkProc::order.size()))];
+    LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
+    if (n.segment == nullptr || n.segment->length == 0) continue;
+    CodeDef::SetSegment(n.segment);
+    for (LinkedList* r = trapJumps; r != nullptr; r = r->next) {
+      if (r->node != node) continue;
+      std::int32_t d = StubDisp(r);
+      if (r->isLong) {
+        NC_ASSERT_CODE(!FitsByte(d) && r->offset + 5 < n.segment->length, kAssert);
+        CodeDef::PatchByte(0x0F, r->offset);
+        CodeDef::PatchByte(static_cast<std::uint8_t>(0x80 + r->cond), r->offset + 1);
+        for (int i = 0; i < 4; ++i)
+          CodeDef::PatchByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(d) >> (8 * i)), r->offset + 2 + i);
+      } else {
+        NC_ASSERT_CODE(FitsByte(d) && r->offset + 1 < n.segment->length, kAssert);
+        CodeDef::PatchByte(static_cast<std::uint8_t>(0x70 + r->cond), r->offset);
+        CodeDef::PatchByte(static_cast<std::uint8_t>(d), r->offset + 1);
+      }
+    }
+  }
+  CodeDef::SetSegment(saved);
+}
+
+// ---------------------------------------------------------------------------
+// x87
+
+namespace {
+
+// "mem": the opcode and ModRM(am, digit).
+void FMem(std::int32_t opcode, std::int32_t digit, const AddrMode& am) {
+  Float();
+  Byte(opcode);
+  ModRM(am, digit);
+}
+
+// "const": the opcode, digit*8+5 and a fixup to the constant's data.
+void FConst(std::int32_t opcode, std::int32_t digit, pcK::value_rec* value, std::int32_t size) {
+  Float();
+  Bytes2(opcode, digit * 8 + 5);
+  FixupField(RealConstObject(value, size == 12 ? 10 : size), CodeDef::fx_addr);
+}
+
+void FReg(std::int32_t a, std::int32_t b) {
+  Float();
+  Bytes2(a, b);
+}
+
+// Second bytes of the register forms: D8 (st(0) := st(0) op st(i)) and
+// DC/DE (st(i) := st(i) op st(0)), where sub/subr and div/divr swap so that
+// op keeps its meaning.
+std::int32_t D8Second(std::uint8_t op) {
+  switch (op) {
+    case f_add: return 0xC0;
+    case f_mul: return 0xC8;
+    case f_sub: return 0xE0;
+    case f_subr: return 0xE8;
+    case f_div: return 0xF0;
+    case f_divr: return 0xF8;
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+std::int32_t DCSecond(std::uint8_t op) {
+  switch (op) {
+    case f_add: return 0xC0;
+    case f_mul: return 0xC8;
+    case f_sub: return 0xE8;
+    case f_subr: return 0xE0;
+    case f_div: return 0xF8;
+    case f_divr: return 0xF0;
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+std::int32_t RealOpcode(std::int32_t size, std::int32_t op4, std::int32_t op8) {
+  switch (size) {
+    case 4: return op4;
+    case 8: return op8;
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+void CheckArith(std::uint8_t op) { (void)D8Second(op); }
+
+}  // namespace
+
+void SelfBinRec::FStswAX() { FReg(0xDF, 0xE0); }
+void SelfBinRec::FOp(std::uint8_t b) { FReg(0xD9, b); }
+void SelfBinRec::FLdSt(std::int32_t i) { FReg(0xD9, 0xC0 + i); }
+void SelfBinRec::FStSt(std::int32_t i) { FReg(0xDD, 0xD0 + i); }
+void SelfBinRec::FStpSt(std::int32_t i) { FReg(0xDD, 0xD8 + i); }
+void SelfBinRec::FCompSt(std::int32_t i) { FReg(0xD8, 0xD8 + i); }
+void SelfBinRec::FCompp() { FReg(0xDE, 0xD9); }
+void SelfBinRec::FCompMem(const AddrMode& am, std::int32_t size) { FMem(RealOpcode(size, 0xD8, 0xDC), 3, am); }
+
+void SelfBinRec::FIcompMem(const AddrMode& am, std::int32_t size) {
+  NC_ASSERT_CODE(size == 2 || size == 4, kAssert);
+  FMem(size == 4 ? 0xDA : 0xDE, 3, am);
+}
+
+void SelfBinRec::FCompConst(pcK::value_rec* value, std::int32_t size) {
+  FConst(RealOpcode(size, 0xD8, 0xDC), 3, value, size);
+}
+
+void SelfBinRec::FArithSt(std::uint8_t op, std::int32_t i) { FReg(0xD8, D8Second(op) + i); }
+void SelfBinRec::FArithToSt(std::uint8_t op, std::int32_t i) { FReg(0xDC, DCSecond(op) + i); }
+void SelfBinRec::FArithPop(std::uint8_t op, std::int32_t i) { FReg(0xDE, DCSecond(op) + i); }
+
+void SelfBinRec::FArithMem(std::uint8_t op, const AddrMode& am, std::int32_t size) {
+  CheckArith(op);
+  FMem(RealOpcode(size, 0xD8, 0xDC), op, am);
+}
+
+void SelfBinRec::FIArithMem(std::uint8_t op, const AddrMode& am, std::int32_t size) {
+  CheckArith(op);
+  NC_ASSERT_CODE(size == 2 || size == 4, kAssert);
+  FMem(size == 4 ? 0xDA : 0xDE, op, am);
+}
+
+void SelfBinRec::FArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size) {
+  CheckArith(op);
+  FConst(RealOpcode(size, 0xD8, 0xDC), op, value, size);
+}
+
+void SelfBinRec::FStMem(const AddrMode& am, std::int32_t size) { FMem(RealOpcode(size, 0xD9, 0xDD), 2, am); }
+
+void SelfBinRec::FStpMem(const AddrMode& am, std::int32_t size) {
+  std::int32_t start = Len();
+  if (size == 10 || size == 12) FMem(0xDB, 7, am);
+  else FMem(RealOpcode(size, 0xD9, 0xDD), 3, am);
+  merge.am = am;
+  merge.size = size;
+  merge.modrmOffset = start + 1;
+  merge.end = Len();
+}
+
+void SelfBinRec::FLdMem(const AddrMode& am, std::int32_t size, bool noMerge) {
+  // fstp [x] directly followed by fld [x] of the same size becomes fst [x].
+  if (!noMerge && (size == 4 || size == 8) && merge.end == Len() && merge.size == size &&
+      SameAddrMode(am, merge.am)) {
+    std::uint8_t modrm = Seg().bytes[static_cast<std::size_t>(merge.modrmOffset)];
+    CodeDef::PatchByte(static_cast<std::uint8_t>(modrm - 8), merge.modrmOffset);
+    DisableMerge();
+    Float();
+    return;
+  }
+  if (size == 10 || size == 12) FMem(0xDB, 5, am);
+  else FMem(RealOpcode(size, 0xD9, 0xDD), 0, am);
+}
+
+void SelfBinRec::FIldMem(const AddrMode& am, std::int32_t size) {
+  switch (size) {
+    case 2: FMem(0xDF, 0, am); break;
+    case 4: FMem(0xDB, 0, am); break;
+    case 8: FMem(0xDF, 5, am); break;
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+void SelfBinRec::FLdConst(pcK::value_rec* value, std::int32_t size) {
+  switch (size) {
+    case 4: FConst(0xD9, 0, value, size); break;
+    case 8: FConst(0xDD, 0, value, size); break;
+    case 10:
+    case 12: FConst(0xDB, 5, value, size); break;
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  Emit::Init();
+  LinkProc::Init();
+  opStd::Init();
+  opProcs::Init();
+  ResetFlags();
+  DisableMerge();
+}
+
+}  // namespace EmitBin

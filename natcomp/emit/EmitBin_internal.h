@@ -1,0 +1,69 @@
+// State and building blocks shared by the parts of the binary encoder.
+#pragma once
+
+#include <cstdint>
+
+#include "natcomp/emit/Emit.h"
+#include "natcomp/util/Str.h"
+
+namespace EmitBin::detail {
+
+constexpr int kAssert = 15;
+constexpr int kNoBranch = 2;
+constexpr std::int32_t kInvalidPos = 0x3FFFFFFF;
+// Flags-cache operation of inc, dec and neg: recorded, never reused.
+constexpr std::uint8_t kUnaryFlags = 0xFE;
+
+// What the condition flags describe.
+struct FlagsCache {
+  std::uint8_t op = 0;
+  std::uint8_t reg = 0x7F;
+  std::uint8_t size = 0;
+  std::int32_t pos = kInvalidPos;
+};
+
+// The last fstp to memory, for merging it with a following fld.
+struct MergeRecord {
+  Emit::AddrMode am;
+  std::int32_t size = 0;
+  std::int32_t modrmOffset = 0;
+  std::int32_t end = kInvalidPos;
+};
+
+struct Displacement {
+  std::int32_t d;
+  bool fixup;
+};
+
+extern FlagsCache flags;
+extern MergeRecord merge;
+extern std::int32_t curNode;
+extern nc::String srcFile;
+
+CodeDef::segm_desc& Seg();
+std::int32_t Len();
+void Byte(std::int32_t b);
+void Bytes2(std::int32_t a, std::int32_t b);
+void Word(std::int32_t w);
+void Long(std::int32_t l);
+// A 4-byte field with a fixup of that kind to obj.
+void FixupField(pcK::object_rec* obj, std::uint8_t kind);
+void Prefix(std::int32_t size);
+std::int32_t W(std::int32_t size);
+bool Fits(std::int32_t v, std::int32_t size);
+void Imm(std::int32_t v, std::int32_t size, bool isShort);
+void Carry(std::int32_t before);
+void CarryUnless(std::uint8_t written, std::int32_t before);
+void SetFlags(std::uint8_t op, std::uint8_t reg, std::int32_t size);
+void ResetFlags();
+Displacement DisplacementOf(const Emit::AddrMode& am);
+bool IsLong(const Displacement& d);
+void Field(const Emit::AddrMode& am, std::int32_t d);
+void Address(const Emit::AddrMode& am);
+void ModRM(const Emit::AddrMode& am, std::int32_t r);
+void RR(std::int32_t a, std::int32_t b);
+bool NoRegs(const Emit::AddrMode& am);
+void TableOperand(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table);
+void ForgetConstants();
+
+}  // namespace EmitBin::detail

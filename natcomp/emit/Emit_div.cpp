@@ -1,0 +1,182 @@
+// Division and multiplication sequences, with the corrections that turn
+// the truncating x86 division into floor division and modulus.
+#include "natcomp/emit/Emit.h"
+#include "natcomp/util/Fail.h"
+
+namespace Emit {
+
+namespace {
+
+constexpr int kAssert = 15;
+constexpr int kNoBranch = 2;
+SelfRec& E() { return *nc::Nil(current); }
+
+bool Signed(ir::Triade* t) { return t->resClass == ir::tc_int; }
+
+// The divisor as it was given: a constant, a memory operand or a register.
+struct Divisor {
+  enum Form { imm, mem, reg } form;
+  std::int32_t n = 0;
+  const AddrMode* addr = nullptr;
+  std::uint8_t r = kNoReg;
+};
+
+// op dst, D.
+void AluWithDivisor(std::uint8_t op, std::uint8_t dst, const Divisor& d, std::int32_t size) {
+  switch (d.form) {
+    case Divisor::imm: E().BinOpImm(op, dst, d.n, size); break;
+    case Divisor::mem: E().BinOpMem(op, dst, *d.addr, size); break;
+    case Divisor::reg: E().BinOpReg(op, dst, d.r, size); break;
+  }
+}
+
+// Registers of a division result by size: the quotient, the remainder and
+// the size at which the sign of the remainder is taken.
+struct DivRegs {
+  std::uint8_t quot, rem;     // AL/AH at size 1, EAX/EDX otherwise
+  std::int32_t opSize;        // 1, 2 or 4
+  std::int32_t signShift;     // 7, 15 or 31
+};
+
+DivRegs RegsOf(std::int32_t s) {
+  switch (s) {
+    case 1: return {AL, AH, 1, 7};
+    case 2: return {EAX, EDX, 2, 15};
+    case 4: return {EAX, EDX, 4, 31};
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+// Floor modulus.  With a constant divisor the sign of the divisor is known:
+// a positive one needs the remainder corrected when it is negative, a
+// negative one when it is positive.  Otherwise the correction applies when
+// the remainder is not zero and its sign differs from the divisor's.
+void ModFix(std::int32_t s, const Divisor& d) {
+  if (s == 8) {
+    NC_ASSERT_CODE(d.form == Divisor::reg, kAssert);
+    return;
+  }
+  DivRegs g = RegsOf(s);
+  std::uint8_t scratch = g.quot;  // the quotient is not needed
+  // The and with the divisor: the spelled-out sizes of the positive-divisor
+  // form (32-bit for constants and registers at size 2).
+  std::int32_t andSize = s == 2 && d.form != Divisor::mem ? 4 : g.opSize;
+  std::int32_t wide = s == 1 ? 1 : 4;
+  E().MoveReg(scratch, g.rem, wide);
+  if (d.form == Divisor::imm && d.n > 0) {
+    E().ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
+    AluWithDivisor(op_and, scratch, d, andSize);
+    E().BinOpReg(op_add, g.rem, scratch, wide);
+    return;
+  }
+  if (d.form == Divisor::imm) {
+    E().UnaryReg(un_neg, scratch, g.opSize);  // sign of -r: set when r > 0
+    E().ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
+    AluWithDivisor(op_and, scratch, d, andSize);
+    E().BinOpReg(op_add, g.rem, scratch, wide);
+    return;
+  }
+  AluWithDivisor(op_xor, scratch, d, g.opSize);  // sign of r ^ d
+  E().ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
+  AluWithDivisor(op_and, scratch, d, g.opSize);
+  E().ForgetFlags2();
+  E().TestReg(g.rem, g.rem, g.opSize);
+  E().JccRel(cc_e, 2, false);                    // a zero remainder stays zero
+  E().BinOpReg(op_add, g.rem, scratch, wide);    // 2 bytes
+  E().ForgetFlags();
+}
+
+// Floor quotient: lowered by one under the same condition.
+void DivFix(std::int32_t s, const Divisor& d) {
+  if (s == 8) return;
+  if (d.form == Divisor::imm && d.n > 0) {
+    GenDivSignFix(s);
+    return;
+  }
+  DivRegs g = RegsOf(s);
+  std::int32_t wide = s == 1 ? 1 : 4;
+  if (d.form == Divisor::imm) {
+    E().UnaryReg(un_neg, g.rem, g.opSize);
+    E().ShiftImm(sh_sar, g.rem, g.signShift, g.opSize);
+    E().BinOpReg(op_add, g.quot, g.rem, wide);
+    return;
+  }
+  AluWithDivisor(op_xor, g.rem, d, g.opSize);  // sign of r ^ d
+  AluWithDivisor(op_cmp, g.rem, d, g.opSize);  // equal: the remainder was zero
+  E().ForgetFlags2();
+  // Skips the sar (3 bytes, 4 with the operand-size prefix) and the add (2).
+  E().JccRel(cc_e, s == 2 ? 6 : 5, false);
+  E().ShiftImm(sh_sar, g.rem, g.signShift, g.opSize);
+  E().BinOpReg(op_add, g.quot, g.rem, wide);
+  E().ForgetFlags();
+}
+
+void Correct(ir::Triade* t, const Divisor& d) {
+  if (!Signed(t)) return;
+  switch (t->op) {
+    case ir::o_div: DivFix(t->resSize, d); break;
+    case ir::o_mod: ModFix(t->resSize, d); break;
+    default: break;
+  }
+}
+
+void CheckAt(std::uint8_t r, std::int32_t size) {
+  // The register check of the instruction procedures.
+  static constexpr std::uint32_t kValid[9] = {0, 0x0F, 0xFF, 0, 0xFF, 0, 0, 0, 0x01};
+  bool ok = r < 0x10 && ((kValid[nc::Idx(size, 9)] >> r) & 1u) != 0;
+  NC_ASSERT_CODE(ok || r == kLostReg, kAssert);
+}
+
+}  // namespace
+
+void GenDivSignFix(std::int32_t s) {
+  switch (s) {
+    case 1: E().ShiftImm(sh_sar, AH, 7, 1); E().BinOpReg(op_add, AL, AH, 1); break;
+    case 2: E().ShiftImm(sh_sar, EDX, 15, 2); E().BinOpReg(op_add, EAX, EDX, 4); break;
+    case 4: E().ShiftImm(sh_sar, EDX, 31, 4); E().BinOpReg(op_add, EAX, EDX, 4); break;
+    case 8: break;
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+void GenDivConst(ir::Triade* t, std::int32_t n) {
+  nc::Nil(t);
+  E().DivConst(n, t->resSize, Signed(t));
+  Correct(t, Divisor{Divisor::imm, n, nullptr, kNoReg});
+}
+
+void GenDivMem(ir::Triade* t, const AddrMode& addr) {
+  nc::Nil(t);
+  E().DivMem(addr, t->resSize, Signed(t));
+  Correct(t, Divisor{Divisor::mem, 0, &addr, kNoReg});
+}
+
+void GenDivReg(ir::Triade* t, std::uint8_t reg) {
+  nc::Nil(t);
+  CheckAt(reg, t->resSize);
+  E().DivReg(reg, t->resSize, Signed(t));
+  Correct(t, Divisor{Divisor::reg, 0, nullptr, reg});
+}
+
+void GenMulConst(ir::Triade* t, std::int32_t n) { E().MulConst(n, nc::Nil(t)->resSize, Signed(t)); }
+void GenMulMem(ir::Triade* t, const AddrMode& addr) { E().MulMem(addr, nc::Nil(t)->resSize, Signed(t)); }
+
+void GenMulReg(ir::Triade* t, std::uint8_t reg) {
+  CheckAt(reg, nc::Nil(t)->resSize);
+  E().MulReg(reg, t->resSize, Signed(t));
+}
+
+void GenImulMemImm(ir::Triade* t, std::uint8_t reg, const AddrMode& addr, std::int32_t imm) {
+  CheckAt(reg, nc::Nil(t)->resSize);
+  E().ImulMemImm(reg, addr, imm, t->resSize);
+  GenOverflowCheck(t);
+}
+
+void GenImulRegImm(ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::int32_t imm) {
+  CheckAt(dst, nc::Nil(t)->resSize);
+  CheckAt(src, t->resSize);
+  E().ImulRegImm(dst, src, imm, t->resSize);
+  GenOverflowCheck(t);
+}
+
+}  // namespace Emit

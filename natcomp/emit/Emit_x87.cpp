@@ -1,0 +1,129 @@
+// x87 instruction sequences: constants, exponential, partial remainder,
+// trigonometric operations with argument reduction, condition bits.
+#include <cmath>
+#include <limits>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/emit/Emit.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/util/Fail.h"
+
+namespace Emit {
+
+namespace {
+constexpr int kAssert = 15;
+constexpr int kNoBranch = 2;
+SelfRec& E() { return *nc::Nil(current); }
+
+// x87 status bits in AH after fstsw ax.
+constexpr std::uint8_t kC0 = 0x01, kC2 = 0x04, kC3 = 0x40;
+}  // namespace
+
+bool PreferSahf() {
+  return (opAttrs::option_word & Options::kSpace) != 0 || opAttrs::target_cpu == Options::cpu_386 ||
+         opAttrs::target_cpu == Options::cpu_PENTIUMPRO;
+}
+
+bool UseSahf(std::uint8_t mask, std::uint8_t cc) {
+  return PreferSahf() && (mask == kC0 || mask == kC2 || mask == kC3) && (cc == cc_e || cc == cc_ne);
+}
+
+void GenFCondToFlags(std::uint8_t mask, std::uint8_t& cc) {
+  bool s = UseSahf(mask, cc);
+  if (s) {
+    // The flag the bit lands in: C0 -> CF, C2 -> PF, C3 -> ZF.
+    std::uint8_t f = mask == kC0 ? cc_b : mask == kC2 ? cc_p : cc_e;
+    cc = cc == cc_ne ? f : InverseCond(f);
+  }
+  E().FStswAX();
+  if (s) E().Sahf();
+  else GenTestImm(AH, mask, 1);
+}
+
+std::int32_t SmallestRealSize(double v, std::int32_t size) {
+  auto exactAsFloat = [](double x) {
+    if (std::isnan(x)) return true;
+    return std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+           static_cast<double>(static_cast<float>(x)) == x;
+  };
+  switch (size) {
+    case 4: return 4;
+    case 8: return exactAsFloat(v) ? 4 : 8;
+    case 10:
+    case 12:
+      // The constant is a 64-bit real already, so it is exact at 8 unless
+      // it is out of range (an infinity keeps its size).
+      if (exactAsFloat(v)) return 4;
+      if (std::fabs(v) <= std::numeric_limits<double>::max()) return 8;
+      return size;
+    default: NC_FAIL(kNoBranch);
+  }
+}
+
+void GenFLoadConst(pcK::value_rec* value, std::int32_t size) {
+  double v = nc::Nil(value)->get_longreal();
+  if (v == 0.0) E().FOp(fx_fldz);
+  else if (v == 1.0) E().FOp(fx_fld1);
+  else if ((size == 4 && v == piP4) || (size == 8 && v == piP8)) E().FOp(fx_fldpi);
+  else E().FLdConst(value, SmallestRealSize(v, size));
+}
+
+void GenFArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size) {
+  if (op == f_mul && nc::Nil(value)->get_longreal() == 2.0) E().FArithSt(f_add, 0);
+  else E().FArithConst(op, value, size);
+}
+
+void GenFArithSt(std::uint8_t op, std::int32_t i) { E().FArithSt(op, i); }
+void GenFArithPop(std::uint8_t op, std::int32_t i) { E().FArithPop(op, i); }
+void GenFLoad(const AddrMode& addr, std::int32_t size, bool noMerge) { E().FLdMem(addr, size, noMerge); }
+
+void GenFloatToInt(bool isUnsigned, std::int32_t size) {
+  NC_ASSERT_CODE(!isUnsigned && (size == 4 || size == 8), kAssert);
+  E().FloatToIntTrunc(size);
+}
+
+void GenFAbs() { E().FOp(fx_fabs); }
+void GenFNeg() { E().FOp(fx_fchs); }
+void GenFXCH() { E().FOp(fx_fxch1); }
+
+void GenFExp() {
+  E().FOp(fx_fld1);
+  E().FOp(fx_fldl2e);     // l2e, 1, x
+  E().FArithSt(f_mul, 2);  // y = x * l2e
+  E().FStSt(2);            // y, 1, y
+  E().FOp(fx_fprem);       // f = y rem 1
+  E().FOp(fx_f2xm1);       // 2^f - 1
+  E().FArithPop(f_add, 1); // 2^f, y
+  E().FOp(fx_fscale);      // 2^f * 2^trunc(y)
+  E().FStpSt(1);
+}
+
+void GenFPremLoop(bool nearest) {
+  E().FOp(nearest ? fx_fprem1 : fx_fprem);
+  std::uint8_t cc = cc_ne;
+  GenFCondToFlags(kC2, cc);  // C2 set: the reduction is incomplete
+  E().JccRel(cc, PreferSahf() ? -7 : -9, false);
+  E().FStpSt(1);
+  --x87Depth;
+}
+
+void GenReduce2Pi() {
+  E().FOp(fx_fld1);
+  E().FOp(fx_fldpi);
+  E().FOp(fx_fscale);  // 2 pi
+  E().FStpSt(1);
+  E().FOp(fx_fxch1);   // x, 2 pi
+  ++x87Depth;
+  GenFPremLoop(true);
+}
+
+void GenFTrig(std::uint8_t b) {
+  E().FOp(b);
+  std::uint8_t cc = cc_e;
+  GenFCondToFlags(kC2, cc);  // taken when C2 is clear: the operation succeeded
+  E().JccRel(cc, PreferSahf() ? 21 : 23, false);
+  GenReduce2Pi();
+  E().FOp(b);
+}
+
+}  // namespace Emit

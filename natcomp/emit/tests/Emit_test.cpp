@@ -1,0 +1,116 @@
+// The emitter interface: the null emitter, the shared state, the trap
+// bookkeeping and the source positions of triads.
+#include <gtest/gtest.h>
+
+#include "natcomp/emit/Emit.h"
+#include "natcomp/emit/tests/EmitTestEnv.h"
+#include "natcomp/model/pcNum.h"
+#include "natcomp/util/Fail.h"
+
+namespace {
+
+using namespace Emit;
+
+class EmitInterfaceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    emit_test::FreshEnvironment();
+    Emit::Init();
+    current = nullEmitter;
+    outputEmitter = nullEmitter;
+  }
+};
+
+TEST_F(EmitInterfaceTest, InverseConditions) {
+  const std::uint8_t pairs[][2] = {{cc_e, cc_ne}, {cc_ne, cc_e}, {cc_b, cc_ae}, {cc_l, cc_ge}, {cc_le, cc_g}, {cc_o, cc_no}};
+  for (auto& p : pairs) EXPECT_EQ(InverseCond(p[0]), p[1]);
+}
+
+TEST_F(EmitInterfaceTest, InitSetsTheTrapRoutines) {
+  stackProbe = false;
+  current->Init();
+  EXPECT_TRUE(stackProbe);
+  const std::int32_t want[5] = {52, -1, 53, -1, 51};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(trapKinds[static_cast<std::size_t>(k)].routine, want[k]);
+  EXPECT_NE(trapKinds[trap_overflow].routine, -1);
+  EXPECT_EQ(genRegs, 0xEFu);
+}
+
+TEST_F(EmitInterfaceTest, TrapJumpsAreRecordedNewestFirstAndCleared) {
+  NewTrapJump(2, 7, 17, 3);
+  NewTrapJump(0, 7, 30, 5);
+  ASSERT_NE(trapJumps, nullptr);
+  EXPECT_EQ(trapJumps->offset, 30);
+  LinkedList* r = trapJumps->next;
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->kind, 2);
+  EXPECT_EQ(r->node, 7);
+  EXPECT_EQ(r->offset, 17);
+  EXPECT_TRUE(r->isLong);
+  EXPECT_EQ(r->cond, 3);
+  EXPECT_TRUE(trapKinds[2].used);
+  EXPECT_THROW(NewTrapJump(6, 0, 0, 0), nc::InternalFailure);
+  current->ClearTrapUsage();
+  EXPECT_EQ(trapJumps, nullptr);
+  for (const TrapKindRec& k : trapKinds) EXPECT_FALSE(k.used);
+}
+
+TEST_F(EmitInterfaceTest, NullEmitterKeepsOnlyTheNodeCounters) {
+  pendingPush = 12;
+  x87Depth = 3;
+  CodeDef::segm_desc seg;
+  EXPECT_FALSE(current->SizeTrapJumps(0));
+  EXPECT_TRUE(current->IsSegmentEmpty(0, &seg));
+  current->BeginNode(4, &seg);
+  EXPECT_EQ(pendingPush, 0);
+  EXPECT_EQ(x87Depth, 0);
+  // Operations discard their operands, even impossible ones.
+  EXPECT_NO_THROW(current->TrapIf(cc_e, 3, xiEnv::TPOS()));
+  EXPECT_NO_THROW(current->CallImm());
+}
+
+TEST_F(EmitInterfaceTest, ClassContextSurvivesTrialRoundsOnly) {
+  ir::Triade t;
+  nc::Managed context;
+  t.context = &context;
+  auto* output = nc::New<SelfRec>();  // an output emitter that records nothing
+  outputEmitter = output;
+  current->RecordClassContext(0, &t);  // trial round: the null emitter is current
+  EXPECT_EQ(t.context, &context);
+  current = output;
+  current->RecordClassContext(0, &t);
+  EXPECT_EQ(t.context, nullptr);
+}
+
+// Records the positions it is given.
+class PositionRecorder : public SelfRec {
+public:
+  std::vector<std::int32_t> lines;
+  void SetPos(const xiEnv::TPOS& pos) override { lines.push_back(pos.line); }
+};
+
+TEST_F(EmitInterfaceTest, TriadPositions) {
+  auto* rec = nc::New<PositionRecorder>();
+  current = rec;
+  auto* constant = nc::New<pcNum::int_value>();
+  constant->pos = xiEnv::TPOS(40, 0, 1);
+  ir::Param var, cons;
+  var.kind = ir::pk_var;
+  cons.kind = ir::pk_intconst;
+  cons.value = constant;
+  ir::Triade t;
+  t.op = ir::o_add;
+  t.params = {&var, &cons};
+  EXPECT_TRUE(GenTriadePos(&t));  // no own position: the constant's
+  t.pos = xiEnv::TPOS(12, 0, 1);
+  EXPECT_TRUE(GenTriadePos(&t));  // its own, whatever the operands carry
+  ir::Triade fi;
+  fi.op = ir::o_fi;
+  fi.params = {&cons};
+  EXPECT_FALSE(GenTriadePos(&fi));
+  ir::Triade bare;
+  EXPECT_FALSE(GenTriadePos(&bare));
+  EXPECT_EQ(rec->lines, (std::vector<std::int32_t>{40, 12}));
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// The object store: its state, the creation of objects, types and nodes,
+// the system module with the Java basic types, and the end of a
+// compilation.
+#include "natcomp/model/pcO.h"
+
+#include <cstring>
+
+#include "natcomp/model/pcStandIns.h"
+#include "natcomp/util/Module.h"
+
+namespace pcK {
+nc::Arena* recordArena = nullptr;
+}
+
+namespace pcO {
+
+using namespace pcK;
+
+PositionHook positionHook = nullptr;
+NameLookupHook nameLookupHook = nullptr;
+estruct_rec* curScope = nullptr;
+object_rec* localsTail = nullptr;
+object_rec* membersTail = nullptr;
+std::uint8_t curLevel = 0;
+object_rec* systemModule = nullptr;
+eobject_rec* globalTree = nullptr;
+std::int32_t genKindOffset = 0;
+value_rec* zeroValue = nullptr;
+value_rec* oneValue = nullptr;
+struct_rec* indexType = nullptr;
+std::uint8_t typeAlignment = 0;
+TPOS importPosition;
+
+struct_rec* undefinedType = nullptr;
+struct_rec* voidType = nullptr;
+struct_rec* booleanType = nullptr;
+struct_rec* genericRefType = nullptr;
+struct_rec* byteType = nullptr;
+struct_rec* shortType = nullptr;
+struct_rec* intType = nullptr;
+struct_rec* longType = nullptr;
+struct_rec* charType = nullptr;
+struct_rec* floatType = nullptr;
+struct_rec* doubleType = nullptr;
+object_rec* nullConst = nullptr;
+object_rec* falseConst = nullptr;
+object_rec* trueConst = nullptr;
+object_rec* interfaceNullConst = nullptr;
+
+std::array<struct_rec*, kSystemTypes> systemTypes{};
+
+nc::String envName;
+nc::String thisName;
+nc::String emptyName;
+
+namespace {
+
+// The store's arena, and the system modules table it hands to the kernel.
+nc::Arena& TheArena() {
+  static nc::Arena arena;
+  return arena;
+}
+std::array<object_rec*, 2> systemModules{};
+
+// Records made while this is set go to the process arena: the numbered
+// system types are made once per load and must survive a reset.
+template <class T>
+T* Make() {
+  return NewRecord<T>();
+}
+
+void HookPosition(TPOS& pos) {
+  pos = NullPos();
+  if (positionHook != nullptr) positionHook(pos);
+}
+
+void DefaultNameLookup(std::int32_t mno) { TouchModule(mno); }
+
+}  // namespace
+
+nc::Arena& StoreArena() { return TheArena(); }
+
+void NoPosition(TPOS&) {}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+void InitObjectE(object_rec* o, std::uint8_t mode) {
+  InitObject(o, mode);
+  o->lev = curLevel;
+  o->lang = 3;
+  TPOS pos = o->pos;
+  if (positionHook != nullptr) positionHook(pos);
+  o->pos = pos;
+  o->end = pos;
+}
+
+void InitStructE(struct_rec* t, std::uint8_t mode) {
+  InitStruct(t, mode);
+  t->align = typeAlignment;
+  TPOS pos = t->pos;
+  if (positionHook != nullptr) positionHook(pos);
+  t->pos = pos;
+  t->end = pos;
+  if (mode == ty_array_of || mode == ty_SS) t->inx = indexType;
+  if (mode == ty_aux1) {
+    t->min = zeroValue;
+    t->max = zeroValue;
+  }
+  t->lang = 3;
+}
+
+void NewObject(object_rec*& o, std::uint8_t mode) {
+  o = Make<eobject_rec>();
+  InitObjectE(o, mode);
+}
+
+void NewStructE(struct_rec*& t, std::uint8_t mode) {
+  t = Make<estruct_rec>();
+  InitStructE(t, mode);
+}
+
+void NewNode(node_rec*& n, std::uint8_t mode) {
+  n = Make<enode_rec>();
+  n->number = 0;
+  n->mode = mode;
+  n->sub = 0;
+  HookPosition(n->pos);
+  n->end = NullPos();
+}
+
+void NewNodeNoPos(node_rec*& n, std::uint8_t mode) {
+  n = Make<enode_rec>();
+  n->number = 0;
+  n->mode = mode;
+  n->sub = 0;
+  n->pos = NullPos();
+  n->end = NullPos();
+}
+
+namespace {
+
+// Runs the maker with the position hook replaced by NoPosition.
+template <class F>
+void WithoutPosition(F make) {
+  PositionHook saved = positionHook;
+  positionHook = NoPosition;
+  try {
+    make();
+  } catch (...) {
+    positionHook = saved;
+    throw;
+  }
+  positionHook = saved;
+}
+
+}  // namespace
+
+void NewObjectNoPos(object_rec*& o, std::uint8_t mode) {
+  WithoutPosition([&] { NewObject(o, mode); });
+  o->lev = 0;
+}
+
+void NewStructNoPos(struct_rec*& t, std::uint8_t mode) {
+  WithoutPosition([&] { NewStructE(t, mode); });
+}
+
+void DupName(object_rec* o, std::span<const char> name) {
+  nc::Nil(o);
+  std::string_view text = nc::TextOf(name);
+  nc::String copy = nc::NewChars(static_cast<std::int32_t>(text.size()) + 1);
+  if (!text.empty()) std::memcpy(copy->data(), text.data(), text.size());
+  o->name = copy;
+}
+
+nc::String SimpleName(std::span<const char> name) {
+  std::string_view text = nc::TextOf(name);
+  std::size_t slash = text.rfind('/');
+  return nc::StrOf(slash == std::string_view::npos ? text : text.substr(slash + 1));
+}
+
+struct_rec* NewArrType() {
+  struct_rec* t = nullptr;
+  NewStructE(t, ty_array);
+  t->base = charType;
+  t->inx = intType;
+  t->len = 0;
+  return t;
+}
+
+value_rec* MakeValue(const TPOS& pos, struct_rec* type, std::span<const char> text) {
+  if (type == nullptr) type = NewArrType();
+  else type->len = 0;
+  value_rec* v = nc::Nil(nc::Nil(value)->new_value(pos, type));
+  std::string_view t = nc::TextOf(text);
+  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+  v->set_utf8(bytes, static_cast<std::int32_t>(t.size()));
+  return v;
+}
+
+std::uint32_t ValueLength(value_rec* v) {
+  value_rec* n = nc::Nil(nc::Nil(value)->new_value(NullPos(), longint_type));
+  n->unary(su_length, nc::Nil(v));
+  return static_cast<std::uint32_t>(n->get_cardinal());
+}
+
+// ---------------------------------------------------------------------------
+// The system module and the Java basic types
+
+object_rec* NewSystemModule(std::int32_t number, std::span<const char> name) {
+  systemModules = {nullptr, nullptr};
+  special_mods = &systemModules;
+  object_rec* m = nullptr;
+  NewObject(m, ob_module);
+  struct_rec* t = nullptr;
+  NewStructE(t, ty_module);
+  m->type = t;
+  t->obj = m;
+  systemModules[nc::Idx(-number - 1, 2)] = m;
+  m->mno = number;
+  t->mno = number;
+  NC_ASSERT(m->lev == 0);
+  DupName(m, name);
+  return m;
+}
+
+namespace {
+
+std::int32_t systemCounter = 1;
+
+void EnterSystemType(struct_rec* t) {
+  NC_ASSERT(systemCounter < kSystemTypes);
+  t->mno = nc::Nil(systemModule)->mno;
+  systemTypes[static_cast<std::size_t>(systemCounter)] = t;
+  t->number = systemCounter;
+  ++systemCounter;
+}
+
+struct_rec* NewSystemType(std::uint8_t mode) {
+  struct_rec* t = nullptr;
+  NewStructE(t, mode);
+  EnterSystemType(t);
+  return t;
+}
+
+struct_rec* AdoptSystemType(struct_rec* t) {
+  EnterSystemType(nc::Nil(t));
+  return t;
+}
+
+// The eight types that carry a type name of the system module.
+std::array<struct_rec**, 8> NamedTypes() {
+  return {&byteType, &shortType, &intType, &longType, &booleanType, &charType, &floatType, &doubleType};
+}
+
+}  // namespace
+
+void CreateJavaTypes() {
+  if (systemTypes[1] == nullptr) {
+    std::uint8_t savedAlign = typeAlignment;
+    nc::Arena* savedArena = recordArena;
+    typeAlignment = 0;
+    recordArena = nullptr;  // made once per load: the process arena keeps them
+    systemCounter = 1;
+    try {
+      NewSystemType(ty_aux2);
+      undefinedType = NewSystemType(ty_aux1);
+      NewSystemType(ty_void);
+      voidType = AdoptSystemType(void_type);
+      AdoptSystemType(shortcard_type);
+      AdoptSystemType(cardinal_type);
+      AdoptSystemType(longcard_type);
+      byteType = AdoptSystemType(shortint_type);
+      shortType = AdoptSystemType(integer_type);
+      intType = AdoptSystemType(longint_type);
+      floatType = AdoptSystemType(real_type);
+      doubleType = AdoptSystemType(longreal_type);
+      booleanType = NewSystemType(ty_boolean);
+      charType = AdoptSystemType(uchar_type);
+      genericRefType = NewSystemType(ty_pointer);
+      AdoptSystemType(AA_type);
+      AdoptSystemType(ZZ_type);
+      AdoptSystemType(RR_type);
+      longType = AdoptSystemType(longlongint_type);
+      NewSystemType(ty_process);
+    } catch (...) {
+      typeAlignment = savedAlign;
+      recordArena = savedArena;
+      throw;
+    }
+    typeAlignment = savedAlign;
+    recordArena = savedArena;
+  }
+  indexType = intType;
+  undefinedType->base = undefinedType;
+  undefinedType->inx = undefinedType;
+  undefinedType->lang = 1;
+  // The undefined type's bounds are the zero value of this compilation
+  // (the value of an earlier one may have been freed by Reset).
+  undefinedType->min = zeroValue;
+  undefinedType->max = zeroValue;
+  object_rec* inv = nullptr;
+  NewObject(inv, ob_inv);
+  undefinedType->obj = inv;
+  inv->type = undefinedType;
+  genericRefType->base = voidType;
+  genericRefType->lang = 1;
+  booleanType->base = byteType;
+  charType->base = cardinal_type;
+}
+
+void DeclareTypeName(struct_rec* type, std::span<const char> name) {
+  NC_ASSERT(type != nullptr);
+  object_rec* o = nullptr;
+  NewObject(o, ob_type);
+  DupName(o, name);
+  o->type = type;
+  o->mno = nc::Nil(curScope)->mno;
+  o->tags |= tag_type_name;
+  type->obj = o;
+  type->mno = o->mno;
+  DeclareObject(curScope, o);
+  AppendToScope(o);
+}
+
+void DeclareConstant(object_rec*& c, std::span<const char> name, struct_rec* type, std::int32_t n) {
+  NewObject(c, ob_cons);
+  DupName(c, name);
+  c->type = type;
+  c->mno = nc::Nil(curScope)->mno;
+  node_rec* v = nullptr;
+  NewNode(v, nd_value);
+  v->type = type;
+  v->val = nc::Nil(nc::Nil(value)->new_value(NullPos(), type));
+  v->val->set_integer(n);
+  c->val = v;
+  c->tags |= tag_type_name;
+  DeclareObject(curScope, c);
+  AppendToScope(c);
+}
+
+void InitObjectStore(std::int32_t /*language*/, PositionHook hook) {
+  RefreshPrimitiveTypes();
+  cur_mod = 0x7FFFFFFF;
+  recordArena = &TheArena();
+  ReadOptions(hook);
+  NC_ASSERT(integer_type != nullptr);
+  indexType = nullptr;
+  genKindOffset = -300;
+  zeroValue = nc::Nil(nc::Nil(value)->new_value(NullPos(), integer_type));
+  zeroValue->set_integer(0);
+  oneValue = nc::Nil(value->new_value(NullPos(), integer_type));
+  oneValue->set_integer(1);
+  curScope = nullptr;
+  localsTail = nullptr;
+  membersTail = nullptr;
+  curLevel = 0;
+  systemModule = NewSystemModule(-1, nc::Chars(""));
+  systemModule->name = emptyName;
+  CreateJavaTypes();
+  enter_scope(systemModule->type);
+  DeclareTypeName(shortint_type, nc::Chars("byte"));
+  DeclareTypeName(integer_type, nc::Chars("short"));
+  DeclareTypeName(longint_type, nc::Chars("int"));
+  DeclareTypeName(longlongint_type, nc::Chars("long"));
+  DeclareTypeName(booleanType, nc::Chars("boolean"));
+  DeclareTypeName(uchar_type, nc::Chars("char"));
+  DeclareTypeName(real_type, nc::Chars("float"));
+  DeclareTypeName(longreal_type, nc::Chars("double"));
+  DeclareConstant(nullConst, nc::Chars("null"), AA_type, 0);
+  DeclareConstant(falseConst, nc::Chars("false"), booleanType, 0);
+  DeclareConstant(trueConst, nc::Chars("true"), booleanType, 1);
+  DeclareConstant(interfaceNullConst, nc::Chars("interface_null"), longType, 0);
+  struct_rec* sys = systemModule->type;
+  sys->members = sys->locals;
+  sys->locals = nullptr;
+  membersTail = localsTail;
+  localsTail = nullptr;
+  importPosition = NullPos();
+}
+
+// ---------------------------------------------------------------------------
+// End of a compilation
+
+void exi() {
+  if (undefinedType != nullptr) undefinedType->obj = nullptr;
+  indexType = nullptr;
+  zeroValue = nullptr;
+  oneValue = nullptr;
+  curScope = nullptr;
+  localsTail = nullptr;
+  membersTail = nullptr;
+  systemModule = nullptr;
+  globalTree = nullptr;
+  symIO.clear();
+  moduleArrDescs.clear();
+  unresolvedArrDescs = nullptr;
+  for (ArrDesc& d : systemArrDescs) d.type = nullptr;
+}
+
+void Reset() {
+  exi();
+  // Forget every reference into the arena before freeing it.
+  for (struct_rec** t : NamedTypes())
+    if (*t != nullptr) (*t)->obj = nullptr;
+  if (undefinedType != nullptr) undefinedType->min = undefinedType->max = nullptr;
+  nullConst = falseConst = trueConst = interfaceNullConst = nullptr;
+  systemModules = {nullptr, nullptr};
+  mods.clear();
+  mod_cnt = 0;
+  cur_mod = 0;
+  primTDCache.fill(nullptr);
+  attrTables.clear();
+  curLevel = 0;
+  recordArena = nullptr;
+  TheArena().Reset();
+}
+
+// ---------------------------------------------------------------------------
+// Module set-up
+
+void Init() {
+  NC_INIT_ONCE();
+  pcK::Init();
+  xiEnv::Init();
+  xiFiles::Init();
+  systemTypes.fill(nullptr);
+  emptyName = nc::StrOf("");
+  envName = nc::StrOf("&&ee");
+  thisName = nc::StrOf("this");
+  nameLookupHook = DefaultNameLookup;
+  typeAlignment = 0;
+  optCleanStrings = false;
+  optShowFoundSym = false;
+}
+
+}  // namespace pcO

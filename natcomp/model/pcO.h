@@ -1,0 +1,448 @@
+// The object store.
+//
+// Every named object, type and tree node of the compiler is made here, as
+// the store's own records eobject_rec, estruct_rec and enode_rec, which add
+// to the kernel's records what scopes and lookup need.  The store also
+// keeps the state of one compilation: the system module with the Java basic
+// types and the constants null, false, true and interface_null, the scopes
+// and their lookups, the class modules and the module table, the per-object
+// attribute words, the shared Java array types, the primitive
+// type-descriptor classes, external names, the class members with their
+// hidden parameters "&&ee" and "this", the in-memory file and the store's
+// options.
+//
+// Ownership.  The store owns every object, type, node and compile-time
+// value made while a compilation runs: they live in the store's arena
+// (pcK::recordArena points at it while the store is set up), and other
+// modules keep plain pointers into it and never free anything.  exi ends a
+// compilation by forgetting the store's state, as the library expects;
+// Reset (exi, then freeing the arena and forgetting every reference to its
+// records, the kernel's module table included) frees them all.  The
+// numbered system types are made once per load in the process arena and
+// survive a reset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/env/xiFiles.h"
+#include "natcomp/model/pcK.h"
+#include "natcomp/util/Heap.h"
+#include "natcomp/util/Str.h"
+
+namespace pcO {
+
+using pcK::node_rec;
+using pcK::object_rec;
+using pcK::struct_rec;
+using pcK::value_rec;
+using xiEnv::TPOS;
+
+// ---------------------------------------------------------------------------
+// Flag bits the store sets or tests
+
+inline constexpr std::uint32_t xtag_public = 0x1;
+inline constexpr std::uint32_t xtag_private = 0x2;
+inline constexpr std::uint32_t xtag_protected = 0x4;
+inline constexpr std::uint32_t xtag_static = 0x8;
+inline constexpr std::uint32_t xtag_no_iface_dispatch = 0x40;  // also: constructor
+inline constexpr std::uint32_t xtag_interface = 0x200;
+// On a method: another method of the class has the same name (class
+// builder) or the method is synthetic (host description).
+inline constexpr std::uint32_t xtag_same_name = 0x1000;
+inline constexpr std::uint32_t xtag_hidden = 0x2000;
+inline constexpr std::uint32_t xtag_no_body_read = 0x4000000;
+inline constexpr std::uint32_t xtag_no_unwrap = 0x800000;
+inline constexpr std::uint32_t tag_exported = 0x1;
+inline constexpr std::uint32_t tag_param = 0x2;
+inline constexpr std::uint32_t tag_type_name = 0x200001;  // bits 0 and 21
+inline constexpr std::uint32_t tag_this = 0x2000;
+
+// ---------------------------------------------------------------------------
+// Records
+
+class estruct_rec;
+
+// An empty extension record; an object carries at most one.
+class fext_rec : public nc::Managed {};
+
+// The offset of a field, or the instance size of a class (on the class
+// record's type object).
+class ValueDesc : public fext_rec {
+public:
+  std::int32_t value = 0;
+};
+
+class eobject_rec : public object_rec {
+public:
+  nc::String descriptor;              // class-file descriptor, NIL when none
+  eobject_rec* sameName = nullptr;    // next object of the same name in one tree
+  eobject_rec* smaller = nullptr;     // tree child with lower names
+  eobject_rec* larger = nullptr;      // tree child with higher names
+  estruct_rec* scopeOwner = nullptr;  // type whose tree holds the object
+  std::int8_t balance = 0;            // larger height minus smaller height
+  fext_rec* ext = nullptr;
+
+  // The external name: optionally class-qualified, optionally with the
+  // method's signature.
+  nc::String ExtName(bool qualified, bool withSignature) override;
+};
+
+class estruct_rec : public struct_rec {
+public:
+  eobject_rec* variables = nullptr;   // variables, parameters, fields
+  eobject_rec* constants = nullptr;
+  eobject_rec* procedures = nullptr;  // procedures and methods
+  estruct_rec* enclosing = nullptr;   // scope current when this one was entered
+  std::uint16_t walkMark = 0;         // mark of the last clean-up walk
+
+  // Inserts the object into the tree of its kind in this type's scope
+  // owner; answers the namesake of a clashing constant, else NIL.
+  virtual eobject_rec* InsertInScope(eobject_rec* obj);
+};
+
+class enode_rec : public node_rec {};
+
+// ---------------------------------------------------------------------------
+// Hooks and state
+
+// Gives a new record its source position.
+using PositionHook = void (*)(TPOS& pos);
+// Called with a module number before that module's scopes are searched; it
+// must make the module's members present.
+using NameLookupHook = void (*)(std::int32_t mno);
+
+extern PositionHook positionHook;
+extern NameLookupHook nameLookupHook;
+
+extern estruct_rec* curScope;        // the open scope, NIL when none
+extern object_rec* localsTail;       // tail of curScope's locals list
+extern object_rec* membersTail;      // tail of curScope's members list
+extern std::uint8_t curLevel;        // current procedure level
+extern object_rec* systemModule;     // module of the predeclared names (number -1)
+extern eobject_rec* globalTree;      // tree of module objects
+extern std::int32_t genKindOffset;   // -300 once the store is set up
+extern value_rec* zeroValue;         // ty_integer values 0 and 1
+extern value_rec* oneValue;
+extern struct_rec* indexType;        // index type of new open arrays and strings
+extern std::uint8_t typeAlignment;   // copied into every new type
+extern TPOS importPosition;
+
+// The Java types (after InitObjectStore).
+extern struct_rec* undefinedType;    // ty_aux1
+extern struct_rec* voidType;
+extern struct_rec* booleanType;
+extern struct_rec* genericRefType;   // ty_pointer to void
+extern struct_rec* byteType;
+extern struct_rec* shortType;
+extern struct_rec* intType;
+extern struct_rec* longType;
+extern struct_rec* charType;
+extern struct_rec* floatType;
+extern struct_rec* doubleType;
+extern object_rec* nullConst;
+extern object_rec* falseConst;
+extern object_rec* trueConst;
+extern object_rec* interfaceNullConst;
+
+// Entry k is the system type numbered k (1 .. 63).
+inline constexpr int kSystemTypes = 64;
+extern std::array<struct_rec*, kSystemTypes> systemTypes;
+
+// Shared name strings.
+extern nc::String envName;    // "&&ee"
+extern nc::String thisName;   // "this"
+extern nc::String emptyName;  // ""
+
+// ---------------------------------------------------------------------------
+// Creation (Part of the store: objects, types and nodes)
+
+void NewObject(object_rec*& o, std::uint8_t mode);
+void NewStructE(struct_rec*& t, std::uint8_t mode);
+void NewNode(node_rec*& n, std::uint8_t mode);
+void NewNodeNoPos(node_rec*& n, std::uint8_t mode);
+void NewObjectNoPos(object_rec*& o, std::uint8_t mode);
+void NewStructNoPos(struct_rec*& t, std::uint8_t mode);
+void InitObjectE(object_rec* o, std::uint8_t mode);
+void InitStructE(struct_rec* t, std::uint8_t mode);
+// Position hook that leaves the position as it is.
+void NoPosition(TPOS& pos);
+
+void DupName(object_rec* o, std::span<const char> name);
+nc::String SimpleName(std::span<const char> name);
+struct_rec* NewArrType();
+value_rec* MakeValue(const TPOS& pos, struct_rec* type, std::span<const char> text);
+std::uint32_t ValueLength(value_rec* v);
+
+void InitObjectStore(std::int32_t language, PositionHook hook);
+void DeclareTypeName(struct_rec* type, std::span<const char> name);
+void DeclareConstant(object_rec*& c, std::span<const char> name, struct_rec* type, std::int32_t n);
+void CreateJavaTypes();
+object_rec* NewSystemModule(std::int32_t number, std::span<const char> name);
+
+// End of a compilation: forgets the store's state.
+void exi();
+// exi, then frees every record the store made and forgets every reference
+// to them (kernel module table, caches, the basic types' type objects).
+void Reset();
+// The store's arena (for tests: its record count).
+nc::Arena& StoreArena();
+
+// ---------------------------------------------------------------------------
+// Scopes, declarations and lookup
+
+std::int16_t CompareNames(std::span<const char> a, std::span<const char> b);
+std::int16_t CompareNamesUpTo(std::span<const char> a, std::span<const char> b, char stop);
+bool DescriptorMatches(const nc::String& descriptor, std::span<const char> text, char stop);
+bool SameDescriptor(const nc::String& a, const nc::String& b);
+struct_rec* ScopeOwnerOf(struct_rec* t);
+
+object_rec* AvlInsert(eobject_rec* obj, eobject_rec*& root, bool& grown);
+object_rec* InsertObject(eobject_rec*& root, object_rec* obj);
+object_rec* TreeFind(eobject_rec* root, std::span<const char> name);
+void ClearTree(eobject_rec*& root);
+void ClearTypeScope(struct_rec* t);
+
+object_rec* DeclareGlobal(object_rec* obj);
+object_rec* FindGlobal(std::span<const char> name);
+void ForAllGlobals(void (*proc)(object_rec* obj));
+
+void enter_scope(struct_rec* t);
+void exit_scope();
+void AppendToScope(object_rec* obj);
+void DeclareObject(struct_rec* scope, object_rec* obj);
+object_rec* InsertInScope(struct_rec* scope, object_rec* obj);
+bool FindLocal(struct_rec* scope, std::span<const char> name, object_rec*& o);
+
+bool FindInClassScope(struct_rec* t, std::span<const char> name, object_rec*& o);
+bool SearchScopeChain(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o);
+bool FindMember(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o);
+bool SearchClassChain(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o);
+bool FindMethodByDescriptor(struct_rec* t, std::span<const char> name, const nc::String& desc,
+                            object_rec*& o);
+bool SearchLoadedScope(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o);
+bool SearchClassScope(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o);
+bool LookupInScopes(struct_rec* t, std::span<const char> name, object_rec*& o);
+
+bool LookupInherited(struct_rec* rec, object_rec* member, object_rec*& result);
+bool InheritsFrom(struct_rec* a, struct_rec* t);
+bool BaseChainContains(struct_rec* a, struct_rec* t);
+bool ImplementsInterface(struct_rec* i, struct_rec* t);
+
+bool IsAccessible(object_rec* member, object_rec* from);
+bool SamePackage(std::span<const char> a, std::span<const char> b);
+
+void FindOrDeclareProc(struct_rec* scope, std::span<const char> name, std::span<const char> desc,
+                       object_rec*& o);
+void MakeUndeclared(std::span<const char> name, object_rec*& o);
+
+// ---------------------------------------------------------------------------
+// Symbol-file I/O records (the reader and writer complete them)
+
+class RamFileDesc;
+
+// One procedure-table entry of a reader.
+class ProcReader : public nc::Managed {
+public:
+  std::int32_t objNo = 0;  // the procedure's object number (entry 0: module body)
+  bool locked = false;
+};
+
+class SymIO_desc : public nc::Managed {
+public:
+  std::int32_t key = 0;
+  std::int32_t mno = 0;
+  std::int32_t objectBase = 0;
+  nc::String positionFile;
+  std::int32_t headerEnd = 0;
+  bool noBodies = false;  // reader: failed
+  xiFiles::SymFileDesc* stream = nullptr;
+};
+
+class SymWriter_desc : public SymIO_desc {
+public:
+  std::uint8_t state = 0;
+};
+
+class SymReader_desc : public SymIO_desc {
+public:
+  std::uint8_t state = 0;  // below 2 new, 2 imports, 3 header, 4 members read
+  std::vector<object_rec*> objects;      // by object number
+  bool keep = false;
+  std::int32_t savedPosition = 0;
+  bool inMemory = false;
+  RamFileDesc* membersCopy = nullptr;
+  std::vector<ProcReader*> procTable;    // entry 0 module body, 1.. procedures
+  std::vector<object_rec*> bodyObjects;  // by object number - object base
+
+  bool Failed() const { return noBodies; }
+
+  // Reading stages and body access (the symbol-file reader implements them).
+  virtual void ReadImports(bool close);
+  virtual void OpenSymReader();
+  virtual void ReadModuleHeader();
+  virtual void CloseSymReader();
+  virtual void ReadProcTable(bool single);
+  virtual bool HasProcTable();
+  virtual void ReadModuleBody();
+  virtual void OpenBodyFile();
+  virtual void CloseBodyFile();
+  virtual void ReadProcBody(object_rec* proc, std::int32_t entry);
+  virtual void SaveBodiesToRam();
+  virtual void SaveModuleBodyToRam();
+  virtual void SaveMembersToRam();
+};
+
+// The module I/O table, indexed by module number.
+extern std::vector<SymIO_desc*> symIO;
+
+// Symbol-reader procedures used by the module operations.
+object_rec* FindOrLoadModule(std::span<const char> name);
+void TouchModule(std::int32_t mno);
+void WriterToReader(std::int32_t mno);
+void ReaderFinish(std::int32_t mno);
+void DropProcBody(SymReader_desc* r, object_rec* proc, std::int32_t entry);
+void LockImports(SymReader_desc* r, std::int32_t entry);
+std::int32_t FindProcEntry(SymReader_desc* r, object_rec* proc);
+RamFileDesc* NewRamSymFile();
+xiFiles::SymFileDesc* OpenRamForWrite(RamFileDesc* file);
+
+// ---------------------------------------------------------------------------
+// Modules and the module table
+
+object_rec* NewModule(std::span<const char> name);
+void resize_mods();
+struct_rec* ClassPointerTypeOf(std::int32_t n);
+struct_rec* ClassRecordOf(std::int32_t n);
+struct_rec* FakeObjectTypeOf(std::int32_t n);
+void NumberModuleObjects(object_rec* m);
+void SetModulePositions(object_rec* m, const TPOS& pos);
+void ImportModule(std::span<const char> name, object_rec*& m);
+void CompleteModuleRead(std::int32_t n);
+void LoadModuleBodyNode(std::int32_t n);
+void LoadModuleProcs(std::int32_t n);
+void ReadProcs(std::int32_t n);
+void LoadProcBody(object_rec* obj);
+void DropProcBodyOf(object_rec* obj);
+void DropModuleSyms(std::int32_t n);
+void DropAllSyms();
+void DropModuleReader(std::int32_t n);
+void FinishModuleReader(std::int32_t n);
+void ResetModuleReader(std::int32_t n);
+void DropModule(std::int32_t n);
+void ModuleReaderCall(std::int32_t n);
+std::int32_t ModuleReaderWord(std::int32_t n);
+void LoadAllModules(void (*progress)(double fraction), std::int32_t total);
+void CleanModuleTypes(std::int32_t n, struct_rec* type, std::uint16_t mark);
+
+// ---------------------------------------------------------------------------
+// Object attributes
+
+extern bool attributesOn;
+// By module number; entry k + 4 is the word of object number k.
+extern std::vector<std::vector<std::uint32_t>> attrTables;
+
+bool GetObjAttr(object_rec* obj, std::int32_t b);
+std::uint32_t GetObjAttrs(object_rec* obj);
+void SetObjAttr(object_rec* obj, std::int32_t b);
+void SetObjAttrByNo(std::int32_t n, std::int32_t k, std::int32_t b);
+void SetObjAttrs(object_rec* obj, std::uint32_t word);
+void OrObjAttrs(object_rec* obj, std::uint32_t mask);
+void MaskAllObjAttrs(std::uint32_t mask);
+void NoteInlinedCall(object_rec* caller, object_rec* callee);
+
+// ---------------------------------------------------------------------------
+// Array types, primitive type-descriptor classes and external names
+
+class ArrDesc : public nc::Managed {
+public:
+  struct_rec* type = nullptr;  // deepest array type built so far
+  std::int16_t dims = 0;
+};
+
+class UArrDesc : public ArrDesc {
+public:
+  struct_rec* element = nullptr;
+  UArrDesc* next = nullptr;
+};
+
+extern std::array<ArrDesc, kSystemTypes> systemArrDescs;
+extern std::vector<ArrDesc*> moduleArrDescs;
+extern UArrDesc* unresolvedArrDescs;
+
+inline constexpr int kPrimNamePlaces = 40;
+extern std::array<std::array<char, kPrimNamePlaces>, pcK::kTypeModes> primTDNames;
+extern std::array<object_rec*, pcK::kTypeModes> primTDCache;
+
+struct_rec* GetArrDesc(struct_rec* t, std::int32_t n);
+struct_rec* GetArrDesc1(struct_rec* t);
+struct_rec* MakeArrayTypes(struct_rec* elem, std::int32_t n);
+struct_rec* ArrDescLookup(ArrDesc& d, struct_rec* elem, std::int32_t n);
+void GrowArrDescTable();
+void ForAllArrDescs(void (*proc)(struct_rec* type));
+void CleanArrs();
+void MakePrimitiveClasses(void (*report)(std::span<const char> name, std::int32_t length));
+void LoadPrimTDs();
+void ReleasePrimTDs();
+void MakeFakeObjectType(std::int32_t n);
+// Appends the type's name in the short-names form of external names.
+void AppendTypeName(struct_rec* t, std::string& out);
+
+// ---------------------------------------------------------------------------
+// In-memory file and the store's options
+
+class RamFileDesc : public xiFiles::RawFileDesc {
+public:
+  std::int32_t position = 0;
+  std::int32_t length = 0;
+  std::vector<std::uint8_t> data;  // capacity: data.size(); empty until the first write
+  bool hasData = false;
+
+  void Close() override;
+  void CloseNew(bool keep, bool compare, nc::String& message) override;
+  void SetPos(std::int32_t p) override;
+  std::int32_t GetPos() override;
+  std::int32_t Length() override;
+  void Write(xiFiles::Bytes buf, std::int32_t offset, std::int32_t n) override;
+  void Read(xiFiles::MutBytes buf, std::int32_t offset, std::int32_t n) override;
+  virtual void Reset();
+};
+
+// A new in-memory file: the shared empty name, open for writing, empty.
+RamFileDesc* NewRamFile();
+
+extern bool optCleanStrings;
+extern bool optGlobal;
+extern bool optWriteBodies;
+extern bool optDrop;
+extern std::int32_t optLockClass;
+extern std::int32_t optLockBod;
+extern bool optShowFoundSym;
+
+void ReadOptions(PositionHook hook);
+void ini_opt();
+
+// ---------------------------------------------------------------------------
+// Class members and hidden parameters
+
+void AddField(object_rec* obj, struct_rec* rec, object_rec*& head, object_rec*& tail);
+void AddMethod(object_rec* obj, struct_rec* rec);
+void AddParam(object_rec* obj, struct_rec* ptype, object_rec*& tail);
+object_rec* NewEnvParam(object_rec* m);
+object_rec* NewThisParam(object_rec* m);
+bool IsEnvParam(object_rec* o);
+bool IsThisParam(object_rec* o);
+void AddEnvParam(object_rec* m);
+void AddThisParam(object_rec* m);
+void InsertParamFirst(object_rec* m, object_rec* p);
+void SetFieldOffset(object_rec* f, std::int32_t offset);
+std::int32_t FieldOffsetOf(object_rec* f);
+void SetClassSize(object_rec* c, std::int32_t size);
+std::int32_t ClassSizeOf(object_rec* c);
+
+void Init();
+
+}  // namespace pcO

@@ -1,0 +1,5 @@
+package p1;
+
+public interface I1 {
+  String run();
+}
