@@ -2,6 +2,8 @@
 // list procedures.
 #include "natcomp/env/xiEnv.h"
 
+#include <string_view>
+
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -165,21 +167,30 @@ bool ObjectsLoaderDesc::AbstractLoadObjects(std::span<const char>, nc::Managed*&
 // ---------------------------------------------------------------------------
 // Module procedures
 
+// Copies the characters of a list from index i up to the first of the stop
+// characters into buf (an internal failure when they do not fit or the list
+// ends first); leaves i on the stop character and answers it.
+template <std::size_t N>
+char CopyListItem(std::span<const char> list, std::size_t& i, std::string_view stops, char (&buf)[N]) {
+  std::size_t n = 0;
+  char c = At(list, i);
+  while (stops.find(c) == std::string_view::npos) {
+    buf[nc::Idx(n, N)] = c;
+    ++n;
+    c = At(list, ++i);
+  }
+  buf[nc::Idx(n, N)] = '\0';
+  return c;
+}
+
 void DeclareOptionList(std::span<const char> list) {
   ConfigDesc* cfg = nc::Nil(config);
   std::size_t i = 0;
   for (;;) {
     // The name runs up to the sign; nothing in it is checked.
     char name[kListNamePlaces];
-    std::size_t n = 0;
-    char c = At(list, i);
-    while (c != '+' && c != '-') {
-      name[nc::Idx(n, kListNamePlaces)] = c;
-      ++n;
-      c = At(list, ++i);
-    }
-    name[nc::Idx(n, kListNamePlaces)] = '\0';
-    cfg->NewOption(name, c == '+', -1);
+    char sign = CopyListItem(list, i, "+-", name);
+    cfg->NewOption(name, sign == '+', -1);
     ++i;
     // The list ends right after a sign: at its NUL or at the end of the array.
     if (AtOrNul(list, i) == '\0') return;
@@ -191,25 +202,12 @@ void DeclareEquationList(std::span<const char> list) {
   std::size_t i = 0;
   for (;;) {
     char name[kListNamePlaces];
-    std::size_t n = 0;
-    char c = At(list, i);
-    while (c != ';' && c != '=') {
-      name[nc::Idx(n, kListNamePlaces)] = c;
-      ++n;
-      c = At(list, ++i);
-    }
-    name[nc::Idx(n, kListNamePlaces)] = '\0';
+    char stop = CopyListItem(list, i, ";=", name);
     cfg->NewEquation(name);
-    if (c == '=') {
+    if (stop == '=') {
       char value[kListValuePlaces];
-      std::size_t v = 0;
-      c = At(list, ++i);
-      while (c != ';') {
-        value[nc::Idx(v, kListValuePlaces)] = c;
-        ++v;
-        c = At(list, ++i);
-      }
-      value[nc::Idx(v, kListValuePlaces)] = '\0';
+      ++i;
+      CopyListItem(list, i, ";", value);
       cfg->SetEquation(name, value);
     }
     ++i;  // over the ";"
