@@ -44,7 +44,7 @@ void Clear(std::span<char> b) { Terminate(b, 0); }
 void Append(std::span<char> b, std::string_view text) {
   std::size_t n = Len(b);
   std::size_t k = std::min(text.size(), b.size() - n);
-  std::memcpy(b.data() + n, text.data(), k);
+  if (k != 0) std::memcpy(b.data() + n, text.data(), k);  // an empty view may have no data
   Terminate(b, n + k);
 }
 
@@ -57,7 +57,7 @@ void Prepend(std::span<char> b, std::string_view text) {
   std::size_t k = std::min(text.size(), b.size());
   std::size_t keep = std::min(n, b.size() - k);
   std::memmove(b.data() + k, b.data(), keep);
-  std::memcpy(b.data(), text.data(), k);
+  if (k != 0) std::memcpy(b.data(), text.data(), k);
   Terminate(b, k + keep);
 }
 
