@@ -183,6 +183,45 @@ void GetLocalTime(SYSTEMTIME* time);
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
 BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);
 
+// ---- registry (reading) -----------------------------------------------------
+// The registry is a text file named by the environment variable
+// NC_REGISTRY, read afresh by every RegOpenKeyExA; without the variable the
+// registry is empty.  Its form is that of a .reg export:
+//
+//   ; comment
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\JavaSoft\Java Runtime Environment\1.3]
+//   "JavaHome"="C:\\jre"          string value ('\\' and '\"' escaped)
+//   @="text"                      the key's default value
+//   "Count"=dword:0000000a        32-bit value, hexadecimal
+//
+// Key names are compared case-insensitively; every ancestor of a listed key
+// exists too.  A fixture that cannot be read or parsed makes every open
+// fail with ERROR_BADDB.
+using HKEY = struct RegKeyRec*;
+using REGSAM = DWORD;
+
+inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u));
+inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u));
+inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000002u));
+inline HKEY const HKEY_USERS = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000003u));
+
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD ERROR_MORE_DATA = 234;
+constexpr DWORD ERROR_BADDB = 1009;
+
+// The results are error codes (ERROR_SUCCESS on success), as in Win32.
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
+// Reads a value (name NULL or "" : the default value).  With data NULL only
+// the type and the size are reported; a buffer too small for the data gets
+// ERROR_MORE_DATA and the size needed in *size.  A string's size counts its
+// NUL.
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
+LONG RegCloseKey(HKEY key);
+
 // ---- services of the stand-in (no Win32 counterpart) -----------------------
 
 // Exit procedures: run once each, most recent first, by ExitProcess and at

@@ -1,0 +1,450 @@
+// End to end: Pkglist writes the script of a fixture application, Pkgbuild
+// joins it to Instcon, and the package installs on a second "machine";
+// broken and hostile packages are refused.
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+
+#include "deploy/common/Packer.h"
+#include "deploy/instcon/tests/KovWorld.h"
+
+namespace {
+
+using namespace kovworld;
+
+const std::string kVersion = "38797316";  // 0x250 * 65536 + 4: product 0x250, Java 1.3.1
+const std::string kJreKey = "JRE_1.3.1_Home";
+const std::string kJreDir = "C:\\Program Files\\JavaSoft\\JRE\\1.3.1";
+
+std::string Ini(const std::vector<std::string>& keys) {
+  std::string s = "# KOV Configuration File, ver.1.0\r\n[KOV]\r\n";
+  for (const std::string& k : keys) s += k + "\r\n";
+  return s + ".\r\n";
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// Every file of the world with its size, apart from one directory.
+std::map<std::string, std::uintmax_t> Snapshot(const World& w, const fs::path& except) {
+  std::map<std::string, std::uintmax_t> files;
+  for (const auto& e : fs::recursive_directory_iterator(w.Root())) {
+    std::string p = e.path().string();
+    if (p.compare(0, except.string().size(), except.string()) == 0) continue;
+    if (e.path().filename() == "registry.reg") continue;  // rewritten by every run
+    files[p] = e.is_regular_file() ? e.file_size() : 0;
+  }
+  return files;
+}
+
+// A package made by hand: a small head, the records, the end mark and the
+// trailer.
+struct Rec {
+  std::string command;
+  Bytes body;
+};
+
+void Put32(Bytes& b, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+Bytes MakePackage(const std::vector<Rec>& recs, const std::string& version, bool compressed) {
+  Packer::Init();
+  Bytes p = {'H', 'E', 'A', 'D'};
+  for (const Rec& r : recs) {
+    Bytes body = compressed ? Packer::Encode(r.body) : r.body;
+    Put32(p, static_cast<std::uint32_t>(4 + r.command.size() + 1 + body.size()));
+    p.insert(p.end(), r.command.begin(), r.command.end());
+    p.push_back(0);
+    p.insert(p.end(), body.begin(), body.end());
+  }
+  Put32(p, 0);
+  Bytes id(32, 0);
+  std::copy(version.begin(), version.end(), id.begin());
+  p.insert(p.end(), id.begin(), id.end());
+  for (char c : std::string("Depl")) p.push_back(static_cast<std::uint8_t>(c));
+  p.push_back(compressed ? 'Z' : ' ');
+  Put32(p, 4);
+  return p;
+}
+
+Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+class InstconTest : public ::testing::Test {
+protected:
+  Outcome Instcon(const std::vector<std::string>& args, const fs::path& cwd) const {
+    return w_.Run(INSTCON_EXE, args, cwd);
+  }
+  World w_;
+};
+
+#ifdef PKGLIST_EXE
+// The whole way: script, package, install, second install, newer
+// run-time files.
+TEST_F(InstconTest, ScriptPackageInstallAndReinstall) {
+  w_.Developer();
+  fs::create_directories(w_.C("out"));
+  Outcome list = w_.Run(PKGLIST_EXE, {"-fapp.exe", "-fplain.dll", "-fsub\\tool.exe", "-bsetup.bat", "-J",
+                                      "-dC:\\out\\app.scr"}, w_.C("app"));
+  ASSERT_EQ(list.code, 0) << list.out;
+  EXPECT_EQ(list.out, "");
+  EXPECT_EQ(LoadText(w_.C("out/app.scr")),
+            Lines({"%%% ----------- Product version: --------------------------------------",
+                   "VERSION = 38797316",
+                   "",
+                   "%%% ----------- Files: --------------------------------------------",
+                   "\"C:\\app\\util.dll\"    FILE       \"util.dll\"",
+                   "\"C:\\app\\app.exe\"    FILE       \"app.exe\"",
+                   "\"C:\\app\\plain.dll\"    FILE       \"plain.dll\"",
+                   "\"C:\\app\\sub\\tool.exe\"    FILE       \"sub\\tool.exe\"",
+                   "\"C:\\app\\setup.bat\"    BAT       \"setup.bat\"",
+                   "\"C:\\kov\\bin\\kswg2504.dll\"    KOVFILE    \"bin\\kswg2504.dll\" 38797316",
+                   "\"C:\\kov\\bin\\kawt2504.dll\"    KOVFILE    \"bin\\kawt2504.dll\" 38797316",
+                   "\"C:\\kov\\bin\\kvrt2504.dll\"    KOVFILE    \"bin\\kvrt2504.dll\" 38797316",
+                   "\"C:\\kov\\bin\\Lnkbuilder.exe\"    FILE    \"LNKMAKER.exe\"",
+                   "\"C:\\kov\\bin\\kvio2504.dll\"    KOVFILE    \"bin\\kvio2504.dll\"",
+                   "\"C:\\kov\\bin\\kvcl2504.dll\"    KOVFILE    \"bin\\kvcl2504.dll\" 38797316",
+                   "\"C:\\kov\\bin\\bindor250.dll\"    KOVFILE    \"bin\\bindor250.dll\" 38797316",
+                   "\"C:\\kov\\bin\\ncomp250.dll\"    KOVFILE    \"bin\\ncomp250.dll\" 38797316"}));
+
+  // The default head is the Instcon beside Pkgbuild.
+  Outcome build = w_.Run(PKGBUILD_EXE, {"-z", "-dC:\\out\\setup.exe", "C:\\out\\app.scr"}, w_.C("out"));
+  ASSERT_EQ(build.code, 0) << build.out;
+  EXPECT_GT(fs::file_size(w_.C("out/setup.exe")), fs::file_size(INSTCON_EXE));
+  ::chmod(w_.C("out/setup.exe").c_str(), 0755);
+
+  // The target machine: no KOV installation on PATH, a Java runtime in the
+  // registry.
+  w_.path = "C:\\WINDOWS\\system32";
+  w_.InstalledJre();
+  std::string setup = w_.C("out/setup.exe").string();
+  Outcome noJ = w_.Run(setup, {"-tC:\\target"}, w_.C(""));
+  EXPECT_EQ(noJ.code, 1);
+  EXPECT_EQ(noJ.out, "\n*** Error: Use '-J<dir>' key to install new KOV run-time.\n");
+
+  Outcome first = w_.Run(setup, {"-tC:\\target", "-JD:\\kovrt"}, w_.C(""));
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_EQ(first.out, "");
+  EXPECT_EQ(DiffTrees(w_.C("app"), w_.C("target"), {"Uninst.log", "LNKMAKER.exe"}), "");
+  EXPECT_EQ(Load(w_.C("target/LNKMAKER.exe")), Load(w_.C("kov/bin/Lnkbuilder.exe")));
+  EXPECT_EQ(DiffTrees(w_.C("kov/bin"), w_.D("kovrt/bin"), {"kovini.ini", "Lnkbuilder.exe"}), "");
+  EXPECT_EQ(LoadText(w_.C("target/Uninst.log")),
+            Lines({"CREATED     C:\\target\\util.dll", "CREATED     C:\\target\\app.exe",
+                   "CREATED     C:\\target\\plain.dll", "CREATED     C:\\target\\sub\\tool.exe",
+                   "CREATED     C:\\target\\setup.bat", "CREATED     D:\\kovrt\\bin\\kswg2504.dll",
+                   "CREATED     D:\\kovrt\\bin\\kawt2504.dll", "CREATED     D:\\kovrt\\bin\\kvrt2504.dll",
+                   "CREATED     C:\\target\\LNKMAKER.exe", "CREATED     D:\\kovrt\\bin\\kvio2504.dll",
+                   "CREATED     D:\\kovrt\\bin\\kvcl2504.dll", "CREATED     D:\\kovrt\\bin\\bindor250.dll",
+                   "CREATED     D:\\kovrt\\bin\\ncomp250.dll", "INIKEY \"[KOV]\\KOV_Home\" NEW: \"D:\\kovrt\"",
+                   "INIKEY \"[KOV]\\" + kJreKey + "\" NEW: \"" + kJreDir + "\""}));
+  const std::string ini = Ini({kJreKey + " = \"" + kJreDir + "\"", "KOV_Home = \"D:\\kovrt\""});
+  EXPECT_EQ(LoadText(w_.D("kovrt/bin/kovini.ini")), ini);
+
+  // Second run, with the new installation on PATH: -J is refused; without
+  // it application files are replaced and run-time files of the same
+  // version kept.
+  w_.path = "D:\\kovrt\\bin;C:\\WINDOWS\\system32";
+  Outcome withJ = w_.Run(setup, {"-tC:\\target", "-JD:\\kovrt"}, w_.C(""));
+  EXPECT_EQ(withJ.code, 1);
+  EXPECT_EQ(withJ.out, "\n*** Error: You can not use '-J<dir>' key - KOV installation found at D:\\kovrt.\n");
+  Outcome second = w_.Run(setup, {"-tC:\\target"}, w_.C(""));
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_EQ(LoadText(w_.C("target/Uninst.log")),
+            Lines({"REPLACED    C:\\target\\util.dll", "REPLACED    C:\\target\\app.exe",
+                   "REPLACED    C:\\target\\plain.dll", "REPLACED    C:\\target\\sub\\tool.exe",
+                   "REPLACED    C:\\target\\setup.bat", "REPLACED    C:\\target\\LNKMAKER.exe",
+                   "INIKEY \"[KOV]\\KOV_Home\" NEW: \"D:\\kovrt\"",
+                   "INIKEY \"[KOV]\\" + kJreKey + "\" OLD: \"" + kJreDir + "\" NEW: \"" + kJreDir + "\""}));
+  EXPECT_EQ(LoadText(w_.D("kovrt/bin/kovini.ini")), ini);
+  EXPECT_EQ(DiffTrees(w_.C("kov/bin"), w_.D("kovrt/bin"), {"kovini.ini", "Lnkbuilder.exe"}), "");
+
+  // Run-time files of other versions: a newer one replaces, an older one,
+  // one without stamp and a bad number keep the installed file.
+  w_.Fixture("newer/kvrt2504.dll", w_.C("fix/newer.dll"));
+  w_.Fixture("older/kvrt2504.dll", w_.C("fix/older.dll"));
+  SaveText(w_.C("fix/new.txt"), "after the skipped bodies");
+  SaveText(w_.C("fix/rt.scr"), Lines({"VERSION = " + kVersion,
+                                      "C:\\fix\\newer.dll KOVFILE \"bin\\kvrt2504.dll\" 38862852",
+                                      "C:\\fix\\older.dll KOVFILE \"bin\\kvcl2504.dll\" 38731780",
+                                      "C:\\fix\\older.dll KOVFILE \"bin\\kvio2504.dll\" 38862852",
+                                      "C:\\fix\\older.dll KOVFILE \"bin\\kawt2504.dll\" 65539",
+                                      "C:\\fix\\new.txt FILE \"new.txt\""}));
+  ASSERT_EQ(w_.Run(PKGBUILD_EXE, {"-z", "-dC:\\fix\\rt.exe", "C:\\fix\\rt.scr"}, w_.C("fix")).code, 0);
+  Outcome third = w_.Run(INSTCON_EXE, {"-xC:\\fix\\rt.exe", "-tC:\\target"}, w_.C(""));
+  ASSERT_EQ(third.code, 0) << third.out;
+  EXPECT_EQ(third.out,
+            "\n*** Warning: Can not detect version of D:\\kovrt\\bin\\kvio2504.dll - leave it as is.\n"
+            "\n*** Warning: Bad version info in archive. File D:\\kovrt\\bin\\kawt2504.dll - leave it as is.\n");
+  EXPECT_EQ(Load(w_.D("kovrt/bin/kvrt2504.dll")), Load(Fixtures() / "newer/kvrt2504.dll"));
+  EXPECT_EQ(Load(w_.D("kovrt/bin/kvcl2504.dll")), Load(Fixtures() / "kvcl2504.dll"));
+  EXPECT_EQ(LoadText(w_.C("target/new.txt")), "after the skipped bodies");
+  EXPECT_EQ(LoadText(w_.C("target/Uninst.log")),
+            Lines({"REPLACED    D:\\kovrt\\bin\\kvrt2504.dll", "CREATED     C:\\target\\new.txt",
+                   "INIKEY \"[KOV]\\KOV_Home\" NEW: \"D:\\kovrt\"",
+                   "INIKEY \"[KOV]\\" + kJreKey + "\" OLD: \"" + kJreDir + "\" NEW: \"" + kJreDir + "\""}));
+}
+
+// A package that carries its Java runtime needs none installed; a second
+// install leaves the runtime's files alone.
+TEST_F(InstconTest, PackagedJavaRuntime) {
+  w_.Developer();
+  w_.PackagedJre();
+  Outcome list = w_.Run(PKGLIST_EXE, {"-ftool.exe", "-R", "-CJ=C:\\jdk\\jre\\", "-dC:\\out\\jre.scr"}, w_.C("app/sub"));
+  ASSERT_EQ(list.code, 0) << list.out;
+  std::string script = LoadText(w_.C("out/jre.scr"));
+  EXPECT_NE(script.find("\r\n\r\n%%% ----------- JRE: ----------------------------------------------\r\n"
+                        "\"C:\\jdk\\jre\\lib\\rt.jar\"    JRE       \"lib\\rt.jar\"\r\n"
+                        "\"C:\\jdk\\jre\\bin\\java.exe\"    JRE       \"bin\\java.exe\"\r\n"
+                        "\"C:\\jdk\\jre\\bin\\hotspot\\jvm.dll\"    JRE       \"bin\\hotspot\\jvm.dll\"\r\n"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(script.find("I18N"), std::string::npos);
+  EXPECT_EQ(script.find("keytool"), std::string::npos);
+  ASSERT_EQ(w_.Run(PKGBUILD_EXE, {"-dC:\\out\\jre.exe", "C:\\out\\jre.scr"}, w_.C("out")).code, 0);
+
+  w_.path = "C:\\WINDOWS\\system32";  // no registry, no KOV installation
+  Outcome first = w_.Run(INSTCON_EXE, {"-xC:\\out\\jre.exe", "-tC:\\t", "-JD:\\kov\\"}, w_.C(""));
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_EQ(DiffTrees(w_.C("jdk/jre"), w_.D("kov/bin/JRE1.3.1"), {"I18N.JAR", "keytool.exe"}), "");
+  EXPECT_EQ(LoadText(w_.D("kov/bin/kovini.ini")),
+            Ini({kJreKey + " = \"D:\\kov\\bin\\JRE1.3.1\"", "KOV_Home = \"D:\\kov\""}));
+  std::string log = LoadText(w_.C("t/Uninst.log"));
+  EXPECT_NE(log.find("CREATED     D:\\kov\\bin\\JRE1.3.1\\bin\\hotspot\\jvm.dll\r\n"), std::string::npos) << log;
+
+  SaveText(w_.D("kov/bin/JRE1.3.1/bin/java.exe"), "changed by the user");
+  w_.path = "D:\\kov\\bin";
+  Outcome second = w_.Run(INSTCON_EXE, {"-xC:\\out\\jre.exe", "-tC:\\t"}, w_.C(""));
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_EQ(LoadText(w_.D("kov/bin/JRE1.3.1/bin/java.exe")), "changed by the user");
+  log = LoadText(w_.C("t/Uninst.log"));
+  EXPECT_NE(log.find("INIKEY \"[KOV]\\" + kJreKey + "\" OLD: \"D:\\kov\\bin\\JRE1.3.1\" NEW: \"D:\\kov\\bin\\JRE1.3.1\"\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("CREATED     D:\\kov\\bin\\JRE"), std::string::npos) << log;
+  EXPECT_EQ(log.find("REPLACED    D:\\kov\\bin\\JRE"), std::string::npos) << log;
+}
+#endif
+
+// A JRE-less package without run-time files needs neither -J nor a Java
+// runtime, and touches no configuration.
+TEST_F(InstconTest, JreLessPackageWithoutRuntimeFiles) {
+  Save(w_.C("p.exe"), MakePackage({{"FILE \"docs\\read me.txt\"", BytesOf("hello")}, {"BAT x.bat", {}}},
+                                  kVersion + "-", false));
+  Outcome o = Instcon({"-xC:\\p.exe", "-l"}, w_.C(""));
+  ASSERT_EQ(o.code, 0) << o.out;
+  EXPECT_NE(o.out.find("  GetSignature(): JRE-less mode detected.\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("MainLoop::FILE(): Create file: 'docs\\read me.txt'.\n"), std::string::npos) << o.out;
+  EXPECT_EQ(LoadText(w_.C("docs/read me.txt")), "hello");
+  EXPECT_TRUE(fs::exists(w_.C("x.bat")));
+  EXPECT_EQ(fs::file_size(w_.C("x.bat")), 0u);  // an empty body makes an empty file
+  EXPECT_EQ(LoadText(w_.C("Uninst.log")), Lines({"CREATED     docs\\read me.txt", "CREATED     x.bat"}));
+  EXPECT_FALSE(fs::exists(w_.C("TEMP")));
+}
+
+// A JRE-less package with run-time files keeps a "JRELESS" key unless one
+// is there.
+TEST_F(InstconTest, JreLessPackageWithRuntimeFiles) {
+  Save(w_.C("p.exe"), MakePackage({{"KOVFILE bin\\a.dll", BytesOf("a")}}, kVersion + "-", false));
+  Outcome o = Instcon({"-xC:\\p.exe", "-JD:\\rt", "-uC:\\log.txt"}, w_.C(""));
+  ASSERT_EQ(o.code, 0) << o.out;
+  EXPECT_EQ(LoadText(w_.D("rt/bin/kovini.ini")), Ini({kJreKey + " = \"JRELESS\"", "KOV_Home = \"D:\\rt\""}));
+  EXPECT_EQ(LoadText(w_.C("log.txt")),
+            Lines({"CREATED     D:\\rt\\bin\\a.dll", "INIKEY \"[KOV]\\KOV_Home\" NEW: \"D:\\rt\"",
+                   "INIKEY \"[KOV]\\" + kJreKey + "\" NEW: \"JRELESS\""}));
+}
+
+// -n traces every step, writes no file of the package and changes no key,
+// but keeps the log with its lines.
+TEST_F(InstconTest, NoFileCreation) {
+  w_.InstalledJre();
+  Save(w_.C("p.exe"), MakePackage({{"FILE a.txt", BytesOf("aaa")}, {"KOVFILE \"bin\\r.dll\" 38797316 ignored", BytesOf("r")}},
+                                  kVersion, true));
+  Outcome o = Instcon({"-xC:\\p.exe", "-n", "-tC:\\t", "-JD:\\rt"}, w_.C(""));
+  ASSERT_EQ(o.code, 0) << o.out;
+  EXPECT_NE(o.out.find("  GetSignature(): ZIP ON mode detected.\n  GetSignature(): versionId found: '38797316'.\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("--------------------------------------------------'.\n"
+                       "MainLoop::FILE(): Create file: 'C:\\t\\a.txt'.\n"
+                       "  wrFile(): trying to create: 'C:\\t\\a.txt' ("),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("            (file creation is turned OFF - skip body data)\n"), std::string::npos);
+  EXPECT_NE(o.out.find("   WriteKovHome(): Create '[KOV]\\KOV_Home' := 'D:\\rt'.\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(w_.C("t/a.txt")));
+  EXPECT_FALSE(fs::exists(w_.D("rt/bin/r.dll")));
+  EXPECT_EQ(LoadText(w_.C("t/Uninst.log")), Lines({"CREATED     C:\\t\\a.txt", "CREATED     D:\\rt\\bin\\r.dll"}));
+  EXPECT_EQ(fs::file_size(w_.D("rt/bin/kovini.ini")), 0u);  // created, never changed
+}
+
+TEST_F(InstconTest, Usage) {
+  const std::string usage =
+      "\nUsage:\n  Instcon -[Jlntux]\n"
+      "-J<fill path>  install KOV run-time to the specified path\n"
+      "-l             print log\n"
+      "-n             don't create files, print log\n"
+      "-t<dir>        target directory  ('.' is default)\n"
+      "-u             don't create uninstall log\n"
+      "-u<fname>      uninstall log name ('Uninst.log' is default)\n"
+      "-x<filename>   extract file name ('Instcon' is default)\n\n";
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"-q"}, {"file"}, {"-J"}, {"-Jrel\\dir"}, {"-JD:\\a\\\\b"}, {"-JD:x"}, {"-t"}, {"-x"}, {"-lx"}, {"-"}}) {
+    Outcome o = Instcon(args, w_.C(""));
+    EXPECT_EQ(o.code, 2) << args[0];
+    EXPECT_EQ(o.out, usage) << args[0];
+  }
+  EXPECT_FALSE(fs::exists(w_.C("Uninst.log")));
+}
+
+// Broken packages: the message, exit code 1, and nothing written but the
+// log in the target directory.
+TEST_F(InstconTest, BrokenPackages) {
+  Bytes good = MakePackage({{"FILE a.txt", BytesOf("a")}}, kVersion, false);
+  Bytes badSignature = good;
+  badSignature[badSignature.size() - 9] = 'X';
+  Bytes badMode = good;
+  badMode[badMode.size() - 5] = 'Q';
+  Bytes badOffset = good;
+  badOffset[badOffset.size() - 4] = static_cast<std::uint8_t>(good.size() - 44);
+  Bytes truncatedRaw = MakePackage({{"FILE a.txt", BytesOf("abcdef")}}, kVersion, false);
+  truncatedRaw[4] = 200;  // the record claims more than the package holds
+  // A compressed body without its last two code bytes.
+  Bytes truncatedZip = MakePackage({{"FILE a.txt", Bytes(3000, 'x')}}, kVersion, true);
+  truncatedZip.erase(truncatedZip.end() - 47, truncatedZip.end() - 45);
+  truncatedZip[4] = static_cast<std::uint8_t>(truncatedZip[4] - 2);
+  struct Case {
+    const char* what;
+    Bytes package;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"short", Bytes(44, 0), {}, "Bad source file: C:\\p.exe"},
+      {"signature", badSignature, {}, "Wrong source file signature: C:\\p.exe"},
+      {"mode", badMode, {}, "Bad source file signature: C:\\p.exe"},
+      {"offset", badOffset, {}, "Bad source file C:\\p.exe - wrong offset."},
+      {"stamp", MakePackage({}, "65539", false), {}, "Wrong version stamp found in archive."},
+      {"raw body", truncatedRaw, {"-JD:\\rt"}, "Damaged record found in package."},
+      {"unknown", MakePackage({{"FILE a", {}}, {"COPY a b", {}}}, kVersion, false), {"-JD:\\rt"},
+       "Wrong command found :'COPY'."},
+      {"empty", MakePackage({{"FILE a", {}}, {" \t", {}}}, kVersion, false), {"-JD:\\rt"},
+       "Empty command detected in package."},
+      {"file args", MakePackage({{"FILE a b", {}}}, kVersion, false), {"-JD:\\rt"},
+       "Wrong arguments for FILE(filename) call."},
+      {"bat args", MakePackage({{"BAT", {}}}, kVersion, false), {"-JD:\\rt"},
+       "Wrong arguments for FILE(filename) call."},
+      {"kovfile args", MakePackage({{"KOVFILE", {}}}, kVersion, false), {"-JD:\\rt"},
+       "Wrong arguments for KOVFILE(filename) call."},
+      {"jre args", MakePackage({{"JRE a b", {}}}, kVersion, false), {"-JD:\\rt"},
+       "Wrong arguments for JRE(filename) call."},
+      {"no -J", good, {}, "Use '-J<dir>' key to install new KOV run-time."},
+      {"jre-less", MakePackage({{"JRE a", {}}}, kVersion + "-", false), {"-JD:\\rt"}, "Bad JRE-less mode package."},
+      {"no runtime", good, {"-JD:\\rt"}, "You should have JDK(JRE) 1.3.1 installed to deploy this package."},
+      {"zip body", truncatedZip, {"-JD:\\rt"}, "Unexpected end of compressed data in package."},
+      {"missing", {}, {"-xC:\\none.exe"}, "Can not open file: C:\\none.exe."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    World& w = w_;
+    w.registry.clear();
+    if (c.what != std::string("no runtime")) w.InstalledJre();
+    if (!c.package.empty()) Save(w.C("p.exe"), c.package);
+    fs::path target = w.C("t" + std::to_string(n++));
+    auto before = Snapshot(w, target);
+    // The case's own options come first: the first occurrence wins.
+    std::vector<std::string> args = c.args;
+    args.push_back("-xC:\\p.exe");
+    args.push_back("-tC:\\" + target.filename().string());
+    Outcome o = Instcon(args, w.C(""));
+    EXPECT_EQ(o.code, 1) << c.what << "\n" << o.out;
+    EXPECT_EQ(o.out, "\n*** Error: " + c.message + "\n") << c.what;
+    EXPECT_EQ(Snapshot(w, target), before) << c.what;
+    if (fs::exists(target)) {
+      for (const auto& e : fs::directory_iterator(target)) EXPECT_EQ(e.path().filename(), "Uninst.log") << c.what;
+      EXPECT_EQ(LoadText(target / "Uninst.log"), "") << c.what;
+    }
+  }
+}
+
+// Hostile packages: no record may write outside the target directory or
+// the run-time home, and none is cut short; a package is refused before
+// its first file is written.
+TEST_F(InstconTest, HostilePackages) {
+  w_.InstalledJre();
+  std::string longName(260, 'n');
+  struct Case {
+    std::string command;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"FILE ..\\evil.txt", "Bad file name in package: '..\\evil.txt'."},
+      {"FILE \"sub\\..\\..\\evil.txt\"", "Bad file name in package: 'sub\\..\\..\\evil.txt'."},
+      {"FILE sub/../../evil.txt", "Bad file name in package: 'sub/../../evil.txt'."},
+      {"FILE \"... \\evil.txt\"", "Bad file name in package: '... \\evil.txt'."},
+      {"FILE C:\\evil.txt", "Bad file name in package: 'C:\\evil.txt'."},
+      {"FILE C:evil.txt", "Bad file name in package: 'C:evil.txt'."},
+      {"FILE \\evil.txt", "Bad file name in package: '\\evil.txt'."},
+      {"FILE /evil.txt", "Bad file name in package: '/evil.txt'."},
+      {"FILE \\\\server\\share\\evil.txt", "Bad file name in package: '\\\\server\\share\\evil.txt'."},
+      {"FILE \"\"", "Bad file name in package: ''."},
+      {"KOVFILE ..\\..\\evil.dll 38797316", "Bad file name in package: '..\\..\\evil.dll'."},
+      {"JRE ..\\..\\..\\..\\evil.jar", "Bad file name in package: '..\\..\\..\\..\\evil.jar'."},
+      {"FILE " + longName, "Too long file name in package: 'C:\\t\\" + longName + "'."},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(w_.C("t"));
+    // A good record first: nothing at all is installed.
+    Save(w_.C("p.exe"), MakePackage({{"FILE first.txt", BytesOf("1")}, {c.command, BytesOf("evil")}}, kVersion, false));
+    auto before = Snapshot(w_, w_.C("t"));
+    Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\t", "-JD:\\rt"}, w_.C(""));
+    EXPECT_EQ(o.code, 1) << c.command;
+    EXPECT_EQ(o.out, "\n*** Error: " + c.message + "\n") << c.command;
+    EXPECT_EQ(Snapshot(w_, w_.C("t")), before) << c.command;
+    EXPECT_FALSE(fs::exists(w_.C("t/first.txt"))) << c.command;
+    EXPECT_EQ(LoadText(w_.C("t/Uninst.log")), "") << c.command;
+  }
+
+  // A record size far past the package, and a compressed body whose length
+  // field promises gigabytes.
+  Bytes hugeRecord = MakePackage({{"FILE a.txt", BytesOf("a")}}, kVersion, false);
+  hugeRecord[4 + 3] = 0x7F;
+  Save(w_.C("p.exe"), hugeRecord);
+  Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\h", "-JD:\\rt"}, w_.C(""));
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, "\n*** Error: Damaged record found in package.\n");
+
+  Bytes bomb = MakePackage({{"FILE first.txt", BytesOf("first")}, {"FILE big.bin", Bytes(100, 0)}}, kVersion, true);
+  // The second body's length field: after the head, the first record and
+  // the second record's size and command line.
+  std::size_t firstSize = bomb[4] | bomb[5] << 8;
+  std::size_t lengthField = 4 + firstSize + 4 + std::string("FILE big.bin").size() + 1;
+  bomb[lengthField + 3] = 0x7F;
+  Save(w_.C("p.exe"), bomb);
+  o = Instcon({"-xC:\\p.exe", "-tC:\\z", "-JD:\\rt"}, w_.C(""));
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, "\n*** Error: Unexpected end of compressed data in package.\n");
+  // The file cut short is gone; the log lists exactly what is installed.
+  EXPECT_EQ(LoadText(w_.C("z/first.txt")), "first");
+  EXPECT_FALSE(fs::exists(w_.C("z/big.bin")));
+  EXPECT_EQ(LoadText(w_.C("z/Uninst.log")), Lines({"CREATED     C:\\z\\first.txt"}));
+}
+
+// Where the uninstall log goes.
+TEST_F(InstconTest, UninstallLogPlaces) {
+  Bytes p = MakePackage({{"FILE a.txt", BytesOf("a")}}, kVersion + "-", false);
+  Save(w_.C("p.exe"), p);
+  ASSERT_EQ(Instcon({"-xC:\\p.exe", "-tC:\\t1", "-u"}, w_.C("")).code, 0);
+  EXPECT_TRUE(fs::exists(w_.C("t1/a.txt")));
+  EXPECT_FALSE(fs::exists(w_.C("t1/Uninst.log")));
+  ASSERT_EQ(Instcon({"-xC:\\p.exe", "-tC:\\t2", "-ulog.txt"}, w_.C("")).code, 0);
+  EXPECT_EQ(LoadText(w_.C("t2/log.txt")), "CREATED     C:\\t2\\a.txt\r\n");
+  ASSERT_EQ(Instcon({"-xC:\\p.exe", "-tC:\\t3", "-uD:\\logs\\i.log", "-ufirst-wins.log"}, w_.C("")).code, 0);
+  EXPECT_EQ(LoadText(w_.D("logs/i.log")), "CREATED     C:\\t3\\a.txt\r\n");
+  EXPECT_FALSE(fs::exists(w_.C("t3/first-wins.log")));
+}
+
+}  // namespace

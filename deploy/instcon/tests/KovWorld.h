@@ -1,0 +1,248 @@
+// Test support for the deployment programs: mingw-built fixture
+// executables and DLLs carrying version stamps, and a temporary world of
+// Windows drives (C: and D: mapped onto temporary directories) in which
+// Pkglist, Pkgbuild and packages run as separate processes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kovworld {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+inline std::string Shell(const std::string& cmd, int* code = nullptr) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = ::pclose(p);
+  if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline Bytes Load(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline std::string LoadText(const fs::path& p) {
+  Bytes b = Load(p);
+  return std::string(b.begin(), b.end());
+}
+
+inline void Save(const fs::path& p, const Bytes& b) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+inline void SaveText(const fs::path& p, const std::string& s) { Save(p, Bytes(s.begin(), s.end())); }
+
+// A file of the given size whose bytes are never written (sparse): the
+// characteristic files of a Java runtime are checked by size only.
+inline void SizedFile(const fs::path& p, std::uintmax_t size) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).close();
+  fs::resize_file(p, size);
+}
+
+// The fixture binaries, built once per build tree by the mingw-w64 cross
+// tool chain; every image carries its stamp in the linker's image version
+// and, like the system's own executables, 4D 5A 80 00 at its start.
+//   KOV run-time 0x250 / Java index 4: kvrt2504.dll, kvcl2504.dll,
+//     kawt2504.dll, kswg2504.dll, bindor250.dll, ncomp250.dll
+//   newer/kvrt2504.dll 0x251, older/kvrt2504.dll 0x24F, idx5/kvrt2504.dll
+//     index 5
+//   application 0x250 / 4: app.exe (imports util.dll, kvrt2504.dll and
+//     kawt2504.dll), util.dll (imports kvrt2504.dll), tool.exe (imports
+//     kvrt2504.dll)
+//   other.exe 0x251 / 4, old.exe 0x101 / 4 (imports kvrt2504.dll)
+inline const fs::path& Fixtures() {
+  static const fs::path dir = [] {
+    fs::path final = fs::path(NC_BINARY_DIR) / "deploy" / "kov-fixtures";
+    if (fs::exists(final / "done")) return final;
+    fs::path work = final.string() + ".tmp" + std::to_string(::getpid());
+    fs::create_directories(work);
+    std::ofstream(work / "rt.c") << "__declspec(dllexport) int rt(int x) { return x + 1; }\n";
+    std::ofstream(work / "util.c") << "__declspec(dllimport) int rt(int);\n"
+                                      "__declspec(dllexport) int util(int x) { return rt(x) * 2; }\n";
+    std::ofstream(work / "app.c") << "__declspec(dllimport) int rt(int);\n__declspec(dllimport) int util(int);\n"
+                                     "int main(void) { return rt(util(1)); }\n";
+    std::ofstream(work / "tool.c") << "__declspec(dllimport) int rt(int);\nint main(void) { return rt(2); }\n";
+    std::ofstream(work / "other.c") << "int main(void) { return 3; }\n";
+    auto stamp = [](int major, int minor) {
+      return " -Wl,--major-image-version," + std::to_string(major) + ",--minor-image-version," + std::to_string(minor);
+    };
+    std::string cc = "cd " + Quote(work.string()) + " && i686-w64-mingw32-gcc -O1 -s ";
+    std::vector<std::string> steps = {
+        "mkdir -p newer older idx5",
+        cc + "-shared -o kvrt2504.dll rt.c" + stamp(592, 4),
+        cc + "-shared -o kvcl2504.dll rt.c" + stamp(592, 4),
+        cc + "-shared -o kawt2504.dll rt.c" + stamp(592, 4),
+        cc + "-shared -o kswg2504.dll rt.c" + stamp(592, 4),
+        cc + "-shared -o bindor250.dll rt.c" + stamp(592, 4),
+        cc + "-shared -o ncomp250.dll rt.c" + stamp(592, 4),
+        cc + "-shared -o newer/kvrt2504.dll rt.c" + stamp(593, 4),
+        cc + "-shared -o older/kvrt2504.dll rt.c" + stamp(591, 4),
+        cc + "-shared -o idx5/kvrt2504.dll rt.c" + stamp(592, 5),
+        cc + "-shared -o util.dll util.c kvrt2504.dll" + stamp(592, 4),
+        cc + "-o app.exe app.c util.dll kvrt2504.dll kawt2504.dll" + stamp(592, 4),
+        cc + "-o tool.exe tool.c kvrt2504.dll" + stamp(592, 4),
+        cc + "-o other.exe other.c" + stamp(593, 4),
+        cc + "-o old.exe tool.c kvrt2504.dll" + stamp(257, 4),
+    };
+    std::string log;
+    for (const std::string& step : steps) {
+      int code = 0;
+      log += Shell("cd " + Quote(work.string()) + " && " + step + " 2>&1", &code);
+      if (code != 0) {
+        ADD_FAILURE() << "fixture build failed: " << step << "\n" << log;
+        return work;
+      }
+    }
+    for (const auto& e : fs::recursive_directory_iterator(work)) {
+      std::string ext = e.path().extension().string();
+      if (ext != ".dll" && ext != ".exe") continue;
+      Bytes b = Load(e.path());
+      b[2] = 0x80;
+      Save(e.path(), b);
+    }
+    std::ofstream(work / "done").close();
+    std::error_code ec;
+    fs::rename(work, final, ec);
+    if (ec) fs::remove_all(work);  // another process was first
+    return final;
+  }();
+  return dir;
+}
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+};
+
+// A temporary directory tree with C: and D: mapped onto its "c" and "d"
+// folders.  Programs run in it with a PATH, the drive map and the registry
+// fixture of the world.
+class World {
+public:
+  World() {
+    char tmpl[] = "/tmp/kovworld_XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) ADD_FAILURE() << "mkdtemp";
+    char real[PATH_MAX];
+    root_ = ::realpath(tmpl, real) != nullptr ? real : tmpl;
+    fs::create_directories(root_ / "c");
+    fs::create_directories(root_ / "d");
+    // The system DLLs every mingw program imports, where SearchPath finds them.
+    SaveText(C("WINDOWS/system32/KERNEL32.dll"), "system");
+    SaveText(C("WINDOWS/system32/msvcrt.dll"), "system");
+  }
+  ~World() { fs::remove_all(root_); }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  fs::path C(const std::string& rel) const { return root_ / "c" / rel; }
+  fs::path D(const std::string& rel) const { return root_ / "d" / rel; }
+  const fs::path& Root() const { return root_; }
+
+  // Windows PATH of the programs run (directories separated by ';').
+  std::string path = "C:\\WINDOWS\\system32";
+  // The registry fixture's text; empty: no registry.
+  std::string registry;
+
+  Outcome Run(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd) const {
+    std::string reg;
+    if (!registry.empty()) {
+      SaveText(root_ / "registry.reg", registry);
+      reg = (root_ / "registry.reg").string();
+    }
+    std::string cmd = "cd " + Quote(cwd.string()) + " && env PATH=" + Quote(path) +
+                      " NC_DRIVES=" + Quote("C:=" + (root_ / "c").string() + ";D:=" + (root_ / "d").string()) +
+                      " NC_REGISTRY=" + Quote(reg) + " " + Quote(exe);
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    Outcome o;
+    o.out = Shell(cmd + " 2>&1", &o.code);
+    return o;
+  }
+
+  void Fixture(const std::string& name, const fs::path& to) const {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(Fixtures() / name, to, fs::copy_options::overwrite_existing);
+  }
+
+  // The developer's machine: the application in C:\app, the KOV run-time
+  // in C:\kov (kovini.ini in C:\kov\bin, which is on PATH).
+  void Developer() {
+    Fixture("app.exe", C("app/app.exe"));
+    Fixture("util.dll", C("app/util.dll"));
+    Fixture("tool.exe", C("app/sub/tool.exe"));
+    // A DLL without stamp: packaged, its imports not followed.
+    Bytes plain = Load(Fixtures() / "kvcl2504.dll");
+    plain[2] = 0x90;
+    Save(C("app/plain.dll"), plain);
+    SaveText(C("app/setup.bat"), "@echo installed\r\n");
+    for (const char* dll : {"kvrt2504.dll", "kvcl2504.dll", "kawt2504.dll", "kswg2504.dll", "bindor250.dll",
+                            "ncomp250.dll"})
+      Fixture(dll, C(std::string("kov/bin/") + dll));
+    SaveText(C("kov/bin/kvio2504.dll"), "a run-time file without a stamp");
+    SaveText(C("kov/bin/Lnkbuilder.exe"), "the shortcut helper");
+    SaveText(C("kov/bin/kovini.ini"), "# KOV Configuration File, ver.1.0\r\n[KOV]\r\nKOV_Home = \"C:\\kov\"\r\n.\r\n");
+    path = "C:\\kov\\bin;C:\\WINDOWS\\system32";
+  }
+
+  // An installed Java runtime 1.3.1 (index 4) in C:\Program Files\JavaSoft,
+  // named by the registry's Runtime Environment key.
+  void InstalledJre() {
+    fs::path jre = C("Program Files/JavaSoft/JRE/1.3.1");
+    SizedFile(jre / "lib/rt.jar", 12098431);
+    SizedFile(jre / "bin/awt.dll", 1003592);
+    SizedFile(jre / "bin/hotspot/jvm.dll", 765952);
+    registry =
+        "REGEDIT4\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.3]\r\n"
+        "\"JavaHome\"=\"C:\\\\Program Files\\\\JavaSoft\\\\JRE\\\\1.3.1\"\r\n";
+  }
+
+  // The files of a Java runtime that a package carries (Pkglist -R).
+  void PackagedJre() {
+    SaveText(C("jdk/jre/bin/java.exe"), "java");
+    SaveText(C("jdk/jre/bin/hotspot/jvm.dll"), "jvm");
+    SaveText(C("jdk/jre/lib/rt.jar"), "classes");
+    SaveText(C("jdk/jre/lib/I18N.JAR"), "left out");
+    SaveText(C("jdk/jre/bin/keytool.exe"), "left out");
+  }
+
+private:
+  fs::path root_;
+};
+
+// Whether two trees hold the same files with the same bytes (diff -r),
+// leaving out the named entries.
+inline std::string DiffTrees(const fs::path& a, const fs::path& b, const std::vector<std::string>& exclude = {}) {
+  std::string cmd = "diff -r";
+  for (const std::string& x : exclude) cmd += " -x " + Quote(x);
+  int code = 0;
+  std::string out = Shell(cmd + " " + Quote(a.string()) + " " + Quote(b.string()) + " 2>&1", &code);
+  return code == 0 ? "" : out.empty() ? "diff failed" : out;
+}
+
+}  // namespace kovworld
