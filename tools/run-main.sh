@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# The main job: until the compiler can compile classes end to end, the
-# environment self-check of the compiler library.
+# The main job: the stand-in host program natc drives the compiler library
+# over the bundled example program (examples/, compiled with ecj -1.4 at
+# build time): every class is handed over, the classes it uses from the JDK
+# are described by natc, and the object files' names are listed.
 set -euo pipefail
 BUILD=${1:-build}
-exec "$BUILD/natcomp/selfcheck"
+classes="$BUILD/examples/classes"
+out="$BUILD/examples/out"
+if [ ! -d "$classes" ]; then
+  echo "run-main: the example program was not built ($classes); is ecj installed?" >&2
+  exit 1
+fi
+echo "natc: compiling the example program in $classes"
+"$BUILD/bin/natc" -o "$out" "$classes"

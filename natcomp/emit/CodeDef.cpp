@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -76,23 +77,40 @@ void AsmLine(const char* format, ...) {
 }
 
 // The kind's text form of a fixup line (before the value and the suffix).
+// Every name in it is a symbol GNU as accepts; those that no data line
+// defines are listed with AsmSymbolDefinitions in the header.
 const char* FixupFormat(std::uint8_t kind) {
   switch (kind) {
-    case fx_compbase: return "        .long   COMPBASE + OFFSET %s";
+    case fx_compbase: return "        .long   COMPBASE+%s";
     case fx_tdrel16: return "        .short  %s";
-    case fx_tdindex: return "        .short  TO_TD_FIXUP(%s)";
+    case fx_tdindex: return "        .short  TDINDEX.%s";
     case fx_codeseg: return "        .long   CODESEG_ADR";
     case fx_codesize: return "        .long   CODESEG_SIZE";
-    case fx_offset: return "        .long   OFFSET %s";
-    case fx_jstring: return "        .long   JSTRING#%d";
-    case fx_tdstring: return "        .long   TDstr(%s)";
+    case fx_jstring: return "        .long   JSTRING.%d";
+    case fx_tdstring: return "        .long   TDSTR.%s";
     default: return "        .long   %s";
+  }
+}
+
+// What follows the value: the self-relative form counts from the end of the
+// 4-byte field, as the binary form's writer resolves it; the others subtract
+// the reference point of their kind.
+const char* FixupSuffix(std::uint8_t kind) {
+  switch (kind) {
+    case fx_rel: return "-(.+4)";
+    case fx_tdrel:
+    case fx_tdrel16: return "-type_desc";
+    case fx_offset: return "-CODESEG_ADR";
+    default: return "";
   }
 }
 
 bool FixupWithoutObject(std::uint8_t kind) {
   return kind == fx_codeseg || kind == fx_codesize || kind == fx_jstring;
 }
+
+// The objects named by kind-16 lines since AsmSymbolDefinitions last ran.
+std::vector<std::string> string_symbols;
 
 void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
   std::array<char, kLinePlaces> name{};
@@ -106,11 +124,13 @@ void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
   else
     std::snprintf(line.data(), line.size(), "%s", format);
   std::size_t n = std::strlen(line.data());
-  if (value != 0) n += std::snprintf(line.data() + n, line.size() - std::min(n, line.size()), "%+d", value);
-  // The self-relative form subtracts the location counter, which the GNU
-  // assembler spells ".".
-  const char* suffix = kind == fx_rel ? "-." : (kind == fx_tdrel || kind == fx_tdrel16) ? "-type_desc" : "";
-  if (n < line.size()) std::snprintf(line.data() + n, line.size() - n, "%s", suffix);
+  // The string number of kind 15 is its symbol, not an addend: the binary
+  // form leaves the field zero.
+  if (value != 0 && kind != fx_jstring)
+    n += std::snprintf(line.data() + n, line.size() - std::min(n, line.size()), "%+d", value);
+  if (n < line.size()) std::snprintf(line.data() + n, line.size() - n, "%s", FixupSuffix(kind));
+  if (kind == fx_tdstring && std::find(string_symbols.begin(), string_symbols.end(), name.data()) == string_symbols.end())
+    string_symbols.emplace_back(name.data());
   AddAsmLine(line.data());
 }
 
@@ -249,11 +269,26 @@ void GenLong(std::int32_t l) {
 }
 
 void GenReal(double value, std::int32_t size) {
-  // Enough digits that the assembler reads back exactly the same value.
+  // Enough digits that the assembler reads back exactly the same value.  The
+  // assembler reads "nan" as a NaN of its own choosing, so a NaN is written
+  // as its bits.
   if (Options::GenAsm()) {
     switch (size) {
-      case 4: AsmLine("        .float  %.9g", static_cast<double>(static_cast<float>(value))); break;
-      case 8: AsmLine("        .double %.17g", value); break;
+      case 4: {
+        float f = static_cast<float>(value);
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        if (std::isnan(f)) AsmLine("        .long   0x%08X", bits);
+        else AsmLine("        .float  %.9g", static_cast<double>(f));
+        break;
+      }
+      case 8: {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        if (std::isnan(value)) AsmLine("        .quad   0x%016llX", static_cast<unsigned long long>(bits));
+        else AsmLine("        .double %.17g", value);
+        break;
+      }
       default: NC_FAIL(kNoBranch);
     }
   } else if (size == 4) {
@@ -354,7 +389,7 @@ void GenAlign(std::int32_t n) {
   if (!Options::GenAsm()) return;
   switch (n) {
     case 1: break;
-    case 2: AddAsmLine("        .even"); break;
+    case 2: AddAsmLine("        .balign 2"); break;  // ".even" is unknown to as on ELF
     case 4: AddAsmLine("        .align  4"); break;
     case 8: AddAsmLine("        .align  8"); break;
     case 16: AddAsmLine("        .align  16"); break;
@@ -544,6 +579,27 @@ void AddAsmLineAt(std::string_view text, std::int32_t index) {
     if ((*s.xrefs)[i].offset > index) ++(*s.xrefs)[i].offset;
   s.lines[index] = LineCopy(text);
   ++s.length;
+}
+
+// ---------------------------------------------------------------------------
+// Symbols of the assembler-text form
+
+std::vector<std::string> AsmSymbolDefinitions(std::string_view codeStart, std::string_view codeEnd,
+                                              std::string_view typeDesc) {
+  auto set = [](std::string_view symbol, std::string_view value) {
+    std::string line = "        .set    ";
+    line.append(symbol).append(", ").append(value);
+    return line;
+  };
+  std::string start(codeStart);
+  std::vector<std::string> out;
+  out.push_back(set(kCompBaseSymbol, "0"));
+  out.push_back(set(kCodeStartSymbol, start));
+  out.push_back(set(kCodeSizeSymbol, std::string(codeEnd) + "-" + start));
+  if (!typeDesc.empty()) out.push_back(set(kTypeDescSymbol, typeDesc));
+  for (const std::string& name : string_symbols) out.push_back(set(std::string(kTdStringPrefix) + name, name));
+  string_symbols.clear();
+  return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,21 +40,22 @@ struct fixup_desc {
   std::uint8_t kind = 0;
 };
 
-// Fixup kinds.
+// Fixup kinds.  The comment after each kind gives its assembler-text form
+// (x the object's external name, v the value written "%+d" when not 0).
 enum : std::uint8_t {
-  fx_addr = 0,        // address of the object plus value
-  fx_rel = 1,         // self-relative displacement
-  fx_dbgaddr = 2,     // symbol address in debug records
-  fx_compbase = 3,    // class-descriptor entry relative to COMPBASE
-  fx_tdrel = 8,       // object address less type_desc
-  fx_tdrel16 = 9,     // the same, 16 bits
-  fx_tdindex = 10,    // 16-bit type-descriptor index
-  fx_codeseg = 11,    // start of the module's code segment
-  fx_codesize = 12,   // size of the module's code segment
-  fx_offset = 13,     // class-descriptor entry, plain offset
-  fx_direct = 14,     // added directly by the descriptor builder
-  fx_jstring = 15,    // Java string number
-  fx_tdstring = 16,   // type-descriptor string
+  fx_addr = 0,        // address of the object plus value           x+v
+  fx_rel = 1,         // displacement from the end of the field       x+v-(.+4)
+  fx_dbgaddr = 2,     // symbol address in debug records              x+v
+  fx_compbase = 3,    // code address in the compilation-base form    COMPBASE+x+v
+  fx_tdrel = 8,       // object address less type_desc                x+v-type_desc
+  fx_tdrel16 = 9,     // the same, 16 bits                            x+v-type_desc
+  fx_tdindex = 10,    // 16-bit type-descriptor index                 TDINDEX.x+v
+  fx_codeseg = 11,    // start of the module's code segment           CODESEG_ADR+v
+  fx_codesize = 12,   // size of the module's code segment            CODESEG_SIZE+v
+  fx_offset = 13,     // offset of a procedure in the module's code   x+v-CODESEG_ADR
+  fx_direct = 14,     // added directly by the descriptor builder     x+v
+  fx_jstring = 15,    // Java string number v                         JSTRING.v
+  fx_tdstring = 16,   // type-descriptor string of the object         TDSTR.x+v
 };
 
 // A source position of an offset (binary) or a line (text).
@@ -149,6 +151,51 @@ void AddFixup(pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std
 void AddXref(std::int32_t offset, const xiEnv::TPOS& pos);
 void AddAsmLine(std::string_view text);
 void AddAsmLineAt(std::string_view text, std::int32_t index);
+
+// ---------------------------------------------------------------------------
+// Symbols of the assembler-text form
+//
+// The text form of a fixup names symbols that no data line defines.  The
+// object-file writer of the assembler text defines them, with .set, so that
+// the assembled file holds what the binary form's writer would produce:
+//
+//   .set COMPBASE, 0                      the compilation base: addresses of
+//                                         kind 3 are plain addresses
+//   .set CODESEG_ADR, <code start>        a label at the first byte of the
+//                                         class's code (kinds 11 and 13)
+//   .set CODESEG_SIZE, <code end>-<code start>
+//                                         the size of the class's code (kind 12)
+//   .set type_desc, <descriptor symbol>   the class's type descriptor (kinds
+//                                         8 and 9; the object must lie in the
+//                                         same section, else as rejects it)
+//   .set TDSTR.<x>, <x>                   for every object x named by a kind-16
+//                                         line: the bytes of its string
+//
+// AsmSymbolDefinitions gives exactly these lines.  Two families are not
+// defined there because only later stages know their values; the writer
+// defines them when it knows them, else they stay undefined symbols for
+// the linker (as emits a relocation against each):
+//   TDINDEX.<x>   the 16-bit type-descriptor number of the type object x
+//                 (kind 10; the text emitter's push of the index uses the
+//                 same name)
+//   JSTRING.<n>   the Java string literal number n (kind 15)
+inline constexpr std::string_view kCompBaseSymbol = "COMPBASE";
+inline constexpr std::string_view kCodeStartSymbol = "CODESEG_ADR";
+inline constexpr std::string_view kCodeSizeSymbol = "CODESEG_SIZE";
+inline constexpr std::string_view kTypeDescSymbol = "type_desc";
+inline constexpr std::string_view kTdIndexPrefix = "TDINDEX.";
+inline constexpr std::string_view kTdStringPrefix = "TDSTR.";
+inline constexpr std::string_view kJavaStringPrefix = "JSTRING.";
+
+// The .set lines that define the symbols above for one assembler file:
+// codeStart and codeEnd are labels the writer places at the first byte and
+// just after the last byte of the class's code, typeDesc the external name
+// of the class's type descriptor (none: no type_desc line).  The TDSTR.
+// lines are those of the kind-16 lines written since the previous call:
+// each call hands them over once, so the writer calls it once per file,
+// after all of the class's text has been made.
+std::vector<std::string> AsmSymbolDefinitions(std::string_view codeStart, std::string_view codeEnd,
+                                              std::string_view typeDesc);
 
 // Commands.
 void Init();

@@ -251,6 +251,8 @@ void SetParser() {
 }
 
 void TranslateClass(std::int32_t) {}
+void TranslatorIni() {}
+void WriteSymFile(std::int32_t) {}
 
 void Init() {
   NC_INIT_ONCE();

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,18 +37,31 @@ void NameOf(pcK::object_rec* obj, std::span<char> buffer) {
   std::snprintf(buffer.data(), buffer.size(), "%s", obj->name->c_str());
 }
 
+// Every test leaves the process-wide state it touches as it found it: the
+// naming procedure (which the external-naming module installs), the option
+// word, the generated objects and the table of locals.
 class CodeDefTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    savedNameProc = CodeDef::ObjectNameProc;
+    savedOptionWord = opAttrs::option_word;
+    savedGenObjects = opAttrs::gen_objects;
+    savedLocals = ir::locals;
+    savedNLocals = ir::nLocals;
     errors = emit_test::FreshEnvironment();
     CodeDef::InitModule();
     CodeDef::ObjectNameProc = NameOf;
     CodeDef::Init();
     TextMode(false);
+    CodeDef::AsmSymbolDefinitions("", "", "");  // hand over what earlier tests recorded
   }
   void TearDown() override {
     CodeDef::Exit();
-    TextMode(false);
+    CodeDef::ObjectNameProc = savedNameProc;
+    opAttrs::option_word = savedOptionWord;
+    opAttrs::gen_objects = savedGenObjects;
+    ir::locals = savedLocals;
+    ir::nLocals = savedNLocals;
   }
 
   segm_desc* Fresh() {
@@ -63,6 +78,13 @@ protected:
   }
 
   emit_test::RecordingErrors* errors = nullptr;
+
+private:
+  void (*savedNameProc)(pcK::object_rec*, std::span<char>) = nullptr;
+  decltype(opAttrs::option_word) savedOptionWord{};
+  pcK::object_rec* savedGenObjects = nullptr;
+  std::vector<ir::LocalType> savedLocals;
+  std::int32_t savedNLocals = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -80,19 +102,23 @@ TEST_F(CodeDefTest, TextFormsOfSingleItems) {
       {[](pcK::object_rec*) { CodeDef::GenByte(255); }, "        .byte   255"},
       {[](pcK::object_rec*) { CodeDef::GenByte(-1); }, "        .byte   255"},
       {[](pcK::object_rec*) { CodeDef::GenLong(-7); }, "        .long   -7"},
-      {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 7, CodeDef::fx_jstring); }, "        .long   JSTRING#7+7"},
+      {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 7, CodeDef::fx_jstring); }, "        .long   JSTRING.7"},
       {[](pcK::object_rec* o) { CodeDef::GenFixup(o, -4, CodeDef::fx_tdrel16); }, "        .short  x-4-type_desc"},
       {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 4, CodeDef::fx_tdrel); }, "        .long   x+4-type_desc"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_rel); }, "        .long   x-."},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_compbase); }, "        .long   COMPBASE + OFFSET x"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_tdindex); }, "        .short  TO_TD_FIXUP(x)"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_rel); }, "        .long   x-(.+4)"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_compbase); }, "        .long   COMPBASE+x"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_tdindex); }, "        .short  TDINDEX.x"},
       {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg); }, "        .long   CODESEG_ADR"},
       {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize); }, "        .long   CODESEG_SIZE"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_offset); }, "        .long   OFFSET x"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_tdstring); }, "        .long   TDstr(x)"},
-      {[](pcK::object_rec*) { CodeDef::GenAlign(2); }, "        .even"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 8, CodeDef::fx_offset); }, "        .long   x+8-CODESEG_ADR"},
+      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_tdstring); }, "        .long   TDSTR.x"},
+      {[](pcK::object_rec*) { CodeDef::GenAlign(2); }, "        .balign 2"},
       {[](pcK::object_rec*) { CodeDef::GenAlign(16); }, "        .align  16"},
       {[](pcK::object_rec*) { CodeDef::GenReal(1.5, 4); }, "        .float  1.5"},
+      {[](pcK::object_rec*) { CodeDef::GenReal(std::numeric_limits<double>::quiet_NaN(), 4); },
+       "        .long   0x7FC00000"},
+      {[](pcK::object_rec*) { CodeDef::GenReal(std::numeric_limits<double>::quiet_NaN(), 8); },
+       "        .quad   0x7FF8000000000000"},
   };
   for (const Case& c : cases) {
     segm_desc* s = Fresh();
@@ -100,6 +126,22 @@ TEST_F(CodeDefTest, TextFormsOfSingleItems) {
     ASSERT_EQ(s->length, 1) << c.line;
     EXPECT_EQ(s->Line(0), c.line);
   }
+}
+
+TEST_F(CodeDefTest, SymbolDefinitionsOfTheTextForm) {
+  TextMode(true);
+  Fresh();
+  pcK::object_rec* s1 = Obj("s1");
+  CodeDef::GenFixup(s1, 0, CodeDef::fx_tdstring);
+  CodeDef::GenFixup(Obj("s2"), 0, CodeDef::fx_tdstring);
+  CodeDef::GenFixup(s1, 0, CodeDef::fx_tdstring);
+  EXPECT_EQ(CodeDef::AsmSymbolDefinitions("Ltext0", "Letext0", "C_td"),
+            (std::vector<std::string>{"        .set    COMPBASE, 0", "        .set    CODESEG_ADR, Ltext0",
+                                      "        .set    CODESEG_SIZE, Letext0-Ltext0", "        .set    type_desc, C_td",
+                                      "        .set    TDSTR.s1, s1", "        .set    TDSTR.s2, s2"}));
+  // The string symbols are handed over once; without a descriptor there is
+  // no type_desc line.
+  EXPECT_EQ(CodeDef::AsmSymbolDefinitions("a", "b", "").size(), 3u);
 }
 
 TEST_F(CodeDefTest, BinaryFixupsRecordAndLeavePlaceholders) {
@@ -346,12 +388,24 @@ TEST_F(CodeDefTest, SegmentsOfLocalsObjects) {
 // The two forms of one data script agree: the assembler reads the text form
 // into exactly the bytes of the binary form.
 
+// The objects the script names.  alpha and beta_2 stay undefined (external
+// symbols); gamma is data defined after the script's data, proc_p a
+// procedure defined in the code; the test's assembler file places them.
 struct ScriptObjects {
   pcK::object_rec* a = Obj("alpha");
   pcK::object_rec* b = Obj("beta_2");
+  pcK::object_rec* g = Obj("gamma");
+  pcK::object_rec* p = Obj("proc_p", pcK::ob_proc);
 };
 
-void DataScript(const ScriptObjects& o) {
+void DataScript(const ScriptObjects& o, segm_desc* seg) {
+  // Alignment as both forms give it: the text form's directive, and in the
+  // binary form the padding the layout writes.
+  auto align = [seg](std::int32_t n) {
+    CodeDef::GenAlign(n);
+    if (!Options::GenAsm())
+      while (seg->length % n != 0) CodeDef::GenByte(0);
+  };
   CodeDef::GenByte(0);
   CodeDef::GenByte(127);
   CodeDef::GenByte(128);
@@ -366,27 +420,46 @@ void DataScript(const ScriptObjects& o) {
   CodeDef::GenReal(0.1, 4);
   CodeDef::GenReal(-1e38, 4);
   CodeDef::GenReal(1.0e-40, 4);  // a denormal float
+  CodeDef::GenReal(std::numeric_limits<double>::infinity(), 4);
+  CodeDef::GenReal(std::numeric_limits<double>::quiet_NaN(), 4);
   CodeDef::GenReal(3.14159265358979, 8);
   CodeDef::GenReal(-2.5e-300, 8);
   CodeDef::GenReal(1.7976931348623157e308, 8);
   CodeDef::GenReal(0.1, 8);
+  CodeDef::GenReal(-std::numeric_limits<double>::infinity(), 8);
+  CodeDef::GenReal(-std::numeric_limits<double>::quiet_NaN(), 8);
   CodeDef::GenStartString();
   for (int c = 0; c < 256; ++c) CodeDef::GenStrChar(c);  // control characters, quote, backslash, high bytes
-  for (int i = 0; i < 300; ++i) CodeDef::GenStrChar("\"\\x"[i % 3]);
+  for (int i = 0; i < 300; ++i) CodeDef::GenStrChar("\"\\x#"[i % 4]);
   CodeDef::GenEndString();
   CodeDef::GenStartString();
   CodeDef::GenStrChar('Z');
   CodeDef::GenEndString();
+  align(2);
   CodeDef::GenFixup(o.a, 0, CodeDef::fx_addr);
   CodeDef::GenFixup(o.a, 12, CodeDef::fx_addr);
   CodeDef::GenFixup(o.b, -8, CodeDef::fx_addr);
   CodeDef::GenFixup(o.b, 0, CodeDef::fx_rel);
+  CodeDef::GenFixup(o.b, 8, CodeDef::fx_rel);
   CodeDef::GenFixup(o.a, 4, CodeDef::fx_dbgaddr);
   CodeDef::GenWord(0);
   CodeDef::GenFixup(o.b, 0, CodeDef::fx_direct);
+  CodeDef::GenFixup(o.p, 0, CodeDef::fx_compbase);
+  CodeDef::GenFixup(o.a, 8, CodeDef::fx_compbase);
+  CodeDef::GenFixup(o.g, 4, CodeDef::fx_tdrel);
+  CodeDef::GenByte(9);
+  CodeDef::GenFixup(o.g, -4, CodeDef::fx_tdrel16);
+  align(2);
+  CodeDef::GenFixup(o.a, 0, CodeDef::fx_tdindex);
   CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg);
+  CodeDef::GenFixup(nullptr, 3, CodeDef::fx_codeseg);
   CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize);
-  CodeDef::GenAlign(4);  // text only: keep the binary form aligned by hand below
+  CodeDef::GenFixup(nullptr, 5, CodeDef::fx_codesize);
+  CodeDef::GenFixup(o.p, 0, CodeDef::fx_offset);
+  CodeDef::GenFixup(o.p, 2, CodeDef::fx_offset);
+  CodeDef::GenFixup(nullptr, 7, CodeDef::fx_jstring);
+  CodeDef::GenFixup(o.a, 0, CodeDef::fx_tdstring);
+  align(4);
 }
 
 bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
@@ -398,6 +471,45 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+// The code of the assembler file: code_start, three bytes, proc_p, one
+// byte, code_end.  The data starts with the class's type descriptor.
+constexpr int kProcOffset = 3;
+constexpr int kCodeSize = 4;
+
+struct Reloc {
+  std::string type, symbol;
+  bool operator==(const Reloc&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Reloc& r) { return os << r.type << " " << r.symbol; }
+
+// What the object-file writer makes of one binary fixup, in an ELF object
+// laid out as above: the field's value, and the relocation when one remains.
+// gammaOffset is gamma's offset in the data.
+struct Resolved {
+  std::int32_t value;
+  int width;
+  std::optional<Reloc> reloc;
+};
+
+Resolved Resolve(const CodeDef::fixup_desc& f, std::int32_t gammaOffset) {
+  std::string name = f.object != nullptr ? std::string(f.object->name->Text()) : std::string();
+  switch (f.kind) {
+    case CodeDef::fx_rel: return {f.value - 4, 4, Reloc{"R_386_PC32", name}};
+    case CodeDef::fx_tdrel: return {gammaOffset + f.value, 4, std::nullopt};
+    case CodeDef::fx_tdrel16: return {gammaOffset + f.value, 2, std::nullopt};
+    case CodeDef::fx_tdindex: return {f.value, 2, Reloc{"R_386_16", "TDINDEX." + name}};
+    case CodeDef::fx_codeseg: return {f.value, 4, Reloc{"R_386_32", ".text"}};
+    case CodeDef::fx_codesize: return {kCodeSize + f.value, 4, std::nullopt};
+    case CodeDef::fx_offset: return {kProcOffset + f.value, 4, std::nullopt};
+    case CodeDef::fx_jstring: return {0, 4, Reloc{"R_386_32", "JSTRING." + std::to_string(f.value)}};
+    default:
+      // A procedure defined here is relocated against its section.
+      if (f.object != nullptr && f.object->mode == pcK::ob_proc) return {kProcOffset + f.value, 4, Reloc{"R_386_32", ".text"}};
+      return {f.value, 4, Reloc{"R_386_32", name}};
+  }
+}
+
 TEST_F(CodeDefTest, AssemblerTextAssemblesToTheBinaryBytes) {
   if (!Shell("as --version >/dev/null") || !Shell("objcopy --version >/dev/null") ||
       !Shell("objdump --version >/dev/null"))
@@ -405,12 +517,11 @@ TEST_F(CodeDefTest, AssemblerTextAssemblesToTheBinaryBytes) {
   ScriptObjects objs;
 
   segm_desc* bin = Fresh();
-  DataScript(objs);
-  while (bin->length % 4 != 0) CodeDef::GenByte(0);
+  DataScript(objs, bin);
 
   TextMode(true);
   segm_desc* text = Fresh();
-  DataScript(objs);
+  DataScript(objs, text);
   TextMode(false);
 
   char dirTemplate[] = "/tmp/nc_emit_XXXXXX";
@@ -418,37 +529,41 @@ TEST_F(CodeDefTest, AssemblerTextAssemblesToTheBinaryBytes) {
   std::string dir = dirTemplate;
   {
     std::ofstream s(dir + "/data.s");
-    s << "        .data\n";
+    s << "        .text\ncode_start:\n        .byte   0x90, 0x90, 0x90\nproc_p:\n        ret\ncode_end:\n";
+    s << "        .data\nclass_td:\n";
     for (int i = 0; i < text->length; ++i) s << text->Line(i) << "\n";
+    s << "gamma:\n        .long   0\n";
+    for (const std::string& line : CodeDef::AsmSymbolDefinitions("code_start", "code_end", "class_td"))
+      s << line << "\n";
   }
   ASSERT_TRUE(Shell("as --32 -o " + dir + "/data.o " + dir + "/data.s"));
   ASSERT_TRUE(Shell("objcopy -O binary --only-section=.data " + dir + "/data.o " + dir + "/data.bin"));
   ASSERT_TRUE(Shell("objdump -r -j .data " + dir + "/data.o > " + dir + "/relocs.txt"));
   std::string assembled = ReadFile(dir + "/data.bin");
 
-  // The relocations: offset -> symbol.
-  std::map<int, std::string> relocs;
+  // The relocations: offset -> type and symbol.
+  std::map<int, Reloc> relocs;
   std::istringstream lines(ReadFile(dir + "/relocs.txt"));
   for (std::string line; std::getline(lines, line);) {
     unsigned offset;
     char type[64], sym[256];
-    if (std::sscanf(line.c_str(), "%x %63s %255s", &offset, type, sym) == 3) relocs[static_cast<int>(offset)] = sym;
+    if (std::sscanf(line.c_str(), "%x %63s %255s", &offset, type, sym) == 3) relocs[static_cast<int>(offset)] = {type, sym};
   }
   if (!HasFailure()) std::system(("rm -rf " + dir).c_str());
 
-  // Where the binary form has a fixup, the assembler keeps the addend in
-  // place (REL relocations) and records the symbol; elsewhere the bytes agree.
+  // Each fixup's field holds what the writer resolves it to (for a
+  // relocation the addend, kept in place), and exactly the remaining
+  // relocations appear; every other byte agrees as it is.
   std::vector<std::uint8_t> expected(bin->Bytes().begin(), bin->Bytes().end());
+  expected.resize(expected.size() + 4, 0);  // gamma
+  std::map<int, Reloc> expectedRelocs;
   for (int i = 0; i < bin->fixup_count; ++i) {
     const CodeDef::fixup_desc& f = (*bin->fixups)[i];
-    std::int32_t v = f.value;
-    std::memcpy(expected.data() + f.offset, &v, 4);
-    ASSERT_TRUE(relocs.count(f.offset)) << "no relocation at " << f.offset;
-    if (f.object != nullptr) {
-      EXPECT_EQ(relocs[f.offset], f.object->name->Text());
-    }
+    Resolved r = Resolve(f, bin->length);
+    std::memcpy(expected.data() + f.offset, &r.value, static_cast<std::size_t>(r.width));
+    if (r.reloc) expectedRelocs[f.offset] = *r.reloc;
   }
-  EXPECT_EQ(relocs.size(), static_cast<std::size_t>(bin->fixup_count));
+  EXPECT_EQ(relocs, expectedRelocs);
   ASSERT_EQ(assembled.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
     ASSERT_EQ(static_cast<std::uint8_t>(assembled[i]), expected[i]) << "byte " << i;

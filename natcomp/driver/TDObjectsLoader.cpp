@@ -1,0 +1,390 @@
+// Building the objects of host-described classes from the host's answers.
+#include "natcomp/driver/TDObjectsLoader.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/env/xiFiles.h"
+#include "natcomp/frontend/JStrings.h"
+#include "natcomp/frontend/JavaClassParser.h"
+#include "natcomp/model/pcO.h"
+#include "natcomp/util/Module.h"
+
+namespace TDObjectsLoader {
+
+using pcK::object_rec;
+using pcK::struct_rec;
+
+namespace {
+
+constexpr std::uint32_t kAccPrivate = 0x0002;
+constexpr std::uint32_t kAccStatic = 0x0008;
+constexpr std::uint32_t kAccVolatile = 0x0040;
+constexpr std::uint32_t kAccInterface = 0x0200;
+constexpr std::uint32_t kTagVolatile = 0x10000000;
+constexpr std::uint32_t kTagFakeType = 0x200000;
+constexpr std::uint32_t kXtagConstructor = 0x40;
+constexpr std::uint32_t kXtagStaticMember = 0x4000;
+
+bool TextIs(const nc::String& s, std::string_view text) { return s != nullptr && s->Text() == text; }
+
+object_rec* Module(std::int32_t mno) {
+  NC_ASSERT(mno >= 0);
+  return nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(mno, pcK::mods.size()))]);
+}
+
+struct_rec* ClassRecord(object_rec* module) { return pcO::ClassRecordOf(nc::Nil(module)->mno); }
+
+// Imports a related class and answers its module object; the class must be
+// had (a negative number is an internal failure).
+object_rec* ImportRelated(ImportProc import, const nc::String& name, std::uint8_t level) {
+  std::int32_t m = nc::Nil(import)(NilStr(name)->span(), level);
+  NC_ASSERT(m >= 0);
+  return Module(m);
+}
+
+// A usage-list entry referring to the class record type's type object of
+// the module.
+pcK::usage_rec* NewUsage(object_rec* module, std::uint32_t flags) {
+  auto* u = pcK::NewRecord<pcK::usage_rec>();
+  u->obj = nc::Nil(ClassRecord(module)->obj);
+  u->flags = flags;
+  return u;
+}
+
+void AppendUsage(pcK::usage_rec*& head, pcK::usage_rec*& tail, pcK::usage_rec* u) {
+  if (head == nullptr) head = u;
+  else tail->next = u;
+  tail = u;
+}
+
+// Gives a field or static variable the type of its descriptor; a type whose
+// type object carries the interface mark passes the mark on.
+void TypeFromField(object_rec* member, object_rec* unit, const nc::String& descriptor,
+                   std::uint8_t level) {
+  member->type = nc::Nil(xcJIT::passes.DescriptorType(unit, descriptor, level + 1));
+  object_rec* typeObj = member->type->obj;
+  if (typeObj != nullptr && (typeObj->xtags & pcO::xtag_interface) != 0)
+    member->xtags |= pcO::xtag_interface;
+}
+
+// The loading of one class, with what its parts share.
+class Loader {
+public:
+  Loader(Handle cls, const NatHostTable& table, ImportProc import, std::uint8_t level)
+      : cls_(cls), t_(table), import_(import), level_(level) {}
+
+  std::int32_t Load(object_rec* obj) {
+    name_ = ClassNameOf(t_, cls_);
+    pcO::curLevel = 0;
+    LoadClassHeader(obj);
+    std::int32_t n = Signed(Slot(t_.FieldCount)(cls_));
+    for (std::int32_t i = 0; i < n; ++i) LoadInstanceField(i);
+    n = Signed(Slot(t_.StaticFieldCount)(cls_));
+    for (std::int32_t i = 0; i < n; ++i) LoadStaticField(i);
+    n = Signed(Slot(t_.MethodCount)(cls_));
+    for (std::int32_t i = 0; i < n; ++i) LoadInstanceMethod(i);
+    n = Signed(Slot(t_.StaticMethodCount)(cls_));
+    for (std::int32_t i = 0; i < n; ++i) LoadStaticMethod(i);
+    pcO::exit_scope();
+    return obj_->mno;
+  }
+
+private:
+  nc::String Text(void (*proc)(Handle, std::uint32_t, char*), std::int32_t i) {
+    return BufferText([&](char* buffer) { Slot(proc)(cls_, static_cast<std::uint32_t>(i), buffer); });
+  }
+
+  void LoadClassHeader(object_rec* obj) {
+    if (obj != nullptr) {
+      pcK::cur_mod = obj->mno;
+      obj->marks |= kMarkHeaderRead;
+    } else {
+      std::uint32_t depth = Slot(t_.ClassDepth)(cls_);
+      std::uint32_t flags = Slot(t_.ClassFlags)(cls_);
+      obj = FindOrLoadHostClass(name_, flags, depth);
+    }
+    obj_ = obj;
+    rec_ = ClassRecord(obj);
+    pcO::enter_scope(nc::Nil(obj->type));
+    LoadSupertypes();
+    Handle outer = Slot(t_.OuterClass)(cls_);
+    if (outer != 0) {
+      object_rec* mo = ImportRelated(import_, ClassNameOf(t_, outer), 2);
+      xcJIT::passes.AddModuleImport(obj, mo, kUsageDeclaring);
+    }
+    std::int32_t n = Signed(Slot(t_.InnerClassCount)(cls_));
+    for (std::int32_t i = 0; i < n; ++i) {
+      Handle inner = Slot(t_.InnerClassAt)(cls_, static_cast<std::uint32_t>(i));
+      object_rec* mi = ImportRelated(import_, ClassNameOf(t_, inner), 2);
+      xcJIT::passes.AddModuleImport(obj, mi, kUsageNested);
+    }
+    obj->type->flags |= kModuleLoaded;
+    if (xiEnv::info != nullptr) xiEnv::info->unit = pcK::cur_mod;
+  }
+
+  bool IsInterface() const { return (nc::Nil(rec_->obj)->xtags & kAccInterface) != 0; }
+
+  void LoadSupertypes() {
+    if (!TextIs(name_, "java/lang/Object") && !IsInterface()) {
+      nc::String superName = ClassNameOf(t_, Slot(t_.SuperClass)(cls_));
+      object_rec* ms = ImportRelated(import_, superName, 1);
+      xcJIT::passes.AddImport(obj_, ms);
+      struct_rec* superRec = ClassRecord(ms);
+      rec_->base = superRec;
+      bool thread = TextIs(superName, "java/lang/Thread") ||
+                    (superRec->base != nullptr && (superRec->base->flags & kThreadClass) != 0);
+      if (thread) {
+        rec_->flags |= kThreadClass;
+        superRec->flags |= kThreadClass;
+      }
+    }
+    std::int32_t n = Signed(Slot(t_.InterfaceCount)(cls_));
+    pcK::usage_rec* tail = nullptr;
+    if (n > 0) rec_->use = nullptr;
+    for (std::int32_t i = 0; i < n; ++i) {
+      nc::String iname = ClassNameOf(t_, Slot(t_.InterfaceAt)(cls_, static_cast<std::uint32_t>(i)));
+      object_rec* mi = ImportRelated(import_, iname, 1);
+      if (TextIs(iname, "java/lang/Runnable")) rec_->flags |= kThreadClass;
+      xcJIT::passes.AddImport(obj_, mi);
+      AppendUsage(rec_->use, tail, NewUsage(mi, 0));
+    }
+    rec_->extent = Signed(Slot(t_.VirtualMethodCount)(cls_));
+    if (!IsInterface()) pcO::SetClassSize(rec_->obj, Signed(Slot(t_.InstanceSize)(cls_)));
+  }
+
+  void LoadInstanceField(std::int32_t i) {
+    nc::String desc = Text(t_.FieldDescriptor, i);
+    nc::String name = Text(t_.FieldName, i);
+    std::uint32_t flags = Slot(t_.FieldFlags)(cls_, static_cast<std::uint32_t>(i));
+    object_rec* f = NewHostObject(pcK::ob_field, name, nullptr, flags, rec_);
+    TypeFromField(f, obj_, desc, level_);
+    pcO::AddField(f, rec_, rec_->members, fieldsTail_);
+    pcO::SetFieldOffset(f, Signed(Slot(t_.FieldOffset)(cls_, static_cast<std::uint32_t>(i))));
+  }
+
+  void LoadStaticField(std::int32_t i) {
+    nc::String desc = Text(t_.StaticFieldDescriptor, i);
+    nc::String name = Text(t_.StaticFieldName, i);
+    std::uint32_t flags = Slot(t_.StaticFieldFlags)(cls_, static_cast<std::uint32_t>(i));
+    object_rec* v = NewHostObject(pcK::ob_var, name, nullptr, flags, obj_->type);
+    TypeFromField(v, obj_, desc, level_);
+    AppendMember(v);
+    v->xtags |= kXtagStaticMember;
+  }
+
+  // Procedure type, parameters and result of method m; "this" first for an
+  // instance method.  The descriptor must begin with "(".
+  void MakeSignature(object_rec* m, const nc::String& desc, bool withThis, bool isInit) {
+    struct_rec* pt = nullptr;
+    pcO::NewStructE(pt, pcK::ty_proctype);
+    pt->obj = m;
+    m->type = pt;
+    pcO::enter_scope(pt);
+    NC_ASSERT(NilStr(desc)->TextLength() > 0 && (*desc)[0] == '(');
+    object_rec* tail = nullptr;
+    object_rec* self = nullptr;
+    if (withThis) {
+      self = NewParam();
+      self->type = pcO::ClassPointerTypeOf(obj_->mno);
+      pcO::AddParam(self, pt, tail);
+      self->name = pcO::thisName;
+    }
+    std::int32_t close = JStrings::LastIndexOfChar(desc, ')');
+    std::int32_t k = 1;
+    while (k < close) {
+      object_rec* p = NewParam();
+      p->type = xcJIT::passes.TypeFromDescriptor(obj_, desc, k, level_ + 1);
+      ++k;
+      pcO::AddParam(p, pt, tail);
+      p->name = pcO::emptyName;
+    }
+    pcO::exit_scope();
+    ++k;
+    pt->base = isInit ? nc::Nil(self)->type : xcJIT::passes.TypeFromDescriptor(obj_, desc, k, level_ + 1);
+  }
+
+  object_rec* NewParam() {
+    object_rec* p = nullptr;
+    pcO::NewObject(p, pcK::ob_var);
+    p->tags |= pcO::tag_param;
+    return p;
+  }
+
+  void LoadThrows(std::int32_t i, object_rec* m) {
+    bool isStatic = (m->xtags & kAccStatic) != 0;
+    auto index = static_cast<std::uint32_t>(i);
+    std::int32_t n = Signed(isStatic ? Slot(t_.StaticMethodThrowsCount)(cls_, index)
+                                     : Slot(t_.MethodThrowsCount)(cls_, index));
+    pcK::usage_rec* tail = nullptr;
+    for (std::int32_t j = 0; j < n; ++j) {
+      auto jj = static_cast<std::uint32_t>(j);
+      Handle thrown = isStatic ? Slot(t_.StaticMethodThrowsAt)(cls_, index, jj)
+                               : Slot(t_.MethodThrowsAt)(cls_, index, jj);
+      object_rec* mj = ImportRelated(import_, ClassNameOf(t_, thrown), 2);
+      xcJIT::passes.AddImport(obj_, mj);
+      AppendUsage(m->type->use, tail, NewUsage(mj, kUsageThrown));
+    }
+  }
+
+  void LoadInstanceMethod(std::int32_t i) {
+    nc::String desc = Text(t_.MethodDescriptor, i);
+    nc::String name = Text(t_.MethodName, i);
+    std::uint32_t flags = Slot(t_.MethodFlags)(cls_, static_cast<std::uint32_t>(i));
+    bool isInit = TextIs(name, "<init>");
+    object_rec* m = NewHostObject(pcK::ob_xproc, name, desc, flags, rec_);
+    if (isInit) m->xtags |= kXtagConstructor;
+    MakeSignature(m, desc, true, isInit);
+    LoadThrows(i, m);
+    m->lang = kHostLanguage;
+    m->type->lang = kHostLanguage;
+    pcO::AddMethod(m, rec_);
+    m->type->len = Signed(Slot(t_.MethodVirtualIndex)(cls_, static_cast<std::uint32_t>(i)));
+  }
+
+  void LoadStaticMethod(std::int32_t i) {
+    nc::String desc = Text(t_.StaticMethodDescriptor, i);
+    nc::String name = Text(t_.StaticMethodName, i);
+    std::uint32_t flags = Slot(t_.StaticMethodFlags)(cls_, static_cast<std::uint32_t>(i));
+    object_rec* m = NewHostObject(pcK::ob_proc, name, desc, flags, obj_->type);
+    if (TextIs(name, "<clinit>")) {
+      m->xtags |= kXtagStaticMember;
+      m->xtags &= ~kHostDescribed;
+    }
+    MakeSignature(m, desc, false, false);
+    LoadThrows(i, m);
+    m->lang = kHostLanguage;
+    m->type->lang = kHostLanguage;
+    AppendMember(m);
+  }
+
+  Handle cls_;
+  const NatHostTable& t_;
+  ImportProc import_;
+  std::uint8_t level_;
+  nc::String name_;
+  object_rec* obj_ = nullptr;
+  struct_rec* rec_ = nullptr;
+  object_rec* fieldsTail_ = nullptr;
+};
+
+}  // namespace
+
+nc::String BufferText(const std::function<void(char* buffer)>& fill) {
+  // One place more than the host may fill, so the text always ends.
+  std::array<char, NATCOMP_BUFFER_SIZE + 1> buffer{};
+  fill(buffer.data());
+  buffer[NATCOMP_BUFFER_SIZE] = '\0';
+  return nc::StrOf(std::string_view(buffer.data()));
+}
+
+nc::String ClassNameOf(const NatHostTable& table, Handle cls) {
+  return BufferText([&](char* buffer) { Slot(table.ClassName)(cls, buffer); });
+}
+
+std::int32_t LoadHostClass(Handle cls, const NatHostTable* table, object_rec* obj,
+                           ImportProc import, std::uint8_t level) {
+  Loader loader(cls, *nc::Nil(table), import, level);
+  return loader.Load(obj);
+}
+
+object_rec* NewHostObject(std::uint8_t mode, const nc::String& name, const nc::String& descriptor,
+                          std::uint32_t flags, struct_rec* scope, bool hostMark) {
+  object_rec* o = nullptr;
+  pcO::NewObject(o, mode);
+  o->name = name;
+  nc::Guard<pcO::eobject_rec>(o)->descriptor = descriptor;
+  if ((flags & kAccPrivate) == 0)
+    o->tags |= mode == pcK::ob_xproc || mode == pcK::ob_field ? pcK::tag_member_exported : pcK::tag_exported;
+  if (scope != nullptr) pcO::DeclareObject(scope, o);
+  o->xtags = flags | (hostMark ? kHostDescribed : 0);
+  if ((flags & kAccVolatile) != 0) o->tags |= kTagVolatile;
+  return o;
+}
+
+void AppendMember(object_rec* obj) {
+  nc::Nil(obj);
+  struct_rec* scope = nc::Nil(pcO::curScope);
+  NC_ASSERT(scope->mode == pcK::ty_module && obj->next == nullptr);
+  obj->lev = pcO::curLevel;
+  obj->host = scope;
+  if (scope->members == nullptr) {
+    scope->members = obj;
+  } else {
+    object_rec* last = scope->members;
+    while (last->next != nullptr) last = last->next;
+    last->next = obj;
+  }
+}
+
+object_rec* MakeClassModule(const nc::String& name, std::uint32_t flags, std::uint32_t depth,
+                            bool hostMark) {
+  pcO::curLevel = 0;
+  std::int32_t m = pcK::mod_cnt;
+  if (pcK::mods.size() <= static_cast<std::size_t>(m)) pcO::resize_mods();
+  ++pcK::mod_cnt;
+  pcK::cur_mod = m;
+  object_rec* obj = NewHostObject(pcK::ob_module, name, name, flags, nullptr, hostMark);
+  pcO::DeclareGlobal(obj);
+  obj->marks |= kMarkHeaderRead;
+  struct_rec* mt = nullptr;
+  pcO::NewStructE(mt, pcK::ty_module);
+  obj->type = mt;
+  mt->obj = obj;
+  mt->len = nc::Nil(xiFiles::fs)->NextNumber();
+  pcK::mods[static_cast<std::size_t>(m)] = obj;
+  pcO::enter_scope(mt);
+
+  // The class record and the class pointer, with the member list of the
+  // module type starting empty.
+  nc::String simple = pcO::SimpleName(NilStr(name)->span());
+  object_rec* cls = NewHostObject(pcK::ob_type, simple, nullptr, flags, mt, hostMark);
+  struct_rec* rec = nullptr;
+  pcO::NewStructE(rec, pcK::ty_record);
+  cls->type = rec;
+  rec->obj = cls;
+  struct_rec* ptr = nullptr;
+  pcO::NewStructE(ptr, pcK::ty_pointer);
+  ptr->base = rec;
+  mt->inx = ptr;
+  object_rec* ptrObj = NewHostObject(pcK::ob_type, simple, nullptr, flags, mt, hostMark);
+  ptrObj->type = ptr;
+  ptr->obj = ptrObj;
+  AppendMember(ptrObj);
+  if ((obj->xtags & kAccInterface) != 0) {
+    object_rec* fake = nullptr;
+    pcO::NewObject(fake, pcK::ob_type);
+    fake->name = nc::StrOf("IFakeObject");
+    fake->tags |= kTagFakeType | pcO::tag_exported;
+    fake->xtags |= pcO::xtag_interface;
+    struct_rec* ft = nullptr;
+    pcO::NewStructE(ft, pcK::ty_longlongint);
+    fake->type = ft;
+    ft->obj = fake;
+    ptr->inx = ft;
+    AppendMember(fake);
+  }
+  AppendMember(cls);
+  rec->len = static_cast<std::int32_t>(depth);
+  pcO::exit_scope();
+  return obj;
+}
+
+object_rec* FindOrLoadHostClass(const nc::String& name, std::uint32_t flags, std::uint32_t depth) {
+  return MakeClassModule(name, flags, depth, true);
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  xiEnv::Init();
+  xiFiles::Init();
+  JStrings::Init();
+  JavaClassParser::Init();
+  pcO::Init();
+  pcK::Init();
+}
+
+}  // namespace TDObjectsLoader

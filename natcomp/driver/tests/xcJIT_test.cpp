@@ -1,0 +1,256 @@
+// The library's functions: initialisation, handing over and naming class
+// files, the compile loop's answers, the recorded messages and the error sink.
+#include <string>
+#include <vector>
+
+#include "natcomp/driver/tests/xcJIT_support.h"
+#include "natcomp/driver/xcJIT_standins.h"
+
+namespace xcjit_test {
+namespace {
+
+std::string Equation(const char* name) {
+  nc::String v;
+  xiEnv::config->EquationValue(nc::Chars(name), v);
+  return v == nullptr ? "<nil>" : std::string(v->Text());
+}
+
+Bytes SimpleClass(const std::string& name) { return ClassBuilder(name).Build(); }
+
+using LibraryFunctions = LibraryTest;
+
+TEST(LibraryInit, WrongVersionAnswersFalseAndRecordsNothing) {
+  xcJIT::Init();
+  xcJIT::Finalize();
+  int top = 0;
+  EXPECT_FALSE(xcJIT::Initialize(3, &top, "Z:\\out", "natcomp"));
+  EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
+  xcJIT::Finalize();
+}
+
+TEST_F(LibraryFunctions, InitializeSettings) {
+  EXPECT_EQ(Equation("LOOKUP"), "*.obj=Z:\\out");
+  EXPECT_EQ(Equation("DLLNAME"), "natcomp");
+  EXPECT_EQ(Equation("DBGFMT"), "HLL");
+  EXPECT_EQ(Equation("alignment"), "1");
+  struct {
+    const char* name;
+    bool value;
+  } const options[] = {{"GENDLL", true}, {"DROP", false}, {"INLINE", false}, {"GENDEBUG", false},
+                       {"LINENO", false}, {"multithread", true}, {"dllexport", true}, {"intrinsic", true}};
+  for (const auto& o : options) EXPECT_EQ(xiEnv::config->OptionValue(nc::Chars(o.name)), o.value) << o.name;
+  EXPECT_EQ(*xcJIT::passes.classImportHook, &xcJIT::ImportClass);
+  EXPECT_EQ(pcO::nameLookupHook, &xcJIT::ImportAndProcess);
+  EXPECT_NE(pcK::code, nullptr);
+  EXPECT_STREQ(pcK::code->name.data(), "X86");
+}
+
+TEST_F(LibraryFunctions, ReportsPoolClassesThenFieldThenMethodDescriptorClasses) {
+  ClassBuilder b("p/Foo");
+  b.Class("[I");
+  b.Class("java/lang/String");
+  b.Field("v", "Ljava/util/Vector;");
+  b.Method("m", "(Ljava/lang/String;)V");
+  std::vector<std::string> reported;
+  ASSERT_TRUE(Prepare(b.Build(), &reported));
+  EXPECT_EQ(reported, (std::vector<std::string>{"p/Foo", "java/lang/Object", "java/lang/String",
+                                                "java/util/Vector", "java/lang/String"}));
+  ASSERT_NE(xcJIT::queueHead, nullptr);
+  pcK::object_rec* obj = xcJIT::queueHead->object;
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->name->Text(), "p/Foo");
+  EXPECT_EQ(obj->marks & 0x801u, 0x801u);
+  EXPECT_TRUE(nc::Is<xcJIT::fext_rec>(nc::Guard<pcO::eobject_rec>(obj)->ext));
+}
+
+TEST_F(LibraryFunctions, DescriptorClassesInOrder) {
+  std::vector<std::string> got;
+  NatNotifier n{[](const char*) {}};
+  struct Capture {
+    static void Proc(const char* s) { names().push_back(s); }
+    static std::vector<std::string>& names() {
+      static std::vector<std::string> v;
+      return v;
+    }
+  };
+  Capture::names().clear();
+  n.proc = Capture::Proc;
+  xcJIT::ForEachDescriptorClass(&n, nc::StrOf("(Ljava/lang/String;[Ljava/lang/Object;I)V"));
+  xcJIT::ForEachDescriptorClass(&n, nc::StrOf("(IJ)[B"));
+  EXPECT_EQ(Capture::names(), (std::vector<std::string>{"java/lang/String", "java/lang/Object"}));
+}
+
+TEST_F(LibraryFunctions, BadMagicRecordsTheParseMessageAndCompileFails) {
+  Bytes junk = {0xCA, 0xFE, 0xBA, 0xBF, 0, 0, 0, 48, 0, 1};
+  EXPECT_FALSE(Prepare(junk));
+  const std::string parse = "bytecode parser internal error: could not parse bytecode: ";
+  EXPECT_EQ(Message(), parse);
+  ASSERT_NE(xcJIT::queueHead, nullptr);
+  EXPECT_EQ(xcJIT::queueHead->object, nullptr);
+  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+  EXPECT_EQ(Message(), parse);
+}
+
+TEST_F(LibraryFunctions, GetClassNameQueuesNothing) {
+  Bytes bytes = SimpleClass("pkg/Foo");
+  const char* name = xcJIT::GetClassName(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "pkg/Foo");
+  EXPECT_EQ(xcJIT::queueHead, nullptr);
+  EXPECT_STREQ(xcJIT::EnumerateOBJs(";"), "");
+  Bytes text = {'h', 'e', 'l', 'l', 'o'};
+  EXPECT_EQ(xcJIT::GetClassName(text.data(), 5), nullptr);
+  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode");
+}
+
+// A truncated class leaves no error count behind that would stop a later
+// compilation, and its message is the parse message.
+TEST_F(LibraryFunctions, TruncatedClassForGetClassNameDoesNotPoisonCompile) {
+  Bytes bytes = SimpleClass("pkg/Foo");
+  for (std::size_t cut : {3, 9, 20, 50}) {  // inside the header (51 bytes)
+    EXPECT_EQ(xcJIT::GetClassName(bytes.data(), static_cast<std::int32_t>(cut)), nullptr) << cut;
+  }
+  EXPECT_EQ(xiEnv::errors->errCount, 0);
+  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode");
+  ASSERT_TRUE(Prepare(bytes));
+  EXPECT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
+}
+
+TEST_F(LibraryFunctions, TruncatedClassForPrepareRecordsTheParseMessage) {
+  Bytes bytes = SimpleClass("pkg/Foo");
+  bytes.resize(bytes.size() - 3);
+  EXPECT_FALSE(Prepare(bytes));
+  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: ");
+}
+
+TEST_F(LibraryFunctions, CompileWithEmptyQueueIsAnInternalFailure) {
+  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+  EXPECT_EQ(Message().rfind("Internal crash while bytecode compiling: ASSERT(FALSE,100) at line ", 0), 0u)
+      << Message();
+}
+
+TEST_F(LibraryFunctions, CompileAndEnumerate) {
+  ASSERT_TRUE(Prepare(SimpleClass("Foo")));
+  ASSERT_TRUE(Prepare(SimpleClass("pkg/BarBaz")));
+  EXPECT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
+  EXPECT_STREQ(xcJIT::EnumerateOBJs(";"), "Z:\\out\\~Foo.obj;Z:\\out\\pkg\\~Bar~Baz.obj");
+  EXPECT_STREQ(xcJIT::EnumerateOBJs(""), "Z:\\out\\~Foo.objZ:\\out\\pkg\\~Bar~Baz.obj");
+  EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
+  xcJIT::FinishCompilation();
+  xcJIT::FinishCompilation();
+  EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
+}
+
+TEST_F(LibraryFunctions, ClassNotFoundFailsTheCompilation) {
+  ClassBuilder b("Foo", "java/lang/Object");
+  b.Field("x", "Lno/such/Thing;");
+  ASSERT_TRUE(Prepare(b.Build()));
+  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+  EXPECT_EQ(Message(), "class not found: no/such/Thing");
+  // The host was never asked about handle 0.
+  for (const auto& [proc, cls] : FakeHost::Get().calls)
+    EXPECT_TRUE(proc == "FindClass" || proc == "RuntimeDllName" || !cls.empty()) << proc;
+}
+
+TEST_F(LibraryFunctions, EmptyHostSlotIsAnInternalFailureNotACrash) {
+  ASSERT_TRUE(Prepare(SimpleClass("Foo")));
+  NatHostTable table = FakeHost::Table();
+  table.MethodDescriptor = nullptr;
+  EXPECT_FALSE(xcJIT::Compile(&table));
+  EXPECT_EQ(Message().rfind("Internal crash while bytecode compiling: NIL reference at line ", 0), 0u) << Message();
+  EXPECT_FALSE(xcJIT::Compile(nullptr));
+}
+
+TEST_F(LibraryFunctions, ErrorSinkRecordsTheFirstErrorOnly) {
+  xiEnv::TPOS pos;
+  pos.PosPack(nc::Chars("Foo.java"), 12, 3);
+  std::int16_t warnings = xiEnv::errors->warnCount;
+  xiEnv::errors->WarningMsg(pos, 203, nc::Args{});
+  EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
+  EXPECT_EQ(xiEnv::errors->warnCount, warnings + 1);
+  xiEnv::errors->ErrorMsg(pos, 424, nc::Args{"x"});
+  xiEnv::errors->FaultMsg(pos, 445, nc::Args{});
+  xiEnv::errors->NoteMsg(pos, 1, nc::Args{});
+  EXPECT_EQ(Message(), "Error #424 in Foo.java (line 12)");
+  EXPECT_EQ(xiEnv::errors->errCount, 2);
+  // Numbers are taken as 16-bit signed values.
+  std::array<char, xiEnv::kErrorTextPlaces> text{};
+  xiEnv::errors->GetText(65535, text);
+  EXPECT_STREQ(text.data(), "-1");
+}
+
+TEST_F(LibraryFunctions, ErrorKinds) {
+  struct Case {
+    char kind;
+    const char* message;
+  };
+  const Case cases[] = {{'f', "Fault #7 in A.java (line 1)"}, {'s', "Soft fault #7 in A.java (line 1)"}};
+  for (const Case& c : cases) {
+    xcJIT::firstMessage = nullptr;
+    xiEnv::TPOS pos;
+    pos.PosPack(nc::Chars("A.java"), 1, 0);
+    char number[] = "7";
+    xiEnv::errors->Message(pos, c.kind, number, nc::Args{});
+    EXPECT_EQ(Message(), c.message);
+  }
+}
+
+// IterateMessages stays abstract; calling it is an internal failure that
+// the capture of the exported functions turns into FALSE.
+TEST_F(LibraryFunctions, IterateMessagesDoesNotCrash) {
+  EXPECT_THROW(xiEnv::errors->IterateMessages(nullptr, nullptr), nc::InternalFailure);
+  ASSERT_TRUE(Prepare(SimpleClass("Foo")));
+  auto saved = xcJIT::passes.TranslateClass;
+  xcJIT::passes.TranslateClass = [](std::int32_t) { xiEnv::errors->IterateMessages(nullptr, nullptr); };
+  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+  xcJIT::passes.TranslateClass = saved;
+  EXPECT_EQ(Message().rfind("Internal crash while bytecode compiling: abstract operation at line ", 0), 0u)
+      << Message();
+}
+
+TEST_F(LibraryFunctions, AnErrorStopsTheLoopAfterItsPhase) {
+  ASSERT_TRUE(Prepare(SimpleClass("Foo")));
+  ASSERT_TRUE(Prepare(SimpleClass("Bar")));
+  auto saved = xcJIT::passes.TranslateClass;
+  static std::vector<std::int32_t> translated;
+  translated.clear();
+  xcJIT::passes.TranslateClass = [](std::int32_t m) {
+    translated.push_back(m);
+    xiEnv::errors->ErrorMsg(xiEnv::nullPos, 424, nc::Args{});
+  };
+  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+  xcJIT::passes.TranslateClass = saved;
+  EXPECT_EQ(translated.size(), 1u);
+  EXPECT_EQ(Message().rfind("Error #424 in ", 0), 0u) << Message();
+}
+
+TEST_F(LibraryFunctions, CrashMessagesAreCut) {
+  xcJIT::ReportCrash("head", std::string(2000, 'x'));
+  EXPECT_EQ(Message().size(), 511u);
+  EXPECT_EQ(Message().rfind("head: xxx", 0), 0u);
+}
+
+TEST(LibraryRawFile, ReadsInPlaceAndEndsCleanly) {
+  const std::uint8_t bytes[5] = {1, 2, 3, 4, 5};
+  xcJIT::RawFileDesc f;
+  f.base = bytes;
+  f.size = 5;
+  std::uint8_t buffer[8] = {};
+  f.Read(buffer, 1, 3);
+  EXPECT_EQ(f.count, 3);
+  EXPECT_EQ(f.res, xiFiles::kDone);
+  EXPECT_EQ(buffer[1], 1);
+  EXPECT_EQ(buffer[3], 3);
+  f.Read(buffer, 0, 8);
+  EXPECT_EQ(f.count, 2);
+  EXPECT_EQ(f.GetPos(), 5);
+  f.Read(buffer, 0, 8);
+  EXPECT_EQ(f.count, 0);
+  EXPECT_EQ(f.res, xiFiles::kEndOfInput);
+  EXPECT_EQ(f.Length(), 5);
+  EXPECT_THROW(f.Read(std::span<std::uint8_t>(buffer, 2), 0, 4), nc::InternalFailure);
+  EXPECT_THROW(f.Write(xiFiles::Bytes(bytes, 1), 0, 1), nc::InternalFailure);
+}
+
+}  // namespace
+}  // namespace xcjit_test

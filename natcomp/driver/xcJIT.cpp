@@ -1,0 +1,454 @@
+// The library's functions, the compile queue, the error sink and the
+// per-class loop of Compile.
+#include "natcomp/driver/xcJIT.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <string>
+
+#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/driver/xcMain.h"
+#include "natcomp/env/xcStr.h"
+#include "natcomp/env/xmConfig.h"
+#include "natcomp/env/xmFS.h"
+#include "natcomp/env/xmISOFM.h"
+#include "natcomp/frontend/JStrings.h"
+#include "natcomp/model/pcNum.h"
+#include "natcomp/model/pcStandIns.h"
+#include "natcomp/util/Module.h"
+
+namespace xcJIT {
+
+using pcK::object_rec;
+using pcK::struct_rec;
+
+ModuleDesc* queueHead = nullptr;
+ModuleDesc* queueTail = nullptr;
+const NatHostTable* hostTable = nullptr;
+nc::String outputDir;
+nc::String firstMessage;
+std::uintptr_t stackTop = 0;
+
+namespace {
+
+constexpr std::int32_t kFailurePlaces = 512;  // of the failure's text
+constexpr std::int32_t kCrashPlaces = 511;    // of a recorded crash message
+constexpr std::size_t kSeparatorPlaces = 255;
+constexpr std::uint32_t kMarkQueued = 0x1;
+constexpr std::uint32_t kMarkHeaderRead = 0x800;
+constexpr std::uint64_t kClassPrepared = 0x800000;
+
+// The text of the failure being handled by a capture.
+std::string FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+// Runs work under a capture of internal failures: any failure is recorded
+// as "<crashText>: <failure>" and makes the result onFailure.
+template <class R, class F>
+R Captured(const char* crashText, R onFailure, F&& work) {
+  try {
+    return work();
+  } catch (...) {
+    // Recording must not throw out of the capture either.
+    try {
+      ReportCrash(crashText, FailureText(std::current_exception()));
+    } catch (...) {
+    }
+    return onFailure;
+  }
+}
+
+std::int32_t CurrentTime() { return static_cast<std::int32_t>(std::time(nullptr)); }
+
+object_rec* ModuleOf(std::int32_t m) {
+  return nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(m, pcK::mods.size()))]);
+}
+
+// Compiles the class of one queue entry; FALSE when an error stops the loop.
+bool CompileEntry(ModuleDesc* entry) {
+  object_rec* obj = nc::Nil(entry->object);
+  pcK::code_rec* code = nc::Nil(pcK::code);
+  xiEnv::InfoDesc* info = nc::Nil(xiEnv::info);
+  xiEnv::ErrorsDesc* errors = nc::Nil(xiEnv::errors);
+  info->objectName = obj->name;
+  pcO::ReadOptions(passes.CurrentPos);
+  std::int32_t m = ImportClass(TDObjectsLoader::NilStr(obj->name)->span(), 0);
+  NC_ASSERT(m >= 0);
+  pcK::cur_mod = m;
+  passes.PrepareClass(nc::Nil(nc::Nil(nc::Nil(obj->type)->inx)->base));
+  passes.TranslateClass(m);
+  if (errors->errCount > 0) return false;
+  code->Ini();
+  code->ClassHook(m, 0, CurrentTime());
+  code->Exit();
+  nc::String source;
+  nc::Nil(xiFiles::fs)->MakeName(nc::Chars(""), TDObjectsLoader::NilStr(ModuleOf(m)->name)->span(), nc::Chars(".java"), source);
+  nc::String hostSource;
+  xiFiles::fs->ToHostName(TDObjectsLoader::NilStr(source)->span(), hostSource);
+  info->sourceName = hostSource;
+  info->unit = m;
+  nc::Nil(pcK::const_)->OptimiseUnit(ModuleOf(m));
+  code->Ini();
+  code->GenModule(m, 0);
+  code->Exit();
+  if (errors->errCount > 0) return false;
+  xcMain::Clean();
+  DropClassBodies(m);
+  ReleaseModules();
+  return true;
+}
+
+bool CompileQueue(const NatHostTable* table) {
+  hostTable = table;
+  pcO::MakePrimitiveClasses(HostStringHook);
+  passes.SetInitConst(nc::Nil(xiEnv::config)->OptionValue(nc::Chars("InitConst")));
+  // An empty queue has no class to compile: an internal failure.
+  NC_ASSERT(queueHead != nullptr);
+  for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next)
+    if (!CompileEntry(entry)) return false;
+  pcO::exi();
+  return true;
+}
+
+void DropBodies(object_rec* list) {
+  for (object_rec* o = list; o != nullptr; o = o->next) o->val = nullptr;
+}
+
+// Keeps only the objects of mode ob_type of a list, in their order.
+object_rec* TypeObjectsOnly(object_rec* list) {
+  object_rec* head = nullptr;
+  object_rec* tail = nullptr;
+  for (object_rec* o = list; o != nullptr;) {
+    object_rec* next = o->next;
+    if (o->mode == pcK::ob_type) {
+      o->next = nullptr;
+      if (head == nullptr) head = o;
+      else tail->next = o;
+      tail = o;
+    }
+    o = next;
+  }
+  return head;
+}
+
+void ReleaseModule(std::int32_t n) {
+  object_rec* m = ModuleOf(n);
+  struct_rec* mt = nc::Nil(m->type);
+  mt->locals = nullptr;
+  mt->members = TypeObjectsOnly(mt->members);
+  mt->use = nullptr;
+  struct_rec* rec = nc::Nil(nc::Nil(mt->inx)->base);
+  rec->locals = nullptr;
+  rec->members = nullptr;
+  rec->base = nullptr;
+  rec->use = nullptr;
+  pcO::ClearTypeScope(mt);
+  m->marks |= kMarkQueued | kMarkHeaderRead;
+  rec->flags &= ~kClassPrepared;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// RawFileDesc
+
+void RawFileDesc::Close() {}
+void RawFileDesc::SetPos(std::int32_t pos) { position = pos; }
+std::int32_t RawFileDesc::GetPos() { return position; }
+std::int32_t RawFileDesc::Length() { return size; }
+void RawFileDesc::Write(xiFiles::Bytes, std::int32_t, std::int32_t) { NC_FAIL(nc::kAssertDefault); }
+
+void RawFileDesc::Read(xiFiles::MutBytes bytes, std::int32_t offset, std::int32_t n) {
+  NC_ASSERT(static_cast<std::int64_t>(bytes.size()) >= n);
+  std::int32_t left = size - position;
+  res = left > 0 ? xiFiles::kDone : xiFiles::kEndOfInput;
+  count = left < n ? left : n;
+  if (count < 0) count = 0;  // a position set beyond the end reads nothing
+  for (std::int32_t i = 0; i < count; ++i)
+    bytes[static_cast<std::size_t>(nc::Idx(offset + i, bytes.size()))] = base[position + i];
+  position += count;
+}
+
+// ---------------------------------------------------------------------------
+// ErrorsDesc
+
+void ErrorsDesc::GetText(std::int32_t number, std::span<char> text) {
+  std::snprintf(text.data(), text.size(), "%d", static_cast<int>(static_cast<std::int16_t>(number)));
+}
+
+void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text,
+                         const nc::Args&) {
+  const char* kindName = nullptr;
+  switch (kind) {
+    case 'e': kindName = "Error"; break;
+    case 'f': kindName = "Fault"; break;
+    case 's': kindName = "Soft fault"; break;
+    case 'w': ++warnCount; return;
+    default: return;
+  }
+  ++errCount;
+  nc::String file;
+  std::int32_t line = 0;
+  std::int32_t col = 0;
+  pos.PosUnpack(file, line, col);
+  nc::String message;
+  xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"),
+                  nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), line});
+  SetErrorMessage(message);
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+void SetErrorMessage(const nc::String& text) {
+  if (firstMessage == nullptr && text != nullptr) firstMessage = text;
+}
+
+void ReportCrash(std::string_view text, std::string_view failure) {
+  std::string message(text);
+  message += ": ";
+  message += failure.substr(0, kFailurePlaces);
+  if (message.size() > kCrashPlaces) message.resize(kCrashPlaces);
+  SetErrorMessage(nc::StrOf(message));
+}
+
+void OpenClassBytes(const void* address, std::int32_t size) {
+  auto* raw = nc::New<RawFileDesc>();
+  raw->write = false;
+  raw->position = 0;
+  raw->base = static_cast<const std::uint8_t*>(address);
+  raw->size = size;
+  xiFiles::SymManagerDesc* manager = nc::Nil(xiFiles::symManager);
+  manager->NewSymFile(raw, false, false);
+  // The end of the host's bytes is the reader's business: a class that
+  // ends too early is a parse failure, not a fault of the compilation.
+  nc::Nil(manager->file)->eofIsFault = false;
+}
+
+void ForEachDescriptorClass(const NatNotifier* notifier, const nc::String& descriptor) {
+  std::int32_t i = JStrings::IndexOfChar(descriptor, 'L');
+  while (i >= 0) {
+    std::int32_t e = JStrings::IndexOfCharFrom(descriptor, ';', i);
+    NC_ASSERT(e > i);
+    nc::String name = JStrings::Substring(descriptor, i + 1, e);
+    nc::Nil(notifier->proc)(name->c_str());
+    i = JStrings::IndexOfCharFrom(descriptor, 'L', e);
+  }
+}
+
+void RegisterBackend(void (*setUp)(), std::span<const char> name) {
+  pcK::code_rec* remembered = pcK::code;
+  pcK::code = nullptr;
+  setUp();
+  pcK::code_rec* made = nc::Nil(pcK::code);
+  pcK::code = remembered;
+  made->Register(name, static_cast<std::int32_t>(nc::TextOf(name).size()));
+}
+
+void SetDefaultOptions() {
+  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
+  config->SetOption(nc::Chars("GENDLL"), true);
+  config->SetOption(nc::Chars("DROP"), false);
+  config->SetOption(nc::Chars("INLINE"), false);
+  config->SetEquation(nc::Chars("DBGFMT"), nc::Chars("HLL"));
+  config->SetOption(nc::Chars("GENDEBUG"), false);
+  config->SetOption(nc::Chars("LINENO"), false);
+  config->NewEquation(nc::Chars("alignment"));
+  config->SetEquation(nc::Chars("alignment"), nc::Chars("1"));
+  config->NewOption(nc::Chars("multithread"), true, -1);
+  config->NewOption(nc::Chars("dllexport"), true, -1);
+  config->NewOption(nc::Chars("intrinsic"), true, -1);
+}
+
+void DropClassBodies(std::int32_t m) {
+  object_rec* obj = ModuleOf(m);
+  obj->val = nullptr;
+  struct_rec* mt = nc::Nil(obj->type);
+  DropBodies(mt->members);
+  DropBodies(mt->locals);
+  if (mt->inx != nullptr && mt->inx->base != nullptr) DropBodies(mt->inx->base->locals);
+}
+
+void ReleaseModules() {
+  for (std::int32_t n = 0; n < pcK::mod_cnt; ++n) ReleaseModule(n);
+}
+
+// ---------------------------------------------------------------------------
+// The seven functions
+
+bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputDirectory,
+                const char* dllName) {
+  auto top = reinterpret_cast<std::uintptr_t>(stackTopAddress);
+  if (top > stackTop) stackTop = top;
+  if (version != NATCOMP_VERSION) return false;
+  xmConfig::SetManagers();
+  xmFS::SetManagers();
+  xmISOFM::SetManagers();
+  xiEnv::errors = nc::New<ErrorsDesc>();
+  xiEnv::info = nc::New<xiEnv::InfoDesc>();
+  xcMain::DeclareOptions();
+  RegisterBackend(passes.SetCodeGenerator, nc::Chars("X86"));
+  pcNum::Set();
+  pcK::CreatePrimitiveTypes();
+  passes.SetTreeOptimiser();
+  passes.SetParser();
+  SetDefaultOptions();
+  outputDir = nc::StrOf(outputDirectory != nullptr ? outputDirectory : "");
+  nc::String rule = nc::StrOf("*.obj=" + std::string(outputDir->Text()));
+  *nc::Nil(passes.classImportHook) = ImportClass;
+  pcO::nameLookupHook = ImportAndProcess;
+  xiEnv::config->SetEquation(nc::Chars("DLLNAME"), nc::Chars(dllName != nullptr ? dllName : ""));
+  xiEnv::config->SetEquation(nc::Chars("LOOKUP"), rule->span());
+  std::int32_t errorPos = 0;
+  nc::Nil(xiFiles::fs)->AddLookupRule(rule->span(), errorPos);
+  return true;
+}
+
+bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::int32_t size) {
+  return Captured(kParseCrash, false, [&] {
+    OpenClassBytes(classBytes, size);
+    auto* entry = nc::New<ModuleDesc>();
+    if (queueTail == nullptr) queueHead = entry;
+    else queueTail->next = entry;
+    queueTail = entry;
+    if (!JavaClassParser::ReadClass(xiFiles::symManager->file, false)) {
+      ReportCrash(kParseMessage, "");
+      return false;
+    }
+    JavaClassParser::ClassInfo* cls = nc::Nil(JavaClassParser::classList);
+    const JavaClassParser::ConstantInfo& self =
+        cls->constantPool[static_cast<std::size_t>(nc::Idx(cls->thisClass, cls->constantPool.size()))];
+    nc::String name = TDObjectsLoader::NilStr(passes.CpString(cls, self.index2));
+    passes.FindInnerClass(cls, name);
+    object_rec* obj = passes.NewUnitSlot(name, cls->accessFlags);
+    auto* eobj = nc::Guard<pcO::eobject_rec>(obj);
+    auto* ext = pcK::NewRecord<fext_rec>();
+    ext->cls = cls;
+    eobj->ext = ext;
+    obj->marks |= kMarkQueued;
+
+    void (*report)(const char*) = nc::Nil(nc::Nil(notifier)->proc);
+    for (std::int32_t i = 0; i < cls->constantPoolCount; ++i) {
+      const auto& entryInfo = cls->constantPool[static_cast<std::size_t>(nc::Idx(i, cls->constantPool.size()))];
+      if (entryInfo.tag != JavaClassParser::kClass) continue;
+      nc::String className = passes.CpString(cls, entryInfo.index2);
+      if (className == nullptr) className = nc::StrOf("");
+      if (className->TextLength() > 0 && (*className)[0] == '[') continue;
+      report(className->c_str());
+    }
+    for (const auto& field : cls->fields)
+      ForEachDescriptorClass(notifier, passes.CpString(cls, field.descriptorIndex));
+    for (const auto& method : cls->methods)
+      ForEachDescriptorClass(notifier, passes.CpString(cls, method.descriptorIndex));
+    queueTail->object = obj;
+    return true;
+  });
+}
+
+bool Compile(const NatHostTable* table) {
+  return Captured(kCompileCrash, false, [&] { return CompileQueue(table); });
+}
+
+const char* EnumerateOBJs(const char* separator) {
+  std::string sep = separator != nullptr ? std::string(separator) : std::string();
+  if (sep.size() > kSeparatorPlaces) sep.resize(kSeparatorPlaces);
+  std::string list;
+  bool first = true;
+  xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
+  for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next) {
+    // An entry whose class could not be parsed has no object file.
+    if (entry->object == nullptr || entry->object->name == nullptr) continue;
+    nc::String base = xiFiles::EncodeCapitals(entry->object->name->span());
+    nc::String portable;
+    fs->MakeName(TDObjectsLoader::NilStr(outputDir)->span(), base->span(), nc::Chars(".obj"), portable);
+    nc::String host;
+    fs->ToHostName(TDObjectsLoader::NilStr(portable)->span(), host);
+    if (!first) list += sep;
+    first = false;
+    list += TDObjectsLoader::NilStr(host)->Text();
+  }
+  static nc::String result;
+  result = nc::StrOf(list);
+  return result->c_str();
+}
+
+const char* GetClassName(const void* classBytes, std::int32_t size) {
+  xiEnv::ErrorsDesc* errors = xiEnv::errors;
+  // Reading a class's name is a query: it leaves the error counts of the
+  // compilation as they were.
+  std::int16_t errCount = errors != nullptr ? errors->errCount : 0;
+  std::int16_t warnCount = errors != nullptr ? errors->warnCount : 0;
+  const char* name = Captured(kParseCrash, static_cast<const char*>(nullptr), [&]() -> const char* {
+    OpenClassBytes(classBytes, size);
+    if (!JavaClassParser::ReadClassHeader(xiFiles::symManager->file)) {
+      SetErrorMessage(nc::StrOf(kParseMessage));
+      return nullptr;
+    }
+    JavaClassParser::ClassInfo* cls = nc::Nil(JavaClassParser::classList);
+    JavaClassParser::classList = cls->next;
+    const auto& self =
+        cls->constantPool[static_cast<std::size_t>(nc::Idx(cls->thisClass, cls->constantPool.size()))];
+    nc::String text = passes.CpString(cls, self.index2);
+    return text != nullptr ? text->c_str() : nullptr;
+  });
+  if (errors != nullptr) {
+    errors->errCount = errCount;
+    errors->warnCount = warnCount;
+  }
+  return name;
+}
+
+const char* GetErrorMessage() { return firstMessage != nullptr ? firstMessage->c_str() : nullptr; }
+
+void FinishCompilation() {}
+
+// ---------------------------------------------------------------------------
+
+void Init() {
+  NC_INIT_ONCE();
+  xcStr::Init();
+  JStrings::Init();
+  pcNum::Init();
+  pcStandIns::Init();
+  xmISOFM::Init();
+  xmFS::Init();
+  xmConfig::Init();
+  xcMain::Init();
+  xiFiles::Init();
+  TDObjectsLoader::Init();
+  JavaClassParser::Init();
+  pcO::Init();
+  xiEnv::Init();
+  pcK::Init();
+}
+
+void Unload() {
+  queueHead = nullptr;
+  queueTail = nullptr;
+  hostTable = nullptr;
+}
+
+void Finalize() {
+  queueHead = nullptr;
+  queueTail = nullptr;
+  hostTable = nullptr;
+  outputDir = nullptr;
+  firstMessage = nullptr;
+  pcO::Reset();
+  pcK::code = nullptr;
+  pcK::pars = nullptr;
+  pcK::const_ = nullptr;
+  xiEnv::errors = nullptr;
+  xiEnv::info = nullptr;
+}
+
+}  // namespace xcJIT

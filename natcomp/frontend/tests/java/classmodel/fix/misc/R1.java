@@ -1,0 +1,5 @@
+package misc;
+
+public class R1 implements Runnable {
+  public void run() {}
+}

@@ -1,0 +1,5 @@
+package misc;
+
+public class R2 implements RI {
+  public void run() {}
+}

@@ -1,0 +1,4 @@
+package misc;
+
+public class R3 extends R1 {
+}

@@ -1,0 +1,4 @@
+package misc;
+
+public interface RI extends Runnable {
+}

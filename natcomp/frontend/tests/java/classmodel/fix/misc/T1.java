@@ -1,0 +1,5 @@
+package misc;
+
+public class T1 extends Thread {
+  public void run() {}
+}

@@ -1,0 +1,5 @@
+package slots;
+
+public interface J extends I {
+  void jump(long distance);
+}

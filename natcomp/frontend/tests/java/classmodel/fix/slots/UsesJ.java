@@ -1,0 +1,5 @@
+package slots;
+
+public abstract class UsesJ implements J, Runnable {
+  public void go() {}
+}

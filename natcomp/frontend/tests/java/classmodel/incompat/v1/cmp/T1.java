@@ -1,0 +1,2 @@
+package cmp;
+public class T1 extends S1 { }

@@ -1,0 +1,2 @@
+package cmp;
+public class U1 extends G1 { G1 link; }

@@ -1,0 +1,2 @@
+package cmp;
+public interface I1 { void a(); void b(); }

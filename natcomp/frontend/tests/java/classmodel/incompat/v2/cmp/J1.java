@@ -1,0 +1,2 @@
+package cmp;
+public interface J1 { long f(); }

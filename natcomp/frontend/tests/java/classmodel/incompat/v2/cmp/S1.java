@@ -1,0 +1,2 @@
+package cmp;
+public interface S1 { }

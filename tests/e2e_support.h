@@ -1,0 +1,146 @@
+// Helpers of the end-to-end tests: running a command, reading `javap -v`
+// listings class by class, and a freshly initialised library in process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "natcomp/driver/xcJIT.h"
+
+namespace e2e {
+
+struct RunResult {
+  int status = -1;
+  std::string out;  // standard output and error together
+};
+
+inline RunResult Shell(const std::string& command) {
+  RunResult r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+  int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+inline std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+// One class of a `javap -v -p` listing.
+struct JavapMember {
+  std::string declaration;  // the line declaring it, trimmed
+  std::string name;         // "<init>" and "<clinit>" for the initialisers
+  std::string descriptor;
+  std::uint32_t flags = 0;
+  std::vector<std::string> throws;  // slashed names
+};
+
+struct JavapClass {
+  std::string file;                     // the class file
+  std::string name;                     // this_class, slashed
+  std::vector<std::string> poolClasses; // Class entries in pool order, as written
+  std::vector<JavapMember> members;     // fields and methods in file order
+};
+
+inline std::string Slashed(std::string s) {
+  for (char& c : s)
+    if (c == '.') c = '/';
+  return s;
+}
+
+// The name a declaration line gives its member.
+inline std::string MemberName(const std::string& decl, const std::string& className) {
+  if (decl == "static {};") return "<clinit>";
+  std::size_t paren = decl.find('(');
+  std::string head = decl.substr(0, paren == std::string::npos ? decl.size() - 1 : paren);
+  // Field declarations may carry an initial value: "... NAME = 5;".
+  std::size_t eq = head.find(" = ");
+  if (paren == std::string::npos && eq != std::string::npos) head = head.substr(0, eq);
+  std::string name = head.substr(head.rfind(' ') + 1);
+  if (paren != std::string::npos && Slashed(name) == className) return "<init>";
+  return name;
+}
+
+inline std::vector<JavapClass> ReadJavap(const std::string& path) {
+  std::vector<JavapClass> classes;
+  std::ifstream in(path);
+  std::string pending;  // the last line at member depth
+  bool inExceptions = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Classfile ", 0) == 0) {
+      classes.emplace_back();
+      classes.back().file = line.substr(10);
+      continue;
+    }
+    if (classes.empty()) continue;
+    JavapClass& c = classes.back();
+    std::string t = Trim(line);
+    if (t.rfind("this_class:", 0) == 0) {
+      c.name = t.substr(t.find("// ") + 3);
+    } else if (line.find(" = Class ") != std::string::npos && t.rfind('#', 0) == 0) {
+      std::string name = t.substr(t.find("// ") + 3);
+      if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+      c.poolClasses.push_back(name);
+    } else if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ' && !t.empty() && t.back() == ';') {
+      pending = t;
+    } else if (t.rfind("descriptor: ", 0) == 0 && line.rfind("    descriptor", 0) == 0) {
+      JavapMember m;
+      m.declaration = pending;
+      m.name = MemberName(pending, c.name);
+      m.descriptor = t.substr(12);
+      c.members.push_back(m);
+      inExceptions = false;
+    } else if (t.rfind("flags: (0x", 0) == 0 && line.rfind("    flags", 0) == 0 && !c.members.empty()) {
+      c.members.back().flags = static_cast<std::uint32_t>(std::stoul(t.substr(10, 4), nullptr, 16));
+    } else if (t == "Exceptions:") {
+      inExceptions = true;
+    } else if (inExceptions && t.rfind("throws ", 0) == 0 && !c.members.empty()) {
+      std::string list = t.substr(7);
+      for (std::size_t start = 0; start < list.size();) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        c.members.back().throws.push_back(Slashed(Trim(list.substr(start, comma - start))));
+        start = comma + 1;
+      }
+      inExceptions = false;
+    }
+  }
+  return classes;
+}
+
+inline std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A library initialised for the test, reset after it.
+class InProcessLibrary : public ::testing::Test {
+protected:
+  void SetUp() override {
+    xcJIT::Init();
+    xcJIT::Finalize();
+    int top = 0;
+    ASSERT_TRUE(xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\tmp", "natcomp"));
+  }
+  void TearDown() override { xcJIT::Finalize(); }
+};
+
+}  // namespace e2e
