@@ -429,6 +429,9 @@ void SymFileDesc::ReadPos(xiEnv::TPOS& p) {
     p.PosPack(text, line, col);
   } else {
     NC_ASSERT(posFileName != nullptr);
+    // The writer gives lines 0 .. kNoLine - 3 (k up to kNoLine); a larger
+    // number (negative as read) is no position.
+    NC_ASSERT(k >= 2 && k <= xiEnv::kNoLine);
     std::int32_t line = k == 2 ? xiEnv::kNoLine : k - 3;
     std::int32_t col = 0;
     ReadNat(col);

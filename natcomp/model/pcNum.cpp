@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "natcomp/env/xiFiles.h"
+#include "natcomp/model/pcNum_detail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/util/StrToReal.h"
 
@@ -162,11 +163,20 @@ value_rec* int_value::read_value(xiFiles::SymFileDesc* reader, const TypeReader&
       case 10: {
         std::int32_t n = 0;
         reader->ReadNat(n);
-        // An array written with no leading element comes back empty.
         NC_ASSERT(n >= 0);
         auto* a = pcK::NewRecord<array_value>();
-        a->elems.reserve(static_cast<std::size_t>(n));
-        for (std::int32_t k = 0; k < n; ++k) a->elems.push_back(read_value(reader, readType));
+        // The elements are read one by one (no count is trusted for an
+        // allocation); the input ending early stops the array.
+        for (std::int32_t k = 0; k < n && reader->res == xiFiles::kDone; ++k) {
+          std::uint8_t next = 0;
+          reader->PeekByte(next);
+          if (next == detail::kNilElement) {
+            reader->ReadByte(next);
+            a->elems.push_back(nullptr);
+          } else {
+            a->elems.push_back(read_value(reader, readType));
+          }
+        }
         v = a;
         break;
       }
@@ -174,8 +184,13 @@ value_rec* int_value::read_value(xiFiles::SymFileDesc* reader, const TypeReader&
         auto* s = pcK::NewRecord<packed_arr_value>();
         reader->ReadNat(s->len);
         NC_ASSERT(s->len >= 0);
-        s->bits.assign(static_cast<std::size_t>((s->len + 31) / 32), 0);
-        for (std::uint32_t& w : s->bits) reader->ReadCard(w);
+        const std::int32_t words = static_cast<std::int32_t>((static_cast<std::int64_t>(s->len) + 31) / 32);
+        for (std::int32_t k = 0; k < words && reader->res == xiFiles::kDone; ++k) {
+          std::uint32_t w = 0;
+          reader->ReadCard(w);
+          s->bits.push_back(w);
+        }
+        NC_ASSERT(static_cast<std::int32_t>(s->bits.size()) == words);
         v = s;
         break;
       }
@@ -183,14 +198,18 @@ value_rec* int_value::read_value(xiFiles::SymFileDesc* reader, const TypeReader&
         std::int32_t n = 0;
         reader->ReadNat(n);
         NC_ASSERT(n >= 0);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
-        for (std::uint8_t& b : bytes) reader->ReadByte(b);
+        std::vector<std::uint8_t> bytes;
+        for (std::int32_t k = 0; k < n && reader->res == xiFiles::kDone; ++k) {
+          std::uint8_t b = 0;
+          reader->ReadByte(b);
+          bytes.push_back(b);
+        }
         auto* s = pcK::NewRecord<string_value>();
         s->set_utf8(bytes, n);
         v = s;
         break;
       }
-      default:  // kind 9 is not used
+      default:  // kind 9 (a NIL element) stands only inside an array
         NC_FAIL(100);
     }
   }

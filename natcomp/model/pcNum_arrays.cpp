@@ -46,11 +46,15 @@ void array_value::unary(std::uint8_t op, value_rec* x) {
 }
 
 void array_value::write_value(xiFiles::SymFileDesc* writer, const TypeWriter& writeType) {
+  // Every element is written, a NIL one as the single kind byte 9 (a kind
+  // no value uses), so that an array reads back whole; an array without
+  // NIL elements keeps the plain layout of count and elements.
   nc::Nil(writer)->WriteByte(10);
-  std::size_t n = 0;
-  while (n < elems.size() && elems[n] != nullptr) ++n;
-  writer->WriteNat(static_cast<std::int32_t>(n));
-  for (std::size_t i = 0; i < n; ++i) elems[i]->write_value(writer, writeType);
+  writer->WriteNat(static_cast<std::int32_t>(elems.size()));
+  for (value_rec* e : elems) {
+    if (e == nullptr) writer->WriteByte(detail::kNilElement);
+    else e->write_value(writer, writeType);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,9 @@ using Int128 = __int128;
 using UInt128 = unsigned __int128;
 
 inline constexpr int kBits = 96;
+// In a symbol file, the kind byte that stands for a NIL element of an
+// array value (no value kind uses 9).
+inline constexpr std::uint8_t kNilElement = 9;
 inline constexpr UInt128 kMask96 = (static_cast<UInt128>(1) << kBits) - 1;
 
 // The value of the three words, sign-extended from bit 95.

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -240,74 +241,243 @@ void FindOrDeclareProc(struct_rec* scope, std::span<const char> name, std::span<
 void MakeUndeclared(std::span<const char> name, object_rec*& o);
 
 // ---------------------------------------------------------------------------
-// Symbol-file I/O records (the reader and writer complete them)
+// Symbol files and body files
+//
+// A symbol file records the interface of one class module (the module
+// object, the class types and every member with its type, flags, position
+// and constant value); the body file beside it holds the procedure bodies,
+// read back one at a time on demand.  One I/O object per module number
+// (symIO) writes them (SymWriter_desc, a module compiled in this run) or
+// reads them (SymReader_desc, a module read from symbol data).  Both sides
+// share the record encodings, implemented once in SymIO_desc.
 
 class RamFileDesc;
+
+// Fault and warning numbers of symbol and body files.
+inline constexpr std::int32_t kFaultBadMagic = 190;
+inline constexpr std::int32_t kFaultBadVersion = 191;
+inline constexpr std::int32_t kWarnImportKey = 192;
+inline constexpr std::int32_t kFaultSymChanged = 193;
+inline constexpr std::int32_t kFaultOtherGenerator = 195;
+inline constexpr std::int32_t kFaultUnknownGenerator = 196;
+inline constexpr std::int32_t kFaultModuleKey = 199;
+inline constexpr std::int32_t kFaultMissingImport = 209;
+inline constexpr std::int32_t kFaultCannotOpen = 424;
+inline constexpr std::int32_t kFaultCannotRead = 425;
+inline constexpr std::int32_t kFaultCannotClose = 432;
+inline constexpr std::int32_t kWarnBodyKey = 452;
+inline constexpr std::int32_t kFaultSameClassName = 953;
+inline constexpr std::int32_t kFaultSymElsewhere = 954;
+
+inline constexpr std::int32_t kSymMagic = 0x4F4D53;
+inline constexpr std::int32_t kSymVersion = 0x26;
+
+// The modules a symbol file or one body refers to: module numbers in
+// ascending order at 1..count (entry 0 holds the smallest 32-bit integer),
+// with a used mark per entry once ClearUsed has made the marks.
+class Imports {
+public:
+  std::vector<std::int32_t> mods;
+  std::int32_t count = -1;           // -1: the list never held a module
+  std::vector<std::uint8_t> used;    // empty until ClearUsed
+
+  virtual ~Imports() = default;
+  virtual void ForEach(const std::function<void(std::int32_t)>& proc);
+  virtual void ClearUsed();
+  virtual std::int32_t Get(std::int32_t index);
+  // The index of the module; marks it used.  A missing module gives fault
+  // 209 (names of the missing and of the current module) and the index
+  // where the search ended.
+  virtual std::int32_t IndexOf(std::int32_t current, std::int32_t module);
+  virtual void Add(std::int32_t module);
+  virtual void Init();
+};
+
+// The name of a module's symbol or body file.
+class FileDescRec : public nc::Managed {
+public:
+  nc::String name;
+
+  virtual bool Exists();
+  // Opens the file for reading; NIL (with fault 425 when it must exist,
+  // else warning 425) when it cannot be opened.
+  virtual xiFiles::SymFileDesc* Open(bool mustExist);
+  // The file system's descriptor of the name, found through its lookup
+  // rules, so that a file written to the output directory is read back.
+  virtual xiFiles::FileDescriptorDesc* Descriptor();
+};
+
+// A list of objects collected on the stack.
+class ObjCatalog {
+public:
+  std::vector<object_rec*> objs;
+  std::int16_t last = -1;  // index of the last entry, -1 when empty
+
+  void Init();
+  // Appends.  More than 32768 entries do not fit the 16-bit index: an
+  // internal failure stops the write instead of a wrapped index.
+  void Add(object_rec* o);
+};
+
+// One entry of a body file being written.
+class BodyWriter : public nc::Managed {
+public:
+  object_rec* proc = nullptr;  // NIL for entry 0 (the module body)
+  xiFiles::ByteArrayFileDesc* partA = nullptr;
+  xiFiles::ByteArrayFileDesc* partB = nullptr;
+  std::int32_t offset = 0;
+};
 
 // One procedure-table entry of a reader.
 class ProcReader : public nc::Managed {
 public:
-  std::int32_t objNo = 0;  // the procedure's object number (entry 0: module body)
+  std::int32_t objNo = 0;   // the procedure's object number (entry 0: module body)
+  std::int32_t offset = 0;  // of the entry's data in the body file
+  std::vector<std::int32_t> importModules;  // modules the body uses
   bool locked = false;
+  std::int32_t reads = 0;
+  RamFileDesc* ramCopy = nullptr;
+  Imports imports;          // modules of the in-memory copy
+  std::int32_t nodeCount = 0;
+  std::int32_t localCount = 0;
 };
 
 class SymIO_desc : public nc::Managed {
 public:
   std::int32_t key = 0;
   std::int32_t mno = 0;
+  Imports imports;
+  FileDescRec* symFile = nullptr;
+  FileDescRec* bodyFile = nullptr;
   std::int32_t objectBase = 0;
   nc::String positionFile;
+  std::int32_t bodyDataStart = 0;
+  std::int32_t bodyObjectTotal = 0;
   std::int32_t headerEnd = 0;
   bool noBodies = false;  // reader: failed
   xiFiles::SymFileDesc* stream = nullptr;
+  std::int32_t nodeCounter = 0;
+
+  virtual void WriteNode(node_rec* n);
+  virtual void WriteProcPart(object_rec* o);
+  virtual void WriteObject(object_rec* o);
+  virtual void WriteTypeRef(struct_rec* t);
+  virtual void WriteObjRef(object_rec* o);
+  virtual nc::String ReadName();
+  virtual void WriteName(const nc::String& name);
+  virtual void CollectImports();
+  virtual void NoteImportUse(std::int32_t module);
+  virtual void AddImport(std::int32_t module);
+  virtual std::int32_t ImportIndex(std::int32_t module);
 };
 
 class SymWriter_desc : public SymIO_desc {
 public:
-  std::uint8_t state = 0;
+  std::uint8_t state = 0;  // 0 new, 1 numbers prepared, 3 symbol file under way
+  std::vector<BodyWriter*> bodies;
+  std::int32_t bodyObjectCounter = 0;
+
+  virtual void WriteModuleBody(BodyWriter* e);
+  virtual void WriteProcBody(BodyWriter* e);
+  virtual void WriteProcBodies();
+  virtual void WriteModule();
+  virtual void WriteModuleHeader();
+  virtual void WriteClassObject(object_rec* o);
+  virtual void WriteClassPtrObject(object_rec* o);
+  virtual void WriteModuleObject(object_rec* m);
+  virtual void WriteImports();
+  virtual void NumberObjects();
 };
 
 class SymReader_desc : public SymIO_desc {
 public:
   std::uint8_t state = 0;  // below 2 new, 2 imports, 3 header, 4 members read
+  bool open = false;
+  xiFiles::SymFileDesc* file = nullptr;
   std::vector<object_rec*> objects;      // by object number
   bool keep = false;
+  std::int32_t reads = 0;
   std::int32_t savedPosition = 0;
   bool inMemory = false;
   RamFileDesc* membersCopy = nullptr;
+  bool bodiesActive = false;
+  bool bodyOpen = false;
+  bool tableRead = false;
+  xiFiles::SymFileDesc* bodyStream = nullptr;
   std::vector<ProcReader*> procTable;    // entry 0 module body, 1.. procedures
   std::vector<object_rec*> bodyObjects;  // by object number - object base
+  std::vector<object_rec*> localObjects; // by local number, while a body is read
+  std::vector<node_rec*> nodes;          // by node number, while a body is read
+  std::int32_t currentEntry = -1;
 
   bool Failed() const { return noBodies; }
 
-  // Reading stages and body access (the symbol-file reader implements them).
-  virtual void ReadImports(bool close);
-  virtual void OpenSymReader();
-  virtual void ReadModuleHeader();
-  virtual void CloseSymReader();
-  virtual void ReadProcTable(bool single);
-  virtual bool HasProcTable();
-  virtual void ReadModuleBody();
-  virtual void OpenBodyFile();
+  std::int32_t ImportIndex(std::int32_t module) override;
+
+  virtual void ReadProcTable(bool close);
   virtual void CloseBodyFile();
-  virtual void ReadProcBody(object_rec* proc, std::int32_t entry);
+  virtual void OpenBodyFile();
   virtual void SaveBodiesToRam();
+  virtual void ReadModuleBody();
+  virtual bool HasProcTable();
   virtual void SaveModuleBodyToRam();
+  virtual void ReadProcBody(object_rec* proc, std::int32_t entry);
+  virtual std::int32_t FindProcEntry(std::int32_t objNo);
+  virtual void LockBody(std::int32_t entry);
+  virtual void SaveProcBodyToRam(object_rec* proc, std::int32_t index);
+  virtual node_rec* ReadNode();
+  virtual void ReadModule();
   virtual void SaveMembersToRam();
+  virtual void ReadModuleHeader();
+  virtual void ReadClassObject(object_rec* o);
+  virtual void ReadClassPtrObject(object_rec* o);
+  virtual void ReadModuleObject(object_rec* m);
+  virtual void ReadImports(bool close);
+  virtual void ReadProcPart(object_rec* o);
+  virtual object_rec* ReadObject();
+  virtual struct_rec* ReadTypeRef();
+  virtual object_rec* ReadObjRef();
+  virtual void CloseSymReader();
+  virtual void OpenSymReader();
+  virtual std::int32_t ImportedModule(std::int32_t index);
+  virtual void NumberReaderObjects();
 };
 
 // The module I/O table, indexed by module number.
 extern std::vector<SymIO_desc*> symIO;
+// The reader whose members or body were read last (NIL before any).
+extern SymReader_desc* currentReader;
 
-// Symbol-reader procedures used by the module operations.
+// Writing.
+void WriteSymFile();
+void GrowSymTable();
+SymWriter_desc* NewSymWriter();
+void AttachWriter(object_rec* m);
+void PrepareImport(object_rec* m);
+void NumberForeignObject(object_rec* o);
+std::int32_t MakeSymKey();
+bool HasBody(object_rec* o);
+object_rec* FirstInitObject(object_rec* m);
+bool HasNoModuleBody(object_rec* m);
+void CatalogBodies(ObjCatalog& c, object_rec* list);
+std::int32_t ParamCount(object_rec* list);
+std::int32_t NodeListLength(node_rec* n);
+
+// Reading.
+SymReader_desc* NewSymReader();
+void AttachReader(object_rec* m);
 object_rec* FindOrLoadModule(std::span<const char> name);
 void TouchModule(std::int32_t mno);
+void LockModule(std::int32_t mno);
 void WriterToReader(std::int32_t mno);
 void ReaderFinish(std::int32_t mno);
 void DropProcBody(SymReader_desc* r, object_rec* proc, std::int32_t entry);
 void LockImports(SymReader_desc* r, std::int32_t entry);
+// The first procedure-table entry 1.. of the procedure, -1 when none.
 std::int32_t FindProcEntry(SymReader_desc* r, object_rec* proc);
+FileDescRec* NewFileDescRec(std::span<const char> name);
 RamFileDesc* NewRamSymFile();
+xiFiles::SymFileDesc* OpenRamForRead(RamFileDesc* file);
 xiFiles::SymFileDesc* OpenRamForWrite(RamFileDesc* file);
 
 // ---------------------------------------------------------------------------

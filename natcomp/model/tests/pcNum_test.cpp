@@ -550,7 +550,7 @@ TEST_F(SymFileTest, EveryOtherKindComesBack) {
   auto* arr = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 5)));
   arr->set_elem(0, IntOf(longint_type, 7));
   arr->set_elem(1, StringOf({'h', 'i'}));
-  arr->set_elem(3, IntOf(longint_type, 9));  // after the NIL entry 2: not written
+  arr->set_elem(3, IntOf(longint_type, 9));  // after the NIL entry 2: still written
   auto* set = nc::Guard<pcNum::packed_arr_value>(NewValue(ArrayType(TypeOf(ty_boolean), 40)));
   set->set_elem(0, IntOf(longint_type, 1));
   set->set_elem(39, IntOf(longint_type, 1));
@@ -562,9 +562,12 @@ TEST_F(SymFileTest, EveryOtherKindComesBack) {
   EXPECT_TRUE(std::signbit(nc::Guard<float_value>(back[0])->val));
   EXPECT_TRUE(std::isnan(nc::Guard<double_value>(back[1])->val));
   auto* arrBack = nc::Guard<pcNum::array_value>(back[2]);
-  ASSERT_EQ(arrBack->elems.size(), 2u);
+  ASSERT_EQ(arrBack->elems.size(), 5u);
   EXPECT_EQ(Int64Of(arrBack->elems[0]), 7);
   EXPECT_EQ(nc::Guard<string_value>(arrBack->elems[1])->len, 2);
+  EXPECT_EQ(arrBack->elems[2], nullptr);
+  EXPECT_EQ(Int64Of(arrBack->elems[3]), 9);
+  EXPECT_EQ(arrBack->elems[4], nullptr);
   auto* setBack = nc::Guard<pcNum::packed_arr_value>(back[3]);
   EXPECT_EQ(setBack->len, 40);
   EXPECT_EQ(setBack->bits, set->bits);
@@ -585,8 +588,14 @@ TEST_F(SymFileTest, StringAndArrayRecordsHaveTheirFormat) {
   arr->set_elem(0, IntOf(longint_type, 0));
   arr->set_elem(1, IntOf(longint_type, 0));
   arr->set_elem(3, IntOf(longint_type, 0));
-  // kind 10, count 2, then two records "kind 1, type 3".
-  EXPECT_EQ(Write({arr}), (std::vector<std::uint8_t>{10, 0x82, 1, 0x83, 1, 0x83}));
+  // kind 10, count 5, then the records "kind 1, type 3", a NIL element as
+  // the single byte 9.
+  EXPECT_EQ(Write({arr}), (std::vector<std::uint8_t>{10, 0x85, 1, 0x83, 1, 0x83, 9, 1, 0x83, 9}));
+  // Without NIL elements the layout is count and elements, as always.
+  auto* full = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 2)));
+  full->set_elem(0, IntOf(longint_type, 0));
+  full->set_elem(1, IntOf(longint_type, 0));
+  EXPECT_EQ(Write({full}), (std::vector<std::uint8_t>{10, 0x82, 1, 0x83, 1, 0x83}));
   for (std::uint8_t kind : {5, 9, 14}) EXPECT_THROW(Read({kind, 0x80}, 1), nc::InternalFailure);
 }
 

@@ -373,9 +373,12 @@ TEST_F(StoreTest, ModuleOperationsWithoutReaderDoNothing) {
   EXPECT_EQ(pcO::ModuleReaderWord(m->mno), 0);
   EXPECT_EQ(proc->val, nullptr);
   EXPECT_THROW(pcO::LoadProcBody(Obj(ob_var, "v")), nc::InternalFailure);
+  // A name without a symbol file: the module is made with a reader, the
+  // missing file is reported (fault 425) and the new module is answered.
   object_rec* x = m;
   pcO::ImportModule(nc::Chars("q/Unknown"), x);
-  EXPECT_EQ(x, m);
+  EXPECT_EQ(x, pcO::FindGlobal(nc::Chars("q/Unknown")));
+  EXPECT_NE(x, m);
 }
 
 TEST_F(StoreTest, CleanModuleTypesVisitsEachTypeOncePerMark) {
