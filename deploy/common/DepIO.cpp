@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "platform/win32/Win32.h"
 
@@ -330,6 +331,23 @@ void argEnd() {
   // Unlinks node by node, so that a long list does not recurse deeply.
   std::unique_ptr<ONEARG> a = std::move(state.args);
   while (a != nullptr) a = std::move(a->next);
+}
+
+std::string OwnFileName() {
+  char self[win32::MAX_PATH];
+  win32::DWORD len = win32::GetModuleFileNameA(nullptr, self, sizeof self);
+  return std::string(self, len < sizeof self ? len : 0);
+}
+
+void RunProgram(int (*run)()) {
+  int code = 1;
+  try {
+    code = run();
+  } catch (const nc::InternalFailure& failure) {
+    Error("Internal error: ", std::string(failure.what()), "");
+  }
+  std::fflush(stdout);
+  win32::ExitProcess(static_cast<win32::UINT>(code));
 }
 
 }  // namespace DepIO

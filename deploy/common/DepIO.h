@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace DepIO {
 
@@ -19,6 +20,14 @@ struct FileRec;
 using File = FileRec*;
 
 void Init();
+
+// The running program's own file name; empty when it does not fit a path.
+std::string OwnFileName();
+
+// The body of every deployment program's main(): runs the program, turns an
+// internal failure into a fatal error, and ends the process with the code
+// the program answers.
+[[noreturn]] void RunProgram(int (*run)());
 
 // Writes a line end, "*** Error: " and the three parts, a line end, and
 // ends the process.  Leading decimal digits of the first part give the

@@ -57,15 +57,9 @@ struct State {
 
 State state;
 
-std::string ProgramName() {
-  char self[kPathBuffer];
-  win32::DWORD len = win32::GetModuleFileNameA(nullptr, self, sizeof self);
-  return std::string(self, len < sizeof self ? len : 0);
-}
-
 [[noreturn]] void Usage() {
   char name[kPathBuffer];
-  PathSplit::GetName(ProgramName(), name);
+  PathSplit::GetName(DepIO::OwnFileName(), name);
   DepIO::PrintLn("", "", "");
   DepIO::PrintLn("Usage:", "", "");
   DepIO::PrintLn("  ", name, " -[Jlntux]");
@@ -322,7 +316,7 @@ void ChooseKovHome() {
 
 int Run() {
   win32::AddExitProc(CloseAll);
-  state.packageName = ProgramName();
+  state.packageName = DepIO::OwnFileName();
   DepRegistry::CheckIniAccess(true);
   ReadOptions();
   InstconAdd::SetTargetDir(state.targetDir);
@@ -356,12 +350,5 @@ void Init() {
 
 int main() {
   Instcon::Init();
-  int code;
-  try {
-    code = Instcon::Run();
-  } catch (const nc::InternalFailure& failure) {
-    DepIO::Error("Internal error: ", std::string(failure.what()), "");
-  }
-  std::fflush(stdout);
-  win32::ExitProcess(static_cast<win32::UINT>(code));
+  DepIO::RunProgram(Instcon::Run);
 }

@@ -40,10 +40,8 @@ struct State {
 State state;
 
 [[noreturn]] void Usage() {
-  char self[kPathBuffer];
-  win32::GetModuleFileNameA(nullptr, self, sizeof self);
   char name[kPathBuffer];
-  PathSplit::GetName(self, name);
+  PathSplit::GetName(DepIO::OwnFileName(), name);
   DepIO::PrintLn("", "", "");
   DepIO::PrintLn("Usage:", "", "");
   DepIO::PrintLn("  ", name, " -[delvz] <script file>");
@@ -88,9 +86,7 @@ void ReadOptions() {
 // own program file.
 void FindHead() {
   if (DepIO::Exists(state.head)) return;
-  char self[kPathBuffer];
-  win32::DWORD len = win32::GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string dir(self, len < sizeof self ? len : 0);
+  std::string dir = DepIO::OwnFileName();
   std::size_t cut = dir.rfind('\\');
   dir = cut == std::string::npos ? std::string() : dir.substr(0, cut + 1);
   std::string beside = dir + state.head;
@@ -174,12 +170,5 @@ void Init() {
 
 int main() {
   Pkgbuild::Init();
-  int code;
-  try {
-    code = Pkgbuild::Run();
-  } catch (const nc::InternalFailure& failure) {
-    DepIO::Error("Internal error: ", std::string(failure.what()), "");
-  }
-  std::fflush(stdout);
-  win32::ExitProcess(static_cast<win32::UINT>(code));
+  DepIO::RunProgram(Pkgbuild::Run);
 }

@@ -152,11 +152,8 @@ std::uint32_t NumberOf(const PeekExe::VERSIONSTAMP& s) {
 }
 
 [[noreturn]] void Usage() {
-  char self[win32::MAX_PATH];
-  win32::DWORD len = win32::GetModuleFileNameA(nullptr, self, sizeof self);
-  if (len >= sizeof self) self[0] = '\0';
   char name[win32::MAX_PATH];
-  PathSplit::GetName(self, name);
+  PathSplit::GetName(DepIO::OwnFileName(), name);
   DepIO::PrintLn("", "", "");
   DepIO::PrintLn("Usage:", "", "");
   DepIO::PrintLn("  ", name, " -[b d l R[-] ]f{f}");
@@ -450,12 +447,5 @@ void Init() {
 
 int main() {
   Pkglist::Init();
-  int code;
-  try {
-    code = Pkglist::Run();
-  } catch (const nc::InternalFailure& failure) {
-    DepIO::Error("Internal error: ", std::string(failure.what()), "");
-  }
-  std::fflush(stdout);
-  win32::ExitProcess(static_cast<win32::UINT>(code));
+  DepIO::RunProgram(Pkglist::Run);
 }
