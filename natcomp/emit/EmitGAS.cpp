@@ -8,6 +8,7 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
+#include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/ObjNames.h"
 #include "natcomp/emit/Options.h"
@@ -1272,7 +1273,7 @@ void SelfAsmRec::PushTypeDescIndex(pcK::struct_rec* type) {
   NC_ASSERT_CODE(type->mode == pcK::ty_array || type->mode == pcK::ty_array_of || type->mode == pcK::ty_record,
                  kAssert);
   Put("\tpushl\t$");
-  Put(kTdIndexPrefix);
+  Put(CodeDef::kTdIndexPrefix);
   PutSym(EmitBin::TypeDescSymbol(type));
   CarryingInstr(5);
 }

@@ -154,11 +154,8 @@ void Enter();
 // installed no round counts as repeated.
 extern bool (*RedoPending)();
 
-// The external name of the type-descriptor index of a type object, as the
-// push of the index writes it ("TDINDEX." and the object's symbol).  The
-// object-file writer defines these names (.set) from the class
-// descriptor's numbering.
-inline constexpr std::string_view kTdIndexPrefix = "TDINDEX.";
+// The push of a type-descriptor index names it CodeDef::kTdIndexPrefix and
+// the type object's symbol, as the object module's data lines do.
 
 void Init();
 
