@@ -1,9 +1,15 @@
 // The stand-in host program natc over the shared library: its command
 // line, a whole run over the example program, the library's exports and
 // failures that come back as messages instead of crashes.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/frontend/ExtraPass.h"
+#include "natcomp/frontend/JUtil.h"
+#include "platform/host/HostClasses.h"
+#include "platform/host/HostTable.h"
 #include "tests/e2e_support.h"
 
 namespace e2e {
@@ -89,6 +95,103 @@ TEST(Natc, MissingClassFailsWithItsName) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("class not found: e2e/Sample$"), std::string::npos) << r.out;
   std::filesystem::remove_all(out);
+}
+
+// `make run`: natc on the bundled example program, as tools/run-main.sh
+// runs it, lists one object file per class and nothing else.
+TEST(Natc, RunsTheExampleProgram) {
+  std::string classes = NC_EXAMPLE_CLASSES;
+  if (!std::filesystem::exists(classes + "/shapes/Main.class")) GTEST_SKIP() << "example not built";
+  std::string out = TempDir("example");
+  RunResult r = Shell(kNatc + " -o " + out + " " + classes);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string host = "Z:" + out;
+  for (char& c : host)
+    if (c == '/') c = '\\';
+  std::vector<std::string> expected;
+  for (const char* name : {"Circle", "Main", "Rectangle", "Shape", "Square"})
+    expected.push_back(host + "\\shapes\\~" + name + ".obj");
+  EXPECT_EQ(Lines(r.out), expected);
+  std::filesystem::remove_all(out);
+}
+
+// The same compilation in process: when translation would start, each
+// class of the example has been built from its bytecode by the front end
+// with every member of its class file, and prepared (inheritance level,
+// virtual slots).
+class ExampleInProcess : public InProcessLibrary {};
+
+struct SeenClass {
+  std::string name;
+  bool prepared = false;
+  std::int32_t level = -1, slots = -1;
+  std::size_t instanceFields = 0, instanceMethods = 0, statics = 0;
+  bool slotsInRange = true;
+};
+std::vector<SeenClass>* seenClasses = nullptr;
+
+void RecordClass(std::int32_t m) {
+  pcK::object_rec* module = pcK::mods[static_cast<std::size_t>(m)];
+  pcK::struct_rec* rec = JUtil::ModuleClassType(module);
+  SeenClass c;
+  c.name = std::string(module->name->Text());
+  c.prepared = (rec->flags & ExtraPass::kPrepared) != 0;
+  c.level = rec->len;
+  c.slots = rec->extent;
+  for (pcK::object_rec* f = rec->members; f != nullptr; f = f->next) ++c.instanceFields;
+  for (pcK::object_rec* p = rec->locals; p != nullptr; p = p->next) {
+    if ((p->tags & 0x08000000u) == 0) ++c.instanceMethods;  // not copied from an interface
+    c.slotsInRange &= p->type->len >= -1 && p->type->len < rec->extent;
+  }
+  for (pcK::object_rec* o = module->type->members; o != nullptr; o = o->next)
+    c.statics += o->mode == pcK::ob_var || o->mode == pcK::ob_proc;
+  seenClasses->push_back(c);
+}
+
+TEST_F(ExampleInProcess, EveryClassIsLoadedAndPreparedByTheFrontEnd) {
+  std::string classes = NC_EXAMPLE_CLASSES;
+  if (!std::filesystem::exists(classes + "/shapes/Main.class") ||
+      !std::filesystem::exists(std::string(NC_JDK_CLASSES) + "/java/lang/Object.class"))
+    GTEST_SKIP() << "example or JDK classes not built";
+  host::ClassPath path;
+  ASSERT_TRUE(path.Add(NC_JDK_CLASSES));
+  host::Describer describer(std::move(path));
+  host::SetDescriber(&describer);
+  std::vector<std::vector<std::uint8_t>> files;
+  ASSERT_TRUE(host::CollectClassFiles(classes, files));
+  NatNotifier notifier{[](const char*) {}};
+  for (const auto& bytes : files)
+    ASSERT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
+
+  std::vector<SeenClass> seen;
+  seenClasses = &seen;
+  auto translate = xcJIT::passes.TranslateClass;
+  xcJIT::passes.TranslateClass = RecordClass;
+  bool compiled = xcJIT::Compile(&host::HostTable());
+  xcJIT::passes.TranslateClass = translate;
+  seenClasses = nullptr;
+  host::SetDescriber(nullptr);
+  ASSERT_TRUE(compiled) << xcJIT::GetErrorMessage();
+  EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
+
+  ASSERT_EQ(seen.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::optional<host::ClassFile> file = host::ReadClassFile(files[i]);
+    ASSERT_TRUE(file.has_value());
+    const SeenClass& c = seen[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.name, file->name);
+    EXPECT_TRUE(c.prepared);
+    EXPECT_EQ(c.level, c.name == "shapes/Square" ? 3 : c.name == "shapes/Main" || c.name == "shapes/Shape" ? 1 : 2);
+    EXPECT_GE(c.slots, 5);  // at least java/lang/Object's
+    EXPECT_TRUE(c.slotsInRange);
+    std::size_t fields = 0, methods = 0, statics = 0;
+    for (const host::Member& f : file->fields) ((f.flags & host::kAccStatic) != 0 ? statics : fields)++;
+    for (const host::Member& m : file->methods) ((m.flags & host::kAccStatic) != 0 ? statics : methods)++;
+    EXPECT_EQ(c.instanceFields, fields);
+    EXPECT_EQ(c.instanceMethods, methods);
+    EXPECT_EQ(c.statics, statics);
+  }
 }
 
 TEST(Natc, BytesThatAreNoClassFile) {

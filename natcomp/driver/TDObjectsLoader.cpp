@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xiFiles.h"
 #include "natcomp/frontend/JStrings.h"
+#include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/util/Module.h"
@@ -65,7 +65,7 @@ void AppendUsage(pcK::usage_rec*& head, pcK::usage_rec*& tail, pcK::usage_rec* u
 // type object carries the interface mark passes the mark on.
 void TypeFromField(object_rec* member, object_rec* unit, const nc::String& descriptor,
                    std::uint8_t level) {
-  member->type = nc::Nil(xcJIT::passes.DescriptorType(unit, descriptor, level + 1));
+  member->type = nc::Nil(JUtil::DescriptorType(unit, descriptor, level + 1));
   object_rec* typeObj = member->type->obj;
   if (typeObj != nullptr && (typeObj->xtags & pcO::xtag_interface) != 0)
     member->xtags |= pcO::xtag_interface;
@@ -114,13 +114,13 @@ private:
     Handle outer = Slot(t_.OuterClass)(cls_);
     if (outer != 0) {
       object_rec* mo = ImportRelated(import_, ClassNameOf(t_, outer), 2);
-      xcJIT::passes.AddModuleImport(obj, mo, kUsageDeclaring);
+      JUtil::AddModuleImport(obj, mo, kUsageDeclaring);
     }
     std::int32_t n = Signed(Slot(t_.InnerClassCount)(cls_));
     for (std::int32_t i = 0; i < n; ++i) {
       Handle inner = Slot(t_.InnerClassAt)(cls_, static_cast<std::uint32_t>(i));
       object_rec* mi = ImportRelated(import_, ClassNameOf(t_, inner), 2);
-      xcJIT::passes.AddModuleImport(obj, mi, kUsageNested);
+      JUtil::AddModuleImport(obj, mi, kUsageNested);
     }
     obj->type->flags |= kModuleLoaded;
     if (xiEnv::info != nullptr) xiEnv::info->unit = pcK::cur_mod;
@@ -132,7 +132,7 @@ private:
     if (!TextIs(name_, "java/lang/Object") && !IsInterface()) {
       nc::String superName = ClassNameOf(t_, Slot(t_.SuperClass)(cls_));
       object_rec* ms = ImportRelated(import_, superName, 1);
-      xcJIT::passes.AddImport(obj_, ms);
+      JUtil::AddImport(obj_, ms);
       struct_rec* superRec = ClassRecord(ms);
       rec_->base = superRec;
       bool thread = TextIs(superName, "java/lang/Thread") ||
@@ -149,7 +149,7 @@ private:
       nc::String iname = ClassNameOf(t_, Slot(t_.InterfaceAt)(cls_, static_cast<std::uint32_t>(i)));
       object_rec* mi = ImportRelated(import_, iname, 1);
       if (TextIs(iname, "java/lang/Runnable")) rec_->flags |= kThreadClass;
-      xcJIT::passes.AddImport(obj_, mi);
+      JUtil::AddImport(obj_, mi);
       AppendUsage(rec_->use, tail, NewUsage(mi, 0));
     }
     rec_->extent = Signed(Slot(t_.VirtualMethodCount)(cls_));
@@ -197,14 +197,14 @@ private:
     std::int32_t k = 1;
     while (k < close) {
       object_rec* p = NewParam();
-      p->type = xcJIT::passes.TypeFromDescriptor(obj_, desc, k, level_ + 1);
+      p->type = JUtil::TypeFromDescriptor(obj_, desc, k, level_ + 1);
       ++k;
       pcO::AddParam(p, pt, tail);
       p->name = pcO::emptyName;
     }
     pcO::exit_scope();
     ++k;
-    pt->base = isInit ? nc::Nil(self)->type : xcJIT::passes.TypeFromDescriptor(obj_, desc, k, level_ + 1);
+    pt->base = isInit ? nc::Nil(self)->type : JUtil::TypeFromDescriptor(obj_, desc, k, level_ + 1);
   }
 
   object_rec* NewParam() {
@@ -225,7 +225,7 @@ private:
       Handle thrown = isStatic ? Slot(t_.StaticMethodThrowsAt)(cls_, index, jj)
                                : Slot(t_.MethodThrowsAt)(cls_, index, jj);
       object_rec* mj = ImportRelated(import_, ClassNameOf(t_, thrown), 2);
-      xcJIT::passes.AddImport(obj_, mj);
+      JUtil::AddImport(obj_, mj);
       AppendUsage(m->type->use, tail, NewUsage(mj, kUsageThrown));
     }
   }
@@ -382,6 +382,7 @@ void Init() {
   xiEnv::Init();
   xiFiles::Init();
   JStrings::Init();
+  JUtil::Init();
   JavaClassParser::Init();
   pcO::Init();
   pcK::Init();

@@ -14,7 +14,12 @@
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/env/xmFS.h"
 #include "natcomp/env/xmISOFM.h"
+#include "natcomp/frontend/ExtraPass.h"
+#include "natcomp/frontend/JFormOut.h"
 #include "natcomp/frontend/JStrings.h"
+#include "natcomp/frontend/JUtil.h"
+#include "natcomp/frontend/jbcFront.h"
+#include "natcomp/frontend/jbcParser.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcStandIns.h"
 #include "natcomp/util/Module.h"
@@ -80,11 +85,11 @@ bool CompileEntry(ModuleDesc* entry) {
   xiEnv::InfoDesc* info = nc::Nil(xiEnv::info);
   xiEnv::ErrorsDesc* errors = nc::Nil(xiEnv::errors);
   info->objectName = obj->name;
-  pcO::ReadOptions(passes.CurrentPos);
+  pcO::ReadOptions(jbcFront::CurrentPos);
   std::int32_t m = ImportClass(TDObjectsLoader::NilStr(obj->name)->span(), 0);
   NC_ASSERT(m >= 0);
   pcK::cur_mod = m;
-  passes.PrepareClass(nc::Nil(nc::Nil(nc::Nil(obj->type)->inx)->base));
+  ExtraPass::PrepareClass(nc::Nil(nc::Nil(nc::Nil(obj->type)->inx)->base));
   passes.TranslateClass(m);
   if (errors->errCount > 0) return false;
   code->Ini();
@@ -110,7 +115,10 @@ bool CompileEntry(ModuleDesc* entry) {
 bool CompileQueue(const NatHostTable* table) {
   hostTable = table;
   pcO::MakePrimitiveClasses(HostStringHook);
-  passes.SetInitConst(nc::Nil(xiEnv::config)->OptionValue(nc::Chars("InitConst")));
+  // The class builder's and the post-pass's copies of InitConst hold for
+  // the whole loop.
+  jbcFront::optInitConst = nc::Nil(xiEnv::config)->OptionValue(nc::Chars("InitConst"));
+  ExtraPass::initConst = jbcFront::optInitConst;
   // An empty queue has no class to compile: an internal failure.
   NC_ASSERT(queueHead != nullptr);
   for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next)
@@ -290,6 +298,8 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   auto top = reinterpret_cast<std::uintptr_t>(stackTopAddress);
   if (top > stackTop) stackTop = top;
   if (version != NATCOMP_VERSION) return false;
+  // A line break in formatted output is a bare line feed on this host.
+  JFormOut::SetLineEnd(nc::Chars("\n"));
   xmConfig::SetManagers();
   xmFS::SetManagers();
   xmISOFM::SetManagers();
@@ -300,11 +310,11 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
   passes.SetTreeOptimiser();
-  passes.SetParser();
+  jbcParser::Set();
   SetDefaultOptions();
   outputDir = nc::StrOf(outputDirectory != nullptr ? outputDirectory : "");
   nc::String rule = nc::StrOf("*.obj=" + std::string(outputDir->Text()));
-  *nc::Nil(passes.classImportHook) = ImportClass;
+  JUtil::ClassImportHook = ImportClass;
   pcO::nameLookupHook = ImportAndProcess;
   xiEnv::config->SetEquation(nc::Chars("DLLNAME"), nc::Chars(dllName != nullptr ? dllName : ""));
   xiEnv::config->SetEquation(nc::Chars("LOOKUP"), rule->span());
@@ -327,9 +337,9 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     JavaClassParser::ClassInfo* cls = nc::Nil(JavaClassParser::classList);
     const JavaClassParser::ConstantInfo& self =
         cls->constantPool[static_cast<std::size_t>(nc::Idx(cls->thisClass, cls->constantPool.size()))];
-    nc::String name = TDObjectsLoader::NilStr(passes.CpString(cls, self.index2));
-    passes.FindInnerClass(cls, name);
-    object_rec* obj = passes.NewUnitSlot(name, cls->accessFlags);
+    nc::String name = TDObjectsLoader::NilStr(jbcFront::CpString(cls, self.index2));
+    jbcFront::FindInnerClass(cls, name);
+    object_rec* obj = jbcFront::NewUnitSlot(name, cls->accessFlags);
     auto* eobj = nc::Guard<pcO::eobject_rec>(obj);
     auto* ext = pcK::NewRecord<fext_rec>();
     ext->cls = cls;
@@ -340,15 +350,15 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     for (std::int32_t i = 0; i < cls->constantPoolCount; ++i) {
       const auto& entryInfo = cls->constantPool[static_cast<std::size_t>(nc::Idx(i, cls->constantPool.size()))];
       if (entryInfo.tag != JavaClassParser::kClass) continue;
-      nc::String className = passes.CpString(cls, entryInfo.index2);
+      nc::String className = jbcFront::CpString(cls, entryInfo.index2);
       if (className == nullptr) className = nc::StrOf("");
       if (className->TextLength() > 0 && (*className)[0] == '[') continue;
       report(className->c_str());
     }
     for (const auto& field : cls->fields)
-      ForEachDescriptorClass(notifier, passes.CpString(cls, field.descriptorIndex));
+      ForEachDescriptorClass(notifier, jbcFront::CpString(cls, field.descriptorIndex));
     for (const auto& method : cls->methods)
-      ForEachDescriptorClass(notifier, passes.CpString(cls, method.descriptorIndex));
+      ForEachDescriptorClass(notifier, jbcFront::CpString(cls, method.descriptorIndex));
     queueTail->object = obj;
     return true;
   });
@@ -397,7 +407,7 @@ const char* GetClassName(const void* classBytes, std::int32_t size) {
     JavaClassParser::classList = cls->next;
     const auto& self =
         cls->constantPool[static_cast<std::size_t>(nc::Idx(cls->thisClass, cls->constantPool.size()))];
-    nc::String text = passes.CpString(cls, self.index2);
+    nc::String text = jbcFront::CpString(cls, self.index2);
     return text != nullptr ? text->c_str() : nullptr;
   });
   if (errors != nullptr) {
@@ -416,19 +426,23 @@ void FinishCompilation() {}
 void Init() {
   NC_INIT_ONCE();
   xcStr::Init();
-  JStrings::Init();
+  ExtraPass::Init();
+  JUtil::Init();
+  jbcParser::Init();
   pcNum::Init();
-  pcStandIns::Init();
+  pcStandIns::Init();  // the code generator, tree optimiser and translator until they exist
   xmISOFM::Init();
   xmFS::Init();
   xmConfig::Init();
   xcMain::Init();
   xiFiles::Init();
+  JStrings::Init();
   TDObjectsLoader::Init();
   JavaClassParser::Init();
   pcO::Init();
   xiEnv::Init();
   pcK::Init();
+  jbcFront::Init();
 }
 
 void Unload() {

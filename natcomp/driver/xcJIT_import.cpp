@@ -4,7 +4,8 @@
 #include <string>
 
 #include "natcomp/driver/xcJIT.h"
-#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/frontend/ExtraPass.h"
+#include "natcomp/frontend/jbcFront.h"
 
 namespace xcJIT {
 
@@ -76,7 +77,7 @@ void LoadKnownClass(object_rec* obj, std::uint8_t level) {
   KeepStoreState kept;
   auto* eobj = nc::Guard<pcO::eobject_rec>(obj);
   if (auto* bytes = dynamic_cast<fext_rec*>(eobj->ext)) {
-    passes.LoadClassFile(obj, bytes->cls, ImportClass, level);
+    jbcFront::LoadClassFile(obj, bytes->cls, ImportClass, level);
     pcK::code_rec* code = nc::Nil(pcK::code);
     code->Ini();
     code->ClassHook(obj->mno, 0, CurrentTime());
@@ -127,7 +128,7 @@ void ImportAndProcess(std::int32_t mno) {
   object_rec* module = nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(mno, pcK::mods.size()))]);
   std::int32_t m = ImportClass(TDObjectsLoader::NilStr(module->name)->span(), 1);
   NC_ASSERT(m >= 0);
-  passes.ProcessClass(pcK::mods[static_cast<std::size_t>(nc::Idx(m, pcK::mods.size()))]);
+  ExtraPass::ProcessClass(pcK::mods[static_cast<std::size_t>(nc::Idx(m, pcK::mods.size()))]);
   pcK::cur_mod = saved;
 }
 

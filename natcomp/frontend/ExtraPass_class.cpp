@@ -4,7 +4,6 @@
 #include "natcomp/frontend/ExtraPass.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/util/Module.h"
 
 namespace ExtraPass {
@@ -288,7 +287,7 @@ void GenClassCode(std::int32_t mno, std::int32_t unitValue) {
   nc::Nil(code)->Ini();
   code->ClassHook(mno, info->secondFlag ? 1 : 0, unitValue);
   cur_mod = mno;
-  pcStandIns::WriteSymFile(unitValue);
+  pcO::WriteSymFile();
   code->Exit();
 }
 
@@ -309,7 +308,6 @@ void Init() {
   NC_INIT_ONCE();
   pcO::Init();
   JUtil::Init();
-  pcStandIns::Init();
 }
 
 }  // namespace ExtraPass

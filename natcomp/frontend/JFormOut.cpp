@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/util/ObjToStrs.h"
+#include "natcomp/util/Str.h"
 
 namespace JFormOut {
 
@@ -450,6 +453,16 @@ void Init() {
   lineEnd1[0] = lineEnd2[0] = 13;
   lineEnd1[1] = lineEnd2[1] = 10;
   lineEnd1[2] = lineEnd2[2] = 0;
+}
+
+void SetLineEnd(std::span<const char> text) {
+  // An escape may add at most two characters to the output buffer.
+  std::string_view chars = nc::TextOf(text);
+  NC_ASSERT(!chars.empty() && chars.size() <= 2);
+  for (char* lineEnd : {lineEnd1, lineEnd2}) {
+    std::fill_n(lineEnd, 4, '\0');
+    std::copy(chars.begin(), chars.end(), lineEnd);
+  }
 }
 
 void FormatToWriter(const Writer& writer, std::span<const char> format, char lineEnd,

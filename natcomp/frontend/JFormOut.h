@@ -41,10 +41,16 @@ using Writer = std::function<void(std::span<const char> chars, std::int32_t coun
 // Most argument words a call can address.
 inline constexpr std::size_t kMaxArgWords = 8192;
 
+// Makes `text` (one or two characters, up to its first NUL) both line-end
+// texts, the line break that the selectors '0' and '2' choose.  The
+// library sets a bare line feed once at start-up.
+void SetLineEnd(std::span<const char> text);
+
 // Interprets the whole format (up to its first NUL or its end) with the
 // arguments and hands the output to the writer.  The line-end selector
 // chooses what "\n" produces: '0' and '2' the first and second line-end
-// texts (both CR LF), '1' CR LF, any other character that character alone.
+// texts (both CR LF unless SetLineEnd
+// changed them), '1' CR LF, any other character that character alone.
 void FormatToWriter(const Writer& writer, std::span<const char> format, char lineEnd,
                     std::span<const nc::Word> args);
 void FormatToWriter(const Writer& writer, std::span<const char> format, char lineEnd,

@@ -12,7 +12,6 @@
 #include "natcomp/frontend/JStrings.h"
 #include "natcomp/frontend/jbcFront_internal.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/model/pcStandIns.h"
 
 namespace jbcFront {
 
@@ -600,7 +599,7 @@ void WriteSyms() {
     object_rec* m = Module(n);
     if (xiEnv::info != nullptr) xiEnv::info->InfoPrint(nc::Chars("Write sym: %s\n"), nc::Args{Text(m->name)});
     cur_mod = n;
-    pcStandIns::WriteSymFile(nc::Nil(xiEnv::config)->Clock());
+    pcO::WriteSymFile();  // the writer stamps the file with the clock
   }
 }
 

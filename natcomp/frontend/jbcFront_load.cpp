@@ -9,7 +9,6 @@
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/frontend/jbcFront_internal.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/util/Module.h"
 
 namespace jbcFront {
@@ -203,7 +202,7 @@ std::int32_t IgnoreClassAbsence(std::span<const char> name, std::uint8_t /*level
     ExtraPass::MarkClassAbsent(m);
     std::int32_t saved = cur_mod;
     cur_mod = m->mno;
-    pcStandIns::WriteSymFile(0);
+    pcO::WriteSymFile();
     cur_mod = saved;
     return m->mno;
   }
@@ -226,7 +225,6 @@ void Init() {
   JStrings::Init();
   JUtil::Init();
   ExtraPass::Init();
-  pcStandIns::Init();
 }
 
 }  // namespace jbcFront

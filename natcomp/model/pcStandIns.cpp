@@ -252,7 +252,6 @@ void SetParser() {
 
 void TranslateClass(std::int32_t) {}
 void TranslatorIni() {}
-void WriteSymFile(std::int32_t) {}
 
 void Init() {
   NC_INIT_ONCE();

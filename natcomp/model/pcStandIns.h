@@ -73,10 +73,6 @@ void TranslateClass(std::int32_t mno);
 // The translator's per-unit option reader: nothing yet.
 void TranslatorIni();
 
-// Writing the current module's symbol file (the unit value stamps it):
-// nothing yet.
-void WriteSymFile(std::int32_t unitValue);
-
 void Init();
 
 }  // namespace pcStandIns

@@ -5,6 +5,11 @@
 
 #include "natcomp/driver/tests/xcJIT_support.h"
 #include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/env/xcStr.h"
+#include "natcomp/frontend/JFormStr.h"
+#include "natcomp/frontend/JUtil.h"
+#include "natcomp/frontend/jbcParser.h"
+#include "natcomp/util/Objects.h"
 
 namespace xcjit_test {
 namespace {
@@ -39,7 +44,20 @@ TEST_F(LibraryFunctions, InitializeSettings) {
   } const options[] = {{"GENDLL", true}, {"DROP", false}, {"INLINE", false}, {"GENDEBUG", false},
                        {"LINENO", false}, {"multithread", true}, {"dllexport", true}, {"intrinsic", true}};
   for (const auto& o : options) EXPECT_EQ(xiEnv::config->OptionValue(nc::Chars(o.name)), o.value) << o.name;
-  EXPECT_EQ(*xcJIT::passes.classImportHook, &xcJIT::ImportClass);
+  EXPECT_EQ(JUtil::ClassImportHook, &xcJIT::ImportClass);
+  EXPECT_NE(jbcParser::parser, nullptr);
+  EXPECT_EQ(pcK::pars, jbcParser::parser);
+  // A line break in formatted output is the single character 10, whichever
+  // line-end text the formatting goes through.
+  nc::String dyn;
+  xcStr::DynPrint(dyn, nc::Chars("a\\nb"), {});
+  EXPECT_EQ(dyn->Text(), "a\nb");
+  nc::String text;
+  Objects::FormatInto(text, nc::Chars("a\\nb"), {});
+  EXPECT_EQ(text->Text(), "a\nb");
+  char buffer[8];
+  JFormStr::FormatToString(buffer, nc::Chars("a\\nb"), nc::Args{});
+  EXPECT_STREQ(buffer, "a\nb");
   EXPECT_EQ(pcO::nameLookupHook, &xcJIT::ImportAndProcess);
   EXPECT_NE(pcK::code, nullptr);
   EXPECT_STREQ(pcK::code->name.data(), "X86");

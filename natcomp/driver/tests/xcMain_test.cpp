@@ -109,7 +109,9 @@ TEST_F(MainTest, CleanWalksTheModulesWhoseMarksAgree) {
     records.push_back(pcO::ClassRecordOf(m->mno));
     records.back()->flags = ~0ull;
   }
-  pcK::struct_rec* arr = pcO::GetArrDesc(pcK::longint_type, 1);
+  // The store's own int type: a library initialised earlier in this process
+  // leaves kernel types behind that the store does not know as its own.
+  pcK::struct_rec* arr = pcO::GetArrDesc(pcO::intType, 1);
   arr->flags = ~0ull;
   xcMain::Clean();
   EXPECT_EQ(xcMain::cleanGeneration, before + 1);

@@ -15,10 +15,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 #include <vector>
 
 #include "natcomp/env/xiFiles.h"
 #include "natcomp/env/xmFS.h"
+#include "natcomp/env/xmISOFM.h"
 #include "natcomp/frontend/ExtraPass.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/JavaClassParser.h"
@@ -27,6 +31,7 @@
 #include "natcomp/frontend/tests/JavaClassParser_support.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/model/tests/ModelFixture.h"
+#include "platform/win32/Win32.h"
 
 namespace cm_test {
 
@@ -55,6 +60,37 @@ inline FrontEndEnv& Env() {
   return env;
 }
 
+// The directory the symbol files of these tests go to: a fresh one per
+// run of the test program, removed at its end.
+inline const std::string& SymFileDir() {
+  struct Dir {
+    std::string path = (fs::temp_directory_path() / ("natcomp_frontend_sym_" + std::to_string(::getpid()))).string();
+    Dir() {
+      fs::remove_all(path);
+      fs::create_directories(path);
+    }
+    ~Dir() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+  static Dir dir;
+  return dir.path;
+}
+
+// Sends the symbol and body files that the front end writes to SymFileDir.
+inline void SendSymFilesToTheTestDir() {
+  if (xiFiles::rawManager == nullptr) xmISOFM::SetManagers();
+  nc::String portable;
+  std::string host = win32::WindowsPathOf(SymFileDir());
+  xiFiles::fs->FromHostName(nc::Chars(host.c_str()), portable);
+  for (const char* pattern : {"*.sym=", "*.bod="}) {
+    std::string rule = pattern + std::string(portable->Text());
+    std::int32_t errorPos = 0;
+    xiFiles::fs->AddLookupRule(nc::Chars(rule.c_str()), errorPos);
+  }
+}
+
 inline void SetUpFrontEnd() {
   static bool done = false;
   if (done) {
@@ -69,6 +105,7 @@ inline void SetUpFrontEnd() {
   xiEnv::errors = Env().errors;
   xiEnv::info = Env().info;
   if (xiFiles::fs == nullptr) xmFS::SetManagers();
+  SendSymFilesToTheTestDir();
   jbcParser::Init();
   jbcParser::Set();
   // Declared by no module of the library; the tests switch it.

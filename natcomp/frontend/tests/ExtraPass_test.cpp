@@ -206,6 +206,8 @@ TEST_F(ClassPassesTest, MissingClassesThroughTheFrontEndsOwnImport) {
       std::int32_t g = jbcFront::IgnoreClassAbsence(nc::Chars("cmp/Gone"), 1);
       ASSERT_GE(g, 0);
       EXPECT_NE(pcK::mods[static_cast<std::size_t>(g)]->xtags & ExtraPass::kAbsentClass, 0u);
+      // The absent class's symbol file is written.
+      EXPECT_TRUE(fs::exists(SymFileDir() + "/cmp/~Gone.sym"));
     } else {
       EXPECT_EQ(jbcFront::IgnoreClassAbsence(nc::Chars("cmp/Gone"), 1), -1);
       EXPECT_EQ(Reports('f', 402), 1);

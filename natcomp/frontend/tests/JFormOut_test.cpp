@@ -178,6 +178,32 @@ TEST(JFormOut, LineEnds) {
   EXPECT_EQ(Fmt(format, {}, '#'), "a\tb#");
 }
 
+// The library sets a bare line feed at start-up; '1' keeps CR LF.
+TEST(JFormOut, SetLineEndChangesBothLineEndTexts) {
+  const std::string format = "a\\nb";
+  struct {
+    const char* text;
+    const char* expected;  // with selectors '0' and '2'
+  } const cases[] = {{"\n", "a\nb"}, {"\n\0\r", "a\nb"}, {"\r\n", "a\r\nb"}, {"|;", "a|;b"}};
+  for (const auto& c : cases) {
+    JFormOut::SetLineEnd(std::span<const char>(c.text, std::char_traits<char>::length(c.text) + 1));
+    EXPECT_EQ(Fmt(format, {}, '0'), c.expected) << c.text;
+    EXPECT_EQ(Fmt(format, {}, '2'), c.expected) << c.text;
+    EXPECT_EQ(Fmt(format, {}, '1'), "a\r\nb") << c.text;
+  }
+  char out[16];
+  JFormOut::SetLineEnd(nc::Chars("\n"));
+  JFormStr::FormatToString(out, nc::Chars("x\\n"), nc::Args{});
+  EXPECT_STREQ(out, "x\n");
+  // A line end must be one or two characters: the output buffer keeps room
+  // for two.
+  EXPECT_THROW(JFormOut::SetLineEnd(nc::Chars("")), nc::InternalFailure);
+  EXPECT_THROW(JFormOut::SetLineEnd(nc::Chars("abc")), nc::InternalFailure);
+  EXPECT_EQ(Fmt(format, {}, '0'), "a\nb");  // a refused text changes nothing
+  JFormOut::SetLineEnd(nc::Chars("\r\n"));
+  EXPECT_EQ(Fmt(format, {}, '0'), "a\r\nb");
+}
+
 TEST(JFormOut, FormatEndsAtNulOrAtItsEnd) {
   const char withNul[] = {'a', '%', 'd', '\0', 'z'};
   std::string out;

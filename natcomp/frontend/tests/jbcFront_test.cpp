@@ -224,6 +224,44 @@ TEST_F(ClassBuilderTest, InitConstPutsTheValueInTheVariable) {
   }
 }
 
+// The symbol-file writer numbers the objects of the class record's method
+// and field lists and of the module type's member list: the static fields,
+// named constants and static methods must be on that member list to be
+// written at all.
+TEST_F(ClassBuilderTest, StaticMembersReachTheSymbolFile) {
+  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  Pool pool;
+  AddDir(pool, Dir("rt"));
+  AddClass(pool, ReadClassFile(Dir("fix") + "/misc/K.class"));
+  FreshStore(pool);
+  HandOver(pool);
+  object_rec* k = Load("misc/K");
+  ASSERT_NE(k, nullptr);
+  Errors()->log.clear();
+  Errors()->errCount = 0;
+  pcK::cur_mod = k->mno;
+  pcO::WriteSymFile();
+  EXPECT_EQ(Errors()->errCount, 0);
+  EXPECT_TRUE(fs::exists(SymFileDir() + "/misc/~K.sym"));
+  struct_rec* rec = JUtil::ModuleClassType(k);
+  std::set<std::int32_t> numbers;
+  std::size_t numbered = 0;
+  std::set<std::string> statics;
+  for (object_rec* list : {k->type->members, rec->members, rec->locals}) {
+    for (object_rec* o = list; o != nullptr; o = o->next) {
+      if (o->mode == ob_type) continue;
+      EXPECT_GT(o->number, 0) << Name(o);
+      numbers.insert(o->number);
+      ++numbered;
+      if (list == k->type->members) statics.insert(Name(o) + (o->mode == ob_cons ? " const" : ""));
+    }
+  }
+  EXPECT_EQ(numbers.size(), numbered);  // distinct
+  for (const char* name : {"I", "I const", "S", "P", "plain", "R", "main", "<clinit>"})
+    EXPECT_EQ(statics.count(name), 1u) << name;
+  EXPECT_EQ(statics.count("P const"), 0u);
+}
+
 TEST_F(ClassBuilderTest, InnerClassesAndTheirFlags) {
   if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
   Pool pool;

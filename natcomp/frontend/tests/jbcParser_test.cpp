@@ -109,6 +109,7 @@ TEST_F(FrontEndObjectTest, AUnitThroughThePhases) {
   EXPECT_NE(JUtil::ModuleClassType(r1)->flags & ExtraPass::kPrepared, 0u);
   p->GenerateCode();
   EXPECT_NE(r1->marks & 0x40, 0u);
+  EXPECT_TRUE(fs::exists(SymFileDir() + "/misc/~R1.sym"));
   p->Finish();
   xiEnv::objectsLoader = nullptr;
   EXPECT_EQ(Errors()->errCount, 0);

@@ -1,0 +1,6 @@
+package layout;
+
+public interface Measured extends Named {
+    double area();
+    int rank();
+}

@@ -1,0 +1,5 @@
+package layout;
+
+public interface Named {
+    String name();
+}
