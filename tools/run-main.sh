@@ -11,5 +11,11 @@ if [ ! -d "$classes" ]; then
   echo "run-main: the example program was not built ($classes); is ecj installed?" >&2
   exit 1
 fi
+rm -rf "$out"
 echo "natc: compiling the example program in $classes"
 "$BUILD/bin/natc" -o "$out" "$classes"
+written=$(find "$out" -type f 2>/dev/null | wc -l)
+echo "object files written to $out: $written"
+if [ "$written" -eq 0 ]; then
+  echo "(the classes were loaded and prepared; method translation and code generation are not part of the compiler yet, so no object file is written)"
+fi

@@ -32,8 +32,8 @@ std::array<std::string, 26>& Drives() {
     d['Z' - 'A'] = "/";
     // NC_DRIVES="C:=/dir;D:=/other" maps further drives (for programs that
     // tests start as separate processes).
-    if (const char* spec = std::getenv("NC_DRIVES")) {
-      std::string s = spec;
+    if (const char* map = std::getenv("NC_DRIVES")) {
+      std::string s = map;
       std::size_t start = 0;
       while (start <= s.size()) {
         std::size_t end = s.find(';', start);
