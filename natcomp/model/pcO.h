@@ -445,6 +445,13 @@ public:
 
 // The module I/O table, indexed by module number.
 extern std::vector<SymIO_desc*> symIO;
+// The module object of module n, which must exist.
+object_rec* ModuleObject(std::int32_t n);
+// The I/O entry of module n; NIL when out of range or empty.
+SymIO_desc* IOEntry(std::int32_t n);
+// The reader of module n; NIL when there is no entry or a writer.  Any
+// other kind of entry is an internal failure.
+SymReader_desc* ReaderOf(std::int32_t n);
 // The reader whose members or body were read last (NIL before any).
 extern SymReader_desc* currentReader;
 

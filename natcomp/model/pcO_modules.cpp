@@ -10,25 +10,22 @@ using namespace pcK;
 
 std::vector<SymIO_desc*> symIO;
 
-namespace {
-
 object_rec* ModuleObject(std::int32_t n) {
   return nc::Nil(mods[static_cast<std::size_t>(nc::Idx(n, mods.size()))]);
 }
 
-// The I/O entry of module n, NIL when there is none.
 SymIO_desc* IOEntry(std::int32_t n) {
   if (n < 0 || static_cast<std::size_t>(n) >= symIO.size()) return nullptr;
   return symIO[static_cast<std::size_t>(n)];
 }
 
-// The reader of module n; NIL when there is no entry or a writer.  Any
-// other kind of entry is an internal failure.
 SymReader_desc* ReaderOf(std::int32_t n) {
   SymIO_desc* e = IOEntry(n);
   if (e == nullptr || nc::Is<SymWriter_desc>(e)) return nullptr;
   return nc::Guard<SymReader_desc>(e);
 }
+
+namespace {
 
 // The reader of module n, which must exist.
 SymReader_desc* RequiredReader(std::int32_t n) {

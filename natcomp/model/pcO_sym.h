@@ -71,12 +71,6 @@ bool IsNodeMode(std::uint8_t mode);       // the node has a record form
 bool InComparisonSet(std::uint8_t sub);
 bool InOperandSet(std::uint8_t sub);
 
-// The module object of module n, which must exist.
-object_rec* ModuleObj(std::int32_t n);
-// The I/O entry of module n; NIL when out of range or empty.
-SymIO_desc* IOEntry(std::int32_t n);
-// The reader of module n; NIL when none or a writer.
-SymReader_desc* ReaderOf(std::int32_t n);
 
 // The type stripped of its pointer-to-open-array levels; d counts them.
 struct_rec* StripArrayLevels(struct_rec* t, std::int32_t& d);

@@ -63,7 +63,7 @@ void SymReader_desc::OpenBodyFile() {
   noBodies = true;
   const bool keptActive = bodiesActive;
   bodiesActive = false;
-  if (bodyFile == nullptr) bodyFile = NewFileDescRec(Text(ModuleFileName(ModuleObj(mno), "BODY", "bod")));
+  if (bodyFile == nullptr) bodyFile = NewFileDescRec(Text(ModuleFileName(ModuleObject(mno), "BODY", "bod")));
   bodyStream = bodyFile->Open(false);
   if (bodyStream == nullptr) return;
   bodyStream->SetPosFileName(positionFile);
@@ -88,7 +88,7 @@ void SymReader_desc::ReadProcTable(bool close) {
   if (Failed() || !bodyOpen) return;
   bodiesActive = true;
   xiFiles::SymFileDesc* s = nc::Nil(bodyStream);
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   if (tableRead) {
     s->SetPos(bodyDataStart);
   } else {
@@ -244,7 +244,7 @@ void SymReader_desc::ReadProcBody(object_rec* p, std::int32_t entry) {
 }
 
 void SymReader_desc::ReadModuleBody() {
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   if ((m->xtags & xtagNoBody) != 0 && (m->xtags & xtagModuleBody) == 0) {
     if (m->val == nullptr) GiveEmptyModuleBody(m);
     return;
@@ -331,7 +331,7 @@ void ReaderFinish(std::int32_t mno) {
     if (r->inMemory) p->locked = false;
     DropProcBody(r, EntryOf(r->objects, p->objNo), static_cast<std::int32_t>(i));
   }
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   m->val = nullptr;
   struct_rec* mt = nc::Nil(m->type);
   if (!r->inMemory) {
@@ -415,7 +415,7 @@ void SymReader_desc::SaveModuleBodyToRam() {
   if (procTable.empty()) return;
   ProcReader* e = EntryOf(procTable, 0);
   e->ramCopy = nullptr;
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   if ((m->xtags & xtagNoBody) != 0 && (m->xtags & xtagModuleBody) == 0) return;
   if (HasNoModuleBody(m)) return;
   SymIO_desc* saved = currentIO;

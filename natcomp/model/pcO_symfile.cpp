@@ -77,19 +77,6 @@ bool InOperandSet(std::uint8_t sub) {
   return sub == su_neg || sub == su_not || sub == su_compl || sub == su_length;
 }
 
-object_rec* ModuleObj(std::int32_t n) { return nc::Nil(mods[static_cast<std::size_t>(nc::Idx(n, mods.size()))]); }
-
-SymIO_desc* IOEntry(std::int32_t n) {
-  if (n < 0 || static_cast<std::size_t>(n) >= symIO.size()) return nullptr;
-  return symIO[static_cast<std::size_t>(n)];
-}
-
-SymReader_desc* ReaderOf(std::int32_t n) {
-  SymIO_desc* e = IOEntry(n);
-  if (e == nullptr || nc::Is<SymWriter_desc>(e)) return nullptr;
-  return nc::Guard<SymReader_desc>(e);
-}
-
 struct_rec* StripArrayLevels(struct_rec* t, std::int32_t& d) {
   d = 0;
   while (t != nullptr && t->mode == ty_pointer && t->base != nullptr && t->base->mode == ty_array_of) {
@@ -264,7 +251,7 @@ std::int32_t Imports::IndexOf(std::int32_t current, std::int32_t module) {
     else hi = mid - 1;
   }
   nc::Nil(xiEnv::errors)
-      ->FaultMsg(xiEnv::nullPos, kFaultMissingImport, nc::Args{ModuleObj(module)->name, ModuleObj(current)->name});
+      ->FaultMsg(xiEnv::nullPos, kFaultMissingImport, nc::Args{ModuleObject(module)->name, ModuleObject(current)->name});
   if (static_cast<std::size_t>(lo) < used.size()) used[static_cast<std::size_t>(lo)] = 1;
   return lo;
 }
@@ -393,7 +380,7 @@ void SymIO_desc::AddImport(std::int32_t module) {
 std::int32_t SymIO_desc::ImportIndex(std::int32_t module) { return imports.IndexOf(mno, module); }
 
 void SymIO_desc::CollectImports() {
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   struct_rec* mt = nc::Nil(m->type);
   for (usage_rec* u = mt->use; u != nullptr; u = u->next) AddImport(nc::Nil(u->obj)->mno);
   auto checkModule = [this](std::int32_t n) {

@@ -125,7 +125,7 @@ namespace {
 void FillObjectTable(SymReader_desc* r) {
   r->objects.assign(static_cast<std::size_t>(r->objectBase > 0 ? r->objectBase : 0), nullptr);
   struct_rec* rec = ClassRecordOf(r->mno);
-  for (object_rec* list : {rec->locals, rec->members, nc::Nil(ModuleObj(r->mno)->type)->members})
+  for (object_rec* list : {rec->locals, rec->members, nc::Nil(ModuleObject(r->mno)->type)->members})
     for (object_rec* o = list; o != nullptr; o = o->next)
       if (IsCatalogMode(o->mode) && o->number > 0 && o->number < r->objectBase)
         r->objects[static_cast<std::size_t>(o->number)] = o;
@@ -243,7 +243,7 @@ void SymReader_desc::OpenSymReader() {
     stream = file;
     return;
   }
-  if (symFile == nullptr) symFile = NewFileDescRec(Text(ModuleFileName(ModuleObj(mno), "SYM", "sym")));
+  if (symFile == nullptr) symFile = NewFileDescRec(Text(ModuleFileName(ModuleObject(mno), "SYM", "sym")));
   xiFiles::SymFileDesc* f = symFile->Open(true);
   if (optShowFoundSym && symFile->name && f != nullptr) Info("Found sym: '%s'\n", nc::Args{symFile->name});
   stream = f;
@@ -292,12 +292,12 @@ void SymReader_desc::ReadImports(bool close) {
         nc::Nil(xiEnv::errors)->WarningMsg(xiEnv::nullPos, kWarnImportKey, nc::Args{x->name, symFile->name});
     }
   }
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   usage_rec** tail = &nc::Nil(m->type)->use;
   while (*tail != nullptr) tail = &(*tail)->next;
   for (std::int32_t k = Nat(s); k != 0; k = Nat(s)) {
     auto* u = NewRecord<usage_rec>();
-    u->obj = ModuleObj(ImportedModule(k));
+    u->obj = ModuleObject(ImportedModule(k));
     u->flags = Card(s);
     *tail = u;
     tail = &u->next;
@@ -322,7 +322,7 @@ void SymReader_desc::ReadModuleHeader() {
   nc::String f = ReadName();
   stream->SetPosFileName(f);
   positionFile = f;
-  ReadModuleObject(ModuleObj(mno));
+  ReadModuleObject(ModuleObject(mno));
   struct_rec* ptr = ClassPointerTypeOf(mno);
   ReadClassPtrObject(nc::Nil(ptr->obj));
   ReadClassObject(nc::Nil(nc::Nil(ptr->base)->obj));
@@ -410,7 +410,7 @@ void SymReader_desc::ReadModule() {
   if (state > 3) return;
   SymReader_desc* saved = currentReader;
   currentReader = this;
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   struct_rec* mt = nc::Nil(m->type);
   struct_rec* rec = ClassRecordOf(mno);
   if (inMemory) {
@@ -460,7 +460,7 @@ void SymReader_desc::ReadModule() {
 
 void SymReader_desc::NumberReaderObjects() {
   NC_ASSERT(state >= 3 && inMemory);
-  struct_rec* mt = nc::Nil(ModuleObj(mno)->type);
+  struct_rec* mt = nc::Nil(ModuleObject(mno)->type);
   struct_rec* rec = ClassRecordOf(mno);
   for (object_rec* list : {rec->locals, rec->members, mt->members, mt->locals})
     for (object_rec* o = list; o != nullptr; o = o->next)
@@ -472,7 +472,7 @@ void SymReader_desc::SaveMembersToRam() {
   NumberReaderObjects();
   SymIO_desc* saved = currentIO;
   currentIO = this;
-  struct_rec* mt = nc::Nil(ModuleObj(mno)->type);
+  struct_rec* mt = nc::Nil(ModuleObject(mno)->type);
   struct_rec* rec = ClassRecordOf(mno);
   for (object_rec* list : {mt->members, rec->locals, rec->members, mt->locals}) {
     for (object_rec* o = list; o != nullptr; o = o->next) {
@@ -640,7 +640,7 @@ object_rec* SymReader_desc::ReadObjRef() {
   std::uint8_t b = Byte(s);
   auto standardObject = [](std::int32_t n, std::int32_t which) -> object_rec* {
     switch (which) {
-      case 0: return ModuleObj(n);
+      case 0: return ModuleObject(n);
       case 1: return nc::Nil(ClassPointerTypeOf(n)->obj);
       case 2: return nc::Nil(ClassRecordOf(n)->obj);
       default: return nc::Nil(FakeObjectTypeOf(n)->obj);

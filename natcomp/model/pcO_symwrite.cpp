@@ -147,7 +147,7 @@ void CatalogBodies(ObjCatalog& c, object_rec* list) {
 void WriteSymFile() {
   if (OptionOn("nosymwrite")) return;
   GrowSymTable();
-  object_rec* m = ModuleObj(cur_mod);
+  object_rec* m = ModuleObject(cur_mod);
   if (IOEntry(m->mno) == nullptr) AttachWriter(m);
   SymIO_desc* entry = nc::Nil(IOEntry(m->mno));
   NC_ASSERT(nc::Is<SymWriter_desc>(entry));
@@ -155,7 +155,7 @@ void WriteSymFile() {
 
   w->NumberObjects();
   w->CollectImports();
-  for (std::int32_t i = 1; i <= w->imports.count; ++i) PrepareImport(ModuleObj(w->imports.Get(i)));
+  for (std::int32_t i = 1; i <= w->imports.count; ++i) PrepareImport(ModuleObject(w->imports.Get(i)));
 
   nc::String plain;
   nc::String out = OutputFileName(m, "SYM", "sym", plain);
@@ -199,7 +199,7 @@ void WriteSymFile() {
 // Writer operations
 
 void SymWriter_desc::NumberObjects() {
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   if (state == 0) PrepareImport(m);
   struct_rec* rec = ClassRecordOf(mno);
   for (object_rec* list : {rec->locals, rec->members, nc::Nil(m->type)->members}) {
@@ -217,7 +217,7 @@ void SymWriter_desc::WriteModule() {
   WriteImports();
   WriteModuleHeader();
   stream->WriteNat(objectBase);
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   struct_rec* rec = ClassRecordOf(mno);
   for (object_rec* list : {nc::Nil(m->type)->members, rec->locals, rec->members}) {
     for (object_rec* o = list; o != nullptr; o = o->next) {
@@ -233,10 +233,10 @@ void SymWriter_desc::WriteModule() {
 
 void SymWriter_desc::WriteImports() {
   xiFiles::SymFileDesc* s = nc::Nil(stream);
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   s->WriteNat(imports.count + 1);
   for (std::int32_t i = 1; i <= imports.count; ++i) {
-    object_rec* x = ModuleObj(imports.Get(i));
+    object_rec* x = ModuleObject(imports.Get(i));
     WriteName(x->name);
     // The key is a 32-bit word: written as such so that every key reads back.
     s->WriteNum(static_cast<std::uint32_t>(nc::Nil(x->type)->len));
@@ -257,7 +257,7 @@ void SymWriter_desc::WriteImports() {
 }
 
 void SymWriter_desc::WriteModuleHeader() {
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   nc::String file;
   std::int32_t line = 0;
   std::int32_t col = 0;
@@ -368,7 +368,7 @@ void SymWriter_desc::WriteProcBody(BodyWriter* e) {
 }
 
 void SymWriter_desc::WriteModuleBody(BodyWriter* e) {
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   nc::Nil(e);
   e->partA = NewPart(256, positionFile);
   e->partB = NewPart(1024, positionFile);
@@ -401,7 +401,7 @@ void SymWriter_desc::WriteModuleBody(BodyWriter* e) {
 }
 
 void SymWriter_desc::WriteProcBodies() {
-  object_rec* m = ModuleObj(mno);
+  object_rec* m = ModuleObject(mno);
   struct_rec* mt = nc::Nil(m->type);
   currentIO = this;
   ObjCatalog c;
