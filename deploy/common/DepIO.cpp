@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "deploy/common/PathSplit.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "platform/win32/Win32.h"
@@ -337,6 +338,20 @@ std::string OwnFileName() {
   char self[win32::MAX_PATH];
   win32::DWORD len = win32::GetModuleFileNameA(nullptr, self, sizeof self);
   return std::string(self, len < sizeof self ? len : 0);
+}
+
+void UsageHead(Text synopsis) {
+  char name[win32::MAX_PATH];
+  PathSplit::GetName(OwnFileName(), name);
+  PrintLn("", "", "");
+  PrintLn("Usage:", "", "");
+  PrintLn("  ", name, synopsis);
+}
+
+void UsageEnd() {
+  PrintLn("", "", "");
+  std::fflush(stdout);
+  win32::ExitProcess(2);
 }
 
 void RunProgram(int (*run)()) {

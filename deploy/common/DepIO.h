@@ -24,6 +24,12 @@ void Init();
 // The running program's own file name; empty when it does not fit a path.
 std::string OwnFileName();
 
+// A program's usage text: UsageHead writes a blank line, "Usage:" and the
+// synopsis line (two blanks, the program's own name, the synopsis);
+// UsageEnd writes a blank line and ends the process with exit code 2.
+void UsageHead(Text synopsis);
+[[noreturn]] void UsageEnd();
+
 // The body of every deployment program's main(): runs the program, turns an
 // internal failure into a fatal error, and ends the process with the code
 // the program answers.

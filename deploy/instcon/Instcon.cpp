@@ -60,9 +60,7 @@ State state;
 [[noreturn]] void Usage() {
   char name[kPathBuffer];
   PathSplit::GetName(DepIO::OwnFileName(), name);
-  DepIO::PrintLn("", "", "");
-  DepIO::PrintLn("Usage:", "", "");
-  DepIO::PrintLn("  ", name, " -[Jlntux]");
+  DepIO::UsageHead(" -[Jlntux]");
   DepIO::PrintLn("-J<fill path>  install KOV run-time to the specified path", "", "");
   DepIO::PrintLn("-l             print log", "", "");
   DepIO::PrintLn("-n             don't create files, print log", "", "");
@@ -70,9 +68,7 @@ State state;
   DepIO::PrintLn("-u             don't create uninstall log", "", "");
   DepIO::PrintLn("-u<fname>      uninstall log name ('Uninst.log' is default)", "", "");
   DepIO::PrintLn("-x<filename>   extract file name ('", name, "' is default)");
-  DepIO::PrintLn("", "", "");
-  std::fflush(stdout);
-  win32::ExitProcess(2);
+  DepIO::UsageEnd();
 }
 
 // Closes the package and the log on every exit, and removes a file whose

@@ -40,18 +40,12 @@ struct State {
 State state;
 
 [[noreturn]] void Usage() {
-  char name[kPathBuffer];
-  PathSplit::GetName(DepIO::OwnFileName(), name);
-  DepIO::PrintLn("", "", "");
-  DepIO::PrintLn("Usage:", "", "");
-  DepIO::PrintLn("  ", name, " -[delvz] <script file>");
+  DepIO::UsageHead(" -[delvz] <script file>");
   DepIO::PrintLn("  -d<filename> destination file (default is \"", "ZirIzivuda.exe", "\")");
   DepIO::PrintLn("  -e<filename> self-extracting executable name (default is \"", "Instcon.exe", "\")");
   DepIO::PrintLn("  -l           print log", "", "");
   DepIO::PrintLn("  -z           zip this file", "", "");
-  DepIO::PrintLn("", "", "");
-  std::fflush(stdout);
-  win32::ExitProcess(2);
+  DepIO::UsageEnd();
 }
 
 // Arguments are taken from the last to the first, so that the first

@@ -152,11 +152,7 @@ std::uint32_t NumberOf(const PeekExe::VERSIONSTAMP& s) {
 }
 
 [[noreturn]] void Usage() {
-  char name[win32::MAX_PATH];
-  PathSplit::GetName(DepIO::OwnFileName(), name);
-  DepIO::PrintLn("", "", "");
-  DepIO::PrintLn("Usage:", "", "");
-  DepIO::PrintLn("  ", name, " -[b d l R[-] ]f{f}");
+  DepIO::UsageHead(" -[b d l R[-] ]f{f}");
   DepIO::PrintLn("  -b<file>     add installation .bat file to the package", "", "");
   DepIO::PrintLn("  -d<file>     destination file (default is 'ZirIzivuda.scr')", "", "");
   DepIO::PrintLn("  -f<file>     add file to the package", "", "");
@@ -164,9 +160,7 @@ std::uint32_t NumberOf(const PeekExe::VERSIONSTAMP& s) {
   DepIO::PrintLn("  -l           print log", "", "");
   DepIO::PrintLn("  -R           include JRE to the package", "", "");
   DepIO::PrintLn("  -R-          JRE-jess KOV", "", "");
-  DepIO::PrintLn("", "", "");
-  std::fflush(stdout);
-  win32::ExitProcess(2);
+  DepIO::UsageEnd();
 }
 
 // Closes the script (and the files of an import analysis cut short) on
