@@ -13,6 +13,7 @@
 
 #include "cfgbook/ioIniLib.h"
 #include "platform/win32/Win32.h"
+#include "platform/win32/tests/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -31,11 +32,8 @@ void Spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::io
 class IniFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/inifile_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl, real), nullptr);
-    root_ = real;
+    root_ = win32test::FreshDir("inifile_test_");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "a");
     fs::create_directories(root_ / "b");
     win32::MapDrive('C', root_.string());

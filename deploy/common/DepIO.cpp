@@ -328,6 +328,12 @@ void GetArg(std::int32_t index, std::span<char> buffer) {
   if (n < buffer.size()) buffer[n] = '\0';
 }
 
+std::string ArgText(std::int32_t index) {
+  char buffer[kArgLength];
+  GetArg(index, buffer);
+  return std::string(buffer, strnlen(buffer, sizeof buffer));
+}
+
 void argEnd() {
   // Unlinks node by node, so that a long list does not recurse deeply.
   std::unique_ptr<ONEARG> a = std::move(state.args);

@@ -86,6 +86,9 @@ std::int32_t GetLine(File f, std::span<char> buffer, std::int32_t max);
 std::int32_t ReadArgs();
 // Copies the argument of the index (from 0); past the end the empty text.
 void GetArg(std::int32_t index, std::span<char> buffer);
+// The argument of the index as a string: what GetArg copies into a buffer
+// of an argument's size, up to its first NUL.
+std::string ArgText(std::int32_t index);
 void argEnd();
 
 }  // namespace DepIO

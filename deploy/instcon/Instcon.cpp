@@ -90,10 +90,8 @@ void CloseAll() {
 void ReadOptions() {
   bool trace = false;
   std::int32_t n = DepIO::ReadArgs();
-  char arg[kArgBuffer];
   for (std::int32_t i = n - 1; i >= 0; --i) {
-    DepIO::GetArg(i, arg);
-    std::string a(arg, strnlen(arg, sizeof arg));
+    std::string a = DepIO::ArgText(i);
     std::string rest = a.size() > 2 ? a.substr(2) : "";
     if (a.size() < 2 || a[0] != '-') Usage();
     switch (a[1]) {

@@ -23,7 +23,6 @@ namespace Pkgbuild {
 
 namespace {
 
-constexpr std::size_t kArgBuffer = 310;
 constexpr std::size_t kPathBuffer = win32::MAX_PATH;
 
 struct State {
@@ -52,10 +51,8 @@ State state;
 // occurrence of a repeated option wins.
 void ReadOptions() {
   std::int32_t n = DepIO::ReadArgs();
-  char arg[kArgBuffer];
   for (std::int32_t i = n - 1; i >= 0; --i) {
-    DepIO::GetArg(i, arg);
-    std::string a(arg, strnlen(arg, sizeof arg));
+    std::string a = DepIO::ArgText(i);
     if (a == "-z") {
       state.compress = true;
     } else if (a == "-l") {

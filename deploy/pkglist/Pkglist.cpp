@@ -30,7 +30,6 @@ namespace Pkglist {
 
 namespace {
 
-constexpr std::size_t kArgBuffer = 310;
 constexpr std::size_t kPath = 280;          // a path of a list node
 constexpr std::size_t kImportName = 280;    // an imported DLL's name
 constexpr std::size_t kLongestLine = 510;   // what Pkgbuild reads
@@ -193,10 +192,8 @@ void CheckInFolder(const std::string& file) {
 
 void ParseArgs() {
   std::int32_t n = DepIO::ReadArgs();
-  char arg[kArgBuffer];
   for (std::int32_t i = n - 1; i >= 0; --i) {
-    DepIO::GetArg(i, arg);
-    std::string a(arg, strnlen(arg, sizeof arg));
+    std::string a = DepIO::ArgText(i);
     std::string rest = a.size() > 2 ? a.substr(2) : "";
     if (a.size() > 2 && a.compare(0, 2, "-b") == 0) {
       CheckInFolder(rest);

@@ -121,6 +121,18 @@ bool ParseValue(const std::string& line, Value& v) {
   return false;
 }
 
+// Sets a value in a key's list: a later value replaces the one of the same
+// name (names compare without case), a new name is added at the end.
+void PutValue(std::vector<Value>& values, const Value& v) {
+  bool replaced = false;
+  for (Value& old : values)
+    if (detail::SameName(old.name, v.name)) {
+      old = v;
+      replaced = true;
+    }
+  if (!replaced) values.push_back(v);
+}
+
 Registry Load() {
   Registry reg;
   char name[MAX_PATH * 4];
@@ -149,14 +161,7 @@ Registry Load() {
     }
     Value v;
     if (reg.keys.empty() || !ParseValue(line, v)) return Registry{false, {}};
-    std::vector<Value>& values = reg.keys.back().values;
-    bool replaced = false;
-    for (Value& old : values)
-      if (detail::SameName(old.name, v.name)) {
-        old = v;
-        replaced = true;
-      }
-    if (!replaced) values.push_back(v);
+    PutValue(reg.keys.back().values, v);
   }
   return reg;
 }
@@ -178,15 +183,7 @@ bool Find(const Registry& reg, const std::vector<std::string>& path, std::vector
     if (!SamePath(parts, path, path.size())) continue;
     exists = true;
     if (parts.size() != path.size()) continue;
-    for (const Value& v : k.values) {
-      bool replaced = false;
-      for (Value& old : values)
-        if (detail::SameName(old.name, v.name)) {
-          old = v;
-          replaced = true;
-        }
-      if (!replaced) values.push_back(v);
-    }
+    for (const Value& v : k.values) PutValue(values, v);
   }
   return exists;
 }

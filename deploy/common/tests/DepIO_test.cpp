@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win32/Win32.h"
+#include "platform/win32/tests/TempDir.h"
 
 extern char** environ;
 
@@ -77,11 +78,8 @@ Outcome RunDriver(const std::string& action, const std::string& a, const std::st
 class DepIOTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/depio_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl, real), nullptr);
-    root_ = real;
+    root_ = win32test::FreshDir("depio_test_");
+    ASSERT_FALSE(root_.empty());
     win32::MapDrive('C', root_.string());
     DepIO::Init();
     DepIO::SetLog(false);

@@ -15,6 +15,7 @@
 #include "cfgbook/ioIniFile.h"
 #include "deploy/common/DepIO.h"
 #include "platform/win32/Win32.h"
+#include "platform/win32/tests/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,10 +39,8 @@ protected:
   void SetUp() override {
     DepRegistry::Init();
     DepRegistry::SetFixedJavaHome("");
-    char tmpl[] = "/tmp/depregistry_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    char real[PATH_MAX];
-    root_ = ::realpath(tmpl, real);
+    root_ = win32test::FreshDir("depregistry_");
+    ASSERT_FALSE(root_.empty());
     win32::MapDrive('C', root_.string());
     char path[8192];
     win32::DWORD n = win32::GetEnvironmentVariableA("PATH", path, sizeof path);

@@ -11,33 +11,16 @@
 #include <vector>
 
 #include "deploy/common/DepIO.h"
+#include "deploy/common/tests/PeFixtures.h"
 #include "natcomp/util/Fail.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::string Run(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-Bytes Load(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Save(const fs::path& p, const Bytes& b) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using pefixtures::Bytes;
+using pefixtures::Load;
+using pefixtures::Save;
 
 std::uint32_t Get32(const Bytes& b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
@@ -51,27 +34,14 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 // versions set by the linker.  Built once per build tree; a process that
 // finds them missing builds them aside and moves them into place.
 const fs::path& Fixtures() {
-  static const fs::path dir = [] {
-    fs::path final = fs::path(NC_BINARY_DIR) / "deploy" / "pe-fixtures";
-    if (fs::exists(final / "done")) return final;
-    fs::path work = final.string() + ".tmp" + std::to_string(::getpid());
-    fs::create_directories(work);
+  static const fs::path dir = pefixtures::BuildOnce("pe-fixtures", [](const fs::path& work) {
     std::ofstream(work / "d.c") << "__declspec(dllexport) int twice(int x) { return 2 * x; }\n";
     std::ofstream(work / "m.c") << "#include <stdio.h>\n__declspec(dllimport) int twice(int);\n"
                                    "int main(void) { printf(\"%d\\n\", twice(2)); return 0; }\n";
-    std::string cc = "cd '" + work.string() + "' && i686-w64-mingw32-gcc -O1 -s ";
-    std::string log = Run(cc + "-shared -o d.dll d.c -Wl,--major-image-version,592,--minor-image-version,4 2>&1 && " +
-                          cc + "-o m.exe m.c d.dll -Wl,--major-image-version,600,--minor-image-version,13 2>&1 && "
-                          "touch done && echo built");
-    if (log.find("built") == std::string::npos) {
-      ADD_FAILURE() << "mingw-w64 build failed:\n" << log;
-      return work;
-    }
-    std::error_code ec;
-    fs::rename(work, final, ec);
-    if (ec) fs::remove_all(work);  // another process was first
-    return final;
-  }();
+    const std::string& cc = pefixtures::kMingwCc;
+    return pefixtures::RunSteps(work, {cc + "-shared -o d.dll d.c" + pefixtures::ImageVersion(592, 4),
+                                       cc + "-o m.exe m.c d.dll" + pefixtures::ImageVersion(600, 13)});
+  });
   return dir;
 }
 
@@ -89,7 +59,7 @@ unsigned NumberAfter(const std::string& text, const std::string& label) {
 
 Oracle ObjdumpOf(const fs::path& p) {
   Oracle o;
-  std::string text = Run("objdump -p '" + p.string() + "'");
+  std::string text = pefixtures::Shell("objdump -p '" + p.string() + "'");
   o.major = NumberAfter(text, "MajorImageVersion");
   o.minor = NumberAfter(text, "MinorImageVersion");
   const std::string label = "DLL Name: ";

@@ -5,54 +5,30 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "deploy/common/tests/PeFixtures.h"
 
 namespace kovworld {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
-inline std::string Shell(const std::string& cmd, int* code = nullptr) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = ::pclose(p);
-  if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
-
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-inline Bytes Load(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using pefixtures::Bytes;
+using pefixtures::Load;
+using pefixtures::Quote;
+using pefixtures::Save;
+using pefixtures::Shell;
 
 inline std::string LoadText(const fs::path& p) {
   Bytes b = Load(p);
   return std::string(b.begin(), b.end());
-}
-
-inline void Save(const fs::path& p, const Bytes& b) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 inline void SaveText(const fs::path& p, const std::string& s) { Save(p, Bytes(s.begin(), s.end())); }
@@ -77,11 +53,7 @@ inline void SizedFile(const fs::path& p, std::uintmax_t size) {
 //     kvrt2504.dll)
 //   other.exe 0x251 / 4, old.exe 0x101 / 4 (imports kvrt2504.dll)
 inline const fs::path& Fixtures() {
-  static const fs::path dir = [] {
-    fs::path final = fs::path(NC_BINARY_DIR) / "deploy" / "kov-fixtures";
-    if (fs::exists(final / "done")) return final;
-    fs::path work = final.string() + ".tmp" + std::to_string(::getpid());
-    fs::create_directories(work);
+  static const fs::path dir = pefixtures::BuildOnce("kov-fixtures", [](const fs::path& work) {
     std::ofstream(work / "rt.c") << "__declspec(dllexport) int rt(int x) { return x + 1; }\n";
     std::ofstream(work / "util.c") << "__declspec(dllimport) int rt(int);\n"
                                       "__declspec(dllexport) int util(int x) { return rt(x) * 2; }\n";
@@ -89,10 +61,8 @@ inline const fs::path& Fixtures() {
                                      "int main(void) { return rt(util(1)); }\n";
     std::ofstream(work / "tool.c") << "__declspec(dllimport) int rt(int);\nint main(void) { return rt(2); }\n";
     std::ofstream(work / "other.c") << "int main(void) { return 3; }\n";
-    auto stamp = [](int major, int minor) {
-      return " -Wl,--major-image-version," + std::to_string(major) + ",--minor-image-version," + std::to_string(minor);
-    };
-    std::string cc = "cd " + Quote(work.string()) + " && i686-w64-mingw32-gcc -O1 -s ";
+    auto stamp = pefixtures::ImageVersion;
+    const std::string& cc = pefixtures::kMingwCc;
     std::vector<std::string> steps = {
         "mkdir -p newer older idx5",
         cc + "-shared -o kvrt2504.dll rt.c" + stamp(592, 4),
@@ -110,15 +80,7 @@ inline const fs::path& Fixtures() {
         cc + "-o other.exe other.c" + stamp(593, 4),
         cc + "-o old.exe tool.c kvrt2504.dll" + stamp(257, 4),
     };
-    std::string log;
-    for (const std::string& step : steps) {
-      int code = 0;
-      log += Shell("cd " + Quote(work.string()) + " && " + step + " 2>&1", &code);
-      if (code != 0) {
-        ADD_FAILURE() << "fixture build failed: " << step << "\n" << log;
-        return work;
-      }
-    }
+    if (!pefixtures::RunSteps(work, steps)) return false;
     for (const auto& e : fs::recursive_directory_iterator(work)) {
       std::string ext = e.path().extension().string();
       if (ext != ".dll" && ext != ".exe") continue;
@@ -126,12 +88,8 @@ inline const fs::path& Fixtures() {
       b[2] = 0x80;
       Save(e.path(), b);
     }
-    std::ofstream(work / "done").close();
-    std::error_code ec;
-    fs::rename(work, final, ec);
-    if (ec) fs::remove_all(work);  // another process was first
-    return final;
-  }();
+    return true;
+  });
   return dir;
 }
 

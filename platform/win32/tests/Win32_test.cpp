@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/win32/tests/TempDir.h"
+
 namespace fs = std::filesystem;
 using namespace win32;
 
@@ -32,12 +34,8 @@ void Spit(const std::string& path, const std::string& text) {
 class Win32Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/win32_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(root_.c_str(), real), nullptr);
-    root_ = real;
+    root_ = win32test::FreshDir("win32_test_").string();
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ + "/c");
     fs::create_directories(root_ + "/d");
     MapDrive('C', root_ + "/c");
