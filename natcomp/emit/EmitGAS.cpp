@@ -555,13 +555,17 @@ void FConstLine(const char* name, pcK::value_rec* value, std::int32_t size) {
   Instr(6);
 }
 
-void FRegLine(const char* text, std::int32_t i) {
+// One x87 line "<name><text><i>)" of a stack register operand.
+void FRegLine(std::string_view name, std::string_view text, std::int32_t i) {
   SetFloatUsed();
+  Put(name);
   Put(text);
   PutNum(i);
   Put(')');
   Instr(2);
 }
+
+void FRegLine(const char* text, std::int32_t i) { FRegLine("", text, i); }
 
 void FPlainLine(const char* text) {
   SetFloatUsed();
@@ -647,23 +651,9 @@ void SelfAsmRec::FArithSt(std::uint8_t op, std::int32_t i) {
   Instr(2);
 }
 
-void SelfAsmRec::FArithToSt(std::uint8_t op, std::int32_t i) {
-  SetFloatUsed();
-  Put(FArithToName(op));
-  Put("\t%st, %st(");
-  PutNum(i);
-  Put(')');
-  Instr(2);
-}
+void SelfAsmRec::FArithToSt(std::uint8_t op, std::int32_t i) { FRegLine(FArithToName(op), "\t%st, %st(", i); }
 
-void SelfAsmRec::FArithPop(std::uint8_t op, std::int32_t i) {
-  SetFloatUsed();
-  Put(FArithToName(op));
-  Put("p\t%st, %st(");
-  PutNum(i);
-  Put(')');
-  Instr(2);
-}
+void SelfAsmRec::FArithPop(std::uint8_t op, std::int32_t i) { FRegLine(FArithToName(op), "p\t%st, %st(", i); }
 
 void SelfAsmRec::FStSt(std::int32_t i) { FRegLine("\tfst\t%st(", i); }
 

@@ -431,64 +431,61 @@ xiFiles::FileDescriptorDesc* FileSysDesc::FindAll(Chars name, Chars matchName) {
   return NewDescriptor(nc::StrOf(nc::TextOf(name)));
 }
 
+NodeDesc* FileSysDesc::OutputRule(const Split& s, FileDescriptorDesc*& existing, std::int32_t& index) {
+  existing = nullptr;
+  index = 0;
+  const bool overwrite = OptionOn("OVERWRITE");
+  for (NodeDesc* r = rules; r != nullptr; r = r->next) {
+    if (!Matches(r, s)) continue;
+    if (overwrite) {
+      existing = SearchDirs(r->dirs, s.base, s.ext, index);
+      if (existing != nullptr) return r;
+      continue;
+    }
+    if (r->dirs != nullptr && IsArchiveDir(r->dirs->name)) continue;
+    return r;
+  }
+  return nullptr;
+}
+
 void FileSysDesc::OutputNameBuf(Buffer name, Buffer& out) {
   Split s;
-  if (SplitForLookup(name, s)) {
-    const bool overwrite = OptionOn("OVERWRITE");
-    for (NodeDesc* r = rules; r != nullptr; r = r->next) {
-      if (!Matches(r, s)) continue;
-      if (overwrite) {
-        std::int32_t index;
-        if (FileDescriptorDesc* f = SearchDirs(r->dirs, s.base, s.ext, index)) {
-          ToBuffer(f->name->Text(), out);
-          return;
-        }
-        continue;
-      }
-      if (r->dirs == nullptr) {
-        BuildInto(nc::Chars(""), s.base, s.ext, out);
-        return;
-      }
-      if (IsArchiveDir(r->dirs->name)) continue;
-      String hostDir;
-      ToHostName(SpanOf(r->dirs->name), hostDir);
-      BuildInto(SpanOf(hostDir), s.base, s.ext, out);  // empty when too long
-      return;
-    }
+  FileDescriptorDesc* existing = nullptr;
+  std::int32_t index = 0;
+  NodeDesc* r = SplitForLookup(name, s) ? OutputRule(s, existing, index) : nullptr;
+  if (r == nullptr) {
+    out = name;
+    return;
   }
-  out = name;
+  if (existing != nullptr) {
+    ToBuffer(existing->name->Text(), out);
+    return;
+  }
+  if (r->dirs == nullptr) {
+    BuildInto(nc::Chars(""), s.base, s.ext, out);
+    return;
+  }
+  String hostDir;
+  ToHostName(SpanOf(r->dirs->name), hostDir);
+  BuildInto(SpanOf(hostDir), s.base, s.ext, out);  // empty when too long
 }
 
 void FileSysDesc::OutputDirBuf(Buffer name, Buffer& out) {
   Split s;
-  if (SplitForLookup(name, s)) {
-    const bool overwrite = OptionOn("OVERWRITE");
-    for (NodeDesc* r = rules; r != nullptr; r = r->next) {
-      if (!Matches(r, s)) continue;
-      if (overwrite) {
-        std::int32_t index;
-        if (SearchDirs(r->dirs, s.base, s.ext, index) != nullptr) {
-          DirDesc* d = r->dirs;
-          for (std::int32_t k = 1; k < index; ++k) d = d->next;
-          String hostDir;
-          ToHostName(SpanOf(d->name), hostDir);
-          ToBuffer(hostDir->Text(), out);
-          return;
-        }
-        continue;
-      }
-      if (r->dirs == nullptr) {
-        ToBuffer(".", out);
-        return;
-      }
-      if (IsArchiveDir(r->dirs->name)) continue;
-      String hostDir;
-      ToHostName(SpanOf(r->dirs->name), hostDir);
-      ToBuffer(hostDir->Text(), out);
-      return;
-    }
+  FileDescriptorDesc* existing = nullptr;
+  std::int32_t index = 0;
+  NodeDesc* r = SplitForLookup(name, s) ? OutputRule(s, existing, index) : nullptr;
+  DirDesc* d = r == nullptr ? nullptr : r->dirs;
+  // An existing copy to overwrite: the directory SearchDirs numbered.
+  if (existing != nullptr)
+    for (std::int32_t k = 1; k < index; ++k) d = d->next;
+  if (d == nullptr) {
+    ToBuffer(".", out);
+    return;
   }
-  ToBuffer(".", out);
+  String hostDir;
+  ToHostName(SpanOf(d->name), hostDir);
+  ToBuffer(hostDir->Text(), out);
 }
 
 // ---- program search -----------------------------------------------------------------

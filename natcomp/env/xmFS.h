@@ -96,6 +96,11 @@ private:
   bool Matches(const NodeDesc* rule, const Split& s);
   FileDescriptorDesc* SearchDirs(DirDesc* dirs, Chars base, Chars ext, std::int32_t& index);
   FileDescriptorDesc* FindInRules(Chars name);
+  // The first matching rule that decides where output file s goes. Under
+  // OVERWRITE that is a rule with an existing copy (existing and index as
+  // SearchDirs gives them); otherwise a rule whose directory is not inside
+  // an archive. nullptr when no rule decides.
+  NodeDesc* OutputRule(const Split& s, FileDescriptorDesc*& existing, std::int32_t& index);
   DirDesc* ParseDirList(Chars text, std::int32_t start, std::int32_t& errorPos);
   nc::String ProgramName();
 };

@@ -63,26 +63,25 @@ bool FileDescriptorDesc::ReadWhole(std::vector<T>& data, String& message) {
   return true;
 }
 
-void FileDescriptorDesc::OpenRaw() {
-  xiFiles::ManagerDesc* m = nc::Nil(xiFiles::rawManager);
-  m->file = nullptr;
+RawFileDesc* FileDescriptorDesc::ReadRaw(String& message) {
   std::vector<std::uint8_t> data;
-  if (!ReadWhole(data, m->message)) return;
+  if (!ReadWhole(data, message)) return nullptr;
   auto* f = nc::New<RawFileDesc>();
   f->name = Name();
   f->data = std::move(data);
-  m->file = f;
+  return f;
+}
+
+void FileDescriptorDesc::OpenRaw() {
+  xiFiles::ManagerDesc* m = nc::Nil(xiFiles::rawManager);
+  m->file = nullptr;
+  if (RawFileDesc* f = ReadRaw(m->message)) m->file = f;
 }
 
 void FileDescriptorDesc::OpenSym() {
   xiFiles::SymManagerDesc* m = nc::Nil(xiFiles::symManager);
   m->file = nullptr;
-  std::vector<std::uint8_t> data;
-  if (!ReadWhole(data, m->message)) return;
-  auto* f = nc::New<RawFileDesc>();
-  f->name = Name();
-  f->data = std::move(data);
-  m->NewSymFile(f, false, false);
+  if (RawFileDesc* f = ReadRaw(m->message)) m->NewSymFile(f, false, false);
 }
 
 void FileDescriptorDesc::OpenText() {

@@ -19,6 +19,8 @@ namespace xmZip {
 
 using xiFiles::Chars;
 
+class RawFileDesc;
+
 class FileDescriptorDesc : public xiFiles::FileDescriptorDesc {
 public:
   nc::String archive;                     // portable name of the archive, shared with the parent
@@ -48,6 +50,9 @@ private:
   // cannot be read.
   template <class T>
   bool ReadWhole(std::vector<T>& data, nc::String& message);
+  // The entry's whole content as a raw file; nullptr with message set when
+  // the entry cannot be read.
+  RawFileDesc* ReadRaw(nc::String& message);
 };
 
 class RawFileDesc : public xiFiles::RawFileDesc {

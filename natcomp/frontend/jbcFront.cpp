@@ -168,32 +168,33 @@ node_rec* ConstantNode(ClassInfo* cls, std::uint16_t c, struct_rec* type) {
   pcO::NewNode(n, nd_value);
   if (e.tag == JavaClassParser::kString) type->len = Utf8Length(CpString(cls, e.index1));
   value_rec* v = nullptr;
+  auto newValue = [&] { return nc::Nil(nc::Nil(pcK::value)->new_value(n->pos, type)); };
   switch (e.tag) {
     case JavaClassParser::kUtf8:
     case JavaClassParser::kUnicode:
-      v = nc::Nil(nc::Nil(pcK::value)->new_value(n->pos, type));
+      v = newValue();
       SetUtf8(v, e.text);
       break;
     case JavaClassParser::kInteger:
-      v = nc::Nil(nc::Nil(pcK::value)->new_value(n->pos, type));
+      v = newValue();
       v->set_integer(e.low);
       break;
     case JavaClassParser::kFloat:
-      v = nc::Nil(nc::Nil(pcK::value)->new_value(n->pos, type));
+      v = newValue();
       v->set_real(e.floatValue);
       break;
     case JavaClassParser::kLong:
-      v = nc::Nil(nc::Nil(pcK::value)->new_value(n->pos, type));
+      v = newValue();
       v->set_word(0, static_cast<std::uint32_t>(e.low));
       v->set_word(1, static_cast<std::uint32_t>(e.high));
       v->set_word(2, e.high < 0 ? 0xFFFFFFFFu : 0u);
       break;
     case JavaClassParser::kDouble:
-      v = nc::Nil(nc::Nil(pcK::value)->new_value(n->pos, type));
+      v = newValue();
       v->set_longreal(e.doubleValue);
       break;
     case JavaClassParser::kString:
-      v = nc::Nil(nc::Nil(pcK::value)->new_value(n->pos, type));
+      v = newValue();
       SetUtf8(v, CpString(cls, e.index1));
       break;
     default:

@@ -381,6 +381,17 @@ void CloseCopy(xiFiles::SymFileDesc* s) {
   s->CloseNew(keep, message);
 }
 
+// Ends the copy of entry e begun with OpenCopy: the written nodes forgotten,
+// their count noted, the copy closed and the writer given back to saved.
+void FinishCopy(SymReader_desc* r, ProcReader* e, SymIO_desc* saved) {
+  ClearWrittenNodes();
+  e->nodeCount = r->nodeCounter;
+  r->currentEntry = -1;
+  CloseCopy(r->stream);
+  r->stream = nullptr;
+  currentIO = saved;
+}
+
 }  // namespace
 
 void SymReader_desc::SaveProcBodyToRam(object_rec* p, std::int32_t index) {
@@ -403,12 +414,7 @@ void SymReader_desc::SaveProcBodyToRam(object_rec* p, std::int32_t index) {
   currentProc = p;
   WriteNode(p->val == nullptr ? nullptr : p->val->r);
   currentProc = nullptr;
-  ClearWrittenNodes();
-  e->nodeCount = nodeCounter;
-  currentEntry = -1;
-  CloseCopy(stream);
-  stream = nullptr;
-  currentIO = saved;
+  FinishCopy(this, e, saved);
 }
 
 void SymReader_desc::SaveModuleBodyToRam() {
@@ -428,12 +434,7 @@ void SymReader_desc::SaveModuleBodyToRam() {
   object_rec* init = FirstInitObject(m);
   WriteNode(init == nullptr ? nullptr : init->val);
   WriteNode(m->val == nullptr ? nullptr : m->val->r);
-  ClearWrittenNodes();
-  e->nodeCount = nodeCounter;
-  currentEntry = -1;
-  CloseCopy(stream);
-  stream = nullptr;
-  currentIO = saved;
+  FinishCopy(this, e, saved);
 }
 
 void SymReader_desc::SaveBodiesToRam() {

@@ -71,6 +71,23 @@ TEST_F(FSTest, NamesKeepTheirDirectoriesBelowTheRule) {
   EXPECT_EQ(OutDir("a.y"), ".");
 }
 
+// Under OVERWRITE an output file replaces its existing copy, found through
+// the rules; without one no rule decides and the name stays as it is.
+TEST_F(FSTest, OverwriteFindsTheExistingCopy) {
+  std::system(("mkdir -p '" + Linux("a") + "' '" + Linux("b") + "'").c_str());
+  testzips::WriteAll(Linux("b/y.ow"), "b");
+  Add("*.ow=" + dir + "/a;" + dir + "/b");
+  EXPECT_EQ(OutName("y.ow"), win32::WindowsPathOf(Linux("a")) + "/y.ow");
+  xiEnv::config->SetOption(nc::Chars("OVERWRITE"), true);
+  EXPECT_EQ(OutName("y.ow"), win32::WindowsPathOf(Linux("b")) + "/y.ow");
+  nc::String bHost;
+  fs->ToHostName(C(win32::WindowsPathOf(Linux("b"))), bHost);
+  EXPECT_EQ(OutDir("y.ow"), Text(bHost));
+  EXPECT_EQ(OutName("new.ow"), "new.ow");
+  EXPECT_EQ(OutDir("new.ow"), ".");
+  xiEnv::config->SetOption(nc::Chars("OVERWRITE"), false);
+}
+
 TEST_F(FSTest, RuleSyntax) {
   sink.entries.clear();
   EXPECT_EQ(Add("  *.sym  =  'E:\\My Dir' ;  D:\\x   "), -1);

@@ -37,6 +37,21 @@ std::vector<std::uint16_t> Utf16(const std::string& s) {
   return out;
 }
 
+// The number of a float or double constant as javap prints it: digits or
+// NaN / Infinity / -Infinity, followed by the type letter.
+template <class T>
+T JavapReal(const std::string& text, T (*parse)(const char*, char**)) {
+  std::string t = text.substr(0, text.size() - 1);
+  return t == "NaN" ? NAN : t == "Infinity" ? INFINITY : t == "-Infinity" ? -INFINITY : parse(t.c_str(), nullptr);
+}
+
+// got equals want, where any NaN equals any NaN.
+template <class T>
+void ExpectReal(T got, T want, const std::string& where) {
+  if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << where;
+  else EXPECT_EQ(got, want) << where;
+}
+
 void ExpectConstant(node_rec* n, const std::string& javap, const std::string& where) {
   ASSERT_NE(n, nullptr) << where;
   ASSERT_EQ(n->mode, nd_value) << where;
@@ -49,17 +64,9 @@ void ExpectConstant(node_rec* n, const std::string& javap, const std::string& wh
   } else if (kind == "long") {
     EXPECT_EQ(model_test::Int64Of(v), std::stoll(text.substr(0, text.size() - 1))) << where;
   } else if (kind == "float") {
-    std::string t = text.substr(0, text.size() - 1);
-    float want = t == "NaN" ? NAN : t == "Infinity" ? INFINITY : t == "-Infinity" ? -INFINITY : std::strtof(t.c_str(), nullptr);
-    float got = v->get_real();
-    if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << where;
-    else EXPECT_EQ(got, want) << where;
+    ExpectReal(v->get_real(), JavapReal<float>(text, std::strtof), where);
   } else if (kind == "double") {
-    std::string t = text.substr(0, text.size() - 1);
-    double want = t == "NaN" ? NAN : t == "Infinity" ? INFINITY : t == "-Infinity" ? -INFINITY : std::strtod(t.c_str(), nullptr);
-    double got = v->get_longreal();
-    if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << where;
-    else EXPECT_EQ(got, want) << where;
+    ExpectReal(v->get_longreal(), JavapReal<double>(text, std::strtod), where);
   } else if (kind == "String") {
     auto* s = nc::Guard<pcNum::string_value>(v);
     if (text.find('\\') == std::string::npos) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,64 @@ inline std::int64_t Int64Of(pcK::value_rec* v) { return nc::Guard<pcNum::int_val
 
 // A type of the given mode made as the object store would.
 inline pcK::struct_rec* TypeOf(std::uint8_t mode) { return pcK::NewStruct(mode); }
+
+// A new object of the mode, named when name is given.
+inline pcK::object_rec* NewObject(std::uint8_t mode, const char* name = nullptr) {
+  auto* o = nc::New<pcK::object_rec>();
+  pcK::InitObject(o, mode);
+  if (name != nullptr) o->name = nc::StrOf(name);
+  return o;
+}
+
+// A class as the front end builds it: a module object named after the
+// class, its module type, its record and pointer types with their type
+// objects.
+struct JavaClass {
+  pcK::object_rec* module;
+  pcK::struct_rec* moduleType;
+  pcK::struct_rec* record;
+  pcK::struct_rec* pointer;
+};
+
+inline JavaClass MakeClass(const char* name, bool isInterface = false, const JavaClass* super = nullptr,
+                           std::initializer_list<const JavaClass*> interfaces = {}) {
+  using namespace pcK;
+  JavaClass c{};
+  c.module = NewObject(ob_module, name);
+  c.moduleType = NewStruct(ty_module);
+  c.moduleType->obj = c.module;
+  c.module->type = c.moduleType;
+  c.record = NewStruct(ty_record);
+  c.pointer = NewStruct(ty_pointer);
+  c.pointer->base = c.record;
+  c.moduleType->inx = c.pointer;
+  c.record->obj = NewObject(ob_type, name);
+  c.record->obj->type = c.record;
+  c.record->obj->host = c.moduleType;
+  c.pointer->obj = NewObject(ob_type, name);
+  c.pointer->obj->type = c.pointer;
+  c.pointer->obj->host = c.moduleType;
+  if (isInterface)
+    for (object_rec* o : {c.module, c.record->obj, c.pointer->obj}) o->xtags |= xtag_interface;
+  if (super != nullptr) c.record->base = super->record;
+  for (const JavaClass* i : interfaces) {
+    auto* u = nc::New<usage_rec>();
+    u->obj = i->record->obj;
+    u->next = c.record->use;
+    c.record->use = u;
+  }
+  return c;
+}
+
+// A Java array of the element type: a pointer to an open array.
+inline pcK::struct_rec* JavaArrayOf(pcK::struct_rec* element) {
+  pcK::struct_rec* a = pcK::NewStruct(pcK::ty_array_of);
+  a->base = element;
+  a->inx = pcK::longint_type;
+  pcK::struct_rec* p = pcK::NewStruct(pcK::ty_pointer);
+  p->base = a;
+  return p;
+}
 
 // The lines of a text file, NUL-free.
 inline std::vector<std::string> ReadLines(const std::string& path) {

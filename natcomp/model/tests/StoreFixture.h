@@ -39,6 +39,29 @@ inline std::string Name(const object_rec* o) {
   return o == nullptr || o->name == nullptr ? std::string("<nil>") : std::string(o->name->Text());
 }
 
+// The class module of that name, made when the store has none yet.
+inline object_rec* ModuleNamed(const std::string& name) {
+  object_rec* m = pcO::FindGlobal(nc::Chars(name.c_str()));
+  return m != nullptr ? m : pcO::NewModule(nc::Chars(name.c_str()));
+}
+
+// The type a descriptor letter of a primitive type stands for; nullptr for
+// anything else (arrays, class references).
+inline struct_rec* PrimitiveOfDescriptor(char letter) {
+  switch (letter) {
+    case 'I': return longint_type;
+    case 'J': return longlongint_type;
+    case 'Z': return pcO::booleanType;
+    case 'B': return shortint_type;
+    case 'S': return integer_type;
+    case 'C': return uchar_type;
+    case 'F': return real_type;
+    case 'D': return longreal_type;
+    case 'V': return void_type;
+  }
+  return nullptr;
+}
+
 inline object_rec* Obj(std::uint8_t mode, const char* name, const char* desc = nullptr) {
   object_rec* o = nullptr;
   pcO::NewObject(o, mode);

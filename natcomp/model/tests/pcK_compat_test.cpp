@@ -17,79 +17,19 @@ namespace {
 
 using namespace pcK;
 
-// A small class world as the front end builds it: for each class a module
-// object named after the class, its module type, its record and pointer
-// types with their type objects.
-class ClassWorld {
-public:
-  struct Class {
-    object_rec* module;
-    struct_rec* moduleType;
-    struct_rec* record;
-    struct_rec* pointer;
-  };
-
-  Class Make(const char* name, bool isInterface, const Class* super,
-             std::initializer_list<const Class*> interfaces) {
-    Class c{};
-    c.module = NewObject(ob_module, name);
-    c.moduleType = NewStruct(ty_module);
-    c.moduleType->obj = c.module;
-    c.module->type = c.moduleType;
-    c.record = NewStruct(ty_record);
-    c.pointer = NewStruct(ty_pointer);
-    c.pointer->base = c.record;
-    c.moduleType->inx = c.pointer;
-    c.record->obj = NewObject(ob_type, name);
-    c.record->obj->type = c.record;
-    c.record->obj->host = c.moduleType;
-    c.pointer->obj = NewObject(ob_type, name);
-    c.pointer->obj->type = c.pointer;
-    c.pointer->obj->host = c.moduleType;
-    if (isInterface)
-      for (object_rec* o : {c.module, c.record->obj, c.pointer->obj}) o->xtags |= xtag_interface;
-    if (super != nullptr) c.record->base = super->record;
-    for (const Class* i : interfaces) {
-      auto* u = nc::New<usage_rec>();
-      u->obj = i->record->obj;
-      u->next = c.record->use;
-      c.record->use = u;
-    }
-    return c;
-  }
-
-  static object_rec* NewObject(std::uint8_t mode, const char* name) {
-    auto* o = nc::New<object_rec>();
-    InitObject(o, mode);
-    o->name = nc::StrOf(name);
-    return o;
-  }
-
-  // A Java array of the element type: a pointer to an open array.
-  static struct_rec* ArrayOf(struct_rec* element) {
-    struct_rec* a = NewStruct(ty_array_of);
-    a->base = element;
-    a->inx = longint_type;
-    struct_rec* p = NewStruct(ty_pointer);
-    p->base = a;
-    return p;
-  }
-};
-
 class CompatTest : public ModelTest {
 protected:
   void SetUp() override {
     ModelTest::SetUp();
-    ClassWorld w;
-    ClassWorld::Class object = w.Make("java/lang/Object", false, nullptr, {});
-    ClassWorld::Class serializable = w.Make("java/io/Serializable", true, &object, {});
-    ClassWorld::Class cloneable = w.Make("java/lang/Cloneable", true, &object, {});
-    ClassWorld::Class string = w.Make("java/lang/String", false, &object, {&serializable});
-    ClassWorld::Class i = w.Make("I", true, &object, {});
-    ClassWorld::Class j = w.Make("J", true, &object, {&i});
-    ClassWorld::Class a = w.Make("A", false, &object, {&i});
-    ClassWorld::Class b = w.Make("B", false, &a, {&cloneable});
-    ClassWorld::Class c = w.Make("C", false, &object, {&j});
+    JavaClass object = MakeClass("java/lang/Object", false, nullptr, {});
+    JavaClass serializable = MakeClass("java/io/Serializable", true, &object, {});
+    JavaClass cloneable = MakeClass("java/lang/Cloneable", true, &object, {});
+    JavaClass string = MakeClass("java/lang/String", false, &object, {&serializable});
+    JavaClass i = MakeClass("I", true, &object, {});
+    JavaClass j = MakeClass("J", true, &object, {&i});
+    JavaClass a = MakeClass("A", false, &object, {&i});
+    JavaClass b = MakeClass("B", false, &a, {&cloneable});
+    JavaClass c = MakeClass("C", false, &object, {&j});
     types_ = {
         {"byte", shortint_type}, {"short", integer_type}, {"char", uchar_type},
         {"int", longint_type}, {"long", longlongint_type}, {"float", real_type},
@@ -98,16 +38,16 @@ protected:
         {"java.io.Serializable", serializable.pointer}, {"I", i.pointer}, {"J", j.pointer},
         {"A", a.pointer}, {"B", b.pointer}, {"C", c.pointer},
     };
-    types_["int[]"] = ClassWorld::ArrayOf(longint_type);
-    types_["long[]"] = ClassWorld::ArrayOf(longlongint_type);
-    types_["int[][]"] = ClassWorld::ArrayOf(types_["int[]"]);
-    types_["Object[]"] = ClassWorld::ArrayOf(object.pointer);
-    types_["Object[][]"] = ClassWorld::ArrayOf(types_["Object[]"]);
-    types_["A[]"] = ClassWorld::ArrayOf(a.pointer);
-    types_["B[]"] = ClassWorld::ArrayOf(b.pointer);
-    types_["I[]"] = ClassWorld::ArrayOf(i.pointer);
-    types_["String[]"] = ClassWorld::ArrayOf(string.pointer);
-    types_["Cloneable[]"] = ClassWorld::ArrayOf(cloneable.pointer);
+    types_["int[]"] = JavaArrayOf(longint_type);
+    types_["long[]"] = JavaArrayOf(longlongint_type);
+    types_["int[][]"] = JavaArrayOf(types_["int[]"]);
+    types_["Object[]"] = JavaArrayOf(object.pointer);
+    types_["Object[][]"] = JavaArrayOf(types_["Object[]"]);
+    types_["A[]"] = JavaArrayOf(a.pointer);
+    types_["B[]"] = JavaArrayOf(b.pointer);
+    types_["I[]"] = JavaArrayOf(i.pointer);
+    types_["String[]"] = JavaArrayOf(string.pointer);
+    types_["Cloneable[]"] = JavaArrayOf(cloneable.pointer);
     records_ = {object.record, cloneable.record, serializable.record, a.record, i.record};
   }
 
@@ -179,7 +119,7 @@ TEST_F(CompatTest, ModeTableAndTypeIdentity) {
   a2->len = 5;
   EXPECT_TRUE(SameType(a1, a2));
   EXPECT_FALSE(SameType(NewStruct(ty_record), NewStruct(ty_record)));
-  EXPECT_TRUE(SameType(Type("int[][]"), ClassWorld::ArrayOf(ClassWorld::ArrayOf(TypeOf(ty_longint)))));
+  EXPECT_TRUE(SameType(Type("int[][]"), JavaArrayOf(JavaArrayOf(TypeOf(ty_longint)))));
   EXPECT_FALSE(SameType(Type("int[]"), Type("long[]")));
 }
 
@@ -197,7 +137,7 @@ TEST_F(CompatTest, FakeObjectTypesStandForTheirClassPointer) {
   // An interface reference held in a 64-bit fake-object type.
   struct_rec* i = Type("I");
   struct_rec* fake = NewStruct(ty_longlongint);
-  object_rec* fakeObj = ClassWorld::NewObject(ob_type, "I$fake");
+  object_rec* fakeObj = NewObject(ob_type, "I$fake");
   fakeObj->xtags |= xtag_interface;
   fakeObj->host = i->obj->host;
   fakeObj->type = fake;

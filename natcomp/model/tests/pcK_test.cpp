@@ -8,13 +8,6 @@ namespace {
 
 using namespace pcK;
 
-object_rec* NewObject(std::uint8_t mode, const char* name = nullptr) {
-  auto* o = nc::New<object_rec>();
-  InitObject(o, mode);
-  if (name != nullptr) o->name = nc::StrOf(name);
-  return o;
-}
-
 node_rec* NewNode(std::uint8_t mode) {
   auto* n = nc::New<node_rec>();
   n->mode = mode;
@@ -228,36 +221,10 @@ TEST_F(KernelTest, X86TargetParameters) {
 // ---------------------------------------------------------------------------
 // Queries
 
-// A class module: module object, module type, record and pointer types.
-struct Class {
-  object_rec* module;
-  struct_rec* moduleType;
-  struct_rec* record;
-  struct_rec* pointer;
-};
-
-Class MakeClass(const char* name, bool isInterface = false) {
-  Class c{};
-  c.module = NewObject(ob_module, name);
-  c.moduleType = NewStruct(ty_module);
-  c.moduleType->obj = c.module;
-  c.record = NewStruct(ty_record);
-  c.pointer = NewStruct(ty_pointer);
-  c.pointer->base = c.record;
-  c.moduleType->inx = c.pointer;
-  c.record->obj = NewObject(ob_type, name);
-  c.record->obj->type = c.record;
-  c.record->obj->host = c.moduleType;
-  c.pointer->obj = NewObject(ob_type, name);
-  c.pointer->obj->host = c.moduleType;
-  if (isInterface) c.record->obj->xtags |= xtag_interface;
-  return c;
-}
-
 TEST_F(KernelTest, ClassQueries) {
-  Class object = MakeClass("java/lang/Object");
-  Class str = MakeClass("java/lang/String");
-  Class iface = MakeClass("java/lang/Object", true);
+  JavaClass object = MakeClass("java/lang/Object");
+  JavaClass str = MakeClass("java/lang/String");
+  JavaClass iface = MakeClass("java/lang/Object", true);
   EXPECT_TRUE(IsObjectClass(object.record));
   EXPECT_TRUE(IsStringClass(str.record));
   EXPECT_FALSE(IsObjectClass(iface.record));  // interface-marked

@@ -102,27 +102,15 @@ ClassFile ReadClass(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Entering classes the way the class builder does
 
-object_rec* ModuleNamed(const std::string& name) {
-  object_rec* m = pcO::FindGlobal(nc::Chars(name.c_str()));
-  return m != nullptr ? m : pcO::NewModule(nc::Chars(name.c_str()));
-}
-
 bool IsInterfaceModule(object_rec* m) { return (m->xtags & pcO::xtag_interface) != 0; }
 
 // The type of the descriptor element at i (left after it).  Interface
 // references are the interfaces' fake-object types, as class processing
 // leaves parameter types.
 struct_rec* TypeAt(const std::string& d, std::size_t& i) {
-  switch (d[i++]) {
-    case 'I': return longint_type;
-    case 'J': return longlongint_type;
-    case 'Z': return pcO::booleanType;
-    case 'B': return shortint_type;
-    case 'S': return integer_type;
-    case 'C': return uchar_type;
-    case 'F': return real_type;
-    case 'D': return longreal_type;
-    case 'V': return void_type;
+  const char letter = d[i++];
+  if (struct_rec* t = PrimitiveOfDescriptor(letter)) return t;
+  switch (letter) {
     case '[': return pcO::GetArrDesc1(TypeAt(d, i));
     case 'L': {
       std::size_t end = d.find(';', i);

@@ -129,11 +129,6 @@ protected:
   std::string dir_;
 };
 
-object_rec* ModuleNamed(const std::string& name) {
-  object_rec* m = pcO::FindGlobal(C(name));
-  return m != nullptr ? m : pcO::NewModule(C(name));
-}
-
 // Lists the module as one that m imports (its module type's use chain).
 void Uses(object_rec* m, object_rec* imported) {
   usage_rec** tail = &m->type->use;
@@ -649,16 +644,9 @@ protected:
 
   // The type of the descriptor element at i (left after it).
   struct_rec* TypeAt(const std::string& d, std::size_t& i, object_rec* user) {
-    switch (d[i++]) {
-      case 'I': return longint_type;
-      case 'J': return longlongint_type;
-      case 'Z': return pcO::booleanType;
-      case 'B': return shortint_type;
-      case 'S': return integer_type;
-      case 'C': return uchar_type;
-      case 'F': return real_type;
-      case 'D': return longreal_type;
-      case 'V': return void_type;
+    const char letter = d[i++];
+    if (struct_rec* t = PrimitiveOfDescriptor(letter)) return t;
+    switch (letter) {
       case '[': return pcO::GetArrDesc1(TypeAt(d, i, user));
       default: {
         std::size_t end = d.find(';', i);
