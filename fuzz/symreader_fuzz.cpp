@@ -110,12 +110,7 @@ bool Setup() {
   pcVisIR::Init();
   pcO::Init();
   xiEnv::errors = new Sink;
-  pcK::code_rec* previous = pcK::code;
-  pcK::code = nullptr;
-  pcStandIns::SetCode();
-  pcK::code_rec* x86 = pcK::code;
-  pcK::code = previous;
-  x86->Register(nc::Chars("X86"), 3);
+  pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
   pcStandIns::SetConst();

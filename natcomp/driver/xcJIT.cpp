@@ -253,15 +253,6 @@ void ForEachDescriptorClass(const NatNotifier* notifier, const nc::String& descr
   }
 }
 
-void RegisterBackend(void (*setUp)(), std::span<const char> name) {
-  pcK::code_rec* remembered = pcK::code;
-  pcK::code = nullptr;
-  setUp();
-  pcK::code_rec* made = nc::Nil(pcK::code);
-  pcK::code = remembered;
-  made->Register(name, static_cast<std::int32_t>(nc::TextOf(name).size()));
-}
-
 void SetDefaultOptions() {
   xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
   config->SetOption(nc::Chars("GENDLL"), true);
@@ -306,7 +297,7 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   xiEnv::errors = nc::New<ErrorsDesc>();
   xiEnv::info = nc::New<xiEnv::InfoDesc>();
   xcMain::DeclareOptions();
-  RegisterBackend(passes.SetCodeGenerator, nc::Chars("X86"));
+  pcK::RegisterBackend(passes.SetCodeGenerator, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
   passes.SetTreeOptimiser();

@@ -117,8 +117,6 @@ void OpenClassBytes(const void* address, std::int32_t size);
 // Calls report with every class named in a descriptor ("L...;").
 void ForEachDescriptorClass(const NatNotifier* notifier, const nc::String& descriptor);
 
-// Registers the code generator that setUp makes under the name.
-void RegisterBackend(void (*setUp)(), std::span<const char> name);
 // The library's own option and equation settings.
 void SetDefaultOptions();
 

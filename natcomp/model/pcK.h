@@ -433,6 +433,10 @@ extern struct_rec* complex_type;
 extern struct_rec* lcomplex_type;
 
 extern code_rec* code;        // current code generator; entry of the back-end ring
+// Makes a code generator with setUp while the kernel has none (so that it
+// starts a ring of its own), then registers it under the name; the current
+// code generator stays as it was.
+void RegisterBackend(void (*setUp)(), std::span<const char> name);
 extern const_rec* const_;     // the tree optimiser
 extern pars_rec* pars;        // head of the registered front ends, newest first
 extern std::int32_t cur_mod;  // module that new objects and types belong to

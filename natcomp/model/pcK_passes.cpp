@@ -36,6 +36,15 @@ void ReportNoParser() { nc::Nil(xiEnv::errors)->FaultMsg(NullPos(), 11, nc::Args
 // ---------------------------------------------------------------------------
 // code_rec
 
+void RegisterBackend(void (*setUp)(), std::span<const char> name) {
+  code_rec* remembered = code;
+  code = nullptr;
+  setUp();
+  code_rec* made = nc::Nil(code);
+  code = remembered;
+  made->Register(name, static_cast<std::int32_t>(nc::TextOf(name).size()));
+}
+
 void code_rec::Hook0() {}
 
 void code_rec::Register(std::span<const char> n, std::int32_t length) {

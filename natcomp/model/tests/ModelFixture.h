@@ -55,14 +55,7 @@ inline void SetUpModel() {
   pcStandIns::Init();
   pcVisIR::Init();
   xiEnv::errors = nc::New<RecordingErrors>();
-  // The back end is made while the kernel has no code generator, then
-  // registered under its name.
-  pcK::code_rec* previous = pcK::code;
-  pcK::code = nullptr;
-  pcStandIns::SetCode();
-  pcK::code_rec* x86 = pcK::code;
-  pcK::code = previous;
-  x86->Register(nc::Chars("X86"), 3);
+  pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
   pcStandIns::SetConst();
