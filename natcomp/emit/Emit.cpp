@@ -197,8 +197,8 @@ bool GenTriadePos(ir::Triade* t) {
   if (t->op == ir::o_fi || t->params.empty()) return false;
   for (ir::Param* p : t->params) {
     if (p == nullptr || (p->kind != ir::pk_intconst && p->kind != ir::pk_realconst)) continue;
-    if (p->value != nullptr && !p->value->pos.PosLineIsNull()) {
-      GenSetPos(p->value->pos);
+    if (p->val != nullptr && !p->Value()->pos.PosLineIsNull()) {
+      GenSetPos(p->Value()->pos);
       return true;
     }
   }

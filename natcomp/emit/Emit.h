@@ -28,11 +28,11 @@
 #include <array>
 #include <cstdint>
 
+#include "natcomp/codegen/ir.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Heap.h"
-#include "natcomp/x86/irTriade.h"
 
 namespace Emit {
 

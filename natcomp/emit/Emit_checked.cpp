@@ -102,7 +102,7 @@ std::int32_t GetImmValue(ir::Param* operand, std::int32_t size) {
   switch (operand->kind) {
     case ir::pk_intconst: {
       NC_ASSERT_CODE(size <= 4, kAssert);
-      pcK::value_rec* v = nc::Nil(operand->value);
+      pcK::value_rec* v = nc::Nil(operand->Value());
       switch (operand->typeClass) {
         case ir::tc_int:
         case ir::tc_unsigned:
@@ -115,7 +115,7 @@ std::int32_t GetImmValue(ir::Param* operand, std::int32_t size) {
       }
     }
     case ir::pk_realconst: {
-      float f = static_cast<float>(nc::Nil(operand->value)->get_longreal());
+      float f = static_cast<float>(nc::Nil(operand->Value())->get_longreal());
       return std::bit_cast<std::int32_t>(f);
     }
     default: NC_FAIL(kNoBranch);

@@ -94,19 +94,21 @@ TEST_F(EmitInterfaceTest, TriadPositions) {
   current = rec;
   auto* constant = nc::New<pcNum::int_value>();
   constant->pos = xiEnv::TPOS(40, 0, 1);
-  ir::Param var, cons;
+  ir::Param ops[2];
+  ir::Param& var = ops[0];
+  ir::Param& cons = ops[1];
   var.kind = ir::pk_var;
   cons.kind = ir::pk_intconst;
-  cons.value = constant;
+  cons.val = constant;
   ir::Triade t;
   t.op = ir::o_add;
-  t.params = {&var, &cons};
+  t.params = ir::ParamArray(ops, 2);
   EXPECT_TRUE(GenTriadePos(&t));  // no own position: the constant's
   t.pos = xiEnv::TPOS(12, 0, 1);
   EXPECT_TRUE(GenTriadePos(&t));  // its own, whatever the operands carry
   ir::Triade fi;
   fi.op = ir::o_fi;
-  fi.params = {&cons};
+  fi.params = ir::ParamArray(&cons, 1);
   EXPECT_FALSE(GenTriadePos(&fi));
   ir::Triade bare;
   EXPECT_FALSE(GenTriadePos(&bare));

@@ -105,17 +105,17 @@ TEST_F(EmitTest, RegisterChecks) {
 TEST_F(EmitTest, ImmediateValuesOfOperands) {
   ir::Param p;
   p.kind = ir::pk_realconst;
-  p.value = Real(1.0);
+  p.val = Real(1.0);
   EXPECT_EQ(GetImmValue(&p, 4), 0x3F800000);
   auto* nil = nc::New<pcNum::int_value>();
   p.kind = ir::pk_intconst;
   p.typeClass = ir::tc_ref;
-  p.value = nil;
+  p.val = nil;
   EXPECT_EQ(GetImmValue(&p, 4), 0);
   auto* seven = nc::New<pcNum::int_value>();
   seven->words = {7, 0, 0};
   p.typeClass = ir::tc_int;
-  p.value = seven;
+  p.val = seven;
   EXPECT_EQ(GetImmValue(&p, 4), 7);
   EXPECT_THROW(GetImmValue(&p, 8), nc::InternalFailure);
 }
