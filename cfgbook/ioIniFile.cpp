@@ -219,9 +219,12 @@ std::string WrittenForm() {
 
 // Writes the list under a temporary name in the file's directory, then
 // lets it replace the file: a failure at any point leaves the old file as
-// it was.  The open file is closed either way.
+// it was.  The file replaced is the one the open file is, so that a
+// symbolic link to it stays a link; the new file keeps the old one's
+// permissions and owner.  The open file is closed either way.
 void WriteBack() {
-  const std::string name = state.name;
+  std::string name = ioIniLib::FFinalName(state.file);
+  if (name.empty()) name = state.name;
   std::size_t cut = name.find_last_of("\\/:");
   const std::string dir = cut == std::string::npos ? std::string(".") : name.substr(0, cut + 1);
   char temp[win32::MAX_PATH];
@@ -238,7 +241,7 @@ void WriteBack() {
   }
   ioIniLib::FClose(state.file);
   state.file = nullptr;
-  if (haveTemp && !(written && win32::MoveFileExA(temp, state.name, win32::MOVEFILE_REPLACE_EXISTING)))
+  if (haveTemp && !(written && win32::ReplaceFileA(name.c_str(), temp, nullptr, 0, nullptr, nullptr)))
     win32::DeleteFileA(temp);
 }
 

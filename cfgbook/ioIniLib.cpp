@@ -208,6 +208,17 @@ bool FFlush(File f) {
 
 bool FFailed(File f) { return f == nullptr || f->failed; }
 
+std::string FFinalName(File f) {
+  if (f == nullptr) return "";
+  char name[win32::MAX_PATH + 4];
+  win32::DWORD n = win32::GetFinalPathNameByHandleA(f->handle, name, sizeof name, 0);
+  if (n == 0 || n >= sizeof name) return "";
+  std::string full(name, n);
+  const std::string local = "\\\\?\\";  // the prefix of a name on a drive; others are not ours
+  if (full.compare(0, local.size(), local) != 0 || full.compare(local.size(), 4, "UNC\\") == 0) return "";
+  return full.substr(local.size());
+}
+
 std::int32_t cStrCmp(const char* a, const char* b) {
   if (a == nullptr) a = "";
   if (b == nullptr) b = "";

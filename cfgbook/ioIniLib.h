@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace ioIniLib {
 
@@ -53,6 +54,9 @@ void FSeek(File f, std::int32_t pos);
 void FTruncate(File f);
 // Forces the written bytes to the disk; false when that fails.
 bool FFlush(File f);
+// The full name of the file the channel is open on, symbolic links
+// resolved; empty when it cannot be had.
+std::string FFinalName(File f);
 // Whether a write, seek or truncation on the file has failed.
 bool FFailed(File f);
 

@@ -109,6 +109,35 @@ TEST_F(IniFileTest, FailedWriteBackKeepsTheOldFile) {
   EXPECT_EQ(FilesIn("a"), 1);
 }
 
+// The write-back replaces the file the name leads to: its permissions stay,
+// and a symbolic link to it stays a link.
+TEST_F(IniFileTest, WriteBackKeepsModeAndLinks) {
+  Spit(root_ / "a" / "private.ini", kHead + "[S]\r\n");
+  fs::permissions(root_ / "a" / "private.ini", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(ioIniFile::OpenIniFile("private.ini", 1), 0);
+  ASSERT_EQ(ioIniFile::SetKeyValue("S", "k", "v"), 1);
+  ioIniFile::CloseIniFile();
+  EXPECT_EQ(Slurp(root_ / "a" / "private.ini"), kHead + "[S]\r\nk = \"v\"\r\n.\r\n");
+  EXPECT_EQ(fs::status(root_ / "a" / "private.ini").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // C:\a\linked.ini leads to a file outside the PATH directories.
+  fs::create_directories(root_ / "real");
+  Spit(root_ / "real" / "target.ini", kHead + "[S]\r\n");
+  fs::permissions(root_ / "real" / "target.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(root_ / "real" / "target.ini", root_ / "a" / "linked.ini");
+  ASSERT_EQ(ioIniFile::OpenIniFile("linked.ini", 1), 0);
+  ASSERT_EQ(ioIniFile::SetKeyValue("S", "k", "through"), 1);
+  ioIniFile::CloseIniFile();
+  EXPECT_TRUE(fs::is_symlink(root_ / "a" / "linked.ini"));
+  EXPECT_EQ(fs::read_symlink(root_ / "a" / "linked.ini"), root_ / "real" / "target.ini");
+  EXPECT_EQ(Slurp(root_ / "real" / "target.ini"), kHead + "[S]\r\nk = \"through\"\r\n.\r\n");
+  EXPECT_EQ(fs::status(root_ / "real" / "target.ini").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "real"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "a"), fs::directory_iterator()), 2);
+}
+
 TEST_F(IniFileTest, ChangesToAFileOpenedForReadingAreNotWritten) {
   const std::string text = kHead + "[S]\r\n";
   Spit(root_ / "a" / "r.ini", text);

@@ -9,7 +9,15 @@
 // directory, "\x" to the root of the current drive and "D:x" to the current
 // directory when it lies on D:, else to D:'s root.  Names are resolved
 // case-insensitively (ASCII letters), and full paths are limited to
-// MAX_PATH - 1 characters.
+// MAX_PATH - 1 characters.  Names are handed to Linux byte for byte; the
+// layer's ANSI code page is Windows-1252.  A path with a component that
+// Windows would not keep as written (IsValidFileName) is refused with
+// ERROR_INVALID_NAME by every file service.
+//
+// A symbolic link is what Windows calls a reparse point: GetFileAttributesA
+// and the file search report FILE_ATTRIBUTE_REPARSE_POINT for the link
+// itself (with FILE_ATTRIBUTE_DIRECTORY when it leads to a directory);
+// opening a file through a link follows it, as on Windows.
 //
 // The read-only attribute is kept by this layer itself: a file is read-only
 // when its owner-write permission bit is clear, and the layer refuses to
@@ -66,6 +74,7 @@ constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 
 // Move methods of SetFilePointer.
 constexpr DWORD FILE_BEGIN = 0;
@@ -145,6 +154,13 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access, FILETIME* write);
+// The full name of the file an open handle refers to, links resolved, in
+// the form "\\?\D:\dir\name".  Only flags 0 (FILE_NAME_NORMALIZED,
+// VOLUME_NAME_DOS) are supported.  The result counts as in
+// GetFullPathNameA; 0 on failure.
+constexpr DWORD FILE_NAME_NORMALIZED = 0x0;
+constexpr DWORD VOLUME_NAME_DOS = 0x0;
+DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD flags);
 BOOL CloseHandle(HANDLE object);
 
 // ---- files and directories ------------------------------------------------
@@ -153,6 +169,14 @@ BOOL SetFileAttributesA(const char* name, DWORD attributes);
 BOOL DeleteFileA(const char* name);
 BOOL MoveFileA(const char* from, const char* to);  // fails when `to` exists
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+// Replaces the file `replaced` by `replacement`, which takes its name and
+// keeps its permissions and, where the process may give it, its owner.  A
+// backup name is not supported (ERROR_INVALID_PARAMETER); `flags`,
+// `exclude` and `reserved` are ignored.  A symbolic link named as
+// `replaced` is itself replaced: resolve it first
+// (GetFinalPathNameByHandleA) to replace the file it leads to.
+BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* backup, DWORD flags, void* exclude,
+                  void* reserved);
 BOOL CreateDirectoryA(const char* name, void* security);
 BOOL RemoveDirectoryA(const char* name);
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
@@ -227,6 +251,16 @@ LONG RegCloseKey(HKEY key);
 // Exit procedures: run once each, most recent first, by ExitProcess and at
 // a normal end of the process.
 void AddExitProc(void (*proc)());
+
+// Whether `name` is one path component that Windows keeps as written: not
+// empty; no control character, none of < > : " | (nor * ? unless
+// `pattern`, a search pattern's last component); no byte that Windows-1252
+// leaves undefined (81, 8D, 8F, 90, 9D); and, unless `pattern`, no
+// trailing '.' or blank (Windows drops them, so "." and ".." are no names
+// either) and no device name (CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, COM
+// and LPT with a superscript 1-3), with or without an extension ("aux.txt",
+// "nul .c").
+bool IsValidFileName(const std::string& name, bool pattern = false);
 
 // Maps drive `letter` (A-Y) onto an existing Linux directory; an empty root
 // removes the mapping.  Z: is always the Linux root.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -75,6 +76,22 @@ DWORD AttributesOf(const struct stat& st) {
   return a;
 }
 
+// The attributes of the entry at a Linux path, and in `st` what it leads
+// to: a symbolic link is a reparse point, a directory when it leads to one;
+// a dangling link has only its own attributes.  False when there is no
+// entry.
+bool EntryAttributes(const std::string& path, DWORD& attributes, struct stat& st) {
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) {
+    attributes = AttributesOf(st);
+    return true;
+  }
+  struct stat target;
+  if (stat(path.c_str(), &target) == 0) st = target;
+  attributes = FILE_ATTRIBUTE_REPARSE_POINT | (S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_ARCHIVE : AttributesOf(st));
+  return true;
+}
+
 // Whether an open with `access` and `share` conflicts with the handles
 // already open on the file.
 bool ShareConflict(const struct stat& st, DWORD access, DWORD share) {
@@ -124,13 +141,13 @@ bool Match(const char* p, const char* n) {
   }
 }
 
-void FillFindData(const std::string& name, const struct stat& st, WIN32_FIND_DATAA& d) {
+void FillFindData(const std::string& name, DWORD attributes, const struct stat& st, WIN32_FIND_DATAA& d) {
   std::memset(&d, 0, sizeof d);
-  d.dwFileAttributes = AttributesOf(st);
+  d.dwFileAttributes = attributes;
   d.ftCreationTime = detail::FileTimeOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
   d.ftLastAccessTime = detail::FileTimeOf(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   d.ftLastWriteTime = detail::FileTimeOf(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   d.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   d.nFileSizeLow = static_cast<DWORD>(size);
   std::memcpy(d.cFileName, name.c_str(), name.size() + 1);
@@ -345,6 +362,19 @@ BOOL FlushFileBuffers(HANDLE file) {
   return TRUE;
 }
 
+DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD flags) {
+  FileObject* f = Lookup<FileObject>(file);
+  if (f == nullptr) return 0;
+  if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) return Fail(ERROR_INVALID_PARAMETER);
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", f->fd);
+  char real[PATH_MAX];
+  ssize_t n = readlink(link, real, sizeof real - 1);
+  if (n <= 0) return Fail(ERROR_INVALID_HANDLE);
+  real[n] = '\0';
+  return detail::CopyOut("\\\\?\\" + WindowsPathOf(real), buffer, size);
+}
+
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access, FILETIME* write) {
   FileObject* f = Lookup<FileObject>(file);
   struct stat st;
@@ -373,11 +403,12 @@ DWORD GetFileAttributesA(const char* name) {
   Resolved r;
   if (!detail::Resolve(name, r)) return INVALID_FILE_ATTRIBUTES;
   struct stat st;
-  if (stat(r.linux.c_str(), &st) != 0) {
+  DWORD attributes;
+  if (!EntryAttributes(r.linux, attributes, st)) {
     SetLastError(detail::ErrorOf(errno, r.parentExists));
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesOf(st);
+  return attributes;
 }
 
 BOOL SetFileAttributesA(const char* name, DWORD attributes) {
@@ -425,6 +456,29 @@ BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
 }
 
 BOOL MoveFileA(const char* from, const char* to) { return MoveFileExA(from, to, 0); }
+
+BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* backup, DWORD, void*, void*) {
+  if (backup != nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  Resolved old, now;
+  if (!detail::Resolve(replaced, old) || !detail::Resolve(replacement, now)) return FALSE;
+  struct stat o, n;
+  if (lstat(old.linux.c_str(), &o) != 0) return Fail(detail::ErrorOf(errno, old.parentExists));
+  if (lstat(now.linux.c_str(), &n) != 0) return Fail(detail::ErrorOf(errno, now.parentExists));
+  if (!S_ISREG(n.st_mode) || S_ISDIR(o.st_mode) || IsReadOnly(o)) return Fail(ERROR_ACCESS_DENIED);
+  if (o.st_dev == n.st_dev && o.st_ino == n.st_ino) return Fail(ERROR_INVALID_PARAMETER);
+  if (DeleteConflict(o) || DeleteConflict(n)) return Fail(ERROR_SHARING_VIOLATION);
+  if (!S_ISLNK(o.st_mode)) {
+    // The owner first: changing it may clear the set-id bits that the
+    // mode then restores.  An owner the process may not give is left.
+    if (lchown(now.linux.c_str(), o.st_uid, o.st_gid) != 0 &&
+        lchown(now.linux.c_str(), static_cast<uid_t>(-1), o.st_gid) != 0) {
+      // The process's own owner and group stay.
+    }
+    if (chmod(now.linux.c_str(), o.st_mode & 07777) != 0) return Fail(detail::ErrorOf(errno, true));
+  }
+  if (rename(now.linux.c_str(), old.linux.c_str()) != 0) return Fail(detail::ErrorOf(errno, old.parentExists));
+  return TRUE;
+}
 
 BOOL CreateDirectoryA(const char* name, void*) {
   Resolved r;
@@ -483,9 +537,10 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   for (auto& [n, path] : names) {
     if (mask.empty() || !Match(mask.c_str(), n.c_str())) continue;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) continue;
+    DWORD attributes;
+    if (!EntryAttributes(path, attributes, st)) continue;
     WIN32_FIND_DATAA entry;
-    FillFindData(n, st, entry);
+    FillFindData(n, attributes, st, entry);
     found->entries.push_back(entry);
   }
   if (found->entries.empty()) {
@@ -617,6 +672,10 @@ UINT GetTempFileNameA(const char* path, const char* prefix, UINT unique, char* b
     if (name.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
     HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
+      // Only its owner may read it, as mkstemp does: it may come to hold
+      // what another file keeps private.
+      std::string linux = LinuxPathOf(name.c_str());
+      if (!linux.empty()) chmod(linux.c_str(), 0600);
       CloseHandle(h);
       store(name);
       return n;

@@ -212,6 +212,112 @@ TEST_F(Win32Test, ReadOnlyAttributeIsKeptByTheLayer) {
   EXPECT_EQ(GetFileAttributesA("C:\\"), FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Names that Windows would send to a device or keep under another name
+// are refused by every file service; their near neighbours are plain names.
+TEST_F(Win32Test, NamesWindowsRefuses) {
+  ASSERT_TRUE(CreateDirectoryA("C:\\sub", nullptr));
+  for (const char* name : {"CON", "con.txt", "Aux.TXT", "nul .c", "PRN.a.b", "COM1", "lpt9.log", "com0", "COM\xB9",
+                           "LPT\xB2.x", "x.", "x ", "x. .", "sub.\\x", "sub \\x", "a\\con\\b", "sub\\nul",
+                           "a|b", "a<b", "a>b", "a\"b", "a\x01", "a\x1F", "a\x81", "\x8D", "b\x8F", "\x90x", "x\x9D"}) {
+    std::string path = std::string("C:\\") + name;
+    SetLastError(0);
+    EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE)
+        << name;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << name;
+    EXPECT_FALSE(CreateDirectoryA(path.c_str(), nullptr)) << name;
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << name;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << name;
+    if (std::strchr(name, '\\') == nullptr) {
+      EXPECT_FALSE(IsValidFileName(name)) << name;
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(C("")), fs::directory_iterator()), 1);  // only sub
+  for (const char* name : {"console", "com10", "COM", "nul_x", "auxi.txt", ".profile", "a..b", " lead", "x.y",
+                           "\xE9t\xE9", "\x7F", "\x80\xFF", "a b"}) {
+    std::string path = std::string("C:\\sub\\") + name;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << name;
+    CloseHandle(h);
+    EXPECT_TRUE(fs::exists(C("sub/") + name)) << name;
+  }
+  // A search pattern may hold wildcards and end in a dot.
+  EXPECT_TRUE(IsValidFileName("*.", true));
+  EXPECT_TRUE(IsValidFileName("con*", true));
+  EXPECT_FALSE(IsValidFileName("a|*", true));
+  EXPECT_FALSE(IsValidFileName(""));
+  EXPECT_FALSE(IsValidFileName(".."));
+}
+
+// Symbolic links are reparse points; opening a file through one follows it.
+TEST_F(Win32Test, LinksAreReparsePoints) {
+  fs::create_directories(C("dir"));
+  Spit(C("file.txt"), "real");
+  ASSERT_EQ(symlink(C("file.txt").c_str(), C("flink").c_str()), 0);
+  ASSERT_EQ(symlink(C("dir").c_str(), C("dlink").c_str()), 0);
+  ASSERT_EQ(symlink(C("nowhere").c_str(), C("dangling").c_str()), 0);
+  EXPECT_EQ(GetFileAttributesA("C:\\FLINK"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(GetFileAttributesA("C:\\dlink"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA("C:\\dangling"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(GetFileAttributesA("C:\\dlink\\"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA("C:\\file.txt"), FILE_ATTRIBUTE_ARCHIVE);
+  WIN32_FIND_DATAA d;
+  HANDLE find = FindFirstFileA("C:\\d*", &d);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::string seen;
+  do seen += std::string(d.cFileName) + "=" + std::to_string(d.dwFileAttributes) + " ";
+  while (FindNextFileA(find, &d));
+  FindClose(find);
+  EXPECT_EQ(seen, "dangling=1056 dir=16 dlink=1040 ");
+
+  HANDLE h = CreateFileA("C:\\flink", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  char buf[MAX_PATH];
+  EXPECT_EQ(GetFinalPathNameByHandleA(h, buf, sizeof buf, 0), 15u);
+  EXPECT_STREQ(buf, "\\\\?\\C:\\file.txt");
+  char small[8];
+  EXPECT_EQ(GetFinalPathNameByHandleA(h, small, sizeof small, 0), 16u);
+  EXPECT_EQ(GetFinalPathNameByHandleA(h, buf, sizeof buf, 4), 0u);  // VOLUME_NAME_GUID: not supported
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  CloseHandle(h);
+  EXPECT_EQ(GetFinalPathNameByHandleA(h, buf, sizeof buf, 0), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  // Deleting a link deletes the link, not what it leads to.
+  EXPECT_TRUE(DeleteFileA("C:\\flink"));
+  EXPECT_EQ(Slurp(C("file.txt")), "real");
+  EXPECT_TRUE(DeleteFileA("C:\\dangling"));
+  EXPECT_FALSE(fs::is_symlink(C("dangling")));
+}
+
+// ReplaceFileA keeps the replaced file's permissions; temporary files are
+// private to their owner.
+TEST_F(Win32Test, ReplacingAFileKeepsItsPermissions) {
+  Spit(C("secret.ini"), "old");
+  ASSERT_EQ(chmod(C("secret.ini").c_str(), 0640), 0);
+  char temp[MAX_PATH];
+  ASSERT_NE(GetTempFileNameA("C:\\", "ini", 0, temp), 0u);
+  std::string linuxTemp = LinuxPathOf(temp);
+  struct stat st;
+  ASSERT_EQ(stat(linuxTemp.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  Spit(linuxTemp, "new");
+  EXPECT_FALSE(ReplaceFileA("C:\\secret.ini", temp, "C:\\backup", 0, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(ReplaceFileA("C:\\missing.ini", temp, nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  ASSERT_TRUE(ReplaceFileA("C:\\SECRET.INI", temp, nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(Slurp(C("secret.ini")), "new");
+  ASSERT_EQ(stat(C("secret.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_FALSE(fs::exists(linuxTemp));
+  // A read-only file is not replaced.
+  Spit(C("other"), "x");
+  ASSERT_TRUE(SetFileAttributesA("C:\\secret.ini", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(ReplaceFileA("C:\\secret.ini", "C:\\other", nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Slurp(C("secret.ini")), "new");
+}
+
 TEST_F(Win32Test, SharingModesBetweenHandles) {
   Spit(C("s.txt"), "data");
   HANDLE r = CreateFileA("C:\\s.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
