@@ -137,7 +137,9 @@ File FOpen(Text name, bool create) {
     std::size_t cut = n.find_last_of("\\/");
     if (cut != std::string::npos && cut > 0) MakeDirs(n.substr(0, cut < kPathLength ? cut : kPathLength));
     FDelete(n);
-    h = CreateFileA(n.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    // A new file, never one that took the old one's place meanwhile (a
+    // link would be followed).
+    h = CreateFileA(n.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (h == INVALID_HANDLE_VALUE) {

@@ -6,6 +6,7 @@
 #include "deploy/common/DepIO.h"
 #include "deploy/common/DepRegistry.h"
 #include "natcomp/util/Module.h"
+#include "platform/win32/Win32.h"
 
 namespace InstconAdd {
 
@@ -84,16 +85,16 @@ const std::string& TargetDir() { return state.target; }
 
 bool IsSafeName(Text nameText) {
   std::string_view name = TextOf(nameText);
-  if (name.empty() || name.find(':') != std::string_view::npos) return false;
-  // Every component must be a real name: none empty (so no leading '\'
-  // and no "\\server"), none made only of dots and blanks (so no "..",
-  // which Windows would also read into "..." or ".. ").
+  if (name.empty()) return false;
+  // Every component must be a name Windows keeps as written: none empty
+  // (so no leading '\' and no "\\server"), no ':' (so no drive), none
+  // ending in a dot or a blank (so no "..", which Windows would also read
+  // into "..." or ".. "), no device name, wildcard or control character.
   std::size_t i = 0;
   while (i <= name.size()) {
     std::size_t end = name.find_first_of("\\/", i);
     if (end == std::string_view::npos) end = name.size();
-    std::string_view part = name.substr(i, end - i);
-    if (part.find_first_not_of(". ") == std::string_view::npos) return false;
+    if (!win32::IsValidFileName(std::string(name.substr(i, end - i)))) return false;
     i = end + 1;
   }
   return true;

@@ -4,11 +4,12 @@
 // them, and whether an installed run-time file is replaced by the
 // package's copy.
 //
-// A path built from a record's name never leaves its directory: names that
-// are absolute, carry a drive letter or a ':' at all, or have a component
-// made only of dots and blanks (such as "..") are refused, and so is a path
-// longer than a Windows path may be.  Both are fatal errors, raised before
-// the file is touched.
+// A path built from a record's name never leaves its directory and names
+// what it says on Windows: names that are absolute, carry a drive letter
+// or a ':' at all, or have a component that Windows would not keep as
+// written (such as "..", "x.", "aux.txt" or one with a wildcard) are
+// refused, and so is a path longer than a Windows path may be.  Both are
+// fatal errors, raised before the file is touched.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,6 @@ namespace Package {
 namespace {
 
 constexpr char kSignature[4] = {'D', 'e', 'p', 'l'};
-constexpr char kDamagedRecord[] = "Damaged record found in package.";
 
 std::uint8_t block[kBlock];
 
@@ -117,7 +116,8 @@ bool ReadRecord(DepIO::File package, const Trailer& trailer, Record& record) {
 
 void SkipBody(DepIO::File package, const Record& record) { DepIO::SetPos(package, record.start + record.size); }
 
-std::unique_ptr<TOKEN> parseLine(Text commandLine) {
+std::unique_ptr<TOKEN> parseLine(Text commandLine, bool* closed) {
+  if (closed != nullptr) *closed = true;
   std::size_t len = LengthOf(commandLine);
   std::unique_ptr<TOKEN> head;
   std::unique_ptr<TOKEN>* tail = &head;
@@ -132,6 +132,7 @@ std::unique_ptr<TOKEN> parseLine(Text commandLine) {
       while (i < len && commandLine[i] != quote) ++i;
       to = i;
       if (i < len) ++i;  // the closing quote
+      else if (closed != nullptr) *closed = false;
     } else {
       from = i;
       while (i < len && !Blank(commandLine[i])) ++i;

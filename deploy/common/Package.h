@@ -32,6 +32,7 @@ inline constexpr std::int32_t kCommandLineSize = 512;  // characters and NUL
 inline constexpr std::int32_t kBlock = 32768;           // copy blocks
 inline constexpr char kCompressedMode = 'Z';
 inline constexpr char kRawMode = ' ';
+inline constexpr char kDamagedRecord[] = "Damaged record found in package.";
 
 // One token of a record's command line.
 struct TOKEN {
@@ -75,8 +76,10 @@ void SkipBody(DepIO::File package, const Record& record);
 
 // Splits a command line into tokens: blanks and tabs separate them, a
 // token that begins with '"' or '\'' runs to the same quote (which is
-// dropped) or to the end of the line.  Each token is traced.
-std::unique_ptr<TOKEN> parseLine(Text commandLine);
+// dropped) or to the end of the line.  Each token is traced.  `closed`,
+// when given, tells whether every quote was closed: a quote still open at
+// the end is what a NUL cutting a quoted name short leaves behind.
+std::unique_ptr<TOKEN> parseLine(Text commandLine, bool* closed = nullptr);
 
 // ---- writing ------------------------------------------------------------------
 

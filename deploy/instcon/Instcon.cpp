@@ -6,12 +6,16 @@
 //
 //   Instcon -[Jlntux]
 //
-// Every record is checked before the first file is written: its command
-// and arguments, and that its destination stays inside the target
-// directory or the run-time home.  A file that a fatal error interrupts is
-// removed, so the uninstall log lists exactly the files installed.
+// Every record is checked before the first file, the uninstall log
+// included, is written: its command and arguments, that its destination
+// stays inside the target directory or the run-time home and names a file
+// Windows would create as named, and that no symbolic link, directory or
+// file stands in its way.  A refused package leaves the log of an earlier
+// installation as it was.  A file that a fatal error interrupts is removed,
+// so the uninstall log lists exactly the files installed.
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,55 +135,127 @@ void ReadOptions() {
   DepIO::SetLog(trace);
 }
 
-void OpenLog() {
-  if (state.logName.empty()) return;
-  std::string name = state.logName.find_first_of(":\\/") != std::string::npos
-                         ? state.logName
-                         : InstconAdd::TargetPath(state.logName);
-  state.uninstLog = DepIO::FOpen(name, true);
-}
+// ---- record checks ------------------------------------------------------------
+//
+// Every check the install makes of a package's records lives here (the
+// package reader checks their sizes).  All of them run on every record
+// before the first file (the uninstall log included) is written, and those
+// of a record's path again just before its body is written.
 
-void LogFileLine(bool existed, const std::string& target) {
-  if (state.uninstLog == nullptr) return;
-  char line[kPathBuffer + 16];
-  std::snprintf(line, sizeof line, existed ? "REPLACED    %s\r\n" : "CREATED     %s\r\n", target.c_str());
-  DepIO::WriteStr(state.uninstLog, line);
-}
-
-// ---- records ------------------------------------------------------------------
-
+// The record's command and arguments.  A quote still open at the end of the
+// command line means a NUL cut a quoted name short: the bytes after it would
+// otherwise be taken for the body.
 Tokens TokensOf(const Package::Record& record) {
+  bool closed = true;
   Tokens tokens;
-  for (auto t = Package::parseLine(record.commandLine); t != nullptr; t = std::move(t->next))
+  for (auto t = Package::parseLine(record.commandLine, &closed); t != nullptr; t = std::move(t->next))
     tokens.emplace_back(t->text);
+  if (!closed) DepIO::Error(Package::kDamagedRecord, "", "");
   return tokens;
 }
 
 enum class Command { file, kovFile, jre };
 
-// The command of a record and the path its body goes to; every violation
-// is fatal.  Used on every record before anything is written, and again
-// when the record is installed.
-Command Destination(const Tokens& tokens, std::string& target) {
+// Where a record's body goes.
+struct Destination {
+  Command command;
+  std::string base;    // the directory it is put under: the target directory or the run-time home
+  std::string target;  // base + the path the record names
+};
+
+// The command of a record and where its body goes; a bad command, bad
+// arguments and a name that would leave its directory or that Windows
+// would not keep as written are fatal.
+Destination DestinationOf(const Tokens& tokens) {
   if (tokens.empty()) DepIO::Error("Empty command detected in package.", "", "");
   const std::string& word = tokens[0];
   std::size_t args = tokens.size() - 1;
   if (word == "FILE" || word == "BAT") {
     if (args != 1) DepIO::Error("Wrong arguments for FILE(filename) call.", "", "");
-    target = InstconAdd::TargetPath(tokens[1]);
-    return Command::file;
+    return {Command::file, InstconAdd::TargetDir(), InstconAdd::TargetPath(tokens[1])};
   }
   if (word == "KOVFILE") {
     if (args < 1) DepIO::Error("Wrong arguments for KOVFILE(filename) call.", "", "");
-    target = InstconAdd::KovHomePath(tokens[1]);
-    return Command::kovFile;
+    return {Command::kovFile, InstconAdd::KovHomeDir(), InstconAdd::KovHomePath(tokens[1])};
   }
   if (word == "JRE") {
     if (args != 1) DepIO::Error("Wrong arguments for JRE(filename) call.", "", "");
-    target = InstconAdd::JrePath(tokens[1], state.trailer.stamp);
-    return Command::jre;
+    return {Command::jre, InstconAdd::KovHomeDir(), InstconAdd::JrePath(tokens[1], state.trailer.stamp)};
   }
   DepIO::Error("Wrong command found :'", word, "'.");
+}
+
+// Checks a path below `base` that the install creates or replaces: it names
+// a file Windows can create, no entry on the way below base is a symbolic
+// link (the install never writes through one, nor descends into one), the
+// directories on the way are directories and the path is none.
+void CheckPath(const std::string& base, const std::string& path) {
+  using namespace win32;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      (GetLastError() == ERROR_INVALID_NAME || GetLastError() == ERROR_FILENAME_EXCED_RANGE))
+    DepIO::Error("Can not open file: ", path, ".");
+  for (std::size_t from = base.size();;) {
+    std::size_t cut = path.find_first_of("\\/", from);
+    bool last = cut == std::string::npos;
+    std::string entry = last ? path : path.substr(0, cut);
+    DWORD a = GetFileAttributesA(entry.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return;  // the rest is made by the install
+    if (a & FILE_ATTRIBUTE_REPARSE_POINT) DepIO::Error("Can not write through the link '", entry, "'.");
+    if (last) {
+      if (a & FILE_ATTRIBUTE_DIRECTORY) DepIO::Error("Can not create file: '", path, "' - a directory has that name.");
+      return;
+    }
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY))
+      DepIO::Error("Can not create directory: '", entry, "' - a file has that name.");
+    from = cut + 1;
+  }
+}
+
+// A path as Windows compares it: full, without regard to case.
+std::string KeyOf(const std::string& path) {
+  char full[kPathBuffer];
+  win32::DWORD n = win32::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  std::string key = n > 0 && n < sizeof full ? std::string(full, n) : path;
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+// The uninstall log's name, and the directory its checks start from: the
+// target directory for a plain name, else the directory the name gives.
+std::string LogPath() {
+  return state.logName.find_first_of(":\\/") != std::string::npos ? state.logName
+                                                                   : InstconAdd::TargetPath(state.logName);
+}
+
+std::string LogBase() {
+  if (state.logName.find_first_of(":\\/") == std::string::npos) return InstconAdd::TargetDir();
+  return state.logName.substr(0, state.logName.find_last_of(":\\/") + 1);
+}
+
+// Checks every record, the files and directories the package makes
+// against each other and against the disk, the uninstall log and the
+// kovini.ini that the install creates.
+void CheckAllRecords() {
+  std::set<std::string> files, dirs;  // made by the package, by KeyOf
+  std::string log = state.logName.empty() ? "" : KeyOf(LogPath());
+  for (const Tokens& tokens : state.records) {
+    Destination d = DestinationOf(tokens);
+    std::string key = KeyOf(d.target);
+    if (key == log) DepIO::Error("Bad file name in package: '", tokens[1], "'.");
+    if (dirs.count(key) != 0) DepIO::Error("Can not create file: '", d.target, "' - a directory has that name.");
+    for (std::size_t cut = d.target.find_first_of("\\/", d.base.size()); cut != std::string::npos;
+         cut = d.target.find_first_of("\\/", cut + 1)) {
+      std::string dir = d.target.substr(0, cut);
+      if (files.count(KeyOf(dir)) != 0) DepIO::Error("Can not create directory: '", dir, "' - a file has that name.");
+      dirs.insert(KeyOf(dir));
+    }
+    files.insert(key);
+    CheckPath(d.base, d.target);
+  }
+  if (!state.logName.empty()) CheckPath(LogBase(), LogPath());
+  if (!(state.trailer.jreLess && !state.hasKovFile) && !DepRegistry::IniOpen())
+    CheckPath(InstconAdd::KovHomeDir(), InstconAdd::KovHomeDir() + "bin\\kovini.ini");
 }
 
 // Walks every record by its size, noting which commands the package holds,
@@ -196,9 +272,20 @@ void PreScan() {
   DepIO::SetPos(state.package, state.trailer.firstRecord);
 }
 
-void CheckAllRecords() {
-  std::string target;
-  for (const Tokens& tokens : state.records) Destination(tokens, target);
+// ---- install ------------------------------------------------------------------
+
+// Creates the uninstall log afresh, once every check has passed: a refused
+// package leaves the log of the earlier installation as it was.
+void OpenLog() {
+  if (state.logName.empty()) return;
+  state.uninstLog = DepIO::FOpen(LogPath(), true);
+}
+
+void LogFileLine(bool existed, const std::string& target) {
+  if (state.uninstLog == nullptr) return;
+  char line[kPathBuffer + 16];
+  std::snprintf(line, sizeof line, existed ? "REPLACED    %s\r\n" : "CREATED     %s\r\n", target.c_str());
+  DepIO::WriteStr(state.uninstLog, line);
 }
 
 // Writes one body to target, or skips it.
@@ -232,11 +319,12 @@ void wrFile(const std::string& target, std::int32_t length, bool skip) {
 
 void InstallRecord(const Package::Record& record) {
   Tokens tokens = TokensOf(record);
-  std::string target;
-  Command command = Destination(tokens, target);
+  Destination d = DestinationOf(tokens);
+  CheckPath(d.base, d.target);
+  const std::string& target = d.target;
   DepIO::Log(kSeparator, "", "");
   bool existed = DepIO::Exists(target);
-  switch (command) {
+  switch (d.command) {
     case Command::file:
       DepIO::Log("MainLoop::FILE(): Create file: '", target, "'.");
       wrFile(target, record.bodyLength, state.noCreate);
@@ -315,12 +403,12 @@ int Run() {
   ReadOptions();
   InstconAdd::SetTargetDir(state.targetDir);
   state.package = DepIO::FOpen(state.packageName, false);
-  OpenLog();
   Package::GetSignature(state.package, state.packageName, state.trailer);
   PreScan();
   if (state.trailer.jreLess && state.hasJre) DepIO::Error("Bad JRE-less mode package.", "", "");
   ChooseKovHome();
   CheckAllRecords();
+  OpenLog();
   MainLoop();
   UpdateIni();
   return 0;

@@ -56,7 +56,8 @@ TEST(InstconAdd, SafeNames) {
   for (const char* name : {"a.txt", "sub\\a.txt", "sub/b/c.dll", ".profile", "a..b", "bin\\x.dll"})
     EXPECT_TRUE(InstconAdd::IsSafeName(std::span<const char>(name, std::strlen(name)))) << name;
   for (const char* name : {"", "..", "..\\a", "a\\..\\..\\b", "a/../b", "\\a", "/a", "C:\\a", "C:a", "a:b", "a\\\\b",
-                           "a\\", ". \\a", "...\\a", "a\\.\\b"})
+                           "a\\", ". \\a", "...\\a", "a\\.\\b", "CON", "sub\\aux.txt", "nul\\a", "a.", "a ",
+                           "sub.\\a", "a*", "a?b", "a|b", "a\tb", "a\x81"})
     EXPECT_FALSE(InstconAdd::IsSafeName(std::span<const char>(name, std::strlen(name)))) << name;
 }
 

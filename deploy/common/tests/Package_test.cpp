@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Tokens(const std::string& line) {
+std::vector<std::string> Tokens(const std::string& line, bool* closed = nullptr) {
   std::vector<std::string> out;
-  auto list = Package::parseLine(line);
+  auto list = Package::parseLine(line, closed);
   for (const Package::TOKEN* t = list.get(); t != nullptr; t = t->next.get()) out.emplace_back(t->text);
   return out;
 }
@@ -26,6 +26,7 @@ TEST(PackageTokens, Table) {
   struct Case {
     std::string line;
     std::vector<std::string> tokens;
+    bool closed = true;  // every quote closed
   } cases[] = {
       {"KOVFILE \"bin\\x.dll\" 65539", {"KOVFILE", "bin\\x.dll", "65539"}},
       {"FILE \"my file.txt\"", {"FILE", "my file.txt"}},
@@ -35,11 +36,16 @@ TEST(PackageTokens, Table) {
       {"JRE\t\tlib\\rt.jar  ", {"JRE", "lib\\rt.jar"}},
       {"FILE \"\"", {"FILE", ""}},
       {"FILE \"a\"\"b\"", {"FILE", "a", "b"}},  // the next token starts right after the quote
-      {"FILE \"open to the end", {"FILE", "open to the end"}},
+      {"FILE \"open to the end", {"FILE", "open to the end"}, false},
+      {"FILE 'a\"", {"FILE", "a\""}, false},
+      {"FILE \"", {"FILE", ""}, false},
       {"FILE x\"y", {"FILE", "x\"y"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
+    bool closed = !c.closed;
+    EXPECT_EQ(Tokens(c.line, &closed), c.tokens);
+    EXPECT_EQ(closed, c.closed);
     EXPECT_EQ(Tokens(c.line), c.tokens);
   }
 }

@@ -2,6 +2,7 @@
 // joins it to Instcon, and the package installs on a second "machine";
 // broken and hostile packages are refused.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace kovworld;
+using namespace std::string_literals;
 
 const std::string kVersion = "38797316";  // 0x250 * 65536 + 4: product 0x250, Java 1.3.1
 const std::string kJreKey = "JRE_1.3.1_Home";
@@ -29,16 +31,56 @@ std::string Lines(const std::vector<std::string>& lines) {
   return s;
 }
 
-// Every file of the world with its size, apart from one directory.
-std::map<std::string, std::uintmax_t> Snapshot(const World& w, const fs::path& except) {
-  std::map<std::string, std::uintmax_t> files;
+// Every entry of the world, apart from one directory: a small file with
+// its contents, a large one with its size and time, a link with where it
+// leads.
+using Entries = std::map<std::string, std::string>;
+
+Entries Snapshot(const World& w, const fs::path& except = {}) {
+  Entries files;
   for (const auto& e : fs::recursive_directory_iterator(w.Root())) {
     std::string p = e.path().string();
-    if (p.compare(0, except.string().size(), except.string()) == 0) continue;
+    if (!except.empty() && p.compare(0, except.string().size(), except.string()) == 0) continue;
     if (e.path().filename() == "registry.reg") continue;  // rewritten by every run
-    files[p] = e.is_regular_file() ? e.file_size() : 0;
+    fs::file_status st = e.symlink_status();
+    if (fs::is_symlink(st)) {
+      files[p] = "-> " + fs::read_symlink(e.path()).string();
+    } else if (!fs::is_regular_file(st)) {
+      files[p] = "<dir>";
+    } else if (e.file_size() <= 4096) {
+      files[p] = LoadText(e.path());
+    } else {
+      files[p] = std::to_string(e.file_size()) + " bytes of " +
+                 std::to_string(fs::last_write_time(e.path()).time_since_epoch().count());
+    }
   }
   return files;
+}
+
+// The entries made, changed or removed between two snapshots.
+std::string Changes(const Entries& before, const Entries& after) {
+  std::string out;
+  for (const auto& [p, v] : after) {
+    auto it = before.find(p);
+    if (it == before.end()) out += "made " + p + "\n";
+    else if (it->second != v) out += "changed " + p + "\n";
+  }
+  for (const auto& [p, v] : before)
+    if (after.count(p) == 0) out += "removed " + p + "\n";
+  return out;
+}
+
+// The entries of C: and D: changed or made since `marker` was.
+std::string NewerThan(const World& w, const fs::path& marker) {
+  return Shell("find " + Quote(w.C("").string()) + " " + Quote(w.D("").string()) + " -newer " +
+               Quote(marker.string()) + " 2>&1");
+}
+
+// A file whose modification time every later change exceeds.
+void PlaceMarker(const fs::path& marker) {
+  ::usleep(20000);  // past the file system clock's tick
+  SaveText(marker, "");
+  ::usleep(20000);
 }
 
 // A package made by hand: a small head, the records, the end mark and the
@@ -321,6 +363,7 @@ TEST_F(InstconTest, BrokenPackages) {
     Bytes package;
     std::vector<std::string> args;
     std::string message;
+    bool checked = true;  // refused before anything is written
   };
   std::vector<Case> cases = {
       {"short", Bytes(44, 0), {}, "Bad source file: C:\\p.exe"},
@@ -344,7 +387,7 @@ TEST_F(InstconTest, BrokenPackages) {
       {"no -J", good, {}, "Use '-J<dir>' key to install new KOV run-time."},
       {"jre-less", MakePackage({{"JRE a", {}}}, kVersion + "-", false), {"-JD:\\rt"}, "Bad JRE-less mode package."},
       {"no runtime", good, {"-JD:\\rt"}, "You should have JDK(JRE) 1.3.1 installed to deploy this package."},
-      {"zip body", truncatedZip, {"-JD:\\rt"}, "Unexpected end of compressed data in package."},
+      {"zip body", truncatedZip, {"-JD:\\rt"}, "Unexpected end of compressed data in package.", false},
       {"missing", {}, {"-xC:\\none.exe"}, "Can not open file: C:\\none.exe."},
   };
   int n = 0;
@@ -362,8 +405,12 @@ TEST_F(InstconTest, BrokenPackages) {
     Outcome o = Instcon(args, w.C(""));
     EXPECT_EQ(o.code, 1) << c.what << "\n" << o.out;
     EXPECT_EQ(o.out, "\n*** Error: " + c.message + "\n") << c.what;
-    EXPECT_EQ(Snapshot(w, target), before) << c.what;
-    if (fs::exists(target)) {
+    EXPECT_EQ(Changes(before, Snapshot(w, target)), "") << c.what;
+    if (c.checked) {
+      EXPECT_FALSE(fs::exists(target)) << c.what;  // not even the log
+    } else {
+      // Refused while installing: the file cut short is gone, the log is
+      // there, empty.
       for (const auto& e : fs::directory_iterator(target)) EXPECT_EQ(e.path().filename(), "Uninst.log") << c.what;
       EXPECT_EQ(LoadText(target / "Uninst.log"), "") << c.what;
     }
@@ -371,16 +418,49 @@ TEST_F(InstconTest, BrokenPackages) {
 }
 
 // Hostile packages: no record may write outside the target directory or
-// the run-time home, and none is cut short; a package is refused before
-// its first file is written.
+// the run-time home, name what Windows would not create as named, or meet
+// a directory or file in its way, and none is cut short; a package is
+// refused before its first file (or the log) is written.
 TEST_F(InstconTest, HostilePackages) {
   w_.InstalledJre();
   std::string longName(260, 'n');
   struct Case {
     std::string command;
     std::string message;
+    std::vector<std::string> before = {};  // records ahead of it
   };
+  const std::string bad = "Bad file name in package: '";
   std::vector<Case> cases = {
+      // Names Windows would send to a device or store under another name.
+      {"FILE CON", bad + "CON'."},
+      {"FILE \"sub\\aux.txt\"", bad + "sub\\aux.txt'."},
+      {"FILE \"nul\\x.txt\"", bad + "nul\\x.txt'."},
+      {"FILE \"Com1 .log\"", bad + "Com1 .log'."},
+      {"KOVFILE \"bin\\LPT9.dll\" 38797316", bad + "bin\\LPT9.dll'."},
+      {"JRE \"lib\\prn\"", bad + "lib\\prn'."},
+      {"FILE x.", bad + "x.'."},
+      {"FILE \"x \"", bad + "x '."},
+      {"FILE \"sub.\\x\"", bad + "sub.\\x'."},
+      {"FILE \"sub \\x\"", bad + "sub \\x'."},
+      {"FILE \"a\x81.txt\"", bad + "a\x81.txt'."},
+      // Wildcards and control characters.
+      {"FILE a*b", bad + "a*b'."},
+      {"FILE a?b", bad + "a?b'."},
+      {"FILE \"a|b\"", bad + "a|b'."},
+      {"FILE a<b", bad + "a<b'."},
+      {"FILE a>b", bad + "a>b'."},
+      {"FILE 'a\"b'", bad + "a\"b'."},
+      {"FILE \"a\tb\"", bad + "a\tb'."},
+      {"FILE a\x01" "b", bad + "a\x01" "b'."},
+      // The log's own name, in another case.
+      {"FILE uninst.LOG", bad + "uninst.LOG'."},
+      // Bytes after a NUL inside a quoted name are not the body.
+      {"FILE \"a.txt\0.exe\""s, "Damaged record found in package."},
+      // A directory where a file goes, a file where a directory goes.
+      {"FILE dir", "Can not create file: 'C:\\t\\dir' - a directory has that name."},
+      {"FILE \"plain.txt\\x\"", "Can not create directory: 'C:\\t\\plain.txt' - a file has that name."},
+      {"FILE \"pkg\\x\"", "Can not create directory: 'C:\\t\\pkg' - a file has that name.", {"FILE pkg"}},
+      {"FILE pkg", "Can not create file: 'C:\\t\\pkg' - a directory has that name.", {"FILE \"pkg\\x\""}},
       {"FILE ..\\evil.txt", "Bad file name in package: '..\\evil.txt'."},
       {"FILE \"sub\\..\\..\\evil.txt\"", "Bad file name in package: 'sub\\..\\..\\evil.txt'."},
       {"FILE sub/../../evil.txt", "Bad file name in package: 'sub/../../evil.txt'."},
@@ -397,15 +477,18 @@ TEST_F(InstconTest, HostilePackages) {
   };
   for (const Case& c : cases) {
     fs::remove_all(w_.C("t"));
+    fs::create_directories(w_.C("t/dir"));
+    SaveText(w_.C("t/plain.txt"), "plain");
     // A good record first: nothing at all is installed.
-    Save(w_.C("p.exe"), MakePackage({{"FILE first.txt", BytesOf("1")}, {c.command, BytesOf("evil")}}, kVersion, false));
-    auto before = Snapshot(w_, w_.C("t"));
+    std::vector<Rec> recs = {{"FILE first.txt", BytesOf("1")}};
+    for (const std::string& r : c.before) recs.push_back({r, BytesOf("good")});
+    recs.push_back({c.command, BytesOf("evil")});
+    Save(w_.C("p.exe"), MakePackage(recs, kVersion, false));
+    auto before = Snapshot(w_);
     Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\t", "-JD:\\rt"}, w_.C(""));
     EXPECT_EQ(o.code, 1) << c.command;
     EXPECT_EQ(o.out, "\n*** Error: " + c.message + "\n") << c.command;
-    EXPECT_EQ(Snapshot(w_, w_.C("t")), before) << c.command;
-    EXPECT_FALSE(fs::exists(w_.C("t/first.txt"))) << c.command;
-    EXPECT_EQ(LoadText(w_.C("t/Uninst.log")), "") << c.command;
+    EXPECT_EQ(Changes(before, Snapshot(w_)), "") << c.command;
   }
 
   // A record size far past the package, and a compressed body whose length
@@ -431,6 +514,94 @@ TEST_F(InstconTest, HostilePackages) {
   EXPECT_EQ(LoadText(w_.C("z/first.txt")), "first");
   EXPECT_FALSE(fs::exists(w_.C("z/big.bin")));
   EXPECT_EQ(LoadText(w_.C("z/Uninst.log")), Lines({"CREATED     C:\\z\\first.txt"}));
+}
+
+// A package refused after a good installation leaves the installation's
+// uninstall log byte for byte and writes nothing.
+TEST_F(InstconTest, RefusedPackageKeepsTheOldLog) {
+  Save(w_.C("p.exe"), MakePackage({{"FILE a.txt", BytesOf("a")}, {"FILE \"docs\\b.txt\"", BytesOf("b")}},
+                                  kVersion + "-", false));
+  ASSERT_EQ(Instcon({"-xC:\\p.exe", "-tC:\\t"}, w_.C("")).code, 0);
+  const std::string log = Lines({"CREATED     C:\\t\\a.txt", "CREATED     C:\\t\\docs\\b.txt"});
+  ASSERT_EQ(LoadText(w_.C("t/Uninst.log")), log);
+
+  Bytes corrupt = Load(w_.C("p.exe"));
+  corrupt[corrupt.size() - 9] = 'X';
+  std::vector<Rec> deep;
+  for (int k = 0; k < 20; ++k) deep.push_back({"FILE \"new\\" + std::to_string(k) + ".txt\"", BytesOf("new")});
+  deep.push_back({"FILE \"docs\\lpt1.txt\"", BytesOf("device")});
+  struct Case {
+    const char* what;
+    Bytes package;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"trailer", corrupt, {}, "Wrong source file signature: C:\\p.exe"},
+      {"no -J", MakePackage({{"FILE a.txt", BytesOf("A")}, {"KOVFILE bin\\r.dll", BytesOf("r")}}, kVersion, false), {},
+       "Use '-J<dir>' key to install new KOV run-time."},
+      {"no runtime", MakePackage({{"FILE a.txt", BytesOf("A")}}, kVersion, false), {"-JD:\\rt"},
+       "You should have JDK(JRE) 1.3.1 installed to deploy this package."},
+      {"deep name", MakePackage(deep, kVersion + "-", true), {}, "Bad file name in package: 'docs\\lpt1.txt'."},
+  };
+  for (const Case& c : cases) {
+    Save(w_.C("p.exe"), c.package);
+    auto before = Snapshot(w_);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-xC:\\p.exe", "-tC:\\t"});
+    Outcome o = Instcon(args, w_.C(""));
+    EXPECT_EQ(o.code, 1) << c.what;
+    EXPECT_EQ(o.out, "\n*** Error: " + c.message + "\n") << c.what;
+    EXPECT_EQ(LoadText(w_.C("t/Uninst.log")), log) << c.what;
+    EXPECT_EQ(Changes(before, Snapshot(w_)), "") << c.what;
+  }
+}
+
+// Symbolic links planted in the target or the run-time home are never
+// written or descended through: the package is refused and nothing outside
+// (or inside) changes.
+TEST_F(InstconTest, PlantedLinksAreRefused) {
+  w_.InstalledJre();
+  struct Case {
+    const char* what;
+    const char* link;    // below C:, planted before the run
+    const char* leadsTo; // below C:
+    std::vector<Rec> records;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"file", "t/a.txt", "outside/victim.txt", {{"FILE a.txt", BytesOf("evil")}},
+       "Can not write through the link 'C:\\t\\a.txt'."},
+      {"directory", "t/ln", "outside/dir", {{"FILE \"ln\\x.txt\"", BytesOf("evil")}},
+       "Can not write through the link 'C:\\t\\ln'."},
+      {"deep directory", "t/sub/ln", "outside/dir", {{"FILE \"SUB\\LN\\x\\y.txt\"", BytesOf("evil")}},
+       "Can not write through the link 'C:\\t\\SUB\\LN'."},
+      {"dangling log", "t/Uninst.log", "outside/new.log", {{"FILE a.txt", BytesOf("a")}},
+       "Can not write through the link 'C:\\t\\Uninst.log'."},
+      {"run-time home", "rt/bin", "outside/dir", {{"KOVFILE bin\\r.dll", BytesOf("evil")}},
+       "Can not write through the link 'C:\\rt\\bin'."},
+      {"kovini.ini's directory", "rt/bin", "outside/dir", {{"FILE a.txt", BytesOf("a")}},
+       "Can not write through the link 'C:\\rt\\bin'."},
+      {"packaged runtime", "rt/bin/JRE1.3.1", "outside/dir", {{"JRE \"lib\\rt.jar\"", BytesOf("evil")}},
+       "Can not write through the link 'C:\\rt\\bin\\JRE1.3.1'."},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(w_.C("t"));
+    fs::remove_all(w_.C("rt"));
+    fs::remove_all(w_.C("outside"));
+    fs::create_directories(w_.C("outside/dir"));
+    SaveText(w_.C("outside/victim.txt"), "victim");
+    fs::create_directories(w_.C(c.link).parent_path());
+    fs::create_symlink(w_.C(c.leadsTo), w_.C(c.link));
+    Save(w_.C("p.exe"), MakePackage(c.records, kVersion, false));
+    PlaceMarker(w_.Root() / "marker");
+    auto before = Snapshot(w_);
+    Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\t", "-JC:\\rt"}, w_.C(""));
+    EXPECT_EQ(o.code, 1) << c.what;
+    EXPECT_EQ(o.out, "\n*** Error: " + c.message + "\n") << c.what;
+    EXPECT_EQ(NewerThan(w_, w_.Root() / "marker"), "") << c.what;
+    EXPECT_EQ(Changes(before, Snapshot(w_)), "") << c.what;
+  }
 }
 
 // Where the uninstall log goes.
