@@ -13,11 +13,21 @@
  * unsigned char are 1 for TRUE and 0 for FALSE.  Texts the library returns
  * point into memory the library owns; copy them before the next call.
  *
+ * A class file the library refuses makes PrepareToCompile answer FALSE
+ * with the message "bytecode parser internal error: could not parse
+ * bytecode: " followed by the reason ("truncated class file", "Illegal
+ * constant type : 18", ...).  Only the first message since the library was
+ * loaded is kept.
+ *
  * Classes that are not handed over with PrepareToCompile are described by
  * the host through the procedures of NatHostTable.  Class handles are
  * values of the host's choosing, 0 meaning "no class"; FindClass answers 0
  * for a name it does not know, and the library then fails the compilation
- * with the message "class not found: NAME".  A buffer argument is
+ * with the message "class not found: NAME (while compiling CLASS)".  The
+ * name ClassName gives a handle must be the name the handle was found for;
+ * a handle without a name, a class that is its own superclass or
+ * superinterface, or a descriptor that does not parse fails the
+ * compilation with a message naming the class.  A buffer argument is
  * NATCOMP_BUFFER_SIZE bytes that the procedure fills with a NUL-terminated
  * text.  Names are in the class-file form (java/lang/Object); access flags
  * are those of the class-file format.

@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstring>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xiFiles.h"
@@ -38,12 +41,25 @@ object_rec* Module(std::int32_t mno) {
 
 struct_rec* ClassRecord(object_rec* module) { return pcO::ClassRecordOf(nc::Nil(module)->mno); }
 
-// Imports a related class and answers its module object; the class must be
-// had (a negative number is an internal failure).
-object_rec* ImportRelated(ImportProc import, const nc::String& name, std::uint8_t level) {
-  std::int32_t m = nc::Nil(import)(NilStr(name)->span(), level);
-  NC_ASSERT(m >= 0);
-  return Module(m);
+// The name of the class whose module holds a class record type.
+std::string NameOfRecord(const struct_rec* rec) {
+  if (rec->mno < 0 || static_cast<std::size_t>(rec->mno) >= pcK::mods.size()) return "?";
+  const object_rec* m = pcK::mods[static_cast<std::size_t>(rec->mno)];
+  return m != nullptr && m->name != nullptr ? std::string(m->name->Text()) : "?";
+}
+
+// Whether `target` is `from` or one of its supertypes (superclasses and
+// interfaces), following the lists built so far; on TRUE `path` holds the
+// names of the classes from `from` on, last first.  Every type is visited
+// once, so a cycle elsewhere cannot keep the walk going.
+bool PathToType(struct_rec* from, const struct_rec* target, std::set<const struct_rec*>& seen,
+                std::vector<std::string>& path) {
+  if (from == nullptr || !seen.insert(from).second) return false;
+  bool found = from == target || PathToType(from->base, target, seen, path);
+  for (pcK::usage_rec* u = from->use; !found && u != nullptr; u = u->next)
+    found = u->obj != nullptr && PathToType(u->obj->type, target, seen, path);
+  if (found && from != target) path.push_back(NameOfRecord(from));
+  return found;
 }
 
 // A usage-list entry referring to the class record type's type object of
@@ -77,8 +93,18 @@ public:
   Loader(Handle cls, const NatHostTable& table, ImportProc import, std::uint8_t level)
       : cls_(cls), t_(table), import_(import), level_(level) {}
 
-  std::int32_t Load(object_rec* obj) {
+  std::int32_t Load(object_rec* obj, const nc::String& asked) {
     name_ = ClassNameOf(t_, cls_);
+    // The handle must name the class it was given for: a handle the host
+    // cannot name would make a class without a name, which would then be
+    // its own superclass.
+    nc::String expected = obj != nullptr ? obj->name : asked;
+    std::string expectedText = expected != nullptr ? std::string(expected->Text()) : std::string();
+    if (name_->TextLength() == 0)
+      throw HostFault("class " + expectedText + ": the host names no class for its handle " + std::to_string(cls_));
+    if (expected != nullptr && name_->Text() != expected->Text())
+      throw HostFault("class " + expectedText + ": the host's handle " + std::to_string(cls_) + " names " +
+                      std::string(name_->Text()));
     pcO::curLevel = 0;
     LoadClassHeader(obj);
     std::int32_t n = Signed(Slot(t_.FieldCount)(cls_));
@@ -98,6 +124,40 @@ private:
     return BufferText([&](char* buffer) { Slot(proc)(cls_, static_cast<std::uint32_t>(i), buffer); });
   }
 
+  std::string Name() const { return std::string(name_->Text()); }
+
+  // Imports a class the host relates to this one (`what`: "superclass",
+  // "interface", ...) and answers its module object; the class must be had
+  // (a negative number is an internal failure).
+  object_rec* ImportRelated(Handle related, const char* what, std::uint8_t level) {
+    nc::String name = ClassNameOf(t_, related);
+    if (name->TextLength() == 0)
+      throw HostFault("class " + Name() + ": the host names no class for its " + what + " (handle " +
+                      std::to_string(related) + ")");
+    std::int32_t m = nc::Nil(import_)(name->span(), level);
+    NC_ASSERT(m >= 0);
+    return Module(m);
+  }
+
+  // A descriptor from the host must parse, or nothing could be built on it.
+  void CheckDescriptor(const nc::String& desc, bool method, const nc::String& member) {
+    std::string_view text = NilStr(desc)->Text();
+    if (method ? JavaClassParser::IsMethodDescriptor(text) : JavaClassParser::IsFieldDescriptor(text)) return;
+    throw HostFault("class " + Name() + ": the host describes " + (method ? "method " : "field ") +
+                    std::string(NilStr(member)->Text()) + " by the descriptor \"" + std::string(text) +
+                    "\", which does not parse");
+  }
+
+  // A supertype just linked to this class must not lead back to it.
+  void CheckNotOwnSupertype(struct_rec* super, const char* what) {
+    std::set<const struct_rec*> seen;
+    std::vector<std::string> path;
+    if (!PathToType(super, rec_, seen, path)) return;
+    std::string chain = Name();
+    for (auto it = path.rbegin(); it != path.rend(); ++it) chain += " -> " + *it;
+    throw HostFault("class " + Name() + " is its own " + what + " (" + chain + " -> " + Name() + ")");
+  }
+
   void LoadClassHeader(object_rec* obj) {
     if (obj != nullptr) {
       pcK::cur_mod = obj->mno;
@@ -113,13 +173,13 @@ private:
     LoadSupertypes();
     Handle outer = Slot(t_.OuterClass)(cls_);
     if (outer != 0) {
-      object_rec* mo = ImportRelated(import_, ClassNameOf(t_, outer), 2);
+      object_rec* mo = ImportRelated(outer, "declaring class", 2);
       JUtil::AddModuleImport(obj, mo, kUsageDeclaring);
     }
     std::int32_t n = Signed(Slot(t_.InnerClassCount)(cls_));
     for (std::int32_t i = 0; i < n; ++i) {
       Handle inner = Slot(t_.InnerClassAt)(cls_, static_cast<std::uint32_t>(i));
-      object_rec* mi = ImportRelated(import_, ClassNameOf(t_, inner), 2);
+      object_rec* mi = ImportRelated(inner, "nested class", 2);
       JUtil::AddModuleImport(obj, mi, kUsageNested);
     }
     obj->type->flags |= kModuleLoaded;
@@ -130,11 +190,12 @@ private:
 
   void LoadSupertypes() {
     if (!TextIs(name_, "java/lang/Object") && !IsInterface()) {
-      nc::String superName = ClassNameOf(t_, Slot(t_.SuperClass)(cls_));
-      object_rec* ms = ImportRelated(import_, superName, 1);
+      object_rec* ms = ImportRelated(Slot(t_.SuperClass)(cls_), "superclass", 1);
+      nc::String superName = ms->name;
       JUtil::AddImport(obj_, ms);
       struct_rec* superRec = ClassRecord(ms);
       rec_->base = superRec;
+      CheckNotOwnSupertype(superRec, "superclass");
       bool thread = TextIs(superName, "java/lang/Thread") ||
                     (superRec->base != nullptr && (superRec->base->flags & kThreadClass) != 0);
       if (thread) {
@@ -146,11 +207,11 @@ private:
     pcK::usage_rec* tail = nullptr;
     if (n > 0) rec_->use = nullptr;
     for (std::int32_t i = 0; i < n; ++i) {
-      nc::String iname = ClassNameOf(t_, Slot(t_.InterfaceAt)(cls_, static_cast<std::uint32_t>(i)));
-      object_rec* mi = ImportRelated(import_, iname, 1);
-      if (TextIs(iname, "java/lang/Runnable")) rec_->flags |= kThreadClass;
+      object_rec* mi = ImportRelated(Slot(t_.InterfaceAt)(cls_, static_cast<std::uint32_t>(i)), "interface", 1);
+      if (TextIs(mi->name, "java/lang/Runnable")) rec_->flags |= kThreadClass;
       JUtil::AddImport(obj_, mi);
       AppendUsage(rec_->use, tail, NewUsage(mi, 0));
+      CheckNotOwnSupertype(ClassRecord(mi), "superinterface");
     }
     rec_->extent = Signed(Slot(t_.VirtualMethodCount)(cls_));
     if (!IsInterface()) pcO::SetClassSize(rec_->obj, Signed(Slot(t_.InstanceSize)(cls_)));
@@ -159,6 +220,7 @@ private:
   void LoadInstanceField(std::int32_t i) {
     nc::String desc = Text(t_.FieldDescriptor, i);
     nc::String name = Text(t_.FieldName, i);
+    CheckDescriptor(desc, false, name);
     std::uint32_t flags = Slot(t_.FieldFlags)(cls_, static_cast<std::uint32_t>(i));
     object_rec* f = NewHostObject(pcK::ob_field, name, nullptr, flags, rec_);
     TypeFromField(f, obj_, desc, level_);
@@ -169,6 +231,7 @@ private:
   void LoadStaticField(std::int32_t i) {
     nc::String desc = Text(t_.StaticFieldDescriptor, i);
     nc::String name = Text(t_.StaticFieldName, i);
+    CheckDescriptor(desc, false, name);
     std::uint32_t flags = Slot(t_.StaticFieldFlags)(cls_, static_cast<std::uint32_t>(i));
     object_rec* v = NewHostObject(pcK::ob_var, name, nullptr, flags, obj_->type);
     TypeFromField(v, obj_, desc, level_);
@@ -224,7 +287,7 @@ private:
       auto jj = static_cast<std::uint32_t>(j);
       Handle thrown = isStatic ? Slot(t_.StaticMethodThrowsAt)(cls_, index, jj)
                                : Slot(t_.MethodThrowsAt)(cls_, index, jj);
-      object_rec* mj = ImportRelated(import_, ClassNameOf(t_, thrown), 2);
+      object_rec* mj = ImportRelated(thrown, "thrown class", 2);
       JUtil::AddImport(obj_, mj);
       AppendUsage(m->type->use, tail, NewUsage(mj, kUsageThrown));
     }
@@ -233,6 +296,7 @@ private:
   void LoadInstanceMethod(std::int32_t i) {
     nc::String desc = Text(t_.MethodDescriptor, i);
     nc::String name = Text(t_.MethodName, i);
+    CheckDescriptor(desc, true, name);
     std::uint32_t flags = Slot(t_.MethodFlags)(cls_, static_cast<std::uint32_t>(i));
     bool isInit = TextIs(name, "<init>");
     object_rec* m = NewHostObject(pcK::ob_xproc, name, desc, flags, rec_);
@@ -248,6 +312,7 @@ private:
   void LoadStaticMethod(std::int32_t i) {
     nc::String desc = Text(t_.StaticMethodDescriptor, i);
     nc::String name = Text(t_.StaticMethodName, i);
+    CheckDescriptor(desc, true, name);
     std::uint32_t flags = Slot(t_.StaticMethodFlags)(cls_, static_cast<std::uint32_t>(i));
     object_rec* m = NewHostObject(pcK::ob_proc, name, desc, flags, obj_->type);
     if (TextIs(name, "<clinit>")) {
@@ -286,9 +351,9 @@ nc::String ClassNameOf(const NatHostTable& table, Handle cls) {
 }
 
 std::int32_t LoadHostClass(Handle cls, const NatHostTable* table, object_rec* obj,
-                           ImportProc import, std::uint8_t level) {
+                           ImportProc import, std::uint8_t level, const nc::String& asked) {
   Loader loader(cls, *nc::Nil(table), import, level);
-  return loader.Load(obj);
+  return loader.Load(obj, asked);
 }
 
 object_rec* NewHostObject(std::uint8_t mode, const nc::String& name, const nc::String& descriptor,

@@ -13,7 +13,10 @@
 //
 // Handles are the host's; the module passes them back and never looks at
 // them.  A slot of the table that the host left empty, and any other
-// internal failure, throws nc::InternalFailure.
+// internal failure, throws nc::InternalFailure.  A description the library
+// cannot build on (a handle the host cannot name, a class that is its own
+// superclass or superinterface, a descriptor that does not parse) throws
+// HostFault, whose text names the class and the fault.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,7 @@
 
 #include "natcomp/model/pcK.h"
 #include "natcomp/natcomp.h"
+#include "natcomp/util/Fail.h"
 #include "natcomp/util/Str.h"
 
 namespace TDObjectsLoader {
@@ -45,6 +49,16 @@ inline constexpr std::uint32_t kUsageThrown = 0x48;
 
 // The language mark of host-described methods and their procedure types.
 inline constexpr std::uint8_t kHostLanguage = 8;
+
+// A host's description the library cannot use.  It stops the compilation
+// like any internal failure; the driver records its text as it stands.
+class HostFault : public nc::InternalFailure {
+public:
+  explicit HostFault(std::string text,
+                     const std::source_location& where = std::source_location::current())
+      : nc::InternalFailure(nc::SourceName(where.file_name()), static_cast<int>(where.line()),
+                            nc::kAssertDefault, std::move(text)) {}
+};
 
 // ---------------------------------------------------------------------------
 // Calls into the host table
@@ -77,9 +91,10 @@ inline std::int32_t Signed(std::uint32_t answer) { return static_cast<std::int32
 
 // Loads the class of the handle completely.  obj is its stub (or an earlier
 // load of it) or NIL; level is the import level of the class.  Answers the
-// class's module number.
+// class's module number.  The host's name for the handle must be obj's
+// name, or `asked` (the name the class was imported by) when obj is NIL.
 std::int32_t LoadHostClass(Handle cls, const NatHostTable* table, pcK::object_rec* obj,
-                           ImportProc import, std::uint8_t level);
+                           ImportProc import, std::uint8_t level, const nc::String& asked = nullptr);
 
 // Makes a stub for a class: module object (marked as header read), module
 // type, class record type, class pointer type, and for an interface its

@@ -57,11 +57,19 @@ std::string FailureText(const std::exception_ptr& failure) {
 }
 
 // Runs work under a capture of internal failures: any failure is recorded
-// as "<crashText>: <failure>" and makes the result onFailure.
+// as "<crashText>: <failure>" and makes the result onFailure.  A host's
+// description the library cannot use is no crash of the library: its text
+// is recorded as it stands.
 template <class R, class F>
 R Captured(const char* crashText, R onFailure, F&& work) {
   try {
     return work();
+  } catch (const TDObjectsLoader::HostFault& fault) {
+    try {
+      SetErrorMessage(nc::StrOf(WhileCompiling(fault.what())));
+    } catch (...) {
+    }
+    return onFailure;
   } catch (...) {
     // Recording must not throw out of the capture either.
     try {
@@ -229,6 +237,13 @@ void ReportCrash(std::string_view text, std::string_view failure) {
   SetErrorMessage(nc::StrOf(message));
 }
 
+std::string WhileCompiling(std::string text) {
+  xiEnv::InfoDesc* info = xiEnv::info;
+  if (info != nullptr && info->objectName != nullptr && info->objectName->TextLength() > 0)
+    text += " (while compiling " + std::string(info->objectName->Text()) + ")";
+  return text;
+}
+
 void OpenClassBytes(const void* address, std::int32_t size) {
   auto* raw = nc::New<RawFileDesc>();
   raw->write = false;
@@ -316,13 +331,30 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
 
 bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::int32_t size) {
   return Captured(kParseCrash, false, [&] {
+    // The queue gets its entry whatever follows, so that a class that
+    // failed here fails the compilation too.
+    auto queue = [] {
+      auto* entry = nc::New<ModuleDesc>();
+      if (queueTail == nullptr) queueHead = entry;
+      else queueTail->next = entry;
+      queueTail = entry;
+    };
+    if (classBytes == nullptr && size != 0) {
+      queue();
+      ReportCrash(kParseMessage, "no class bytes (NULL with size " + std::to_string(size) + ")");
+      return false;
+    }
+    if (notifier == nullptr || notifier->proc == nullptr) {
+      queue();
+      SetErrorMessage(nc::StrOf("PrepareToCompile: the notifier has no procedure"));
+      return false;
+    }
     OpenClassBytes(classBytes, size);
-    auto* entry = nc::New<ModuleDesc>();
-    if (queueTail == nullptr) queueHead = entry;
-    else queueTail->next = entry;
-    queueTail = entry;
+    queue();
+    // The reader's reason follows the parse message.
     if (!JavaClassParser::ReadClass(xiFiles::symManager->file, false)) {
-      ReportCrash(kParseMessage, "");
+      nc::String reason = JavaClassParser::refusal;
+      ReportCrash(kParseMessage, reason != nullptr ? reason->Text() : "");
       return false;
     }
     JavaClassParser::ClassInfo* cls = nc::Nil(JavaClassParser::classList);
@@ -337,7 +369,7 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     eobj->ext = ext;
     obj->marks |= kMarkQueued;
 
-    void (*report)(const char*) = nc::Nil(nc::Nil(notifier)->proc);
+    void (*report)(const char*) = notifier->proc;
     for (std::int32_t i = 0; i < cls->constantPoolCount; ++i) {
       const auto& entryInfo = cls->constantPool[static_cast<std::size_t>(nc::Idx(i, cls->constantPool.size()))];
       if (entryInfo.tag != JavaClassParser::kClass) continue;
@@ -389,6 +421,10 @@ const char* GetClassName(const void* classBytes, std::int32_t size) {
   std::int16_t errCount = errors != nullptr ? errors->errCount : 0;
   std::int16_t warnCount = errors != nullptr ? errors->warnCount : 0;
   const char* name = Captured(kParseCrash, static_cast<const char*>(nullptr), [&]() -> const char* {
+    if (classBytes == nullptr && size != 0) {
+      SetErrorMessage(nc::StrOf(kParseMessage));
+      return nullptr;
+    }
     OpenClassBytes(classBytes, size);
     if (!JavaClassParser::ReadClassHeader(xiFiles::symManager->file)) {
       SetErrorMessage(nc::StrOf(kParseMessage));

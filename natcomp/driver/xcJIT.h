@@ -111,6 +111,9 @@ void FinishCompilation();
 void SetErrorMessage(const nc::String& text);
 // Records "<text>: <failure>" (the failure being handled, empty if none).
 void ReportCrash(std::string_view text, std::string_view failure);
+// A message of the compilation of a class: the text, then the class being
+// compiled, as in "class not found: a/B (while compiling p/Foo)".
+std::string WhileCompiling(std::string text);
 // Makes the bytes the class-file reader's input (symManager's file).
 void OpenClassBytes(const void* address, std::int32_t size);
 

@@ -65,7 +65,7 @@ private:
 
 // A name the host does not know: the compilation fails with a clear message.
 std::int32_t ClassNotFound(std::span<const char> name) {
-  SetErrorMessage(nc::StrOf("class not found: " + std::string(nc::TextOf(name))));
+  SetErrorMessage(nc::StrOf(WhileCompiling("class not found: " + std::string(nc::TextOf(name)))));
   if (xiEnv::errors != nullptr) ++xiEnv::errors->errCount;
   return -1;
 }
@@ -106,7 +106,7 @@ std::int32_t ImportClass(std::span<const char> name, std::uint8_t level) {
   KeepStoreState kept;
   std::int32_t m = 0;
   if (level <= 1) {
-    m = TDObjectsLoader::LoadHostClass(handle, hostTable, nullptr, ImportClass, level);
+    m = TDObjectsLoader::LoadHostClass(handle, hostTable, nullptr, ImportClass, level, nc::StrOf(text));
     obj = nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(m, pcK::mods.size()))]);
   } else {
     std::uint32_t depth = TDObjectsLoader::Slot(table.ClassDepth)(handle);

@@ -20,15 +20,23 @@
 // them) refuses the class.
 //
 // Hostile input.  The class bytes come from outside, so reading is guarded
-// in two ways.  A read past the end of the bytes (the channel then delivers
-// no byte and reports its end-of-input fault) ends the whole read at once
-// with FALSE.  And before an array is allocated from a count read from the
-// file, the count is checked against the bytes the file still holds, so a
-// corrupt count can neither make a huge allocation nor a long loop.
+// in three ways.  A read past the end of the bytes (the channel then
+// delivers no byte and reports its end-of-input fault) ends the whole read
+// at once with FALSE.  Before an array is allocated from a count read from
+// the file, the count is checked against the bytes the file (and the
+// attribute being read) still holds, so a corrupt count can neither make a
+// huge allocation nor a long loop.  And the reader refuses what a JVM's
+// class-format check refuses (see JavaClassParser.h), so that the modules
+// after it never meet an index of the wrong kind or a descriptor that does
+// not parse.  Every refusal leaves its reason in `refusal`.
 #include "natcomp/frontend/JavaClassParser.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -43,8 +51,56 @@ ClassInfo* classList = nullptr;
 xiFiles::SymFileDesc* channel = nullptr;
 std::uint32_t magicNumber = 0;
 nc::String emptyText;
+nc::String refusal;
+
+namespace {
+
+// The records of the classes read completely.
+nc::Arena& KeptClasses() {
+  static nc::Arena arena;
+  return arena;
+}
+
+// The end of the Code attribute whose contents are being read (none: the
+// largest position), and the attribute's name for the refusal.
+std::int64_t attributeEnd = std::numeric_limits<std::int64_t>::max();
+std::string attributeName;
+
+// Reading the contents of a Code attribute: nothing may be read past its
+// end.
+class AttributeScope {
+public:
+  AttributeScope(std::int64_t end, std::string name)
+      : end_(attributeEnd), name_(std::move(attributeName)) {
+    attributeEnd = end;
+    attributeName = std::move(name);
+  }
+  AttributeScope(const AttributeScope&) = delete;
+  AttributeScope& operator=(const AttributeScope&) = delete;
+  ~AttributeScope() {
+    attributeEnd = end_;
+    attributeName = std::move(name_);
+  }
+
+private:
+  std::int64_t end_;
+  std::string name_;
+};
+
+[[noreturn]] void PastAttributeEnd() {
+  detail::Refuse("the contents of attribute " + attributeName + " run past its length");
+}
+
+}  // namespace
 
 namespace detail {
+
+void Refuse(std::string reason) { throw Refused{std::move(reason)}; }
+
+bool Failed(const std::string& reason) {
+  if (refusal == nullptr) refusal = nc::StrOf(reason);
+  return false;
+}
 
 void Print(const char* format, const nc::Args& args) {
   // The information channel exists from the library's initialisation on;
@@ -67,9 +123,10 @@ void PrintLabelNum(const char* label, std::int32_t value, int width) {
 }
 
 std::uint8_t ReadU1() {
+  if (channel->pos >= attributeEnd) PastAttributeEnd();
   std::uint8_t b = 0;
   channel->ReadByte(b);
-  if (channel->res != 0) throw EndOfInput{};
+  if (channel->res != 0) Refuse("truncated class file");
   return b;
 }
 
@@ -85,8 +142,13 @@ std::uint32_t ReadU4() {
 }
 
 void NeedBytes(std::uint64_t count, std::uint64_t bytesEach) {
-  std::int64_t left = static_cast<std::int64_t>(channel->Length()) - channel->GetPos();
-  if (left < 0 || count * bytesEach > static_cast<std::uint64_t>(left)) throw EndOfInput{};
+  std::int64_t pos = channel->GetPos();
+  if (attributeEnd - pos < 0 || count * bytesEach > static_cast<std::uint64_t>(attributeEnd - pos))
+    PastAttributeEnd();
+  std::int64_t left = static_cast<std::int64_t>(channel->Length()) - pos;
+  if (left < 0 || count * bytesEach > static_cast<std::uint64_t>(left))
+    Refuse("truncated class file: " + std::to_string(count * bytesEach) + " bytes announced, " +
+           std::to_string(left < 0 ? 0 : left) + " left");
 }
 
 ClassInfo& Current() { return *nc::Nil(classList); }
@@ -129,21 +191,93 @@ public:
   ClassInfo& record() { return *record_; }
 
   // Keeps the record at the head of the list for good.
-  void Keep() { nc::ProcessArena().Adopt(std::move(record_)); }
+  void Keep() { KeptClasses().Adopt(std::move(record_)); }
 
 private:
   std::unique_ptr<ClassInfo> record_;
   ClassInfo* previous_;
 };
 
-// Runs one read step; a read past the end of the input answers FALSE.
+// Runs one read step; a refusal (a read past the end of the input among
+// them) answers FALSE with its reason recorded.
 template <class F>
 bool Guarded(F&& step) {
   try {
     return step();
-  } catch (const EndOfInput&) {
-    return false;
+  } catch (const Refused& r) {
+    return Failed(r.reason);
   }
+}
+
+std::string Hex(std::uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", v);
+  return text;
+}
+
+// "#index" for refusals.
+std::string Num(std::uint32_t index) { return "#" + std::to_string(index); }
+
+const char* TagName(std::uint16_t tag) {
+  static const char* const kNames[] = {"empty",  "Utf8",     "Unicode",   "Integer",
+                                       "Float",  "Long",     "Double",    "Class",
+                                       "String", "Fieldref", "Methodref", "InterfaceMethodref",
+                                       "NameAndType"};
+  return tag < std::size(kNames) ? kNames[tag] : "unknown";
+}
+
+// The current class's pool entry `index`, which `what` refers to and which
+// must be of kind `tag`; any other entry refuses the class.
+// Refuses the class unless the index that `what` names lies inside the
+// current class's constant pool (slot 0 is no constant either).
+void InPool(std::uint16_t index, const std::string& what) {
+  if (index == 0 || index >= Current().constantPool.size())
+    Refuse(what + " " + Num(index) + " lies outside the constant pool");
+}
+
+const ConstantInfo& EntryOfKind(std::uint16_t index, std::uint16_t tag, const std::string& what) {
+  InPool(index, what);
+  const ConstantInfo& e = Current().constantPool[index];
+  if (e.tag != tag) Refuse(what + " " + Num(index) + " is no " + TagName(tag) + " constant");
+  return e;
+}
+
+// What the constants of the pool refer to, once the whole pool is read
+// (constants may refer forward).
+void CheckPoolReferences() {
+  ClassInfo& c = Current();
+  for (std::size_t i = 1; i < c.constantPool.size(); ++i) {
+    const ConstantInfo& e = c.constantPool[i];
+    std::string what = "constant " + Num(static_cast<std::uint32_t>(i)) + " (" + TagName(e.tag) + ") refers to";
+    switch (e.tag) {
+      case kClass:
+        EntryOfKind(e.index2, kUtf8, what);
+        break;
+      case kString:
+        EntryOfKind(e.index1, kUtf8, what);
+        break;
+      case kFieldref:
+      case kMethodref:
+      case kInterfaceMethodref:
+        EntryOfKind(e.index1, kClass, what);
+        EntryOfKind(e.index2, kNameAndType, what);
+        break;
+      case kNameAndType:
+        EntryOfKind(e.index2, kUtf8, what);
+        EntryOfKind(e.index1, kUtf8, what);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// this_class and super_class: Class constants, super_class 0 for none.  (A
+// class other than java/lang/Object without a superclass is the class
+// builder's to answer: it gets java/lang/Object and a warning.)
+void CheckThisAndSuper(const ClassInfo& c) {
+  EntryOfKind(c.thisClass, kClass, "this_class");
+  if (c.superClass != 0) EntryOfKind(c.superClass, kClass, "super_class");
 }
 
 // Magic, versions and the pool count.
@@ -155,7 +289,7 @@ bool ReadStart(ClassInfo& c, bool dump, bool reportMagic) {
       PrintNum(static_cast<std::int32_t>(c.magic), 12);
       PrintText("\n");
     }
-    return false;
+    return Failed("False magic number : " + Hex(c.magic));
   }
   c.minorVersion = ReadU2();
   if (dump) PrintLabelNum("Version minor   ", c.minorVersion, 6);
@@ -177,6 +311,8 @@ void ReadConstant(ConstantInfo& e, std::int32_t i, bool dump) {
       NeedBytes(length, 1);
       e.text = nc::NewChars(length + 1);
       for (std::int32_t k = 0; k < length; ++k) (*e.text)[k] = static_cast<char>(ReadU1());
+      if (!IsModifiedUtf8(std::string_view(e.text->c_str(), length)))
+        Refuse("constant " + Num(static_cast<std::uint32_t>(i)) + " is no valid modified UTF-8");
       if (dump) {
         PrintText("Utf8 string ");
         for (std::int32_t k = 0; k < length; ++k) {
@@ -296,15 +432,25 @@ bool ReadMember(MemberInfo& m, char letter, bool dump) {
     PrintText(label);
     PrintNum(value, 6);
   };
+  const char* kind = letter == 'F' ? "field" : "method";
   nc::String text;
   m.accessFlags = ReadU2();
   labelled("access ", static_cast<std::int32_t>(m.accessFlags));
   m.nameIndex = ReadU2();
   labelledNoEnd("name i ", m.nameIndex);
-  if (!GetNameAndSignature(text, m.nameIndex, true, dump)) return false;
+  InPool(m.nameIndex, std::string(kind) + " name");
+  if (!GetNameAndSignature(text, m.nameIndex, true, dump))
+    return Failed(std::string(kind) + " name " + Num(m.nameIndex) + " is no Utf8 constant");
+  std::string name(text->Text());
   m.descriptorIndex = ReadU2();
   labelledNoEnd("signat ", m.descriptorIndex);
-  if (!GetNameAndSignature(text, m.descriptorIndex, false, dump)) return false;
+  InPool(m.descriptorIndex, std::string(kind) + " " + name + ": descriptor");
+  if (!GetNameAndSignature(text, m.descriptorIndex, false, dump))
+    return Failed(std::string(kind) + " " + name + ": descriptor " + Num(m.descriptorIndex) +
+                  " is no Utf8 constant");
+  if (!(letter == 'F' ? IsFieldDescriptor(text->Text()) : IsMethodDescriptor(text->Text())))
+    return Failed(std::string(kind) + " " + name + ": descriptor \"" + std::string(text->Text()) +
+                  "\" does not parse");
   m.attributesCount = ReadU2();
   labelled("attr c ", m.attributesCount);
   return ReadAttributes(m.attributesCount, m.attributes, dump);
@@ -360,11 +506,26 @@ bool ReadAttributeBody(AttributeInfo& a, std::string_view name, bool dump) {
   return true;
 }
 
-}  // namespace
-
 // --- Entry points ----------------------------------------------------------------
 
+// Starts a read: no refusal yet, no attribute open.
+void BeginRead() {
+  refusal = nullptr;
+  attributeEnd = std::numeric_limits<std::int64_t>::max();
+  attributeName.clear();
+}
+
+// Ends a read: a FALSE without a reason of its own gets a general one.
+bool EndRead(bool ok) {
+  if (ok) refusal = nullptr;
+  else Failed("malformed class file");
+  return ok;
+}
+
+}  // namespace
+
 bool ReadClass(xiFiles::SymFileDesc* ch, bool dump) {
+  BeginRead();
   PendingClass pending(ch);
   ClassInfo& c = pending.record();
   bool ok = Guarded([&] {
@@ -375,11 +536,15 @@ bool ReadClass(xiFiles::SymFileDesc* ch, bool dump) {
     if (dump) PrintLabelNum("ThisClass       ", c.thisClass, 6);
     c.superClass = ReadU2();
     if (dump) PrintLabelNum("SuperClass      ", c.superClass, 6);
+    CheckThisAndSuper(c);
     c.interfacesCount = ReadU2();
     if (dump) PrintLabelNum("InterfaceCount  ", c.interfacesCount, 6);
     NeedBytes(c.interfacesCount, 2);
     c.interfaces.resize(c.interfacesCount);
-    for (std::uint16_t& x : c.interfaces) x = ReadU2();
+    for (std::uint16_t& x : c.interfaces) {
+      x = ReadU2();
+      EntryOfKind(x, kClass, "interface");
+    }
     c.fieldsCount = ReadU2();
     if (dump) PrintLabelNum("FieldCount      ", c.fieldsCount, 6);
     if (!ReadFields(dump)) return false;
@@ -391,10 +556,11 @@ bool ReadClass(xiFiles::SymFileDesc* ch, bool dump) {
     return ReadAttributes(c.attributesCount, c.attributes, dump);
   });
   if (ok) pending.Keep();
-  return ok;
+  return EndRead(ok);
 }
 
 bool ReadClassHeader(xiFiles::SymFileDesc* ch) {
+  BeginRead();
   PendingClass pending(ch);
   ClassInfo& c = pending.record();
   bool ok = Guarded([&] {
@@ -402,10 +568,11 @@ bool ReadClassHeader(xiFiles::SymFileDesc* ch) {
     c.accessFlags = ReadU2();
     c.thisClass = ReadU2();
     c.superClass = ReadU2();
+    CheckThisAndSuper(c);
     return true;
   });
   if (ok) pending.Keep();
-  return ok;
+  return EndRead(ok);
 }
 
 bool ReadConstantPool(bool dump) {
@@ -414,7 +581,7 @@ bool ReadConstantPool(bool dump) {
     c.constantPool.clear();
     // A count of 0 is no pool at all; a count of 1 a pool without a usable
     // slot, in which not even the class's own name could be looked up.
-    if (c.constantPoolCount <= 1) return false;
+    if (c.constantPoolCount <= 1) return Failed("the constant pool is empty");
     // Every entry takes at least 3 bytes (a tag and a u2).
     NeedBytes(c.constantPoolCount - 1u, 3);
     c.constantPool.resize(c.constantPoolCount);
@@ -426,11 +593,12 @@ bool ReadConstantPool(bool dump) {
         PrintText("Illegal constant type : ");
         PrintNum(e.tag, 4);
         PrintText("\n");
-        return false;
+        return Failed("Illegal constant type : " + std::to_string(e.tag));
       }
       ReadConstant(e, i, dump);
       if (e.tag == kLong || e.tag == kDouble) ++i;
     }
+    CheckPoolReferences();
     return true;
   });
 }
@@ -463,10 +631,26 @@ bool ReadAttributes(std::uint16_t count, std::vector<AttributeInfo>& attributes,
         PrintText("  A name i ");
         PrintNum(a.nameIndex, 6);
       }
-      if (!GetNameAndSignature(name, a.nameIndex, true, dump)) return false;
+      InPool(a.nameIndex, "attribute name");
+      if (!GetNameAndSignature(name, a.nameIndex, true, dump))
+        return Failed("attribute name " + Num(a.nameIndex) + " is no Utf8 constant");
       a.length = ReadU4();
       if (dump) PrintLabelNum("  A length ", static_cast<std::int32_t>(a.length), 6);
-      if (!ReadAttributeBody(a, name->Text(), dump)) return false;
+      // The attribute must fit into the class file and into the attribute
+      // that holds it.  The contents of a Code attribute, which holds
+      // attributes of its own, are read within its length; the other known
+      // attributes consume their structure whatever their length says.
+      std::string text(name->Text());
+      std::int64_t end = static_cast<std::int64_t>(channel->GetPos()) + a.length;
+      if (end > attributeEnd)
+        Refuse("attribute " + text + " (length " + std::to_string(a.length) + ") runs past the end of attribute " +
+               attributeName);
+      if (end > channel->Length())
+        Refuse("attribute " + text + " (length " + std::to_string(a.length) +
+               ") runs past the end of the class file");
+      std::optional<AttributeScope> scope;
+      if (text == "Code") scope.emplace(end, text);
+      if (!ReadAttributeBody(a, text, dump)) return false;
     }
     return true;
   });
@@ -550,6 +734,68 @@ bool GetNameAndSignature(nc::String& text, std::uint16_t index, bool isName, boo
   text = emptyText;
   if (dump) PrintText(isName ? "Error in fetching name" : "Error in fetching signature\n");
   return false;
+}
+
+namespace {
+
+// The length of the field type that starts at text[i], 0 when none does.
+std::size_t FieldTypeAt(std::string_view text, std::size_t i) {
+  constexpr int kMaxDimensions = 255;
+  std::size_t start = i;
+  for (int dims = 0; i < text.size() && text[i] == '['; ++i)
+    if (++dims > kMaxDimensions) return 0;
+  if (i >= text.size()) return 0;
+  switch (text[i]) {
+    case 'B': case 'C': case 'D': case 'F': case 'I': case 'J': case 'S': case 'Z':
+      return i + 1 - start;
+    case 'L': {
+      std::size_t semicolon = text.find(';', i + 1);
+      if (semicolon == std::string_view::npos || semicolon == i + 1) return 0;
+      return semicolon + 1 - start;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool IsFieldDescriptor(std::string_view text) {
+  std::size_t n = FieldTypeAt(text, 0);
+  return n != 0 && n == text.size();
+}
+
+bool IsMethodDescriptor(std::string_view text) {
+  if (text.empty() || text[0] != '(') return false;
+  std::size_t i = 1;
+  while (i < text.size() && text[i] != ')') {
+    std::size_t n = FieldTypeAt(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  if (i >= text.size()) return false;
+  ++i;  // past ')'
+  if (i < text.size() && text[i] == 'V') return i + 1 == text.size();
+  std::size_t n = FieldTypeAt(text, i);
+  return n != 0 && i + n == text.size();
+}
+
+bool IsModifiedUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0 || b >= 0xF0 || (b >= 0x80 && b < 0xC0)) return false;
+    std::size_t more = b < 0x80 ? 0 : b < 0xE0 ? 1 : 2;
+    if (bytes.size() - i - 1 < more) return false;
+    for (std::size_t k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    i += 1 + more;
+  }
+  return true;
+}
+
+void FreeClasses() {
+  classList = nullptr;
+  KeptClasses().Reset();
 }
 
 void Init() {

@@ -8,11 +8,17 @@
 // numbers, local-variable names, source-file name or inner-class table
 // reads the records declared here.
 //
-// The reader checks the magic number and the constant tags and nothing
-// else; it never resolves or validates what an index points to.  With its
-// dump flag set it also prints every field it reads through the
-// information channel.  The module also holds the opcode table of the
-// bytecode scanners.
+// Besides the magic number and the constant tags, the reader refuses what a
+// JVM's class-format check refuses, and nothing more: texts that are not
+// valid modified UTF-8, constants that refer to entries of the wrong kind,
+// this_class, super_class (unless 0) and interfaces that are no Class
+// constants, member and attribute names that are no texts, field and method
+// descriptors that do not parse, attributes whose length runs past the end
+// of the class or of the attribute that holds them, and Code attributes
+// whose contents run past their length.  Each refusal leaves its
+// reason in `refusal`.  With its dump flag set the reader also prints every
+// field it reads through the information channel.  The module also holds
+// the opcode table of the bytecode scanners.
 //
 // All multi-byte quantities of the file are big-endian.  An array below is
 // exactly sized and empty (absent) when its count is 0.  A "set" is a
@@ -21,14 +27,15 @@
 //
 // Ownership: a ClassInfo owns every record and array below it; texts are
 // owned by their pool entry and handed out by reference, never copied.
-// A ClassInfo that was read completely lives in the process arena until the
-// library is unloaded; one whose read failed is discarded at once and never
-// stays on the class list.
+// A ClassInfo that was read completely lives in the reader's arena until the
+// library is unloaded (or FreeClasses); one whose read failed is discarded
+// at once and never stays on the class list.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "natcomp/util/Heap.h"
@@ -181,6 +188,11 @@ extern nc::String emptyText;
 // The opcode table: one entry per opcode value.
 extern std::array<InstructionInfo, 256> opcodeTable;
 
+// Why the last ReadClass or ReadClassHeader answered FALSE, in words
+// ("Illegal constant type : 18", "truncated class file", ...); NIL after a
+// read that succeeded.
+extern nc::String refusal;
+
 // --- Reading -----------------------------------------------------------------
 
 // Reads one whole class file from `ch` into a new ClassInfo at the head of
@@ -189,8 +201,9 @@ extern std::array<InstructionInfo, 256> opcodeTable;
 bool ReadClass(xiFiles::SymFileDesc* ch, bool dump);
 
 // The same without dump, reading only magic through superClass (the
-// constant pool included).  FALSE, silently, on a wrong magic number or
-// when the constant pool fails; the class list is then as before.
+// constant pool included).  FALSE, silently, on a wrong magic number, when
+// the constant pool fails or when this_class or super_class is refused;
+// the class list is then as before.
 bool ReadClassHeader(xiFiles::SymFileDesc* ch);
 
 // The parts of the current class (the head of the class list), read from
@@ -220,6 +233,22 @@ bool GetNameAndSignature(nc::String& text, std::uint16_t index, bool isName, boo
 
 // Fills the opcode table; called once from Init.
 void InitOpcodeTable();
+
+// Whether a text is a field descriptor (I, [J, Ljava/lang/String;) or a
+// method descriptor ((ILjava/lang/Object;)V) of the class-file format: at
+// most 255 array dimensions, a non-empty class name in every L...;, V only
+// as a method's result.
+bool IsFieldDescriptor(std::string_view text);
+bool IsMethodDescriptor(std::string_view text);
+
+// Whether bytes are valid modified UTF-8, as class files store texts: no
+// zero byte and no byte from 0xF0 on, every sequence complete.
+bool IsModifiedUtf8(std::string_view bytes);
+
+// Empties the class list and frees every record the reader kept.  Only for
+// a process in which nothing refers to a record any more (test and fuzz
+// harnesses that read class after class).
+void FreeClasses();
 
 void Init();
 

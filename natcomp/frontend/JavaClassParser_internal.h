@@ -3,22 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/util/Args.h"
 
 namespace JavaClassParser::detail {
 
-// Thrown when the channel delivers no byte (the end of the input) or a
-// count read from the file promises more bytes than the file still holds;
-// the reader's entry points turn it into a FALSE result.
-struct EndOfInput {};
+// Thrown when the reader refuses the class: the input ends early, a count
+// read from the file promises more bytes than are left, a part runs past
+// the end of the attribute that holds it, or the format is broken.  The
+// reader's entry points turn it into a FALSE result with `reason` as the
+// refusal text.
+struct Refused {
+  std::string reason;
+};
+
+// Throws Refused with the reason.
+[[noreturn]] void Refuse(std::string reason);
+// Records the reason as the current read's refusal unless one is recorded
+// already (the innermost refusal is the one that explains); answers FALSE.
+bool Failed(const std::string& reason);
 
 std::uint8_t ReadU1();
 std::uint16_t ReadU2();  // big-endian
 std::uint32_t ReadU4();  // big-endian
 
-// Throws EndOfInput unless the input still holds count * bytesEach bytes.
+// Throws Refused unless the input (and the attribute being read) still
+// holds count * bytesEach bytes.
 void NeedBytes(std::uint64_t count, std::uint64_t bytesEach);
 
 // The current class (the head of the class list) and its pool entry

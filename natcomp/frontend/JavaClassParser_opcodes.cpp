@@ -194,7 +194,7 @@ private:
       if (b != 0) {
         PrintText(failure);
         PrintText("\n");
-        return false;
+        return Failed(failure);
       }
     }
     return true;
@@ -284,8 +284,8 @@ bool DumpCode(CodeInfo& code) {
     code.attributesCount = ReadU2();
     PrintText("  AttributeCount ");
     PrintNum(code.attributesCount, 4);
-  } catch (const EndOfInput&) {
-    return false;
+  } catch (const Refused& r) {
+    return Failed(r.reason);
   }
   return ReadAttributes(code.attributesCount, code.attributes, true);
 }

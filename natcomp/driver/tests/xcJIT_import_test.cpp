@@ -262,6 +262,73 @@ TEST_F(HostImport, MalformedAnswersAreInternalFailures) {
   EXPECT_EQ(Message(), "class not found: p/Missing");
 }
 
+// Descriptions the library cannot build on stop the import with a fault
+// whose text names the class: before, a handle without a name became a
+// class without a name that was its own superclass (endless recursion), and
+// a cycle of superclasses was accepted.
+TEST_F(HostImport, DescriptionsThatCannotBeBuiltOnAreHostFaults) {
+  auto describe = [](FakeHost& host) {
+    auto add = [&](const char* name, const char* super, std::vector<std::string> interfaces = {},
+                   std::uint32_t flags = 0x21) {
+      FakeClass c;
+      c.name = name;
+      c.superName = super;
+      c.interfaces = std::move(interfaces);
+      c.flags = flags;
+      host.Add(c);
+    };
+    add("p/Y", "java/lang/String");
+    host.classes["java/lang/String"].superName = "p/Y";
+    add("p/Self", "p/Self");
+    add("p/I", "java/lang/Object", {"p/J"}, 0x601);
+    add("p/J", "java/lang/Object", {"p/I"}, 0x601);
+    add("p/Orphan", "");
+    host.foundAs["p/Nameless"] = 999;                // a handle the host cannot name
+    host.foundAs["p/Alias"] = host.Handle("p/Y");    // the handle of another class
+    FakeClass badField;
+    badField.name = "p/BadField";
+    badField.fields = {{"f", "X", 1, {}, 0}};
+    host.Add(badField);
+  };
+  struct Case {
+    const char* name;
+    std::string message;
+  } const cases[] = {
+      {"java/lang/String", "class java/lang/String is its own superclass (java/lang/String -> p/Y -> java/lang/String)"},
+      {"p/Self", "class p/Self is its own superclass (p/Self -> p/Self)"},
+      {"p/I", "class p/I is its own superinterface (p/I -> p/J -> p/I)"},
+      {"p/Orphan", "class p/Orphan: the host names no class for its superclass (handle 0)"},
+      {"p/Nameless", "class p/Nameless: the host names no class for its handle 999"},
+      {"p/Alias", "class p/Alias: the host's handle 4 names p/Y"},
+      {"p/BadField", "class p/BadField: the host describes field f by the descriptor \"X\", which does not parse"},
+  };
+  for (const Case& c : cases) {
+    TearDown();  // each case in a library of its own
+    SetUp();
+    describe(FakeHost::Get());
+    try {
+      Import(c.name, 1);
+      ADD_FAILURE() << c.name << " was imported";
+    } catch (const TDObjectsLoader::HostFault& fault) {
+      EXPECT_EQ(std::string(fault.what()), c.message) << c.name;
+    }
+  }
+}
+
+// Through Compile, the fault is the compilation's message, with the class
+// being compiled; before, the superclass cycle String -> p/Y -> String made
+// Compile answer success.
+TEST_F(HostImport, HostFaultsFailTheCompilation) {
+  FakeClass y;
+  y.name = "p/Y";
+  y.superName = "java/lang/String";
+  FakeHost::Get().Add(y);
+  FakeHost::Get().classes["java/lang/String"].superName = "p/Y";
+  ASSERT_TRUE(Prepare(ClassBuilder("Foo", "p/Y").Build()));
+  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+  EXPECT_EQ(Message(), "class p/Y is its own superclass (p/Y -> java/lang/String -> p/Y) (while compiling Foo)");
+}
+
 // The host's buffers are read up to their size, terminated or not.
 TEST(HostBuffers, TextStopsAtTheBufferEnd) {
   nc::String full = TDObjectsLoader::BufferText([](char* b) { std::memset(b, 'a', NATCOMP_BUFFER_SIZE); });

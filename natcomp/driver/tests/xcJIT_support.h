@@ -128,6 +128,7 @@ public:
     handles.clear();
     names.clear();
     calls.clear();
+    foundAs.clear();
   }
   void Add(const FakeClass& c) {
     classes[c.name] = c;
@@ -154,6 +155,8 @@ public:
   std::vector<std::string> names;
   std::vector<std::pair<std::string, std::string>> calls;  // (procedure, class name)
   std::uint32_t failFindClass = 0;
+  // A host's mistakes: FindClass answers these handles for these names.
+  std::map<std::string, std::uint32_t> foundAs;
 
   static const NatHostTable& Table();
 };

@@ -54,6 +54,8 @@ std::uint32_t HandleOrZero(const std::string& name) { return name.empty() ? 0 : 
 void Reserved0() { H().calls.emplace_back("Reserved0", ""); }
 std::uint32_t FindClass(const char* name) {
   H().calls.emplace_back("FindClass", name);
+  auto mistake = H().foundAs.find(name);
+  if (mistake != H().foundAs.end()) return mistake->second;
   if (H().classes.count(name) == 0) return 0;
   return H().Handle(name);
 }

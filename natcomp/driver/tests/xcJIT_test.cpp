@@ -101,7 +101,8 @@ TEST_F(LibraryFunctions, DescriptorClassesInOrder) {
 TEST_F(LibraryFunctions, BadMagicRecordsTheParseMessageAndCompileFails) {
   Bytes junk = {0xCA, 0xFE, 0xBA, 0xBF, 0, 0, 0, 48, 0, 1};
   EXPECT_FALSE(Prepare(junk));
-  const std::string parse = "bytecode parser internal error: could not parse bytecode: ";
+  // The parse message is followed by the reader's reason.
+  const std::string parse = "bytecode parser internal error: could not parse bytecode: False magic number : 0xCAFEBABF";
   EXPECT_EQ(Message(), parse);
   ASSERT_NE(xcJIT::queueHead, nullptr);
   EXPECT_EQ(xcJIT::queueHead->object, nullptr);
@@ -138,7 +139,35 @@ TEST_F(LibraryFunctions, TruncatedClassForPrepareRecordsTheParseMessage) {
   Bytes bytes = SimpleClass("pkg/Foo");
   bytes.resize(bytes.size() - 3);
   EXPECT_FALSE(Prepare(bytes));
-  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: ");
+  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: truncated class file");
+}
+
+// The C boundary under null pointers: bytes NULL with a size, a notifier
+// without a procedure.  Before, both were dereferenced.
+TEST_F(LibraryFunctions, NullPointersAnswerFalseWithAMessage) {
+  EXPECT_EQ(xcJIT::GetClassName(nullptr, 100), nullptr);
+  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode");
+  NatNotifier notifier{[](const char*) {}};
+  EXPECT_FALSE(xcJIT::PrepareToCompile(&notifier, nullptr, 100));
+  Bytes bytes = SimpleClass("Foo");
+  EXPECT_FALSE(xcJIT::PrepareToCompile(nullptr, bytes.data(), static_cast<std::int32_t>(bytes.size())));
+  NatNotifier empty{nullptr};
+  EXPECT_FALSE(xcJIT::PrepareToCompile(&empty, bytes.data(), static_cast<std::int32_t>(bytes.size())));
+  // NULL with size 0 is an empty class file.
+  EXPECT_FALSE(xcJIT::PrepareToCompile(&notifier, nullptr, 0));
+  EXPECT_EQ(xcJIT::GetClassName(nullptr, 0), nullptr);
+  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+}
+
+TEST_F(LibraryFunctions, NullPointerMessages) {
+  NatNotifier notifier{[](const char*) {}};
+  EXPECT_FALSE(xcJIT::PrepareToCompile(&notifier, nullptr, 100));
+  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: no class bytes (NULL with size 100)");
+  TearDown();
+  SetUp();
+  Bytes bytes = SimpleClass("Foo");
+  EXPECT_FALSE(xcJIT::PrepareToCompile(nullptr, bytes.data(), static_cast<std::int32_t>(bytes.size())));
+  EXPECT_EQ(Message(), "PrepareToCompile: the notifier has no procedure");
 }
 
 TEST_F(LibraryFunctions, CompileWithEmptyQueueIsAnInternalFailure) {
@@ -164,7 +193,7 @@ TEST_F(LibraryFunctions, ClassNotFoundFailsTheCompilation) {
   b.Field("x", "Lno/such/Thing;");
   ASSERT_TRUE(Prepare(b.Build()));
   EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
-  EXPECT_EQ(Message(), "class not found: no/such/Thing");
+  EXPECT_EQ(Message(), "class not found: no/such/Thing (while compiling Foo)");
   // The host was never asked about handle 0.
   for (const auto& [proc, cls] : FakeHost::Get().calls)
     EXPECT_TRUE(proc == "FindClass" || proc == "RuntimeDllName" || !cls.empty()) << proc;

@@ -188,6 +188,12 @@ TEST_F(ReaderTest, WrongMagic) {
   EXPECT_EQ(classList, nullptr);
 }
 
+// A Code attribute (its name at `nameIndex`) with the given contents and
+// their length.
+Bytes CodeAttribute(const Bytes& contents, unsigned nameIndex = 5) {
+  return Writer().u2(nameIndex).u4(static_cast<std::uint32_t>(contents.size())).bytes(contents).b;
+}
+
 // A class with one method "m" "()V" whose attributes are given.
 Writer ClassWithMethod(unsigned extraPool, const Bytes& extraPoolBytes, unsigned attrCount,
                        const Bytes& attrs) {
@@ -202,13 +208,14 @@ Writer ClassWithMethod(unsigned extraPool, const Bytes& extraPoolBytes, unsigned
 }
 
 TEST_F(ReaderTest, AttributesConsumeTheirStructureNotTheirLength) {
-  // #6 SourceFile, #7 Foo, #8 Custom.
+  // #6 SourceFile, #7 Foo, #8 Custom.  The lengths of SourceFile and Code
+  // are wrong, but stay inside the class file.
   Bytes pool = Writer().utf8("SourceFile").utf8("Foo").utf8("Custom").b;
   Bytes attrs = Writer()
-                    .u2(6).u4(99).u2(7)           // SourceFile: length ignored, 2 bytes
+                    .u2(6).u4(9).u2(7)            // SourceFile: length ignored, 2 bytes
                     .u2(8).u4(0)                  // Custom, empty
                     .u2(8).u4(3).u1(1).u1(2).u1(3)  // Custom, 3 raw bytes
-                    .u2(5).u4(12345).u2(4).u2(2).u4(0).u2(0).u2(0)  // Code, no bytes
+                    .u2(5).u4(14).u2(4).u2(2).u4(0).u2(0).u2(0)  // Code (12 bytes), no bytecode
                     .b;
   Writer w = ClassWithMethod(3, pool, 4, attrs);
   bool ok = false;
@@ -219,7 +226,7 @@ TEST_F(ReaderTest, AttributesConsumeTheirStructureNotTheirLength) {
   ASSERT_EQ(c->methods.size(), 1u);
   const auto& a = c->methods[0].attributes;
   ASSERT_EQ(a.size(), 4u);
-  EXPECT_EQ(a[0].length, 99u);
+  EXPECT_EQ(a[0].length, 9u);
   EXPECT_EQ(a[0].valueIndex, 7);
   EXPECT_TRUE(a[1].raw.empty());
   EXPECT_EQ(a[2].raw, (Bytes{1, 2, 3}));
@@ -240,11 +247,13 @@ TEST_F(ReaderTest, MemberAndAttributeNamesMustBeTexts) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(classList, nullptr);
 
-  // An attribute name beyond the pool is an internal failure; the class
-  // list is left as it was all the same.
+  EXPECT_EQ(refusal->Text(), "method name #2 is no Utf8 constant");
+
+  // An attribute name beyond the pool refuses the class as well.
   Writer beyond = ClassWithMethod(0, {}, 1, Writer().u2(200).u4(0).b);
-  jcp_test::Channel ch(beyond.b);
-  EXPECT_THROW(ReadClass(&ch.sym, false), nc::InternalFailure);
+  jcp_test::ReadWhole(beyond.b, false, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(refusal->Text(), "attribute name #200 lies outside the constant pool");
   EXPECT_EQ(classList, nullptr);
 }
 
@@ -330,6 +339,102 @@ TEST_F(ReaderTest, HugeCountsFailWithoutAllocating) {
   }
 }
 
+// What a JVM's class-format check refuses is refused, with the reason in
+// `refusal`; the same class without the fault is read.
+TEST_F(ReaderTest, ClassFormatRefusals) {
+  // Pool: #1 "A", #2 Class #1, #3 "f", #4 field descriptor, #5 "m", #6
+  // method descriptor, #7 "Code", #8 a text, #9 Integer 1, #10 Class #11,
+  // #11 "java/lang/Object".
+  struct Shape {
+    std::string fieldDesc = "[[Ljava/lang/String;";
+    std::string methodDesc = "(IJ[BLa/B;)V";
+    std::string text = "\xC0\x80 \xC3\xA9 \xE2\x82\xAC";  // NUL, e-acute, euro sign
+    unsigned classNameIndex = 1;
+    unsigned thisClass = 2, superClass = 10, interface = 10;
+    Bytes code = CodeAttribute(Writer().u2(1).u2(1).u4(1).u1(0xb1).u2(0).u2(0).b, 7);
+    Bytes classAttrs = Writer().u2(0).b;
+  };
+  auto build = [](const Shape& k) {
+    Writer w = Head(12);
+    w.utf8("A").u1(kClass).u2(k.classNameIndex).utf8("f").utf8(k.fieldDesc).utf8("m").utf8(k.methodDesc);
+    w.utf8("Code").utf8(k.text).u1(kInteger).u4(1).u1(kClass).u2(11).utf8("java/lang/Object");
+    w.u2(0x21).u2(k.thisClass).u2(k.superClass).u2(1).u2(k.interface);
+    w.u2(1).u2(0x0001).u2(3).u2(4).u2(0);
+    w.u2(1).u2(0x0001).u2(5).u2(6).u2(1).bytes(k.code);
+    w.bytes(k.classAttrs);
+    return w.b;
+  };
+  bool ok = false;
+  ASSERT_NE(jcp_test::ReadWhole(build(Shape{}), false, &ok), nullptr) << refusal->Text();
+  EXPECT_EQ(refusal, nullptr);
+
+  struct Case {
+    const char* reason;
+    void (*fault)(Shape& k);
+  };
+  const Case cases[] = {
+      {"this_class #1 is no Class constant", [](Shape& k) { k.thisClass = 1; }},
+      {"this_class #99 lies outside the constant pool", [](Shape& k) { k.thisClass = 99; }},
+      {"super_class #9 is no Class constant", [](Shape& k) { k.superClass = 9; }},
+      {"interface #8 is no Class constant", [](Shape& k) { k.interface = 8; }},
+      {"constant #2 (Class) refers to #9 is no Utf8 constant", [](Shape& k) { k.classNameIndex = 9; }},
+      {"constant #8 is no valid modified UTF-8", [](Shape& k) { k.text = "a\xFF"; }},
+      {"constant #8 is no valid modified UTF-8", [](Shape& k) { k.text = std::string("a\0b", 3); }},
+      {"constant #8 is no valid modified UTF-8", [](Shape& k) { k.text = "\x80"; }},
+      {"constant #8 is no valid modified UTF-8", [](Shape& k) { k.text = "ab\xC3"; }},
+      {"constant #8 is no valid modified UTF-8", [](Shape& k) { k.text = "\xE2\x82z"; }},
+      {"field f: descriptor \"X\" does not parse", [](Shape& k) { k.fieldDesc = "X"; }},
+      {"field f: descriptor \"V\" does not parse", [](Shape& k) { k.fieldDesc = "V"; }},
+      {"field f: descriptor \"L;\" does not parse", [](Shape& k) { k.fieldDesc = "L;"; }},
+      {"field f: descriptor \"II\" does not parse", [](Shape& k) { k.fieldDesc = "II"; }},
+      {"method m: descriptor \"(I\" does not parse", [](Shape& k) { k.methodDesc = "(I"; }},
+      {"method m: descriptor \"(V)V\" does not parse", [](Shape& k) { k.methodDesc = "(V)V"; }},
+      {"method m: descriptor \"()\" does not parse", [](Shape& k) { k.methodDesc = "()"; }},
+      {"method m: descriptor \"I\" does not parse", [](Shape& k) { k.methodDesc = "I"; }},
+      {"attribute Code (length 4096) runs past the end of the class file",
+       [](Shape& k) { k.code = Writer().u2(7).u4(4096).u2(1).u2(1).u4(1).u1(0xb1).u2(0).u2(0).b; }},
+      {"attribute Code (length 4096) runs past the end of the class file",
+       [](Shape& k) {
+         k.code = Writer().u2(3).u4(0).b;  // an attribute named "f", empty
+         k.classAttrs = Writer().u2(1).u2(7).u4(4096).b;
+       }},
+      {"attribute f (length 20) runs past the end of attribute Code",
+       [](Shape& k) { k.code = CodeAttribute(Writer().u2(1).u2(1).u4(1).u1(0xb1).u2(0).u2(1).u2(3).u4(20).u4(0).b, 7); }},
+      {"the contents of attribute Code run past its length",
+       [](Shape& k) { k.code = Writer().u2(7).u4(6).u2(1).u2(1).u4(1).u1(0xb1).u2(0).u2(0).b; }},
+  };
+  for (const Case& c : cases) {
+    Shape k;
+    c.fault(k);
+    jcp_test::ReadWhole(build(k), false, &ok);
+    EXPECT_FALSE(ok) << c.reason;
+    ASSERT_NE(refusal, nullptr) << c.reason;
+    EXPECT_EQ(refusal->Text(), c.reason);
+    EXPECT_EQ(classList, nullptr);
+  }
+
+  // A cut class, and bytes that are no class file.
+  Bytes whole = build(Shape{});
+  jcp_test::ReadWhole(Bytes(whole.begin(), whole.begin() + 30), false, &ok);
+  EXPECT_EQ(refusal->Text(), "truncated class file: 33 bytes announced, 20 left");
+  jcp_test::ReadWhole(Bytes(whole.begin(), whole.end() - 1), false, &ok);
+  EXPECT_EQ(refusal->Text(), "truncated class file");
+  jcp_test::ReadWhole(Bytes{'P', 'K', 3, 4, 0, 0, 0, 0}, false, &ok);
+  EXPECT_EQ(refusal->Text(), "False magic number : 0x504B0304");
+}
+
+TEST(ReaderDescriptors, FieldAndMethodDescriptors) {
+  for (const char* good : {"I", "Z", "[B", "Ljava/lang/String;", "[[La;"})
+    EXPECT_TRUE(IsFieldDescriptor(good)) << good;
+  for (const char* bad : {"", "V", "[", "L", "L;", "Lx", "II", "I;", "Q", "[V"})
+    EXPECT_FALSE(IsFieldDescriptor(bad)) << bad;
+  EXPECT_TRUE(IsFieldDescriptor(std::string(255, '[') + "I"));
+  EXPECT_FALSE(IsFieldDescriptor(std::string(256, '[') + "I"));
+  for (const char* good : {"()V", "(I)I", "(IJ[BLa/b;)[La/c;", "([[D)V"}) EXPECT_TRUE(IsMethodDescriptor(good)) << good;
+  for (const char* bad : {"", "V", "(", "()", "(V)V", "(I)VV", ")V", "(L)V", "(I", "()VI"})
+    EXPECT_FALSE(IsMethodDescriptor(bad)) << bad;
+}
+
 TEST_F(ReaderTest, OpcodeTable) {
   struct Row {
     int op;
@@ -380,7 +485,8 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
       .u1(kNameAndType).u2(3).u2(4)       // 16
       .u1(kString).u2(11)                 // 17
       .u1(kFloat).u4(0x3FC00000)          // 18
-      .u1(kDouble).u4(0x40000000).u4(0);  // 19 (20 empty)
+      .u1(kDouble).u4(0x40000000).u4(0)   // 19 (20 empty)
+      .utf8("I");                         // 21
   Bytes code = Writer()
                    .u1(0xaa).u1(0).u1(0).u1(0)     // 0: tableswitch, 3 padding bytes
                    .u4(20).u4(1).u4(2).u4(5).u4(6)  // default, low, high, two offsets
@@ -390,18 +496,18 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
                    .u1(0xc4).u1(0x15).u2(2)        // 42: wide iload
                    .u1(0x11).u1(0x12)              // 46: sipush cut by the end
                    .b;
-  Bytes codeAttr = Writer()
-                       .u2(5).u4(0).u2(3).u2(2).u4(static_cast<std::uint32_t>(code.size()))
-                       .bytes(code)
-                       .u2(1).u2(0).u2(10).u2(20).u2(0)
-                       .u2(2)
-                       .u2(6).u4(6).u2(1).u2(0).u2(7)
-                       .u2(7).u4(12).u2(1).u2(0).u2(48).u2(3).u2(4).u2(1)
-                       .b;
-  Writer w = Head(21);
+  Bytes codeAttr = CodeAttribute(Writer()
+                                     .u2(3).u2(2).u4(static_cast<std::uint32_t>(code.size()))
+                                     .bytes(code)
+                                     .u2(1).u2(0).u2(10).u2(20).u2(0)
+                                     .u2(2)
+                                     .u2(6).u4(6).u2(1).u2(0).u2(7)
+                                     .u2(7).u4(12).u2(1).u2(0).u2(48).u2(3).u2(4).u2(1)
+                                     .b);
+  Writer w = Head(22);
   w.bytes(pool.b);
   w.u2(0x0021).u2(2).u2(0).u2(1).u2(2);  // flags, this, super, one interface #2
-  w.u2(1).u2(0x0019).u2(3).u2(4).u2(0);  // one field
+  w.u2(1).u2(0x0019).u2(3).u2(21).u2(0);  // one field
   w.u2(1).u2(0x0001).u2(3).u2(4).u2(2).bytes(codeAttr)
       .u2(8).u4(4).u2(1).u2(2);          // Exceptions: #2
   w.u2(2)
@@ -410,12 +516,12 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
   bool ok = false;
   std::int32_t used = 0;
   jcp_test::ReadWhole(w.b, true, &ok, &used);
-  ASSERT_TRUE(ok) << info->text;
+  ASSERT_TRUE(ok) << refusal->Text();
   EXPECT_EQ(used, static_cast<std::int32_t>(w.b.size()));
   const char* expected =
       "Version minor        0\n"
       "Version major       49\n"
-      "Constant count      21\n"
+      "Constant count      22\n"
       "   1 Utf8 string A\n"
       "   2 Class  name index      1\n"
       "   3 Utf8 string m\n"
@@ -439,6 +545,7 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
       "  19 Double Hi   1073741824\n"
       "     Double Low           0\n"
       "Double LongReal     0.0\n"
+      "  21 Utf8 string I\n"
       "AccessFlag          33\n"
       "ThisClass            2\n"
       "SuperClass           0\n"
@@ -446,7 +553,7 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
       "FieldCount           1\n"
       "  F access     25\n"
       "  F name i      3  Name m\n"
-      "  F signat      4  Sign ()V\n"
+      "  F signat     21  Sign I\n"
       "  F attr c      0\n"
       "MethodCount          1\n"
       "  M access      1\n"
@@ -454,7 +561,7 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
       "  M signat      4  Sign ()V\n"
       "  M attr c      2\n"
       "  A name i      5  Name Code\n"
-      "  A length      0\n"
+      "  A length     98\n"
       "  StackSize     3\n"
       "  LocalSize     2\n"
       "  CodeLength   48\n"
@@ -507,8 +614,8 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
 TEST_F(ReaderTest, NonZeroSwitchPaddingFailsTheDump) {
   for (unsigned op : {0xaau, 0xabu}) {
     Bytes code = Writer().u1(op).u1(0).u1(1).u1(0).u4(0).u4(0).u4(0).b;
-    Bytes attr = Writer().u2(5).u4(0).u2(1).u2(1).u4(static_cast<std::uint32_t>(code.size()))
-                     .bytes(code).u2(0).u2(0).b;
+    Bytes attr = CodeAttribute(
+        Writer().u2(1).u2(1).u4(static_cast<std::uint32_t>(code.size())).bytes(code).u2(0).u2(0).b);
     Writer w = ClassWithMethod(0, {}, 1, attr);
     info->text.clear();
     bool ok = true;
