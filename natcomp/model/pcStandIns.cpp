@@ -22,18 +22,26 @@ std::int32_t CountList(const object_rec* o) {
   return n;
 }
 
-std::int32_t RoundUp(std::int32_t n, std::int32_t align) { return (n + align - 1) / align * align; }
+// A size in bytes the 32-bit target can hold.  Sizes come from counts that
+// symbol files give (array lengths, set sizes), so a size beyond the target
+// is an internal failure here, never an overflow.
+std::int32_t TargetSize(std::int64_t bytes) {
+  NC_ASSERT(bytes <= INT32_MAX);
+  return static_cast<std::int32_t>(bytes);
+}
+
+std::int64_t RoundUp(std::int64_t n, std::int64_t align) { return (n + align - 1) / align * align; }
 
 // Fields laid out in order, each at its own alignment, after the base record.
 std::int32_t RecordSize(struct_rec* t) {
-  std::int32_t size = t->base != nullptr && t->base->mode == ty_record ? RecordSize(t->base) : 0;
+  std::int64_t size = t->base != nullptr && t->base->mode == ty_record ? RecordSize(t->base) : 0;
   for (object_rec* f = t->members; f != nullptr; f = f->next) {
     if (f->mode != ob_field || f->type == nullptr) continue;
     std::int32_t s = SizeOf(f->type);
     if (s <= 0) continue;
-    size = RoundUp(size, nc::Nil(code)->TypeAlign(f->type)) + s;
+    size = TargetSize(RoundUp(size, nc::Nil(code)->TypeAlign(f->type)) + s);
   }
-  return size;
+  return static_cast<std::int32_t>(size);
 }
 
 // Range of the integer-like scalar types: width in bits and signedness.
@@ -129,10 +137,10 @@ std::int32_t SizeOf(struct_rec* t) {
       return n <= 256 ? 1 : n <= 65536 ? 2 : 4;
     }
     case ty_set:
-      return t->len <= 8 ? 1 : t->len <= 16 ? 2 : (t->len + 31) / 32 * 4;
+      return t->len <= 8 ? 1 : t->len <= 16 ? 2 : TargetSize((static_cast<std::int64_t>(t->len) + 31) / 32 * 4);
     case ty_array: {
       std::int32_t elem = SizeOf(nc::Nil(t->base));
-      return elem <= 0 ? elem : elem * t->len;
+      return elem <= 0 ? elem : TargetSize(static_cast<std::int64_t>(elem) * t->len);
     }
     case ty_SS:
       return t->len;
@@ -203,7 +211,7 @@ std::int32_t x86_code_rec::TypeSize(std::uint8_t unit, struct_rec* t) {
   std::int32_t bytes = SizeOf(t);
   switch (unit) {
     case 1:
-      return bytes <= 0 ? bytes : bytes * 8;
+      return bytes <= 0 ? bytes : TargetSize(static_cast<std::int64_t>(bytes) * 8);
     case 2:
     case 3:
       return bytes;

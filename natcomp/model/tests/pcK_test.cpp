@@ -218,6 +218,36 @@ TEST_F(KernelTest, X86TargetParameters) {
   EXPECT_THROW(code_rec().Reserved4(), nc::InternalFailure);
 }
 
+// Array lengths and set sizes come from symbol files: a size beyond the
+// 32-bit target is an internal failure, not an overflow (which a symbol
+// file of 149 bytes reached through the size of an array of longs).
+TEST_F(KernelTest, SizesBeyondTheTargetAreInternalFailures) {
+  struct_rec* fits = NewStruct(ty_array);
+  fits->base = longlongint_type;
+  fits->len = 0x0FFFFFFF;
+  EXPECT_EQ(code->TypeSize(2, fits), 0x7FFFFFF8);
+  EXPECT_THROW(code->TypeSize(1, fits), nc::InternalFailure);  // in bits
+  struct_rec* huge = NewStruct(ty_array);
+  huge->base = longlongint_type;
+  huge->len = 0x40000000;
+  EXPECT_THROW(code->TypeSize(2, huge), nc::InternalFailure);
+  struct_rec* nested = NewStruct(ty_array);
+  nested->base = fits;
+  nested->len = 2;
+  EXPECT_THROW(code->TypeSize(2, nested), nc::InternalFailure);
+  struct_rec* set = NewStruct(ty_set);
+  set->len = INT32_MAX;
+  EXPECT_EQ(code->TypeSize(2, set), 268435456);
+  struct_rec* rec = NewStruct(ty_record);
+  object_rec* f1 = NewObject(ob_field);
+  f1->type = fits;
+  object_rec* f2 = NewObject(ob_field);
+  f2->type = fits;
+  f1->next = f2;
+  rec->members = f1;
+  EXPECT_THROW(code->TypeSize(2, rec), nc::InternalFailure);
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 
