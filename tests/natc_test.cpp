@@ -9,6 +9,7 @@
 #include "natcomp/frontend/ExtraPass.h"
 #include "natcomp/frontend/JUtil.h"
 #include "platform/host/HostClasses.h"
+#include "platform/host/HostInputs.h"
 #include "platform/host/HostTable.h"
 #include "tests/e2e_support.h"
 
@@ -35,6 +36,23 @@ TEST(Natc, CommandLine) {
   EXPECT_EQ(Shell(kNatc + " -cp /no/such/dir " + NC_SOURCE_DIR + "/README.md").status, 2);
 }
 
+// No class file at all is a usage error with a sentence (before, the
+// library's internal failure for an empty queue).
+TEST(Natc, NoClassFileIsAUsageError) {
+  std::string dir = TempDir("empty");
+  std::filesystem::create_directories(dir + "/empty");
+  {
+    std::ofstream jar(dir + "/empty.jar", std::ios::binary);  // a zip archive without entries
+    jar << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+  }
+  for (const std::string& input : {dir + "/empty", dir + "/empty.jar"}) {
+    RunResult r = Shell(kNatc + " -o " + dir + "/out " + input);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("natc: there is no class file in " + input + "\n"), std::string::npos) << r.out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Natc, LibraryExportsExactlySevenFunctions) {
   RunResult nm = Shell(std::string("nm -D --defined-only ") + NC_LIBNATCOMP);
   ASSERT_EQ(nm.status, 0) << nm.out;
@@ -45,23 +63,41 @@ TEST(Natc, LibraryExportsExactlySevenFunctions) {
                                              "GetErrorMessage", "Initialize", "PrepareToCompile"}));
 }
 
-TEST(Natc, CompilesTheCorpusAndListsTheObjectFiles) {
+// The object files natc lists are the files written, and only those: the
+// library's Windows names come out as Linux paths, and a file that was
+// there before and was not written again is not listed.  (A stand-in for
+// the library writes the files of the even classes only.)
+TEST(Natc, ListsTheObjectFilesWritten) {
+  std::string dir = TempDir("written");
+  for (const char* name : {"A", "B", "C"}) std::ofstream(dir + "/" + name + ".class") << "bytes";
+  std::string out = dir + "/out";
+  std::filesystem::create_directories(out + "/p");
+  std::ofstream(out + "/p/~C1.obj") << "old";
+  RunResult r = Shell("NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc + " -o " + out + " " + dir +
+                      "/A.class " + dir + "/B.class " + dir + "/C.class");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{out + "/p/~C0.obj", out + "/p/~C2.obj"}));
+  std::filesystem::remove_all(dir);
+}
+
+// The object files written, as natc lists them: each one exists.
+std::vector<std::string> ExistingObjectFiles(const std::string& out, const std::vector<std::string>& names) {
+  std::vector<std::string> existing;
+  for (const std::string& n : names)
+    if (std::filesystem::exists(out + "/" + n)) existing.push_back(out + "/" + n);
+  return existing;
+}
+
+TEST(Natc, CompilesTheCorpus) {
   std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
   if (!std::filesystem::exists(classes)) GTEST_SKIP() << "no corpus";
   std::string out = TempDir("out");
   RunResult r = Shell(kNatc + " -o " + out + " " + classes);
   ASSERT_EQ(r.status, 0) << r.out;
-  std::vector<std::string> lines = Lines(r.out);
-  std::string host = "Z:" + out;
-  for (char& c : host)
-    if (c == '/') c = '\\';
-  EXPECT_NE(std::find(lines.begin(), lines.end(), host + "\\shapes\\~Main.obj"), lines.end()) << r.out;
-  EXPECT_NE(std::find(lines.begin(), lines.end(), host + "\\e2e\\~Sample$~Inner.obj"), lines.end()) << r.out;
-  // Queue order: the class files in path order, as natc hands them over.
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[0], host + "\\e2e\\~Sample$~Inner.obj");  // "$" sorts before "."
-  EXPECT_EQ(lines[3], host + "\\e2e\\~Sample.obj");
-  EXPECT_EQ(lines[8], host + "\\shapes\\~Square.obj");
+  for (const std::string& line : Lines(r.out)) {
+    EXPECT_EQ(line.rfind(out + "/", 0), 0u) << line;
+    EXPECT_TRUE(std::filesystem::exists(line)) << line;
+  }
   std::filesystem::remove_all(out);
 }
 
@@ -93,7 +129,22 @@ TEST(Natc, MissingClassFailsWithItsName) {
   // Sample's nested classes are not handed over and not on the class path.
   RunResult r = Shell(kNatc + " -o " + out + " " + classes);
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("class not found: e2e/Sample$"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("natc: " + classes + ": class e2e/Sample: class not found: e2e/Sample$"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" (while compiling e2e/Sample)"), std::string::npos) << r.out;
+
+  // On the class path, but damaged: natc says where and why (before, the
+  // library's "class not found" was all there was).
+  std::string cp = TempDir("damaged");
+  std::filesystem::create_directories(cp + "/e2e");
+  std::vector<std::uint8_t> inner = FileBytes(std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/e2e/Sample$Inner.class");
+  std::ofstream(cp + "/e2e/Sample$Inner.class", std::ios::binary).write(reinterpret_cast<const char*>(inner.data()), 40);
+  r = Shell(kNatc + " -o " + out + " -cp " + cp + " '" + classes + "'");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("natc: e2e/Sample$Inner cannot be described: " + cp + "/e2e/Sample$Inner.class: truncated class file"),
+            std::string::npos)
+      << r.out;
+  std::filesystem::remove_all(cp);
   std::filesystem::remove_all(out);
 }
 
@@ -105,13 +156,10 @@ TEST(Natc, RunsTheExampleProgram) {
   std::string out = TempDir("example");
   RunResult r = Shell(kNatc + " -o " + out + " " + classes);
   ASSERT_EQ(r.status, 0) << r.out;
-  std::string host = "Z:" + out;
-  for (char& c : host)
-    if (c == '/') c = '\\';
-  std::vector<std::string> expected;
+  std::vector<std::string> names;
   for (const char* name : {"Circle", "Main", "Rectangle", "Shape", "Square"})
-    expected.push_back(host + "\\shapes\\~" + name + ".obj");
-  EXPECT_EQ(Lines(r.out), expected);
+    names.push_back(std::string("shapes/~") + name + ".obj");
+  EXPECT_EQ(Lines(r.out), ExistingObjectFiles(out, names));
   std::filesystem::remove_all(out);
 }
 
@@ -157,8 +205,13 @@ TEST_F(ExampleInProcess, EveryClassIsLoadedAndPreparedByTheFrontEnd) {
   ASSERT_TRUE(path.Add(NC_JDK_CLASSES));
   host::Describer describer(std::move(path));
   host::SetDescriber(&describer);
-  std::vector<std::vector<std::uint8_t>> files;
-  ASSERT_TRUE(host::CollectClassFiles(classes, files));
+  std::vector<host::ClassSource> sources;
+  std::vector<std::string> problems;
+  host::ListClassSources(classes, sources, problems);
+  ASSERT_TRUE(problems.empty());
+  std::vector<std::vector<std::uint8_t>> files(sources.size());
+  std::string reason;
+  for (std::size_t i = 0; i < sources.size(); ++i) ASSERT_TRUE(host::ReadClassSource(sources[i], files[i], reason));
   NatNotifier notifier{[](const char*) {}};
   for (const auto& bytes : files)
     ASSERT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
@@ -202,8 +255,56 @@ TEST(Natc, BytesThatAreNoClassFile) {
   }
   RunResult r = Shell(kNatc + " -o " + dir + " " + dir + "/Junk.class");
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("bytecode parser internal error: could not parse bytecode"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("natc: " + dir + "/Junk.class: bytecode parser internal error: could not parse bytecode: "
+                       "False magic number : 0x6E6F7420\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("natc: 1 of 1 class failed; nothing was compiled"), std::string::npos) << r.out;
   std::filesystem::remove_all(dir);
+}
+
+// A jar of Debian's, compiled by javac, whose classes use invokedynamic: each
+// refused class is named with the library's reason (which the library keeps
+// only for the first), and the others are still handed over.
+TEST(Natc, EveryRefusedClassOfAJarIsNamedWithItsReason) {
+  const std::string jar = "/usr/share/java/commons-lang3.jar";
+  ASSERT_TRUE(std::filesystem::exists(jar)) << "install libcommons-lang3-java (tools/install-deps.sh)";
+  RunResult r = Shell(kNatc + " -o " + TempDir("indy") + " " + jar);
+  EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000);
+  std::size_t refused = 0;
+  for (const std::string& line : Lines(r.out)) {
+    if (line.rfind("natc: " + jar + ", entry ", 0) != 0) continue;
+    ++refused;
+    // natc: JAR, entry p/C.class: class p/C: bytecode parser ...: Illegal constant type : 18
+    std::string entry = line.substr(6 + jar.size() + 8, line.find(".class: ") - (6 + jar.size() + 8));
+    EXPECT_NE(line.find(".class: class " + entry + ": bytecode parser internal error: could not parse bytecode: "
+                        "Illegal constant type : "),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_GT(refused, 10u);
+  EXPECT_NE(r.out.find("natc: " + std::to_string(refused) + " of "), std::string::npos) << r.out.substr(0, 2000);
+}
+
+// Classes of JDK modules other than java.base are described too: every
+// Java SE module is extracted at build time (NATC_JDK_MODULES names more).
+TEST(Natc, DescribesClassesOfOtherJdkModules) {
+  std::string cls = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/e2e/Logs.class";
+  if (!std::filesystem::exists(cls)) GTEST_SKIP() << "no corpus";
+  RunResult r = Shell(kNatc + " -v -o " + TempDir("logs") + " " + cls);
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find("host: FindClass(java/util/logging/Logger) = "), std::string::npos);
+  EXPECT_EQ(r.out.find("host: FindClass(java/util/logging/Logger) = 0\n"), std::string::npos);
+}
+
+// -v shows the notifier's calls: the classes the library reports as used.
+TEST(Natc, TraceShowsTheNotifiersCalls) {
+  std::string cls = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes/Shape.class";
+  if (!std::filesystem::exists(cls)) GTEST_SKIP() << "no corpus";
+  RunResult r = Shell(kNatc + " -v -o " + TempDir("notify") + " " + cls);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("host: Notify(shapes/Shape)\n"), std::string::npos) << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find("host: Notify(java/lang/Object)\n"), std::string::npos) << r.out.substr(0, 2000);
 }
 
 }  // namespace

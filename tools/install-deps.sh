@@ -4,7 +4,7 @@
 set -euo pipefail
 
 pkgs=(g++ cmake ninja-build make googletest libgtest-dev libgmock-dev
-      zlib1g-dev libzip-dev default-jdk-headless ecj binutils unzip zip
+      zlib1g-dev libzip-dev default-jdk-headless ecj binutils unzip zip time
       nasm libcapstone-dev libunicorn-dev
       gcc-mingw-w64-i686 binutils-mingw-w64-i686
       libcommons-lang3-java libasm-java)

@@ -32,7 +32,7 @@ struct Archive {
 
 struct Cache {
   std::vector<std::unique_ptr<Archive>> archives;  // handle = index + 1
-  std::map<std::string, ZIP_Handle> byName;
+  std::map<std::string, ZIP_Handle> byName;        // by Linux path
 };
 
 Cache& TheCache() {
@@ -65,17 +65,20 @@ std::uint32_t DosTime(time_t t) {
 }  // namespace
 
 ZIP_Handle ZIP_Open(const char* archiveName, std::uint32_t* status) {
+  if (archiveName == nullptr || *archiveName == '\0') return OpenArchiveFile("", status);
+  return OpenArchiveFile(win32::LinuxPathOf(archiveName), status);
+}
+
+ZIP_Handle OpenArchiveFile(const std::string& path, std::uint32_t* status) {
   auto answer = [&](std::uint32_t code, ZIP_Handle h) {
     if (status != nullptr) *status = code;
     return h;
   };
-  if (archiveName == nullptr || *archiveName == '\0') return answer(ZIP_BAD_NAME, 0);
+  if (path.empty()) return answer(ZIP_BAD_NAME, 0);
   Cache& cache = TheCache();
-  auto known = cache.byName.find(archiveName);
+  auto known = cache.byName.find(path);
   if (known != cache.byName.end()) return answer(ZIP_OK, known->second);
 
-  std::string path = win32::LinuxPathOf(archiveName);
-  if (path.empty()) return answer(ZIP_BAD_NAME, 0);
   struct stat sb {};
   if (stat(path.c_str(), &sb) != 0) return answer(ZIP_NOT_FOUND, 0);
   if (!S_ISREG(sb.st_mode)) return answer(ZIP_NOT_AN_ARCHIVE, 0);
@@ -110,8 +113,14 @@ ZIP_Handle ZIP_Open(const char* archiveName, std::uint32_t* status) {
   }
   cache.archives.push_back(std::move(a));
   auto h = static_cast<ZIP_Handle>(cache.archives.size());
-  cache.byName.emplace(archiveName, h);
+  cache.byName.emplace(path, h);
   return answer(ZIP_OK, h);
+}
+
+void CloseArchives() {
+  Cache& cache = TheCache();
+  cache.archives.clear();
+  cache.byName.clear();
 }
 
 ZIP_Entry* ZIP_GetEntry(ZIP_Handle handle, const char* entryName) {

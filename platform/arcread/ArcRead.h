@@ -2,9 +2,9 @@
 //
 // A thin layer over libzip.  An archive is opened by name (a Windows or
 // "/"-separated path, mapped to the Linux file the way the Win32 layer maps
-// every path) and stays open: archives opened by name are cached, so that
-// every later ZIP_Open of the same name answers the same handle, and are
-// closed when the program ends.
+// every path) and stays open: archives are cached by the Linux file they
+// name, so that every later ZIP_Open of the same name answers the same
+// handle, and are closed when the program ends (or by CloseArchives).
 //
 // Entry records belong to this layer and are only read by callers.  The
 // first three fields are the ones callers rely on: the entry's name, its
@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace arcread {
 
@@ -56,5 +57,17 @@ ZIP_Entry* ZIP_GetNextEntry(ZIP_Handle handle, std::uint32_t index);
 // than its recorded size.  entryName is not consulted.
 std::int32_t ZIP_ReadEntry(ZIP_Handle handle, const ZIP_Entry* entry, void* buffer,
                            const char* entryName);
+
+// ---- services of the stand-in (no ARCREAD counterpart) ----------------------
+
+// ZIP_Open of a Linux path (programs of this host name their files so).
+// ZIP_Open maps its name to a Linux path and opens it through here; the
+// cache is keyed by the Linux path.
+ZIP_Handle OpenArchiveFile(const std::string& linuxPath, std::uint32_t* status);
+
+// Closes every archive; every handle and entry record given out so far is
+// void.  For programs that open many archives, or the same name with new
+// contents, one after another (test and fuzz harnesses).
+void CloseArchives();
 
 }  // namespace arcread

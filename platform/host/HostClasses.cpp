@@ -1,13 +1,11 @@
 // The stand-in host's class files, class path and class descriptions.
 #include "platform/host/HostClasses.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <set>
+
 
 namespace host {
 
@@ -64,7 +62,7 @@ struct Pool {
   }
 };
 
-bool ReadPool(Bytes& in, Pool& pool) {
+bool ReadPool(Bytes& in, Pool& pool, std::string& reason) {
   std::uint32_t count = in.U2();
   pool.tags.assign(count, 0);
   pool.texts.assign(count, {});
@@ -78,7 +76,9 @@ bool ReadPool(Bytes& in, Pool& pool) {
       case 3: case 4: case 9: case 10: case 11: case 12: case 17: case 18: in.Skip(4); break;
       case 5: case 6: in.Skip(8); ++i; break;  // takes two slots
       case 15: in.Skip(3); break;
-      default: return false;
+      default:
+        if (in.ok()) reason = "illegal constant type " + std::to_string(tag);
+        return false;
     }
   }
   return in.ok();
@@ -106,13 +106,21 @@ Member ReadMember(Bytes& in, const Pool& pool) {
 
 }  // namespace
 
-std::optional<ClassFile> ReadClassFile(const std::vector<std::uint8_t>& bytes) {
+std::optional<ClassFile> ReadClassFile(const std::vector<std::uint8_t>& bytes, std::string* reason) {
+  std::string why = "truncated class file";
+  auto refuse = [&]() -> std::optional<ClassFile> {
+    if (reason != nullptr) *reason = why;
+    return std::nullopt;
+  };
   Bytes in(bytes);
-  if (in.U4() != 0xCAFEBABE) return std::nullopt;
+  if (in.U4() != 0xCAFEBABE) {
+    if (in.ok()) why = "no class file (wrong magic number)";
+    return refuse();
+  }
   in.U2();
   in.U2();
   Pool pool;
-  if (!ReadPool(in, pool)) return std::nullopt;
+  if (!ReadPool(in, pool, why)) return refuse();
   ClassFile c;
   c.flags = static_cast<std::uint16_t>(in.U2());
   c.name = pool.ClassName(in.U2());
@@ -141,7 +149,8 @@ std::optional<ClassFile> ReadClassFile(const std::vector<std::uint8_t>& bytes) {
       c.innerClasses.push_back(e);
     }
   }
-  if (!in.ok() || c.name.empty()) return std::nullopt;
+  if (in.ok() && c.name.empty()) why = "this_class names no class";
+  if (!in.ok() || c.name.empty()) return refuse();
   return c;
 }
 
@@ -155,105 +164,50 @@ std::uint16_t EffectiveFlags(const ClassFile& c) {
 }
 
 // ---------------------------------------------------------------------------
-// Files, directories and jars
-
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-namespace {
-
-bool IsJar(const std::string& path) {
-  return path.size() > 4 && (path.ends_with(".jar") || path.ends_with(".zip"));
-}
-
-std::optional<std::vector<std::uint8_t>> ReadJarEntry(zip_t* z, const std::string& entry) {
-  zip_stat_t st;
-  if (zip_stat(z, entry.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
-  zip_file_t* f = zip_fopen(z, entry.c_str(), 0);
-  if (f == nullptr) return std::nullopt;
-  std::vector<std::uint8_t> bytes(st.size);
-  zip_int64_t got = st.size == 0 ? 0 : zip_fread(f, bytes.data(), st.size);
-  zip_fclose(f);
-  if (got != static_cast<zip_int64_t>(st.size)) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
+// Class path
 
 struct ClassPath::Entry {
   std::string path;
-  zip_t* jar = nullptr;
-  ~Entry() {
-    if (jar != nullptr) zip_close(jar);
-  }
+  std::optional<Jar> jar;
 };
 
 bool ClassPath::Add(const std::string& path) {
-  std::error_code ec;
   auto e = std::make_shared<Entry>();
   e->path = path;
-  if (fs::is_directory(path, ec)) {
-    entries_.push_back(e);
-    return true;
+  switch (KindOf(path)) {
+    case PathKind::kDirectory:
+      break;
+    case PathKind::kJar: {
+      std::string reason;
+      e->jar = Jar::Open(path, reason);
+      if (!e->jar) return false;
+      break;
+    }
+    default:
+      return false;
   }
-  if (fs::is_regular_file(path, ec) && IsJar(path)) {
-    int error = 0;
-    e->jar = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (e->jar == nullptr) return false;
-    entries_.push_back(e);
-    return true;
-  }
-  return false;
+  entries_.push_back(e);
+  return true;
 }
 
-std::optional<std::vector<std::uint8_t>> ClassPath::Find(const std::string& name, std::string* entry) const {
+std::optional<std::vector<std::uint8_t>> ClassPath::Find(const std::string& name, ClassSource* where,
+                                                         std::string* problem) const {
   if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return std::nullopt;
+  std::string file = name + ".class";
   for (const auto& e : entries_) {
-    std::optional<std::vector<std::uint8_t>> bytes =
-        e->jar != nullptr ? ReadJarEntry(e->jar, name + ".class") : ReadFile(e->path + "/" + name + ".class");
-    if (bytes) {
-      if (entry != nullptr) *entry = e->path;
-      return bytes;
+    ClassSource source{e->jar ? e->path : e->path + "/" + file, e->jar ? file : std::string()};
+    std::error_code ec;
+    if (e->jar ? !e->jar->Has(file) : !std::filesystem::is_regular_file(source.file, ec)) continue;
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    if (!(e->jar ? e->jar->Read(file, bytes, reason) : ReadFileBytes(source.file, bytes, reason))) {
+      if (problem != nullptr) *problem = source.Where() + ": " + reason;
+      return std::nullopt;
     }
+    if (where != nullptr) *where = source;
+    return bytes;
   }
   return std::nullopt;
-}
-
-bool CollectClassFiles(const std::string& path, std::vector<std::vector<std::uint8_t>>& out) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    std::vector<std::string> files;
-    for (const auto& f : fs::recursive_directory_iterator(path, ec))
-      if (f.is_regular_file() && f.path().extension() == ".class") files.push_back(f.path().string());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files)
-      if (auto b = ReadFile(f)) out.push_back(std::move(*b));
-    return true;
-  }
-  if (!fs::is_regular_file(path, ec)) return false;
-  if (!IsJar(path)) {
-    auto b = ReadFile(path);
-    if (!b) return false;
-    out.push_back(std::move(*b));
-    return true;
-  }
-  int error = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (z == nullptr) return false;
-  std::vector<std::string> names;
-  zip_int64_t n = zip_get_num_entries(z, 0);
-  for (zip_int64_t i = 0; i < n; ++i) {
-    const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
-    if (name != nullptr && std::string(name).ends_with(".class")) names.emplace_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  for (const auto& name : names)
-    if (auto b = ReadJarEntry(z, name)) out.push_back(std::move(*b));
-  zip_close(z);
-  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -351,24 +305,34 @@ Described* Describer::Load(std::uint32_t handle) {
   if (handle == 0 || handle > names_.size() || missing_.count(handle) != 0) return nullptr;
   auto it = classes_.find(handle);
   if (it != classes_.end()) return it->second.get();
-  std::string entry;
-  auto bytes = path_.Find(names_[handle - 1], &entry);
-  std::optional<ClassFile> file = bytes ? ReadClassFile(*bytes) : std::nullopt;
-  if (!file || file->name != names_[handle - 1]) {
+  const std::string& name = names_[handle - 1];
+  ClassSource source;
+  std::string problem;
+  auto bytes = path_.Find(name, &source, &problem);
+  std::string reason;
+  std::optional<ClassFile> file = bytes ? ReadClassFile(*bytes, &reason) : std::nullopt;
+  if (bytes && file && file->name != name) reason = "holds the class " + file->name;
+  if (!file || file->name != name) {
     missing_[handle] = true;
+    if (!problem.empty()) problems_[name] = problem;
+    else if (bytes) problems_[name] = source.Where() + ": " + reason;
     return nullptr;
   }
   auto d = std::make_unique<Described>();
   d->file = std::move(*file);
   d->file.flags = EffectiveFlags(d->file);
-  std::string jar = fs::path(entry).filename().string();
-  d->dll = IsJar(entry) ? fs::path(jar).stem().string() + ".dll" : runtimeDll_;
+  d->dll = source.entry.empty() ? runtimeDll_ : fs::path(source.file).stem().string() + ".dll";
   for (const Member& f : d->file.fields) ((f.flags & kAccStatic) != 0 ? d->staticFields : d->instanceFields).push_back(&f);
   for (const Member& m : d->file.methods)
     ((m.flags & kAccStatic) != 0 ? d->staticMethods : d->instanceMethods).push_back(&m);
   Described* raw = d.get();
   classes_[handle] = std::move(d);
   return raw;
+}
+
+std::string Describer::Problem(const std::string& name) const {
+  auto it = problems_.find(name);
+  return it == problems_.end() ? std::string() : it->second;
 }
 
 bool Describer::IsInterface(const std::string& name) {
@@ -404,10 +368,12 @@ void Describer::Lay(Described& d, int depth) {
   std::vector<SlotEntry>& list = d.methodList;
   for (const Member* m : d.instanceMethods) list.push_back({m->name, m->descriptor, m->flags, -1, m});
 
-  // Finds a method by name and descriptor in the class and its superclasses.
+  // Finds a method by name and descriptor in the class and its superclasses
+  // (each visited once: the class path may hold a cycle of superclasses).
   std::function<const SlotEntry*(const Described*, const std::string&, const std::string&)> findIn =
       [&](const Described* cls, const std::string& name, const std::string& desc) -> const SlotEntry* {
-    for (; cls != nullptr;) {
+    std::set<const Described*> seen;
+    for (; cls != nullptr && seen.insert(cls).second;) {
       for (const SlotEntry& s : cls->methodList)
         if (s.name == name && s.descriptor == desc) return &s;
       if ((cls->file.flags & kAccInterface) != 0) break;

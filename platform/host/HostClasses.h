@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/HostInputs.h"
+
 namespace host {
 
 // ---------------------------------------------------------------------------
@@ -59,8 +61,9 @@ struct ClassFile {
   std::vector<InnerEntry> innerClasses;
 };
 
-// Reads a class file; nothing on malformed bytes.
-std::optional<ClassFile> ReadClassFile(const std::vector<std::uint8_t>& bytes);
+// Reads a class file; nothing on malformed bytes, with the reason in
+// *reason when it is given.
+std::optional<ClassFile> ReadClassFile(const std::vector<std::uint8_t>& bytes, std::string* reason = nullptr);
 
 // The access flags a class is known by: its InnerClasses entry's for a
 // member class, else the class file's.
@@ -71,22 +74,19 @@ std::uint16_t EffectiveFlags(const ClassFile& c);
 
 class ClassPath {
 public:
-  // Adds a directory or a jar file; FALSE when it is neither.
+  // Adds a directory or a jar file; FALSE when it is neither (a jar that is
+  // no readable zip archive among them).
   bool Add(const std::string& entry);
-  // The bytes of the class (internal name), and the entry that held it.
-  std::optional<std::vector<std::uint8_t>> Find(const std::string& name, std::string* entry = nullptr) const;
+  // The bytes of the class (internal name), and where they came from.  The
+  // first entry that has the class's file answers: when that file cannot be
+  // read, nothing, with *problem saying where and why.
+  std::optional<std::vector<std::uint8_t>> Find(const std::string& name, ClassSource* source = nullptr,
+                                                std::string* problem = nullptr) const;
 
 private:
   struct Entry;
   std::vector<std::shared_ptr<Entry>> entries_;
 };
-
-// Every class file of a file, directory (searched recursively) or jar, in
-// name order; FALSE when the path is none of those.
-bool CollectClassFiles(const std::string& path, std::vector<std::vector<std::uint8_t>>& out);
-
-// Reads a whole file.
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // Described classes
@@ -140,6 +140,9 @@ public:
   std::string NameOf(std::uint32_t handle) const;
   // The class of a handle with its layout, or NIL when it is not found.
   const Described* Get(std::uint32_t handle);
+  // Why a class that is on the class path could not be described (its file
+  // is damaged, or holds another class); "" when there was no such problem.
+  std::string Problem(const std::string& name) const;
 
   const std::string& RuntimeDll() const { return runtimeDll_; }
 
@@ -154,6 +157,7 @@ private:
   std::map<std::string, std::uint32_t> handles_;
   std::map<std::uint32_t, std::unique_ptr<Described>> classes_;
   std::map<std::uint32_t, bool> missing_;
+  std::map<std::string, std::string> problems_;  // by class name
 };
 
 // Places elements of (alignment, size) from offset; answers the offsets in

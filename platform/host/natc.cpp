@@ -4,26 +4,39 @@
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
 // another), hands every class file of FILES (class files, directories, jars)
-// to the library, compiles them, and prints the names of the object files.
-// Classes that are not handed over are described from the class path: the
-// directories and jars of -cp (separated by ':'), then the JDK's java.base
-// classes extracted at build time.  -v traces every call of a host
-// procedure on standard error.
+// to the library, compiles them, and prints the paths of the object files
+// written.  Classes that are not handed over are described from the class
+// path: the directories and jars of -cp (separated by ':'), then the JDK's
+// classes extracted at build time, one folder per module.  -v traces every
+// call of a host procedure and of the notifier on standard error.
+//
+// Exit codes: 0 when everything was compiled; 1 when a class or the
+// compilation failed (every message names the file, the jar entry, the
+// class where it is known, and the reason); 2 for a usage error (bad
+// arguments, a path that is no class file, directory or jar, no class file
+// at all).
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "natcomp/natcomp.h"
 #include "platform/host/HostClasses.h"
+#include "platform/host/HostInputs.h"
 #include "platform/host/HostTable.h"
+#include "platform/win32/Win32.h"
 
-#ifndef NATC_JDK_CLASSES
-#define NATC_JDK_CLASSES ""
+#ifndef NATC_JDK_DIR
+#define NATC_JDK_DIR ""
 #endif
 
 namespace {
@@ -31,11 +44,13 @@ namespace {
 constexpr char kUsage[] =
     "usage: natc [-o DIR] [-cp PATH] [-v] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
-    "  libnatcomp.so and prints the names of the object files written.\n"
+    "  libnatcomp.so and prints the paths of the object files written.\n"
     "  -o DIR    output directory (default: the current directory)\n"
     "  -cp PATH  directories and jars, separated by ':', that describe the\n"
     "            classes not handed over (searched before the JDK's classes)\n"
-    "  -v        trace the library's calls of the host procedures\n";
+    "  -v        trace the library's calls of the host procedures and of the\n"
+    "            notifier\n"
+    "  Exit status: 0 compiled, 1 a class or the compilation failed, 2 usage.\n";
 
 struct Library {
   decltype(&::Initialize) initialize;
@@ -60,22 +75,213 @@ std::string ProgramDir() {
   return ec ? std::string(".") : self.parent_path().string();
 }
 
-// The host form of a directory: the absolute path on drive Z:, "\"-separated.
-std::string HostForm(const std::string& dir) {
-  std::error_code ec;
-  std::string abs = std::filesystem::absolute(dir, ec).lexically_normal().string();
-  if (abs.size() > 1 && abs.back() == '/') abs.pop_back();
-  for (char& c : abs)
-    if (c == '/') c = '\\';
-  return "Z:" + abs;
+bool verbose = false;
+
+void Notify(const char* name) {
+  if (verbose) std::fprintf(stderr, "host: Notify(%s)\n", name != nullptr ? name : "");
 }
 
-void Notify(const char*) {}
+std::string MessageOf(const Library& lib) {
+  const char* m = lib.getErrorMessage();
+  return m != nullptr && m[0] != '\0' ? m : "(the library gives no message)";
+}
 
-int Fail(const Library& lib, const char* what) {
-  const char* message = lib.getErrorMessage();
-  std::fprintf(stderr, "natc: %s failed: %s\n", what, message != nullptr ? message : "(no message)");
-  return 1;
+// The name a class file gives itself: the library's reading, or, for a
+// class it refuses, the host's own; "" when neither can read it.
+std::string NameOf(const Library& lib, const host::ByteVector& bytes) {
+  const char* name = lib.getClassName(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  if (name != nullptr) return name;
+  std::optional<host::ClassFile> file = host::ReadClassFile(bytes);
+  return file ? file->name : "";
+}
+
+// ---------------------------------------------------------------------------
+// Explaining refusals
+
+// Moves all n bytes through io (read or write); FALSE when it stops early.
+template <class Byte, class Io>
+bool Transfer(int fd, Byte* p, std::size_t n, Io io) {
+  while (n > 0) {
+    ssize_t k = io(fd, p, n);
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t n) {
+  return Transfer(fd, static_cast<const char*>(data), n, ::write);
+}
+
+bool ReadAll(int fd, void* data, std::size_t n) { return Transfer(fd, static_cast<char*>(data), n, ::read); }
+
+bool WriteText(int fd, const std::string& text) {
+  std::uint64_t n = text.size();
+  return WriteAll(fd, &n, sizeof n) && WriteAll(fd, text.data(), text.size());
+}
+
+bool ReadText(int fd, std::string& text) {
+  std::uint64_t n = 0;
+  if (!ReadAll(fd, &n, sizeof n) || n > (1u << 30)) return false;
+  text.resize(n);
+  return ReadAll(fd, text.data(), n);
+}
+
+// The library keeps only the first message since it was loaded, so the
+// reasons of later refusals come from a copy of this process made before
+// any class was handed over: a child, forked right after Initialize, waits
+// for class bytes and for each forks a grandchild that hands them over and
+// sends back the library's message.
+class Explainer {
+public:
+  explicit Explainer(const Library& lib) {
+    int request[2], reply[2];
+    if (pipe(request) != 0) return;
+    if (pipe(reply) != 0) {
+      close(request[0]);
+      close(request[1]);
+      return;
+    }
+    std::fflush(nullptr);
+    child_ = fork();
+    if (child_ == 0) {
+      close(request[1]);
+      close(reply[0]);
+      Serve(lib, request[0], reply[1]);
+      _exit(0);
+    }
+    close(request[0]);
+    close(reply[1]);
+    if (child_ < 0) {
+      close(request[1]);
+      close(reply[0]);
+      return;
+    }
+    toChild_ = request[1];
+    fromChild_ = reply[0];
+  }
+  Explainer(const Explainer&) = delete;
+  Explainer& operator=(const Explainer&) = delete;
+  ~Explainer() {
+    if (child_ <= 0) return;
+    close(toChild_);
+    close(fromChild_);
+    int status = 0;
+    waitpid(child_, &status, 0);
+  }
+
+  // The library's message for the class, as if it were the first one.
+  std::string Explain(const host::ByteVector& bytes) {
+    std::string message;
+    std::string text(bytes.begin(), bytes.end());
+    if (child_ > 0 && WriteText(toChild_, text) && ReadText(fromChild_, message)) return message;
+    return "(refused; the library keeps only its first message)";
+  }
+
+private:
+  static void Serve(const Library& lib, int in, int out) {
+    for (std::string bytes; ReadText(in, bytes);) {
+      int result[2];
+      if (pipe(result) != 0) return;
+      pid_t worker = fork();
+      if (worker == 0) {
+        close(result[0]);
+        NatNotifier silent{[](const char*) {}};
+        lib.prepareToCompile(&silent, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        const char* m = lib.getErrorMessage();
+        WriteAll(result[1], m != nullptr ? m : "", m != nullptr ? std::strlen(m) : 0);
+        _exit(0);
+      }
+      close(result[1]);
+      std::string message;
+      char buffer[4096];
+      for (ssize_t k; worker > 0 && (k = read(result[0], buffer, sizeof buffer)) > 0;) message.append(buffer, k);
+      close(result[0]);
+      int status = 0;
+      if (worker > 0) waitpid(worker, &status, 0);
+      if (worker <= 0) message = "(refused; no process to ask the library why)";
+      else if (!WIFEXITED(status)) message = "the library crashed on it (signal " + std::to_string(WTERMSIG(status)) + ")";
+      else if (message.empty()) message = "(refused without a message)";
+      if (!WriteText(out, message)) return;
+    }
+  }
+
+  pid_t child_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Compilation failures
+
+// The text after `key` up to `end` in a message, "" when it is not there.
+std::string Between(const std::string& message, const std::string& key, const std::string& end) {
+  std::size_t k = message.find(key);
+  if (k == std::string::npos) return "";
+  k += key.size();
+  std::size_t e = message.find(end, k);
+  return e == std::string::npos ? "" : message.substr(k, e - k);
+}
+
+// The class a message of Compile names as the one being compiled: "...
+// (while compiling p/Foo)", or a compiler error "... in p\Foo.java (line
+// 12)".
+std::string CompiledClassOf(const std::string& message) {
+  std::string name = Between(message, "(while compiling ", ")");
+  if (name.empty()) {
+    name = Between(message, " in ", ".java (line ");
+    std::replace(name.begin(), name.end(), '\\', '/');
+  }
+  return name;
+}
+
+// ---------------------------------------------------------------------------
+// Object files
+
+struct FileStamp {
+  bool exists = false;
+  struct stat st {};
+};
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp s;
+  s.exists = stat(path.c_str(), &s.st) == 0;
+  return s;
+}
+
+bool Changed(const FileStamp& before, const FileStamp& after) {
+  if (!after.exists) return false;
+  if (!before.exists) return true;
+  return before.st.st_ino != after.st.st_ino || before.st.st_size != after.st.st_size ||
+         before.st.st_mtim.tv_sec != after.st.st_mtim.tv_sec || before.st.st_mtim.tv_nsec != after.st.st_mtim.tv_nsec;
+}
+
+// The Linux paths of the object files the library lists.
+std::vector<std::string> ObjectFiles(const Library& lib) {
+  std::vector<std::string> paths;
+  const char* list = lib.enumerateOBJs("\n");
+  std::string text = list != nullptr ? list : "";
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) paths.push_back(win32::LinuxPathOf(text.substr(start, end - start).c_str()));
+    start = end + 1;
+  }
+  return paths;
+}
+
+// The JDK's module folders, java.base first.
+std::vector<std::string> JdkModules() {
+  std::vector<std::string> modules;
+  std::error_code ec;
+  for (const auto& d : std::filesystem::directory_iterator(NATC_JDK_DIR, ec))
+    if (d.is_directory(ec)) modules.push_back(d.path().string());
+  std::sort(modules.begin(), modules.end(), [](const std::string& a, const std::string& b) {
+    bool baseA = a.ends_with("/java.base"), baseB = b.ends_with("/java.base");
+    return baseA != baseB ? baseA : a < b;
+  });
+  return modules;
 }
 
 }  // namespace
@@ -84,7 +290,6 @@ int main(int argc, char** argv) {
   std::string outDir = ".";
   std::vector<std::string> classPath;
   std::vector<std::string> files;
-  bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -119,17 +324,32 @@ int main(int argc, char** argv) {
   host::ClassPath path;
   for (const std::string& entry : classPath)
     if (!path.Add(entry)) {
-      std::fprintf(stderr, "natc: class path entry %s is no directory or jar\n", entry.c_str());
+      std::fprintf(stderr, "natc: class path entry %s is no directory or readable jar\n", entry.c_str());
       return 2;
     }
-  if (NATC_JDK_CLASSES[0] != '\0' && !path.Add(NATC_JDK_CLASSES))
-    std::fprintf(stderr, "natc: warning: the JDK's classes are missing (%s)\n", NATC_JDK_CLASSES);
-  std::vector<std::vector<std::uint8_t>> classes;
-  for (const std::string& f : files)
-    if (!host::CollectClassFiles(f, classes)) {
-      std::fprintf(stderr, "natc: %s is no class file, directory or jar\n", f.c_str());
+  std::vector<std::string> modules = JdkModules();
+  if (modules.empty() && NATC_JDK_DIR[0] != '\0')
+    std::fprintf(stderr, "natc: warning: the JDK's classes are missing (%s)\n", NATC_JDK_DIR);
+  for (const std::string& m : modules) path.Add(m);
+
+  // What to hand over: every class file of FILES.
+  std::vector<host::ClassSource> sources;
+  std::vector<std::string> problems;
+  for (const std::string& f : files) {
+    if (host::KindOf(f) == host::PathKind::kNone) {
+      std::fprintf(stderr, "natc: %s is no class file, directory or jar\n%s", f.c_str(), kUsage);
       return 2;
     }
+    host::ListClassSources(f, sources, problems);
+  }
+  for (const std::string& p : problems) std::fprintf(stderr, "natc: %s\n", p.c_str());
+  if (sources.empty()) {
+    if (!problems.empty()) return 1;
+    std::string list;
+    for (const std::string& f : files) list += (list.empty() ? "" : ", ") + f;
+    std::fprintf(stderr, "natc: there is no class file in %s\n%s", list.c_str(), kUsage);
+    return 2;
+  }
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
 
@@ -152,19 +372,70 @@ int main(int argc, char** argv) {
   if (verbose) host::SetTrace([](const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); });
 
   int stackTop = 0;
-  std::string out = HostForm(outDir);
+  std::string out = win32::WindowsPathOf(std::filesystem::absolute(outDir, ec).lexically_normal().string());
+  if (out.size() > 3 && out.back() == '\\') out.pop_back();
   if (!lib.initialize(NATCOMP_VERSION, &stackTop, out.c_str(), "natcomp")) {
     std::fprintf(stderr, "natc: the library refused interface version %d\n", NATCOMP_VERSION);
     return 1;
   }
+
+  // Hand every class over; a class the library refuses is reported with its
+  // file, its name and the library's reason, and the others still go.
+  Explainer explainer(lib);
   NatNotifier notifier{Notify};
-  for (const auto& bytes : classes) {
-    if (!lib.prepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())))
-      return Fail(lib, "PrepareToCompile");
+  std::size_t failed = problems.size();
+  bool firstRefusal = true;
+  std::map<std::string, const host::ClassSource*> sourceOf;  // by class name
+  for (const host::ClassSource& source : sources) {
+    host::ByteVector bytes;
+    std::string reason;
+    if (!host::ReadClassSource(source, bytes, reason)) {
+      std::fprintf(stderr, "natc: %s: %s\n", source.Where().c_str(), reason.c_str());
+      ++failed;
+      continue;
+    }
+    bool ok = lib.prepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    std::string name = NameOf(lib, bytes);
+    if (!ok) {
+      std::string message = firstRefusal ? MessageOf(lib) : explainer.Explain(bytes);
+      firstRefusal = false;
+      std::string cls = name.empty() ? "" : "class " + name + ": ";
+      std::fprintf(stderr, "natc: %s: %s%s\n", source.Where().c_str(), cls.c_str(), message.c_str());
+      ++failed;
+      continue;
+    }
+    auto [it, fresh] = sourceOf.emplace(name, &source);
+    if (!fresh) {
+      std::fprintf(stderr, "natc: %s: class %s is handed over already from %s\n", source.Where().c_str(),
+                   name.c_str(), it->second->Where().c_str());
+      ++failed;
+    }
   }
-  if (!lib.compile(&host::HostTable())) return Fail(lib, "Compile");
-  const char* list = lib.enumerateOBJs("\n");
-  if (list != nullptr && list[0] != '\0') std::printf("%s\n", list);
+  std::size_t total = sources.size() + problems.size();
+  if (failed > 0) {
+    std::fprintf(stderr, "natc: %zu of %zu class%s failed; nothing was compiled\n", failed, total,
+                 total == 1 ? "" : "es");
+    return 1;
+  }
+
+  // Compile, and list the object files this run wrote.
+  std::map<std::string, FileStamp> before;
+  for (const std::string& p : ObjectFiles(lib)) before[p] = StampOf(p);
+  if (!lib.compile(&host::HostTable())) {
+    std::string message = MessageOf(lib);
+    std::string cls = CompiledClassOf(message);
+    auto it = sourceOf.find(cls);
+    if (it != sourceOf.end())
+      std::fprintf(stderr, "natc: %s: class %s: %s\n", it->second->Where().c_str(), cls.c_str(), message.c_str());
+    else
+      std::fprintf(stderr, "natc: the compilation failed: %s\n", message.c_str());
+    std::string missing = Between(message + " ", "class not found: ", " ");
+    std::string problem = missing.empty() ? "" : describer.Problem(missing);
+    if (!problem.empty()) std::fprintf(stderr, "natc: %s cannot be described: %s\n", missing.c_str(), problem.c_str());
+    return 1;
+  }
+  for (const std::string& p : ObjectFiles(lib))
+    if (Changed(before[p], StampOf(p))) std::printf("%s\n", p.c_str());
   lib.finishCompilation();
   return 0;
 }

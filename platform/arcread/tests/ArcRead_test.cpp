@@ -77,13 +77,24 @@ TEST(ArcRead, ArchivesAreCachedByName) {
   for (char& c : win)
     if (c == '/') c = '\\';
   ZIP_Handle w = ZIP_Open(win.c_str(), nullptr);
-  ASSERT_NE(w, 0u);
-  EXPECT_EQ(Names(w), Names(a));
+  EXPECT_EQ(w, a);  // the cache goes by the Linux file
+  EXPECT_EQ(OpenArchiveFile(jar, nullptr), a);
   ZIP_Entry* dirEntry = ZIP_GetEntry(a, "pkg/");
   ASSERT_NE(dirEntry, nullptr);
   EXPECT_EQ(dirEntry->size, 0u);
   EXPECT_EQ(ZIP_GetEntry(a, "pkg"), nullptr);
   EXPECT_NE(ZIP_GetEntry(a, "pkg/Foo.class")->time, 0u);
+}
+
+TEST(ArcRead, CloseArchivesForgetsEveryHandle) {
+  const std::string& jar = testzips::SharedSampleJar();
+  ZIP_Handle a = ZIP_Open(jar.c_str(), nullptr);
+  ASSERT_NE(ZIP_GetNextEntry(a, 0), nullptr);
+  CloseArchives();
+  EXPECT_EQ(ZIP_GetNextEntry(a, 0), nullptr);
+  ZIP_Handle b = ZIP_Open(jar.c_str(), nullptr);
+  ASSERT_NE(b, 0u);
+  EXPECT_NE(ZIP_GetNextEntry(b, 0), nullptr);
 }
 
 TEST(ArcRead, BadHandlesAndForeignEntries) {

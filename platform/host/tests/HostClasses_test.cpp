@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -96,6 +97,48 @@ TEST(HostClassPath, MissingAndOddNames) {
   EXPECT_EQ(d.Get(0), nullptr);
   EXPECT_EQ(d.NameOf(12345), "");
   EXPECT_FALSE(host::ReadClassFile({0xCA, 0xFE}).has_value());
+}
+
+// A class file: the class, its superclass and one method m()V.
+std::vector<std::uint8_t> ClassBytes(const std::string& name, const std::string& super) {
+  std::vector<std::uint8_t> b = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, 0, 48, 0, 7};
+  auto u2 = [&](unsigned v) { b.push_back(static_cast<std::uint8_t>(v >> 8)); b.push_back(static_cast<std::uint8_t>(v)); };
+  auto utf8 = [&](const std::string& s) { b.push_back(1); u2(static_cast<unsigned>(s.size())); b.insert(b.end(), s.begin(), s.end()); };
+  utf8(name); b.push_back(7); u2(1); utf8(super); b.push_back(7); u2(3); utf8("m"); utf8("()V");
+  u2(0x21); u2(2); u2(4); u2(0); u2(0);
+  u2(1); u2(1); u2(5); u2(6); u2(0);
+  u2(0);
+  return b;
+}
+
+// A class path may hold anything, a cycle of superclasses too: describing
+// such a class ends (before, looking up an inherited method went round the
+// cycle for ever), and a damaged class file is named with the reason.
+TEST(HostClassPath, CyclesAndDamagedFilesOnTheClassPath) {
+  std::string dir = std::filesystem::temp_directory_path().string() + "/host_cycle_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/p");
+  auto write = [&](const std::string& file, std::vector<std::uint8_t> bytes) {
+    std::ofstream(dir + "/" + file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                             static_cast<std::streamsize>(bytes.size()));
+  };
+  write("p/A.class", ClassBytes("p/A", "p/B"));
+  write("p/B.class", ClassBytes("p/B", "p/A"));
+  std::vector<std::uint8_t> cut = ClassBytes("p/C", "java/lang/Object");
+  cut.resize(30);
+  write("p/C.class", cut);
+  write("p/D.class", ClassBytes("p/Other", "java/lang/Object"));
+  host::ClassPath path;
+  ASSERT_TRUE(path.Add(dir));
+  host::Describer d(std::move(path));
+  const host::Described* a = d.Get(d.Find("p/A"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(d.Problem("p/A"), "");
+  EXPECT_EQ(d.Find("p/C"), 0u);
+  EXPECT_EQ(d.Problem("p/C"), dir + "/p/C.class: truncated class file");
+  EXPECT_EQ(d.Find("p/D"), 0u);
+  EXPECT_EQ(d.Problem("p/D"), dir + "/p/D.class: holds the class p/Other");
+  EXPECT_EQ(d.Problem("p/Nowhere"), "");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
