@@ -1,0 +1,125 @@
+// Assignability of descriptors against the JVM: a reflection probe run at
+// build time answers Class.isAssignableFrom for every pair of reference
+// types that the fixture classes declare; SigAssignable must agree, except
+// for arrays of different int-like primitives, which it takes as alike.
+#include <fstream>
+#include <sstream>
+
+#include "natcomp/frontend/ExtraPass.h"
+#include "natcomp/translate/tests/Translate_support.h"
+
+namespace {
+
+using namespace tr_test;
+
+// Adds to the pool every JDK class that the reader accepts among the
+// classes named and their ancestors and interfaces.
+void AddJdkClasses(cm_test::Pool& pool, std::vector<std::string> names) {
+  for (const auto& [name, cls] : pool.classes) {
+    (void)name;
+    names.push_back(Str(jbcFront::CpString(cls, cls->constantPool[cls->superClass].index2)));
+    for (std::uint16_t i : cls->interfaces) names.push_back(Str(jbcFront::CpString(cls, cls->constantPool[i].index2)));
+  }
+  while (!names.empty()) {
+    const std::string n = names.back();
+    names.pop_back();
+    if (pool.classes.count(n) != 0) continue;
+    const std::string path = JdkClasses() + "/" + n + ".class";
+    if (!fs::exists(path)) continue;
+    ClassInfo* cls = cm_test::ReadClassFile(path);
+    if (cls == nullptr) continue;  // constants of Java 7 and later
+    cm_test::AddClass(pool, cls);
+    if (cls->superClass != 0) names.push_back(Str(jbcFront::CpString(cls, cls->constantPool[cls->superClass].index2)));
+    for (std::uint16_t i : cls->interfaces) names.push_back(Str(jbcFront::CpString(cls, cls->constantPool[i].index2)));
+  }
+}
+
+// Whether the class of a module, its ancestors and interfaces were all
+// built from class files (none absent, none left a stub).
+bool Complete(pcK::struct_rec* t, std::set<pcK::struct_rec*>& seen) {
+  if (t == nullptr || !seen.insert(t).second) return true;
+  pcK::object_rec* m = pcK::mods[static_cast<std::size_t>(t->mno)];
+  if ((m->marks & 1) != 0 || (m->xtags & 0x40000000u) != 0) return false;
+  if (t->mode == pcK::ty_record)
+    for (pcK::usage_rec* u = t->use; u != nullptr; u = u->next)
+      if (!Complete(JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(u->obj->mno)]), seen)) return false;
+  return Complete(t->base, seen);
+}
+
+bool IntLike(char c) { return c == 'I' || c == 'C' || c == 'Z' || c == 'B' || c == 'S'; }
+
+// Arrays of equal depth of two different int-like primitives.
+bool IntLikeArrays(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == '[' && b[i] == '[') ++i;
+  return i > 0 && a.size() == i + 1 && b.size() == i + 1 && IntLike(a[i]) && IntLike(b[i]) && a[i] != b[i];
+}
+
+class Assignable : public TranslateTest {};
+
+TEST_F(Assignable, AgreesWithTheJvmOnTheDescriptorsOfTheFixtures) {
+  const std::string probe = Fixture("assign.txt");
+  ASSERT_TRUE(fs::exists(probe)) << probe;
+  ASSERT_TRUE(fs::is_directory(JdkClasses())) << JdkClasses();
+  // The pairs, and the classes they name.
+  struct Pair {
+    std::string from, to;
+    int jvm;
+  };
+  std::vector<Pair> pairs;
+  std::vector<std::string> named;
+  std::ifstream in(probe);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    Pair p;
+    ASSERT_TRUE(static_cast<bool>(fields >> p.from >> p.to >> p.jvm)) << line;
+    pairs.push_back(p);
+    const std::string element = p.from.substr(p.from.find_first_not_of('['));
+    if (element.size() > 2) named.push_back(element.substr(1, element.size() - 2));
+  }
+  cm_test::Pool pool;
+  cm_test::AddDir(pool, Fixture("ecj14g/classes"));
+  cm_test::AddDir(pool, Fixture("era14/classes"));
+  AddJdkClasses(pool, named);
+  cm_test::FreshStore(pool);
+  cm_test::HandOver(pool);
+  DataFlow::CurClass = cm_test::Load("assign/Types");
+
+  int checked = 0;
+  int incomplete = 0;
+  int divergent = 0;
+  std::set<std::string> unreadable;
+  for (const auto& [from, to, jvm] : pairs) {
+    SCOPED_TRACE(from + " -> " + to);
+    // The class hierarchy of the source's element class must be there.
+    const std::string element = from.substr(from.find_first_not_of('['));
+    if (element.size() > 1) {
+      pcK::struct_rec* t = DataFlow::SigType(nc::StrOf(element));
+      if (pcK::IsFakeObjectType(t)) t = JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(t->mno)]);
+      std::set<pcK::struct_rec*> seen;
+      if (!Complete(t, seen)) {
+        ++incomplete;
+        unreadable.insert(element);
+        continue;
+      }
+    }
+    const bool ours = DataFlow::SigAssignable(nc::StrOf(from), nc::StrOf(to));
+    if (IntLikeArrays(from, to)) {
+      EXPECT_TRUE(ours);
+      EXPECT_EQ(jvm, 0);
+      ++divergent;
+      continue;
+    }
+    EXPECT_EQ(ours, jvm == 1);
+    ++checked;
+  }
+  // Enough pairs to mean something: the fixtures' own hierarchy with its
+  // arrays, and the JDK classes the reader accepts.
+  EXPECT_GT(checked, 2000);
+  EXPECT_GT(divergent, 10);
+  std::string skipped;
+  for (const std::string& u : unreadable) skipped += u + " ";
+  EXPECT_LT(incomplete, checked / 4) << "classes the reader refuses: " << skipped;
+}
+
+}  // namespace
