@@ -22,6 +22,7 @@
 #include "natcomp/frontend/JFormOut.h"
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/frontend/tests/ClassModel_support.h"
+#include "natcomp/translate/ControlFlow.h"
 #include "natcomp/translate/DataFlow.h"
 
 namespace tr_test {
@@ -42,6 +43,7 @@ inline void SetUp() {
   cm_test::SetUpFrontEnd();
   JFormOut::SetLineEnd(nc::Chars("\n"));
   DataFlow::Init();
+  ControlFlow::Init();
 }
 
 // Each test starts and ends with no translation state.
@@ -50,6 +52,7 @@ protected:
   void SetUp() override { tr_test::SetUp(); }
   void TearDown() override {
     DataFlow::ClearTables();
+    ControlFlow::ClearTables();
   }
 };
 

@@ -1,0 +1,112 @@
+// Structure recovery over a method's operator list.
+//
+// ControlFlow rebuilds loops, if/else, try blocks and synchronized blocks
+// from the operator list that DataFlow made for one method.  This header
+// holds the mechanics that all of it shares:
+//  - the operator index of the method (operators by bytecode offset) and
+//    the resolution of jump targets to operators;
+//  - the chain of structures that begin at an operator (AttachStructure);
+//  - reachability marking and the test whether a region is entered from
+//    outside;
+//  - the final labelling pass that gives every remaining jump target a
+//    label node, and the text listing of a method's operators.
+//
+// A structure type tells the labelling what it needs through the queries
+// of DataFlow::StructureDesc (its kind, a loop's first body operator, the
+// end used for backward jumps), so new structure types need no change here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "natcomp/translate/DataFlow.h"
+#include "natcomp/util/BitSet.h"
+#include "natcomp/util/Objects.h"
+
+namespace ControlFlow {
+
+void Init();
+
+using DataFlow::ObjectDesc;
+using DataFlow::OperatorDesc;
+using DataFlow::StructureDesc;
+
+// A range of pcs: a protected range, a catch, a finally or a synchronized
+// region.  `end` is exclusive (-1 while not known); `exitLabel` is an
+// operator at `end` that jumps leaving the range are sent to; `className`
+// the caught class's descriptor of a catch; `next` the next catch of a try
+// statement or the next synchronized range.
+class PcRange : public nc::Managed {
+public:
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+  OperatorDesc* exitLabel = nullptr;
+  nc::String className;
+  PcRange* next = nullptr;
+};
+
+// --- State of the method being recovered --------------------------------------
+
+// The method's operators in list order (ascending pc).
+extern std::vector<OperatorDesc*> OperatorIndex;
+// The first pcs of finally code while try blocks are recovered; NIL
+// otherwise.  Reachability marking does not enter them.
+extern BitSet::BitSetDesc* FinallyStarts;
+
+// Forgets the state above (after a class).
+void ClearTables();
+
+// --- Operator index -----------------------------------------------------------
+
+// Fills OperatorIndex from the list starting at `first` (not NIL).
+void BuildOperatorIndex(OperatorDesc* first);
+// The first operator whose pc is the greatest at or below pc; internal
+// failure when pc lies below the first operator.
+OperatorDesc* FindOperator(std::int32_t pc);
+// Sets `target` of every jump and the target operators of every switch.
+void ResolveJumpTargets(OperatorDesc* first);
+
+// --- Structure chains ---------------------------------------------------------
+
+// Puts s into the chain of structures that begin at op, ordered by the pc
+// of their `next` operator, largest (outermost) first; a structure without
+// `next` runs to the end of the method and counts as largest.  Of two with
+// the same `next`, the one attached later is outside.
+void AttachStructure(OperatorDesc* op, StructureDesc* s);
+
+// --- Reachability -------------------------------------------------------------
+
+// Sets the reached flag on every operator reachable from op (not through
+// FinallyStarts).  Callers clear the flag again after use.
+void MarkReachable(OperatorDesc* op);
+// Whether a jump from outside [start, end] (from `first` up to `start` and
+// after `end`) lands inside it; inclStart/inclEnd make the bounds part of
+// the region.
+bool JumpsIntoRegion(OperatorDesc* first, OperatorDesc* start, OperatorDesc* end, bool inclStart, bool inclEnd);
+
+// --- Labels -------------------------------------------------------------------
+
+// Gives every jump target that remains after structure recovery a label,
+// and drops gotos to the next operator.
+void AssignLabels(OperatorDesc* first);
+// Labels the destination of a jump from fromPc to (target, targetPc), which
+// may move: past jsr calls to where they return, or to the structure that
+// begins at the target.
+void LabelTarget(ObjectDesc*& target, std::int32_t& targetPc, std::int32_t fromPc);
+
+// --- Listing ------------------------------------------------------------------
+
+// Appends the operators from `first` below the range's end: each as its
+// pc ("%5d"), two spaces per indent level, " <text> <current line>"; an
+// operator that begins structures is shown by the outermost one's Dump and
+// the walk goes on after it; dropped operators are not shown; the range's
+// exit label comes last.  `first` NIL starts at the operator at the
+// range's start; a structure starts with that structure.  A structure that
+// lists its body from the operator it is attached to (a do-while loop) is
+// not shown again inside itself: that operator shows the structures inside
+// it, or its own text.
+void PrintRange(Objects::StringBufferDesc* buffer, ObjectDesc* first, PcRange* range, std::int32_t indent);
+// PrintRange over a whole method from its first operator.
+nc::String MethodListing(OperatorDesc* first);
+
+}  // namespace ControlFlow
