@@ -318,7 +318,27 @@ TEST_F(Blocks, CuttingRulesOnHandBuiltCode) {
     EXPECT_TRUE(DataFlow::BlockOrderGE(*c.st, 7, 4));
     EXPECT_FALSE(DataFlow::BlockOrderGE(*c.st, 0, 5));
     EXPECT_TRUE(DataFlow::BlockOrderGE(*c.st, 6, 5));
+    // No block holds a pc before the code or after it.
+    EXPECT_THROW(DataFlow::FindBlock(*c.st, -1), nc::InternalFailure);
+    EXPECT_THROW(DataFlow::FindBlock(*c.st, 8), nc::InternalFailure);
+    EXPECT_THROW(DataFlow::BlockOrderGE(*c.st, -5, 100), nc::InternalFailure);
   }
+}
+
+TEST_F(Blocks, CodeLengthsAboveSixteenBitsStayWhole) {
+  // 70000 bytes: a goto over 69995 nops to the return.
+  Code code(70000, 0x00);
+  code[0] = 0xc8;  // goto_w +69999
+  code[1] = 0x00;
+  code[2] = 0x01;
+  code[3] = 0x11;
+  code[4] = 0x6f;
+  code.back() = 0xb1;
+  Cut c = CutCode(code);
+  EXPECT_EQ(c.starts, (V{0, 5, 69999}));
+  EXPECT_EQ(c.st->blocks.back()->last, 69999);
+  EXPECT_FALSE(c.st->blocks[1]->reached);
+  EXPECT_EQ(DataFlow::FindBlock(*c.st, 69999)->start, 69999);
 }
 
 TEST_F(Blocks, UnreachedCodeIsOverwrittenOnlyWithoutExceptionTable) {
