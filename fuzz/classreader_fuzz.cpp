@@ -1,9 +1,9 @@
 // Fuzz target: arbitrary bytes handed to the class-file reader, as a host
 // would hand over a class file.  Each input is read whole without and with
-// the dump, and as a header only.  Every read must end (TRUE, FALSE, or the
-// internal failure that an index beyond the constant pool is), with no read
-// outside the bytes, no huge allocation and no partial record left on the
-// class list.
+// the dump, and as a header only.  Every read must end (TRUE, FALSE, or an
+// internal failure), with no read outside the bytes, no huge allocation, no
+// partial record left on the class list, and a reason for every FALSE.  The
+// records read are freed after each input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,17 +35,18 @@ void ReadOnce(const jcp_test::Bytes& bytes, int mode) {
   ClassInfo* before = classList;
   jcp_test::Channel ch(bytes);
   bool ok = false;
+  bool failure = false;
   try {
     ok = mode == 2 ? ReadClassHeader(&ch.sym) : ReadClass(&ch.sym, mode == 1);
   } catch (const nc::InternalFailure&) {
-    ok = false;
+    failure = true;
   }
   if (ch.sym.pos > static_cast<std::int32_t>(bytes.size())) std::abort();
   if (ok) {
     if (classList == nullptr || classList->next != before) std::abort();
     classList = classList->next;
-  } else if (classList != before) {
-    std::abort();  // a failed read left a record behind
+  } else if (classList != before || (!failure && refusal == nullptr)) {
+    std::abort();  // a failed read left a record behind, or gave no reason
   }
 }
 
@@ -56,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   jcp_test::Bytes bytes(data, data + size);
   for (int mode = 0; mode < 3; ++mode) ReadOnce(bytes, mode);
+  JavaClassParser::FreeClasses();
   return 0;
 }

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Runs every fuzz target found in the build for a bounded time.
-set -euo pipefail
+# Runs every fuzz target of the build for a set time each (FUZZ_SECONDS,
+# default 60).  A crash does not end a target's time: the fuzzer is started
+# again for what is left, and every crash input stays in
+# BUILD/fuzz-work/<target>/artifacts.  At the end a table gives each
+# target's executions and the crash files it wrote; the exit status is 1
+# when any target wrote one.
+set -uo pipefail
 BUILD=${1:-build}
+SECONDS_EACH=${FUZZ_SECONDS:-60}
 
 # libFuzzer with C++20's source_location needs clang 15 or later.
 if ! command -v clang++-16 >/dev/null 2>&1; then
@@ -9,11 +15,49 @@ if ! command -v clang++-16 >/dev/null 2>&1; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang-16 libclang-rt-16-dev
 fi
-found=0
-for f in "$BUILD"/fuzz/*; do
-  [ -x "$f" ] || continue
-  found=1
-  echo "== $f"
-  "$f" -max_total_time="${FUZZ_SECONDS:-60}"
+
+rows=()
+crashed=0
+for launcher in "$BUILD"/fuzz/*; do
+  [ -x "$launcher" ] || continue
+  target=$(basename "$launcher")
+  work="$BUILD/fuzz-work/$target"
+  mkdir -p "$work/artifacts"
+  log="$work/last-run.log"
+  : >"$log"
+  before=$(ls "$work/artifacts" | sort)
+  executions=0
+  deadline=$((SECONDS + SECONDS_EACH))
+  echo "== $target: $SECONDS_EACH s"
+  while [ $SECONDS -lt $deadline ]; do
+    left=$((deadline - SECONDS))
+    session="$work/session.log"
+    "$launcher" -max_total_time="$left" -print_final_stats=1 >"$session" 2>&1
+    status=$?
+    cat "$session" >>"$log"
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$session" | tail -1)
+    [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$session" | tail -1 | tr -d '#')
+    executions=$((executions + ${runs:-0}))
+    if [ $status -eq 0 ]; then break; fi
+    if ! grep -q "Test unit written to" "$session"; then
+      echo "$target: the fuzzer stopped (status $status) without a crash input:"
+      tail -20 "$session"
+      break
+    fi
+    grep -m1 -E "ERROR|SUMMARY" "$session"
+  done
+  new=$(comm -13 <(echo "$before") <(ls "$work/artifacts" | sort) | sed '/^$/d')
+  count=$(printf '%s' "$new" | grep -c . || true)
+  [ "$count" -eq 0 ] || crashed=1
+  rows+=("$(printf '%-20s %10s %12s %8s' "$target" "$SECONDS_EACH" "$executions" "$count")")
+  for f in $new; do rows+=("    $work/artifacts/$f"); done
 done
-[ $found -eq 1 ] || echo "no fuzz targets yet"
+
+if [ ${#rows[@]} -eq 0 ]; then
+  echo "no fuzz targets yet"
+  exit 0
+fi
+echo
+printf '%-20s %10s %12s %8s\n' "target" "seconds" "executions" "crashes"
+printf '%s\n' "${rows[@]}"
+exit $crashed

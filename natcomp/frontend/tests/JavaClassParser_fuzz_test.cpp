@@ -31,6 +31,9 @@ TEST(ReaderFuzzCorpus, EveryKeptInputEndsCleanly) {
       bool ok = false;
       try {
         ok = mode == 2 ? ReadClassHeader(&ch.sym) : ReadClass(&ch.sym, mode == 1);
+        if (!ok) {
+          ASSERT_NE(refusal, nullptr) << entry.path();  // every refusal has its reason
+        }
       } catch (const nc::InternalFailure&) {
         ok = false;
       }
