@@ -1,8 +1,12 @@
 # Helpers shared by every folder of the tree.
 #
-#   nc_library(NAME DEPS dep...)
-#     A static library made of every *.cpp directly in the calling folder.
-#     Does nothing when the folder has no sources yet.
+#   nc_library(NAME [SOURCES src...] [EXCLUDE src...] DEPS dep...)
+#     A static library made of every *.cpp directly in the calling folder
+#     (or of SOURCES; EXCLUDE leaves sources out), linking the libraries of
+#     the folders below it that it uses (DEPS).  A folder without sources
+#     yet gets an interface library that passes its DEPS on, so the chain of
+#     layers holds while folders fill.  Which folder may include which is
+#     stated in cmake/layers.txt and checked by a test.
 #
 #   nc_tests(NAME [DIR subdir] DEPS dep...)
 #     A GoogleTest program made of every *.cpp in the folder's tests/
@@ -10,18 +14,23 @@
 #     are none.
 
 function(nc_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  foreach(src IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+  endforeach()
   if(NOT srcs)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep})
-      target_link_libraries(${name} PUBLIC ${dep})
-    endif()
-  endforeach()
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 function(nc_tests name)

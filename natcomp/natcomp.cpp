@@ -69,6 +69,11 @@ const char *GetErrorMessage(void) {
   return Guarded<const char *>(nullptr, [] { return xcJIT::GetErrorMessage(); });
 }
 
-void FinishCompilation(void) { xcJIT::FinishCompilation(); }
+void FinishCompilation(void) {
+  Guarded<int>(0, [] {
+    xcJIT::FinishCompilation();
+    return 0;
+  });
+}
 
 }  // extern "C"

@@ -108,13 +108,8 @@ void SaveState() {
 }
 
 void RestoreState() {
-  // Only a ClosePeek without its OpenPeek gets here.  The deployment
-  // library does not link the compiler's failure helpers, so the failure
-  // is raised here in their form.
-  if (reader.saved == nullptr)
-    throw nc::InternalFailure("PeekExe", __LINE__, nc::kAssertDefault,
-                              "ASSERT(FALSE," + std::to_string(nc::kAssertDefault) + ") at line " +
-                                  std::to_string(__LINE__) + " of PeekExe");
+  // Only a ClosePeek without its OpenPeek gets here.
+  NC_ASSERT(reader.saved != nullptr);
   std::unique_ptr<SAVED_STATE> s = std::move(reader.saved);
   reader.file = s->file;
   reader.importBase = s->importBase;

@@ -10,10 +10,10 @@
 
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xiFiles.h"
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 
 namespace TDObjectsLoader {

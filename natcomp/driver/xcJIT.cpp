@@ -15,13 +15,13 @@
 #include "natcomp/env/xmFS.h"
 #include "natcomp/env/xmISOFM.h"
 #include "natcomp/frontend/ExtraPass.h"
-#include "natcomp/frontend/JFormOut.h"
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/frontend/jbcParser.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcStandIns.h"
+#include "natcomp/util/JFormOut.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 
 namespace xcJIT {

@@ -5,9 +5,9 @@
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xiFiles.h"
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 
 namespace xcMain {

@@ -8,9 +8,9 @@
 
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xiEnv.h"
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 
 namespace xcMake {

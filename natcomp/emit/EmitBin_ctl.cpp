@@ -6,10 +6,10 @@
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/EmitBin_internal.h"
+#include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
-#include "natcomp/x86/LinkProc.h"
 
 namespace EmitBin {
 

@@ -10,11 +10,11 @@
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/EmitBin.h"
+#include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/ObjNames.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
-#include "natcomp/x86/LinkProc.h"
 
 namespace EmitGAS {
 

@@ -7,8 +7,8 @@
 // naming scheme; objects of certain languages (the run-time routines among
 // them) keep their plain names, some with stdcall decoration.  The module
 // also builds the names of debug information, the class names of object
-// file import and export records, and the JNI descriptors of types and
-// method signatures.
+// file import and export records.  The JNI escaping and descriptors come
+// from JniNames, which the object store uses too.
 //
 // Names are built into caller-supplied character buffers; appending stops
 // at the buffer's end and a NUL follows when there is room.
@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Str.h"
@@ -33,14 +32,6 @@ nc::String QuoteModuleName(pcK::object_rec* obj);
 nc::String DottedModuleName(std::int32_t mno);
 // The buffer becomes the class name in escaped form.
 void ModuleSegmentName(std::int32_t mno, std::span<char> buffer);
-// Appends the JNI descriptor of a type or of a method signature.  Plain:
-// "(" parameters ")" result, with "/" in class names; escaped: the
-// parameters only, in the form used inside symbol names.
-void AppendJniSignature(pcK::struct_rec* type, bool escaped, std::span<char> buffer);
-// Appends a text in escaped form: "_" -> "_1", "/" and "." -> "_".
-void AppendJniEscaped(std::span<char> buffer, std::string_view text);
-// Appends the class name of a module, escaped or as it stands.
-void AppendClassName(std::int32_t mno, std::span<char> buffer, bool escaped);
 // Whether the text is a non-empty run of A-Z, a-z, 0-9, "_", "@" and "$".
 bool IsPlainIdent(std::span<const char> text);
 // Puts "_" in front and "@" with the stack-parameter bytes behind the name

@@ -1,7 +1,7 @@
 #include "natcomp/env/Dirs.h"
 
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/util/Fail.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 
 namespace Dirs {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "natcomp/frontend/JFormOut.h"
+#include "natcomp/util/JFormOut.h"
 #include "natcomp/util/Module.h"
 
 namespace xcStr {

@@ -6,6 +6,7 @@
 
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
+#include "natcomp/util/ScratchHeap.h"
 
 namespace xiEnv {
 
@@ -26,6 +27,9 @@ namespace {
 // values up to 15, each followed by its NUL.
 constexpr std::size_t kListNamePlaces = 64;
 constexpr std::size_t kListValuePlaces = 16;
+
+// The fault that reports an exhausted scratch heap.
+constexpr std::int32_t kScratchExhaustedFault = 950;
 
 // The character at i of a fixed array; past its end an internal failure
 // (the list texts are constants of the declaring modules and must end
@@ -252,6 +256,10 @@ void InitPositions();  // xiEnv_pos.cpp
 void Init() {
   NC_INIT_ONCE();
   shell = nc::New<ShellDesc>();
+  // An exhausted scratch heap is reported as fault 950 before its failure.
+  nc::scratchExhaustedReport = [] {
+    if (errors != nullptr) errors->FaultMsg(nullPos, kScratchExhaustedFault, nc::Args{});
+  };
   InitPositions();
   Clear();
   statusFlags = 0;

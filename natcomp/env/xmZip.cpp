@@ -5,8 +5,8 @@
 
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xmISOFM.h"
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/util/Fail.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 
 namespace xmZip {

@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
-#include "natcomp/frontend/JFormStr.h"
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/frontend/jvS.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/JFormStr.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/util/Sorts.h"
 

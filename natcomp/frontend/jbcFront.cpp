@@ -9,9 +9,9 @@
 
 #include "natcomp/env/xiFiles.h"
 #include "natcomp/frontend/ExtraPass.h"
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/frontend/jbcFront_internal.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/JStrings.h"
 
 namespace jbcFront {
 

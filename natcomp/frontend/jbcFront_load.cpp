@@ -5,10 +5,10 @@
 
 #include "natcomp/env/xiFiles.h"
 #include "natcomp/frontend/ExtraPass.h"
-#include "natcomp/frontend/JStrings.h"
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/frontend/jbcFront_internal.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 
 namespace jbcFront {

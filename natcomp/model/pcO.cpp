@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "natcomp/model/JniNames.h"
 #include "natcomp/model/pcStandIns.h"
 #include "natcomp/util/Module.h"
 
@@ -422,6 +423,7 @@ void Reset() {
 void Init() {
   NC_INIT_ONCE();
   pcK::Init();
+  JniNames::Init();
   xiEnv::Init();
   xiFiles::Init();
   systemTypes.fill(nullptr);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "natcomp/emit/ObjNames.h"
+#include "natcomp/model/JniNames.h"
 #include "natcomp/model/pcO.h"
 
 namespace pcO {
@@ -259,7 +259,7 @@ nc::String eobject_rec::ExtName(bool qualified, bool withSignature) {
       out += ")";
     } else {
       std::array<char, kExtNamePlaces> sig{};
-      ObjNames::AppendJniSignature(nc::Nil(obj->type), false, sig);
+      JniNames::AppendJniSignature(nc::Nil(obj->type), false, sig);
       std::string_view s = nc::TextOf(sig);
       if ((obj->xtags & xtag_same_name) == 0) {
         std::size_t close = s.find(')');

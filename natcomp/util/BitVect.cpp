@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -19,7 +18,7 @@ constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
 std::int64_t BlockBytes(std::int32_t words) { return 4 * static_cast<std::int64_t>(words) + 4; }
 
 // A vector of `words` words with undefined contents; exhaustion of the heap
-// ends the process.
+// is an internal failure.
 BitVect NewBlock(nc::ScratchHeap* heap, std::int32_t words) {
   void* mem = nc::Nil(heap)->Allocate(BlockBytes(words));
   if (mem == nullptr) nc::ScratchExhausted();
@@ -148,7 +147,6 @@ void BitVectResize(BitVect& v, std::int32_t n) {
 
 void Init() {
   NC_INIT_ONCE();
-  xiEnv::Init();
   defaultHeap = nc::New<nc::ScratchHeap>();
 }
 

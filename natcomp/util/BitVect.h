@@ -16,8 +16,8 @@
 //
 // Vectors of the default heap die when the heap is reset after the current
 // procedure; freeing them before is optional.  When a heap has no memory
-// left, making a vector reports fault 950 and ends the process with exit
-// code 9 (nc::ScratchExhausted).
+// left, making a vector reports fault 950 and raises an internal failure
+// (nc::ScratchExhausted).
 #pragma once
 
 #include <cstdint>

@@ -37,10 +37,13 @@ private:
 // Codes of the failures that are not assertions of a module.
 enum FailCode : int {
   kAssertDefault = 100,  // ASSERT without a code of its own
+  kAssertBackEnd = 15,   // the assertions of the back end's modules
+  kNoBranch = 2,         // a CASE without a branch for the value
   kNilReference = -1,
   kIndexRange = -2,
   kTypeGuard = -3,
   kAbstract = -4,
+  kScratchExhausted = -5,  // a scratch heap has no memory left
 };
 
 // The file part of a path as the compiler writes it in failure texts.

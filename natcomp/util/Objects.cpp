@@ -5,9 +5,9 @@
 #include <string>
 #include <typeinfo>
 
-#include "natcomp/frontend/JFormOut.h"
-#include "natcomp/frontend/JFormStr.h"
-#include "natcomp/frontend/JStrings.h"
+#include "natcomp/util/JFormOut.h"
+#include "natcomp/util/JFormStr.h"
+#include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/util/ObjToStrs.h"
 

@@ -1,9 +1,7 @@
 #include "natcomp/util/ScratchHeap.h"
 
-#include <cstdlib>
 #include <new>
 
-#include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 
 // Under AddressSanitizer, memory of a chunk that is not handed out is
@@ -118,13 +116,15 @@ void ScratchHeap::Reset() {
   held_ = static_cast<std::int64_t>(chunks_.size()) * kChunkWords * kWordBytes;
 }
 
+void (*scratchExhaustedReport)() = nullptr;
+
 void ScratchExhausted() {
-  // The process ends in any case, even when the reporter itself fails.
+  // The failure is raised in any case, even when the report itself fails.
   try {
-    if (xiEnv::errors != nullptr) xiEnv::errors->FaultMsg(xiEnv::nullPos, 950, Args{});
+    if (scratchExhaustedReport != nullptr) scratchExhaustedReport();
   } catch (...) {
   }
-  std::exit(9);
+  GuardFailed("scratch heap exhausted", kScratchExhausted, std::source_location::current());
 }
 
 }  // namespace nc

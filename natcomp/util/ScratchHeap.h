@@ -21,7 +21,9 @@
 //     has none, or the heap would pass the limit it was made with.
 //
 // What to do when a heap answers nullptr is the caller's business; the
-// modules of the compiler report it with ScratchExhausted().
+// modules of the compiler report it with ScratchExhausted(), which ends the
+// current compilation with an internal failure: the library never ends its
+// host.
 //
 // Built with AddressSanitizer, the heap poisons the memory it does not hand
 // out, so a block used after its release or after the reset is reported.
@@ -80,9 +82,15 @@ private:
   std::array<std::vector<std::uint32_t*>, kSmallWords> freeLists_;  // by size in words
 };
 
-// Reports that a scratch heap is exhausted (fault 950 at the null position,
-// no arguments, through the error reporter when there is one) and ends the
-// process with exit code 9; exit handlers run first.
+// Reports that a scratch heap is exhausted through scratchExhaustedReport
+// (when one is installed) and then throws the internal failure
+// "scratch heap exhausted" (code kScratchExhausted), which the exported
+// functions answer as FALSE.
 [[noreturn]] void ScratchExhausted();
+
+// The report of an exhausted scratch heap.  The error module installs one
+// at initialisation that reports fault 950 at the null position; none by
+// default.  A report that fails itself does not stop the failure.
+extern void (*scratchExhaustedReport)();
 
 }  // namespace nc

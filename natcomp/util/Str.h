@@ -71,4 +71,28 @@ inline std::span<const char> Chars(const char* text) {
   return {text, std::strlen(text) + 1};
 }
 
+// Text built in a fixed character buffer: appending stops at the buffer's
+// end, and a NUL follows the text when there is room.
+inline void BufTerminate(std::span<char> b, std::size_t n) {
+  if (n < b.size()) b[n] = '\0';
+}
+inline void BufClear(std::span<char> b) { BufTerminate(b, 0); }
+inline void BufAppend(std::span<char> b, std::string_view text) {
+  std::size_t n = TextOf(b).size();
+  std::size_t k = text.size() < b.size() - n ? text.size() : b.size() - n;
+  if (k != 0) std::memcpy(b.data() + n, text.data(), k);  // an empty view may have no data
+  BufTerminate(b, n + k);
+}
+inline void BufAppendChar(std::span<char> b, char c) { BufAppend(b, std::string_view(&c, 1)); }
+inline void BufAppendInt(std::span<char> b, std::int32_t v) { BufAppend(b, std::to_string(v)); }
+// Puts the text in front, dropping what no longer fits at the end.
+inline void BufPrepend(std::span<char> b, std::string_view text) {
+  std::size_t n = TextOf(b).size();
+  std::size_t k = text.size() < b.size() ? text.size() : b.size();
+  std::size_t keep = n < b.size() - k ? n : b.size() - k;
+  std::memmove(b.data() + k, b.data(), keep);
+  if (k != 0) std::memcpy(b.data(), text.data(), k);
+  BufTerminate(b, k + keep);
+}
+
 }  // namespace nc

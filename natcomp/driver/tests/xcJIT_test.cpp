@@ -6,9 +6,9 @@
 #include "natcomp/driver/tests/xcJIT_support.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/env/xcStr.h"
-#include "natcomp/frontend/JFormStr.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/jbcParser.h"
+#include "natcomp/util/JFormStr.h"
 #include "natcomp/util/Objects.h"
 
 namespace xcjit_test {

@@ -14,6 +14,7 @@
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
+#include "natcomp/model/JniNames.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ std::string DebugName(pcK::object_rec* o) {
 
 std::string Descriptor(pcK::struct_rec* t, bool escaped) {
   std::array<char, 1024> b{};
-  ObjNames::AppendJniSignature(t, escaped, b);
+  JniNames::AppendJniSignature(t, escaped, b);
   return b.data();
 }
 
@@ -202,8 +203,8 @@ TEST_F(ObjNamesTest, DebugAndClassNames) {
   ObjNames::ModuleSegmentName(shape.mno, seg);
   EXPECT_STREQ(seg.data(), "org_demo_Shape_12D");
   std::array<char, 8> small{};
-  EXPECT_THROW(ObjNames::AppendClassName(0x7FFFFFFF, small, false), nc::InternalFailure);
-  ObjNames::AppendClassName(shape.mno, small, false);  // cut at the buffer's end
+  EXPECT_THROW(JniNames::AppendClassName(0x7FFFFFFF, small, false), nc::InternalFailure);
+  JniNames::AppendClassName(shape.mno, small, false);  // cut at the buffer's end
   EXPECT_EQ(std::string(small.data(), 8), "org/demo");
 
   EXPECT_TRUE(ObjNames::IsPlainIdent(nc::Chars("a_b@c$9")));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "natcomp/env/xmConfig.h"
+#include "natcomp/util/BitVect.h"
 #include "natcomp/util/Fail.h"
 
 namespace {
@@ -399,6 +400,22 @@ TEST_F(EnvTest, ReportingPassesKindPositionAndArguments) {
   e.ResetErrors();
   EXPECT_EQ(e.errCount + e.warnCount + e.otherCount + e.verboseCount, 0);
   EXPECT_FALSE(e.flag);
+}
+
+// The environment reports an exhausted scratch heap as fault 950 at the
+// null position, and the failure ends the work, not the process.
+TEST_F(EnvTest, ExhaustedScratchHeapIsFault950AndAnInternalFailure) {
+  RecordingErrors e;
+  xiEnv::ErrorsDesc* saved = xiEnv::errors;
+  xiEnv::errors = &e;
+  nc::ScratchHeap tiny(64);
+  EXPECT_THROW(BitVect::BitVectNewIn(&tiny, 10, false), nc::InternalFailure);
+  xiEnv::errors = saved;
+  ASSERT_EQ(e.seen.size(), 1u);
+  EXPECT_EQ(e.seen[0].kind, 'f');
+  EXPECT_EQ(e.seen[0].text, "#950");
+  EXPECT_TRUE(e.seen[0].pos.PosEQ(xiEnv::nullPos));
+  EXPECT_EQ(e.seen[0].argWords, 0u);
 }
 
 TEST_F(EnvTest, AbstractOperationsStop) {

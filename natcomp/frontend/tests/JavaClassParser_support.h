@@ -14,8 +14,8 @@
 
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xiFiles.h"
-#include "natcomp/frontend/JFormOut.h"
 #include "natcomp/frontend/JavaClassParser.h"
+#include "natcomp/util/JFormOut.h"
 
 namespace jcp_test {
 

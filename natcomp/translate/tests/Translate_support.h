@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/frontend/JFormOut.h"
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/frontend/tests/ClassModel_support.h"
 #include "natcomp/translate/ControlFlow.h"
 #include "natcomp/translate/DataFlow.h"
+#include "natcomp/util/JFormOut.h"
 
 namespace tr_test {
 

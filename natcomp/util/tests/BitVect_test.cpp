@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 
 namespace {
@@ -251,35 +251,28 @@ TEST_F(BitVectTest, RandomOperationsMatchVectorOfBool) {
   }
 }
 
-// The reporter that the exhaustion test installs: it prints what it is told.
-class PrintingErrors : public xiEnv::ErrorsDesc {
-public:
-  void GetText(std::int32_t number, std::span<char> text) override {
-    std::snprintf(text.data(), text.size(), "message %d", number);
-  }
-  void Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text, const nc::Args&) override {
-    std::fprintf(stderr, "[%c %s at %d]\n", kind, text.data(), pos.line);
-    ++errCount;
-  }
-};
-
-TEST_F(BitVectTest, ExhaustedHeapReportsFault950AndExitsWith9) {
-  auto exhaust = [] {
-    PrintingErrors sink;
-    xiEnv::errors = &sink;
-    nc::ScratchHeap tiny(64);  // no room for even one chunk
+// An exhausted heap runs the installed report, then ends the work with an
+// internal failure: the process goes on.
+TEST_F(BitVectTest, ExhaustedHeapReportsAndRaisesAnInternalFailure) {
+  static int reports = 0;
+  reports = 0;
+  void (*saved)() = nc::scratchExhaustedReport;
+  nc::scratchExhaustedReport = [] { ++reports; };
+  nc::ScratchHeap tiny(64);  // no room for even one chunk
+  try {
     BitVectNewIn(&tiny, 10, false);
-    std::fprintf(stderr, "returned\n");
-  };
-  EXPECT_EXIT(exhaust(), ::testing::ExitedWithCode(9), "\\[f message 950 at 2147483647\\]");
-  // Without a reporter the process ends all the same.
-  EXPECT_EXIT(
-      {
-        xiEnv::errors = nullptr;
-        nc::ScratchHeap tiny(64);
-        BitVectNewIn(&tiny, 1, true);
-      },
-      ::testing::ExitedWithCode(9), "");
+    ADD_FAILURE() << "no failure";
+  } catch (const nc::InternalFailure& f) {
+    EXPECT_EQ(f.code(), nc::kScratchExhausted);
+    EXPECT_NE(std::string(f.what()).find("scratch heap exhausted"), std::string::npos) << f.what();
+  }
+  EXPECT_EQ(reports, 1);
+  // Without a report, and with one that fails itself, the failure is the same.
+  nc::scratchExhaustedReport = nullptr;
+  EXPECT_THROW(BitVectNewIn(&tiny, 1, true), nc::InternalFailure);
+  nc::scratchExhaustedReport = [] { throw 1; };
+  EXPECT_THROW(BitVectNewIn(&tiny, 1, true), nc::InternalFailure);
+  nc::scratchExhaustedReport = saved;
 }
 
 }  // namespace

@@ -19,10 +19,10 @@
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/emit/EmitBin.h"
+#include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
 #include "natcomp/model/pcNum.h"
-#include "natcomp/x86/LinkProc.h"
 
 namespace x86_test {
 

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "natcomp/frontend/JFormOut.h"
+#include "natcomp/util/JFormOut.h"
 
 namespace JFormStr {
 

@@ -1,4 +1,4 @@
-#include "natcomp/frontend/JFormStr.h"
+#include "natcomp/util/JFormStr.h"
 
 #include "natcomp/util/Module.h"
 

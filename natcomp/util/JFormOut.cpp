@@ -1,4 +1,4 @@
-#include "natcomp/frontend/JFormOut.h"
+#include "natcomp/util/JFormOut.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "natcomp/x86/LinkProc.h"
+#include "natcomp/emit/LinkProc.h"
 
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/util/Fail.h"

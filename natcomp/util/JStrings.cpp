@@ -1,4 +1,4 @@
-#include "natcomp/frontend/JStrings.h"
+#include "natcomp/util/JStrings.h"
 
 #include "natcomp/util/Module.h"
 

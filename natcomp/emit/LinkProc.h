@@ -5,7 +5,9 @@
 // an address in the procedure, writes the node-ending jumps and joins the
 // node segments.  The binary encoder sizes and patches its trap jumps from
 // the node addresses here; the text emitter keeps its case-table labels in
-// them; both hang class contexts on the node that holds the call.
+// them; both hang class contexts on the node that holds the call.  The
+// records live with the emitters that read them; the layout itself, in the
+// x86 back end above, fills them.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "natcomp/frontend/JFormOut.h"
+#include "natcomp/util/JFormOut.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/frontend/JFormStr.h"
+#include "natcomp/util/JFormStr.h"
 #include "natcomp/util/Objects.h"
 
 namespace {
