@@ -86,10 +86,11 @@ OpenArray<T> NewOpenArray(std::size_t n) {
   return std::make_shared<std::vector<T>>(n);
 }
 
-// Records of later stages that these records point at.
+// Records of the local-variable analysis that these records point at.
 class RangeDesc;      // value range of a local variable
 class AssignUseDesc;  // a store of the def-use webs
 class LoadUseDesc;    // a load of the def-use webs
+class BasicBlockDesc;
 
 class OperatorDesc;
 class CondJumpDesc;
@@ -379,6 +380,9 @@ public:
   nc::String ToString() override;
   // TRUE the first time (the lowering emits the assignment), then FALSE.
   bool TakeFirstLowering();
+  // The assignment was made by a statement of its own (a spill of the
+  // operand stack): every use, in text and in lowering, reads the temporary.
+  void MarkAssigned();
 };
 
 class ArrElemValDesc : public Record<ArrElemValDesc, ValueDesc> {
@@ -833,6 +837,72 @@ public:
   AssignUseDesc* reachingDef = nullptr;
   LoadUseDesc* firstLoad = nullptr;
   LoadUseDesc* lastLoad = nullptr;
+  std::uint32_t walk = 0;                // the def-use walk that last visited the block
+};
+
+// ---------------------------------------------------------------------------
+// Local variables: value ranges and def-use webs
+
+// What is known of the values stored into a local variable.  An int-like
+// variable keeps every stored value within [lo, hi] while `narrowable`;
+// FALSE makes it a plain int.
+class RangeDesc : public nc::Managed {
+public:
+  bool narrowable = false;
+  std::int32_t lo = 0;
+  std::int32_t hi = 0;
+};
+
+class VarListDesc : public nc::Managed {
+public:
+  VarDesc* var = nullptr;
+  VarListDesc* next = nullptr;
+};
+
+class SigListDesc : public nc::Managed {
+public:
+  nc::String sig;
+  SigListDesc* next = nullptr;
+};
+
+// A range shared by variables that values were copied between (int-like),
+// or, for a reference variable (OVRangeDesc), the variables whose values
+// were copied into it.
+class VRangeDesc : public RangeDesc {
+public:
+  VarListDesc* members = nullptr;
+};
+
+// A reference variable: the signatures of the values assigned to it and
+// the most specific type its uses require; `narrowable` FALSE when the
+// requirements conflict.
+class OVRangeDesc : public VRangeDesc {
+public:
+  SigListDesc* assigned = nullptr;
+  nc::String required;
+};
+
+// One store into the slot being analysed (pc -1: a parameter's value at
+// the method's entry).  The stores of a web are chained through
+// `nextMember` from their leader; `var` is the web's variable, kept on
+// the store that is not in a merged web or on the leader.
+class AssignUseDesc : public nc::Managed {
+public:
+  std::int32_t pc = 0;
+  VarDesc* var = nullptr;
+  BasicBlockDesc* block = nullptr;
+  AssignUseDesc* leader = nullptr;
+  AssignUseDesc* nextMember = nullptr;
+  AssignUseDesc* nextOfSlot = nullptr;
+};
+
+// One load of the slot; `reaching` a store that reaches it.
+class LoadUseDesc : public nc::Managed {
+public:
+  std::int32_t pc = 0;
+  AssignUseDesc* reaching = nullptr;
+  LoadUseDesc* nextInBlock = nullptr;
+  LoadUseDesc* nextOfSlot = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -871,7 +941,18 @@ public:
   bool hasSwitchOrHandlers = false;   // a switch or an exception table (loops set it too)
   OpenArray<ExcepValDesc*> handlerValues;  // per prepared exception entry; NIL without a table
   Vectors::StackDesc* tempStack = nullptr; // last stack temporary per depth
-  std::vector<VarDesc*> vars;         // table of locals: one record of each slot's ring
+  TempVarDesc* lastTemp = nullptr;    // the newest numbered temporary (chained by nextTemp)
+
+  // Locals (ReadLocalVarTable): one entry per slot (max_locals), the
+  // slot's current record of its ring, NIL when the slot has none yet.
+  std::vector<VarDesc*> vars;
+  std::int32_t paramSlots = 0;        // slots of `this` and the parameters
+  // The def-use webs (FindLocalUses): per slot the next store and the next
+  // load still ahead of the interpreter.  Empty when the webs were not
+  // computed (no locals, or names from the LocalVariableTable).
+  std::vector<AssignUseDesc*> assignHeads;
+  std::vector<LoadUseDesc*> loadHeads;
+  bool lookingAhead = false;          // an increment interprets the next instruction
 
   // Blocks (MakeBlocks).
   std::vector<BasicBlockDesc*> blocks;      // in code order
@@ -881,6 +962,9 @@ public:
 
   // The code length as a pc bound (the Code record's 32-bit length).
   std::int32_t CodeLength() const;
+  std::int32_t MaxLocals() const;
+  std::int32_t MaxStack() const;
+  bool HasWebs() const { return !assignHeads.empty(); }
   // The code byte at pc; internal failure outside the code.
   std::uint8_t CodeAt(std::int32_t pc) const;
 };
@@ -967,7 +1051,9 @@ AttributeInfo* FindLocalVarTable(ClassInfo* cls, std::int32_t methodIndex);
 // Shared strings made by Init.
 extern nc::String ThrowableSig;  // "Ljava/lang/Throwable;"
 extern nc::String ObjectSig;     // "Ljava/lang/Object;"
-extern nc::String ObjectSig2;    // a second string of the same text
+// A second string of the same text: the signature of variables whose type
+// stayed unknown, recognised by identity.
+extern nc::String ObjectSig2;
 
 // ---------------------------------------------------------------------------
 // Operand stack, constant and statement-list primitives
@@ -1029,5 +1115,76 @@ bool FreeOfLReturn(const MethodState& st, std::int32_t from, std::int32_t to);
 // The length of the instruction at offset a, switches measured by their
 // full 32-bit operands; the instruction must lie inside the code.
 std::int32_t InstrLength(const MethodState& st, std::int32_t a);
+
+// ---------------------------------------------------------------------------
+// Method translation
+
+// Translates the bytecode of method `methodIndex` of the class into its
+// statement list and answers the first statement (NIL for an empty list).
+// Prepares the exception table (MakeHandlers, which changes the Code record
+// in place), cuts the blocks, finds the def-use webs, interprets every
+// instruction in code order, pushes each handler's exception value and
+// names the variables.  The method's state stays the current one
+// (Current()) for structure recovery and lowering.  CurClass must be the
+// class's module.  Any internal failure is passed on, unless the option
+// "IgnoreErr" is on: then the statements made so far are answered.
+OperatorDesc* MakeDataFlow(ClassInfo* cls, std::int32_t methodIndex);
+
+// Interprets the instruction at st.pc and leaves st.pc after it.
+void InterpretInstruction(MethodState& st);
+
+// ---------------------------------------------------------------------------
+// Local variables
+
+// The method's variables before interpretation: vars, paramSlots,
+// debugNames, retSig, from the LocalVariableTable when "UseDbgInfo" is on
+// and the method has one, else `this` and the parameters.  Every slot the
+// descriptor or the table names must lie below max_locals.
+void ReadLocalVarTable(MethodState& st);
+// Makes vars[slot] the variable of the store or load at st.pc (the offset
+// after the instruction); sig is the stored value's or the load's
+// signature, NIL when unknown.
+void SelectVariable(MethodState& st, std::int32_t slot, const nc::String& sig);
+// The body of iload .. aload (type codes 10, 11, 6, 7, 3): pushes the
+// variable, or folds the statement just before (an increment or an
+// assignment of the same variable) into the pushed value.
+void LoadLocal(MethodState& st, std::int32_t slot, std::int32_t typeCode);
+// The def-use webs of every slot (assignHeads, loadHeads), built in one
+// scan of the code; the propagation walks use explicit work lists.
+void FindLocalUses(MethodState& st);
+// Settles the variables' signatures and names the unnamed ones.
+void NameVariables(MethodState& st);
+
+// The range of a parameter of signature sig: Z [0,1], B [-128,127],
+// C [0,65535], S [-32768,32767] narrowable; I not narrowable; NIL for the
+// others.
+RangeDesc* RangeOfSig(const nc::String& sig);
+// Notes the signature of a reference value stored into v.
+void AddAssignedSig(VarDesc* v, ValueDesc* value);
+// A use of `value` needs type `required` (NIL: none): notes the
+// requirement on the variables involved; a variable may be replaced by the
+// variable of the web that reaches its load.
+void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required);
+// The most specific common reference type of two signatures (a must be a
+// reference signature unless the texts are equal).
+nc::String CommonSuperSig(const nc::String& a, const nc::String& b);
+// The signatures of the variables settled from ranges, requirements and
+// copies; run by NameVariables.
+void SettleSignatures(MethodState& st);
+
+// ---------------------------------------------------------------------------
+// Operand stack at joins
+
+// Before each instruction: provides opStack where a jump ends, and where
+// saved stacks meet at st.pc rebuilds conditional expressions or makes the
+// values meet in a numbered temporary.
+void SaveStackAtJoin(MethodState& st);
+// Puts every value of opStack into a stack temporary (assignments inserted
+// in pc order) and leaves the temporaries on the stack.
+void SpillStack(MethodState& st);
+// The entries of a stack that are not fillers.
+std::int32_t ValueCount(ValStackDesc* stack);
+// A new numbered temporary of signature sig; it becomes st.lastTemp.
+TempVarDesc* NewTemp(MethodState& st, const nc::String& sig);
 
 }  // namespace DataFlow

@@ -29,7 +29,7 @@ void MakeHandlers(MethodState& st) {
     // Entries that share the handler become one range over all of them.
     for (std::size_t j = i + 1; j < table.size(); ++j) {
       if (removed[j] || table[j].handlerPc != h) continue;
-      NC_ASSERT(table[j].catchType == e.catchType);  // one handler, one catch class
+      if (table[j].catchType != e.catchType) Refuse("one handler with two catch classes");
       e.startPc = std::min(e.startPc, table[j].startPc);
       e.endPc = std::max(e.endPc, table[j].endPc);
       removed[j] = true;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
+#include <string_view>
+#include <vector>
 
 #include "natcomp/translate/DataFlow.h"
 
@@ -51,5 +54,76 @@ void CheckExceptionEntry(const MethodState& st, const ExcepInfo& e);
 
 // Descriptor strings made at initialisation.
 void InitDescriptors();
+
+// A refusal of the translation: an internal failure whose text names the
+// rule that refused ("<reason> at line N of <source>").
+[[noreturn]] void Refuse(const char* reason,
+                         const std::source_location& where = std::source_location::current());
+
+// ---------------------------------------------------------------------------
+// The interpreter's shared pieces
+
+// Pops the upper half of a long or double, which must be a filler.
+void PopFiller(MethodState& st);
+// Reads the operand at st.pc and moves st.pc past it.
+std::int32_t ReadU8(MethodState& st);
+std::int32_t ReadU16(MethodState& st);
+std::int32_t ReadU32(MethodState& st);
+// The opcode at st.pc (the next instruction); -1 at the end of the code.
+std::int32_t NextOpcode(const MethodState& st);
+// The byte at offset `at`; -1 outside the code.
+std::int32_t ByteAt(const MethodState& st, std::int64_t at);
+// A local index of the code: it and, for a long or double (type code 7
+// or 11), the slot above it must lie below max_locals.
+void CheckLocal(const MethodState& st, std::int32_t index, std::int32_t typeCode);
+// Appends a statement that begins at stmtStart; the next one begins at
+// st.pc.
+void AppendStatement(MethodState& st, OperatorDesc* o);
+// The statement list ends before o (a statement of the list): o and the
+// statements after it leave it.
+void CutListBefore(MethodState& st, OperatorDesc* o);
+// Whether the value's signature is "J" or "D".
+bool IsWideValue(ObjectDesc* value);
+// The parameter signatures of a method descriptor, in order.
+std::vector<std::string_view> ParamSigs(const nc::String& descriptor);
+// "L<name>;", or the name itself for an array class.
+nc::String ClassDescriptor(const nc::String& name);
+// Records the variable of the web of the slot's next store when that store
+// is the instruction just interpreted.
+void RecordWebVariable(MethodState& st, std::int32_t slot);
+// The range of a reference variable, made (narrowable) when it has none; a
+// range of another kind is an internal failure.
+OVRangeDesc* ObjectRange(VarDesc* v);
+// The variable a web's store belongs to (its leader's when merged).
+AssignUseDesc* WebOf(AssignUseDesc* store);
+// The first record of a slot without one (a ring of one).
+VarDesc* FirstRecord(MethodState& st, std::int32_t slot, const nc::String& sig);
+// Puts a new record into the slot's ring and makes it the slot's current one.
+void InsertRecord(MethodState& st, std::int32_t slot, VarDesc* v);
+// A duplicated value saved in a temporary (dup, dup_x1).
+ValueDesc* DupTemp(MethodState& st, ValueDesc* v);
+// The pop statement of a discarded value.
+void PopStatement(MethodState& st, ValueDesc* v);
+
+// Conditions (jumps on conditions and comparisons).
+void SimpleCond(MethodState& st, std::int32_t opcode, bool oneOperand);
+void CompareOp(MethodState& st, bool twoSlot);
+
+// Stores and increments.
+void StoreLocal(MethodState& st, std::int32_t index, std::int32_t typeCode);
+void IncLocal(MethodState& st, std::int32_t index, std::int32_t amount);
+void StoreArrayElem(MethodState& st, std::int32_t typeCode);
+void PutFieldOp(MethodState& st, std::int32_t index, bool isStatic);
+
+// Objects, arrays, fields and calls.
+void NewObjectOp(MethodState& st);
+void NewArray(MethodState& st, const nc::String& elementSig);
+void MultiNewArray(MethodState& st, const nc::String& arraySig, std::int32_t dims);
+void ArrayElem(MethodState& st, std::int32_t typeCode);
+void ArrayLength(MethodState& st);
+void CheckCast(MethodState& st, std::int32_t index);
+void InstanceOf(MethodState& st);
+void GetFieldVal(MethodState& st, std::int32_t index, bool isStatic);
+void InvokeOp(MethodState& st, std::int32_t index, bool isStatic, bool dispatched);
 
 }  // namespace DataFlow

@@ -62,6 +62,11 @@ bool DupTempAssignValDesc::TakeFirstLowering() {
   return true;
 }
 
+void DupTempAssignValDesc::MarkAssigned() {
+  printed = true;
+  lowered = true;
+}
+
 // Clones of array creations: only from a record of exactly the same type.
 void NewArrValDesc::Copy(ObjectDesc* from) {
   if (from == nullptr || typeid(*from) != typeid(*this)) return;
@@ -262,6 +267,10 @@ OperatorDesc* StructureDesc::BackwardJumpEnd() { return next; }
 
 // ---------------------------------------------------------------------------
 // Per-method state
+
+std::int32_t MethodState::MaxLocals() const { return nc::Nil(codeInfo)->maxLocals; }
+
+std::int32_t MethodState::MaxStack() const { return nc::Nil(codeInfo)->maxStack; }
 
 std::int32_t MethodState::CodeLength() const {
   const CodeInfo& c = *nc::Nil(codeInfo);

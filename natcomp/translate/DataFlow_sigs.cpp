@@ -3,10 +3,12 @@
 // the assignability of one descriptor to another.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/translate/DataFlow.h"
+#include "natcomp/translate/DataFlow_internal.h"
 
 namespace DataFlow {
 
@@ -141,6 +143,134 @@ nc::String TypeOfCode(std::int32_t code) {
 bool SigAssignable(const nc::String& from, const nc::String& to) {
   std::set<std::int32_t> expanded;
   return Assignable(from, to, expanded);
+}
+
+// ---------------------------------------------------------------------------
+// Common supertypes
+
+namespace {
+
+// The class record type that a class signature names, and its ancestors
+// nearest first; an interface stands for the class record type of its
+// module, as SigAssignable takes it.  A chain that loops (which a class
+// file may claim) is followed once.
+std::vector<pcK::struct_rec*> ClassChain(const nc::String& sig) {
+  pcK::struct_rec* t = nc::Nil(SigType(sig));
+  if (pcK::IsFakeObjectType(t))
+    t = JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(nc::Idx(t->mno, pcK::mods.size()))]);
+  std::vector<pcK::struct_rec*> chain;
+  std::set<pcK::struct_rec*> seen;
+  for (; t != nullptr && seen.insert(t).second; t = t->base) chain.push_back(t);
+  return chain;
+}
+
+// The interfaces a type lists, as class signatures in list order.
+std::vector<nc::String> InterfaceSigs(pcK::struct_rec* t) {
+  std::vector<nc::String> sigs;
+  if (t->mode != pcK::ty_record) return sigs;
+  for (pcK::usage_rec* u = t->use; u != nullptr; u = u->next) {
+    pcK::object_rec* iface = nc::Nil(u->obj);
+    pcK::object_rec* m = pcK::mods[static_cast<std::size_t>(nc::Idx(iface->mno, pcK::mods.size()))];
+    sigs.push_back(ClassSig(TextOf(nc::Nil(m)->name)));
+  }
+  return sigs;
+}
+
+// The most specific interface of x's classes that b may be used as;
+// ObjectSig (the very string) when none or when two candidates are
+// unrelated.  `open` holds the interfaces being searched, so that a cycle
+// of interfaces ends.
+nc::String InterfaceSearch(const nc::String& x, const nc::String& b, std::set<std::string>& open) {
+  if (!open.insert(std::string(TextOf(x))).second) return ObjectSig;
+  nc::String best;
+  for (pcK::struct_rec* t : ClassChain(x)) {
+    for (const nc::String& c : InterfaceSigs(t)) {
+      nc::String candidate;
+      if (SigAssignable(b, c)) {
+        candidate = c;
+      } else {
+        nc::String found = InterfaceSearch(c, b, open);
+        if (found != ObjectSig) candidate = found;
+      }
+      if (candidate == nullptr) continue;
+      if (best == nullptr || SigAssignable(candidate, best)) {
+        best = candidate;
+      } else if (!SigAssignable(best, candidate)) {
+        open.erase(std::string(TextOf(x)));
+        return ObjectSig;
+      }
+    }
+  }
+  open.erase(std::string(TextOf(x)));
+  return best != nullptr ? best : ObjectSig;
+}
+
+}  // namespace
+
+nc::String CommonSuperSig(const nc::String& a, const nc::String& b) {
+  const std::string_view ta = TextOf(a);
+  const std::string_view tb = TextOf(b);
+  if (ta == tb) return a;
+  NC_ASSERT(IsRefSig(a));  // two different non-reference signatures have no common type
+  if (optDecomp) return ObjectSig;
+  const bool arrayA = ta.starts_with('[');
+  const bool arrayB = tb.starts_with('[');
+  if (arrayA && arrayB) {
+    std::size_t k = 0;
+    while (k < ta.size() && k < tb.size() && ta[k] == '[' && tb[k] == '[') ++k;
+    auto refOrArray = [](std::string_view t, std::size_t at) { return at < t.size() && (t[at] == 'L' || t[at] == '['); };
+    if (refOrArray(ta, k) && refOrArray(tb, k)) {
+      nc::String inner = CommonSuperSig(nc::StrOf(ta.substr(k)), nc::StrOf(tb.substr(k)));
+      return nc::StrOf(std::string(k, '[') + std::string(TextOf(inner)));
+    }
+    if (k < 2) return ObjectSig;
+    return nc::StrOf(std::string(k - 1, '[') + "Ljava/lang/Object;");
+  }
+  if (arrayA || arrayB) return ObjectSig;
+  if (SigAssignable(a, b)) return b;
+  if (SigAssignable(b, a)) return a;
+  for (pcK::struct_rec* t : ClassChain(a)) {
+    nc::String c = ClassSig(ModuleNameOf(t));
+    if (TextOf(c) == "Ljava/lang/Object;") break;
+    if (SigAssignable(b, c)) return c;
+    if (SigAssignable(c, b)) return b;
+  }
+  std::set<std::string> open;
+  return InterfaceSearch(a, b, open);
+}
+
+std::vector<std::string_view> ParamSigs(const nc::String& descriptor) {
+  const std::string_view d = TextOf(descriptor);
+  NC_ASSERT(d.starts_with('('));  // a method descriptor
+  std::vector<std::string_view> params;
+  std::size_t i = 1;
+  while (true) {
+    NC_ASSERT(i < d.size());  // the parameters end with ")"
+    if (d[i] == ')') break;
+    const std::size_t start = i;
+    while (i < d.size() && d[i] == '[') ++i;
+    NC_ASSERT(i < d.size());
+    if (d[i] == 'L') {
+      const std::size_t semi = d.find(';', i);
+      NC_ASSERT(semi != std::string_view::npos);
+      i = semi + 1;
+    } else {
+      ++i;
+    }
+    params.push_back(d.substr(start, i - start));
+  }
+  return params;
+}
+
+nc::String ClassDescriptor(const nc::String& name) {
+  const std::string_view n = TextOf(name);
+  if (n.starts_with('[')) return name;
+  return ClassSig(n);
+}
+
+bool IsWideValue(ObjectDesc* value) {
+  nc::String s = ValueSig(value);
+  return s != nullptr && s->TextLength() > 0 && IsWideSig(s->Text()[0]);
 }
 
 AttributeInfo* FindLocalVarTable(ClassInfo* cls, std::int32_t methodIndex) {

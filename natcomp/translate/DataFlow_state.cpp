@@ -2,6 +2,7 @@
 // stack, constant and statement-list primitives of the interpreter.
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/translate/DataFlow.h"
+#include "natcomp/translate/DataFlow_internal.h"
 
 namespace DataFlow {
 
@@ -138,7 +139,8 @@ void LoadConst(MethodState& st, std::int32_t index) {
     case JavaClassParser::kLong: PushLong(st, e.low, e.high); return;
     case JavaClassParser::kDouble: PushDouble(st, e.doubleValue); return;
     case JavaClassParser::kString: PushString(st, GetCPValue(st.cls, e.index1)); return;
-    default: NC_FAIL(nc::kAssertDefault);  // a Class constant or no constant at all
+    case JavaClassParser::kClass: Refuse("ldc of a Class constant");
+    default: Refuse("ldc of an entry that is no constant");
   }
 }
 

@@ -12,40 +12,6 @@ namespace {
 
 using namespace tr_test;
 
-// Adds to the pool every JDK class that the reader accepts among the
-// classes named and their ancestors and interfaces.
-void AddJdkClasses(cm_test::Pool& pool, std::vector<std::string> names) {
-  for (const auto& [name, cls] : pool.classes) {
-    (void)name;
-    names.push_back(Str(jbcFront::CpString(cls, cls->constantPool[cls->superClass].index2)));
-    for (std::uint16_t i : cls->interfaces) names.push_back(Str(jbcFront::CpString(cls, cls->constantPool[i].index2)));
-  }
-  while (!names.empty()) {
-    const std::string n = names.back();
-    names.pop_back();
-    if (pool.classes.count(n) != 0) continue;
-    const std::string path = JdkClasses() + "/" + n + ".class";
-    if (!fs::exists(path)) continue;
-    ClassInfo* cls = cm_test::ReadClassFile(path);
-    if (cls == nullptr) continue;  // constants of Java 7 and later
-    cm_test::AddClass(pool, cls);
-    if (cls->superClass != 0) names.push_back(Str(jbcFront::CpString(cls, cls->constantPool[cls->superClass].index2)));
-    for (std::uint16_t i : cls->interfaces) names.push_back(Str(jbcFront::CpString(cls, cls->constantPool[i].index2)));
-  }
-}
-
-// Whether the class of a module, its ancestors and interfaces were all
-// built from class files (none absent, none left a stub).
-bool Complete(pcK::struct_rec* t, std::set<pcK::struct_rec*>& seen) {
-  if (t == nullptr || !seen.insert(t).second) return true;
-  pcK::object_rec* m = pcK::mods[static_cast<std::size_t>(t->mno)];
-  if ((m->marks & 1) != 0 || (m->xtags & 0x40000000u) != 0) return false;
-  if (t->mode == pcK::ty_record)
-    for (pcK::usage_rec* u = t->use; u != nullptr; u = u->next)
-      if (!Complete(JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(u->obj->mno)]), seen)) return false;
-  return Complete(t->base, seen);
-}
-
 bool IntLike(char c) { return c == 'I' || c == 'C' || c == 'Z' || c == 'B' || c == 'S'; }
 
 // Arrays of equal depth of two different int-like primitives.

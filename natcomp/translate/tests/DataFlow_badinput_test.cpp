@@ -1,7 +1,10 @@
 // Class files are not trusted: corpus methods with truncated code, branch
 // targets outside the code, huge switch counts and constant-pool indexes of
 // the wrong kind end in an internal failure, before anything is allocated
-// for them.  Every run here records the largest single allocation it made.
+// for them; whole translations of methods that declare too few locals or
+// too little stack, or whose code bytes were changed, end translated or in
+// an internal failure.  Every run here records the largest single
+// allocation it made.
 #include <cstdlib>
 #include <new>
 
@@ -272,6 +275,115 @@ TEST_F(BadInput, HandBuiltExtremes) {
   HandBuilt empty = Method({0x1a, 0xaa, 0, 0, 0, 0, 0, 15, 0, 0, 0, 9, 0, 0, 0, 8, 0xb1});
   EXPECT_EQ(Prepare(empty.cls, 0), Outcome::kPrepared);
   EXPECT_GT(largestAllocation, 0u);  // the runs do see allocations
+}
+
+// ---------------------------------------------------------------------------
+// Whole translations
+
+// MakeDataFlow of a method, allocations tracked.
+Outcome TranslateTracked(ClassInfo* cls, std::size_t method) {
+  largestAllocation = 0;
+  trackAllocations = true;
+  Outcome outcome = Outcome::kPrepared;
+  try {
+    DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(method));
+  } catch (const nc::InternalFailure&) {
+    outcome = Outcome::kRefused;
+  }
+  trackAllocations = false;
+  EXPECT_LT(largestAllocation, kFewMegabytes);
+  return outcome;
+}
+
+// Calls f(path, method) for every method with code of the fixture sets
+// that ecj -1.4, javac and ASM made; `translate` translates a changed copy
+// of the class (read from path) with allocations tracked.
+template <class F>
+void ForEachFixtureMethod(F f) {
+  std::vector<std::string> dirs;
+  for (const char* set : {"ecj14", "ecj14g", "javac8", "javac8g", "asm"}) dirs.push_back(Fixture(set) + "/classes");
+  for (const char* set : {"ecj14", "javac8"}) dirs.push_back(tr_test::Corpus(set) + "/classes");
+  for (const std::string& dir : dirs) {
+    SCOPED_TRACE(dir);
+    ClassModel model({dir});
+    for (const std::string& path : ClassFiles(dir)) {
+      ClassInfo* cls = ReadFresh(path);
+      if (cls == nullptr) continue;
+      const std::string name = Str(DataFlow::ClassNameAt(cls, cls->thisClass));
+      auto translate = [&model, &name](ClassInfo* changed, std::size_t method) {
+        model.Enter(name);
+        const Outcome outcome = TranslateTracked(changed, method);
+        DataFlow::ClearTables();
+        return outcome;
+      };
+      for (std::size_t i = 0; i < cls->methods.size(); ++i)
+        if (HasCode(cls, i)) f(path, cls, i, translate);
+    }
+  }
+}
+
+TEST_F(BadInput, MethodsDeclaringTooFewLocalsOrTooLittleStack) {
+  int refused = 0;
+  int methods = 0;
+  ForEachFixtureMethod([&](const std::string& path, ClassInfo* cls, std::size_t i, auto translate) {
+    SCOPED_TRACE(MethodName(cls, i));
+    ++methods;
+    for (int which = 0; which < 2; ++which) {
+      ClassInfo* fresh = ReadFresh(path);
+      CodeInfo& code = CodeOf(fresh, i);
+      std::uint16_t& size = which == 0 ? code.maxLocals : code.maxStack;
+      if (size == 0) continue;
+      --size;
+      if (translate(fresh, i) == Outcome::kRefused) ++refused;
+    }
+  });
+  EXPECT_GT(methods, 400);
+  EXPECT_GT(refused, methods);  // almost every method needs all it declares
+}
+
+// Deterministic changes of code bytes (a small fuzzing pass in the test
+// run; `make fuzz` runs the real one).
+TEST_F(BadInput, MethodsWithChangedCodeBytes) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int translated = 0;
+  int refused = 0;
+  ForEachFixtureMethod([&](const std::string& path, ClassInfo*, std::size_t i, auto translate) {
+    for (int round = 0; round < 4; ++round) {
+      ClassInfo* fresh = ReadFresh(path);
+      CodeInfo& code = CodeOf(fresh, i);
+      const int changes = 1 + static_cast<int>(next() % 3);
+      std::string what;
+      for (int k = 0; k < changes; ++k) {
+        const std::size_t at = next() % code.code.size();
+        code.code[at] = static_cast<std::uint8_t>(next());
+        what += " " + std::to_string(at) + "=" + std::to_string(code.code[at]);
+      }
+      SCOPED_TRACE(MethodName(fresh, i) + what);
+      if (translate(fresh, i) == Outcome::kRefused) ++refused;
+      else ++translated;
+    }
+  });
+  EXPECT_GT(translated, 40);
+  EXPECT_GT(refused, 400);
+}
+
+// A valid method of 63 KB whose one store reaches its load through 21,000
+// blocks: the def-use propagation and the interpreter use no stack per
+// block.
+TEST_F(BadInput, LongChainsOfBlocksOnASmallStack) {
+  std::vector<std::uint8_t> code{0x03, 0x3c};  // iconst_0, istore_1
+  for (int k = 0; k < 21000; ++k) code.insert(code.end(), {0xa7, 0x00, 0x03});  // goto the next instruction
+  code.insert(code.end(), {0x1b, 0x57, 0xb1});  // iload_1, pop, return
+  HandBuilt h = Method(code);
+  OnSmallStack([&] {
+    DataFlow::OperatorDesc* first = DataFlow::MakeDataFlow(h.cls, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Str(first->ToString()), "l_flag := FALSE;");
+  });
 }
 
 }  // namespace

@@ -12,13 +12,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/frontend/tests/ClassModel_support.h"
 #include "natcomp/translate/ControlFlow.h"
@@ -99,16 +103,36 @@ struct HandBuilt {
     return Add(std::move(e));
   }
   DataFlow::MethodState* State() { return DataFlow::NewMethodState(cls, 0); }
+  // A Class entry, a NameAndType and a member reference of the tag.
+  std::int32_t AddClass(const char* name) {
+    JavaClassParser::ConstantInfo e;
+    e.tag = JavaClassParser::kClass;
+    e.index2 = static_cast<std::uint16_t>(AddUtf8(name));
+    return Add(std::move(e));
+  }
+  std::int32_t AddMember(std::uint16_t tag, const char* owner, const char* name, const char* descriptor) {
+    JavaClassParser::ConstantInfo nt;
+    nt.tag = JavaClassParser::kNameAndType;
+    nt.index2 = static_cast<std::uint16_t>(AddUtf8(name));
+    nt.index1 = static_cast<std::uint16_t>(AddUtf8(descriptor));
+    const std::int32_t ntIndex = Add(std::move(nt));
+    JavaClassParser::ConstantInfo ref;
+    ref.tag = tag;
+    ref.index1 = static_cast<std::uint16_t>(AddClass(owner));
+    ref.index2 = static_cast<std::uint16_t>(ntIndex);
+    return Add(std::move(ref));
+  }
 };
 
-inline HandBuilt Method(std::vector<std::uint8_t> code, std::vector<ExcepInfo> table = {}) {
+inline HandBuilt Method(std::vector<std::uint8_t> code, std::vector<ExcepInfo> table = {},
+                        const char* descriptor = "()V", std::uint16_t maxStack = 4, std::uint16_t maxLocals = 4) {
   HandBuilt h;
   h.cls = nc::New<ClassInfo>();
   h.cls->constantPool.resize(1);
   h.cls->constantPoolCount = 1;
   const std::int32_t codeName = h.AddUtf8("Code");
   const std::int32_t name = h.AddUtf8("m");
-  const std::int32_t desc = h.AddUtf8("()V");
+  const std::int32_t desc = h.AddUtf8(descriptor);
   JavaClassParser::MethodInfo m;
   m.accessFlags = 0x0008;
   m.nameIndex = static_cast<std::uint16_t>(name);
@@ -118,8 +142,8 @@ inline HandBuilt Method(std::vector<std::uint8_t> code, std::vector<ExcepInfo> t
   m.attributes[0].nameIndex = static_cast<std::uint16_t>(codeName);
   m.attributes[0].code = std::make_unique<CodeInfo>();
   h.code = m.attributes[0].code.get();
-  h.code->maxStack = 4;
-  h.code->maxLocals = 4;
+  h.code->maxStack = maxStack;
+  h.code->maxLocals = maxLocals;
   h.code->codeLength = static_cast<std::uint32_t>(code.size());
   h.code->code = std::move(code);
   h.code->exceptionTableLength = static_cast<std::uint16_t>(table.size());
@@ -325,6 +349,146 @@ inline std::vector<CorpusSet> EveryCorpus() {
   for (const char* f : {"ecj14g", "ecj14", "javac8g", "javac8", "asm"})
     sets.push_back({std::string("translate/") + f, Fixture(std::string(f) + "/javap.txt"), Fixture(std::string(f) + "/classes")});
   return sets;
+}
+
+// ---------------------------------------------------------------------------
+// The class model of fixture sets
+
+// The classes that the pool's classes name in their constant pools and
+// descriptors.
+inline std::vector<std::string> NamedClasses(const cm_test::Pool& pool) {
+  std::vector<std::string> names;
+  auto addDescriptor = [&names](std::string_view d) {
+    for (std::size_t l = d.find('L'); l != std::string_view::npos; l = d.find('L', l + 1)) {
+      const std::size_t semi = d.find(';', l);
+      if (semi == std::string_view::npos) break;
+      names.emplace_back(d.substr(l + 1, semi - l - 1));
+      l = semi;
+    }
+  };
+  for (const auto& [name, cls] : pool.classes) {
+    (void)name;
+    for (const JavaClassParser::ConstantInfo& e : cls->constantPool) {
+      if (e.tag == JavaClassParser::kClass) {
+        const std::string n = Str(cls->constantPool[e.index2].text);
+        if (n.starts_with('[')) addDescriptor(n);
+        else names.push_back(n);
+      } else if (e.tag == JavaClassParser::kNameAndType) {
+        addDescriptor(Str(cls->constantPool[e.index1].text));
+      }
+    }
+  }
+  return names;
+}
+
+// Adds to the pool every JDK class that the reader accepts among the
+// classes named and the ancestors and interfaces of the pool's classes,
+// with their own ancestors and interfaces.
+inline void AddJdkClasses(cm_test::Pool& pool, std::vector<std::string> names) {
+  auto superName = [](ClassInfo* cls, std::uint16_t index) {
+    return Str(cls->constantPool[cls->constantPool[index].index2].text);
+  };
+  auto addSupers = [&](ClassInfo* cls) {
+    if (cls->superClass != 0) names.push_back(superName(cls, cls->superClass));
+    for (std::uint16_t i : cls->interfaces) names.push_back(superName(cls, i));
+  };
+  for (const auto& [name, cls] : pool.classes) {
+    (void)name;
+    addSupers(cls);
+  }
+  while (!names.empty()) {
+    const std::string n = names.back();
+    names.pop_back();
+    if (pool.classes.count(n) != 0) continue;
+    const std::string path = JdkClasses() + "/" + n + ".class";
+    if (!fs::exists(path)) continue;
+    ClassInfo* cls = cm_test::ReadClassFile(path);
+    if (cls == nullptr) continue;  // constants of Java 7 and later
+    cm_test::AddClass(pool, cls);
+    addSupers(cls);
+  }
+}
+
+// The classes of some directories handed over, with the JDK classes they
+// name, in a fresh object store.
+class ClassModel {
+public:
+  explicit ClassModel(const std::vector<std::string>& dirs) {
+    for (const std::string& d : dirs) cm_test::AddDir(pool_, d);
+    AddJdkClasses(pool_, NamedClasses(pool_));
+    cm_test::FreshStore(pool_);
+    cm_test::HandOver(pool_);
+  }
+  // Loads and prepares a class and makes it the class being translated.
+  pcK::object_rec* Enter(const std::string& className) {
+    pcK::object_rec* m = cm_test::Load(className);
+    DataFlow::CurClass = m;
+    return m;
+  }
+
+private:
+  cm_test::Pool pool_;
+};
+
+// Whether the class of a module, its ancestors and interfaces were all
+// built from class files (none absent, none left a stub).
+inline bool Complete(pcK::struct_rec* t, std::set<pcK::struct_rec*>& seen) {
+  if (t == nullptr || !seen.insert(t).second) return true;
+  pcK::object_rec* m = pcK::mods[static_cast<std::size_t>(t->mno)];
+  if ((m->marks & 1) != 0 || (m->xtags & 0x40000000u) != 0) return false;
+  if (t->mode == pcK::ty_record)
+    for (pcK::usage_rec* u = t->use; u != nullptr; u = u->next)
+      if (!Complete(JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(u->obj->mno)]), seen)) return false;
+  return Complete(t->base, seen);
+}
+
+// Whether the class hierarchy under a descriptor's element class is
+// complete (a primitive element type is).
+inline bool CompleteHierarchy(const std::string& descriptor) {
+  const std::string element = descriptor.substr(descriptor.find_first_not_of('['));
+  if (element.size() <= 1) return true;
+  pcK::struct_rec* t = DataFlow::SigType(nc::StrOf(element));
+  if (pcK::IsFakeObjectType(t)) t = JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(t->mno)]);
+  std::set<pcK::struct_rec*> seen;
+  return Complete(t, seen);
+}
+
+// Sets options on a configuration level of its own for its lifetime.
+class OptionLevel {
+public:
+  explicit OptionLevel(std::initializer_list<const char*> names) {
+    xiEnv::config->PushLevel();
+    for (const char* n : names) xiEnv::config->NewOption(nc::Chars(n), true, -1);
+  }
+  ~OptionLevel() { xiEnv::config->PopLevel(); }
+  OptionLevel(const OptionLevel&) = delete;
+  OptionLevel& operator=(const OptionLevel&) = delete;
+};
+
+// The index of the method of that name (and descriptor, when given).
+inline std::size_t MethodIndex(ClassInfo* cls, const std::string& name, const std::string& descriptor = "") {
+  for (std::size_t i = 0; i < cls->methods.size(); ++i) {
+    if (Str(DataFlow::GetCPValue(cls, cls->methods[i].nameIndex)) != name) continue;
+    if (!descriptor.empty() && Str(DataFlow::GetCPValue(cls, cls->methods[i].descriptorIndex)) != descriptor) continue;
+    return i;
+  }
+  ADD_FAILURE() << "no method " << name << descriptor;
+  return 0;
+}
+
+// Whether the method has a Code attribute.
+inline bool HasCode(ClassInfo* cls, std::size_t i) {
+  auto& m = cls->methods[i];
+  JavaClassParser::AttributeInfo* code =
+      DataFlow::FindAttribute(cls, m.attributes, m.attributesCount, nc::Chars("Code"));
+  return code != nullptr && code->code != nullptr;
+}
+
+// The texts of the statements from `first` on, each followed by "\n".
+inline std::string ListText(DataFlow::OperatorDesc* first) {
+  std::string text;
+  for (DataFlow::OperatorDesc* o = first; o != nullptr; o = o->next) text += Str(o->ToString()) + "\n";
+  return text;
 }
 
 }  // namespace tr_test

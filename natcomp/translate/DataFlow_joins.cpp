@@ -1,0 +1,582 @@
+// The operand stack where control joins, and the reconstruction of
+// conditions.
+//
+// The interpreter walks the code in order, whatever the control flow, so
+// the values that wait on the operand stack across a jump are kept with
+// the jump (saved stacks) and taken up again at its target.  At a join the
+// arms either rebuild a conditional expression c ? a : b, or their values
+// meet in a numbered temporary; a value that stays on the stack across a
+// backward jump or a call goes into a stack temporary of its depth.
+//
+// Conditional jumps become condition records; a comparison tested at once
+// becomes one condition with the comparison's operands, and consecutive
+// jumps join into compound conditions (a || b, a && b) as they are met.
+// Every open forward jump keeps its context and a copy of the stack, from
+// which the joins rebuild conditional expressions.
+#include "natcomp/translate/DataFlow.h"
+#include "natcomp/translate/DataFlow_internal.h"
+
+namespace DataFlow {
+
+namespace {
+
+// Takes the first saved stack waiting for pc out of the list; NIL when none.
+StackItemDesc* TakeFirst(MethodState& st, std::int32_t pc) {
+  for (StackItemDesc** link = &st.savedStacks; *link != nullptr; link = &(*link)->next) {
+    StackItemDesc* s = *link;
+    if (s->target != pc) continue;
+    *link = s->next;
+    s->next = nullptr;
+    return s;
+  }
+  return nullptr;
+}
+
+// Takes every further saved stack waiting for pc out of the list, in list
+// order, behind the chain.
+void CollectRest(MethodState& st, std::int32_t pc, std::vector<StackItemDesc*>& chain) {
+  while (StackItemDesc* s = TakeFirst(st, pc)) chain.push_back(s);
+}
+
+StackItemDesc* NewItem(MethodState& st, ValStackDesc* stack, std::int32_t mark, std::int32_t target) {
+  auto* s = New<StackItemDesc>();
+  s->stack = stack;
+  s->context = st.condContext;
+  s->mark = mark;
+  s->target = target;
+  return s;
+}
+
+ValStackDesc* CopyOf(ValStackDesc* stack) {
+  ValStackDesc* copy = NewValStack();
+  copy->Copy(nc::Nil(stack));
+  return copy;
+}
+
+// Removes the last statement of the list.
+void DropLast(MethodState& st) { CutListBefore(st, st.opTail); }
+
+// Links o right before `before`, which must be in the list.
+void InsertBefore(MethodState& st, OperatorDesc* o, OperatorDesc* before) {
+  nc::Nil(before);
+  OperatorDesc* p = before->prev;
+  NC_ASSERT(p != nullptr ? p->next == before : st.opHead == before);  // a statement of the list
+  o->prev = p;
+  o->next = before;
+  before->prev = o;
+  if (p != nullptr) p->next = o;
+  else st.opHead = o;
+}
+
+// After a statement was inserted: the one after it starts after it.
+void AdjustAfter(MethodState& st, OperatorDesc* a) {
+  if (OperatorDesc* next = a->next) {
+    if (nc::Is<TempAssignOpDesc>(next)) return;
+    next->pc = next->firstPc;
+    if (a->pc >= next->pc) next->pc = a->pc + 1;
+  } else if (a->pc >= st.stmtStart) {
+    st.stmtStart = a->pc + 1;
+  }
+}
+
+// Flushing: every saved stack for pc becomes the stack in turn; a stack
+// that differs from the one before makes that one go into temporaries.
+void Flush(MethodState& st) {
+  while (StackItemDesc* s = TakeFirst(st, st.pc)) {
+    if (!s->stack->Empty() && !st.opStack->Empty() && !st.opStack->Equals(s->stack)) SpillStack(st);
+    st.opStack = s->stack;
+  }
+}
+
+// The statements from the earliest pending condition of the chain on are
+// conditional jumps (never two in a row, not the last), gotos, null
+// statements and pops: the arms computed nothing but values.
+bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
+  CondJumpDesc* earliest = nullptr;
+  for (StackItemDesc* s : chain) {
+    if (s->context == nullptr || s->context->cond == nullptr) continue;
+    if (earliest == nullptr || s->context->cond->pc < earliest->pc) earliest = s->context->cond;
+  }
+  if (earliest == nullptr) return false;
+  bool lastWasCond = false;
+  OperatorDesc* last = nullptr;
+  for (OperatorDesc* o = earliest; o != nullptr; o = o->next) {
+    const bool isCond = nc::Is<CondJumpDesc>(o);
+    if (!isCond && !nc::Is<GotoOpDesc>(o) && !nc::Is<NullOpDesc>(o) && !nc::Is<PopOpDesc>(o)) return false;
+    if (isCond && lastWasCond) return false;
+    lastWasCond = isCond;
+    last = o;
+  }
+  return last == st.opTail && !lastWasCond;  // the condition is still in the list
+}
+
+// A and B meet in a conditional expression on A's stack: B's value is the
+// one of the arm that B stands for.
+void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
+  Vectors::Object bv = b->stack->Pop();
+  Vectors::Object av = a->stack->Pop();
+  if (bv == nullptr) {  // the upper half of a long or double
+    bv = b->stack->Pop();
+    av = a->stack->Pop();
+    NC_ASSERT(IsWideValue(nc::Guard<ValueDesc>(bv)));
+  }
+  auto* x = New<IfExprDesc>();
+  x->thenVal = nc::Guard<ValueDesc>(bv);
+  x->elseVal = nc::Guard<ValueDesc>(av);
+  const nc::String& ts = x->thenVal->sig;
+  const nc::String& es = x->elseVal->sig;
+  if (ts == nullptr) x->sig = es;
+  else if (es == nullptr) x->sig = ts;
+  else if (IsRefSig(ts)) x->sig = CommonSuperSig(ts, es);
+  else x->sig = ts;
+  IfsDesc* context = nc::Nil(a->context);
+  CondJumpDesc* cond = nc::Nil(context->cond);
+  x->cond = cond;
+  x->sense = b->jump == nullptr;
+  x->startPc = cond->firstPc;
+  x->pc = cond->lastPc;
+  st.stmtStart = cond->pc;
+  a->stack->Push(x);
+  if (IsWideValue(x)) a->stack->Push(nullptr);
+  while (nc::Is<GotoOpDesc>(st.opTail) || nc::Is<PopOpDesc>(st.opTail)) DropLast(st);
+  NC_ASSERT(nc::Is<CondJumpDesc>(st.opTail));  // the condition of the expression
+  DropLast(st);
+  a->context = context->outer;
+}
+
+// Conditional expressions from the arms of the chain, until one item is left.
+void BuildConditionalExpressions(MethodState& st, std::vector<StackItemDesc*>& chain) {
+  std::size_t cur = 0;
+  while (chain.size() > 1) {
+    // Two neighbours of one condition are its two arms.
+    bool combined = false;
+    for (std::size_t i = cur; i + 1 < chain.size(); ++i) {
+      if (chain[i + 1]->context != chain[i]->context) continue;
+      Combine(st, chain[i], chain[i + 1]);
+      chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      cur = 0;
+      combined = true;
+      break;
+    }
+    if (combined) continue;
+    // Otherwise the value at the join is a boolean that the next
+    // instruction tests: the other arm is the constant 1.
+    std::size_t ai = chain.size() - 1;
+    for (std::size_t i = cur; i + 1 < chain.size(); ++i) {
+      IfsDesc* ac = chain[i]->context;
+      IfsDesc* bc = chain[i + 1]->context;
+      if (ac == nullptr || bc == nullptr || ac->cond == nullptr || bc->cond == nullptr) continue;
+      if (bc->cond->targetPc == ac->cond->targetPc || (ac->outer != nullptr && bc->cond == ac->outer->cond)) {
+        ai = i;
+        break;
+      }
+    }
+    StackItemDesc* a = chain[ai];
+    Vectors::Object top = a->stack->Top();
+    auto* zero = dynamic_cast<IntegerDesc*>(top);
+    NC_ASSERT((zero != nullptr && zero->value == 0) || nc::Is<IfExprDesc>(top));
+    const std::int32_t test = ByteAt(st, st.pc);
+    NC_ASSERT(test == op::kIfeq || test == op::kIfeq + 1);  // ifeq or ifne tests the value
+    IfsDesc* context = nc::Nil(a->context);
+    CondJumpDesc* cond = nc::Nil(context->cond);
+    const CodeReader in{st, st.CodeLength()};
+    bool fits;
+    if (test == op::kIfeq) {
+      fits = cond->targetPc == st.pc + 3 ||
+             (ByteAt(st, st.pc + 3) == op::kGoto && st.pc + 3 + in.S2(st.pc + 4) == cond->targetPc);
+    } else {
+      fits = cond->targetPc == st.pc + in.S2(st.pc + 1);
+    }
+    NC_ASSERT(fits);  // the test continues the condition
+    StackItemDesc* b = NewItem(st, NewValStack(), 0, st.pc);
+    b->context = context;
+    auto* one = New<IntegerDesc>();
+    one->value = 1;
+    one->startPc = st.pc;
+    one->pc = st.pc;
+    b->stack->Push(one);
+    if (st.savedStacks != nullptr) st.savedStacks = st.savedStacks->next;
+    IfsDesc* outer = context->outer;
+    Combine(st, a, b);
+    const std::size_t next = ai + 1;
+    const bool restart = next >= chain.size() ||
+                         (outer != nullptr && chain[next]->context != nullptr && chain[next]->context->cond == outer->cond);
+    cur = restart ? 0 : next;
+  }
+  st.condContext = chain.front()->context;
+}
+
+// The assignment of an arm's value to the temporary t.
+void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastItemRule) {
+  auto* a = New<TempAssignOpDesc>();
+  a->pc = item->mark > 0 ? item->mark - 1 : 0;
+  a->temp = t;
+  Vectors::Object v = item->stack->Pop();
+  if (v == nullptr) v = item->stack->Pop();
+  auto* value = nc::Guard<ValueDesc>(v);
+  if (t->sig == nullptr) t->sig = ValueSig(value);
+  a->value = value;
+  a->firstPc = value->startPc;
+  a->lastPc = value->pc;
+  if (item->jump != nullptr) {
+    InsertBefore(st, a, item->jump);
+  } else if (lastItemRule && st.stmtStart != item->mark) {
+    CondJumpDesc* cond = nc::Nil(nc::Nil(item->context)->cond);
+    InsertBefore(st, a, cond);
+    cond->pc += 1;
+  } else {
+    st.stmtStart = st.pc;
+    AppendOperator(st, a);
+  }
+}
+
+// The arms' values meet in a new numbered temporary, which the stack holds.
+void MeetInTemporary(MethodState& st, const std::vector<StackItemDesc*>& chain, bool lastItemRule) {
+  TempVarDesc* t = NewTemp(st, nullptr);
+  for (std::size_t i = 0; i < chain.size(); ++i)
+    if (i == 0 || chain[i]->jump != nullptr) AssignArm(st, chain[i], t, false);
+  if (lastItemRule) {
+    StackItemDesc* last = chain.back();
+    NC_ASSERT(last->jump == nullptr);  // the fall-through arm
+    AssignArm(st, last, t, true);
+  }
+  PushValue(st, t);
+  if (IsWideValue(t)) PushFiller(st);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Joins
+
+std::int32_t ValueCount(ValStackDesc* stack) {
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < nc::Nil(stack)->Size(); ++i)
+    if (stack->VectorDesc::At(i) != nullptr) ++n;
+  return n;
+}
+
+TempVarDesc* NewTemp(MethodState& st, const nc::String& sig) {
+  auto* t = New<TempVarDesc>();
+  t->sig = sig;
+  if (st.lastTemp != nullptr) {
+    t->number = st.lastTemp->number + 1;
+    t->nextTemp = st.lastTemp;
+  }
+  st.lastTemp = t;
+  return t;
+}
+
+void SaveStackAtJoin(MethodState& st) {
+  const std::int32_t pc = st.pc;
+  StackItemDesc* restored = nullptr;
+  // The stacks that join a restored one must follow it in the list, as they
+  // do in structured code; other items between them leave the order of the
+  // arms unknown.
+  bool scattered = false;
+  if (st.opStack == nullptr) {
+    StackItemDesc* s = st.savedStacks;
+    while (s != nullptr && s->target != pc) s = s->next;
+    if (s != nullptr) {
+      StackItemDesc* after = s->next;
+      while (after != nullptr && after->target == pc) after = after->next;
+      for (; after != nullptr && !scattered; after = after->next) scattered = after->target == pc;
+    }
+    restored = TakeFirst(st, pc);
+    if (restored != nullptr) {
+      st.opStack = restored->stack;
+      st.condContext = restored->context;
+    } else {
+      st.opStack = NewValStack();
+    }
+  }
+  if (st.condContext == nullptr) {
+    if (st.savedStacks != nullptr) Flush(st);
+    return;
+  }
+  if (!st.valueJoins.Get(pc)) return;
+  StackItemDesc* found = TakeFirst(st, pc);
+  if (found == nullptr) return;
+  const std::int32_t c = st.condContext->stackCount;
+  const std::int32_t n = ValueCount(st.opStack);
+  std::vector<StackItemDesc*> chain;
+  if (restored != nullptr && scattered && (c < n || (c == n && n > 0)))
+    Refuse("saved stacks in an order the translation does not cover");
+  if (c < n) {
+    // The arm that arrives here produced a value.
+    StackItemDesc* head = restored != nullptr ? restored : NewItem(st, st.opStack, st.stmtStart, pc);
+    chain = {head, found};
+    CollectRest(st, pc, chain);
+    if (OnlyValueArms(st, chain)) BuildConditionalExpressions(st, chain);
+    else MeetInTemporary(st, chain, false);
+  } else if (c == n && n > 0) {
+    if (restored != nullptr) {
+      chain = {restored, found};
+      CollectRest(st, pc, chain);
+    } else {
+      chain = {found};
+      CollectRest(st, pc, chain);
+      chain.push_back(NewItem(st, st.opStack, st.stmtStart, pc));
+    }
+    MeetInTemporary(st, chain, true);
+  } else {
+    NC_ASSERT(c == n || c == 1 || c == 2);  // a few values left behind at most
+    st.opStack = found->stack;
+    Flush(st);
+  }
+}
+
+void SpillStack(MethodState& st) {
+  ValStackDesc* stack = nc::Nil(st.opStack);
+  bool placeholder = false;
+  for (std::int32_t d = 0; d < stack->Size(); ++d) {
+    Vectors::Object entry = stack->At(d);
+    if (entry == nullptr || nc::Is<TempVarDesc>(entry)) continue;
+    auto* v = nc::Guard<ValueDesc>(entry);
+    if (nc::Is<NewObjDesc>(v)) {
+      // The object stays; a placeholder marks where its code began.
+      if (placeholder) continue;
+      placeholder = true;
+      auto* n = New<NullOpDesc>();
+      n->pc = v->startPc;
+      n->firstPc = v->startPc;
+      InsertOperator(st, n, v->startPc);
+      if ((n->flags & kDropped) == 0) AdjustAfter(st, n);
+      continue;
+    }
+    TempVarDesc* t;
+    if (auto* ta = dynamic_cast<TempAssignValDesc*>(v)) {
+      t = nc::Nil(ta->temp);
+      if (auto* dup = dynamic_cast<DupTempAssignValDesc*>(v)) {
+        dup->MarkAssigned();
+        if (d + 1 < stack->Size() && stack->At(d + 1) == v) stack->SetElementAt(t, d + 1);
+      }
+      v = nc::Nil(ta->value);
+    } else {
+      Vectors::StackDesc* temps = nc::Nil(st.tempStack);
+      t = dynamic_cast<TempVarDesc*>(temps->At(d));
+      const nc::String vs = ValueSig(v);
+      if (t == nullptr || (t->sig != nullptr && vs != nullptr && t->sig->Text() != vs->Text())) {
+        auto* fresh = New<StackTempVarDesc>();
+        fresh->depth = d;
+        if (t != nullptr) {
+          fresh->number = t->number + 1;
+          fresh->nextTemp = t;
+        }
+        temps->SetElementAt(fresh, d);
+        t = fresh;
+      }
+      if (vs != nullptr) t->sig = vs;
+    }
+    if (t->sig == nullptr) t->sig = ObjectSig;
+    auto* a = New<TempAssignOpDesc>();
+    a->pc = v->startPc;
+    a->firstPc = v->startPc;
+    a->lastPc = v->pc;
+    a->temp = t;
+    InsertOperator(st, a, v->startPc);
+    if (v->sig == nullptr || IsRefSig(v->sig)) RefineType(st, v, ObjectSig);
+    a->value = v;
+    AdjustAfter(st, a);
+    stack->SetElementAt(t, d);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+namespace {
+
+// The two-operand opcode of the relation that ifeq .. ifle tests on a
+// comparison result, and whether the jump is taken on NaN.
+std::int32_t RewriteTest(std::int32_t test, bool lForm, bool longCompare, bool& nanJumps) {
+  switch (test) {
+    case op::kIfeq: nanJumps = longCompare ? !lForm : false; break;
+    case op::kIfeq + 1: nanJumps = longCompare ? lForm : true; break;
+    case op::kIfeq + 2: nanJumps = lForm; break;
+    case op::kIfeq + 3: nanJumps = !lForm; break;
+    case op::kIfeq + 4: nanJumps = !lForm; break;
+    case op::kIfeq + 5: nanJumps = lForm; break;
+    default: NC_FAIL(nc::kAssertDefault);  // not a test against zero
+  }
+  return test + (op::kIfIcmpeq - op::kIfeq);
+}
+
+// A compared value of unknown or reference type is refined as an object.
+void RefOperandSig(MethodState& st, ValueDesc*& v) {
+  if (v == nullptr) return;
+  if (v->sig == nullptr || IsRefSig(v->sig)) RefineType(st, v, ObjectSig);
+}
+
+// Whether the jump p just before c joins c.
+bool CanCombine(MethodState& st, OperatorDesc* p, CondJumpDesc* c) {
+  auto* prev = dynamic_cast<CondJumpDesc*>(p);
+  if (prev == nullptr) return false;
+  const std::int32_t a = st.pc;
+  const std::int32_t t = prev->targetPc;
+  if (t == a || c->targetPc == t) return true;
+  const std::int32_t next = ByteAt(st, a);
+  const CodeReader in{st, st.CodeLength()};
+  if (next == op::kGotoW) return a + 5 <= in.length && static_cast<std::int64_t>(a) + in.S4(a + 1) == t;
+  if (next == op::kGoto) return a + 3 <= in.length && a + in.S2(a + 1) == t;
+  if (next == 0x03 && ByteAt(st, a + 1) == op::kIfeq + 1)  // iconst_0, ifne
+    return a + 4 <= in.length && t == a + 4 && c->targetPc == a + 1 + in.S2(a + 2);
+  return false;
+}
+
+// An open forward jump: its context, and a copy of the stack for its target.
+void OpenCondition(MethodState& st, CondJumpDesc* c) {
+  if (c->targetPc < st.pc) return;
+  auto* context = New<IfsDesc>();
+  context->cond = c;
+  context->level = st.condContext != nullptr ? st.condContext->level + 1 : 1;
+  context->outer = st.condContext;
+  st.condContext = context;
+  StackItemDesc* s = NewItem(st, CopyOf(st.opStack), c->pc, c->targetPc);
+  s->next = st.savedStacks;
+  st.savedStacks = s;
+  context->stackCount = ValueCount(st.opStack);
+}
+
+// Joins c with the last statement when they make one condition; TRUE when
+// c was absorbed into a compound.
+bool TryCompound(MethodState& st, CondJumpDesc* c, std::int32_t depth) {
+  if (st.condBarriers.Get(c->pc)) return false;
+  OperatorDesc* p = st.opTail;
+  if (!CanCombine(st, p, c)) return false;
+  auto* prev = static_cast<CondJumpDesc*>(p);
+  auto* k = New<CompoundCondDesc>();
+  k->flags |= kTransfers;
+  k->kind = c->targetPc == prev->targetPc ? 1 : 0;
+  k->pc = p->pc;
+  k->firstPc = p->firstPc;
+  k->lastPc = p->lastPc;
+  k->targetPc = c->targetPc;
+  k->first = prev;
+  k->second = c;
+  if (OperatorDesc* q = p->prev) {
+    q->next = nullptr;
+    st.opTail = q;
+    p->prev = nullptr;
+    if (TryCompound(st, k, depth + 1)) return true;
+    q->next = k;
+    k->prev = q;
+    st.opTail = k;
+  } else {
+    st.opHead = k;
+    st.opTail = k;
+  }
+  if (st.condContext != nullptr) {
+    st.condContext = st.condContext->outer;
+    for (IfsDesc* e = st.condContext; e != nullptr; e = e->outer) {
+      if (e->cond == p) {
+        st.condContext = e->outer;
+        break;
+      }
+    }
+  }
+  if (k->pc < k->targetPc)
+    for (std::int32_t i = 0; i < depth && st.savedStacks != nullptr; ++i) st.savedStacks = st.savedStacks->next;
+  OpenCondition(st, k);
+  return true;
+}
+
+// Appends a new condition, or joins it with the one before.
+void AddCondition(MethodState& st, SimpleCondDesc* c) {
+  if (TryCompound(st, c, 1)) {
+    c->firstPc = st.startStamp;
+    c->lastPc = st.endStamp;
+  } else {
+    OpenCondition(st, c);
+    AppendOperator(st, c);
+  }
+}
+
+// Reads the branch offset of the test at `at` (st.pc on the opcode) and
+// makes c the statement of the test.
+void FinishTest(MethodState& st, SimpleCondDesc* c, std::int32_t at) {
+  st.pc = at + 1;
+  const std::int32_t offset = SignedShort(ReadU16(st));
+  c->pc = st.stmtStart;
+  st.stmtStart = st.pc;
+  c->flags |= kTransfers;
+  c->targetPc = CodeReader{st, st.CodeLength()}.Target(at, offset);
+}
+
+}  // namespace
+
+void SimpleCond(MethodState& st, std::int32_t opcode, bool oneOperand) {
+  auto* c = New<SimpleCondDesc>();
+  const std::int32_t at = st.pc;
+  ValueDesc* x = nc::Nil(PopValue(st));
+  if (oneOperand) {
+    if (auto* cmp = dynamic_cast<CompValDesc*>(x)) {
+      NC_ASSERT(opcode != op::kIfnull && opcode != op::kIfnonnull);  // a number is no reference
+      c->longCompare = cmp->longCompare;
+      c->left = cmp->left;
+      c->right = cmp->right;
+      opcode = RewriteTest(opcode, cmp->lForm, cmp->longCompare, c->nanJumps);
+    } else {
+      c->left = x;
+    }
+  } else {
+    c->right = x;
+    c->left = nc::Nil(PopValue(st));
+  }
+  c->opcode = opcode;
+  FinishTest(st, c, at);
+  RefOperandSig(st, c->left);
+  RefOperandSig(st, c->right);
+  AddCondition(st, c);
+}
+
+void CompareOp(MethodState& st, bool twoSlot) {
+  const std::int32_t at = st.pc;
+  const std::int32_t compare = st.CodeAt(at);
+  const bool longCompare = compare == 0x94;
+  const bool lForm = compare == 0x95 || compare == 0x97;  // fcmpl, dcmpl
+  const std::int32_t next = ByteAt(st, at + 1);
+  auto operand = [&st, twoSlot] {
+    if (twoSlot) PopFiller(st);
+    return nc::Nil(PopValue(st));
+  };
+  if (next < op::kIfeq || next > op::kIfeq + 5) {
+    auto* v = New<CompValDesc>();
+    v->sig = TypeOfCode(kIntType);
+    v->right = operand();
+    v->left = operand();
+    v->longCompare = longCompare;
+    v->lForm = lForm;
+    st.pc = at + 1;
+    PushValue(st, v);
+    return;
+  }
+  // The comparison and its test make one condition.
+  auto* c = New<SimpleCondDesc>();
+  c->longCompare = longCompare;
+  c->right = operand();
+  c->left = operand();
+  st.opcode = static_cast<std::uint16_t>(next);
+  c->opcode = RewriteTest(next, lForm, longCompare, c->nanJumps);
+  FinishTest(st, c, at + 1);
+  AddCondition(st, c);
+}
+
+ValueDesc* DupTemp(MethodState& st, ValueDesc* v) {
+  nc::Nil(v);
+  TempVarDesc* t = NewTemp(st, ValueSig(v));
+  if (!nc::Is<NewArrValDesc>(v)) {
+    auto* d = New<DupTempAssignValDesc>();
+    d->sig = ValueSig(v);
+    d->temp = t;
+    d->value = v;
+    return d;
+  }
+  auto* a = New<TempAssignOpDesc>();
+  a->temp = t;
+  a->value = v;
+  AppendStatement(st, a);
+  return t;
+}
+
+}  // namespace DataFlow
