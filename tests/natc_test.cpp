@@ -80,6 +80,32 @@ TEST(Natc, ListsTheObjectFilesWritten) {
   std::filesystem::remove_all(dir);
 }
 
+// A failed compilation is reported with the file and the class the
+// library's message names as the one being compiled, or else with the files
+// given.
+TEST(Natc, CompilationFailuresNameTheFileOfTheClass) {
+  std::string dir = TempDir("failed");
+  for (const char* name : {"A", "B"}) std::ofstream(dir + "/" + name + ".class") << "bytes";
+  const std::string run = "NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc + " -o " + dir + "/out " +
+                          dir + "/A.class " + dir + "/B.class";
+  struct Case {
+    const char* message;
+    std::string expected;
+  } const cases[] = {
+      {"class not found: q/X (while compiling p/C1)",
+       "natc: " + dir + "/B.class: class p/C1: class not found: q/X (while compiling p/C1)\n"},
+      {"Error #424 in p\\C0.java (line 12)", "natc: " + dir + "/A.class: class p/C0: Error #424 in p\\C0.java (line 12)\n"},
+      {"Internal crash while bytecode compiling: x",
+       "natc: compiling " + dir + "/A.class, " + dir + "/B.class failed: Internal crash while bytecode compiling: x\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Shell("NATC_FAKE_FAILURE='" + std::string(c.message) + "' " + run);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, c.expected);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The object files written, as natc lists them: each one exists.
 std::vector<std::string> ExistingObjectFiles(const std::string& out, const std::vector<std::string>& names) {
   std::vector<std::string> existing;

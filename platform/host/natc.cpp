@@ -271,6 +271,13 @@ std::vector<std::string> ObjectFiles(const Library& lib) {
   return paths;
 }
 
+// The paths given, for messages: "a, b, c".
+std::string Listed(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& p : paths) list += (list.empty() ? "" : ", ") + p;
+  return list;
+}
+
 // The JDK's module folders, java.base first.
 std::vector<std::string> JdkModules() {
   std::vector<std::string> modules;
@@ -345,9 +352,7 @@ int main(int argc, char** argv) {
   for (const std::string& p : problems) std::fprintf(stderr, "natc: %s\n", p.c_str());
   if (sources.empty()) {
     if (!problems.empty()) return 1;
-    std::string list;
-    for (const std::string& f : files) list += (list.empty() ? "" : ", ") + f;
-    std::fprintf(stderr, "natc: there is no class file in %s\n%s", list.c_str(), kUsage);
+    std::fprintf(stderr, "natc: there is no class file in %s\n%s", Listed(files).c_str(), kUsage);
     return 2;
   }
   std::error_code ec;
@@ -428,7 +433,7 @@ int main(int argc, char** argv) {
     if (it != sourceOf.end())
       std::fprintf(stderr, "natc: %s: class %s: %s\n", it->second->Where().c_str(), cls.c_str(), message.c_str());
     else
-      std::fprintf(stderr, "natc: the compilation failed: %s\n", message.c_str());
+      std::fprintf(stderr, "natc: compiling %s failed: %s\n", Listed(files).c_str(), message.c_str());
     std::string missing = Between(message + " ", "class not found: ", " ");
     std::string problem = missing.empty() ? "" : describer.Problem(missing);
     if (!problem.empty()) std::fprintf(stderr, "natc: %s cannot be described: %s\n", missing.c_str(), problem.c_str());

@@ -2,8 +2,10 @@
 // it takes every class handed over, names the i-th one p/C<i>, lists the
 // object file <output>\p\~C<i>.obj for each, and writes those of the even
 // classes only.  So natc's list of the object files written can be checked
-// before the compiler writes any.
+// before the compiler writes any.  When NATC_FAKE_FAILURE is set, Compile
+// fails instead, with that text as its message.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +42,7 @@ unsigned char PrepareToCompile(const NatNotifier*, const void*, int32_t) {
 }
 
 unsigned char Compile(const NatHostTable*) {
+  if (std::getenv("NATC_FAKE_FAILURE") != nullptr) return 0;
   for (int i = 0; i < count; i += 2) {
     std::filesystem::path path = LinuxPath(ObjectName(i));
     std::filesystem::create_directories(path.parent_path());
@@ -62,7 +65,7 @@ const char* GetClassName(const void*, int32_t) {
   return text.c_str();
 }
 
-const char* GetErrorMessage(void) { return nullptr; }
+const char* GetErrorMessage(void) { return std::getenv("NATC_FAKE_FAILURE"); }
 
 void FinishCompilation(void) {}
 

@@ -153,8 +153,10 @@ TEST_F(LibraryFunctions, NullPointersAnswerFalseWithAMessage) {
   EXPECT_FALSE(xcJIT::PrepareToCompile(nullptr, bytes.data(), static_cast<std::int32_t>(bytes.size())));
   NatNotifier empty{nullptr};
   EXPECT_FALSE(xcJIT::PrepareToCompile(&empty, bytes.data(), static_cast<std::int32_t>(bytes.size())));
-  // NULL with size 0 is an empty class file.
+  // NULL with size 0 is an empty class file; a negative size leaves no bytes.
   EXPECT_FALSE(xcJIT::PrepareToCompile(&notifier, nullptr, 0));
+  EXPECT_FALSE(xcJIT::PrepareToCompile(&notifier, bytes.data(), -1));
+  EXPECT_EQ(xcJIT::GetClassName(bytes.data(), -1), nullptr);
   EXPECT_EQ(xcJIT::GetClassName(nullptr, 0), nullptr);
   EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
 }
