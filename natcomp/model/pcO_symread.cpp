@@ -602,6 +602,10 @@ struct_rec* SymReader_desc::ReadTypeRef() {
   if (b >= kArrayRef) {
     std::int32_t len = Nat(s);
     struct_rec* elem = b == kArrayRef ? ReadTypeRef() : standard(b - kArrayRef);
+    // The array's size in bytes is computed from these numbers later: it
+    // must be one the 32-bit target can hold.
+    std::int32_t elemSize = nc::Nil(pcK::code)->TypeSize(2, elem);
+    NC_ASSERT(len >= 0 && (elemSize <= 0 || static_cast<std::int64_t>(elemSize) * len <= INT32_MAX));
     NewStructNoPos(t, ty_array);
     t->base = elem;
     t->len = len;

@@ -472,5 +472,40 @@ TEST_F(SymCorruptTest, TruncatedAndDamagedFilesNeverCrash) {
   }
 }
 
+// An array whose size the 32-bit target cannot hold is refused where the
+// symbol file gives its length (before, its size overflowed later, when a
+// value of that type was read).
+TEST_F(SymCorruptTest, ArraysBeyondTheTargetAreRefused) {
+  const struct {
+    const char* module;
+    std::int32_t len;
+  } cases[] = {{"q/Fits", 1000}, {"q/Huge", 0x10000000}};
+  for (const auto& c : cases) {
+    object_rec* m = ModuleNamed(c.module);
+    cur_mod = m->mno;
+    struct_rec* array = nullptr;
+    pcO::NewStructE(array, ty_array);
+    array->base = longlongint_type;
+    array->len = c.len;
+    F(m, "h", "", pcO::xtag_static, array);
+    Write(m);
+  }
+  for (const auto& c : cases) {
+    FreshStore();
+    bool failed = false;
+    try {
+      ReadBack(c.module);
+    } catch (const nc::InternalFailure&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, c.len != 1000) << c.module;
+    if (!failed) {
+      object_rec* h = FindIn(pcO::FindGlobal(C(c.module))->type->members, "h");
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(h->type->len, 1000);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace store_test
