@@ -135,6 +135,37 @@ TEST_F(LibraryFunctions, TruncatedClassForGetClassNameDoesNotPoisonCompile) {
   EXPECT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
 }
 
+// Classes the reader refuses come back with the reason after the parse
+// message; the same classes without the fault are compiled.
+TEST_F(LibraryFunctions, RefusedClassesAndTheirValidOriginals) {
+  struct Case {
+    const char* field;
+    const char* method;
+    const char* name;
+    const char* reason;  // empty: the class is valid
+  } const cases[] = {
+      {"I", "()V", "m", ""},
+      {"X", "()V", "m", "field f: descriptor \"X\" does not parse"},
+      {"I", "(I", "m", "method m: descriptor \"(I\" does not parse"},
+      {"I", "()V", "m\xFF", "constant #7 is no valid modified UTF-8"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    ClassBuilder b("Foo");
+    b.Field("f", c.field);
+    b.Method(c.name, c.method);
+    bool valid = c.reason[0] == '\0';
+    EXPECT_EQ(Prepare(b.Build()), valid) << c.reason;
+    if (valid) {
+      EXPECT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
+    } else {
+      EXPECT_EQ(Message(), std::string("bytecode parser internal error: could not parse bytecode: ") + c.reason);
+      EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+    }
+  }
+}
+
 TEST_F(LibraryFunctions, TruncatedClassForPrepareRecordsTheParseMessage) {
   Bytes bytes = SimpleClass("pkg/Foo");
   bytes.resize(bytes.size() - 3);
