@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "natcomp/env/xiFiles.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcNum.h"
@@ -103,19 +104,8 @@ public:
 void NoPosition(xiEnv::TPOS&) {}
 
 bool Setup() {
-  xmConfig::Init();
-  xmConfig::SetManagers();
-  pcNum::Init();
-  pcStandIns::Init();
-  pcVisIR::Init();
   pcO::Init();
-  xiEnv::errors = new Sink;
-  pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
-  pcNum::Set();
-  pcK::CreatePrimitiveTypes();
-  pcStandIns::SetConst();
-  pcStandIns::SetParser();
-  pcK::code->Ini();
+  fuzz::SetUpModel(new Sink);
   xiFiles::fs = new FileSystem;
   return true;
 }

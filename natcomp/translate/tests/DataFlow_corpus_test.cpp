@@ -87,6 +87,7 @@ TEST_F(CorpusTranslation, Ecj14AndAsmClassesTranslateWithoutFailure) {
   const Set sets[] = {
       {tr_test::Corpus("ecj14/classes"), false}, {Fixture("ecj14/classes"), false},
       {Fixture("ecj14g/classes"), false},        {Fixture("ecj14g/classes"), true},
+      {Fixture("era14/classes"), false},         {Fixture("era14/classes"), true},
       {Fixture("asm/classes"), false},
   };
   int methods = 0;

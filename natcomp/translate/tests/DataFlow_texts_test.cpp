@@ -3,6 +3,7 @@
 // configuration level that declares "UseDbgInfo"), in the text form of the
 // IR: each source statement beside the text it must become.
 #include <fstream>
+#include <functional>
 
 #include "natcomp/translate/tests/Translate_support.h"
 
@@ -82,6 +83,19 @@ TEST_F(Texts, EachStatementBecomesItsText) {
       {"construct", "return new StringBuffer(\"x\");", "RETURN new(Ljava/lang/StringBuffer;).<init>(\"x\");\n"},
       {"discardCall", "b.append(\"x\");", "b.append(\"x\");\nRETURN;\n"},
       {"discardLong", "o.longValue();", "o.longValue();\nRETURN;\n"},
+      {"copy", "return (int[]) a.clone();", "RETURN a.clone()([I);\n"},
+      {"sum", "for (int i = 0; i < a.length; i++) s += a[i];",
+       "s := 0;\ni := 0;\nGOTO 16\ns := s + a[i];\nINC(i);\nIF i < LEN(a^) THEN 7\nRETURN s;\n"},
+      {"select", "switch (k) {", "LookupSwitch\nRETURN 10;\nRETURN 70;\nRETURN 1;\nRETURN 0;\n"},
+      // The finally body is a subroutine; the locals that the table does not
+      // name (the result, the exception, the return address) are named by
+      // the naming rules.
+      {"guarded", "count++;",
+       "l_i := a[0];\nJSR 21\nRETURN l_i;\nNullOperator\nJSR 21\nRETURN -1;\nl_Throwable := Exception;\n"
+       "JSR 21\nthrow(l_Throwable);\nStoring Of Ret Instruction\ncount += 1;\nRET l_Object\n"},
+      // Without the aggregate option the array goes into a temporary.
+      {"initialiser", "return new int[] {7, 8, 9};",
+       "temp0 := new[3];\ntemp0[0] := 7;\ntemp0[1] := 8;\ntemp0[2] := 9;\nRETURN temp0;\n"},
       {"concat", "return s + i;", "RETURN new(Ljava/lang/StringBuffer;).<init>(valueOf(s)).append(i).toString();\n"},
       {"literal", "return String.class;",
        "temp0 := class$0;\nIF class$0 # NIL THEN 32\nPop class$0\n"
@@ -95,6 +109,51 @@ TEST_F(Texts, EachStatementBecomesItsText) {
     EXPECT_NE(std::find(source.begin(), source.end(), r.source), source.end()) << "not in the fixture: " << r.source;
     EXPECT_EQ(Translate(r.method).text, r.text);
     ClearTables();
+  }
+}
+
+// The fixture methods have the shapes that ecj -1.4 gives them, as javap
+// shows their code: a bottom-tested loop, a finally subroutine, StringBuffer
+// concatenation, an array's clone() called on java/lang/Object, a class
+// literal read from a synthetic field with an inline Class.forName whose
+// handler uses dup_x1 and swap (no ldc of a Class), and a lookupswitch.
+TEST_F(Texts, FixtureMethodsHaveTheShapesOfEcj14) {
+  const std::vector<JClass> listing = ReadJavapCode(Fixture("ecj14g/javap.txt"));
+  const JClass* stmts = nullptr;
+  for (const JClass& c : listing)
+    if (c.file.size() >= 18 && c.file.compare(c.file.size() - 18, 18, "interp/Stmts.class") == 0) stmts = &c;
+  ASSERT_NE(stmts, nullptr);
+  auto has = [](const JMethod& m, const std::string& mnemonic, const std::string& operand = "") {
+    return std::any_of(m.code.begin(), m.code.end(), [&](const JInstr& i) {
+      return i.mnemonic == mnemonic && i.operands.find(operand) != std::string::npos;
+    });
+  };
+  auto backward = [](const JMethod& m) {
+    return std::any_of(m.code.begin(), m.code.end(), [](const JInstr& i) {
+      return i.mnemonic.rfind("if", 0) == 0 && !i.targets.empty() && i.targets[0] < i.pc;
+    });
+  };
+  struct Row {
+    const char* method;
+    std::function<bool(const JMethod&)> shape;
+  };
+  const Row rows[] = {
+      {"sum", [&](const JMethod& m) { return m.code[4].mnemonic == "goto" && backward(m); }},
+      {"guarded", [&](const JMethod& m) { return has(m, "jsr") && has(m, "ret"); }},
+      {"concat", [&](const JMethod& m) { return has(m, "new", "java/lang/StringBuffer"); }},
+      {"copy", [&](const JMethod& m) { return has(m, "invokevirtual", "Method java/lang/Object.clone:"); }},
+      {"literal",
+       [&](const JMethod& m) {
+         return has(m, "getstatic", "class$0") && has(m, "invokestatic", "java/lang/Class.forName") &&
+                has(m, "dup_x1") && has(m, "swap") && !has(m, "ldc", "// class");
+       }},
+      {"select", [&](const JMethod& m) { return has(m, "lookupswitch"); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.method);
+    const std::size_t i = MethodIndex(cls_, r.method);
+    ASSERT_LT(i, stmts->methods.size());
+    EXPECT_TRUE(r.shape(stmts->methods[i]));
   }
 }
 
@@ -142,6 +201,30 @@ TEST_F(Texts, FusedComparisonsKeepTheirNanRule) {
   auto* c = nc::Guard<SimpleCondDesc>(x->cond);
   EXPECT_EQ(c->opcode, 0xa2);  // dcmpg, ifge
   EXPECT_TRUE(c->nanJumps);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tr_test;
+using namespace DataFlow;
+
+class AsmShapes : public TranslateTest {};
+
+// Two int results dropped by one pop2 (ASM; no Java compiler makes it):
+// both calls stay, the lower one first.
+TEST_F(AsmShapes, Pop2OfTwoIntCallsKeepsBothCalls) {
+  ClassModel model({Fixture("asm/classes")});
+  ClassInfo* cls = ReadFresh(Fixture("asm/classes/stack/Shapes.class"));
+  ASSERT_NE(cls, nullptr);
+  model.Enter("stack/Shapes");
+  OperatorDesc* first = MakeDataFlow(cls, static_cast<std::int32_t>(MethodIndex(cls, "dropBoth")));
+  EXPECT_EQ(ListText(first), "one();\ntwo();\nRETURN;\n");
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(dynamic_cast<InvokeOpDesc*>(first), nullptr);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_NE(dynamic_cast<InvokeOpDesc*>(first->next), nullptr);
 }
 
 }  // namespace

@@ -137,6 +137,10 @@ public class Stmts {
         return new int[] {7, 8, 9};
     }
 
+    static int[] copy(int[] a) {
+        return (int[]) a.clone();
+    }
+
     static String concat(String s, int i) {
         return s + i;
     }
