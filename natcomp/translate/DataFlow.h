@@ -201,18 +201,21 @@ class IntegerDesc : public Record<IntegerDesc, ConstantDesc> {
 public:
   std::int32_t value = 0;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class LongDesc : public Record<LongDesc, ConstantDesc> {
 public:
   std::int64_t value = 0;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class FloatDesc : public Record<FloatDesc, ConstantDesc> {
 public:
   float value = 0;
   nc::String ToString() override;
+  node_rec* Gen() override;
   // Inverts the sign bit (0.0 becomes -0.0; a NaN keeps its payload).
   void Negate() override;
   // The bit pattern read as a signed integer is above 0.
@@ -223,6 +226,7 @@ class DoubleDesc : public Record<DoubleDesc, ConstantDesc> {
 public:
   double value = 0;
   nc::String ToString() override;
+  node_rec* Gen() override;
   void Negate() override;
   // The upper 32 bits read as a signed integer are above 0 (so a denormal
   // below 2^-1042 counts as not positive).
@@ -233,11 +237,13 @@ class StrDesc : public Record<StrDesc, ValueDesc> {
 public:
   nc::String text;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class NullValDesc : public Record<NullValDesc, ValueDesc> {
 public:
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // One local variable over one live range; shared by all its uses.
@@ -251,6 +257,7 @@ public:
   RangeDesc* range = nullptr;
   VarDesc* nextInSlot = nullptr;       // ring of the slot's records
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // The variable a subroutine stores its return address into.
@@ -263,6 +270,7 @@ public:
   node_rec* templateNode = nullptr;
   TempVarDesc* nextTemp = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // A temporary that carries operand-stack position `depth` across a join.
@@ -276,6 +284,7 @@ public:
 class VarCastDesc : public Record<VarCastDesc, ValueDesc> {
 public:
   ValueDesc* operand = nullptr;
+  node_rec* Gen() override;
 };
 
 // A binary operation or shift.
@@ -285,6 +294,7 @@ public:
   ValueDesc* left = nullptr;
   ValueDesc* right = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // Negation or a conversion; `typeCode` is the result's type code.
@@ -294,6 +304,7 @@ public:
   std::uint8_t op = 0;
   ValueDesc* operand = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // checkcast: `sig` is the target signature.
@@ -301,6 +312,7 @@ class CastValDesc : public Record<CastValDesc, ValueDesc> {
 public:
   ValueDesc* operand = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // lcmp, fcmpl, fcmpg, dcmpl or dcmpg used as a number.
@@ -311,6 +323,7 @@ public:
   bool longCompare = false;
   bool lForm = false;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class InstanceOfValDesc : public Record<InstanceOfValDesc, ValueDesc> {
@@ -318,6 +331,7 @@ public:
   ValueDesc* operand = nullptr;
   nc::String classSig;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // cond ? thenVal : elseVal, with cond taken in the sense `sense`.
@@ -328,6 +342,7 @@ public:
   ValueDesc* thenVal = nullptr;
   ValueDesc* elseVal = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // An assignment to a local variable used as a value.
@@ -336,6 +351,7 @@ public:
   VarDesc* var = nullptr;
   ValueDesc* value = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // An increment used as a value; `var` is a VarDesc, GetFieldValDesc,
@@ -346,6 +362,7 @@ public:
   std::int32_t amount = 0;
   bool postfix = false;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // The same for float and double variables; `amount` is a FloatDesc or
@@ -356,6 +373,7 @@ public:
   ConstantDesc* amount = nullptr;
   bool postfix = false;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class TempAssignValDesc : public Record<TempAssignValDesc, ValueDesc> {
@@ -363,6 +381,7 @@ public:
   TempVarDesc* temp = nullptr;
   ValueDesc* value = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // A duplicated value evaluated once into `temp`: its first use shows (and
@@ -378,6 +397,7 @@ public:
   bool printed = false;
   bool lowered = false;
   nc::String ToString() override;
+  node_rec* Gen() override;
   // TRUE the first time (the lowering emits the assignment), then FALSE.
   bool TakeFirstLowering();
   // The assignment was made by a statement of its own (a spill of the
@@ -390,12 +410,14 @@ public:
   ValueDesc* array = nullptr;
   ValueDesc* index = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class ArrLenValDesc : public Record<ArrLenValDesc, ValueDesc> {
 public:
   ValueDesc* array = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // An element store whose value stays on the stack; `compound` when the
@@ -408,6 +430,7 @@ public:
   ValueDesc* value = nullptr;
   bool compound = false;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // An array creation with constant-index stores into it.
@@ -416,6 +439,7 @@ public:
   OperatorDesc* stores = nullptr;           // first absorbed store
   OpenArray<ValueDesc*> elements;           // NIL entries were never stored
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // A field load; `object` NIL for a static field.
@@ -481,6 +505,7 @@ class ExcepValDesc : public Record<ExcepValDesc, ValueDesc> {
 public:
   node_rec* varNode = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // ---------------------------------------------------------------------------
@@ -556,6 +581,7 @@ public:
   TempVarDesc* temp = nullptr;
   ValueDesc* value = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class IncOpDesc : public Record<IncOpDesc, OperatorDesc> {
@@ -1186,5 +1212,46 @@ void SpillStack(MethodState& st);
 std::int32_t ValueCount(ValStackDesc* stack);
 // A new numbered temporary of signature sig; it becomes st.lastTemp.
 TempVarDesc* NewTemp(MethodState& st, const nc::String& sig);
+
+
+// ---------------------------------------------------------------------------
+// Lowering of values
+//
+// Every value record lowers itself into an expression node through Gen;
+// the nodes belong to the object model.  Member access, calls and
+// allocation (GetFieldValDesc, PutFieldValDesc, InvokeValDesc, NewObjDesc,
+// NewArrValDesc, MNewArrValDesc) do not lower yet: their Gen is the root's
+// internal failure.  A variable or temporary must have its template before
+// it is lowered.
+
+// The LineNumberTable of the method being lowered, NIL when none.
+extern const std::vector<JavaClassParser::LineNumber>* LineTable;
+// Makes the source line of pc (counted from 0) the line of new nodes; a
+// negative pc or a method without table changes nothing.
+void SetLine(std::int32_t pc);
+// A new node stamped with the current position.
+node_rec* NewTreeNode(std::uint8_t mode, pcK::struct_rec* type = nullptr);
+node_rec* IntConstNode(std::int32_t value, pcK::struct_rec* type);
+node_rec* IntNode(std::int32_t value);  // of the int type
+// The object a pointer node designates (internal failure for a non-pointer).
+node_rec* DerefNode(node_rec* pointer);
+// array[index]: the index node over the dereferenced array.
+node_rec* IndexNode(ValueDesc* array, ValueDesc* index);
+// designator := value, void.
+node_rec* NewAssignNode(node_rec* designator, node_rec* value);
+// Completes a compound assignment node whose `l` is the destination, from
+// the stored value (an expression reading the destination, or a narrowing
+// of one).
+void CompoundOp(node_rec* node, ValueDesc* stored);
+// Lowers the value and appends it to the node's `r` chain.
+void AppendOperand(node_rec* node, ValueDesc* value);
+// Makes a variable, assignment, element or temporary fit descriptor `sig`:
+// an unknown signature takes it, a reference that may not be used there is
+// wrapped in a VarCastDesc (and its variable object marked 0x400).
+void CastValue(ValueDesc*& value, const nc::String& sig);
+// The boolean expression of a conditional jump: with sense TRUE the
+// condition under which it jumps, with FALSE its negation.  Tag 0x1000
+// marks a comparison that holds when an operand is NaN.
+node_rec* GenCondition(CondJumpDesc* cond, bool sense);
 
 }  // namespace DataFlow

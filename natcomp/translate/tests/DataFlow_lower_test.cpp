@@ -1,0 +1,309 @@
+// Lowering of values: hand-built records of a method of interp/Stmts become
+// object-model trees, checked in the tree text.
+#include "natcomp/frontend/jbcFront.h"
+#include "natcomp/model/TreeText.h"
+#include "natcomp/model/pcO.h"
+#include "natcomp/translate/tests/Records_support.h"
+#include "natcomp/translate/tests/Translate_support.h"
+
+namespace {
+
+using namespace tr_test;
+using namespace DataFlow;
+using ir_test::Int;
+
+class Lower : public TranslateTest {
+protected:
+  void SetUp() override {
+    TranslateTest::SetUp();
+    model_ = std::make_unique<ClassModel>(std::vector<std::string>{Fixture("ecj14g/classes")});
+    model_->Enter("interp/Stmts");
+    jbcFront::currentLine = xiEnv::kNoLine;
+    LineTable = nullptr;
+  }
+
+  // A local variable declared with a template of its type.
+  static VarDesc* Var(const char* name, const char* sig) {
+    VarDesc* v = ir_test::Var(name, sig);
+    auto* o = nc::New<pcK::object_rec>();
+    o->mode = pcK::ob_var;
+    o->name = v->name;
+    o->type = SigType(v->sig);
+    node_rec* t = NewTreeNode(pcK::nd_var, o->type);
+    t->obj = o;
+    v->templateNode = t;
+    return v;
+  }
+  static TempVarDesc* Temp(const char* name, const char* sig) {
+    auto* t = New<TempVarDesc>();
+    t->sig = nc::StrOf(sig);
+    t->templateNode = Var(name, sig)->templateNode;
+    return t;
+  }
+  static ExpressionDesc* Expr(std::uint8_t op, const char* sig, ValueDesc* l, ValueDesc* r) {
+    ExpressionDesc* e = ir_test::Expr(l, op, r);
+    e->sig = nc::StrOf(sig);
+    return e;
+  }
+  static UnarExpDesc* Unar(std::uint8_t op, std::int32_t typeCode, const char* sig, ValueDesc* x) {
+    UnarExpDesc* u = ir_test::Unary(op, x);
+    u->typeCode = typeCode;
+    u->sig = ir_test::S(sig);
+    return u;
+  }
+  static ArrElemValDesc* Elem(ValueDesc* a, ValueDesc* i, const char* sig) {
+    auto* e = New<ArrElemValDesc>();
+    e->array = a;
+    e->index = i;
+    e->sig = nc::StrOf(sig);
+    return e;
+  }
+  static std::string Text(ObjectDesc* v) { return TreeText::Node(v->Gen()); }
+
+  std::unique_ptr<ClassModel> model_;
+};
+
+TEST_F(Lower, SourceLinesCountFromZero) {
+  const std::vector<JavaClassParser::LineNumber> table = {{0, 10}, {5, 12}};
+  LineTable = &table;
+  struct Row {
+    std::int32_t pc;
+    std::int32_t line;
+  };
+  const Row rows[] = {{7, 11}, {5, 11}, {4, 9}, {0, 9}, {-1, 9}};
+  for (const Row& r : rows) {
+    SetLine(r.pc);
+    EXPECT_EQ(jbcFront::currentLine, r.line) << r.pc;
+  }
+  const std::vector<JavaClassParser::LineNumber> late = {{3, 1}};
+  LineTable = &late;
+  SetLine(2);
+  EXPECT_EQ(jbcFront::currentLine, 9);  // no entry at or before pc 2
+  SetLine(3);
+  EXPECT_EQ(jbcFront::currentLine, 0);
+  const std::vector<JavaClassParser::LineNumber> zero = {{0, 0}};
+  LineTable = &zero;
+  SetLine(0);
+  EXPECT_EQ(jbcFront::currentLine, 65535);
+  LineTable = nullptr;
+}
+
+TEST_F(Lower, ArithmeticConversionsAndComparisons) {
+  VarDesc* i = Var("i", "I");
+  VarDesc* f = Var("f", "F");
+  VarDesc* b = Var("b", "Z");
+  struct Row {
+    const char* what;
+    ObjectDesc* value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"ineg", Unar(13, 10, "I", i), "nd_unary/su_neg :longint:int (nd_var :longint:int obj=i)"},
+      {"i2b", Unar(18, 8, "B", i), "nd_unary/su_conv :shortint:byte (nd_var :longint:int obj=i)"},
+      {"lneg without a signature", Unar(13, 11, nullptr, Var("l", "J")),
+       "nd_unary/su_neg :longlongint:long (nd_var :longlongint:long obj=l)"},
+      {"int division by 0 keeps its operands", Expr(3, "I", i, Int(0)),
+       "nd_binary/sb_slash :longint:int (nd_var :longint:int obj=i) (nd_value :longint:int =0)"},
+      {"ushr", Expr(9, "I", i, Int(33)),
+       "nd_binary/sb_shr :longint:int (nd_var :longint:int obj=i) (nd_value :longint:int =33)"},
+      {"fcmpl as a number", [&] {
+         auto* c = New<CompValDesc>();
+         c->left = f;
+         c->right = f;
+         c->lForm = true;
+         return c;
+       }(),
+       "nd_if :longint:int (nd_binary/sb_equ :boolean:boolean (nd_var :real:float obj=f) (nd_var :real:float obj=f)) "
+       "(nd_node (nd_value :longint:int =0) (nd_if :longint:int (nd_binary/sb_gtr :boolean:boolean (nd_var :real:float "
+       "obj=f) (nd_var :real:float obj=f)) (nd_node :longint:int (nd_value :longint:int =1) (nd_value :longint:int "
+       "=-1))))"},
+      {"long, float, double and string constants", [&] {
+         auto* l = New<LongDesc>();
+         l->value = INT64_MIN;
+         return l;
+       }(),
+       "nd_value :longlongint:long =-9223372036854775808"},
+      {"float", [&] {
+         auto* c = New<FloatDesc>();
+         c->value = 0.1f;
+         return c;
+       }(),
+       "nd_value :real:float =0.1f"},
+      {"double", [&] {
+         auto* c = New<DoubleDesc>();
+         c->value = -2.5;
+         return c;
+       }(),
+       "nd_value :longreal:double =-2.5"},
+      {"boolean test", b, "nd_var :boolean:boolean obj=b"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(Text(r.value), r.text) << r.what;
+}
+
+// A compound update of an array element: the stored value is an addition
+// to the element (or its narrowing); a division or remainder of a narrow
+// element keeps its divisor in int.
+TEST_F(Lower, CompoundElementUpdates) {
+  VarDesc* a = Var("a", "[I");
+  VarDesc* bytes = Var("bytes", "[B");
+  VarDesc* i = Var("i", "I");
+  VarDesc* x = Var("x", "I");
+  auto store = [&](VarDesc* array, const char* sig, ValueDesc* value) {
+    auto* s = New<ArrStoreValDesc>();
+    s->array = array;
+    s->index = i;
+    s->value = value;
+    s->sig = nc::StrOf(sig);
+    s->compound = true;
+    return s;
+  };
+  struct Row {
+    const char* what;
+    ObjectDesc* value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"a[i] += 5", store(a, "I", Expr(0, "I", Elem(a, i, "I"), Int(5))),
+       "nd_binary/sb_pre_inc :longint:int (nd_index :longint:int (nd_deref :array_of (nd_var :pointer obj=a)) "
+       "(nd_var :longint:int obj=i)) (nd_value :longint:int =5)"},
+      {"bytes[i] += x", store(bytes, "B", Unar(18, 8, "B", Expr(0, "I", Elem(bytes, i, "B"), x))),
+       "nd_binary/sb_pre_inc :shortint:byte (nd_index :shortint:byte (nd_deref :array_of (nd_var :pointer obj=bytes)) "
+       "(nd_var :longint:int obj=i)) (nd_unary/su_conv :shortint:byte (nd_var :longint:int obj=x))"},
+      {"bytes[i] /= 258", store(bytes, "B", Unar(18, 8, "B", Expr(3, "I", Elem(bytes, i, "B"), Int(258)))),
+       "nd_binary/sb_asdiv :shortint:byte (nd_index :shortint:byte (nd_deref :array_of (nd_var :pointer obj=bytes)) "
+       "(nd_var :longint:int obj=i)) (nd_value :longint:int =258)"},
+      {"bytes[i] %= x", store(bytes, "B", Unar(18, 8, "B", Expr(5, "I", Elem(bytes, i, "B"), x))),
+       "nd_binary/sb_asmod :shortint:byte (nd_index :shortint:byte (nd_deref :array_of (nd_var :pointer obj=bytes)) "
+       "(nd_var :longint:int obj=i)) (nd_var :longint:int obj=x)"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(Text(r.value), r.text) << r.what;
+}
+
+TEST_F(Lower, CastsOnlyWhereTheTypeDoesNotFit) {
+  VarDesc* o = Var("o", "Ljava/lang/Object;");
+  VarDesc* s = Var("s", "Ljava/lang/String;");
+  auto* cast = New<CastValDesc>();
+  cast->operand = o;
+  cast->sig = nc::StrOf("Ljava/lang/String;");
+  EXPECT_EQ(Text(cast), "nd_guard :pointer:String (nd_var :pointer:Object obj=o)");
+  ValueDesc* v = s;
+  CastValue(v, nc::StrOf("Ljava/lang/Object;"));
+  EXPECT_EQ(v, s);  // a String may be used as an Object
+  v = o;
+  CastValue(v, nc::StrOf("Ljava/lang/String;"));
+  ASSERT_NE(dynamic_cast<VarCastDesc*>(v), nullptr);
+  EXPECT_EQ(Text(v), "nd_unary/su_cast :pointer:String (nd_var :pointer:Object obj=o)");
+  EXPECT_NE(o->templateNode->obj->marks & 0x400, 0u);
+  VarDesc* unknown = Var("u", "I");
+  unknown->sig = nullptr;
+  v = unknown;
+  CastValue(v, nc::StrOf("Ljava/lang/String;"));
+  EXPECT_EQ(v, unknown);
+  EXPECT_EQ(Str(unknown->sig), "Ljava/lang/String;");
+}
+
+TEST_F(Lower, ConditionsInBothSenses) {
+  VarDesc* b = Var("b", "Z");
+  VarDesc* f = Var("f", "F");
+  VarDesc* o = Var("o", "Ljava/lang/Object;");
+  auto cond = [](std::int32_t opcode, ValueDesc* l, ValueDesc* r, bool nanJumps) {
+    SimpleCondDesc* c = ir_test::Cond(opcode, l, r);
+    c->nanJumps = nanJumps;
+    return c;
+  };
+  struct Row {
+    const char* what;
+    CondJumpDesc* cond;
+    bool sense;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"ifeq of a boolean, taken", cond(0x99, b, nullptr, false), true,
+       "nd_unary/su_not :boolean:boolean (nd_var :boolean:boolean obj=b)"},
+      {"ifeq of a boolean, not taken", cond(0x99, b, nullptr, false), false, "nd_var :boolean:boolean obj=b"},
+      {"fcmpl, ifle", cond(0xa4, f, f, true), true,
+       "nd_binary/sb_leq :boolean:boolean tags=0x1000 (nd_var :real:float obj=f) (nd_var :real:float obj=f)"},
+      {"fcmpg, ifle", cond(0xa4, f, f, false), true,
+       "nd_binary/sb_leq :boolean:boolean (nd_var :real:float obj=f) (nd_var :real:float obj=f)"},
+      {"fcmpg, ifle, negated", cond(0xa4, f, f, false), false,
+       "nd_binary/sb_gtr :boolean:boolean tags=0x1000 (nd_var :real:float obj=f) (nd_var :real:float obj=f)"},
+      {"ifnull, negated", cond(0xc6, o, nullptr, false), false,
+       "nd_binary/sb_neq :boolean:boolean tags=0x1000 (nd_var :pointer:Object obj=o) (nd_value :AA =0)"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(TreeText::Node(GenCondition(r.cond, r.sense)), r.text) << r.what;
+  // (NOT first) AND second, and its negation.
+  CompoundCondDesc* both = ir_test::Compound(0, cond(0x99, b, nullptr, false), cond(0xc7, o, nullptr, false));
+  EXPECT_EQ(TreeText::Node(GenCondition(both, true)),
+            "nd_binary/sb_cand :boolean:boolean (nd_var :boolean:boolean obj=b) (nd_binary/sb_neq :boolean:boolean "
+            "(nd_var :pointer:Object obj=o) (nd_value :AA =0))");
+  EXPECT_EQ(TreeText::Node(GenCondition(both, false)),
+            "nd_binary/sb_cor :boolean:boolean (nd_unary/su_not :boolean:boolean (nd_var :boolean:boolean obj=b)) "
+            "(nd_binary/sb_equ :boolean:boolean tags=0x1000 (nd_var :pointer:Object obj=o) (nd_value :AA =0))");
+}
+
+TEST_F(Lower, InitialisersAndDuplicatedValues) {
+  TempVarDesc* t = Temp("temp0", "[I");
+  auto* newArr = New<IntegerDesc>();  // the array creation lowers elsewhere; a stand-in value
+  newArr->value = 3;
+  auto* store = New<TempAssignOpDesc>();
+  store->temp = t;
+  store->value = newArr;
+  auto* agg = New<AgregateValDesc>();
+  agg->sig = nc::StrOf("[I");
+  agg->stores = store;
+  agg->elements = NewOpenArray<ValueDesc*>(3);
+  (*agg->elements)[0] = Int(1);
+  (*agg->elements)[2] = Int(3);
+  EXPECT_EQ(Text(agg),
+            "nd_replace :pointer {\n"
+            "  nd_block :void () {\n"
+            "    nd_assign :void obj=temp0 () (nd_value :longint:int =3)\n"
+            "    nd_assign :void (nd_deref :array_of (nd_var :pointer obj=temp0)) (nd_aggregate :array (nd_value "
+            ":longint:int =1, nd_value :longint:int =0, nd_value :longint:int =3))\n"
+            "  }\n"
+            "} (nd_var :pointer obj=temp0)");
+  auto* dup = New<DupTempAssignValDesc>();
+  dup->temp = Temp("temp1", "I");
+  dup->value = Int(7);
+  dup->sig = nc::StrOf("I");
+  EXPECT_EQ(Text(dup), "nd_assign :longint:int obj=temp1 () (nd_value :longint:int =7)");
+  EXPECT_EQ(Text(dup), "nd_var :longint:int obj=temp1");
+}
+
+TEST_F(Lower, Increments) {
+  VarDesc* i = Var("i", "I");
+  VarDesc* l = Var("l", "J");
+  VarDesc* d = Var("d", "D");
+  auto inc = [](ValueDesc* v, std::int32_t amount, bool postfix) {
+    auto* x = New<IncValDesc>();
+    x->var = v;
+    x->amount = amount;
+    x->postfix = postfix;
+    x->sig = v->sig;
+    return x;
+  };
+  auto* minusHalf = New<DoubleDesc>();
+  minusHalf->value = -0.5;
+  auto* finc = New<FIncValDesc>();
+  finc->var = d;
+  finc->amount = minusHalf;
+  struct Row {
+    const char* what;
+    ObjectDesc* value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"i++", inc(i, 1, true),
+       "nd_binary/sb_post_inc :longint:int (nd_var :longint:int obj=i) (nd_value :longint:int =1)"},
+      {"i -= 3 as a value", inc(i, -3, false),
+       "nd_binary/sb_pre_dec :longint:int (nd_var :longint:int obj=i) (nd_value :longint:int =3)"},
+      {"l--", inc(l, -1, true),
+       "nd_binary/sb_post_dec :longlongint:long (nd_var :longlongint:long obj=l) (nd_value :longlongint:long =1)"},
+      {"d -= 0.5", finc,
+       "nd_binary/sb_pre_dec :longreal:double (nd_var :longreal:double obj=d) (nd_value :longreal:double =0.5)"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(Text(r.value), r.text) << r.what;
+  EXPECT_THROW(inc(l, 1, false)->Gen(), nc::InternalFailure);  // ++l is never made
+}
+
+}  // namespace
