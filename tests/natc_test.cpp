@@ -80,6 +80,35 @@ TEST(Natc, ListsTheObjectFilesWritten) {
   std::filesystem::remove_all(dir);
 }
 
+// An output directory natc cannot make, or whose Windows form (what the
+// library is given) leads elsewhere, is a usage error before any class is
+// handed over; before, the run went on and the library wrote nothing, or
+// wrote into "x/y" for "x\y".  A directory that can be made still is.
+TEST(Natc, OutputDirectoryThatCannotBeWritten) {
+  std::string dir = TempDir("outdir");
+  std::ofstream(dir + "/A.class") << "bytes";
+  std::ofstream(dir + "/file") << "not a directory";
+  struct Case {
+    std::string out;
+    const char* reason;
+  } const cases[] = {
+      {dir + "/file", "Not a directory"},
+      {dir + "/file/sub", "Not a directory"},
+      {dir + "/x\\y", "its name has no Windows form that leads back to it"},
+  };
+  const std::string run = "NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc;
+  for (const Case& c : cases) {
+    RunResult r = Shell(run + " -o '" + c.out + "' " + dir + "/A.class");
+    EXPECT_EQ(r.status, 2) << c.out << "\n" << r.out;
+    EXPECT_EQ(r.out, "natc: cannot write object files to " + c.out + ": " + c.reason + "\n") << c.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/x")) << "the Windows form's directory was made";
+  RunResult r = Shell(run + " -o " + dir + "/new/out " + dir + "/A.class");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{dir + "/new/out/p/~C0.obj"}));
+  std::filesystem::remove_all(dir);
+}
+
 // A failed compilation is reported with the file and the class the
 // library's message names as the one being compiled, or else with the files
 // given.

@@ -14,13 +14,14 @@
 // compilation failed (every message names the file, the jar entry, the
 // class where it is known, and the reason); 2 for a usage error (bad
 // arguments, a path that is no class file, directory or jar, no class file
-// at all).
+// at all, an output directory that cannot be made or written to).
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -278,6 +279,23 @@ std::string Listed(const std::vector<std::string>& paths) {
   return list;
 }
 
+// Makes the output directory; the reason in words when it cannot be made
+// or written to, or when its Windows form, which is what the library is
+// given, leads elsewhere (a '\' in a Linux name reads as a separator).
+std::string OutputDirProblem(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::error_code kindError;
+  if (!fs::is_directory(dir, kindError)) return ec ? ec.message() : "it is no directory";
+  if (access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  std::string linuxPath = fs::absolute(dir, ec).lexically_normal().string();
+  if (linuxPath.size() > 1 && linuxPath.back() == '/') linuxPath.pop_back();
+  if (win32::LinuxPathOf(win32::WindowsPathOf(linuxPath).c_str()) != linuxPath)
+    return "its name has no Windows form that leads back to it";
+  return "";
+}
+
 // The JDK's module folders, java.base first.
 std::vector<std::string> JdkModules() {
   std::vector<std::string> modules;
@@ -355,8 +373,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "natc: there is no class file in %s\n%s", Listed(files).c_str(), kUsage);
     return 2;
   }
+  std::string outProblem = OutputDirProblem(outDir);
+  if (!outProblem.empty()) {
+    std::fprintf(stderr, "natc: cannot write object files to %s: %s\n", outDir.c_str(), outProblem.c_str());
+    return 2;
+  }
   std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
 
   const char* libEnv = std::getenv("NATC_LIBRARY");
   std::string libPath = libEnv != nullptr && libEnv[0] != '\0' ? libEnv : ProgramDir() + "/libnatcomp.so";
