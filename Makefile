@@ -1,11 +1,16 @@
 # The two everyday commands:
-#   make run    build and run the main job
-#   make test   build and run every test (under the sanitizers)
+#   make run    build the deliverables and run the main job
+#   make test   build the deliverables and a sanitizer tree, run every test
 # and the separate targets:
 #   make fuzz   run the fuzzers for a bounded time
 #   make bench  run the benchmarks
+#
+# $(BUILD) is the plain optimised tree of the deliverables (no test
+# programs); $(TEST_BUILD) is the tree the tests run in, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 
 BUILD ?= build
+TEST_BUILD ?= $(BUILD)/sanitize
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build run test fuzz bench clean
@@ -15,8 +20,8 @@ all: build
 deps:
 	@tools/install-deps.sh
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+$(BUILD)/build.ninja: Makefile | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNC_SANITIZE=OFF -DNC_TESTS=OFF
 
 configure: $(BUILD)/build.ninja
 
@@ -26,13 +31,15 @@ build: configure
 run: build
 	@tools/run-main.sh $(BUILD)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+test: deps
+	@tools/run-tests.sh $(BUILD) $(TEST_BUILD) $(JOBS)
 
 fuzz: build
+	cmake --build $(BUILD) -j $(JOBS) --target nc_java_corpus nc_translate_fixtures
 	@tools/run-fuzz.sh $(BUILD)
 
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@tools/run-bench.sh $(BUILD)
 
 clean:

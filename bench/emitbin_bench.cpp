@@ -11,6 +11,7 @@
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/emit/EmitBin.h"
+#include "natcomp/emit/tests/AddressModes.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcK.h"
@@ -19,21 +20,14 @@ using namespace Emit;
 
 namespace {
 
-AddrMode Mem(std::uint8_t base, std::uint8_t index, std::uint16_t scale, std::int32_t disp) {
-  AddrMode a;
-  a.base.reg = base;
-  a.index.reg = index;
-  a.scale = scale;
-  a.offset = disp;
-  return a;
-}
+using emit_test::MemAddr;
 
 // One round of the mix; returns the number of instructions emitted.
 int Mix() {
   static const AddrMode modes[] = {
-      Mem(EBX, kNoReg, 0, 0),   Mem(EBP, kNoReg, 0, -8),   Mem(ESP, kNoReg, 0, 12),
-      Mem(ESI, EDI, scale4, 0), Mem(EAX, ECX, scale8, 400), Mem(kNoReg, EDX, scale2, 16),
-      Mem(kNoReg, kNoReg, 0, 0x1000),
+      MemAddr(EBX, kNoReg, 0, 0),   MemAddr(EBP, kNoReg, 0, -8),   MemAddr(ESP, kNoReg, 0, 12),
+      MemAddr(ESI, EDI, scale4, 0), MemAddr(EAX, ECX, scale8, 400), MemAddr(kNoReg, EDX, scale2, 16),
+      MemAddr(kNoReg, kNoReg, 0, 0x1000),
   };
   int n = 0;
   for (const AddrMode& m : modes) {

@@ -8,10 +8,10 @@
 #     layers holds while folders fill.  Which folder may include which is
 #     stated in cmake/layers.txt and checked by a test.
 #
-#   nc_tests(NAME [DIR subdir] DEPS dep...)
+#   nc_tests(NAME [DIR subdir] [SHARDS n] DEPS dep...)
 #     A GoogleTest program made of every *.cpp in the folder's tests/
-#     subfolder (or DIR), registered with CTest.  Does nothing when there
-#     are none.
+#     subfolder (or DIR), linked with the shared test support.  Nothing in
+#     a tree without tests (NC_TESTS off), or when there are no sources.
 
 function(nc_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE;DEPS" ${ARGN})
@@ -34,7 +34,10 @@ function(nc_library name)
 endfunction()
 
 function(nc_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  if(NOT NC_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "DIR;SHARDS" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR tests)
   endif()
@@ -49,11 +52,24 @@ function(nc_tests name)
       target_link_libraries(${name} PRIVATE ${dep})
     endif()
   endforeach()
-  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE nc_testsupport GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     NC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     NC_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+  # One CTest entry per program (or per shard of a long one): start-up and
+  # fixtures cached per program are paid once, and GoogleTest's report of
+  # a failure names its case.
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  else()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.${shard} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  endif()
 endfunction()

@@ -13,31 +13,15 @@
 #include <vector>
 
 #include "natcomp/driver/xcJIT.h"
+#include "testsupport/TestSupport.h"
 
 namespace e2e {
 
-struct RunResult {
-  int status = -1;
-  std::string out;  // standard output and error together
-};
+using testsupport::Lines;
+using testsupport::RunResult;
 
-inline RunResult Shell(const std::string& command) {
-  RunResult r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+// Runs a command; its output and error together.
+inline RunResult Shell(const std::string& command) { return testsupport::Run(command, true); }
 
 inline std::string Trim(const std::string& s) {
   std::size_t b = s.find_first_not_of(' ');

@@ -9,6 +9,7 @@
 #include "platform/host/HostClasses.h"
 #include "platform/host/HostTable.h"
 #include "tests/e2e_support.h"
+#include "testsupport/TestSupport.h"
 
 namespace e2e {
 namespace {
@@ -90,7 +91,7 @@ class HostImportVersusJavap : public InProcessLibrary {};
 
 TEST_F(HostImportVersusJavap, JdkClasses) {
   std::string jdk = NC_JDK_CLASSES;
-  if (!std::filesystem::exists(jdk + "/java/lang/Object.class")) GTEST_SKIP() << "no JDK classes";
+  NC_NEED(std::filesystem::exists(jdk + "/java/lang/Object.class"), "no JDK classes");
   std::string files;
   for (const char* c : kClasses) files += " '" + jdk + "/" + c + ".class'";
   std::string listing = std::filesystem::temp_directory_path().string() + "/host_import_javap_" +

@@ -25,6 +25,7 @@
 #include "platform/host/HostClasses.h"
 #include "platform/host/HostTable.h"
 #include "tests/e2e_support.h"
+#include "testsupport/TestSupport.h"
 
 namespace e2e {
 namespace {
@@ -41,9 +42,9 @@ class LayoutAgreement : public InProcessLibrary {
 protected:
   void SetUp() override {
     const std::string fixtures = NC_LAYOUT_CLASSES;
-    if (!std::filesystem::exists(fixtures + "/layout/Shape.class") ||
-        !std::filesystem::exists(std::string(NC_JDK_CLASSES) + "/java/lang/Object.class"))
-      GTEST_SKIP() << "no fixtures or no JDK classes";
+    NC_NEED(std::filesystem::exists(fixtures + "/layout/Shape.class") &&
+                std::filesystem::exists(std::string(NC_JDK_CLASSES) + "/java/lang/Object.class"),
+            "no fixtures or no JDK classes");
     InProcessLibrary::SetUp();
     host::ClassPath path;
     ASSERT_TRUE(path.Add(fixtures));

@@ -12,6 +12,7 @@
 #include "platform/host/HostInputs.h"
 #include "platform/host/HostTable.h"
 #include "tests/e2e_support.h"
+#include "testsupport/TestSupport.h"
 
 namespace e2e {
 namespace {
@@ -145,7 +146,7 @@ std::vector<std::string> ExistingObjectFiles(const std::string& out, const std::
 
 TEST(Natc, CompilesTheCorpus) {
   std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
-  if (!std::filesystem::exists(classes)) GTEST_SKIP() << "no corpus";
+  NC_NEED(std::filesystem::exists(classes), "no corpus");
   std::string out = TempDir("out");
   RunResult r = Shell(kNatc + " -o " + out + " " + classes);
   ASSERT_EQ(r.status, 0) << r.out;
@@ -160,7 +161,7 @@ TEST(Natc, CompilesTheCorpus) {
 // is asked FindClass, ClassDepth, ClassFlags and ClassDllName, nothing else.
 TEST(Natc, TraceOfAStubClass) {
   std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes/Circle.class";
-  if (!std::filesystem::exists(classes)) GTEST_SKIP() << "no corpus";
+  NC_NEED(std::filesystem::exists(classes), "no corpus");
   std::string out = TempDir("trace");
   RunResult r = Shell(kNatc + " -v -o " + out + " " + classes + " " + NC_E2E_CORPUS_DIR + "/ecj14/classes/shapes/Shape.class");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -179,7 +180,7 @@ TEST(Natc, TraceOfAStubClass) {
 
 TEST(Natc, MissingClassFailsWithItsName) {
   std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/e2e/Sample.class";
-  if (!std::filesystem::exists(classes)) GTEST_SKIP() << "no corpus";
+  NC_NEED(std::filesystem::exists(classes), "no corpus");
   std::string out = TempDir("missing");
   // Sample's nested classes are not handed over and not on the class path.
   RunResult r = Shell(kNatc + " -o " + out + " " + classes);
@@ -207,7 +208,7 @@ TEST(Natc, MissingClassFailsWithItsName) {
 // runs it, lists one object file per class and nothing else.
 TEST(Natc, RunsTheExampleProgram) {
   std::string classes = NC_EXAMPLE_CLASSES;
-  if (!std::filesystem::exists(classes + "/shapes/Main.class")) GTEST_SKIP() << "example not built";
+  NC_NEED(std::filesystem::exists(classes + "/shapes/Main.class"), "example not built");
   std::string out = TempDir("example");
   RunResult r = Shell(kNatc + " -o " + out + " " + classes);
   ASSERT_EQ(r.status, 0) << r.out;
@@ -253,9 +254,9 @@ void RecordClass(std::int32_t m) {
 
 TEST_F(ExampleInProcess, EveryClassIsLoadedAndPreparedByTheFrontEnd) {
   std::string classes = NC_EXAMPLE_CLASSES;
-  if (!std::filesystem::exists(classes + "/shapes/Main.class") ||
-      !std::filesystem::exists(std::string(NC_JDK_CLASSES) + "/java/lang/Object.class"))
-    GTEST_SKIP() << "example or JDK classes not built";
+  NC_NEED(std::filesystem::exists(classes + "/shapes/Main.class") &&
+              std::filesystem::exists(std::string(NC_JDK_CLASSES) + "/java/lang/Object.class"),
+          "example or JDK classes not built");
   host::ClassPath path;
   ASSERT_TRUE(path.Add(NC_JDK_CLASSES));
   host::Describer describer(std::move(path));
@@ -345,7 +346,7 @@ TEST(Natc, EveryRefusedClassOfAJarIsNamedWithItsReason) {
 // Java SE module is extracted at build time (NATC_JDK_MODULES names more).
 TEST(Natc, DescribesClassesOfOtherJdkModules) {
   std::string cls = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/e2e/Logs.class";
-  if (!std::filesystem::exists(cls)) GTEST_SKIP() << "no corpus";
+  NC_NEED(std::filesystem::exists(cls), "the end-to-end corpus: " << cls);
   RunResult r = Shell(kNatc + " -v -o " + TempDir("logs") + " " + cls);
   ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
   EXPECT_NE(r.out.find("host: FindClass(java/util/logging/Logger) = "), std::string::npos);
@@ -355,7 +356,7 @@ TEST(Natc, DescribesClassesOfOtherJdkModules) {
 // -v shows the notifier's calls: the classes the library reports as used.
 TEST(Natc, TraceShowsTheNotifiersCalls) {
   std::string cls = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes/Shape.class";
-  if (!std::filesystem::exists(cls)) GTEST_SKIP() << "no corpus";
+  NC_NEED(std::filesystem::exists(cls), "the end-to-end corpus: " << cls);
   RunResult r = Shell(kNatc + " -v -o " + TempDir("notify") + " " + cls);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("host: Notify(shapes/Shape)\n"), std::string::npos) << r.out.substr(0, 2000);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e_support.h"
+#include "testsupport/TestSupport.h"
 
 namespace e2e {
 namespace {
@@ -28,7 +29,7 @@ class PrepareVersusJavap : public InProcessLibrary, public ::testing::WithParamI
 
 TEST_P(PrepareVersusJavap, ReportedNamesAndClassNames) {
   std::string listing = std::string(NC_E2E_CORPUS_DIR) + "/" + GetParam() + "/javap.txt";
-  if (!std::filesystem::exists(listing)) GTEST_SKIP() << "no corpus " << listing;
+  NC_NEED(std::filesystem::exists(listing), "no corpus " << listing);
   std::vector<JavapClass> classes = ReadJavap(listing);
   ASSERT_GE(classes.size(), 8u);
   NatNotifier notifier{Collect};

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is
-# missing.  Does nothing when everything is present.
+# missing: every tool the tests use as an oracle among them (see
+# cmake/Oracles.cmake).  Does nothing when everything is present.
 set -euo pipefail
 
 pkgs=(g++ cmake ninja-build make googletest libgtest-dev libgmock-dev
       zlib1g-dev libzip-dev default-jdk-headless ecj binutils unzip zip time
       nasm libcapstone-dev libunicorn-dev
       gcc-mingw-w64-i686 binutils-mingw-w64-i686
-      libcommons-lang3-java libasm-java)
+      libcommons-lang3-java libasm-java
+      qemu-user gcc-multilib)
 
 missing=()
 for p in "${pkgs[@]}"; do

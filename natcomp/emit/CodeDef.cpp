@@ -19,8 +19,6 @@ void (*ObjectNameProc)(pcK::object_rec* obj, std::span<char> buffer) = nullptr;
 
 namespace {
 
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 constexpr std::size_t kFirstRoom = 32;
 constexpr std::size_t kFirstRecords = 5;
 constexpr int kLinePlaces = 512;
@@ -48,7 +46,7 @@ void RoomForBytes(segm_desc& s, std::size_t n) {
 
 void AppendBytes(const void* src, std::size_t n) {
   segm_desc& s = Current();
-  NC_ASSERT_CODE(!Options::GenAsm(), kAssert);
+  NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   RoomForBytes(s, n);
   std::memcpy(s.bytes.data() + s.length, src, n);
   s.length += static_cast<std::int32_t>(n);
@@ -58,7 +56,7 @@ void AppendBytes(const void* src, std::size_t n) {
 template <class T>
 void AppendRecord(std::unique_ptr<std::vector<T>>& array, std::int32_t& count, const T& rec) {
   if (!array) {
-    NC_ASSERT_CODE(count == 0, kAssert);
+    NC_ASSERT_CODE(count == 0, nc::kAssertBackEnd);
     array = std::make_unique<std::vector<T>>(kFirstRecords);
   }
   if (static_cast<std::size_t>(count) == array->size()) array->resize(array->size() * 2);
@@ -169,7 +167,7 @@ segm_desc* GetObjectSegment(pcK::object_rec* obj) {
 void SetObjectSegment(pcK::object_rec* obj, segm_desc*& seg) {
   nc::Nil(obj);
   nc::Nil(seg);
-  NC_ASSERT_CODE(seg->length != 0 || obj->mode == pcK::ob_aux8, kAssert);
+  NC_ASSERT_CODE(seg->length != 0 || obj->mode == pcK::ob_aux8, nc::kAssertBackEnd);
   opAttrs::put_obj_attr(obj, seg, kSegmentAttr);
   obj->marks |= kHasSegment;
   seg = nullptr;
@@ -289,7 +287,7 @@ void GenReal(double value, std::int32_t size) {
         else AsmLine("        .double %.17g", value);
         break;
       }
-      default: NC_FAIL(kNoBranch);
+      default: NC_FAIL(nc::kNoBranch);
     }
   } else if (size == 4) {
     float f = static_cast<float>(value);
@@ -313,8 +311,8 @@ void GenReal(double value, std::int32_t size) {
 void GenReal(pcK::value_rec* value, std::int32_t size) { GenReal(nc::Nil(value)->get_longreal(), size); }
 
 void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
-  if (FixupWithoutObject(kind)) NC_ASSERT_CODE(obj == nullptr, kAssert);
-  else NC_ASSERT_CODE(obj != nullptr, kAssert);
+  if (FixupWithoutObject(kind)) NC_ASSERT_CODE(obj == nullptr, nc::kAssertBackEnd);
+  else NC_ASSERT_CODE(obj != nullptr, nc::kAssertBackEnd);
   if (Options::GenAsm()) {
     TextFixup(obj, value, kind);
   } else {
@@ -325,12 +323,12 @@ void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
 }
 
 void GenStrChar(std::int32_t c) {
-  NC_ASSERT_CODE(c >= 0 && c <= 0xFF, kAssert);
+  NC_ASSERT_CODE(c >= 0 && c <= 0xFF, nc::kAssertBackEnd);
   if (!Options::GenAsm()) {
     GenByte(c);
     return;
   }
-  NC_ASSERT_CODE(string_length > 0, kAssert);
+  NC_ASSERT_CODE(string_length > 0, nc::kAssertBackEnd);
   if (string_length > kStringLineLimit) {
     GenEndString();
     GenStartString();
@@ -350,13 +348,13 @@ void GenStrChar(std::int32_t c) {
 
 void GenStartString() {
   if (!Options::GenAsm()) return;
-  NC_ASSERT_CODE(string_length == 0, kAssert);
+  NC_ASSERT_CODE(string_length == 0, nc::kAssertBackEnd);
   OpenStringLine();
 }
 
 void GenEndString() {
   if (!Options::GenAsm()) return;
-  NC_ASSERT_CODE(string_length > 0, kAssert);
+  NC_ASSERT_CODE(string_length > 0, nc::kAssertBackEnd);
   PutStringChar('"');
   AddAsmLine(std::string_view(string_line.data(), static_cast<std::size_t>(string_length)));
   string_length = 0;
@@ -393,12 +391,12 @@ void GenAlign(std::int32_t n) {
     case 4: AddAsmLine("        .align  4"); break;
     case 8: AddAsmLine("        .align  8"); break;
     case 16: AddAsmLine("        .align  16"); break;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
 void GenJmpTo(pcK::object_rec* obj) {
-  NC_ASSERT_CODE(!Options::GenAsm(), kAssert);
+  NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   GenByte(0xE9);
   GenFixup(obj, 0, fx_rel);
 }
@@ -408,7 +406,7 @@ void GenJmpTo(pcK::object_rec* obj) {
 
 void PutBytes(std::span<const std::uint8_t> src) {
   segm_desc& s = Current();
-  NC_ASSERT_CODE(!Options::GenAsm(), kAssert);
+  NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   std::size_t n = src.size();
   if (static_cast<std::size_t>(s.length) + n > s.bytes.size())
     s.bytes.resize(static_cast<std::size_t>(s.length) + std::max<std::size_t>(s.length, n));
@@ -418,14 +416,14 @@ void PutBytes(std::span<const std::uint8_t> src) {
 
 void PatchByte(std::uint8_t b, std::int32_t offset) {
   segm_desc& s = Current();
-  NC_ASSERT_CODE(!Options::GenAsm(), kAssert);
+  NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   s.bytes[nc::Idx(offset, s.length)] = b;
 }
 
 void PatchLong(segm_desc* seg, std::int32_t offset, std::int32_t value, bool add) {
   if (Options::GenAsm()) return;
   nc::Nil(seg);
-  NC_ASSERT_CODE(offset >= 0 && offset <= seg->length - 4, kAssert);
+  NC_ASSERT_CODE(offset >= 0 && offset <= seg->length - 4, nc::kAssertBackEnd);
   std::uint8_t* at = seg->bytes.data() + offset;
   if (add) {
     std::int32_t old;
@@ -437,7 +435,7 @@ void PatchLong(segm_desc* seg, std::int32_t offset, std::int32_t value, bool add
 
 namespace {
 void StoreBytes(const void* src, void* dst, std::size_t n, bool swap) {
-  NC_ASSERT_CODE(!Options::GenAsm(), kAssert);
+  NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   const auto* s = static_cast<const std::uint8_t*>(src);
   auto* d = static_cast<std::uint8_t*>(dst);
   std::uint8_t tmp[4];
@@ -451,9 +449,9 @@ void StoreWord(const void* src, void* dst, bool swap) { StoreBytes(src, dst, 2, 
 void StoreLong(const void* src, void* dst, bool swap) { StoreBytes(src, dst, 4, swap); }
 
 void DeleteBytes(segm_desc* seg, std::int32_t from, std::int32_t to, class_context* list) {
-  NC_ASSERT_CODE(seg != nullptr && seg == current, kAssert);
-  NC_ASSERT_CODE(!Options::GenAsm(), kAssert);
-  NC_ASSERT_CODE(from >= 0 && from <= seg->length && to >= 0, kAssert);
+  NC_ASSERT_CODE(seg != nullptr && seg == current, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
+  NC_ASSERT_CODE(from >= 0 && from <= seg->length && to >= 0, nc::kAssertBackEnd);
   std::int32_t d = to - from;
   for (class_context* c = list; c != nullptr; c = c->next)
     if (c->offset >= from) c->offset += d;
@@ -478,7 +476,7 @@ pcK::object_rec* LocalObject(std::int32_t n) { return ir::locals.at(static_cast<
 }  // namespace
 
 std::uint8_t GetVarSegmentByte(std::int32_t n, std::int32_t offset) {
-  NC_ASSERT_CODE(!Options::GenAsm(), kAssert);
+  NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   segm_desc* seg = nc::Nil(GetObjectSegment(nc::Nil(LocalObject(n))));
   if (offset < 0 || offset >= seg->length) return 0;
   return seg->bytes[offset];
@@ -533,7 +531,7 @@ bool IsRelocatingFixup(const fixup_desc& fixup) {
     case fx_direct:
     case fx_jstring:
     case fx_tdstring: return false;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -569,7 +567,7 @@ void AddAsmLine(std::string_view text) {
 
 void AddAsmLineAt(std::string_view text, std::int32_t index) {
   segm_desc& s = Current();
-  NC_ASSERT_CODE(index >= 0 && index <= s.length, kAssert);
+  NC_ASSERT_CODE(index >= 0 && index <= s.length, nc::kAssertBackEnd);
   RoomForLine(s);
   std::move_backward(s.lines.begin() + index, s.lines.begin() + s.length, s.lines.begin() + s.length + 1);
   // Records behind the new line move with their lines; a record of the line

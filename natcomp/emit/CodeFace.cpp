@@ -18,8 +18,6 @@ std::int32_t out_written = 0;
 
 namespace {
 
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 constexpr int kFaultCreate = 424;
 constexpr int kFaultClose = 432;
 constexpr int kWarnNoDebugFormat = 500;
@@ -30,7 +28,8 @@ xiEnv::TPOS ClassPos() {
   return opAttrs::module_obj != nullptr ? opAttrs::module_obj->pos : xiEnv::nullPos;
 }
 
-std::span<const char> Z(const std::string& s) { return {s.c_str(), s.size() + 1}; }
+// The text with its NUL, as a character array.
+std::span<const char> NulTerminated(const std::string& s) { return {s.c_str(), s.size() + 1}; }
 
 // The extension of object files without any leading dot: the file system
 // puts exactly one dot before it, so OBJEXT may be written "obj" or ".obj".
@@ -45,7 +44,7 @@ std::string ObjectExtension() {
 
 }  // namespace
 
-void formobj_rec::WriteObject() { NC_FAIL(kAssert); }
+void formobj_rec::WriteObject() { NC_FAIL(nc::kAssertBackEnd); }
 
 bool formobj_rec::SelectDebugFormat() {
   std::string deflt = default_debug != nullptr ? std::string(default_debug->Name()) : std::string();
@@ -65,7 +64,7 @@ std::uint8_t ObjectLinkage(pcK::object_rec* obj) {
 }
 
 std::uint8_t ObjectSection(pcK::object_rec* obj) {
-  NC_ASSERT_CODE(ObjectLinkage(obj) != 0, kAssert);
+  NC_ASSERT_CODE(ObjectLinkage(obj) != 0, nc::kAssertBackEnd);
   switch (obj->mode) {
     case pcK::ob_var: return 3;
     case pcK::ob_proc:
@@ -74,7 +73,7 @@ std::uint8_t ObjectSection(pcK::object_rec* obj) {
     case pcK::ob_module: return 0;
     case pcK::ob_cons:
     case pcK::ob_type: return 1;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -96,7 +95,7 @@ void BeginOutput() {
   nc::String name = xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span());
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   nc::String file, full;
-  fs->MakeName(nc::Chars(""), name->span(), Z(ext), file);
+  fs->MakeName(nc::Chars(""), name->span(), NulTerminated(ext), file);
   fs->OutputName(nc::Nil(file.get())->span(), full);
   xiFiles::ManagerDesc* manager = nc::Nil(xiFiles::rawManager);
   manager->file = nullptr;

@@ -12,7 +12,6 @@
 namespace Emit {
 
 namespace {
-constexpr int kAssert = 15;
 }
 
 SelfRec* nullEmitter = nullptr;
@@ -26,7 +25,7 @@ std::int32_t x87Depth = 0;
 bool stackProbe = true;
 std::uint32_t genRegs = 0xEF;
 std::array<TrapKindRec, kTrapKinds> trapKinds{};
-LinkedList* trapJumps = nullptr;
+TrapJump* trapJumps = nullptr;
 double piP4 = 0;
 double piP8 = 0;
 
@@ -176,7 +175,7 @@ void SelfRec::RepStosb() {}
 
 void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc) {
   trapKinds[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))].used = true;
-  LinkedList* r = nc::New<LinkedList>();
+  TrapJump* r = nc::New<TrapJump>();
   r->kind = kind;
   r->node = node;
   r->offset = offset;
@@ -227,7 +226,7 @@ void Init() {
   piP8 = 3.14159265358979;
   opProcs::first_param_offset = 4;
   Options::EmitterInit = InitCurrentEmitter;
-  (void)kAssert;
+  (void)nc::kAssertBackEnd;
 }
 
 }  // namespace Emit

@@ -140,13 +140,13 @@ struct TrapKindRec {
 };
 
 // One conditional jump to a trap stub.
-struct LinkedList : nc::Managed {
+struct TrapJump : nc::Managed {
   std::uint8_t kind = 0;
   std::int32_t node = 0;         // flow-graph node whose segment holds the jump
   std::int32_t offset = 0;       // offset of the jump in that segment
   bool isLong = true;            // 6-byte form (0F 80+cc rel32), else 70+cc rel8
   std::uint8_t cond = 0;         // condition under which the stub is reached
-  LinkedList* next = nullptr;
+  TrapJump* next = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -345,7 +345,7 @@ extern std::int32_t x87Depth;        // values on the x87 stack
 extern bool stackProbe;
 extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
 extern std::array<TrapKindRec, kTrapKinds> trapKinds;
-extern LinkedList* trapJumps;        // of the procedure, newest first
+extern TrapJump* trapJumps;        // of the procedure, newest first
 extern double piP4;                  // nearest to 3.141592
 extern double piP8;                  // nearest to 3.14159265358979
 

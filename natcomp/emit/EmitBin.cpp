@@ -66,7 +66,8 @@ void Prefix(std::int32_t size) {
   if (size == 2) Byte(0x66);
 }
 
-std::int32_t W(std::int32_t size) { return size > 1 ? 1 : 0; }
+// The w bit of an opcode: 1 for word and double-word operands.
+std::int32_t WidthBit(std::int32_t size) { return size > 1 ? 1 : 0; }
 
 bool Fits(std::int32_t v, std::int32_t size) { return size != 1 && v >= -128 && v <= 127; }
 
@@ -156,7 +157,7 @@ void ModRM(const AddrMode& am, std::int32_t r) {
   if (b == EBP && x != kNoReg && s == 0) {
     std::swap(b, x);  // as a base EBP would need a displacement byte
   } else if (x == ESP) {
-    NC_ASSERT_CODE(b != ESP && s == 0, kAssert);  // ESP cannot be an index
+    NC_ASSERT_CODE(b != ESP && s == 0, nc::kAssertBackEnd);  // ESP cannot be an index
     std::swap(b, x);
   }
   Displacement disp = DisplacementOf(am);
@@ -201,7 +202,8 @@ void ModRM(const AddrMode& am, std::int32_t r) {
   }
 }
 
-void RR(std::int32_t a, std::int32_t b) { Byte(0xC0 + a * 8 + b); }
+// The ModR/M byte of a register-to-register form: reg field a, r/m field b.
+void ModRMRegReg(std::int32_t a, std::int32_t b) { Byte(0xC0 + a * 8 + b); }
 
 bool NoRegs(const AddrMode& am) { return am.Base() == kNoReg && am.Index() == kNoReg; }
 
@@ -256,7 +258,7 @@ pcK::object_rec* DefaultRealConst(pcK::value_rec* value, std::int32_t size) {
       std::memcpy(bytes.data(), &x, 10);
       break;
     }
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
   return DataObject(bytes);
 }
@@ -292,15 +294,15 @@ bool SameAddrMode(const AddrMode& a, const AddrMode& b) {
 
 void SelfBinRec::MoveReg(std::uint8_t dst, std::uint8_t src, std::int32_t size) {
   std::int32_t before = Len();
-  Byte(0x8A + W(size));  // size 2 uses the 32-bit form
-  RR(dst, src);
+  Byte(0x8A + WidthBit(size));  // size 2 uses the 32-bit form
+  ModRMRegReg(dst, src);
   CarryUnless(dst, before);
 }
 
 void SelfBinRec::LoadImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) {
   std::int32_t before = Len();
   Prefix(size);
-  Byte(0xB0 + W(size) * 8 + reg);
+  Byte(0xB0 + WidthBit(size) * 8 + reg);
   Imm(imm, size, false);
   CarryUnless(reg, before);
 }
@@ -309,10 +311,10 @@ void SelfBinRec::LoadMem(std::uint8_t reg, const AddrMode& am, std::int32_t size
   std::int32_t before = Len();
   Prefix(size);
   if (reg == EAX && NoRegs(am)) {
-    Byte(0xA0 + W(size));
+    Byte(0xA0 + WidthBit(size));
     Address(am);
   } else {
-    Byte(0x8A + W(size));
+    Byte(0x8A + WidthBit(size));
     ModRM(am, reg);
   }
   CarryUnless(reg, before);
@@ -327,7 +329,7 @@ void SelfBinRec::LoadAddr(std::uint8_t reg, const AddrMode& am, std::int32_t) {
 
 void SelfBinRec::LoadTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table, std::int32_t size) {
   Prefix(size);
-  Byte(0x8A + W(size));
+  Byte(0x8A + WidthBit(size));
   TableOperand(reg, idx, table);
 }
 
@@ -335,10 +337,10 @@ void SelfBinRec::StoreReg(const AddrMode& am, std::uint8_t reg, std::int32_t siz
   std::int32_t before = Len();
   Prefix(size);
   if (reg == EAX && NoRegs(am)) {
-    Byte(0xA2 + W(size));
+    Byte(0xA2 + WidthBit(size));
     Address(am);
   } else {
-    Byte(0x88 + W(size));
+    Byte(0x88 + WidthBit(size));
     ModRM(am, reg);
   }
   Carry(before);
@@ -347,14 +349,14 @@ void SelfBinRec::StoreReg(const AddrMode& am, std::uint8_t reg, std::int32_t siz
 void SelfBinRec::StoreImm(const AddrMode& am, std::int32_t imm, std::int32_t size) {
   std::int32_t before = Len();
   Prefix(size);
-  Byte(0xC6 + W(size));
+  Byte(0xC6 + WidthBit(size));
   ModRM(am, 0);
   Imm(imm, size, false);
   Carry(before);
 }
 
 void SelfBinRec::StoreAddr(const AddrMode& am, const AddrMode& addr, std::int32_t size) {
-  NC_ASSERT_CODE(size == 4, kAssert);
+  NC_ASSERT_CODE(size == 4, nc::kAssertBackEnd);
   std::int32_t before = Len();
   Byte(0xC7);
   ModRM(am, 0);
@@ -366,7 +368,7 @@ void SelfBinRec::MovzxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSi
   std::int32_t before = Len();
   Prefix(dstSize);
   Bytes2(0x0F, 0xB6 + (srcSize > 1));
-  RR(dst, src);
+  ModRMRegReg(dst, src);
   CarryUnless(dst, before);
 }
 
@@ -387,7 +389,7 @@ void SelfBinRec::MovsxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSi
   } else {
     Prefix(dstSize);
     Bytes2(0x0F, 0xBE + (srcSize > 1));
-    RR(dst, src);
+    ModRMRegReg(dst, src);
   }
   CarryUnless(dst, before);
 }
@@ -408,7 +410,7 @@ void SelfBinRec::Lea(std::uint8_t reg, const AddrMode& am) {
 void SelfBinRec::XchgReg(std::uint8_t a, std::uint8_t b, std::int32_t size) {
   if (size == 1) {
     Byte(0x86);
-    RR(b, a);
+    ModRMRegReg(b, a);
     return;
   }
   Prefix(size);
@@ -416,13 +418,13 @@ void SelfBinRec::XchgReg(std::uint8_t a, std::uint8_t b, std::int32_t size) {
   else if (b == EAX) Byte(0x90 + a);
   else {
     Byte(0x87);
-    RR(b, a);
+    ModRMRegReg(b, a);
   }
 }
 
 void SelfBinRec::XchgMem(std::uint8_t reg, const AddrMode& am, std::int32_t size) {
   Prefix(size);
-  Byte(0x86 + W(size));
+  Byte(0x86 + WidthBit(size));
   ModRM(am, reg);
 }
 
@@ -482,7 +484,7 @@ void SelfBinRec::PushAddr(const AddrMode& am) {
 void SelfBinRec::PushTypeDescIndex(pcK::struct_rec* type) {
   nc::Nil(type);
   NC_ASSERT_CODE(type->mode == pcK::ty_record || type->mode == pcK::ty_array || type->mode == pcK::ty_array_of,
-                 kAssert);
+                 nc::kAssertBackEnd);
   std::int32_t before = Len();
   Byte(0x68);
   CodeDef::AddFixup(nc::Nil(TypeDescSymbol(type)), 0, Len(), CodeDef::fx_tdindex);
@@ -497,15 +499,15 @@ void SelfBinRec::PushTypeDescIndex(pcK::struct_rec* type) {
 void SelfBinRec::BinOpReg(std::uint8_t op, std::uint8_t dst, std::uint8_t src, std::int32_t size) {
   Prefix(size);
   if (op <= op_cmp) {
-    Byte(op * 8 + 2 + W(size));
-    RR(dst, src);
+    Byte(op * 8 + 2 + WidthBit(size));
+    ModRMRegReg(dst, src);
   } else if (op == op_imul) {
     Bytes2(0x0F, 0xAF);
-    RR(dst, src);
+    ModRMRegReg(dst, src);
   } else {
     static constexpr std::uint8_t kBitOps[3] = {0xA3, 0xAB, 0xB3};
     Bytes2(0x0F, kBitOps[nc::Idx(op - op_bt, 3)]);
-    RR(src, dst);
+    ModRMRegReg(src, dst);
   }
   if (op < op_cmp) SetFlags(op, dst, size);
 }
@@ -515,7 +517,7 @@ void SelfBinRec::BinOpImm(std::uint8_t op, std::uint8_t reg, std::int32_t imm, s
     Prefix(size);
     bool f = Fits(imm, size);
     Byte(f ? 0x6B : 0x69);
-    RR(reg, reg);
+    ModRMRegReg(reg, reg);
     Imm(imm, size, f);
     return;
   }
@@ -535,7 +537,7 @@ void SelfBinRec::BinOpImm(std::uint8_t op, std::uint8_t reg, std::int32_t imm, s
     bool f = Fits(imm, size);
     if (reg != EAX) {
       Byte(f ? 0x83 : 0x81);
-      RR(op, reg);
+      ModRMRegReg(op, reg);
       Imm(imm, size, f);
     } else if (size == 4 && f) {
       Bytes2(0x83, 0xC0 + op * 8);
@@ -551,7 +553,7 @@ void SelfBinRec::BinOpImm(std::uint8_t op, std::uint8_t reg, std::int32_t imm, s
 void SelfBinRec::BinOpMem(std::uint8_t op, std::uint8_t reg, const AddrMode& am, std::int32_t size) {
   Prefix(size);
   if (op == op_imul) Bytes2(0x0F, 0xAF);
-  else Byte(op * 8 + 2 + W(size));
+  else Byte(op * 8 + 2 + WidthBit(size));
   ModRM(am, reg);
   if (op < op_cmp) SetFlags(op, reg, size);
 }
@@ -559,23 +561,23 @@ void SelfBinRec::BinOpMem(std::uint8_t op, std::uint8_t reg, const AddrMode& am,
 void SelfBinRec::BinOpMemReg(std::uint8_t op, const AddrMode& am, std::uint8_t reg, std::int32_t size) {
   Prefix(size);
   if (op == op_bt) Bytes2(0x0F, 0xA3);
-  else Byte(op * 8 + W(size));
+  else Byte(op * 8 + WidthBit(size));
   ModRM(am, reg);
 }
 
 void SelfBinRec::BinOpMemImm(std::uint8_t op, const AddrMode& am, std::int32_t imm, std::int32_t size) {
   Prefix(size);
   bool f = Fits(imm, size);
-  Byte(f ? 0x83 : 0x80 + W(size));
+  Byte(f ? 0x83 : 0x80 + WidthBit(size));
   ModRM(am, op);
   Imm(imm, size, f);
 }
 
 void SelfBinRec::BinOpAddr(std::uint8_t op, std::uint8_t reg, const AddrMode& am, std::int32_t size) {
-  NC_ASSERT_CODE(size == 4, kAssert);
+  NC_ASSERT_CODE(size == 4, nc::kAssertBackEnd);
   if (op == op_imul) {
     Byte(0x69);
-    RR(reg, reg);
+    ModRMRegReg(reg, reg);
   } else if (reg != EAX) {
     Bytes2(0x81, 0xC0 + op * 8 + reg);
   } else {
@@ -585,7 +587,7 @@ void SelfBinRec::BinOpAddr(std::uint8_t op, std::uint8_t reg, const AddrMode& am
 }
 
 void SelfBinRec::BinOpMemAddr(std::uint8_t op, const AddrMode& am, const AddrMode& addr, std::int32_t size) {
-  NC_ASSERT_CODE(size == 4, kAssert);
+  NC_ASSERT_CODE(size == 4, nc::kAssertBackEnd);
   Byte(0x81);
   ModRM(am, op);
   Address(addr);
@@ -594,14 +596,14 @@ void SelfBinRec::BinOpMemAddr(std::uint8_t op, const AddrMode& am, const AddrMod
 void SelfBinRec::BinOpTable(std::uint8_t op, std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table,
                             std::int32_t size) {
   Prefix(size);
-  Byte(op * 8 + 2 + W(size));
+  Byte(op * 8 + 2 + WidthBit(size));
   TableOperand(reg, idx, table);
   SetFlags(op, reg, size);
 }
 
 void SelfBinRec::TestTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table, std::int32_t size) {
   Prefix(size);
-  Byte(0x84 + W(size));
+  Byte(0x84 + WidthBit(size));
   TableOperand(reg, idx, table);
 }
 
@@ -613,21 +615,21 @@ void SelfBinRec::TestReg(std::uint8_t a, std::uint8_t b, std::int32_t size) {
   bool sameFlags = flags.op == op_or || flags.op == op_and || flags.op == op_xor;
   if (a == b && flags.reg == a && flags.size == size && flags.pos == Len() && sameFlags) return;
   Prefix(size);
-  Byte(0x84 + W(size));
-  RR(a, b);
+  Byte(0x84 + WidthBit(size));
+  ModRMRegReg(a, b);
   if (a == b) SetFlags(op_and, a, size);
 }
 
 void SelfBinRec::TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) {
   Prefix(size);
-  if (reg == EAX) Byte(0xA8 + W(size));
-  else Bytes2(0xF6 + W(size), 0xC0 + reg);
+  if (reg == EAX) Byte(0xA8 + WidthBit(size));
+  else Bytes2(0xF6 + WidthBit(size), 0xC0 + reg);
   Imm(imm, size, false);
 }
 
 void SelfBinRec::TestMemImm(const AddrMode& am, std::int32_t imm, std::int32_t size) {
   Prefix(size);
-  Byte(0xF6 + W(size));
+  Byte(0xF6 + WidthBit(size));
   ModRM(am, 0);
   Imm(imm, size, false);
 }
@@ -636,35 +638,35 @@ void SelfBinRec::UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size) 
   Prefix(size);
   if (op <= un_dec && size != 1) Byte(0x40 + op * 8 + reg);
   else if (op <= un_dec) Bytes2(0xFE, 0xC0 + op * 8 + reg);
-  else Bytes2(0xF6 + W(size), 0xC0 + op * 8 + reg);
+  else Bytes2(0xF6 + WidthBit(size), 0xC0 + op * 8 + reg);
   // inc, dec and neg leave CF/OF unlike a test: recorded, never reused.
   if (op != un_not) SetFlags(kUnaryFlags, reg, size);
 }
 
 void SelfBinRec::UnaryMem(std::uint8_t op, const AddrMode& am, std::int32_t size) {
   Prefix(size);
-  Byte((op <= un_dec ? 0xFE : 0xF6) + W(size));
+  Byte((op <= un_dec ? 0xFE : 0xF6) + WidthBit(size));
   ModRM(am, op);
 }
 
 void SelfBinRec::ShiftImm(std::uint8_t op, std::uint8_t reg, std::int32_t count, std::int32_t size) {
   Prefix(size);
   if (count == 1) {
-    Bytes2(0xD0 + W(size), 0xC0 + op * 8 + reg);
+    Bytes2(0xD0 + WidthBit(size), 0xC0 + op * 8 + reg);
   } else {
-    Bytes2(0xC0 + W(size), 0xC0 + op * 8 + reg);
+    Bytes2(0xC0 + WidthBit(size), 0xC0 + op * 8 + reg);
     Byte(count);
   }
 }
 
 void SelfBinRec::ShiftCL(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
   Prefix(size);
-  Bytes2(0xD2 + W(size), 0xC0 + op * 8 + reg);
+  Bytes2(0xD2 + WidthBit(size), 0xC0 + op * 8 + reg);
 }
 
 void SelfBinRec::ShiftMemImm(std::uint8_t op, const AddrMode& am, std::int32_t count, std::int32_t size) {
   Prefix(size);
-  Byte(0xC0 + W(size));
+  Byte(0xC0 + WidthBit(size));
   ModRM(am, op);
   Byte(count);
 }
@@ -688,18 +690,18 @@ std::int32_t DivDigit(bool isSigned) { return 6 + (isSigned ? 1 : 0); }
 
 void OneOperandReg(std::int32_t digit, std::uint8_t reg, std::int32_t size) {
   Prefix(size);
-  Bytes2(0xF6 + W(size), 0xC0 + digit * 8 + reg);
+  Bytes2(0xF6 + WidthBit(size), 0xC0 + digit * 8 + reg);
 }
 
 void OneOperandMem(std::int32_t digit, const AddrMode& am, std::int32_t size) {
   Prefix(size);
-  Byte(0xF6 + W(size));
+  Byte(0xF6 + WidthBit(size));
   ModRM(am, digit);
 }
 
 void OneOperandConst(std::int32_t digit, std::int32_t n, std::int32_t size) {
   Prefix(size);
-  Bytes2(0xF6 + W(size), digit * 8 + 5);
+  Bytes2(0xF6 + WidthBit(size), digit * 8 + 5);
   FixupField(IntConstObject(n, size), CodeDef::fx_addr);
 }
 }  // namespace
@@ -715,7 +717,7 @@ void SelfBinRec::ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm
   Prefix(size);
   bool f = Fits(imm, size);
   Byte(f ? 0x6B : 0x69);
-  RR(dst, src);
+  ModRMRegReg(dst, src);
   Imm(imm, size, f);
 }
 

@@ -118,7 +118,7 @@ void SelfBinRec::JmpDirect(const AddrMode& addr) {
   FixupField(opProcs::proc_obj(addr.proc), CodeDef::fx_rel);
 }
 
-void SelfBinRec::CallImm() { NC_FAIL(kAssert); }
+void SelfBinRec::CallImm() { NC_FAIL(nc::kAssertBackEnd); }
 
 void SelfBinRec::CallReg(std::uint8_t reg) { Bytes2(0xFF, 0xD0 + reg); }
 
@@ -133,7 +133,7 @@ void SelfBinRec::FloatToIntTrunc(std::int32_t size) {
 }
 
 void SelfBinRec::Ret(std::int32_t n) {
-  NC_ASSERT_CODE(n < 65535, kAssert);
+  NC_ASSERT_CODE(n < 65535, nc::kAssertBackEnd);
   if (n == 0) {
     Byte(0xC3);
   } else {
@@ -169,7 +169,7 @@ void SelfBinRec::JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t) {
 }
 
 void SelfBinRec::LockCmpxchg(const AddrMode& am, std::uint8_t reg, std::int32_t size, bool lock, bool generic) {
-  NC_ASSERT_CODE(size == 4, kAssert);
+  NC_ASSERT_CODE(size == 4, nc::kAssertBackEnd);
   if (lock) {
     if (generic) {
       // cmp dword [R2A_multiCPUenv], 0; je over the lock prefix
@@ -189,7 +189,7 @@ void SelfBinRec::LockCmpxchg(const AddrMode& am, std::uint8_t reg, std::int32_t 
 
 void SelfBinRec::TrapIf(std::uint8_t skip, std::uint8_t kind, const xiEnv::TPOS&) {
   TrapKindRec& k = trapKinds[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))];
-  NC_ASSERT_CODE(k.routine != -1, kAssert);
+  NC_ASSERT_CODE(k.routine != -1, nc::kAssertBackEnd);
   std::int32_t before = Len();
   if (kind == trap_overflow) {
     Byte(0xCE);  // into
@@ -206,7 +206,7 @@ void SelfBinRec::TrapIf(std::uint8_t skip, std::uint8_t kind, const xiEnv::TPOS&
 
 void SelfBinRec::GenTrapStubs() {
   LinkProc::NodeInfoType& stub = LinkProc::NodeAt(LinkProc::stubPos);
-  NC_ASSERT_CODE(stub.segment == nullptr, kAssert);
+  NC_ASSERT_CODE(stub.segment == nullptr, nc::kAssertBackEnd);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
   stub.segment = seg;
@@ -224,10 +224,10 @@ void SelfBinRec::GenTrapStubs() {
 
 namespace {
 
-std::int32_t JumpLength(const LinkedList* r) { return r->isLong ? 6 : 2; }
+std::int32_t JumpLength(const TrapJump* r) { return r->isLong ? 6 : 2; }
 
 // Displacement from the end of the jump to its kind's stub.
-std::int32_t StubDisp(const LinkedList* r) {
+std::int32_t StubDisp(const TrapJump* r) {
   const LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(r->node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
   std::int32_t stub = LinkProc::NodeAt(LinkProc::stubPos).address + trapKinds[r->kind].stubOffset;
   return stub - (n.address + r->offset + JumpLength(r));
@@ -245,7 +245,7 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
   CodeDef::GetSegment(saved);
   CodeDef::SetSegment(n.segment);
   bool changed = false;
-  for (LinkedList* r = trapJumps; r != nullptr; r = r->next) {
+  for (TrapJump* r = trapJumps; r != nullptr; r = r->next) {
     if (r->node != node) continue;
     std::int32_t d = StubDisp(r);
     std::int32_t change = 0;
@@ -260,7 +260,7 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
     }
     if (change == 0) continue;
     changed = true;
-    for (LinkedList* o = trapJumps; o != nullptr; o = o->next)
+    for (TrapJump* o = trapJumps; o != nullptr; o = o->next)
       if (o != r && o->node == node && o->offset > r->offset) o->offset += change;
     for (std::int32_t p = position + 1; p <= LinkProc::lastPos; ++p) LinkProc::NodeAt(p).address += change;
   }
@@ -276,17 +276,17 @@ void SelfBinRec::FixTrapJumps() {
     LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
     if (n.segment == nullptr || n.segment->length == 0) continue;
     CodeDef::SetSegment(n.segment);
-    for (LinkedList* r = trapJumps; r != nullptr; r = r->next) {
+    for (TrapJump* r = trapJumps; r != nullptr; r = r->next) {
       if (r->node != node) continue;
       std::int32_t d = StubDisp(r);
       if (r->isLong) {
-        NC_ASSERT_CODE(!FitsByte(d) && r->offset + 5 < n.segment->length, kAssert);
+        NC_ASSERT_CODE(!FitsByte(d) && r->offset + 5 < n.segment->length, nc::kAssertBackEnd);
         CodeDef::PatchByte(0x0F, r->offset);
         CodeDef::PatchByte(static_cast<std::uint8_t>(0x80 + r->cond), r->offset + 1);
         for (int i = 0; i < 4; ++i)
           CodeDef::PatchByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(d) >> (8 * i)), r->offset + 2 + i);
       } else {
-        NC_ASSERT_CODE(FitsByte(d) && r->offset + 1 < n.segment->length, kAssert);
+        NC_ASSERT_CODE(FitsByte(d) && r->offset + 1 < n.segment->length, nc::kAssertBackEnd);
         CodeDef::PatchByte(static_cast<std::uint8_t>(0x70 + r->cond), r->offset);
         CodeDef::PatchByte(static_cast<std::uint8_t>(d), r->offset + 1);
       }
@@ -330,7 +330,7 @@ std::int32_t D8Second(std::uint8_t op) {
     case f_subr: return 0xE8;
     case f_div: return 0xF0;
     case f_divr: return 0xF8;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -342,7 +342,7 @@ std::int32_t DCSecond(std::uint8_t op) {
     case f_subr: return 0xE0;
     case f_div: return 0xF8;
     case f_divr: return 0xF0;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -350,7 +350,7 @@ std::int32_t RealOpcode(std::int32_t size, std::int32_t op4, std::int32_t op8) {
   switch (size) {
     case 4: return op4;
     case 8: return op8;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -368,7 +368,7 @@ void SelfBinRec::FCompp() { FReg(0xDE, 0xD9); }
 void SelfBinRec::FCompMem(const AddrMode& am, std::int32_t size) { FMem(RealOpcode(size, 0xD8, 0xDC), 3, am); }
 
 void SelfBinRec::FIcompMem(const AddrMode& am, std::int32_t size) {
-  NC_ASSERT_CODE(size == 2 || size == 4, kAssert);
+  NC_ASSERT_CODE(size == 2 || size == 4, nc::kAssertBackEnd);
   FMem(size == 4 ? 0xDA : 0xDE, 3, am);
 }
 
@@ -387,7 +387,7 @@ void SelfBinRec::FArithMem(std::uint8_t op, const AddrMode& am, std::int32_t siz
 
 void SelfBinRec::FIArithMem(std::uint8_t op, const AddrMode& am, std::int32_t size) {
   CheckArith(op);
-  NC_ASSERT_CODE(size == 2 || size == 4, kAssert);
+  NC_ASSERT_CODE(size == 2 || size == 4, nc::kAssertBackEnd);
   FMem(size == 4 ? 0xDA : 0xDE, op, am);
 }
 
@@ -427,7 +427,7 @@ void SelfBinRec::FIldMem(const AddrMode& am, std::int32_t size) {
     case 2: FMem(0xDF, 0, am); break;
     case 4: FMem(0xDB, 0, am); break;
     case 8: FMem(0xDF, 5, am); break;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -437,7 +437,7 @@ void SelfBinRec::FLdConst(pcK::value_rec* value, std::int32_t size) {
     case 8: FConst(0xDD, 0, value, size); break;
     case 10:
     case 12: FConst(0xDB, 5, value, size); break;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 

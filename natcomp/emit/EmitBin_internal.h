@@ -8,8 +8,6 @@
 
 namespace EmitBin::detail {
 
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 constexpr std::int32_t kInvalidPos = 0x3FFFFFFF;
 // Flags-cache operation of inc, dec and neg: recorded, never reused.
 constexpr std::uint8_t kUnaryFlags = 0xFE;
@@ -49,7 +47,7 @@ void Long(std::int32_t l);
 // A 4-byte field with a fixup of that kind to obj.
 void FixupField(pcK::object_rec* obj, std::uint8_t kind);
 void Prefix(std::int32_t size);
-std::int32_t W(std::int32_t size);
+std::int32_t WidthBit(std::int32_t size);
 bool Fits(std::int32_t v, std::int32_t size);
 void Imm(std::int32_t v, std::int32_t size, bool isShort);
 void Carry(std::int32_t before);
@@ -61,7 +59,7 @@ bool IsLong(const Displacement& d);
 void Field(const Emit::AddrMode& am, std::int32_t d);
 void Address(const Emit::AddrMode& am);
 void ModRM(const Emit::AddrMode& am, std::int32_t r);
-void RR(std::int32_t a, std::int32_t b);
+void ModRMRegReg(std::int32_t a, std::int32_t b);
 bool NoRegs(const Emit::AddrMode& am);
 void TableOperand(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table);
 void ForgetConstants();

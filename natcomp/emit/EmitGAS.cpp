@@ -24,8 +24,6 @@ namespace {
 
 using Emit::AddrMode;
 
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 constexpr std::size_t kLinePlaces = 1024;
 constexpr std::size_t kNamePlaces = 1024;
 constexpr std::uint8_t kNoCacheReg = 0x7F;
@@ -75,7 +73,7 @@ std::vector<Ahead> ahead;
 // Building lines
 
 void Put(char c) {
-  NC_ASSERT_CODE(lineLength + 1 < kLinePlaces, kAssert);
+  NC_ASSERT_CODE(lineLength + 1 < kLinePlaces, nc::kAssertBackEnd);
   line[lineLength++] = c;
 }
 
@@ -120,7 +118,7 @@ const char* const kRegs[3][8] = {
 
 void PutReg(std::uint8_t r, std::int32_t size) {
   int row = size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : -1;
-  NC_ASSERT_CODE(row >= 0 && r < 8, kAssert);
+  NC_ASSERT_CODE(row >= 0 && r < 8, nc::kAssertBackEnd);
   Put(kRegs[row][r]);
 }
 
@@ -130,7 +128,7 @@ const char* Sfx(std::int32_t size) {
     case 2: return "w";
     case 4: return "l";
     case 8: return "q";
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -140,7 +138,7 @@ const char* FSfx(std::int32_t size) {
     case 8: return "l";
     case 10:
     case 12: return "t";
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -152,7 +150,7 @@ const char* FISfx(std::int32_t size, bool with64) {
     case 8:
       if (with64) return "ll";
       [[fallthrough]];
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -170,7 +168,7 @@ const char* AluName(std::uint8_t op) {
     case 9: return "\tbts";
     case 10: return "\tbtr";
     case 0xFF: return "\timul";
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -181,7 +179,7 @@ const char* ShiftName(std::uint8_t op) {
     case 4: return "\tshl";
     case 5: return "\tshr";
     case 7: return "\tsar";
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -191,7 +189,7 @@ const char* UnaryName(std::uint8_t op) {
     case 1: return "\tdec";
     case 2: return "\tnot";
     case 3: return "\tneg";
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -200,7 +198,7 @@ const char* const kJumps[16] = {"\tjo\t", "\tjno\t", "\tjb\t", "\tjnc\t", "\tje\
 
 const char* JumpName(std::uint8_t cc) {
   if (cc == Emit::cc_jmp) return "\tjmp\t";
-  NC_ASSERT_CODE(cc < 16, kNoBranch);
+  NC_ASSERT_CODE(cc < 16, nc::kNoBranch);
   return kJumps[cc];
 }
 
@@ -209,7 +207,7 @@ const char* const kSets[16] = {"\tseto", "\tsetno", "\tsetb", "\tsetnc", "\tsete
                                "\tsets", "\tsetns", "\tsetpe", "\tsetpo", "\tsetl", "\tsetge", "\tsetle", "\tsetg"};
 
 const char* SetName(std::uint8_t cc) {
-  NC_ASSERT_CODE(cc < 16, kNoBranch);
+  NC_ASSERT_CODE(cc < 16, nc::kNoBranch);
   return kSets[cc];
 }
 
@@ -221,7 +219,7 @@ const char* FArithName(std::uint8_t op) {
     case 5: return "\tfsubr";
     case 6: return "\tfdiv";
     case 7: return "\tfdivr";
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -248,7 +246,7 @@ const char* FIArithName(std::uint8_t op) {
     case 5: return "\tfisubr";
     case 6: return "\tfidiv";
     case 7: return "\tfidivr";
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -273,7 +271,7 @@ const char* FOpName(std::uint8_t b) {
     case 0xFD: return "\tfscale";
     case 0xFE: return "\tfsin";
     case 0xFF: return "\tfcos";
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -281,7 +279,7 @@ void PutSym(pcK::object_rec* obj) {
   std::array<char, kNamePlaces> name{};
   ObjNames::MakeObjName(nc::Nil(obj), name);
   // An object without an external name cannot be referred to in text.
-  NC_ASSERT_CODE(name[0] != '\0', kAssert);
+  NC_ASSERT_CODE(name[0] != '\0', nc::kAssertBackEnd);
   Put(std::string_view(name.data(), strnlen(name.data(), name.size())));
 }
 
@@ -327,8 +325,8 @@ bool RoundRepeated() { return RedoPending != nullptr && RedoPending(); }
 
 // The memory operand of an address mode.
 void PutMem(const AddrMode& am) {
-  NC_ASSERT_CODE(am.locals == nullptr && am.procs == nullptr, kAssert);
-  NC_ASSERT_CODE(am.local == -1 || am.proc == -1, kAssert);
+  NC_ASSERT_CODE(am.locals == nullptr && am.procs == nullptr, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(am.local == -1 || am.proc == -1, nc::kAssertBackEnd);
   std::int64_t d = am.offset;
   bool named = false;
   if (am.local != -1) {
@@ -354,7 +352,7 @@ void PutMem(const AddrMode& am) {
   if (base == Emit::kNoReg && index == Emit::kNoReg) return;
   Put('(');
   if (index == Emit::ESP) {
-    if (!RoundRepeated()) NC_ASSERT_CODE(base != Emit::ESP && am.scale == 0, kAssert);
+    if (!RoundRepeated()) NC_ASSERT_CODE(base != Emit::ESP && am.scale == 0, nc::kAssertBackEnd);
     std::swap(base, index);
   }
   if (base != Emit::kNoReg) PutReg(base, 4);
@@ -366,7 +364,7 @@ void PutMem(const AddrMode& am) {
       case 0x40: Put(", 2"); break;
       case 0x80: Put(", 4"); break;
       case 0xC0: Put(", 8"); break;
-      default: NC_FAIL(kAssert);
+      default: NC_FAIL(nc::kAssertBackEnd);
     }
   }
   Put(')');
@@ -374,7 +372,7 @@ void PutMem(const AddrMode& am) {
 
 // An address as an immediate: "$" and a memory operand without registers.
 void PutAddr(const AddrMode& am) {
-  NC_ASSERT_CODE(am.base.reg == Emit::kNoReg && am.index.reg == Emit::kNoReg, kAssert);
+  NC_ASSERT_CODE(am.base.reg == Emit::kNoReg && am.index.reg == Emit::kNoReg, nc::kAssertBackEnd);
   Put('$');
   PutMem(am);
 }
@@ -396,7 +394,8 @@ void PutTableOperands(pcK::object_rec* table, std::uint8_t idx, std::uint8_t reg
 // ---------------------------------------------------------------------------
 // Lengths of the binary encoding, for the targets of counted jumps
 
-std::int32_t P(std::int32_t size) { return size == 2 ? 1 : 0; }
+// The length of the operand-size prefix that a 16-bit operation carries.
+std::int32_t SizePrefixLength(std::int32_t size) { return size == 2 ? 1 : 0; }
 std::int32_t ImmLen(std::int32_t size) { return size == 1 ? 1 : size == 2 ? 2 : 4; }
 bool Fits(std::int64_t v, std::int32_t size) { return size != 1 && v >= -128 && v <= 127; }
 
@@ -444,7 +443,7 @@ void Advance(std::int32_t n) {
   for (std::size_t k = 0; k < ahead.size();) {
     ahead[k].remaining -= n;
     // A target inside an instruction cannot be expressed in text.
-    NC_ASSERT_CODE(ahead[k].remaining >= 0, kAssert);
+    NC_ASSERT_CODE(ahead[k].remaining >= 0, nc::kAssertBackEnd);
     if (ahead[k].remaining == 0) {
       reached.push_back(ahead[k].label);
       ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(k));
@@ -676,7 +675,7 @@ void SelfAsmRec::FLdMem(const AddrMode& addr, std::int32_t size, bool) { FMemLin
 
 void SelfAsmRec::GenTrapStubs() {
   CodeDef::segm_desc* stubs = LinkProc::NodeAt(LinkProc::stubPos).segment;
-  NC_ASSERT_CODE(stubs != nullptr, kAssert);
+  NC_ASSERT_CODE(stubs != nullptr, nc::kAssertBackEnd);
   SelectSegment(-1, stubs);
   bool first = true;
   for (std::uint8_t kind = 0; kind < Emit::kTrapKinds; ++kind) {
@@ -698,8 +697,8 @@ void SelfAsmRec::GenTrapStubs() {
 }
 
 void SelfAsmRec::TrapIf(std::uint8_t cc, std::uint8_t kind, const xiEnv::TPOS&) {
-  NC_ASSERT_CODE(kind < Emit::kTrapKinds, kAssert);
-  NC_ASSERT_CODE(Emit::trapKinds[kind].routine != -1, kAssert);
+  NC_ASSERT_CODE(kind < Emit::kTrapKinds, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(Emit::trapKinds[kind].routine != -1, nc::kAssertBackEnd);
   bool valid = CacheValid();
   BeginInstr();
   std::int32_t length;
@@ -776,7 +775,7 @@ void SelfAsmRec::TestTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* 
   Put(Sfx(size));
   Put('\t');
   PutTableOperands(table, idx, reg, size);
-  Instr(P(size) + 7);
+  Instr(SizePrefixLength(size) + 7);
 }
 
 void SelfAsmRec::BinOpTable(std::uint8_t op, std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table,
@@ -785,7 +784,7 @@ void SelfAsmRec::BinOpTable(std::uint8_t op, std::uint8_t reg, std::uint8_t idx,
   Put(Sfx(size));
   Put('\t');
   PutTableOperands(table, idx, reg, size);
-  Instr(P(size) + 7);
+  Instr(SizePrefixLength(size) + 7);
   Record(op, reg, size);
 }
 
@@ -794,7 +793,7 @@ void SelfAsmRec::LoadTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* 
   Put(Sfx(size));
   Put('\t');
   PutTableOperands(table, idx, reg, size);
-  Instr(P(size) + 7);
+  Instr(SizePrefixLength(size) + 7);
 }
 
 void SelfAsmRec::JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t label) {
@@ -820,7 +819,7 @@ void SelfAsmRec::Ret(std::int32_t n) {
 
 namespace {
 void DirectTarget(const char* text, const AddrMode& addr) {
-  NC_ASSERT_CODE(addr.base.reg == Emit::kNoReg && addr.index.reg == Emit::kNoReg, kAssert);
+  NC_ASSERT_CODE(addr.base.reg == Emit::kNoReg && addr.index.reg == Emit::kNoReg, nc::kAssertBackEnd);
   Put(text);
   PutMem(addr);
   Instr(5);
@@ -831,7 +830,7 @@ void SelfAsmRec::JmpDirect(const AddrMode& addr) { DirectTarget("\tjmp\t", addr)
 
 void SelfAsmRec::CallDirect(const AddrMode& addr) { DirectTarget("\tcall\t", addr); }
 
-void SelfAsmRec::CallImm() { NC_FAIL(kAssert); }
+void SelfAsmRec::CallImm() { NC_FAIL(nc::kAssertBackEnd); }
 
 void SelfAsmRec::CallReg(std::uint8_t reg) {
   Put("\tcall\t*");
@@ -871,7 +870,7 @@ void SelfAsmRec::JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) {
   }
   std::int32_t target = binOffset + length + disp;
   // A target inside the jump itself cannot be expressed.
-  NC_ASSERT_CODE(target <= binOffset, kAssert);
+  NC_ASSERT_CODE(target <= binOffset, nc::kAssertBackEnd);
   std::int32_t at = target == binOffset ? SegLines() : -1;
   for (const Start& s : starts)
     if (s.offset == target) {
@@ -879,7 +878,7 @@ void SelfAsmRec::JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) {
       break;
     }
   // The target must be the start of an instruction of this segment.
-  NC_ASSERT_CODE(at >= 0, kAssert);
+  NC_ASSERT_CODE(at >= 0, nc::kAssertBackEnd);
   PutNum(label);
   Put(':');
   InsertLine(at);
@@ -935,7 +934,7 @@ void SelfAsmRec::RepStosb() { TwoLines("\trep", "\tstosb", 2); }
 
 void SelfAsmRec::Cwd(std::int32_t size) {
   Put(size == 2 ? "\tcwd" : "\tcdq");
-  CarryingInstr(P(size) + 1, Emit::EDX);
+  CarryingInstr(SizePrefixLength(size) + 1, Emit::EDX);
 }
 
 void SelfAsmRec::Cbw() {
@@ -953,7 +952,7 @@ void SelfAsmRec::ShiftMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t
   PutImm(count);
   Put(", ");
   PutMem(addr);
-  Instr(P(size) + 2 + ModRMLen(addr));
+  Instr(SizePrefixLength(size) + 2 + ModRMLen(addr));
 }
 
 void SelfAsmRec::ShiftImm(std::uint8_t op, std::uint8_t reg, std::int32_t count, std::int32_t size) {
@@ -963,7 +962,7 @@ void SelfAsmRec::ShiftImm(std::uint8_t op, std::uint8_t reg, std::int32_t count,
   PutImm(count);
   Put(", ");
   PutReg(reg, size);
-  Instr(P(size) + (count == 1 ? 2 : 3));
+  Instr(SizePrefixLength(size) + (count == 1 ? 2 : 3));
 }
 
 void SelfAsmRec::ShiftCL(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
@@ -971,7 +970,7 @@ void SelfAsmRec::ShiftCL(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
   Put(Sfx(size));
   Put("\t%cl, ");
   PutReg(reg, size);
-  Instr(P(size) + 2);
+  Instr(SizePrefixLength(size) + 2);
 }
 
 void SelfAsmRec::SetccMem(const AddrMode& addr, std::uint8_t cc) {
@@ -993,7 +992,7 @@ void SelfAsmRec::UnaryMem(std::uint8_t op, const AddrMode& addr, std::int32_t si
   Put(Sfx(size));
   Put('\t');
   PutMem(addr);
-  Instr(P(size) + 1 + ModRMLen(addr));
+  Instr(SizePrefixLength(size) + 1 + ModRMLen(addr));
 }
 
 void SelfAsmRec::UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
@@ -1002,7 +1001,7 @@ void SelfAsmRec::UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size) 
   Put('\t');
   PutReg(reg, size);
   bool incDec = op == Emit::un_inc || op == Emit::un_dec;
-  Instr(incDec ? (size == 1 ? 2 : P(size) + 1) : P(size) + 2);
+  Instr(incDec ? (size == 1 ? 2 : SizePrefixLength(size) + 1) : SizePrefixLength(size) + 2);
   if (op != Emit::un_not) Record(kUnaryBase + op, reg, size);
 }
 
@@ -1023,7 +1022,7 @@ void SelfAsmRec::MovzxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSi
   PutReg(src, srcSize);
   Put(", ");
   PutReg(dst, dstSize);
-  CarryingInstr(P(dstSize) + 3, dst);
+  CarryingInstr(SizePrefixLength(dstSize) + 3, dst);
 }
 
 void SelfAsmRec::MovzxMem(std::uint8_t dst, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize) {
@@ -1031,7 +1030,7 @@ void SelfAsmRec::MovzxMem(std::uint8_t dst, const AddrMode& addr, std::int32_t d
   PutMem(addr);
   Put(", ");
   PutReg(dst, dstSize);
-  CarryingInstr(P(dstSize) + 2 + ModRMLen(addr), dst);
+  CarryingInstr(SizePrefixLength(dstSize) + 2 + ModRMLen(addr), dst);
 }
 
 void SelfAsmRec::MovsxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize) {
@@ -1039,7 +1038,7 @@ void SelfAsmRec::MovsxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSi
   PutReg(src, srcSize);
   Put(", ");
   PutReg(dst, dstSize);
-  std::int32_t length = P(dstSize) + 3;
+  std::int32_t length = SizePrefixLength(dstSize) + 3;
   if (dst == Emit::EAX && src == Emit::EAX && dstSize == 4 && srcSize == 2) length = 1;
   if (dst == Emit::EAX && src == Emit::EAX && dstSize == 2 && srcSize == 1) length = 2;
   CarryingInstr(length, dst);
@@ -1050,7 +1049,7 @@ void SelfAsmRec::MovsxMem(std::uint8_t dst, const AddrMode& addr, std::int32_t d
   PutMem(addr);
   Put(", ");
   PutReg(dst, dstSize);
-  CarryingInstr(P(dstSize) + 2 + ModRMLen(addr), dst);
+  CarryingInstr(SizePrefixLength(dstSize) + 2 + ModRMLen(addr), dst);
 }
 
 void SelfAsmRec::Lea(std::uint8_t reg, const AddrMode& addr) {
@@ -1071,7 +1070,7 @@ void SelfAsmRec::TestMemImm(const AddrMode& addr, std::int32_t imm, std::int32_t
   PutImm(imm);
   Put(", ");
   PutMem(addr);
-  Instr(P(size) + 1 + ModRMLen(addr) + ImmLen(size));
+  Instr(SizePrefixLength(size) + 1 + ModRMLen(addr) + ImmLen(size));
 }
 
 void SelfAsmRec::TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) {
@@ -1081,7 +1080,7 @@ void SelfAsmRec::TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) 
   PutImm(imm);
   Put(", ");
   PutReg(reg, size);
-  Instr(P(size) + (reg == 0 ? 1 : 2) + ImmLen(size));
+  Instr(SizePrefixLength(size) + (reg == 0 ? 1 : 2) + ImmLen(size));
 }
 
 void SelfAsmRec::TestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
@@ -1092,7 +1091,7 @@ void SelfAsmRec::TestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
   PutReg(r2, size);
   Put(", ");
   PutReg(r1, size);
-  Instr(P(size) + 2);
+  Instr(SizePrefixLength(size) + 2);
   if (r1 == r2) Record(Emit::op_and, r1, size);
 }
 
@@ -1105,7 +1104,7 @@ void SelfAsmRec::ImulMemImm(std::uint8_t reg, const AddrMode& addr, std::int32_t
   PutMem(addr);
   Put(", ");
   PutReg(reg, size);
-  Instr(P(size) + 1 + ModRMLen(addr) + (Fits(imm, size) ? 1 : ImmLen(size)));
+  Instr(SizePrefixLength(size) + 1 + ModRMLen(addr) + (Fits(imm, size) ? 1 : ImmLen(size)));
 }
 
 void SelfAsmRec::ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm, std::int32_t size) {
@@ -1117,7 +1116,7 @@ void SelfAsmRec::ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm
   PutReg(src, size);
   Put(", ");
   PutReg(dst, size);
-  Instr(P(size) + 2 + (Fits(imm, size) ? 1 : ImmLen(size)));
+  Instr(SizePrefixLength(size) + 2 + (Fits(imm, size) ? 1 : ImmLen(size)));
 }
 
 namespace {
@@ -1126,7 +1125,7 @@ void MulDivConst(const char* name, std::int32_t n, std::int32_t size) {
   Put(Sfx(size));
   Put('\t');
   PutSym(IntConst(n, size));
-  Instr(P(size) + 6);
+  Instr(SizePrefixLength(size) + 6);
 }
 
 void MulDivMem(const char* name, const AddrMode& addr, std::int32_t size) {
@@ -1134,7 +1133,7 @@ void MulDivMem(const char* name, const AddrMode& addr, std::int32_t size) {
   Put(Sfx(size));
   Put('\t');
   PutMem(addr);
-  Instr(P(size) + 1 + ModRMLen(addr));
+  Instr(SizePrefixLength(size) + 1 + ModRMLen(addr));
 }
 
 void MulDivReg(const char* name, std::uint8_t reg, std::int32_t size) {
@@ -1142,7 +1141,7 @@ void MulDivReg(const char* name, std::uint8_t reg, std::int32_t size) {
   Put(Sfx(size));
   Put('\t');
   PutReg(reg, size);
-  Instr(P(size) + 2);
+  Instr(SizePrefixLength(size) + 2);
 }
 }  // namespace
 
@@ -1194,7 +1193,7 @@ void SelfAsmRec::BinOpMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t
   PutImm(imm);
   Put(", ");
   PutMem(addr);
-  Instr(P(size) + 1 + ModRMLen(addr) + (Fits(imm, size) ? 1 : ImmLen(size)));
+  Instr(SizePrefixLength(size) + 1 + ModRMLen(addr) + (Fits(imm, size) ? 1 : ImmLen(size)));
 }
 
 void SelfAsmRec::BinOpMemReg(std::uint8_t op, const AddrMode& addr, std::uint8_t reg, std::int32_t size) {
@@ -1202,7 +1201,7 @@ void SelfAsmRec::BinOpMemReg(std::uint8_t op, const AddrMode& addr, std::uint8_t
   PutReg(reg, size);
   Put(", ");
   PutMem(addr);
-  Instr(P(size) + (op == Emit::op_bt ? 2 : 1) + ModRMLen(addr));
+  Instr(SizePrefixLength(size) + (op == Emit::op_bt ? 2 : 1) + ModRMLen(addr));
 }
 
 void SelfAsmRec::BinOpAddr(std::uint8_t op, std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
@@ -1219,12 +1218,12 @@ void SelfAsmRec::BinOpImm(std::uint8_t op, std::uint8_t reg, std::int32_t imm, s
   Put(", ");
   PutReg(reg, size);
   std::int32_t length;
-  if (op == Emit::op_imul) length = P(size) + 2 + (Fits(imm, size) ? 1 : ImmLen(size));
+  if (op == Emit::op_imul) length = SizePrefixLength(size) + 2 + (Fits(imm, size) ? 1 : ImmLen(size));
   else if (op == Emit::op_bt) length = 4;
   else if (size == 1) length = reg == 0 ? 2 : 3;
-  else if (reg != 0) length = P(size) + 2 + (Fits(imm, size) ? 1 : ImmLen(size));
+  else if (reg != 0) length = SizePrefixLength(size) + 2 + (Fits(imm, size) ? 1 : ImmLen(size));
   else if (size == 4 && Fits(imm, size)) length = 3;
-  else length = P(size) + 1 + ImmLen(size);
+  else length = SizePrefixLength(size) + 1 + ImmLen(size);
   Instr(length);
   RecordAlu(op, reg, size);
 }
@@ -1234,7 +1233,7 @@ void SelfAsmRec::BinOpMem(std::uint8_t op, std::uint8_t reg, const AddrMode& add
   PutMem(addr);
   Put(", ");
   PutReg(reg, size);
-  Instr(P(size) + (op == Emit::op_imul ? 2 : 1) + ModRMLen(addr));
+  Instr(SizePrefixLength(size) + (op == Emit::op_imul ? 2 : 1) + ModRMLen(addr));
   RecordAlu(op, reg, size);
 }
 
@@ -1243,7 +1242,7 @@ void SelfAsmRec::BinOpReg(std::uint8_t op, std::uint8_t dst, std::uint8_t src, s
   PutReg(src, size);
   Put(", ");
   PutReg(dst, size);
-  Instr(P(size) + (op <= Emit::op_cmp ? 2 : 3));
+  Instr(SizePrefixLength(size) + (op <= Emit::op_cmp ? 2 : 3));
   RecordAlu(op, dst, size);
 }
 
@@ -1261,7 +1260,7 @@ void SelfAsmRec::PopReg(std::uint8_t reg) {
 void SelfAsmRec::PushTypeDescIndex(pcK::struct_rec* type) {
   nc::Nil(type);
   NC_ASSERT_CODE(type->mode == pcK::ty_array || type->mode == pcK::ty_array_of || type->mode == pcK::ty_record,
-                 kAssert);
+                 nc::kAssertBackEnd);
   Put("\tpushl\t$");
   Put(CodeDef::kTdIndexPrefix);
   PutSym(EmitBin::TypeDescSymbol(type));
@@ -1302,7 +1301,7 @@ void SelfAsmRec::XchgMem(std::uint8_t reg, const AddrMode& addr, std::int32_t si
   PutMem(addr);
   Put(", ");
   PutReg(reg, size);
-  Instr(P(size) + 1 + ModRMLen(addr));
+  Instr(SizePrefixLength(size) + 1 + ModRMLen(addr));
 }
 
 void SelfAsmRec::XchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
@@ -1312,7 +1311,7 @@ void SelfAsmRec::XchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
   PutReg(r2, size);
   Put(", ");
   PutReg(r1, size);
-  Instr(size == 1 ? 2 : P(size) + (r1 == 0 || r2 == 0 ? 1 : 2));
+  Instr(size == 1 ? 2 : SizePrefixLength(size) + (r1 == 0 || r2 == 0 ? 1 : 2));
 }
 
 void SelfAsmRec::StoreAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t size) {
@@ -1332,7 +1331,7 @@ void SelfAsmRec::StoreImm(const AddrMode& addr, std::int32_t imm, std::int32_t s
   PutImm(imm);
   Put(", ");
   PutMem(addr);
-  CarryingInstr(P(size) + 1 + ModRMLen(addr) + ImmLen(size));
+  CarryingInstr(SizePrefixLength(size) + 1 + ModRMLen(addr) + ImmLen(size));
 }
 
 void SelfAsmRec::StoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size) {
@@ -1342,7 +1341,7 @@ void SelfAsmRec::StoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t s
   PutReg(reg, size);
   Put(", ");
   PutMem(addr);
-  CarryingInstr(P(size) + AccumulatorAddr(reg, addr));
+  CarryingInstr(SizePrefixLength(size) + AccumulatorAddr(reg, addr));
 }
 
 void SelfAsmRec::LoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
@@ -1362,7 +1361,7 @@ void SelfAsmRec::LoadImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) 
   PutImm(imm);
   Put(", ");
   PutReg(reg, size);
-  CarryingInstr(P(size) + 1 + ImmLen(size), reg, size);
+  CarryingInstr(SizePrefixLength(size) + 1 + ImmLen(size), reg, size);
 }
 
 void SelfAsmRec::LoadMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
@@ -1372,7 +1371,7 @@ void SelfAsmRec::LoadMem(std::uint8_t reg, const AddrMode& addr, std::int32_t si
   PutMem(addr);
   Put(", ");
   PutReg(reg, size);
-  CarryingInstr(P(size) + AccumulatorAddr(reg, addr), reg, size);
+  CarryingInstr(SizePrefixLength(size) + AccumulatorAddr(reg, addr), reg, size);
 }
 
 void SelfAsmRec::MoveReg(std::uint8_t dst, std::uint8_t src, std::int32_t size) {
@@ -1421,7 +1420,7 @@ bool SelfAsmRec::IsSegmentEmpty(std::int32_t, CodeDef::segm_desc* seg) { return 
 
 void SelfAsmRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) {
   // A counted jump cannot reach into another segment.
-  NC_ASSERT_CODE(ahead.empty(), kAssert);
+  NC_ASSERT_CODE(ahead.empty(), nc::kAssertBackEnd);
   segment = seg;
   CodeDef::SetSegment(seg);
   ResetPositions();

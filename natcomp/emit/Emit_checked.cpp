@@ -12,8 +12,6 @@ namespace Emit {
 
 namespace {
 
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 
 // Registers valid at each operand size 0..8.
 constexpr std::uint32_t kValidRegs[9] = {0, 0x0F, 0xFF, 0, 0xFF, 0, 0, 0, 0x01};
@@ -27,10 +25,10 @@ bool ValidAt(std::uint8_t r, std::int32_t size) {
 // placement in a round that will be repeated) always passes.
 void Check(std::uint8_t r, std::int32_t size) {
   if (ValidAt(r, size)) return;
-  NC_ASSERT_CODE(r == kLostReg, kAssert);
+  NC_ASSERT_CODE(r == kLostReg, nc::kAssertBackEnd);
 }
 
-void Present(std::uint8_t r) { NC_ASSERT_CODE(r != kNoReg, kAssert); }
+void Present(std::uint8_t r) { NC_ASSERT_CODE(r != kNoReg, nc::kAssertBackEnd); }
 
 // The register part of a size, for extensions: 8 is the low register.
 std::int32_t Part(std::int32_t size) { return size == 8 ? 4 : size; }
@@ -51,7 +49,7 @@ SelfRec& E() { return *nc::Nil(current); }
 pcK::object_rec* DefaultSetTable(std::uint8_t opcode) {
   static pcK::object_rec* tables[4] = {};
   static const char* names[4] = {"V2U_INCLs", "V2U_EXCLs", "V2U_LOSETs", "V2U_HISETs"};
-  if (opcode < ir::o_incl || opcode > ir::o_hiset) NC_FAIL(kNoBranch);
+  if (opcode < ir::o_incl || opcode > ir::o_hiset) NC_FAIL(nc::kNoBranch);
   int i = opcode - ir::o_incl;
   if (tables[i] == nullptr) {
     tables[i] = nc::New<pcK::object_rec>();
@@ -80,7 +78,7 @@ std::uint8_t BinOpOfTriade(std::uint8_t opcode) {
     case ir::o_or: return op_or;
     case ir::o_xor: return op_xor;
     case ir::o_sub: return op_sub;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -91,7 +89,7 @@ std::uint8_t ShiftOpOfTriade(std::uint8_t opcode) {
     case ir::o_sar: return sh_sar;
     case ir::o_rol: return sh_rol;
     case ir::o_ror: return sh_ror;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -101,7 +99,7 @@ std::int32_t GetImmValue(ir::Param* operand, std::int32_t size) {
   nc::Nil(operand);
   switch (operand->kind) {
     case ir::pk_intconst: {
-      NC_ASSERT_CODE(size <= 4, kAssert);
+      NC_ASSERT_CODE(size <= 4, nc::kAssertBackEnd);
       pcK::value_rec* v = nc::Nil(operand->Value());
       switch (operand->typeClass) {
         case ir::tc_int:
@@ -109,16 +107,16 @@ std::int32_t GetImmValue(ir::Param* operand, std::int32_t size) {
         case ir::tc_zz:
           return static_cast<std::int32_t>(v->get_word(0));
         case ir::tc_ref:
-          NC_ASSERT_CODE(v->is_zero(), kAssert);
+          NC_ASSERT_CODE(v->is_zero(), nc::kAssertBackEnd);
           return 0;
-        default: NC_FAIL(kAssert);
+        default: NC_FAIL(nc::kAssertBackEnd);
       }
     }
     case ir::pk_realconst: {
       float f = static_cast<float>(nc::Nil(operand->Value())->get_longreal());
       return std::bit_cast<std::int32_t>(f);
     }
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -159,8 +157,8 @@ void GenJmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t label) { Pres
 
 void GenLockCmpxchg(const AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock, bool generic) {
   // EAX is the instruction's implicit comparand.
-  NC_ASSERT_CODE(size == 4, kAssert);
-  NC_ASSERT_CODE(addr.Base() != EAX && addr.Index() != EAX && reg != EAX, kAssert);
+  NC_ASSERT_CODE(size == 4, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(addr.Base() != EAX && addr.Index() != EAX && reg != EAX, nc::kAssertBackEnd);
   E().LockCmpxchg(addr, reg, 4, lock, generic);
 }
 
@@ -333,7 +331,7 @@ void GenLoadZeroExtByAnd(std::uint8_t reg, const AddrMode& addr, std::int32_t ds
         case 1: E().LoadMem(reg, addr, 4); E().BinOpImm(op_and, reg, 0xFF, 4); break;
         case 2: E().LoadMem(reg, addr, 4); E().BinOpImm(op_and, reg, 0xFFFF, 4); break;
         case 4: E().LoadMem(reg, addr, 4); break;
-        default: NC_FAIL(kAssert);
+        default: NC_FAIL(nc::kAssertBackEnd);
       }
       clearHigh();
       return;
@@ -373,7 +371,7 @@ void GenZeroExtendReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, 
       case 1: E().BinOpImm(op_and, dst, 0xFF, 4); break;
       case 2: E().BinOpImm(op_and, dst, 0xFFFF, 4); break;
       case 4: case 8: break;
-      default: NC_FAIL(kAssert);
+      default: NC_FAIL(nc::kAssertBackEnd);
     }
     return;
   }
@@ -409,7 +407,7 @@ void GenUnaryReg(ir::Triade* t, std::uint8_t reg) {
       E().ForgetFlags();
       GenAddImm(reg, 0x61, 1);
       break;
-    default: NC_FAIL(kAssert);
+    default: NC_FAIL(nc::kAssertBackEnd);
   }
 }
 
@@ -422,7 +420,7 @@ void GenUnaryMem(ir::Triade* t, const AddrMode& addr) {
     case ir::o_sub: E().UnaryMem(un_dec, addr, s); break;
     case ir::o_xor: E().UnaryMem(un_not, addr, s); break;
     case ir::o_not: E().BinOpMemImm(op_xor, addr, 1, s); break;
-    default: NC_FAIL(kAssert);
+    default: NC_FAIL(nc::kAssertBackEnd);
   }
 }
 
@@ -506,7 +504,7 @@ RealBits BitsOf(pcK::value_rec* value, std::int32_t size) {
       r.w[2] = static_cast<std::uint32_t>(bytes[8] | (bytes[9] << 8));
       break;
     }
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
   return r;
 }
@@ -550,7 +548,7 @@ void GenStoreRealConst(const AddrMode& addr, pcK::value_rec* value, std::uint8_t
 }
 
 void GenLoadRealConst(std::uint8_t lo, std::uint8_t hi, pcK::value_rec* value, std::int32_t size) {
-  NC_ASSERT_CODE(size == 4 || size == 8, kAssert);
+  NC_ASSERT_CODE(size == 4 || size == 8, nc::kAssertBackEnd);
   RealBits r = BitsOf(value, size);
   if (size == 8) GenLoadConst(hi, static_cast<std::int32_t>(r.w[1]), 4);
   GenLoadConst(lo, static_cast<std::int32_t>(r.w[0]), 4);

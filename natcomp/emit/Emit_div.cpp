@@ -7,8 +7,6 @@ namespace Emit {
 
 namespace {
 
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 SelfRec& E() { return *nc::Nil(current); }
 
 bool Signed(ir::Triade* t) { return t->resClass == ir::tc_int; }
@@ -43,7 +41,7 @@ DivRegs RegsOf(std::int32_t s) {
     case 1: return {AL, AH, 1, 7};
     case 2: return {EAX, EDX, 2, 15};
     case 4: return {EAX, EDX, 4, 31};
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -53,7 +51,7 @@ DivRegs RegsOf(std::int32_t s) {
 // the remainder is not zero and its sign differs from the divisor's.
 void ModFix(std::int32_t s, const Divisor& d) {
   if (s == 8) {
-    NC_ASSERT_CODE(d.form == Divisor::reg, kAssert);
+    NC_ASSERT_CODE(d.form == Divisor::reg, nc::kAssertBackEnd);
     return;
   }
   DivRegs g = RegsOf(s);
@@ -124,7 +122,7 @@ void CheckAt(std::uint8_t r, std::int32_t size) {
   // The register check of the instruction procedures.
   static constexpr std::uint32_t kValid[9] = {0, 0x0F, 0xFF, 0, 0xFF, 0, 0, 0, 0x01};
   bool ok = r < 0x10 && ((kValid[nc::Idx(size, 9)] >> r) & 1u) != 0;
-  NC_ASSERT_CODE(ok || r == kLostReg, kAssert);
+  NC_ASSERT_CODE(ok || r == kLostReg, nc::kAssertBackEnd);
 }
 
 }  // namespace
@@ -135,7 +133,7 @@ void GenDivSignFix(std::int32_t s) {
     case 2: E().ShiftImm(sh_sar, EDX, 15, 2); E().BinOpReg(op_add, EAX, EDX, 4); break;
     case 4: E().ShiftImm(sh_sar, EDX, 31, 4); E().BinOpReg(op_add, EAX, EDX, 4); break;
     case 8: break;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 

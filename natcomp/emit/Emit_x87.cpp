@@ -11,8 +11,6 @@
 namespace Emit {
 
 namespace {
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 SelfRec& E() { return *nc::Nil(current); }
 
 // x87 status bits in AH after fstsw ax.
@@ -56,7 +54,7 @@ std::int32_t SmallestRealSize(double v, std::int32_t size) {
       if (exactAsFloat(v)) return 4;
       if (std::fabs(v) <= std::numeric_limits<double>::max()) return 8;
       return size;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -78,7 +76,7 @@ void GenFArithPop(std::uint8_t op, std::int32_t i) { E().FArithPop(op, i); }
 void GenFLoad(const AddrMode& addr, std::int32_t size, bool noMerge) { E().FLdMem(addr, size, noMerge); }
 
 void GenFloatToInt(bool isUnsigned, std::int32_t size) {
-  NC_ASSERT_CODE(!isUnsigned && (size == 4 || size == 8), kAssert);
+  NC_ASSERT_CODE(!isUnsigned && (size == 4 || size == 8), nc::kAssertBackEnd);
   E().FloatToIntTrunc(size);
 }
 

@@ -18,8 +18,6 @@ namespace ObjNames {
 
 namespace {
 
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 
 // Marks of the object model that the names depend on.
 constexpr std::uint32_t kConstructor = 0x40;
@@ -46,7 +44,7 @@ bool IsRecord(const pcK::struct_rec* t) { return t != nullptr && t->mode == pcK:
 
 // "_" k, the escaped class name, "_" and the escaped member text.
 void MakeMemberName(std::span<char> b, int k, std::int32_t mno, std::string_view member) {
-  NC_ASSERT_CODE(k >= 0 && k <= 4, kAssert);
+  NC_ASSERT_CODE(k >= 0 && k <= 4, nc::kAssertBackEnd);
   nc::BufClear(b);
   nc::BufAppendChar(b, '_');
   nc::BufAppendInt(b, k);
@@ -90,14 +88,14 @@ void MethodRule(pcK::object_rec* obj, std::span<char> b) {
   if ((obj->xtags & kConstructor) != 0) {
     MakeMemberName(b, 0, obj->mno, "init");
   } else if ((obj->xtags & kClassInit) != 0) {
-    NC_ASSERT_CODE(obj->mode == pcK::ob_proc && TextOf(obj->name) == "<clinit>", kAssert);
+    NC_ASSERT_CODE(obj->mode == pcK::ob_proc && TextOf(obj->name) == "<clinit>", nc::kAssertBackEnd);
     MakeMemberName(b, 0, obj->mno, "clinit");
   } else if (obj->mode == pcK::ob_xproc) {
     MakeMemberName(b, 2, obj->mno, TextOf(obj->name));
   } else if (obj->mode == pcK::ob_proc) {
     MakeMemberName(b, 3, obj->mno, TextOf(obj->name));
   } else {
-    NC_FAIL(kNoBranch);
+    NC_FAIL(nc::kNoBranch);
   }
   if ((obj->xtags & kOverloadedByResult) != 0) {
     AppendOverloadSuffix(b, obj->type);
@@ -125,18 +123,18 @@ void ModeRules(pcK::object_rec* obj, std::span<char> b) {
     case pcK::ob_xproc:
     case pcK::ob_eproc:
     case pcK::ob_aux8:
-      NC_ASSERT_CODE(IsRecord(obj->host), kAssert);
-      NC_ASSERT_CODE(!pcK::IsNativeMethod(obj), kAssert);
+      NC_ASSERT_CODE(IsRecord(obj->host), nc::kAssertBackEnd);
+      NC_ASSERT_CODE(!pcK::IsNativeMethod(obj), nc::kAssertBackEnd);
       MethodRule(obj, b);
       break;
     case pcK::ob_cons:
-      NC_ASSERT_CODE(Options::GenAsm(), kAssert);
+      NC_ASSERT_CODE(Options::GenAsm(), nc::kAssertBackEnd);
       nc::BufClear(b);
       nc::BufAppend(b, TextOf(obj->name));
       break;
     case pcK::ob_type: MakeTypeDescName(b, obj->mno); break;
     case pcK::ob_module: MakeMemberName(b, 0, obj->mno, "begin"); break;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
   FinishName(b);
 }
@@ -189,7 +187,7 @@ void MakeDebugName(pcK::object_rec* obj, std::span<char> buffer) {
   nc::Nil(obj);
   nc::BufClear(buffer);
   if (obj->mode == pcK::ob_module) {
-    NC_ASSERT_CODE(obj == opAttrs::module_obj, kAssert);
+    NC_ASSERT_CODE(obj == opAttrs::module_obj, nc::kAssertBackEnd);
     nc::BufAppend(buffer, "BEGIN");
     return;
   }

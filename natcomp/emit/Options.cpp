@@ -16,13 +16,12 @@ void (*EmitterInit)() = nullptr;
 
 namespace {
 
-constexpr int kNoBranch = 2;   // a case without a branch
 constexpr int kWarnBadEquation = 434;
 
 constexpr const char* kCpuList = "386|486|GENERIC|PENTIUM|PENTIUMPRO|PENTIUMII";
 
 // A NUL-terminated copy of a name for the configuration.
-std::string Z(std::string_view s) { return std::string(s); }
+std::string NameCopy(std::string_view s) { return std::string(s); }
 std::span<const char> Name(const std::string& s) { return {s.c_str(), s.size() + 1}; }
 
 std::uint32_t& word() { return opAttrs::option_word; }
@@ -48,7 +47,7 @@ xiEnv::TPOS ClassPos() {
 // The value of an equation, NIL when unset.
 nc::String EquationText(std::string_view name) {
   nc::String value;
-  std::string n = Z(name);
+  std::string n = NameCopy(name);
   nc::Nil(xiEnv::config)->EquationValue(Name(n), value);
   return value;
 }
@@ -64,12 +63,12 @@ std::string Upper32(std::string_view text) {
 }
 
 void SetEquation(std::string_view name, std::string_view value) {
-  std::string n = Z(name), v = Z(value);
+  std::string n = NameCopy(name), v = NameCopy(value);
   xiEnv::config->SetEquation(Name(n), Name(v));
 }
 
 void SetOption(std::string_view name, bool value) {
-  std::string n = Z(name);
+  std::string n = NameCopy(name);
   xiEnv::config->SetOption(Name(n), value);
 }
 
@@ -97,7 +96,7 @@ constexpr TargetRow kTargets[] = {
 bool GenAsm() { return (opAttrs::option_word & kGenAsm) != 0; }
 
 int option_state(std::string_view name) {
-  std::string n = Z(name);
+  std::string n = NameCopy(name);
   bool value = nc::Nil(xiEnv::config)->OptionValue(Name(n));
   if (xiEnv::config->res == xiEnv::kCfgUnknownOption) return 2;
   return value ? 1 : 0;
@@ -119,7 +118,7 @@ int list_index(std::string_view list, std::string_view value) {
 int equation_choice(std::string_view equation, std::string_view list, std::string_view deflt) {
   xiEnv::TPOS pos = ClassPos();
   nc::String value = EquationText(equation);
-  std::string eq = Z(equation), def = Z(deflt);
+  std::string eq = NameCopy(equation), def = NameCopy(deflt);
   if (HasText(value)) {
     int k = list_index(list, Upper32(value->Text()));
     if (k > 0) return k;
@@ -147,7 +146,7 @@ void get_target_options() {
 
   // The target fixes the default conventions and the system family.
   int target = equation_choice("ENV_TARGET", "X86NT|X86OS2|X86LINUX|X86GO32|68K|PPCAIX|PPCNT", "x86nt");
-  if (target < 1 || target > 7) NC_FAIL(kNoBranch);
+  if (target < 1 || target > 7) NC_FAIL(nc::kNoBranch);
   const TargetRow& row = kTargets[target - 1];
   opAttrs::target_os = row.os;
   opAttrs::cc_kind = row.preset;
@@ -161,12 +160,12 @@ void get_target_options() {
     case 6: opAttrs::cc_kind = cc_MSVC; break;
     case 7: opAttrs::cc_kind = cc_DJGPP; break;
     case 8: break;  // NONE: the target's preset stays
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
   switch (equation_choice("MC", "CC|NATIVE", row.mc)) {
     case 1: opAttrs::mc_kind = opAttrs::cc_kind; break;
     case 2: opAttrs::mc_kind = mc_NATIVE; break;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 
   switch (opAttrs::cc_kind) {
@@ -181,7 +180,7 @@ void get_target_options() {
   set_bit_from_option("DBGNESTEDPROC", 23);
 
   int prof = equation_choice("GENPROF", "NONE|MIN|STANDARD|FULL|ADV", "NONE");
-  if (prof < 1 || prof > 5) NC_FAIL(kNoBranch);
+  if (prof < 1 || prof > 5) NC_FAIL(nc::kNoBranch);
   opAttrs::profile_level = static_cast<std::uint8_t>(prof - 1);
   if (opAttrs::profile_level == 4) {
     SetOption("PROCINLINE", false);

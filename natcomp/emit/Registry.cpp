@@ -12,7 +12,6 @@ namespace Registry {
 
 namespace {
 
-constexpr int kAssert = 15;
 
 list_rec* root = nullptr;
 
@@ -38,9 +37,9 @@ bool SameName(const std::array<char, kNameLength>& a, const std::array<char, kNa
 
 list_rec* KindOf(std::string_view kind) {
   item_rec* it = Root()->Find(kind);
-  NC_ASSERT_CODE(it != nullptr, kAssert);
+  NC_ASSERT_CODE(it != nullptr, nc::kAssertBackEnd);
   list_rec* list = dynamic_cast<list_rec*>(it);
-  NC_ASSERT_CODE(list != nullptr, kAssert);
+  NC_ASSERT_CODE(list != nullptr, nc::kAssertBackEnd);
   return list;
 }
 

@@ -77,8 +77,7 @@ public:
     for (const Arg& a : args) Append(a);
   }
   void Append(const Arg& a) {
-    auto w = a.words();
-    words_.insert(words_.end(), w.begin(), w.end());
+    for (Word w : a.words()) words_.push_back(w);
   }
   // A raw word, for callers that build blocks word by word.
   void AppendWord(Word w) { words_.push_back(w); }

@@ -44,8 +44,13 @@ Bytes FileBytes(const fs::path& p, std::size_t most) {
   return b;
 }
 
-// This test program itself: a real binary of some hundred kilobytes.
-Bytes RealBinary(std::size_t most) { return FileBytes("/proc/self/exe", most); }
+// A real binary of some hundred kilobytes that does not change with this
+// program's build flags: the GoogleTest library the tests link (named by
+// the build as NC_FIXED_BINARY).
+Bytes RealBinary(std::size_t most) {
+  EXPECT_GT(fs::file_size(NC_FIXED_BINARY), 100000u) << NC_FIXED_BINARY;
+  return FileBytes(NC_FIXED_BINARY, most);
+}
 
 class PackerTest : public ::testing::Test {
 protected:

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/TestSupport.h"
+
 namespace pefixtures {
 
 namespace fs = std::filesystem;
@@ -23,33 +25,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Runs a shell command; its standard output, and its exit code when asked.
 inline std::string Shell(const std::string& cmd, int* code = nullptr) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = ::pclose(p);
-  if (code != nullptr) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
+  testsupport::RunResult r = testsupport::Run(cmd);
+  if (code != nullptr) *code = r.status;
+  return r.out;
 }
 
-// The text quoted for the shell.
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-inline Bytes Load(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void Save(const fs::path& p, const Bytes& b) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using testsupport::Quote;
+inline Bytes Load(const fs::path& p) { return testsupport::ReadBytes(p); }
+inline void Save(const fs::path& p, const Bytes& b) { testsupport::WriteBytes(p, b); }
 
 // The mingw-w64 compiler command, ready for its arguments.
 inline const std::string kMingwCc = "i686-w64-mingw32-gcc -O1 -s ";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "deploy/common/Packer.h"
+#include "testsupport/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -24,39 +25,16 @@ struct Outcome {
   std::string out;
 };
 
-// A word for the shell, whatever characters it holds.
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using testsupport::Quote;
 
 Outcome RunIn(const fs::path& dir, const std::string& args, const std::string& exe = PKGBUILD_EXE) {
-  std::string cmd = "cd " + Quote(dir.string()) + " && " + Quote(exe) + " " + args + " 2>&1; echo \"[rc=$?]\"";
-  Outcome o{-1, ""};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) o.out.append(buf, n);
-  ::pclose(p);
-  std::size_t at = o.out.rfind("[rc=");
-  if (at != std::string::npos) {
-    o.code = std::atoi(o.out.c_str() + at + 4);
-    o.out.erase(at);
-  }
-  return o;
+  testsupport::RunResult r = testsupport::Run("cd " + Quote(dir.string()) + " && " + Quote(exe) + " " + args, true);
+  return Outcome{r.status, r.out};
 }
 
-Bytes Load(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Save(const fs::path& p, const Bytes& b) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-void SaveText(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+Bytes Load(const fs::path& p) { return testsupport::ReadBytes(p); }
+void Save(const fs::path& p, const Bytes& b) { testsupport::WriteBytes(p, b); }
+void SaveText(const fs::path& p, const std::string& s) { testsupport::WriteFile(p, s); }
 
 std::uint32_t Get32(const Bytes& b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;

@@ -16,6 +16,7 @@
 #include "natcomp/codegen/ir.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -462,14 +463,8 @@ void DataScript(const ScriptObjects& o, segm_desc* seg) {
   align(4);
 }
 
-bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+bool Shell(const std::string& command) { return testsupport::Run(command + " 2>/dev/null").status == 0; }
+using testsupport::ReadFile;
 
 // The code of the assembler file: code_start, three bytes, proc_p, one
 // byte, code_end.  The data starts with the class's type descriptor.
@@ -511,9 +506,9 @@ Resolved Resolve(const CodeDef::fixup_desc& f, std::int32_t gammaOffset) {
 }
 
 TEST_F(CodeDefTest, AssemblerTextAssemblesToTheBinaryBytes) {
-  if (!Shell("as --version >/dev/null") || !Shell("objcopy --version >/dev/null") ||
-      !Shell("objdump --version >/dev/null"))
-    GTEST_SKIP() << "binutils not available";
+  NC_NEED(Shell("as --version >/dev/null") && Shell("objcopy --version >/dev/null") &&
+              Shell("objdump --version >/dev/null"),
+          "binutils (as, objcopy, objdump)");
   ScriptObjects objs;
 
   segm_desc* bin = Fresh();
@@ -524,9 +519,8 @@ TEST_F(CodeDefTest, AssemblerTextAssemblesToTheBinaryBytes) {
   DataScript(objs, text);
   TextMode(false);
 
-  char dirTemplate[] = "/tmp/nc_emit_XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  std::string dir = dirTemplate;
+  testsupport::TempDir tmp("nc_emit_");
+  std::string dir = tmp.str();
   {
     std::ofstream s(dir + "/data.s");
     s << "        .text\ncode_start:\n        .byte   0x90, 0x90, 0x90\nproc_p:\n        ret\ncode_end:\n";
@@ -549,7 +543,6 @@ TEST_F(CodeDefTest, AssemblerTextAssemblesToTheBinaryBytes) {
     char type[64], sym[256];
     if (std::sscanf(line.c_str(), "%x %63s %255s", &offset, type, sym) == 3) relocs[static_cast<int>(offset)] = {type, sym};
   }
-  if (!HasFailure()) std::system(("rm -rf " + dir).c_str());
 
   // Each fixup's field holds what the writer resolves it to (for a
   // relocation the addend, kept in place), and exactly the remaining

@@ -21,12 +21,15 @@
 #include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/Options.h"
+#include "natcomp/emit/tests/AddressModes.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
 #include "natcomp/util/Fail.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
 using Emit::AddrMode;
+using emit_test::MemAddr;
 using Lines = std::vector<std::string>;
 using Calls = std::function<void(Emit::SelfRec&)>;
 
@@ -88,18 +91,8 @@ Lines TextOfCalls(const Calls& calls, std::uint32_t extraOptions = 0) {
 }
 
 // Address modes.
-AddrMode Mem(std::uint8_t base, std::int32_t offset = 0, std::uint8_t index = Emit::kNoReg,
-             std::uint16_t scale = 0) {
-  AddrMode am;
-  am.base.reg = base;
-  am.index.reg = index;
-  am.scale = scale;
-  am.offset = offset;
-  return am;
-}
-
 AddrMode Local(std::int32_t local, std::int32_t offset = 0, std::uint8_t base = Emit::kNoReg) {
-  AddrMode am = Mem(base, offset);
+  AddrMode am = MemAddr(base, Emit::kNoReg, 0, offset);
   am.local = local;
   return am;
 }
@@ -113,18 +106,9 @@ AddrMode Proc() {
 // ---------------------------------------------------------------------------
 // Running the assembler and the disassembler
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+std::string Run(const std::string& command) { return testsupport::Run(command).out; }
 
-bool HaveTools() { return std::system("as --version >/dev/null 2>&1 && objdump --version >/dev/null 2>&1") == 0; }
+bool HaveTools() { return testsupport::HaveTool("as") && testsupport::HaveTool("objdump"); }
 
 // Unique per process: CTest runs the tests of this program side by side.
 std::string TempPath(const std::string& name) {
@@ -290,7 +274,7 @@ struct LineCase {
 
 TEST(EmitGAS, LinesAsWritten) {
   const std::vector<LineCase> cases = {
-      {"store 0 into a frame slot", [](Emit::SelfRec& e) { e.StoreImm(Mem(Emit::EBP, -8), 0, 4); },
+      {"store 0 into a frame slot", [](Emit::SelfRec& e) { e.StoreImm(MemAddr(Emit::EBP, Emit::kNoReg, 0, -8), 0, 4); },
        {"\tmovl\t$0, -8(%ebp)"}},
       {"frame local through its offset",
        [](Emit::SelfRec& e) { e.StoreImm(Local(kFrameLocal, 0, Emit::EBP), 0, 4); },
@@ -306,7 +290,7 @@ TEST(EmitGAS, LinesAsWritten) {
        {"L12:", "\tjne\tL12"}},
       {"smallest integer", [](Emit::SelfRec& e) { e.LoadImm(Emit::EAX, INT32_MIN, 4); },
        {"\tmovl\t$0x80000000, %eax"}},
-      {"operand 0", [](Emit::SelfRec& e) { e.LoadMem(Emit::ECX, Mem(Emit::kNoReg), 4); }, {"\tmovl\t0, %ecx"}},
+      {"operand 0", [](Emit::SelfRec& e) { e.LoadMem(Emit::ECX, MemAddr(Emit::kNoReg), 4); }, {"\tmovl\t0, %ecx"}},
       {"static alone", [](Emit::SelfRec& e) { e.LoadMem(Emit::ECX, Local(kStatic), 4); }, {"\tmovl\tgvar, %ecx"}},
       {"static minus", [](Emit::SelfRec& e) { e.LoadMem(Emit::ECX, Local(kStatic, -4), 4); },
        {"\tmovl\tgvar-4, %ecx"}},
@@ -318,10 +302,10 @@ TEST(EmitGAS, LinesAsWritten) {
          e.LoadMem(Emit::EDX, am, 4);
        },
        {"\tmovl\tgvar+8(%eax, %ecx, 4), %edx"}},
-      {"index without base", [](Emit::SelfRec& e) { e.Lea(Emit::EAX, Mem(Emit::kNoReg, 0, Emit::ECX, 0x80)); },
+      {"index without base", [](Emit::SelfRec& e) { e.Lea(Emit::EAX, MemAddr(Emit::kNoReg, Emit::ECX, 0x80, 0)); },
        {"\tleal\t(, %ecx, 4), %eax"}},
       {"esp as index becomes the base",
-       [](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, Mem(Emit::EAX, 4, Emit::ESP), 4); },
+       [](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, MemAddr(Emit::EAX, Emit::ESP, 0, 4), 4); },
        {"\tmovl\t4(%esp, %eax), %eax"}},
       {"procedure address", [](Emit::SelfRec& e) { e.PushAddr(Proc()); }, {"\tpushl\t$callee"}},
       {"jump table low -1", [](Emit::SelfRec& e) { e.JmpTable(Emit::EAX, -1, 3); }, {"\tjmp\t*L3-4(,%eax,4)"}},
@@ -340,26 +324,26 @@ TEST(EmitGAS, LinesAsWritten) {
       {"setcc without suffix",
        [](Emit::SelfRec& e) {
          e.SetccReg(Emit::AL, Emit::cc_e);
-         e.SetccMem(Mem(Emit::EAX), Emit::cc_ae);
+         e.SetccMem(MemAddr(Emit::EAX), Emit::cc_ae);
        },
        {"\tsete\t%al", "\tsetnc\t(%eax)"}},
       {"cmpxchg in AT&T order",
        [](Emit::SelfRec& e) {
-         e.LockCmpxchg(Mem(Emit::EAX), Emit::ECX, 4, false, false);
-         e.LockCmpxchg(Mem(Emit::EAX), Emit::ECX, 4, true, false);
+         e.LockCmpxchg(MemAddr(Emit::EAX), Emit::ECX, 4, false, false);
+         e.LockCmpxchg(MemAddr(Emit::EAX), Emit::ECX, 4, true, false);
        },
        {"\tcmpxchgl\t%ecx, (%eax)", "\tlock\tcmpxchgl\t%ecx, (%eax)"}},
       {"generic lock skipped at run time",
-       [](Emit::SelfRec& e) { e.LockCmpxchg(Mem(Emit::EAX), Emit::ECX, 4, true, true); },
+       [](Emit::SelfRec& e) { e.LockCmpxchg(MemAddr(Emit::EAX), Emit::ECX, 4, true, true); },
        {"\tcmpl\t$0, R2A_multiCPUenv", "\tje\t1f", "\tlock", "1:", "\tcmpxchgl\t%ecx, (%eax)"}},
       {"x87 integer suffixes",
        [](Emit::SelfRec& e) {
-         e.FIcompMem(Mem(Emit::EAX), 2);
-         e.FIcompMem(Mem(Emit::EAX), 4);
-         e.FIldMem(Mem(Emit::EAX), 2);
-         e.FIldMem(Mem(Emit::EAX), 4);
-         e.FIldMem(Mem(Emit::EAX), 8);
-         e.FIArithMem(Emit::f_sub, Mem(Emit::EAX), 2);
+         e.FIcompMem(MemAddr(Emit::EAX), 2);
+         e.FIcompMem(MemAddr(Emit::EAX), 4);
+         e.FIldMem(MemAddr(Emit::EAX), 2);
+         e.FIldMem(MemAddr(Emit::EAX), 4);
+         e.FIldMem(MemAddr(Emit::EAX), 8);
+         e.FIArithMem(Emit::f_sub, MemAddr(Emit::EAX), 2);
        },
        {"\tficomps\t(%eax)", "\tficompl\t(%eax)", "\tfilds\t(%eax)", "\tfildl\t(%eax)", "\tfildll\t(%eax)",
         "\tfisubs\t(%eax)"}},
@@ -386,7 +370,7 @@ TEST(EmitGAS, LinesAsWritten) {
          e.CallStd(opStd::std_trap_nil);
          e.FloatToIntTrunc(8);
          e.CallReg(Emit::EBX);
-         e.CallMem(Mem(Emit::EAX, 12));
+         e.CallMem(MemAddr(Emit::EAX, Emit::kNoReg, 0, 12));
          e.CallDirect(Proc());
        },
        {"\tcall\tR2A_TRAP_NIL", "\tcall\tR2A_dtoi64trunc", "\tcall\t*%ebx", "\tcall\t*12(%eax)",
@@ -428,19 +412,19 @@ TEST(EmitGAS, NewLabelHereGoesFirst) {
 
 TEST(EmitGAS, InternalErrors) {
   const std::vector<std::pair<const char*, Calls>> cases = {
-      {"esp base and index", [](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, Mem(Emit::ESP, 0, Emit::ESP), 4); }},
-      {"esp index scaled", [](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, Mem(Emit::EAX, 0, Emit::ESP, 0x40), 4); }},
-      {"bad scale", [](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, Mem(Emit::EAX, 0, Emit::ECX, 0x20), 4); }},
+      {"esp base and index", [](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, MemAddr(Emit::ESP, Emit::ESP, 0, 0), 4); }},
+      {"esp index scaled", [](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, MemAddr(Emit::EAX, Emit::ESP, 0x40, 0), 4); }},
+      {"bad scale", [](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, MemAddr(Emit::EAX, Emit::ECX, 0x20, 0), 4); }},
       {"bad size", [](Emit::SelfRec& e) { e.LoadImm(Emit::EAX, 1, 3); }},
       {"bad register", [](Emit::SelfRec& e) { e.PushReg(9); }},
       {"shift 2", [](Emit::SelfRec& e) { e.ShiftImm(2, Emit::EAX, 1, 4); }},
       {"x87 op 2", [](Emit::SelfRec& e) { e.FArithSt(2, 1); }},
       {"x87 byte", [](Emit::SelfRec& e) { e.FOp(0x12); }},
-      {"fiarith size 8", [](Emit::SelfRec& e) { e.FIArithMem(Emit::f_add, Mem(Emit::EAX), 8); }},
+      {"fiarith size 8", [](Emit::SelfRec& e) { e.FIArithMem(Emit::f_add, MemAddr(Emit::EAX), 8); }},
       {"call of a constant address", [](Emit::SelfRec& e) { e.CallImm(); }},
       {"trap kind 1", [](Emit::SelfRec& e) { e.TrapIf(Emit::cc_e, 1, xiEnv::TPOS()); }},
-      {"address with a register", [](Emit::SelfRec& e) { e.PushAddr(Mem(Emit::EAX)); }},
-      {"call target with a register", [](Emit::SelfRec& e) { e.CallDirect(Mem(Emit::EAX)); }},
+      {"address with a register", [](Emit::SelfRec& e) { e.PushAddr(MemAddr(Emit::EAX)); }},
+      {"call target with a register", [](Emit::SelfRec& e) { e.CallDirect(MemAddr(Emit::EAX)); }},
       {"variable and procedure",
        [](Emit::SelfRec& e) {
          AddrMode am = Local(kStatic);
@@ -475,7 +459,7 @@ TEST(EmitGAS, InternalErrors) {
 
 TEST(EmitGAS, EspIndexSwappedWithoutCheckInRepeatedRound) {
   EmitGAS::RedoPending = [] { return true; };
-  Lines l = TextOfCalls([](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, Mem(Emit::ESP, 0, Emit::ESP), 4); });
+  Lines l = TextOfCalls([](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, MemAddr(Emit::ESP, Emit::ESP, 0, 0), 4); });
   EmitGAS::RedoPending = nullptr;
   EXPECT_EQ(l, (Lines{"\tmovl\t(%esp, %esp), %eax"}));
 }
@@ -494,7 +478,7 @@ TEST(EmitGAS, FlagsCache) {
   const std::vector<CacheCase> cases = {
       {"after and", [](E& e) { e.BinOpReg(Emit::op_and, Emit::EAX, Emit::ECX, 4); }, false},
       {"after or imm", [](E& e) { e.BinOpImm(Emit::op_or, Emit::EAX, 3, 4); }, false},
-      {"after xor mem", [](E& e) { e.BinOpMem(Emit::op_xor, Emit::EAX, Mem(Emit::EBX), 4); }, false},
+      {"after xor mem", [](E& e) { e.BinOpMem(Emit::op_xor, Emit::EAX, MemAddr(Emit::EBX), 4); }, false},
       {"after a test", [](E& e) { e.TestReg(Emit::EAX, Emit::EAX, 4); }, false},
       // OF and CF after these differ from a test's: a signed branch on
       // the difference would go wrong when the subtraction overflowed.
@@ -512,20 +496,20 @@ TEST(EmitGAS, FlagsCache) {
        [](E& e) {
          e.BinOpReg(Emit::op_and, Emit::EAX, Emit::ECX, 4);
          e.PushReg(Emit::EAX);
-         e.StoreReg(Mem(Emit::EBP, -4), Emit::EAX, 4);
+         e.StoreReg(MemAddr(Emit::EBP, Emit::kNoReg, 0, -4), Emit::EAX, 4);
        },
        false},
       {"load into another register carries",
        [](E& e) {
          e.BinOpReg(Emit::op_and, Emit::EAX, Emit::ECX, 4);
-         e.LoadMem(Emit::EDX, Mem(Emit::EBP, -4), 4);
+         e.LoadMem(Emit::EDX, MemAddr(Emit::EBP, Emit::kNoReg, 0, -4), 4);
          e.Cwd(4);
        },
        false},
       {"load into the register",
        [](E& e) {
          e.BinOpReg(Emit::op_and, Emit::EAX, Emit::ECX, 4);
-         e.LoadMem(Emit::EAX, Mem(Emit::EBP, -4), 4);
+         e.LoadMem(Emit::EAX, MemAddr(Emit::EBP, Emit::kNoReg, 0, -4), 4);
        },
        true},
       // cdq writes EDX, a byte load into AH writes part of EAX.
@@ -643,7 +627,7 @@ TEST(EmitGAS, InlineTrap) {
 // gets its own stub labels, and the whole assembles with every trap jump
 // reaching the call of its own procedure's stub.
 TEST(EmitGAS, TrapStubsAssemble) {
-  if (!HaveTools()) GTEST_SKIP() << "as/objdump not available";
+  NC_NEED(HaveTools(), "as/objdump not available");
   Lines all;
   for (const char* name : {"<init>", "<init>@2", "f$x"}) {
     CodeDef::segm_desc* seg = Start(true, Options::kTrapStubs, name);
@@ -690,7 +674,7 @@ TEST(EmitGAS, CountedJumpsBecomeLabels) {
 // Every text assembles, and the counted jumps land where the binary byte
 // counts say, whatever lengths the assembler picked.
 TEST(EmitGAS, CountedJumpsAssemble) {
-  if (!HaveTools()) GTEST_SKIP() << "as/objdump not available";
+  NC_NEED(HaveTools(), "as/objdump not available");
   Lines l = TextOfCalls([](Emit::SelfRec& e) {
     e.FOp(Emit::fx_fprem);
     e.FStswAX();
@@ -734,12 +718,12 @@ TEST(EmitGAS, CountedJumpsAssemble) {
 void Sweep(Emit::SelfRec& e) {
   using namespace Emit;
   const std::vector<AddrMode> modes = {
-      Mem(kNoReg, 0),          Mem(kNoReg, 0x1234),       Mem(EAX),
-      Mem(EBP),                Mem(ESP),                  Mem(ESP, 8),
-      Mem(EBP, -8),            Mem(ECX, 300),             Mem(EDX, -129),
-      Mem(EAX, 0, ECX),        Mem(EBP, 0, ECX),          Mem(EAX, 4, EBP),
-      Mem(EBX, 0, ESI, 0x40),  Mem(kNoReg, 16, EDI, 0x80), Mem(EAX, -4, ESP),
-      Mem(ESI, 0x1000, EDI, 0xC0), Local(kStatic),         Local(kStatic, 12, EAX),
+      MemAddr(kNoReg, Emit::kNoReg, 0, 0),          MemAddr(kNoReg, Emit::kNoReg, 0, 0x1234),       MemAddr(EAX),
+      MemAddr(EBP),                MemAddr(ESP),                  MemAddr(ESP, Emit::kNoReg, 0, 8),
+      MemAddr(EBP, Emit::kNoReg, 0, -8),            MemAddr(ECX, Emit::kNoReg, 0, 300),             MemAddr(EDX, Emit::kNoReg, 0, -129),
+      MemAddr(EAX, ECX, 0, 0),        MemAddr(EBP, ECX, 0, 0),          MemAddr(EAX, EBP, 0, 4),
+      MemAddr(EBX, ESI, 0x40, 0),  MemAddr(kNoReg, EDI, 0x80, 16), MemAddr(EAX, ESP, 0, -4),
+      MemAddr(ESI, EDI, 0xC0, 0x1000), Local(kStatic),         Local(kStatic, 12, EAX),
       Local(kFrameLocal, 0, EBP), Local(kFrameLocal, -200, EBP), Proc(),
   };
   for (const AddrMode& am : modes) {
@@ -763,84 +747,84 @@ void Sweep(Emit::SelfRec& e) {
     e.BinOpImm(op, CL, -7, 1);
     e.BinOpImm(op, EAX, 300, 2);
     e.BinOpImm(op, EDX, -3, 2);
-    e.BinOpMem(op, EDX, Mem(EBP, -12), 4);
-    e.BinOpMemReg(op, Mem(EAX, 4), ECX, 4);
-    e.BinOpMemImm(op, Mem(EAX, 4), 9, 4);
-    e.BinOpMemImm(op, Mem(EAX, 4), 900, 2);
-    e.BinOpMemImm(op, Mem(EAX, 4), 9, 1);
+    e.BinOpMem(op, EDX, MemAddr(EBP, Emit::kNoReg, 0, -12), 4);
+    e.BinOpMemReg(op, MemAddr(EAX, Emit::kNoReg, 0, 4), ECX, 4);
+    e.BinOpMemImm(op, MemAddr(EAX, Emit::kNoReg, 0, 4), 9, 4);
+    e.BinOpMemImm(op, MemAddr(EAX, Emit::kNoReg, 0, 4), 900, 2);
+    e.BinOpMemImm(op, MemAddr(EAX, Emit::kNoReg, 0, 4), 9, 1);
     e.BinOpAddr(op, EAX, Local(kStatic), 4);
     e.BinOpAddr(op, EDX, Proc(), 4);
-    e.BinOpMemAddr(op, Mem(ECX), Local(kStatic, 4), 4);
+    e.BinOpMemAddr(op, MemAddr(ECX), Local(kStatic, 4), 4);
   }
   e.BinOpReg(op_imul, EAX, ECX, 4);
   e.BinOpImm(op_imul, EDX, 10, 4);
   e.BinOpImm(op_imul, EDX, 1000, 4);
-  e.BinOpMem(op_imul, EDX, Mem(EBX, 8), 4);
+  e.BinOpMem(op_imul, EDX, MemAddr(EBX, Emit::kNoReg, 0, 8), 4);
   e.BinOpReg(op_bt, EAX, ECX, 4);
   e.BinOpReg(op_bts, EAX, ECX, 4);
   e.BinOpReg(op_btr, EAX, ECX, 4);
   e.BinOpImm(op_bt, EDX, 5, 4);
-  e.BinOpMemReg(op_bt, Mem(EAX), ECX, 4);
+  e.BinOpMemReg(op_bt, MemAddr(EAX), ECX, 4);
   for (std::uint8_t op : {sh_rol, sh_ror, sh_shl, sh_shr, sh_sar}) {
     e.ShiftImm(op, EAX, 1, 4);
     e.ShiftImm(op, ECX, 5, 2);
     e.ShiftImm(op, DH, 3, 1);
     e.ShiftCL(op, EBX, 4);
-    e.ShiftMemImm(op, Mem(EBP, -4), 1, 4);
-    e.ShiftMemImm(op, Mem(EBP, -4), 7, 1);
+    e.ShiftMemImm(op, MemAddr(EBP, Emit::kNoReg, 0, -4), 1, 4);
+    e.ShiftMemImm(op, MemAddr(EBP, Emit::kNoReg, 0, -4), 7, 1);
   }
   for (std::uint8_t op : {un_inc, un_dec, un_not, un_neg}) {
     e.UnaryReg(op, EDX, 4);
     e.UnaryReg(op, AH, 1);
     e.UnaryReg(op, ESI, 2);
-    e.UnaryMem(op, Mem(EAX, 4), 4);
-    e.UnaryMem(op, Mem(EAX, 4), 1);
+    e.UnaryMem(op, MemAddr(EAX, Emit::kNoReg, 0, 4), 4);
+    e.UnaryMem(op, MemAddr(EAX, Emit::kNoReg, 0, 4), 1);
   }
   for (std::uint8_t cc = 0; cc < 16; ++cc) {
     e.SetccReg(BL, cc);
-    e.SetccMem(Mem(EBP, -1), cc);
+    e.SetccMem(MemAddr(EBP, Emit::kNoReg, 0, -1), cc);
   }
   for (bool s : {false, true}) {
     e.MulReg(ECX, 4, s);
     e.MulReg(BL, 1, s);
-    e.MulMem(Mem(EBP, -8), 2, s);
+    e.MulMem(MemAddr(EBP, Emit::kNoReg, 0, -8), 2, s);
     e.DivReg(ECX, 4, s);
-    e.DivMem(Mem(EBP, -8), 4, s);
+    e.DivMem(MemAddr(EBP, Emit::kNoReg, 0, -8), 4, s);
     e.MulConst(10, 4, s);
     e.DivConst(7, 4, s);
   }
   e.ImulRegImm(EAX, ECX, 3, 4);
   e.ImulRegImm(EAX, ECX, 3000, 4);
-  e.ImulMemImm(EDX, Mem(EBX, 4), -5, 4);
-  e.ImulMemImm(EDX, Mem(EBX, 4), 5000, 2);
+  e.ImulMemImm(EDX, MemAddr(EBX, Emit::kNoReg, 0, 4), -5, 4);
+  e.ImulMemImm(EDX, MemAddr(EBX, Emit::kNoReg, 0, 4), 5000, 2);
   e.MovzxReg(EAX, CL, 4, 1);
   e.MovzxReg(EAX, ECX, 4, 2);
   e.MovzxReg(EDX, AL, 2, 1);
-  e.MovzxMem(EAX, Mem(ECX, 2), 4, 1);
-  e.MovzxMem(EAX, Mem(ECX, 2), 4, 2);
+  e.MovzxMem(EAX, MemAddr(ECX, Emit::kNoReg, 0, 2), 4, 1);
+  e.MovzxMem(EAX, MemAddr(ECX, Emit::kNoReg, 0, 2), 4, 2);
   e.MovsxReg(EAX, EAX, 4, 2);
   e.MovsxReg(EAX, EAX, 2, 1);
   e.MovsxReg(EDX, BL, 4, 1);
-  e.MovsxMem(EAX, Mem(ECX, 2), 4, 2);
-  e.MovsxMem(ESI, Mem(ECX, 2), 2, 1);
+  e.MovsxMem(EAX, MemAddr(ECX, Emit::kNoReg, 0, 2), 4, 2);
+  e.MovsxMem(ESI, MemAddr(ECX, Emit::kNoReg, 0, 2), 2, 1);
   e.TestImm(EAX, 0x100, 4);
   e.TestImm(EBX, 0x100, 4);
   e.TestImm(AH, 0x45, 1);
   e.TestImm(AL, 1, 1);
-  e.TestMemImm(Mem(EAX), 0x80, 1);
-  e.TestMemImm(Mem(EAX), 0x8000, 4);
+  e.TestMemImm(MemAddr(EAX), 0x80, 1);
+  e.TestMemImm(MemAddr(EAX), 0x8000, 4);
   e.TestReg(EAX, ECX, 4);
   e.TestReg(DL, DL, 1);
   e.XchgReg(EAX, ECX, 4);
   e.XchgReg(EDX, EBX, 4);
   e.XchgReg(AL, CL, 1);
-  e.XchgMem(EDX, Mem(EBP, -8), 4);
-  e.StoreImm(Mem(EBP, -8), -1, 4);
-  e.StoreImm(Mem(EBP, -8), 0x1234, 2);
-  e.StoreImm(Mem(EBP, -8), 0x12, 1);
+  e.XchgMem(EDX, MemAddr(EBP, Emit::kNoReg, 0, -8), 4);
+  e.StoreImm(MemAddr(EBP, Emit::kNoReg, 0, -8), -1, 4);
+  e.StoreImm(MemAddr(EBP, Emit::kNoReg, 0, -8), 0x1234, 2);
+  e.StoreImm(MemAddr(EBP, Emit::kNoReg, 0, -8), 0x12, 1);
   e.StoreReg(Local(kStatic), EAX, 4);
   e.StoreReg(Local(kStatic), EAX, 1);
-  e.StoreAddr(Mem(EBP, -8), Proc(), 4);
+  e.StoreAddr(MemAddr(EBP, Emit::kNoReg, 0, -8), Proc(), 4);
   e.LoadMem(EAX, Local(kStatic, 8), 4);
   e.LoadMem(EAX, Local(kStatic), 2);
   e.LoadImm(CL, 200, 1);
@@ -850,7 +834,7 @@ void Sweep(Emit::SelfRec& e) {
   e.MoveReg(AL, DH, 1);
   e.PushImm(5, 4);
   e.PushImm(500, 4);
-  e.PushMem(Mem(EBP, 8));
+  e.PushMem(MemAddr(EBP, Emit::kNoReg, 0, 8));
   e.PushAddr(Local(kStatic));
   e.Cwd(2);
   e.Cwd(4);
@@ -866,9 +850,9 @@ void Sweep(Emit::SelfRec& e) {
   e.LoadTable(EAX, ECX, Plain("V2U_INCLs", pcK::ob_cons), 4);
   e.TestTable(EDX, ECX, Plain("V2U_INCLs", pcK::ob_cons), 4);
   e.BinOpTable(op_and, EDX, ECX, Plain("V2U_INCLs", pcK::ob_cons), 4);
-  e.LockCmpxchg(Mem(EBX, 4), ECX, 4, false, false);
-  e.LockCmpxchg(Mem(EBX, 4), ECX, 4, true, false);
-  e.LockCmpxchg(Mem(EBX, 4), ECX, 4, true, true);
+  e.LockCmpxchg(MemAddr(EBX, Emit::kNoReg, 0, 4), ECX, 4, false, false);
+  e.LockCmpxchg(MemAddr(EBX, Emit::kNoReg, 0, 4), ECX, 4, true, false);
+  e.LockCmpxchg(MemAddr(EBX, Emit::kNoReg, 0, 4), ECX, 4, true, true);
   e.TrapIf(cc_no, trap_overflow, xiEnv::TPOS());
   e.TrapIf(cc_b, trap_index, xiEnv::TPOS());
   // x87
@@ -879,32 +863,32 @@ void Sweep(Emit::SelfRec& e) {
     e.FArithSt(op, 3);
     e.FArithToSt(op, 2);
     e.FArithPop(op, 1);
-    e.FArithMem(op, Mem(EBP, -8), 8);
-    e.FArithMem(op, Mem(EBP, -8), 4);
-    e.FIArithMem(op, Mem(EBP, -8), 4);
-    e.FIArithMem(op, Mem(EBP, -8), 2);
+    e.FArithMem(op, MemAddr(EBP, Emit::kNoReg, 0, -8), 8);
+    e.FArithMem(op, MemAddr(EBP, Emit::kNoReg, 0, -8), 4);
+    e.FIArithMem(op, MemAddr(EBP, Emit::kNoReg, 0, -8), 4);
+    e.FIArithMem(op, MemAddr(EBP, Emit::kNoReg, 0, -8), 2);
   }
   e.FStswAX();
   e.FCompSt(1);
   e.FCompp();
-  e.FCompMem(Mem(EAX), 4);
-  e.FCompMem(Mem(EAX), 8);
-  e.FIcompMem(Mem(EAX), 2);
-  e.FIcompMem(Mem(EAX), 4);
+  e.FCompMem(MemAddr(EAX), 4);
+  e.FCompMem(MemAddr(EAX), 8);
+  e.FIcompMem(MemAddr(EAX), 2);
+  e.FIcompMem(MemAddr(EAX), 4);
   e.FLdSt(2);
   e.FStSt(3);
   e.FStpSt(1);
-  e.FStMem(Mem(EAX), 4);
-  e.FStMem(Mem(EAX), 8);
-  e.FStpMem(Mem(EAX), 4);
-  e.FStpMem(Mem(EAX), 8);
-  e.FStpMem(Mem(EAX), 10);
-  e.FLdMem(Mem(EAX), 4, true);
-  e.FLdMem(Mem(EAX), 8, true);
-  e.FLdMem(Mem(EAX), 12, true);
-  e.FIldMem(Mem(EAX), 2);
-  e.FIldMem(Mem(EAX), 4);
-  e.FIldMem(Mem(EAX), 8);
+  e.FStMem(MemAddr(EAX), 4);
+  e.FStMem(MemAddr(EAX), 8);
+  e.FStpMem(MemAddr(EAX), 4);
+  e.FStpMem(MemAddr(EAX), 8);
+  e.FStpMem(MemAddr(EAX), 10);
+  e.FLdMem(MemAddr(EAX), 4, true);
+  e.FLdMem(MemAddr(EAX), 8, true);
+  e.FLdMem(MemAddr(EAX), 12, true);
+  e.FIldMem(MemAddr(EAX), 2);
+  e.FIldMem(MemAddr(EAX), 4);
+  e.FIldMem(MemAddr(EAX), 8);
   e.FloatToIntTrunc(4);
   // Constants in data (the test's constant objects ignore the value).
   e.FLdConst(nullptr, 4);
@@ -921,7 +905,7 @@ void Sweep(Emit::SelfRec& e) {
   e.CallStd(opStd::std_halt);
   e.CallDirect(Proc());
   e.CallReg(EDX);
-  e.CallMem(Mem(EAX, 8));
+  e.CallMem(MemAddr(EAX, Emit::kNoReg, 0, 8));
   e.JmpTable(EAX, 0, 0);
   e.JmpTable(ECX, -2, 0);
   e.JccRel(cc_e, 2, false);
@@ -987,14 +971,14 @@ void CrossCheck(const Calls& calls, std::uint32_t options) {
 }
 
 TEST(EmitGAS, SameInstructionsAsBinaryEncoder) {
-  if (!HaveTools()) GTEST_SKIP() << "as/objdump not available";
+  NC_NEED(HaveTools(), "as/objdump not available");
   CrossCheck(Sweep, 0);
 }
 
 // Frame locals of an ESP frame add the frame displacement and the bytes
 // pushed since the node began.
 TEST(EmitGAS, SameFrameAddressesWithEspFrame) {
-  if (!HaveTools()) GTEST_SKIP() << "as/objdump not available";
+  NC_NEED(HaveTools(), "as/objdump not available");
   CrossCheck(
       [](Emit::SelfRec& e) {
         Emit::frameReg = Emit::ESP;
@@ -1010,7 +994,7 @@ TEST(EmitGAS, SameFrameAddressesWithEspFrame) {
 }
 
 TEST(EmitGAS, SameSequencesAsBinaryEncoder) {
-  if (!HaveTools()) GTEST_SKIP() << "as/objdump not available";
+  NC_NEED(HaveTools(), "as/objdump not available");
   CrossCheck(Sequences, 0);
 }
 

@@ -41,7 +41,7 @@ TEST_F(EmitInterfaceTest, TrapJumpsAreRecordedNewestFirstAndCleared) {
   NewTrapJump(0, 7, 30, 5);
   ASSERT_NE(trapJumps, nullptr);
   EXPECT_EQ(trapJumps->offset, 30);
-  LinkedList* r = trapJumps->next;
+  TrapJump* r = trapJumps->next;
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->kind, 2);
   EXPECT_EQ(r->node, 7);

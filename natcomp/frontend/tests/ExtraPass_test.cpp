@@ -2,6 +2,7 @@
 // reflection probe run on the JVM, thread marks, binary-incompatible and
 // broken class graphs, native stubs, the monitor field and main classes.
 #include "natcomp/frontend/tests/ClassModel_support.h"
+#include "testsupport/TestSupport.h"
 
 namespace cm_test {
 namespace {
@@ -36,7 +37,7 @@ object_rec* Method(object_rec* module, const std::string& name, const std::strin
 std::int32_t Slot(object_rec* m) { return nc::Nil(m)->type->len; }
 
 TEST_F(ClassPassesTest, SlotsFollowTheReflectionProbe) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   BuildFixtures(pool);
   EXPECT_EQ(Errors()->errCount, 0);
@@ -82,7 +83,7 @@ TEST_F(ClassPassesTest, SlotsFollowTheReflectionProbe) {
 }
 
 TEST_F(ClassPassesTest, ObjectIsTheRootOfLevelsAndSlots) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   BuildFixtures(pool, "/slots");
   object_rec* object = Module("java/lang/Object");
@@ -127,7 +128,7 @@ TEST_F(ClassPassesTest, ObjectIsTheRootOfLevelsAndSlots) {
 }
 
 TEST_F(ClassPassesTest, ThreadMarks) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   BuildFixtures(pool, "/misc");
   auto marked = [](const char* n) { return (JUtil::ModuleClassType(Module(n))->flags & ExtraPass::kThreadClass) != 0; };
@@ -148,7 +149,7 @@ TEST_F(ClassPassesTest, ThreadMarks) {
 }
 
 TEST_F(ClassPassesTest, BinaryIncompatibleClasses) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   AddDir(pool, Dir("rt"));
   AddDir(pool, Dir("incompat"));
@@ -189,7 +190,7 @@ TEST_F(ClassPassesTest, BinaryIncompatibleClasses) {
 }
 
 TEST_F(ClassPassesTest, MissingClassesThroughTheFrontEndsOwnImport) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   for (bool ignore : {true, false}) {
     SCOPED_TRACE(ignore);
     Pool pool;
@@ -282,7 +283,7 @@ jcp_test::Bytes MakeClass(const ClassShape& shape) {
 }
 
 TEST_F(ClassPassesTest, BrokenClassGraphsNeitherCrashNorLoop) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   const std::uint16_t kInterface = 0x601;
   std::vector<ClassShape> shapes = {
       {"bad/A", "bad/B", 0x21, {}, {}},                               // A -> B -> A
@@ -333,14 +334,14 @@ TEST_F(ClassPassesTest, DescriptorNamingAClassThatCannotBeHad) {
   pool.missingIsAbsent = false;
   AddDir(pool, Dir("rt"));
   AddClass(pool, ClassFromBytes(MakeClass({"bad/Holes", "java/lang/Object", 0x21, {}, {{"g", "Lbad/Gone;"}}})));
-  if (pool.classes.count("java/lang/Object") == 0) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(pool.classes.count("java/lang/Object") != 0, "fixtures not built");
   FreshStore(pool);
   HandOver(pool);
   EXPECT_THROW(Load("bad/Holes"), nc::InternalFailure);
 }
 
 TEST_F(ClassPassesTest, NativeStubsAndEntryProcedures) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   BuildFixtures(pool, "/misc");
   object_rec* n = Module("misc/N");
@@ -423,7 +424,7 @@ TEST_F(ClassPassesTest, NativeStubsAndEntryProcedures) {
 }
 
 TEST_F(ClassPassesTest, ObjectGetsExactlyOneMonitorField) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   BuildFixtures(pool, "/misc");
   object_rec* object = Module("java/lang/Object");
@@ -446,7 +447,7 @@ TEST_F(ClassPassesTest, ObjectGetsExactlyOneMonitorField) {
 }
 
 TEST_F(ClassPassesTest, MainClassByEquation) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   BuildFixtures(pool, "/misc");
   object_rec* n = Module("misc/N");

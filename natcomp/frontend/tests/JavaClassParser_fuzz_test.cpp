@@ -10,6 +10,7 @@
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/frontend/tests/JavaClassParser_support.h"
 #include "natcomp/util/Fail.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using namespace JavaClassParser;
 
 TEST(ReaderFuzzCorpus, EveryKeptInputEndsCleanly) {
   std::filesystem::path dir = std::filesystem::path(NC_SOURCE_DIR) / "fuzz/corpus/classreader_fuzz";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  NC_NEED(std::filesystem::is_directory(dir), "no corpus at " << dir);
   jcp_test::CaptureInfo* info = nullptr;
   jcp_test::CountingErrors* errors = nullptr;
   jcp_test::Setup(info, errors);

@@ -22,6 +22,7 @@
 
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/frontend/tests/JavaClassParser_support.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -665,7 +666,7 @@ TEST_P(JavapCorpus, EveryClassEqualsJavap) {
   const CorpusCase& k = GetParam();
   std::string listing = std::string(NC_BINARY_DIR) + "/javacorpus/" + k.name + "/javap.txt";
   std::vector<JClass> classes = ParseJavap(listing);
-  if (classes.empty()) GTEST_SKIP() << "corpus not built: " << listing;
+  NC_NEED(!classes.empty(), "corpus not built: " << listing);
   jcp_test::CaptureInfo* info = nullptr;
   jcp_test::CountingErrors* errors = nullptr;
   jcp_test::Setup(info, errors);

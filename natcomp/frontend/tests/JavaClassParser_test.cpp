@@ -10,6 +10,7 @@
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/frontend/tests/JavaClassParser_support.h"
 #include "natcomp/util/Fail.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(ReaderTest, TruncatedAndCorruptedFiles) {
   for (const char* name : {"Empty.class", "Abstract.class", "Shapes.class"}) {
     std::string path = std::string(NC_BINARY_DIR) + "/javacorpus/ecj14/classes/corpus/" + name;
     Bytes real = jcp_test::ReadFileBytes(path);
-    if (real.empty()) GTEST_SKIP() << "corpus not built: " << path;
+    NC_NEED(!real.empty(), "corpus not built: " << path);
     bool ok = false;
     ASSERT_NE(jcp_test::ReadWhole(real, false, &ok), nullptr) << name;
     std::size_t stride = std::max<std::size_t>(1, real.size() / 250);

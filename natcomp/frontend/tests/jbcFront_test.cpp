@@ -7,6 +7,7 @@
 
 #include "natcomp/frontend/tests/ClassModel_support.h"
 #include "natcomp/model/pcNum.h"
+#include "testsupport/TestSupport.h"
 
 namespace cm_test {
 namespace {
@@ -170,7 +171,7 @@ int CheckAgainstJavap(const std::map<std::string, JClass>& listing, const Pool& 
 // Builds the pool (the corpus and the runtime), every class of it, and
 // checks the listing.
 void BuildAndCheck(const std::string& classes, const std::string& javap, bool withRuntime) {
-  if (!fs::exists(javap)) GTEST_SKIP() << "no corpus at " << javap;
+  NC_NEED(fs::exists(javap), "no corpus at " << javap);
   Pool pool;
   if (withRuntime) AddDir(pool, Dir("rt"));
   AddDir(pool, classes);
@@ -183,7 +184,7 @@ void BuildAndCheck(const std::string& classes, const std::string& javap, bool wi
 }
 
 TEST_F(ClassBuilderTest, FixturesMatchJavap) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   BuildAndCheck(Dir("fix"), Dir("fix.javap"), true);
 }
 
@@ -195,7 +196,7 @@ TEST_F(ClassBuilderTest, CorporaMatchJavap) {
 }
 
 TEST_F(ClassBuilderTest, InitConstPutsTheValueInTheVariable) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   for (bool initConst : {false, true}) {
     xiEnv::config->SetOption(nc::Chars("InitConst"), initConst);
     Pool pool;
@@ -236,7 +237,7 @@ TEST_F(ClassBuilderTest, InitConstPutsTheValueInTheVariable) {
 // named constants and static methods must be on that member list to be
 // written at all.
 TEST_F(ClassBuilderTest, StaticMembersReachTheSymbolFile) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   AddDir(pool, Dir("rt"));
   AddClass(pool, ReadClassFile(Dir("fix") + "/misc/K.class"));
@@ -270,7 +271,7 @@ TEST_F(ClassBuilderTest, StaticMembersReachTheSymbolFile) {
 }
 
 TEST_F(ClassBuilderTest, InnerClassesAndTheirFlags) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   AddDir(pool, Dir("rt"));
   AddDir(pool, Dir("fix") + "/p");
@@ -324,7 +325,7 @@ TEST_F(ClassBuilderTest, ModuleSkeletons) {
 }
 
 TEST_F(ClassBuilderTest, SourceNamesAndPositions) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   ClassInfo* k = ReadClassFile(Dir("fix") + "/misc/K.class");  // SourceFile "K.java"
   jbcFront::SetSourceName(k, nc::StrOf("misc/K"));
   EXPECT_EQ(Str(jbcFront::sourceName), "misc/K.java");
@@ -354,7 +355,7 @@ TEST_F(ClassBuilderTest, SourceNamesAndPositions) {
 
 // Loading B through the hook while A is built leaves A's state in place.
 TEST_F(ClassBuilderTest, NestedLoadsRestoreTheBuilderState) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   AddDir(pool, Dir("rt"));
   AddDir(pool, Dir("fix") + "/slots");
@@ -373,7 +374,7 @@ TEST_F(ClassBuilderTest, NestedLoadsRestoreTheBuilderState) {
 }
 
 TEST_F(ClassBuilderTest, ShowNativesPrintsEachNativeMethod) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   xiEnv::config->SetOption(nc::Chars("SHOWNATIVES"), true);
   Pool pool;
   AddDir(pool, Dir("rt"));

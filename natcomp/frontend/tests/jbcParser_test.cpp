@@ -3,6 +3,7 @@
 #include "natcomp/frontend/jbcParser.h"
 
 #include "natcomp/frontend/tests/ClassModel_support.h"
+#include "testsupport/TestSupport.h"
 
 namespace cm_test {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(FrontEndObjectTest, AlignmentEquation) {
 }
 
 TEST_F(FrontEndObjectTest, DependenciesSkipArrayClasses) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   std::ifstream in(Dir("fix") + "/misc/K.class", std::ios::binary);
   jcp_test::Channel ch(jcp_test::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   jbcParser::parser->source = &ch.sym;
@@ -85,7 +86,7 @@ public:
 };
 
 TEST_F(FrontEndObjectTest, AUnitThroughThePhases) {
-  if (!FixturesBuilt()) GTEST_SKIP() << "fixtures not built";
+  NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
   AddDir(pool, Dir("rt"));
   FreshStore(pool);

@@ -11,6 +11,7 @@
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/frontend/tests/JavaClassParser_support.h"
 #include "natcomp/model/tests/SymFixture.h"
+#include "testsupport/TestSupport.h"
 
 #ifndef NC_STORE_ORACLE_DIR
 #define NC_STORE_ORACLE_DIR ""
@@ -34,8 +35,7 @@ protected:
   void SetUp() override {
     SymTest::SetUp();
     dir_classes_ = std::string(NC_STORE_ORACLE_DIR);
-    if (dir_classes_.empty() || std::system("javap -version > /dev/null 2>&1") != 0)
-      GTEST_SKIP() << "javac or javap were not found";
+    NC_NEED(!dir_classes_.empty(), "the store's Java test classes (javac, java, javap)");
     dir_classes_ += "/classes";
     JavaClassParser::Init();
   }
@@ -229,13 +229,10 @@ TEST_F(JavaSymTest, MembersReadBackAsJavapShowsThem) {
   ASSERT_TRUE(errors()->log.empty()) << errors()->log[0].number;
 
   FreshStore();
-  std::string command = "javap -p -s -constants -cp '" + dir_classes_ + "'";
-  for (const std::string& c : classes) command += " " + c;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string text;
-  for (int ch; (ch = std::fgetc(pipe)) != EOF;) text.push_back(static_cast<char>(ch));
-  pclose(pipe);
+  // `javap -p -s -constants` of the same classes, listed at build time.
+  std::string listing = std::string(NC_STORE_ORACLE_DIR) + "/javap.txt";
+  std::string text = testsupport::ReadFile(listing);
+  ASSERT_FALSE(text.empty()) << listing;
 
   std::istringstream lines(text);
   object_rec* m = nullptr;

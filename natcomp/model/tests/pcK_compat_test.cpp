@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "natcomp/model/tests/ModelFixture.h"
+#include "testsupport/TestSupport.h"
 
 #ifndef NC_MODEL_ORACLE_DIR
 #define NC_MODEL_ORACLE_DIR ""
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(CompatTest, AssignmentsAreAcceptedExactlyWhereJavacAcceptsThem) {
   std::string dir = NC_MODEL_ORACLE_DIR;
-  if (dir.empty()) GTEST_SKIP() << "no javac verdicts (javac missing at build time)";
+  NC_NEED(!dir.empty(), "no javac verdicts (javac missing at build time)");
   std::set<int> rejected;
   // javac's error lines read "<path>/Probe.java:<line>: error: ...".
   const std::string mark = "Probe.java:";

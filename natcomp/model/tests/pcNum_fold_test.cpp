@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "natcomp/model/tests/ModelFixture.h"
+#include "testsupport/TestSupport.h"
 
 #ifndef NC_MODEL_ORACLE_DIR
 #define NC_MODEL_ORACLE_DIR ""
@@ -123,7 +124,7 @@ class FoldTest : public ModelTest {};
 
 TEST_F(FoldTest, EveryOperationGivesTheJvmResult) {
   std::vector<std::string> expected = OracleLines("fold_expected.txt");
-  if (expected.empty()) GTEST_SKIP() << "no JVM results (javac/java missing at build time)";
+  NC_NEED(!expected.empty(), "no JVM results (javac/java missing at build time)");
   std::vector<std::string> ops;
   for (const std::string& line : ReadLines(kSourceDir + "fold_ops.txt"))
     if (!IsComment(line)) ops.push_back(line);
@@ -165,7 +166,7 @@ std::string Utf8Hex(const std::string& line) {
 
 TEST_F(FoldTest, StringBytesAreWhatWriteUtfWrites) {
   std::vector<std::string> expected = OracleLines("utf_expected.txt");
-  if (expected.empty()) GTEST_SKIP() << "no JVM results (javac/java missing at build time)";
+  NC_NEED(!expected.empty(), "no JVM results (javac/java missing at build time)");
   std::vector<std::string> cases;
   for (const std::string& line : ReadLines(kSourceDir + "utf_cases.txt"))
     if (line.empty() || line[0] != '#') cases.push_back(line);

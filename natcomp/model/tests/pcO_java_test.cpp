@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "natcomp/model/tests/StoreFixture.h"
+#include "testsupport/TestSupport.h"
 
 #ifndef NC_STORE_ORACLE_DIR
 #define NC_STORE_ORACLE_DIR ""
@@ -203,7 +204,7 @@ protected:
   void SetUp() override {
     StoreTest::SetUp();
     dir_ = NC_STORE_ORACLE_DIR;
-    if (dir_.empty()) GTEST_SKIP() << "javac and java were not found at configuration";
+    NC_NEED(!dir_.empty(), "javac and java were not found at configuration");
     ModuleNamed("java/lang/Object");
     for (const char* c : {"p1/I1", "p1/I2", "p1/A", "p1/B", "p2/C", "p2/D", "p1/N"})
       EnterClass(ReadClass(dir_ + "/classes/" + c + ".class"));

@@ -22,6 +22,7 @@
 #include "natcomp/model/tests/SymFixture.h"
 #include "platform/arcread/tests/TestZips.h"
 #include "platform/win32/Win32.h"
+#include "testsupport/TestSupport.h"
 
 namespace store_test {
 namespace {
@@ -191,11 +192,7 @@ TEST_F(SymTest, CompareModeKeepsAnUnchangedFileAndReplacesAChangedOne) {
   EXPECT_NE(after, before);
   EXPECT_TRUE(Contains(after, {'b', 0}));
   EXPECT_NE(IdOf(path).ino, first.ino);
-  std::string listing;
-  FILE* ls = popen(("ls -A '" + tmp_.path + "/q'").c_str(), "r");
-  for (int c; (c = std::fgetc(ls)) != EOF;) listing.push_back(static_cast<char>(c));
-  pclose(ls);
-  EXPECT_EQ(listing, "~W.sym\n");
+  EXPECT_EQ(testsupport::Run("ls -A '" + tmp_.path + "/q'").out, "~W.sym\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -57,6 +57,9 @@ protected:
   void TearDown() override {
     DataFlow::ClearTables();
     ControlFlow::ClearTables();
+    // The options a case read from the configuration go back to their
+    // values at load: the cases of a program share one process.
+    DataFlow::optDecomp = DataFlow::optDecompAgr = DataFlow::optGensprintf = false;
   }
 };
 

@@ -21,6 +21,7 @@
 #include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/Options.h"
+#include "natcomp/emit/tests/AddressModes.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
 #include "natcomp/model/pcNum.h"
 
@@ -80,16 +81,9 @@ inline std::int32_t AddLocal(std::int32_t frameOffset, bool isStatic = false) {
   return ir::nLocals++;
 }
 
-inline AddrMode Mem(std::uint8_t base, std::uint8_t index = kNoReg, std::uint16_t scale = 0, std::int32_t disp = 0) {
-  AddrMode a;
-  a.base.reg = base;
-  a.index.reg = index;
-  a.scale = scale;
-  a.offset = disp;
-  return a;
-}
+using emit_test::MemAddr;
 
-inline AddrMode Abs(std::int32_t address) { return Mem(kNoReg, kNoReg, 0, address); }
+inline AddrMode Abs(std::int32_t address) { return MemAddr(kNoReg, kNoReg, 0, address); }
 
 inline pcK::value_rec* Real(double v) {
   auto* x = nc::New<pcNum::double_value>();

@@ -44,7 +44,7 @@ TEST_F(EmitBinTest, EveryAddressModeShapeDecodesToTheAddressAsked) {
         if (x == kNoReg && s != 0) continue;
         for (std::int32_t d : disps) {
           NewSeg();
-          AddrMode am = Mem(b, x, s, d);
+          AddrMode am = MemAddr(b, x, s, d);
           if (x == ESP && (b == ESP || s != 0)) {
             EXPECT_THROW(current->LoadMem(ECX, am, 4), nc::InternalFailure);
             continue;
@@ -78,11 +78,11 @@ TEST_F(EmitBinTest, AddressModeByteExamples) {
     AddrMode am;
     const char* bytes;  // of mov ecx, [am]
   } cases[] = {
-      {Mem(EBP), "8B 4D 00"},                // [EBP]: a zero displacement byte
-      {Mem(EBP, ECX), "8B 0C 29"},           // ECX base, EBP index, no displacement
-      {Mem(ESP), "8B 0C 24"},                // [ESP]: SIB 0x24
-      {Mem(kNoReg, EAX, scale4, 8), "8B 0C 85 08 00 00 00"},  // index only: 32-bit displacement
-      {Mem(EAX, ESP), "8B 0C 04"},           // ESP as index is swapped into the base
+      {MemAddr(EBP), "8B 4D 00"},                // [EBP]: a zero displacement byte
+      {MemAddr(EBP, ECX), "8B 0C 29"},           // ECX base, EBP index, no displacement
+      {MemAddr(ESP), "8B 0C 24"},                // [ESP]: SIB 0x24
+      {MemAddr(kNoReg, EAX, scale4, 8), "8B 0C 85 08 00 00 00"},  // index only: 32-bit displacement
+      {MemAddr(EAX, ESP), "8B 0C 04"},           // ESP as index is swapped into the base
   };
   for (const Case& c : cases) {
     NewSeg();
@@ -96,7 +96,7 @@ TEST_F(EmitBinTest, FrameAndStaticLocalsInAddressModes) {
   std::int32_t staticLocal = AddLocal(0, true);
   // A frame local on EBP: frame offset plus the frame displacement.
   frameDisp = 4;
-  AddrMode a = Mem(EBP);
+  AddrMode a = MemAddr(EBP);
   a.local = frameLocal;
   current->LoadMem(ECX, a, 4);
   EXPECT_EQ(Hex(Code()), "8B 4D FC");
@@ -106,7 +106,7 @@ TEST_F(EmitBinTest, FrameAndStaticLocalsInAddressModes) {
   frameDisp = 16;
   current->PushReg(EAX);
   pendingPush = 4;
-  AddrMode b = Mem(ESP);
+  AddrMode b = MemAddr(ESP);
   b.local = frameLocal;
   current->LoadMem(ECX, b, 4);
   EXPECT_EQ(Hex(Code()), "50 8B 4C 24 0C");
@@ -124,7 +124,7 @@ TEST_F(EmitBinTest, FrameAndStaticLocalsInAddressModes) {
 
 // Every instruction procedure, decoded.
 TEST_F(EmitBinTest, EveryInstructionProcedureDecodesAsAsked) {
-  AddrMode m = Mem(EBX, ESI, scale4, 0x10);
+  AddrMode m = MemAddr(EBX, ESI, scale4, 0x10);
   AddrMode abs = Abs(0x1234);
   pcK::object_rec* table = nc::New<pcK::object_rec>();
   pcK::InitObject(table, pcK::ob_var);
@@ -300,13 +300,13 @@ TEST_F(EmitBinTest, ByteExamplesOfTheInstructionForms) {
       {[&] { current->Ret(0); }, "C3"},
       {[&] { current->Ret(8); }, "C2 08 00"},
       {[&] { current->LoadAddr(EAX, Abs(0x10), 4); }, "C7 C0 10 00 00 00"},
-      {[&] { current->LockCmpxchg(Mem(EBX), ECX, 4, true, true); },
+      {[&] { current->LockCmpxchg(MemAddr(EBX), ECX, 4, true, true); },
        "83 3D 00 00 00 00 00 74 01 F0 0F B1 0B"},
-      {[&] { current->FStpMem(Mem(EBP, kNoReg, 0, -8), 8); current->FLdMem(Mem(EBP, kNoReg, 0, -8), 8, false); },
+      {[&] { current->FStpMem(MemAddr(EBP, kNoReg, 0, -8), 8); current->FLdMem(MemAddr(EBP, kNoReg, 0, -8), 8, false); },
        "DD 55 F8"},
-      {[&] { current->FStpMem(Mem(EBP, kNoReg, 0, -8), 8); current->Sahf(); current->FLdMem(Mem(EBP, kNoReg, 0, -8), 8, false); },
+      {[&] { current->FStpMem(MemAddr(EBP, kNoReg, 0, -8), 8); current->Sahf(); current->FLdMem(MemAddr(EBP, kNoReg, 0, -8), 8, false); },
        "DD 5D F8 9E DD 45 F8"},
-      {[&] { current->FStpMem(Mem(EBP, kNoReg, 0, -8), 8); current->FLdMem(Mem(EBP, kNoReg, 0, -8), 8, true); },
+      {[&] { current->FStpMem(MemAddr(EBP, kNoReg, 0, -8), 8); current->FLdMem(MemAddr(EBP, kNoReg, 0, -8), 8, true); },
        "DD 5D F8 DD 45 F8"},
       {[&] { current->PushTypeDescIndex([] { auto* t = nc::New<pcK::struct_rec>(); t->mode = pcK::ty_record; t->obj = nc::New<pcK::object_rec>(); return t; }()); },
        "68 00 00 00 00"},
@@ -321,7 +321,7 @@ TEST_F(EmitBinTest, ByteExamplesOfTheInstructionForms) {
   EXPECT_THROW(current->PushTypeDescIndex(plain), nc::InternalFailure);
   EXPECT_THROW(current->Ret(65535), nc::InternalFailure);
   EXPECT_THROW(current->CallImm(), nc::InternalFailure);
-  EXPECT_THROW(current->StoreAddr(Mem(EAX), Abs(0), 2), nc::InternalFailure);
+  EXPECT_THROW(current->StoreAddr(MemAddr(EAX), Abs(0), 2), nc::InternalFailure);
 }
 
 TEST_F(EmitBinTest, FlagsCacheLeavesOutOnlyATestThatChangesNothing) {

@@ -27,16 +27,16 @@ TEST_F(EmitTest, CheckedProcedureChoices) {
     std::function<void()> emit;
     const char* text;
   } cases[] = {
-      {[] { GenLea(EAX, Mem(EAX, kNoReg, 0, 1), 4); }, "inc eax"},
-      {[] { GenLea(EAX, Mem(EAX, kNoReg, 0, -1), 4); }, "dec eax"},
-      {[] { GenLea(EAX, Mem(EAX, kNoReg, 0, 8), 4); }, "add eax, 8"},
-      {[] { GenLea(EAX, Mem(EBX, kNoReg, 0, 8), 4); }, "lea eax, [ebx + 8]"},
-      {[] { GenLea(EAX, Mem(EAX, ECX), 4); }, "add eax, ecx"},
-      {[] { GenLea(EAX, Mem(ECX), 4); }, "mov eax, ecx"},
+      {[] { GenLea(EAX, MemAddr(EAX, kNoReg, 0, 1), 4); }, "inc eax"},
+      {[] { GenLea(EAX, MemAddr(EAX, kNoReg, 0, -1), 4); }, "dec eax"},
+      {[] { GenLea(EAX, MemAddr(EAX, kNoReg, 0, 8), 4); }, "add eax, 8"},
+      {[] { GenLea(EAX, MemAddr(EBX, kNoReg, 0, 8), 4); }, "lea eax, [ebx + 8]"},
+      {[] { GenLea(EAX, MemAddr(EAX, ECX), 4); }, "add eax, ecx"},
+      {[] { GenLea(EAX, MemAddr(ECX), 4); }, "mov eax, ecx"},
       {[] { GenLea(EAX, Abs(0), 4); }, "xor eax, eax"},
-      {[] { GenLea(EAX, Mem(EAX), 4); }, ""},
-      {[] { GenLea(EAX, Mem(kNoReg, EAX, scale2), 4); }, "lea eax, [eax*2]"},
-      {[] { GenLea(EAX, Mem(EBX, ECX), 4); }, "lea eax, [ebx + ecx]"},
+      {[] { GenLea(EAX, MemAddr(EAX), 4); }, ""},
+      {[] { GenLea(EAX, MemAddr(kNoReg, EAX, scale2), 4); }, "lea eax, [eax*2]"},
+      {[] { GenLea(EAX, MemAddr(EBX, ECX), 4); }, "lea eax, [ebx + ecx]"},
       {[] { GenLoadConst(ECX, 0, 2); }, "xor ecx, ecx"},
       {[] { GenLoadConst(ECX, 5, 2); }, "mov ecx, 5"},
       {[] { GenLoadConst(AH, 0, 1); }, "mov ah, 0"},
@@ -45,14 +45,14 @@ TEST_F(EmitTest, CheckedProcedureChoices) {
       {[] { GenInc(ECX, 1); }, "inc ecx"},
       {[] { GenInc(AH, 1); }, "inc ah"},
       {[] { GenLoadZeroExt(ESI, Abs(0x100), 1); }, "mov esi, dword ptr [0x100]"},
-      {[] { GenLoadZeroExt(EAX, Mem(EBP, kNoReg, 0, -8), 2); }, "movzx eax, word ptr [ebp - 8]"},
+      {[] { GenLoadZeroExt(EAX, MemAddr(EBP, kNoReg, 0, -8), 2); }, "movzx eax, word ptr [ebp - 8]"},
       // Always a zero-extending load: a 16-bit mov keeps the upper half.
-      {[] { GenLoadZeroExt(EAX, Mem(EBX), 2); }, "movzx eax, word ptr [ebx]"},
-      {[] { GenLoadSignExt(EAX, Mem(EBX), 8, 2); }, "movsx eax, word ptr [ebx]; cdq"},
-      {[] { GenLoadZeroExtByAnd(EAX, Mem(EBX), 4, 1); }, "xor eax, eax; mov al, byte ptr [ebx]"},
-      {[] { GenLoadZeroExtByAnd(EAX, Mem(EAX), 4, 1); }, "mov al, byte ptr [eax]; and eax, 0xff"},
-      {[] { GenLoadZeroExtByAnd(ECX, Mem(EBP, kNoReg, 0, -4), 4, 2); }, "mov ecx, dword ptr [ebp - 4]; and ecx, 0xffff"},
-      {[] { GenLoadZeroExtByAnd(EAX, Mem(EBX), 8, 2); }, "movzx eax, word ptr [ebx]; xor edx, edx"},
+      {[] { GenLoadZeroExt(EAX, MemAddr(EBX), 2); }, "movzx eax, word ptr [ebx]"},
+      {[] { GenLoadSignExt(EAX, MemAddr(EBX), 8, 2); }, "movsx eax, word ptr [ebx]; cdq"},
+      {[] { GenLoadZeroExtByAnd(EAX, MemAddr(EBX), 4, 1); }, "xor eax, eax; mov al, byte ptr [ebx]"},
+      {[] { GenLoadZeroExtByAnd(EAX, MemAddr(EAX), 4, 1); }, "mov al, byte ptr [eax]; and eax, 0xff"},
+      {[] { GenLoadZeroExtByAnd(ECX, MemAddr(EBP, kNoReg, 0, -4), 4, 2); }, "mov ecx, dword ptr [ebp - 4]; and ecx, 0xffff"},
+      {[] { GenLoadZeroExtByAnd(EAX, MemAddr(EBX), 8, 2); }, "movzx eax, word ptr [ebx]; xor edx, edx"},
       {[] { GenSignExtendReg(EAX, EAX, 4, 1); }, "movsx eax, al"},
       {[] { GenZeroExtendReg(EAX, ECX, 4, 1); }, "xor eax, eax; mov al, cl"},
       {[] { GenZeroExtendReg(EAX, EAX, 4, 2); }, "and eax, 0xffff"},
@@ -62,10 +62,10 @@ TEST_F(EmitTest, CheckedProcedureChoices) {
       {[] { GenShiftImm(Triad(ir::o_sar, 4), EDX, 3, 4); }, "sar edx, 3"},
       {[] { GenUnaryReg(Triad(ir::o_sgnext, 4), EDX); }, "sar edx, 0x1f"},
       {[] { GenUnaryReg(Triad(ir::o_not, 1), EDX); }, "xor dl, 1"},
-      {[] { GenUnaryMem(Triad(ir::o_neg, 4, ir::tc_int, true), Mem(EBX)); }, "neg dword ptr [ebx]; into"},
-      {[] { GenStoreRealConst(Mem(EBX), Real(1.0), ECX, 8); },
+      {[] { GenUnaryMem(Triad(ir::o_neg, 4, ir::tc_int, true), MemAddr(EBX)); }, "neg dword ptr [ebx]; into"},
+      {[] { GenStoreRealConst(MemAddr(EBX), Real(1.0), ECX, 8); },
        "xor ecx, ecx; mov dword ptr [ebx], ecx; mov ecx, 0x3ff00000; mov dword ptr [ebx + 4], ecx"},
-      {[] { GenStoreRealConst(Mem(EBX), Real(0.0), ECX, 8); },
+      {[] { GenStoreRealConst(MemAddr(EBX), Real(0.0), ECX, 8); },
        "xor ecx, ecx; mov dword ptr [ebx], ecx; mov dword ptr [ebx + 4], ecx"},
       {[] { GenPushRealConst(Real(1.0), 4); }, "push 0x3f800000"},
       {[] { GenPushRealConst(Real(1.0), 8); }, "push 0x3ff00000; push 0"},
@@ -91,8 +91,8 @@ TEST_F(EmitTest, RegisterChecks) {
   EXPECT_THROW(GenAddImm(ECX, 1, 8), nc::InternalFailure);     // only the pair
   EXPECT_THROW(GenMoveRR(EAX, kNoReg, 4), nc::InternalFailure);
   EXPECT_THROW(GenPushReg(kNoReg), nc::InternalFailure);
-  EXPECT_THROW(GenLockCmpxchg(Mem(EAX), ECX, 4, true, false), nc::InternalFailure);
-  EXPECT_THROW(GenLockCmpxchg(Mem(EBX), ECX, 2, true, false), nc::InternalFailure);
+  EXPECT_THROW(GenLockCmpxchg(MemAddr(EAX), ECX, 4, true, false), nc::InternalFailure);
+  EXPECT_THROW(GenLockCmpxchg(MemAddr(EBX), ECX, 2, true, false), nc::InternalFailure);
   EXPECT_THROW(GenBinOpImm(Triad(ir::o_div, 4), EAX, 1), nc::InternalFailure);
   EXPECT_THROW(GenFloatToInt(true, 4), nc::InternalFailure);
   EXPECT_THROW(SmallestRealSize(1.0, 6), nc::InternalFailure);
@@ -411,7 +411,7 @@ TEST_F(RunTest, TwoByteZeroExtendingLoadZeroExtends) {
     NewSeg();
     GenLoadConst(EAX, -1, 4);
     current->LoadImm(frame ? EBP : EBX, static_cast<std::int32_t>(kData), 4);
-    GenLoadZeroExt(EAX, Mem(frame ? EBP : EBX), 2);
+    GenLoadZeroExt(EAX, MemAddr(frame ? EBP : EBX), 2);
     current->StoreReg(In(1), EAX, 4);
     Load();
     Put(0, 0x1234F00D);
@@ -508,13 +508,13 @@ protected:
 
 TEST_F(TrapRunTest, ShortTrapJumpsReachTheirStubs) {
   Build(10);
-  for (LinkedList* r = trapJumps; r != nullptr; r = r->next) EXPECT_FALSE(r->isLong);
+  for (TrapJump* r = trapJumps; r != nullptr; r = r->next) EXPECT_FALSE(r->isLong);
   Check();
 }
 
 TEST_F(TrapRunTest, LongTrapJumpsReachTheirStubs) {
   Build(200);
-  for (LinkedList* r = trapJumps; r != nullptr; r = r->next) EXPECT_TRUE(r->isLong);
+  for (TrapJump* r = trapJumps; r != nullptr; r = r->next) EXPECT_TRUE(r->isLong);
   Check();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/arcread/tests/TestZips.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(ArcRead, JarMadeByTheJdkMatchesUnzip) {
 
 TEST(ArcRead, DebianJarsMatchUnzip) {
   for (const char* jar : {"/usr/share/java/commons-lang3.jar", "/usr/share/java/asm.jar"}) {
-    if (access(jar, R_OK) != 0) GTEST_SKIP() << jar << " missing";
+    NC_NEED(access(jar, R_OK) == 0, jar << " missing");
     CheckAgainstUnzip(jar);
   }
 }

@@ -1,5 +1,5 @@
-// Helpers of the archive tests: temporary directories, running the
-// command-line tools that serve as oracles, and patching archive bytes.
+// Helpers of the archive tests: the sample jar and patching archive bytes,
+// over the shared test support.
 #pragma once
 
 #include <cstdio>
@@ -11,48 +11,20 @@
 
 #include <unistd.h>
 
+#include "testsupport/TestSupport.h"
+
 namespace testzips {
 
-// Output of a shell command (stdout only).
-inline std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) v.push_back(line);
-  return v;
-}
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-}
+// The shared test support under the names these tests use.
+inline std::string Shell(const std::string& cmd) { return testsupport::Run(cmd).out; }
+using testsupport::Lines;
+inline std::string ReadAll(const std::string& path) { return testsupport::ReadFile(path); }
+inline void WriteAll(const std::string& path, const std::string& data) { testsupport::WriteFile(path, data); }
 
 // A fresh temporary directory, removed at the end of the scope.
 struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/nc_zip_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  testsupport::TempDir dir{"nc_zip_"};
+  std::string path = dir.str();
 };
 
 // Builds a tree of sample files (text in LF, CR and CRLF forms, TABs,

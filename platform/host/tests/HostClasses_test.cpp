@@ -1,6 +1,7 @@
 // The stand-in host's layout answers: field placement, inheritance depth
 // and virtual-method slots, computed by the rules of the compiler.
 #include "platform/host/HostClasses.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ TEST(HostLayout, FieldsFillHolesAndKeepOrderOfEquals) {
 class HostJdk : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!std::filesystem::exists(std::string(NATC_JDK_CLASSES) + "/java/lang/Object.class"))
-      GTEST_SKIP() << "no JDK classes";
+    NC_NEED(std::filesystem::exists(std::string(NATC_JDK_CLASSES) + "/java/lang/Object.class"),
+            "no JDK classes");
     host::ClassPath path;
     ASSERT_TRUE(path.Add(NATC_JDK_CLASSES));
     describer = std::make_unique<host::Describer>(std::move(path));

@@ -43,8 +43,13 @@ if(NC_JAVAP AND NC_UNZIP)
   endforeach()
 endif()
 
+# Built with the tests; a tree without tests builds it for the fuzzers' seeds
+# only when asked (make fuzz).
 if(corpus_outputs)
-  add_custom_target(nc_java_corpus ALL DEPENDS ${corpus_outputs})
+  if(NC_TESTS)
+    set(corpus_all ALL)
+  endif()
+  add_custom_target(nc_java_corpus ${corpus_all} DEPENDS ${corpus_outputs})
   if(TARGET natcomp_frontend_tests)
     add_dependencies(natcomp_frontend_tests nc_java_corpus)
   endif()

@@ -26,7 +26,12 @@ if(NC_TR_ECJ AND NC_TR_JAVAC AND NC_TR_JAVA AND NC_TR_JAVAP AND EXISTS /usr/shar
             ${nc_translate_era14_sources}
     COMMENT "Building the translator's class-file fixtures"
     VERBATIM)
-  add_custom_target(nc_translate_fixtures ALL DEPENDS ${nc_translate_fixture_dir}/assign.txt)
+  # Built with the tests; a tree without tests builds them for the fuzzers'
+  # seeds only when asked (make fuzz).
+  if(NC_TESTS)
+    set(fixtures_all ALL)
+  endif()
+  add_custom_target(nc_translate_fixtures ${fixtures_all} DEPENDS ${nc_translate_fixture_dir}/assign.txt)
   if(TARGET natcomp_translate_tests)
     add_dependencies(natcomp_translate_tests nc_translate_fixtures)
   endif()
