@@ -6,7 +6,6 @@
 namespace opAttrs {
 
 namespace {
-constexpr int kAssert = 15;
 }
 
 std::uint32_t option_word = 0;
@@ -30,7 +29,7 @@ std::uint8_t float_used = 0;
 void put_attr(pcK::bext_rec*& list, attr_ext_rec* attr, std::uint8_t kind) {
   nc::Nil(attr);
   if (list != nullptr) nc::Guard<attr_ext_rec>(list);
-  NC_ASSERT_CODE(find_attr(list, kind) == nullptr, kAssert);
+  NC_ASSERT_CODE(find_attr(list, kind) == nullptr, nc::kAssertBackEnd);
   attr->kind = kind;
   attr->next = list;
   list = attr;

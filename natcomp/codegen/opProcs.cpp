@@ -9,7 +9,6 @@
 namespace opProcs {
 
 namespace {
-constexpr int kAssert = 15;
 constexpr std::size_t kFirstRoom = 30;
 constexpr std::size_t kGrowth = 20;
 
@@ -78,10 +77,10 @@ std::int16_t obj_proc_no(pcK::object_rec* obj) {
     case pcK::ob_eproc:
     case pcK::ob_aux8:
     case pcK::ob_module: break;
-    default: NC_FAIL(kAssert);
+    default: NC_FAIL(nc::kAssertBackEnd);
   }
   auto* info = nc::Guard<opAttrs::inf_ext_rec>(opAttrs::find_attr(obj->attr, opAttrs::kInfoAttr));
-  NC_ASSERT_CODE(info->info == kProcInfo, kAssert);
+  NC_ASSERT_CODE(info->info == kProcInfo, nc::kAssertBackEnd);
   return static_cast<std::int16_t>(info->w1 & 0xFFFF);
 }
 

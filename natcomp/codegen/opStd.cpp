@@ -10,7 +10,6 @@ namespace opStd {
 
 namespace {
 
-constexpr int kNoBranch = 2;
 constexpr std::int32_t kNoModule = 0x7FFFFFFF;
 constexpr std::uint8_t kCNamed = 2;  // language byte of the run-time routines
 
@@ -53,7 +52,7 @@ std::array<pcK::object_rec*, kRoutines + 1> std_procs{};
 // Builds the object of routine n: a C-named procedure of no module.
 pcK::object_rec* make_std_proc(std::int32_t n) {
   std::string_view name = std_name(n);
-  if (name.empty()) NC_FAIL(kNoBranch);
+  if (name.empty()) NC_FAIL(nc::kNoBranch);
   pcK::object_rec* obj = nc::New<pcK::object_rec>();
   pcK::InitObject(obj, pcK::ob_xproc);
   obj->name = nc::StrOf(name);
@@ -73,7 +72,7 @@ std::string_view std_name(std::int32_t n) {
 
 pcK::object_rec* get_std_proc(std::int32_t n) {
   std::int32_t i = nc::Idx(n, kRoutines + 1);
-  if (i == 0) NC_FAIL(kNoBranch);
+  if (i == 0) NC_FAIL(nc::kNoBranch);
   if (std_procs[i] == nullptr) std_procs[i] = make_std_proc(i);
   return std_procs[i];
 }

@@ -230,6 +230,8 @@ public:
 
 class ShellDesc : public nc::Managed {
 public:
+  // Empty0-Empty4 and Empty6-Empty8 do nothing and nothing in this system
+  // calls them; they keep the shell interface's slots.
   virtual void Empty0();
   virtual void Empty1(std::span<const char> text);
   virtual void Empty2();

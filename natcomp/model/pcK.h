@@ -48,66 +48,79 @@ class usage_rec;
 class RIDER;
 
 // ---------------------------------------------------------------------------
-// Mode enumerations (values are the indexes of the name tables of pcVisIR)
+// Mode enumerations
+//
+// Each is one list, X(name) per value in value order, from which both the
+// enumeration and its name table (pcVisIR) are made; kXxxModes counts it.
 
-enum ObjectMode : std::uint8_t {
-  ob_inv, ob_var, ob_varpar, ob_seq, ob_label, ob_proc, ob_xproc, ob_eproc,
-  ob_cproc, ob_aux8, ob_cons, ob_type, ob_sproc, ob_field, ob_field_bts,
-  ob_unused, ob_module, ob_header, ob_interface, ob_aux1, ob_aux2, ob_aux3,
-  ob_aux4, ob_aux5, ob_aux6,
-};
-inline constexpr int kObjectModes = 25;
+#define PCK_OBJECT_MODES(X) \
+  X(ob_inv) X(ob_var) X(ob_varpar) X(ob_seq) X(ob_label) X(ob_proc) X(ob_xproc) X(ob_eproc) \
+  X(ob_cproc) X(ob_aux8) X(ob_cons) X(ob_type) X(ob_sproc) X(ob_field) X(ob_field_bts) \
+  X(ob_unused) X(ob_module) X(ob_header) X(ob_interface) X(ob_aux1) X(ob_aux2) X(ob_aux3) \
+  X(ob_aux4) X(ob_aux5) X(ob_aux6)
 
-enum TypeMode : std::uint8_t {
-  ty_shortcard, ty_cardinal, ty_longcard, ty_shortint, ty_integer, ty_longint,
-  ty_longlongint, ty_ZZ, ty_real, ty_longreal, ty_ld_real, ty_RR, ty_complex,
-  ty_lcomplex, ty_CC, ty_boolean, ty_char, ty_AA, ty_range, ty_enum, ty_opaque,
-  ty_pointer, ty_set, ty_proctype, ty_array, ty_array_of, ty_SS, ty_record,
-  ty_protection, ty_uchar, ty_void, ty_loc, ty_module, ty_process, ty_free,
-  ty_aux1, ty_aux2, ty_aux3, ty_aux4, ty_aux5, ty_aux6, ty_aux7,
-  ty_longlongcard,
-};
-inline constexpr int kTypeModes = 43;
+#define PCK_TYPE_MODES(X) \
+  X(ty_shortcard) X(ty_cardinal) X(ty_longcard) X(ty_shortint) X(ty_integer) X(ty_longint) \
+  X(ty_longlongint) X(ty_ZZ) X(ty_real) X(ty_longreal) X(ty_ld_real) X(ty_RR) X(ty_complex) \
+  X(ty_lcomplex) X(ty_CC) X(ty_boolean) X(ty_char) X(ty_AA) X(ty_range) X(ty_enum) X(ty_opaque) \
+  X(ty_pointer) X(ty_set) X(ty_proctype) X(ty_array) X(ty_array_of) X(ty_SS) X(ty_record) \
+  X(ty_protection) X(ty_uchar) X(ty_void) X(ty_loc) X(ty_module) X(ty_process) X(ty_free) \
+  X(ty_aux1) X(ty_aux2) X(ty_aux3) X(ty_aux4) X(ty_aux5) X(ty_aux6) X(ty_aux7) \
+  X(ty_longlongcard)
 
-enum NodeMode : std::uint8_t {
-  nd_inv, nd_module, nd_var, nd_proc, nd_sproc, nd_method, nd_type, nd_prot,
-  nd_field, nd_index, nd_deref, nd_eguard, nd_guard, nd_binary, nd_unary,
-  nd_lconv, nd_value, nd_aggregate, nd_sequence, nd_pair, nd_node, nd_replace,
-  nd_call, nd_assign, nd_while, nd_repeat, nd_loop, nd_exit, nd_return,
-  nd_for, nd_with, nd_wtrap, nd_ftrap, nd_if, nd_case, nd_caselse, nd_casedo,
-  nd_null, nd_eval, nd_goto, nd_label, nd_block, nd_finally, nd_except,
-  nd_reraise, nd_activate, nd_retry, nd_protect, nd_synchron, nd_throw,
-  nd_catch, nd_break, nd_continue, nd_java_for, nd_last,
-};
-inline constexpr int kNodeModes = 55;
+#define PCK_NODE_MODES(X) \
+  X(nd_inv) X(nd_module) X(nd_var) X(nd_proc) X(nd_sproc) X(nd_method) X(nd_type) X(nd_prot) \
+  X(nd_field) X(nd_index) X(nd_deref) X(nd_eguard) X(nd_guard) X(nd_binary) X(nd_unary) \
+  X(nd_lconv) X(nd_value) X(nd_aggregate) X(nd_sequence) X(nd_pair) X(nd_node) X(nd_replace) \
+  X(nd_call) X(nd_assign) X(nd_while) X(nd_repeat) X(nd_loop) X(nd_exit) X(nd_return) \
+  X(nd_for) X(nd_with) X(nd_wtrap) X(nd_ftrap) X(nd_if) X(nd_case) X(nd_caselse) X(nd_casedo) \
+  X(nd_null) X(nd_eval) X(nd_goto) X(nd_label) X(nd_block) X(nd_finally) X(nd_except) \
+  X(nd_reraise) X(nd_activate) X(nd_retry) X(nd_protect) X(nd_synchron) X(nd_throw) \
+  X(nd_catch) X(nd_break) X(nd_continue) X(nd_java_for) X(nd_last)
 
 // Node sub-modes; the same numbers are the operation codes of the
 // compile-time arithmetic (value_rec::binary and value_rec::unary).
-enum SubMode : std::uint8_t {
-  // unary operations 0-28
-  su_none, su_bits, su_bytes, su_size, su_words, su_min, su_max, su_is,
-  su_abs, su_neg, su_cc, su_adr, su_adr_o2, su_cap, su_conv, su_cast, su_odd,
-  su_not, su_compl, su_entier, su_length, su_im, su_re, su_bit_offs,
-  su_byte_offs, su_word_offs, su_width, su_ptr2vptr, su_vptr2ptr,
-  // binary operations 29-78
-  sb_high, sb_len, sb_equ, sb_neq, sb_lss, sb_leq, sb_gtr, sb_geq, sb_in,
-  sb_mul, sb_div, sb_mod, sb_rem, sb_slash, sb_plus, sb_minus, sb_and, sb_or,
-  sb_xor, sb_bic, sb_cand, sb_cor, sb_ash, sb_lsh, sb_rot, sb_addadr,
-  sb_subadr, sb_difadr, sb_pre_inc, sb_pre_dec, sb_post_inc, sb_post_dec,
-  sb_concat, sb_bit, sb_cmplx, sb_exp, sb_shl, sb_shr, sb_sar, sb_asplus,
-  sb_asminus, sb_asmul, sb_asdiv, sb_asmod, sb_asand, sb_asor, sb_asxor,
-  sb_asar, sb_ashl, sb_ashr,
-  // standard procedures and late unary forms 79-123
-  sp_assert, sp_halt, sp_abort, sp_new, sp_dispose, sp_sysnew, sp_code,
-  sp_move, sp_incl, sp_excl, sp_get, sp_getreg, sp_put, sp_putreg, sp_fill,
-  sp_copy, sp_jnew, sp_getxobj, sp_icast, sp_iinstof, sp_lockobj, sp_freeobj,
-  sp_arrcast, sp_ainstof, sp_initstr, sp_chknull, sp_jstacknew, sp_initarr,
-  su_hiword, sp_checkclinit, sp_getclass, sp_stdout, sp_trace_proc,
-  su_method_is, sp_lighticast, sp_illegalcast, sp_noclassdeffound,
-  sp_nosuchfield, sp_nosuchmethod, sp_incclasschange, sp_perfectfatalerr,
-  sp_instantiationerr, sp_verifyerror, sp_strconcat, sp_classcastexc,
-};
-inline constexpr int kSubModes = 124;
+#define PCK_SUB_MODES(X) \
+  /* unary operations 0-28 */ \
+  X(su_none) X(su_bits) X(su_bytes) X(su_size) X(su_words) X(su_min) X(su_max) X(su_is) \
+  X(su_abs) X(su_neg) X(su_cc) X(su_adr) X(su_adr_o2) X(su_cap) X(su_conv) X(su_cast) X(su_odd) \
+  X(su_not) X(su_compl) X(su_entier) X(su_length) X(su_im) X(su_re) X(su_bit_offs) \
+  X(su_byte_offs) X(su_word_offs) X(su_width) X(su_ptr2vptr) X(su_vptr2ptr) \
+  /* binary operations 29-78 */ \
+  X(sb_high) X(sb_len) X(sb_equ) X(sb_neq) X(sb_lss) X(sb_leq) X(sb_gtr) X(sb_geq) X(sb_in) \
+  X(sb_mul) X(sb_div) X(sb_mod) X(sb_rem) X(sb_slash) X(sb_plus) X(sb_minus) X(sb_and) X(sb_or) \
+  X(sb_xor) X(sb_bic) X(sb_cand) X(sb_cor) X(sb_ash) X(sb_lsh) X(sb_rot) X(sb_addadr) \
+  X(sb_subadr) X(sb_difadr) X(sb_pre_inc) X(sb_pre_dec) X(sb_post_inc) X(sb_post_dec) \
+  X(sb_concat) X(sb_bit) X(sb_cmplx) X(sb_exp) X(sb_shl) X(sb_shr) X(sb_sar) X(sb_asplus) \
+  X(sb_asminus) X(sb_asmul) X(sb_asdiv) X(sb_asmod) X(sb_asand) X(sb_asor) X(sb_asxor) \
+  X(sb_asar) X(sb_ashl) X(sb_ashr) \
+  /* standard procedures and late unary forms 79-123 */ \
+  X(sp_assert) X(sp_halt) X(sp_abort) X(sp_new) X(sp_dispose) X(sp_sysnew) X(sp_code) \
+  X(sp_move) X(sp_incl) X(sp_excl) X(sp_get) X(sp_getreg) X(sp_put) X(sp_putreg) X(sp_fill) \
+  X(sp_copy) X(sp_jnew) X(sp_getxobj) X(sp_icast) X(sp_iinstof) X(sp_lockobj) X(sp_freeobj) \
+  X(sp_arrcast) X(sp_ainstof) X(sp_initstr) X(sp_chknull) X(sp_jstacknew) X(sp_initarr) \
+  X(su_hiword) X(sp_checkclinit) X(sp_getclass) X(sp_stdout) X(sp_trace_proc) \
+  X(su_method_is) X(sp_lighticast) X(sp_illegalcast) X(sp_noclassdeffound) \
+  X(sp_nosuchfield) X(sp_nosuchmethod) X(sp_incclasschange) X(sp_perfectfatalerr) \
+  X(sp_instantiationerr) X(sp_verifyerror) X(sp_strconcat) X(sp_classcastexc)
+
+#define PCK_ENUMERATOR(name) name,
+#define PCK_COUNT_ONE(name) +1
+
+enum ObjectMode : std::uint8_t { PCK_OBJECT_MODES(PCK_ENUMERATOR) };
+inline constexpr int kObjectModes = 0 PCK_OBJECT_MODES(PCK_COUNT_ONE);
+
+enum TypeMode : std::uint8_t { PCK_TYPE_MODES(PCK_ENUMERATOR) };
+inline constexpr int kTypeModes = 0 PCK_TYPE_MODES(PCK_COUNT_ONE);
+
+enum NodeMode : std::uint8_t { PCK_NODE_MODES(PCK_ENUMERATOR) };
+inline constexpr int kNodeModes = 0 PCK_NODE_MODES(PCK_COUNT_ONE);
+
+enum SubMode : std::uint8_t { PCK_SUB_MODES(PCK_ENUMERATOR) };
+inline constexpr int kSubModes = 0 PCK_SUB_MODES(PCK_COUNT_ONE);
+
+static_assert(kObjectModes == 25 && kTypeModes == 43 && kNodeModes == 55 && kSubModes == 124,
+              "the mode enumerations have the sizes that symbol files and tables rely on");
 
 // Bits of the flag sets that the object model itself tests.
 inline constexpr std::uint32_t tag_exported = 1u << 0;
@@ -138,8 +151,10 @@ class irobject_rec : public nc::Managed {
 public:
   std::int32_t number = 0;
 
-  virtual void Unused0();  // stops: no record type implements it
-  virtual void Unused1();  // stops: no record type implements it
+  // Unused0 and Unused1 only keep the root's slots: no record type
+  // implements them, nothing calls them, and they stop when called.
+  virtual void Unused0();
+  virtual void Unused1();
   virtual void apply(const ApplyProc& p);
 };
 
@@ -357,7 +372,10 @@ public:
   virtual void ImportHook(std::int32_t mno, const nc::String& dllName);
   virtual void ClassHook(std::int32_t mno, std::int32_t flag, std::int32_t time);
   virtual std::int32_t TypeAlign(struct_rec* t);
-  virtual value_rec* Hook15(std::uint8_t op, object_rec* o);
+  // The offset of a field, asked by the tree optimiser when it folds a
+  // field-offset call (op: the call's sub-mode; o: its first operand's
+  // object).  No back end of this system answers it: an internal failure.
+  virtual value_rec* FieldOffset(std::uint8_t op, object_rec* o);
   virtual std::int32_t TypeSize(std::uint8_t unit, struct_rec* t);
   virtual void SetMax(struct_rec* t, value_rec*& v);
   virtual void SetMin(struct_rec* t, value_rec*& v);
@@ -400,8 +418,11 @@ class unit_rec : public nc::Managed {
 public:
   std::int32_t word = 0;
 
-  virtual void Op0(std::intptr_t a, std::intptr_t b);  // abstract
-  virtual void Op1(std::intptr_t a, std::intptr_t b);  // abstract
+  // The output unit's record of the files of a unit name (abstract here).
+  virtual void Op0(std::intptr_t a, std::intptr_t b);
+  // Op1 (abstract) and Op2-Op4 (empty) only keep the interface's slots:
+  // no unit record of this system implements them and nothing calls them.
+  virtual void Op1(std::intptr_t a, std::intptr_t b);
   virtual void Op2(std::intptr_t a, std::intptr_t b);
   virtual void Op3(std::intptr_t a, std::intptr_t b);
   virtual void Op4(std::intptr_t a, std::intptr_t b);

@@ -75,7 +75,7 @@ bool code_rec::HasObjAttrs(object_rec*) { nc::Abstract(); }
 void code_rec::ImportHook(std::int32_t, const nc::String&) {}
 void code_rec::ClassHook(std::int32_t, std::int32_t, std::int32_t) {}
 std::int32_t code_rec::TypeAlign(struct_rec*) { nc::Abstract(); }
-value_rec* code_rec::Hook15(std::uint8_t, object_rec*) { nc::Abstract(); }
+value_rec* code_rec::FieldOffset(std::uint8_t, object_rec*) { nc::Abstract(); }
 std::int32_t code_rec::TypeSize(std::uint8_t, struct_rec*) { nc::Abstract(); }
 void code_rec::SetMax(struct_rec*, value_rec*&) {}
 void code_rec::SetMin(struct_rec*, value_rec*&) {}

@@ -81,6 +81,32 @@ TEST_F(KernelTest, IrObjectOperations) {
   EXPECT_EQ(base.get_link(), nullptr);
 }
 
+// Every value of the four mode lists finds its own name in its table, and
+// the tables hold exactly the values of their lists.
+TEST_F(KernelTest, EveryModeValueHasItsName) {
+  int objects = 0, types = 0, nodes = 0, subs = 0;
+#define NC_EXPECT_NAME(table, count, name) \
+  EXPECT_STREQ(pcVisIR::table[name], #name) << "value " << static_cast<int>(name); \
+  ++count;
+#define NC_OBJECT_NAME(name) NC_EXPECT_NAME(objectModeNames, objects, name)
+#define NC_TYPE_NAME(name) NC_EXPECT_NAME(typeModeNames, types, name)
+#define NC_NODE_NAME(name) NC_EXPECT_NAME(nodeModeNames, nodes, name)
+#define NC_SUB_NAME(name) NC_EXPECT_NAME(subModeNames, subs, name)
+  PCK_OBJECT_MODES(NC_OBJECT_NAME)
+  PCK_TYPE_MODES(NC_TYPE_NAME)
+  PCK_NODE_MODES(NC_NODE_NAME)
+  PCK_SUB_MODES(NC_SUB_NAME)
+#undef NC_OBJECT_NAME
+#undef NC_TYPE_NAME
+#undef NC_NODE_NAME
+#undef NC_SUB_NAME
+#undef NC_EXPECT_NAME
+  EXPECT_EQ(objects, kObjectModes);
+  EXPECT_EQ(types, kTypeModes);
+  EXPECT_EQ(nodes, kNodeModes);
+  EXPECT_EQ(subs, kSubModes);
+}
+
 TEST_F(KernelTest, NameTables) {
   EXPECT_STREQ(pcVisIR::objectModeNames[ob_aux6], "ob_aux6");
   EXPECT_STREQ(pcVisIR::objectModeNames[ob_module], "ob_module");
