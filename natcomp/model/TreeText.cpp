@@ -1,10 +1,13 @@
 // Text of object-model trees (see TreeText.h).
 #include "natcomp/model/TreeText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string_view>
+#include <vector>
 
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcVisIR.h"
@@ -51,49 +54,79 @@ bool IsStatement(node_rec* n) {
   }
 }
 
-void Append(std::string& out, node_rec* n, int indent);
+std::string ModeName(node_rec* n) {
+  return n->mode < pcK::kNodeModes ? pcVisIR::nodeModeNames[n->mode] : "nd_" + std::to_string(n->mode);
+}
 
-// An operand list: statements on lines of their own, values inline.
-void AppendOperands(std::string& out, node_rec* first, int indent) {
-  if (IsStatement(first)) {
-    out += " {\n";
-    for (node_rec* s = first; s != nullptr; s = s->next) {
-      out.append(static_cast<std::size_t>(indent + 2), ' ');
-      Append(out, s, indent + 2);
-      out += "\n";
+class Printer {
+public:
+  std::string out;
+
+  void Append(node_rec* n, int indent) {
+    // A node that refers back to one that encloses it (a return to its body).
+    if (std::find(path_.begin(), path_.end(), n) != path_.end()) {
+      out += "^" + ModeName(n);
+      return;
     }
-    out.append(static_cast<std::size_t>(indent), ' ');
-    out += "}";
-    return;
+    path_.push_back(n);
+    out += ModeName(n);
+    if (n->mode == pcK::nd_label) out += " " + LabelName(n);
+    if (n->sub != 0) {
+      out += "/";
+      out += n->sub < pcK::kSubModes ? pcVisIR::subModeNames[n->sub] : std::to_string(n->sub);
+    }
+    if (n->type != nullptr) {
+      out += " :";
+      out += n->type->mode < pcK::kTypeModes ? std::string(pcVisIR::typeModeNames[n->type->mode]).substr(3)
+                                             : std::to_string(n->type->mode);
+      if (n->type->obj != nullptr && n->type->obj->name != nullptr) out += ":" + Name(n->type->obj->name);
+    }
+    if (n->obj != nullptr) out += " obj=" + Name(n->obj->name);
+    if (n->nflags != 0) out += " tags=" + Hex(n->nflags);
+    if (n->val != nullptr) out += " =" + Value(n->val);
+    if (n->pos.line != xiEnv::kNoLine) out += " line=" + std::to_string(n->pos.line);
+    if (n->l != nullptr) AppendOperands(n->l, indent);
+    else if (n->r != nullptr) out += " ()";
+    if (n->r != nullptr) AppendOperands(n->r, indent);
+    path_.pop_back();
   }
-  out += " (";
-  for (node_rec* v = first; v != nullptr; v = v->next) {
-    if (v != first) out += ", ";
-    Append(out, v, indent);
-  }
-  out += ")";
-}
 
-void Append(std::string& out, node_rec* n, int indent) {
-  out += n->mode < pcK::kNodeModes ? pcVisIR::nodeModeNames[n->mode] : "nd_" + std::to_string(n->mode);
-  if (n->sub != 0) {
-    out += "/";
-    out += n->sub < pcK::kSubModes ? pcVisIR::subModeNames[n->sub] : std::to_string(n->sub);
+private:
+  // An operand list: statements on lines of their own, values inline.  A
+  // label as an operand (the destination of a jump) is only named.
+  void AppendOperands(node_rec* first, int indent) {
+    if (first->mode == pcK::nd_label) {
+      out += " (->" + LabelName(first) + ")";
+      return;
+    }
+    if (IsStatement(first) && std::find(path_.begin(), path_.end(), first) == path_.end()) {
+      out += " {\n";
+      for (node_rec* s = first; s != nullptr; s = s->next) {
+        out.append(static_cast<std::size_t>(indent + 2), ' ');
+        Append(s, indent + 2);
+        out += "\n";
+      }
+      out.append(static_cast<std::size_t>(indent), ' ');
+      out += "}";
+      return;
+    }
+    out += " (";
+    for (node_rec* v = first; v != nullptr; v = v->next) {
+      if (v != first) out += ", ";
+      Append(v, indent);
+    }
+    out += ")";
   }
-  if (n->type != nullptr) {
-    out += " :";
-    out += n->type->mode < pcK::kTypeModes ? std::string(pcVisIR::typeModeNames[n->type->mode]).substr(3)
-                                           : std::to_string(n->type->mode);
-    if (n->type->obj != nullptr && n->type->obj->name != nullptr) out += ":" + Name(n->type->obj->name);
+
+  // Labels are numbered from 1 in the order the text meets them.
+  std::string LabelName(node_rec* label) {
+    auto it = labels_.try_emplace(label, static_cast<int>(labels_.size()) + 1).first;
+    return "L" + std::to_string(it->second);
   }
-  if (n->obj != nullptr) out += " obj=" + Name(n->obj->name);
-  if (n->nflags != 0) out += " tags=" + Hex(n->nflags);
-  if (n->val != nullptr) out += " =" + Value(n->val);
-  if (n->pos.line != xiEnv::kNoLine) out += " line=" + std::to_string(n->pos.line);
-  if (n->l != nullptr) AppendOperands(out, n->l, indent);
-  else if (n->r != nullptr) out += " ()";
-  if (n->r != nullptr) AppendOperands(out, n->r, indent);
-}
+
+  std::vector<node_rec*> path_;  // from the root of the text to the node printed
+  std::map<node_rec*, int> labels_;
+};
 
 }  // namespace
 
@@ -133,19 +166,19 @@ std::string Value(value_rec* v) {
 }
 
 std::string Node(node_rec* node) {
-  std::string out;
   if (node == nullptr) return "NIL";
-  Append(out, node, 0);
-  return out;
+  Printer p;
+  p.Append(node, 0);
+  return p.out;
 }
 
 std::string Statements(node_rec* first) {
-  std::string out;
+  Printer p;
   for (node_rec* s = first; s != nullptr; s = s->next) {
-    Append(out, s, 0);
-    out += "\n";
+    p.Append(s, 0);
+    p.out += "\n";
   }
-  return out;
+  return p.out;
 }
 
 }  // namespace TreeText

@@ -5,7 +5,11 @@
 // its object's name, its tags in hex, its constant value and its line,
 // followed by its operands in parentheses; an operand list that is a list
 // of statements (the body of an IF, a loop or a block) prints as indented
-// lines between braces.  Constant reals print exactly: the shortest decimal
+// lines between braces.  An operand that is one of the nodes enclosing it
+// (a return's reference to its method body) prints as "^" and its mode;
+// labels are numbered in the order the text meets them ("nd_label L1"),
+// and a jump names its destination ("nd_goto :void (->L1)").
+// Constant reals print exactly: the shortest decimal
 // that reads back as the same number.  For example
 //
 //   nd_assign :void obj=x line=3 (nd_value :longint =1)

@@ -573,6 +573,7 @@ public:
   VarDesc* var = nullptr;
   ValueDesc* value = nullptr;  // NIL for the store of a return address
   nc::String ToString() override;
+  node_rec* Gen() override;
   void Copy(ObjectDesc* from) override;
 };
 
@@ -589,6 +590,7 @@ public:
   VarDesc* var = nullptr;
   std::int32_t amount = 0;
   nc::String ToString() override;
+  node_rec* Gen() override;
   void Copy(ObjectDesc* from) override;
 };
 
@@ -600,6 +602,7 @@ public:
   ValueDesc* value = nullptr;
   bool compound = false;
   nc::String ToString() override;
+  node_rec* Gen() override;
   // Not `compound`.
   void Copy(ObjectDesc* from) override;
 };
@@ -622,6 +625,7 @@ class InvokeOpDesc : public Record<InvokeOpDesc, OperatorDesc> {
 public:
   InvokeValDesc* call = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
   void Copy(ObjectDesc* from) override;
 };
 
@@ -629,6 +633,7 @@ class PopOpDesc : public Record<PopOpDesc, OperatorDesc> {
 public:
   ValueDesc* value = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class ReturnOpDesc : public Record<ReturnOpDesc, OperatorDesc> {
@@ -636,6 +641,7 @@ public:
   nc::String retSig;
   ValueDesc* value = nullptr;  // NIL for return
   nc::String ToString() override;
+  node_rec* Gen() override;
   void Copy(ObjectDesc* from) override;
 };
 
@@ -643,6 +649,7 @@ class ThrowOpDesc : public Record<ThrowOpDesc, OperatorDesc> {
 public:
   ValueDesc* value = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
   void Copy(ObjectDesc* from) override;
 };
 
@@ -654,6 +661,7 @@ public:
   std::int32_t targetPc = 0;
   ObjectDesc* target = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
   void Copy(ObjectDesc* from) override;
 };
 
@@ -691,6 +699,7 @@ public:
 class NullOpDesc : public Record<NullOpDesc, OperatorDesc> {
 public:
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // A conditional jump (not made by itself).  Slot 7: CondStr.
@@ -700,6 +709,9 @@ public:
   ObjectDesc* target = nullptr;
   // "IF <condition> THEN <pc>"; the target must be resolved.
   nc::String ToString() override;
+  // IF condition THEN GOTO target (a goto's own target when the target is
+  // a goto).
+  node_rec* Gen() override;
   // The condition's text in the given sense (TRUE: as it jumps, FALSE: its
   // negation); NIL here.
   virtual nc::String CondStr(bool direct);
@@ -731,6 +743,7 @@ public:
 // resolved targets (operators, or structures after labelling).
 class SwitchOpDesc : public OperatorDesc {
 public:
+  node_rec* Gen() override;
   ValueDesc* key = nullptr;
   std::int32_t defaultPc = 0;
   OpenArray<std::int32_t> casePcs;
@@ -1253,5 +1266,35 @@ void CastValue(ValueDesc*& value, const nc::String& sig);
 // condition under which it jumps, with FALSE its negation.  Tag 0x1000
 // marks a comparison that holds when an operand is NaN.
 node_rec* GenCondition(CondJumpDesc* cond, bool sense);
+
+
+// ---------------------------------------------------------------------------
+// Lowering of statements
+//
+// The class translation driver sets CurProc and InConstructor per method
+// (and LineTable, CurClass); DeclareTemps runs before GenMethodBody.
+// Operators lower through Gen; a structure that recovery attached to an
+// operator lowers through its own Gen.  jsr, ret and the monitor operators
+// are absorbed by structures: their Gen is the root's internal failure.
+
+extern pcK::object_rec* CurProc;  // the method's procedure object
+extern bool InConstructor;        // the method is "<init>"
+extern node_rec* CurBody;         // the body block being lowered
+// Declares every local of the current method's slots and every numbered
+// and stack temporary without a template: parameters take the procedure
+// type's parameter objects (named after the records), records of one slot
+// with the same name and signature share one variable, the others and the
+// temporaries ("temp%d", "stack%d_%d") become new variables appended to
+// the procedure type's locals.
+void DeclareTemps(pcK::struct_rec* procType);
+// The nd_block of the method body whose statement list starts at `list`.
+node_rec* GenMethodBody(ObjectDesc* list);
+// The statements from `list` up to the first operator at or after
+// limitPc, then `tail` (with its label) when not NIL; the first node.
+node_rec* GenStatements(ObjectDesc* list, std::int32_t limitPc, OperatorDesc* tail);
+// An nd_assign of a value node to an object, void.
+node_rec* NewPairNode(pcK::object_rec* object, node_rec* value);
+// The label node of an operator or a structure (NIL when it has none).
+node_rec* LabelOf(ObjectDesc* record);
 
 }  // namespace DataFlow

@@ -69,6 +69,16 @@ TEST_F(TreeTextTest, StatementsOperandsAndBodies) {
   // A node with only a right operand shows the empty left one.
   EXPECT_EQ(TreeText::Node(Node(nd_node, nullptr, nullptr, Int(2))), "nd_node () (nd_value :longint =2)");
   EXPECT_EQ(TreeText::Node(nullptr), "NIL");
+  // A return refers to its body: a back reference, not a loop.
+  node_rec* body = Node(nd_block, void_type);
+  body->r = Node(nd_return, void_type, nullptr, body);
+  EXPECT_EQ(TreeText::Node(body), "nd_block :void () {\n  nd_return :void () (^nd_block)\n}");
+  // A jump names its label, which is numbered where the text first meets it.
+  node_rec* label = Node(nd_label, void_type);
+  node_rec* jump = Node(nd_goto, void_type, label);
+  jump->next = label;
+  label->next = Node(nd_null, void_type);
+  EXPECT_EQ(TreeText::Statements(jump), "nd_goto :void (->L1)\nnd_label L1 :void\nnd_null :void\n");
 }
 
 TEST_F(TreeTextTest, ConstantsPrintExactly) {

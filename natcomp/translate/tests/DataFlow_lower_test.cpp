@@ -307,3 +307,172 @@ TEST_F(Lower, Increments) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tr_test;
+using namespace DataFlow;
+
+// Whole method bodies of interp/Stmts (ecj -1.4 -g, names from the table),
+// lowered without structure recovery: the locals declared, jumps to labels.
+class LowerBody : public TranslateTest {
+protected:
+  void SetUp() override {
+    TranslateTest::SetUp();
+    model_ = std::make_unique<ClassModel>(std::vector<std::string>{Fixture("ecj14g/classes")});
+    model_->Enter("interp/Stmts");
+    cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
+    ASSERT_NE(cls_, nullptr);
+    jbcFront::currentLine = xiEnv::kNoLine;
+    LineTable = nullptr;
+    InConstructor = false;
+  }
+
+  // A procedure object whose type has a parameter object per descriptor.
+  pcK::struct_rec* Proc(std::initializer_list<const char*> params) {
+    auto* proc = nc::New<pcK::object_rec>();
+    proc->mode = pcK::ob_xproc;
+    auto* type = nc::New<pcK::struct_rec>();
+    type->mode = pcK::ty_proctype;
+    proc->type = type;
+    pcK::object_rec** at = &type->members;
+    for (const char* p : params) {
+      auto* o = nc::New<pcK::object_rec>();
+      o->mode = pcK::ob_var;
+      o->type = SigType(nc::StrOf(p));
+      *at = o;
+      at = &o->next;
+    }
+    CurProc = proc;
+    return type;
+  }
+
+  // The method translated, labelled, declared and lowered.
+  std::string Body(const char* method, pcK::struct_rec* procType) {
+    OptionLevel level({"UseDbgInfo"});
+    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)));
+    if (first != nullptr) {
+      ControlFlow::BuildOperatorIndex(first);
+      ControlFlow::ResolveJumpTargets(first);
+      ControlFlow::AssignLabels(first);
+    }
+    DeclareTemps(procType);
+    return TreeText::Node(GenMethodBody(first));
+  }
+
+  std::unique_ptr<ClassModel> model_;
+  ClassInfo* cls_ = nullptr;
+};
+
+TEST_F(LowerBody, StraightLineCode) {
+  pcK::struct_rec* t = Proc({"I", "I"});
+  EXPECT_EQ(Body("chain", t),
+            "nd_block :void () {\n"
+            "  nd_assign :void obj=x () (nd_assign :longint:int obj=y () (nd_var :longint:int obj=v))\n"
+            "  nd_return :void tags=0x4 (nd_var :longint:int obj=x) (^nd_block)\n"
+            "}");
+  // The parameters took their names; x became a local of the procedure.
+  EXPECT_EQ(Str(t->members->name), "y");
+  EXPECT_EQ(Str(t->members->next->name), "v");
+  ASSERT_NE(t->locals, nullptr);
+  EXPECT_EQ(Str(t->locals->name), "x");
+  EXPECT_EQ(t->locals->next, nullptr);
+}
+
+TEST_F(LowerBody, LoopsKeepTheirJumpsToLabels) {
+  pcK::struct_rec* t = Proc({"[I"});
+  const std::string body = Body("sum", t);
+  // ecj's bottom-tested loop: a jump to the test, the body, the test
+  // jumping back.
+  EXPECT_EQ(body,
+            "nd_block :void () {\n"
+            "  nd_assign :void obj=s () (nd_value :longint:int =0)\n"
+            "  nd_assign :void obj=i () (nd_value :longint:int =0)\n"
+            "  nd_goto :void tags=0x4 (->L1)\n"
+            "  nd_label L2 :void\n"
+            "  nd_assign :void obj=s () (nd_binary/sb_plus :longint:int (nd_var :longint:int obj=s) (nd_index "
+            ":longint:int (nd_deref :array_of (nd_var :pointer obj=a)) (nd_var :longint:int obj=i)))\n"
+            "  nd_eval :void (nd_binary/sb_pre_inc :longint:int (nd_var :longint:int obj=i) (nd_value :longint:int "
+            "=1))\n"
+            "  nd_label L1 :void\n"
+            "  nd_if :void (nd_binary/sb_lss :boolean:boolean (nd_var :longint:int obj=i) (nd_unary/su_length "
+            ":longint:int (nd_var :pointer obj=a))) (nd_node {\n"
+            "    nd_goto :void tags=0x4 (->L2)\n"
+            "  })\n"
+            "  nd_return :void tags=0x4 (nd_var :longint:int obj=s) (^nd_block)\n"
+            "}");
+}
+
+TEST_F(LowerBody, SwitchesPairEveryLabelWithItsJump) {
+  const std::string body = Body("select", Proc({"I"}));
+  // Labels 1, 7 and 1000 in table order, then the range pair 1 .. 1000.
+  const std::size_t one = body.find("(nd_pair :longint:int =1 (nd_value :longint:int =1))");
+  const std::size_t seven = body.find("(nd_pair :longint:int =7 (nd_value :longint:int =7))");
+  const std::size_t thousand = body.find("(nd_pair :longint:int =1000 (nd_value :longint:int =1000))");
+  ASSERT_NE(one, std::string::npos) << body;
+  ASSERT_NE(seven, std::string::npos) << body;
+  ASSERT_NE(thousand, std::string::npos) << body;
+  EXPECT_LT(one, seven);
+  EXPECT_LT(seven, thousand);
+  EXPECT_NE(body.find("nd_pair =1 (nd_value :longint:int =1000)"), std::string::npos) << body;
+}
+
+TEST_F(LowerBody, DeclarationsShareOneVariablePerNameAndType) {
+  // Slot 1 holds three records: two named n of type int and one named n
+  // of type float; two temporaries of the method are named by number and
+  // by stack position.
+  OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, "chain")));
+  (void)first;
+  MethodState* st = Current();
+  ASSERT_GE(st->vars.size(), 2u);
+  VarDesc* a = ir_test::Var("n", "I");
+  VarDesc* b = ir_test::Var("n", "I");
+  VarDesc* c = ir_test::Var("n", "F");
+  a->nextInSlot = b;
+  b->nextInSlot = c;
+  c->nextInSlot = a;
+  st->vars.assign(2, nullptr);
+  st->vars[1] = a;
+  auto* temp = New<TempVarDesc>();
+  temp->sig = nc::StrOf("I");
+  temp->number = 2;
+  st->lastTemp = temp;
+  auto* stackTemp = New<StackTempVarDesc>();
+  stackTemp->sig = nc::StrOf("J");
+  stackTemp->number = 1;
+  st->tempStack = nc::New<Vectors::StackDesc>();
+  st->tempStack->items.emplace(5, nullptr);
+  (*st->tempStack->items)[3] = stackTemp;
+  pcK::struct_rec* t = Proc({});
+  DeclareTemps(t);
+  EXPECT_EQ(a->templateNode, b->templateNode);
+  EXPECT_NE(a->templateNode, c->templateNode);
+  std::vector<std::string> names;
+  for (pcK::object_rec* o = t->locals; o != nullptr; o = o->next) names.push_back(Str(o->name));
+  EXPECT_EQ(names, (std::vector<std::string>{"n", "n", "temp2", "stack3_1"}));
+  EXPECT_EQ(c->templateNode->obj->type, pcO::floatType);
+}
+
+TEST_F(LowerBody, EmptyListsAndDroppedOperators) {
+  Proc({});
+  node_rec* body = GenMethodBody(nullptr);
+  EXPECT_EQ(TreeText::Node(body), "nd_block :void");
+  auto* dropped = New<NullOpDesc>();
+  dropped->flags = kDropped;
+  auto* kept = New<NullOpDesc>();
+  dropped->next = kept;
+  EXPECT_EQ(TreeText::Statements(GenStatements(dropped, 0x7FFFFFFF, nullptr)), "nd_null :void\n");
+  // A switch without entries evaluates its key and goes to its default.
+  auto* empty = New<LookupSwitchOpDesc>();
+  empty->key = ir_test::Int(4);
+  empty->defaultOp = kept;
+  empty->caseOps = NewOpenArray<ObjectDesc*>(0);
+  empty->keys = NewOpenArray<std::int32_t>(0);
+  kept->label = NewTreeNode(pcK::nd_label, pcO::voidType);
+  EXPECT_EQ(TreeText::Statements(GenStatements(empty, 0x7FFFFFFF, nullptr)),
+            "nd_eval :void (nd_value :longint:int =4)\nnd_goto :void tags=0x4 (->L1)\n");
+  dropped->label = NewTreeNode(pcK::nd_label);
+  EXPECT_THROW(GenStatements(dropped, 0x7FFFFFFF, nullptr), nc::InternalFailure);
+}
+
+}  // namespace
