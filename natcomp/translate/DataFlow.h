@@ -449,6 +449,7 @@ public:
   nc::String name;
   nc::String owner;
   nc::String ToString() override;
+  node_rec* Gen() override;
   // Another GetFieldValDesc with the same object record and the same owner,
   // sig and name string objects (identity, not text).
   bool Equals(ObjectDesc* other) override;
@@ -462,6 +463,7 @@ public:
   ValueDesc* value = nullptr;
   bool compound = false;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 // A call whose result is used.  `args` and `argSigs` are NIL for a method
@@ -477,17 +479,20 @@ public:
   OpenArray<ValueDesc*> args;
   OpenArray<nc::String> argSigs;
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class NewObjDesc : public Record<NewObjDesc, ValueDesc> {
 public:
   nc::String ToString() override;
+  node_rec* Gen() override;
 };
 
 class NewArrValDesc : public Record<NewArrValDesc, ValueDesc> {
 public:
   ValueDesc* count = nullptr;
   nc::String ToString() override;
+  node_rec* Gen() override;
   // From a record of exactly this type: `sig` and `count`.
   void Copy(ObjectDesc* from) override;
 };
@@ -496,6 +501,7 @@ class MNewArrValDesc : public Record<MNewArrValDesc, ValueDesc> {
 public:
   OpenArray<ValueDesc*> dims;  // outermost first
   nc::String ToString() override;
+  node_rec* Gen() override;
   // From a record of exactly this type: `sig` and `dims` (shared).
   void Copy(ObjectDesc* from) override;
 };
@@ -616,6 +622,7 @@ public:
   ValueDesc* value = nullptr;
   bool compound = false;
   nc::String ToString() override;
+  node_rec* Gen() override;
   // Not `compound`.
   void Copy(ObjectDesc* from) override;
 };
@@ -1231,11 +1238,8 @@ TempVarDesc* NewTemp(MethodState& st, const nc::String& sig);
 // Lowering of values
 //
 // Every value record lowers itself into an expression node through Gen;
-// the nodes belong to the object model.  Member access, calls and
-// allocation (GetFieldValDesc, PutFieldValDesc, InvokeValDesc, NewObjDesc,
-// NewArrValDesc, MNewArrValDesc) do not lower yet: their Gen is the root's
-// internal failure.  A variable or temporary must have its template before
-// it is lowered.
+// the nodes belong to the object model.  A variable or temporary must have
+// its template before it is lowered.
 
 // The LineNumberTable of the method being lowered, NIL when none.
 extern const std::vector<JavaClassParser::LineNumber>* LineTable;
@@ -1296,5 +1300,35 @@ node_rec* GenStatements(ObjectDesc* list, std::int32_t limitPc, OperatorDesc* ta
 node_rec* NewPairNode(pcK::object_rec* object, node_rec* value);
 // The label node of an operator or a structure (NIL when it has none).
 node_rec* LabelOf(ObjectDesc* record);
+
+
+// ---------------------------------------------------------------------------
+// Member resolution, calls and creation
+//
+// Absent (xtags 0x40000000) and incompatible (0x01000000) classes and, under
+// "IgnoreMemberAbsence", missing members become error nodes (nd_sproc named
+// after the JVM error) with warnings 917, 408, 918 and 919; their operands
+// are still lowered.  A missing member without the option is fault 20 and
+// ends the translation in an internal failure.
+
+// The designator of a field or method (nd_var, nd_field, nd_proc, or
+// nd_method for a call that may be overridden), or an error node.
+node_rec* ResolveMember(bool method, bool isStatic, bool isVirtual, const nc::String& owner, const nc::String& name,
+                        const nc::String& descriptor, ValueDesc* object);
+node_rec* NoClassDefNode(pcK::object_rec* module, pcK::struct_rec* type);
+node_rec* IncompatibleClassNode(pcK::object_rec* module, pcK::struct_rec* type);
+node_rec* InstantiationNode(pcK::object_rec* module, pcK::struct_rec* type);
+node_rec* VerifyErrorNode(pcK::struct_rec* type);
+node_rec* NoSuchMemberNode(pcK::struct_rec* type, bool method);
+// The class module at the end of an array type's element chain when its
+// type object has xtags bit `bit`; NIL otherwise.
+pcK::object_rec* FlaggedElementClass(pcK::struct_rec* arrayType, std::int32_t bit);
+// Under "gensprintf": a StringBuffer chain ending in this toString as one
+// sp_strconcat node of its pieces; NIL for any other call.
+node_rec* GenStringConcat(InvokeValDesc* call);
+bool IsEmptyStr(ValueDesc* value);
+// Puts the single argument of an append or constructor call (cast to its
+// parameter) in front of the node's pieces, its type in front of `l`.
+void AddConcatPiece(InvokeValDesc* call, node_rec* result);
 
 }  // namespace DataFlow

@@ -277,8 +277,7 @@ node_rec* ThrowOpDesc::Gen() {
   node_rec* v = Lower(value);
   struct_rec* throwable = nc::Nil(SigType(ThrowableSig))->base;
   const bool isThrowable = v->type != nullptr && v->type->base != nullptr && IsExtensionOf(v->type->base, throwable);
-  // The verify-error node of member resolution is not made yet.
-  if (!isThrowable) Refuse("a throw of a value that is not a Throwable");
+  if (!isThrowable) return VerifyErrorNode(v->type);
   node_rec* n = NewTreeNode(nd_throw, pcO::voidType);
   n->nflags |= kJumpTag;
   n->r = v;

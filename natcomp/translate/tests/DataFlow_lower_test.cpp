@@ -476,3 +476,125 @@ TEST_F(LowerBody, EmptyListsAndDroppedOperators) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tr_test;
+using namespace DataFlow;
+
+// Fields, calls and creations of interp/Stmts against the JDK's classes;
+// references to a class outside the class path or to a member its class
+// lacks become error nodes.
+class LowerMembers : public LowerBody {
+protected:
+  void SetUp() override {
+    LowerBody::SetUp();
+    cm_test::Errors()->log.clear();
+  }
+  void TearDown() override {
+    optGensprintf = false;
+    LowerBody::TearDown();
+  }
+  static int Reported(int number) {
+    int n = 0;
+    for (const auto& e : cm_test::Errors()->log) n += e.number == number ? 1 : 0;
+    return n;
+  }
+};
+
+// java/lang/StringBuffer stands here without its superclass
+// AbstractStringBuilder (the class model holds only the classes the fixture
+// names), so it is an absent class: its creation and its calls become
+// sp_noclassdeffound nodes typed as the construct, naming the last class of
+// its superclass chain, with the receiver and the arguments still
+// evaluated.
+TEST_F(LowerMembers, FieldsCallsAndCreations) {
+  struct Row {
+    const char* method;
+    std::initializer_list<const char*> params;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"construct", {},
+       "nd_block :void () {\n"
+       "  nd_return :void tags=0x4 (nd_sproc/sp_noclassdeffound :pointer:StringBuffer tags=0x4 () (nd_type "
+       ":record:AbstractStringBuilder, nd_sproc/sp_noclassdeffound :pointer:StringBuffer tags=0x4 () (nd_type "
+       ":record:AbstractStringBuilder), nd_value :pointer:String =\"x\")) (^nd_block)\n"
+       "}"},
+      // A discarded call's node is a statement: void.
+      {"discardCall", {"Ljava/lang/StringBuffer;"},
+       "nd_block :void () (nd_sproc/sp_noclassdeffound :void tags=0x4 () (nd_type :record:AbstractStringBuilder, "
+       "nd_var :pointer:StringBuffer obj=b, nd_value :pointer:String =\"x\"), nd_return :void tags=0x4 () "
+       "(^nd_block))"},
+      // A non-final method of a non-final class dispatches through the
+      // receiver.
+      {"discardLong", {"Linterp/Stmts;"},
+       "nd_block :void () {\n"
+       "  nd_call :void (nd_method :proctype:longValue obj=longValue (nd_var :pointer:Stmts obj=o))\n"
+       "  nd_return :void tags=0x4 () (^nd_block)\n"
+       "}"},
+      {"fieldPostIncrement", {"Linterp/Stmts;"},
+       "nd_block :void () {\n"
+       "  nd_return :void tags=0x4 (nd_binary/sb_post_inc :longint:int (nd_field :longint:int obj=f (nd_deref "
+       ":record:Stmts (nd_var :pointer:Stmts obj=o))) (nd_value :longint:int =1)) (^nd_block)\n"
+       "}"},
+      {"staticPostIncrement", {},
+       "nd_block :void () {\n"
+       "  nd_return :void tags=0x4 (nd_binary/sb_post_inc :longint:int (nd_var :longint:int obj=count) (nd_value "
+       ":longint:int =1)) (^nd_block)\n"
+       "}"},
+      // clone() on an array binds statically: the receiver is the first
+      // operand of the call.
+      {"copy", {"[I"},
+       "nd_block :void () {\n"
+       "  nd_return :void tags=0x4 (nd_guard :pointer (nd_call :pointer:Object obj=clone () (nd_var :pointer obj=a))) "
+       "(^nd_block)\n"
+       "}"},
+      {"initialiser", {},
+       "nd_block :void () {\n"
+       "  nd_assign :void obj=temp0 () (nd_sproc/sp_jnew :pointer () (nd_value :longint:int =3))\n"
+       "  nd_assign :void (nd_index :longint:int (nd_deref :array_of (nd_var :pointer obj=temp0)) (nd_value "
+       ":longint:int =0)) (nd_value :longint:int =7)\n"
+       "  nd_assign :void (nd_index :longint:int (nd_deref :array_of (nd_var :pointer obj=temp0)) (nd_value "
+       ":longint:int =1)) (nd_value :longint:int =8)\n"
+       "  nd_assign :void (nd_index :longint:int (nd_deref :array_of (nd_var :pointer obj=temp0)) (nd_value "
+       ":longint:int =2)) (nd_value :longint:int =9)\n"
+       "  nd_return :void tags=0x4 (nd_var :pointer obj=temp0) (^nd_block)\n"
+       "}"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(Body(r.method, Proc(r.params)), r.text) << r.method;
+  EXPECT_GT(Reported(917), 0);
+}
+
+// s + i: with "gensprintf" the StringBuffer chain is one sp_strconcat of
+// the pieces in string order, each beside its type; without, the calls.
+TEST_F(LowerMembers, ConcatenationUnderGensprintf) {
+  const std::string calls = Body("concat", Proc({"Ljava/lang/String;", "I"}));
+  EXPECT_EQ(calls.find("sp_strconcat"), std::string::npos) << calls;
+  optGensprintf = true;
+  // (String.valueOf stands for the absent String class of this model.)
+  EXPECT_EQ(Body("concat", Proc({"Ljava/lang/String;", "I"})),
+            "nd_block :void () {\n"
+            "  nd_return :void tags=0x4 (nd_sproc/sp_strconcat :pointer:String (nd_type :pointer:String, nd_type "
+            ":longint:int) (nd_sproc/sp_noclassdeffound :pointer:String tags=0x4 () (nd_type :record:String, nd_var "
+            ":pointer:String obj=s), nd_var :longint:int obj=i)) (^nd_block)\n"
+            "}");
+}
+
+TEST_F(LowerMembers, AbsentClassesAndMissingMembers) {
+  Proc({});
+  node_rec* n = ResolveMember(false, true, false, nc::StrOf("no/such/Thing"), nc::StrOf("f"), nc::StrOf("J"), nullptr);
+  EXPECT_EQ(TreeText::Node(n), "nd_sproc/sp_noclassdeffound :longlongint:long tags=0x4 () (nd_type :record:Thing)");
+  EXPECT_EQ(Reported(917), 1);
+  {
+    OptionLevel level({"IgnoreMemberAbsence"});
+    node_rec* m = ResolveMember(true, true, false, nc::StrOf("interp/Stmts"), nc::StrOf("m"), nc::StrOf("(I)J"), nullptr);
+    EXPECT_EQ(TreeText::Node(m), "nd_sproc/sp_nosuchmethod :longlongint:long");
+    EXPECT_EQ(Reported(919), 1);
+  }
+  EXPECT_THROW(ResolveMember(true, true, false, nc::StrOf("interp/Stmts"), nc::StrOf("m"), nc::StrOf("(I)J"), nullptr),
+               nc::InternalFailure);
+  EXPECT_EQ(Reported(20), 1);
+}
+
+}  // namespace

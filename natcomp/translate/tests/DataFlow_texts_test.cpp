@@ -25,6 +25,11 @@ protected:
     model_ = std::make_unique<ClassModel>(std::vector<std::string>{Fixture("ecj14g/classes")});
     cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
     ASSERT_NE(cls_, nullptr);
+    optDecompAgr = false;  // the table's initialiser is the one without aggregates
+  }
+  void TearDown() override {
+    optDecompAgr = false;
+    TranslateTest::TearDown();
   }
 
   Translation Translate(const std::string& method) {
@@ -110,6 +115,10 @@ TEST_F(Texts, EachStatementBecomesItsText) {
     EXPECT_EQ(Translate(r.method).text, r.text);
     ClearTables();
   }
+  // With the aggregate option (the class builder declares it on) the
+  // initialiser is one value.
+  optDecompAgr = true;
+  EXPECT_EQ(Translate("initialiser").text, "RETURN {7,8,9};\n");
 }
 
 // The fixture methods have the shapes that ecj -1.4 gives them, as javap
