@@ -266,6 +266,9 @@ TEST_F(Lower, InitialisersAndDuplicatedValues) {
   dup->temp = Temp("temp1", "I");
   dup->value = Int(7);
   dup->sig = nc::StrOf("I");
+  // Printing the IR first does not take the assignment from the lowering.
+  (void)ir_test::Text(dup);
+  (void)ir_test::Text(dup);
   EXPECT_EQ(Text(dup), "nd_assign :longint:int obj=temp1 () (nd_value :longint:int =7)");
   EXPECT_EQ(Text(dup), "nd_var :longint:int obj=temp1");
 }
@@ -455,8 +458,16 @@ TEST_F(LowerBody, DeclarationsShareOneVariablePerNameAndType) {
 
 TEST_F(LowerBody, EmptyListsAndDroppedOperators) {
   Proc({});
-  node_rec* body = GenMethodBody(nullptr);
-  EXPECT_EQ(TreeText::Node(body), "nd_block :void");
+  // The body's first line counts from 0 like every other line (a statement
+  // before the table's first entry keeps it); afterwards no line is current
+  // and the table is gone.
+  const std::vector<JavaClassParser::LineNumber> table = {{5, 10}};
+  LineTable = &table;
+  node_rec* body = GenMethodBody(New<NullOpDesc>());
+  EXPECT_EQ(TreeText::Node(body), "nd_block :void () {\n  nd_null :void line=9\n}");
+  EXPECT_EQ(LineTable, nullptr);
+  EXPECT_EQ(jbcFront::currentLine, 0x7FFFFFFF);
+  EXPECT_EQ(TreeText::Node(GenMethodBody(nullptr)), "nd_block :void");
   auto* dropped = New<NullOpDesc>();
   dropped->flags = kDropped;
   auto* kept = New<NullOpDesc>();
