@@ -609,3 +609,40 @@ TEST_F(LowerMembers, AbsentClassesAndMissingMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tr_test;
+using namespace DataFlow;
+
+// A constructor's return gives back the receiver; its call of Object's
+// constructor on the receiver is nothing.
+TEST_F(LowerBody, ConstructorsReturnTheirReceiver) {
+  InConstructor = true;
+  const std::string body = Body("<init>", Proc({"Linterp/Stmts;"}));
+  InConstructor = false;
+  EXPECT_EQ(body,
+            "nd_block :void () {\n"
+            "  nd_null :void\n"
+            "  nd_return :void tags=0x4 (nd_var :pointer:Stmts obj=this) (^nd_block)\n"
+            "}");
+}
+
+// A throw of a value that is not a Throwable is a verify error.
+TEST_F(LowerBody, ThrowsOfOtherValuesAreVerifyErrors) {
+  Proc({});
+  auto throwOf = [](const char* sig) {
+    auto* t = New<ThrowOpDesc>();
+    auto* v = New<NullValDesc>();
+    auto* c = New<CastValDesc>();
+    c->operand = v;
+    c->sig = nc::StrOf(sig);
+    t->value = c;
+    return TreeText::Node(t->Gen());
+  };
+  EXPECT_EQ(throwOf("Ljava/lang/RuntimeException;"),
+            "nd_throw :void tags=0x4 () (nd_guard :pointer:RuntimeException (nd_value :AA =0))");
+  EXPECT_EQ(throwOf("Ljava/lang/String;"), "nd_sproc/sp_verifyerror :void () (nd_type :pointer:String)");
+}
+
+}  // namespace
