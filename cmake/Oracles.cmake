@@ -11,7 +11,8 @@ set(NC_ORACLE_TOOLS
   gzip zip unzip cmp)
 if("$ENV{CI}" STREQUAL "true")
   foreach(tool IN LISTS NC_ORACLE_TOOLS)
-    find_program(found_tool ${tool} NO_CACHE)
+    # The PATH alone, as the tests run them.
+    find_program(found_tool ${tool} NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
     if(NOT found_tool)
       message(FATAL_ERROR "missing oracle under CI: ${tool} is not on the PATH "
                           "(tools/install-deps.sh installs every tool the tests use)")

@@ -17,12 +17,6 @@ namespace {
 using pcK::object_rec;
 using pcK::struct_rec;
 
-const char* const kClasses[] = {
-    "java/lang/Object",     "java/lang/String",   "java/lang/Thread",       "java/lang/Runnable",
-    "java/util/HashMap",    "java/util/Map$Entry", "java/io/InputStream",   "java/lang/Integer",
-    "java/util/ArrayList",  "java/lang/Math",     "java/lang/Throwable",    "java/util/Hashtable",
-};
-
 std::string ModuleName(object_rec* typeObj) {
   struct_rec* host = nc::Nil(nc::Nil(typeObj)->host);
   return std::string(nc::Nil(host->obj)->name->Text());
@@ -92,15 +86,11 @@ class HostImportVersusJavap : public InProcessLibrary {};
 TEST_F(HostImportVersusJavap, JdkClasses) {
   std::string jdk = NC_JDK_CLASSES;
   NC_NEED(std::filesystem::exists(jdk + "/java/lang/Object.class"), "no JDK classes");
-  std::string files;
-  for (const char* c : kClasses) files += " '" + jdk + "/" + c + ".class'";
-  std::string listing = std::filesystem::temp_directory_path().string() + "/host_import_javap_" +
-                        std::to_string(::getpid()) + ".txt";
-  RunResult r = Shell("javap -J-Dfile.encoding=UTF-8 -p -v" + files + " > " + listing);
-  ASSERT_EQ(r.status, 0) << r.out;
+  // javap's listing of the classes, made at build time (tests/CMakeLists.txt).
+  std::string listing = NC_HOST_IMPORT_JAVAP;
+  NC_NEED(std::filesystem::exists(listing), "javap's listing of the JDK classes: " << listing);
   std::vector<JavapClass> classes = ReadJavap(listing);
-  std::filesystem::remove(listing);
-  ASSERT_EQ(classes.size(), std::size(kClasses));
+  ASSERT_EQ(classes.size(), 12u);
 
   host::ClassPath path;
   ASSERT_TRUE(path.Add(jdk));

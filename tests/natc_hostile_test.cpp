@@ -233,8 +233,7 @@ void Patch(std::string& b, std::size_t at, std::uint64_t v, int bytes) {
 class NatcHostile : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path().string() + "/natc_hostile_" + std::to_string(getpid());
-    std::filesystem::remove_all(dir);
+    dir = testsupport::MakeTempDir("natc_hostile_").string();
     std::filesystem::create_directories(dir + "/out");
     sample = ReadBytes(std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/e2e/Sample.class");
   }

@@ -20,11 +20,7 @@ namespace {
 const std::string kNatc = NC_NATC;
 
 std::string TempDir(const char* name) {
-  std::string dir = std::filesystem::temp_directory_path().string() + "/natc_test_" + name + "_" +
-                    std::to_string(::getpid());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  return testsupport::MakeTempDir(std::string("natc_test_") + name + "_").string();
 }
 
 TEST(Natc, CommandLine) {

@@ -58,15 +58,15 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-TempDir::TempDir(const std::string& prefix) {
+fs::path MakeTempDir(const std::string& prefix) {
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + prefix + "XXXXXX";
   char real[PATH_MAX];
   if (::mkdtemp(tmpl.data()) == nullptr || ::realpath(tmpl.c_str(), real) == nullptr) {
     ADD_FAILURE() << "cannot make a temporary directory " << tmpl;
-    return;
+    return {};
   }
-  path_ = real;
+  return real;
 }
 
 TempDir::~TempDir() {

@@ -37,12 +37,16 @@ Bytes ReadBytes(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& text);
 void WriteBytes(const fs::path& path, const Bytes& bytes);
 
-// A new empty directory below $TMPDIR (or /tmp), named by its real path,
-// removed with everything in it at the end of the scope.  A test failure
-// when none can be made.
+// Makes a new empty directory below $TMPDIR (or /tmp) and answers its real
+// path (the one a drive map resolves names against); the empty path, with a
+// test failure, when none can be made.  The caller removes it.
+fs::path MakeTempDir(const std::string& prefix = "nc_test_");
+
+// A directory of MakeTempDir, removed with everything in it at the end of
+// the scope.
 class TempDir {
 public:
-  explicit TempDir(const std::string& prefix = "nc_test_");
+  explicit TempDir(const std::string& prefix = "nc_test_") : path_(MakeTempDir(prefix)) {}
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

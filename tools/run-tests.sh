@@ -10,12 +10,14 @@ jobs=${3:-$(nproc)}
 
 now() { date +%s; }
 t0=$(now)
-make --no-print-directory build BUILD="$plain" JOBS="$jobs"
-t1=$(now)
+# The sanitizer tree is configured first: under CI a missing oracle stops
+# the run here, before anything is built.
 if [ ! -f "$sanitize/build.ninja" ] || [ Makefile -nt "$sanitize/build.ninja" ]; then
   cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DNC_SANITIZE=ON -DNC_TESTS=ON -DNC_PLAIN_TREE="$(realpath "$plain")"
+        -DNC_SANITIZE=ON -DNC_TESTS=ON -DNC_PLAIN_TREE="$(realpath -m "$plain")"
 fi
+make --no-print-directory build BUILD="$plain" JOBS="$jobs"
+t1=$(now)
 cmake --build "$sanitize" -j "$jobs"
 t2=$(now)
 status=0

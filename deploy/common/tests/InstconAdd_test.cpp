@@ -11,6 +11,7 @@
 
 #include "deploy/common/DepIO.h"
 #include "platform/win32/Win32.h"
+#include "testsupport/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -97,8 +98,7 @@ void StampedFile(const fs::path& p, std::uint16_t major, std::uint16_t minor) {
 
 TEST(InstconAdd, ReplaceOnlyNewerRunTimeFiles) {
   InstconAdd::Init();
-  fs::path dir = fs::temp_directory_path() / ("instconadd_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  fs::path dir = testsupport::MakeTempDir("instconadd_");
   StampedFile(dir / "same.dll", 0x250, 4);
   std::ofstream(dir / "plain.dll") << "no stamp";
   struct Case {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deploy/common/DepIO.h"
+#include "testsupport/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,7 @@ class PackageTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Package::Init();
-    dir_ = fs::temp_directory_path() / ("package_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::MakeTempDir("package_test_");
     name_ = (dir_ / "pkg.exe").string();
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "deploy/common/DepIO.h"
+#include "testsupport/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -56,8 +57,7 @@ class PackerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Packer::Init();
-    dir_ = fs::temp_directory_path() / ("packer_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::MakeTempDir("packer_test_");
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
@@ -123,12 +123,9 @@ TEST_F(PackerTest, RealBinaryCompressesLikeGzip) {
   Bytes data = RealBinary(1 << 20);
   std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
                                              static_cast<std::streamsize>(data.size()));
-  std::string cmd = "gzip -9 -c '" + bin.string() + "' | wc -c";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  long gz = 0;
-  ASSERT_EQ(std::fscanf(p, "%ld", &gz), 1);
-  ::pclose(p);
+  testsupport::RunResult gzip = testsupport::Run("gzip -9 -c " + testsupport::Quote(bin.string()) + " | wc -c");
+  ASSERT_EQ(gzip.status, 0);
+  long gz = std::stol(gzip.out);
   Bytes packed = Packer::Encode(data);
   double ratio = static_cast<double>(packed.size()) / static_cast<double>(gz);
   RecordProperty("lzari_bytes", static_cast<int>(packed.size()));

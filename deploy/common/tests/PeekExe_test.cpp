@@ -31,17 +31,9 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 }
 
 // Real 32-bit PE files made by the mingw-w64 cross tool chain, with image
-// versions set by the linker.  Built once per build tree; a process that
-// finds them missing builds them aside and moves them into place.
+// versions set by the linker (built with the tests).
 const fs::path& Fixtures() {
-  static const fs::path dir = pefixtures::BuildOnce("pe-fixtures", [](const fs::path& work) {
-    std::ofstream(work / "d.c") << "__declspec(dllexport) int twice(int x) { return 2 * x; }\n";
-    std::ofstream(work / "m.c") << "#include <stdio.h>\n__declspec(dllimport) int twice(int);\n"
-                                   "int main(void) { printf(\"%d\\n\", twice(2)); return 0; }\n";
-    const std::string& cc = pefixtures::kMingwCc;
-    return pefixtures::RunSteps(work, {cc + "-shared -o d.dll d.c" + pefixtures::ImageVersion(592, 4),
-                                       cc + "-o m.exe m.c d.dll" + pefixtures::ImageVersion(600, 13)});
-  });
+  static const fs::path dir = pefixtures::FixtureSet("peek");
   return dir;
 }
 
@@ -86,8 +78,7 @@ class PeekExeTest : public ::testing::Test {
 protected:
   void SetUp() override {
     PeekExe::Init();
-    work_ = fs::temp_directory_path() / ("peekexe_test_" + std::to_string(::getpid()));
-    fs::create_directories(work_);
+    work_ = testsupport::MakeTempDir("peekexe_test_");
   }
   void TearDown() override { fs::remove_all(work_); }
 

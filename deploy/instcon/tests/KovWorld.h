@@ -41,55 +41,12 @@ inline void SizedFile(const fs::path& p, std::uintmax_t size) {
   fs::resize_file(p, size);
 }
 
-// The fixture binaries, built once per build tree by the mingw-w64 cross
-// tool chain; every image carries its stamp in the linker's image version
-// and, like the system's own executables, 4D 5A 80 00 at its start.
-//   KOV run-time 0x250 / Java index 4: kvrt2504.dll, kvcl2504.dll,
-//     kawt2504.dll, kswg2504.dll, bindor250.dll, ncomp250.dll
-//   newer/kvrt2504.dll 0x251, older/kvrt2504.dll 0x24F, idx5/kvrt2504.dll
-//     index 5
-//   application 0x250 / 4: app.exe (imports util.dll, kvrt2504.dll and
-//     kawt2504.dll), util.dll (imports kvrt2504.dll), tool.exe (imports
-//     kvrt2504.dll)
-//   other.exe 0x251 / 4, old.exe 0x101 / 4 (imports kvrt2504.dll)
+// The fixture binaries, built with the tests by the mingw-w64 cross tool
+// chain (see deploy/common/tests/pe/build-pe-fixtures.sh for what each is):
+// every image carries its stamp in the linker's image version and, like the
+// system's own executables, 4D 5A 80 00 at its start.
 inline const fs::path& Fixtures() {
-  static const fs::path dir = pefixtures::BuildOnce("kov-fixtures", [](const fs::path& work) {
-    std::ofstream(work / "rt.c") << "__declspec(dllexport) int rt(int x) { return x + 1; }\n";
-    std::ofstream(work / "util.c") << "__declspec(dllimport) int rt(int);\n"
-                                      "__declspec(dllexport) int util(int x) { return rt(x) * 2; }\n";
-    std::ofstream(work / "app.c") << "__declspec(dllimport) int rt(int);\n__declspec(dllimport) int util(int);\n"
-                                     "int main(void) { return rt(util(1)); }\n";
-    std::ofstream(work / "tool.c") << "__declspec(dllimport) int rt(int);\nint main(void) { return rt(2); }\n";
-    std::ofstream(work / "other.c") << "int main(void) { return 3; }\n";
-    auto stamp = pefixtures::ImageVersion;
-    const std::string& cc = pefixtures::kMingwCc;
-    std::vector<std::string> steps = {
-        "mkdir -p newer older idx5",
-        cc + "-shared -o kvrt2504.dll rt.c" + stamp(592, 4),
-        cc + "-shared -o kvcl2504.dll rt.c" + stamp(592, 4),
-        cc + "-shared -o kawt2504.dll rt.c" + stamp(592, 4),
-        cc + "-shared -o kswg2504.dll rt.c" + stamp(592, 4),
-        cc + "-shared -o bindor250.dll rt.c" + stamp(592, 4),
-        cc + "-shared -o ncomp250.dll rt.c" + stamp(592, 4),
-        cc + "-shared -o newer/kvrt2504.dll rt.c" + stamp(593, 4),
-        cc + "-shared -o older/kvrt2504.dll rt.c" + stamp(591, 4),
-        cc + "-shared -o idx5/kvrt2504.dll rt.c" + stamp(592, 5),
-        cc + "-shared -o util.dll util.c kvrt2504.dll" + stamp(592, 4),
-        cc + "-o app.exe app.c util.dll kvrt2504.dll kawt2504.dll" + stamp(592, 4),
-        cc + "-o tool.exe tool.c kvrt2504.dll" + stamp(592, 4),
-        cc + "-o other.exe other.c" + stamp(593, 4),
-        cc + "-o old.exe tool.c kvrt2504.dll" + stamp(257, 4),
-    };
-    if (!pefixtures::RunSteps(work, steps)) return false;
-    for (const auto& e : fs::recursive_directory_iterator(work)) {
-      std::string ext = e.path().extension().string();
-      if (ext != ".dll" && ext != ".exe") continue;
-      Bytes b = Load(e.path());
-      b[2] = 0x80;
-      Save(e.path(), b);
-    }
-    return true;
-  });
+  static const fs::path dir = pefixtures::FixtureSet("kov");
   return dir;
 }
 
@@ -104,10 +61,7 @@ struct Outcome {
 class World {
 public:
   World() {
-    char tmpl[] = "/tmp/kovworld_XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) ADD_FAILURE() << "mkdtemp";
-    char real[PATH_MAX];
-    root_ = ::realpath(tmpl, real) != nullptr ? real : tmpl;
+    root_ = testsupport::MakeTempDir("kovworld_");
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "d");
     // The system DLLs every mingw program imports, where SearchPath finds them.

@@ -85,8 +85,7 @@ class PkgbuildTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Packer::Init();
-    dir_ = fs::temp_directory_path() / ("pkgbuild_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = testsupport::MakeTempDir("pkgbuild_test_");
     head_ = Bytes(4321, 0);
     for (std::size_t k = 0; k < head_.size(); ++k) head_[k] = static_cast<std::uint8_t>(k * 7);
     Save(dir_ / "head.exe", head_);

@@ -32,6 +32,7 @@
 #include "natcomp/model/pcO.h"
 #include "natcomp/model/tests/ModelFixture.h"
 #include "platform/win32/Win32.h"
+#include "testsupport/TestSupport.h"
 
 namespace cm_test {
 
@@ -64,15 +65,8 @@ inline FrontEndEnv& Env() {
 // run of the test program, removed at its end.
 inline const std::string& SymFileDir() {
   struct Dir {
-    std::string path = (fs::temp_directory_path() / ("natcomp_frontend_sym_" + std::to_string(::getpid()))).string();
-    Dir() {
-      fs::remove_all(path);
-      fs::create_directories(path);
-    }
-    ~Dir() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
+    testsupport::TempDir dir{"natcomp_frontend_sym_"};
+    std::string path = dir.str();
   };
   static Dir dir;
   return dir.path;

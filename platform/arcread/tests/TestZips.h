@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,48 +28,18 @@ struct TempDir {
   std::string path = dir.str();
 };
 
-// Builds a tree of sample files (text in LF, CR and CRLF forms, TABs,
-// nested directories, an empty file, a large compressible file and a
-// large incompressible one) below dir/src and jars it into dir/t.jar with
-// the JDK's jar tool.  Answers the jar's path.
-inline std::string MakeSampleJar(const std::string& dir) {
-  std::string src = dir + "/src";
-  std::system(("mkdir -p '" + src + "/pkg/sub' '" + src + "/empty_dir'").c_str());
-  WriteAll(src + "/lf.txt", "alpha\n\tbeta\nga\tmma\n\nlast");
-  WriteAll(src + "/cr.txt", "alpha\r\tbeta\rga\tmma\r\rlast");
-  WriteAll(src + "/crlf.txt", "alpha\r\n\tbeta\r\nga\tmma\r\n\r\nlast\r\n");
-  WriteAll(src + "/pkg/Foo.class", std::string("\xCA\xFE\xBA\xBE\0\0\0\x34", 8));
-  WriteAll(src + "/pkg/sub/empty.bin", "");
-  std::string big;
-  for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + "\ttab\n";
-  WriteAll(src + "/pkg/sub/big.txt", big);
-  std::string noise;
-  unsigned x = 12345;
-  for (int i = 0; i < 100000; ++i) {
-    x = x * 1103515245u + 12345u;
-    noise.push_back(static_cast<char>(x >> 24));
-  }
-  WriteAll(src + "/noise.bin", noise);
-  std::string jar = dir + "/t.jar";
-  std::system(("cd '" + src + "' && jar cf '" + jar + "' lf.txt cr.txt crlf.txt pkg empty_dir noise.bin").c_str());
-  return jar;
+// The sample jar, built with the tests (platform/arcread/CMakeLists.txt):
+// a tree of sample files (text in LF, CR and CRLF forms, TABs, nested
+// directories, an empty file, a large compressible file and a large
+// incompressible one) jarred by the JDK's jar tool.  A test failure when
+// the build made none.
+inline std::string SharedSampleJar() {
+  std::string path = std::string(NC_BINARY_DIR) + "/sample-jar/t.jar";
+  if (!std::filesystem::exists(path)) ADD_FAILURE() << "sample jar not built (jar missing?): " << path;
+  return path;
 }
 
-}  // namespace testzips
-
-namespace testzips {
-
-// One sample jar for the whole test program (the jar tool is slow to start).
-inline const std::string& SharedSampleJar() {
-  static TempDir dir;
-  static const std::string jar = MakeSampleJar(dir.path);
-  return jar;
-}
-
-// The directory holding the shared jar's source files.
-inline std::string SharedSampleSource() {
-  const std::string& jar = SharedSampleJar();
-  return jar.substr(0, jar.rfind('/')) + "/src";
-}
+// The directory holding the sample jar's source files.
+inline std::string SharedSampleSource() { return std::string(NC_BINARY_DIR) + "/sample-jar/src"; }
 
 }  // namespace testzips

@@ -116,7 +116,8 @@ std::vector<std::uint8_t> ClassBytes(const std::string& name, const std::string&
 // such a class ends (before, looking up an inherited method went round the
 // cycle for ever), and a damaged class file is named with the reason.
 TEST(HostClassPath, CyclesAndDamagedFilesOnTheClassPath) {
-  std::string dir = std::filesystem::temp_directory_path().string() + "/host_cycle_" + std::to_string(getpid());
+  testsupport::TempDir tmp("host_cycle_");
+  std::string dir = tmp.str();
   std::filesystem::create_directories(dir + "/p");
   auto write = [&](const std::string& file, std::vector<std::uint8_t> bytes) {
     std::ofstream(dir + "/" + file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -139,7 +140,6 @@ TEST(HostClassPath, CyclesAndDamagedFilesOnTheClassPath) {
   EXPECT_EQ(d.Find("p/D"), 0u);
   EXPECT_EQ(d.Problem("p/D"), dir + "/p/D.class: holds the class p/Other");
   EXPECT_EQ(d.Problem("p/Nowhere"), "");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/Win32.h"
+#include "testsupport/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace win32;
@@ -16,17 +17,13 @@ namespace {
 // Every test writes its own fixture and names it in NC_REGISTRY.
 class RegistryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    file_ = fs::temp_directory_path() / ("registry_test_" + std::to_string(::getpid()) + ".reg");
-  }
-  void TearDown() override {
-    SetEnvironmentVariableA("NC_REGISTRY", nullptr);
-    fs::remove(file_);
-  }
+  void SetUp() override { file_ = dir_ / "registry.reg"; }
+  void TearDown() override { SetEnvironmentVariableA("NC_REGISTRY", nullptr); }
   void Fixture(const std::string& text) {
     std::ofstream(file_, std::ios::binary) << text;
     SetEnvironmentVariableA("NC_REGISTRY", file_.c_str());
   }
+  testsupport::TempDir dir_{"registry_test_"};
   fs::path file_;
 };
 

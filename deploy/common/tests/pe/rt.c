@@ -1,0 +1,1 @@
+__declspec(dllexport) int rt(int x) { return x + 1; }

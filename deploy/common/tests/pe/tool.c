@@ -1,0 +1,2 @@
+__declspec(dllimport) int rt(int);
+int main(void) { return rt(2); }
