@@ -272,12 +272,20 @@ void CheckPoolReferences() {
   }
 }
 
-// this_class and super_class: Class constants, super_class 0 for none.  (A
-// class other than java/lang/Object without a superclass is the class
-// builder's to answer: it gets java/lang/Object and a warning.)
+// this_class and super_class: Class constants, super_class 0 for none,
+// which only java/lang/Object may have, as a JVM's format check demands
+// (compiled as a subclass of java/lang/Object, a class's code would still
+// treat its objects as those of the superclass it was written for).  A
+// module descriptor (access flag 0x8000) has none either; it is no class and
+// is left to whoever reads it.
 void CheckThisAndSuper(const ClassInfo& c) {
-  EntryOfKind(c.thisClass, kClass, "this_class");
-  if (c.superClass != 0) EntryOfKind(c.superClass, kClass, "super_class");
+  const ConstantInfo& self = EntryOfKind(c.thisClass, kClass, "this_class");
+  if (c.superClass != 0) {
+    EntryOfKind(c.superClass, kClass, "super_class");
+  } else if ((c.accessFlags & 0x8000) == 0 &&
+             TextOfEntry(self.index2)->Text() != "java/lang/Object") {
+    Refuse("super_class is 0, which only java/lang/Object may have");
+  }
 }
 
 // Magic, versions and the pool count.

@@ -166,6 +166,26 @@ TEST_F(LibraryFunctions, RefusedClassesAndTheirValidOriginals) {
   }
 }
 
+// A class other than java/lang/Object without a superclass entry is
+// refused, as a JVM refuses it: compiled as a subclass of java/lang/Object,
+// its code would treat its objects as those of its real superclass.  With
+// the entry it is compiled.
+TEST_F(LibraryFunctions, ClassWithoutSuperclassEntryIsRefused) {
+  for (const char* super : {"", "java/lang/Object"}) {
+    TearDown();
+    SetUp();
+    ClassBuilder b("Foo", super);
+    b.Method("m", "()V");
+    bool valid = super[0] != '\0';
+    EXPECT_EQ(Prepare(b.Build()), valid) << super;
+    if (valid)
+      EXPECT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
+    else
+      EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: "
+                           "super_class is 0, which only java/lang/Object may have");
+  }
+}
+
 TEST_F(LibraryFunctions, TruncatedClassForPrepareRecordsTheParseMessage) {
   Bytes bytes = SimpleClass("pkg/Foo");
   bytes.resize(bytes.size() - 3);

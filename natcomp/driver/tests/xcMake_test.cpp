@@ -27,11 +27,18 @@ std::span<const char> C(const std::string& s) { return {s.c_str(), s.size() + 1}
 // A class file that holds just what its header needs: magic, version, a
 // pool with the class name, flags, this and super class.
 void WriteClass(const std::string& path, const std::string& className) {
-  std::vector<std::uint8_t> b = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, 0, 52, 0, 3, 1};
-  b.push_back(static_cast<std::uint8_t>(className.size() >> 8));
-  b.push_back(static_cast<std::uint8_t>(className.size()));
-  b.insert(b.end(), className.begin(), className.end());
-  for (std::uint8_t x : {7, 0, 1, 0, 0x21, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) b.push_back(x);
+  // Pool: #1 the name, #2 Class #1, #3 "java/lang/Object", #4 Class #3.
+  std::vector<std::uint8_t> b = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, 0, 52, 0, 5};
+  auto utf8 = [&b](const std::string& text) {
+    b.push_back(1);
+    b.push_back(static_cast<std::uint8_t>(text.size() >> 8));
+    b.push_back(static_cast<std::uint8_t>(text.size()));
+    b.insert(b.end(), text.begin(), text.end());
+  };
+  utf8(className);
+  for (std::uint8_t x : {7, 0, 1}) b.push_back(x);
+  utf8("java/lang/Object");
+  for (std::uint8_t x : {7, 0, 3, 0, 0x21, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0}) b.push_back(x);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 

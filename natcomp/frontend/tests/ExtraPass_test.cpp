@@ -294,12 +294,19 @@ TEST_F(ClassPassesTest, BrokenClassGraphsNeitherCrashNorLoop) {
       {"bad/OnIface", "bad/I1", 0x21, {}, {}},                        // an interface as superclass
       {"bad/NotIface", "java/lang/Object", 0x21, {"bad/Self2"}, {}},  // a class as interface
       {"bad/Self2", "java/lang/Object", 0x21, {}, {}},
-      {"bad/Orphan", "", 0x21, {}, {}},                               // no superclass entry
+      {"bad/Orphan", "java/lang/Object", 0x21, {}, {}},               // its entry cleared below
       {"bad/Holes", "java/lang/Object", 0x21, {}, {{"g", "Lbad/Gone;"}, {"h", "[Lbad/Gone;"}}},
   };
   Pool pool;
   AddDir(pool, Dir("rt"));
-  for (const ClassShape& s : shapes) AddClass(pool, ClassFromBytes(MakeClass(s)));
+  for (const ClassShape& s : shapes) {
+    ClassInfo* cls = ClassFromBytes(MakeClass(s));
+    ASSERT_NE(cls, nullptr) << s.name;
+    // The reader refuses a class other than java/lang/Object without a
+    // superclass entry; the class builder still answers one made in memory.
+    if (s.name == "bad/Orphan") cls->superClass = 0;
+    AddClass(pool, cls);
+  }
   FreshStore(pool);
   HandOver(pool);
   for (const ClassShape& s : shapes) EXPECT_NO_THROW(Load(s.name)) << s.name;

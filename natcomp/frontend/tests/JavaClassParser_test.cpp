@@ -50,10 +50,15 @@ protected:
   jcp_test::CountingErrors* errors = nullptr;
 };
 
-// A class "A" with the pool #1 Utf8 "A", #2 Class #1, and nothing else.
+// The hand-made classes are java/lang/Object, the one class whose
+// super_class may be 0.
+const std::string kRoot = "java/lang/Object";
+
+// A class java/lang/Object with the pool #1 Utf8 kRoot, #2 Class #1, and
+// nothing else.
 Writer MinimalPool(unsigned extraPoolEntries = 0) {
   Writer w = Head(3 + extraPoolEntries);
-  w.utf8("A").u1(kClass).u2(1);
+  w.utf8(kRoot).u1(kClass).u2(1);
   return w;
 }
 
@@ -85,7 +90,7 @@ TEST_F(ReaderTest, EmptyClassHasAbsentArraysAndRootSuper) {
 TEST_F(ReaderTest, EveryVersionIsAccepted) {
   for (unsigned major : {0u, 45u, 46u, 50u, 52u, 65u, 0xFFFFu}) {
     Writer w = Head(3, major);
-    w.utf8("A").u1(kClass).u2(1).u2(0).u2(2).u2(0).u2(0).u2(0).u2(0).u2(0);
+    w.utf8(kRoot).u1(kClass).u2(1).u2(0).u2(2).u2(0).u2(0).u2(0).u2(0).u2(0);
     bool ok = false;
     ClassInfo* c = jcp_test::ReadWhole(w.b, false, &ok);
     ASSERT_TRUE(ok) << major;
@@ -95,7 +100,7 @@ TEST_F(ReaderTest, EveryVersionIsAccepted) {
 
 TEST_F(ReaderTest, ConstantsOfEveryAcceptedTag) {
   Writer w = Head(17);
-  w.utf8("A")                                  // 1
+  w.utf8(kRoot)                                  // 1
       .u1(kClass).u2(1)                        // 2
       .u1(kLong).u4(0x01234567).u4(0x89ABCDEF) // 3 (4 stays empty)
       .u1(kInteger).u4(0xFFFFFFFE)             // 5
@@ -177,7 +182,7 @@ TEST_F(ReaderTest, RefusedConstantsAndBadPoolsEndWithFalse) {
 
 TEST_F(ReaderTest, WrongMagic) {
   Writer w;
-  w.u4(0xCAFEBABF).u2(0).u2(49).u2(3).utf8("A").u1(kClass).u2(1);
+  w.u4(0xCAFEBABF).u2(0).u2(49).u2(3).utf8(kRoot).u1(kClass).u2(1);
   bool ok = true;
   jcp_test::ReadWhole(w.b, false, &ok);
   EXPECT_FALSE(ok);
@@ -199,7 +204,7 @@ Bytes CodeAttribute(const Bytes& contents, unsigned nameIndex = 5) {
 Writer ClassWithMethod(unsigned extraPool, const Bytes& extraPoolBytes, unsigned attrCount,
                        const Bytes& attrs) {
   Writer w = Head(6 + extraPool);
-  w.utf8("A").u1(kClass).u2(1).utf8("m").utf8("()V");  // 1..4
+  w.utf8(kRoot).u1(kClass).u2(1).utf8("m").utf8("()V");  // 1..4
   w.utf8("Code");                                        // 5
   w.bytes(extraPoolBytes);
   w.u2(0).u2(2).u2(0).u2(0).u2(0);  // flags, this, super, interfaces, fields
@@ -241,7 +246,7 @@ TEST_F(ReaderTest, AttributesConsumeTheirStructureNotTheirLength) {
 TEST_F(ReaderTest, MemberAndAttributeNamesMustBeTexts) {
   // The method's name index 2 names a Class entry.
   Writer bad = Head(6);
-  bad.utf8("A").u1(kClass).u2(1).utf8("m").utf8("()V").utf8("Code");
+  bad.utf8(kRoot).u1(kClass).u2(1).utf8("m").utf8("()V").utf8("Code");
   bad.u2(0).u2(2).u2(0).u2(0).u2(0).u2(1).u2(0).u2(2).u2(4).u2(0).u2(0);
   bool ok = true;
   jcp_test::ReadWhole(bad.b, false, &ok);
@@ -281,7 +286,7 @@ TEST_F(ReaderTest, FailedReadsLeaveNoRecordBehind) {
   EXPECT_EQ(classList->next, kept);
   EXPECT_EQ(classList->thisClass, 2);
   EXPECT_TRUE(classList->fields.empty());
-  EXPECT_EQ(header.sym.pos, 10 + 7 + 6);  // nothing after superClass is read
+  EXPECT_EQ(header.sym.pos, 10 + 3 + kRoot.size() + 3 + 6);  // nothing after superClass is read
 }
 
 // Cuts of real class files end in FALSE with the class list untouched; so
@@ -343,7 +348,7 @@ TEST_F(ReaderTest, HugeCountsFailWithoutAllocating) {
 // What a JVM's class-format check refuses is refused, with the reason in
 // `refusal`; the same class without the fault is read.
 TEST_F(ReaderTest, ClassFormatRefusals) {
-  // Pool: #1 "A", #2 Class #1, #3 "f", #4 field descriptor, #5 "m", #6
+  // Pool: #1 kRoot, #2 Class #1, #3 "f", #4 field descriptor, #5 "m", #6
   // method descriptor, #7 "Code", #8 a text, #9 Integer 1, #10 Class #11,
   // #11 "java/lang/Object".
   struct Shape {
@@ -351,15 +356,16 @@ TEST_F(ReaderTest, ClassFormatRefusals) {
     std::string methodDesc = "(IJ[BLa/B;)V";
     std::string text = "\xC0\x80 \xC3\xA9 \xE2\x82\xAC";  // NUL, e-acute, euro sign
     unsigned classNameIndex = 1;
+    unsigned flags = 0x21;
     unsigned thisClass = 2, superClass = 10, interface = 10;
     Bytes code = CodeAttribute(Writer().u2(1).u2(1).u4(1).u1(0xb1).u2(0).u2(0).b, 7);
     Bytes classAttrs = Writer().u2(0).b;
   };
   auto build = [](const Shape& k) {
     Writer w = Head(12);
-    w.utf8("A").u1(kClass).u2(k.classNameIndex).utf8("f").utf8(k.fieldDesc).utf8("m").utf8(k.methodDesc);
+    w.utf8(kRoot).u1(kClass).u2(k.classNameIndex).utf8("f").utf8(k.fieldDesc).utf8("m").utf8(k.methodDesc);
     w.utf8("Code").utf8(k.text).u1(kInteger).u4(1).u1(kClass).u2(11).utf8("java/lang/Object");
-    w.u2(0x21).u2(k.thisClass).u2(k.superClass).u2(1).u2(k.interface);
+    w.u2(k.flags).u2(k.thisClass).u2(k.superClass).u2(1).u2(k.interface);
     w.u2(1).u2(0x0001).u2(3).u2(4).u2(0);
     w.u2(1).u2(0x0001).u2(5).u2(6).u2(1).bytes(k.code);
     w.bytes(k.classAttrs);
@@ -375,6 +381,10 @@ TEST_F(ReaderTest, ClassFormatRefusals) {
   };
   const Case cases[] = {
       {"this_class #1 is no Class constant", [](Shape& k) { k.thisClass = 1; }},
+      {"super_class is 0, which only java/lang/Object may have",
+       [](Shape& k) { k.classNameIndex = 3, k.superClass = 0; }},
+      {"super_class is 0, which only java/lang/Object may have",
+       [](Shape& k) { k.classNameIndex = 3, k.superClass = 0, k.flags = 0x601; }},
       {"this_class #99 lies outside the constant pool", [](Shape& k) { k.thisClass = 99; }},
       {"super_class #9 is no Class constant", [](Shape& k) { k.superClass = 9; }},
       {"interface #8 is no Class constant", [](Shape& k) { k.interface = 8; }},
@@ -413,6 +423,16 @@ TEST_F(ReaderTest, ClassFormatRefusals) {
     EXPECT_EQ(refusal->Text(), c.reason);
     EXPECT_EQ(classList, nullptr);
   }
+
+  // No superclass is right for java/lang/Object, and for a module
+  // descriptor, which is no class.
+  Shape root;
+  root.superClass = 0;
+  EXPECT_NE(jcp_test::ReadWhole(build(root), false, &ok), nullptr) << refusal->Text();
+  Shape module = root;
+  module.classNameIndex = 3;
+  module.flags = 0x8000;
+  EXPECT_NE(jcp_test::ReadWhole(build(module), false, &ok), nullptr) << refusal->Text();
 
   // A cut class, and bytes that are no class file.
   Bytes whole = build(Shape{});
@@ -469,7 +489,7 @@ TEST_F(ReaderTest, OpcodeTable) {
 // The dump of one small class, in the dump's own format.
 TEST_F(ReaderTest, DumpOfASmallClass) {
   Writer pool;
-  pool.utf8("A")                          // 1
+  pool.utf8(kRoot)                          // 1
       .u1(kClass).u2(1)                   // 2
       .utf8("m")                          // 3
       .utf8("()V")                        // 4
@@ -523,7 +543,7 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
       "Version minor        0\n"
       "Version major       49\n"
       "Constant count      22\n"
-      "   1 Utf8 string A\n"
+      "   1 Utf8 string java/lang/Object\n"
       "   2 Class  name index      1\n"
       "   3 Utf8 string m\n"
       "   4 Utf8 string ()V\n"
@@ -601,7 +621,7 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
       "  A length     18\n"
       "    Inner class: 2\n"
       "    Outer class: 2\n"
-      "    Name: A\n"
+      "    Name: java/lang/Object\n"
       "    Access flags: {0,3}\n"
       "    Inner class: 2\n"
       "    Outer class: 0\n"
