@@ -1,5 +1,6 @@
 // Shared by the fuzz targets: the object model set up as the library sets
-// it up (configuration, compile-time values, the stand-in back end).
+// it up (configuration, compile-time values, the stand-in back end, the tree
+// optimiser).
 #pragma once
 
 #include "natcomp/env/xiEnv.h"
@@ -8,6 +9,7 @@
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcStandIns.h"
 #include "natcomp/model/pcVisIR.h"
+#include "natcomp/treeopt/pcConst.h"
 
 namespace fuzz {
 
@@ -22,7 +24,7 @@ inline void SetUpModel(xiEnv::ErrorsDesc* errors) {
   pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
-  pcStandIns::SetConst();
+  pcConst::Set();
   pcStandIns::SetParser();
   pcK::code->Ini();
 }

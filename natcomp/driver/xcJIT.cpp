@@ -20,6 +20,7 @@
 #include "natcomp/frontend/jbcParser.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcStandIns.h"
+#include "natcomp/treeopt/pcConst.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
@@ -457,7 +458,8 @@ void Init() {
   JUtil::Init();
   jbcParser::Init();
   pcNum::Init();
-  pcStandIns::Init();  // the code generator, tree optimiser and translator until they exist
+  pcStandIns::Init();  // the code generator and translator until they exist
+  pcConst::Init();
   xmISOFM::Init();
   xmFS::Init();
   xmConfig::Init();

@@ -2,12 +2,13 @@
 #include "natcomp/driver/xcJIT_standins.h"
 
 #include "natcomp/model/pcStandIns.h"
+#include "natcomp/treeopt/pcConst.h"
 
 namespace xcJIT {
 
 Passes passes = {
     .SetCodeGenerator = pcStandIns::SetCode,       // stand-in until opCode.Set
-    .SetTreeOptimiser = pcStandIns::SetConst,      // stand-in until pcConst.Set
+    .SetTreeOptimiser = pcConst::Set,
     .TranslateClass = pcStandIns::TranslateClass,  // stand-in until the translator
 };
 

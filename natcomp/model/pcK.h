@@ -173,6 +173,9 @@ public:
   std::uint32_t tags = 0;
   std::uint32_t xtags = 0;
   std::uint32_t marks = 0;
+  // The tree optimiser's slot: a variable's index in its table of known
+  // values, a procedure's reference count; -1 for none.
+  std::int16_t optSlot = -1;
   node_rec* val = nullptr;
   nc::Managed* extra = nullptr;  // neither set nor read by the object model
   TPOS pos;
@@ -204,6 +207,10 @@ public:
   TPOS end;
   usage_rec* use = nullptr;
   bext_rec* attr = nullptr;
+  // The tree passes' own marks of the type, cleared before code generation.
+  std::uint32_t optMarks = 0;
+  // A procedure type whose results do not keep its body from inlining.
+  std::uint8_t inlineResults = 0;
 
   virtual void CloseMembers(RIDER& rider);
   virtual bool IsSignedType();

@@ -1,4 +1,4 @@
-// Stand-ins for the code generator, tree optimiser, front end and translator.
+// Stand-ins for the code generator, front end and translator.
 #include "natcomp/model/pcStandIns.h"
 
 #include <algorithm>
@@ -239,15 +239,7 @@ void x86_code_rec::Ini() {
 void SetCode() { code = nc::New<x86_code_rec>(); }
 
 // ---------------------------------------------------------------------------
-// Tree optimiser, front end, translator
-
-void const_stand_in::PrepareInlining(object_rec*) {}
-void const_stand_in::Empty1() {}
-void const_stand_in::OptimiseUnit(object_rec*) {}
-void const_stand_in::EvalExpression(node_rec*) {}
-void const_stand_in::EvalConstExpr(node_rec*) {}
-
-void SetConst() { const_ = nc::New<const_stand_in>(); }
+// Front end, translator
 
 bool pars_stand_in::Ready() { return true; }
 void pars_stand_in::BuildObjects() {}

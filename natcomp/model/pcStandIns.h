@@ -1,7 +1,7 @@
 // Stand-ins for the passes that plug into the object model through its
 // interfaces, until those passes exist: the x86 code generator (with its
 // real target parameters: sizes, alignments and bounds of the types), the
-// tree optimiser, the bytecode front end and the translator.  Each does what
+// bytecode front end and the translator.  Each does what
 // the object model and the driver rely on and nothing more.
 #pragma once
 
@@ -42,19 +42,6 @@ std::int32_t SizeOf(pcK::struct_rec* t);
 // Creates the x86 code generator and leaves it as the kernel's current code
 // generator (the caller registers it under its name).
 void SetCode();
-
-// The tree optimiser: folds nothing yet.
-class const_stand_in : public pcK::const_rec {
-public:
-  void PrepareInlining(pcK::object_rec* cls) override;
-  void Empty1() override;
-  void OptimiseUnit(pcK::object_rec* unit) override;
-  void EvalExpression(pcK::node_rec* n) override;
-  void EvalConstExpr(pcK::node_rec* n) override;
-};
-
-// Makes the tree-optimiser object and keeps it in the kernel.
-void SetConst();
 
 // The bytecode front end: registers with kind 4 and says it can work.
 class pars_stand_in : public pcK::pars_rec {

@@ -58,7 +58,6 @@ inline void SetUpModel() {
   pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
-  pcStandIns::SetConst();
   pcStandIns::SetParser();
   pcK::code->Ini();
 }

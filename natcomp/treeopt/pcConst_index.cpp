@@ -1,0 +1,205 @@
+// Index and guard folding, the inline-candidate test, and the interim
+// treatment of calls, assignments and statement lists.
+#include "natcomp/model/pcO.h"
+#include "natcomp/treeopt/pcConst_internal.h"
+
+namespace pcConst {
+
+using namespace pcK;
+
+namespace {
+
+void Evaluate(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
+  if (asDesignator) EvalDesignator(x, write, how);
+  else EvalExpr(x);
+}
+
+// The low bound of an array type's index (0 when it has none).
+value_rec* LowBound(struct_rec* t) {
+  if (t->mode == ty_array && t->inx != nullptr && t->inx->min != nullptr) return t->inx->min;
+  if (t->min != nullptr && t->mode != ty_array_of && t->mode != ty_SS && t->mode != ty_array) return t->min;
+  return st.zero;
+}
+
+bool IsExpressionMode(node_rec* n) {
+  switch (n->mode) {
+    case nd_var: case nd_proc: case nd_sproc: case nd_method: case nd_type: case nd_prot: case nd_field:
+    case nd_index: case nd_deref: case nd_eguard: case nd_guard: case nd_binary: case nd_unary: case nd_lconv:
+    case nd_value: case nd_aggregate: case nd_sequence: case nd_replace: case nd_call:
+      return true;
+    case nd_if:
+      return n->type != nullptr && n->type->mode != ty_void;
+    default:
+      return false;
+  }
+}
+
+void EvalOperand(node_rec* x) {
+  if (x == nullptr) return;
+  if (IsExpressionMode(x)) EvalExpr(x);
+  else EvalStatements(x);
+}
+
+void EvalStatement(node_rec* s) {
+  switch (s->mode) {
+    case nd_assign:
+      if (OptimiseAssignment(s, s->next)) EvalExpr(s);
+      break;
+    case nd_call:
+      EvalExpr(s);
+      break;
+    case nd_eval:
+      EvalExpr(s->l);
+      break;
+    case nd_return:
+      EvalExpr(s->l);
+      break;
+    case nd_throw:
+      EvalExpr(s->r);
+      break;
+    case nd_exit: case nd_goto: case nd_label: case nd_null: case nd_break: case nd_continue:
+    case nd_reraise: case nd_activate: case nd_retry:
+      break;
+    case nd_proc: case nd_module: case nd_block:
+      EvalStatements(s->l);
+      EvalStatements(s->r);
+      break;
+    default:
+      if (IsExpressionMode(s)) {
+        EvalExpr(s);
+        break;
+      }
+      EvalOperand(s->l);
+      EvalOperand(s->r);
+      break;
+  }
+}
+
+}  // namespace
+
+void FoldIndex(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
+  nc::Nil(x);
+  node_rec* a = nc::Nil(x->l);
+  node_rec* i = nc::Nil(x->r);
+  struct_rec* at = nc::Nil(a->type);
+  if (at->inx != nullptr && i->type != nullptr) NC_ASSERT(i->type->mode == at->inx->mode);
+  Evaluate(a, asDesignator, write, how);
+  EvalExpr(i);
+  if (!IsConst(i)) return;
+  at = nc::Nil(a->type);
+  value_rec* low = LowBound(at);
+  if (IsConst(a)) {
+    st.scratch->binary(sb_minus, i->val, low);
+    std::int32_t k = st.scratch->get_cardinal();
+    value_rec* v = NewValue(x->pos, x->type);
+    v->get_elem(k, a->val);
+    ReplaceNode(x, v);
+    return;
+  }
+  value_rec* high = nullptr;
+  if (at->mode == ty_array) {
+    high = at->inx != nullptr && at->inx->max != nullptr ? at->inx->max : at->max;
+  } else if (at->mode == ty_SS) {
+    high = NewValue(x->pos, longint_type);
+    high->set_integer(at->len - 1);
+  }
+  if (Compare(sb_lss, i->val, low)) return;
+  if (high != nullptr && Compare(sb_gtr, i->val, high)) return;
+  if (a->mode == nd_aggregate) {
+    st.scratch->binary(sb_minus, i->val, low);
+    std::int32_t k = st.scratch->get_cardinal();
+    node_rec* e = a->l;
+    for (; e != nullptr && k > 0; --k) e = e->next;
+    if (e != nullptr) BecomeCopy(x, e);
+  }
+}
+
+void FoldGuard(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
+  nc::Nil(x);
+  node_rec* e = nc::Nil(x->l);
+  Evaluate(e, asDesignator, write, how);
+  e = x->l;
+  if (e->type == nullptr || x->type == nullptr || e->type->mode != x->type->mode) return;
+  int r = pcMix::TypeTest(e, nullptr, x->type);
+  if (r == 1 || r == 2) {
+    Note(x->pos, kNoteCast);
+    BecomeCopy(x, e);
+  } else if (r == 0) {
+    struct_rec* cls = pcMix::ExactClass(pcMix::StripConversions(e, 0));
+    if (cls != nullptr && cls->mode == ty_pointer && cls->base != nullptr &&
+        (cls->base->mode == ty_record || cls->base->mode == ty_array || cls->base->mode == ty_array_of))
+      cls = cls->base;
+    node_rec* raise = pcMix::NewNode(x->pos, nd_sproc, pcO::voidType != nullptr ? pcO::voidType : void_type);
+    raise->sub = sp_classcastexc;
+    raise->r = pcMix::NewNode(x->pos, nd_type, cls);
+    if (cls != nullptr) raise->r->obj = cls->obj;
+    raise->nflags |= no_exit;
+    x->mode = nd_replace;
+    x->sub = 0;
+    x->obj = nullptr;
+    x->val = nullptr;
+    x->l = raise;
+    x->r = e;
+    x->nflags |= no_exit;
+  }
+}
+
+bool IsInlinableBody(object_rec* p) {
+  nc::Nil(p);
+  if (!st.inlining || (p->mode != ob_proc && p->mode != ob_xproc)) return false;
+  struct_rec* pt = nc::Nil(p->type);
+  if (pt->base != nullptr && pt->base->mode != ty_void && pt->inlineResults == 0) return false;
+  if (p->val == nullptr) pcO::LoadProcBody(p);
+  if (p->val == nullptr) return false;
+  std::int32_t size = MeasureProc(p)->size;
+  std::int32_t limit = (p->xtags & 0x40) != 0 ? st.inlineConstructor : st.inlineLimit;
+  if (!(size < 63 || size < 3 * limit)) return false;
+  for (object_rec* o = pt->locals; o != nullptr; o = o->next)
+    if (o->mode != ob_var && o->mode != ob_cons && o->mode != ob_type) return false;
+  for (object_rec* o = pcMix::NextObject(pt->members); o != nullptr; o = o->next)
+    if (o->mode != ob_var || (o->type != nullptr && o->type->mode == ty_array_of)) return false;
+  return true;
+}
+
+bool FoldCall(node_rec* n) {
+  nc::Nil(n);
+  node_rec* d = n->l;
+  if (d != nullptr) {
+    switch (d->mode) {
+      case nd_method:
+        NC_ASSERT(d->obj != nullptr && IsProcMode(d->obj->mode));
+        EvalExpr(d->l);
+        if (d->l != nullptr && (d->l->nflags & no_exit) != 0) d->nflags |= no_exit;
+        break;
+      case nd_proc:
+        break;
+      default:
+        EvalExpr(d);
+        break;
+    }
+  }
+  for (node_rec* a = n->r; a != nullptr; a = a->next) EvalExpr(a);
+  object_rec* p = n->obj != nullptr ? n->obj : d != nullptr ? d->obj : nullptr;
+  if (p != nullptr) NoteUse(n->pos, p, acc_other, nullptr);
+  return false;
+}
+
+bool OptimiseAssignment(node_rec* n, node_rec*) {
+  nc::Nil(n);
+  if (n->l != nullptr) {
+    if (TemplateOperand(n->l, n)) return true;
+    EvalDesignator(n->l, false, acc_write);
+  } else if (n->obj != nullptr) {
+    NoteUse(n->pos, n->obj, acc_write, nullptr);
+  }
+  EvalExpr(n->r);
+  if ((n->l != nullptr && (n->l->nflags & no_exit) != 0) || (n->r != nullptr && (n->r->nflags & no_exit) != 0))
+    n->nflags |= no_exit;
+  return false;
+}
+
+void EvalStatements(node_rec* list) {
+  for (node_rec* s = list; s != nullptr; s = s->next) EvalStatement(s);
+}
+
+}  // namespace pcConst
