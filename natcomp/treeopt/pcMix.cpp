@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <map>
 #include <unordered_map>
 
 #include "natcomp/model/pcO.h"
@@ -23,7 +24,7 @@ struct_rec* serializableType = nullptr;
 
 // The descriptor store, keyed by the procedure's identity, and the most
 // recently found descriptor.
-std::unordered_map<object_rec*, PROC_DESC*> procDescs;
+std::map<object_rec*, PROC_DESC*> procDescs;
 PROC_DESC* lastDesc = nullptr;
 
 // State of the receiver-return analysis.

@@ -45,6 +45,17 @@ public:
 
 inline RecordingErrors* errors() { return static_cast<RecordingErrors*>(xiEnv::errors); }
 
+// The object model's tests run without the tree optimiser: one that
+// leaves every tree as it is.
+class QuietOptimiser : public pcK::const_rec {
+public:
+  void PrepareInlining(pcK::object_rec*) override {}
+  void Empty1() override {}
+  void OptimiseUnit(pcK::object_rec*) override {}
+  void EvalExpression(pcK::node_rec*) override {}
+  void EvalConstExpr(pcK::node_rec*) override {}
+};
+
 inline void SetUpModel() {
   static bool done = false;
   if (done) return;
@@ -58,6 +69,7 @@ inline void SetUpModel() {
   pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
+  pcK::const_ = nc::New<QuietOptimiser>();
   pcStandIns::SetParser();
   pcK::code->Ini();
 }

@@ -87,6 +87,13 @@ inline node_rec* Int(std::int32_t v) { return IntConst(pcO::intType, v); }
 inline node_rec* Long(std::int64_t v) { return IntConst(pcO::longType, v); }
 inline node_rec* Bool(bool v) { return IntConst(pcO::booleanType, v ? 1 : 0); }
 
+// The null constant.
+inline node_rec* Null() {
+  node_rec* n = Node(nd_value, pcO::nullConst->type);
+  n->val = nc::Nil(pcO::nullConst->val)->val;
+  return n;
+}
+
 inline node_rec* Float(float v) {
   node_rec* n = Node(nd_value, pcO::floatType);
   n->val = pcConst::NewValue(Line(1), pcO::floatType);

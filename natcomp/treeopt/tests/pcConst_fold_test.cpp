@@ -152,10 +152,17 @@ TEST_F(FoldTableTest, EveryOperationFoldsToTheJvmResult) {
 
 class FoldTest : public TreeTest {
 protected:
-  object_rec* x = Local("x", pcO::intType);
-  object_rec* y = Local("y", pcO::longType);
-  object_rec* b = Local("b", pcO::booleanType);
-  object_rec* f = Local("f", pcO::floatType);
+  void SetUp() override {
+    TreeTest::SetUp();
+    x = Local("x", pcO::intType);
+    y = Local("y", pcO::longType);
+    b = Local("b", pcO::booleanType);
+    f = Local("f", pcO::floatType);
+  }
+  object_rec* x = nullptr;
+  object_rec* y = nullptr;
+  object_rec* b = nullptr;
+  object_rec* f = nullptr;
 };
 
 TEST_F(FoldTest, SumsWithTwoConstantsRegroupForIntegers) {
