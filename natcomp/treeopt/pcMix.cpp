@@ -421,6 +421,8 @@ int ImplementsInterface(struct_rec* a, struct_rec* b) {
   if (a->mode == ty_array_of) return b == cloneable || b == serializable ? 1 : -1;
   if (a->mode != ty_record) return -1;
   if (b == nullptr || b->mode != ty_record || !IsInterfaceRecord(b)) return -1;
+  // Every interface is itself.
+  if (a == b) return 1;
   return InterfaceListHas(a, b) ? 1 : 0;
 }
 
