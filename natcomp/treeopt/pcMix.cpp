@@ -526,9 +526,8 @@ bool ReturnsReceiver(object_rec* proc) {
   ReceiverAnalysis saved = analysis;
   analysis.proc = proc;
   analysis.receiver = proc->type == nullptr ? nullptr : NextObject(proc->type->members);
-  // Each analysis starts without a qualifying return of its own: a nested
-  // one does not inherit what the outer one saw.
-  analysis.seen = false;
+  // The seen flag carries over: an analysis nested in another (through a
+  // returned call) starts with what the outer one saw.
   proc->marks |= mark_in_receiver_analysis;
   bool ok = AllNodesSatisfy(stmts, CheckReturn);
   bool seen = analysis.seen;
