@@ -624,7 +624,7 @@ void FoldUnary(node_rec* n) {
         EvalExpr(n);
         return;
       }
-      value_rec* offset = nc::Nil(code)->Hook15(n->sub, e->obj);
+      value_rec* offset = nc::Nil(code)->FieldOffset(n->sub, e->obj);
       EvalDesignator(e, false, 0);
       if (offset != nullptr && !offset->is_neg()) ReplaceNode(n, offset);
       return;

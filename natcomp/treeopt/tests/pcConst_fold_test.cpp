@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "natcomp/treeopt/tests/Treeopt_support.h"
+#include "testsupport/TestSupport.h"
 
 #ifndef NC_TREEOPT_ORACLE
 #define NC_TREEOPT_ORACLE ""
@@ -101,7 +102,7 @@ class FoldTableTest : public TreeTest {};
 // conversion between an integer and a floating type is not folded.
 TEST_F(FoldTableTest, EveryOperationFoldsToTheJvmResult) {
   std::string path = NC_TREEOPT_ORACLE;
-  ASSERT_FALSE(path.empty()) << "the JVM's results were not computed at build time (javac/java missing)";
+  NC_NEED(!path.empty(), "no JVM results (javac/java missing at build time)");
   std::ifstream in(path);
   ASSERT_TRUE(in.good()) << path;
   int cases = 0;

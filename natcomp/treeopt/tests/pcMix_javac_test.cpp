@@ -7,6 +7,7 @@
 
 #include "natcomp/frontend/tests/ClassModel_support.h"
 #include "natcomp/treeopt/tests/Treeopt_support.h"
+#include "testsupport/TestSupport.h"
 
 #ifndef NC_TREEOPT_ASSIGN
 #define NC_TREEOPT_ASSIGN ""
@@ -17,7 +18,7 @@ namespace {
 
 TEST(JavacTypes, NewObjectsAnswerAsTheJvm) {
   std::string path = NC_TREEOPT_ASSIGN;
-  ASSERT_FALSE(path.empty()) << "the JVM's answers were not computed at build time (ecj/javac/java missing)";
+  NC_NEED(!path.empty(), "no JVM answers (ecj/javac/java missing at build time)");
   std::ifstream in(path);
   ASSERT_TRUE(in.good()) << path;
   SetUpOptimiser();
