@@ -55,6 +55,8 @@ void NewGraph(Proc& p) {
   p.nNodes = 0;
   p.nArcs = 0;
   p.nLoops = 0;
+  p.freeArcHint = 0;
+  p.deadNodeHint = 0;
   GraphChanged(p);
   p.loopsValid = false;
   p.stopValid = false;
@@ -70,8 +72,9 @@ void Init(Proc& p) { p.currentNode = ir::kNoNode; }
 // Nodes
 
 std::int32_t AddNode(Proc& p) {
-  std::int32_t i = 0;
+  std::int32_t i = p.deadNodeHint;
   while (i < p.nNodes && p.nodes[static_cast<std::size_t>(i)].alive) ++i;
+  p.deadNodeHint = i + 1;
   if (i == p.nNodes) {
     if (static_cast<std::size_t>(p.nNodes) == p.nodes.size()) p.nodes.resize(std::max<std::size_t>(1, 2 * p.nodes.size()));
     ++p.nNodes;
@@ -219,8 +222,9 @@ void AddToArcLists(ir::NumList& arcs, std::int32_t arc, ir::NumList& nodes, std:
 
 std::int32_t MakeArc(Proc& p, std::int32_t a, std::int32_t b, std::uint8_t flag, std::int32_t value) {
   NC_ASSERT_CODE(b != 0, kVerify);
-  std::int32_t k = 0;
+  std::int32_t k = p.freeArcHint;
   while (k < p.nArcs && p.arcs[static_cast<std::size_t>(k)].to != 0) ++k;
+  p.freeArcHint = k + 1;
   if (k == p.nArcs) {
     if (static_cast<std::size_t>(p.nArcs) == p.arcs.size()) p.arcs.resize(std::max<std::size_t>(1, 2 * p.arcs.size()));
     ++p.nArcs;

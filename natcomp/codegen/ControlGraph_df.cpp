@@ -15,7 +15,8 @@ namespace {
 
 // Frontiers over a tree (the dominator or the post-dominator tree) from
 // `root`, in post-order of the tree.  `local(n, add)` hands the local part
-// of n to add(); add() keeps a node whose tree parent is not n, once.
+// of n to add(); then the children's frontiers follow, in child order,
+// without the nodes whose tree parent is n.  Every node enters once.
 template <class Local>
 void ComputeFrontiers(Proc& p, std::int32_t root, Local local) {
   std::size_t n = static_cast<std::size_t>(p.nNodes);
@@ -36,15 +37,16 @@ void ComputeFrontiers(Proc& p, std::int32_t root, Local local) {
     }
     stack.pop_back();
     std::vector<std::int32_t>& out = p.frontier[static_cast<std::size_t>(x)];
-    auto add = [&](std::int32_t y) {
-      if (Node(p, y).treeParent == x || mark[static_cast<std::size_t>(y)] == x) return;
+    // Appends y once; with `ifNotChild`, only when x is not y's tree parent.
+    auto add = [&](std::int32_t y, bool ifNotChild) {
+      if ((ifNotChild && Node(p, y).treeParent == x) || mark[static_cast<std::size_t>(y)] == x) return;
       mark[static_cast<std::size_t>(y)] = x;
       out.push_back(y);
     };
     local(x, add);
     for (std::int32_t c = Node(p, x).treeChild; c != ir::kNoNode; c = Node(p, c).treeSibling)
       for (std::int32_t i = 0; i < p.frontierCount[static_cast<std::size_t>(c)]; ++i)
-        add(p.frontier[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)]);
+        add(p.frontier[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)], true);
     p.frontierCount[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(out.size());
   }
 }
@@ -56,7 +58,7 @@ void FindDF(Proc& p) {
   MakeDominatorsTree(p);
   ComputeFrontiers(p, 0, [&p](std::int32_t x, auto add) {
     const ir::NodeType& node = Node(p, x);
-    for (std::int32_t i = 0; i < node.nSucc; ++i) add(At(node.succs, i));
+    for (std::int32_t i = 0; i < node.nSucc; ++i) add(At(node.succs, i), true);
   });
   p.dfValid = true;
   p.rdfValid = false;
@@ -73,7 +75,7 @@ void FindRDF(Proc& p) {
       // A branch always enters the frontier of a node it leads to, even
       // when that node post-dominates it.
       if (Node(p, q).treeParent == x && Node(p, q).nSucc == 1) continue;
-      add(q);
+      add(q, false);
     }
   });
   p.rdfValid = true;

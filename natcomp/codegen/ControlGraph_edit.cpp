@@ -77,6 +77,7 @@ void KillNode(Proc& p, std::int32_t n, bool invalidate, bool strict) {
     node.nSucc = 0;
     node.alive = false;
     node.dom = nullptr;
+    p.deadNodeHint = std::min(p.deadNodeHint, n);
     if (p.stopValid && p.stopNode == n) p.stopValid = false;
   }
   if (invalidate) ClearFlags(p);

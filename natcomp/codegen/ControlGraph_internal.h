@@ -1,6 +1,7 @@
 // Helpers shared by the sources of ControlGraph.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "natcomp/codegen/ControlGraph.h"
@@ -46,6 +47,7 @@ inline void ClearFlags(Proc& p) { GraphChanged(p); }
 inline void FreeArc(Proc& p, std::int32_t a) {
   Arc(p, a).from = 0;
   Arc(p, a).to = 0;
+  p.freeArcHint = std::min(p.freeArcHint, a);
 }
 // Forgets the innermost loop of node n (none when n has no loop).
 inline void ForgetLoopOf(Proc& p, std::int32_t n) { ForgetLoop(p, Node(p, n).loop); }

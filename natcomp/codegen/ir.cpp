@@ -66,7 +66,7 @@ void* Pool::Allocate(std::size_t bytes) {
   bytes = (bytes + align - 1) / align * align;
   if (bytes > free_) {
     std::size_t size = std::max(kChunk, bytes);
-    chunks_.push_back(std::make_unique<std::byte[]>(size));
+    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     top_ = chunks_.back().get();
     free_ = size;
   }
@@ -77,9 +77,10 @@ void* Pool::Allocate(std::size_t bytes) {
 }
 
 void Pool::Reset() {
-  chunks_.clear();
-  top_ = nullptr;
-  free_ = 0;
+  // The first chunk is kept for the next procedure.
+  if (chunks_.size() > 1) chunks_.resize(1);
+  top_ = chunks_.empty() ? nullptr : chunks_.front().get();
+  free_ = chunks_.empty() ? 0 : kChunk;
 }
 
 Proc::Proc() {

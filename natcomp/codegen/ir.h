@@ -360,7 +360,7 @@ public:
   void Reset();
 
 private:
-  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kChunk = 16 * 1024;
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
   std::size_t free_ = 0;      // bytes left at the end of the last chunk
   std::byte* top_ = nullptr;  // the next free byte of the last chunk
@@ -401,6 +401,11 @@ public:
   std::int32_t nArcs = 0;           // high-water mark: slots with `to` 0 are free
   std::vector<LoopType> loops;
   std::int32_t nLoops = 0;
+  // Every arc slot below freeArcHint is in use and every node slot below
+  // deadNodeHint is alive, so that the search for the lowest free slot
+  // starts there (slots are freed only by KillArc and KillNode).
+  std::int32_t freeArcHint = 0;
+  std::int32_t deadNodeHint = 0;
   std::vector<std::int32_t> order;  // reverse postorder from orderStart on
   std::int32_t orderStart = 0;
   std::int32_t currentNode = kNoNode;
