@@ -40,7 +40,7 @@ int FailureCode(F f) {
 }
 
 class CodegenTest : public ::testing::Test {
-protected:
+public:
   static void SetUpTestSuite() { SetUpCodegen(); }
   void SetUp() override { Fresh(); }
   void TearDown() override { proc.reset(); }
