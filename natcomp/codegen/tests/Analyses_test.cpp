@@ -13,17 +13,17 @@
 #include <string>
 
 #include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/tests/CodegenFixture.h"
+#include "natcomp/codegen/tests/GraphFixture.h"
 
 namespace {
 
-using codegen_test::CodegenTest;
-using codegen_test::FailureCode;
+using graph_test::GraphTest;
+using graph_test::FailureCode;
 using V = std::vector<std::int32_t>;
 using Arcs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 namespace cg = ControlGraph;
 
-class Analyses : public CodegenTest {
+class Analyses : public GraphTest {
 protected:
   std::vector<std::int32_t> Rpo() { return {P().order.begin() + P().orderStart, P().order.end()}; }
   V Children(std::int32_t n) {

@@ -8,16 +8,16 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opIO.h"
 #include "natcomp/codegen/opTune.h"
-#include "natcomp/codegen/tests/CodegenFixture.h"
+#include "natcomp/codegen/tests/GraphFixture.h"
 
 namespace {
 
 using namespace Calc;
-using codegen_test::FailureCode;
+using graph_test::FailureCode;
 
 class CalcTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { codegen_test::SetUpCodegen(); }
+  static void SetUpTestSuite() { graph_test::SetUpGraphs(); }
 };
 
 std::int64_t Int64(pcK::value_rec* v) { return model_test::Int64Of(v); }

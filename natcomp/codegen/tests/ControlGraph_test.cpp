@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "natcomp/codegen/tests/CodegenFixture.h"
+#include "natcomp/codegen/tests/GraphFixture.h"
 
 namespace {
 
-using codegen_test::CodegenTest;
-using codegen_test::FailureCode;
+using graph_test::GraphTest;
+using graph_test::FailureCode;
 using V = std::vector<std::int32_t>;
 namespace cg = ControlGraph;
 
-class Graph : public CodegenTest {
+class Graph : public GraphTest {
 protected:
   // Appends an ordinary triad with a line to the current node.
   ir::Triade* Emit(std::int32_t line = 10) {

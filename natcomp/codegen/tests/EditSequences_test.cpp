@@ -8,14 +8,14 @@
 #include <string>
 
 #include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/tests/CodegenFixture.h"
+#include "natcomp/codegen/tests/GraphFixture.h"
 
 namespace {
 
-using codegen_test::CodegenTest;
+using graph_test::GraphTest;
 namespace cg = ControlGraph;
 
-class EditSequences : public CodegenTest {
+class EditSequences : public GraphTest {
 public:
   std::mt19937 rng;
   std::vector<std::int32_t> values;  // defined in node 0, usable everywhere

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/tests/CodegenFixture.h"
+#include "natcomp/codegen/tests/GraphFixture.h"
 #include "natcomp/util/JFormOut.h"
 
 namespace {
 
-using codegen_test::CodegenTest;
-using codegen_test::FailureCode;
+using graph_test::GraphTest;
+using graph_test::FailureCode;
 namespace cg = ControlGraph;
 
 // Collects the lines printed on the information channel while it lives.
@@ -30,7 +30,7 @@ private:
   xiEnv::InfoDesc* saved_;
 };
 
-class Verify : public CodegenTest {
+class Verify : public GraphTest {
 public:
   // 0 -> {1, 2} -> 3: node 0 defines a and b = a + 2 and branches on b;
   // node 3 merges a and b.

@@ -7,19 +7,19 @@
 
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/opProcs.h"
-#include "natcomp/codegen/tests/CodegenFixture.h"
+#include "natcomp/codegen/tests/GraphFixture.h"
 #include "natcomp/model/pcNum.h"
 
 namespace {
 
-using codegen_test::CodegenTest;
+using graph_test::GraphTest;
 namespace cg = ControlGraph;
 
-class Dump : public CodegenTest {
+class Dump : public GraphTest {
 public:
   void TearDown() override {
     irDump::Configure("", false);
-    CodegenTest::TearDown();
+    GraphTest::TearDown();
   }
 
   // A procedure with a call, a handler, a loop and operands of every kind.
@@ -188,7 +188,7 @@ TEST_F(Dump, LocalsLoadedBeforeStoreFailVerification) {
   cg::PutTriadeFirst(P(), load, 0);
   irDump::Configure("", true);
   testing::internal::CaptureStderr();
-  EXPECT_NE(codegen_test::FailureCode([&] { ir::TraceHook(P(), 'i', "initial (i)"); }), -9999);
+  EXPECT_NE(graph_test::FailureCode([&] { ir::TraceHook(P(), 'i', "initial (i)"); }), -9999);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Wrong o_load of local y"), std::string::npos);
   irDump::Configure("", true, true);  // a fixture that expects it
   testing::internal::CaptureStderr();

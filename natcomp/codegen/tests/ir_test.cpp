@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "natcomp/codegen/tests/CodegenFixture.h"
+#include "natcomp/codegen/tests/GraphFixture.h"
 
 namespace {
 
-using codegen_test::CodegenTest;
-using codegen_test::FailureCode;
+using graph_test::GraphTest;
+using graph_test::FailureCode;
 
-class Ir : public CodegenTest {};
+class Ir : public GraphTest {};
 
 // ---------------------------------------------------------------------------
 // The opcode table

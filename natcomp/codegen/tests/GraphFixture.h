@@ -16,9 +16,9 @@
 #include "natcomp/codegen/irDump.h"
 #include "natcomp/model/tests/ModelFixture.h"
 
-namespace codegen_test {
+namespace graph_test {
 
-inline void SetUpCodegen() {
+inline void SetUpGraphs() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -39,9 +39,9 @@ int FailureCode(F f) {
   return -9999;
 }
 
-class CodegenTest : public ::testing::Test {
+class GraphTest : public ::testing::Test {
 public:
-  static void SetUpTestSuite() { SetUpCodegen(); }
+  static void SetUpTestSuite() { SetUpGraphs(); }
   void SetUp() override { Fresh(); }
   void TearDown() override { proc.reset(); }
 
@@ -146,4 +146,4 @@ public:
   std::unique_ptr<ir::Proc> proc;
 };
 
-}  // namespace codegen_test
+}  // namespace graph_test
