@@ -29,6 +29,7 @@ TEST(Natc, CommandLine) {
   EXPECT_NE(help.out.find("usage: natc"), std::string::npos);
   EXPECT_EQ(Shell(kNatc).status, 2);
   EXPECT_EQ(Shell(kNatc + " -x Foo.class").status, 2);
+  EXPECT_EQ(Shell(kNatc + " --dump-ir=iq Foo.class").status, 2);  // q is no dump point
   EXPECT_EQ(Shell(kNatc + " /no/such/file.class").status, 2);
   EXPECT_EQ(Shell(kNatc + " -cp /no/such/dir " + NC_SOURCE_DIR + "/README.md").status, 2);
 }
@@ -150,6 +151,20 @@ TEST(Natc, CompilesTheCorpus) {
     EXPECT_EQ(line.rfind(out + "/", 0), 0u) << line;
     EXPECT_TRUE(std::filesystem::exists(line)) << line;
   }
+  std::filesystem::remove_all(out);
+}
+
+// The dump switches reach the library through the environment, which
+// refuses a letter that natc would have refused.
+TEST(Natc, DumpSwitches) {
+  std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
+  if (!std::filesystem::exists(classes)) GTEST_SKIP() << "no corpus";
+  std::string out = TempDir("dump");
+  RunResult ok = Shell(kNatc + " --dump-ir='*' --verify-ir -o " + out + " " + classes + " 2>&1");
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  RunResult bad = Shell("NATCOMP_DUMP_IR=q " + kNatc + " -o " + out + " " + classes + " 2>&1");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("NATCOMP_DUMP_IR"), std::string::npos) << bad.out;
   std::filesystem::remove_all(out);
 }
 

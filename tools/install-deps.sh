@@ -9,7 +9,7 @@ pkgs=(g++ cmake ninja-build make googletest libgtest-dev libgmock-dev
       nasm libcapstone-dev libunicorn-dev
       gcc-mingw-w64-i686 binutils-mingw-w64-i686
       libcommons-lang3-java libasm-java
-      qemu-user gcc-multilib)
+      qemu-user gcc-multilib python3 python3-networkx)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,20 +1,28 @@
 // The triad representation of one procedure.
 //
 // The back end translates a procedure into triads: small three-address
-// instructions held in the nodes of a flow graph (ControlGraph).  This
-// header holds the records of that representation, shared by the code
-// generator, the triad optimiser, the instruction selector and the
-// emitters:
+// instructions held in the nodes of a flow graph.  This header holds the
+// records of that representation, shared by the code generator, the triad
+// optimiser, the instruction selector and the emitters:
 //   - the triad (Triade) and its operands (Param), stored inline in an
 //     array that belongs to the triad;
 //   - the opcode space 0x00-0x66 with each code's attribute byte and
 //     operand rule, generated from ir_opcodes.def;
 //   - the type classes of operands and results;
-//   - the table of locals of the procedure being compiled.
+//   - the procedure context (Proc): the tables of locals and variables, the
+//     node, arc and loop tables of the flow graph with the validity flags of
+//     its derived information, and the storage of the triads.  Every pass
+//     gets the procedure it works on as a Proc&; nothing of a procedure
+//     lives in module state.
+// The operations that make and change triads, operands, locals and
+// variables are here; those on the flow graph are in ControlGraph.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "natcomp/env/xiEnv.h"
@@ -140,6 +148,7 @@ public:
   Param* nextUse = nullptr;       // use list of the variable (kind 8 only)
   Param* prevUse = nullptr;
   xiEnv::TPOS pos;
+  std::uint8_t lastUse = 0;       // bit 0: the last use of the variable (register allocation)
   std::uint8_t typeClass = tc_inv;
   std::uint8_t size = kNoSize;
   std::uint8_t kind = pk_none;
@@ -225,13 +234,39 @@ public:
   virtual bool TriadeAttrBit2() const;
 };
 
+
 // ---------------------------------------------------------------------------
-// Locals
+// Value locations
+
+// Where tree translation has put the value of a node; ParFromArg turns it
+// into an operand.
+class Arg : public pcK::backend_node_info {
+public:
+  std::uint8_t argFlags = 0;      // 0x10: the address of a local carrying local flag bit 10
+  std::uint8_t kind = pk_none;
+  std::int32_t index = -1;
+  nc::Managed* val = nullptr;
+  std::int32_t offset = 0;
+  std::uint8_t typeClass = tc_inv;
+  std::uint8_t size = 0;          // 0 for kind none (an operand has 0xFF)
+};
+
+// ---------------------------------------------------------------------------
+// Locals and variables
 
 // Where the debugger finds a local.
 struct DebugInfo {
   std::uint8_t dkind = 0;                    // 0 none, 1 register, 2 stack frame
   std::int32_t location = static_cast<std::int32_t>(0x80000000);
+};
+
+inline constexpr std::int32_t kNoFrameOffset = static_cast<std::int32_t>(0x80000000);
+
+// Local flag bits.
+enum : std::uint64_t {
+  lf_pinned = 1ull << 4,   // must stay in memory
+  lf_marked = 1ull << 10,  // loads of it carry triad flag bit 10
+  lf_param = 1ull << 13,   // a parameter of the procedure
 };
 
 // One local of the procedure being compiled.
@@ -242,15 +277,275 @@ struct LocalType {
   std::uint8_t align = 0;
   std::int32_t size = 0;
   std::uint8_t typeClass = 0;
-  std::int32_t frameOffset = static_cast<std::int32_t>(0x80000000);  // not allocated
+  std::int32_t frameOffset = kNoFrameOffset;  // not allocated
   std::uint64_t lflags = 0;
   bool referenced = false;
   DebugInfo debug;
 };
 
-// The table of locals: entries 0 .. nLocals-1 are in use.
+// One variable: an SSA value with one defining triad and its uses.
+struct VarInfoType {
+  Triade* def = nullptr;          // NIL: a free entry
+  Param* firstUse = nullptr;      // head of the use list
+  std::int32_t origin = -1;       // the local it is a version of; -1 none
+  std::int32_t nextFree = -1;     // next free entry; -1 while in use
+  std::uint16_t marks = 0;        // register allocation's marks
+};
+
+// The locals of the procedure being emitted, as the emitters read them.
+// The instruction selector will hand the emitters the Proc instead.
 extern std::vector<LocalType> locals;
 extern std::int32_t nLocals;
+
+// ---------------------------------------------------------------------------
+// The flow graph's records
+
+// A growable list of numbers: `size()` is its length, the count of entries
+// in use is kept beside it (nPred, nSucc).
+using NumList = std::vector<std::int32_t>;
+
+struct NodeType {
+  Triade* first = nullptr;
+  Triade* last = nullptr;
+  std::int32_t nPred = 0;
+  std::int32_t nSucc = 0;
+  NumList predArcs;
+  NumList succArcs;
+  NumList preds;                    // entry i: the source of predArcs[i]
+  NumList succs;                    // entry i: the target of succArcs[i]
+  std::int32_t order = kNoNode;     // position in the order array
+  BitVect::BitVect dom = nullptr;
+  BitVect::BitVect pdom = nullptr;
+  BitVect::BitVect arcDom = nullptr;
+  std::int32_t treeParent = kNoNode;  // dominator or post-dominator tree
+  std::int32_t treeChild = kNoNode;
+  std::int32_t treeSibling = kNoNode;
+  std::int32_t loop = -1;           // innermost loop
+  std::int32_t preheaderOf = -1;
+  std::int32_t loopDepth = 0;
+  bool alive = false;
+  bool reached = false;
+  bool handlerEntry = false;
+  std::int32_t catchMark = -1;
+};
+
+struct ArcType {
+  std::int32_t from = 0;
+  std::int32_t to = 0;              // 0: a free slot
+  std::int32_t loop = -1;           // the loop whose back arc it is
+  std::uint8_t flag = 0;
+  std::int32_t value = 0;
+};
+
+struct LoopType {
+  std::int32_t preheader = kNoNode;
+  std::int32_t postHeader = kNoNode;
+  std::int32_t backArc = 0;
+  BitVect::BitVect nodeSet = nullptr;  // NIL: a free entry
+  BitVect::BitVect exits = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The procedure context
+
+// Storage of the triads and operand arrays of one procedure, released at
+// once when the next graph starts.
+class Pool {
+public:
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  void* Allocate(std::size_t bytes);
+  void Reset();
+
+private:
+  static constexpr std::size_t kChunk = 16 * 1024;
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::size_t free_ = 0;      // bytes left at the end of the last chunk
+  std::byte* top_ = nullptr;  // the next free byte of the last chunk
+};
+
+// One procedure being compiled.  The field names are those by which the
+// passes read and write the tables directly.
+class Proc {
+public:
+  Proc();
+  Proc(const Proc&) = delete;
+  Proc& operator=(const Proc&) = delete;
+
+  pcK::object_rec* obj = nullptr;   // the procedure (the module object for its initialiser)
+
+  // Locals and variables.
+  std::vector<LocalType> locals;
+  std::int32_t nLocals = 0;
+  std::vector<VarInfoType> vars;
+  std::int32_t nVars = 0;           // high-water mark
+  std::int32_t freeVars = -1;       // head of the free list
+  std::uint64_t defaultFlags = 0;   // flags of new triads (silent mode: {8})
+  bool inSSA = false;
+  std::int32_t setWidth = 0;        // bits of the sets FindBitVectors makes
+  std::int32_t heapFirst = 0;       // the heap pseudo-locals
+  std::int32_t heapLast = -1;
+  std::int32_t heapRef = -1, heapInt1 = -1, heapInt2 = -1, heapInt4 = -1, heapInt8 = -1,
+               heapReal = -1, heapLReal = -1, heapLDReal = -1;
+  BitVect::BitVect allocatedLocals = nullptr;
+  BitVect::BitVect outerLocals = nullptr, outerRegLocals = nullptr, outerMemLocals = nullptr,
+                   refTypeLocals = nullptr, scalarLocals = nullptr, scalarRegLocals = nullptr,
+                   aggrLocals = nullptr;
+
+  // The flow graph.
+  std::vector<NodeType> nodes;
+  std::int32_t nNodes = 0;          // high-water mark: dead slots below it are free
+  std::vector<ArcType> arcs;
+  std::int32_t nArcs = 0;           // high-water mark: slots with `to` 0 are free
+  std::vector<LoopType> loops;
+  std::int32_t nLoops = 0;
+  // Every arc slot below freeArcHint is in use and every node slot below
+  // deadNodeHint is alive, so that the search for the lowest free slot
+  // starts there (slots are freed only by KillArc and KillNode).
+  std::int32_t freeArcHint = 0;
+  std::int32_t deadNodeHint = 0;
+  std::vector<std::int32_t> order;  // reverse postorder from orderStart on
+  std::int32_t orderStart = 0;
+  std::int32_t currentNode = kNoNode;
+  std::int32_t nodeAssignCount = 0;
+  std::int32_t stopNode = kNoNode;
+  bool stopValid = false;
+  bool loopsValid = false;
+  bool loopsFrozen = false;
+  // Validity of the derived information.
+  bool dfValid = false, rdfValid = false, orderValid = false, domValid = false,
+       arcDomValid = false, pdomValid = false, domTreeValid = false, pdomTreeValid = false;
+  // Dominance or reverse frontiers (whichever was computed last): node n's
+  // frontier is frontier[n][0 .. frontierCount[n]-1].
+  std::vector<std::vector<std::int32_t>> frontier;
+  std::vector<std::int32_t> frontierCount;
+
+  Pool pool;
+};
+
+// ---------------------------------------------------------------------------
+// Defaults and the dump hook
+
+// The null position that new triads and operands start with.
+inline const xiEnv::TPOS& curPos = xiEnv::nullPos;
+
+// The dump points: passes call TraceHook with a letter and a label.  The
+// observer, none by default, sees the procedure there (irDump installs one
+// for --dump-ir and --verify-ir); it must not change the procedure.
+using TraceObserver = void (*)(Proc& proc, char letter, std::string_view label);
+void SetTraceObserver(TraceObserver observer);
+TraceObserver GetTraceObserver();
+void TraceHook(Proc& proc, char letter, std::string_view label);
+
+// ---------------------------------------------------------------------------
+// Locals
+
+// Starts the tables of a procedure: room for 20 locals and 20 variables.
+void NewLocals(Proc& p);
+// Appends a local; its number.
+std::int32_t NewLocal(Proc& p, nc::String name, std::int16_t owner, std::uint8_t align);
+bool IsOuterLocal(const Proc& p, std::int32_t l);
+bool IsParamLocal(const Proc& p, std::int32_t l);
+bool LocalHasFlag10(const Proc& p, std::int32_t l);
+bool IsScalarLocal(const Proc& p, std::int32_t l);
+bool IsPinnedLocal(const Proc& p, std::int32_t l);
+void MarkAllocatedLocals(Proc& p);
+void ClearAllocatedLocals(Proc& p);
+
+// ---------------------------------------------------------------------------
+// Variables
+
+void NewVar(Proc& p, std::int32_t origin, std::int32_t& v, Triade* def);
+void FreeVar(Proc& p, std::int32_t v);
+void SetVarDef(Proc& p, std::int32_t v, Triade* t);
+void SetResultNewVar(Proc& p, Triade* t);
+Param* FirstVarUse(const Proc& p, std::int32_t v);
+void SetUsesVar(Param* first, std::int32_t v);
+void RenumberVar(Proc& p, std::int32_t a, std::int32_t b);
+void SwapVars(Proc& p, std::int32_t a, std::int32_t b);
+// Compacts the variables table so that 0 .. nVars-1 are all in use.
+void Squeeze(Proc& p);
+
+void SetNormalMode(Proc& p);
+void SetSilentMode(Proc& p);
+
+// ---------------------------------------------------------------------------
+// Heap pseudo-locals and the sets of locals
+
+void SetHeapLocations(Proc& p);
+std::int32_t HeapLocalOf(const Proc& p, std::uint8_t typeClass, std::uint8_t size);
+void InclHeapLocals(const Proc& p, BitVect::BitVect set);
+void CutHeapLocals(const Proc& p, BitVect::BitVect set);
+void CutTriadeVectors(const Proc& p, Triade* t);
+void CutReadWriteVectors(Proc& p);
+void FindBitVectors(Proc& p);
+
+// ---------------------------------------------------------------------------
+// Triads and operands
+
+Triade* NewTriade(Proc& p, std::int32_t n);
+Triade* NewTriadeInit(Proc& p, std::int32_t n, std::uint8_t op, std::uint8_t cls, std::uint8_t size);
+Triade* NewTriadeTagged(Proc& p, std::int32_t n, std::uint8_t op, std::uint8_t tag, std::uint8_t cls,
+                        std::uint8_t size);
+// A copy of t's flags, proto, tag, classes, sizes, opcode, position and
+// read/write sets, with n fresh operands, in no node.
+Triade* CopyTriade(Proc& p, Triade* t, std::int32_t n);
+ParamArray NewParams(Proc& p, std::int32_t n, Triade* t);
+void NewParam(Proc& p, Param*& param);
+
+void ParNone(Param* p);
+void ParConst(Param* p, pcK::value_rec* v);
+void ParZero(Param* p);
+void ParReal(Param* p, pcK::value_rec* v);
+void ParConstKind(Param* p, std::uint8_t kind, pcK::value_rec* v, std::uint8_t flags);
+void ParAddr(Param* p, std::int32_t l, std::int32_t off);
+void ParLocal(const Proc& proc, Param* p, std::int32_t l);
+void ParVar(Proc& proc, Param* p, std::int32_t v, bool link, std::uint8_t flags);
+void ParVarUse(Proc& proc, Param* p, std::int32_t v);
+void ParSpecial(Param* p, nc::Managed* w);
+void SetParamFlags(Param* p, std::uint8_t flags);
+void SetParamType(Param* p, std::uint8_t cls, std::uint8_t size);
+void SetParamTriade(Param* p, Triade* t);
+
+void ArgOfNone(Arg* a);
+void ArgOfConst(Arg* a, pcK::value_rec* v);
+void ArgOfZero(Arg* a);
+void ArgOfReal(Arg* a, pcK::value_rec* v);
+void ArgOfLocal(const Proc& p, Arg* a, std::int32_t l, std::int32_t off);
+void ArgOfTemp(const Proc& p, Arg* a, std::int32_t l, std::int32_t off);
+void ArgOfProc(Arg* a, std::int32_t n);
+void ArgOfVar(const Proc& p, Arg* a, std::int32_t v);
+void ArgOfParam(Arg* a, const Param* p);
+// Operand p from value location a; an invalid location stops with 100 + its kind.
+void ParFromArg(Proc& proc, Param* p, const Arg* a);
+
+void CopyParam(Proc& proc, const Param* src, Param* dst, bool link);
+void CopyParamAll(Proc& proc, const Param* src, Param* dst);
+void MoveParam(Proc& proc, Param* src, Param* dst);
+void MoveParamAll(Proc& proc, Param* src, Param* dst);
+void SwapParams(Proc& proc, Param* p, Param* q);
+
+void LinkVarUse(Proc& proc, Param* p);
+void UnlinkVarUse(Proc& proc, Param* p);
+Param* UnlinkVarUseNext(Proc& proc, Param* p);
+void ReleaseVarUse(Proc& proc, Param* p);
+void UnlinkTriadeUses(Proc& proc, Triade* t);
+
+bool ParamsEqual(const Param* p, const Param* q, std::uint8_t cls, std::uint8_t size);
+bool EqualParams(const Param* p, const Param* q);
+bool ConstEqual(pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls, std::uint8_t size, bool check);
+bool ConstGreater(pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls, std::uint8_t size, bool check);
+
+// ---------------------------------------------------------------------------
+// Operand rules
+
+// The class and the size that operand k of t must have.
+std::uint8_t ParamTypeNeeded(const Triade* t, std::int32_t k);
+std::uint8_t ParamSizeNeeded(const Triade* t, std::int32_t k);
+// t's result is floating and its opcode one of the forms the x87 code treats apart.
+bool IsFloatOpOfSet(const Triade* t);
 
 void Init();
 

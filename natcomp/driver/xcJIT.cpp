@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "natcomp/codegen/irDump.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/driver/xcMain.h"
 #include "natcomp/env/xcStr.h"
@@ -305,6 +306,12 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   auto top = reinterpret_cast<std::uintptr_t>(stackTopAddress);
   if (top > stackTop) stackTop = top;
   if (version != NATCOMP_VERSION) return false;
+  // The dump and verification of the triad graphs (natc's --dump-ir and
+  // --verify-ir), read once here.
+  if (!irDump::ConfigureFromEnvironment()) {
+    SetErrorMessage(nc::StrOf("NATCOMP_DUMP_IR holds an unknown dump point letter"));
+    return false;
+  }
   // A line break in formatted output is a bare line feed on this host.
   JFormOut::SetLineEnd(nc::Chars("\n"));
   xmConfig::SetManagers();
@@ -472,6 +479,7 @@ void Init() {
   xiEnv::Init();
   pcK::Init();
   jbcFront::Init();
+  irDump::Init();
 }
 
 void Unload() {

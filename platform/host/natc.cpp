@@ -1,6 +1,6 @@
 // natc: the stand-in host program of the compiler library.
 //
-//   natc [-o DIR] [-cp PATH] [-v] FILES...
+//   natc [-o DIR] [-cp PATH] [-v] [--dump-ir=LETTERS] [--verify-ir] FILES...
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
 // another), hands every class file of FILES (class files, directories, jars)
@@ -9,6 +9,8 @@
 // path: the directories and jars of -cp (separated by ':'), then the JDK's
 // classes extracted at build time, one folder per module.  -v traces every
 // call of a host procedure and of the notifier on standard error.
+// --dump-ir and --verify-ir reach the library as NATCOMP_DUMP_IR and
+// NATCOMP_VERIFY_IR, which Initialize reads.
 //
 // Exit codes: 0 when everything was compiled; 1 when a class or the
 // compilation failed (every message names the file, the jar entry, the
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -43,7 +46,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: natc [-o DIR] [-cp PATH] [-v] FILES...\n"
+    "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-ir=LETTERS] [--verify-ir] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
     "  libnatcomp.so and prints the paths of the object files written.\n"
     "  -o DIR    output directory (default: the current directory)\n"
@@ -51,7 +54,14 @@ constexpr char kUsage[] =
     "            classes not handed over (searched before the JDK's classes)\n"
     "  -v        trace the library's calls of the host procedures and of the\n"
     "            notifier\n"
+    "  --dump-ir=LETTERS  print the triad graph on standard error at the dump\n"
+    "            points of LETTERS: i r u b s o m d D O p f l c (points of the\n"
+    "            pass list), 0 (unreachable code removed), * (all)\n"
+    "  --verify-ir  check the triad graph at every dump point\n"
     "  Exit status: 0 compiled, 1 a class or the compilation failed, 2 usage.\n";
+
+// The dump points --dump-ir accepts.
+constexpr char kDumpLetters[] = "iruOsomdDpflcb0*";
 
 struct Library {
   decltype(&::Initialize) initialize;
@@ -334,6 +344,16 @@ int main(int argc, char** argv) {
       }
     } else if (a == "-v") {
       verbose = true;
+    } else if (a.rfind("--dump-ir=", 0) == 0) {
+      std::string letters = a.substr(std::strlen("--dump-ir="));
+      std::size_t bad = letters.find_first_not_of(kDumpLetters);
+      if (letters.empty() || bad != std::string::npos) {
+        std::fprintf(stderr, "natc: bad dump point letter in %s\n%s", a.c_str(), kUsage);
+        return 2;
+      }
+      setenv("NATCOMP_DUMP_IR", letters.c_str(), 1);
+    } else if (a == "--verify-ir") {
+      setenv("NATCOMP_VERIFY_IR", "1", 1);
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "natc: bad argument %s\n%s", a.c_str(), kUsage);
       return 2;
@@ -402,7 +422,9 @@ int main(int argc, char** argv) {
   std::string out = win32::WindowsPathOf(std::filesystem::absolute(outDir, ec).lexically_normal().string());
   if (out.size() > 3 && out.back() == '\\') out.pop_back();
   if (!lib.initialize(NATCOMP_VERSION, &stackTop, out.c_str(), "natcomp")) {
-    std::fprintf(stderr, "natc: the library refused interface version %d\n", NATCOMP_VERSION);
+    const char* message = lib.getErrorMessage();
+    if (message != nullptr) std::fprintf(stderr, "natc: Initialize failed: %s\n", message);
+    else std::fprintf(stderr, "natc: the library refused interface version %d\n", NATCOMP_VERSION);
     return 1;
   }
 

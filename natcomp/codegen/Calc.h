@@ -1,0 +1,91 @@
+// Constant arithmetic on triad operands.
+//
+// A constant operand carries a compile-time value of the object model; a
+// triad gives the type of an operation as a type class and a size in bytes.
+// Calc maps a class and size to one of the object model's standard types,
+// makes constants of that class and size (one shared value for every small
+// number), folds operations, tests relations and answers questions about
+// constants.  The arithmetic itself is the value kinds' (pcNum): integer
+// results wrap to the size of their type.
+//
+// Calc lives with the triad records rather than with the triad optimiser
+// because it is arithmetic on triad operands that both the code generator
+// (operand types, constant operands, the verifier) and the optimiser use;
+// the optimiser's module completes it with the rest of its folding rules.
+//
+// Operation codes are the object model's node sub-modes (sb_plus, sb_equ,
+// su_conv, ...), not triad opcodes.  Every violated precondition (an operand
+// of the wrong class or size, a class or size outside the tables) is an
+// internal failure.
+#pragma once
+
+#include <cstdint>
+
+#include "natcomp/model/pcK.h"
+
+namespace Calc {
+
+// Rebuilds the shared constants and the scratch values; the code generator
+// calls it at the start of every module it generates.
+void InitConstants();
+
+// The standard type of a class and size (int, unsg, float, ref).
+pcK::struct_rec* CalcTypeOf(std::uint8_t cls, std::uint8_t size);
+// The triad class and the size in bytes of a constant's type.
+std::uint8_t CalcTypeClass(pcK::value_rec* v);
+std::int8_t CalcSize(pcK::value_rec* v);
+
+// Making constants.  "Shared" values are the same object on every request
+// until the next InitConstants; a size without a shared table entry gives
+// NIL where a shared value is asked for.
+pcK::value_rec* CalcMake(std::int32_t x, std::uint8_t cls, std::uint8_t size);
+pcK::value_rec* CalcNewValue(std::int32_t x, std::uint8_t cls, std::uint8_t size);
+pcK::value_rec* CalcInt(std::int32_t x, std::uint8_t size);
+pcK::value_rec* CalcCard(std::uint32_t x, std::uint8_t size);
+pcK::value_rec* CalcCardMasked(std::uint32_t x, std::uint8_t size);
+pcK::value_rec* CalcRealConst(double x, std::uint8_t size);
+pcK::value_rec* CalcZZConst(std::int32_t x);
+pcK::value_rec* CalcRRConst(double x);
+// The shared null reference.
+pcK::value_rec* CalcZero();
+pcK::value_rec* CalcBool(bool b, std::uint8_t size);
+pcK::value_rec* CalcNewInt(std::int32_t x, std::uint8_t size);
+pcK::value_rec* CalcNewCard(std::uint32_t x, std::uint8_t size);
+pcK::value_rec* CalcNewReal(double x, std::uint8_t size);
+pcK::value_rec* CalcNewZZ(std::int32_t x);
+pcK::value_rec* CalcNewRR(double x);
+pcK::value_rec* CalcNewNil();
+
+// Folding: new values of the class and size.
+pcK::value_rec* CalcArith(std::uint8_t op, std::uint8_t cls, std::uint8_t size, pcK::value_rec* a,
+                          pcK::value_rec* b);
+pcK::value_rec* CalcUnaryOp(std::uint8_t op, std::uint8_t cls, std::uint8_t size, pcK::value_rec* v);
+pcK::value_rec* CalcConvertOp14(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size);
+pcK::value_rec* CalcUnaryOp15(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size);
+pcK::value_rec* CalcConvertChecked(pcK::value_rec* v, std::uint8_t fromClass, std::uint8_t toClass,
+                                   std::uint8_t fromSize, std::uint8_t toSize);
+
+// Tests.
+bool CalcRelation(std::uint8_t op, pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls,
+                  std::uint8_t size, bool check);
+// FALSE without evaluation when a and b have different classes among int, unsg and ref.
+bool CalcCompare(std::uint8_t op, pcK::value_rec* a, pcK::value_rec* b);
+bool CalcCompareInt(std::uint8_t op, pcK::value_rec* v, std::int32_t n, std::uint8_t cls,
+                    std::uint8_t size);
+bool CalcIsZero(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size);
+bool CalcIsNeg(pcK::value_rec* v, std::uint8_t size);
+std::int16_t CalcBitCount(pcK::value_rec* v, std::uint8_t size);
+std::uint32_t CalcReadCard(pcK::value_rec* v, std::uint8_t maxSize);
+std::int32_t CalcReadInt(pcK::value_rec* v, std::uint8_t maxSize);
+
+// Limits.
+pcK::value_rec* CalcMaxOf(std::uint8_t cls, std::uint8_t size);
+pcK::value_rec* CalcMinOf(std::uint8_t cls, std::uint8_t size);
+// Set v to the largest (smallest) value of the type, or to NIL when the
+// type has no such limit.
+void CalcTypeMax(pcK::struct_rec* type, pcK::value_rec*& v);
+void CalcTypeMin(pcK::struct_rec* type, pcK::value_rec*& v);
+
+void Init();
+
+}  // namespace Calc

@@ -1,0 +1,281 @@
+// Building the flow graph: nodes, the current node, gotos, arcs and the
+// triad lists of the nodes.
+#include <algorithm>
+
+#include "natcomp/codegen/Calc.h"
+#include "natcomp/codegen/ControlGraph_internal.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/BitVect.h"
+#include "natcomp/util/Module.h"
+
+namespace ControlGraph {
+
+using namespace detail;
+
+namespace detail {
+
+std::int32_t Position(const ir::NumList& list, std::int32_t count, std::int32_t a) {
+  for (std::int32_t i = 0; i < count; ++i)
+    if (At(list, i) == a) return i;
+  NC_FAIL(kMissingArc);
+}
+
+void RemoveEntry(ir::NumList& arcs, ir::NumList& nodes, std::int32_t& count, std::int32_t i) {
+  for (std::int32_t j = i; j + 1 < count; ++j) {
+    At(arcs, j) = At(arcs, j + 1);
+    At(nodes, j) = At(nodes, j + 1);
+  }
+  --count;
+}
+
+Triade* NewGoto(Proc& p) {
+  Triade* t = ir::NewTriade(p, 0);
+  t->tag = ir::tag_none;
+  t->op = ir::o_goto;
+  t->opClass = t->resClass = ir::tc_void;
+  t->opSize = t->resSize = 0;
+  return t;
+}
+
+void Print(const std::string& text) {
+  if (xiEnv::info != nullptr) xiEnv::info->InfoPrint(nc::Chars("%s"), nc::Args{nc::Chars(text.c_str())});
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void NewGraph(Proc& p) {
+  p.nodes.assign(10, ir::NodeType{});
+  p.arcs.assign(10, ir::ArcType{});
+  p.loops.assign(5, ir::LoopType{});
+  p.order.clear();
+  p.orderStart = 0;
+  p.nNodes = 0;
+  p.nArcs = 0;
+  p.nLoops = 0;
+  p.freeArcHint = 0;
+  p.deadNodeHint = 0;
+  GraphChanged(p);
+  p.loopsValid = false;
+  p.stopValid = false;
+  p.frontier.clear();
+  p.frontierCount.clear();
+  p.pool.Reset();
+  ir::SetNormalMode(p);
+}
+
+void Init(Proc& p) { p.currentNode = ir::kNoNode; }
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+std::int32_t AddNode(Proc& p) {
+  std::int32_t i = p.deadNodeHint;
+  while (i < p.nNodes && p.nodes[static_cast<std::size_t>(i)].alive) ++i;
+  p.deadNodeHint = i + 1;
+  if (i == p.nNodes) {
+    if (static_cast<std::size_t>(p.nNodes) == p.nodes.size()) p.nodes.resize(std::max<std::size_t>(1, 2 * p.nodes.size()));
+    ++p.nNodes;
+  }
+  ClearFlags(p);
+  ir::NodeType& n = p.nodes[static_cast<std::size_t>(i)];
+  n.first = n.last = nullptr;
+  n.nPred = n.nSucc = 0;
+  n.predArcs.assign(2, 0);
+  n.succArcs.assign(2, 0);
+  n.preds.assign(2, 0);
+  n.succs.assign(2, 0);
+  n.order = ir::kNoNode;
+  n.dom = n.pdom = n.arcDom = nullptr;
+  n.loop = -1;
+  n.preheaderOf = -1;
+  n.loopDepth = 0;
+  n.alive = true;
+  n.handlerEntry = false;
+  for (std::int32_t l = 0; l < p.nLoops; ++l) {
+    ir::LoopType& loop = p.loops[static_cast<std::size_t>(l)];
+    for (BitVect::BitVect* set : {&loop.nodeSet, &loop.exits}) {
+      if (*set == nullptr) continue;
+      BitVect::BitVectResize(*set, p.nNodes);
+      BitVect::BitVectExcl(*set, i);
+    }
+  }
+  return i;
+}
+
+bool EndsInJump(const Proc& p, std::int32_t n, bool acceptFlag22) {
+  const Triade* last = Node(p, n).last;
+  if (last == nullptr) return false;
+  if ((ir::Attr(last->op) & ir::a_endsNode) != 0 || (last->flags & ir::tf_noReturn) != 0) return true;
+  return acceptFlag22 && (last->flags & ir::tf_nodeEnd) != 0;
+}
+
+void StartNewNode(Proc& p) {
+  if (p.currentNode == ir::kNoNode) {
+    p.currentNode = AddNode(p);
+  } else {
+    std::int32_t old = p.currentNode;
+    const ir::NodeType& o = Node(p, old);
+    if (old == 0 || o.first != nullptr || o.nSucc != 0) {
+      std::int32_t k = AddNode(p);
+      p.currentNode = k;
+      if (!EndsInJump(p, old, true)) {
+        PutTriadeLast(p, NewGoto(p), old);
+        NewArc(p, old, k, 1, 0);
+      }
+    }
+  }
+  p.nodeAssignCount = 0;
+}
+
+void SwitchNode(Proc& p, std::int32_t n) {
+  std::int32_t c = p.currentNode;
+  if (c != ir::kNoNode && c != n && !EndsInJump(p, c, false)) {
+    PutTriadeLast(p, NewGoto(p), c);
+    NewArc(p, c, n, 1, 0);
+  }
+  p.currentNode = n;
+  p.nodeAssignCount = 0;
+}
+
+void FinishNode(Proc& p) { p.currentNode = ir::kNoNode; }
+
+void GenGoto(Proc& p, std::int32_t n) {
+  if (p.currentNode == ir::kNoNode) {
+    Print("\nINTERNAL ERROR: Goto base lack\n");
+    NC_FAIL(kVerify);
+  }
+  std::int32_t c = p.currentNode;
+  PutTriadeLast(p, NewGoto(p), c);
+  NewArc(p, c, n, 1, 0);
+  p.currentNode = ir::kNoNode;
+}
+
+void PutTriade(Proc& p, Triade* t) {
+  if (p.currentNode == ir::kNoNode) p.currentNode = AddNode(p);
+  PutTriadeLast(p, t, p.currentNode);
+}
+
+void AddGoto(Proc& p, std::int32_t n) { PutTriadeLast(p, NewGoto(p), n); }
+
+// ---------------------------------------------------------------------------
+// Triad lists
+
+namespace {
+// Links t between a and b, neighbours in node n's list (NIL at its ends).
+void LinkBetween(Proc& p, Triade* t, std::int32_t n, Triade* a, Triade* b) {
+  ir::NodeType& node = Node(p, n);
+  t->prev = a;
+  t->next = b;
+  if (a != nullptr) a->next = t;
+  else node.first = t;
+  if (b != nullptr) b->prev = t;
+  else node.last = t;
+  t->node = n;
+}
+}  // namespace
+
+void PutTriadeFirst(Proc& p, Triade* t, std::int32_t n) { LinkBetween(p, t, n, nullptr, Node(p, n).first); }
+void PutTriadeLast(Proc& p, Triade* t, std::int32_t n) { LinkBetween(p, t, n, Node(p, n).last, nullptr); }
+void InsertTriadeBefore(Proc& p, Triade* t, Triade* w) { LinkBetween(p, t, nc::Nil(w)->node, w->prev, w); }
+void InsertTriadeAfter(Proc& p, Triade* t, Triade* w) { LinkBetween(p, t, nc::Nil(w)->node, w, w->next); }
+
+void UnlinkTriade(Proc& p, Triade* t) {
+  ir::NodeType& node = Node(p, nc::Nil(t)->node);
+  if (t->prev != nullptr) t->prev->next = t->next;
+  else node.first = t->next;
+  if (t->next != nullptr) t->next->prev = t->prev;
+  else node.last = t->prev;
+  t->node = ir::kNoNode;
+}
+
+std::int32_t TriadeIndex(const Triade* t) {
+  std::int32_t i = 0;
+  for (const Triade* q = nc::Nil(t)->prev; q != nullptr; q = q->prev) ++i;
+  return i;
+}
+
+void SilenceNode(Proc& p, std::int32_t n) {
+  for (Triade* t = Node(p, n).first; t != nullptr; t = t->next) t->flags |= ir::tf_silent;
+}
+
+void WarnAtTriade(const Triade* t, std::int32_t k) {
+  if (t->pos.PosLineIsNull() || (t->flags & ir::tf_silent) != 0) return;
+  if (xiEnv::errors != nullptr) xiEnv::errors->WarningMsg(t->pos, k, nc::Args{});
+}
+
+// ---------------------------------------------------------------------------
+// Arcs
+
+void AddToArcLists(ir::NumList& arcs, std::int32_t arc, ir::NumList& nodes, std::int32_t node, std::int32_t& count) {
+  auto room = [count](ir::NumList& list) {
+    if (static_cast<std::size_t>(count) == list.size()) list.resize(std::max<std::size_t>(2, 2 * list.size()));
+  };
+  room(arcs);
+  room(nodes);
+  At(arcs, count) = arc;
+  At(nodes, count) = node;
+  ++count;
+}
+
+std::int32_t MakeArc(Proc& p, std::int32_t a, std::int32_t b, std::uint8_t flag, std::int32_t value) {
+  NC_ASSERT_CODE(b != 0, kVerify);
+  std::int32_t k = p.freeArcHint;
+  while (k < p.nArcs && p.arcs[static_cast<std::size_t>(k)].to != 0) ++k;
+  p.freeArcHint = k + 1;
+  if (k == p.nArcs) {
+    if (static_cast<std::size_t>(p.nArcs) == p.arcs.size()) p.arcs.resize(std::max<std::size_t>(1, 2 * p.arcs.size()));
+    ++p.nArcs;
+  }
+  ir::ArcType& arc = p.arcs[static_cast<std::size_t>(k)];
+  arc.from = a;
+  arc.to = b;
+  arc.loop = -1;
+  arc.flag = flag;
+  arc.value = value;
+  ir::NodeType& from = Node(p, a);
+  AddToArcLists(from.succArcs, k, from.succs, b, from.nSucc);
+  ir::NodeType& to = Node(p, b);
+  AddToArcLists(to.predArcs, k, to.preds, a, to.nPred);
+  ForgetLoopOf(p, a);
+  ForgetLoopOf(p, b);
+  ClearFlags(p);
+  return k;
+}
+
+void NewArc(Proc& p, std::int32_t a, std::int32_t b, std::uint8_t flag, std::int32_t value) {
+  std::int32_t k = MakeArc(p, a, b, flag, 0);
+  Arc(p, k).value = value;
+}
+
+std::int32_t PredIndex(const Proc& p, std::int32_t a) {
+  const ir::NodeType& to = Node(p, Arc(p, a).to);
+  return Position(to.predArcs, to.nPred, a);
+}
+
+std::int32_t SuccIndex(const Proc& p, std::int32_t a) {
+  const ir::NodeType& from = Node(p, Arc(p, a).from);
+  return Position(from.succArcs, from.nSucc, a);
+}
+
+void RedirectArcFrom(Proc& p, std::int32_t a, std::int32_t m) {
+  std::int32_t i = PredIndex(p, a);
+  ir::ArcType& arc = Arc(p, a);
+  arc.from = m;
+  std::int32_t target = arc.to;
+  ir::NodeType& from = Node(p, m);
+  AddToArcLists(from.succArcs, a, from.succs, target, from.nSucc);
+  At(Node(p, target).preds, i) = m;
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  ir::Init();
+  BitVect::Init();
+  Calc::Init();
+  InitVerifier();
+}
+
+}  // namespace ControlGraph

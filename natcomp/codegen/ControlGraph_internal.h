@@ -1,0 +1,72 @@
+// Helpers shared by the sources of ControlGraph.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/util/Fail.h"
+
+namespace ControlGraph::detail {
+
+inline constexpr int kMissingArc = 4;   // an arc missing from a list that must hold it
+inline constexpr int kVerify = 15;      // the verifier and the graph's assertions
+
+inline ir::NodeType& Node(Proc& p, std::int32_t n) {
+  return p.nodes[static_cast<std::size_t>(nc::Idx(n, p.nNodes))];
+}
+inline const ir::NodeType& Node(const Proc& p, std::int32_t n) {
+  return p.nodes[static_cast<std::size_t>(nc::Idx(n, p.nNodes))];
+}
+inline ir::ArcType& Arc(Proc& p, std::int32_t a) { return p.arcs[static_cast<std::size_t>(nc::Idx(a, p.nArcs))]; }
+inline const ir::ArcType& Arc(const Proc& p, std::int32_t a) {
+  return p.arcs[static_cast<std::size_t>(nc::Idx(a, p.nArcs))];
+}
+inline ir::LoopType& Loop(Proc& p, std::int32_t l) { return p.loops[static_cast<std::size_t>(nc::Idx(l, p.nLoops))]; }
+inline const ir::LoopType& Loop(const Proc& p, std::int32_t l) {
+  return p.loops[static_cast<std::size_t>(nc::Idx(l, p.nLoops))];
+}
+inline std::int32_t& At(ir::NumList& list, std::int32_t i) {
+  return list[static_cast<std::size_t>(nc::Idx(i, list.size()))];
+}
+inline std::int32_t At(const ir::NumList& list, std::int32_t i) {
+  return list[static_cast<std::size_t>(nc::Idx(i, list.size()))];
+}
+
+// The position of arc a among the first count entries of list; a missing
+// arc stops with code 4.
+std::int32_t Position(const ir::NumList& list, std::int32_t count, std::int32_t a);
+// Removes entry i of two parallel lists of count entries; count decreases.
+void RemoveEntry(ir::NumList& arcs, ir::NumList& nodes, std::int32_t& count, std::int32_t i);
+
+// A goto triad without operands, in no node.
+Triade* NewGoto(Proc& p);
+// Clears the eight validity flags.
+inline void ClearFlags(Proc& p) { GraphChanged(p); }
+// Frees an arc slot.
+inline void FreeArc(Proc& p, std::int32_t a) {
+  Arc(p, a).from = 0;
+  Arc(p, a).to = 0;
+  p.freeArcHint = std::min(p.freeArcHint, a);
+}
+// Forgets the innermost loop of node n (none when n has no loop).
+inline void ForgetLoopOf(Proc& p, std::int32_t n) { ForgetLoop(p, Node(p, n).loop); }
+// Drops loop l alone (not the loops around it).
+void DropLoop(Proc& p, std::int32_t l);
+
+// Ensures the order (TopSort).
+inline void EnsureOrder(Proc& p) { TopSort(p); }
+// Numbers the reachable nodes unconditionally.
+void Number(Proc& p);
+// The order array's positions orderStart .. nNodes-1.
+inline std::int32_t OrderAt(const Proc& p, std::int32_t i) {
+  return p.order[static_cast<std::size_t>(nc::Idx(i, p.order.size()))];
+}
+
+// Creates the verifier's scratch region (once).
+void InitVerifier();
+
+// Writes a diagnostic line on the information channel.
+void Print(const std::string& text);
+
+}  // namespace ControlGraph::detail

@@ -1,0 +1,358 @@
+// Making triads and operands, filling, copying and comparing operands, and
+// keeping the use lists of variables right while operands change.
+#include <new>
+
+#include "natcomp/codegen/Calc.h"
+#include "natcomp/codegen/ir.h"
+#include "natcomp/util/Fail.h"
+
+namespace ir {
+
+namespace {
+constexpr int kAssert = 100;
+
+VarInfoType& Var(Proc& p, std::int32_t v) { return p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))]; }
+const VarInfoType& Var(const Proc& p, std::int32_t v) {
+  return p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))];
+}
+
+// Class and size of a constant's value.
+void TypeFromValue(Param* p, pcK::value_rec* v) {
+  p->typeClass = Calc::CalcTypeClass(v);
+  p->size = static_cast<std::uint8_t>(Calc::CalcSize(v));
+}
+
+std::uint8_t ConstKind(pcK::value_rec* v) { return Calc::CalcTypeClass(v) == tc_float ? pk_realconst : pk_intconst; }
+
+// The fields that a copy of an operand takes (all but flags, position and owner).
+void CopyContents(const Param* src, Param* dst) {
+  dst->kind = src->kind;
+  dst->val = src->val;
+  dst->index = src->index;
+  dst->offset = src->offset;
+  dst->typeClass = src->typeClass;
+  dst->size = src->size;
+  dst->extra = src->extra;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Triads and operands
+
+ParamArray NewParams(Proc& p, std::int32_t n, Triade* t) {
+  if (n == 0) return {};
+  NC_ASSERT_CODE(n > 0 && n <= 0x7FFF, kAssert);
+  auto* first = static_cast<Param*>(p.pool.Allocate(sizeof(Param) * static_cast<std::size_t>(n)));
+  for (std::int32_t i = 0; i < n; ++i) {
+    Param* q = new (first + i) Param();
+    q->InitParam();
+    q->triade = t;
+    q->paramNo = static_cast<std::int16_t>(i);
+  }
+  return ParamArray(first, n);
+}
+
+void NewParam(Proc& p, Param*& param) {
+  param = new (p.pool.Allocate(sizeof(Param))) Param();
+  param->InitParam();
+}
+
+Triade* NewTriade(Proc& p, std::int32_t n) {
+  Triade* t = new (p.pool.Allocate(sizeof(Triade))) Triade();
+  t->params = NewParams(p, n, t);
+  t->flags = p.defaultFlags;
+  t->proto = kNoProto;
+  t->node = kNoNode;
+  t->pos = curPos;
+  return t;
+}
+
+Triade* NewTriadeInit(Proc& p, std::int32_t n, std::uint8_t op, std::uint8_t cls, std::uint8_t size) {
+  Triade* t = NewTriade(p, n);
+  t->op = op;
+  t->tag = tag_none;
+  t->opClass = t->resClass = cls;
+  t->opSize = t->resSize = size;
+  return t;
+}
+
+Triade* NewTriadeTagged(Proc& p, std::int32_t n, std::uint8_t op, std::uint8_t tag, std::uint8_t cls,
+                        std::uint8_t size) {
+  Triade* t = NewTriadeInit(p, n, op, cls, size);
+  t->tag = tag;
+  return t;
+}
+
+Triade* CopyTriade(Proc& p, Triade* t, std::int32_t n) {
+  nc::Nil(t);
+  Triade* c = NewTriade(p, n);
+  c->flags = t->flags;
+  c->proto = t->proto;
+  c->tag = t->tag;
+  c->opClass = t->opClass;
+  c->opSize = t->opSize;
+  c->resClass = t->resClass;
+  c->resSize = t->resSize;
+  c->op = t->op;
+  c->pos = t->pos;
+  for (auto [from, to] : {std::pair{t->readSet, &c->readSet}, std::pair{t->writeSet, &c->writeSet}}) {
+    if (from == nullptr) continue;
+    *to = BitVect::BitVectNew(p.nLocals + 1, false);
+    BitVect::BitVectAssign(from, *to);
+  }
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Filling operands
+
+void ParNone(Param* p) { p->InitParam(); }
+
+void ParConst(Param* p, pcK::value_rec* v) { ParConstKind(p, ConstKind(v), v, 0); }
+
+void ParZero(Param* p) { ParConst(p, Calc::CalcZero()); }
+
+void ParReal(Param* p, pcK::value_rec* v) { ParConstKind(p, pk_realconst, v, 0); }
+
+void ParConstKind(Param* p, std::uint8_t kind, pcK::value_rec* v, std::uint8_t flags) {
+  p->InitParam();
+  p->kind = kind;
+  p->val = nc::Nil(v);
+  TypeFromValue(p, v);
+  p->opFlags = flags;
+}
+
+void ParAddr(Param* p, std::int32_t l, std::int32_t off) {
+  p->InitParam();
+  p->kind = pk_addr;
+  p->index = l;
+  p->offset = off;
+  p->typeClass = tc_ref;
+  p->size = 4;
+}
+
+void ParLocal(const Proc& proc, Param* p, std::int32_t l) {
+  p->InitParam();
+  const LocalType& e = proc.locals[static_cast<std::size_t>(nc::Idx(l, proc.nLocals))];
+  p->kind = pk_local;
+  p->index = l;
+  p->typeClass = e.typeClass;
+  p->size = static_cast<std::uint8_t>(e.size);
+}
+
+void ParVar(Proc& proc, Param* p, std::int32_t v, bool link, std::uint8_t flags) {
+  p->InitParam();
+  p->kind = pk_var;
+  p->index = v;
+  if (const Triade* d = Var(proc, v).def; d != nullptr) {
+    p->typeClass = d->resClass;
+    p->size = d->resSize;
+  }
+  p->opFlags = flags;
+  if (link) LinkVarUse(proc, p);
+}
+
+void ParVarUse(Proc& proc, Param* p, std::int32_t v) { ParVar(proc, p, v, true, 0); }
+
+void ParSpecial(Param* p, nc::Managed* w) {
+  p->InitParam();
+  p->kind = pk_special;
+  p->extra = w;
+  p->typeClass = tc_ref;
+  p->size = 4;
+}
+
+void SetParamFlags(Param* p, std::uint8_t flags) { p->opFlags = flags; }
+void SetParamType(Param* p, std::uint8_t cls, std::uint8_t size) {
+  p->typeClass = cls;
+  p->size = size;
+}
+void SetParamTriade(Param* p, Triade* t) { p->triade = t; }
+
+// ---------------------------------------------------------------------------
+// Value locations
+
+namespace {
+void SetArg(Arg* a, std::uint8_t flags, std::uint8_t kind, std::int32_t index, nc::Managed* val, std::int32_t offset,
+            std::uint8_t cls, std::uint8_t size) {
+  a->argFlags = flags;
+  a->kind = kind;
+  a->index = index;
+  a->val = val;
+  a->offset = offset;
+  a->typeClass = cls;
+  a->size = size;
+}
+
+void ArgOfValue(Arg* a, std::uint8_t kind, pcK::value_rec* v) {
+  SetArg(a, 0, kind, -1, nc::Nil(v), 0, Calc::CalcTypeClass(v), static_cast<std::uint8_t>(Calc::CalcSize(v)));
+}
+}  // namespace
+
+void ArgOfNone(Arg* a) { SetArg(a, 0, pk_none, -1, nullptr, 0, tc_inv, 0); }
+void ArgOfConst(Arg* a, pcK::value_rec* v) { ArgOfValue(a, ConstKind(v), v); }
+void ArgOfZero(Arg* a) { ArgOfConst(a, Calc::CalcZero()); }
+void ArgOfReal(Arg* a, pcK::value_rec* v) { ArgOfValue(a, pk_realconst, v); }
+
+void ArgOfLocal(const Proc& p, Arg* a, std::int32_t l, std::int32_t off) {
+  std::uint8_t flags = l != kNoLocal && LocalHasFlag10(p, l) ? 0x10 : 0;
+  SetArg(a, flags, pk_addr, l, nullptr, off, tc_ref, 4);
+}
+
+void ArgOfTemp(const Proc& p, Arg* a, std::int32_t l, std::int32_t off) {
+  const LocalType& e = p.locals[static_cast<std::size_t>(nc::Idx(l, p.nLocals))];
+  SetArg(a, 0, pk_local, l, nullptr, off, e.typeClass, static_cast<std::uint8_t>(e.size));
+}
+
+void ArgOfProc(Arg* a, std::int32_t n) { SetArg(a, 0, pk_proc, n, nullptr, 0, tc_ref, 4); }
+
+void ArgOfVar(const Proc& p, Arg* a, std::int32_t v) {
+  const Triade* d = nc::Nil(Var(p, v).def);
+  SetArg(a, 0, pk_var, v, nullptr, 0, d->resClass, d->resSize);
+}
+
+void ArgOfParam(Arg* a, const Param* p) {
+  a->kind = p->kind;
+  a->val = p->val;
+  a->index = p->index;
+  a->offset = p->offset;
+  a->typeClass = p->typeClass;
+  a->size = p->size;
+}
+
+void ParFromArg(Proc& proc, Param* p, const Arg* a) {
+  bool valid;
+  switch (a->kind) {
+    case pk_intconst:
+    case pk_realconst: valid = a->val != nullptr; break;
+    case pk_addr:
+      valid = (a->index >= 0 && a->index < proc.nLocals) || (a->index == kNoLocal && a->val != nullptr);
+      break;
+    case pk_proc: valid = a->index >= 0; break;
+    case pk_local: valid = a->index >= 0 && a->index < proc.nLocals; break;
+    case pk_var: valid = a->index >= 0 && a->index < proc.nVars; break;
+    default: valid = false; break;
+  }
+  if (!valid) NC_FAIL(100 + a->kind);
+  p->kind = a->kind;
+  p->val = a->val;
+  p->index = a->index;
+  p->offset = a->offset;
+  p->typeClass = a->typeClass;
+  p->size = a->size;
+  LinkVarUse(proc, p);
+  NC_ASSERT_CODE(p->opFlags == 0, kAssert);
+}
+
+// ---------------------------------------------------------------------------
+// Copying, moving, exchanging
+
+void CopyParam(Proc& proc, const Param* src, Param* dst, bool link) {
+  CopyContents(src, dst);
+  if (link) LinkVarUse(proc, dst);
+}
+
+void CopyParamAll(Proc& proc, const Param* src, Param* dst) {
+  CopyParam(proc, src, dst, true);
+  dst->opFlags = src->opFlags;
+}
+
+void MoveParam(Proc& proc, Param* src, Param* dst) {
+  CopyParam(proc, src, dst, true);
+  ReleaseVarUse(proc, src);
+}
+
+void MoveParamAll(Proc& proc, Param* src, Param* dst) {
+  CopyParamAll(proc, src, dst);
+  ReleaseVarUse(proc, src);
+}
+
+void SwapParams(Proc& proc, Param* p, Param* q) {
+  ReleaseVarUse(proc, q);
+  ReleaseVarUse(proc, p);
+  Param saved;
+  CopyContents(p, &saved);
+  saved.opFlags = p->opFlags;
+  CopyContents(q, p);
+  p->opFlags = q->opFlags;
+  CopyContents(&saved, q);
+  q->opFlags = saved.opFlags;
+  LinkVarUse(proc, q);
+  LinkVarUse(proc, p);
+}
+
+// ---------------------------------------------------------------------------
+// Use lists
+
+void LinkVarUse(Proc& proc, Param* p) {
+  if (p->kind != pk_var) return;
+  VarInfoType& v = Var(proc, p->index);
+  p->nextUse = v.firstUse;
+  p->prevUse = nullptr;
+  if (v.firstUse != nullptr) v.firstUse->prevUse = p;
+  v.firstUse = p;
+}
+
+void UnlinkVarUse(Proc& proc, Param* p) {
+  NC_ASSERT_CODE(p->kind == pk_var, kAssert);
+  if (p->prevUse != nullptr) p->prevUse->nextUse = p->nextUse;
+  else Var(proc, p->index).firstUse = p->nextUse;
+  if (p->nextUse != nullptr) p->nextUse->prevUse = p->prevUse;
+  p->nextUse = nullptr;
+  p->prevUse = nullptr;
+}
+
+Param* UnlinkVarUseNext(Proc& proc, Param* p) {
+  Param* next = p->nextUse;
+  UnlinkVarUse(proc, p);
+  return next;
+}
+
+void ReleaseVarUse(Proc& proc, Param* p) {
+  if (p->kind == pk_var) UnlinkVarUse(proc, p);
+}
+
+void UnlinkTriadeUses(Proc& proc, Triade* t) {
+  for (Param* q : t->params)
+    if (q->kind == pk_var) UnlinkVarUse(proc, q);
+}
+
+// ---------------------------------------------------------------------------
+// Comparisons
+
+bool EqualParams(const Param* p, const Param* q) {
+  if (p->kind != q->kind || p->opFlags != q->opFlags) return false;
+  switch (p->kind) {
+    case pk_none: return true;
+    case pk_intconst:
+    case pk_realconst:
+    case pk_cplxconst: {
+      bool equal = Calc::CalcCompare(pcK::sb_equ, p->Value(), q->Value());
+      NC_ASSERT_CODE(!equal || (p->typeClass == q->typeClass && p->size == q->size), kAssert);
+      return equal;
+    }
+    case pk_addr:
+      if (p->index != kNoLocal) return q->index == p->index && q->offset == p->offset;
+      return q->index == kNoLocal && q->val == p->val && q->offset == p->offset;
+    case pk_proc:
+    case pk_local:
+    case pk_var:
+      if (p->index != q->index) return false;
+      NC_ASSERT_CODE(p->typeClass == q->typeClass && p->size == q->size, kAssert);
+      return true;
+    case pk_special: return p->extra == q->extra;
+    default: NC_FAIL(kAssert);
+  }
+}
+
+bool ParamsEqual(const Param* p, const Param* q, std::uint8_t, std::uint8_t) { return EqualParams(p, q); }
+
+bool ConstEqual(pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls, std::uint8_t size, bool check) {
+  return Calc::CalcRelation(pcK::sb_equ, a, b, cls, size, check);
+}
+
+bool ConstGreater(pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls, std::uint8_t size, bool check) {
+  return Calc::CalcRelation(pcK::sb_gtr, a, b, cls, size, check);
+}
+
+}  // namespace ir

@@ -1,0 +1,574 @@
+// Orders, dominators, frontiers, the stop node, handler regions and loops:
+// the edge cases, and random graphs against networkx (computed at build
+// time) and against brute-force definitions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/tests/GraphFixture.h"
+
+namespace {
+
+using graph_test::GraphTest;
+using graph_test::FailureCode;
+using V = std::vector<std::int32_t>;
+using Arcs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+namespace cg = ControlGraph;
+
+class Analyses : public GraphTest {
+protected:
+  std::vector<std::int32_t> Rpo() { return {P().order.begin() + P().orderStart, P().order.end()}; }
+  V Children(std::int32_t n) {
+    V out;
+    for (std::int32_t c = N(n).treeChild; c != ir::kNoNode; c = N(c).treeSibling) out.push_back(c);
+    return out;
+  }
+  std::set<std::int32_t> Members(BitVect::BitVect set, std::int32_t bits) {
+    std::set<std::int32_t> out;
+    for (std::int32_t i = 0; i < bits; ++i)
+      if (set != nullptr && i < 32 * set->count && BitVect::BitVectIn(set, i)) out.insert(i);
+    return out;
+  }
+
+  // Nodes reached from `from` along alive arcs, leaving out a node or an arc.
+  std::vector<bool> Reach(std::int32_t from, std::int32_t withoutNode = -1, std::int32_t withoutArc = -1) {
+    std::vector<bool> seen(static_cast<std::size_t>(P().nNodes), false);
+    if (from == withoutNode) return seen;
+    V stack{from};
+    seen[static_cast<std::size_t>(from)] = true;
+    while (!stack.empty()) {
+      std::int32_t n = stack.back();
+      stack.pop_back();
+      for (std::int32_t i = 0; i < N(n).nSucc; ++i) {
+        std::int32_t a = N(n).succArcs[static_cast<std::size_t>(i)], s = N(n).succs[static_cast<std::size_t>(i)];
+        if (a == withoutArc || s == withoutNode || seen[static_cast<std::size_t>(s)]) continue;
+        seen[static_cast<std::size_t>(s)] = true;
+        stack.push_back(s);
+      }
+    }
+    return seen;
+  }
+  bool BruteDominates(std::int32_t a, std::int32_t b) { return a == b || !Reach(0, a)[static_cast<std::size_t>(b)]; }
+  // The same for every pair: without[a][b] is whether b is reached from 0 without a.
+  std::vector<std::vector<bool>> ReachWithout() {
+    std::vector<std::vector<bool>> without;
+    for (std::int32_t a = 0; a < P().nNodes; ++a) without.push_back(Reach(0, a));
+    return without;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Orders and dominators
+
+TEST_F(Analyses, OneNode) {
+  Build(1, {});
+  cg::MakeDominatorsTree(P());
+  EXPECT_EQ(P().orderStart, 0);
+  EXPECT_EQ(P().order[0], 0);
+  EXPECT_EQ(Members(N(0).dom, 1), std::set<std::int32_t>{0});
+  EXPECT_EQ(N(0).treeParent, ir::kNoNode);
+  EXPECT_EQ(N(0).treeChild, ir::kNoNode);
+}
+
+TEST_F(Analyses, UnreachableNodes) {
+  Build(5, {{0, 2}, {1, 2}, {3, 4}, {4, 3}});
+  cg::TopSort(P());
+  EXPECT_EQ(P().orderStart, 3);
+  EXPECT_EQ(Rpo(), (V{0, 2}));
+  EXPECT_FALSE(N(1).reached);
+  cg::KillUnreachableNodes(P(), false);
+  EXPECT_FALSE(N(1).alive || N(3).alive || N(4).alive);
+  EXPECT_TRUE(N(0).alive);
+  EXPECT_FALSE(P().orderValid);
+  cg::KillUnreachableNodes(P(), false);  // nothing left to kill: the order stays valid
+  EXPECT_TRUE(P().orderValid);
+  cg::CheckInvariants(P());
+}
+
+TEST_F(Analyses, Diamond) {
+  Build(4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}});
+  cg::MakeDominatorsTree(P());
+  EXPECT_EQ(Rpo(), (V{0, 1, 2, 3}));
+  EXPECT_EQ(N(3).treeParent, 0);
+  EXPECT_EQ(Children(0), (V{3, 2, 1}));
+}
+
+TEST_F(Analyses, SimpleLoop) {
+  Build(4, {{0, 1}, {1, 2}, {2, 1}, {2, 3}});
+  cg::FindDominators(P());
+  EXPECT_EQ(Members(N(2).dom, 4), (std::set<std::int32_t>{0, 1, 2}));
+  EXPECT_EQ(Members(N(1).dom, 4), (std::set<std::int32_t>{0, 1}));
+  EXPECT_TRUE(cg::Dominates(P(), 1, 3));
+  cg::NewArc(P(), 0, 3, 0, 0);
+  EXPECT_EQ(FailureCode([&] { cg::Dominates(P(), 1, 3); }), 15);
+}
+
+TEST_F(Analyses, TriadeDominance) {
+  Build(2, {{0, 1}});
+  std::vector<ir::Triade*> t;
+  for (int i = 0; i < 203; ++i) {
+    t.push_back(Make(ir::o_assign, ir::tc_int, 4, {i}));
+    cg::InsertTriadeBefore(P(), t.back(), N(0).last);
+  }
+  cg::FindDominators(P());
+  EXPECT_FALSE(cg::TriadeDominates(P(), t[5], t[5]));
+  EXPECT_TRUE(cg::TriadeDominates(P(), N(0).first, N(0).last));
+  EXPECT_FALSE(cg::TriadeDominates(P(), N(0).last, N(0).first));
+  EXPECT_TRUE(cg::TriadeDominates(P(), t[1], N(1).first));
+  EXPECT_TRUE(cg::TriadeDominates(P(), t[1], t[202]));
+  EXPECT_TRUE(cg::TriadeDominatesNear(P(), t[1], t[202]));   // the 201st after it
+  EXPECT_TRUE(cg::TriadeDominatesNear(P(), t[0], t[202]));   // the first triad: decided by the list end
+  ir::Triade* extra = Make(ir::o_assign, ir::tc_int, 4, {9});
+  cg::InsertTriadeBefore(P(), extra, N(0).last);
+  EXPECT_TRUE(cg::TriadeDominates(P(), t[1], extra));
+  EXPECT_FALSE(cg::TriadeDominatesNear(P(), t[1], extra));  // 202 triads after t[1]
+}
+
+TEST_F(Analyses, ArcDominators) {
+  Build(5, {{0, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 4}});
+  cg::FindArcsDominators(P());
+  EXPECT_EQ(Members(N(2).arcDom, 5), (std::set<std::int32_t>{0, 1}));
+  EXPECT_EQ(Members(N(4).arcDom, 5), (std::set<std::int32_t>{0}));
+  EXPECT_TRUE(cg::ArcDominates(P(), 0, 4));
+  EXPECT_FALSE(cg::ArcDominates(P(), 3, 4));
+}
+
+// ---------------------------------------------------------------------------
+// Frontiers, stop node, handler regions
+
+TEST_F(Analyses, DominanceFrontiers) {
+  const struct {
+    const char* name;
+    std::int32_t nodes;
+    Arcs arcs;
+    std::map<std::int32_t, V> frontiers;
+  } cases[] = {
+      {"straight line", 3, {{0, 1}, {1, 2}}, {}},
+      {"if-then-else", 4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, {{1, {3}}, {2, {3}}}},
+      {"loop", 4, {{0, 1}, {1, 2}, {2, 1}, {2, 3}}, {{1, {1}}, {2, {1}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Build(c.nodes, c.arcs);
+    cg::FindDF(P());
+    for (std::int32_t n = 0; n < c.nodes; ++n) {
+      auto it = c.frontiers.find(n);
+      EXPECT_EQ(Frontier(n), it == c.frontiers.end() ? V{} : it->second) << n;
+    }
+  }
+}
+
+TEST_F(Analyses, FrontierKindsShareTheStorage) {
+  Build(4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}});
+  cg::FindDF(P());
+  cg::MakeStop(P());
+  cg::FindRDF(P());
+  EXPECT_FALSE(P().dfValid);
+  EXPECT_TRUE(P().rdfValid);
+  EXPECT_EQ(Frontier(1), V{0});
+  cg::FindDF(P());
+  EXPECT_FALSE(P().rdfValid);
+  EXPECT_EQ(Frontier(1), V{3});
+}
+
+TEST_F(Analyses, ReverseFrontierOfATwoWayBranch) {
+  // Node 1 branches with both arcs to node 2; node 3 reaches 2 alone.
+  Build(5, {{0, 1}, {1, 2}, {1, 2}, {0, 3}, {3, 2}, {2, 4}});
+  cg::MakeStop(P());
+  cg::FindRDF(P());
+  EXPECT_EQ(N(1).treeParent, 2);
+  EXPECT_EQ(N(3).treeParent, 2);
+  EXPECT_EQ(Frontier(2), V{1});  // the branch enters, the plain predecessor does not
+}
+
+TEST_F(Analyses, StopNode) {
+  Build(3, {{0, 1}, {1, 2}});
+  cg::MakeStop(P());
+  EXPECT_EQ(P().stopNode, 3);
+  EXPECT_EQ(Preds(3), V{2});
+  Fresh();
+  Build(4, {{0, 1}, {1, 2}, {2, 3}, {3, 1}});  // an endless cycle
+  cg::MakeStop(P());
+  EXPECT_EQ(Preds(P().stopNode), V{3});
+  std::int32_t arcs = P().nArcs;
+  cg::MakeStop(P());
+  EXPECT_EQ(P().nArcs, arcs);
+  P().domValid = true;
+  cg::KillStop(P());
+  EXPECT_FALSE(P().stopValid);
+  EXPECT_FALSE(P().domValid);
+  EXPECT_EQ(N(3).nSucc, 1);
+}
+
+TEST_F(Analyses, CatchMarks) {
+  // 0 -> 1 -> {2, h=3}; 2 -> 4; 3 -> 4; 5 unreachable.
+  Build(6, {{0, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 4}});
+  N(3).handlerEntry = true;
+  EXPECT_EQ(FailureCode([&] { cg::MarkCatchNodes(P()); }), 15);
+  cg::TopSort(P());
+  cg::MarkCatchNodes(P());
+  EXPECT_EQ(N(0).catchMark, 0);
+  EXPECT_EQ(N(1).catchMark, 0);
+  EXPECT_EQ(N(3).catchMark, 0);  // the handler entry belongs to the region around it
+  EXPECT_EQ(N(2).catchMark, 3);
+  EXPECT_EQ(N(5).catchMark, -1);
+  EXPECT_EQ(N(4).catchMark, 0);  // reached first through the handler walk
+}
+
+// ---------------------------------------------------------------------------
+// Loops
+
+TEST_F(Analyses, SelfLoopReusesOrMakesAPreHeader) {
+  Build(3, {{0, 1}, {1, 1}, {1, 2}});
+  cg::FindLoops(P());
+  ASSERT_EQ(P().nLoops, 1);
+  EXPECT_EQ(Members(P().loops[0].nodeSet, 3), std::set<std::int32_t>{1});
+  EXPECT_EQ(P().loops[0].preheader, 0);
+  EXPECT_EQ(P().nNodes, 3);
+  Fresh();
+  Build(4, {{0, 1}, {0, 3}, {1, 1}, {1, 2}});  // 0 has two successors
+  cg::FindLoops(P());
+  EXPECT_EQ(P().loops[0].preheader, 4);
+  EXPECT_EQ(Succs(4), V{1});
+}
+
+TEST_F(Analyses, WhileLoopGetsAPreHeaderWithSplitFis) {
+  // 0 -> {1, 4}; 1 -> {2, 3}; 2 -> 1; the header 1 merges two values.
+  Build(5, {{0, 1}, {0, 4}, {1, 2}, {1, 3}, {2, 1}});
+  std::int32_t entry = DefineIn(0, 1), back = DefineIn(2, 2);
+  ir::Triade* fi = FiIn(1, {entry, back});
+  cg::FindLoops(P());
+  ASSERT_EQ(P().nLoops, 1);
+  std::int32_t pre = P().loops[0].preheader;
+  EXPECT_EQ(pre, 5);
+  EXPECT_EQ(N(pre).last->op, ir::o_goto);
+  EXPECT_EQ(Preds(1), (V{2, pre}));
+  ASSERT_EQ(fi->params.size(), 2);
+  EXPECT_EQ(fi->params[0]->index, back);
+  // The copy in the pre-header had one operand and was simplified away.
+  EXPECT_EQ(fi->params[1]->index, entry);
+  EXPECT_EQ(N(pre).first, N(pre).last);
+  EXPECT_EQ(cg::CheckCorrectness(P()), 0);
+  cg::CheckInvariants(P());
+}
+
+TEST_F(Analyses, HeaderWithTwoBackArcs) {
+  Build(5, {{0, 1}, {0, 4}, {1, 2}, {2, 1}, {1, 3}, {3, 1}});
+  cg::FindLoops(P());
+  ASSERT_EQ(P().nLoops, 2);
+  // Loop 0 (inside) has header 1; loop 1 has the first pre-header as header.
+  std::int32_t inner = P().arcs[static_cast<std::size_t>(P().loops[0].backArc)].to;
+  std::int32_t outer = P().arcs[static_cast<std::size_t>(P().loops[1].backArc)].to;
+  EXPECT_EQ(inner, 1);
+  EXPECT_EQ(outer, 5);
+  EXPECT_TRUE(cg::LoopInLoop(P(), 0, 1));
+  EXPECT_FALSE(cg::LoopInLoop(P(), 1, 0));
+}
+
+TEST_F(Analyses, NestedLoops) {
+  // 0 -> 1 (outer header) -> 2 (inner header) -> 3 -> 2; 3 -> 4 -> 1; 1 -> 5.
+  Build(6, {{0, 1}, {1, 2}, {1, 5}, {2, 3}, {3, 2}, {3, 4}, {4, 1}});
+  cg::FindLoops(P());
+  ASSERT_EQ(P().nLoops, 2);
+  EXPECT_EQ(P().arcs[static_cast<std::size_t>(P().loops[0].backArc)].to, 2);
+  EXPECT_EQ(N(3).loop, 0);
+  EXPECT_EQ(N(3).loopDepth, 2);
+  EXPECT_EQ(N(P().loops[0].preheader).loopDepth, 1);
+  EXPECT_EQ(Members(P().loops[0].exits, P().nNodes), std::set<std::int32_t>{3});
+  // Forgetting the inner loop drops the outer one too.
+  cg::ForgetLoop(P(), 0);
+  EXPECT_FALSE(P().loopsValid);
+  EXPECT_EQ(P().loops[0].nodeSet, nullptr);
+  EXPECT_EQ(P().loops[1].nodeSet, nullptr);
+  EXPECT_EQ(N(3).loop, -1);
+  cg::FindLoops(P());
+  EXPECT_EQ(P().nLoops, 2);
+  EXPECT_TRUE(cg::LoopInLoop(P(), 0, -1));
+  EXPECT_FALSE(cg::LoopInLoop(P(), -1, 0));
+  EXPECT_FALSE(cg::LoopInLoop(P(), 0, 0));
+}
+
+TEST_F(Analyses, NoLoops) {
+  Build(3, {{0, 1}, {1, 2}});
+  cg::FindLoops(P());
+  EXPECT_EQ(P().nLoops, 0);
+  for (std::int32_t n = 0; n < 3; ++n) {
+    EXPECT_EQ(N(n).loop, -1);
+    EXPECT_EQ(N(n).loopDepth, 0);
+  }
+}
+
+TEST_F(Analyses, KillingAPreHeaderDropsItsLoop) {
+  Build(5, {{0, 1}, {0, 4}, {1, 2}, {2, 1}, {1, 3}});
+  cg::FindLoops(P());
+  std::int32_t pre = P().loops[0].preheader;
+  cg::KillNode(P(), pre, true, false);
+  EXPECT_EQ(P().loops[0].nodeSet, nullptr);
+  EXPECT_FALSE(P().loopsValid);
+}
+
+// ---------------------------------------------------------------------------
+// Random graphs
+
+// One graph of the oracle file.
+struct OracleGraph {
+  std::int32_t nodes = 0;
+  bool post = false;
+  Arcs arcs;
+  std::map<std::int32_t, std::int32_t> idom, ipdom;
+  std::map<std::int32_t, std::set<std::int32_t>> df;
+};
+
+void ReadOracle(std::istream& in, std::vector<OracleGraph>& graphs);
+
+const std::vector<OracleGraph>& Oracle() {
+  static const std::vector<OracleGraph> graphs = [] {
+    std::vector<OracleGraph> read;
+    std::ifstream in(GRAPH_ORACLE);
+    EXPECT_TRUE(in) << "missing " << GRAPH_ORACLE;
+    ReadOracle(in, read);
+    return read;
+  }();
+  return graphs;
+}
+
+void ReadOracle(std::istream& in, std::vector<OracleGraph>& graphs) {
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    char tag = 0;
+    s >> tag;
+    std::int32_t a = 0, b = 0;
+    switch (tag) {
+      case 'g': {
+        graphs.emplace_back();
+        int post = 0;
+        s >> graphs.back().nodes >> post;
+        graphs.back().post = post != 0;
+        break;
+      }
+      case 'a':
+        while (s >> a >> b) graphs.back().arcs.emplace_back(a, b);
+        break;
+      case 'i':
+        while (s >> a >> b) graphs.back().idom[a] = b;
+        break;
+      case 'p':
+        while (s >> a >> b) graphs.back().ipdom[a] = b;
+        break;
+      case 'f': {
+        s >> a;
+        auto& set = graphs.back().df[a];
+        while (s >> b) set.insert(b);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+class RandomGraphs : public Analyses {
+protected:
+  // The frontiers as the definition orders them: the local part in
+  // successor (predecessor) order, then the children's entries in child
+  // order, each node once, leaving out those whose tree parent is n.
+  std::map<std::int32_t, V> ReferenceFrontiers(std::int32_t root, bool reverse) {
+    std::map<std::int32_t, V> out;
+    std::function<void(std::int32_t)> visit = [&](std::int32_t n) {
+      V children = Children(n);
+      for (std::int32_t c : children) visit(c);
+      V& f = out[n];
+      auto add = [&](std::int32_t y) {
+        if (N(y).treeParent != n && std::find(f.begin(), f.end(), y) == f.end()) f.push_back(y);
+      };
+      if (!reverse) {
+        for (std::int32_t s : Succs(n)) add(s);
+      } else {
+        for (std::int32_t q : Preds(n))
+          if (N(q).reached && !(N(q).treeParent == n && N(q).nSucc == 1) &&
+              std::find(f.begin(), f.end(), q) == f.end())
+            f.push_back(q);
+      }
+      for (std::int32_t c : children)
+        for (std::int32_t y : out[c]) add(y);
+    };
+    visit(root);
+    return out;
+  }
+
+  void CheckDominators(const OracleGraph& g, bool small) {
+    cg::FindDominators(P());
+    for (std::int32_t n = 1; n < g.nodes; ++n) {
+      auto it = g.idom.find(n);
+      ASSERT_EQ(N(n).reached, it != g.idom.end()) << n;
+      if (it == g.idom.end()) continue;
+      ASSERT_EQ(cg::ImmediateDominator(P(), n), it->second) << n;
+    }
+    if (small) {
+      std::vector<std::vector<bool>> without = ReachWithout();
+      for (std::int32_t a = 0; a < g.nodes; ++a)
+        for (std::int32_t b = 0; b < g.nodes; ++b) {
+          if (!N(b).reached) continue;
+          bool dominates = a == b || !without[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+          ASSERT_EQ(cg::Dominates(P(), a, b), dominates) << a << " " << b;
+        }
+    }
+    cg::FindDF(P());
+    for (std::int32_t n = 0; n < g.nodes; ++n) {
+      if (!N(n).reached) continue;
+      V f = Frontier(n);
+      auto it = g.df.find(n);
+      ASSERT_EQ(std::set<std::int32_t>(f.begin(), f.end()), it == g.df.end() ? std::set<std::int32_t>{} : it->second) << n;
+      ASSERT_EQ(std::set<std::int32_t>(f.begin(), f.end()).size(), f.size()) << n;
+    }
+    if (small) {
+      std::map<std::int32_t, V> reference = ReferenceFrontiers(0, false);
+      for (std::int32_t n = 0; n < g.nodes; ++n) {
+        if (N(n).reached) {
+          ASSERT_EQ(Frontier(n), reference[n]) << n;
+        }
+      }
+    }
+  }
+
+  void CheckArcDominators(const OracleGraph& g) {
+    cg::FindArcsDominators(P());
+    for (std::int32_t a = 0; a < P().nArcs; ++a) {
+      std::vector<bool> without = Reach(0, -1, a);
+      for (std::int32_t n = 0; n < g.nodes; ++n) {
+        if (N(n).reached) {
+          ASSERT_EQ(cg::ArcDominates(P(), a, n), !without[static_cast<std::size_t>(n)]) << a << " " << n;
+        }
+      }
+    }
+  }
+
+  void CheckPostDominators(const OracleGraph& g) {
+    cg::MakeStop(P());
+    ASSERT_EQ(P().stopNode, g.nodes);
+    cg::MakePDominatorsTree(P());
+    EXPECT_FALSE(P().pdomValid);  // the sets are freed with it
+    for (std::int32_t n = 0; n < g.nodes; ++n) {
+      auto it = g.ipdom.find(n);
+      ASSERT_EQ(N(n).reached, it != g.ipdom.end()) << n;
+      if (it != g.ipdom.end()) {
+        ASSERT_EQ(N(n).treeParent, it->second) << n;
+      }
+    }
+    cg::FindRDF(P());
+    std::map<std::int32_t, V> reference = ReferenceFrontiers(P().stopNode, true);
+    for (std::int32_t n = 0; n <= g.nodes; ++n) {
+      if (N(n).reached) {
+        ASSERT_EQ(Frontier(n), reference[n]) << n;
+      }
+    }
+    cg::KillStop(P());
+  }
+
+  // Loops after FindLoops, against their definitions on the final graph.
+  void CheckLoops() {
+    cg::FindLoops(P());
+    std::int32_t nodes = P().nNodes;
+    std::set<std::int32_t> backArcs, preheaders;
+    std::vector<std::vector<bool>> without = ReachWithout();
+    for (std::int32_t a = 0; a < P().nArcs; ++a) {
+      const ir::ArcType& arc = P().arcs[static_cast<std::size_t>(a)];
+      if (arc.to != 0 && N(arc.from).reached && !without[static_cast<std::size_t>(arc.to)][static_cast<std::size_t>(arc.from)])
+        backArcs.insert(a);
+    }
+    std::set<std::int32_t> seen;
+    for (std::int32_t l = 0; l < P().nLoops; ++l) {
+      const ir::LoopType& loop = P().loops[static_cast<std::size_t>(l)];
+      ASSERT_NE(loop.nodeSet, nullptr);
+      ASSERT_TRUE(backArcs.contains(loop.backArc));
+      ASSERT_TRUE(seen.insert(loop.backArc).second);
+      ASSERT_EQ(P().arcs[static_cast<std::size_t>(loop.backArc)].loop, l);
+      std::int32_t h = P().arcs[static_cast<std::size_t>(loop.backArc)].to;
+      // The natural loop: h and the nodes that reach the back arc's source without passing h.
+      std::set<std::int32_t> body{h};
+      std::int32_t source = P().arcs[static_cast<std::size_t>(loop.backArc)].from;
+      for (std::int32_t n = 0; n < nodes; ++n) {
+        if (!N(n).alive || n == h) continue;
+        if (n == source || Reach(n, h)[static_cast<std::size_t>(source)]) body.insert(n);
+      }
+      ASSERT_EQ(Members(loop.nodeSet, nodes), body) << l;
+      ASSERT_FALSE(body.contains(loop.preheader));
+      ASSERT_EQ(Succs(loop.preheader), V{h});
+      ASSERT_TRUE(preheaders.insert(loop.preheader).second);
+      ASSERT_EQ(N(loop.preheader).preheaderOf, l);
+      std::set<std::int32_t> exits;
+      for (std::int32_t n : body)
+        for (std::int32_t s : Succs(n))
+          if (!body.contains(s)) exits.insert(n);
+      ASSERT_EQ(Members(loop.exits, nodes), exits) << l;
+      for (std::int32_t m = l + 1; m < P().nLoops; ++m) ASSERT_FALSE(cg::LoopInLoop(P(), m, l));
+    }
+    ASSERT_EQ(seen, backArcs);
+    for (std::int32_t n = 0; n < nodes; ++n) {
+      if (!N(n).reached) continue;
+      std::int32_t depth = 0, innermost = -1;
+      for (std::int32_t l = 0; l < P().nLoops; ++l)
+        if (cg::NodeInLoop(P(), n, l)) {
+          ++depth;
+          if (innermost == -1) innermost = l;
+        }
+      ASSERT_EQ(N(n).loopDepth, depth) << n;
+      if (n != 0) {
+        ASSERT_EQ(N(n).loop, innermost) << n;
+      }
+    }
+  }
+};
+
+TEST_F(RandomGraphs, AgainstNetworkxAndDefinitions) {
+  const std::vector<OracleGraph>& graphs = Oracle();
+  ASSERT_GT(graphs.size(), 2000u);
+  std::mt19937 rng(7);
+  for (std::size_t k = 0; k + 1 < graphs.size(); ++k) {
+    const OracleGraph& g = graphs[k];
+    SCOPED_TRACE("graph " + std::to_string(k));
+    Fresh();
+    Build(g.nodes, g.arcs);
+    CheckDominators(g, true);
+    if (HasFatalFailure()) return;
+    CheckArcDominators(g);
+    if (HasFatalFailure()) return;
+    if (g.post) CheckPostDominators(g);
+    if (HasFatalFailure()) return;
+    // Loops, with fi triads to split, on the reachable part.
+    cg::KillUnreachableNodes(P(), false);
+    std::int32_t values[3] = {DefineIn(0, 1), DefineIn(0, 2), DefineIn(0, 3)};
+    for (std::int32_t n = 1; n < P().nNodes; ++n) {
+      if (!N(n).alive || N(n).nPred < 2) continue;
+      ir::Triade* fi = ir::NewTriadeInit(P(), N(n).nPred, ir::o_fi, ir::tc_int, 4);
+      ir::SetResultNewVar(P(), fi);
+      for (std::int32_t i = 0; i < N(n).nPred; ++i) ir::ParVarUse(P(), fi->params[i], values[rng() % 3]);
+      cg::PutTriadeFirst(P(), fi, n);
+    }
+    CheckLoops();
+    if (HasFatalFailure()) return;
+    cg::CheckInvariants(P());
+    ASSERT_EQ(cg::CheckCorrectness(P()), 0);
+  }
+}
+
+TEST_F(RandomGraphs, LargeGraphAgainstNetworkx) {
+  const std::vector<OracleGraph>& graphs = Oracle();
+  const OracleGraph& g = graphs.back();
+  ASSERT_GT(g.nodes, 40000);
+  Build(g.nodes, g.arcs);
+  CheckDominators(g, false);
+  cg::MakeDominatorsTree(P());
+  for (const auto& [n, d] : g.idom) ASSERT_EQ(N(n).treeParent, d) << n;
+}
+
+}  // namespace
