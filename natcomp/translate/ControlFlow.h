@@ -30,6 +30,7 @@ void Init();
 using DataFlow::ObjectDesc;
 using DataFlow::OperatorDesc;
 using DataFlow::StructureDesc;
+using pcK::node_rec;
 
 // A range of pcs: a protected range, a catch, a finally or a synchronized
 // region.  `end` is exclusive (-1 while not known); `exitLabel` is an
@@ -83,6 +84,55 @@ void MarkReachable(OperatorDesc* op);
 // after `end`) lands inside it; inclStart/inclEnd make the bounds part of
 // the region.
 bool JumpsIntoRegion(OperatorDesc* first, OperatorDesc* start, OperatorDesc* end, bool inclStart, bool inclEnd);
+
+// --- Loops --------------------------------------------------------------------
+
+// A while loop (`pretest`) or a do-while loop closed by the backward jump
+// `cond` to `bodyStart`; `bodyLast` is the operator before `cond`;
+// `continueLabel` an unlinked operator whose label ends an iteration (NIL
+// when nothing continues).  `inner` leads to the entry operator: the entry
+// goto of a while loop, `bodyStart` of a do-while loop.
+class WhileOperatorDesc : public DataFlow::Record<WhileOperatorDesc, StructureDesc> {
+public:
+  bool pretest = false;
+  DataFlow::CondJumpDesc* cond = nullptr;
+  OperatorDesc* bodyStart = nullptr;
+  OperatorDesc* bodyLast = nullptr;
+  DataFlow::NullOpDesc* continueLabel = nullptr;
+  node_rec* Gen() override;
+  std::int32_t EntryPc() override;
+  nc::String Dump(std::int32_t indent) override;
+  Kind StructureKind() override;
+  OperatorDesc* LoopBodyStart() override;
+};
+
+// A counted loop: `controlVar` from `initial` to the inclusive `limit` by
+// `step` (never 0); the body runs from `bodyStart` through `bodyLast`.
+class ForOperatorDesc : public DataFlow::Record<ForOperatorDesc, StructureDesc> {
+public:
+  DataFlow::VarDesc* controlVar = nullptr;
+  DataFlow::ValueDesc* initial = nullptr;
+  DataFlow::ValueDesc* limit = nullptr;
+  std::int32_t step = 0;
+  OperatorDesc* bodyStart = nullptr;
+  OperatorDesc* bodyLast = nullptr;
+  DataFlow::NullOpDesc* continueLabel = nullptr;
+  node_rec* Gen() override;
+  std::int32_t EntryPc() override;
+  nc::String Dump(std::int32_t indent) override;
+  Kind StructureKind() override;
+  OperatorDesc* LoopBodyStart() override;
+};
+
+// Turns the backward conditional jumps of OperatorIndex (outermost first)
+// into loops of the structures above.  A loop becomes a FOR (under the
+// option "WhileToFor") only when the FOR runs exactly the loop's
+// iterations: its limit is a constant, a local or the length of a local
+// array that the body does not write, the body changes the counter only in
+// its closing increment, and a limit adjusted by one does not wrap.  Every
+// backward jump examined sets the method's hasSwitchOrHandlers, which keeps
+// do-while recognition off for the code before it.
+void Cycles();
 
 // --- Labels -------------------------------------------------------------------
 

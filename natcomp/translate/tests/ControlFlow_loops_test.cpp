@@ -1,0 +1,153 @@
+// Loop recovery on ecj -1.4 code: counting loops become FOR loops only
+// where the FOR runs exactly the loop's iterations, other loops while and
+// do-while loops, checked in the lowered trees.
+#include "natcomp/frontend/jbcFront.h"
+#include "natcomp/model/TreeText.h"
+#include "natcomp/model/pcO.h"
+#include "natcomp/translate/tests/Translate_support.h"
+
+namespace {
+
+using namespace tr_test;
+using namespace DataFlow;
+
+class Loops : public TranslateTest {
+protected:
+  void SetUp() override {
+    TranslateTest::SetUp();
+    model_ = std::make_unique<ClassModel>(std::vector<std::string>{Fixture("ecj14g/classes")});
+    model_->Enter("interp/Loops");
+    cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Loops.class"));
+    ASSERT_NE(cls_, nullptr);
+    jbcFront::currentLine = xiEnv::kNoLine;
+    LineTable = nullptr;
+    InConstructor = false;
+  }
+
+  // A procedure object whose type has a parameter object per descriptor.
+  pcK::struct_rec* Proc(const char* param) {
+    auto* proc = nc::New<pcK::object_rec>();
+    proc->mode = pcK::ob_xproc;
+    auto* type = nc::New<pcK::struct_rec>();
+    type->mode = pcK::ty_proctype;
+    proc->type = type;
+    if (param != nullptr) {
+      auto* o = nc::New<pcK::object_rec>();
+      o->mode = pcK::ob_var;
+      o->type = SigType(nc::StrOf(param));
+      type->members = o;
+    }
+    CurProc = proc;
+    return type;
+  }
+
+  // The method translated, its loops recovered, labelled, declared and
+  // lowered.
+  std::string Body(const char* method, const char* param, bool whileToFor = true) {
+    OptionLevel level({"UseDbgInfo"});
+    xiEnv::config->NewOption(nc::Chars("WhileToFor"), whileToFor, -1);
+    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)));
+    EXPECT_NE(first, nullptr);
+    ControlFlow::BuildOperatorIndex(first);
+    ControlFlow::ResolveJumpTargets(first);
+    ControlFlow::Cycles();
+    ControlFlow::AssignLabels(first);
+    DeclareTemps(Proc(param));
+    return TreeText::Node(GenMethodBody(first));
+  }
+
+  static std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  std::unique_ptr<ClassModel> model_;
+  ClassInfo* cls_ = nullptr;
+};
+
+TEST_F(Loops, CountingLoopOverAnArray) {
+  EXPECT_EQ(Body("belowLength", "[I"),
+            "nd_block :void () {\n"
+            "  nd_assign :void obj=s () (nd_value :longint:int =0)\n"
+            "  nd_for :void obj=i (nd_node =1 (nd_value :longint:int =0) (nd_binary/sb_minus :longint:int "
+            "(nd_unary/su_length :longint:int (nd_var :pointer obj=a)) (nd_value :longint:int =1))) {\n"
+            "    nd_assign :void obj=s () (nd_binary/sb_plus :longint:int (nd_var :longint:int obj=s) (nd_index "
+            ":longint:int (nd_deref :array_of (nd_var :pointer obj=a)) (nd_var :longint:int obj=i)))\n"
+            "  }\n"
+            "  nd_return :void tags=0x4 (nd_var :longint:int obj=s) (^nd_block)\n"
+            "}");
+}
+
+// Each method's loops by kind, and the range of its FOR when it has one.
+TEST_F(Loops, KindsOfLoops) {
+  struct Row {
+    const char* method;
+    const char* param;
+    int fors, whiles, repeats;
+    const char* range;  // the FOR's range node, "" when none
+  };
+  const Row rows[] = {
+      {"upToInclusive", "I", 1, 0, 0, "(nd_node =1 (nd_value :longint:int =0) (nd_var :longint:int obj=n))"},
+      // A compare with zero: the limit becomes the constant 1, or 0.
+      {"downToOne", "I", 1, 0, 0, "(nd_node =-1 (nd_var :longint:int obj=n) (nd_value :longint:int =1))"},
+      {"downToZero", "I", 1, 0, 0, "(nd_node =-1 (nd_var :longint:int obj=n) (nd_value :longint:int =0))"},
+      {"belowConstant", nullptr, 1, 0, 0,
+       "(nd_node =2 (nd_value :longint:int =0) (nd_binary/sb_minus :longint:int (nd_value :longint:int =10) "
+       "(nd_value :longint:int =1)))"},
+      {"nested", "[I", 2, 0, 0, "(nd_node =1 (nd_value :longint:int =0) (nd_var :longint:int obj=i))"},
+      {"withContinue", "[I", 1, 0, 0, ""},
+      // n - 1 wraps for n = Integer.MIN_VALUE, where the loop runs no time.
+      {"belowVariable", "I", 0, 1, 0, ""},
+      {"belowMinValue", nullptr, 0, 1, 0, ""},
+      // The limit or the counter changes in the body, as a statement or
+      // inside an expression; a break leaves early.
+      {"limitChanged", "I", 0, 1, 0, ""},
+      {"limitChangedInExpression", "I", 0, 1, 0, ""},
+      {"counterInExpression", "[I", 0, 1, 0, ""},
+      {"counterAssigned", "[I", 0, 1, 0, ""},
+      {"withBreak", "[I", 0, 1, 0, ""},
+      {"halve", "I", 0, 1, 0, ""},
+      // ecj increments before the test of a do-while loop: no FOR.
+      {"countedDo", nullptr, 0, 0, 1, ""},
+      {"doStartsAtLimit", nullptr, 0, 0, 1, ""},
+  };
+  for (const Row& r : rows) {
+    const std::string body = Body(r.method, r.param);
+    EXPECT_EQ(Count(body, "nd_for "), static_cast<std::size_t>(r.fors)) << r.method << "\n" << body;
+    EXPECT_EQ(Count(body, "nd_while "), static_cast<std::size_t>(r.whiles)) << r.method << "\n" << body;
+    EXPECT_EQ(Count(body, "nd_repeat "), static_cast<std::size_t>(r.repeats)) << r.method << "\n" << body;
+    if (*r.range != '\0') {
+      EXPECT_NE(body.find(r.range), std::string::npos) << r.method << "\n" << body;
+    }
+    // Inside a recovered loop only break, continue and ifs (not recovered
+    // here) jump.
+    const std::string m = r.method;
+    const bool jumps = m == "withBreak" || m == "withContinue" || m == "counterAssigned";
+    if (!jumps) {
+      EXPECT_EQ(Count(body, "nd_goto"), 0u) << r.method << "\n" << body;
+    }
+    DataFlow::ClearTables();
+    ControlFlow::ClearTables();
+  }
+}
+
+TEST_F(Loops, ContinueEndsTheIteration) {
+  const std::string body = Body("withContinue", "[I");
+  // The continue jumps to the label at the end of the FOR's body.
+  const std::size_t go = body.find("nd_goto :void tags=0x4 (->L1)");
+  const std::size_t label = body.find("nd_label L1 :void");
+  const std::size_t end = body.find("  }\n  nd_return");
+  ASSERT_NE(go, std::string::npos) << body;
+  EXPECT_LT(go, label) << body;
+  EXPECT_LT(label, end) << body;
+}
+
+TEST_F(Loops, WithoutWhileToForLoopsStayWhileLoops) {
+  const std::string body = Body("belowLength", "[I", false);
+  EXPECT_EQ(Count(body, "nd_for "), 0u) << body;
+  EXPECT_EQ(Count(body, "nd_while "), 1u) << body;
+  EXPECT_EQ(Count(body, "nd_goto"), 0u) << body;
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+package interp;
+
+// Loops of every shape that loop recovery tells apart.
+class Loops {
+    static int belowLength(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++) s += a[i];
+        return s;
+    }
+
+    static int upToInclusive(int n) {
+        int s = 0;
+        for (int i = 0; i <= n; i++) s += i;
+        return s;
+    }
+
+    static int downToOne(int n) {
+        int s = 0;
+        for (int i = n; i > 0; i--) s += i;
+        return s;
+    }
+
+    static int downToZero(int n) {
+        int s = 0;
+        for (int i = n; i >= 0; i--) s += i;
+        return s;
+    }
+
+    static int belowConstant() {
+        int s = 0;
+        for (int i = 0; i < 10; i += 2) s += i;
+        return s;
+    }
+
+    // n - 1 wraps for n = Integer.MIN_VALUE, where the loop runs no time.
+    static int belowVariable(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) s += i;
+        return s;
+    }
+
+    static int belowMinValue() {
+        int s = 0;
+        for (int i = 0; i < Integer.MIN_VALUE; i++) s += i;
+        return s;
+    }
+
+    static int limitChanged(int n) {
+        int s = 0;
+        for (int i = 0; i <= n; i++) {
+            s += i;
+            n--;
+        }
+        return s;
+    }
+
+    static int limitChangedInExpression(int n) {
+        int s = 0;
+        for (int i = 0; i <= n; i++) s += n--;
+        return s;
+    }
+
+    static void counterInExpression(int[] a) {
+        for (int i = 0; i < a.length; i++) a[i++] = 1;
+    }
+
+    static int counterAssigned(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++) {
+            s += a[i];
+            if (s > 10) i = a.length;
+        }
+        return s;
+    }
+
+    static int withBreak(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++) {
+            if (a[i] == 0) break;
+            s += a[i];
+        }
+        return s;
+    }
+
+    static int withContinue(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++) {
+            if (a[i] == 0) continue;
+            s += a[i];
+        }
+        return s;
+    }
+
+    static int nested(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++)
+            for (int j = 0; j <= i; j++) s += a[j];
+        return s;
+    }
+
+    static int halve(int n) {
+        while (n > 1) n /= 2;
+        return n;
+    }
+
+    static int countedDo() {
+        int s = 0;
+        int i = 0;
+        do {
+            s += i;
+        } while (++i < 10);
+        return s;
+    }
+
+    static int doStartsAtLimit() {
+        int s = 0;
+        int i = 10;
+        do {
+            s += i;
+        } while (++i < 10);
+        return s;
+    }
+}
