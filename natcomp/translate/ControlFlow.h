@@ -134,6 +134,28 @@ public:
 // do-while recognition off for the code before it.
 void Cycles();
 
+// --- Ifs ----------------------------------------------------------------------
+
+// An if statement made of the forward conditional jump `cond` around its
+// then part, with an else part from `elseStart` (NIL when there is none)
+// up to `next`.  It is attached to `cond`.
+class IfOperatorDesc : public DataFlow::Record<IfOperatorDesc, StructureDesc> {
+public:
+  DataFlow::CondJumpDesc* cond = nullptr;
+  OperatorDesc* elseStart = nullptr;
+  node_rec* Gen() override;
+  std::int32_t EntryPc() override;
+  nc::String Dump(std::int32_t indent) override;
+  Kind StructureKind() override;
+};
+
+// Turns the forward conditional jumps of the method into ifs where the then
+// and else parts are entered only through the condition; a goto that
+// jumped over an else part is absorbed and jumps to it go on to its
+// target.  Meant for methods without switches, exception handlers and
+// loops (hasSwitchOrHandlers FALSE after Cycles): the caller checks that.
+void Ifs();
+
 // --- Labels -------------------------------------------------------------------
 
 // Gives every jump target that remains after structure recovery a label,

@@ -56,12 +56,6 @@ protected:
     return TreeText::Node(GenMethodBody(first));
   }
 
-  static std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
   std::unique_ptr<ClassModel> model_;
   ClassInfo* cls_ = nullptr;
 };
@@ -114,9 +108,9 @@ TEST_F(Loops, KindsOfLoops) {
   };
   for (const Row& r : rows) {
     const std::string body = Body(r.method, r.param);
-    EXPECT_EQ(Count(body, "nd_for "), static_cast<std::size_t>(r.fors)) << r.method << "\n" << body;
-    EXPECT_EQ(Count(body, "nd_while "), static_cast<std::size_t>(r.whiles)) << r.method << "\n" << body;
-    EXPECT_EQ(Count(body, "nd_repeat "), static_cast<std::size_t>(r.repeats)) << r.method << "\n" << body;
+    EXPECT_EQ(Occurrences(body, "nd_for "), static_cast<std::size_t>(r.fors)) << r.method << "\n" << body;
+    EXPECT_EQ(Occurrences(body, "nd_while "), static_cast<std::size_t>(r.whiles)) << r.method << "\n" << body;
+    EXPECT_EQ(Occurrences(body, "nd_repeat "), static_cast<std::size_t>(r.repeats)) << r.method << "\n" << body;
     if (*r.range != '\0') {
       EXPECT_NE(body.find(r.range), std::string::npos) << r.method << "\n" << body;
     }
@@ -125,7 +119,7 @@ TEST_F(Loops, KindsOfLoops) {
     const std::string m = r.method;
     const bool jumps = m == "withBreak" || m == "withContinue" || m == "counterAssigned";
     if (!jumps) {
-      EXPECT_EQ(Count(body, "nd_goto"), 0u) << r.method << "\n" << body;
+      EXPECT_EQ(Occurrences(body, "nd_goto"), 0u) << r.method << "\n" << body;
     }
     DataFlow::ClearTables();
     ControlFlow::ClearTables();
@@ -145,9 +139,9 @@ TEST_F(Loops, ContinueEndsTheIteration) {
 
 TEST_F(Loops, WithoutWhileToForLoopsStayWhileLoops) {
   const std::string body = Body("belowLength", "[I", false);
-  EXPECT_EQ(Count(body, "nd_for "), 0u) << body;
-  EXPECT_EQ(Count(body, "nd_while "), 1u) << body;
-  EXPECT_EQ(Count(body, "nd_goto"), 0u) << body;
+  EXPECT_EQ(Occurrences(body, "nd_for "), 0u) << body;
+  EXPECT_EQ(Occurrences(body, "nd_while "), 1u) << body;
+  EXPECT_EQ(Occurrences(body, "nd_goto"), 0u) << body;
 }
 
 }  // namespace

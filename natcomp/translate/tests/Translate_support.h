@@ -468,6 +468,13 @@ public:
   OptionLevel& operator=(const OptionLevel&) = delete;
 };
 
+// How often `what` occurs in text.
+inline std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // The index of the method of that name (and descriptor, when given).
 inline std::size_t MethodIndex(ClassInfo* cls, const std::string& name, const std::string& descriptor = "") {
   for (std::size_t i = 0; i < cls->methods.size(); ++i) {
