@@ -1,20 +1,36 @@
 // The back-end context and the back-end attributes of objects and types.
 //
-// The context variables say which module and procedure are being generated
-// and how the back end is configured (the option word and the target
-// settings); every module of the back end reads them directly.  Attributes
-// are typed records hung on objects and types, one list per object or type,
-// each entry identified by a one-byte kind.
-//
-// This holds what the object module, the options and the external naming
-// use so far; the code generator adds the rest.
+// The bottom of the back end.  It keeps:
+//   - the context: module-level variables that say which module and which
+//     procedure are being generated and how the back end is configured
+//     (option word, target settings, default alignment, DLL name); every
+//     module of the code generator, optimiser, selector and emitters reads
+//     them directly;
+//   - attributes: typed records hung on objects and types, one singly
+//     linked list per object or type (its `attr` field), newest first, at
+//     most one entry of each one-byte kind.  The external name and the
+//     exported mark survive into symbol files as a chain of numbered items;
+//   - the export decisions (which objects of the current class are
+//     exported, which DLL holds a module's code);
+//   - small services shared with the emission side (opAttrs_layout.cpp):
+//     field layout with hole filling, generated objects, constants placed in
+//     data, the standard integer and float types, the run-time set tables
+//     and a few queries on objects and types.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
+#include "natcomp/codegen/ir.h"
 #include "natcomp/model/pcK.h"
+#include "natcomp/util/Args.h"
 #include "natcomp/util/Str.h"
+
+namespace xiFiles {
+class SymFileDesc;
+}
 
 namespace opAttrs {
 
@@ -24,10 +40,23 @@ namespace opAttrs {
 extern std::uint32_t option_word;     // the back-end option word (0 until first computed)
 extern std::int32_t module_no;        // module being generated, -1 none
 extern pcK::object_rec* module_obj;   // its module object
-extern pcK::object_rec* cur_proc_obj; // procedure being translated
+extern pcK::object_rec* cur_proc_obj; // procedure being translated (the module object for its initialiser)
 extern std::int16_t proc_no;          // its procedure number, -1 none
-extern pcK::object_rec* gen_objects;  // objects generated for the module, newest first
-extern nc::String dll_name;           // name of the DLL being built
+extern std::int16_t proc_seq;         // ordinal of that procedure in the module, -1 before the first
+extern std::uint8_t base_align;       // default alignment: the equation ALIGNMENT
+extern nc::String dll_name;           // name of the DLL being built (equation "dllname"), NIL none
+extern std::uint8_t module_mode;      // class flag of the module being generated
+// Objects of the run-time mask tables V2U_INCLs, V2U_EXCLs, V2U_LOSETs, V2U_HISETs.
+extern pcK::object_rec* incl_table;
+extern pcK::object_rec* excl_table;
+extern pcK::object_rec* loset_table;
+extern pcK::object_rec* hiset_table;
+extern pcK::object_rec* gen_objects;  // objects generated for the module, newest first (next links)
+
+// Per-procedure flags.
+extern std::uint8_t reduced_opt;      // compiled with reduced effort
+extern std::uint8_t proc_needs_frame; // must keep a stack frame
+extern std::uint8_t proc_uses_float;  // a floating load or conversion was generated
 
 // Target settings, written by the back end's option reading.
 extern std::uint8_t target_cpu;       // 3 (GENERIC) at load
@@ -40,29 +69,109 @@ extern std::int16_t single_processor; // 0 off, 1 on, 2 option not declared
 extern std::array<char, 24> default_obj_format;  // "OMF" or "ASM"
 extern std::uint8_t float_used;       // floating-point code was emitted
 
-// ---------------------------------------------------------------------------
-// Attributes
+// Extended tags of objects that the back end tests.
+enum : std::uint32_t {
+  xtag_frontEndVar = 0x2000,       // a variable the front end made, or one holding a constant value
+  xtag_stringTable = 0x20000000,   // the module's table of string literals
+};
 
-// The code generator's attribute record: a back-end attachment with a kind.
+// Option-word bits read here.
+enum : std::uint32_t { ow_gendll = 0x100000, ow_usedll = 0x200000 };
+
+// The generator kind of this code generator in symbol files.
+inline constexpr std::int32_t kGeneratorKind = 0x150;
+
+// ---------------------------------------------------------------------------
+// Attribute records
+
+// The code generator's attribute: a back-end attachment with a kind.  Its
+// one operation writes the symbol-file chain from this attribute on.
 class attr_ext_rec : public pcK::bext_rec {
 public:
   std::uint8_t kind = 0;
+
+  void WriteChain(xiFiles::SymFileDesc* file) override;  // attr_out
 };
 
-// Back-end information of an object (kind 1: procedure number and the like).
+// The external name (kind 0x0B): a heap copy of the text.
+class name_ext_rec : public attr_ext_rec {
+public:
+  nc::String name;
+
+  void WriteChain(xiFiles::SymFileDesc* file) override;  // name_attr_out
+};
+
+// One integer kept per object or type (kinds 0x02, 0x0C, 0x0D, 0x50-0x52).
+class size_ext_rec : public attr_ext_rec {
+public:
+  std::int32_t value = 0;
+};
+
+// Where the back end keeps an object (kind 1, 0x05, 0x30 + i): the info
+// byte says what the three words mean.
 class inf_ext_rec : public attr_ext_rec {
 public:
   std::int16_t proc = 0;   // proc_no when made
-  std::uint8_t info = 0;   // what the words mean (6: procedure number in w1)
+  std::uint8_t info = 0;
   std::int32_t w1 = 0;
   std::int32_t w2 = 0;
   std::int32_t w3 = 0;
 };
 
-enum : std::uint8_t { kInfoAttr = 0x01 };
+// The prototype number of a procedure type (kind 3).
+class proto_ext_rec : public attr_ext_rec {
+public:
+  std::int16_t proto = 0;
+};
+
+// One debug location of a parameter or local variable.
+struct DbgLocation {
+  std::uint8_t tag = 0;
+  ir::DebugInfo where;
+};
+
+// The debug locations of an object (kind 0x53).
+class dbg_ext_rec : public attr_ext_rec {
+public:
+  std::vector<DbgLocation> locations;
+};
+
+// Records that nothing in this system creates.
+class offs_ext_rec : public attr_ext_rec {
+public:
+  std::int32_t offset = 0;
+};
+class perfectflags_ext_rec : public attr_ext_rec {
+public:
+  std::uint32_t flags = 0;
+};
+
+// Attribute kinds.  The emission side uses 0x0C, 0x50-0x52, 0x56-0x58.
+enum : std::uint8_t {
+  kInfoAttr = 0x01,        // inf_ext_rec
+  kTypeSizeAttr = 0x02,    // size_ext_rec on types: a laid-out record's size
+  kProtoAttr = 0x03,       // proto_ext_rec on procedure types
+  kResultAttr = 0x05,      // inf_ext_rec of a hidden result parameter
+  kExtNameAttr = 0x0B,     // name_ext_rec
+  kDescWriterAttr = 0x0C,  // size_ext_rec of the class-descriptor writer
+  kSizeAttr = 0x0D,        // size_ext_rec: the size of the object's data
+  kOpenDimAttr = 0x30,     // + i: inf_ext_rec of open-array dimension i
+  kDebugTypeAttr = 0x50,   // .. 0x52: debug type indexes
+  kDebugLocAttr = 0x53,    // dbg_ext_rec
+  kExportedAttr = 0x54,    // plain attr_ext_rec: exported from the module
+  kCctxAttr = 0x56,        // the object module's class-context table
+  kSegmentAttr = 0x57,     // the object's own segment in the object module
+  kPlaceAttr = 0x58,       // the OMF writer's place of the object
+  kReservedAttr = 0x67,    // kept by strip_attrs, made by nothing
+};
+
+inline constexpr std::int32_t kNoSize = -0x7FFF;  // get_size_attr of an object without a size
+
+// ---------------------------------------------------------------------------
+// Attribute lists
 
 // Puts attr at the head of the list under `kind`; a second attribute of
-// the same kind is an internal error.
+// the same kind, or a head that is not an attr_ext_rec, is an internal error.
 void put_attr(pcK::bext_rec*& list, attr_ext_rec* attr, std::uint8_t kind);
 void put_obj_attr(pcK::object_rec* obj, attr_ext_rec* attr, std::uint8_t kind);
 void put_struct_attr(pcK::struct_rec* type, attr_ext_rec* attr, std::uint8_t kind);
@@ -70,9 +179,144 @@ void put_struct_attr(pcK::struct_rec* type, attr_ext_rec* attr, std::uint8_t kin
 attr_ext_rec* find_attr(pcK::bext_rec* list, std::uint8_t kind);
 // Unlinks the first attribute of that kind; nothing when there is none.
 void del_attr(pcK::bext_rec*& list, std::uint8_t kind);
-// Attaches an information attribute made from the current proc_no.
+bool has_obj_attrs(pcK::object_rec* obj);
+// Keeps only what a symbol file carries: external name, kind 0x67 and the
+// exported mark, in that order.
+void strip_attrs(pcK::object_rec* obj);
+// Attaches an information attribute made with the current proc_no.
 void new_inf_attr(pcK::object_rec* obj, std::uint8_t kind, std::uint8_t info, std::int32_t w1,
                   std::int32_t w2, std::int32_t w3);
+// The size of the object's data (kind 0x0D); a second size is an internal error.
+void set_size_attr(pcK::object_rec* obj, std::int32_t size);
+// The size of the object's data, kNoSize when it has none.
+std::int32_t get_size_attr(pcK::object_rec* obj);
+
+// ---------------------------------------------------------------------------
+// External names and export
+
+void set_ext_name(pcK::object_rec* obj, std::string_view text);
+// The external name of the object's module, NIL when there is none.
+nc::String get_ext_name(pcK::object_rec* obj);
+// Whether the object is reached directly in the DLL being built.
+bool check_ext_name(pcK::object_rec* obj);
+bool is_internal_obj(pcK::object_rec* obj);
+// Whether the object is to carry the exported mark (reads "NoExportFromExe").
+bool is_export_candidate(pcK::object_rec* obj);
+bool is_exported(pcK::object_rec* obj);
+void mark_exported(pcK::object_rec* obj);
+// Marks an export candidate exported; gives a module object its external
+// name: `name`, or dll_name while GENDLL is on.
+void set_export_attrs(pcK::object_rec* obj, const nc::String& name);
+
+// ---------------------------------------------------------------------------
+// The symbol-file attribute chain
+//
+// A chain is a sequence of items, each introduced by one integer (the
+// stream's signed-integer form): 0x0B followed by a string (the external
+// name), 0x54 (the exported mark), 0 (the end).  Items appear in list order.
+
+void write_obj_attrs(xiFiles::SymFileDesc* writer, pcK::object_rec* obj);
+// Reads a chain into the object; an item of an unknown number is reported
+// as fault 198 with the module's name and reading goes on.
+void read_obj_attrs(xiFiles::SymFileDesc* reader, pcK::object_rec* obj, std::int32_t gen);
+void read_ext_name(xiFiles::SymFileDesc* reader, pcK::object_rec* obj);
+// Reads and discards a chain; an unknown item is an internal error.
+void skip_attrs(xiFiles::SymFileDesc* reader, std::int32_t gen);
+void skip_name(xiFiles::SymFileDesc* reader);
+
+// ---------------------------------------------------------------------------
+// Field layout
+
+// One element to be placed: a field, a static field, a stack slot.
+// Extensions add their own fields after these three.
+struct LayoutElemRec {
+  std::int32_t align = 1;   // 1, 2, 4 or 8
+  std::int32_t size = 0;
+  std::int32_t offset = -1; // -1 while not placed
+};
+
+// compare (a, b): whether a, standing just before b, must move behind it.
+using LayoutCompare = bool (*)(const LayoutElemRec& a, const LayoutElemRec& b);
+
+// Places the elements from `offset` on, filling alignment holes with small
+// elements, and advances offset past the last one; the array comes back
+// sorted by offset.  An alignment above 8 is an internal error.
+void layout_fields(std::int32_t& offset, std::span<LayoutElemRec*> elems);
+// Stable insertion sort of the elements.
+void sort_layout(std::span<LayoutElemRec*> elems, LayoutCompare compare);
+// Larger alignments first, then larger sizes.
+bool cmp_layout_size(const LayoutElemRec& a, const LayoutElemRec& b);
+// Increasing offsets.
+bool cmp_layout_offs(const LayoutElemRec& a, const LayoutElemRec& b);
+// x rounded up to a multiple of a (a >= 1).
+std::int32_t align_up(std::int32_t x, std::int32_t a);
+// Bytes to add to x to reach a multiple of a: 0 .. a-1.
+std::int32_t align_gap(std::int32_t x, std::int32_t a);
+// The largest power of two up to 8 that divides x.
+std::int32_t align_of_offset(std::int32_t x);
+
+// ---------------------------------------------------------------------------
+// Generated objects
+
+// A new heap string: format formatted with the compiler's formatter (at
+// most 255 characters).
+nc::String make_name(std::span<const char> format, const nc::Args& args);
+// A new object outside every scope; an empty name gives "$$%.8X" with a
+// number unique until the next Ini.
+pcK::object_rec* make_obj(const nc::String& name, pcK::struct_rec* type, pcK::struct_rec* host,
+                          std::uint8_t mode, bool flag);
+// make_obj, then pushed on gen_objects.
+pcK::object_rec* new_gen_obj(const nc::String& name, pcK::struct_rec* type, pcK::struct_rec* host,
+                             std::uint8_t mode, bool flag);
+// A generated object of a plain byte array of `length` elements.
+pcK::object_rec* new_array_obj(std::span<const char> name, std::uint8_t mode, std::int32_t length);
+
+// ---------------------------------------------------------------------------
+// Constants placed in data and standard types
+
+// One entry of the cache of constants placed in data.
+struct float_cnst_rec : nc::Managed {
+  std::uint8_t cls = 0;
+  std::uint8_t size = 0;
+  pcK::value_rec* value = nullptr;
+  pcK::object_rec* obj = nullptr;
+  float_cnst_rec* next = nullptr;
+};
+extern float_cnst_rec* float_consts;
+extern std::int32_t float_count;
+
+// The standard type of a triad class (int, unsg, float) and size; any other
+// pair reports fault 960 and answers the 32-bit signed type.
+pcK::struct_rec* int_type_of(std::uint8_t cls, std::uint8_t size);
+// The run-time mask table of a set triad (o_incl, o_excl, o_loset, o_hiset).
+pcK::object_rec* get_set_table(std::uint8_t opcode);
+
+// ---------------------------------------------------------------------------
+// Queries on objects and types
+
+bool obj_in_memory(pcK::object_rec* obj);
+// Where a static array's or record's data starts within its storage: 8 or 0.
+std::int32_t obj_extra_offset(pcK::object_rec* obj);
+std::int32_t obj_extra_size(pcK::object_rec* obj);
+// The header bytes of a static array (24) or record (8) of a type with a
+// run-time header; 0 otherwise.
+std::int32_t type_extra_size(pcK::struct_rec* type);
+// The three values of a bit-field object.
+void get_type_values(pcK::object_rec* obj, std::int32_t& w, std::uint8_t& b1, std::uint8_t& b2);
+std::int32_t type_node_module(pcK::node_rec* node);
+// Elements from .. from+count-1 of a constant array as 16-bit characters.
+void copy_string_chars(std::span<std::uint16_t> dest, pcK::value_rec* value, pcK::struct_rec* type,
+                       std::int32_t from, std::int32_t count);
+// h := 31 * h + element over the elements: the Java hash of a string.
+std::int32_t sum_const_elems(pcK::value_rec* value, pcK::struct_rec* type);
+
+// ---------------------------------------------------------------------------
+// Context
+
+// Starts a compilation: resets the context and reads ALIGNMENT.
+void Ini();
+// Ends one: the same resets.
+void Exi();
 
 void Init();
 

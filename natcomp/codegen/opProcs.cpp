@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -11,12 +10,15 @@ namespace opProcs {
 namespace {
 constexpr std::size_t kFirstRoom = 30;
 constexpr std::size_t kGrowth = 20;
+constexpr std::uint32_t mark_procFlags = 0x1000 | 0x2000;
 
 // Grows a table by 20 entries when the count has reached its length.
 template <class T>
 void MakeRoom(std::vector<T>& table, std::int16_t count) {
   if (static_cast<std::size_t>(count) == table.size()) table.resize(table.size() + kGrowth);
 }
+
+proc_info& Entry(std::int32_t n) { return procs[static_cast<std::size_t>(nc::Idx(n, nProcs))]; }
 }  // namespace
 
 std::int32_t first_param_offset = 4;
@@ -41,7 +43,7 @@ void Exi() {
 
 std::int16_t new_proc(pcK::object_rec* obj) {
   MakeRoom(procs, nProcs);
-  proc_info& e = procs[nProcs];
+  proc_info& e = procs[static_cast<std::size_t>(nProcs)];
   e = proc_info{};
   e.name = obj != nullptr ? obj->name : nullptr;
   e.obj = obj;
@@ -52,22 +54,76 @@ std::int16_t new_proc(pcK::object_rec* obj) {
 void new_proto(std::int16_t& number, Proto_rec*& p) {
   MakeRoom(protos, nProtos);
   p = nc::New<Proto_rec>();
-  protos[nProtos] = p;
+  protos[static_cast<std::size_t>(nProtos)] = p;
   number = nProtos++;
 }
 
-pcK::object_rec* proc_obj(std::int32_t n) { return procs[nc::Idx(n, nProcs)].obj; }
+Proto_rec* proto(std::int32_t p) { return nc::Nil(protos[static_cast<std::size_t>(nc::Idx(p, nProtos))]); }
 
-std::int16_t proc_proto_no(std::int32_t n) { return procs[nc::Idx(n, nProcs)].proto; }
+pcK::object_rec* proc_obj(std::int32_t n) { return Entry(n).obj; }
+
+std::int16_t proc_proto_no(std::int32_t n) { return Entry(n).proto; }
+
+bool proc_has_addr(std::int32_t n) { return (Entry(n).pflags & pf_hasAddr) != 0; }
+
+void set_proc_addr(std::int32_t n, std::uintptr_t a) {
+  proc_info& e = Entry(n);
+  e.pflags |= pf_hasAddr;
+  e.addr = a;
+}
+
+void get_proc_addr(std::int32_t n, std::uintptr_t& a) {
+  proc_info& e = Entry(n);
+  NC_ASSERT_CODE((e.pflags & pf_hasAddr) != 0, kAssert);
+  a = e.addr;
+}
+
+opAttrs::attr_ext_rec* proc_segment(std::int32_t n) {
+  return opAttrs::find_attr(nc::Nil(proc_obj(n))->attr, opAttrs::kSegmentAttr);
+}
+
+bool proc_is_proc(std::int32_t n) { return nc::Nil(proc_obj(n))->mode == pcK::ob_proc; }
+
+bool proc_is_mode9(std::int32_t n) { return nc::Nil(proc_obj(n))->mode == pcK::ob_aux8; }
+
+bool proc_is_local(std::int32_t n) {
+  pcK::object_rec* o = nc::Nil(proc_obj(n));
+  return o->mode != pcK::ob_eproc && o->mno == opAttrs::module_no;
+}
+
+std::uint8_t proc_lang(std::int32_t n) {
+  pcK::object_rec* o = nc::Nil(proc_obj(n));
+  if (o == opAttrs::module_obj && opAttrs::module_mode != 0) return 2;
+  return nc::Nil(o->type)->lang;
+}
+
+std::uint8_t proto_lang(std::int32_t p) { return proto(p)->lang; }
+
+std::uint8_t proto_flag(std::int32_t p) { return proto(p)->extraArgs; }
+
+std::uint8_t proc_proto_flag(std::int32_t n) { return proto_flag(proc_proto_no(n)); }
+
+void set_result_loc(std::int32_t p, std::uint8_t loc, std::int32_t w) {
+  Proto_rec* r = proto(p);
+  NC_ASSERT_CODE(r->resClass != ir::tc_void, kAssert);
+  r->resLoc = loc;
+  r->resWord = w;
+}
+
+std::int32_t param_offset(std::int32_t i) {
+  Proto_rec* r = proto(proc_proto_no(opAttrs::proc_no));
+  return r->protoParams[static_cast<std::size_t>(nc::Idx(i, r->protoParams.size()))].poffset;
+}
 
 std::int32_t param_area_size(std::int32_t p) {
-  Proto_rec* proto = nc::Nil(protos[nc::Idx(p, nProtos)]);
   std::int32_t m = first_param_offset;
-  for (const param& par : proto->protoParams)
-    if (par.ploc == 0xFF) m = std::max(m, static_cast<std::int8_t>(par.size) + par.poffset);
+  for (const param& par : proto(p)->protoParams)
+    if (par.ploc == loc_memory) m = std::max(m, static_cast<std::int8_t>(par.size) + par.poffset);
   m = (m + 3) / 4 * 4;
   return m - first_param_offset;
 }
+
+bool cur_proc_flags() { return (nc::Nil(opAttrs::cur_proc_obj)->marks & mark_procFlags) != 0; }
 
 std::int16_t obj_proc_no(pcK::object_rec* obj) {
   nc::Nil(obj);
@@ -87,6 +143,7 @@ std::int16_t obj_proc_no(pcK::object_rec* obj) {
 void Init() {
   NC_INIT_ONCE();
   opAttrs::Init();
+  ir::Init();
 }
 
 }  // namespace opProcs

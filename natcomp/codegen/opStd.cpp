@@ -1,8 +1,13 @@
 #include "natcomp/codegen/opStd.h"
 
 #include <array>
+#include <string_view>
 
+#include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/model/pcO.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -10,80 +15,195 @@ namespace opStd {
 
 namespace {
 
-constexpr std::int32_t kNoModule = 0x7FFFFFFF;
-constexpr std::uint8_t kCNamed = 2;  // language byte of the run-time routines
+constexpr int kNoBranch = 2;
+constexpr int kAssert = 15;
+constexpr std::uint32_t tag_staysInMemory = 0x20000;
+constexpr std::uint8_t kModuleBodyLang = 1;
+
+enum : std::uint8_t { nonnull = 1, extra = 2 };
+
+struct RoutineParam {
+  std::uint8_t cls = 0;
+  std::uint8_t size = 0;
+  std::uint8_t offset = 0;
+  std::uint8_t mode = 0;
+};
 
 struct Routine {
   std::int32_t no;
-  const char* name;
+  std::string_view name;
+  std::uint8_t resClass;
+  std::uint8_t resSize;
+  std::uint8_t resLoc;
+  std::uint8_t lang;
+  std::uint8_t marks;
+  std::array<RoutineParam, 4> params;
+
+  constexpr std::size_t ParamCount() const {
+    std::size_t n = 0;
+    while (n < params.size() && params[n].size != 0) ++n;
+    return n;
+  }
 };
 
-constexpr Routine kTable[] = {
-    {1, "JR_ladd"}, {2, "JR_lsub"}, {3, "JR_lmul"}, {4, "JR_ldiv"}, {5, "JR_lrem"},
-    {6, "JR_lshl"}, {7, "JR_lshr"}, {8, "JR_lushr"}, {9, "JR_lneg"}, {10, "JR_labs"},
-    {11, "JR_pow"}, {12, "JR_exp"}, {13, "JR_asin"}, {14, "JR_acos"}, {15, "JR_ceil"},
-    {16, "JR_floor"}, {21, "R2A_dtoi32trunc"}, {22, "R2A_dtoi64trunc"}, {31, "V2U_setjmp"},
-    {32, "V2U_HALT"}, {33, "V2U_STRCMP_PROC"}, {36, "V2U_MEMSET"}, {37, "V2U_TRAP_F"},
-    {38, "V2U_ASSERT_F"}, {41, "JR_InitType"}, {42, "R2A_INIT_CLASS"}, {43, "R2A_INIT_STRING"},
-    {44, "JR_InitJavaStrings"}, {45, "R2A_GETCLASS"}, {46, "R2A_XInitHandler"},
-    {47, "R2A_XRemoveHandler"}, {48, "JR_LockObj"}, {49, "JR_FreeObj"}, {50, "JR_Clinit"},
-    {51, "R2A_TRAP_DIV"}, {52, "R2A_TRAP_NIL"}, {53, "R2A_TRAP_INDEX"}, {54, "R2A_THROW"},
-    {55, "V2U_NativeExit"}, {56, "R2A_GetObjThrown"}, {57, "R2A_2InterfCast"},
-    {58, "R2A_InterfIS"}, {59, "R2A_2ArrayCast"}, {60, "R2A_ArrayIS"}, {61, "R2A_IllegalCast"},
-    {62, "R2A_RedundantMethod"}, {63, "R2A_UnsatisfiedLink"}, {64, "R2A_NoClassDefFoundError"},
-    {65, "R2A_NoSuchFieldError"}, {66, "R2A_NoSuchMethodError"},
-    {67, "JR_ThrowIncompatibleClassChangeError"}, {68, "JR_ThrowInstantiationError"},
-    {69, "JR_ThrowVerifyError"}, {70, "JR_ThrowClassCastException"}, {71, "JR_NEW"},
-    {72, "JR_NEW16"}, {73, "JR_NEW24"}, {74, "JR_NEW32"}, {75, "JR_NEW40"}, {76, "JR_NEW48"},
-    {77, "JR_NEW_ARRAY"}, {78, "JR_NEW_OPEN24"}, {79, "JR_NEW_OPEN32"}, {80, "JR_NEW_OPEN40"},
-    {81, "JR_NEW_OPEN48"}, {82, "JR_NEW_OPEN56"}, {83, "JR_NEW_OPEN64"}, {84, "JR_NEW_OPEN72"},
-    {85, "JR_NEW_OPEN80"}, {86, "R2A_NEW_OPEN"}, {87, "JR_MULTINEW"},
-    {91, "V2U_PROFILE_PROC_START"}, {92, "V2U_PROFILE_PROC_START_C"},
-    {93, "V2U_PROFILE_PROC_START_ADV"}, {94, "V2U_PROFILE_PROC_END"},
-    {95, "V2U_PROFILE_NEST_START"}, {96, "V2U_PROFILE_NEST_END"},
-    {97, "V2U_PROFILE_BEGIN_MODULE"}, {102, "JR_FatalError"}, {103, "V2U_StdOut"},
-    {104, "JR_ThrowNewThrowable"}, {105, "JR_ThrowNewThrowable_String"},
-    {106, "JR_ThrowNewThrowable_I"}, {107, "JR_StrConcat"}, {108, "JR_String_valueOf"},
-    {109, "JR_ThrowAbstractMethodError"},
+constexpr std::uint8_t int_ = ir::tc_int;
+constexpr std::uint8_t unsg_ = ir::tc_unsigned;
+constexpr std::uint8_t ref_ = ir::tc_ref;
+constexpr std::uint8_t float_ = ir::tc_float;
+constexpr std::uint8_t void_ = ir::tc_void;
+
+constexpr Routine kRoutineTable[] = {
+#define P(cls, size, offset, mode) RoutineParam{cls##_, size, offset, mode}
+#define ROUTINE(no, name, rc, rs, rl, conv, marks, ...) \
+  Routine{no, name, rc##_, rs, rl, conv, marks, {__VA_ARGS__}},
+#include "natcomp/codegen/opStd_routines.def"
+#undef ROUTINE
+#undef P
 };
+
+const Routine* FindRoutine(std::int32_t n) {
+  for (const Routine& r : kRoutineTable)
+    if (r.no == n) return &r;
+  return nullptr;
+}
 
 std::array<pcK::object_rec*, kRoutines + 1> std_procs{};
 
-// Builds the object of routine n: a C-named procedure of no module.
+// A run-time variable or table: a generated, exported object of the
+// run-time module with a C name.
+pcK::object_rec* RuntimeObject(const char* name, pcK::struct_rec* type, std::uint8_t mode) {
+  pcK::object_rec* o =
+      opAttrs::new_gen_obj(opAttrs::make_name(nc::Chars(name), nc::Args{}), type, rt_module, mode, true);
+  o->lang = kRuntimeLang;
+  return o;
+}
+
+// Builds routine n: its prototype, object, procedure entry and attribute.
 pcK::object_rec* make_std_proc(std::int32_t n) {
-  std::string_view name = std_name(n);
-  if (name.empty()) NC_FAIL(nc::kNoBranch);
-  pcK::object_rec* obj = nc::New<pcK::object_rec>();
-  pcK::InitObject(obj, pcK::ob_xproc);
-  obj->name = nc::StrOf(name);
-  obj->mno = kNoModule;
-  obj->lang = kCNamed;
-  obj->tags |= pcK::tag_exported;
+  const Routine* r = FindRoutine(n);
+  if (r == nullptr) NC_FAIL(kNoBranch);
+
+  std::int16_t protoNo = 0;
+  opProcs::Proto_rec* p = nullptr;
+  opProcs::new_proto(protoNo, p);
+  p->resClass = r->resClass;
+  p->resSize = r->resSize;
+  p->resLoc = r->resLoc;
+  p->resWord = 0;
+  p->pushOrder = 1;
+  p->lang = r->lang;
+  p->extraArgs = (r->marks & extra) != 0 ? 1 : 0;
+  p->typeObj = nullptr;
+  for (std::size_t i = 0; i < r->ParamCount(); ++i) {
+    const RoutineParam& rp = r->params[i];
+    p->protoParams.push_back({opProcs::kValueParam, rp.mode, rp.cls, rp.size, opProcs::loc_memory,
+                              rp.offset + opProcs::first_param_offset});
+  }
+  p->nParams = static_cast<std::int32_t>(p->protoParams.size());
+
+  pcK::object_rec* obj = opAttrs::new_gen_obj(nc::StrOf(r->name), nullptr, rt_module, pcK::ob_xproc, true);
+  obj->lang = kRuntimeLang;
+  if ((r->marks & nonnull) != 0) obj->tags |= tag_newObject;
+  std::int16_t procNo = opProcs::new_proc(obj);
+  opProcs::proc_info& e = opProcs::procs[static_cast<std::size_t>(procNo)];
+  e.pflags = opProcs::pf_external;
+  e.proto = protoNo;
+  opAttrs::new_inf_attr(obj, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
   return obj;
+}
+
+// The record type of a class object: its module type's class pointer's base.
+pcK::struct_rec* ClassRecord(pcK::object_rec* cls) {
+  return nc::Nil(nc::Nil(nc::Nil(nc::Nil(cls)->type)->inx)->base);
+}
+
+pcK::object_rec* PrimTD(std::uint8_t mode) {
+  pcO::LoadPrimTDs();
+  return pcO::primTDCache[mode];
 }
 
 }  // namespace
 
-std::string_view std_name(std::int32_t n) {
-  for (const Routine& r : kTable)
-    if (r.no == n) return r.name;
-  return {};
-}
+pcK::struct_rec* rt_module = nullptr;
+std::int16_t module_proto = 0;
+pcK::object_rec* critical_methods_var = nullptr;
+pcK::object_rec* multi_cpu_var = nullptr;
 
 pcK::object_rec* get_std_proc(std::int32_t n) {
   std::int32_t i = nc::Idx(n, kRoutines + 1);
-  if (i == 0) NC_FAIL(nc::kNoBranch);
-  if (std_procs[i] == nullptr) std_procs[i] = make_std_proc(i);
-  return std_procs[i];
+  if (i == 0) NC_FAIL(kNoBranch);
+  if (std_procs[static_cast<std::size_t>(i)] == nullptr) std_procs[static_cast<std::size_t>(i)] = make_std_proc(i);
+  return std_procs[static_cast<std::size_t>(i)];
 }
 
-void Ini() { std_procs.fill(nullptr); }
+pcK::struct_rec* array_td_class(bool prim) { return ClassRecord(PrimTD(prim ? pcK::ty_opaque : pcK::ty_array)); }
 
-void Exi() { std_procs.fill(nullptr); }
+pcK::struct_rec* array_class_obj(pcK::struct_rec* t) {
+  nc::Nil(t);
+  if (t->mode != pcK::ty_array && t->mode != pcK::ty_array_of) return ClassRecord(PrimTD(t->mode));
+  pcK::struct_rec* elem = nc::Nil(t->base);
+  if (elem->mode != pcK::ty_pointer) return array_td_class(true);
+  switch (nc::Nil(elem->base)->mode) {
+    case pcK::ty_array:
+    case pcK::ty_array_of:
+    case pcK::ty_SS:
+    case pcK::ty_record: return array_td_class(false);
+    default: NC_FAIL(kAssert);
+  }
+}
+
+void Ini(pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* arrType) {
+  opAttrs::Ini();
+  opProcs::Ini();
+
+  opProcs::Proto_rec* p = nullptr;
+  opProcs::new_proto(module_proto, p);
+  p->resClass = ir::tc_void;
+  p->pushOrder = 1;
+  p->lang = kModuleBodyLang;
+  for (int i = 0; i < 3; ++i) {
+    std::int16_t unused = 0;
+    opProcs::new_proto(unused, p);
+  }
+
+  rt_module = pcK::NewStruct(pcK::ty_module);
+  rt_module->lang = kRuntimeLang;
+  rt_module->mno = kNoModule;
+  rt_module->pos = xiEnv::nullPos;
+  rt_module->end = xiEnv::nullPos;
+  pcK::object_rec* v2u =
+      opAttrs::new_gen_obj(nc::StrOf("V2U"), rt_module, nullptr, pcK::ob_module, false);
+  v2u->mno = kNoModule;
+  rt_module->obj = v2u;
+
+  critical_methods_var = RuntimeObject("R2A_criticalMethods", ptrType, pcK::ob_var);
+  critical_methods_var->tags |= tag_staysInMemory;
+  multi_cpu_var = RuntimeObject("R2A_multiCPUenv", intType, pcK::ob_cons);
+  opAttrs::incl_table = RuntimeObject("V2U_INCLs", arrType, pcK::ob_cons);
+  opAttrs::excl_table = RuntimeObject("V2U_EXCLs", arrType, pcK::ob_cons);
+  opAttrs::loset_table = RuntimeObject("V2U_LOSETs", arrType, pcK::ob_cons);
+  opAttrs::hiset_table = RuntimeObject("V2U_HISETs", arrType, pcK::ob_cons);
+
+  std_procs.fill(nullptr);
+}
+
+void Exi() {
+  std_procs.fill(nullptr);
+  rt_module = nullptr;
+  critical_methods_var = nullptr;
+  multi_cpu_var = nullptr;
+  opProcs::Exi();
+  opAttrs::Exi();
+}
 
 void Init() {
   NC_INIT_ONCE();
+  pcO::Init();
+  xiEnv::Init();
   opAttrs::Init();
+  opProcs::Init();
+  ir::Init();
+  pcK::Init();
 }
 
 }  // namespace opStd

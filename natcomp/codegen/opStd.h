@@ -1,14 +1,20 @@
 // The run-time routines that generated code calls, by number.
 //
-// Every routine of the Java run-time library that generated code calls has
-// a fixed number from 1 to 109; the first request for a number in a
-// compilation builds the routine's object, later requests return it.
-// This holds the numbers, the external names and the object cache; the code
-// generator adds the prototypes and procedure-table entries.
+// Generated code relies on a Java run-time library that it calls by routine
+// name.  Every routine has a fixed number from 1 to 109 (opStd_routines.def
+// lists them with their names, parameter layouts, result registers and
+// conventions); the first request for a number during a compilation builds
+// the routine's prototype, its procedure object and its procedure-table
+// entry, later requests return the same object.  All routine objects and
+// the run-time variables belong to the pseudo-module "V2U", whose module
+// number is none, so every routine is external to the module generated.
+//
+// The module also starts and ends the compilation's procedure and prototype
+// tables and the back-end context (opAttrs), makes the prototype of module
+// bodies, and answers which predefined run-time class stands for a type.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "natcomp/model/pcK.h"
 
@@ -16,18 +22,24 @@ namespace opStd {
 
 inline constexpr std::int32_t kRoutines = 109;
 
-// Routine numbers used outside the code generator.
+// Routine numbers named outside the table.
 enum : std::int32_t {
+  std_ladd = 1,
+  std_lshl = 6,
   std_dtoi32trunc = 21,
   std_dtoi64trunc = 22,
   std_setjmp = 31,
   std_halt = 32,
   std_trap_f = 37,
   std_assert_f = 38,
+  std_init_type = 41,
+  std_init_java_strings = 44,
   std_trap_div = 51,
   std_trap_nil = 52,
   std_trap_index = 53,
+  std_throw = 54,
   std_redundant_method = 62,
+  std_new = 71,
   std_profile_proc_start = 91,
   std_profile_proc_start_c = 92,
   std_profile_proc_start_adv = 93,
@@ -37,15 +49,39 @@ enum : std::int32_t {
   std_throw_abstract = 109,
 };
 
-// The external name of routine n; empty for an unassigned number.
-std::string_view std_name(std::int32_t n);
+// Object tag of a routine whose result is a new object.
+inline constexpr std::uint32_t tag_newObject = 0x2000000;
+// Language byte of the run-time routines and variables: their symbols are
+// spelt as plain C names.
+inline constexpr std::uint8_t kRuntimeLang = 2;
+// The module number of the run-time module: none.
+inline constexpr std::int32_t kNoModule = 0x7FFFFFFF;
+
+// The run-time module's type, the prototype of module bodies and the two
+// run-time variables; set by Ini.
+extern pcK::struct_rec* rt_module;
+extern std::int16_t module_proto;
+extern pcK::object_rec* critical_methods_var;
+extern pcK::object_rec* multi_cpu_var;
 
 // The object of routine n, built on the first request of a compilation;
 // an unassigned number or one outside 1..109 is an internal error.
 pcK::object_rec* get_std_proc(std::int32_t n);
 
-// Start and end of a compilation: every cached routine is forgotten.
-void Ini();
+// The record type of the predefined run-time class that stands for t: the
+// reference-array class for arrays of references, the primitive-array class
+// for arrays of primitive values, else the class loaded for t's own mode.
+pcK::struct_rec* array_class_obj(pcK::struct_rec* t);
+// The record type of the primitive-array class (prim) or the reference-array class.
+pcK::struct_rec* array_td_class(bool prim);
+
+// Start of a compilation: the context and the procedure and prototype
+// tables start afresh, the module-body prototype (number 0), the run-time
+// module and its variables are made (with the given pointer, 32-bit integer
+// and array types); no routine is built yet.
+void Ini(pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* arrType);
+// End of a compilation: routines and variables are forgotten, the tables
+// and the context are dropped.
 void Exi();
 
 void Init();

@@ -52,8 +52,7 @@ CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char*
   opAttrs::option_word = (text ? std::uint32_t{Options::kGenAsm} : 0u) | extraOptions;
   EmitGAS::Init();
   CodeDef::Init();
-  opStd::Ini();
-  opProcs::Ini();
+  emit_test::StartRoutineTables();
   opAttrs::float_used = 0;
   ir::locals.assign(2, ir::LocalType{});
   ir::locals[kFrameLocal].owner = -1;

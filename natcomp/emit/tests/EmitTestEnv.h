@@ -9,43 +9,16 @@
 #include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/codegen/tests/RecordingErrors.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcK.h"
 
 namespace emit_test {
 
-struct Reported {
-  char kind;  // 'f', 'e', 'w'
-  int number;
-  xiEnv::TPOS pos;
-  std::vector<std::string> args;
-};
-
-// Records every fault, error and warning with its text arguments.
-class RecordingErrors : public xiEnv::ErrorsDesc {
-public:
-  std::vector<emit_test::Reported> messages;
-
-  void FaultMsg(const xiEnv::TPOS& pos, std::int32_t n, const nc::Args& a) override { Keep('f', pos, n, a); }
-  void ErrorMsg(const xiEnv::TPOS& pos, std::int32_t n, const nc::Args& a) override { Keep('e', pos, n, a); }
-  void WarningMsg(const xiEnv::TPOS& pos, std::int32_t n, const nc::Args& a) override { Keep('w', pos, n, a); }
-
-private:
-  void Keep(char kind, const xiEnv::TPOS& pos, std::int32_t n, const nc::Args& a) {
-    Reported m{kind, n, pos, {}};
-    auto w = a.words();
-    // Every argument of these reports is a text: address, 0, highest index.
-    for (std::size_t i = 0; i + 2 < w.size(); i += 3) {
-      const char* p = reinterpret_cast<const char*>(w[i]);
-      std::size_t places = static_cast<std::size_t>(static_cast<std::int32_t>(w[i + 2])) + 1;
-      m.args.emplace_back(p ? std::string(p, strnlen(p, places)) : std::string());
-    }
-    messages.push_back(m);
-    if (kind != 'w') ++errCount;
-    else ++warnCount;
-  }
-};
+using backend_test::RecordingErrors;
+using backend_test::Reported;
 
 // A fresh configuration and error reporter, and the back-end context reset.
 inline RecordingErrors* FreshEnvironment() {
@@ -74,5 +47,12 @@ inline void SetEquation(const char* name, const char* value) {
 }
 
 inline void SetOption(const char* name, bool value) { xiEnv::config->SetOption(nc::Chars(name), value); }
+
+// Starts a compilation's routine, procedure and prototype tables as the
+// code generator does (the library's default alignment 1).
+inline void StartRoutineTables() {
+  SetEquation("ALIGNMENT", "1");
+  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+}
 
 }  // namespace emit_test

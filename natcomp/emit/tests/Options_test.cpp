@@ -156,7 +156,7 @@ TEST(Options, OptionWordAndTargetSettings) {
     SCOPED_TRACE(c.name);
     Result r{emit_test::FreshEnvironment()};
     Options::Init();
-    opStd::Ini();
+    emit_test::StartRoutineTables();
     Options::InitOptsEqus();
     LibraryDefaults();
     c.setup();
@@ -168,7 +168,7 @@ TEST(Options, OptionWordAndTargetSettings) {
 
 TEST(Options, LineNumbersBetweenStartAndFirstClassFollowGenDebug) {
   emit_test::FreshEnvironment();
-  opStd::Ini();
+  emit_test::StartRoutineTables();
   Options::InitOptsEqus();
   LibraryDefaults();
   SetOption("GENDEBUG", true);

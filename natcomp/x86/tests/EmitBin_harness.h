@@ -39,8 +39,7 @@ protected:
     emit_test::FreshEnvironment();
     EmitBin::Init();
     CodeDef::Init();
-    opStd::Ini();
-    opProcs::Ini();
+    emit_test::StartRoutineTables();
     opAttrs::option_word = Options::kTrapStubs;
     opAttrs::target_cpu = Options::cpu_GENERIC;
     ir::locals.clear();
