@@ -10,15 +10,16 @@
 // class, and a class below a JDK class that the host describes.
 //
 // The library places instance fields in its code generator, which lays out
-// a record's fields from the base record's size with the field-layout rule
-// (decreasing alignment and size, holes filled by smaller fields).  The
-// test applies that rule to the field types, sizes and alignments of the
-// record that the front end built, in member order.
+// a record's fields from the base record's size (decreasing alignment and
+// size, holes filled by smaller fields) and keeps the size and offsets the
+// host recorded for the classes it describes.  The test asks the code
+// generator's own record layout for both.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "natcomp/codegen/opDef.h"
 #include "natcomp/frontend/ExtraPass.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/model/pcO.h"
@@ -79,18 +80,13 @@ protected:
     return rec;
   }
 
-  // The instance size of a record as the code generator lays it out: a
-  // record the host described keeps its recorded size.
-  std::int32_t LaidOut(struct_rec* rec, std::vector<std::int32_t>* offsets = nullptr) {
-    std::int32_t recorded = pcO::ClassSizeOf(rec->obj);
-    if (recorded >= 0) return recorded;
-    std::int32_t offset = rec->base != nullptr ? LaidOut(rec->base) : 0;
-    std::vector<std::pair<std::int32_t, std::int32_t>> elems;
-    for (object_rec* f = rec->members; f != nullptr; f = f->next)
-      elems.emplace_back(pcK::code->TypeAlign(f->type), pcK::code->TypeSize(3, f->type));
-    std::vector<std::int32_t> placed = host::LayoutFields(offset, elems);
-    if (offsets != nullptr) *offsets = placed;
-    return offset;
+  // The instance size and the field offsets, in member order, of a record
+  // as the code generator lays it out.
+  static std::int32_t LaidOut(struct_rec* rec, std::vector<std::int32_t>* offsets = nullptr) {
+    std::int32_t size = opDef::record_size(rec);
+    if (offsets != nullptr)
+      for (object_rec* f = rec->members; f != nullptr; f = f->next) offsets->push_back(opDef::get_obj_info(nullptr, f));
+    return size;
   }
 
   std::unique_ptr<host::Describer> describer_;

@@ -14,7 +14,6 @@ namespace opAttrs {
 
 namespace {
 
-constexpr int kAssert = 15;
 constexpr std::int32_t kFaultUnknownAttr = 198;
 constexpr std::int32_t kEndOfChain = 0;
 constexpr std::uint32_t kPerfectFlag = 0x20000000;
@@ -35,7 +34,7 @@ nc::String ModuleName(pcK::object_rec* obj) {
   return m != nullptr && m->name != nullptr ? m->name : nc::StrOf("");
 }
 
-void CheckGenerator(std::int32_t gen) { NC_ASSERT_CODE(gen == kGeneratorKind, kAssert); }
+void CheckGenerator(std::int32_t gen) { NC_ASSERT_CODE(gen == kGeneratorKind, nc::kAssertBackEnd); }
 
 }  // namespace
 
@@ -94,8 +93,8 @@ void Ini() {
   nc::String value;
   Config()->EquationValue(nc::Chars("ALIGNMENT"), value);
   std::int32_t n = 0;
-  NC_ASSERT_CODE(value != nullptr && xcStr::StrToInt(value->span(), n), kAssert);
-  NC_ASSERT_CODE(n == 1 || n == 2 || n == 4 || n == 8 || n == 16, kAssert);
+  NC_ASSERT_CODE(value != nullptr && xcStr::StrToInt(value->span(), n), nc::kAssertBackEnd);
+  NC_ASSERT_CODE(n == 1 || n == 2 || n == 4 || n == 8 || n == 16, nc::kAssertBackEnd);
   base_align = static_cast<std::uint8_t>(n);
 }
 
@@ -107,7 +106,7 @@ void Exi() { ResetContext(); }
 void put_attr(pcK::bext_rec*& list, attr_ext_rec* attr, std::uint8_t kind) {
   nc::Nil(attr);
   if (list != nullptr) nc::Guard<attr_ext_rec>(list);
-  NC_ASSERT_CODE(find_attr(list, kind) == nullptr, kAssert);
+  NC_ASSERT_CODE(find_attr(list, kind) == nullptr, nc::kAssertBackEnd);
   attr->kind = kind;
   attr->next = list;
   list = attr;
@@ -146,7 +145,7 @@ void strip_attrs(pcK::object_rec* obj) {
   attr_ext_rec* reserved = nullptr;
   attr_ext_rec* exported = nullptr;
   auto keep = [](attr_ext_rec*& slot, attr_ext_rec* a) {
-    NC_ASSERT_CODE(slot == nullptr, kAssert);
+    NC_ASSERT_CODE(slot == nullptr, nc::kAssertBackEnd);
     slot = a;
   };
   for (pcK::bext_rec* p = obj->attr; p != nullptr; p = p->next) {
@@ -167,7 +166,7 @@ void strip_attrs(pcK::object_rec* obj) {
 }
 
 void new_inf_attr(pcK::object_rec* obj, std::uint8_t kind, std::uint8_t info, std::int32_t w1,
-                  std::int32_t w2, std::int32_t w3) {
+                  std::intptr_t w2, std::int32_t w3) {
   inf_ext_rec* a = nc::New<inf_ext_rec>();
   a->proc = proc_no;
   a->info = info;
@@ -178,7 +177,7 @@ void new_inf_attr(pcK::object_rec* obj, std::uint8_t kind, std::uint8_t info, st
 }
 
 void set_size_attr(pcK::object_rec* obj, std::int32_t size) {
-  NC_ASSERT_CODE(get_size_attr(obj) == kNoSize, kAssert);
+  NC_ASSERT_CODE(get_size_attr(obj) == kNoSize, nc::kAssertBackEnd);
   size_ext_rec* a = nc::New<size_ext_rec>();
   a->value = size;
   put_obj_attr(obj, a, kSizeAttr);
@@ -249,7 +248,7 @@ bool is_export_candidate(pcK::object_rec* obj) {
 bool is_exported(pcK::object_rec* obj) { return find_attr(nc::Nil(obj)->attr, kExportedAttr) != nullptr; }
 
 void mark_exported(pcK::object_rec* obj) {
-  NC_ASSERT_CODE(!is_exported(obj), kAssert);
+  NC_ASSERT_CODE(!is_exported(obj), nc::kAssertBackEnd);
   put_obj_attr(obj, nc::New<attr_ext_rec>(), kExportedAttr);
 }
 
@@ -259,7 +258,7 @@ void set_export_attrs(pcK::object_rec* obj, const nc::String& name) {
   if (name != nullptr) {
     set_ext_name(obj, name->Text());
   } else if ((option_word & ow_gendll) != 0) {
-    NC_ASSERT_CODE(dll_name != nullptr, kAssert);
+    NC_ASSERT_CODE(dll_name != nullptr, nc::kAssertBackEnd);
     set_ext_name(obj, dll_name->Text());
   }
 }
@@ -275,7 +274,7 @@ void attr_ext_rec::WriteChain(xiFiles::SymFileDesc* file) {
 
 void name_ext_rec::WriteChain(xiFiles::SymFileDesc* file) {
   file->WriteInt(kExtNameAttr);
-  NC_ASSERT_CODE(name != nullptr, kAssert);
+  NC_ASSERT_CODE(name != nullptr, nc::kAssertBackEnd);
   file->WriteString(name->span());
   attr_ext_rec::WriteChain(file);
 }
@@ -314,7 +313,7 @@ void skip_attrs(xiFiles::SymFileDesc* reader, std::int32_t gen) {
     reader->ReadInt(k);
     if (k == kEndOfChain) return;
     if (k == kExtNameAttr) skip_name(reader);
-    else NC_ASSERT_CODE(k == kExportedAttr, kAssert);
+    else NC_ASSERT_CODE(k == kExportedAttr, nc::kAssertBackEnd);
   }
 }
 

@@ -114,7 +114,7 @@ public:
   std::int16_t proc = 0;   // proc_no when made
   std::uint8_t info = 0;
   std::int32_t w1 = 0;
-  std::int32_t w2 = 0;
+  std::intptr_t w2 = 0;    // a word, or the value (value_rec) of a constant
   std::int32_t w3 = 0;
 };
 
@@ -185,7 +185,7 @@ bool has_obj_attrs(pcK::object_rec* obj);
 void strip_attrs(pcK::object_rec* obj);
 // Attaches an information attribute made with the current proc_no.
 void new_inf_attr(pcK::object_rec* obj, std::uint8_t kind, std::uint8_t info, std::int32_t w1,
-                  std::int32_t w2, std::int32_t w3);
+                  std::intptr_t w2, std::int32_t w3);
 // The size of the object's data (kind 0x0D); a second size is an internal error.
 void set_size_attr(pcK::object_rec* obj, std::int32_t size);
 // The size of the object's data, kNoSize when it has none.
@@ -284,6 +284,11 @@ struct float_cnst_rec : nc::Managed {
 };
 extern float_cnst_rec* float_consts;
 extern std::int32_t float_count;
+
+// The data object ("R'%d") of a constant of a class and size that must
+// live in memory: one per distinct (class, size, value) until the next Ini,
+// numbered in order of first use.  The object module writes its data.
+pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
 
 // The standard type of a triad class (int, unsg, float) and size; any other
 // pair reports fault 960 and answers the 32-bit signed type.

@@ -2,7 +2,9 @@
 // types by class and size, the run-time set tables and queries that the
 // back end and the emission side share.
 #include <array>
+#include <cstring>
 
+#include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xiEnv.h"
@@ -13,8 +15,6 @@ namespace opAttrs {
 
 namespace {
 
-constexpr int kAssert = 15;
-constexpr int kNoBranch = 2;
 constexpr std::int32_t kFaultNoStdType = 960;
 constexpr std::int32_t kMaxAlign = 8;
 constexpr std::uint64_t tflag_intrinsic = 0x4000;
@@ -40,13 +40,33 @@ std::uint32_t ElementCard(pcK::value_rec* scratch, pcK::value_rec* value, std::i
   return static_cast<std::uint32_t>(scratch->get_cardinal());
 }
 
+// Whether two constants of a class and size have the same data.  Reals
+// compare by their bits: 0.0 and -0.0 are equal numbers but different
+// data, and one NaN is as good as another with the same bits.
+bool SameData(pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls, std::uint8_t size) {
+  if (cls != ir::tc_float) return ir::ConstEqual(a, b, cls, size, false);
+  double x = a->get_longreal();
+  double y = b->get_longreal();
+  if (size == 4) {
+    float fx = static_cast<float>(x);
+    float fy = static_cast<float>(y);
+    return std::memcmp(&fx, &fy, sizeof fx) == 0;
+  }
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
 pcK::value_rec* NewScratch() { return nc::Nil(pcK::value)->new_value(xiEnv::nullPos, nc::Nil(pcK::longint_type)); }
 
 }  // namespace
 
+float_cnst_rec* float_consts = nullptr;
+std::int32_t float_count = 0;
+
 void ResetLayoutState() {
   stdTypes.fill(nullptr);
   genNameCounter = 0;
+  float_consts = nullptr;
+  float_count = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -55,7 +75,7 @@ void ResetLayoutState() {
 std::int32_t align_up(std::int32_t x, std::int32_t a) { return x + align_gap(x, a); }
 
 std::int32_t align_gap(std::int32_t x, std::int32_t a) {
-  NC_ASSERT_CODE(a >= 1, kAssert);
+  NC_ASSERT_CODE(a >= 1, nc::kAssertBackEnd);
   std::int32_t r = x % a;
   if (r < 0) r += a;
   return r == 0 ? 0 : a - r;
@@ -86,7 +106,7 @@ void layout_fields(std::int32_t& offset, std::span<LayoutElemRec*> elems) {
     nc::Nil(e)->offset = -1;
     // The hole filling below aligns to at most 8: a larger alignment
     // would never be reached.
-    NC_ASSERT_CODE(e->align >= 1 && e->align <= kMaxAlign, kAssert);
+    NC_ASSERT_CODE(e->align >= 1 && e->align <= kMaxAlign, nc::kAssertBackEnd);
   }
   sort_layout(elems, cmp_layout_size);
   const std::int32_t maxAlign = elems[0]->align;
@@ -205,13 +225,31 @@ pcK::struct_rec* int_type_of(std::uint8_t cls, std::uint8_t size) {
   return stdTypes[row];
 }
 
+pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
+  if (Calc::CalcSize(nc::Nil(value)) != static_cast<std::int8_t>(size)) value = Calc::CalcConvertOp14(value, cls, size);
+  for (float_cnst_rec* e = float_consts; e != nullptr; e = e->next)
+    if (e->cls == cls && e->size == size && SameData(e->value, value, cls, size)) return e->obj;
+  nc::String name = make_name(nc::Chars("R'%d"), nc::Args{float_count});
+  pcK::object_rec* obj =
+      new_gen_obj(name, int_type_of(cls, size), nc::Nil(nc::Nil(module_obj)->type), pcK::ob_cons, false);
+  ++float_count;
+  auto* e = nc::New<float_cnst_rec>();
+  e->cls = cls;
+  e->size = size;
+  e->value = value;
+  e->obj = obj;
+  e->next = float_consts;
+  float_consts = e;
+  return obj;
+}
+
 pcK::object_rec* get_set_table(std::uint8_t opcode) {
   switch (opcode) {
     case ir::o_incl: return incl_table;
     case ir::o_excl: return excl_table;
     case ir::o_loset: return loset_table;
     case ir::o_hiset: return hiset_table;
-    default: NC_FAIL(kNoBranch);
+    default: NC_FAIL(nc::kNoBranch);
   }
 }
 
@@ -248,7 +286,7 @@ std::int32_t type_extra_size(pcK::struct_rec* type) {
 }
 
 void get_type_values(pcK::object_rec* obj, std::int32_t& w, std::uint8_t& b1, std::uint8_t& b2) {
-  NC_ASSERT_CODE(nc::Nil(obj)->mode == pcK::ob_field_bts, kAssert);
+  NC_ASSERT_CODE(nc::Nil(obj)->mode == pcK::ob_field_bts, nc::kAssertBackEnd);
   pcK::node_rec* first = nc::Nil(obj->val);
   pcK::node_rec* second = nc::Nil(first->l);
   pcK::node_rec* third = nc::Nil(second->l);
@@ -258,14 +296,14 @@ void get_type_values(pcK::object_rec* obj, std::int32_t& w, std::uint8_t& b1, st
 }
 
 std::int32_t type_node_module(pcK::node_rec* node) {
-  NC_ASSERT_CODE(nc::Nil(node)->mode == pcK::nd_type, kAssert);
+  NC_ASSERT_CODE(nc::Nil(node)->mode == pcK::nd_type, nc::kAssertBackEnd);
   return node->obj != nullptr ? node->obj->mno : nc::Nil(node->type)->mno;
 }
 
 void copy_string_chars(std::span<std::uint16_t> dest, pcK::value_rec* value, pcK::struct_rec* type,
                        std::int32_t from, std::int32_t count) {
-  NC_ASSERT_CODE(from >= 0 && count >= 0 && from + count <= nc::Nil(type)->len, kAssert);
-  NC_ASSERT_CODE(static_cast<std::size_t>(count) <= dest.size(), kAssert);
+  NC_ASSERT_CODE(from >= 0 && count >= 0 && from + count <= nc::Nil(type)->len, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(static_cast<std::size_t>(count) <= dest.size(), nc::kAssertBackEnd);
   pcK::value_rec* scratch = NewScratch();
   for (std::int32_t i = 0; i < count; ++i)
     dest[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(ElementCard(scratch, nc::Nil(value), from + i));

@@ -74,7 +74,7 @@ void set_proc_addr(std::int32_t n, std::uintptr_t a) {
 
 void get_proc_addr(std::int32_t n, std::uintptr_t& a) {
   proc_info& e = Entry(n);
-  NC_ASSERT_CODE((e.pflags & pf_hasAddr) != 0, kAssert);
+  NC_ASSERT_CODE((e.pflags & pf_hasAddr) != 0, nc::kAssertBackEnd);
   a = e.addr;
 }
 
@@ -105,7 +105,7 @@ std::uint8_t proc_proto_flag(std::int32_t n) { return proto_flag(proc_proto_no(n
 
 void set_result_loc(std::int32_t p, std::uint8_t loc, std::int32_t w) {
   Proto_rec* r = proto(p);
-  NC_ASSERT_CODE(r->resClass != ir::tc_void, kAssert);
+  NC_ASSERT_CODE(r->resClass != ir::tc_void, nc::kAssertBackEnd);
   r->resLoc = loc;
   r->resWord = w;
 }

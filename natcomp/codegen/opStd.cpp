@@ -15,8 +15,6 @@ namespace opStd {
 
 namespace {
 
-constexpr int kNoBranch = 2;
-constexpr int kAssert = 15;
 constexpr std::uint32_t tag_staysInMemory = 0x20000;
 constexpr std::uint8_t kModuleBodyLang = 1;
 
@@ -81,7 +79,7 @@ pcK::object_rec* RuntimeObject(const char* name, pcK::struct_rec* type, std::uin
 // Builds routine n: its prototype, object, procedure entry and attribute.
 pcK::object_rec* make_std_proc(std::int32_t n) {
   const Routine* r = FindRoutine(n);
-  if (r == nullptr) NC_FAIL(kNoBranch);
+  if (r == nullptr) NC_FAIL(nc::kNoBranch);
 
   std::int16_t protoNo = 0;
   opProcs::Proto_rec* p = nullptr;
@@ -131,7 +129,7 @@ pcK::object_rec* multi_cpu_var = nullptr;
 
 pcK::object_rec* get_std_proc(std::int32_t n) {
   std::int32_t i = nc::Idx(n, kRoutines + 1);
-  if (i == 0) NC_FAIL(kNoBranch);
+  if (i == 0) NC_FAIL(nc::kNoBranch);
   if (std_procs[static_cast<std::size_t>(i)] == nullptr) std_procs[static_cast<std::size_t>(i)] = make_std_proc(i);
   return std_procs[static_cast<std::size_t>(i)];
 }
@@ -148,7 +146,7 @@ pcK::struct_rec* array_class_obj(pcK::struct_rec* t) {
     case pcK::ty_array_of:
     case pcK::ty_SS:
     case pcK::ty_record: return array_td_class(false);
-    default: NC_FAIL(kAssert);
+    default: NC_FAIL(nc::kAssertBackEnd);
   }
 }
 

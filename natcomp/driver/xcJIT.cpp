@@ -9,6 +9,7 @@
 #include <string>
 
 #include "natcomp/codegen/irDump.h"
+#include "natcomp/codegen/opDef.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/driver/xcMain.h"
 #include "natcomp/env/xcStr.h"
@@ -466,6 +467,7 @@ void Init() {
   jbcParser::Init();
   pcNum::Init();
   pcStandIns::Init();  // the code generator and translator until they exist
+  opDef::Init();       // the code generator's view of types, which the stand-in gives
   pcConst::Init();
   xmISOFM::Init();
   xmFS::Init();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "natcomp/codegen/ir.h"
+#include "natcomp/codegen/opDef.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
@@ -617,7 +618,9 @@ void InitModule() {
   NC_INIT_ONCE();
   xiEnv::Init();
   opAttrs::Init();
+  opDef::Init();
   Options::Init();
+  InstallConstantSink();
 }
 
 }  // namespace CodeDef

@@ -123,6 +123,12 @@ void GenLong(std::int32_t l);
 void GenReal(double value, std::int32_t size);
 void GenReal(pcK::value_rec* value, std::int32_t size);
 void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind);
+// A compile-time value of a triad class and size 1, 2, 4 or 8 (an 8-byte
+// value low word first); another size reports fault 960 at the value's
+// position and writes nothing.
+void GenConstValue(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
+// A 4-byte nil value.
+void put_nil_value();
 void GenStrChar(std::int32_t c);
 void GenStartString();
 void GenEndString();
@@ -201,7 +207,9 @@ std::vector<std::string> AsmSymbolDefinitions(std::string_view codeStart, std::s
 void Init();
 void Exit();
 
-// Module initialiser.
+// Module initialiser: also installs the object module as the code
+// generator's writer of constant data (opDef::data_sink).
 void InitModule();
+void InstallConstantSink();
 
 }  // namespace CodeDef

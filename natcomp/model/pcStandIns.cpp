@@ -183,7 +183,14 @@ bool x86_code_rec::HasObjAttrs(object_rec*) { return false; }
 void x86_code_rec::ImportHook(std::int32_t, const nc::String&) {}
 void x86_code_rec::ClassHook(std::int32_t, std::int32_t, std::int32_t) {}
 
+namespace {
+TypeAnswers installed;
+}  // namespace
+
+void InstallTypeAnswers(const TypeAnswers& answers) { installed = answers; }
+
 std::int32_t x86_code_rec::TypeAlign(struct_rec* t) {
+  if (installed.align != nullptr) return installed.align(t);
   nc::Nil(t);
   switch (t->mode) {
     case ty_array:
@@ -208,7 +215,7 @@ std::int32_t x86_code_rec::TypeAlign(struct_rec* t) {
 }
 
 std::int32_t x86_code_rec::TypeSize(std::uint8_t unit, struct_rec* t) {
-  std::int32_t bytes = SizeOf(t);
+  std::int32_t bytes = installed.size != nullptr ? installed.size(t) : SizeOf(t);
   switch (unit) {
     case 1:
       return bytes <= 0 ? bytes : TargetSize(static_cast<std::int64_t>(bytes) * 8);
@@ -220,8 +227,15 @@ std::int32_t x86_code_rec::TypeSize(std::uint8_t unit, struct_rec* t) {
   }
 }
 
-void x86_code_rec::SetMax(struct_rec* t, value_rec*& v) { SetBound(t, v, true); }
-void x86_code_rec::SetMin(struct_rec* t, value_rec*& v) { SetBound(t, v, false); }
+void x86_code_rec::SetMax(struct_rec* t, value_rec*& v) {
+  if (installed.setMax != nullptr) installed.setMax(t, v);
+  else SetBound(t, v, true);
+}
+
+void x86_code_rec::SetMin(struct_rec* t, value_rec*& v) {
+  if (installed.setMin != nullptr) installed.setMin(t, v);
+  else SetBound(t, v, false);
+}
 void x86_code_rec::Exit() {}
 
 void x86_code_rec::Ini() {

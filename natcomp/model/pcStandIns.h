@@ -39,6 +39,18 @@ public:
 // The size of a type in bytes on the target (0 or less: not known).
 std::int32_t SizeOf(pcK::struct_rec* t);
 
+// The code generator's own answers about types.  The object model cannot
+// call the code generator (it lies above the model); the code generator's
+// definitions install their answers here when they start, and the stand-in
+// gives them from then on.  An answer not installed is the stand-in's own.
+struct TypeAnswers {
+  std::int32_t (*size)(pcK::struct_rec* t) = nullptr;  // in bytes
+  std::int32_t (*align)(pcK::struct_rec* t) = nullptr;
+  void (*setMax)(pcK::struct_rec* t, pcK::value_rec*& v) = nullptr;
+  void (*setMin)(pcK::struct_rec* t, pcK::value_rec*& v) = nullptr;
+};
+void InstallTypeAnswers(const TypeAnswers& answers);
+
 // Creates the x86 code generator and leaves it as the kernel's current code
 // generator (the caller registers it under its name).
 void SetCode();

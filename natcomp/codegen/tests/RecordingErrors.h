@@ -16,6 +16,7 @@ struct Reported {
   int number;
   xiEnv::TPOS pos;
   std::vector<std::string> args;  // the text arguments
+  std::vector<nc::Word> words;    // the argument block as it came
 };
 
 class RecordingErrors : public xiEnv::ErrorsDesc {
@@ -28,9 +29,11 @@ public:
 
 private:
   void Keep(char kind, const xiEnv::TPOS& pos, std::int32_t n, const nc::Args& a) {
-    Reported m{kind, n, pos, {}};
     auto w = a.words();
-    // Text arguments are three words: address, 0, highest index.
+    Reported m{kind, n, pos, {}, {w.begin(), w.end()}};
+    // Text arguments are three words: address, 0, highest index (reports
+    // with a number argument have one word and no text).
+    if (w.size() % 3 != 0) w = {};
     for (std::size_t i = 0; i + 2 < w.size(); i += 3) {
       const char* p = reinterpret_cast<const char*>(w[i]);
       std::size_t places = static_cast<std::size_t>(static_cast<std::int32_t>(w[i + 2])) + 1;

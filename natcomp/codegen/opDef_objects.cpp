@@ -1,0 +1,396 @@
+// Definition of kernel objects on demand, the temporaries of expression
+// translation, and opDef's per-compilation state.
+#include <string_view>
+
+#include "natcomp/codegen/Calc.h"
+#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opDef_internal.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/codegen/opTune.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/model/pcNum.h"
+#include "natcomp/model/pcO.h"
+#include "natcomp/model/pcStandIns.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+
+namespace opDef {
+
+namespace {
+
+using pcK::object_rec;
+using pcK::struct_rec;
+
+constexpr std::int32_t kFaultNoDefinition = 962;
+constexpr int kCodeByteRange = 921;
+constexpr int kNestedHostDefinition = 1018;
+
+TMP_VAR_REC* busy_temps = nullptr;
+TMP_VAR_REC* free_temps = nullptr;
+std::int16_t temp_count = 0;
+
+bool IsPlainIdent(const nc::String& name) {
+  if (name == nullptr || name->TextLength() == 0) return false;
+  for (char c : name->Text()) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '@' ||
+              c == '$';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A local made by the front end for itself inside a procedure.
+bool IsGeneratedLocal(object_rec* o) { return o->lev > 0 && !IsPlainIdent(o->name); }
+
+object_rec* HostObject(object_rec* o) { return o->host != nullptr ? o->host->obj : nullptr; }
+
+void def_var_local(ir::Proc& proc, object_rec* o) {
+  struct_rec* t = nc::Nil(o->type);
+  std::uint8_t align = type_align(t);
+  std::uint8_t cls = type_kind(t);
+  std::int32_t size = type_size(t) + opAttrs::obj_extra_size(o);
+  std::int16_t owner = IsGeneratedLocal(o) ? -1 : owner_of(HostObject(o));
+  std::uint8_t info = info_local;
+  if (IsIndirectGlobal(o)) {
+    align = 4;
+    cls = ir::tc_ref;
+    size = 4;
+    info = info_indirect;
+  }
+  std::int32_t l = NewObjectLocal(proc, o, owner, align, cls, size);
+  set_local_info(proc, o, info, l, opAttrs::obj_extra_offset(o));
+}
+
+void def_static_var(ir::Proc* procOrNil, object_rec* o) {
+  ir::Proc& proc = NeedProc(procOrNil);
+  bool ownSegment = (o->marks & mark_hasSegment) != 0;
+  bool stringTable = (o->xtags & opAttrs::xtag_stringTable) != 0;
+  if (ownSegment || stringTable) {
+    if (!ownSegment) gen_string_table(o);
+    struct_rec* t = nc::Nil(o->type);
+    std::int32_t l = NewObjectLocal(proc, o, owner_of(opAttrs::module_obj), type_align(t), type_kind(t),
+                                    type_size(t) + opAttrs::obj_extra_size(o));
+    if (stringTable) proc.locals[static_cast<std::size_t>(l)].lflags |= ir::lf_pinned;
+    set_local_info(proc, o, info_local, l, opAttrs::obj_extra_offset(o));
+    return;
+  }
+  pcK::node_rec* body = nc::Nil(o->val);
+  NC_ASSERT_CODE(body->mode == pcK::nd_value, nc::kAssertBackEnd);
+  DATUM_REC* d = const_datum(&proc, o, body->val, o->type, false, true);
+  set_local_info(proc, o, info_local, d->local, d->offset);
+}
+
+void def_const(ir::Proc* proc, object_rec* o) {
+  if ((o->marks & mark_hasSegment) != 0) {
+    def_static_var(proc, o);
+    return;
+  }
+  pcK::node_rec* body = nc::Nil(o->val);
+  NC_ASSERT_CODE(body->mode == pcK::nd_value, nc::kAssertBackEnd);
+  ir::Arg arg;
+  const_value_arg(NeedProc(proc), o, body->val, o->type, 0, arg);
+  std::int32_t offset = arg.offset;
+  set_info(o, opAttrs::kInfoAttr, arg.kind, arg.index, reinterpret_cast<std::intptr_t>(arg.val), offset);
+}
+
+// A procedure given as machine-code bytes: its body's elements are the bytes.
+void gen_code_bytes(object_rec* o) {
+  if (ObjectSegment(o) != nullptr) return;
+  opAttrs::attr_ext_rec* saved = data_sink->GetSegment();
+  opAttrs::attr_ext_rec* seg = data_sink->NewSegment();
+  data_sink->SetSegment(seg);
+  for (pcK::node_rec* e = nc::Nil(o->val)->l; e != nullptr; e = e->next) {
+    bool byte = e->mode == pcK::nd_value && e->type != nullptr && e->type->mode <= pcK::ty_ZZ && e->val != nullptr;
+    NC_ASSERT_CODE(byte, kCodeByteRange);
+    std::int32_t b = e->val->get_cardinal();
+    NC_ASSERT_CODE(b >= 0 && b <= 255, kCodeByteRange);
+    data_sink->GenByte(b);
+  }
+  data_sink->SetObjectSegment(o, seg);
+  data_sink->SetSegment(saved);
+}
+
+void def_proc(object_rec* o) {
+  std::int16_t proto = proto_no_of_type(nc::Nil(o->type));
+  std::int16_t n = opProcs::new_proc(o);
+  opProcs::proc_info& e = opProcs::procs[static_cast<std::size_t>(n)];
+  bool other = o->mno != opAttrs::module_no;
+  bool isModule = o->mode == pcK::ob_module;
+  if (other || (!isModule && (o->type->flags & tflag_intrinsic) != 0)) e.pflags |= opProcs::pf_external;
+  if (isModule || (o->tags & pcK::tag_exported) != 0) e.pflags |= opProcs::pf_exported;
+  e.name = o->name;
+  e.proto = proto;
+  std::int32_t none = 0;
+  set_info(o, opAttrs::kInfoAttr, info_proc, n, 0, none);
+  o->tags |= tag_defined;
+  if (o->mode == pcK::ob_aux8) gen_code_bytes(o);
+}
+
+void def_type(object_rec* o) {
+  if (o->type != nullptr && o->type->mode == pcK::ty_record) layout_record(o->type);
+}
+
+bool IsProcMode(std::uint8_t mode) {
+  return mode == pcK::ob_proc || mode == pcK::ob_xproc || mode == pcK::ob_eproc || mode == pcK::ob_aux8;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State
+
+ModuleHook module_hook = nullptr;
+pcK::struct_rec* int_type = nullptr;
+pcK::struct_rec* index_type = nullptr;
+pcK::struct_rec* ptr_type = nullptr;
+pcK::struct_rec* byte_type = nullptr;
+pcK::struct_rec* array_type = nullptr;
+pcK::struct_rec* desc_rec_type = nullptr;
+pcK::value_rec* scratch_value = nullptr;
+
+void ini() {
+  int_type = index_type = nc::Nil(pcK::longint_type);
+  ptr_type = pcK::NewStruct(pcK::ty_pointer);
+  byte_type = nc::Nil(pcK::shortcard_type);
+  array_type = pcK::NewStruct(pcK::ty_array);
+  desc_rec_type = pcK::NewStruct(pcK::ty_record);
+  SetRecordSize(desc_rec_type, kDescSize);
+  scratch_value = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, int_type);
+  ResetConstants();
+  ResetTemps();
+  nc::Nil(data_sink)->Init();
+  opStd::Ini(ptr_type, index_type, array_type);
+}
+
+void exi() {
+  opStd::Exi();
+  nc::Nil(data_sink)->Exit();
+  int_type = index_type = ptr_type = byte_type = array_type = desc_rec_type = nullptr;
+  scratch_value = nullptr;
+  ResetConstants();
+  ResetTemps();
+  opAttrs::cur_proc_obj = nullptr;
+  opAttrs::module_obj = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Definitions
+
+ir::Proc& NeedProc(ir::Proc* proc) { return *nc::Nil(proc); }
+
+bool IsIndirectGlobal(object_rec* o) {
+  return (o->mode == pcK::ob_var || o->mode == pcK::ob_type) && o->lev == 0 && opAttrs::is_exported(o) &&
+         !opAttrs::check_ext_name(o);
+}
+
+std::int16_t owner_of(object_rec* h) {
+  if (h == nullptr || h->mno == kNoModule) return 0;
+  if (h->mno == opAttrs::module_no && h != opAttrs::module_obj) {
+    NC_ASSERT_CODE(h == opAttrs::cur_proc_obj, nc::kAssertBackEnd);
+    return -1;
+  }
+  NC_ASSERT_CODE(h->mno >= 0, nc::kAssertBackEnd);
+  return static_cast<std::int16_t>(h->mno + 1);
+}
+
+std::int32_t NewObjectLocal(ir::Proc& proc, object_rec* o, std::int16_t owner, std::uint8_t align, std::uint8_t cls,
+                            std::int32_t size) {
+  std::int32_t l = ir::NewLocal(proc, o->name, owner, align);
+  ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];
+  e.obj = o;
+  e.typeClass = cls;
+  e.size = size;
+  return l;
+}
+
+bool set_info(object_rec* o, std::uint8_t kind, std::uint8_t code, std::int32_t w1, std::intptr_t w2,
+              std::int32_t& w3) {
+  opAttrs::attr_ext_rec* a = opAttrs::find_attr(o->attr, kind);
+  if (a == nullptr) {
+    opAttrs::new_inf_attr(o, kind, code, w1, w2, w3);
+    return false;
+  }
+  auto* inf = nc::Guard<opAttrs::inf_ext_rec>(a);
+  inf->proc = opAttrs::proc_no;
+  inf->info = code;
+  inf->w1 = w1;
+  inf->w2 = w2;
+  std::swap(inf->w3, w3);
+  return true;
+}
+
+void set_local_info(ir::Proc& proc, object_rec* o, std::uint8_t code, std::int32_t l, std::int32_t offset) {
+  ir::LocalType& e = proc.locals[static_cast<std::size_t>(nc::Idx(l, proc.nLocals))];
+  bool marked = (o->tags & tag_marked) != 0 || (o->type != nullptr && (o->type->flags & tflag_marked) != 0);
+  if (code == info_local && marked) e.lflags |= ir::lf_marked;
+  std::int32_t w3 = offset;
+  if (set_info(o, opAttrs::kInfoAttr, code, l, 0, w3)) e.frameOffset = w3;
+}
+
+void def_obj(ir::Proc* proc, object_rec* o) {
+  nc::Nil(o);
+  if ((o->tags & tag_defined) != 0) return;
+  NC_ASSERT_CODE(proc == nullptr || !proc->inSSA, nc::kAssertBackEnd);
+  if (o->mno != opAttrs::module_no && o->mno != kNoModule) {
+    NC_ASSERT_CODE(o->mno >= 0, nc::kAssertBackEnd);
+    if (module_hook != nullptr) module_hook(o->mno);
+  }
+  NC_ASSERT_CODE((o->tags & tag_defining) == 0, nc::kAssertBackEnd);
+  o->tags |= tag_defining;
+  switch (o->mode) {
+    case pcK::ob_var:
+      if (o->val != nullptr && o->mno == opAttrs::module_no) def_static_var(proc, o);
+      else def_var_local(NeedProc(proc), o);
+      break;
+    case pcK::ob_cons: def_const(proc, o); break;
+    case pcK::ob_proc:
+    case pcK::ob_xproc:
+    case pcK::ob_eproc:
+    case pcK::ob_aux8:
+    case pcK::ob_module: def_proc(o); break;
+    case pcK::ob_type: def_type(o); break;
+    default:
+      nc::Nil(xiEnv::errors)->FaultMsg(o->pos, kFaultNoDefinition, nc::Args{static_cast<std::int32_t>(o->mode)});
+      break;
+  }
+  o->tags &= ~tag_defining;
+  o->tags |= tag_defined;
+  o->marks |= mark_defined;
+}
+
+opAttrs::inf_ext_rec* get_info_attr(ir::Proc* proc, object_rec* o, std::uint8_t kind) {
+  NC_ASSERT_CODE(kind == opAttrs::kInfoAttr, nc::kAssertBackEnd);
+  nc::Nil(o);
+  if ((o->tags & tag_defined) == 0) {
+    NC_ASSERT_CODE(proc == nullptr || !proc->inSSA, nc::kAssertBackEnd);
+    struct_rec* h = o->host;
+    bool member = o->mode != pcK::ob_module && h != nullptr &&
+                  (h->mode == pcK::ty_record || h->mode == pcK::ty_enum) && !IsProcMode(o->mode);
+    if (member) {
+      define_type_obj(proc, nc::Nil(h->obj));
+      NC_ASSERT_CODE((o->tags & tag_defined) != 0, nc::kAssertBackEnd);
+    } else {
+      def_obj(proc, o);
+    }
+  }
+  opAttrs::attr_ext_rec* a = opAttrs::find_attr(o->attr, kind);
+  return a == nullptr ? nullptr : nc::Guard<opAttrs::inf_ext_rec>(a);
+}
+
+std::int32_t get_obj_info(ir::Proc* proc, object_rec* o) {
+  opAttrs::attr_ext_rec* a = opAttrs::find_attr(nc::Nil(o)->attr, opAttrs::kInfoAttr);
+  if (a == nullptr) a = get_info_attr(proc, o, opAttrs::kInfoAttr);
+  return nc::Guard<opAttrs::inf_ext_rec>(a)->w3;
+}
+
+std::int16_t obj_info_word(object_rec* o) {
+  auto* a = nc::Guard<opAttrs::inf_ext_rec>(opAttrs::find_attr(nc::Nil(o)->attr, opAttrs::kInfoAttr));
+  return static_cast<std::int16_t>(a->w1 & 0xFFFF);
+}
+
+void define_type_obj(ir::Proc*, object_rec* o) {
+  nc::Nil(o);
+  NC_ASSERT_CODE((o->tags & (tag_defining | tag_hostDefining)) == 0, kNestedHostDefinition);
+  NC_ASSERT_CODE(o->mode == pcK::ob_type || o->mode == pcK::ob_aux8, nc::kAssertBackEnd);
+  o->tags |= tag_hostDefining;
+  if (o->mode == pcK::ob_type) def_type(o);
+  o->tags &= ~tag_hostDefining;
+  o->tags |= tag_defined;
+}
+
+void ensure_type_defined(ir::Proc* proc, struct_rec* t) {
+  object_rec* o = nc::Nil(t)->obj;
+  if (o != nullptr && o->mode == pcK::ob_type && (o->tags & tag_defined) == 0) define_type_obj(proc, o);
+}
+
+object_rec* first_flagged_obj(std::int32_t n) {
+  if (n < 0 || static_cast<std::size_t>(n) >= pcK::mods.size() || pcK::mods[static_cast<std::size_t>(n)] == nullptr)
+    return nullptr;
+  struct_rec* t = pcK::mods[static_cast<std::size_t>(n)]->type;
+  if (t == nullptr) return nullptr;
+  for (object_rec* o = t->members; o != nullptr; o = o->next)
+    if ((o->xtags & opAttrs::xtag_stringTable) != 0) return o;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Temporaries
+
+void ResetTemps() {
+  busy_temps = nullptr;
+  free_temps = nullptr;
+  temp_count = 0;
+}
+
+void get_temp(ir::Proc& proc, std::uint8_t cls, std::uint8_t size, std::int32_t& l) {
+  TMP_VAR_REC* t = nullptr;
+  for (TMP_VAR_REC** link = &free_temps; *link != nullptr; link = &(*link)->next) {
+    const ir::LocalType& e = proc.locals[static_cast<std::size_t>(nc::Idx((*link)->local, proc.nLocals))];
+    if (e.typeClass == cls && e.size == size) {
+      t = *link;
+      *link = t->next;
+      break;
+    }
+  }
+  if (t == nullptr) {
+    nc::String name = opAttrs::make_name(nc::Chars("$_%d"), nc::Args{static_cast<std::int32_t>(temp_count)});
+    ++temp_count;
+    std::uint8_t align = size == 1 ? 1 : size == 2 ? 2 : 4;
+    t = nc::New<TMP_VAR_REC>();
+    t->local = ir::NewLocal(proc, name, -1, align);
+    ir::LocalType& e = proc.locals[static_cast<std::size_t>(t->local)];
+    e.typeClass = cls;
+    e.size = size;
+  }
+  t->next = busy_temps;
+  busy_temps = t;
+  l = t->local;
+}
+
+void save_temps(TMP_VAR_REC*& saved) {
+  saved = busy_temps;
+  busy_temps = nullptr;
+}
+
+void release_temps(TMP_VAR_REC* saved) {
+  if (busy_temps != nullptr) {
+    TMP_VAR_REC* last = busy_temps;
+    while (last->next != nullptr) last = last->next;
+    last->next = free_temps;
+    free_temps = busy_temps;
+  }
+  busy_temps = saved;
+}
+
+void end_proc_temps() {
+  NC_ASSERT_CODE(busy_temps == nullptr, nc::kAssertBackEnd);
+  free_temps = nullptr;
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  pcK::Init();
+  pcNum::Init();
+  pcO::Init();
+  xiEnv::Init();
+  ir::Init();
+  ControlGraph::Init();
+  opAttrs::Init();
+  opProcs::Init();
+  opStd::Init();
+  opTune::Init();
+  Calc::Init();
+  if (data_sink == nullptr) data_sink = nc::New<DataSink>();
+  // The stand-in code generator answers the object model's questions about
+  // types with these definitions.
+  pcStandIns::TypeAnswers answers;
+  answers.size = type_size;
+  answers.align = [](pcK::struct_rec* t) { return static_cast<std::int32_t>(type_align(t)); };
+  answers.setMax = Calc::CalcTypeMax;
+  answers.setMin = Calc::CalcTypeMin;
+  pcStandIns::InstallTypeAnswers(answers);
+}
+
+}  // namespace opDef

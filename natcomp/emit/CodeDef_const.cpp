@@ -1,0 +1,83 @@
+// Compile-time values in data, and the object module as the code
+// generator's constant writer sees it.
+//
+// The code generator lies below the object module, so it writes constant
+// data through an interface of its own (opDef::DataSink); the object module
+// installs this implementation of it when it starts.
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Fail.h"
+
+namespace CodeDef {
+
+namespace {
+
+constexpr int kAssert = 15;
+constexpr std::int32_t kFaultBadSize = 960;
+
+segm_desc* Segment(opAttrs::attr_ext_rec* a) { return a == nullptr ? nullptr : nc::Guard<segm_desc>(a); }
+
+class ConstantSink : public opDef::DataSink {
+public:
+  void Init() override { CodeDef::Init(); }
+  void Exit() override { CodeDef::Exit(); }
+  opAttrs::attr_ext_rec* NewSegment() override {
+    segm_desc* s = nullptr;
+    CodeDef::NewSegment(s);
+    return s;
+  }
+  opAttrs::attr_ext_rec* GetSegment() override {
+    segm_desc* s = nullptr;
+    CodeDef::GetSegment(s);
+    return s;
+  }
+  void SetSegment(opAttrs::attr_ext_rec* seg) override { CodeDef::SetSegment(Segment(seg)); }
+  void SetObjectSegment(pcK::object_rec* o, opAttrs::attr_ext_rec*& seg) override {
+    segm_desc* s = Segment(seg);
+    CodeDef::SetObjectSegment(o, s);
+    seg = s;
+  }
+  bool SegmentsEqual(opAttrs::attr_ext_rec* a, opAttrs::attr_ext_rec* b) override {
+    return CodeDef::SegmentsEqual(Segment(a), Segment(b));
+  }
+  void GenByte(std::int32_t b) override { CodeDef::GenByte(b); }
+  void GenWord(std::int32_t w) override { CodeDef::GenWord(w); }
+  void GenLong(std::int32_t l) override { CodeDef::GenLong(l); }
+  void GenReal(pcK::value_rec* v, std::int32_t size) override { CodeDef::GenReal(v, size); }
+  void GenConstValue(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size) override {
+    CodeDef::GenConstValue(v, cls, size);
+  }
+  void PutNilValue() override { CodeDef::put_nil_value(); }
+  void GenFixup(pcK::object_rec* o, std::int32_t value, std::uint8_t kind) override { CodeDef::GenFixup(o, value, kind); }
+  void GenStartString() override { CodeDef::GenStartString(); }
+  void GenStrChar(std::int32_t c) override { CodeDef::GenStrChar(c); }
+  void GenEndString() override { CodeDef::GenEndString(); }
+};
+
+}  // namespace
+
+void GenConstValue(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
+  nc::Nil(value);
+  if (size == 8) {
+    // Low word first; the value must fit 64 bits.
+    NC_ASSERT_CODE(value->bit_length(cls == 2) <= 64, kAssert);
+    GenLong(static_cast<std::int32_t>(value->get_word(0)));
+    GenLong(static_cast<std::int32_t>(value->get_word(1)));
+    return;
+  }
+  // The value's low 32 bits, of which the size takes the low bytes.
+  std::int32_t low = static_cast<std::int32_t>(value->get_word(0));
+  switch (size) {
+    case 1: GenByte(low); break;
+    case 2: GenWord(low); break;
+    case 4: GenLong(low); break;
+    default: nc::Nil(xiEnv::errors)->FaultMsg(value->pos, kFaultBadSize, nc::Args{}); break;
+  }
+}
+
+void put_nil_value() { GenLong(0); }
+
+void InstallConstantSink() { opDef::data_sink = nc::New<ConstantSink>(); }
+
+}  // namespace CodeDef

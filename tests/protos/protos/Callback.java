@@ -1,0 +1,8 @@
+package protos;
+
+/** An interface: its methods take the receiver as an interface reference. */
+public interface Callback {
+    void call(Protos p, byte b, Callback next);
+
+    long count();
+}
