@@ -59,7 +59,7 @@ std::int64_t Limit(struct_rec* t, pcK::value_rec*& v, bool max) {
   else Calc::CalcTypeMin(t, v);
   NC_ASSERT_CODE(v != nullptr, nc::kAssertBackEnd);
   std::uint8_t cls = 0, size = 0;
-  opDef::value_class_size(t, cls, size);
+  opDef::value_class_size(RangeBase(t), cls, size);
   if (size == 8) return static_cast<std::int64_t>(static_cast<std::uint64_t>(v->get_word(1)) << 32 | v->get_word(0));
   if (cls == ir::tc_unsigned) return static_cast<std::int64_t>(Calc::CalcReadCard(v, 4));
   return Calc::CalcReadInt(v, 4);
@@ -70,7 +70,9 @@ void RangeChecks(ir::Proc& proc, node_rec* node, ir::Arg& v) {
   struct_rec* source = nc::Nil(node->l->type);
   struct_rec* target = nc::Nil(node->type);
   std::uint8_t cls = 0, size = 0;
-  opDef::type_info(source, cls, size);
+  // A range's class and size are its base's.
+  struct_rec* plain = RangeBase(source);
+  opDef::type_info(plain, cls, size);
   pcK::value_rec* tmin = nullptr;
   pcK::value_rec* smin = nullptr;
   pcK::value_rec* tmax = nullptr;
@@ -78,12 +80,12 @@ void RangeChecks(ir::Proc& proc, node_rec* node, ir::Arg& v) {
   if (Limit(target, tmin, false) > Limit(source, smin, false)) {
     ir::Arg k;
     ir::ArgOfConst(&k, Calc::CalcConvertOp14(tmin, cls, size));
-    gen_check_typed(proc, ir::o_chklt, tf_rangeCheck, v, k, source, node->pos);
+    gen_check_typed(proc, ir::o_chklt, tf_rangeCheck, v, k, plain, node->pos);
   }
   if (Limit(source, smax, true) > Limit(target, tmax, true)) {
     ir::Arg k;
     ir::ArgOfConst(&k, Calc::CalcConvertOp14(tmax, cls, size));
-    gen_check_typed(proc, ir::o_chklt, tf_rangeCheck, k, v, source, node->pos);
+    gen_check_typed(proc, ir::o_chklt, tf_rangeCheck, k, v, plain, node->pos);
   }
 }
 

@@ -61,6 +61,7 @@ std::int64_t LimitOf(struct_rec* type, bool max) {
   else Calc::CalcTypeMin(type, v);
   NC_ASSERT_CODE(v != nullptr, nc::kAssertBackEnd);
   std::uint8_t cls = 0, size = 0;
+  while (type->mode == pcK::ty_range) type = nc::Nil(type->base);
   opDef::value_class_size(type, cls, size);
   if (cls == ir::tc_unsigned) return static_cast<std::int64_t>(Calc::CalcReadCard(v, 4));
   return Calc::CalcReadInt(v, 4);

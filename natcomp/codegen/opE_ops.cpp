@@ -328,9 +328,11 @@ void gen_negate(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, std::u
 }
 
 pcK::value_rec* low_bits_mask(std::uint8_t cls, std::uint8_t size, std::int32_t n) {
-  if (n == 8 * size) return Calc::CalcConvertOp14(Calc::CalcMaxOf(ir::tc_unsigned, size), cls, size);
-  NC_ASSERT_CODE(n > 0 && n < 8 * size, nc::kAssertBackEnd);
-  pcK::value_rec* v = Calc::CalcNewValue(0, ir::tc_unsigned, size);
+  NC_ASSERT_CODE(n > 0 && n <= 8 * size, nc::kAssertBackEnd);
+  // All ones of a signed size is -1; constant arithmetic has no unsigned
+  // 8-byte values, so an 8-byte mask is made signed.
+  if (n == 8 * size && cls != ir::tc_unsigned) return Calc::CalcNewValue(-1, cls, size);
+  pcK::value_rec* v = Calc::CalcNewValue(0, size == 8 ? ir::tc_int : ir::tc_unsigned, size);
   v->set_max_bits(static_cast<std::int16_t>(n), false);
   return v;
 }
