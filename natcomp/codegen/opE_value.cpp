@@ -44,7 +44,9 @@ bool IsFloatMode(std::uint8_t m) {
 }
 
 void Statement(ir::Proc& proc, node_rec* node, ir::Arg& res) {
-  if (stat_seq == nullptr) NC_FAIL(nc::kAssertBackEnd);
+  if (stat_seq == nullptr)
+    throw nc::InternalFailure(nc::SourceName(__FILE__), __LINE__, nc::kAssertBackEnd,
+                              "a statement inside an expression is not yet translated by the code generator");
   stat_seq(proc, node, true, true);
   ir::ArgOfNone(&res);
 }
