@@ -99,6 +99,7 @@ struct label_rec {
   node_rec* stmt = nullptr;
 };
 
+// Starts a procedure's labels (and empties the scope stacks).
 void ini_labels();
 void exit_labels();
 std::int32_t label_node(ir::Proc& proc, node_rec* stmt);

@@ -64,6 +64,11 @@ void ini_labels() {
   labels.assign(kFirstLabels, label_rec{});
   label_used = 0;
   labels_made = true;
+  // A procedure starts outside every inlined body.  The scope stacks are
+  // empty here unless an earlier translation stopped inside a body; its
+  // entries would hide class-initialisation checks from this procedure.
+  while (clinit_used > 0) clinit_stack[--clinit_used] = clinit_rec{};
+  while (host_used > 0) host_stack[--host_used] = nullptr;
 }
 
 void exit_labels() {

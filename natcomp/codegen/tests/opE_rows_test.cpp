@@ -25,12 +25,20 @@ using pcK::struct_rec;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
+// The rows java printed, without those the code after the triads decides
+// ("later.*", compared when the class runs natively).
 std::map<std::string, std::int64_t> JavaRows() {
   std::map<std::string, std::int64_t> rows;
   std::ifstream in(std::string(NC_CODEGEN_ORACLE_DIR) + "/expr_rows.txt");
-  std::string name;
-  std::int64_t value = 0;
-  while (in >> name >> value) rows[name] = value;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string name;
+    std::int64_t value = 0;
+    fields >> name;
+    if (name.rfind("later.", 0) == 0) continue;
+    EXPECT_TRUE(fields >> value) << line;
+    rows[name] = value;
+  }
   return rows;
 }
 

@@ -116,6 +116,12 @@ TEST_F(ExprTest, Aggregates) {
 
   node_rec* shortAgg = Node(pcK::nd_aggregate, 0, arr, Int(1));
   EXPECT_THROW(Value(shortAgg), nc::InternalFailure);
+
+  // A temporary larger than 255 bytes keeps its size.
+  struct_rec* big = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 100);
+  node_rec* many = Node(pcK::nd_node, 0, pcK::longint_type, Int(5), Int(100));
+  ir::Arg b = Value(Node(pcK::nd_aggregate, 0, big, many), opDef::rq_address);
+  EXPECT_EQ(P().locals[static_cast<std::size_t>(b.index)].size, 400);
 }
 
 TEST_F(ExprTest, RecordAggregates) {
@@ -259,6 +265,14 @@ TEST_F(ExprTest, ClassContextLists) {
   opE::host_record_push(b1);
   EXPECT_THROW(opE::class_context_list(), nc::InternalFailure);
   opE::host_record_pop(b1);
+
+  // A translation that stopped inside inlined bodies leaves nothing behind
+  // for the next procedure.
+  opE::host_record_push(own);
+  opE::clinit_enter(b1);
+  opE::ini_labels();
+  EXPECT_EQ(opE::clinit_depth(), 0);
+  EXPECT_THROW(opE::class_context_list(), nc::InternalFailure);
 }
 
 // With unified returns two returns assign the same return temporary and go

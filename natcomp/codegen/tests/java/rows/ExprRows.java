@@ -1,9 +1,23 @@
 // One method per row of the expression-translation tables; main prints
 // "<row> <value>" for each.  The code-generator tests translate the same
-// expressions from trees and evaluate the triads; later the natively
-// compiled class is compared with this output as a whole.
+// expressions from trees and evaluate the triads, except the rows named
+// "later.*", whose semantics the code after the triads decides (run-time
+// checks, hardware shifts, floating comparisons and conversions, class
+// initialisation); the natively compiled class is compared with this
+// output as a whole.
 public class ExprRows {
     static int s;
+    static int t;
+    static StringBuffer order = new StringBuffer();
+
+    static class Init {
+        static int value;
+        static { order.append("I"); value = 42; }
+    }
+    static class Sub extends Init {
+        static int other;
+        static { order.append("S"); other = 7; }
+    }
 
     static int shl33(int x) { return x << 33; }
     static int shlMinus1(int x) { return x << -1; }
@@ -42,7 +56,43 @@ public class ExprRows {
     static int preDec(int i) { int j = --i; return j * 100 + i; }
     static int compound(int i) { i *= 3; i -= 4; i <<= 2; return i; }
 
+    static int shlVar(int x, int n) { return x << n; }
+    static long shlVarLong(long y, int n) { return y << n; }
+    static int sarVar(int x, int n) { return x >> n; }
+    static int bumpT() { t = 100; return 1; }
+    static int staticBeforeCall() { t = 3; return t + bumpT(); }
+    static int storeOrder() { int[] a = new int[4]; int i = 0; a[i] = i = 2; return a[0] * 10 + a[2] * 100 + i; }
+    static String divZero(int a, int b) {
+        try { return String.valueOf(a / b); } catch (ArithmeticException e) { return "ArithmeticException"; }
+    }
+    static String remZero(long a, long b) {
+        try { return String.valueOf(a % b); } catch (ArithmeticException e) { return "ArithmeticException"; }
+    }
+    static String index(int i) {
+        int[] a = new int[3];
+        try { return String.valueOf(a[i]); } catch (ArrayIndexOutOfBoundsException e) { return "ArrayIndexOutOfBoundsException"; }
+    }
+    static String nullField(ExprRows r) {
+        try { return String.valueOf(r.field); } catch (NullPointerException e) { return "NullPointerException"; }
+    }
+    int field = 5;
+    static String nanCompares(double d, double nan) {
+        return "" + (d < nan) + (d > nan) + (d <= nan) + (d >= nan) + (d == nan) + (d != nan)
+                + (nan < d) + (nan > d) + (nan <= d) + (nan >= d);
+    }
+    static String nanComparesFloat(float d, float nan) {
+        return "" + (d < nan) + (d > nan) + (d <= nan) + (d >= nan) + (d == nan) + (d != nan)
+                + (nan < d) + (nan > d) + (nan <= d) + (nan >= d);
+    }
+    static String negZero(double x) { return String.valueOf(-x); }
+    static String negZeroFloat(float x) { return String.valueOf(-x); }
+    static long d2i(double d) { return (int) d; }
+    static long d2l(double d) { return (long) d; }
+    static long f2i(float f) { return (int) f; }
+    static String initOrder() { int v = Sub.other + Init.value; return order.toString() + v; }
+
     static void row(String name, long value) { System.out.println(name + " " + value); }
+    static void row(String name, String value) { System.out.println(name + " " + value); }
 
     public static void main(String[] args) {
         row("shl33", shl33(5));
@@ -90,5 +140,30 @@ public class ExprRows {
         row("postInc", postInc(7));
         row("preDec", preDec(7));
         row("compound", compound(5));
+
+        row("later.shlVar33", shlVar(5, 33));
+        row("later.shlVarMinus1", shlVar(5, -1));
+        row("later.shlVarLong65", shlVarLong(7L, 65));
+        row("later.sarVar33", sarVar(-20, 33));
+        row("later.staticBeforeCall", staticBeforeCall());
+        row("later.storeOrder", storeOrder());
+        row("later.divZero", divZero(1, 0));
+        row("later.remZeroLong", remZero(1L, 0L));
+        row("later.minDivVarMinus1", divZero(Integer.MIN_VALUE, -1));
+        row("later.minRemVarMinus1", remZero(Long.MIN_VALUE, -1L));
+        row("later.indexNegative", index(-1));
+        row("later.indexTooLarge", index(3));
+        row("later.indexLast", index(2));
+        row("later.nullField", nullField(null));
+        row("later.nanCompares", nanCompares(1.0, Double.NaN));
+        row("later.nanComparesFloat", nanComparesFloat(1.0f, Float.NaN));
+        row("later.negZero", negZero(0.0));
+        row("later.negZeroFloat", negZeroFloat(0.0f));
+        row("later.d2iNaN", d2i(Double.NaN));
+        row("later.d2iLarge", d2i(1e20));
+        row("later.d2iSmall", d2i(-1e20));
+        row("later.d2lLarge", d2l(1e30));
+        row("later.f2iNaN", f2i(Float.NaN));
+        row("later.initOrder", initOrder());
     }
 }
