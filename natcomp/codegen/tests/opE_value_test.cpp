@@ -192,6 +192,43 @@ TEST_F(ExprTest, StatementsInExpressions) {
   EXPECT_FALSE(opE::side_effect_mode());
 }
 
+// The invert request: a constant is folded, a value gets an o_not; a
+// negation only flips the request, so two of them make no triad.
+TEST_F(ExprTest, InvertRequests) {
+  node_rec* truth = Int(1, Bool());
+  ir::Arg c = Value(truth, opDef::rq_complement);
+  EXPECT_EQ(c.kind, ir::pk_intconst);
+  EXPECT_TRUE(Calc::CalcIsZero(static_cast<pcK::value_rec*>(c.val), c.typeClass, c.size));
+  object_rec* flag = Local("flag", Bool(), true);
+  Value(Use(flag), opDef::rq_complement);
+  ir::Arg twice = Value(Un(pcK::su_not, Bool(), Un(pcK::su_not, Bool(), Use(flag))));
+  EXPECT_EQ(twice.kind, ir::pk_local);
+  EXPECT_EQ(Triads(), (Lines{"v0 = o_not int1 l0", "o_ret void0"}));
+}
+
+// A Java element store a[i] = v: the element's address first, then the
+// value, then the store through the address.
+TEST_F(ExprTest, ElementStores) {
+  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
+  object_rec* i = Local("i", pcK::longint_type, true);
+  object_rec* v = Local("v", pcK::longint_type, true);
+  ir::Arg r = Value(AssignTo(Elem(Use(a), Use(i)), Bin(pcK::sb_plus, pcK::longint_type, Use(v), Int(1))));
+  EXPECT_EQ(r.kind, ir::pk_var);
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_chknil ref4 l0 {0,18}",
+                          "v0 = o_add ref4 l0, #16:int4",
+                          "o_chknil ref4 l0 {0,18}",
+                          "v1 = o_add ref4 l0, #8:int4",
+                          "v2 = o_loadmem int4 v1 {4}",
+                          "o_chkge int4 l1, v2 {0,5,18}",
+                          "v3 = o_mul int4 l1, #4:int4",
+                          "v4 = o_add ref4 v0, v3",
+                          "v5 = o_add int4 l2, #1:int4",
+                          "o_storemem int4 v4, v5",
+                          "o_ret void0",
+                      }));
+}
+
 // ---------------------------------------------------------------------------
 // Labels, scopes, returns, zero values
 
