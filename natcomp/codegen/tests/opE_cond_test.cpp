@@ -209,6 +209,33 @@ TEST_F(CondTest, ConditionalExpressions) {
   Dump();
 }
 
+// Equality of values that are not register-sized has no translation (no
+// run-time routine compares blocks): an internal failure.
+TEST_F(CondTest, BlockEqualityIsRejected) {
+  struct_rec* arr = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 3);
+  object_rec* a = Local("a", arr, true);
+  object_rec* b = Local("b", arr, true);
+  try {
+    Cond(Bin(pcK::sb_equ, Bool(), Use(a), Use(b)));
+    ADD_FAILURE() << "a block equality was translated";
+  } catch (const nc::InternalFailure& e) {
+    EXPECT_EQ(e.source(), "opE_cond.cpp") << e.what();
+  }
+  EXPECT_EQ(Count(ir::o_call), 0);
+}
+
+// A comparison whose address is asked for is kept in a temporary.
+TEST_F(CondTest, ComparisonAddresses) {
+  object_rec* a = Local("a", pcK::longint_type, true);
+  ir::Arg r = Value(Bin(pcK::sb_equ, Bool(), Use(a), Int(0)), opDef::rq_address);
+  ASSERT_EQ(r.kind, ir::pk_addr);
+  EXPECT_EQ(P().locals[static_cast<std::size_t>(r.index)].size, 1);
+  ir::Triade* last = P().nodes[static_cast<std::size_t>(P().currentNode)].last;
+  EXPECT_EQ(last->op, ir::o_assign);
+  EXPECT_EQ(last->res, r.index);
+  Dump();
+}
+
 TEST_F(CondTest, Errors) {
   object_rec* a = Local("a", pcK::longint_type);
   EXPECT_THROW(Cond(Bin(pcK::sb_lss, Bool(), Int(1, pcK::ZZ_type), Int(2, pcK::ZZ_type))),
