@@ -139,8 +139,8 @@ bool class_in_chain(struct_rec* cls, struct_rec* record) {
 }
 
 struct_rec* declaring_class(object_rec* obj) {
-  struct_rec* host = nc::Nil(obj)->host;
-  if (host == nullptr) host = nc::Nil(obj->link)->type;
+  // An object that stands for another one is declared where that one is.
+  struct_rec* host = nc::Nil(obj)->link != nullptr ? obj->link->type : obj->host;
   return nc::Nil(nc::Nil(nc::Nil(host)->inx)->base);
 }
 

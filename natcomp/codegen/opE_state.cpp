@@ -50,6 +50,13 @@ std::int32_t env_local = -1;
 
 [[noreturn]] void Unusable() { NC_FAIL(nc::kAssertBackEnd); }
 
+// The class whose code a body belongs to: the host record of a procedure,
+// the class of a module object (the class initialiser's body).
+struct_rec* HostRecordOf(object_rec* o) {
+  if (nc::Nil(o)->mode == pcK::ob_module) return nc::Nil(nc::Nil(nc::Nil(o->type)->inx)->base);
+  return pcK::ProcHostRecord(o);
+}
+
 // Visits a list of nodes through next links.
 void ClearMarksList(node_rec* n) {
   for (; n != nullptr; n = n->next) clear_marks_tree(n);
@@ -218,7 +225,7 @@ void gen_ret_void(ir::Proc& proc, const xiEnv::TPOS& pos) {
 
 void clinit_enter(node_rec* block) {
   if (nc::Nil(block)->obj == nullptr) return;
-  clinit_push(pcK::ProcHostRecord(block->obj), clinit_top_level() + 1);
+  clinit_push(HostRecordOf(block->obj), clinit_top_level() + 1);
 }
 
 void clinit_leave(node_rec* block) {
@@ -249,7 +256,7 @@ bool clinit_known(struct_rec* cls) {
 void host_record_push(node_rec* block) {
   if (nc::Nil(block)->obj == nullptr) return;
   if (host_used == host_stack.size()) host_stack.resize(2 * host_used);
-  host_stack[host_used++] = pcK::ProcHostRecord(block->obj);
+  host_stack[host_used++] = HostRecordOf(block->obj);
 }
 
 void host_record_pop(node_rec* block) {
@@ -260,7 +267,7 @@ void host_record_pop(node_rec* block) {
 
 context_list* class_context_list() {
   NC_ASSERT_CODE(host_used > 0, nc::kAssertBackEnd);
-  NC_ASSERT_CODE(host_stack[0] == pcK::ProcHostRecord(nc::Nil(opAttrs::cur_proc_obj)), nc::kAssertBackEnd);
+  NC_ASSERT_CODE(host_stack[0] == HostRecordOf(opAttrs::cur_proc_obj), nc::kAssertBackEnd);
   if (host_used == 1) return nullptr;
   auto* list = nc::New<context_list>();
   for (std::size_t i = host_used - 1; i >= 1; --i) list->records.push_back(host_stack[i]);

@@ -303,6 +303,18 @@ TEST_F(ExprTest, ClassContextLists) {
   EXPECT_THROW(opE::class_context_list(), nc::InternalFailure);
   opE::host_record_pop(b1);
 
+  // The class initialiser's body stands for the module object.
+  node_rec* init = Node(pcK::nd_block, 0, pcK::void_type);
+  init->obj = opAttrs::module_obj;
+  opAttrs::cur_proc_obj = opAttrs::module_obj;
+  opE::host_record_push(init);
+  EXPECT_EQ(opE::class_context_list(), nullptr);
+  opE::clinit_enter(init);
+  EXPECT_TRUE(opE::clinit_known(cls.record));
+  opE::clinit_leave(init);
+  opE::host_record_pop(init);
+  opAttrs::cur_proc_obj = method;
+
   // A translation that stopped inside inlined bodies leaves nothing behind
   // for the next procedure.
   opE::host_record_push(own);
