@@ -1,12 +1,15 @@
 // A small evaluator of the triads of one procedure, for the tests of
 // expression translation: locals hold compile-time values, every operation
 // is done by constant arithmetic (Calc) in the triad's class and size, and
-// control follows the branch triads' arcs from node 0 to the o_ret.  It
-// knows the straight-line and branching forms that translation makes of
-// arithmetic on locals; memory, calls and run-time checks it does not.
+// control follows the branch triads' arcs from node 0 to the o_ret.
+// Addresses are numbers; memory is a map from address to the value stored
+// there (a word never stored reads as zero).  A run-time check that fails,
+// or a division marked as trapping whose divisor is zero, stops the run
+// with the name of the check.  Calls it does not know.
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
@@ -20,6 +23,10 @@ public:
   explicit TriadRunner(ir::Proc& proc) : proc_(proc) {}
 
   void SetLocal(std::int32_t l, pcK::value_rec* v) { locals_[l] = v; }
+  void Poke(std::int64_t address, pcK::value_rec* v) { memory_[address] = v; }
+  // The check that stopped the run: "nil", "index", "range", "divide";
+  // empty when the run reached its o_ret.
+  const std::string& trap() const { return trap_; }
 
   // Runs the procedure; the value its o_ret returns (NIL without one).
   pcK::value_rec* Run() {
@@ -39,6 +46,28 @@ public:
           }
           case ir::o_fi: Result(t, Operand(t->params[PredIndex(node, from)])); break;
           case ir::o_clinit: break;
+          case ir::o_chknil:
+            if (Number(Operand(t->params[0])) == 0) return Trap("nil");
+            break;
+          case ir::o_chkge:
+            if (static_cast<std::uint32_t>(Number(Operand(t->params[0]))) >=
+                static_cast<std::uint32_t>(Number(Operand(t->params[1]))))
+              return Trap("index");
+            break;
+          case ir::o_chklt:
+            if (Calc::CalcRelation(pcK::sb_lss, Operand(t->params[0]), Operand(t->params[1]), t->opClass, t->opSize,
+                                   false))
+              return Trap((t->flags & (1ull << 6)) != 0 ? "range" : "index");
+            break;
+          case ir::o_storemem: memory_[Number(Operand(t->params[0]))] = Operand(t->params[1]); break;
+          case ir::o_slash:
+          case ir::o_rem:
+            if (t->resClass != ir::tc_float && Calc::CalcIsZero(Operand(t->params[1]), t->opClass, t->opSize)) {
+              NC_ASSERT((t->flags & ir::tf_mayTrap) != 0);  // an unmarked division by zero
+              return Trap("divide");
+            }
+            Result(t, Evaluate(t));
+            break;
           default: Result(t, Evaluate(t)); break;
         }
       }
@@ -50,6 +79,13 @@ public:
   }
 
 private:
+  pcK::value_rec* Trap(const char* what) {
+    trap_ = what;
+    return nullptr;
+  }
+  // A value of at most 4 bytes as a signed number (addresses, indexes).
+  static std::int64_t Number(pcK::value_rec* v) { return Calc::CalcReadInt(v, 4); }
+
   std::int32_t Succ(std::int32_t n, std::int32_t i) { return proc_.nodes[static_cast<std::size_t>(n)].succs[i]; }
   std::int32_t PredIndex(std::int32_t n, std::int32_t from) {
     const ir::NodeType& node = proc_.nodes[static_cast<std::size_t>(n)];
@@ -95,7 +131,18 @@ private:
       case ir::o_conv: return Calc::CalcConvertOp14(Operand(t->params[0]), cls, size);
       case ir::o_cast: return Calc::CalcUnaryOp15(Operand(t->params[0]), cls, size);
       case ir::o_not: return Calc::CalcUnaryOp(pcK::su_not, cls, size, Operand(t->params[0]));
+      case ir::o_loadmem: {
+        auto m = memory_.find(Number(Operand(t->params[0])));
+        return m != memory_.end() ? m->second : Calc::CalcNewValue(0, cls, size);
+      }
       case ir::o_add: {
+        if (cls == ir::tc_ref) {
+          // Address arithmetic: an address plus numbers.
+          std::int64_t a = Number(Operand(t->params[0]));
+          for (std::int32_t i = 1; i < t->params.size(); ++i)
+            a += (t->params[i]->opFlags == 1 ? -1 : 1) * Number(Operand(t->params[i]));
+          return Calc::CalcNewValue(static_cast<std::int32_t>(a), ir::tc_int, 4);
+        }
         if (t->params.size() == 1) {
           NC_ASSERT(t->params[0]->opFlags == 1);
           return Calc::CalcUnaryOp(pcK::su_neg, cls, size, Operand(t->params[0]));
@@ -114,6 +161,8 @@ private:
   ir::Proc& proc_;
   std::map<std::int32_t, pcK::value_rec*> locals_;
   std::map<std::int32_t, pcK::value_rec*> vars_;
+  std::map<std::int64_t, pcK::value_rec*> memory_;
+  std::string trap_;
 };
 
 }  // namespace expr_test

@@ -1,7 +1,8 @@
 // The rows of the expression tables against Java: each row's expression is
 // built as a tree, translated, checked by the verifier and evaluated by the
 // triad evaluator; the value must be the one `java` printed for the same
-// method of the fixture class ExprRows (tests/java/rows).
+// method of the fixture class ExprRows (tests/java/rows), and a run stopped
+// by a check must stop where Java throws the exception the check stands for.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,19 +28,23 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 // The rows java printed, without those the code after the triads decides
 // ("later.*", compared when the class runs natively).
-std::map<std::string, std::int64_t> JavaRows() {
-  std::map<std::string, std::int64_t> rows;
+std::map<std::string, std::string> JavaRows() {
+  std::map<std::string, std::string> rows;
   std::ifstream in(std::string(NC_CODEGEN_ORACLE_DIR) + "/expr_rows.txt");
   for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string name;
-    std::int64_t value = 0;
-    fields >> name;
-    if (name.rfind("later.", 0) == 0) continue;
-    EXPECT_TRUE(fields >> value) << line;
-    rows[name] = value;
+    std::string name = line.substr(0, line.find(' '));
+    if (name.rfind("later.", 0) == 0 || name == line) continue;
+    rows[name] = line.substr(name.size() + 1);
   }
   return rows;
+}
+
+// The Java exception a failed check of the triads stands for.
+std::string ExceptionOf(const std::string& trap) {
+  if (trap == "nil") return "NullPointerException";
+  if (trap == "index") return "ArrayIndexOutOfBoundsException";
+  if (trap == "divide") return "ArithmeticException";
+  return "check " + trap;
 }
 
 class RowTest : public ExprTest {
@@ -55,6 +60,9 @@ public:
   using ExprTest::Static;
   using ExprTest::Un;
   using ExprTest::Use;
+  using ExprTest::Elem;
+  using ExprTest::Field;
+  using ExprTest::FieldOf;
 
   struct_rec* I() { return pcK::longint_type; }
   struct_rec* L() { return pcK::longlongint_type; }
@@ -66,6 +74,9 @@ public:
     opDef::obj_arg(P(), xiEnv::nullPos, v, opDef::rq_address, a);
     std::uint8_t cls = 0, size = 0;
     opDef::type_info(type, cls, size);
+    // References are addresses, numbers of 4 bytes (constant arithmetic
+    // knows only the null reference).
+    if (cls == ir::tc_ref) cls = ir::tc_int;
     pcK::value_rec* x = Calc::CalcNewValue(static_cast<std::int32_t>(value), cls, size);
     if (size == 8) {
       x->set_word(0, static_cast<std::uint32_t>(value));
@@ -86,21 +97,31 @@ public:
     return n;
   }
 
-  // Translates `return expr`, verifies, runs and answers the value.
-  std::int64_t Run(node_rec* expr) {
+  // A Java int array of n elements at address `at` (its length at +8).
+  object_rec* Array(const char* name, std::int32_t at, std::int32_t n) {
+    memory.push_back({at + 8, Calc::CalcNewInt(n, 4)});
+    return Param(name, JavaArray(pcK::longint_type), at);
+  }
+
+  // Translates `return expr`, verifies, runs and answers the value printed
+  // as Java prints it, or the exception of the check that stopped the run.
+  std::string Run(node_rec* expr) {
     ir::Arg v = Value(expr);
     opE::gen_return(P(), expr->type, xiEnv::nullPos, v, 0, false);
     ControlGraph::FinishNode(P());
     Dump();
     expr_test::TriadRunner runner(P());
     for (const auto& [l, x] : args) runner.SetLocal(l, x);
-    pcK::value_rec* r = nc::Nil(runner.Run());
+    for (const auto& [a, x] : memory) runner.Poke(a, x);
+    pcK::value_rec* r = runner.Run();
+    if (!runner.trap().empty()) return ExceptionOf(runner.trap());
+    nc::Nil(r);
     std::uint8_t cls = 0, size = 0;
     opDef::type_info(expr->type, cls, size);
     if (size == 8)
-      return static_cast<std::int64_t>(static_cast<std::uint64_t>(r->get_word(1)) << 32 | r->get_word(0));
-    if (cls == ir::tc_unsigned) return Calc::CalcReadCard(r, 4);
-    return Calc::CalcReadInt(r, 4);
+      return std::to_string(static_cast<std::int64_t>(static_cast<std::uint64_t>(r->get_word(1)) << 32 | r->get_word(0)));
+    if (cls == ir::tc_unsigned) return std::to_string(Calc::CalcReadCard(r, 4));
+    return std::to_string(Calc::CalcReadInt(r, 4));
   }
 
   // The next row gets a procedure of its own.
@@ -110,9 +131,11 @@ public:
     opDef::save_temps(savedTemps);
     StartProcedure(NewMethod("row", cls.moduleType));
     args.clear();
+    memory.clear();
   }
 
   std::vector<std::pair<std::int32_t, pcK::value_rec*>> args;
+  std::vector<std::pair<std::int64_t, pcK::value_rec*>> memory;
 };
 
 TEST_F(RowTest, ValuesAgreeWithJava) {
@@ -231,7 +254,25 @@ TEST_F(RowTest, ValuesAgreeWithJava) {
                    return t.Use(i);
                  }});
 
-  std::map<std::string, std::int64_t> expected = JavaRows();
+  all.push_back({"check.divZero", [](RowTest& t) {
+                   return t.Bin(pcK::sb_slash, t.I(), t.Use(t.Param("a", t.I(), 1)), t.Use(t.Param("b", t.I(), 0)));
+                 }});
+  all.push_back({"check.remZeroLong", [](RowTest& t) {
+                   return t.Bin(pcK::sb_rem, t.L(), t.Use(t.Param("a", t.L(), 1)), t.Use(t.Param("b", t.L(), 0)));
+                 }});
+  for (auto [name, i] : {std::pair{"check.indexNegative", -1}, std::pair{"check.indexTooLarge", 3},
+                         std::pair{"check.indexLast", 2}})
+    all.push_back({name, [i](RowTest& t) {
+                     object_rec* a = t.Array("a", 0x1000, 3);
+                     return t.Elem(t.Use(a), t.Use(t.Param("i", t.I(), i)));
+                   }});
+  all.push_back({"check.nullField", [](RowTest& t) {
+                   model_test::JavaClass k = defs_test::AddClass("pkg/Rows");
+                   object_rec* f = t.Field("field", t.I(), k);
+                   return t.FieldOf(t.Use(t.Param("r", k.pointer, 0)), f);
+                 }});
+
+  std::map<std::string, std::string> expected = JavaRows();
   ASSERT_FALSE(expected.empty()) << "the rows java printed are missing";
   for (const auto& [name, build] : all) {
     SCOPED_TRACE(name);

@@ -1,10 +1,10 @@
 // One method per row of the expression-translation tables; main prints
 // "<row> <value>" for each.  The code-generator tests translate the same
-// expressions from trees and evaluate the triads, except the rows named
-// "later.*", whose semantics the code after the triads decides (run-time
-// checks, hardware shifts, floating comparisons and conversions, class
-// initialisation); the natively compiled class is compared with this
-// output as a whole.
+// expressions from trees and evaluate the triads: the rows named "check.*"
+// print the exception that a run-time check of the triads stands for; the
+// rows named "later.*" are left to the code after the triads (hardware
+// shifts, floating comparisons and conversions, class initialisation).  The
+// natively compiled class is compared with this output as a whole.
 public class ExprRows {
     static int s;
     static int t;
@@ -147,14 +147,14 @@ public class ExprRows {
         row("later.sarVar33", sarVar(-20, 33));
         row("later.staticBeforeCall", staticBeforeCall());
         row("later.storeOrder", storeOrder());
-        row("later.divZero", divZero(1, 0));
-        row("later.remZeroLong", remZero(1L, 0L));
+        row("check.divZero", divZero(1, 0));
+        row("check.remZeroLong", remZero(1L, 0L));
         row("later.minDivVarMinus1", divZero(Integer.MIN_VALUE, -1));
         row("later.minRemVarMinus1", remZero(Long.MIN_VALUE, -1L));
-        row("later.indexNegative", index(-1));
-        row("later.indexTooLarge", index(3));
-        row("later.indexLast", index(2));
-        row("later.nullField", nullField(null));
+        row("check.indexNegative", index(-1));
+        row("check.indexTooLarge", index(3));
+        row("check.indexLast", index(2));
+        row("check.nullField", nullField(null));
         row("later.nanCompares", nanCompares(1.0, Double.NaN));
         row("later.nanComparesFloat", nanComparesFloat(1.0f, Float.NaN));
         row("later.negZero", negZero(0.0));
