@@ -51,6 +51,7 @@ class RowTest : public ExprTest {
 public:
   // The rows' builders reach the fixture through a RowTest&.
   using ExprTest::Assign;
+  using ExprTest::AssignTo;
   using ExprTest::Bin;
   using ExprTest::Bool;
   using ExprTest::cls;
@@ -254,6 +255,16 @@ TEST_F(RowTest, ValuesAgreeWithJava) {
                    return t.Use(i);
                  }});
 
+  // a[i] = i = 2: the element's address is taken before the value changes i.
+  all.push_back({"storeOrder", [](RowTest& t) {
+                   object_rec* a = t.Array("a", 0x2000, 4);
+                   object_rec* i = t.Local("i", t.I());
+                   t.Stmt(t.Assign(i, t.Int(0)));
+                   t.Stmt(t.AssignTo(t.Elem(t.Use(a), t.Use(i)), t.Assign(i, t.Int(2))));
+                   node_rec* first = t.Bin(pcK::sb_mul, t.I(), t.Elem(t.Use(a), t.Int(0)), t.Int(10));
+                   node_rec* third = t.Bin(pcK::sb_mul, t.I(), t.Elem(t.Use(a), t.Int(2)), t.Int(100));
+                   return t.Bin(pcK::sb_plus, t.I(), t.Bin(pcK::sb_plus, t.I(), first, third), t.Use(i));
+                 }});
   all.push_back({"check.divZero", [](RowTest& t) {
                    return t.Bin(pcK::sb_slash, t.I(), t.Use(t.Param("a", t.I(), 1)), t.Use(t.Param("b", t.I(), 0)));
                  }});

@@ -146,7 +146,7 @@ public class ExprRows {
         row("later.shlVarLong65", shlVarLong(7L, 65));
         row("later.sarVar33", sarVar(-20, 33));
         row("later.staticBeforeCall", staticBeforeCall());
-        row("later.storeOrder", storeOrder());
+        row("storeOrder", storeOrder());
         row("check.divZero", divZero(1, 0));
         row("check.remZeroLong", remZero(1L, 0L));
         row("later.minDivVarMinus1", divZero(Integer.MIN_VALUE, -1));
