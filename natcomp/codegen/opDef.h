@@ -119,7 +119,7 @@ struct TMP_VAR_REC : nc::Managed {
   std::int32_t local = -1;
   TMP_VAR_REC* next = nullptr;
 };
-void get_temp(ir::Proc& proc, std::uint8_t cls, std::uint8_t size, std::int32_t& l);
+void get_temp(ir::Proc& proc, std::uint8_t cls, std::int32_t size, std::int32_t& l);
 void save_temps(TMP_VAR_REC*& saved);
 void release_temps(TMP_VAR_REC* saved);
 // After a procedure: no temporary may be busy; the free ones are forgotten

@@ -324,7 +324,7 @@ void ResetTemps() {
   temp_count = 0;
 }
 
-void get_temp(ir::Proc& proc, std::uint8_t cls, std::uint8_t size, std::int32_t& l) {
+void get_temp(ir::Proc& proc, std::uint8_t cls, std::int32_t size, std::int32_t& l) {
   TMP_VAR_REC* t = nullptr;
   for (TMP_VAR_REC** link = &free_temps; *link != nullptr; link = &(*link)->next) {
     const ir::LocalType& e = proc.locals[static_cast<std::size_t>(nc::Idx((*link)->local, proc.nLocals))];

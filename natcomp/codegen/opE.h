@@ -1,0 +1,265 @@
+// Expression translation: kernel trees become triads.
+//
+// gen_value is the one entry through which every expression node becomes
+// triads appended to the current flow-graph node of the procedure being
+// translated; it answers in an ir::Arg where the value is (a constant, a
+// local, a variable, an address, nothing).  The module holds, by topic:
+//   - opE_state.cpp: labels of statements, the return temporary, the frame
+//     record, the class-initialisation scopes and the host classes of
+//     inlined bodies, zero values, the outside-try mark, and two triad
+//     builders for the lowering passes;
+//   - opE_value.cpp: gen_value itself, the finishing steps it shares with
+//     the other topics, aggregates and sequences;
+//   - opE_ops.cpp: arithmetic, logical and shift operators, updates;
+//   - opE_desig.cpp: variables, fields, dereferences, array elements,
+//     stores, assignments and the run-time checks that guard them;
+//   - opE_cond.cpp: conditions, boolean values, conditional expressions;
+//   - opE_conv.cpp: conversions and casts;
+//   - opE_calls.cpp: call translation, standard procedures, type guards
+//     and type tests (shared with call translation).
+//
+// Every translator takes the procedure being translated explicitly.  The
+// state that lives across calls (labels, scopes, the side-effect mode) is
+// module state of the one compilation that runs at a time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "natcomp/codegen/ir.h"
+#include "natcomp/model/pcK.h"
+
+namespace opE {
+
+using pcK::node_rec;
+using pcK::object_rec;
+using pcK::struct_rec;
+
+// ---------------------------------------------------------------------------
+// Marks and flags
+
+// Node flags read or set by expression translation.
+enum : std::uint32_t {
+  nf_negFlagged = 0x1,     // a negation whose triad checks overflow
+  nf_check = 0x2,          // the node's run-time check is wanted
+  nf_sideEffects = 0x80,   // the expression holds calls, assignments or updates
+  nf_labelled = 0x400,     // the statement has a label entry
+  nf_unordered = 0x1000,   // sense of an unordered floating comparison
+  nf_stackAlloc = 0x4000,  // the body allocates objects on the stack
+  nf_translated = 0x20000, // translated; the node's slot holds its value
+};
+
+// Triad flags set here.
+enum : std::uint64_t {
+  tf_lengthLoad = 1ull << 4,   // a load of an array header word
+  tf_indexCheck = 1ull << 5,
+  tf_rangeCheck = 1ull << 6,
+  tf_flaggedAddr = 1ull << 10, // an access through a marked address
+  tf_floatSense = 1ull << 17,  // an exchanged floating comparison
+  tf_outsideTry = 1ull << 18,
+  tf_zeroBased = 1ull << 30,   // the only check of an array indexed from 0
+};
+
+// Xtags of variables.
+enum : std::uint32_t {
+  xt_noCapture = 0x2000,  // a front-end local or a variable of constant value
+  xt_classStatic = 0x4000,
+};
+
+// Errors reported by expression translation.
+enum : std::int32_t {
+  err_noLength = 1006,
+  err_noDimension = 1007,
+  err_unsupported = 1008,
+  err_castTarget = 1009,
+  err_castSize = 1010,
+  err_aggregate = 1011,
+};
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+// The statement-list translator: installed by the code generator object.
+using StatSeqHook = void (*)(ir::Proc& proc, node_rec* stmts, bool a, bool b);
+extern StatSeqHook stat_seq;
+// Whether a try level is open at the current point: installed by the
+// translation of exception blocks; none answers FALSE.
+using TryLevelHook = bool (*)();
+extern TryLevelHook try_level;
+// The nesting depth of statement lists and conditions being translated; the
+// statement translator raises it, conditions raise it while they run.
+extern std::int32_t stat_depth;
+
+// ---------------------------------------------------------------------------
+// Labels, returns, frame records
+
+struct label_rec {
+  std::int32_t node = ir::kNoNode;
+  node_rec* stmt = nullptr;
+};
+
+// Starts a procedure's labels (and empties the scope stacks).
+void ini_labels();
+void exit_labels();
+std::int32_t label_node(ir::Proc& proc, node_rec* stmt);
+std::int32_t find_label(node_rec* stmt);
+void add_label(node_rec* stmt, std::int32_t node);
+void unlabel(node_rec* stmt);
+void clear_marks_tree(node_rec* stmt);
+// The number of entries and the capacity of the label table (for tests).
+std::int32_t label_count();
+std::int32_t label_capacity();
+
+void set_env_local(std::int32_t l);
+std::int32_t get_env_local();
+void link_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t& l);
+void unlink_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t l);
+
+extern std::int32_t ret_tmp;
+void destroy_ret_tmp();
+void make_ret_tmp(ir::Proc& proc, struct_rec* type);
+void gen_return(ir::Proc& proc, struct_rec* type, const xiEnv::TPOS& pos, ir::Arg& val, std::int32_t exit_node,
+                bool unified);
+void gen_return_void(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t exit_node, bool unified);
+void gen_ret_void(ir::Proc& proc, const xiEnv::TPOS& pos);
+
+// ---------------------------------------------------------------------------
+// Class-initialisation scopes and host classes of inlined bodies
+
+void clinit_enter(node_rec* block);
+void clinit_leave(node_rec* block);
+std::int32_t clinit_top_level();
+void clinit_push(struct_rec* rec, std::int32_t level);
+std::int32_t clinit_depth();
+
+void host_record_push(node_rec* block);
+void host_record_pop(node_rec* block);
+// The host classes of the inlined bodies around the current point,
+// innermost first, as a call carries them (Triade::context); NIL in the
+// procedure's own body.
+struct context_list : nc::Managed {
+  std::vector<struct_rec*> records;
+};
+context_list* class_context_list();
+
+// ---------------------------------------------------------------------------
+// Small shared operations
+
+void default_value_arg(struct_rec* type, ir::Arg& res);
+void mark_outside_try(ir::Triade* t);
+void gen_branch_0x31(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& arg, std::int32_t value,
+                     std::int32_t equal_node, std::int32_t other_node);
+void load_word_20(ir::Proc& proc, ir::Arg& arg);
+
+// ---------------------------------------------------------------------------
+// Expression translation
+
+void gen_value(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void value_to_addr(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void apply_invert(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void unsupported_op(const xiEnv::TPOS& pos, ir::Arg& res);
+void new_temp_of_type(ir::Proc& proc, struct_rec* type, std::int32_t& local);
+void gen_fi(ir::Proc& proc, const xiEnv::TPOS& pos, std::int16_t n, std::uint8_t cls, std::uint8_t size,
+            std::span<ir::Arg> args, ir::Arg& res);
+void gen_array_aggregate(ir::Proc& proc, node_rec* node, ir::Arg& dest);
+void gen_record_aggregate(ir::Proc& proc, node_rec* node, ir::Arg& dest);
+void gen_sequence(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void store_local_at(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, std::uint8_t size, std::int32_t local,
+                    std::int32_t offset, ir::Arg& value);
+std::int32_t sequence_size(node_rec* node);
+// The 4-byte integer constant n.
+void int_const(std::int32_t n, ir::Arg& res);
+// Resets the side-effect mode and the operator depth (module start).
+void reset_expression_state();
+bool side_effect_mode();
+
+// ---------------------------------------------------------------------------
+// Operators
+
+void gen_binary(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void gen_unary(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+ir::Triade* operator_triad(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t sub, ir::Arg& left, ir::Arg& right,
+                           struct_rec* type);
+void gen_update(ir::Proc& proc, node_rec* node, ir::Arg& res);
+void gen_negate(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, std::uint8_t size, bool flagged,
+                ir::Arg& value);
+pcK::value_rec* low_bits_mask(std::uint8_t cls, std::uint8_t size, std::int32_t n);
+void gen_mul(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& a, ir::Arg& b, std::uint8_t cls, std::uint8_t size,
+             ir::Arg& res);
+// op > 0: a two-operand triad of that opcode; -11: o_add with operand 1 negated.
+void gen_binop(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t op, ir::Arg& a, ir::Arg b, std::uint8_t cls,
+               std::uint8_t size, ir::Arg& res);
+inline constexpr std::int32_t kSubtract = -11;
+
+// ---------------------------------------------------------------------------
+// Designators, stores and checks
+
+void var_arg(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* obj, std::uint32_t flags, ir::Arg& res);
+void clinit_check(ir::Proc& proc, struct_rec* cls, const xiEnv::TPOS& pos);
+bool clinit_known(struct_rec* cls);
+bool class_in_chain(struct_rec* cls, struct_rec* record);
+struct_rec* declaring_class(object_rec* obj);
+void gen_clinit(ir::Proc& proc, struct_rec* cls, const xiEnv::TPOS& pos);
+void null_check(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& arg);
+void gen_chknil(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& arg);
+bool is_unnamed_var(object_rec* obj);
+void gen_store(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, std::uint8_t size, ir::Arg& addr,
+               ir::Arg& value);
+void gen_store_at(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, std::uint8_t size, ir::Arg addr,
+                  ir::Arg& value, std::int32_t offset);
+void load_desc_word(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& arg);
+void gen_check(ir::Proc& proc, std::uint8_t op, std::uint64_t extra, ir::Arg& a, ir::Arg& b, std::uint8_t cls,
+               std::uint8_t size, const xiEnv::TPOS& pos);
+void gen_check_typed(ir::Proc& proc, std::uint8_t op, std::uint64_t extra, ir::Arg& a, ir::Arg& b, struct_rec* type,
+                     const xiEnv::TPOS& pos);
+void gen_index_addr(ir::Proc& proc, node_rec* node, ir::Arg& res);
+void gen_index_value(ir::Proc& proc, node_rec* idx, node_rec* arr, std::int32_t dim, std::uint64_t flags,
+                     ir::Arg& x);
+void index_value(ir::Proc& proc, node_rec* idx, ir::Arg& x);
+void gen_array_length(ir::Proc& proc, node_rec* node, std::int32_t dim, struct_rec* type, ir::Arg& res);
+void gen_elem_size(ir::Proc& proc, node_rec* node, std::int32_t dim, ir::Arg& res);
+void open_array_size(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* obj, std::int32_t dim, ir::Arg& res);
+// The designator modes of gen_value.
+void gen_field(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void gen_deref(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void gen_index(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res);
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+void gen_cond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f);
+struct_rec* compare_operand_type(node_rec* node);
+void gen_bool_value(ir::Proc& proc, node_rec* node, bool inverted, ir::Arg& res);
+void join_bool_value(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t a, std::int32_t b, ir::Arg& res);
+void gen_cond_expr(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void fi_operand(ir::Proc& proc, ir::Arg& a);
+
+// ---------------------------------------------------------------------------
+// Conversions and casts
+
+void gen_conversion(ir::Proc& proc, node_rec* node, ir::Arg& res);
+void gen_cast(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+bool same_representation(struct_rec* a, struct_rec* b);
+void conv_triad(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t op, ir::Arg& value, std::uint8_t fromClass,
+                std::uint8_t fromSize, std::uint8_t toClass, std::uint8_t toSize);
+void gen_conv(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& value, std::uint8_t fromClass, std::uint8_t fromSize,
+              std::uint8_t toClass, std::uint8_t toSize);
+void gen_cast_triad(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& value, std::uint8_t fromClass,
+                    std::uint8_t fromSize, std::uint8_t toClass, std::uint8_t toSize);
+void gen_conv_types(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& value, struct_rec* from, struct_rec* to);
+
+// ---------------------------------------------------------------------------
+// Calls, standard procedures, guards and type tests (call translation)
+
+void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+// TRUE when control does not continue after the standard procedure.
+bool gen_sproc(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void gen_guard(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+void gen_type_test_cond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f);
+void gen_method_is_cond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f);
+
+void Init();
+
+}  // namespace opE

@@ -1,0 +1,253 @@
+// Designators, stores, assignments and their run-time checks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "natcomp/codegen/tests/ExprFixture.h"
+
+namespace {
+
+using expr_test::ExprTest;
+using pcK::node_rec;
+using pcK::object_rec;
+using pcK::struct_rec;
+using Lines = std::vector<std::string>;
+
+// An element of an int array: null check, index check against the length
+// at +8 with flags {0, 5} (and 18 outside try blocks), the element address
+// base + 16 + index * 4.
+TEST_F(ExprTest, JavaArrayElements) {
+  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
+  object_rec* i = Local("i", pcK::longint_type, true);
+  Value(Elem(Use(a), Use(i)));
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_chknil ref4 l0 {0,18}",
+                          "v0 = o_add ref4 l0, #16:int4",
+                          "o_chknil ref4 l0 {0,18}",
+                          "v1 = o_add ref4 l0, #8:int4",
+                          "v2 = o_loadmem int4 v1 {4}",
+                          "o_chkge int4 l1, v2 {0,5,18}",
+                          "v3 = o_mul int4 l1, #4:int4",
+                          "v4 = o_add ref4 v0, v3",
+                          "v5 = o_loadmem int4 v4",
+                          "o_ret void0",
+                      }));
+}
+
+// A byte array's index is added unscaled; a 2-byte index becomes a 4-byte
+// int before the check; without the check mark no check is made; inside a
+// try block the check has no outside-try mark.
+TEST_F(ExprTest, ByteArrayElementsAndShortIndexes) {
+  object_rec* b = Local("b", JavaArray(pcK::shortint_type), true);
+  object_rec* s = Local("s", pcK::integer_type, true);
+  expr_test::inTry = true;
+  Value(Elem(Use(b), Use(s)));
+  Value(Elem(Use(b), Int(3), false));
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_chknil ref4 l0 {0}",
+                          "v0 = o_add ref4 l0, #16:int4",
+                          "v1 = o_conv int2>int4 l1",
+                          "o_chknil ref4 l0 {0}",
+                          "v2 = o_add ref4 l0, #8:int4",
+                          "v3 = o_loadmem int4 v2 {4}",
+                          "o_chkge int4 v1, v3 {0,5}",
+                          "v4 = o_add ref4 v0, v1",
+                          "v5 = o_loadmem int1 v4",
+                          "v6 = o_add ref4 l0, #16:int4",
+                          "v7 = o_add ref4 v6, #3:int4",
+                          "v8 = o_loadmem int1 v7",
+                          "o_ret void0",
+                      }));
+}
+
+// With CHECKNULL off a checked dereference makes no o_chknil; with it on,
+// a dereference of a variable with an empty name makes none either.
+TEST_F(ExprTest, NullChecks) {
+  model_test::JavaClass k = defs_test::AddClass("pkg/K");
+  object_rec* f = Field("f", pcK::longint_type, k);
+  object_rec* o = Local("o", k.pointer, true);
+  object_rec* unnamed = Local("", k.pointer, true);
+  Value(FieldOf(Use(unnamed), f));
+  EXPECT_EQ(Count(ir::o_chknil), 0);
+  Value(FieldOf(Use(o), f));
+  EXPECT_EQ(Count(ir::o_chknil), 1);
+  xiEnv::config->flags &= ~(1u << 6);
+  Value(FieldOf(Use(o), f));
+  EXPECT_EQ(Count(ir::o_chknil), 1);
+  Dump();
+}
+
+// Static arrays: indexed from 0, one o_chklt(max, index) with bit 30 and no
+// subtraction; indexed from 1, the lower check only when the index type
+// can be below 1, then index - 1.  (Array variables lie 8 bytes into their
+// locals.)
+TEST_F(ExprTest, StaticArrayIndexChecks) {
+  struct_rec* zero = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 10);
+  zero->min = Calc::CalcNewInt(0, 4);
+  zero->max = Calc::CalcNewInt(9, 4);
+  struct_rec* one = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 10);
+  one->min = Calc::CalcNewInt(1, 4);
+  one->max = Calc::CalcNewInt(10, 4);
+  object_rec* z = Local("z", zero, true);
+  object_rec* w = Local("w", one, true);
+  object_rec* i = Local("i", pcK::longint_type, true);
+  object_rec* c = Local("c", pcK::shortcard_type, true);
+  auto index = [&](object_rec* arr, node_rec* x) {
+    node_rec* n = Node(pcK::nd_index, 0, pcK::longint_type, Use(arr), x);
+    n->nflags |= opE::nf_check;
+    return n;
+  };
+  Value(index(z, Use(i)));
+  Value(index(w, Use(i)));
+  Value(index(w, Use(c)));
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_chklt int4 #9:int4, l1 {0,5,18,30}",
+                          "v0 = o_mul int4 l1, #4:int4",
+                          "v1 = o_add ref4 &l0+8, v0",
+                          "v2 = o_loadmem int4 v1",
+                          "o_chklt int4 l1, #1:int4 {0,5,18}",
+                          "o_chklt int4 #10:int4, l1 {0,5,18}",
+                          "v3 = o_add int4 l1, -#1:int4",
+                          "v4 = o_mul int4 v3, #4:int4",
+                          "v5 = o_add ref4 &l2+8, v4",
+                          "v6 = o_loadmem int4 v5",
+                          "v7 = o_conv unsg1>int4 l3",
+                          "o_chklt int4 v7, #1:int4 {0,5,18}",
+                          "o_chklt int4 #10:int4, v7 {0,5,18}",
+                          "v8 = o_add int4 v7, -#1:int4",
+                          "v9 = o_mul int4 v8, #4:int4",
+                          "v10 = o_add ref4 &l2+8, v9",
+                          "v11 = o_loadmem int4 v10",
+                          "o_ret void0",
+                      }));
+}
+
+// Class initialisation: a static of another class is checked, one of the
+// class whose initialiser is generated is not, nor one of a class (or a
+// base of a class) whose inlined body encloses the access.
+TEST_F(ExprTest, ClassInitialisationChecks) {
+  model_test::JavaClass base = defs_test::AddClass("pkg/Base");
+  model_test::JavaClass other = defs_test::AddClass("pkg/Other");
+  other.record->base = base.record;
+  object_rec* s = Static("s", pcK::longint_type, base);
+  Value(Use(s));
+  EXPECT_EQ(Count(ir::o_clinit), 1);
+
+  // An inlined body of a method of Other: Base is initialised there.
+  object_rec* m = NewMethod("m", other.moduleType);
+  node_rec* block = Node(pcK::nd_block, 0, pcK::void_type);
+  block->obj = m;
+  opE::clinit_enter(block);
+  Value(Use(s));
+  EXPECT_EQ(Count(ir::o_clinit), 1);
+  opE::clinit_leave(block);
+  Value(Use(s));
+  EXPECT_EQ(Count(ir::o_clinit), 2);
+  EXPECT_EQ(opE::clinit_depth(), 0);
+  EXPECT_THROW(opE::clinit_leave(block), nc::InternalFailure);
+
+  // In a module initialiser no check is made.
+  opAttrs::cur_proc_obj = opAttrs::module_obj;
+  Value(Use(s));
+  EXPECT_EQ(Count(ir::o_clinit), 2);
+  opAttrs::cur_proc_obj = method;
+  ir::Triade* t = First(ir::o_clinit);
+  EXPECT_EQ(t->params[0]->kind, ir::pk_special);
+  EXPECT_EQ(t->params[0]->extra, base.record);
+  EXPECT_EQ(t->resClass, ir::tc_void);
+  Dump();
+}
+
+// Assignments to a local: the defining o_add writes the local directly at
+// stat_depth 2 or less; at 3 an o_assign is made, and a local value is first
+// copied into a variable.
+TEST_F(ExprTest, AssignmentsToLocals) {
+  object_rec* x = Local("x", pcK::longint_type);
+  object_rec* y = Local("y", pcK::longint_type);
+  opE::stat_depth = 2;
+  ir::Arg r1 = Value(Assign(x, Bin(pcK::sb_plus, pcK::longint_type, Use(y), Int(1))));
+  EXPECT_EQ(r1.kind, ir::pk_local);
+  opE::stat_depth = 3;
+  ir::Arg r2 = Value(Assign(x, Bin(pcK::sb_plus, pcK::longint_type, Use(y), Int(1))));
+  EXPECT_EQ(r2.kind, ir::pk_var);
+  ir::Arg r3 = Value(Assign(x, Use(y)));
+  EXPECT_EQ(r3.kind, ir::pk_var);
+  opE::stat_depth = 2;
+  ir::Arg r4 = Value(Assign(x, Use(y)));
+  EXPECT_EQ(r4.kind, ir::pk_local);
+  EXPECT_EQ(Triads(), (Lines{
+                          "l0 = o_add int4 l1, #1:int4",
+                          "v0 = o_add int4 l1, #1:int4",
+                          "l0 = o_assign int4 v0 {8}",
+                          "v1 = o_assign int4 l1",
+                          "l0 = o_assign int4 v1 {8}",
+                          "l0 = o_assign int4 l1 {8}",
+                          "o_ret void0",
+                      }));
+}
+
+// A record assignment is one o_copy of the record's size and alignment; a
+// field store goes through the field's address.
+TEST_F(ExprTest, RecordAndFieldAssignments) {
+  struct_rec* rec = defs_test::TypeOf(pcK::ty_record, nullptr, 0, 1);
+  object_rec* a = model_test::NewObject(pcK::ob_field, "a");
+  a->type = pcK::longint_type;
+  a->host = rec;
+  object_rec* b = model_test::NewObject(pcK::ob_field, "b");
+  b->type = pcK::longlongint_type;
+  b->host = rec;
+  a->next = b;
+  rec->members = a;
+  rec->obj = model_test::NewObject(pcK::ob_type, "R");
+  rec->obj->type = rec;
+  object_rec* r = Local("r", rec, true);
+  object_rec* s = Local("s", rec, true);
+  ir::Arg dest = Value(Assign(r, Use(s)));
+  EXPECT_EQ(dest.kind, ir::pk_addr);
+  ir::Triade* copy = First(ir::o_copy);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Calc::CalcReadInt(copy->params[2]->Value(), 4), opDef::type_size(rec));
+  EXPECT_EQ(copy->aux1, opDef::type_align(rec));
+
+  model_test::JavaClass k = defs_test::AddClass("pkg/K");
+  object_rec* f = Field("f", pcK::longint_type, k);
+  object_rec* o = Local("o", k.pointer, true);
+  Value(AssignTo(FieldOf(Use(o), f), Int(4)));
+  EXPECT_EQ(Count(ir::o_storemem), 1);
+  Dump();
+}
+
+// Errors 1006 and 1007 report the dimension and give the constant 1.
+TEST_F(ExprTest, LengthAndDimensionErrors) {
+  object_rec* x = Local("x", pcK::longint_type);
+  ir::Arg r;
+  opE::gen_array_length(P(), Use(x), 0, opDef::int_type, r);
+  EXPECT_EQ(r.kind, ir::pk_intconst);
+  struct_rec* open = defs_test::TypeOf(pcK::ty_array_of, pcK::longint_type, 1, 0);
+  object_rec* p = Local("p", open, true);
+  opE::gen_elem_size(P(), Use(p), 0, r);
+  EXPECT_EQ(Calc::CalcReadInt(static_cast<pcK::value_rec*>(r.val), 4), 1);
+  opE::gen_elem_size(P(), Use(p), 1, r);
+  EXPECT_EQ(Calc::CalcReadInt(static_cast<pcK::value_rec*>(r.val), 4), 4);
+  ASSERT_EQ(errors->messages.size(), 2u);
+  EXPECT_EQ(errors->messages[0].number, 1006);
+  EXPECT_EQ(errors->messages[1].number, 1007);
+  Dump();
+}
+
+// The array length as a value: the word at +8 of the array reference.
+TEST_F(ExprTest, ArrayLength) {
+  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
+  node_rec* ref = Use(a);
+  ref->nflags |= opE::nf_check;
+  Value(Un(pcK::su_length, pcK::longint_type, ref));
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_chknil ref4 l0 {0,18}",
+                          "v0 = o_add ref4 l0, #8:int4",
+                          "v1 = o_loadmem int4 v0 {4}",
+                          "o_ret void0",
+                      }));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Operators: shifts, division checks, subtraction and negation, complements,
+// increments and compound assignments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "natcomp/codegen/tests/ExprFixture.h"
+
+namespace {
+
+using expr_test::ExprTest;
+using pcK::node_rec;
+using pcK::object_rec;
+using pcK::struct_rec;
+using Lines = std::vector<std::string>;
+
+// A constant count is masked to the width of the shifted value; a variable
+// count only becomes a 4-byte int.
+TEST_F(ExprTest, ShiftCounts) {
+  object_rec* x = Local("x", pcK::longint_type);
+  object_rec* y = Local("y", pcK::longlongint_type);
+  object_rec* b = Local("b", pcK::shortint_type);
+  Value(Bin(pcK::sb_shl, pcK::longint_type, Use(x), Int(33)));
+  Value(Bin(pcK::sb_shr, pcK::longlongint_type, Use(y), Int(65)));
+  Value(Bin(pcK::sb_sar, pcK::longint_type, Use(x), Int(-1)));
+  Value(Bin(pcK::sb_shl, pcK::longlongint_type, Use(y), Use(x)));
+  Value(Bin(pcK::sb_sar, pcK::longint_type, Use(x), Use(b)));
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_shl int4 l0, #1:int4",
+                          "v1 = o_shr int4>int8 l1, #1:int4",
+                          "v2 = o_sar int4 l0, #31:int4",
+                          "v3 = o_shl int4>int8 l1, l0",
+                          "v4 = o_conv int1>int4 l2",
+                          "v5 = o_sar int4 l0, v4",
+                          "o_ret void0",
+                      }));
+}
+
+// Integer division and remainder may trap unless the divisor is a non-zero
+// constant; the outside-try mark only outside try blocks; floating division
+// never traps.
+TEST_F(ExprTest, DivisionChecks) {
+  object_rec* x = Local("x", pcK::longint_type);
+  object_rec* d = Local("d", pcK::longreal_type);
+  struct Row {
+    std::uint8_t sub;
+    node_rec* divisor;
+    bool inTry;
+    std::uint64_t flags;
+  };
+  const std::uint64_t trap = ir::tf_mayTrap, outside = opE::tf_outsideTry;
+  std::vector<Row> rows = {
+      {pcK::sb_slash, Int(2), false, 0},          {pcK::sb_slash, Int(-1), false, 0},
+      {pcK::sb_slash, Int(0), false, trap | outside}, {pcK::sb_slash, Use(x), false, trap | outside},
+      {pcK::sb_rem, Use(x), false, trap | outside},   {pcK::sb_rem, Int(0), true, trap},
+      {pcK::sb_slash, Use(x), true, trap},        {pcK::sb_rem, Int(7), false, 0},
+  };
+  for (const Row& row : rows) {
+    expr_test::inTry = row.inTry;
+    ir::Arg v = Value(Bin(row.sub, pcK::longint_type, Use(x), row.divisor));
+    ir::Triade* t = P().vars[static_cast<std::size_t>(v.index)].def;
+    EXPECT_EQ(t->op, row.sub == pcK::sb_slash ? ir::o_slash : ir::o_rem);
+    EXPECT_EQ(t->flags, row.flags) << row.sub << " " << t->params[1]->kind;
+  }
+  ir::Arg f = Value(Bin(pcK::sb_slash, pcK::longreal_type, Use(d), Real(0.0, pcK::longreal_type)));
+  EXPECT_EQ(P().vars[static_cast<std::size_t>(f.index)].def->flags, 0u);
+  EXPECT_TRUE(opAttrs::proc_uses_float);
+  Dump();
+}
+
+// Subtraction is an o_add whose operand 1 is subtracted; a negation is a
+// one-operand o_add; gen_binop turns a negative addend into a subtraction.
+TEST_F(ExprTest, SubtractionAndNegation) {
+  object_rec* x = Local("x", pcK::longint_type);
+  object_rec* d = Local("d", pcK::longreal_type);
+  Value(Bin(pcK::sb_minus, pcK::longint_type, Use(x), Int(3)));
+  node_rec* neg = Un(pcK::su_neg, pcK::longint_type, Use(x));
+  neg->nflags |= opE::nf_negFlagged;
+  Value(neg);
+  Value(Un(pcK::su_neg, pcK::longreal_type, Use(d)));
+  ir::Arg a, four, r;
+  ir::ArgOfTemp(P(), &a, 0, 0);
+  opE::int_const(-4, four);
+  opE::gen_binop(P(), xiEnv::nullPos, ir::o_add, a, four, ir::tc_int, 4, r);
+  opE::gen_binop(P(), xiEnv::nullPos, opE::kSubtract, a, four, ir::tc_int, 4, r);
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_add int4 l0, -#3:int4",
+                          "v1 = o_add int4 -l0 {1}",
+                          "v2 = o_add float8 -l1",
+                          "v3 = o_add int4 l0, -#4:int4",
+                          "v4 = o_add int4 l0, #4:int4",
+                          "o_ret void0",
+                      }));
+  EXPECT_THROW(opE::gen_binop(P(), xiEnv::nullPos, -4, a, four, ir::tc_int, 4, r), nc::InternalFailure);
+}
+
+// The bitwise complement is an o_xor with the all-ones value of the size.
+TEST_F(ExprTest, Complements) {
+  object_rec* s = Local("s", pcK::integer_type);
+  object_rec* l = Local("l", pcK::longlongint_type);
+  object_rec* c = Local("c", pcK::cardinal_type);
+  Value(Un(pcK::su_compl, pcK::integer_type, Use(s)));
+  Value(Un(pcK::su_compl, pcK::longlongint_type, Use(l)));
+  Value(Un(pcK::su_compl, pcK::cardinal_type, Use(c)));
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_xor int2 l0, #-1:int2",
+                          "v1 = o_xor int8 l1, #-1:int8",
+                          "v2 = o_xor unsg2 l2, #65535:unsg2",
+                          "o_ret void0",
+                      }));
+  EXPECT_THROW(Value(Un(pcK::su_compl, pcK::real_type, Real(1.0, pcK::real_type))), nc::InternalFailure);
+}
+
+TEST_F(ExprTest, LowBitsMasks) {
+  EXPECT_EQ(Calc::CalcReadCard(opE::low_bits_mask(ir::tc_unsigned, 4, 32), 4), 0xFFFFFFFFu);
+  EXPECT_EQ(Calc::CalcReadCard(opE::low_bits_mask(ir::tc_unsigned, 4, 5), 4), 31u);
+  EXPECT_EQ(Calc::CalcReadCard(opE::low_bits_mask(ir::tc_unsigned, 1, 8), 1), 255u);
+  EXPECT_EQ(Calc::CalcReadInt(opE::low_bits_mask(ir::tc_int, 2, 16), 2), -1);
+  pcK::value_rec* m40 = opE::low_bits_mask(ir::tc_int, 8, 40);
+  EXPECT_EQ(m40->get_word(0), 0xFFFFFFFFu);
+  EXPECT_EQ(m40->get_word(1), 0xFFu);
+  EXPECT_THROW(opE::low_bits_mask(ir::tc_unsigned, 2, 17), nc::InternalFailure);
+  EXPECT_THROW(opE::low_bits_mask(ir::tc_unsigned, 2, 0), nc::InternalFailure);
+}
+
+// gen_mul folds constants unless the product leaves the size.
+TEST_F(ExprTest, MultiplicationFolding) {
+  ir::Arg a, b, r;
+  opE::int_const(6, a);
+  opE::int_const(7, b);
+  opE::gen_mul(P(), xiEnv::nullPos, a, b, ir::tc_int, 4, r);
+  EXPECT_EQ(r.kind, ir::pk_intconst);
+  EXPECT_EQ(Calc::CalcReadInt(static_cast<pcK::value_rec*>(r.val), 4), 42);
+  opE::int_const(0x10000, a);
+  opE::int_const(0x10000, b);
+  opE::gen_mul(P(), xiEnv::nullPos, a, b, ir::tc_int, 4, r);
+  EXPECT_EQ(r.kind, ir::pk_var);
+  EXPECT_EQ(Count(ir::o_mul), 1);
+  Dump();
+}
+
+// Post-increment of a field: the old value is copied, the new one stored
+// back; pre-increment of a local: the o_add writes the local itself.
+TEST_F(ExprTest, IncrementsOfFieldsAndLocals) {
+  model_test::JavaClass k = defs_test::AddClass("pkg/K");
+  object_rec* f = Field("f", pcK::longint_type, k);
+  object_rec* o = Local("o", k.pointer, true);
+  object_rec* i = Local("i", pcK::longint_type);
+  ir::Arg post = Value(Bin(pcK::sb_post_inc, pcK::longint_type, FieldOf(Use(o), f), Int(1)));
+  ir::Arg pre = Value(Bin(pcK::sb_pre_inc, pcK::longint_type, Use(i), Int(1)));
+  ir::Arg comp = Value(Bin(pcK::sb_asmul, pcK::longint_type, FieldOf(Use(o), f, false), Int(3)));
+  EXPECT_EQ(pre.kind, ir::pk_local);
+  EXPECT_EQ(post.kind, ir::pk_var);
+  EXPECT_EQ(comp.kind, ir::pk_var);
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_chknil ref4 l0 {0,18}",
+                          "v0 = o_loadmem int4 l0",
+                          "v1 = o_assign int4 v0",
+                          "v2 = o_add int4 v0, #1:int4",
+                          "o_storemem int4 l0, v2",
+                          "l1 = o_add int4 l1, #1:int4",
+                          "v3 = o_loadmem int4 l0",
+                          "v4 = o_mul int4 v3, #3:int4",
+                          "o_storemem int4 l0, v4",
+                          "o_ret void0",
+                      }));
+  EXPECT_EQ(P().vars[static_cast<std::size_t>(post.index)].def->op, ir::o_assign);
+}
+
+// An unsupported operator reports error 1008 and goes on with the constant 1.
+TEST_F(ExprTest, UnsupportedOperators) {
+  object_rec* x = Local("x", pcK::longint_type);
+  ir::Arg v = Value(Bin(pcK::sb_exp, pcK::longint_type, Use(x), Use(x)));
+  ir::Arg w = Value(Un(pcK::su_abs, pcK::longint_type, Use(x)));
+  for (const ir::Arg& a : {v, w}) {
+    EXPECT_EQ(a.kind, ir::pk_intconst);
+    EXPECT_EQ(Calc::CalcReadInt(static_cast<pcK::value_rec*>(a.val), 4), 1);
+  }
+  ASSERT_EQ(errors->messages.size(), 2u);
+  EXPECT_EQ(errors->messages[0].number, 1008);
+  EXPECT_THROW(Value(Bin(pcK::sb_div, pcK::longint_type, Use(x), Use(x)), 0), nc::InternalFailure);
+  EXPECT_THROW(Value(Bin(pcK::sb_plus, pcK::longint_type, Use(x), Use(x)), opDef::rq_target), nc::InternalFailure);
+  node_rec* flagged = Bin(pcK::sb_plus, pcK::longint_type, Use(x), Use(x));
+  flagged->nflags |= opE::nf_negFlagged;
+  EXPECT_THROW(Value(flagged), nc::InternalFailure);
+}
+
+}  // namespace
