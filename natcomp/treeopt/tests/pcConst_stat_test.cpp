@@ -2,9 +2,17 @@
 // bodies of the shapes the translator makes: each case's tree before and
 // after OptimiseUnit, the messages and their lines, and the tree evaluator
 // running the body before and after with the same results.
+#include <fstream>
+#include <sstream>
+
 #include "natcomp/treeopt/ActImport.h"
 #include "natcomp/treeopt/tests/TreeEval.h"
 #include "natcomp/treeopt/tests/Treeopt_support.h"
+#include "testsupport/TestSupport.h"
+
+#ifndef NC_TREEOPT_LOOPS
+#define NC_TREEOPT_LOOPS ""
+#endif
 
 namespace treeopt_test {
 namespace {
@@ -526,6 +534,71 @@ TEST_F(StatTest, PcconstOffChangesNoTree) {
   Optimise();
   EXPECT_EQ(Body(), before);
   EXPECT_TRUE(lineErrors.lines.empty());
+}
+
+// Counting loops unrolled by two (the equation raised so that their bodies
+// qualify) compute what the JVM computes for the same loops: constant and
+// variable start values and bounds, negative steps, bounds near the int
+// limits, no trip and one trip.
+TEST_F(StatTest, UnrolledLoopsComputeWhatTheJvmComputes) {
+  std::string path = NC_TREEOPT_LOOPS;
+  NC_NEED(!path.empty(), "no JVM results (javac/java missing at build time)");
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path;
+  nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("40"));
+  int rows = 0;
+  int unrolled = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    std::int64_t start, bound, step, r, i;
+    fields >> start >> bound >> step >> r >> i;
+    ++rows;
+    for (int variant = 0; variant < 4; ++variant) {
+      SCOPED_TRACE(line + " variant " + std::to_string(variant));
+      lineErrors.log.clear();
+      p = Method(("f" + std::to_string(rows) + "_" + std::to_string(variant)).c_str());
+      object_rec* rv = L("r");
+      object_rec* iv = L("i");
+      node_rec* body = Set(rv, Plus(Binary(sb_mul, pcO::intType, Var(rv), Int(31)), Var(iv)), 3);
+      node_rec* from = (variant & 1) != 0 ? Var(a) : Int(static_cast<std::int32_t>(start));
+      node_rec* to = (variant & 2) != 0 ? Var(b) : Int(static_cast<std::int32_t>(bound));
+      SetStatements(Chain({Set(rv, Int(7)), For(iv, from, to, static_cast<std::int32_t>(step), body, 2),
+                           Return(p, Binary(sb_xor, pcO::intType, Var(rv), Var(iv)))}));
+      Optimise();
+      unrolled += Reports('n', 332);
+      EXPECT_EQ(Run(start, bound), static_cast<std::int32_t>(r ^ i)) << Body();
+    }
+  }
+  EXPECT_GE(rows, 16);
+  EXPECT_GT(unrolled, 40);
+}
+
+TEST_F(StatTest, UnrolledLoopShape) {
+  nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("40"));
+  object_rec* r = L("r");
+  object_rec* i = L("i");
+  SetStatements(Chain({Set(r, Int(0)), For(i, Int(1), Var(b), 1, Set(r, Plus(Var(r), Var(i)), 3), 2), Return(p, Var(r))}));
+  Optimise();
+  std::string body = Body();
+  // IF (i := 1) + 1 <= (top := b) THEN FOR i := 1 TO top - 1 BY 2 DO ... END END;
+  // IF i <= top THEN ...; INC(i) END
+  EXPECT_EQ(body.rfind("[(assign r 0) (if (binary:sb_leq (binary:sb_plus (assign i 1) 1) (assign forTopVal_#", 0), 0u) << body;
+  EXPECT_NE(body.find("(for i (node 1 (binary:sb_minus forTopVal_#"), std::string::npos) << body;
+  EXPECT_NE(body.find("(if (binary:sb_leq i forTopVal_#"), std::string::npos) << body;
+  EXPECT_NE(body.find("(eval (binary:sb_pre_inc r (binary:sb_plus i 1)))"), std::string::npos) << body;
+  EXPECT_EQ(Reports('n', 332), 1);
+  // The unrolled loop is never unrolled again.
+  Optimise();
+  EXPECT_EQ(Reports('n', 332), 1);
+  // With the default budget nothing is unrolled.
+  nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("1"));
+  p = Method("g");
+  object_rec* j = L("j");
+  object_rec* q = L("q");
+  SetStatements(Chain({Set(q, Int(0)), For(j, Int(1), Var(b), 1, Set(q, Plus(Var(q), Var(j)), 3), 2), Return(p, Var(q))}));
+  Optimise();
+  EXPECT_EQ(Reports('n', 332), 1);
 }
 
 }  // namespace
