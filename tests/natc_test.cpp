@@ -168,6 +168,25 @@ TEST(Natc, DumpSwitches) {
   std::filesystem::remove_all(out);
 }
 
+// The optimiser's equations and the message switch reach the library
+// through the environment; an equation that no module declared, or an item
+// without a value, is refused by its name.
+TEST(Natc, EquationsAndMessagesSwitches) {
+  std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
+  NC_NEED(std::filesystem::exists(classes), "no corpus");
+  std::string out = TempDir("equations");
+  RunResult ok = Shell(kNatc + " --equations='MAXOPNS_4UNROLL=40;INLINELIMIT=7;' --messages -o " + out + " " +
+                       classes + " 2>&1");
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  for (const char* item : {"NOSUCHEQUATION=1;", "MAXOPNS_4UNROLL;"}) {
+    RunResult bad = Shell(kNatc + " --equations='" + item + "' -o " + out + " " + classes + " 2>&1");
+    EXPECT_EQ(bad.status, 1) << item;
+    std::string name = std::string(item).substr(0, std::string(item).find_first_of("=;"));
+    EXPECT_NE(bad.out.find(name), std::string::npos) << bad.out;
+  }
+  std::filesystem::remove_all(out);
+}
+
 // Every call natc traces obeys the level rules: a class that is only named
 // is asked FindClass, ClassDepth, ClassFlags and ClassDllName, nothing else.
 TEST(Natc, TraceOfAStubClass) {

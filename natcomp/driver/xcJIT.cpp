@@ -3,6 +3,7 @@
 #include "natcomp/driver/xcJIT.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -47,6 +48,35 @@ constexpr std::size_t kSeparatorPlaces = 255;
 constexpr std::uint32_t kMarkQueued = 0x1;
 constexpr std::uint32_t kMarkHeaderRead = 0x800;
 constexpr std::uint64_t kClassPrepared = 0x800000;
+
+// natc's --messages (NATCOMP_MESSAGES, read by Initialize): every error,
+// fault, warning and note is also printed on standard error.
+bool printMessages = false;
+
+// Applies the equations of NATCOMP_EQUATIONS ("NAME=value;" items); FALSE,
+// with the item named in the recorded message, when one is refused.
+bool ApplyEquationsFromEnvironment() {
+  const char* list = std::getenv("NATCOMP_EQUATIONS");
+  if (list == nullptr) return true;
+  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
+  std::string text = list;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(start, end - start);
+    start = end + 1;
+    if (item.empty()) continue;
+    std::size_t eq = item.find('=');
+    std::string name = item.substr(0, eq);
+    if (eq != std::string::npos && !name.empty()) {
+      config->SetEquation(nc::Chars(name.c_str()), nc::Chars(item.c_str() + eq + 1));
+      if (config->res == xiEnv::kCfgDone) continue;
+    }
+    SetErrorMessage(nc::StrOf("NATCOMP_EQUATIONS: the equation " + (name.empty() ? item : name) + " is refused"));
+    return false;
+  }
+  return true;
+}
 
 // The text of the failure being handled by a capture.
 std::string FailureText(const std::exception_ptr& failure) {
@@ -206,6 +236,16 @@ void ErrorsDesc::GetText(std::int32_t number, std::span<char> text) {
 
 void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text,
                          const nc::Args&) {
+  nc::String file;
+  std::int32_t line = 0;
+  std::int32_t col = 0;
+  pos.PosUnpack(file, line, col);
+  if (printMessages && (kind == 'e' || kind == 'f' || kind == 'w' || kind == 'n')) {
+    const char* word = kind == 'e' ? "Error" : kind == 'f' ? "Fault" : kind == 'w' ? "Warning" : "Note";
+    std::string where = file != nullptr ? std::string(nc::TextOf(file->span())) : std::string();
+    std::fprintf(stderr, "%s #%s at %s:%d\n", word, std::string(nc::TextOf(text)).c_str(), where.c_str(),
+                 pos.PosLineIsNull() ? 0 : line + 1);
+  }
   const char* kindName = nullptr;
   switch (kind) {
     case 'e': kindName = "Error"; break;
@@ -215,10 +255,6 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
     default: return;
   }
   ++errCount;
-  nc::String file;
-  std::int32_t line = 0;
-  std::int32_t col = 0;
-  pos.PosUnpack(file, line, col);
   nc::String message;
   xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"),
                   nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), line});
@@ -327,6 +363,11 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   passes.SetTreeOptimiser();
   jbcParser::Set();
   SetDefaultOptions();
+  printMessages = [] {
+    const char* v = std::getenv("NATCOMP_MESSAGES");
+    return v != nullptr && std::strcmp(v, "0") != 0;
+  }();
+  if (!ApplyEquationsFromEnvironment()) return false;
   outputDir = nc::StrOf(outputDirectory != nullptr ? outputDirectory : "");
   nc::String rule = nc::StrOf("*.obj=" + std::string(outputDir->Text()));
   JUtil::ClassImportHook = ImportClass;

@@ -4,6 +4,7 @@
 
 #include "natcomp/env/xcStr.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/treeopt/ActImport.h"
 #include "natcomp/treeopt/pcGlob.h"
 #include "natcomp/util/Module.h"
 
@@ -50,22 +51,6 @@ pcJCA::STRLIST* Annotation(pcJCA::JCATREE* global, const char* name) {
   return global == nullptr ? nullptr : pcJCA::GetJcaEquation(global, nc::Chars(name));
 }
 
-// The methods and static members of a class whose bodies the optimiser
-// walks, in declaration order: the module type's members and private
-// objects, then the instance record's methods.
-template <class F>
-void ForEachProcedure(object_rec* module, F&& f) {
-  struct_rec* mt = module->type;
-  if (mt == nullptr) return;
-  for (object_rec* o = mt->members; o != nullptr; o = o->next)
-    if (IsProcMode(o->mode)) f(o);
-  for (object_rec* o = mt->locals; o != nullptr; o = o->next)
-    if (IsProcMode(o->mode)) f(o);
-  if (mt->inx != nullptr && mt->inx->base != nullptr)
-    for (object_rec* o = mt->inx->base->locals; o != nullptr; o = o->next)
-      if (IsProcMode(o->mode)) f(o);
-}
-
 void ResetForEntry() {
   st.procLevel = -1;
   st.curProcType = nullptr;
@@ -91,6 +76,244 @@ void ReadLimits() {
   st.recursInlLevelMax = EquationInt("RECURSINLLEVEL_MAX");
   st.recursInlineLimit = EquationInt("RECURSINLINELIMIT");
 }
+
+
+// ---------------------------------------------------------------------------
+// The visitors the pass loop runs over every object of the class
+
+bool IsOptimisedProc(object_rec* o) { return o->mode == ob_proc || o->mode == ob_xproc || o->mode == ob_aux8; }
+
+// A procedure the passes optimise.
+bool IsSelected(object_rec* o) {
+  return IsOptimisedProc(o) && (st.allProcs || (o->host != nullptr && o->host->mode == ty_record) || o->IsExported());
+}
+
+void ClearNodeFlags(node_rec* tree, std::uint32_t flags, bool blocks) {
+  pcMix::AllNodesSatisfy(tree, [flags, blocks](node_rec* x) {
+    x->nflags &= ~flags;
+    if (blocks && x->mode == nd_block) x->val = nullptr;
+    return true;
+  });
+}
+
+// Runs the visitor on the module object (when asked) and then over every
+// member of the module type.
+template <class V>
+void RunVisitor(object_rec* m, struct_rec* t, bool visitModule) {
+  auto* v = nc::New<V>();
+  if (visitModule) {
+    v->answer = false;
+    v->Visit(m);
+  }
+  t->CloseMembers(*v);
+}
+
+// First visit of every pass: marks, alias tags, slots.
+class INIOBJ : public RIDER {
+public:
+  void Visit(object_rec* o) override {
+    NC_ASSERT(o->mno == nc::Nil(st.curClassType)->mno);
+    if (!st.repeat) NC_ASSERT((o->marks & (pcMix::mark_used | 0x200000 | 0x400000 | 0x800000)) == 0);
+    NC_ASSERT(o->type == nullptr || (o->type->optMarks & (0x200000 | 0x400000)) == 0);
+    o->tags &= ~(tag_no_threat | tag_no_aliases);
+    o->optSlot = -1;
+    if (o->mode == ob_proc || o->mode == ob_xproc) {
+      struct_rec* pt = nc::Nil(o->type);
+      NC_ASSERT(pt->obj == o);
+      pt->flags &= ~std::uint64_t{1};
+      usage_rec** at = &pt->use;
+      while (*at != nullptr) {
+        if (((*at)->flags & acc_kept) != 0) at = &(*at)->next;
+        else *at = (*at)->next;
+      }
+    }
+    if (st.allProcs) o->marks |= pcMix::mark_used;
+    struct_rec* host = o->host;
+    if (o->IsExported() || (host != nullptr && host->obj != nullptr && host->obj->mode == ob_eproc) ||
+        (host != nullptr && host->mode == ty_record))
+      o->marks |= pcMix::mark_used;
+    else if (o->mode == ob_var)
+      o->tags |= tag_no_threat | tag_no_aliases;
+  }
+};
+
+// Counts references to procedures and clears the no-alias mark of
+// variables whose address is taken, in initial values, constants and the
+// class initialiser.
+class ALIASES : public RIDER {
+public:
+  void Visit(object_rec* o) override {
+    if ((o->mode == ob_var && o->val != nullptr) || o->mode == ob_cons || o->mode == ob_module) Walk(o->val);
+  }
+
+private:
+  static void Unalias(node_rec* d) {
+    while (d != nullptr) {
+      switch (d->mode) {
+        case nd_field: case nd_index: case nd_guard: case nd_lconv:
+          d = d->l;
+          break;
+        case nd_replace:
+          d = d->r;
+          break;
+        case nd_var:
+          if (d->obj != nullptr) d->obj->tags &= ~tag_no_aliases;
+          return;
+        default:
+          return;
+      }
+    }
+  }
+
+  static void Count(object_rec* p) {
+    if (p != nullptr) ++p->optSlot;
+  }
+
+  static void Walk(node_rec* n) {
+    for (; n != nullptr; n = n->next) {
+      switch (n->mode) {
+        case nd_unary:
+          Walk(n->l);
+          if (n->sub == su_adr || n->sub == su_adr_o2) Unalias(n->l);
+          else Walk(n->r);
+          break;
+        case nd_with:
+          Walk(n->l);
+          Unalias(n->l);
+          Walk(n->r);
+          break;
+        case nd_proc:
+          Count(n->obj);
+          Walk(n->l);
+          Walk(n->r);
+          break;
+        case nd_call:
+          Walk(n->l);
+          Walk(n->r);
+          if (n->l == nullptr) Count(n->obj);
+          break;
+        case nd_exit: case nd_goto: case nd_reraise: case nd_activate: case nd_retry:
+          break;
+        case nd_return:
+          Walk(n->l);
+          break;
+        default:
+          Walk(n->l);
+          Walk(n->r);
+          break;
+      }
+    }
+  }
+};
+
+// The optimisation of procedures, initial values, constants and the class
+// initialiser.
+class GENOBJ : public RIDER {
+public:
+  void Visit(object_rec* o) override {
+    if (IsSelected(o)) {
+      if ((nc::Nil(o->type)->optMarks & 0x400000) == 0) OptimiseProcedure(o);
+    } else if ((o->mode == ob_var && o->val != nullptr && (o->xtags & 0x20000000) == 0) || o->mode == ob_cons) {
+      EvalExpr(o->val);
+    } else if (o->mode == ob_module && o->val != nullptr) {
+      node_rec* body = o->val;
+      if (OptimiseBody(body->r)) {
+        body->nflags |= no_exit;
+        pcO::SetObjAttr(o, 22);
+      }
+    }
+  }
+};
+
+// Loop versioning and stack allocation, in the last pass (neither is part
+// of this compiler yet unless loop versioning installs its hook).
+class SAFOBJ : public RIDER {
+public:
+  void Visit(object_rec* o) override {
+    if (!IsSelected(o) || Option("PCSAFE_OFF")) return;
+    st.procLevel = static_cast<std::int16_t>(o->lev + 1);
+    st.curProcType = o->type;
+    if (st.loopVers && st.loopVersHook != nullptr)
+      for (object_rec* made = st.loopVersHook(o); made != nullptr; made = made->next) NoteUse(made->pos, made, 0, nullptr);
+    st.curProcType = nullptr;
+  }
+};
+
+// The per-pass marks off objects, types and nodes.
+class CLROBJ : public RIDER {
+public:
+  void Visit(object_rec* o) override {
+    o->marks &= ~(pcMix::mark_used | 0x200000u | 0x400000u);
+    if (o->mode != ob_var && st.repeat) o->marks &= ~0x800000u;
+    if (o->type != nullptr) o->type->optMarks &= ~(0x200000u | 0x400000u | 0x800000u);
+    ClearNodeFlags(o->val, nf_tail_call, false);
+  }
+};
+
+// Before the passes: no inlined block is left from elsewhere.
+class CLROBJ0 : public RIDER {
+public:
+  void Visit(object_rec* o) override {
+    if (!IsOptimisedProc(o) && o->mode != ob_eproc) return;
+    pcMix::AllNodesSatisfy(o->val, [](node_rec* x) {
+      NC_ASSERT(x->mode != nd_block || x->val == nullptr);
+      return true;
+    });
+  }
+};
+
+// After the passes: the per-class marks of inlined code.
+class CLROBJ2 : public RIDER {
+public:
+  void Visit(object_rec* o) override {
+    if (!IsOptimisedProc(o) && o->mode != ob_eproc) return;
+    if (o->type != nullptr) o->type->optMarks &= ~0x1000000u;
+    ClearNodeFlags(o->val, nf_tail_call | 0x8000000u | 0x10000000u | 0x20000000u, true);
+  }
+};
+
+// The last pass: usage lists settled, and what nothing uses reported and
+// removed.
+class USEWRN : public RIDER {
+public:
+  void Visit(object_rec* o) override {
+    NC_ASSERT((o->marks & (0x200000u | 0x400000u)) == 0);
+    struct_rec* pt = o->type;
+    if ((o->mode == ob_proc || o->mode == ob_xproc) && pt != nullptr && pt->use != nullptr && (pt->flags & 1) == 0) {
+      st.procLevel = static_cast<std::int16_t>(o->lev + 1);
+      st.curProcType = pt;
+      for (usage_rec* u = pt->use; u != nullptr; u = u->next)
+        if ((u->flags & acc_kept) == 0 && u->obj != nullptr) u->obj->marks |= 0x200000u;
+      SettleUsageList(pt->use);
+      for (usage_rec* u = pt->use; u != nullptr; u = u->next)
+        if ((u->flags & acc_kept) == 0 && u->obj != nullptr) u->obj->marks &= ~0x600000u;
+      st.curProcType = nullptr;
+    }
+    if ((o->marks & pcMix::mark_used) != 0) {
+      o->marks &= ~pcMix::mark_used;
+    } else {
+      struct_rec* host = o->host;
+      object_rec* owner = host == nullptr ? nullptr : host->obj;
+      if (o->mode == ob_seq || (o->tags & 0x2) != 0) {
+        if (owner != nullptr && (owner->marks & 0x800000u) == 0 && !owner->IsExported() &&
+            (owner->host == nullptr || owner->host->mode != ty_record))
+          Warning(o->pos, kWarnUnusedParameter, {o->name});
+      } else if (o->mode == ob_var) {
+        if ((owner == nullptr || (owner->marks & 0x800000u) == 0) && (o->marks & 0x1000000u) == 0 &&
+            (o->xtags & 0x2000) == 0) {
+          Warning(o->pos, kWarnUnusedVariable, {o->name});
+          answer = true;
+        }
+      } else if (o->mode == ob_proc || o->mode == ob_xproc || o->mode == ob_eproc || o->mode == ob_aux8) {
+        if ((o->marks & 0x1000000u) == 0) {
+          if (pt == nullptr || (pt->optMarks & 0x100000u) == 0) Warning(o->pos, kWarnUnusedProcedure, {o->name});
+          answer = true;
+        }
+      }
+    }
+    if (pt != nullptr) pt->optMarks &= ~0x100000u;
+  }
+};
 
 }  // namespace
 
@@ -181,11 +404,19 @@ void const_rec::OptimiseUnit(object_rec* unit) {
   if ((m->xtags & 0x4000000) != 0) return;
   nc::String tcf;
   nc::Nil(xiEnv::config)->EquationValue(nc::Chars("TCF_STAT"), tcf);
-  if (Option("PCCONST_OFF")) return;
+  auto tcfIs = [&tcf](const char* text) { return tcf != nullptr && tcf->Text() == text; };
+  // The try/catch statistics run here when asked for ("1" before, "2"
+  // after the passes); they are not part of this compiler yet.
+  (void)tcfIs("1");
+  if (Option("PCCONST_OFF")) {
+    ActImport::MarkActualImports(m);
+    return;
+  }
   node_rec* n = m->val;
   NC_ASSERT(n == nullptr || n->mode == nd_module);
   pcMix::dropProcDescs();
-  st.curClassType = m->type;
+  struct_rec* t = nc::Nil(m->type);
+  st.curClassType = t;
   bool request = Requested();
   st.constProp = request || Option("IRCONSPROP");
   st.statOpt = request || Option("IRSTATOPT");
@@ -215,12 +446,7 @@ void const_rec::OptimiseUnit(object_rec* unit) {
   st.passCounter = 0;
   st.repeat = false;
   st.inlineNesting = 0;
-  st.quasiPass = false;
-
-  // One evaluation of every expression, method by method, with constant
-  // propagation and no table of known values.
-  st.constProp = true;
-  st.table = nullptr;
+  // Whatever happens, the class leaves no per-class state behind.
   struct Restore {
     ~Restore() {
       st.curClassType = nullptr;
@@ -228,22 +454,45 @@ void const_rec::OptimiseUnit(object_rec* unit) {
       st.procLevel = -1;
       st.running = false;
       st.table = nullptr;
+      st.locked.clear();
       pcMix::dropProcDescs();
       pcMix::gc();
       pcMix::ClearArray(st.labels);
     }
   } restore;
-  ForEachProcedure(m, [](object_rec* p) {
-    if (p->val == nullptr) return;
-    st.curProcType = p->type;
-    st.procLevel = static_cast<std::int16_t>(p->lev + 1);
-    pcMix::AnalyseLocals(p);
-    EvalStatements(p->val);
+  RunVisitor<CLROBJ0>(m, t, true);
+  st.quasiPass = false;
+  do {
+    if (st.inlineExpansion < st.passCounter) st.inlining = false;
+    st.quasiSeen = false;
+    st.procLevel = 0;
     st.curProcType = nullptr;
-    st.procLevel = -1;
-  });
-  if (n != nullptr) EvalStatements(n->r);
+    st.loopDepth = 0;
+    RunVisitor<INIOBJ>(m, t, true);
+    st.repeat = false;
+    RunVisitor<ALIASES>(m, t, true);
+    RunVisitor<GENOBJ>(m, t, true);
+    if (st.repeat) {
+      if (st.quasiPass) st.repeat = false;
+    } else if (st.quasiInline && st.quasiSeen && !st.quasiPass && st.inlineRequested) {
+      st.repeat = true;
+      st.quasiPass = true;
+    } else if (!st.inlineRequested) {
+      st.quasiPass = false;
+    }
+    if (!st.repeat) {
+      // The last pass; the flat-field check is not part of this compiler yet.
+      RunVisitor<SAFOBJ>(m, t, false);
+      RunVisitor<USEWRN>(m, t, false);
+    }
+    RunVisitor<CLROBJ>(m, t, true);
+    ++st.passCounter;
+  } while (st.repeat);
+  RunVisitor<CLROBJ2>(m, t, true);
+  pcMix::dropProcDescs();
+  ActImport::MarkActualImports(m);
   NC_ASSERT(st.handlerDepth == 0);
+  (void)tcfIs("2");
 }
 
 void const_rec::EvalExpression(node_rec* n) {
@@ -268,6 +517,7 @@ void Init() {
   NC_INIT_ONCE();
   pcMix::Init();
   pcGlob::Init();
+  ActImport::Init();
   pcO::Init();
 }
 

@@ -15,10 +15,8 @@
 // value_rec::unary, so the arithmetic rules of each Java type are those of
 // the value kinds.
 //
-// Until the statement optimiser, call folding and inlining exist, FoldCall
-// evaluates a call's arguments and records the call, OptimiseAssignment
-// evaluates both sides of an assignment, and OptimiseUnit walks every
-// method's statements and evaluates each expression in turn.
+// Until call folding and inlining exist, FoldCall evaluates a call's
+// arguments and records the call.
 #pragma once
 
 #include <cstdint>
@@ -66,12 +64,23 @@ inline constexpr std::int32_t kErrLenRange = 61;
 inline constexpr std::int32_t kErrConversionRange = 122;
 inline constexpr std::int32_t kFaultNotExpression = 103;
 inline constexpr std::int32_t kFaultNotDesignator = 104;
+inline constexpr std::int32_t kFaultNotStatement = 105;
 inline constexpr std::int32_t kFaultNoType = 106;
 inline constexpr std::int32_t kWarnBadEquation = 176;
 inline constexpr std::int32_t kWarnDivisionByZero = 203;
+inline constexpr std::int32_t kWarnNoCaseLabel = 208;
+inline constexpr std::int32_t kWarnUnusedVariable = 300;
+inline constexpr std::int32_t kWarnUnusedParameter = 301;
+inline constexpr std::int32_t kWarnUnusedProcedure = 303;
 inline constexpr std::int32_t kWarnReadBeforeWrite = 304;
 inline constexpr std::int32_t kNoteInstanceTest = 306;
 inline constexpr std::int32_t kNoteCast = 307;
+inline constexpr std::int32_t kWarnEndlessLoop = 310;
+inline constexpr std::int32_t kWarnUnreachable = 311;
+inline constexpr std::int32_t kWarnRunsOnce = 312;
+inline constexpr std::int32_t kWarnEmptyFor = 318;
+inline constexpr std::int32_t kNoteUnrolled = 332;
+inline constexpr std::int32_t kNoteForAsWhile = 335;
 inline constexpr std::int32_t kWarnKnownValue = 314;
 inline constexpr std::int32_t kWarnNilDeref = 315;
 inline constexpr std::int32_t kWarnTemplate = 409;
@@ -155,6 +164,7 @@ struct State {
   value_rec* one = nullptr;
 
   pcMix::IRARR labels;  // source and copied loops and labels of CopyStatements
+  std::vector<object_rec*> locked;  // variables locked by enclosing synchronized statements
 };
 
 extern State st;
@@ -239,16 +249,61 @@ void FoldGuard(node_rec* x, bool asDesignator, bool write, std::uint32_t how);
 bool IsInlinableBody(object_rec* p);
 
 // ---------------------------------------------------------------------------
-// Calls, assignments and statements (interim forms)
+// Calls (interim form until call folding exists)
 
 // Evaluates a call's designator and arguments and records the call;
 // answers whether the node was replaced (never, for now).
 bool FoldCall(node_rec* n);
-// Evaluates an assignment's target and value; answers whether the node was
-// handed to the template replacement (then it is evaluated again).
+
+// ---------------------------------------------------------------------------
+// Statements
+
+struct LOOPINF_REC;
+
+// The per-procedure optimisation (run once per pass).
+void OptimiseProcedure(object_rec* p);
+// Numbers the tracked variables, makes the table of known values when
+// constant propagation is on and optimises the sequence; TRUE when
+// control never falls off its end.
+bool OptimiseBody(node_rec*& slot);
+// Optimises every statement of the sequence in the slot; TRUE when its
+// last statement never completes normally.
+bool OptimiseList(node_rec*& slot, LOOPINF_REC* region);
+// Optimises the statement in the slot; next is the statement to optimise
+// after it (the slot's new content when a replacement must be optimised
+// at once).
+void OptimiseStatements(node_rec*& slot, node_rec*& next, LOOPINF_REC* region);
+// Handles one assignment; answers whether the node was handed to the
+// template replacement (then it is evaluated again).
 bool OptimiseAssignment(node_rec* n, node_rec* next);
-// Evaluates every expression of a statement list in statement order.
-void EvalStatements(node_rec* list);
+
+// FOR loops: whether the loop may stay a FOR; the rewrite as an
+// assignment and a WHILE loop (TRUE when done); the closed form of an
+// empty loop; unrolling by two (TRUE when done).
+bool KeepsForLoop(node_rec* f);
+bool RewriteForAsWhile(node_rec* f);
+void ReplaceEmptyFor(node_rec* f);
+bool UnrollLoop(node_rec* f);
+
+// Clean-up of a procedure body: labels no jump uses (sets the repeat flag
+// when it changed anything) and stores into locals nobody reads.
+void RemoveUnusedLabels(object_rec* p);
+void RemoveDeadStores(object_rec* p);
+// Records the uses of a usage list for the current procedure; TRUE when
+// every procedure reached through it is settled.
+bool SettleUsageList(pcK::usage_rec* list);
+
+// The per-procedure state that a nested optimisation saves and restores.
+struct ProcState {
+  std::int16_t procLevel;
+  struct_rec* curProcType;
+  VarTable* table;
+  std::vector<object_rec*> locked;
+  std::int32_t stamp;
+  std::int32_t loopDepth;
+};
+ProcState SaveProcState();
+void RestoreProcState(ProcState& s);
 
 void Init();
 

@@ -498,13 +498,6 @@ void NoteUse(const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v) {
   }
 }
 
-void OptimiseCallee(object_rec* p) {
-  // The per-procedure optimisation that would run here belongs to the
-  // statement optimiser; until it exists only a recursive call is marked.
-  nc::Nil(p);
-  if (p->type != nullptr && (p->type->optMarks & 0x200000) != 0 && !st.recursInline) p->type->optMarks |= 0x800000;
-}
-
 // ---------------------------------------------------------------------------
 // Templates and procedure values
 
@@ -639,8 +632,23 @@ void EvalExpr(node_rec* n) {
       if (code != nullptr && code->switches[2] != 0) {
         node_rec* next = n->next;
         n->next = nullptr;
-        EvalStatements(n);
-        n->next = next;
+        node_rec* list = n;
+        OptimiseList(list, nullptr);
+        if (list != n) {
+          // The first statement was replaced: n takes the new first one.
+          if (list == nullptr) {
+            n->mode = nd_null;
+            n->l = nullptr;
+            n->r = nullptr;
+          } else {
+            node_rec* rest = list->next;
+            BecomeCopy(n, list);
+            n->next = rest;
+          }
+        }
+        node_rec* last = n;
+        while (last->next != nullptr) last = last->next;
+        last->next = next;
       } else {
         nc::Nil(xiEnv::errors)->FaultMsg(n->pos, kFaultNotExpression, {});
       }

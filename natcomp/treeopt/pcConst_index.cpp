@@ -1,5 +1,5 @@
 // Index and guard folding, the inline-candidate test, and the interim
-// treatment of calls, assignments and statement lists.
+// treatment of calls.
 #include "natcomp/model/pcO.h"
 #include "natcomp/treeopt/pcConst_internal.h"
 
@@ -19,60 +19,6 @@ value_rec* LowBound(struct_rec* t) {
   if (t->mode == ty_array && t->inx != nullptr && t->inx->min != nullptr) return t->inx->min;
   if (t->min != nullptr && t->mode != ty_array_of && t->mode != ty_SS && t->mode != ty_array) return t->min;
   return st.zero;
-}
-
-bool IsExpressionMode(node_rec* n) {
-  switch (n->mode) {
-    case nd_var: case nd_proc: case nd_sproc: case nd_method: case nd_type: case nd_prot: case nd_field:
-    case nd_index: case nd_deref: case nd_eguard: case nd_guard: case nd_binary: case nd_unary: case nd_lconv:
-    case nd_value: case nd_aggregate: case nd_sequence: case nd_replace: case nd_call:
-      return true;
-    case nd_if:
-      return n->type != nullptr && n->type->mode != ty_void;
-    default:
-      return false;
-  }
-}
-
-void EvalOperand(node_rec* x) {
-  if (x == nullptr) return;
-  if (IsExpressionMode(x)) EvalExpr(x);
-  else EvalStatements(x);
-}
-
-void EvalStatement(node_rec* s) {
-  switch (s->mode) {
-    case nd_assign:
-      if (OptimiseAssignment(s, s->next)) EvalExpr(s);
-      break;
-    case nd_call:
-      EvalExpr(s);
-      break;
-    case nd_eval:
-      EvalExpr(s->l);
-      break;
-    case nd_return:
-      EvalExpr(s->l);
-      break;
-    case nd_throw:
-      EvalExpr(s->r);
-      break;
-    case nd_exit: case nd_goto: case nd_label: case nd_null: case nd_break: case nd_continue:
-    case nd_reraise: case nd_activate: case nd_retry:
-      break;
-    case nd_proc: case nd_module: case nd_block:
-      EvalStatements(s->l);
-      EvalStatements(s->r);
-      break;
-    default:
-      if (IsExpressionMode(s)) {
-        EvalExpr(s);
-        break;
-      }
-      EvalOperand(s->l);
-      EvalOperand(s->r);
-      break;
-  }
 }
 
 }  // namespace
@@ -182,24 +128,6 @@ bool FoldCall(node_rec* n) {
   object_rec* p = n->obj != nullptr ? n->obj : d != nullptr ? d->obj : nullptr;
   if (p != nullptr) NoteUse(n->pos, p, acc_other, nullptr);
   return false;
-}
-
-bool OptimiseAssignment(node_rec* n, node_rec*) {
-  nc::Nil(n);
-  if (n->l != nullptr) {
-    if (TemplateOperand(n->l, n)) return true;
-    EvalDesignator(n->l, false, acc_write);
-  } else if (n->obj != nullptr) {
-    NoteUse(n->pos, n->obj, acc_write, nullptr);
-  }
-  EvalExpr(n->r);
-  if ((n->l != nullptr && (n->l->nflags & no_exit) != 0) || (n->r != nullptr && (n->r->nflags & no_exit) != 0))
-    n->nflags |= no_exit;
-  return false;
-}
-
-void EvalStatements(node_rec* list) {
-  for (node_rec* s = list; s != nullptr; s = s->next) EvalStatement(s);
 }
 
 }  // namespace pcConst

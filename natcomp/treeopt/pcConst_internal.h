@@ -1,6 +1,8 @@
 // What the sources of pcConst share among themselves.
 #pragma once
 
+#include <memory>
+
 #include "natcomp/treeopt/pcConst.h"
 
 namespace pcConst {
@@ -28,7 +30,90 @@ inline bool Compare(std::uint8_t op, value_rec* a, value_rec* b) {
   return !st.scratch->is_zero();
 }
 
+// Whether a walk over a tree enters the second operand of n: not for
+// jumps and for statements whose second operand names the statement they
+// leave (a loop, a region, an exception region).
+inline bool EntersSecond(node_rec* n) {
+  switch (n->mode) {
+    case pcK::nd_goto: case pcK::nd_return: case pcK::nd_exit: case pcK::nd_reraise: case pcK::nd_activate:
+    case pcK::nd_retry:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // Whether the range of type inner lies within the range of type outer.
 bool RangeWithin(struct_rec* inner, struct_rec* outer);
+
+// ---------------------------------------------------------------------------
+// The statement level
+
+// Snapshots of the table of known values (absent when the table is).
+using Snapshot = std::unique_ptr<VarTable>;
+Snapshot TakeSnapshot();
+// The table becomes a copy of s (nothing when either is absent).
+void RestoreSnapshot(const Snapshot& s);
+// The table joined into s (s becomes a copy when it is still absent).
+void JoinIntoSnapshot(Snapshot& s);
+// Every entry varying and written, without value, at the current stamp;
+// keep: the entries keep their other state bits.
+void ForgetAll(bool keep);
+// The control variable of a loop after it: without known value.
+void ForgetVar(object_rec* v);
+// Every entry of the table that b marks written is marked written too.
+void ApplyWrittenMarks(const VarTable* b);
+
+// The region a statement lies in: a loop, block, protected region,
+// synchronized region or handler being optimised.
+struct LOOPINF_REC {
+  LOOPINF_REC* enclosing = nullptr;
+  node_rec* stmt = nullptr;
+  node_rec* exits[4] = {};
+  std::int32_t exitCount = 0;
+  bool leftByReturn = false;
+  bool left = false;
+  Snapshot exitState;
+
+  void Init(LOOPINF_REC* outer, node_rec* s) {
+    enclosing = outer;
+    stmt = s;
+    for (node_rec*& e : exits) e = nullptr;
+    exitCount = 0;
+    leftByReturn = false;
+    left = false;
+    exitState.reset();
+  }
+};
+
+// The statements after s can never run: they are dropped up to the next
+// label or code statement (warning 311 unless the first is exempt).
+void CutAfter(node_rec* s, node_rec*& next);
+// Drops a whole sequence that can never run by the same rule; the slot
+// keeps what the scan stopped at.
+void DropSequence(node_rec*& slot);
+// Whether a sequence may be dropped whole: it holds no label that a jump
+// from elsewhere could reach, nor inline code.
+bool CanDrop(node_rec* seq);
+// Warning 311 for a dropped condition or statement unless it is exempt.
+void WarnUnreachable(node_rec* first);
+
+// The loop statements (nd_loop, nd_while, nd_repeat, nd_for).
+void OptimiseLoop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r);
+// The branch and region statements.
+void OptimiseBranch(node_rec*& slot, node_rec*& next, LOOPINF_REC* r);
+
+// A new node of the rewrites: no position of its own.
+node_rec* MadeNode(std::uint8_t mode, struct_rec* type);
+node_rec* MadeVar(object_rec* v);
+node_rec* MadeBinary(std::uint8_t sub, struct_rec* type, node_rec* l, node_rec* r);
+// An assignment of value to v: a statement (void type) or an expression.
+node_rec* MadeAssign(struct_rec* type, object_rec* v, node_rec* value);
+// The chain takes the place of statement s (which becomes a null
+// statement before it) and is optimised next.
+void SpliceInPlace(node_rec* s, node_rec* chain, node_rec*& next);
+// A constant node of the type holding v (cast to it under constant
+// propagation).
+node_rec* MadeConst(struct_rec* type, value_rec* v);
 
 }  // namespace pcConst

@@ -303,6 +303,12 @@ bool AllNodesSatisfy(node_rec* tree, const NodeTest& test) {
       case nd_exit:
       case nd_goto:
         break;
+      case nd_reraise:
+      case nd_activate:
+      case nd_retry:
+        // The second operand names the exception region they act on.
+        if (!AllNodesSatisfy(n->l, test)) return false;
+        break;
       default:
         if (!AllNodesSatisfy(n->l, test) || !AllNodesSatisfy(n->r, test)) return false;
         break;

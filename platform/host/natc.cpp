@@ -1,6 +1,7 @@
 // natc: the stand-in host program of the compiler library.
 //
-//   natc [-o DIR] [-cp PATH] [-v] [--dump-ir=LETTERS] [--verify-ir] FILES...
+//   natc [-o DIR] [-cp PATH] [-v] [--dump-ir=LETTERS] [--verify-ir]
+//        [--equations=LIST] [--messages] FILES...
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
 // another), hands every class file of FILES (class files, directories, jars)
@@ -9,8 +10,9 @@
 // path: the directories and jars of -cp (separated by ':'), then the JDK's
 // classes extracted at build time, one folder per module.  -v traces every
 // call of a host procedure and of the notifier on standard error.
-// --dump-ir and --verify-ir reach the library as NATCOMP_DUMP_IR and
-// NATCOMP_VERIFY_IR, which Initialize reads.
+// --dump-ir, --verify-ir, --equations and --messages reach the library as
+// NATCOMP_DUMP_IR, NATCOMP_VERIFY_IR, NATCOMP_EQUATIONS and
+// NATCOMP_MESSAGES, which Initialize reads.
 //
 // Exit codes: 0 when everything was compiled; 1 when a class or the
 // compilation failed (every message names the file, the jar entry, the
@@ -46,7 +48,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-ir=LETTERS] [--verify-ir] FILES...\n"
+    "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-ir=LETTERS] [--verify-ir]\n"
+    "            [--equations=LIST] [--messages] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
     "  libnatcomp.so and prints the paths of the object files written.\n"
     "  -o DIR    output directory (default: the current directory)\n"
@@ -58,6 +61,8 @@ constexpr char kUsage[] =
     "            points of LETTERS: i r u b s o m d D O p f l c (points of the\n"
     "            pass list), 0 (unreachable code removed), * (all)\n"
     "  --verify-ir  check the triad graph at every dump point\n"
+    "  --equations=LIST  set the compiler's equations, LIST being NAME=value;...\n"
+    "  --messages  print every error, fault, warning and note on standard error\n"
     "  Exit status: 0 compiled, 1 a class or the compilation failed, 2 usage.\n";
 
 // The dump points --dump-ir accepts.
@@ -354,6 +359,10 @@ int main(int argc, char** argv) {
       setenv("NATCOMP_DUMP_IR", letters.c_str(), 1);
     } else if (a == "--verify-ir") {
       setenv("NATCOMP_VERIFY_IR", "1", 1);
+    } else if (a.rfind("--equations=", 0) == 0) {
+      setenv("NATCOMP_EQUATIONS", a.substr(std::strlen("--equations=")).c_str(), 1);
+    } else if (a == "--messages") {
+      setenv("NATCOMP_MESSAGES", "1", 1);
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "natc: bad argument %s\n%s", a.c_str(), kUsage);
       return 2;

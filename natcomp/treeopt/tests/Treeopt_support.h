@@ -159,6 +159,7 @@ inline object_rec* Local(const char* name, struct_rec* type, struct_rec* procTyp
   o->host = procType;
   o->lev = 1;
   if (procType != nullptr) {
+    o->mno = procType->mno;
     o->next = procType->locals;
     procType->locals = o;
   }
@@ -167,6 +168,17 @@ inline object_rec* Local(const char* name, struct_rec* type, struct_rec* procTyp
 
 // ---------------------------------------------------------------------------
 // Classes
+
+// A method made as the class builder makes it: its type, parameters and
+// locals belong to the class's module.
+inline object_rec* MethodOf(object_rec* m, const char* name, const char* desc, std::uint32_t xtags,
+                            const std::vector<struct_rec*>& params, struct_rec* result) {
+  std::int32_t saved = pcK::cur_mod;
+  pcK::cur_mod = m->mno;
+  object_rec* p = store_test::Method(m, name, desc, xtags, params, result);
+  pcK::cur_mod = saved;
+  return p;
+}
 
 struct Class {
   object_rec* module;
@@ -278,6 +290,9 @@ inline std::string Text(node_rec* n) {
   std::string s = "(" + std::string(pcVisIR::nodeModeNames[n->mode]).substr(3);
   if (n->mode == nd_binary || n->mode == nd_unary || n->mode == nd_sproc)
     s += ":" + std::string(pcVisIR::subModeNames[n->sub]);
+  if ((n->mode == nd_assign || n->mode == nd_for) && n->obj != nullptr && n->obj->name != nullptr)
+    s += " " + std::string(n->obj->name->Text());
+  if (n->mode == nd_goto) return s + ")";
   if (n->l != nullptr) s += " " + ChainText(n->l);
   if (n->r != nullptr && n->mode != nd_return && n->mode != nd_exit) s += " " + ChainText(n->r);
   return s + ")";

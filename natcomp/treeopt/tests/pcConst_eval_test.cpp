@@ -96,7 +96,7 @@ TEST_F(EvalTest, InstanceTestsDecidedAtCompileTime) {
   node_rec* unknown = Sproc(sp_iinstof, Z, {Var(va), TypeNode(b.pointer)}, 15);
   EXPECT_EQ(Eval(unknown), "(sproc:sp_iinstof [va (type)])");
   // A fresh object whose creation has effects stays evaluated.
-  object_rec* ctor = store_test::Method(b.module, "<init>", "()V", 0x40, {}, pcO::voidType);
+  object_rec* ctor = MethodOf(b.module, "<init>", "()V", 0x40, {}, pcO::voidType);
   node_rec* created = Sproc(sp_iinstof, Z, {Call(ctor, b.pointer), TypeNode(a.pointer)}, 16);
   EXPECT_EQ(Eval(created), "(replace (call) 1)");
 }
@@ -155,7 +155,7 @@ TEST_F(EvalTest, ConditionalExpressionWithAConstantCondition) {
 }
 
 TEST_F(EvalTest, ArgumentsKeepTheirChainWhenReplaced) {
-  object_rec* p = store_test::Method(a.module, "f", "(II)V", 0x8, {pcO::intType, pcO::intType}, pcO::voidType);
+  object_rec* p = MethodOf(a.module, "f", "(II)V", 0x8, {pcO::intType, pcO::intType}, pcO::voidType);
   object_rec* x = Local("x", pcO::intType);
   node_rec* call = Call(p, pcO::voidType, {Binary(sb_slash, pcO::intType, Var(x), Int(1)), Binary(sb_plus, pcO::intType, Int(2), Int(3))});
   EXPECT_EQ(Eval(call), "(call [x 5])");
@@ -191,7 +191,7 @@ TEST_F(EvalTest, UnusedExpressionsReduceToTheirEffects) {
   object_rec* arr = Local("arr", ArrayOf(pcO::intType));
   arr->xtags |= 0x20000000;
   object_rec* obj = Local("o", a.pointer);
-  object_rec* q = store_test::Method(a.module, "g", "()I", 0x8, {}, pcO::intType);
+  object_rec* q = MethodOf(a.module, "g", "()I", 0x8, {}, pcO::intType);
   auto deref = [&](bool check) {
     node_rec* d = Node(nd_deref, a.record);
     d->l = Var(obj);
@@ -239,8 +239,8 @@ TEST_F(EvalTest, UnusedExpressionsReduceToTheirEffects) {
 }
 
 TEST_F(EvalTest, NonNullExpressions) {
-  object_rec* ctor = store_test::Method(b.module, "<init>", "()V", 0x40, {}, pcO::voidType);
-  object_rec* plain = store_test::Method(b.module, "make", "()Lq/B;", 0x8, {}, b.pointer);
+  object_rec* ctor = MethodOf(b.module, "<init>", "()V", 0x40, {}, pcO::voidType);
+  object_rec* plain = MethodOf(b.module, "make", "()Lq/B;", 0x8, {}, b.pointer);
   object_rec* fin = Local("fin", a.pointer);
   fin->tags |= 0x2000;
   struct Case {
@@ -291,7 +291,7 @@ TEST_F(EvalTest, CopiesCanOffsetTheLoopVariable) {
 }
 
 TEST_F(EvalTest, TailCallsAreMarkedOutsideProtectedRegions) {
-  object_rec* p = store_test::Method(a.module, "r", "()I", 0x8, {}, pcO::intType);
+  object_rec* p = MethodOf(a.module, "r", "()I", 0x8, {}, pcO::intType);
   SetBody(p, nullptr);
   node_rec* tail = Call(p, pcO::intType);
   node_rec* sync = Node(nd_synchron, pcO::voidType);
@@ -302,7 +302,7 @@ TEST_F(EvalTest, TailCallsAreMarkedOutsideProtectedRegions) {
   pcConst::MarkTailCalls(p);
   EXPECT_NE(tail->nflags & pcConst::nf_tail_call, 0u);
 
-  object_rec* p2 = store_test::Method(a.module, "r2", "()I", 0x8, {}, pcO::intType);
+  object_rec* p2 = MethodOf(a.module, "r2", "()I", 0x8, {}, pcO::intType);
   SetBody(p2, nullptr);
   node_rec* inner = Call(p2, pcO::intType);
   node_rec* outer = Node(nd_synchron, pcO::voidType);
@@ -313,7 +313,7 @@ TEST_F(EvalTest, TailCallsAreMarkedOutsideProtectedRegions) {
   pcConst::MarkTailCalls(p2);
   EXPECT_EQ(inner->nflags & pcConst::nf_tail_call, 0u);
 
-  object_rec* p3 = store_test::Method(a.module, "r3", "()I", 0x8, {}, pcO::intType);
+  object_rec* p3 = MethodOf(a.module, "r3", "()I", 0x8, {}, pcO::intType);
   SetBody(p3, nullptr);
   node_rec* foreign = Call(p3, pcO::intType);
   node_rec* otherReturn = Return(p, foreign);  // a return of another body
@@ -354,7 +354,7 @@ TEST_F(EvalTest, ConstantIndexes) {
 
 TEST_F(EvalTest, InlineCandidatesBySizeAndParameters) {
   auto withBody = [&](const char* name, int nodes, std::vector<struct_rec*> params) {
-    object_rec* p = store_test::Method(a.module, name, "()V", 0x8, params, pcO::voidType);
+    object_rec* p = MethodOf(a.module, name, "()V", 0x8, params, pcO::voidType);
     node_rec* list = nullptr;
     for (int k = 2; k < nodes; ++k) pcMix::AppendStatement(list, Node(nd_null, pcO::voidType));
     SetBody(p, list);
@@ -374,7 +374,7 @@ TEST_F(EvalTest, InlineCandidatesBySizeAndParameters) {
   struct_rec* open = pcK::NewStruct(ty_array_of);
   open->base = pcO::intType;
   EXPECT_FALSE(pcConst::IsInlinableBody(withBody("open", 5, {open})));
-  object_rec* result = store_test::Method(a.module, "res", "()I", 0x8, {}, pcO::intType);
+  object_rec* result = MethodOf(a.module, "res", "()I", 0x8, {}, pcO::intType);
   SetBody(result, Node(nd_null, pcO::voidType));
   EXPECT_FALSE(pcConst::IsInlinableBody(result));
   pcConst::st.inlining = false;
@@ -427,7 +427,7 @@ TEST_F(EvalTest, ConstantExpressionsThatDoNotFoldAreErrors) {
 }
 
 TEST_F(EvalTest, OptimiseUnitEvaluatesEveryMethod) {
-  object_rec* p = store_test::Method(a.module, "calc", "(I)I", 0, {pcO::intType}, pcO::intType);
+  object_rec* p = MethodOf(a.module, "calc", "(I)I", 0, {pcO::intType}, pcO::intType);
   object_rec* x = pcMix::NextObject(pcMix::NextObject(p->type->members));
   ASSERT_NE(x, nullptr);
   SetBody(p, nullptr);
@@ -439,7 +439,7 @@ TEST_F(EvalTest, OptimiseUnitEvaluatesEveryMethod) {
   EXPECT_EQ(pcConst::st.curClassType, nullptr);
   EXPECT_FALSE(pcConst::st.running);
   // A class that is not generated is left alone.
-  object_rec* q = store_test::Method(d.module, "k", "()I", 0x8, {}, pcO::intType);
+  object_rec* q = MethodOf(d.module, "k", "()I", 0x8, {}, pcO::intType);
   SetBody(q, nullptr);
   node_rec* product = Binary(sb_mul, pcO::intType, Int(2), Int(3));
   Block(q)->r = Return(q, product);

@@ -98,7 +98,7 @@ TEST_F(MixTest, TemporaryNamesCountOnAndKeepEveryDigit) {
 
 TEST_F(MixTest, TemporariesAreAppendedUsedAndNamedByIdentity) {
   Class c = MakeClass("p/T");
-  object_rec* p = store_test::Method(c.module, "m", "()V", 0x8, {}, pcO::voidType);
+  object_rec* p = MethodOf(c.module, "m", "()V", 0x8, {}, pcO::voidType);
   object_rec* locals = nullptr;
   object_rec* t1 = pcMix::NewTempObject(pcO::intType, ob_var, p->type, locals);
   object_rec* t2 = pcMix::NewTempObject(pcO::longType, ob_var, p->type, locals);
@@ -117,8 +117,8 @@ TEST_F(MixTest, TemporariesAreAppendedUsedAndNamedByIdentity) {
 
 TEST_F(MixTest, DescriptorsAreKeptPerProcedureUntilDropped) {
   Class c = MakeClass("p/D");
-  object_rec* p = store_test::Method(c.module, "a", "()V", 0x8, {}, pcO::voidType);
-  object_rec* q = store_test::Method(c.module, "b", "()V", 0x8, {}, pcO::voidType);
+  object_rec* p = MethodOf(c.module, "a", "()V", 0x8, {}, pcO::voidType);
+  object_rec* q = MethodOf(c.module, "b", "()V", 0x8, {}, pcO::voidType);
   pcMix::PROC_DESC* dp = pcMix::FindProcDesc(p);
   dp->size = 7;
   EXPECT_NE(pcMix::FindProcDesc(q), dp);
@@ -212,7 +212,7 @@ TEST_F(TypesTest, TypeTestOfFreshAndPossiblyNullValues) {
 }
 
 TEST_F(TypesTest, LocalsAssignedOneClassKeepIt) {
-  object_rec* p = store_test::Method(a.module, "m", "(Lp/A;)V", 0x8, {a.pointer}, pcO::voidType);
+  object_rec* p = MethodOf(a.module, "m", "(Lp/A;)V", 0x8, {a.pointer}, pcO::voidType);
   object_rec* one = Local("one", a.pointer, p->type);
   object_rec* two = Local("two", a.pointer, p->type);
   object_rec* copy = Local("copy", a.pointer, p->type);
@@ -233,8 +233,8 @@ TEST_F(TypesTest, LocalsAssignedOneClassKeepIt) {
 }
 
 TEST_F(TypesTest, CallsInsideHandlersAreMarked) {
-  object_rec* p = store_test::Method(a.module, "h", "()V", 0x8, {}, pcO::voidType);
-  object_rec* q = store_test::Method(a.module, "q", "()V", 0x8, {}, pcO::voidType);
+  object_rec* p = MethodOf(a.module, "h", "()V", 0x8, {}, pcO::voidType);
+  object_rec* q = MethodOf(a.module, "q", "()V", 0x8, {}, pcO::voidType);
   auto call = [&] {
     node_rec* n = Node(nd_call, pcO::voidType);
     n->obj = q;
@@ -256,8 +256,8 @@ TEST_F(TypesTest, CallsInsideHandlersAreMarked) {
 }
 
 TEST_F(TypesTest, MethodsThatReturnTheirReceiverAreSeenThrough) {
-  object_rec* self = store_test::Method(a.module, "self", "()Lp/A;", 0, {}, a.pointer);
-  object_rec* none = store_test::Method(a.module, "none", "()Lp/A;", 0, {}, a.pointer);
+  object_rec* self = MethodOf(a.module, "self", "()Lp/A;", 0, {}, a.pointer);
+  object_rec* none = MethodOf(a.module, "none", "()Lp/A;", 0, {}, a.pointer);
   object_rec* receiver = pcMix::NextObject(self->type->members);
   ASSERT_NE(receiver, nullptr);
   SetBody(self, nullptr);

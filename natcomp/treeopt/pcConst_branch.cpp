@@ -1,0 +1,308 @@
+// Branches and regions of the statement level: conditions, IF and CASE
+// (a constant condition or selector keeps only the chosen branch), blocks,
+// synchronized regions (nested ones on the same variable flattened),
+// FINALLY and exception regions, protected regions and handlers.
+#include <algorithm>
+
+#include "natcomp/model/pcO.h"
+#include "natcomp/treeopt/pcConst_internal.h"
+
+namespace pcConst {
+
+using namespace pcK;
+
+namespace {
+
+bool IsTrue(node_rec* k) { return !k->val->is_zero(); }
+
+// The condition K: evaluated, the table left in the state where K holds
+// and f the state where it fails.
+void OptimiseCondition(node_rec* k, Snapshot& f) {
+  ++st.stamp;
+  if (k->mode == nd_binary && k->sub == sb_cand) {
+    OptimiseCondition(nc::Nil(k->l), f);
+    Snapshot g;
+    OptimiseCondition(nc::Nil(k->r), g);
+    if (g != nullptr) {
+      if (f == nullptr) f = std::move(g);
+      else JoinTables(g.get(), f.get());
+    }
+    node_rec* a = k->l;
+    if (IsConst(a)) {
+      BecomeCopy(k, IsTrue(a) ? k->r : a);
+    } else if (a->mode == nd_replace && IsConst(a->r) && !IsTrue(a->r)) {
+      // The effects of A stay with it; B never runs.
+      BecomeCopy(k, a);
+    } else if (IsConst(k->r) && IsTrue(k->r)) {
+      BecomeCopy(k, a);
+    }
+  } else if (k->mode == nd_binary && k->sub == sb_cor) {
+    Snapshot h;
+    OptimiseCondition(nc::Nil(k->l), h);
+    Snapshot t = TakeSnapshot();
+    RestoreSnapshot(h);
+    OptimiseCondition(nc::Nil(k->r), f);
+    if (t != nullptr) JoinTables(t.get(), st.table);
+    node_rec* a = k->l;
+    if (IsConst(a)) BecomeCopy(k, IsTrue(a) ? a : k->r);
+    else if (IsConst(k->r) && !IsTrue(k->r)) BecomeCopy(k, a);
+  } else {
+    EvalExpr(k);
+    f = TakeSnapshot();
+  }
+  ++st.stamp;
+}
+
+void CheckIf(node_rec* s) {
+  NC_ASSERT(!(s->r->r == nullptr && (s->nflags & no_exit) != 0 && (s->l->nflags & no_exit) == 0));
+}
+
+void If(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* s = slot;
+  NC_ASSERT(s->r != nullptr && s->r->mode == nd_node);
+  node_rec* alt = s->r;
+  Snapshot f;
+  OptimiseCondition(nc::Nil(s->l), f);
+  node_rec* k = s->l;
+  node_rec* known = IsConst(k) ? k : (k->mode == nd_replace && IsConst(k->r)) ? k->r : nullptr;
+  if (known != nullptr) {
+    bool t = IsTrue(known);
+    node_rec*& dropped = t ? alt->r : alt->l;
+    if (CanDrop(dropped)) {
+      if (!t) RestoreSnapshot(f);
+      DropSequence(dropped);
+      node_rec* taken = t ? alt->l : alt->r;
+      pcMix::AppendStatement(taken, s->next);
+      if (k->mode == nd_replace) {
+        node_rec* e = pcMix::NewNode(s->pos, nd_eval, pcO::voidType);
+        e->l = k->l;
+        e->next = taken;
+        taken = e;
+      }
+      slot = taken;
+      next = slot;
+      return;
+    }
+  }
+  bool condNoExit = (k->nflags & no_exit) != 0;
+  CheckIf(s);
+  bool t = OptimiseList(alt->l, r);
+  Snapshot after = TakeSnapshot();
+  RestoreSnapshot(f);
+  bool e = OptimiseList(alt->r, r);
+  if (!t && !e) {
+    if (after != nullptr) JoinTables(after.get(), st.table);
+  } else if (!t) {
+    RestoreSnapshot(after);
+  }
+  if ((alt->l != nullptr || alt->r != nullptr) && !condNoExit) {
+    if (t && e) {
+      s->nflags |= no_exit;
+      CutAfter(s, next);
+    } else if (t) {
+      // Only the ELSE part goes on: it follows the IF.
+      if (alt->r != nullptr) {
+        node_rec* last = alt->r;
+        while (last->next != nullptr) last = last->next;
+        last->next = s->next;
+        s->next = alt->r;
+        alt->r = nullptr;
+      }
+      s->nflags &= ~no_exit;
+    }
+  }
+  if (st.statOpt && ((alt->l == nullptr && alt->r == nullptr) || (condNoExit && CanDrop(alt->l) && CanDrop(alt->r)))) {
+    s->mode = nd_eval;
+    s->r = nullptr;
+    next = s;
+    return;
+  }
+  CheckIf(s);
+}
+
+bool Matches(node_rec* variant, value_rec* x) {
+  NC_ASSERT(variant->mode == nd_node);
+  for (node_rec* p = variant->l; p != nullptr; p = p->next) {
+    NC_ASSERT(p->mode == nd_pair);
+    value_rec* high = p->l != nullptr && p->l->val != nullptr ? p->l->val : p->val;
+    if (Compare(sb_leq, nc::Nil(p->val), x) && Compare(sb_leq, x, nc::Nil(high))) return true;
+  }
+  return false;
+}
+
+void Case(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* s = slot;
+  EvalExpr(s->l);
+  node_rec* c = s->r;
+  NC_ASSERT(c != nullptr && (c->mode == nd_casedo || c->mode == nd_caselse));
+  bool hasElse = c->mode == nd_caselse;
+  if (IsConst(s->l)) {
+    node_rec* chosen = nullptr;
+    for (node_rec* v = c->l; v != nullptr; v = v->next)
+      if (chosen == nullptr && Matches(v, s->l->val)) chosen = v;
+    bool droppable = true;
+    for (node_rec* v = c->l; v != nullptr; v = v->next)
+      if (v != chosen && !CanDrop(v->r)) droppable = false;
+    if (hasElse && chosen != nullptr && !CanDrop(c->r)) droppable = false;
+    if (droppable) {
+      node_rec* taken = nullptr;
+      for (node_rec* v = c->l; v != nullptr; v = v->next) {
+        if (v == chosen) taken = v->r;
+        else DropSequence(v->r);
+      }
+      if (hasElse) {
+        if (chosen == nullptr) taken = c->r;
+        else DropSequence(c->r);
+      }
+      if (chosen == nullptr && !hasElse) Warning(s->pos, kWarnNoCaseLabel);
+      pcMix::AppendStatement(taken, s->next);
+      slot = taken;
+      next = slot;
+      return;
+    }
+  }
+  Snapshot start = TakeSnapshot();
+  Snapshot joined;
+  bool completes = false;
+  auto branch = [&](node_rec*& seq) {
+    RestoreSnapshot(start);
+    if (!OptimiseList(seq, r)) {
+      completes = true;
+      JoinIntoSnapshot(joined);
+    }
+  };
+  for (node_rec* v = c->l; v != nullptr; v = v->next) {
+    NC_ASSERT(v->mode == nd_node);
+    branch(v->r);
+  }
+  if (hasElse) branch(c->r);
+  RestoreSnapshot(joined);
+  if (!completes) {
+    s->nflags |= no_exit;
+    CutAfter(s, next);
+  }
+}
+
+// After a region's body: a return took the region's exit state along;
+// a body that never completes makes the statement one too.
+void EndRegion(node_rec* s, node_rec*& next, LOOPINF_REC& reg, bool abnormal) {
+  if (abnormal) {
+    if (reg.leftByReturn) {
+      RestoreSnapshot(reg.exitState);
+    } else {
+      s->nflags |= no_exit;
+      CutAfter(s, next);
+    }
+  } else if (reg.exitState != nullptr && st.table != nullptr) {
+    JoinTables(reg.exitState.get(), st.table);
+  }
+}
+
+void Block(node_rec* s, node_rec*& next, LOOPINF_REC* r) {
+  LOOPINF_REC reg;
+  reg.Init(r, s);
+  std::int32_t nesting = st.inlineNesting;
+  if (s->val != nullptr) st.inlineNesting = s->val->get_cardinal();
+  bool abnormal = OptimiseList(s->r, &reg);
+  st.inlineNesting = nesting;
+  EndRegion(s, next, reg, abnormal);
+}
+
+// Whether the current procedure assigns the variable anywhere.
+bool AssignedInProcedure(object_rec* v) {
+  if (st.curProcType == nullptr || st.curProcType->obj == nullptr) return true;
+  return !pcMix::AllNodesSatisfy(st.curProcType->obj->val, [v](node_rec* x) {
+    if (x->mode == nd_assign && (x->obj == v || (x->l != nullptr && x->l->mode == nd_var && x->l->obj == v)))
+      return false;
+    if (x->mode == nd_binary && x->sub >= sb_pre_inc && x->sub <= sb_post_dec && x->l != nullptr &&
+        x->l->mode == nd_var && x->l->obj == v)
+      return false;
+    if (x->mode == nd_unary && (x->sub == su_adr || x->sub == su_adr_o2)) return false;
+    return true;
+  });
+}
+
+void Synchron(node_rec* s, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* lock = s->l;
+  bool onVar = lock != nullptr && lock->mode == nd_var && s->r != nullptr;
+  if (onVar && std::find(st.locked.begin(), st.locked.end(), lock->obj) != st.locked.end() &&
+      !AssignedInProcedure(lock->obj)) {
+    // The enclosing region already holds the lock of this very object.
+    SpliceInPlace(s, s->r, next);
+    return;
+  }
+  std::size_t depth = st.locked.size();
+  if (onVar) st.locked.push_back(lock->obj);
+  EvalExpr(s->l);
+  LOOPINF_REC reg;
+  reg.Init(r, s);
+  bool abnormal = OptimiseList(s->r, &reg);
+  st.locked.resize(depth);
+  EndRegion(s, next, reg, abnormal);
+}
+
+void Finally(node_rec* s, LOOPINF_REC* r) {
+  LOOPINF_REC reg;
+  reg.Init(r, s);
+  OptimiseList(s->l, &reg);
+  ForgetAll(true);
+  reg.Init(r, s);
+  OptimiseList(s->r, &reg);
+  ForgetAll(true);
+}
+
+void Except(node_rec* s, LOOPINF_REC* r) {
+  NC_ASSERT(s->sub == 0);
+  ForgetAll(true);
+  LOOPINF_REC reg;
+  reg.Init(r, s);
+  OptimiseList(s->l, &reg);
+  ForgetAll(true);
+  reg.Init(r, s);
+  OptimiseList(s->r, &reg);
+}
+
+void Protect(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* s = slot;
+  if (s->obj != nullptr) NoteUse(s->pos, s->obj, acc_write, nullptr);
+  bool abnormal = OptimiseList(s->l, r);
+  if (s->obj != nullptr) NoteUse(s->pos, s->obj, acc_read, nullptr);
+  NC_ASSERT(r == nullptr || !r->left);
+  if (abnormal) {
+    s->nflags |= no_exit;
+    CutAfter(s, next);
+  } else if (s->l == nullptr) {
+    slot = s->next;
+    next = slot;
+  }
+}
+
+void Catch(node_rec* s, LOOPINF_REC* r) {
+  ForgetAll(true);
+  ++st.handlerDepth;
+  LOOPINF_REC reg;
+  reg.Init(r, s);
+  struct Lower {
+    ~Lower() { --st.handlerDepth; }
+  } lower;
+  OptimiseList(s->r, &reg);
+}
+
+}  // namespace
+
+void OptimiseBranch(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* s = slot;
+  switch (s->mode) {
+    case nd_if: If(slot, next, r); break;
+    case nd_case: Case(slot, next, r); break;
+    case nd_block: Block(s, next, r); break;
+    case nd_synchron: Synchron(s, next, r); break;
+    case nd_finally: Finally(s, r); break;
+    case nd_except: Except(s, r); break;
+    case nd_protect: Protect(slot, next, r); break;
+    case nd_catch: Catch(s, r); break;
+    default: NC_FAIL(100);
+  }
+}
+
+}  // namespace pcConst

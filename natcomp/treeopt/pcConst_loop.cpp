@@ -1,0 +1,606 @@
+// Loop statements of the statement level: LOOP, WHILE, REPEAT and FOR,
+// each iterated to a fixed point of the table of known values; loops with
+// constant conditions take their simple forms, loops whose body never
+// loops back are unwrapped, FOR loops with constant bounds are resolved,
+// FOR loops whose bound may change become WHILE loops, and small FOR
+// bodies are unrolled by two.
+#include <algorithm>
+
+#include "natcomp/model/pcO.h"
+#include "natcomp/treeopt/pcConst_internal.h"
+
+namespace pcConst {
+
+using namespace pcK;
+
+namespace {
+
+constexpr std::uint32_t kUnrolled = 0x40000000;
+constexpr std::int32_t kMaxSweepDepth = 10;
+
+void ResetLoopHead() {
+  if (st.table == nullptr) return;
+  for (VarEntry& e : *st.table) {
+    e.state = static_cast<std::uint8_t>((e.state & ~st_written) | st_varying);
+    e.value = nullptr;
+    e.stamp = -1;
+  }
+}
+
+bool AtFixedPoint(const Snapshot& a) { return TablesEqual(a.get(), st.table); }
+
+// The end of one sweep over a loop body.
+void EndSweep(bool abnormal, const Snapshot& entry) {
+  if (st.table == nullptr) return;
+  if (abnormal) RestoreSnapshot(entry);
+  else MergeTables(entry.get(), st.table);
+}
+
+// A loop whose body never loops back becomes its body: its exits jump to
+// a label after it.  A loop left by more than four exits stays.
+void Unwrap(node_rec*& slot, node_rec*& next, LOOPINF_REC& reg) {
+  node_rec* s = slot;
+  if (reg.exitCount > 4) return;
+  if (reg.exitCount > 0) {
+    node_rec* label = s->next;
+    if (label == nullptr || label->mode != nd_label) {
+      label = MadeNode(nd_label, s->type);
+      label->next = s->next;
+      s->next = label;
+    }
+    for (std::int32_t i = 0; i < reg.exitCount; ++i) {
+      node_rec* e = reg.exits[i];
+      e->mode = nd_goto;
+      e->l = label;
+      e->r = nullptr;
+    }
+  }
+  node_rec* body = s->r;
+  next = s->next;
+  pcMix::AppendStatement(body, s->next);
+  slot = body;
+}
+
+void AfterLoop(node_rec*& slot, node_rec*& next, LOOPINF_REC& reg, bool abnormal, const Snapshot& entry) {
+  node_rec* s = slot;
+  if (!reg.left) Warning(s->pos, kWarnEndlessLoop);
+  if (reg.exitCount == 0) {
+    s->nflags |= no_exit;
+    CutAfter(s, next);
+  } else {
+    NC_ASSERT((st.table == nullptr) == (reg.exitState == nullptr));
+    RestoreSnapshot(reg.exitState);
+    ApplyWrittenMarks(entry.get());
+  }
+  if (abnormal) {
+    if (st.statOpt) Warning(s->pos, kWarnRunsOnce);
+    Unwrap(slot, next, reg);
+  }
+}
+
+void Loop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* s = slot;
+  Snapshot entry = TakeSnapshot();
+  ResetLoopHead();
+  Snapshot head = TakeSnapshot();
+  LOOPINF_REC reg;
+  bool abnormal = false;
+  ++st.loopDepth;
+  for (;;) {
+    reg.Init(r, s);
+    abnormal = OptimiseList(s->r, &reg);
+    EndSweep(abnormal, entry);
+    if (AtFixedPoint(head) || st.loopDepth > kMaxSweepDepth) break;
+    head = TakeSnapshot();
+  }
+  --st.loopDepth;
+  AfterLoop(slot, next, reg, abnormal, entry);
+}
+
+void While(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* s = slot;
+  Snapshot entry = TakeSnapshot();
+  ResetLoopHead();
+  Snapshot head = TakeSnapshot();
+  LOOPINF_REC reg;
+  for (;;) {
+    reg.Init(r, s);
+    st.stamp += 2;
+    EvalExpr(s->l);
+    if (IsConst(s->l) && (!s->l->val->is_zero() || CanDrop(s->r))) {
+      NC_ASSERT(AtFixedPoint(head));
+      RestoreSnapshot(entry);
+      if (!s->l->val->is_zero()) {
+        s->mode = nd_loop;
+        s->l = nullptr;
+        next = s;
+      } else {
+        DropSequence(s->r);
+        slot = s->next;
+        next = slot;
+      }
+      return;
+    }
+    reg.exitState = TakeSnapshot();
+    ++st.loopDepth;
+    bool abnormal = OptimiseList(s->r, &reg);
+    --st.loopDepth;
+    EndSweep(abnormal, entry);
+    if (AtFixedPoint(head) || st.loopDepth > kMaxSweepDepth) break;
+    head = TakeSnapshot();
+  }
+  RestoreSnapshot(reg.exitState);
+  ApplyWrittenMarks(entry.get());
+}
+
+// The condition of a REPEAT that control never reaches.
+void DropCondition(node_rec* s) {
+  if (s->r != nullptr) WarnUnreachable(s->r);
+  s->r = nullptr;
+}
+
+// The body takes the place of the loop, followed by its successor.
+void BecomeBody(node_rec*& slot, node_rec* body) {
+  node_rec* s = slot;
+  pcMix::AppendStatement(body, s->next);
+  slot = body;
+}
+
+void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* s = slot;
+  Snapshot entry = TakeSnapshot();
+  ResetLoopHead();
+  Snapshot head = TakeSnapshot();
+  Snapshot left;
+  LOOPINF_REC reg;
+  bool abnormal = false;
+  for (;;) {
+    reg.Init(r, s);
+    ++st.loopDepth;
+    abnormal = OptimiseList(s->l, &reg);
+    --st.loopDepth;
+    if (!abnormal) {
+      st.stamp += 2;
+      EvalExpr(s->r);
+      left = TakeSnapshot();
+    }
+    EndSweep(abnormal, entry);
+    if (AtFixedPoint(head) || st.loopDepth > kMaxSweepDepth) break;
+    head = TakeSnapshot();
+  }
+  if (abnormal && reg.exitCount == 0) {
+    DropCondition(s);
+    CutAfter(s, next);
+    next = s->next;
+    BecomeBody(slot, s->l);
+    return;
+  }
+  if (abnormal) {
+    RestoreSnapshot(reg.exitState);
+    DropCondition(s);
+    s->mode = nd_loop;
+    s->r = s->l;
+    s->l = nullptr;
+    Warning(s->pos, kWarnRunsOnce);
+    Unwrap(slot, next, reg);
+    return;
+  }
+  RestoreSnapshot(left);
+  node_rec* k = s->r;
+  if (k != nullptr && k->mode == nd_var && k->obj != nullptr) {
+    object_rec* w = k->obj;
+    value_rec* t = NewValue(s->pos, nc::Nil(w->type));
+    t->set_integer(1);
+    if (st.table != nullptr && IsTracked(w)) {
+      VarEntry& e = (*st.table)[static_cast<std::size_t>(w->optSlot)];
+      if ((w->tags & tag_no_aliases) != 0) {
+        e.state = st_written;
+        e.value = t;
+      } else {
+        e.state = st_varying | st_written;
+        e.value = nullptr;
+      }
+      e.stamp = st.stamp;
+    }
+  } else if (IsConst(k)) {
+    if (k->val->is_zero()) {
+      s->mode = nd_loop;
+      s->r = s->l;
+      s->l = nullptr;
+      if (reg.exitCount == 0) {
+        s->nflags |= no_exit;
+        CutAfter(s, next);
+      }
+      if (!reg.left) Warning(s->pos, kWarnEndlessLoop);
+      next = s->next;
+    } else {
+      Warning(s->pos, kWarnRunsOnce);
+      s->r = nullptr;
+      BecomeBody(slot, s->l);
+    }
+  }
+  if (st.table != nullptr && reg.exitState != nullptr) JoinTables(reg.exitState.get(), st.table);
+  ApplyWrittenMarks(entry.get());
+}
+
+// ---------------------------------------------------------------------------
+// FOR
+
+value_rec* StepOf(node_rec* f) {
+  node_rec* range = nc::Nil(f->l);
+  return range->val != nullptr ? range->val : st.one;
+}
+
+void ForgetControl(node_rec* f) { ForgetVar(f->obj); }
+
+node_rec* Increment(node_rec* f, value_rec* step) {
+  object_rec* v = nc::Nil(f->obj);
+  node_rec* inc = MadeBinary(sb_pre_inc, v->type, MadeVar(v), MadeConst(v->type, step));
+  node_rec* e = pcMix::NewNode(f->pos, nd_eval, pcO::voidType);
+  e->l = inc;
+  return e;
+}
+
+void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  node_rec* s = slot;
+  if (RewriteForAsWhile(s)) {
+    Note(s->pos, kNoteForAsWhile);
+    next = slot;
+    return;
+  }
+  node_rec* range = nc::Nil(s->l);
+  object_rec* v = nc::Nil(s->obj);
+  EvalExpr(range->l);
+  EvalExpr(range->r);
+  NoteUse(s->pos, v, acc_write, nullptr);
+  value_rec* step = StepOf(s);
+  node_rec* a = range->l;
+  node_rec* z = range->r;
+  if (st.statOpt && IsConst(a) && IsConst(z)) {
+    bool down = step->is_neg();
+    std::uint8_t beyond = down ? sb_lss : sb_gtr;
+    if (Compare(beyond, a->val, z->val) && CanDrop(s->r)) {
+      // No trip: only the start value stays.
+      DropSequence(s->r);
+      Warning(s->pos, kWarnEmptyFor);
+      ForgetControl(s);
+      s->mode = nd_assign;
+      s->l = nullptr;
+      s->r = a;
+      s->val = nullptr;
+      NoteUse(s->pos, v, acc_write, a->val);
+      return;
+    }
+    value_rec* second = NewValue(s->pos, nc::Nil(v->type));
+    second->binary(sb_plus, a->val, step);
+    if (Compare(beyond, second, z->val)) {
+      // One trip: V := A; body; V := V + s.
+      Warning(s->pos, kWarnRunsOnce);
+      NC_ASSERT(v->mode == ob_var);
+      NoteUse(s->pos, v, acc_write, a->val);
+      OptimiseList(s->r, r);
+      ForgetControl(s);
+      node_rec* body = s->r;
+      node_rec* succ = s->next;
+      pcMix::AppendStatement(body, Increment(s, step));
+      pcMix::AppendStatement(body, succ);
+      s->mode = nd_assign;
+      s->l = nullptr;
+      s->r = a;
+      s->val = nullptr;
+      s->nflags = 0;
+      s->next = body;
+      next = succ;
+      return;
+    }
+    if (s->r != nullptr) {
+      ++st.loopDepth;
+      if (st.table != nullptr)
+        for (VarEntry& e : *st.table) {
+          e.state |= st_varying;
+          e.value = nullptr;
+        }
+      OptimiseList(s->r, r);
+      ForgetControl(s);
+      --st.loopDepth;
+    } else {
+      Warning(s->pos, kWarnEmptyFor);
+      ForgetControl(s);
+      ReplaceEmptyFor(s);
+      return;
+    }
+  } else {
+    Snapshot entry = TakeSnapshot();
+    ResetLoopHead();
+    Snapshot head = TakeSnapshot();
+    LOOPINF_REC reg;
+    ++st.loopDepth;
+    for (;;) {
+      reg.Init(r, s);
+      bool abnormal = OptimiseList(s->r, &reg);
+      EndSweep(abnormal, entry);
+      if (AtFixedPoint(head) || st.loopDepth > kMaxSweepDepth) break;
+      head = TakeSnapshot();
+    }
+    --st.loopDepth;
+    if (st.table != nullptr && reg.exitState != nullptr)
+      for (std::size_t i = 0; i < reg.exitState->size(); ++i)
+        if (((*reg.exitState)[i].state & st_written) != 0) {
+          (*st.table)[i].state |= st_written;
+          (*st.table)[i].stamp = (*reg.exitState)[i].stamp;
+        }
+    if (st.table != nullptr) JoinTables(entry.get(), st.table);
+    ForgetControl(s);
+  }
+  if (UnrollLoop(s)) next = slot;
+}
+
+// ---------------------------------------------------------------------------
+// Whether a FOR may stay one
+
+struct BoundCheck {
+  object_rec* control;
+  std::vector<object_rec*> listed;  // what the bound depends on
+  bool readsField = false;
+
+  bool Invariant(node_rec* n) {
+    for (; n != nullptr; n = n->next) {
+      switch (n->mode) {
+        case nd_var:
+          if (n->obj == control) return false;
+          listed.push_back(n->obj);
+          if (st.curProcType == nullptr || !pcMix::IsParamOrLocal(st.curProcType, n->obj)) return false;
+          break;
+        case nd_field:
+          if (n->obj == nullptr || (n->obj->tags & 0x10000000) != 0 || (n->obj->xtags & 0x40) != 0) return false;
+          if (!Invariant(n->l)) return false;
+          listed.push_back(n->obj);
+          readsField = true;
+          break;
+        case nd_index: case nd_call: case nd_assign: case nd_for:
+          return false;
+        case nd_unary:
+          if (n->sub == su_length || !Invariant(n->l) || !Invariant(n->r)) return false;
+          break;
+        case nd_binary:
+          if (IsIncrement(n->sub) || !Invariant(n->l) || !Invariant(n->r)) return false;
+          break;
+        case nd_exit: case nd_goto:
+          break;
+        case nd_return:
+          if (!Invariant(n->l)) return false;
+          break;
+        default:
+          if (!Invariant(n->l) || (EntersSecond(n) && !Invariant(n->r))) return false;
+          break;
+      }
+    }
+    return true;
+  }
+
+  static bool IsIncrement(std::uint8_t sub) {
+    return (sub >= sb_pre_inc && sub <= sb_post_dec) || (sub >= sb_asplus && sub <= sb_ashr);
+  }
+
+  bool Listed(object_rec* o) const { return std::find(listed.begin(), listed.end(), o) != listed.end(); }
+
+  bool ListedField(object_rec* f) const {
+    if (f == nullptr || f->name == nullptr) return false;
+    for (object_rec* o : listed)
+      if (o != nullptr && o->mode == ob_field && o->name != nullptr && o->name->span().size() == f->name->span().size() &&
+          std::equal(o->name->span().begin(), o->name->span().end(), f->name->span().begin()))
+        return true;
+    return false;
+  }
+
+  // Whether a target changes what the bound reads.
+  bool Hits(node_rec* t) const {
+    if (t == nullptr) return false;
+    if (t->mode == nd_var) return Listed(t->obj);
+    if (t->mode == nd_field && ListedField(t->obj)) {
+      NC_ASSERT(t->obj->mode == ob_field);
+      return true;
+    }
+    return false;
+  }
+
+  bool BodyKeeps(node_rec* n) {
+    for (; n != nullptr; n = n->next) {
+      switch (n->mode) {
+        case nd_binary:
+          if (IsIncrement(n->sub) && Hits(n->l)) return false;
+          break;
+        case nd_assign:
+          if (n->obj != nullptr ? Listed(n->obj) : Hits(n->l)) return false;
+          break;
+        case nd_for:
+          if (Listed(n->obj)) return false;
+          break;
+        case nd_call:
+        case nd_synchron:
+          if (readsField) return false;
+          break;
+        default:
+          break;
+      }
+      if (n->mode == nd_exit || n->mode == nd_goto) continue;
+      if (!BodyKeeps(n->l)) return false;
+      if (EntersSecond(n) && !BodyKeeps(n->r)) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool KeepsForLoop(node_rec* f) {
+  nc::Nil(f);
+  if (st.curProcType == nullptr) return false;
+  BoundCheck check{f->obj, {f->obj}};
+  node_rec* range = nc::Nil(f->l);
+  // The bound alone, not what follows it.
+  node_rec* bound = range->r;
+  node_rec* after = bound == nullptr ? nullptr : bound->next;
+  if (bound != nullptr) bound->next = nullptr;
+  bool invariant = check.Invariant(bound);
+  if (bound != nullptr) bound->next = after;
+  return invariant && check.BodyKeeps(f->r);
+}
+
+bool RewriteForAsWhile(node_rec* f) {
+  if (KeepsForLoop(f)) return false;
+  node_rec* range = nc::Nil(f->l);
+  NC_ASSERT(range->val != nullptr);
+  object_rec* v = nc::Nil(f->obj);
+  node_rec* w = MadeNode(nd_while, f->type);
+  w->CopyNode(f);
+  w->next = f->next;
+  f->next = w;
+  w->pos = f->pos;
+  w->end = f->end;
+  // V := A
+  f->mode = nd_assign;
+  f->nflags = 0;
+  f->l = nullptr;
+  f->r = range->l;
+  range->l = nullptr;
+  // WHILE V <= Z DO body; V := V + s END
+  w->mode = nd_while;
+  w->obj = nullptr;
+  value_rec* step = range->val;
+  node_rec* cond = range;
+  cond->mode = nd_binary;
+  cond->type = pcO::booleanType;
+  cond->sub = step->is_neg() ? sb_geq : sb_leq;
+  cond->l = MadeVar(v);
+  cond->val = nullptr;
+  w->l = cond;
+  node_rec* sum = MadeBinary(sb_plus, v->type, MadeVar(v), MadeConst(v->type, step));
+  node_rec* inc = MadeAssign(pcO::voidType, v, sum);
+  pcMix::AppendStatement(w->r, inc);
+  return true;
+}
+
+void ReplaceEmptyFor(node_rec* f) {
+  nc::Nil(f);
+  object_rec* v = nc::Nil(f->obj);
+  struct_rec* t = nc::Nil(v->type);
+  node_rec* range = nc::Nil(f->l);
+  value_rec* step = StepOf(f);
+  object_rec* temp = pcMix::NewTempObject(t, ob_var, nc::Nil(st.curProcType), st.curProcType->locals);
+  pcMix::MakeTempName(temp, "forBegVal", "");
+  NoteUse(NullPos(), temp, acc_write, nullptr);
+  node_rec* a = range->l;
+  node_rec* z = range->r;
+  // IF (V := (Z - T) / s) > 0 THEN V := (V + 1) * s + T ELSE V := T END
+  node_rec* diff = MadeBinary(sb_minus, t, z, MadeVar(temp));
+  node_rec* quot = MadeBinary(sb_slash, t, diff, MadeConst(t, step));
+  node_rec* trips = MadeAssign(t, v, quot);
+  node_rec* cond = MadeBinary(sb_gtr, pcO::booleanType, trips, MadeConst(t, st.zero));
+  node_rec* plus1 = MadeBinary(sb_plus, t, MadeVar(v), MadeConst(t, st.one));
+  node_rec* times = MadeBinary(sb_mul, t, plus1, MadeConst(t, step));
+  node_rec* last = MadeBinary(sb_plus, t, times, MadeVar(temp));
+  node_rec* thenPart = MadeAssign(pcO::voidType, v, last);
+  node_rec* elsePart = MadeAssign(pcO::voidType, v, MadeVar(temp));
+  node_rec* choice = pcMix::NewNode(f->pos, nd_if, pcO::voidType);
+  choice->l = cond;
+  choice->r = MadeNode(nd_node, nullptr);
+  choice->r->l = thenPart;
+  choice->r->r = elsePart;
+  choice->next = f->next;
+  // T := A
+  f->mode = nd_assign;
+  f->nflags = 0;
+  f->obj = temp;
+  f->l = nullptr;
+  f->r = a;
+  f->val = nullptr;
+  f->next = choice;
+}
+
+bool UnrollLoop(node_rec* f) {
+  nc::Nil(f);
+  std::int32_t budget = EquationInt("MAXOPNS_4UNROLL");
+  node_rec* range = nc::Nil(f->l);
+  if (nc::Nil(xiEnv::config)->OptionValue(nc::Chars("SPACE")) || f->r == nullptr || range->val == nullptr ||
+      (f->nflags & kUnrolled) != 0)
+    return false;
+  bool small = pcMix::AllNodesSatisfy(f->r, [&budget](node_rec* n) {
+    if (budget < 1) return false;
+    --budget;
+    return n->mode != nd_except && n->mode != nd_loop;
+  });
+  if (!small) return false;
+  Note(f->pos, kNoteUnrolled);
+  object_rec* v = nc::Nil(f->obj);
+  struct_rec* t = nc::Nil(v->type);
+  value_rec* step = range->val;
+  std::uint8_t within = step->is_neg() ? sb_geq : sb_leq;
+  node_rec* a = range->l;
+  node_rec* z = range->r;
+  // The bound: a constant, or a temporary that holds it.
+  object_rec* top = nullptr;
+  auto topUse = [&](bool first) -> node_rec* {
+    if (IsConst(z) && top == nullptr) return MadeConst(t, z->val);
+    if (top == nullptr) {
+      top = pcMix::NewTempObject(t, ob_var, nc::Nil(st.curProcType), st.curProcType->locals);
+      pcMix::MakeTempName(top, "forTopVal", "");
+      NoteUse(NullPos(), top, acc_write, nullptr);
+    }
+    if (!first) return MadeVar(top);
+    node_rec* hold = MadeAssign(t, top, z);
+    return hold;
+  };
+  node_rec* copy1 = CopyStatements(f->r, false, nullptr, nullptr);
+  node_rec* stepNode = MadeConst(t, step);
+  node_rec* copy2 = CopyStatements(f->r, true, stepNode, v);
+  // IF (V := A) + s <= top
+  node_rec* start = MadeAssign(t, v, a);
+  node_rec* second = MadeBinary(sb_plus, t, start, MadeConst(t, step));
+  node_rec* guard = MadeBinary(within, pcO::booleanType, second, topUse(true));
+  // IF V <= top THEN B'; V := V + s END
+  node_rec* restCond = MadeBinary(within, pcO::booleanType, MadeVar(v), topUse(false));
+  node_rec* rest = pcMix::NewNode(f->pos, nd_if, pcO::voidType);
+  rest->l = restCond;
+  rest->r = MadeNode(nd_node, nullptr);
+  pcMix::AppendStatement(copy1, Increment(f, step));
+  rest->r->l = copy1;
+  // FOR V := V TO top - s BY 2 * s DO B; B[V + s / V] END
+  node_rec* limit = MadeBinary(sb_minus, t, topUse(false), MadeConst(t, step));
+  value_rec* twice = NewValue(NullPos(), t);
+  twice->set_integer(2);
+  value_rec* doubled = NewValue(NullPos(), t);
+  doubled->binary(sb_mul, twice, step);
+  range->l = MadeVar(v);
+  range->r = limit;
+  range->val = doubled;
+  node_rec* loop = pcMix::NewNode(f->pos, nd_for, pcO::voidType);
+  loop->obj = v;
+  loop->l = range;
+  loop->nflags = kUnrolled;
+  node_rec* body = f->r;
+  pcMix::AppendStatement(body, copy2);
+  loop->r = body;
+  // F becomes the guard.
+  f->mode = nd_if;
+  f->obj = nullptr;
+  f->nflags = 0;
+  f->l = guard;
+  f->r = MadeNode(nd_node, nullptr);
+  f->r->l = loop;
+  rest->next = f->next;
+  f->next = rest;
+  return true;
+}
+
+void OptimiseLoop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+  switch (slot->mode) {
+    case nd_loop: Loop(slot, next, r); break;
+    case nd_while: While(slot, next, r); break;
+    case nd_repeat: Repeat(slot, next, r); break;
+    case nd_for: For(slot, next, r); break;
+    default: NC_FAIL(100);
+  }
+}
+
+}  // namespace pcConst

@@ -1,0 +1,605 @@
+// The statement level and the driver's pass loop over hand-built method
+// bodies of the shapes the translator makes: each case's tree before and
+// after OptimiseUnit, the messages and their lines, and the tree evaluator
+// running the body before and after with the same results.
+#include <fstream>
+#include <sstream>
+
+#include "natcomp/treeopt/ActImport.h"
+#include "natcomp/treeopt/tests/TreeEval.h"
+#include "natcomp/treeopt/tests/Treeopt_support.h"
+#include "testsupport/TestSupport.h"
+
+#ifndef NC_TREEOPT_LOOPS
+#define NC_TREEOPT_LOOPS ""
+#endif
+
+namespace treeopt_test {
+namespace {
+
+// Records the line of every message as well.
+class LineErrors : public model_test::RecordingErrors {
+public:
+  std::vector<std::pair<int, int>> lines;  // number, line
+  void Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text, const nc::Args& args) override {
+    RecordingErrors::Message(pos, kind, text, args);
+    lines.push_back({log.back().number, pos.line});
+  }
+};
+
+node_rec* Stmt(std::uint8_t mode, int line = 1) { return Node(mode, pcO::voidType, line); }
+
+node_rec* Set(object_rec* v, node_rec* value, int line = 1) {
+  node_rec* a = Stmt(nd_assign, line);
+  a->obj = v;
+  a->r = value;
+  return a;
+}
+
+node_rec* If(node_rec* cond, node_rec* thenPart, node_rec* elsePart, int line = 1) {
+  node_rec* s = Stmt(nd_if, line);
+  s->l = cond;
+  s->r = Node(nd_node, nullptr, line);
+  s->r->l = thenPart;
+  s->r->r = elsePart;
+  return s;
+}
+
+node_rec* Loop(std::uint8_t mode, int line = 1) { return Stmt(mode, line); }
+
+node_rec* Exit(node_rec* loop, int line = 1) {
+  node_rec* e = Stmt(nd_exit, line);
+  e->r = loop;
+  return e;
+}
+
+node_rec* For(object_rec* v, node_rec* a, node_rec* z, std::int32_t step, node_rec* body, int line = 1) {
+  node_rec* f = Stmt(nd_for, line);
+  f->obj = v;
+  node_rec* range = Node(nd_node, nullptr, line);
+  range->val = model_test::IntOf(pcO::intType, step);
+  range->l = a;
+  range->r = z;
+  f->l = range;
+  f->r = body;
+  return f;
+}
+
+node_rec* Plus(node_rec* a, node_rec* b) { return Binary(sb_plus, pcO::intType, a, b); }
+node_rec* Cmp(std::uint8_t op, node_rec* a, node_rec* b) { return Binary(op, pcO::booleanType, a, b); }
+
+class StatTest : public TreeTest {
+public:
+  Class cls{};
+  object_rec* p = nullptr;
+  object_rec* a = nullptr;
+  object_rec* b = nullptr;
+  LineErrors lineErrors;
+  xiEnv::ErrorsDesc* savedErrors = nullptr;
+
+  void SetUp() override {
+    TreeTest::SetUp();
+    savedErrors = xiEnv::errors;
+    xiEnv::errors = &lineErrors;
+    cls = MakeClass("opt/Stat");
+    p = Method("f");
+  }
+  void TearDown() override {
+    xiEnv::errors = savedErrors;
+    nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("1"));
+    nc::Nil(xiEnv::config)->SetOption(nc::Chars("PCCONST_OFF"), false);
+    TreeTest::TearDown();
+  }
+
+  // A static method int name(int a, int b) with an empty body.
+  object_rec* Method(const char* name) {
+    object_rec* m = MethodOf(cls.module, name, "(II)I", 0x8, {pcO::intType, pcO::intType}, pcO::intType);
+    Enter(m);
+    std::vector<object_rec*> params;
+    for (object_rec* o = m->type->members; o != nullptr; o = o->next)
+      if (o->name == nullptr || o->name->Text().empty()) params.push_back(o);
+    if (params.size() == 2) {
+      params[0]->name = nc::StrOf("a");
+      params[1]->name = nc::StrOf("b");
+      a = params[0];
+      b = params[1];
+    }
+    SetBody(m, nullptr);
+    return m;
+  }
+
+  // A static member in the module type's member list, as the class
+  // builder keeps it.
+  void Enter(object_rec* o) {
+    struct_rec* mt = cls.module->type;
+    for (object_rec* x = mt->members; x != nullptr; x = x->next)
+      if (x == o) return;
+    object_rec** at = &mt->members;
+    while (*at != nullptr) at = &(*at)->next;
+    *at = o;
+  }
+
+  object_rec* L(const char* name) { return Local(name, pcO::intType, p->type); }
+
+  void SetStatements(node_rec* list) { Block(p)->r = list; }
+  std::string Body() { return ChainText(Block(p)->r); }
+  void Optimise() { pcK::const_->OptimiseUnit(cls.module); }
+
+  std::int64_t Run(std::int64_t x, std::int64_t y) {
+    TreeEval e;
+    e.vars[a] = x;
+    e.vars[b] = y;
+    return e.Run(p->val);
+  }
+
+  std::vector<std::pair<int, int>> Messages() const { return lineErrors.lines; }
+};
+
+using Msgs = std::vector<std::pair<int, int>>;
+
+// A body, what the optimiser makes of it and what it reports, and whether
+// the evaluator can run it.
+struct Case {
+  const char* name;
+  std::function<node_rec*(StatTest&)> build;
+  const char* after;
+  Msgs messages;
+  bool runs = true;
+};
+
+class Statements : public StatTest, public ::testing::WithParamInterface<int> {};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"known values are substituted and dead stores go",
+       [](StatTest& t) {
+         object_rec* x = t.L("x");
+         object_rec* y = t.L("y");
+         return Chain({Set(x, Int(1), 2), Set(y, Plus(Var(x, 3), Int(1)), 3), Return(t.p, Var(y, 4))});
+       },
+       "[(null) (null) (return 2)]", {{314, 3}, {314, 4}}},
+      {"an increment of a local becomes a pre-increment",
+       [](StatTest& t) {
+         object_rec* x = t.L("x");
+         return Chain({Set(x, Var(t.a), 2), Set(x, Plus(Var(x), Int(1)), 3), Return(t.p, Var(x))});
+       },
+       "[(assign x a) (eval (binary:sb_pre_inc x 1)) (return x)]", {}},
+      {"a read before any write",
+       [](StatTest& t) {
+         object_rec* x = t.L("x");
+         return Chain({Return(t.p, Plus(Var(x, 5), Var(t.a)))});
+       },
+       "(return (binary:sb_plus x a))", {{304, 5}}},
+      {"IF TRUE keeps the THEN part",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         return Chain({If(Bool(true), Set(r, Var(t.a), 2), Set(r, Var(t.b), 3)), Return(t.p, Var(r))});
+       },
+       "[(assign r a) (return r)]", {{311, 3}}},
+      {"IF FALSE keeps the ELSE part; an empty dropped part is no warning",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         return Chain({If(Bool(false), nullptr, Set(r, Var(t.b), 3)), Return(t.p, Var(r))});
+       },
+       "[(assign r b) (return r)]", {}},
+      {"the ELSE part follows a THEN part that returns",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         return Chain({If(Cmp(sb_gtr, Var(t.a), Int(0)), Return(t.p, Int(1)), Set(r, Var(t.b), 3)),
+                       Return(t.p, Var(r))});
+       },
+       "[(if (binary:sb_gtr a 0) (node (return 1))) (assign r b) (return r)]", {}},
+      {"WHILE FALSE disappears",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* w = Loop(nd_while, 2);
+         w->l = Bool(false);
+         w->r = Set(r, Int(1), 3);
+         return Chain({Set(r, Var(t.a)), w, Return(t.p, Var(r))});
+       },
+       "[(assign r a) (return r)]", {{311, 3}}},
+      {"WHILE TRUE without exit is a LOOP that nothing leaves",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* w = Loop(nd_while, 2);
+         w->l = Bool(true);
+         w->r = Set(r, Plus(Var(r), Int(1)), 3);
+         return Chain({Set(r, Var(t.a)), w, Set(r, Int(5), 4), Return(t.p, Var(r))});
+       },
+       "[(assign r a) (loop (eval (binary:sb_pre_inc r 1)))]", {{310, 2}, {311, 4}}, false},
+      {"REPEAT UNTIL TRUE runs its body once",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* rep = Loop(nd_repeat, 2);
+         rep->l = Set(r, Plus(Var(t.a), Var(t.b)), 3);
+         rep->r = Bool(true);
+         return Chain({rep, Return(t.p, Var(r))});
+       },
+       "[(assign r (binary:sb_plus a b)) (return r)]", {{312, 2}}},
+      {"REPEAT UNTIL FALSE with an EXIT is a LOOP",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* rep = Loop(nd_repeat, 2);
+         rep->l = Chain({Set(r, Plus(Var(r), Int(1)), 3), If(Cmp(sb_gtr, Var(r), Var(t.a)), Exit(rep, 4), nullptr)});
+         rep->r = Bool(false);
+         return Chain({Set(r, Int(0)), rep, Return(t.p, Var(r))});
+       },
+       "[(assign r 0) (loop [(eval (binary:sb_pre_inc r 1)) (if (binary:sb_gtr r a) (node (exit)))]) (return r)]", {}},
+      {"a LOOP left by its EXIT in the first sweep is unwrapped; the jump and its label go",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* l = Loop(nd_loop, 2);
+         l->r = Chain({Set(r, Var(t.a), 3), Exit(l, 4)});
+         return Chain({l, Return(t.p, Var(r))});
+       },
+       "[(assign r a) (null) (return r)]", {{312, 2}}},
+      {"a LOOP with two exits becomes jumps to a label after it",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* l = Loop(nd_loop, 2);
+         l->r = Chain({Set(r, Var(t.a), 3), If(Cmp(sb_gtr, Var(t.a), Int(0)), Exit(l, 4), Exit(l, 5))});
+         return Chain({l, Return(t.p, Var(r))});
+       },
+       "[(assign r a) (if (binary:sb_gtr a 0) (node (goto) (goto))) (label) (return r)]",
+       {{312, 2}}},
+      {"FOR without trips is its start value",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         object_rec* i = t.L("i");
+         return Chain({Set(r, Var(t.a)), For(i, Int(5), Int(4), 1, Set(r, Plus(Var(r), Var(i)), 3), 2),
+                       Return(t.p, Plus(Var(r), Var(i)))});
+       },
+       "[(assign r a) (null) (return (binary:sb_plus r 5))]", {{311, 3}, {318, 2}, {314, 1}}},
+      {"FOR with one trip is its body once",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         object_rec* i = t.L("i");
+         return Chain({Set(r, Var(t.a)), For(i, Int(1), Int(1), 1, Set(r, Plus(Var(r), Var(i)), 3), 2),
+                       Return(t.p, Plus(Var(r), Var(i)))});
+       },
+       "[(assign r a) (assign i 1) (eval (binary:sb_pre_inc r 1)) (eval (binary:sb_pre_inc i 1)) "
+       "(return (binary:sb_plus r i))]",
+       {{312, 2}, {314, 1}}},
+      {"an empty FOR 1 TO 10 BY 3 ends with 13",
+       [](StatTest& t) {
+         object_rec* i = t.L("i");
+         return Chain({For(i, Int(1), Int(10), 3, nullptr, 2), Return(t.p, Var(i))});
+       },
+       nullptr, {{318, 2}}},
+      {"a FOR over parameters stays",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         object_rec* i = t.L("i");
+         return Chain({Set(r, Int(0)), For(i, Var(t.b), Var(t.a), 1, Set(r, Plus(Var(r), Var(i)), 3), 2),
+                       Return(t.p, Var(r))});
+       },
+       "[(assign r 0) (for i (node b a) (eval (binary:sb_pre_inc r i))) (return r)]", {}},
+      {"a FOR whose body changes its bound is a WHILE",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         object_rec* i = t.L("i");
+         object_rec* z = t.L("z");
+         return Chain({Set(r, Int(0)), Set(z, Var(t.a)),
+                       For(i, Int(0), Var(z), 1, Set(z, Binary(sb_minus, pcO::intType, Var(z), Int(1)), 3), 2),
+                       Return(t.p, Plus(Var(z), Var(i)))});
+       },
+       "[(null) (assign z a) (assign i 0) (while (binary:sb_leq i z) [(eval (binary:sb_pre_dec z 1)) "
+       "(eval (binary:sb_pre_inc i 1))]) (return (binary:sb_plus z i))]",
+       {{335, 2}}},
+      {"a constant CASE selector keeps its variant",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* c = Stmt(nd_case, 2);
+         c->l = Int(3);
+         c->r = Node(nd_caselse, pcO::voidType);
+         auto variant = [](std::initializer_list<std::pair<int, int>> ranges, node_rec* body) {
+           node_rec* v = Node(nd_node, pcO::voidType);
+           node_rec* tail = nullptr;
+           for (auto [lo, hi] : ranges) {
+             node_rec* pair = Node(nd_pair, pcO::intType);
+             pair->val = Int(lo)->val;
+             pair->l = Int(hi);
+             if (tail == nullptr) v->l = pair;
+             else tail->next = pair;
+             tail = pair;
+           }
+           v->r = body;
+           return v;
+         };
+         c->r->l = Chain({variant({{1, 1}}, Set(r, Int(10), 3)), variant({{2, 2}}, Set(r, Int(20), 4)),
+                          variant({{5, 5}, {3, 4}}, Set(r, Var(t.a), 5))});
+         c->r->r = Set(r, Int(99), 6);
+         return Chain({c, Return(t.p, Var(r))});
+       },
+       "[(assign r a) (return r)]", {{311, 3}, {311, 4}, {311, 6}}},
+      {"a constant CASE selector without match and ELSE",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* c = Stmt(nd_case, 2);
+         c->l = Int(7);
+         c->r = Node(nd_casedo, pcO::voidType);
+         node_rec* v = Node(nd_node, pcO::voidType);
+         v->l = Node(nd_pair, pcO::intType);
+         v->l->val = Int(1)->val;
+         v->l->l = Int(2);
+         v->r = Set(r, Int(10), 3);
+         c->r->l = v;
+         return Chain({Set(r, Var(t.b)), c, Return(t.p, Var(r))});
+       },
+       "[(assign r b) (return r)]", {{311, 3}, {208, 2}}},
+  };
+  return cases;
+}
+
+TEST_P(Statements, RewriteKeepsWhatTheBodyComputes) {
+  const Case& c = Cases()[static_cast<std::size_t>(GetParam())];
+  SCOPED_TRACE(c.name);
+  SetStatements(c.build(*this));
+  const std::vector<std::pair<int, int>> inputs = {{0, 0}, {3, -2}, {-4, 7}, {10, 1}};
+  std::vector<std::int64_t> before;
+  if (c.runs)
+    for (auto [x, y] : inputs) before.push_back(Run(x, y));
+  Optimise();
+  EXPECT_EQ(lineErrors.errCount, 0);
+  if (c.after != nullptr) EXPECT_EQ(Body(), c.after);
+  Msgs got = Messages();
+  std::sort(got.begin(), got.end());
+  Msgs want = c.messages;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
+  if (c.runs)
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+      EXPECT_EQ(Run(inputs[k].first, inputs[k].second), before[k]) << Body();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Statements, ::testing::Range(0, static_cast<int>(Cases().size())));
+
+TEST_F(StatTest, EmptyForClosedFormEndsAfterTheLastTrip) {
+  object_rec* i = L("i");
+  SetStatements(Chain({For(i, Int(1), Int(10), 3, nullptr, 2), Return(p, Var(i))}));
+  Optimise();
+  EXPECT_EQ(Run(0, 0), 13) << Body();
+  // A negative step: 10, 7, 4, 1 and then -2.
+  p = Method("g");
+  object_rec* j = L("j");
+  SetStatements(Chain({For(j, Int(10), Int(1), -3, nullptr, 2), Return(p, Var(j))}));
+  Optimise();
+  EXPECT_EQ(Run(0, 0), -2) << Body();
+}
+
+TEST_F(StatTest, ForOverAGlobalBoundBecomesWhile) {
+  object_rec* g = store_test::Field(cls.module, "g", "I", 0x8, pcO::intType);
+  object_rec* r = L("r");
+  object_rec* i = L("i");
+  SetStatements(Chain({Set(r, Int(0)), For(i, Int(0), Var(g), 1, Set(r, Plus(Var(r), Var(i)), 3), 2), Return(p, Var(r))}));
+  Optimise();
+  EXPECT_EQ(Body(),
+            "[(assign r 0) (assign i 0) (while (binary:sb_leq i g) [(eval (binary:sb_pre_inc r i)) "
+            "(eval (binary:sb_pre_inc i 1))]) (return r)]");
+  EXPECT_EQ(Reports('w', 335), 0);
+  EXPECT_EQ(Reports('n', 335), 1);
+}
+
+TEST_F(StatTest, NestedSynchronizedOnOneVariableIsFlattened) {
+  object_rec* r = L("r");
+  node_rec* inner = Stmt(nd_synchron, 3);
+  inner->l = Var(a);
+  inner->r = Set(r, Var(b), 4);
+  node_rec* outer = Stmt(nd_synchron, 2);
+  outer->l = Var(a);
+  outer->r = inner;
+  SetStatements(Chain({outer, Return(p, Var(r))}));
+  Optimise();
+  EXPECT_EQ(Body(), "[(synchron a [(null) (assign r b)]) (return r)]");
+}
+
+TEST_F(StatTest, SynchronizedOnAReassignedVariableStays) {
+  // The inner region locks whatever the variable holds by then.
+  object_rec* r = L("r");
+  node_rec* inner = Stmt(nd_synchron, 3);
+  inner->l = Var(a);
+  inner->r = Set(r, Var(b), 4);
+  node_rec* outer = Stmt(nd_synchron, 2);
+  outer->l = Var(a);
+  outer->r = Chain({Set(a, Var(b), 3), inner});
+  SetStatements(Chain({outer, Return(p, Var(r))}));
+  Optimise();
+  EXPECT_EQ(Body(), "[(synchron a [(assign a b) (synchron a (assign r b))]) (return r)]");
+}
+
+TEST_F(StatTest, DeadStores) {
+  object_rec* x = L("x");
+  object_rec* arr = Local("arr", ArrayOf(pcO::intType), p->type);
+  object_rec* q = Method("q");
+  Block(q)->r = Return(q, Int(1));
+  p = Method("f2");
+  object_rec* y = L("y");
+  object_rec* arr2 = Local("arr2", ArrayOf(pcO::intType), p->type);
+  (void)x;
+  (void)arr;
+  node_rec* call = Node(nd_call, pcO::intType, 3);
+  call->obj = q;
+  call->r = Chain({Var(a), Var(b)});
+  node_rec* element = Stmt(nd_assign, 5);
+  element->l = Node(nd_index, pcO::intType);
+  element->l->l = Node(nd_deref, arr2->type->base);
+  element->l->l->l = Var(arr2);
+  element->l->r = Int(0);
+  element->r = Int(5);
+  node_rec* check = Sproc(sp_chknull, pcO::voidType, {New(cls)}, 6);
+  SetStatements(Chain({Set(y, Var(a), 2), Set(y, call, 3), Set(arr2, Var(b), 4), element, check, Return(p, Int(0))}));
+  // arr2 takes a parameter of the wrong type here; only the shape counts.
+  Optimise();
+  EXPECT_EQ(Body(),
+            "[(null) (eval (call [a b])) (assign arr2 b) (assign (index (deref arr2) 0) 5) (null) (return 0)]");
+}
+
+TEST_F(StatTest, ImportsOfBodiesSuperclassAndInterfaces) {
+  Library lib;
+  Class other = MakeClass("opt/Other");
+  Class elem = MakeClass("opt/Elem");
+  Class iface = MakeClass("opt/Iface", 0x200, &lib.object);
+  Class sub = MakeClass("opt/Sub", 0, &lib.object, {&iface});
+  object_rec* field = store_test::Field(other.module, "count", "I", 0x8, pcO::intType);
+  cls = sub;
+  p = Method("f");
+  node_rec* newArray = Sproc(sp_jnew, ArrayOf(elem.pointer), {Int(3)});
+  node_rec* r = Stmt(nd_eval);
+  r->l = newArray;
+  SetStatements(Chain({Set(field, Var(a)), r, Return(p, Int(0))}));
+  auto* first = nc::New<usage_rec>();
+  first->obj = lib.object.module;
+  sub.module->type->use = first;
+  Optimise();
+  std::vector<std::string> marked;
+  for (usage_rec* u = sub.module->type->use; u != nullptr; u = u->next)
+    marked.push_back(std::string(u->obj->name->Text()) + ((u->flags & ActImport::kImportUsed) != 0 ? "+" : "-"));
+  EXPECT_EQ(marked, (std::vector<std::string>{"java/lang/Object+", "opt/Other+", "opt/Iface+"}));
+  (void)elem;
+}
+
+TEST_F(StatTest, ArrayCreationMarksTheElementClass) {
+  Class elem = MakeClass("opt/Elem");
+  node_rec* e = Stmt(nd_eval);
+  e->l = Sproc(sp_jnew, ArrayOf(ArrayOf(elem.pointer)), {Int(3)});
+  SetStatements(Chain({e, Return(p, Int(0))}));
+  auto* first = nc::New<usage_rec>();
+  first->obj = elem.module;
+  cls.module->type->use = first;
+  // The evaluation of a fresh array has no effect: the optimiser drops it
+  // unless it is off, so import marking sees the tree as written.
+  nc::Nil(xiEnv::config)->SetOption(nc::Chars("PCCONST_OFF"), true);
+  std::string before = Body();
+  Optimise();
+  EXPECT_EQ(Body(), before);
+  EXPECT_NE(first->flags & ActImport::kImportUsed, 0u);
+}
+
+TEST_F(StatTest, NotGeneratedClassIsLeftAlone) {
+  Class other = MakeClass("opt/Other");
+  object_rec* field = store_test::Field(other.module, "count", "I", 0x8, pcO::intType);
+  SetStatements(Chain({Set(field, Binary(sb_mul, pcO::intType, Int(2), Int(3))), Return(p, Int(0))}));
+  cls.module->xtags |= 0x4000000;
+  std::string before = Body();
+  Optimise();
+  EXPECT_EQ(Body(), before);
+  EXPECT_EQ(cls.module->type->use, nullptr);
+}
+
+TEST_F(StatTest, BrokenTreesAreInternalFailures) {
+  node_rec* w = Loop(nd_while);
+  w->l = Cmp(sb_gtr, Var(a), Int(0));
+  node_rec* notALoop = Stmt(nd_if);
+  w->r = Exit(notALoop);
+  SetStatements(Chain({w, Return(p, Int(0))}));
+  EXPECT_THROW(Optimise(), nc::InternalFailure);
+  p = Method("g");
+  SetStatements(Chain({Int(3), Return(p, Int(0))}));
+  EXPECT_THROW(Optimise(), nc::InternalFailure);
+  EXPECT_EQ(pcConst::st.curClassType, nullptr);
+  EXPECT_EQ(pcConst::st.table, nullptr);
+}
+
+TEST_F(StatTest, OptionsAndEquationsAsReadPerClass) {
+  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
+  struct Row {
+    const char* equation;
+    const char* value;
+    std::int32_t pcConst::State::*field;
+    std::int32_t expected;
+  };
+  const Row rows[] = {
+      {"INLINE_EXPANSION", "0", &pcConst::State::inlineExpansion, 0},
+      {"INLINELIMIT", "abc", &pcConst::State::inlineLimit, 1},
+      {"INLINELIMIT", "40", &pcConst::State::inlineConstructor, 40},
+      {"INLINECONSTRUCTOR", "2", &pcConst::State::inlineConstructor, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.equation) + "=" + row.value);
+    config->SetEquation(nc::Chars(row.equation), nc::Chars(row.value));
+    SetStatements(Return(p, Int(0)));
+    Optimise();
+    EXPECT_EQ(pcConst::st.*row.field, row.expected);
+  }
+  config->SetEquation(nc::Chars("INLINE_EXPANSION"), nc::Chars("3"));
+  config->SetEquation(nc::Chars("INLINELIMIT"), nc::Chars("100"));
+  config->SetEquation(nc::Chars("INLINECONSTRUCTOR"), nc::Chars("1"));
+}
+
+TEST_F(StatTest, PcconstOffChangesNoTree) {
+  object_rec* r = L("r");
+  SetStatements(Chain({If(Bool(true), Set(r, Int(1)), Set(r, Int(2))), Return(p, Var(r))}));
+  nc::Nil(xiEnv::config)->SetOption(nc::Chars("PCCONST_OFF"), true);
+  std::string before = Body();
+  Optimise();
+  EXPECT_EQ(Body(), before);
+  EXPECT_TRUE(lineErrors.lines.empty());
+}
+
+// Counting loops unrolled by two (the equation raised so that their bodies
+// qualify) compute what the JVM computes for the same loops: constant and
+// variable start values and bounds, negative steps, bounds near the int
+// limits, no trip and one trip.
+TEST_F(StatTest, UnrolledLoopsComputeWhatTheJvmComputes) {
+  std::string path = NC_TREEOPT_LOOPS;
+  NC_NEED(!path.empty(), "no JVM results (javac/java missing at build time)");
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path;
+  nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("40"));
+  int rows = 0;
+  int unrolled = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    std::int64_t start, bound, step, r, i;
+    fields >> start >> bound >> step >> r >> i;
+    ++rows;
+    for (int variant = 0; variant < 4; ++variant) {
+      SCOPED_TRACE(line + " variant " + std::to_string(variant));
+      lineErrors.log.clear();
+      p = Method(("f" + std::to_string(rows) + "_" + std::to_string(variant)).c_str());
+      object_rec* rv = L("r");
+      object_rec* iv = L("i");
+      node_rec* body = Set(rv, Plus(Binary(sb_mul, pcO::intType, Var(rv), Int(31)), Var(iv)), 3);
+      node_rec* from = (variant & 1) != 0 ? Var(a) : Int(static_cast<std::int32_t>(start));
+      node_rec* to = (variant & 2) != 0 ? Var(b) : Int(static_cast<std::int32_t>(bound));
+      SetStatements(Chain({Set(rv, Int(7)), For(iv, from, to, static_cast<std::int32_t>(step), body, 2),
+                           Return(p, Binary(sb_xor, pcO::intType, Var(rv), Var(iv)))}));
+      Optimise();
+      unrolled += Reports('n', 332);
+      EXPECT_EQ(Run(start, bound), static_cast<std::int32_t>(r ^ i)) << Body();
+    }
+  }
+  EXPECT_GE(rows, 16);
+  EXPECT_GT(unrolled, 40);
+}
+
+TEST_F(StatTest, UnrolledLoopShape) {
+  nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("40"));
+  object_rec* r = L("r");
+  object_rec* i = L("i");
+  SetStatements(Chain({Set(r, Int(0)), For(i, Int(1), Var(b), 1, Set(r, Plus(Var(r), Var(i)), 3), 2), Return(p, Var(r))}));
+  Optimise();
+  std::string body = Body();
+  // IF (i := 1) + 1 <= (top := b) THEN FOR i := 1 TO top - 1 BY 2 DO ... END END;
+  // IF i <= top THEN ...; INC(i) END
+  EXPECT_EQ(body.rfind("[(assign r 0) (if (binary:sb_leq (binary:sb_plus (assign i 1) 1) (assign forTopVal_#", 0), 0u) << body;
+  EXPECT_NE(body.find("(for i (node 1 (binary:sb_minus forTopVal_#"), std::string::npos) << body;
+  EXPECT_NE(body.find("(if (binary:sb_leq i forTopVal_#"), std::string::npos) << body;
+  EXPECT_NE(body.find("(eval (binary:sb_pre_inc r (binary:sb_plus i 1)))"), std::string::npos) << body;
+  EXPECT_EQ(Reports('n', 332), 1);
+  // The unrolled loop is never unrolled again.
+  Optimise();
+  EXPECT_EQ(Reports('n', 332), 1);
+  // With the default budget nothing is unrolled.
+  nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("1"));
+  p = Method("g");
+  object_rec* j = L("j");
+  object_rec* q = L("q");
+  SetStatements(Chain({Set(q, Int(0)), For(j, Int(1), Var(b), 1, Set(q, Plus(Var(q), Var(j)), 3), 2), Return(p, Var(q))}));
+  Optimise();
+  EXPECT_EQ(Reports('n', 332), 1);
+}
+
+}  // namespace
+}  // namespace treeopt_test
