@@ -58,18 +58,22 @@ function(nc_tests name)
     NC_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # One CTest entry per program (or per shard of a long one): start-up and
   # fixtures cached per program are paid once, and GoogleTest's report of
-  # a failure names its case.
+  # a failure names its case.  Every test runs with the triad verifier at
+  # each dump point of the pass list (natc and the library read
+  # NATCOMP_VERIFY_IR once at start).
+  set(test_env "NATCOMP_VERIFY_IR=1")
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
   if(ARG_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}")
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${name}.${shard} PROPERTIES
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+        ENVIRONMENT "${test_env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
   endif()
 endfunction()
