@@ -16,6 +16,7 @@
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/translate/ControlFlow.h"
+#include "natcomp/translate/DataFlow_internal.h"
 #include "natcomp/util/Module.h"
 
 namespace ControlFlow {
@@ -27,6 +28,10 @@ PcRange* SyncRanges = nullptr;
 std::int32_t ExceptionVarCount = 0;
 
 namespace {
+
+// The refusal of a finally that is neither a subroutine nor one block of
+// code: the code of the finally copied into each exit, as javac makes it.
+constexpr const char* kCopiedFinally = "finally code copied into each exit";
 
 constexpr std::uint32_t kLocalMarked = 0x2000;  // xtags of a variable the front end made or locks
 
@@ -288,7 +293,7 @@ void HandlerRecovery::AddFinally(TryGroup* g, const ExcepInfo& e) {
   if (e.handlerPc == e.endPc) {
     if (nc::Is<AssignOperatorDesc>(t) && nc::Is<JsrOpDesc>(t->next)) Subroutine(g, static_cast<JsrOpDesc*>(t->next));
     else if (nc::Is<NullOpDesc>(t) || nc::Is<PopOpDesc>(t)) inlineFinally(t);
-    else NC_FAIL(nc::kAssertDefault);  // not a finally pattern
+    else Refuse(kCopiedFinally);
     return;
   }
   if (nc::Is<GotoOpDesc>(t) && nc::Is<AssignOperatorDesc>(t->next)) {
@@ -306,8 +311,15 @@ void HandlerRecovery::AddFinally(TryGroup* g, const ExcepInfo& e) {
     OperatorDesc* drop = nc::Nil(t->next);
     NC_ASSERT(nc::Is<NullOpDesc>(drop) || nc::Is<PopOpDesc>(drop));  // the exception dropped
     inlineFinally(drop);
+  } else if (auto* call = dynamic_cast<JsrOpDesc*>(FindOperator(e.handlerPc)->next); call != nullptr && EndsFlow(t)) {
+    // The range ends in a return after the finally call (every part of
+    // the statement returns): the handler's call names the subroutine, and
+    // the last catch goes on up to the handler with that return.
+    Subroutine(g, call);
+    if (g->lastCatch != nullptr && nc::Is<JsrOpDesc>(t->prev))
+      g->lastCatch->end = t->next != nullptr ? t->next->pc : std::numeric_limits<std::int32_t>::max();
   } else {
-    NC_FAIL(nc::kAssertDefault);  // not a finally pattern
+    Refuse(kCopiedFinally);
   }
 }
 

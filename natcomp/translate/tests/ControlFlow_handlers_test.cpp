@@ -77,6 +77,7 @@ TEST_F(TryBlocks, KindsOfStatements) {
       {"nested", 2, 1, 1, 0, 0},           {"nestedChangesResult", 2, 1, 1, 0, 0},
       {"syncBlock", 0, 0, 0, 1, 0},        {"syncReturn", 0, 0, 0, 1, 0},
       {"syncLoop", 0, 0, 0, 1, 1},         {"syncInFinally", 1, 1, 0, 1, 0},
+      {"returnsEverywhere", 1, 1, 1, 0, 0},
   };
   for (const Row& r : rows) {
     const std::string body = Body(r.method);

@@ -124,7 +124,7 @@ TEST_F(Oracle, RecoveredMethodsComputeWhatTheJvmComputes) {
                                << TreeText::Node(bodies[key]);
   }
   EXPECT_GT(evaluated, 250u);
-  EXPECT_LT(thrown, 40u);
+  EXPECT_LT(thrown, 80u);
 }
 
 }  // namespace

@@ -68,6 +68,18 @@ class Tries {
         return x;
     }
 
+    // Every part returns: the protected code and the catch return after
+    // calling the finally.
+    static int returnsEverywhere(int[] a, int i) {
+        try {
+            return a[i];
+        } catch (RuntimeException e) {
+            return -1;
+        } finally {
+            count++;
+        }
+    }
+
     static int breakContinue(int n) {
         int s = 0;
         for (int i = 0; i < n; i++) {
