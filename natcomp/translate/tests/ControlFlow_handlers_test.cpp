@@ -173,4 +173,22 @@ TEST_F(TryBlocks, IfsOnlyUnderDecompIfsWithoutHandlers) {
   EXPECT_NE(withHandlers.find("nd_goto"), std::string::npos) << withHandlers;
 }
 
+// A synchronized block at the very start of a method: the list begins
+// with the first protected operator.
+TEST_F(TryBlocks, SynchronizedAtTheMethodStart) {
+  // aload_0 monitorenter | aload_0 monitorexit return | aload_0 monitorexit athrow
+  HandBuilt h = Method({0x2a, 0xc2, 0x2a, 0xc3, 0xb1, 0x2a, 0xc3, 0xbf}, {{2, 5, 5, 0}}, "(Ljava/lang/Object;)V");
+  OperatorDesc* first = nullptr;
+  const std::string body = TreeText::Node(LowerStatic(h.cls, 0, &first));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->pc, 2);
+  EXPECT_EQ(first->prev, nullptr);
+  EXPECT_EQ(body,
+            "nd_block :void () {\n"
+            "  nd_synchron :void (nd_var :pointer:Object obj=p_Object) {\n"
+            "    nd_return :void tags=0x4 () (^nd_block)\n"
+            "  }\n"
+            "}");
+}
+
 }  // namespace
