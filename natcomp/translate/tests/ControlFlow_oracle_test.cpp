@@ -2,9 +2,10 @@
 // loop, if and try fixtures are lowered with FOR and if recovery on, the
 // trees are evaluated over the input table of interp/Oracle, and each
 // result (with the arrays after the call and the number of finally runs)
-// must be the JVM's.  A FOR that ran other iterations than the loop it
-// came from, a finally run twice or skipped, or a jump out of a try block
-// that lands elsewhere shows here.
+// must be the JVM's, also when the code throws (caught or not).  A FOR
+// that ran other iterations than the loop it came from, a finally run
+// twice or skipped, a catch that does not run, or a jump out of a try
+// block that lands elsewhere shows here.
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -65,7 +66,7 @@ TEST_F(Oracle, RecoveredMethodsComputeWhatTheJvmComputes) {
   std::map<std::string, ClassInfo*> classes;
   std::map<std::string, pcK::node_rec*> bodies;
   std::map<std::string, pcK::object_rec*> procs;
-  std::size_t evaluated = 0, thrown = 0;
+  std::size_t evaluated = 0, thrown = 0;  // calls, and exceptions that met a try statement
   for (const Call& c : calls) {
     const std::string key = c.cls + "." + c.method;
     if (bodies.count(key) == 0) {
@@ -104,9 +105,7 @@ TEST_F(Oracle, RecoveredMethodsComputeWhatTheJvmComputes) {
       got = "r=" + (ret == 'V' ? std::string("void") : ret == 'Z' ? std::string(r.i != 0 ? "true" : "false")
                                                                   : std::to_string(r.i));
     } catch (const tree_eval::Thrown&) {
-      // A Java exception, caught or not: outside the evaluator.
-      ++thrown;
-      continue;
+      got = "r=throws";
     } catch (const tree_eval::Unsupported& u) {
       ADD_FAILURE() << key << ": " << u.what << "\n" << TreeText::Node(bodies[key]);
       continue;
@@ -120,11 +119,12 @@ TEST_F(Oracle, RecoveredMethodsComputeWhatTheJvmComputes) {
       got += " count=" + std::to_string(count);
     }
     ++evaluated;
+    thrown += static_cast<std::size_t>(ev.raised);
     EXPECT_EQ(got, c.expected) << key << "(" << testing::PrintToString(c.args) << ")\n"
                                << TreeText::Node(bodies[key]);
   }
-  EXPECT_GT(evaluated, 250u);
-  EXPECT_LT(thrown, 80u);
+  EXPECT_GT(evaluated, 300u);
+  EXPECT_GT(thrown, 5u);
 }
 
 }  // namespace

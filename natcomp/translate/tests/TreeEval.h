@@ -2,9 +2,9 @@
 // differential tests against the JVM: locals, parameters and static
 // fields, array elements and lengths, the arithmetic of the int types,
 // and the statements of structured and unstructured control flow
-// (nd_for runs as a counted loop that evaluates its limit once).  Try
-// statements run their protected code and their finally code; anything
-// thrown, floating values and calls are outside it (Unsupported).
+// (nd_for runs as a counted loop that evaluates its limit once), try
+// statements with the exceptions of division and indexing.  Floating
+// values, objects and calls are outside it (Unsupported).
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,28 @@ using pcK::node_rec;
 struct Unsupported {
   std::string what;
 };
-// The code raised a Java exception (a division by zero, an index out of
-// bounds).
-struct Thrown {};
+// The code raised a Java exception: `cls` is the simple name of its class.
+struct Thrown {
+  std::string cls;
+};
+
+// Whether an exception of class `thrown` is an instance of class `caught`
+// (simple names), for the exceptions the evaluator raises.
+inline bool Catches(const std::string& caught, const std::string& thrown) {
+  static const std::map<std::string, std::string> super = {
+      {"ArithmeticException", "RuntimeException"},
+      {"ArrayIndexOutOfBoundsException", "IndexOutOfBoundsException"},
+      {"IndexOutOfBoundsException", "RuntimeException"},
+      {"RuntimeException", "Exception"},
+      {"Exception", "Throwable"},
+  };
+  for (std::string c = thrown;;) {
+    if (c == caught) return true;
+    auto it = super.find(c);
+    if (it == super.end()) return false;
+    c = it->second;
+  }
+}
 
 using Array = std::shared_ptr<std::vector<std::int64_t>>;
 
@@ -39,6 +58,7 @@ class Evaluator {
 public:
   std::map<pcK::object_rec*, Value> vars;  // locals, parameters and static fields
   std::int64_t steps = 0;                  // statements run, against endless loops
+  std::int64_t raised = 0;                 // exceptions that reached a try statement
 
   // Runs the body (an nd_block) and answers the returned value (0 for a
   // procedure).
@@ -129,7 +149,7 @@ private:
       case pcK::nd_for: For(n); return;
       case pcK::nd_case: Case(n); return;
       case pcK::nd_synchron: Eval(n->l); List(n->r); return;
-      case pcK::nd_except: List(n->l); return;  // nothing thrown: no catch runs
+      case pcK::nd_except: Except(n); return;
       case pcK::nd_finally:
         try {
           List(n->l);
@@ -139,11 +159,46 @@ private:
         } catch (Goto&) {
           List(n->r);
           throw;
+        } catch (Thrown&) {
+          List(n->r);
+          throw;
         }
         List(n->r);
         return;
-      case pcK::nd_throw: throw Thrown{};
+      case pcK::nd_throw: {
+        Value v = Eval(n->r);
+        auto it = exceptions_.find(v.i);
+        if (it == exceptions_.end()) throw Unsupported{"a throw of an exception not caught here"};
+        throw Thrown{it->second};
+      }
       default: throw Unsupported{"statement mode " + std::to_string(n->mode)};
+    }
+  }
+
+  // The protected code; when it throws, the exception is fetched into the
+  // statement's variable and the first catch of its class runs, or the
+  // closing rethrow.
+  void Except(node_rec* n) {
+    try {
+      List(n->l);
+      return;
+    } catch (Thrown& t) {
+      ++raised;
+      const std::int64_t ref = static_cast<std::int64_t>(exceptions_.size()) + 1000;
+      exceptions_[ref] = t.cls;
+      for (node_rec* h = n->r; h != nullptr; h = h->next) {
+        if (h->mode == pcK::nd_assign && h->r != nullptr && h->r->mode == pcK::nd_sproc &&
+            h->r->sub == pcK::sp_getxobj) {
+          vars[h->obj] = Value{ref, nullptr};
+        } else if (h->mode == pcK::nd_catch) {
+          const std::string caught = h->type != nullptr && h->type->obj != nullptr && h->type->obj->name != nullptr
+                                         ? std::string(h->type->obj->name->Text())
+                                         : std::string();
+          if (Catches(caught, t.cls)) return List(h->r);
+        } else {
+          return Statement(h);  // the rethrow
+        }
+      }
     }
   }
 
@@ -177,7 +232,7 @@ private:
     Value a = Eval(index->l->mode == pcK::nd_deref ? index->l->l : index->l);
     if (a.array == nullptr) throw Unsupported{"index of a non-array"};
     const std::int64_t k = Eval(index->r).i;
-    if (k < 0 || k >= static_cast<std::int64_t>(a.array->size())) throw Thrown{};
+    if (k < 0 || k >= static_cast<std::int64_t>(a.array->size())) throw Thrown{"ArrayIndexOutOfBoundsException"};
     arrays_.push_back(a.array);
     return &(*a.array)[static_cast<std::size_t>(k)];
   }
@@ -200,11 +255,11 @@ private:
       case pcK::sb_minus: case pcK::sb_pre_dec: return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
       case pcK::sb_mul: case pcK::sb_asmul: return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
       case pcK::sb_slash: case pcK::sb_asdiv:
-        if (b == 0) throw Thrown{};
+        if (b == 0) throw Thrown{"ArithmeticException"};
         if (b == -1) return static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a));
         return a / b;
       case pcK::sb_rem: case pcK::sb_asmod:
-        if (b == 0) throw Thrown{};
+        if (b == 0) throw Thrown{"ArithmeticException"};
         return b == -1 ? 0 : a % b;
       case pcK::sb_and: case pcK::sb_asand: return a & b;
       case pcK::sb_or: case pcK::sb_asor: return a | b;
@@ -290,6 +345,7 @@ private:
   }
 
   std::vector<Array> arrays_;  // keeps the arrays an element came from alive
+  std::map<std::int64_t, std::string> exceptions_;  // caught exceptions by reference
 };
 
 }  // namespace tree_eval
