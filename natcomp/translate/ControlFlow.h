@@ -155,7 +155,8 @@ public:
 // and else parts are entered only through the condition; a goto that
 // jumped over an else part is absorbed and jumps to it go on to its
 // target.  Meant for methods without switches, exception handlers and
-// loops (hasSwitchOrHandlers FALSE after Cycles): the caller checks that.
+// loops (hasSwitchOrHandlers FALSE after Cycles): RecoverStructures checks
+// that, and the option "DecompIfs".
 void Ifs();
 
 // --- Try blocks and synchronized blocks ---------------------------------------

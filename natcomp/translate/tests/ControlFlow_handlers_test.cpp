@@ -191,4 +191,33 @@ TEST_F(TryBlocks, SynchronizedAtTheMethodStart) {
             "}");
 }
 
+// The listing of a method after recovery shows its try statements and
+// synchronized blocks with their parts.
+TEST_F(TryBlocks, Listing) {
+  struct Row {
+    const char* method;
+    const char* shown[3];
+  };
+  const Row rows[] = {
+      {"twoCatches", {"try{", "catch (Ljava/lang/ArithmeticException; e){ (from 0)",
+                      "catch (Ljava/lang/ArrayIndexOutOfBoundsException; e){ (from 0)"}},
+      {"catchFinally", {"try{", "catch (Ljava/lang/ArithmeticException; e)", "finally{"}},
+      {"syncInFinally", {"try{", "finally{", "synchronize("}},
+  };
+  for (const Row& r : rows) {
+    OptionLevel level({"UseDbgInfo"});
+    const std::size_t i = MethodIndex(cls_, r.method);
+    StaticProc(Str(GetCPValue(cls_, cls_->methods[i].descriptorIndex)));
+    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(i));
+    ControlFlow::RecoverStructures(first);
+    const std::string text = Str(ControlFlow::MethodListing(first));
+    for (const char* s : r.shown) EXPECT_NE(text.find(s), std::string::npos) << r.method << ": " << s << "\n" << text;
+    // Nothing of the subroutine calls or the monitor operations is shown.
+    EXPECT_EQ(text.find("JSR"), std::string::npos) << text;
+    DataFlow::ClearTables();
+    ControlFlow::ClearTables();
+    CurClass = module_;
+  }
+}
+
 }  // namespace
