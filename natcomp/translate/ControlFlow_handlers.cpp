@@ -82,9 +82,6 @@ void ForEachTarget(OperatorDesc* o, F f) {
   }
 }
 
-// The outermost structure that begins at o, or NIL.
-StructureDesc* Outermost(OperatorDesc* o) { return o->structures; }
-
 bool IsSync(StructureDesc* s) { return s != nullptr && s->StructureKind() == StructureDesc::Kind::kSync; }
 
 // Inserts o into the list just before e.
@@ -574,7 +571,7 @@ void HandlerRecovery::FixFinallyBody(TryGroup* g, OperatorDesc* endOp) {
     }
   };
   for (OperatorDesc* x = FindOperator(f->start); x != nullptr && (endOp == nullptr || x->pc < f->end);) {
-    if (StructureDesc* s = Outermost(x)) {
+    if (StructureDesc* s = x->structures) {
       if (auto* sync = dynamic_cast<SyncBlockDesc*>(s)) {
         if (auto* go = dynamic_cast<GotoOpDesc*>(sync->after); go != nullptr && nc::Is<RetOpDesc>(go->target))
           toExit(go->target, go->targetPc);

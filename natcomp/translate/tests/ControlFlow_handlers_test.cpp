@@ -118,8 +118,10 @@ TEST_F(TryBlocks, SynchronizedBlock) {
   EXPECT_EQ(ControlFlow::SyncRanges->next, nullptr);
   EXPECT_EQ(ControlFlow::TryGroups, nullptr);
   // The locked local is marked.
+  bool marked = false;
   for (pcK::object_rec* o = CurProc->type->locals; o != nullptr; o = o->next)
-    if (Str(o->name) == "stack0_0") EXPECT_NE(o->xtags & 0x2000, 0u);
+    marked = marked || (Str(o->name) == "stack0_0" && (o->xtags & 0x2000) != 0);
+  EXPECT_TRUE(marked);
 }
 
 // A return after the statement reads what the finally left: the jumps to
