@@ -27,6 +27,8 @@ namespace ControlFlow {
 
 void Init();
 
+using DataFlow::ClassInfo;
+using DataFlow::ExcepInfo;
 using DataFlow::ObjectDesc;
 using DataFlow::OperatorDesc;
 using DataFlow::StructureDesc;
@@ -153,8 +155,88 @@ public:
 // and else parts are entered only through the condition; a goto that
 // jumped over an else part is absorbed and jumps to it go on to its
 // target.  Meant for methods without switches, exception handlers and
-// loops (hasSwitchOrHandlers FALSE after Cycles): the caller checks that.
+// loops (hasSwitchOrHandlers FALSE after Cycles): RecoverStructures checks
+// that, and the option "DecompIfs".
 void Ifs();
+
+// --- Try blocks and synchronized blocks ---------------------------------------
+
+// One try statement: the protected range, its catches (`firstCatch` ..
+// `lastCatch`, chained through PcRange.next), the finally code, the
+// exception variable "&Exception%d" that holds the caught exception in
+// every catch, the first and last exception-table entries of the
+// statement (`lastEntry` -1 while open), the goto that leaves the protected
+// code normally and its target pc, and `fallPc`: the handler pc when the
+// protected code does not end in a goto past the handlers (-1 otherwise).
+// `finallyAborts`: the finally code begins with a return or throw.
+class TryGroup : public nc::Managed {
+public:
+  PcRange* tryRange = nullptr;
+  PcRange* firstCatch = nullptr;
+  PcRange* lastCatch = nullptr;
+  PcRange* finallyRange = nullptr;
+  node_rec* exceptionVar = nullptr;
+  std::int32_t firstEntry = 0;
+  std::int32_t lastEntry = -1;
+  DataFlow::GotoOpDesc* exitGoto = nullptr;
+  std::int32_t exitTarget = -1;
+  TryGroup* nextGroup = nullptr;
+  std::int32_t fallPc = -1;
+  bool finallyAborts = false;
+};
+
+// A try statement attached to the first operator of its protected code;
+// `next` is where control continues after the whole statement.
+class TCFBlockDesc : public DataFlow::Record<TCFBlockDesc, StructureDesc> {
+public:
+  TryGroup* group = nullptr;
+  node_rec* Gen() override;
+  std::int32_t EntryPc() override;
+  nc::String Dump(std::int32_t indent) override;
+  Kind StructureKind() override;
+  OperatorDesc* BackwardJumpEnd() override;
+};
+
+// A synchronized statement over `lock`, attached to the first operator of
+// its region `range`; `after` is lowered right after the statement (the
+// operator after the normal-path release), NIL when nothing is.
+class SyncBlockDesc : public DataFlow::Record<SyncBlockDesc, StructureDesc> {
+public:
+  DataFlow::ValueDesc* lock = nullptr;
+  PcRange* range = nullptr;
+  OperatorDesc* after = nullptr;
+  node_rec* Gen() override;
+  std::int32_t EntryPc() override;
+  nc::String Dump(std::int32_t indent) override;
+  Kind StructureKind() override;
+};
+
+// The try statements and synchronized ranges of the current method, in
+// the order they were made; NIL before RecoverHandlers.
+extern TryGroup* TryGroups;
+extern PcRange* SyncRanges;
+// The number of the next "&Exception%d" variable: it runs on across the
+// methods of a class (the class translation sets it to 0 per class).
+extern std::int32_t ExceptionVarCount;
+
+// Rebuilds the try statements and synchronized blocks of the method from
+// its exception table (NIL: nothing to do).  Entries with one start pc
+// make one try statement: catch entries its catches, a catch-any entry its
+// finally (a subroutine called by jsr, or code placed inline); a catch-any
+// entry whose region follows a monitorenter and whose handler releases the
+// monitor is a synchronized block.  jsr calls of the finally, monitor
+// releases and the monitorenter leave the list (the head may move); jumps
+// out of a protected region go where they really lead.  With makeVars
+// every try statement gets its exception variable, and the catches'
+// exception values read it.
+void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassInfo* cls, bool makeVars);
+
+// The structure recovery of one translated method, in the class
+// translation's order: the operator index and jump targets, try and
+// synchronized blocks, loops, ifs (only under the option "DecompIfs" and
+// for a method without switches, handlers and loops), then the labels.
+// The list head may move (a leading monitorenter leaves the list).
+void RecoverStructures(OperatorDesc*& list);
 
 // --- Labels -------------------------------------------------------------------
 

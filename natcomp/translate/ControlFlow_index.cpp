@@ -25,6 +25,9 @@ BitSet::BitSetDesc* FinallyStarts = nullptr;
 void ClearTables() {
   OperatorIndex.clear();
   FinallyStarts = nullptr;
+  TryGroups = nullptr;
+  SyncRanges = nullptr;
+  ExceptionVarCount = 0;
 }
 
 void Init() {

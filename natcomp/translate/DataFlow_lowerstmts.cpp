@@ -284,8 +284,10 @@ node_rec* ThrowOpDesc::Gen() {
   return n;
 }
 
+// A goto to a return is that return, unless a finally runs between them:
+// the return then reads its value after the finally.
 node_rec* GotoOpDesc::Gen() {
-  if (auto* r = dynamic_cast<ReturnOpDesc*>(target)) return r->Gen();
+  if (auto* r = dynamic_cast<ReturnOpDesc*>(target); r != nullptr && (flags & kPastFinally) == 0) return r->Gen();
   return Goto(target);
 }
 

@@ -4,7 +4,7 @@
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/model/TreeText.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/translate/tests/Translate_support.h"
+#include "natcomp/translate/tests/Structure_support.h"
 
 namespace {
 
@@ -36,21 +36,8 @@ protected:
     EXPECT_FALSE(Current()->hasSwitchOrHandlers) << method;
     ControlFlow::Ifs();
     ControlFlow::AssignLabels(first);
-    auto* proc = nc::New<pcK::object_rec>();
-    proc->mode = pcK::ob_xproc;
-    auto* type = nc::New<pcK::struct_rec>();
-    type->mode = pcK::ty_proctype;
-    proc->type = type;
-    pcK::object_rec** at = &type->members;
-    for (int i = 0; i < params; ++i) {
-      auto* o = nc::New<pcK::object_rec>();
-      o->mode = pcK::ob_var;
-      o->type = SigType(nc::StrOf("I"));
-      *at = o;
-      at = &o->next;
-    }
-    CurProc = proc;
-    DeclareTemps(type);
+    pcK::object_rec* proc = StaticProc("(" + std::string(static_cast<std::size_t>(params), 'I') + ")I");
+    DeclareTemps(proc->type);
     return TreeText::Node(GenMethodBody(first));
   }
 

@@ -8,6 +8,10 @@
 #   javac8g, javac8  the same by javac --release 8, with and without -g
 #   asm              the subroutine and stack shapes written by SRCDIR/asm/JsrGen
 #                    and SRCDIR/asm/InterpGen with ASM
+# OUTDIR/oracle.txt  the JVM's results of the static methods of SRCDIR/interp's
+#                    loop, if and try fixtures over an input table (interp/Oracle)
+# OUTDIR/binding.txt whether the JVM may dispatch each invokevirtual and
+#                    invokeinterface of the ecj14g listing elsewhere (probe/BindProbe)
 # OUTDIR/assign.txt  assignability of the reference types that the ecj -1.4
 #                    classes (and ERA14DIR's sources) declare, as the JVM sees it
 set -euo pipefail
@@ -30,7 +34,11 @@ for set in ecj14g ecj14 javac8g javac8 asm; do
 done
 ecj -1.4 -g -nowarn -d "$out/era14/classes" $(find "$era14" -name '*.java' | LC_ALL=C sort) \
   >"$out/era14.log" 2>&1
-javac -nowarn -d "$out/probe" "$src/probe/AssignProbe.java" >"$out/probe.log" 2>&1
+java -cp "$out/ecj14g/classes" interp.Oracle >"$out/oracle.tmp"
+mv "$out/oracle.tmp" "$out/oracle.txt"
+javac -nowarn -d "$out/probe" "$src/probe/AssignProbe.java" "$src/probe/BindProbe.java" >"$out/probe.log" 2>&1
+java -cp "$out/probe:$out/ecj14g/classes" BindProbe "$out/ecj14g/javap.txt" >"$out/binding.tmp"
+mv "$out/binding.tmp" "$out/binding.txt"
 java -cp "$out/probe:$out/ecj14g/classes:$out/era14/classes" AssignProbe \
   "$out/ecj14g/classes" "$out/era14/classes" >"$out/assign.tmp"
 mv "$out/assign.tmp" "$out/assign.txt"

@@ -1,0 +1,58 @@
+// Test support of structure recovery: a method of a fixture class
+// translated, its structures recovered and its body lowered, as the class
+// translation does it for every method.
+#pragma once
+
+#include <string>
+
+#include "natcomp/frontend/jbcFront.h"
+#include "natcomp/model/pcO.h"
+#include "natcomp/translate/ControlFlow.h"
+#include "natcomp/translate/DataFlow_internal.h"
+#include "natcomp/translate/tests/Translate_support.h"
+
+namespace tr_test {
+
+// A procedure object of a static method of that descriptor, with one
+// parameter object per parameter (after the receiver of type `receiver`
+// when that is not empty); it becomes the current procedure.
+inline pcK::object_rec* StaticProc(const std::string& descriptor, const std::string& receiver = "") {
+  auto* proc = nc::New<pcK::object_rec>();
+  proc->mode = pcK::ob_xproc;
+  auto* type = nc::New<pcK::struct_rec>();
+  type->mode = pcK::ty_proctype;
+  proc->type = type;
+  pcK::object_rec** at = &type->members;
+  const nc::String text = nc::StrOf(descriptor);  // the parameters are views of it
+  std::vector<std::string_view> params = DataFlow::ParamSigs(text);
+  if (!receiver.empty()) params.insert(params.begin(), receiver);
+  for (std::string_view p : params) {
+    auto* o = nc::New<pcK::object_rec>();
+    o->mode = pcK::ob_var;
+    o->type = DataFlow::SigType(nc::StrOf(std::string(p)));
+    *at = o;
+    at = &o->next;
+  }
+  DataFlow::CurProc = proc;
+  return proc;
+}
+
+// Method i of the class lowered: its nd_block.  `first` receives
+// the head of its operator list after recovery.
+inline pcK::node_rec* LowerStatic(DataFlow::ClassInfo* cls, std::size_t i, DataFlow::OperatorDesc** first = nullptr) {
+  jbcFront::currentLine = xiEnv::kNoLine;
+  DataFlow::LineTable = nullptr;
+  DataFlow::InConstructor = false;
+  const std::string receiver =
+      (cls->methods[i].accessFlags & 0x0008) != 0 ? "" : "L" + Str(DataFlow::ClassNameAt(cls, cls->thisClass)) + ";";
+  pcK::object_rec* proc = StaticProc(Str(DataFlow::GetCPValue(cls, cls->methods[i].descriptorIndex)), receiver);
+  DataFlow::InConstructor = Str(DataFlow::GetCPValue(cls, cls->methods[i].nameIndex)) == "<init>";
+  DataFlow::OperatorDesc* list = DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(i));
+  EXPECT_NE(list, nullptr);
+  ControlFlow::RecoverStructures(list);
+  if (first != nullptr) *first = list;
+  DataFlow::DeclareTemps(proc->type);
+  return DataFlow::GenMethodBody(list);
+}
+
+}  // namespace tr_test
