@@ -108,7 +108,7 @@ void StringToTable(node_rec* n, value_rec* v, struct_rec* type, const xiEnv::TPO
 void MoveStaticStringInits(object_rec* list, node_rec* moduleBody);
 void FinishStringTable();
 void ResetStringTable();
-// The scratch value for string lengths, made once.
+// The scratch value for string lengths (before the string table is used).
 void MakeLengthScratch();
 
 // --- Jumps into protected regions ------------------------------------------------

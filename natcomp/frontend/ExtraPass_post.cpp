@@ -325,6 +325,14 @@ void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
   }
 }
 
+// Whether statements after n in its chain still run exactly once when the
+// chain runs: not after a label, a jump, a conditional or any other
+// statement that may transfer control (the library's trees keep their
+// conditional jumps: an assignment after "IF c GOTO L" may be skipped).
+bool FallsThroughOnce(node_rec* n) {
+  return n->mode == nd_assign || n->mode == nd_call || n->mode == nd_eval || n->mode == nd_null;
+}
+
 void WalkStatements(node_rec* node, node_rec* parent, object_rec* proc, bool top) {
   for (node_rec* n = node; n != nullptr; n = n->next) {
     if (n->mode != nd_goto) {
@@ -350,6 +358,7 @@ void WalkStatements(node_rec* node, node_rec* parent, object_rec* proc, bool top
     else if (n->mode == nd_field && n->l != nullptr && n->l->type != nullptr)
       LoadClassModule(n->l->type->mno);
     Work(n, parent, proc, top);
+    if (!FallsThroughOnce(n)) top = false;
     if (n->mode == nd_value) continue;
     if (n->mode == nd_deref && n->l != nullptr && n->l->mode == nd_var && n->l->obj != nullptr &&
         (n->l->obj->tags & kReceiver) != 0)
@@ -483,7 +492,6 @@ void PostProcessClass(object_rec* module) {
   nc::Nil(module);
   pcO::ReadOptions(PositionHook);
   curPos = NullPos();
-  MakeLengthScratch();
   ProcessClass(module);
   struct_rec* mt = nc::Nil(module->type);
   struct_rec* rec = JUtil::ModuleClassType(module);
@@ -497,6 +505,7 @@ void PostProcessClass(object_rec* module) {
   state = State{};
   state.curClass = module;
   ResetStringTable();
+  MakeLengthScratch();
   MethodPass(rec->locals);
   MethodPass(mt->members);
   MethodPass(mt->locals);

@@ -30,7 +30,10 @@ constexpr std::uint32_t kTableMarks = 0x20042010;
 object_rec* table = nullptr;        // "str_table@0" of the current class
 node_rec* lastElement = nullptr;
 std::int32_t elementCount = 0;
-value_rec* lengthScratch = nullptr;  // made once, lives as long as the library
+// The scratch value for string lengths, made afresh for each class: the
+// values of a compilation live in the object store, which a new
+// initialisation of the library frees.
+value_rec* lengthScratch = nullptr;
 
 std::int32_t FindString(value_rec* v) {
   if (table == nullptr || table->val == nullptr) return -1;
@@ -97,9 +100,7 @@ void MakeTable(struct_rec* elementType) {
 
 }  // namespace
 
-void MakeLengthScratch() {
-  if (lengthScratch == nullptr) lengthScratch = nc::Nil(pcK::value)->new_value(NullPos(), pcO::shortType);
-}
+void MakeLengthScratch() { lengthScratch = nc::Nil(pcK::value)->new_value(NullPos(), pcO::shortType); }
 
 void StringToTable(node_rec* n, value_rec* v, struct_rec* type, const xiEnv::TPOS& pos) {
   if (table == nullptr) MakeTable(type);
@@ -154,6 +155,7 @@ void FinishStringTable() {
 
 void ResetStringTable() {
   table = nullptr;
+  lengthScratch = nullptr;
   lastElement = nullptr;
   elementCount = 0;
 }

@@ -1,4 +1,4 @@
-package e2e;
+package programs;
 
 import java.io.BufferedReader;
 import java.io.IOException;

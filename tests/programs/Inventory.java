@@ -1,4 +1,4 @@
-package e2e;
+package programs;
 
 import java.util.Enumeration;
 import java.util.Hashtable;
