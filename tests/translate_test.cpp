@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "tests/e2e_support.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/frontend/JUtil.h"

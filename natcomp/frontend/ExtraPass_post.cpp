@@ -483,6 +483,8 @@ void ResetTempCounter() { state.tempCounter = 0; }
 object_rec* CurrentProc() { return state.curProc; }
 
 void ClearState() {
+  // A failure inside the method pass leaves the class's scope open.
+  if (state.curClass != nullptr) pcO::exit_scope();
   state = State{};
   curPos = NullPos();
   ResetStringTable();

@@ -303,9 +303,6 @@ struct Fixer {
       d->r = nullptr;
       q->next = d;
       d->next = q2;
-      // The region node moved to its copy: the open regions refer to it.
-      for (Region* x : regions)
-        if (x->node == q) x->node = q2;
       pcO::NewNodeNoPos(w, nd_case);
       w->type = pcO::voidType;
       w->l = JUtil::NewVarNode(NullPos(), dispatch);
@@ -315,6 +312,8 @@ struct Fixer {
       w->next = first;
       first = w;
     } else if (q->mode == nd_assign) {
+      // Entered before: the region's node became the assignment of 0,
+      // followed by the dispatch label and the region itself.
       d = q->next;
       q2 = nc::Nil(nc::Nil(d)->next);
       NC_ASSERT(q2->mode == nd_finally || q2->mode == nd_synchron);
