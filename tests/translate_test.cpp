@@ -15,6 +15,7 @@
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/frontend/JUtil.h"
+#include "natcomp/frontend/jbcParser.h"
 #include "natcomp/model/TreeText.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/translate/ControlFlow.h"
@@ -283,6 +284,63 @@ TEST_F(Translation, InterfaceConversions) {
   std::filesystem::copy_file(Fixture("trees/Greeter"), mixed / "trees/Greeter.class");
   EXPECT_FALSE(Compile({Fixture("trees/User")}, mixed.string()));
   EXPECT_EQ(Message(), "Fault #410 in trees/User.java (line 6)");
+}
+
+// The library's import routine as the front end's objects loader.
+class LibraryLoader : public xiEnv::ObjectsLoaderDesc {
+public:
+  bool AbstractLoadObjects(std::span<const char> className, nc::Managed*& result) override {
+    std::int32_t mno = xcJIT::ImportClass(className, 1);
+    if (mno < 0) return false;
+    result = pcK::mods[static_cast<std::size_t>(mno)];
+    return true;
+  }
+};
+
+// The front-end object's road (BeginUnit, BuildObjects, GenerateCode)
+// translates a class into the same trees as Compile, before the class's
+// code generation.
+TEST_F(Translation, FrontEndObjectRoadTranslatesTheSameWay) {
+  ASSERT_TRUE(Compile({Fixture("trees/Arith")})) << Message();
+  const std::map<std::string, std::string> viaCompile = seen_.trees;
+  TearDown();
+  InProcessLibrary::SetUp();
+  seen_ = Seen{};
+  host::ClassPath path;
+  ASSERT_TRUE(path.Add(Classes()));
+  ASSERT_TRUE(path.Add(NC_JDK_CLASSES));
+  host::Describer describer(std::move(path));
+  host::SetDescriber(&describer);
+  xcJIT::hostTable = &host::HostTable();
+  LibraryLoader loader;
+  xiEnv::objectsLoader = &loader;
+  std::vector<std::uint8_t> bytes = FileBytes(Fixture("trees/Arith"));
+  xcJIT::OpenClassBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  xiEnv::info->objectName = nc::StrOf("trees/Arith");
+  jbcParser::jbcpars_rec* parser = jbcParser::parser;
+  // The road writes the class's symbol file below the current directory.
+  testsupport::TempDir work("translate_road_");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
+  seen = &seen_;
+  jbcParser::translateClass = RecordTrees;
+  try {
+    parser->BeginUnit(xiFiles::symManager->file, 0);
+    parser->BuildObjects();
+    parser->GenerateCode();
+    parser->Finish();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  jbcParser::translateClass = ControlFlow::TranslateClass;
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(std::filesystem::exists(work / "trees/~Arith.sym"));
+  seen = nullptr;
+  xiEnv::objectsLoader = nullptr;
+  host::SetDescriber(nullptr);
+  EXPECT_EQ(xiEnv::errors->errCount, 0);
+  ASSERT_EQ(seen_.trees.size(), viaCompile.size());
+  for (const auto& [method, tree] : viaCompile) EXPECT_EQ(Tree(method), Norm(tree)) << method;
 }
 
 // ---------------------------------------------------------------------------
