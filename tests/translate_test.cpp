@@ -3,6 +3,7 @@
 // class initialiser's constant fields, interface conversions and the
 // failures of a translation.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/TreeEval.h"
 #include "tests/e2e_support.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/driver/xcJIT_standins.h"
@@ -35,6 +37,10 @@ struct Seen {
   std::map<std::string, std::uint32_t> fieldMarks;    // "p/C.f" -> xtags
   std::map<std::string, std::string> initialValues;   // "p/C.f" -> TreeText of its initial value
   std::set<std::string> initialisers;                 // classes that kept "<clinit>"
+  std::map<std::string, pcK::object_rec*> procs;      // "p/C.name(desc)" -> its procedure
+  std::map<std::string, pcK::node_rec*> bodies;       // and its body (dropped from it after the class)
+  // Run right after the class's translation, before the tree optimiser.
+  std::function<void()> afterTranslation;
 };
 Seen* seen = nullptr;
 
@@ -63,8 +69,11 @@ void RecordTrees(std::int32_t m) {
       auto* e = dynamic_cast<pcO::eobject_rec*>(o);
       std::string desc = e != nullptr && e->descriptor != nullptr ? Text(e->descriptor) : "()V";
       seen->trees[cls + "." + Text(o->name) + desc] = TreeText::Node(o->val->r);
+      seen->procs[cls + "." + Text(o->name) + desc] = o;
+      seen->bodies[cls + "." + Text(o->name) + desc] = o->val;
     }
   }
+  if (seen->afterTranslation) seen->afterTranslation();
 }
 
 // Tree text without the names of the Java primitive types, which a second
@@ -117,6 +126,9 @@ protected:
     EXPECT_NE(it, seen_.trees.end()) << method;
     return it == seen_.trees.end() ? "<no tree>" : Norm(it->second);
   }
+
+  // Compiles trees.Evals and evaluates its methods against the JVM.
+  void EvaluateEvals(bool initConst);
 
   Seen seen_;
 };
@@ -284,6 +296,54 @@ TEST_F(Translation, InterfaceConversions) {
   std::filesystem::copy_file(Fixture("trees/Greeter"), mixed / "trees/Greeter.class");
   EXPECT_FALSE(Compile({Fixture("trees/User")}, mixed.string()));
   EXPECT_EQ(Message(), "Fault #410 in trees/User.java (line 6)");
+}
+
+// The trees after the post-pass compute what the JVM computes: narrow
+// arithmetic and conversions, compound assignments to byte array elements
+// (the index evaluated once), a static synchronized method, loops with
+// continue, over a grid of arguments (the JVM's answers: trees.Evals run by
+// java at build time).
+TEST_F(Translation, TreesComputeWhatTheJvmComputes) {
+  for (bool initConst : {false, true}) {
+    SCOPED_TRACE(initConst ? "InitConst" : "");
+    if (initConst) {
+      TearDown();
+      InProcessLibrary::SetUp();
+      seen_ = Seen{};
+      xiEnv::config->NewOption(nc::Chars("InitConst"), true, -1);
+    }
+    EvaluateEvals(initConst);
+  }
+}
+
+void Translation::EvaluateEvals(bool initConst) {
+  std::ifstream expected(std::string(NC_TREE_CLASSES) + "/evals.txt");
+  ASSERT_TRUE(expected.good());
+  int lines = 0;
+  // Evaluated before the tree optimiser rewrites the trees.
+  seen_.afterTranslation = [&] {
+    tree_eval::Evaluator eval;
+    // Under InitConst the class initialiser's constants became initial
+    // values and the initialiser, left empty, was removed.
+    ASSERT_EQ(seen_.procs.count("trees/Evals.<clinit>()V"), initConst ? 0u : 1u);
+    if (!initConst) eval.Call(seen_.procs["trees/Evals.<clinit>()V"], seen_.bodies["trees/Evals.<clinit>()V"], {});
+    for (std::string line; std::getline(expected, line); ++lines) {
+      std::istringstream words(line);
+      std::string method;
+      std::int64_t x = 0, y = 0, result = 0;
+      words >> method >> x >> y >> result;
+      const std::string key = "trees/Evals." + method + "(II)I";
+      ASSERT_EQ(seen_.procs.count(key), 1u) << method;
+      try {
+        EXPECT_EQ(eval.Call(seen_.procs[key], seen_.bodies[key], {x, y}), result) << line << "\n" << Tree(key);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << line << ": " << e.what() << "\n" << Tree(key);
+        return;
+      }
+    }
+  };
+  ASSERT_TRUE(Compile({Fixture("trees/Evals")})) << Message();
+  EXPECT_EQ(lines, 4 * 81);
 }
 
 // The library's import routine as the front end's objects loader.
