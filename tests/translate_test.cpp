@@ -39,6 +39,7 @@ struct Seen {
   std::set<std::string> initialisers;                 // classes that kept "<clinit>"
   std::map<std::string, pcK::object_rec*> procs;      // "p/C.name(desc)" -> its procedure
   std::map<std::string, pcK::node_rec*> bodies;       // and its body (dropped from it after the class)
+  std::map<std::string, std::string> sourceFiles;     // and the source file its body's position names
   // Run right after the class's translation, before the tree optimiser.
   std::function<void()> afterTranslation;
 };
@@ -71,6 +72,10 @@ void RecordTrees(std::int32_t m) {
       seen->trees[cls + "." + Text(o->name) + desc] = TreeText::Node(o->val->r);
       seen->procs[cls + "." + Text(o->name) + desc] = o;
       seen->bodies[cls + "." + Text(o->name) + desc] = o->val;
+      nc::String file;
+      std::int32_t line = 0, column = 0;
+      o->val->r->pos.PosUnpack(file, line, column);
+      seen->sourceFiles[cls + "." + Text(o->name) + desc] = Text(file);
     }
   }
   if (seen->afterTranslation) seen->afterTranslation();
@@ -344,6 +349,14 @@ void Translation::EvaluateEvals(bool initConst) {
   };
   ASSERT_TRUE(Compile({Fixture("trees/Evals")})) << Message();
   EXPECT_EQ(lines, 4 * 81);
+}
+
+// A class without a "SourceFile" attribute is named after the class with
+// ".java", by its trees as by the rest of the front end.
+TEST_F(Translation, ClassWithoutSourceFile) {
+  const std::string dir = std::string(NC_TREE_CLASSES) + "-nosource";
+  ASSERT_TRUE(Compile({dir + "/trees/Bare.class"}, dir)) << Message();
+  EXPECT_EQ(seen_.sourceFiles["trees/Bare.twice(I)I"], "trees/Bare.java");
 }
 
 // The library's import routine as the front end's objects loader.
