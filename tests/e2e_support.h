@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "natcomp/driver/xcJIT.h"
+#include "natcomp/driver/xcJIT_standins.h"
+#include "platform/host/HostTable.h"
 #include "testsupport/TestSupport.h"
 
 namespace e2e {
@@ -35,6 +37,8 @@ struct JavapMember {
   std::string descriptor;
   std::uint32_t flags = 0;
   std::vector<std::string> throws;  // slashed names
+  bool hasCode = false;             // a method with a Code attribute
+  bool handlers = false;            // its code has an exception table or a monitorenter
 };
 
 struct JavapClass {
@@ -42,6 +46,8 @@ struct JavapClass {
   std::string name;                     // this_class, slashed
   std::vector<std::string> poolClasses; // Class entries in pool order, as written
   std::vector<JavapMember> members;     // fields and methods in file order
+  std::vector<std::string> loadedStrings;  // strings of ldc in the code, in order, as javap prints them
+  std::vector<std::string> stringConstants;  // String ConstantValues of fields
 };
 
 inline std::string Slashed(std::string s) {
@@ -94,6 +100,15 @@ inline std::vector<JavapClass> ReadJavap(const std::string& path) {
       inExceptions = false;
     } else if (t.rfind("flags: (0x", 0) == 0 && line.rfind("    flags", 0) == 0 && !c.members.empty()) {
       c.members.back().flags = static_cast<std::uint32_t>(std::stoul(t.substr(10, 4), nullptr, 16));
+    } else if (t == "Code:" && !c.members.empty()) {
+      c.members.back().hasCode = true;
+    } else if ((t.rfind("Exception table:", 0) == 0 || t.find(": monitorenter") != std::string::npos) &&
+               !c.members.empty()) {
+      c.members.back().handlers = true;
+    } else if (t.find(": ldc") != std::string::npos && t.find("// String ") != std::string::npos) {
+      c.loadedStrings.push_back(t.substr(t.find("// String ") + 10));
+    } else if (t.rfind("ConstantValue: String ", 0) == 0) {
+      c.stringConstants.push_back(t.substr(22));
     } else if (t == "Exceptions:") {
       inExceptions = true;
     } else if (inExceptions && t.rfind("throws ", 0) == 0 && !c.members.empty()) {
@@ -113,6 +128,16 @@ inline std::vector<JavapClass> ReadJavap(const std::string& path) {
 inline std::vector<std::uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Compile over natc's host table with the translation pass replaced by
+// `translate` for the call.
+inline bool CompileTranslatingWith(void (*translate)(std::int32_t)) {
+  auto saved = xcJIT::passes.TranslateClass;
+  xcJIT::passes.TranslateClass = translate;
+  bool ok = xcJIT::Compile(&host::HostTable());
+  xcJIT::passes.TranslateClass = saved;
+  return ok;
 }
 
 // A library initialised for the test, reset after it.

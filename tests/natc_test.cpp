@@ -304,10 +304,7 @@ TEST_F(ExampleInProcess, EveryClassIsLoadedAndPreparedByTheFrontEnd) {
 
   std::vector<SeenClass> seen;
   seenClasses = &seen;
-  auto translate = xcJIT::passes.TranslateClass;
-  xcJIT::passes.TranslateClass = RecordClass;
-  bool compiled = xcJIT::Compile(&host::HostTable());
-  xcJIT::passes.TranslateClass = translate;
+  bool compiled = CompileTranslatingWith(RecordClass);
   seenClasses = nullptr;
   host::SetDescriber(nullptr);
   ASSERT_TRUE(compiled) << xcJIT::GetErrorMessage();

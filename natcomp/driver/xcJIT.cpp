@@ -23,6 +23,8 @@
 #include "natcomp/frontend/jbcParser.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcStandIns.h"
+#include "natcomp/translate/ControlFlow.h"
+#include "natcomp/translate/DataFlow.h"
 #include "natcomp/treeopt/pcConst.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
@@ -90,7 +92,8 @@ std::string FailureText(const std::exception_ptr& failure) {
 }
 
 // Runs work under a capture of internal failures: any failure is recorded
-// as "<crashText>: <failure>" and makes the result onFailure.  A host's
+// as "<crashText>: <failure>" (a translation failure, which names its
+// class and method, as its own text) and makes the result onFailure.  A host's
 // description the library cannot use is no crash of the library: its text
 // is recorded as it stands.
 template <class R, class F>
@@ -100,6 +103,13 @@ R Captured(const char* crashText, R onFailure, F&& work) {
   } catch (const TDObjectsLoader::HostFault& fault) {
     try {
       SetErrorMessage(nc::StrOf(WhileCompiling(fault.what())));
+    } catch (...) {
+    }
+    return onFailure;
+  } catch (const ControlFlow::TranslationFailure& failure) {
+    // The translation names the class, method and pc itself.
+    try {
+      SetErrorMessage(nc::StrOf(failure.what()));
     } catch (...) {
     }
     return onFailure;
@@ -349,6 +359,8 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
     SetErrorMessage(nc::StrOf("NATCOMP_DUMP_IR holds an unknown dump point letter"));
     return false;
   }
+  // The tree dump (natc --dump-trees), read once here.
+  ControlFlow::ConfigureDumpFromEnvironment();
   // A line break in formatted output is a bare line feed on this host.
   JFormOut::SetLineEnd(nc::Chars("\n"));
   xmConfig::SetManagers();
@@ -371,6 +383,8 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   outputDir = nc::StrOf(outputDirectory != nullptr ? outputDirectory : "");
   nc::String rule = nc::StrOf("*.obj=" + std::string(outputDir->Text()));
   JUtil::ClassImportHook = ImportClass;
+  jbcParser::translatorIni = DataFlow::ini;
+  jbcParser::translateClass = ControlFlow::TranslateClass;
   pcO::nameLookupHook = ImportAndProcess;
   xiEnv::config->SetEquation(nc::Chars("DLLNAME"), nc::Chars(dllName != nullptr ? dllName : ""));
   xiEnv::config->SetEquation(nc::Chars("LOOKUP"), rule->span());
@@ -507,7 +521,8 @@ void Init() {
   JUtil::Init();
   jbcParser::Init();
   pcNum::Init();
-  pcStandIns::Init();  // the code generator and translator until they exist
+  pcStandIns::Init();  // the code generator until it exists
+  ControlFlow::Init();
   opDef::Init();       // the code generator's view of types, which the stand-in gives
   pcConst::Init();
   xmISOFM::Init();

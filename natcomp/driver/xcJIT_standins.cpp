@@ -1,7 +1,8 @@
-// The passes still standing in (see xcJIT_standins.h).
+// The passes the driver calls through a record (see xcJIT_standins.h).
 #include "natcomp/driver/xcJIT_standins.h"
 
 #include "natcomp/model/pcStandIns.h"
+#include "natcomp/translate/ControlFlow.h"
 #include "natcomp/treeopt/pcConst.h"
 
 namespace xcJIT {
@@ -9,7 +10,7 @@ namespace xcJIT {
 Passes passes = {
     .SetCodeGenerator = pcStandIns::SetCode,       // stand-in until opCode.Set
     .SetTreeOptimiser = pcConst::Set,
-    .TranslateClass = pcStandIns::TranslateClass,  // stand-in until the translator
+    .TranslateClass = ControlFlow::TranslateClass,
 };
 
 }  // namespace xcJIT

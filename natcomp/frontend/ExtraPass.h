@@ -40,6 +40,23 @@ extern bool genAsserts;  // copy of option "genasserts" (front-end object only)
 // The post-pass's current source position (answered by its position hook).
 extern xiEnv::TPOS curPos;
 
+// --- Tree post-pass -----------------------------------------------------------
+
+// Makes the translated trees of the class ready for the tree optimiser and
+// the code generator: per-class processing of the class and the classes
+// its members refer to, then every method's statements walked once
+// (synchronized-method locks, implicit conversions, the class string
+// table "str_table@0", class-initialiser constants, jumps into try and
+// synchronized bodies, run-time check marks).  Installs its own position
+// hook, which stays installed.  Failures are internal failures.
+void PostProcessClass(object_rec* module);
+// The counter of the post-pass's temporaries: 0 at the start of a class.
+void ResetTempCounter();
+// The method the post-pass is working on; NIL outside it.
+object_rec* CurrentProc();
+// Forgets the post-pass's per-class state (after a failure).
+void ClearState();
+
 // --- Class preparation -------------------------------------------------------
 
 // Prepares the class whose record type is given; idempotent.  A stub

@@ -6,12 +6,13 @@
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/util/Module.h"
 
 namespace jbcParser {
 
 jbcpars_rec* parser = nullptr;
+void (*translatorIni)() = nullptr;
+void (*translateClass)(std::int32_t mno) = nullptr;
 
 namespace {
 
@@ -72,7 +73,7 @@ void jbcpars_rec::BeginUnit(xiFiles::SymFileDesc* channel, std::int32_t value) {
   jbcFront::ini();
   ExtraPass::initConst = jbcFront::optInitConst;
   ExtraPass::genAsserts = Config()->OptionValue(nc::Chars("genasserts"));
-  pcStandIns::TranslatorIni();
+  nc::Nil(translatorIni)();
 }
 
 void jbcpars_rec::BuildObjects() {
@@ -87,7 +88,7 @@ void jbcpars_rec::GenerateCode() {
   std::int32_t mno = info->unit;
   pcK::cur_mod = mno;
   info->counter = nc::Nil(source)->Length();
-  pcStandIns::TranslateClass(mno);
+  nc::Nil(translateClass)(mno);
   ExtraPass::GenClassCode(mno, unitValue);
   ExtraPass::GenerateModule(mno);
 }
@@ -118,7 +119,6 @@ void Init() {
   JavaClassParser::Init();
   jbcFront::Init();
   ExtraPass::Init();
-  pcStandIns::Init();
 }
 
 }  // namespace jbcParser

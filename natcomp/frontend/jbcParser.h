@@ -31,6 +31,14 @@ public:
   void BeginUnit(xiFiles::SymFileDesc* source, std::int32_t unitValue) override;
 };
 
+// The translator's entries that the phase operations call: its option
+// reader (BeginUnit) and the translation of a class (GenerateCode).  The
+// translator lies above the front end, so the library's initialisation
+// installs them; a phase that needs one that is not installed is an
+// internal failure.
+extern void (*translatorIni)();
+extern void (*translateClass)(std::int32_t mno);
+
 // The registered front-end object (made by Set).
 extern jbcpars_rec* parser;
 

@@ -1,4 +1,4 @@
-// Stand-ins for the code generator, front end and translator.
+// Stand-ins for the code generator and the front end.
 #include "natcomp/model/pcStandIns.h"
 
 #include <algorithm>
@@ -253,7 +253,7 @@ void x86_code_rec::Ini() {
 void SetCode() { code = nc::New<x86_code_rec>(); }
 
 // ---------------------------------------------------------------------------
-// Front end, translator
+// Front end
 
 bool pars_stand_in::Ready() { return true; }
 void pars_stand_in::BuildObjects() {}
@@ -263,9 +263,6 @@ void SetParser() {
   static const char kName[] = "KOV (bc) v2.0";
   nc::New<pars_stand_in>()->Register(4, nc::Chars(kName), sizeof kName);
 }
-
-void TranslateClass(std::int32_t) {}
-void TranslatorIni() {}
 
 void Init() {
   NC_INIT_ONCE();

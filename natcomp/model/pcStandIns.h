@@ -1,7 +1,7 @@
 // Stand-ins for the passes that plug into the object model through its
 // interfaces, until those passes exist: the x86 code generator (with its
-// real target parameters: sizes, alignments and bounds of the types), the
-// bytecode front end and the translator.  Each does what
+// real target parameters: sizes, alignments and bounds of the types) and
+// the bytecode front end.  Each does what
 // the object model and the driver rely on and nothing more.
 #pragma once
 
@@ -65,12 +65,6 @@ public:
 
 // Makes and registers the front-end object.
 void SetParser();
-
-// The translation of a class's methods into trees: nothing yet.
-void TranslateClass(std::int32_t mno);
-
-// The translator's per-unit option reader: nothing yet.
-void TranslatorIni();
 
 void Init();
 

@@ -21,6 +21,7 @@
 
 #include "natcomp/translate/DataFlow.h"
 #include "natcomp/util/BitSet.h"
+#include "natcomp/util/Fail.h"
 #include "natcomp/util/Objects.h"
 
 namespace ControlFlow {
@@ -262,5 +263,46 @@ void LabelTarget(ObjectDesc*& target, std::int32_t& targetPc, std::int32_t fromP
 void PrintRange(Objects::StringBufferDesc* buffer, ObjectDesc* first, PcRange* range, std::int32_t indent);
 // PrintRange over a whole method from its first operator.
 nc::String MethodListing(OperatorDesc* first);
+
+// --- Class translation ----------------------------------------------------------
+
+// The exception table of the method being translated; NIL between methods.
+extern std::vector<DataFlow::ExcepInfo>* CurrentExceptionTable;
+// The number of the next "&Exception%d" variable: 0 at the start of each
+// class, so the numbering runs on across the methods of a class.
+extern std::int32_t ExceptionVarCount;
+
+// Translates every method of the class of module number `mno` into the
+// body of its procedure object, runs the post-pass over the class and
+// takes the class off the class list.  Per method: the translator, the
+// operator index and jump targets, try and synchronized recovery, loops,
+// if/else (under "DecompIfs" for methods without switches, handlers and
+// loops), labels, declarations and lowering.  There is no recovery per
+// method: the first internal failure abandons the class and leaves as a
+// TranslationFailure whose text names the class, the method with its
+// descriptor, the pc while the bytecode was being interpreted, and the
+// reason:  "translating p/C.f(I)I at pc 4: <reason>".
+void TranslateClass(std::int32_t mno);
+
+class TranslationFailure : public nc::InternalFailure {
+public:
+  using nc::InternalFailure::InternalFailure;
+};
+
+// The tree dump (natc --dump-trees): on standard error, for every method
+// with code after its lowering
+//   == translated <class>.<name><descriptor>
+//   -- ir
+//   <MethodListing after AssignLabels>
+//   -- tree
+//   <TreeText of the lowered body>
+// and after the post-pass, for every method with a body,
+//   == postpass <class>.<name><descriptor>
+//   <TreeText of its body>
+// Dumping changes nothing of the translation.
+extern bool DumpTrees;
+// DumpTrees from NATCOMP_DUMP_TREES (set and not "0"); the library's
+// Initialize calls it once.
+void ConfigureDumpFromEnvironment();
 
 }  // namespace ControlFlow

@@ -1,6 +1,6 @@
 // natc: the stand-in host program of the compiler library.
 //
-//   natc [-o DIR] [-cp PATH] [-v] [--dump-ir=LETTERS] [--verify-ir]
+//   natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]
 //        [--equations=LIST] [--messages] FILES...
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
@@ -10,9 +10,9 @@
 // path: the directories and jars of -cp (separated by ':'), then the JDK's
 // classes extracted at build time, one folder per module.  -v traces every
 // call of a host procedure and of the notifier on standard error.
-// --dump-ir, --verify-ir, --equations and --messages reach the library as
-// NATCOMP_DUMP_IR, NATCOMP_VERIFY_IR, NATCOMP_EQUATIONS and
-// NATCOMP_MESSAGES, which Initialize reads.
+// --dump-trees, --dump-ir, --verify-ir, --equations and --messages reach
+// the library as NATCOMP_DUMP_TREES, NATCOMP_DUMP_IR, NATCOMP_VERIFY_IR,
+// NATCOMP_EQUATIONS and NATCOMP_MESSAGES, which Initialize reads.
 //
 // Exit codes: 0 when everything was compiled; 1 when a class or the
 // compilation failed (every message names the file, the jar entry, the
@@ -48,7 +48,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-ir=LETTERS] [--verify-ir]\n"
+    "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]\n"
     "            [--equations=LIST] [--messages] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
     "  libnatcomp.so and prints the paths of the object files written.\n"
@@ -57,6 +57,9 @@ constexpr char kUsage[] =
     "            classes not handed over (searched before the JDK's classes)\n"
     "  -v        trace the library's calls of the host procedures and of the\n"
     "            notifier\n"
+    "  --dump-trees  print every method's translation on standard error: its\n"
+    "            statement list and tree after lowering, its tree after the\n"
+    "            class's post-pass\n"
     "  --dump-ir=LETTERS  print the triad graph on standard error at the dump\n"
     "            points of LETTERS: i r u b s o m d D O p f l c (points of the\n"
     "            pass list), 0 (unreachable code removed), * (all)\n"
@@ -357,6 +360,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       setenv("NATCOMP_DUMP_IR", letters.c_str(), 1);
+    } else if (a == "--dump-trees") {
+      setenv("NATCOMP_DUMP_TREES", "1", 1);
     } else if (a == "--verify-ir") {
       setenv("NATCOMP_VERIFY_IR", "1", 1);
     } else if (a.rfind("--equations=", 0) == 0) {

@@ -154,7 +154,7 @@ TEST_F(LibraryFunctions, RefusedClassesAndTheirValidOriginals) {
     SetUp();
     ClassBuilder b("Foo");
     b.Field("f", c.field);
-    b.Method(c.name, c.method);
+    b.Method(c.name, c.method, 0x0401);  // public abstract: no code to translate
     bool valid = c.reason[0] == '\0';
     EXPECT_EQ(Prepare(b.Build()), valid) << c.reason;
     if (valid) {
@@ -166,6 +166,17 @@ TEST_F(LibraryFunctions, RefusedClassesAndTheirValidOriginals) {
   }
 }
 
+// A method that is neither abstract nor native and has no code cannot be
+// translated: Compile answers FALSE and the message names the class, the
+// method with its descriptor and the reason.
+TEST_F(LibraryFunctions, TranslationFailureNamesTheMethod) {
+  ClassBuilder b("p/Foo", "java/lang/Object");
+  b.Method("m", "(I)J");
+  ASSERT_TRUE(Prepare(b.Build()));
+  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+  EXPECT_EQ(Message().rfind("translating p/Foo.m(I)J: ASSERT(FALSE,100) at line ", 0), 0u) << Message();
+}
+
 // A class other than java/lang/Object without a superclass entry is
 // refused, as a JVM refuses it: compiled as a subclass of java/lang/Object,
 // its code would treat its objects as those of its real superclass.  With
@@ -175,7 +186,7 @@ TEST_F(LibraryFunctions, ClassWithoutSuperclassEntryIsRefused) {
     TearDown();
     SetUp();
     ClassBuilder b("Foo", super);
-    b.Method("m", "()V");
+    b.Method("m", "()V", 0x0401);
     bool valid = super[0] != '\0';
     EXPECT_EQ(Prepare(b.Build()), valid) << super;
     if (valid)

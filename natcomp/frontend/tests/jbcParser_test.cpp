@@ -85,6 +85,13 @@ public:
   }
 };
 
+// What the translator's entries were asked, in order (the translator lies
+// above the front end: the test installs recorders in its place).
+std::vector<std::string>& TranslatorCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
 TEST_F(FrontEndObjectTest, AUnitThroughThePhases) {
   NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;
@@ -97,7 +104,18 @@ TEST_F(FrontEndObjectTest, AUnitThroughThePhases) {
   PoolLoader loader;
   xiEnv::objectsLoader = &loader;
   EXPECT_THROW(p->BeginUnit(nullptr, 0), nc::InternalFailure);
+  // Without the translator's entries the phases cannot run.
+  jbcParser::translatorIni = nullptr;
+  EXPECT_THROW(p->BeginUnit(&ch.sym, 77), nc::InternalFailure);
+  TranslatorCalls().clear();
+  jbcParser::translatorIni = [] { TranslatorCalls().push_back("ini"); };
+  // The class is translated before its code is generated.
+  jbcParser::translateClass = [](std::int32_t m) {
+    bool generated = (pcK::mods[static_cast<std::size_t>(m)]->marks & 0x40) != 0;
+    TranslatorCalls().push_back("translate " + std::to_string(m) + (generated ? " after" : " before"));
+  };
   p->BeginUnit(&ch.sym, 77);
+  EXPECT_EQ(TranslatorCalls(), std::vector<std::string>{"ini"});
   EXPECT_EQ(p->unitValue, 77);
   xiEnv::info->objectName = nc::StrOf("misc/R1");
   std::int32_t before = pcK::mod_cnt;
@@ -109,6 +127,9 @@ TEST_F(FrontEndObjectTest, AUnitThroughThePhases) {
   EXPECT_EQ(Reports('f', 448), 0);
   EXPECT_NE(JUtil::ModuleClassType(r1)->flags & ExtraPass::kPrepared, 0u);
   p->GenerateCode();
+  EXPECT_EQ(TranslatorCalls(), (std::vector<std::string>{"ini", "translate " + std::to_string(r1->mno) + " before"}));
+  jbcParser::translatorIni = nullptr;
+  jbcParser::translateClass = nullptr;
   EXPECT_NE(r1->marks & 0x40, 0u);
   EXPECT_TRUE(fs::exists(SymFileDir() + "/misc/~R1.sym"));
   p->Finish();

@@ -1,0 +1,5 @@
+package trees;
+
+public interface Greeter {
+    String greet();
+}

@@ -1,0 +1,7 @@
+package trees;
+
+public class Impl implements Greeter {
+    public String greet() {
+        return "impl";
+    }
+}
