@@ -99,9 +99,19 @@ bool HasSize(std::string_view dir, const char* file, std::int32_t size) {
 // The uninstall-log line of a key set (no old value) or changed.
 void LogKey(DepIO::File log, std::string_view key, std::string_view oldValue, std::string_view newValue) {
   if (log == nullptr) return;
-  std::string line = "INIKEY \"[" + std::string(kSection) + "]\\" + std::string(key) + "\"";
-  if (!oldValue.empty()) line += " OLD: \"" + std::string(oldValue) + "\"";
-  line += " NEW: \"" + std::string(newValue) + "\"\r\n";
+  std::string line = "INIKEY \"[";
+  line += kSection;
+  line += "]\\";
+  line += key;
+  line += '"';
+  if (!oldValue.empty()) {
+    line += " OLD: \"";
+    line += oldValue;
+    line += '"';
+  }
+  line += " NEW: \"";
+  line += newValue;
+  line += "\"\r\n";
   DepIO::WriteStr(log, line);
 }
 
