@@ -8,6 +8,10 @@ set(NC_ORACLE_TOOLS
   as objdump nm ld                    # machine code and object files
   gcc qemu-i386                       # 32-bit programs run under emulation
   i686-w64-mingw32-gcc                # PE fixtures of the deployment tools
+  x86_64-w64-mingw32-g++-posix        # the setups built for Windows
+  i686-w64-mingw32-g++-posix
+  x86_64-w64-mingw32-objdump          # their imports
+  wine wineboot wineserver            # the Windows builds run under Wine
   gzip zip unzip cmp)
 if("$ENV{CI}" STREQUAL "true")
   foreach(tool IN LISTS NC_ORACLE_TOOLS)

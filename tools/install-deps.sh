@@ -8,6 +8,8 @@ pkgs=(g++ cmake ninja-build make googletest libgtest-dev libgmock-dev
       zlib1g-dev libzip-dev default-jdk-headless ecj binutils unzip zip time
       nasm libcapstone-dev libunicorn-dev
       gcc-mingw-w64-i686 binutils-mingw-w64-i686
+      g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+      wine wine64 xvfb xdotool imagemagick
       libcommons-lang3-java libasm-java
       qemu-user gcc-multilib python3 python3-networkx)
 

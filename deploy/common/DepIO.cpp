@@ -1,5 +1,6 @@
 #include "deploy/common/DepIO.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,18 +31,21 @@ namespace {
 constexpr std::size_t kArgLength = 310;  // characters of an argument buffer
 constexpr std::size_t kPathLength = 260;
 
+// The flags are shared with a setup's worker thread.
 struct State {
-  bool traceLog = false;
-  bool haltOnError = true;
+  std::atomic<bool> traceLog = false;
+  std::atomic<bool> haltOnError = true;
   std::unique_ptr<ONEARG> args;
+  ErrorBox errorBox = nullptr;  // the windowed form when set
 };
 
 State state;
 
 std::string_view TextOf(Text t) { return {t.data(), strnlen(t.data(), t.size())}; }
 
+// The console output; the windowed form shows nothing.
 void Write(std::string_view s) {
-  if (!s.empty()) std::fwrite(s.data(), 1, s.size(), stdout);
+  if (!s.empty() && state.errorBox == nullptr) std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
 void Write3(Text a, Text b, Text c) {
@@ -58,8 +62,13 @@ std::string NameOf(Text name) { return std::string(TextOf(name)); }
 
 void Init() {
   NC_INIT_ONCE();
-  state = State{};
+  state.traceLog = false;
+  state.haltOnError = true;
+  state.args.reset();
+  state.errorBox = nullptr;
 }
+
+void SetWindowed(ErrorBox box) { state.errorBox = box; }
 
 // ---- messages -------------------------------------------------------------
 
@@ -72,13 +81,20 @@ void Error(Text a, Text b, Text c) {
     ++k;
   }
   if (code == 0) code = 1;
-  NewLine();
-  Write("*** Error: ");
-  Write(first.substr(k));
-  Write(TextOf(b));
-  Write(TextOf(c));
-  NewLine();
-  std::fflush(stdout);
+  if (state.errorBox != nullptr) {
+    std::string text(first.substr(k));
+    text += TextOf(b);
+    text += TextOf(c);
+    state.errorBox(text.c_str());
+  } else {
+    NewLine();
+    Write("*** Error: ");
+    Write(first.substr(k));
+    Write(TextOf(b));
+    Write(TextOf(c));
+    NewLine();
+    std::fflush(stdout);
+  }
   win32::ExitProcess(code);
 }
 
@@ -340,6 +356,17 @@ void argEnd() {
   // Unlinks node by node, so that a long list does not recurse deeply.
   std::unique_ptr<ONEARG> a = std::move(state.args);
   while (a != nullptr) a = std::move(a->next);
+}
+
+void TempFileName(std::span<char> buffer) {
+  char dir[kPathLength];
+  win32::DWORD n = win32::GetTempPathA(sizeof dir, dir);
+  if (n == 0 || n >= sizeof dir) dir[0] = '\0';
+  char name[kPathLength];
+  if (win32::GetTempFileNameA(dir, "Depl", 0, name) == 0) Error("Can not create temporary file name.", "", "");
+  std::size_t len = std::strlen(name);
+  if (len >= buffer.size()) Error("Can not create temporary file name.", "", "");
+  std::memcpy(buffer.data(), name, len + 1);
 }
 
 std::string OwnFileName() {

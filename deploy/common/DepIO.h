@@ -21,6 +21,14 @@ using File = FileRec*;
 
 void Init();
 
+// The windowed form of the messages (a program without a console): a fatal
+// error's text (its first part without the leading digits, then the other
+// two, no prefix and no line ends) goes to the box procedure, after which
+// the process ends with the code; every other message shows nothing.  The
+// console form, writing to the standard output, is the default.
+using ErrorBox = void (*)(const char* text);
+void SetWindowed(ErrorBox box);
+
 // The running program's own file name; empty when it does not fit a path.
 std::string OwnFileName();
 
@@ -53,6 +61,11 @@ void PrintInt(Text a, std::int32_t n, Text b);
 void SetLog(bool on);
 // Returns the previous setting.
 bool SetHaltOnError(bool on);
+
+// A new, empty temporary file in the system's temporary folder, named with
+// the prefix "Depl"; its name into the buffer.  Fatal when none can be
+// made.
+void TempFileName(std::span<char> buffer);
 
 // Opens an existing file for reading, or (create) makes its directories
 // and creates it afresh for reading and writing.  On failure: fatal while

@@ -99,9 +99,19 @@ bool HasSize(std::string_view dir, const char* file, std::int32_t size) {
 // The uninstall-log line of a key set (no old value) or changed.
 void LogKey(DepIO::File log, std::string_view key, std::string_view oldValue, std::string_view newValue) {
   if (log == nullptr) return;
-  std::string line = "INIKEY \"[" + std::string(kSection) + "]\\" + std::string(key) + "\"";
-  if (!oldValue.empty()) line += " OLD: \"" + std::string(oldValue) + "\"";
-  line += " NEW: \"" + std::string(newValue) + "\"\r\n";
+  std::string line = "INIKEY \"[";
+  line += kSection;
+  line += "]\\";
+  line += key;
+  line += '"';
+  if (!oldValue.empty()) {
+    line += " OLD: \"";
+    line += oldValue;
+    line += '"';
+  }
+  line += " NEW: \"";
+  line += newValue;
+  line += "\"\r\n";
   DepIO::WriteStr(log, line);
 }
 
@@ -162,32 +172,67 @@ bool FindJreHomeInIni(std::span<char> buffer, std::uint32_t index) {
   return v.size() <= kMaxPath && IsJreOfVersion(v, index) && CopyTo(v, buffer);
 }
 
-bool FindJavaHome(std::span<char> buffer, std::uint32_t index) {
-  state.wantedIndex = index;
-  for (const JavaKey& jk : kJavaKeys) {
-    std::string dir;
-    if (!state.fixedHome.empty()) {
-      dir = state.fixedHome;
-    } else {
-      win32::HKEY key;
-      if (win32::RegOpenKeyExA(win32::HKEY_LOCAL_MACHINE, jk.key, 0, win32::KEY_READ, &key) != 0) continue;
-      char value[kMaxPath + 2];
-      win32::DWORD size = kMaxPath + 1;
-      win32::DWORD type = 0;
-      win32::LONG rc = win32::RegQueryValueExA(key, "JavaHome", nullptr, &type, reinterpret_cast<win32::BYTE*>(value),
-                                               &size);
-      win32::RegCloseKey(key);
-      // A value that does not fit a path is no candidate: never cut short.
-      if (rc != 0 || type != win32::REG_SZ) continue;
-      value[size] = '\0';
-      dir = std::string(value) + jk.suffix;
-      if (dir.size() > kMaxPath || !IsJreOfVersion(dir, state.wantedIndex)) continue;
-    }
-    if (!CopyTo(dir, buffer)) continue;
-    state.registryHome = dir;
-    return true;
+namespace {
+
+// The runtime one registry key names: its JavaHome (+ the key's suffix)
+// when IsJreOfVersion accepts it for the wanted index; a fixed directory
+// at once.
+bool TryJavaKey(const JavaKey& jk, std::span<char> buffer) {
+  std::string dir;
+  if (!state.fixedHome.empty()) {
+    dir = state.fixedHome;
+  } else {
+    win32::HKEY key;
+    if (win32::RegOpenKeyExA(win32::HKEY_LOCAL_MACHINE, jk.key, 0, win32::KEY_READ, &key) != 0) return false;
+    char value[kMaxPath + 2];
+    win32::DWORD size = kMaxPath + 1;
+    win32::DWORD type = 0;
+    win32::LONG rc =
+        win32::RegQueryValueExA(key, "JavaHome", nullptr, &type, reinterpret_cast<win32::BYTE*>(value), &size);
+    win32::RegCloseKey(key);
+    // A value that does not fit a path is no candidate: never cut short.
+    if (rc != 0 || type != win32::REG_SZ) return false;
+    value[size] = '\0';
+    dir = std::string(value) + jk.suffix;
+    if (dir.size() > kMaxPath || !IsJreOfVersion(dir, state.wantedIndex)) return false;
   }
-  return false;
+  if (!CopyTo(dir, buffer)) return false;
+  state.registryHome = dir;
+  return true;
+}
+
+}  // namespace
+
+bool FindJavaHome(std::span<char> buffer, std::uint32_t index) {
+  return FindJreHome(buffer, index) || FindJdkHome(buffer, index);
+}
+
+bool FindJreHome(std::span<char> buffer, std::uint32_t index) {
+  state.wantedIndex = index;
+  return TryJavaKey(kJavaKeys[0], buffer);
+}
+
+bool FindJdkHome(std::span<char> buffer, std::uint32_t index) {
+  state.wantedIndex = index;
+  return TryJavaKey(kJavaKeys[1], buffer);
+}
+
+void GetProgramFilesDir(std::span<char> buffer) {
+  CopyTo("C:\\", buffer);
+  win32::HKEY key;
+  if (win32::RegOpenKeyExA(win32::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                           win32::KEY_READ, &key) != 0)
+    return;
+  char value[kMaxPath + 2];
+  win32::DWORD size = kMaxPath + 1;
+  win32::DWORD type = 0;
+  if (win32::RegQueryValueExA(key, "ProgramFilesDir", nullptr, &type, reinterpret_cast<win32::BYTE*>(value), &size) ==
+          0 &&
+      type == win32::REG_SZ && size > 0) {
+    value[size] = '\0';
+    CopyTo(value, buffer);
+  }
+  win32::RegCloseKey(key);
 }
 
 bool IsJreOfVersion(Text dirText, std::uint32_t index) {

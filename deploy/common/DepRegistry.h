@@ -44,6 +44,13 @@ bool FindJreHomeInIni(std::span<char> buffer, std::uint32_t index);
 // A runtime of the version index named by the registry: the Runtime
 // Environment key's JavaHome, else the Development Kit's JavaHome + "\jre".
 bool FindJavaHome(std::span<char> buffer, std::uint32_t index);
+// Its two halves: the Runtime Environment key alone, the Development Kit
+// key alone.
+bool FindJreHome(std::span<char> buffer, std::uint32_t index);
+bool FindJdkHome(std::span<char> buffer, std::uint32_t index);
+// The program-files folder: the registry's ProgramFilesDir of
+// HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion, else "C:\".
+void GetProgramFilesDir(std::span<char> buffer);
 // Whether a directory holds a Java runtime of the version index, judged by
 // the sizes of its characteristic files.
 bool IsJreOfVersion(Text dir, std::uint32_t index);

@@ -1,5 +1,7 @@
-// A small stand-in for the Win32 kernel services the programs call, built
-// over POSIX.
+// The Win32 services the programs call.  Built for Windows, every name is
+// the system's own (Win32Windows.cpp forwards to it) and the layer's own
+// services below take their Windows forms; built for Linux, the layer is a
+// small stand-in over POSIX, as follows.
 //
 // Windows paths are mapped to Linux ones through a drive map, as Wine does:
 // drive Z: is the Linux root ("Z:\tmp\out" is "/tmp/out"), other drives can
@@ -231,8 +233,14 @@ inline HKEY const HKEY_USERS = reinterpret_cast<HKEY>(static_cast<std::uintptr_t
 
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_BADDB = 1009;
@@ -245,6 +253,62 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, H
 // NUL.
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
 LONG RegCloseKey(HKEY key);
+
+// ---- registry (writing) -----------------------------------------------------
+// The stand-in writes the NC_REGISTRY file back after every change, in the
+// form above (header REGEDIT4); values other than strings and 32-bit
+// numbers are written as regedit exports them, "hex(N):" and the bytes
+// ("hex:" for REG_BINARY), and read back in that form, continuation lines
+// ending with '\' included.  Without NC_REGISTRY nothing can be written
+// (ERROR_ACCESS_DENIED).  `keyClass` and `security` are ignored.
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM access,
+                     void* security, HKEY* result, DWORD* disposition);
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+
+// ---- system version and folders, programs ---------------------------------
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;  // set by the caller: sizeof(OSVERSIONINFOA)
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  char szCSDVersion[128];
+};
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+// The stand-in answers Windows NT 5.0, or Windows 98 (4.10) when the
+// environment variable NC_WINVER is "9x".
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+// The stand-in's Windows directory is "C:\WINDOWS".
+UINT GetWindowsDirectoryA(char* buffer, UINT size);
+constexpr UINT SW_SHOWDEFAULT = 10;
+// Starts a program; above 31 on success.  The stand-in runs nothing: it
+// appends the command line and a line end to the file named by the
+// environment variable NC_PROCLOG (and fails without it).
+UINT WinExec(const char* commandLine, UINT show);
+
+// ---- messages between windows ---------------------------------------------
+// The stand-in has no windows: a broadcast of WM_SETTINGCHANGE appends
+// "WM_SETTINGCHANGE <text>" and a line end to the file named by the
+// environment variable NC_BROADCASTLOG; every other message is ignored.
+using HWND = struct WindowRec*;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0xFFFF));
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            std::uintptr_t* result);
+
+// Message-box styles (the boxes themselves are the windowed programs').
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_ICONHAND = 0x10;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_TASKMODAL = 0x2000;
 
 // ---- services of the stand-in (no Win32 counterpart) -----------------------
 
@@ -262,6 +326,7 @@ void AddExitProc(void (*proc)());
 // "nul .c").
 bool IsValidFileName(const std::string& name, bool pattern = false);
 
+#ifndef _WIN32
 // Maps drive `letter` (A-Y) onto an existing Linux directory; an empty root
 // removes the mapping.  Z: is always the Linux root.
 void MapDrive(char letter, const std::string& linuxRoot);
@@ -273,6 +338,7 @@ std::string LinuxPathOf(const char* windowsPath);
 // the longest matching root ("Z:" for anything else); relative ones only
 // get '\' separators.
 std::string WindowsPathOf(const std::string& linuxPath);
+#endif
 
 // The program's arguments without the program name: by default those of
 // the process (/proc/self/cmdline); tests may replace them.

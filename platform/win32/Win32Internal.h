@@ -54,6 +54,13 @@ DWORD CopyOut(const std::string& text, char* buffer, DWORD size);
 // The directory of the running program in Windows form ("" if unknown).
 std::string ProgramDirectory();
 
+// Runs the exit procedures registered so far, most recent first, each
+// once (Win32Common.cpp).
+void RunExitProcs();
+// The arguments the process was started with, without the program name
+// (each backend's own).
+std::vector<std::string> ProcessArgs();
+
 // FILETIME of a POSIX time.
 FILETIME FileTimeOf(long long seconds, long nanoseconds);
 

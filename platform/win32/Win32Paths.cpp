@@ -243,49 +243,6 @@ DWORD CopyOut(const std::string& text, char* buffer, DWORD size) {
 
 }  // namespace detail
 
-namespace {
-
-bool IsReservedChar(unsigned char c, bool pattern) {
-  if (c < 0x20) return true;
-  switch (c) {
-    case '<': case '>': case ':': case '"': case '|':
-      return true;
-    case '*': case '?':
-      return !pattern;
-    // Bytes that Windows-1252, the ANSI code page of this layer, leaves
-    // undefined: Windows would turn them into other characters.
-    case 0x81: case 0x8D: case 0x8F: case 0x90: case 0x9D:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Whether a name, up to its first '.' and without the blanks before that,
-// is a device name: CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, or COM and
-// LPT with a superscript 1, 2 or 3 (Windows-1252 B9, B2, B3).
-bool IsDeviceName(const std::string& name) {
-  std::string base = name.substr(0, name.find('.'));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
-    if (detail::SameName(base, device)) return true;
-  if (base.size() != 4) return false;
-  std::string stem = base.substr(0, 3);
-  if (!detail::SameName(stem, "COM") && !detail::SameName(stem, "LPT")) return false;
-  unsigned char digit = static_cast<unsigned char>(base[3]);
-  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-}
-
-}  // namespace
-
-bool IsValidFileName(const std::string& name, bool pattern) {
-  if (name.empty()) return false;
-  for (char c : name)
-    if (IsReservedChar(static_cast<unsigned char>(c), pattern)) return false;
-  if (pattern) return true;
-  return name.back() != '.' && name.back() != ' ' && !IsDeviceName(name);
-}
-
 void MapDrive(char letter, const std::string& linuxRoot) {
   if (!detail::IsLetter(letter) || detail::Upper(letter) == 'Z') return;
   std::string root = linuxRoot;

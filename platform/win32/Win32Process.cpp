@@ -59,49 +59,29 @@ Block& Environment() {
   return block;
 }
 
-// Never destroyed: the procedures may still run from the C library's exit
-// handlers after static objects are gone.
-std::vector<void (*)()>& ExitProcs() {
-  static auto* procs = new std::vector<void (*)()>;
-  return *procs;
-}
+}  // namespace
 
-void RunExitProcs() {
-  for (;;) {
-    void (*proc)() = nullptr;
-    {
-      std::lock_guard<std::recursive_mutex> guard(detail::StateLock());
-      if (ExitProcs().empty()) return;
-      proc = ExitProcs().back();
-      ExitProcs().pop_back();
-    }
-    proc();
-  }
-}
+namespace detail {
 
-struct Args {
-  bool set = false;
+std::vector<std::string> ProcessArgs() {
   std::vector<std::string> list;
-};
-
-Args& ProgramArgs() {
-  static Args args;
-  if (!args.set) {
-    args.set = true;
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t i = 0;
-    bool first = true;
-    while (i < all.size()) {
-      std::size_t end = all.find('\0', i);
-      if (end == std::string::npos) end = all.size();
-      if (!first) args.list.push_back(all.substr(i, end - i));
-      first = false;
-      i = end + 1;
-    }
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t i = 0;
+  bool first = true;
+  while (i < all.size()) {
+    std::size_t end = all.find('\0', i);
+    if (end == std::string::npos) end = all.size();
+    if (!first) list.push_back(all.substr(i, end - i));
+    first = false;
+    i = end + 1;
   }
-  return args;
+  return list;
 }
+
+}  // namespace detail
+
+namespace {
 
 std::string ExecutablePath() {
   char buf[PATH_MAX];
@@ -209,41 +189,13 @@ DWORD GetModuleFileNameA(HMODULE, char* buffer, DWORD size) {
   return size;
 }
 
-void AddExitProc(void (*proc)()) {
-  static bool hooked = false;
-  std::lock_guard<std::recursive_mutex> guard(detail::StateLock());
-  if (!hooked) {
-    hooked = true;
-    std::atexit(RunExitProcs);
-  }
-  ExitProcs().push_back(proc);
-}
-
 void ExitProcess(UINT code) {
-  RunExitProcs();
+  detail::RunExitProcs();
   std::cout.flush();
   std::fflush(nullptr);
   int status = static_cast<int>(code & 0xFF);
   if (code != 0 && status == 0) status = 255;
   std::exit(status);
-}
-
-void SetProgramArgs(const std::vector<std::string>& args) {
-  std::lock_guard<std::recursive_mutex> guard(detail::StateLock());
-  ProgramArgs().set = true;
-  ProgramArgs().list = args;
-}
-
-int ProgramArgCount() {
-  std::lock_guard<std::recursive_mutex> guard(detail::StateLock());
-  return static_cast<int>(ProgramArgs().list.size());
-}
-
-std::string ProgramArg(int index) {
-  std::lock_guard<std::recursive_mutex> guard(detail::StateLock());
-  const auto& list = ProgramArgs().list;
-  if (index < 0 || index >= static_cast<int>(list.size())) return "";
-  return list[index];
 }
 
 void GetSystemTimeAsFileTime(FILETIME* time) {

@@ -1,9 +1,11 @@
-// Reading the registry: keys and values come from a text fixture in the
-// form of a .reg export, named by the environment variable NC_REGISTRY.
+// The registry: keys and values come from a text fixture in the form of a
+// .reg export, named by the environment variable NC_REGISTRY.
 //
 // The fixture is read afresh by every RegOpenKeyExA, so a process always
 // sees the file as it is; an open key keeps the values it had when it was
-// opened, as a snapshot.
+// opened, as a snapshot (its own changes included).  Every change is
+// written back to the file at once.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -108,6 +110,32 @@ bool ParseValue(const std::string& line, Value& v) {
     v.data.push_back(0);
     return true;
   }
+  std::size_t colon = rest.find(':');
+  if (rest.compare(0, 4, "hex:") == 0 || rest.compare(0, 4, "hex(") == 0) {
+    // hex:xx,xx...  (binary) or hex(N):xx,xx...  (a value of type N)
+    v.type = REG_BINARY;
+    if (rest[3] == '(') {
+      std::size_t close = rest.find(')');
+      if (close == std::string::npos || close + 1 != colon || close == 4) return false;
+      std::string digits = rest.substr(4, close - 4);
+      if (digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+      v.type = static_cast<DWORD>(std::stoul(digits, nullptr, 16));
+    }
+    v.data.clear();
+    std::string bytes = rest.substr(colon + 1);
+    std::size_t k = 0;
+    while (k < bytes.size()) {
+      std::size_t end = bytes.find(',', k);
+      if (end == std::string::npos) end = bytes.size();
+      std::string b = Trim(bytes.substr(k, end - k));
+      if (b.empty() || b.size() > 2 || b.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+      v.data.push_back(static_cast<BYTE>(std::stoul(b, nullptr, 16)));
+      k = end + 1;
+    }
+    return true;
+  }
   if (rest.compare(0, 6, "dword:") == 0) {
     std::string digits = Trim(rest.substr(6));
     if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -149,6 +177,9 @@ Registry Load() {
   bool first = true;
   while (std::getline(in, raw)) {
     std::string line = Trim(raw);
+    // A long hexadecimal value goes on over lines ending with '\'.
+    while (!line.empty() && line.back() == '\\' && line[0] != '[' && std::getline(in, raw))
+      line = line.substr(0, line.size() - 1) + Trim(raw);
     if (first && (line == "REGEDIT4" || line == "Windows Registry Editor Version 5.00")) line.clear();
     first = false;
     if (line.empty() || line[0] == ';') continue;
@@ -164,6 +195,59 @@ Registry Load() {
     PutValue(reg.keys.back().values, v);
   }
   return reg;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Writes the registry to the fixture file; false when it cannot.
+bool Save(const Registry& reg) {
+  char name[MAX_PATH * 4];
+  DWORD n = GetEnvironmentVariableA("NC_REGISTRY", name, sizeof name);
+  if (n == 0 || n >= sizeof name) return false;
+  std::string file = name;
+  if (file[0] != '/') file = LinuxPathOf(name);
+  std::string text = "REGEDIT4\r\n";
+  for (const Key& k : reg.keys) {
+    text += "\r\n[" + k.path + "]\r\n";
+    for (const Value& v : k.values) {
+      text += v.name.empty() ? std::string("@") : Quoted(v.name);
+      text += '=';
+      bool isText = v.type == REG_SZ && !v.data.empty() && v.data.back() == 0 &&
+                    std::memchr(v.data.data(), 0, v.data.size() - 1) == nullptr;
+      if (isText) {
+        text += Quoted(std::string(v.data.begin(), v.data.end() - 1));
+      } else if (v.type == REG_DWORD && v.data.size() == 4) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "dword:%08x",
+                      v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<DWORD>(v.data[3]) << 24);
+        text += digits;
+      } else {
+        char head[24];
+        if (v.type == REG_BINARY) std::snprintf(head, sizeof head, "hex:");
+        else std::snprintf(head, sizeof head, "hex(%x):", v.type);
+        text += head;
+        for (std::size_t b = 0; b < v.data.size(); ++b) {
+          char byte[4];
+          std::snprintf(byte, sizeof byte, b == 0 ? "%02x" : ",%02x", v.data[b]);
+          text += byte;
+        }
+      }
+      text += "\r\n";
+    }
+  }
+  std::string temp = file + ".new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) return false;
+  }
+  return std::rename(temp.c_str(), file.c_str()) == 0;
 }
 
 bool SamePath(const std::vector<std::string>& a, const std::vector<std::string>& b, std::size_t count) {
@@ -268,6 +352,58 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
     return static_cast<LONG>(ERROR_SUCCESS);
   }
   return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+}
+
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, void*, HKEY* result,
+                     DWORD* disposition) {
+  if (result == nullptr || subKey == nullptr) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+  *result = nullptr;
+  std::vector<std::string> path;
+  if (!PathOf(key, path)) return static_cast<LONG>(ERROR_INVALID_HANDLE);
+  if (subKey[0] == '\\') return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+  for (std::string& part : Components(subKey)) path.push_back(part);
+  std::lock_guard<std::recursive_mutex> guard(detail::StateLock());
+  Registry reg = Load();
+  if (!reg.ok) return static_cast<LONG>(ERROR_BADDB);
+  auto* opened = new RegKeyRec{path, {}};
+  bool existed = Find(reg, path, opened->values);
+  if (!existed) {
+    reg.keys.push_back(Key{Join(path), {}});
+    if (!Save(reg)) {
+      delete opened;
+      return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    }
+  }
+  if (disposition != nullptr) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+  OpenKeys().insert(opened);
+  *result = opened;
+  return static_cast<LONG>(ERROR_SUCCESS);
+}
+
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+  if (reserved != 0 || (data == nullptr && size != 0)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+  std::lock_guard<std::recursive_mutex> guard(detail::StateLock());
+  if (OpenKeys().count(key) == 0) return static_cast<LONG>(ERROR_INVALID_HANDLE);
+  Value v;
+  v.name = valueName == nullptr ? "" : valueName;
+  v.type = type;
+  v.data.assign(data, data + size);
+  Registry reg = Load();
+  if (!reg.ok) return static_cast<LONG>(ERROR_BADDB);
+  // The value goes into the last section of the key itself, or a new one.
+  Key* section = nullptr;
+  for (Key& k : reg.keys) {
+    std::vector<std::string> parts = Components(k.path);
+    if (parts.size() == key->path.size() && SamePath(parts, key->path, parts.size())) section = &k;
+  }
+  if (section == nullptr) {
+    reg.keys.push_back(Key{Join(key->path), {}});
+    section = &reg.keys.back();
+  }
+  PutValue(section->values, v);
+  if (!Save(reg)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  PutValue(key->values, v);
+  return static_cast<LONG>(ERROR_SUCCESS);
 }
 
 LONG RegCloseKey(HKEY key) {

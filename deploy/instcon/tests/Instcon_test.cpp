@@ -7,7 +7,6 @@
 #include <map>
 #include <set>
 
-#include "deploy/common/Packer.h"
 #include "deploy/instcon/tests/KovWorld.h"
 
 namespace {
@@ -83,38 +82,6 @@ void PlaceMarker(const fs::path& marker) {
   ::usleep(20000);
 }
 
-// A package made by hand: a small head, the records, the end mark and the
-// trailer.
-struct Rec {
-  std::string command;
-  Bytes body;
-};
-
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
-
-Bytes MakePackage(const std::vector<Rec>& recs, const std::string& version, bool compressed) {
-  Packer::Init();
-  Bytes p = {'H', 'E', 'A', 'D'};
-  for (const Rec& r : recs) {
-    Bytes body = compressed ? Packer::Encode(r.body) : r.body;
-    Put32(p, static_cast<std::uint32_t>(4 + r.command.size() + 1 + body.size()));
-    p.insert(p.end(), r.command.begin(), r.command.end());
-    p.push_back(0);
-    p.insert(p.end(), body.begin(), body.end());
-  }
-  Put32(p, 0);
-  Bytes id(32, 0);
-  std::copy(version.begin(), version.end(), id.begin());
-  p.insert(p.end(), id.begin(), id.end());
-  for (char c : std::string("Depl")) p.push_back(static_cast<std::uint8_t>(c));
-  p.push_back(compressed ? 'Z' : ' ');
-  Put32(p, 4);
-  return p;
-}
-
-Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 class InstconTest : public ::testing::Test {
 protected:

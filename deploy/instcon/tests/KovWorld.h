@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "deploy/common/Packer.h"
 #include "deploy/common/tests/PeFixtures.h"
 
 namespace kovworld {
@@ -50,6 +51,39 @@ inline const fs::path& Fixtures() {
   return dir;
 }
 
+// A package made by hand: a small head, the records, the end mark and the
+// trailer.
+struct Rec {
+  std::string command;
+  Bytes body;
+};
+
+inline void Put32(Bytes& b, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+inline Bytes MakePackage(const std::vector<Rec>& recs, const std::string& version, bool compressed) {
+  Packer::Init();
+  Bytes p = {'H', 'E', 'A', 'D'};
+  for (const Rec& r : recs) {
+    Bytes body = compressed ? Packer::Encode(r.body) : r.body;
+    Put32(p, static_cast<std::uint32_t>(4 + r.command.size() + 1 + body.size()));
+    p.insert(p.end(), r.command.begin(), r.command.end());
+    p.push_back(0);
+    p.insert(p.end(), body.begin(), body.end());
+  }
+  Put32(p, 0);
+  Bytes id(32, 0);
+  std::copy(version.begin(), version.end(), id.begin());
+  p.insert(p.end(), id.begin(), id.end());
+  for (char c : std::string("Depl")) p.push_back(static_cast<std::uint8_t>(c));
+  p.push_back(compressed ? 'Z' : ' ');
+  Put32(p, 4);
+  return p;
+}
+
+inline Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
 struct Outcome {
   int code = -1;
   std::string out;
@@ -80,6 +114,8 @@ public:
   std::string path = "C:\\WINDOWS\\system32";
   // The registry fixture's text; empty: no registry.
   std::string registry;
+  // More environment variables of the programs run.
+  std::vector<std::pair<std::string, std::string>> env;
 
   Outcome Run(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd) const {
     std::string reg;
@@ -89,7 +125,9 @@ public:
     }
     std::string cmd = "cd " + Quote(cwd.string()) + " && env PATH=" + Quote(path) +
                       " NC_DRIVES=" + Quote("C:=" + (root_ / "c").string() + ";D:=" + (root_ / "d").string()) +
-                      " NC_REGISTRY=" + Quote(reg) + " " + Quote(exe);
+                      " NC_REGISTRY=" + Quote(reg);
+    for (const auto& [name, value] : env) cmd += " " + name + "=" + Quote(value);
+    cmd += " " + Quote(exe);
     for (const std::string& a : args) cmd += " " + Quote(a);
     Outcome o;
     o.out = Shell(cmd + " 2>&1", &o.code);

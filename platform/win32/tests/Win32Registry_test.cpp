@@ -101,7 +101,9 @@ TEST_F(RegistryTest, BrokenFixtures) {
       "\"JavaHome\"=\"x\"\n",                      // a value before any key
       "[SOFTWARE\\x]\n",                           // no root
       "[HKEY_LOCAL_MACHINE\\x]\n\"a\"=\"open\n",   // unterminated string
-      "[HKEY_LOCAL_MACHINE\\x]\n\"a\"=hex:01\n",   // unknown kind of value
+      "[HKEY_LOCAL_MACHINE\\x]\n\"a\"=qword:01\n", // unknown kind of value
+      "[HKEY_LOCAL_MACHINE\\x]\n\"a\"=hex:1g\n",   // no hexadecimal byte
+      "[HKEY_LOCAL_MACHINE\\x]\n\"a\"=hex(2:01\n", // no closing parenthesis
       "[HKEY_LOCAL_MACHINE\\x\n",                  // no closing bracket
   };
   for (const char* text : cases) {
@@ -112,6 +114,54 @@ TEST_F(RegistryTest, BrokenFixtures) {
   SetEnvironmentVariableA("NC_REGISTRY", "/nonexistent/registry.reg");
   HKEY k;
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "x", 0, KEY_READ, &k), static_cast<LONG>(ERROR_BADDB));
+}
+
+// Keys created and values set are written back, in the form regedit
+// exports, and read back the same; without a fixture nothing is written.
+TEST_F(RegistryTest, CreateAndSet) {
+  Fixture("REGEDIT4\r\n; a comment\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"s\"=\"one\"\r\n");
+  HKEY k;
+  DWORD how = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\a", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &k, &how),
+            ERROR_SUCCESS);
+  EXPECT_EQ(how, REG_OPENED_EXISTING_KEY);
+  const char text[] = "C:\\x;%SystemRoot%";
+  ASSERT_EQ(RegSetValueExA(k, "Path", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+            ERROR_SUCCESS);
+  const BYTE dword[] = {0x0a, 0x01, 0, 0};
+  ASSERT_EQ(RegSetValueExA(k, "n", 0, REG_DWORD, dword, 4), ERROR_SUCCESS);
+  RegCloseKey(k);
+  HKEY sub;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\A\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, &how),
+            ERROR_SUCCESS);
+  EXPECT_EQ(how, REG_CREATED_NEW_KEY);
+  ASSERT_EQ(RegSetValueExA(sub, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("q\"\\"), 4), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  std::ifstream in(file_, std::ios::binary);
+  std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written,
+            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"s\"=\"one\"\r\n"
+            "\"Path\"=hex(2):43,3a,5c,78,3b,25,53,79,73,74,65,6d,52,6f,6f,74,25,00\r\n\"n\"=dword:0000010a\r\n"
+            "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A\\B]\r\n@=\"q\\\"\\\\\"\r\n");
+  // Read back, a value continued over lines as exports wrap them included.
+  Fixture(written + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\C]\r\n\"w\"=hex(2):41,\\\r\n  42,00\r\n");
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", 0, KEY_READ, &k), ERROR_SUCCESS);
+  char buf[64];
+  DWORD size = sizeof buf, type = 0;
+  ASSERT_EQ(RegQueryValueExA(k, "PATH", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_EXPAND_SZ);
+  EXPECT_STREQ(buf, text);
+  RegCloseKey(k);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\C", 0, KEY_READ, &k), ERROR_SUCCESS);
+  size = sizeof buf;
+  ASSERT_EQ(RegQueryValueExA(k, "w", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  EXPECT_STREQ(buf, "AB");
+  RegCloseKey(k);
+
+  SetEnvironmentVariableA("NC_REGISTRY", nullptr);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &how),
+            static_cast<LONG>(ERROR_ACCESS_DENIED));
 }
 
 }  // namespace
