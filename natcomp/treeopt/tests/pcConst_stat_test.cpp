@@ -312,6 +312,39 @@ const std::vector<Case>& Cases() {
          return Chain({c, Return(t.p, Var(r))});
        },
        "[(assign r a) (return r)]", {{311, 3}, {311, 4}, {311, 6}}},
+      {"after REPEAT UNTIL done, done holds TRUE",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         object_rec* done = Local("done", pcO::booleanType, t.p->type);
+         node_rec* rep = Loop(nd_repeat, 2);
+         rep->l = Chain({Set(r, Plus(Var(r), Int(1)), 3), Set(done, Cmp(sb_geq, Var(r), Var(t.a)), 4)});
+         rep->r = Var(done, 5);
+         return Chain({Set(r, Int(0)), rep, If(Var(done, 6), Set(r, Plus(Var(r), Int(100)), 7), Set(r, Int(-1), 8)),
+                       Return(t.p, Var(r))});
+       },
+       "[(assign r 0) (repeat [(eval (binary:sb_pre_inc r 1)) (assign done (binary:sb_geq r a))] done) "
+       "(eval (binary:sb_pre_inc r 100)) (return r)]",
+       {{311, 8}, {314, 6}}},
+      {"a value not written in a loop stays known after it",
+       [](StatTest& t) {
+         object_rec* x = t.L("x");
+         object_rec* i = t.L("i");
+         node_rec* w = Loop(nd_while, 3);
+         w->l = Cmp(sb_gtr, Var(t.a), Var(i, 3));
+         w->r = Set(i, Plus(Var(i), Var(x, 4)), 4);
+         return Chain({Set(x, Int(2), 1), Set(i, Int(0), 2), w, Return(t.p, Plus(Var(x, 5), Var(i)))});
+       },
+       "[(null) (assign i 0) (while (binary:sb_gtr a i) (eval (binary:sb_pre_inc i 2))) (return (binary:sb_plus 2 i))]",
+       {{314, 4}, {314, 5}}},
+      {"no value is known after FINALLY",
+       [](StatTest& t) {
+         object_rec* x = t.L("x");
+         node_rec* f = Stmt(nd_finally, 2);
+         f->l = Set(x, Int(1), 3);
+         f->r = Set(x, Int(2), 4);
+         return Chain({f, Return(t.p, Var(x, 5))});
+       },
+       "[(finally (assign x 1) (assign x 2)) (return x)]", {}, false},
       {"a constant CASE selector without match and ELSE",
        [](StatTest& t) {
          object_rec* r = t.L("r");
