@@ -559,6 +559,36 @@ TEST_F(StatTest, OptionsAndEquationsAsReadPerClass) {
   config->SetEquation(nc::Chars("INLINECONSTRUCTOR"), nc::Chars("1"));
 }
 
+// TCF_STAT "1" runs the statistics before the passes, "2" after them,
+// anything else never; INLINE_EXPANSION "0" keeps inlining for pass 0 only.
+TEST_F(StatTest, StatisticsAndInliningPasses) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  pcConst::st.tcfStatHook = [](object_rec*) { calls.push_back(pcConst::st.running ? "after" : "before"); };
+  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
+  for (const char* when : {"1", "2", "3"}) {
+    config->SetEquation(nc::Chars("TCF_STAT"), nc::Chars(when));
+    SetStatements(Return(p, Int(0)));
+    Optimise();
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"before", "after"}));
+  pcConst::st.tcfStatHook = nullptr;
+  config->SetEquation(nc::Chars("TCF_STAT"), nc::Chars(""));
+  // A label that nothing uses asks for a second pass.
+  config->SetOption(nc::Chars("PROCINLINE"), true);
+  config->SetEquation(nc::Chars("INLINE_EXPANSION"), nc::Chars("0"));
+  SetStatements(Chain({Stmt(nd_label), Return(p, Int(0))}));
+  Optimise();
+  EXPECT_EQ(pcConst::st.passCounter, 2);
+  EXPECT_FALSE(pcConst::st.inlining);
+  config->SetEquation(nc::Chars("INLINE_EXPANSION"), nc::Chars("3"));
+  SetStatements(Chain({Stmt(nd_label), Return(p, Int(0))}));
+  Optimise();
+  EXPECT_EQ(pcConst::st.passCounter, 2);
+  EXPECT_TRUE(pcConst::st.inlining);
+  config->SetOption(nc::Chars("PROCINLINE"), false);
+}
+
 TEST_F(StatTest, PcconstOffChangesNoTree) {
   object_rec* r = L("r");
   SetStatements(Chain({If(Bool(true), Set(r, Int(1)), Set(r, Int(2))), Return(p, Var(r))}));
