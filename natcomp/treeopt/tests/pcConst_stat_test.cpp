@@ -473,13 +473,25 @@ TEST_F(StatTest, ImportsOfBodiesSuperclassAndInterfaces) {
   Class elem = MakeClass("opt/Elem");
   Class iface = MakeClass("opt/Iface", 0x200, &lib.object);
   Class sub = MakeClass("opt/Sub", 0, &lib.object, {&iface});
+  Class callee = MakeClass("opt/Callee");
   object_rec* field = store_test::Field(other.module, "count", "I", 0x8, pcO::intType);
+  object_rec* target = MethodOf(callee.module, "g", "()I", 0x8, {}, pcO::intType);
   cls = sub;
   p = Method("f");
   node_rec* newArray = Sproc(sp_jnew, ArrayOf(elem.pointer), {Int(3)});
   node_rec* r = Stmt(nd_eval);
   r->l = newArray;
-  SetStatements(Chain({Set(field, Var(a)), r, Return(p, Int(0))}));
+  // A static call as the translator makes it: a procedure designator.
+  node_rec* call = Stmt(nd_call);
+  call->l = Node(nd_proc, target->type);
+  call->l->obj = target;
+  SetStatements(Chain({Set(field, Var(a)), r, call, Return(p, Int(0))}));
+  // An instance method that creates an object of another class.
+  Class made = MakeClass("opt/Made");
+  object_rec* h = MethodOf(sub.module, "h", "()I", 0, {}, pcO::intType);
+  SetBody(h, nullptr);
+  object_rec* keep = store_test::Field(sub.module, "keep", "Lopt/Made;", 0x8, made.pointer);
+  Block(h)->r = Chain({Set(keep, Sproc(sp_jnew, made.pointer, {})), Return(h, Int(0))});
   auto* first = nc::New<usage_rec>();
   first->obj = lib.object.module;
   sub.module->type->use = first;
@@ -487,7 +499,8 @@ TEST_F(StatTest, ImportsOfBodiesSuperclassAndInterfaces) {
   std::vector<std::string> marked;
   for (usage_rec* u = sub.module->type->use; u != nullptr; u = u->next)
     marked.push_back(std::string(u->obj->name->Text()) + ((u->flags & ActImport::kImportUsed) != 0 ? "+" : "-"));
-  EXPECT_EQ(marked, (std::vector<std::string>{"java/lang/Object+", "opt/Other+", "opt/Iface+"}));
+  EXPECT_EQ(marked,
+            (std::vector<std::string>{"java/lang/Object+", "opt/Other+", "opt/Callee+", "opt/Made+", "opt/Iface+"}));
   (void)elem;
 }
 
