@@ -88,9 +88,14 @@ void Return(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     return;
   }
   LOOPINF_REC* region = MarkLeftUpTo(r, s->r);
-  NC_ASSERT(region != nullptr);
-  region->leftByReturn = true;
-  JoinIntoSnapshot(region->exitState);
+  if (region != nullptr) {
+    region->leftByReturn = true;
+    JoinIntoSnapshot(region->exitState);
+  } else {
+    // A body given as its block: the return leaves the procedure itself.
+    object_rec* proc = st.curProcType == nullptr ? nullptr : st.curProcType->obj;
+    NC_ASSERT(proc != nullptr && s->r != nullptr && s->r == proc->val);
+  }
   NoExitAndCut(s, next);
 }
 

@@ -602,6 +602,21 @@ TEST_F(StatTest, StatisticsAndInliningPasses) {
   config->SetOption(nc::Chars("PROCINLINE"), false);
 }
 
+// A body given as its block alone: a return names the body itself.
+TEST_F(StatTest, BodyThatIsItsBlock) {
+  object_rec* r = L("r");
+  node_rec* block = Stmt(nd_block);
+  block->obj = p;
+  node_rec* ret = Stmt(nd_return, 3);
+  ret->l = Var(r);
+  ret->r = block;
+  block->r = Chain({Set(r, Var(a), 2), ret, Set(r, Int(1), 4)});
+  p->val = block;
+  Optimise();
+  EXPECT_EQ(ChainText(block->r), "[(assign r a) (return r)]");
+  EXPECT_EQ(Messages(), (Msgs{{311, 4}}));
+}
+
 TEST_F(StatTest, PcconstOffChangesNoTree) {
   object_rec* r = L("r");
   SetStatements(Chain({If(Bool(true), Set(r, Int(1)), Set(r, Int(2))), Return(p, Var(r))}));
