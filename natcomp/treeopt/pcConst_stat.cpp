@@ -33,6 +33,7 @@ bool IsExempt(node_rec* s) {
 // elsewhere reaches it), inline code, or a statement that holds a label.
 bool StopsScan(node_rec* s) {
   if (s->mode == nd_label || (s->mode == nd_sproc && s->sub == sp_code)) return true;
+  if (!EntersSecond(s) && s->mode != nd_return) return false;  // a jump names its target, it holds none
   return !pcMix::AllNodesSatisfy(s->l, [](node_rec* x) { return x->mode != nd_label; }) ||
          (s->mode != nd_return && !pcMix::AllNodesSatisfy(s->r, [](node_rec* x) { return x->mode != nd_label; }));
 }

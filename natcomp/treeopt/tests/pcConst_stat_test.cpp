@@ -345,6 +345,37 @@ const std::vector<Case>& Cases() {
          return Chain({f, Return(t.p, Var(x, 5))});
        },
        "[(finally (assign x 1) (assign x 2)) (return x)]", {}, false},
+      {"a constant selector of a jump table as the translator makes it",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* l1 = Stmt(nd_label);
+         node_rec* l2 = Stmt(nd_label);
+         node_rec* other = Stmt(nd_label);
+         node_rec* end = Stmt(nd_label);
+         auto jump = [](node_rec* to, int line) {
+           node_rec* g = Stmt(nd_goto, line);
+           g->l = to;
+           return g;
+         };
+         node_rec* c = Stmt(nd_case, 2);
+         c->l = Int(2);
+         c->r = Node(nd_caselse, pcO::voidType);
+         node_rec* v1 = Node(nd_node, pcO::voidType);
+         v1->l = Node(nd_pair, pcO::intType);
+         v1->l->val = Int(1)->val;
+         v1->l->l = Int(1);
+         v1->r = jump(l1, 2);
+         node_rec* v2 = Node(nd_node, pcO::voidType);
+         v2->l = Node(nd_pair, pcO::intType);
+         v2->l->val = Int(2)->val;
+         v2->l->l = Int(2);
+         v2->r = jump(l2, 2);
+         c->r->l = Chain({v1, v2});
+         c->r->r = jump(other, 2);
+         return Chain({c, l1, Set(r, Var(t.a), 3), jump(end, 3), l2, Set(r, Var(t.b), 4), jump(end, 4), other,
+                       Set(r, Int(3), 5), end, Return(t.p, Var(r))});
+       },
+       "[(null) (null) (assign r b) (null) (null) (return r)]", {{311, 2}, {311, 2}}},
       {"a constant CASE selector without match and ELSE",
        [](StatTest& t) {
          object_rec* r = t.L("r");
