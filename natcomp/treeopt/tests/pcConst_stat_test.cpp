@@ -207,6 +207,41 @@ const std::vector<Case>& Cases() {
          return Chain({Set(r, Var(t.a)), w, Set(r, Int(5), 4), Return(t.p, Var(r))});
        },
        "[(assign r a) (loop (eval (binary:sb_pre_inc r 1)))]", {{310, 2}, {311, 4}}, false},
+      {"a RETURN with a value after an endless loop goes without warning",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* w = Loop(nd_while, 2);
+         w->l = Bool(true);
+         w->r = Set(r, Plus(Var(r), Int(1)), 3);
+         return Chain({Set(r, Var(t.a)), w, Return(t.p, Var(r))});
+       },
+       "[(assign r a) (loop (eval (binary:sb_pre_inc r 1)))]", {{310, 2}}, false},
+      {"a LOOP left by five exits stays",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* l = Loop(nd_loop, 2);
+         node_rec* chain = Exit(l, 3);
+         for (int k = 3; k >= 0; --k)
+           chain = If(Cmp(sb_equ, Var(t.a), Int(k)), Exit(l, 3), chain);
+         l->r = Chain({Set(r, Var(t.b), 3), chain});
+         return Chain({l, Return(t.p, Var(r))});
+       },
+       nullptr, {{312, 2}}},
+      {"a CASE whose every branch returns ends the sequence",
+       [](StatTest& t) {
+         node_rec* c = Stmt(nd_case, 2);
+         c->l = Var(t.a);
+         c->r = Node(nd_caselse, pcO::voidType);
+         node_rec* v = Node(nd_node, pcO::voidType);
+         v->l = Node(nd_pair, pcO::intType);
+         v->l->val = Int(1)->val;
+         v->l->l = Int(2);
+         v->r = Return(t.p, Int(10));
+         c->r->l = v;
+         c->r->r = Return(t.p, Var(t.b));
+         return Chain({c, Return(t.p, Int(0))});
+       },
+       "(case a (caselse (node (pair 2) (return 10)) (return b)))", {}},
       {"REPEAT UNTIL TRUE runs its body once",
        [](StatTest& t) {
          object_rec* r = t.L("r");
