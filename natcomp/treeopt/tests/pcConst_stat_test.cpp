@@ -668,6 +668,31 @@ TEST_F(StatTest, StatisticsAndInliningPasses) {
   config->SetOption(nc::Chars("PROCINLINE"), false);
 }
 
+// Loops nested twelve deep: the sweeps stop at depth ten, and what the
+// loops compute stays.
+TEST_F(StatTest, DeeplyNestedLoops) {
+  object_rec* r = L("r");
+  node_rec* inner = Set(r, Plus(Var(r), Int(1)), 3);
+  for (int k = 0; k < 12; ++k) {
+    object_rec* i = L(("i" + std::to_string(k)).c_str());
+    node_rec* w = Loop(nd_while, 2);
+    w->l = Cmp(sb_lss, Var(i), Var(a));
+    w->r = inner;
+    pcMix::AppendStatement(w->r, Set(i, Plus(Var(i), Int(1))));
+    inner = Set(i, Int(0));
+    inner->next = w;
+  }
+  node_rec* body = Set(r, Int(0));
+  pcMix::AppendStatement(body, inner);
+  pcMix::AppendStatement(body, Return(p, Var(r)));
+  SetStatements(body);
+  std::int64_t before = Run(2, 0);
+  Optimise();
+  EXPECT_EQ(Run(2, 0), before) << Body();
+  EXPECT_EQ(before, 4096);
+  EXPECT_EQ(pcConst::st.loopDepth, 0);
+}
+
 // A body given as its block alone: a return names the body itself.
 TEST_F(StatTest, BodyThatIsItsBlock) {
   object_rec* r = L("r");
