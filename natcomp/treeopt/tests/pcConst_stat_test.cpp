@@ -693,6 +693,28 @@ TEST_F(StatTest, DeeplyNestedLoops) {
   EXPECT_EQ(pcConst::st.loopDepth, 0);
 }
 
+// Handlers: nothing is known inside or after them, the handler depth is
+// raised only while a handler is optimised; an exception region resets the
+// table before its body and before its handler.
+TEST_F(StatTest, HandlersForgetKnownValues) {
+  object_rec* x = L("x");
+  object_rec* y = L("y");
+  node_rec* handler = Stmt(nd_catch, 3);
+  handler->type = pcO::intType;  // a handler need not be of the void type
+  handler->r = Chain({Set(y, Plus(Var(x, 4), Int(1)), 4)});
+  node_rec* except = Stmt(nd_except, 5);
+  except->l = Set(y, Var(x, 6), 6);
+  except->r = Set(y, Var(x, 7), 7);
+  SetStatements(Chain({Set(x, Int(1), 2), handler, Set(y, Var(x, 8), 8), Set(x, Int(2), 9), except,
+                       Return(p, Plus(Var(x, 10), Var(y)))}));
+  Optimise();
+  EXPECT_EQ(pcConst::st.handlerDepth, 0);
+  EXPECT_EQ(Body(),
+            "[(assign x 1) (catch (assign y (binary:sb_plus x 1))) (assign y x) (assign x 2) "
+            "(except (assign y x) (assign y x)) (return (binary:sb_plus x y))]");
+  EXPECT_TRUE(Messages().empty());
+}
+
 // A body given as its block alone: a return names the body itself.
 TEST_F(StatTest, BodyThatIsItsBlock) {
   object_rec* r = L("r");
