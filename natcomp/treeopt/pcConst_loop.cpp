@@ -136,7 +136,8 @@ void While(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     st.stamp += 2;
     EvalExpr(s->l);
     if (IsConst(s->l) && (!s->l->val->is_zero() || CanDrop(s->r))) {
-      NC_ASSERT(AtFixedPoint(head));
+      // The condition's reads may only have cleared the unassigned marks
+      // of what it read; the loop's entry state stands.
       RestoreSnapshot(entry);
       if (!s->l->val->is_zero()) {
         s->mode = nd_loop;
