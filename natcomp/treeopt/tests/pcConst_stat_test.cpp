@@ -715,6 +715,133 @@ TEST_F(StatTest, HandlersForgetKnownValues) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// Random structured bodies over a few locals (assignments, IF, FOR with
+// constant and variable bounds, WHILE, REPEAT and LOOP with EXIT, each loop
+// with a counter of its own) compute the same before and after the
+// optimiser, with and without unrolling.
+class RandomBodies {
+public:
+  RandomBodies(StatTest& t, std::uint32_t seed) : t_(t), state_(seed) {
+    for (int k = 0; k < 4; ++k) data_.push_back(t.L(("v" + std::to_string(k)).c_str()));
+  }
+
+  node_rec* Body() {
+    node_rec* list = nullptr;
+    for (object_rec* v : data_) pcMix::AppendStatement(list, Set(v, Int(Pick(5))));
+    pcMix::AppendStatement(list, Statements(4, 3));
+    node_rec* sum = Var(data_[0]);
+    for (std::size_t k = 1; k < data_.size(); ++k) sum = Plus(sum, Var(data_[k]));
+    pcMix::AppendStatement(list, Return(t_.p, sum));
+    return list;
+  }
+
+private:
+  StatTest& t_;
+  std::uint32_t state_;
+  std::vector<object_rec*> data_;
+  int counters_ = 0;
+
+  int Pick(int n) {
+    state_ = state_ * 1103515245u + 12345u;
+    return static_cast<int>((state_ >> 16) % static_cast<std::uint32_t>(n));
+  }
+
+  object_rec* Counter() { return t_.L(("c" + std::to_string(counters_++)).c_str()); }
+
+  node_rec* Expr(int depth) {
+    switch (depth <= 0 ? Pick(3) : Pick(6)) {
+      case 0: return Int(Pick(7) - 2);
+      case 1: return Var(data_[static_cast<std::size_t>(Pick(4))]);
+      case 2: return Var(Pick(2) == 0 ? t_.a : t_.b);
+      case 3: return Plus(Expr(depth - 1), Expr(depth - 1));
+      case 4: return Binary(sb_minus, pcO::intType, Expr(depth - 1), Expr(depth - 1));
+      default: return Binary(sb_mul, pcO::intType, Expr(depth - 1), Int(Pick(3)));
+    }
+  }
+
+  node_rec* Cond() {
+    if (Pick(6) == 0) return Bool(Pick(2) == 0);
+    static const std::uint8_t ops[] = {sb_lss, sb_leq, sb_gtr, sb_geq, sb_equ, sb_neq};
+    return Cmp(ops[Pick(6)], Expr(1), Expr(1));
+  }
+
+  // c := 0 before a loop; c := c + 1 and the test of c against k inside.
+  node_rec* Count(object_rec* c) { return Set(c, Plus(Var(c), Int(1))); }
+
+  node_rec* Statement(int depth) {
+    int kind = depth <= 0 ? 0 : Pick(7);
+    switch (kind) {
+      case 1:
+        return If(Cond(), Statements(depth - 1, 2), Pick(2) == 0 ? nullptr : Statements(depth - 1, 2));
+      case 2: {
+        object_rec* i = Counter();
+        node_rec* from = Pick(2) == 0 ? Int(Pick(5) - 1) : Var(t_.a);
+        node_rec* to = Pick(2) == 0 ? Int(Pick(6)) : Var(t_.b);
+        int step = Pick(4) == 0 ? -(1 + Pick(2)) : 1 + Pick(2);
+        return For(i, from, to, step, Pick(5) == 0 ? nullptr : Statements(depth - 1, 2));
+      }
+      case 3: {
+        object_rec* c = Counter();
+        node_rec* w = Loop(nd_while);
+        w->l = Cmp(sb_lss, Var(c), Int(Pick(4)));
+        w->r = Statements(depth - 1, 2);
+        pcMix::AppendStatement(w->r, Count(c));
+        node_rec* init = Set(c, Int(0));
+        init->next = w;
+        return init;
+      }
+      case 4: {
+        object_rec* c = Counter();
+        node_rec* rep = Loop(nd_repeat);
+        rep->l = Statements(depth - 1, 2);
+        pcMix::AppendStatement(rep->l, Count(c));
+        rep->r = Pick(5) == 0 ? Bool(true) : Cmp(sb_geq, Var(c), Int(1 + Pick(3)));
+        node_rec* init = Set(c, Int(0));
+        init->next = rep;
+        return init;
+      }
+      case 5: {
+        object_rec* c = Counter();
+        node_rec* l = Loop(nd_loop);
+        l->r = Statements(depth - 1, 2);
+        pcMix::AppendStatement(l->r, If(Cmp(sb_geq, Var(c), Int(Pick(3))), Exit(l), nullptr));
+        pcMix::AppendStatement(l->r, Count(c));
+        node_rec* init = Set(c, Int(0));
+        init->next = l;
+        return init;
+      }
+      default:
+        return Set(data_[static_cast<std::size_t>(Pick(4))], Expr(2));
+    }
+  }
+
+  node_rec* Statements(int depth, int most) {
+    node_rec* list = nullptr;
+    int n = 1 + Pick(most);
+    for (int k = 0; k < n; ++k) pcMix::AppendStatement(list, Statement(depth));
+    return list;
+  }
+};
+
+TEST_F(StatTest, RandomBodiesComputeTheSame) {
+  const std::vector<std::pair<int, int>> inputs = {{0, 0}, {1, 3}, {-2, 4}, {3, -1}};
+  for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars(seed % 2 == 0 ? "40" : "1"));
+    cls = MakeClass(("opt/Random" + std::to_string(seed)).c_str());
+    p = Method("f");
+    RandomBodies gen(*this, seed);
+    SetStatements(gen.Body());
+    std::vector<std::int64_t> before;
+    for (auto [x, y] : inputs) before.push_back(Run(x, y));
+    std::string text = Body();
+    Optimise();
+    ASSERT_EQ(lineErrors.errCount, 0) << text;
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+      ASSERT_EQ(Run(inputs[k].first, inputs[k].second), before[k]) << text << "\n" << Body();
+  }
+}
+
 // A body given as its block alone: a return names the body itself.
 TEST_F(StatTest, BodyThatIsItsBlock) {
   object_rec* r = L("r");
