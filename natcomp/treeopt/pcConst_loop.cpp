@@ -291,10 +291,12 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   value_rec* step = StepOf(s);
   node_rec* a = range->l;
   node_rec* z = range->r;
-  if (st.statOpt && IsConst(a) && IsConst(z)) {
-    bool down = step->is_neg();
-    std::uint8_t beyond = down ? sb_lss : sb_gtr;
-    if (Compare(beyond, a->val, z->val) && CanDrop(s->r)) {
+  bool down = step->is_neg();
+  std::uint8_t beyond = down ? sb_lss : sb_gtr;
+  // Constant bounds decide the trip count; a loop that never runs but
+  // holds a label a jump may reach stays a loop.
+  if (st.statOpt && IsConst(a) && IsConst(z) && !(Compare(beyond, a->val, z->val) && !CanDrop(s->r))) {
+    if (Compare(beyond, a->val, z->val)) {
       // No trip: only the start value stays.
       DropSequence(s->r);
       Warning(s->pos, kWarnEmptyFor);

@@ -769,7 +769,7 @@ private:
   node_rec* Count(object_rec* c) { return Set(c, Plus(Var(c), Int(1))); }
 
   node_rec* Statement(int depth) {
-    int kind = depth <= 0 ? 0 : Pick(7);
+    int kind = depth <= 0 ? 0 : Pick(9);
     switch (kind) {
       case 1:
         return If(Cond(), Statements(depth - 1, 2), Pick(2) == 0 ? nullptr : Statements(depth - 1, 2));
@@ -810,6 +810,19 @@ private:
         init->next = l;
         return init;
       }
+      case 6:
+        // An early return.
+        return If(Cond(), Return(t_.p, Expr(1)), nullptr);
+      case 7: {
+        // A forward jump over statements to a label after them.
+        node_rec* label = Stmt(nd_label);
+        node_rec* jump = Stmt(nd_goto);
+        jump->l = label;
+        node_rec* list = If(Cond(), jump, nullptr);
+        pcMix::AppendStatement(list, Statements(depth - 1, 2));
+        pcMix::AppendStatement(list, label);
+        return list;
+      }
       default:
         return Set(data_[static_cast<std::size_t>(Pick(4))], Expr(2));
     }
@@ -825,7 +838,7 @@ private:
 
 TEST_F(StatTest, RandomBodiesComputeTheSame) {
   const std::vector<std::pair<int, int>> inputs = {{0, 0}, {1, 3}, {-2, 4}, {3, -1}};
-  for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars(seed % 2 == 0 ? "40" : "1"));
     cls = MakeClass(("opt/Random" + std::to_string(seed)).c_str());
