@@ -285,6 +285,8 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   }
   node_rec* range = nc::Nil(s->l);
   object_rec* v = nc::Nil(s->obj);
+  // An unrolled loop is optimised again from the state before it.
+  Snapshot before = TakeSnapshot();
   EvalExpr(range->l);
   EvalExpr(range->r);
   NoteUse(s->pos, v, acc_write, nullptr);
@@ -371,7 +373,10 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     ForgetUnfinished(unfinished);
     ForgetControl(s);
   }
-  if (UnrollLoop(s)) next = slot;
+  if (UnrollLoop(s)) {
+    RestoreSnapshot(before);
+    next = slot;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -769,7 +769,7 @@ private:
   node_rec* Count(object_rec* c) { return Set(c, Plus(Var(c), Int(1))); }
 
   node_rec* Statement(int depth) {
-    int kind = depth <= 0 ? 0 : Pick(9);
+    int kind = depth <= 0 ? 0 : Pick(10);
     switch (kind) {
       case 1:
         return If(Cond(), Statements(depth - 1, 2), Pick(2) == 0 ? nullptr : Statements(depth - 1, 2));
@@ -822,6 +822,27 @@ private:
         pcMix::AppendStatement(list, Statements(depth - 1, 2));
         pcMix::AppendStatement(list, label);
         return list;
+      }
+      case 8: {
+        // A CASE with an ELSE part, as Java's switch becomes one.
+        node_rec* c = Stmt(nd_case);
+        c->l = Pick(3) == 0 ? Int(Pick(5)) : Expr(1);
+        c->r = Node(nd_caselse, pcO::voidType);
+        int low = Pick(3) - 1;
+        node_rec* variants = nullptr;
+        for (int n = 1 + Pick(3); n > 0; --n) {
+          node_rec* v = Node(nd_node, pcO::voidType);
+          v->l = Node(nd_pair, pcO::intType);
+          int high = low + Pick(2);
+          v->l->val = Int(low)->val;
+          v->l->l = Int(high);
+          low = high + 1;
+          v->r = Statements(depth - 1, 2);
+          pcMix::AppendStatement(variants, v);
+        }
+        c->r->l = variants;
+        c->r->r = Pick(2) == 0 ? nullptr : Statements(depth - 1, 2);
+        return c;
       }
       default:
         return Set(data_[static_cast<std::size_t>(Pick(4))], Expr(2));
