@@ -876,6 +876,34 @@ TEST_F(StatTest, RandomBodiesComputeTheSame) {
   }
 }
 
+// Found by the random bodies: the unrolled form of a loop with constant
+// bounds starts from what was known before the loop (v0 is 2 in the first
+// trip, 4 after it); a FOR that never runs but holds a label stays a loop.
+TEST_F(StatTest, UnrolledConstantLoopStartsFromTheStateBeforeIt) {
+  nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("40"));
+  object_rec* v0 = L("v0");
+  object_rec* c = L("c");
+  node_rec* body = Chain({If(Cmp(sb_leq, Var(v0), Var(a)), Return(p, Binary(sb_minus, pcO::intType, Int(-2), Var(a))), nullptr),
+                          Set(v0, Int(4))});
+  SetStatements(Chain({Set(v0, Int(2)), For(c, Int(-1), Int(3), 2, body), Return(p, Var(v0))}));
+  std::int64_t before = Run(3, 0);
+  Optimise();
+  EXPECT_EQ(Run(3, 0), before) << Body();
+  EXPECT_EQ(before, -5);
+  EXPECT_EQ(Run(0, 0), 4);
+
+  p = Method("g");
+  object_rec* v = L("v");
+  object_rec* i = L("i");
+  node_rec* label = Stmt(nd_label);
+  node_rec* jump = Stmt(nd_goto);
+  jump->l = label;
+  SetStatements(Chain({Set(v, Int(1)), For(i, Int(3), Int(0), 2, Chain({label, Set(v, Int(7))})), Return(p, Var(v))}));
+  Optimise();
+  EXPECT_EQ(Run(0, 0), 1) << Body();
+  (void)jump;
+}
+
 // A body given as its block alone: a return names the body itself.
 TEST_F(StatTest, BodyThatIsItsBlock) {
   object_rec* r = L("r");
