@@ -533,6 +533,40 @@ TEST_F(StatTest, DeadStores) {
             "[(null) (eval (call [a b])) (assign arr2 b) (assign (index (deref arr2) 0) 5) (null) (return 0)]");
 }
 
+// A dead store inside an expression still yields the value it stored.
+TEST_F(StatTest, DeadStoreInsideAnExpressionKeepsItsValue) {
+  object_rec* x = L("x");
+  object_rec* y = L("y");
+  node_rec* inner = Node(nd_assign, pcO::intType, 2);
+  inner->obj = x;
+  inner->r = Var(a);
+  SetStatements(Chain({Set(y, Plus(inner, Int(1)), 2), Return(p, Var(y))}));
+  std::int64_t before = Run(5, 0);
+  Optimise();
+  EXPECT_EQ(Body(), "[(assign y (binary:sb_plus a 1)) (return y)]");
+  EXPECT_EQ(Run(5, 0), before);
+}
+
+// A condition A & B whose A has effects and the value TRUE is not
+// replaced by B: A's effects stay.
+TEST_F(StatTest, TrueOperandWithEffectsKeepsThem) {
+  object_rec* x = L("x");
+  object_rec* r = L("r");
+  node_rec* effect = Node(nd_assign, pcO::intType, 2);
+  effect->obj = x;
+  effect->r = Plus(Var(a), Int(5));
+  node_rec* replace = Node(nd_replace, pcO::booleanType, 2);
+  replace->l = effect;
+  replace->r = Bool(true);
+  node_rec* cond = Binary(sb_cand, pcO::booleanType, replace, Cmp(sb_gtr, Var(a), Int(0)), 2);
+  SetStatements(Chain({Set(x, Int(0)), If(cond, Set(r, Int(1), 3), Set(r, Int(2), 4), 2), Return(p, Plus(Var(r), Var(x)))}));
+  std::int64_t before = Run(1, 0);
+  Optimise();
+  EXPECT_EQ(Run(1, 0), before) << Body();
+  EXPECT_EQ(before, 7);
+  EXPECT_NE(Body().find("(assign x (binary:sb_plus a 5))"), std::string::npos) << Body();
+}
+
 TEST_F(StatTest, ImportsOfBodiesSuperclassAndInterfaces) {
   Library lib;
   Class other = MakeClass("opt/Other");
