@@ -38,7 +38,10 @@ void Walk(node_rec* n) {
         if (n->obj != nullptr && n->obj->lev == 0) MarkModuleUsed(n->obj->mno);
         break;
       case nd_call:
+        // A direct call: the callee named by the call or by its procedure
+        // designator (static methods, constructors, private methods).
         if (n->l == nullptr && n->obj != nullptr) MarkModuleUsed(n->obj->mno);
+        else if (n->l != nullptr && n->l->mode == nd_proc && n->l->obj != nullptr) MarkModuleUsed(n->l->obj->mno);
         break;
       case nd_sproc:
         if (n->sub == sp_jnew || n->sub == sp_jstacknew) {
@@ -78,6 +81,8 @@ void MarkActualImports(object_rec* module) {
   WalkProcedures(mt->members);
   if (rec != nullptr) {
     WalkProcedures(rec->members);
+    // The instance methods too: the record keeps them in its method list.
+    WalkProcedures(rec->locals);
     if (rec->base != nullptr) MarkTypeModule(rec->base);
     for (usage_rec* u = rec->use; u != nullptr; u = u->next)
       if (u->obj != nullptr) MarkModuleUsed(u->obj->mno);

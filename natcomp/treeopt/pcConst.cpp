@@ -404,10 +404,10 @@ void const_rec::OptimiseUnit(object_rec* unit) {
   if ((m->xtags & 0x4000000) != 0) return;
   nc::String tcf;
   nc::Nil(xiEnv::config)->EquationValue(nc::Chars("TCF_STAT"), tcf);
-  auto tcfIs = [&tcf](const char* text) { return tcf != nullptr && tcf->Text() == text; };
-  // The try/catch statistics run here when asked for ("1" before, "2"
-  // after the passes); they are not part of this compiler yet.
-  (void)tcfIs("1");
+  auto statistics = [&tcf, m](const char* when) {
+    if (tcf != nullptr && tcf->Text() == when && st.tcfStatHook != nullptr) st.tcfStatHook(m);
+  };
+  statistics("1");
   if (Option("PCCONST_OFF")) {
     ActImport::MarkActualImports(m);
     return;
@@ -492,7 +492,7 @@ void const_rec::OptimiseUnit(object_rec* unit) {
   pcMix::dropProcDescs();
   ActImport::MarkActualImports(m);
   NC_ASSERT(st.handlerDepth == 0);
-  (void)tcfIs("2");
+  statistics("2");
 }
 
 void const_rec::EvalExpression(node_rec* n) {

@@ -126,6 +126,10 @@ struct State {
   bool ooInfo = false;  // the whole-program stage's information switch
   // Loop versioning, installed by its module: created objects out.
   object_rec* (*loopVersHook)(object_rec* proc) = nullptr;
+  // The try/catch statistics over a class's module object, installed by
+  // their module; run before the passes when TCF_STAT is "1", after them
+  // when it is "2".
+  void (*tcfStatHook)(object_rec* module) = nullptr;
 
   std::int32_t inlineMaxCalls = 1;
   std::int32_t inlineLimit = 1;

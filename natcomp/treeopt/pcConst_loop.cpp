@@ -29,6 +29,31 @@ void ResetLoopHead() {
 
 bool AtFixedPoint(const Snapshot& a) { return TablesEqual(a.get(), st.table); }
 
+// Whether the sweep just made is the last: at the fixed point, or too deep
+// to sweep again.  A loop left before its fixed point keeps in unfinished
+// the table after its last sweep.
+bool LastSweep(const Snapshot& head, Snapshot& unfinished) {
+  if (AtFixedPoint(head)) return true;
+  if (st.loopDepth <= kMaxSweepDepth) return false;
+  unfinished = TakeSnapshot();
+  return true;
+}
+
+// After a loop left before its fixed point: the state where it is left was
+// taken before the body's writes reached the loop head, so every variable
+// the body writes counts as written and without known value.
+void ForgetUnfinished(const Snapshot& unfinished) {
+  if (st.table == nullptr || unfinished == nullptr) return;
+  for (std::size_t i = 0; i < unfinished->size(); ++i) {
+    const VarEntry& w = (*unfinished)[i];
+    if ((w.state & st_written) == 0) continue;
+    VarEntry& e = (*st.table)[i];
+    e.state |= st_varying | st_written;
+    e.value = nullptr;
+    e.stamp = w.stamp;
+  }
+}
+
 // The end of one sweep over a loop body.
 void EndSweep(bool abnormal, const Snapshot& entry) {
   if (st.table == nullptr) return;
@@ -83,6 +108,7 @@ void Loop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   Snapshot entry = TakeSnapshot();
   ResetLoopHead();
   Snapshot head = TakeSnapshot();
+  Snapshot unfinished;
   LOOPINF_REC reg;
   bool abnormal = false;
   ++st.loopDepth;
@@ -90,11 +116,12 @@ void Loop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     reg.Init(r, s);
     abnormal = OptimiseList(s->r, &reg);
     EndSweep(abnormal, entry);
-    if (AtFixedPoint(head) || st.loopDepth > kMaxSweepDepth) break;
+    if (LastSweep(head, unfinished)) break;
     head = TakeSnapshot();
   }
   --st.loopDepth;
   AfterLoop(slot, next, reg, abnormal, entry);
+  ForgetUnfinished(unfinished);
 }
 
 void While(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
@@ -102,13 +129,15 @@ void While(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   Snapshot entry = TakeSnapshot();
   ResetLoopHead();
   Snapshot head = TakeSnapshot();
+  Snapshot unfinished;
   LOOPINF_REC reg;
   for (;;) {
     reg.Init(r, s);
     st.stamp += 2;
     EvalExpr(s->l);
     if (IsConst(s->l) && (!s->l->val->is_zero() || CanDrop(s->r))) {
-      NC_ASSERT(AtFixedPoint(head));
+      // The condition's reads may only have cleared the unassigned marks
+      // of what it read; the loop's entry state stands.
       RestoreSnapshot(entry);
       if (!s->l->val->is_zero()) {
         s->mode = nd_loop;
@@ -126,11 +155,12 @@ void While(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     bool abnormal = OptimiseList(s->r, &reg);
     --st.loopDepth;
     EndSweep(abnormal, entry);
-    if (AtFixedPoint(head) || st.loopDepth > kMaxSweepDepth) break;
+    if (LastSweep(head, unfinished)) break;
     head = TakeSnapshot();
   }
   RestoreSnapshot(reg.exitState);
   ApplyWrittenMarks(entry.get());
+  ForgetUnfinished(unfinished);
 }
 
 // The condition of a REPEAT that control never reaches.
@@ -152,6 +182,7 @@ void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   ResetLoopHead();
   Snapshot head = TakeSnapshot();
   Snapshot left;
+  Snapshot unfinished;
   LOOPINF_REC reg;
   bool abnormal = false;
   for (;;) {
@@ -165,9 +196,13 @@ void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       left = TakeSnapshot();
     }
     EndSweep(abnormal, entry);
-    if (AtFixedPoint(head) || st.loopDepth > kMaxSweepDepth) break;
+    if (LastSweep(head, unfinished)) break;
     head = TakeSnapshot();
   }
+  struct Finish {
+    const Snapshot& unfinished;
+    ~Finish() { ForgetUnfinished(unfinished); }
+  } finish{unfinished};
   if (abnormal && reg.exitCount == 0) {
     DropCondition(s);
     CutAfter(s, next);
@@ -250,16 +285,20 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   }
   node_rec* range = nc::Nil(s->l);
   object_rec* v = nc::Nil(s->obj);
+  // An unrolled loop is optimised again from the state before it.
+  Snapshot before = TakeSnapshot();
   EvalExpr(range->l);
   EvalExpr(range->r);
   NoteUse(s->pos, v, acc_write, nullptr);
   value_rec* step = StepOf(s);
   node_rec* a = range->l;
   node_rec* z = range->r;
-  if (st.statOpt && IsConst(a) && IsConst(z)) {
-    bool down = step->is_neg();
-    std::uint8_t beyond = down ? sb_lss : sb_gtr;
-    if (Compare(beyond, a->val, z->val) && CanDrop(s->r)) {
+  bool down = step->is_neg();
+  std::uint8_t beyond = down ? sb_lss : sb_gtr;
+  // Constant bounds decide the trip count; a loop that never runs but
+  // holds a label a jump may reach stays a loop.
+  if (st.statOpt && IsConst(a) && IsConst(z) && !(Compare(beyond, a->val, z->val) && !CanDrop(s->r))) {
+    if (Compare(beyond, a->val, z->val)) {
       // No trip: only the start value stays.
       DropSequence(s->r);
       Warning(s->pos, kWarnEmptyFor);
@@ -313,13 +352,14 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     Snapshot entry = TakeSnapshot();
     ResetLoopHead();
     Snapshot head = TakeSnapshot();
+    Snapshot unfinished;
     LOOPINF_REC reg;
     ++st.loopDepth;
     for (;;) {
       reg.Init(r, s);
       bool abnormal = OptimiseList(s->r, &reg);
       EndSweep(abnormal, entry);
-      if (AtFixedPoint(head) || st.loopDepth > kMaxSweepDepth) break;
+      if (LastSweep(head, unfinished)) break;
       head = TakeSnapshot();
     }
     --st.loopDepth;
@@ -330,9 +370,13 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
           (*st.table)[i].stamp = (*reg.exitState)[i].stamp;
         }
     if (st.table != nullptr) JoinTables(entry.get(), st.table);
+    ForgetUnfinished(unfinished);
     ForgetControl(s);
   }
-  if (UnrollLoop(s)) next = slot;
+  if (UnrollLoop(s)) {
+    RestoreSnapshot(before);
+    next = slot;
+  }
 }
 
 // ---------------------------------------------------------------------------

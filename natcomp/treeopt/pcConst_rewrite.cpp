@@ -85,11 +85,13 @@ bool KeepsBinary(node_rec* n) {
 // ---------------------------------------------------------------------------
 // Statement-list copies
 
+// The copy of a label, loop or region of the copied part; a target outside
+// it (a return's region, a jump out of the copied body) stays the same.
 node_rec* RegisteredCopy(node_rec* x) {
   pcMix::IRARR& t = st.labels;
   for (std::int32_t i = 0; i + 1 < t.count; i += 2)
     if (t.items[static_cast<std::size_t>(i)] == x) return nc::Guard<node_rec>(t.items[static_cast<std::size_t>(i + 1)]);
-  NC_FAIL(100);
+  return x;
 }
 
 node_rec* NewCopyOf(node_rec* x) {

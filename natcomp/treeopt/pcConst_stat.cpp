@@ -33,6 +33,7 @@ bool IsExempt(node_rec* s) {
 // elsewhere reaches it), inline code, or a statement that holds a label.
 bool StopsScan(node_rec* s) {
   if (s->mode == nd_label || (s->mode == nd_sproc && s->sub == sp_code)) return true;
+  if (!EntersSecond(s) && s->mode != nd_return) return false;  // a jump names its target, it holds none
   return !pcMix::AllNodesSatisfy(s->l, [](node_rec* x) { return x->mode != nd_label; }) ||
          (s->mode != nd_return && !pcMix::AllNodesSatisfy(s->r, [](node_rec* x) { return x->mode != nd_label; }));
 }
@@ -88,9 +89,14 @@ void Return(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     return;
   }
   LOOPINF_REC* region = MarkLeftUpTo(r, s->r);
-  NC_ASSERT(region != nullptr);
-  region->leftByReturn = true;
-  JoinIntoSnapshot(region->exitState);
+  if (region != nullptr) {
+    region->leftByReturn = true;
+    JoinIntoSnapshot(region->exitState);
+  } else {
+    // A body given as its block: the return leaves the procedure itself.
+    object_rec* proc = st.curProcType == nullptr ? nullptr : st.curProcType->obj;
+    NC_ASSERT(proc != nullptr && s->r != nullptr && s->r == proc->val);
+  }
   NoExitAndCut(s, next);
 }
 

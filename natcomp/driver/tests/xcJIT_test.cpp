@@ -1,5 +1,6 @@
 // The library's functions: initialisation, handing over and naming class
 // files, the compile loop's answers, the recorded messages and the error sink.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,62 @@ TEST(LibraryInit, WrongVersionAnswersFalseAndRecordsNothing) {
   int top = 0;
   EXPECT_FALSE(xcJIT::Initialize(3, &top, "Z:\\out", "natcomp"));
   EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
+  xcJIT::Finalize();
+}
+
+// natc's --equations and --messages: the equations of NATCOMP_EQUATIONS
+// are set after the defaults, an item nobody declared (or without "=")
+// fails Initialize by its name; with NATCOMP_MESSAGES every message is
+// also printed on standard error with its line counted from 1.
+TEST(LibraryInit, EquationsAndMessagesFromTheEnvironment) {
+  struct Row {
+    const char* list;
+    bool ok;
+    const char* named;
+  } const rows[] = {
+      {"MAXOPNS_4UNROLL=40;INLINELIMIT=7;", true, nullptr},
+      {"INLINELIMIT=7", true, nullptr},
+      {"NOSUCHEQUATION=1;", false, "NOSUCHEQUATION"},
+      {"MAXOPNS_4UNROLL;", false, "MAXOPNS_4UNROLL"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.list);
+    xcJIT::Init();
+    xcJIT::Finalize();
+    setenv("NATCOMP_EQUATIONS", row.list, 1);
+    int top = 0;
+    bool ok = xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\out", "natcomp");
+    unsetenv("NATCOMP_EQUATIONS");
+    EXPECT_EQ(ok, row.ok);
+    if (row.ok) {
+      EXPECT_EQ(Equation("INLINELIMIT"), "7");
+    } else {
+      const char* m = xcJIT::GetErrorMessage();
+      ASSERT_NE(m, nullptr);
+      EXPECT_NE(std::string(m).find(row.named), std::string::npos) << m;
+    }
+    xcJIT::Finalize();
+  }
+  xcJIT::Init();
+  xcJIT::Finalize();
+  setenv("NATCOMP_MESSAGES", "1", 1);
+  int top = 0;
+  ASSERT_TRUE(xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\out", "natcomp"));
+  unsetenv("NATCOMP_MESSAGES");
+  xiEnv::TPOS at;
+  at.PosPack(nc::Chars("A.java"), 4, 0);
+  testing::internal::CaptureStderr();
+  xiEnv::errors->WarningMsg(at, 311, {});
+  xiEnv::errors->NoteMsg(at, 335, {});
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed, "Warning #311 at A.java:5\nNote #335 at A.java:5\n");
+  xcJIT::Finalize();
+  // Without the switch nothing is printed.
+  xcJIT::Init();
+  ASSERT_TRUE(xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\out", "natcomp"));
+  testing::internal::CaptureStderr();
+  xiEnv::errors->WarningMsg(at, 311, {});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   xcJIT::Finalize();
 }
 

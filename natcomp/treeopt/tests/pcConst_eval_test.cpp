@@ -279,8 +279,10 @@ TEST_F(EvalTest, CopiedLoopsKeepTheirExitsInside) {
   EXPECT_NE(copiedLabel, label);
   EXPECT_EQ(copiedExit->r, copy);
   EXPECT_EQ(copiedJump->l, copiedLabel);
-  // An exit whose loop is not copied has no target.
-  EXPECT_THROW(pcConst::CopyStatements(exit, false, nullptr, nullptr), nc::InternalFailure);
+  // An exit whose loop is not copied still leaves that loop.
+  node_rec* outside = pcConst::CopyStatements(exit, false, nullptr, nullptr);
+  EXPECT_NE(outside, exit);
+  EXPECT_EQ(outside->r, loop);
 }
 
 TEST_F(EvalTest, CopiesCanOffsetTheLoopVariable) {

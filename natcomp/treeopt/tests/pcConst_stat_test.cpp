@@ -207,6 +207,41 @@ const std::vector<Case>& Cases() {
          return Chain({Set(r, Var(t.a)), w, Set(r, Int(5), 4), Return(t.p, Var(r))});
        },
        "[(assign r a) (loop (eval (binary:sb_pre_inc r 1)))]", {{310, 2}, {311, 4}}, false},
+      {"a RETURN with a value after an endless loop goes without warning",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* w = Loop(nd_while, 2);
+         w->l = Bool(true);
+         w->r = Set(r, Plus(Var(r), Int(1)), 3);
+         return Chain({Set(r, Var(t.a)), w, Return(t.p, Var(r))});
+       },
+       "[(assign r a) (loop (eval (binary:sb_pre_inc r 1)))]", {{310, 2}}, false},
+      {"a LOOP left by five exits stays",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* l = Loop(nd_loop, 2);
+         node_rec* chain = Exit(l, 3);
+         for (int k = 3; k >= 0; --k)
+           chain = If(Cmp(sb_equ, Var(t.a), Int(k)), Exit(l, 3), chain);
+         l->r = Chain({Set(r, Var(t.b), 3), chain});
+         return Chain({l, Return(t.p, Var(r))});
+       },
+       nullptr, {{312, 2}}},
+      {"a CASE whose every branch returns ends the sequence",
+       [](StatTest& t) {
+         node_rec* c = Stmt(nd_case, 2);
+         c->l = Var(t.a);
+         c->r = Node(nd_caselse, pcO::voidType);
+         node_rec* v = Node(nd_node, pcO::voidType);
+         v->l = Node(nd_pair, pcO::intType);
+         v->l->val = Int(1)->val;
+         v->l->l = Int(2);
+         v->r = Return(t.p, Int(10));
+         c->r->l = v;
+         c->r->r = Return(t.p, Var(t.b));
+         return Chain({c, Return(t.p, Int(0))});
+       },
+       "(case a (caselse (node (pair 2) (return 10)) (return b)))", {}},
       {"REPEAT UNTIL TRUE runs its body once",
        [](StatTest& t) {
          object_rec* r = t.L("r");
@@ -312,6 +347,70 @@ const std::vector<Case>& Cases() {
          return Chain({c, Return(t.p, Var(r))});
        },
        "[(assign r a) (return r)]", {{311, 3}, {311, 4}, {311, 6}}},
+      {"after REPEAT UNTIL done, done holds TRUE",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         object_rec* done = Local("done", pcO::booleanType, t.p->type);
+         node_rec* rep = Loop(nd_repeat, 2);
+         rep->l = Chain({Set(r, Plus(Var(r), Int(1)), 3), Set(done, Cmp(sb_geq, Var(r), Var(t.a)), 4)});
+         rep->r = Var(done, 5);
+         return Chain({Set(r, Int(0)), rep, If(Var(done, 6), Set(r, Plus(Var(r), Int(100)), 7), Set(r, Int(-1), 8)),
+                       Return(t.p, Var(r))});
+       },
+       "[(assign r 0) (repeat [(eval (binary:sb_pre_inc r 1)) (assign done (binary:sb_geq r a))] done) "
+       "(eval (binary:sb_pre_inc r 100)) (return r)]",
+       {{311, 8}, {314, 6}}},
+      {"a value not written in a loop stays known after it",
+       [](StatTest& t) {
+         object_rec* x = t.L("x");
+         object_rec* i = t.L("i");
+         node_rec* w = Loop(nd_while, 3);
+         w->l = Cmp(sb_gtr, Var(t.a), Var(i, 3));
+         w->r = Set(i, Plus(Var(i), Var(x, 4)), 4);
+         return Chain({Set(x, Int(2), 1), Set(i, Int(0), 2), w, Return(t.p, Plus(Var(x, 5), Var(i)))});
+       },
+       "[(null) (assign i 0) (while (binary:sb_gtr a i) (eval (binary:sb_pre_inc i 2))) (return (binary:sb_plus 2 i))]",
+       {{314, 4}, {314, 5}}},
+      {"no value is known after FINALLY",
+       [](StatTest& t) {
+         object_rec* x = t.L("x");
+         node_rec* f = Stmt(nd_finally, 2);
+         f->l = Set(x, Int(1), 3);
+         f->r = Set(x, Int(2), 4);
+         return Chain({f, Return(t.p, Var(x, 5))});
+       },
+       "[(finally (assign x 1) (assign x 2)) (return x)]", {}, false},
+      {"a constant selector of a jump table as the translator makes it",
+       [](StatTest& t) {
+         object_rec* r = t.L("r");
+         node_rec* l1 = Stmt(nd_label);
+         node_rec* l2 = Stmt(nd_label);
+         node_rec* other = Stmt(nd_label);
+         node_rec* end = Stmt(nd_label);
+         auto jump = [](node_rec* to, int line) {
+           node_rec* g = Stmt(nd_goto, line);
+           g->l = to;
+           return g;
+         };
+         node_rec* c = Stmt(nd_case, 2);
+         c->l = Int(2);
+         c->r = Node(nd_caselse, pcO::voidType);
+         node_rec* v1 = Node(nd_node, pcO::voidType);
+         v1->l = Node(nd_pair, pcO::intType);
+         v1->l->val = Int(1)->val;
+         v1->l->l = Int(1);
+         v1->r = jump(l1, 2);
+         node_rec* v2 = Node(nd_node, pcO::voidType);
+         v2->l = Node(nd_pair, pcO::intType);
+         v2->l->val = Int(2)->val;
+         v2->l->l = Int(2);
+         v2->r = jump(l2, 2);
+         c->r->l = Chain({v1, v2});
+         c->r->r = jump(other, 2);
+         return Chain({c, l1, Set(r, Var(t.a), 3), jump(end, 3), l2, Set(r, Var(t.b), 4), jump(end, 4), other,
+                       Set(r, Int(3), 5), end, Return(t.p, Var(r))});
+       },
+       "[(null) (null) (assign r b) (null) (null) (return r)]", {{311, 2}, {311, 2}}},
       {"a constant CASE selector without match and ELSE",
        [](StatTest& t) {
          object_rec* r = t.L("r");
@@ -434,19 +533,65 @@ TEST_F(StatTest, DeadStores) {
             "[(null) (eval (call [a b])) (assign arr2 b) (assign (index (deref arr2) 0) 5) (null) (return 0)]");
 }
 
+// A dead store inside an expression still yields the value it stored.
+TEST_F(StatTest, DeadStoreInsideAnExpressionKeepsItsValue) {
+  object_rec* x = L("x");
+  object_rec* y = L("y");
+  node_rec* inner = Node(nd_assign, pcO::intType, 2);
+  inner->obj = x;
+  inner->r = Var(a);
+  SetStatements(Chain({Set(y, Plus(inner, Int(1)), 2), Return(p, Var(y))}));
+  std::int64_t before = Run(5, 0);
+  Optimise();
+  EXPECT_EQ(Body(), "[(assign y (binary:sb_plus a 1)) (return y)]");
+  EXPECT_EQ(Run(5, 0), before);
+}
+
+// A condition A & B whose A has effects and the value TRUE is not
+// replaced by B: A's effects stay.
+TEST_F(StatTest, TrueOperandWithEffectsKeepsThem) {
+  object_rec* x = L("x");
+  object_rec* r = L("r");
+  node_rec* effect = Node(nd_assign, pcO::intType, 2);
+  effect->obj = x;
+  effect->r = Plus(Var(a), Int(5));
+  node_rec* replace = Node(nd_replace, pcO::booleanType, 2);
+  replace->l = effect;
+  replace->r = Bool(true);
+  node_rec* cond = Binary(sb_cand, pcO::booleanType, replace, Cmp(sb_gtr, Var(a), Int(0)), 2);
+  SetStatements(Chain({Set(x, Int(0)), If(cond, Set(r, Int(1), 3), Set(r, Int(2), 4), 2), Return(p, Plus(Var(r), Var(x)))}));
+  std::int64_t before = Run(1, 0);
+  Optimise();
+  EXPECT_EQ(Run(1, 0), before) << Body();
+  EXPECT_EQ(before, 7);
+  EXPECT_NE(Body().find("(assign x (binary:sb_plus a 5))"), std::string::npos) << Body();
+}
+
 TEST_F(StatTest, ImportsOfBodiesSuperclassAndInterfaces) {
   Library lib;
   Class other = MakeClass("opt/Other");
   Class elem = MakeClass("opt/Elem");
   Class iface = MakeClass("opt/Iface", 0x200, &lib.object);
   Class sub = MakeClass("opt/Sub", 0, &lib.object, {&iface});
+  Class callee = MakeClass("opt/Callee");
   object_rec* field = store_test::Field(other.module, "count", "I", 0x8, pcO::intType);
+  object_rec* target = MethodOf(callee.module, "g", "()I", 0x8, {}, pcO::intType);
   cls = sub;
   p = Method("f");
   node_rec* newArray = Sproc(sp_jnew, ArrayOf(elem.pointer), {Int(3)});
   node_rec* r = Stmt(nd_eval);
   r->l = newArray;
-  SetStatements(Chain({Set(field, Var(a)), r, Return(p, Int(0))}));
+  // A static call as the translator makes it: a procedure designator.
+  node_rec* call = Stmt(nd_call);
+  call->l = Node(nd_proc, target->type);
+  call->l->obj = target;
+  SetStatements(Chain({Set(field, Var(a)), r, call, Return(p, Int(0))}));
+  // An instance method that creates an object of another class.
+  Class made = MakeClass("opt/Made");
+  object_rec* h = MethodOf(sub.module, "h", "()I", 0, {}, pcO::intType);
+  SetBody(h, nullptr);
+  object_rec* keep = store_test::Field(sub.module, "keep", "Lopt/Made;", 0x8, made.pointer);
+  Block(h)->r = Chain({Set(keep, Sproc(sp_jnew, made.pointer, {})), Return(h, Int(0))});
   auto* first = nc::New<usage_rec>();
   first->obj = lib.object.module;
   sub.module->type->use = first;
@@ -454,7 +599,8 @@ TEST_F(StatTest, ImportsOfBodiesSuperclassAndInterfaces) {
   std::vector<std::string> marked;
   for (usage_rec* u = sub.module->type->use; u != nullptr; u = u->next)
     marked.push_back(std::string(u->obj->name->Text()) + ((u->flags & ActImport::kImportUsed) != 0 ? "+" : "-"));
-  EXPECT_EQ(marked, (std::vector<std::string>{"java/lang/Object+", "opt/Other+", "opt/Iface+"}));
+  EXPECT_EQ(marked,
+            (std::vector<std::string>{"java/lang/Object+", "opt/Other+", "opt/Callee+", "opt/Made+", "opt/Iface+"}));
   (void)elem;
 }
 
@@ -524,6 +670,287 @@ TEST_F(StatTest, OptionsAndEquationsAsReadPerClass) {
   config->SetEquation(nc::Chars("INLINE_EXPANSION"), nc::Chars("3"));
   config->SetEquation(nc::Chars("INLINELIMIT"), nc::Chars("100"));
   config->SetEquation(nc::Chars("INLINECONSTRUCTOR"), nc::Chars("1"));
+}
+
+// TCF_STAT "1" runs the statistics before the passes, "2" after them,
+// anything else never; INLINE_EXPANSION "0" keeps inlining for pass 0 only.
+TEST_F(StatTest, StatisticsAndInliningPasses) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  pcConst::st.tcfStatHook = [](object_rec*) { calls.push_back(pcConst::st.running ? "after" : "before"); };
+  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
+  for (const char* when : {"1", "2", "3"}) {
+    config->SetEquation(nc::Chars("TCF_STAT"), nc::Chars(when));
+    SetStatements(Return(p, Int(0)));
+    Optimise();
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"before", "after"}));
+  pcConst::st.tcfStatHook = nullptr;
+  config->SetEquation(nc::Chars("TCF_STAT"), nc::Chars(""));
+  // A label that nothing uses asks for a second pass.
+  config->SetOption(nc::Chars("PROCINLINE"), true);
+  config->SetEquation(nc::Chars("INLINE_EXPANSION"), nc::Chars("0"));
+  SetStatements(Chain({Stmt(nd_label), Return(p, Int(0))}));
+  Optimise();
+  EXPECT_EQ(pcConst::st.passCounter, 2);
+  EXPECT_FALSE(pcConst::st.inlining);
+  config->SetEquation(nc::Chars("INLINE_EXPANSION"), nc::Chars("3"));
+  SetStatements(Chain({Stmt(nd_label), Return(p, Int(0))}));
+  Optimise();
+  EXPECT_EQ(pcConst::st.passCounter, 2);
+  EXPECT_TRUE(pcConst::st.inlining);
+  config->SetOption(nc::Chars("PROCINLINE"), false);
+}
+
+// Loops nested twelve deep: the sweeps stop at depth ten, and what the
+// loops compute stays.
+TEST_F(StatTest, DeeplyNestedLoops) {
+  object_rec* r = L("r");
+  node_rec* inner = Set(r, Plus(Var(r), Int(1)), 3);
+  for (int k = 0; k < 12; ++k) {
+    object_rec* i = L(("i" + std::to_string(k)).c_str());
+    node_rec* w = Loop(nd_while, 2);
+    w->l = Cmp(sb_lss, Var(i), Var(a));
+    w->r = inner;
+    pcMix::AppendStatement(w->r, Set(i, Plus(Var(i), Int(1))));
+    inner = Set(i, Int(0));
+    inner->next = w;
+  }
+  node_rec* body = Set(r, Int(0));
+  pcMix::AppendStatement(body, inner);
+  pcMix::AppendStatement(body, Return(p, Var(r)));
+  SetStatements(body);
+  std::int64_t before = Run(2, 0);
+  Optimise();
+  EXPECT_EQ(Run(2, 0), before) << Body();
+  EXPECT_EQ(before, 4096);
+  EXPECT_EQ(pcConst::st.loopDepth, 0);
+}
+
+// Handlers: nothing is known inside or after them, the handler depth is
+// raised only while a handler is optimised; an exception region resets the
+// table before its body and before its handler.
+TEST_F(StatTest, HandlersForgetKnownValues) {
+  object_rec* x = L("x");
+  object_rec* y = L("y");
+  node_rec* handler = Stmt(nd_catch, 3);
+  handler->type = pcO::intType;  // a handler need not be of the void type
+  handler->r = Chain({Set(y, Plus(Var(x, 4), Int(1)), 4)});
+  node_rec* except = Stmt(nd_except, 5);
+  except->l = Set(y, Var(x, 6), 6);
+  except->r = Set(y, Var(x, 7), 7);
+  SetStatements(Chain({Set(x, Int(1), 2), handler, Set(y, Var(x, 8), 8), Set(x, Int(2), 9), except,
+                       Return(p, Plus(Var(x, 10), Var(y)))}));
+  Optimise();
+  EXPECT_EQ(pcConst::st.handlerDepth, 0);
+  EXPECT_EQ(Body(),
+            "[(assign x 1) (catch (assign y (binary:sb_plus x 1))) (assign y x) (assign x 2) "
+            "(except (assign y x) (assign y x)) (return (binary:sb_plus x y))]");
+  EXPECT_TRUE(Messages().empty());
+}
+
+// Random structured bodies over a few locals (assignments, IF, FOR with
+// constant and variable bounds, WHILE, REPEAT and LOOP with EXIT, each loop
+// with a counter of its own) compute the same before and after the
+// optimiser, with and without unrolling.
+class RandomBodies {
+public:
+  RandomBodies(StatTest& t, std::uint32_t seed) : t_(t), state_(seed) {
+    for (int k = 0; k < 4; ++k) data_.push_back(t.L(("v" + std::to_string(k)).c_str()));
+  }
+
+  node_rec* Body() {
+    node_rec* list = nullptr;
+    for (object_rec* v : data_) pcMix::AppendStatement(list, Set(v, Int(Pick(5))));
+    pcMix::AppendStatement(list, Statements(4, 3));
+    node_rec* sum = Var(data_[0]);
+    for (std::size_t k = 1; k < data_.size(); ++k) sum = Plus(sum, Var(data_[k]));
+    pcMix::AppendStatement(list, Return(t_.p, sum));
+    return list;
+  }
+
+private:
+  StatTest& t_;
+  std::uint32_t state_;
+  std::vector<object_rec*> data_;
+  int counters_ = 0;
+
+  int Pick(int n) {
+    state_ = state_ * 1103515245u + 12345u;
+    return static_cast<int>((state_ >> 16) % static_cast<std::uint32_t>(n));
+  }
+
+  object_rec* Counter() { return t_.L(("c" + std::to_string(counters_++)).c_str()); }
+
+  node_rec* Expr(int depth) {
+    switch (depth <= 0 ? Pick(3) : Pick(6)) {
+      case 0: return Int(Pick(7) - 2);
+      case 1: return Var(data_[static_cast<std::size_t>(Pick(4))]);
+      case 2: return Var(Pick(2) == 0 ? t_.a : t_.b);
+      case 3: return Plus(Expr(depth - 1), Expr(depth - 1));
+      case 4: return Binary(sb_minus, pcO::intType, Expr(depth - 1), Expr(depth - 1));
+      default: return Binary(sb_mul, pcO::intType, Expr(depth - 1), Int(Pick(3)));
+    }
+  }
+
+  node_rec* Cond() {
+    if (Pick(6) == 0) return Bool(Pick(2) == 0);
+    static const std::uint8_t ops[] = {sb_lss, sb_leq, sb_gtr, sb_geq, sb_equ, sb_neq};
+    return Cmp(ops[Pick(6)], Expr(1), Expr(1));
+  }
+
+  // c := 0 before a loop; c := c + 1 and the test of c against k inside.
+  node_rec* Count(object_rec* c) { return Set(c, Plus(Var(c), Int(1))); }
+
+  node_rec* Statement(int depth) {
+    int kind = depth <= 0 ? 0 : Pick(10);
+    switch (kind) {
+      case 1:
+        return If(Cond(), Statements(depth - 1, 2), Pick(2) == 0 ? nullptr : Statements(depth - 1, 2));
+      case 2: {
+        object_rec* i = Counter();
+        node_rec* from = Pick(2) == 0 ? Int(Pick(5) - 1) : Var(t_.a);
+        node_rec* to = Pick(2) == 0 ? Int(Pick(6)) : Var(t_.b);
+        int step = Pick(4) == 0 ? -(1 + Pick(2)) : 1 + Pick(2);
+        return For(i, from, to, step, Pick(5) == 0 ? nullptr : Statements(depth - 1, 2));
+      }
+      case 3: {
+        object_rec* c = Counter();
+        node_rec* w = Loop(nd_while);
+        w->l = Cmp(sb_lss, Var(c), Int(Pick(4)));
+        w->r = Statements(depth - 1, 2);
+        pcMix::AppendStatement(w->r, Count(c));
+        node_rec* init = Set(c, Int(0));
+        init->next = w;
+        return init;
+      }
+      case 4: {
+        object_rec* c = Counter();
+        node_rec* rep = Loop(nd_repeat);
+        rep->l = Statements(depth - 1, 2);
+        pcMix::AppendStatement(rep->l, Count(c));
+        rep->r = Pick(5) == 0 ? Bool(true) : Cmp(sb_geq, Var(c), Int(1 + Pick(3)));
+        node_rec* init = Set(c, Int(0));
+        init->next = rep;
+        return init;
+      }
+      case 5: {
+        object_rec* c = Counter();
+        node_rec* l = Loop(nd_loop);
+        l->r = Statements(depth - 1, 2);
+        pcMix::AppendStatement(l->r, If(Cmp(sb_geq, Var(c), Int(Pick(3))), Exit(l), nullptr));
+        pcMix::AppendStatement(l->r, Count(c));
+        node_rec* init = Set(c, Int(0));
+        init->next = l;
+        return init;
+      }
+      case 6:
+        // An early return.
+        return If(Cond(), Return(t_.p, Expr(1)), nullptr);
+      case 7: {
+        // A forward jump over statements to a label after them.
+        node_rec* label = Stmt(nd_label);
+        node_rec* jump = Stmt(nd_goto);
+        jump->l = label;
+        node_rec* list = If(Cond(), jump, nullptr);
+        pcMix::AppendStatement(list, Statements(depth - 1, 2));
+        pcMix::AppendStatement(list, label);
+        return list;
+      }
+      case 8: {
+        // A CASE with an ELSE part, as Java's switch becomes one.
+        node_rec* c = Stmt(nd_case);
+        c->l = Pick(3) == 0 ? Int(Pick(5)) : Expr(1);
+        c->r = Node(nd_caselse, pcO::voidType);
+        int low = Pick(3) - 1;
+        node_rec* variants = nullptr;
+        for (int n = 1 + Pick(3); n > 0; --n) {
+          node_rec* v = Node(nd_node, pcO::voidType);
+          v->l = Node(nd_pair, pcO::intType);
+          int high = low + Pick(2);
+          v->l->val = Int(low)->val;
+          v->l->l = Int(high);
+          low = high + 1;
+          v->r = Statements(depth - 1, 2);
+          pcMix::AppendStatement(variants, v);
+        }
+        c->r->l = variants;
+        c->r->r = Pick(2) == 0 ? nullptr : Statements(depth - 1, 2);
+        return c;
+      }
+      default:
+        return Set(data_[static_cast<std::size_t>(Pick(4))], Expr(2));
+    }
+  }
+
+  node_rec* Statements(int depth, int most) {
+    node_rec* list = nullptr;
+    int n = 1 + Pick(most);
+    for (int k = 0; k < n; ++k) pcMix::AppendStatement(list, Statement(depth));
+    return list;
+  }
+};
+
+TEST_F(StatTest, RandomBodiesComputeTheSame) {
+  const std::vector<std::pair<int, int>> inputs = {{0, 0}, {1, 3}, {-2, 4}, {3, -1}};
+  for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars(seed % 2 == 0 ? "40" : "1"));
+    cls = MakeClass(("opt/Random" + std::to_string(seed)).c_str());
+    p = Method("f");
+    RandomBodies gen(*this, seed);
+    SetStatements(gen.Body());
+    std::vector<std::int64_t> before;
+    for (auto [x, y] : inputs) before.push_back(Run(x, y));
+    std::string text = Body();
+    Optimise();
+    ASSERT_EQ(lineErrors.errCount, 0) << text;
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+      ASSERT_EQ(Run(inputs[k].first, inputs[k].second), before[k]) << text << "\n" << Body();
+  }
+}
+
+// Found by the random bodies: the unrolled form of a loop with constant
+// bounds starts from what was known before the loop (v0 is 2 in the first
+// trip, 4 after it); a FOR that never runs but holds a label stays a loop.
+TEST_F(StatTest, UnrolledConstantLoopStartsFromTheStateBeforeIt) {
+  nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("40"));
+  object_rec* v0 = L("v0");
+  object_rec* c = L("c");
+  node_rec* body = Chain({If(Cmp(sb_leq, Var(v0), Var(a)), Return(p, Binary(sb_minus, pcO::intType, Int(-2), Var(a))), nullptr),
+                          Set(v0, Int(4))});
+  SetStatements(Chain({Set(v0, Int(2)), For(c, Int(-1), Int(3), 2, body), Return(p, Var(v0))}));
+  std::int64_t before = Run(3, 0);
+  Optimise();
+  EXPECT_EQ(Run(3, 0), before) << Body();
+  EXPECT_EQ(before, -5);
+  EXPECT_EQ(Run(0, 0), 4);
+
+  p = Method("g");
+  object_rec* v = L("v");
+  object_rec* i = L("i");
+  node_rec* label = Stmt(nd_label);
+  node_rec* jump = Stmt(nd_goto);
+  jump->l = label;
+  SetStatements(Chain({Set(v, Int(1)), For(i, Int(3), Int(0), 2, Chain({label, Set(v, Int(7))})), Return(p, Var(v))}));
+  Optimise();
+  EXPECT_EQ(Run(0, 0), 1) << Body();
+  (void)jump;
+}
+
+// A body given as its block alone: a return names the body itself.
+TEST_F(StatTest, BodyThatIsItsBlock) {
+  object_rec* r = L("r");
+  node_rec* block = Stmt(nd_block);
+  block->obj = p;
+  node_rec* ret = Stmt(nd_return, 3);
+  ret->l = Var(r);
+  ret->r = block;
+  block->r = Chain({Set(r, Var(a), 2), ret, Set(r, Int(1), 4)});
+  p->val = block;
+  Optimise();
+  EXPECT_EQ(ChainText(block->r), "[(assign r a) (return r)]");
+  EXPECT_EQ(Messages(), (Msgs{{311, 4}}));
 }
 
 TEST_F(StatTest, PcconstOffChangesNoTree) {
