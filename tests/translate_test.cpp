@@ -507,8 +507,11 @@ TEST(TreeDump, ProgramsOneClassAtATime) {
     ASSERT_GE(methods.classFile.size(), 8u);
     for (const auto& [cls, file] : methods.classFile) {
       SCOPED_TRACE(std::string(kind) + " " + cls);
-      NatcRun r = RunNatc("--dump-trees -cp " + corpus + "/classes " + file);
+      NatcRun r = RunNatc("--dump-trees -cp " + testsupport::Quote(corpus + "/classes") + " " + testsupport::Quote(file));
       ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << "\n" << r.err.substr(0, 3000);
+      // Every class ecj -1.4 makes of the programs translates, handlers and
+      // monitors included.
+      if (std::string(kind) == "ecj14") EXPECT_EQ(r.status, 0) << r.err.substr(0, 3000);
       EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos);
       EXPECT_EQ(r.err.find("runtime error"), std::string::npos);
       std::set<std::string> expected;

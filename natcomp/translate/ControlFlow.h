@@ -268,10 +268,6 @@ nc::String MethodListing(OperatorDesc* first);
 
 // The exception table of the method being translated; NIL between methods.
 extern std::vector<DataFlow::ExcepInfo>* CurrentExceptionTable;
-// The number of the next "&Exception%d" variable: 0 at the start of each
-// class, so the numbering runs on across the methods of a class.
-extern std::int32_t ExceptionVarCount;
-
 // Translates every method of the class of module number `mno` into the
 // body of its procedure object, runs the post-pass over the class and
 // takes the class off the class list.  Per method: the translator, the

@@ -23,7 +23,6 @@ using pcK::object_rec;
 using pcK::struct_rec;
 
 std::vector<ExcepInfo>* CurrentExceptionTable = nullptr;
-std::int32_t ExceptionVarCount = 0;
 bool DumpTrees = false;
 
 void ConfigureDumpFromEnvironment() {
@@ -121,16 +120,12 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
   OperatorDesc* list = MakeDataFlow(cls, i);
   place.interpreting = false;
   NC_ASSERT(list != nullptr);  // code of at least one instruction makes a statement
-  BuildOperatorIndex(list);
-  ResolveJumpTargets(list);
   AttributeInfo* code = CodeAttribute(cls, m);
   NC_ASSERT(code != nullptr && code->code != nullptr);
   CurrentExceptionTable = &code->code->exceptionTable;
-  // The recovery of try, catch, finally and synchronized blocks comes
-  // here, before the loops; it may move the list's head.
-  Cycles();
-  if (nc::Nil(xiEnv::config)->OptionValue(nc::Chars("DecompIfs")) && !nc::Nil(Current())->hasSwitchOrHandlers) Ifs();
-  AssignLabels(list);
+  // Try, catch, finally and synchronized blocks, loops, ifs and labels; the
+  // list's head may move.
+  RecoverStructures(list);
   std::string listing;
   if (DumpTrees) listing = Text(MethodListing(list));
   DeclareTemps(nc::Nil(body->type));
