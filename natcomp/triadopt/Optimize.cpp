@@ -352,8 +352,20 @@ bool SameConstantStored(const Triade* t, const Triade* x) {
   return ir::ParamsEqual(c, d, c->typeClass, c->size);
 }
 
+// The call of an exception frame: its node branches to a handler entry.  A
+// throw in the frame's try region comes back right after it, with the
+// memory that the region wrote.
+bool FrameCall(Proc& p, const Triade* x) {
+  if (x->op != ir::o_call || x->node == ir::kNoNode) return false;
+  const ir::NodeType& nd = Node(p, x->node);
+  for (std::int32_t i = 0; i < nd.nSucc; ++i)
+    if (Node(p, nd.succs[static_cast<std::size_t>(i)]).handlerEntry) return true;
+  return false;
+}
+
 // Walks back from x through the predecessors; FALSE when a triad on some
-// path back to t may write what `set` of a names.
+// path back to t may write what `set` of a names, or the path passes the
+// entry of an exception handler.
 bool NoWriteBackTo(Proc& p, Triade* t, Triade* x, std::int32_t n, Triade* a, BitVect::BitVect set) {
   std::vector<std::pair<Triade*, std::int32_t>> work{{x, n}};
   while (!work.empty()) {
@@ -365,10 +377,13 @@ bool NoWriteBackTo(Proc& p, Triade* t, Triade* x, std::int32_t n, Triade* a, Bit
         reached = true;
         break;
       }
-      if (y->writeSet != nullptr && MayDepend(p, a, y, set, y->writeSet)) return false;
+      if (FrameCall(p, y) || (y->writeSet != nullptr && MayDepend(p, a, y, set, y->writeSet))) return false;
     }
     if (reached) continue;
     const ir::NodeType& nd = Node(p, node);
+    // A handler is entered after a throw from anywhere in its try region,
+    // along no arc of the graph: what the region wrote is not seen here.
+    if (nd.handlerEntry) return false;
     for (std::int32_t i = 0; i < nd.nPred; ++i) {
       std::int32_t pr = nd.preds[static_cast<std::size_t>(i)];
       if (Marked(p, pr)) continue;
@@ -447,9 +462,11 @@ bool OverwrittenAfter(Proc& p, Triade* s) {
 
 bool UnchangedSince(Proc& p, Triade* t, Triade* a, BitVect::BitVect set) {
   if ((a->flags & ssa::tf_untracked) != 0) return true;
+  if (FrameCall(p, t)) return false;  // it returns again after a throw
   if (t->node == a->node) {
     for (Triade* x = a->prev; x != nullptr; x = x->prev) {
       if (x == t) return true;
+      if (FrameCall(p, x)) return false;
       if (x->writeSet != nullptr && MayDepend(p, a, x, set, x->writeSet)) {
         if (SameConstantStored(t, x)) continue;
         return false;

@@ -69,14 +69,22 @@ std::int64_t JavaToInt(double d, std::int32_t size) {
   return static_cast<std::int64_t>(d);
 }
 
+std::vector<std::int64_t> Homes(const ir::Proc& p, std::int64_t& end) {
+  std::vector<std::int64_t> homes;
+  std::int64_t at = 64;
+  for (std::int32_t l = 0; l < p.nLocals; ++l) {
+    homes.push_back(at);
+    at += (std::max(p.locals[static_cast<std::size_t>(l)].size, 1) + 7) & ~7;
+  }
+  end = at;
+  return homes;
+}
+
 class Machine {
 public:
   Machine(ir::Proc& p, const Input& in) : p_(p), in_(in) {
-    std::int32_t at = 64;
-    for (std::int32_t l = 0; l < p.nLocals; ++l) {
-      home_.push_back(at);
-      at += (std::max(p.locals[static_cast<std::size_t>(l)].size, 1) + 7) & ~7;
-    }
+    std::int64_t at = 0;
+    home_ = Homes(p, at);
     mem_.assign(static_cast<std::size_t>(at + 64), 0);
     poison_.assign(mem_.size(), false);
     std::size_t pi = 0, oi = 0;
@@ -96,6 +104,7 @@ public:
     } catch (Stop& s) {
       out_ = s.outcome;
     }
+    if (in_.watch != nullptr && in_.watch->atEnd) in_.watch->atEnd();
     out_.log = log_;
     for (std::int32_t l = 0; l < p_.nLocals; ++l)
       if (ir::IsOuterLocal(p_, l))
@@ -120,11 +129,16 @@ private:
   // A home written with an undefined value reads undefined.
   std::optional<std::uint64_t> ReadOpt(std::int64_t addr, std::uint8_t cls, std::int32_t size) {
     if (addr < 0 || addr + size > static_cast<std::int64_t>(mem_.size())) End("trap", 0, -1, "bad address");
+    Notify(addr, size, false);
     for (std::int32_t i = 0; i < size; ++i)
       if (poison_[static_cast<std::size_t>(addr + i)]) return std::nullopt;
     return Read(addr, cls, size);
   }
+  void Notify(std::int64_t addr, std::int32_t size, bool write) {
+    if (in_.watch != nullptr && in_.watch->access && now_ != nullptr) in_.watch->access(now_, addr, size, write);
+  }
   void WriteOpt(std::int64_t addr, const std::optional<std::uint64_t>& v, std::int32_t size) {
+    Notify(addr, size, true);
     Write(addr, v.value_or(0), size);
     for (std::int32_t i = 0; i < size; ++i) poison_[static_cast<std::size_t>(addr + i)] = !v;
   }
@@ -280,6 +294,7 @@ private:
         for (std::int32_t l = 0; l < p_.nLocals; ++l) {
           bool aggregate = (Local(l).typeClass == ir::tc_rec || Local(l).typeClass == ir::tc_arr) && !ir::IsOuterLocal(p_, l);
           if (!ir::IsOuterLocal(p_, l) && !aggregate) continue;
+          Notify(Home(l), Local(l).size, false);
           for (std::int32_t i = 0; i < Local(l).size; ++i) {
             if (poison_[static_cast<std::size_t>(Home(l) + i)]) End("undefined", 0, l, "a call reads an undefined home");
             log_.push_back(mem_[static_cast<std::size_t>(Home(l) + i)]);
@@ -352,6 +367,9 @@ private:
 
   // Runs t; the successor position when t ends the node, else -1.
   std::int32_t Step(const ir::Triade* t) {
+    now_ = t;
+    if (in_.watch != nullptr && in_.watch->beforeTriad && t->op != ir::o_fi)
+      in_.watch->beforeTriad(t, [this](const ir::Param* q) { return Maybe(q); });
     switch (t->op) {
       case ir::o_fi: return -1;  // taken at the node's entry
       case ir::o_assign:
@@ -403,6 +421,7 @@ private:
   std::vector<std::optional<std::uint64_t>> vars_;
   std::vector<std::int64_t> log_;
   const ir::Triade* jumpTriad_ = nullptr;
+  const ir::Triade* now_ = nullptr;
   std::int64_t clobbers_ = 0;
   Outcome out_;
 };
@@ -410,5 +429,10 @@ private:
 }  // namespace
 
 Outcome Run(ir::Proc& p, const Input& in) { return Machine(p, in).Go(); }
+
+std::int64_t HomeOf(const ir::Proc& p, std::int32_t l) {
+  std::int64_t end = 0;
+  return Homes(p, end)[static_cast<std::size_t>(l)];
+}
 
 }  // namespace interp

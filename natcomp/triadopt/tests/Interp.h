@@ -23,6 +23,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,11 +50,24 @@ struct Outcome {
   friend void PrintTo(const Outcome& o, std::ostream* os) { *os << o.Text(); }
 };
 
+// What a test may watch while a graph runs: the value of an operand when a
+// triad is about to run, and every byte range a triad reads or writes.
+using ValueOf = std::function<std::optional<std::uint64_t>(const ir::Param*)>;
+struct Watch {
+  std::function<void(const ir::Triade*, const ValueOf&)> beforeTriad;
+  std::function<void(const ir::Triade*, std::int64_t addr, std::int32_t size, bool write)> access;
+  std::function<void()> atEnd;  // the outer homes are read once more when the run ends
+};
+
 struct Input {
   std::vector<std::int64_t> params;  // the parameter locals in local order
   std::vector<std::int64_t> outer;   // the outer locals' first values, in local order
   std::int32_t maxNodes = 2000;      // node entries before "limit"
+  const Watch* watch = nullptr;
 };
+
+// The address of local l's home in the runs of Run.
+std::int64_t HomeOf(const ir::Proc& p, std::int32_t l);
 
 Outcome Run(ir::Proc& p, const Input& in);
 
