@@ -12,6 +12,8 @@
 
 namespace Calc {
 
+bool overflow = false;
+
 using pcK::struct_rec;
 using pcK::value_rec;
 
@@ -35,6 +37,8 @@ value_rec* nilConst = nullptr;
 // Scratch values of the relation tests.
 value_rec* relResult = nullptr;
 value_rec* zzScratch = nullptr;
+value_rec* realScratch = nullptr;
+value_rec* longrealScratch = nullptr;
 // The 8-byte unsigned type, which the standard types lack.
 struct_rec* longlongcardType = nullptr;
 
@@ -154,6 +158,36 @@ std::uint32_t LowMask(std::int32_t bits) {
 
 value_rec* Shared(const SizeTable& table, std::uint8_t size) { return table[nc::Idx<int>(size, kSizes)]; }
 
+// The 96-bit two's-complement number of an integer value.
+__int128 Wide(value_rec* v) {
+  unsigned __int128 u = 0;
+  for (std::int16_t i = 2; i >= 0; --i) u = (u << 32) | v->get_word(i);
+  if ((u >> 95) & 1) u |= ~static_cast<unsigned __int128>(0) << 96;
+  return static_cast<__int128>(u);
+}
+
+// Whether the exact result of a op b leaves the range of (cls, size).
+bool Overflows(std::uint8_t op, std::uint8_t cls, std::uint8_t size, value_rec* a, value_rec* b) {
+  if ((cls != ir::tc_int && cls != ir::tc_unsigned) || size > 8) return false;
+  __int128 x = Wide(a);
+  __int128 y = Wide(b);
+  __int128 r;
+  switch (op) {
+    case pcK::sb_plus: r = x + y; break;
+    case pcK::sb_minus: r = x - y; break;
+    case pcK::sb_mul:
+      // Operands of at most 64 bits: the product fits in 128 bits.
+      r = x * y;
+      break;
+    default: return false;
+  }
+  int bits = 8 * size;
+  if (cls == ir::tc_unsigned) return r < 0 || (bits < 128 && r >> bits != 0);
+  __int128 lo = -(static_cast<__int128>(1) << (bits - 1));
+  __int128 hi = (static_cast<__int128>(1) << (bits - 1)) - 1;
+  return r < lo || r > hi;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -243,9 +277,19 @@ value_rec* CalcCard(std::uint32_t x, std::uint8_t size) {
 }
 
 value_rec* CalcCardMasked(std::uint32_t x, std::uint8_t size) { return CalcCard(x & LowMask(8 * size), size); }
+value_rec* CalcNewCardMasked(std::uint32_t x, std::uint8_t size) {
+  return CalcNewCard(x & LowMask(8 * size), size);
+}
 
+value_rec* CalcSetRange(std::int32_t lo, std::int32_t hi, std::uint8_t size) {
+  NC_ASSERT_CODE(lo >= 0 && lo <= hi && hi <= 31, kAssert);
+  std::uint32_t bits = LowMask(hi + 1) & ~(lo == 0 ? 0u : LowMask(lo));
+  return CalcNewCardMasked(bits, size);
+}
+
+// Only +0.0 is shared: -0.0 keeps its sign (1.0 / -0.0 is -Infinity).
 value_rec* CalcRealConst(double x, std::uint8_t size) {
-  if (x == 0.0) return Shared(realZero, size);
+  if (x == 0.0 && !std::signbit(x)) return Shared(realZero, size);
   if (x == 1.0) return Shared(realOne, size);
   return CalcNewReal(x, size);
 }
@@ -256,7 +300,7 @@ value_rec* CalcZZConst(std::int32_t x) {
 }
 
 value_rec* CalcRRConst(double x) {
-  if (x == 0.0) return rrZero;
+  if (x == 0.0 && !std::signbit(x)) return rrZero;
   if (x == 1.0) return rrOne;
   return CalcNewRR(x);
 }
@@ -300,10 +344,17 @@ value_rec* CalcArith(std::uint8_t op, std::uint8_t cls, std::uint8_t size, value
   else CheckOperands(a, b, cls, size);
   std::uint8_t resClass = cls == ir::tc_ref ? std::uint8_t{ir::tc_int} : cls;
   value_rec* r = CalcNewValue(0, resClass, size);
+  overflow = Overflows(op, resClass, size, a, b);
   bool division = op == pcK::sb_div || op == pcK::sb_mod || op == pcK::sb_rem || op == pcK::sb_slash;
   if (division && resClass != ir::tc_float && nc::Nil(b)->is_zero()) return r;
   r->binary(op, a, b);
   return r;
+}
+
+value_rec* CalcBinaryOp43(std::uint8_t cls, std::uint8_t size, value_rec* v) {
+  CheckValue(v, cls, size);
+  value_rec* one = cls == ir::tc_ref ? CalcInt(1, size) : CalcMake(1, cls, size);
+  return CalcArith(pcK::sb_plus, cls == ir::tc_ref ? std::uint8_t{ir::tc_int} : cls, size, v, one);
 }
 
 value_rec* CalcUnaryOp(std::uint8_t op, std::uint8_t cls, std::uint8_t size, value_rec* v) {
@@ -348,9 +399,55 @@ bool CalcCompareInt(std::uint8_t op, value_rec* v, std::int32_t n, std::uint8_t 
   return Relation(op, v, zzScratch);
 }
 
+bool CalcCompareReal(std::uint8_t op, value_rec* v, double x, std::uint8_t size, bool check) {
+  if (check) NC_ASSERT_CODE(CalcSize(v) == static_cast<std::int8_t>(size), kAssert);
+  value_rec* scratch = CalcSize(v) == 4 ? realScratch : longrealScratch;
+  if (CalcSize(v) == 4) nc::Nil(scratch)->set_real(static_cast<float>(x));
+  else nc::Nil(scratch)->set_longreal(x);
+  return Relation(op, v, scratch);
+}
+
 bool CalcIsZero(value_rec* v, std::uint8_t cls, std::uint8_t size) {
   CheckValue(v, cls, size);
   return v->is_zero();
+}
+
+bool CalcIsOne(value_rec* v, std::uint8_t cls, std::uint8_t size) {
+  (void)size;
+  switch (cls) {
+    case ir::tc_int:
+    case ir::tc_unsigned:
+    case ir::tc_zz: return CalcTypeClass(v) != ir::tc_float && nc::Nil(v)->is_one();
+    case ir::tc_float:
+    case ir::tc_rr: return CalcTypeClass(v) == ir::tc_float && nc::Nil(v)->is_one();
+    default: return false;
+  }
+}
+
+bool CalcIsAllOnes(value_rec* v, std::uint8_t cls, std::uint8_t size) {
+  CheckValue(v, cls, size);
+  switch (cls) {
+    case ir::tc_unsigned: return Relation(pcK::sb_equ, v, CalcMaxOf(cls, size));
+    case ir::tc_int: return Wide(v) == -1;
+    default: NC_FAIL(kAssert);
+  }
+}
+
+bool CalcIsNotFinite(value_rec* v) { return !nc::Nil(v)->real_check(); }
+
+std::int16_t CalcLog2(value_rec* v, std::uint8_t cls, std::uint8_t size) {
+  __int128 x = Wide(nc::Nil(v));
+  if (x <= 0) return -1;
+  if (size < 16) x &= (static_cast<__int128>(1) << (8 * size)) - 1;
+  if ((x & (x - 1)) != 0 || x == 0) return -1;
+  std::int16_t k = 0;
+  while ((x >> k) != 1) ++k;
+  if (cls == ir::tc_int && k == 8 * size - 1) return -1;
+  return k;
+}
+
+double CalcReal(value_rec* v, std::uint8_t size) {
+  return CalcConvertOp14(v, ir::tc_float, size)->get_longreal();
 }
 
 bool CalcIsNeg(value_rec* v, std::uint8_t size) {
@@ -386,6 +483,37 @@ std::int32_t CalcReadInt(value_rec* v, std::uint8_t maxSize) {
   NC_ASSERT_CODE(CalcTypeClass(v) == ir::tc_int, kAssert);
   NC_ASSERT_CODE(CalcSize(v) <= static_cast<std::int8_t>(maxSize), kAssert);
   return v->get_cardinal();
+}
+
+namespace {
+void CheckIntegral(value_rec* v, std::uint8_t maxSize) {
+  std::uint8_t cls = CalcTypeClass(v);
+  NC_ASSERT_CODE(cls == ir::tc_int || cls == ir::tc_unsigned || cls == ir::tc_ref || cls == ir::tc_zz, kAssert);
+  NC_ASSERT_CODE(CalcSize(v) <= static_cast<std::int8_t>(maxSize), kAssert);
+}
+}  // namespace
+
+std::uint32_t CalcToCard(value_rec* v, std::uint8_t maxSize) {
+  CheckIntegral(v, maxSize);
+  if (v->is_neg()) return static_cast<std::uint32_t>(v->get_cardinal());
+  return v->get_integer();
+}
+
+std::int64_t CalcToInt64(value_rec* v, std::uint8_t maxSize) {
+  CheckIntegral(v, maxSize);
+  return static_cast<std::int64_t>(Wide(v));
+}
+
+bool CalcBinary(std::uint8_t op, value_rec* a, value_rec* b, std::uint8_t cls, std::uint8_t size, bool check) {
+  switch (op) {
+    case pcK::sb_equ:
+    case pcK::sb_neq:
+    case pcK::sb_lss:
+    case pcK::sb_leq:
+    case pcK::sb_gtr:
+    case pcK::sb_geq: return CalcRelation(op, a, b, cls, size, check);
+    default: return !CalcArith(op, cls, size, a, b)->is_zero();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -466,6 +594,8 @@ void InitConstants() {
   }
   relResult = CalcNewInt(0, 1);
   zzScratch = CalcNewZZ(0);
+  realScratch = CalcNewReal(0.0, 4);
+  longrealScratch = CalcNewReal(0.0, 8);
   for (SizeTable& t : boolConst) t.fill(nullptr);
   realZero.fill(nullptr);
   realOne.fill(nullptr);

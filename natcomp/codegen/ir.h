@@ -422,6 +422,24 @@ public:
   std::vector<std::vector<std::int32_t>> frontier;
   std::vector<std::int32_t> frontierCount;
 
+  // The triad optimiser's state of the procedure.  SSA construction leaves
+  // the liveness of locals at the top and bottom of every node (indexed by
+  // node; empty when the procedure has no locals) until FreeLiveAtTop, and
+  // the read set of the run-time calls that lowering adds.
+  std::vector<BitVect::BitVect> liveIn, liveOut;
+  BitVect::BitVect callReadSet = nullptr;
+  // The simplifier's flags and marks (Optimize.Init makes them anew).
+  struct OptimizerState {
+    bool changed = false;        // a sweep changed something: repeat it
+    bool graphChanged = false;   // arcs or nodes changed: rebuild derived information
+    bool machineLevel = false;   // the run after lowering
+    bool noAddUk = false;        // option "nooptimize_add_uk"
+    bool noFork = false;         // option "nooptimize_fork"
+    BitVect::BitVect nodeMarks = nullptr;  // visited marks of the path walks
+    BitVect::BitVect heapSet = nullptr;    // the heap pseudo-locals
+    Param* scratch = nullptr;    // carries a constant or a use into a replacement
+  } opt;
+
   Pool pool;
 };
 

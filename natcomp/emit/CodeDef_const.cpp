@@ -6,6 +6,9 @@
 // installs this implementation of it when it starts.
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/emit/CodeDef.h"
+
+#include "natcomp/codegen/Calc.h"
+#include "natcomp/codegen/ir.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 
@@ -66,8 +69,11 @@ void GenConstValue(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
     GenLong(static_cast<std::int32_t>(value->get_word(1)));
     return;
   }
-  // The value's low 32 bits, of which the size takes the low bytes.
-  std::int32_t low = static_cast<std::int32_t>(value->get_word(0));
+  // An int: the value's low 32 bits; any other class (unsg, t_ZZ, the null
+  // reference) as the constant arithmetic reads it.  The size takes the low
+  // bytes.
+  std::int32_t low = cls == ir::tc_int ? static_cast<std::int32_t>(value->get_word(0))
+                                       : static_cast<std::int32_t>(Calc::CalcToInt64(value, 8));
   switch (size) {
     case 1: GenByte(low); break;
     case 2: GenWord(low); break;

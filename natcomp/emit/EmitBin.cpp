@@ -6,10 +6,12 @@
 #include <map>
 #include <vector>
 
+#include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
+#include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/EmitBin_internal.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
@@ -237,8 +239,9 @@ pcK::object_rec* DataObject(const std::vector<std::uint8_t>& bytes) {
   return obj;
 }
 
-pcK::object_rec* DefaultRealConst(pcK::value_rec* value, std::int32_t size) {
-  double v = nc::Nil(value)->get_longreal();
+// The bytes of a real constant of the size: a float, a double, or for the
+// extended size the 80-bit form that the x87 loads, padded to 12 bytes.
+std::vector<std::uint8_t> RealBytes(double v, std::int32_t size) {
   std::vector<std::uint8_t> bytes;
   switch (size) {
     case 4: {
@@ -252,7 +255,6 @@ pcK::object_rec* DefaultRealConst(pcK::value_rec* value, std::int32_t size) {
       std::memcpy(bytes.data(), &v, 8);
       break;
     case 10: {
-      // The 80-bit form that the x87 loads (padded to 12 bytes).
       long double x = static_cast<long double>(v);
       bytes.assign(12, 0);
       std::memcpy(bytes.data(), &x, 10);
@@ -260,13 +262,49 @@ pcK::object_rec* DefaultRealConst(pcK::value_rec* value, std::int32_t size) {
     }
     default: NC_FAIL(nc::kNoBranch);
   }
-  return DataObject(bytes);
+  return bytes;
+}
+
+// The data object of a constant through the code generator's constant
+// cache: written once per compilation, into a segment of its own, the
+// first time it is asked for.
+pcK::object_rec* PlacedConstant(pcK::value_rec* value, std::uint8_t cls, std::int32_t size) {
+  pcK::object_rec* obj = opAttrs::get_float_const(value, cls, static_cast<std::uint8_t>(size));
+  if ((obj->marks & CodeDef::kHasSegment) != 0) return obj;
+  CodeDef::segm_desc* saved = nullptr;
+  CodeDef::GetSegment(saved);
+  CodeDef::segm_desc* seg = nullptr;
+  CodeDef::NewSegment(seg);
+  CodeDef::SetSegment(seg);
+  if (cls == ir::tc_float) {
+    if (size == 10) {
+      for (std::uint8_t b : RealBytes(nc::Nil(value)->get_longreal(), size)) CodeDef::GenByte(b);
+    } else {
+      CodeDef::GenReal(value, size);
+    }
+  } else {
+    CodeDef::GenConstValue(value, cls, static_cast<std::uint8_t>(size));
+  }
+  CodeDef::SetSegment(saved);
+  CodeDef::SetObjectSegment(obj, seg);
+  return obj;
+}
+
+// Outside the generation of a module (no module object, as in the
+// emitters' own tests) the constant cache has nowhere to put its objects:
+// the constants are then kept by their bytes here.
+pcK::object_rec* DefaultRealConst(pcK::value_rec* value, std::int32_t size) {
+  if (opAttrs::module_obj != nullptr) return PlacedConstant(value, ir::tc_float, size);
+  return DataObject(RealBytes(nc::Nil(value)->get_longreal(), size));
 }
 
 pcK::object_rec* DefaultIntConst(std::int32_t value, std::int32_t size) {
+  if (opAttrs::module_obj != nullptr) {
+    std::uint8_t s = static_cast<std::uint8_t>(size == 1 || size == 2 || size == 8 ? size : 4);
+    return PlacedConstant(Calc::CalcInt(value, s), ir::tc_int, s);
+  }
   std::vector<std::uint8_t> bytes(4);
   std::memcpy(bytes.data(), &value, 4);
-  (void)size;
   return DataObject(bytes);
 }
 

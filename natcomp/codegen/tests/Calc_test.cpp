@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opIO.h"
 #include "natcomp/codegen/opTune.h"
 #include "natcomp/codegen/tests/GraphFixture.h"
+#include "natcomp/model/pcNum.h"
+#include "testsupport/TestSupport.h"
 
 namespace {
 
@@ -29,7 +35,13 @@ TEST_F(CalcTest, SharedConstants) {
   EXPECT_EQ(CalcInt(5, 3), nullptr);  // no table entry for size 3
   EXPECT_EQ(CalcBool(true, 8), nullptr);
   EXPECT_EQ(CalcBool(true, 2), CalcBool(true, 2));
-  EXPECT_EQ(CalcRealConst(-0.0, 8), CalcRealConst(0.0, 8));
+  // Only +0.0 is shared: -0.0 keeps its sign.
+  EXPECT_NE(CalcRealConst(-0.0, 8), CalcRealConst(0.0, 8));
+  EXPECT_TRUE(std::signbit(CalcRealConst(-0.0, 8)->get_longreal()));
+  EXPECT_TRUE(std::signbit(CalcRRConst(-0.0)->get_longreal()));
+  EXPECT_EQ(CalcRRConst(0.0), CalcRRConst(0.0));
+  EXPECT_TRUE(std::isinf(CalcArith(pcK::sb_slash, ir::tc_float, 8, CalcRealConst(1.0, 8), CalcRealConst(-0.0, 8))->get_longreal()));
+  EXPECT_LT(CalcArith(pcK::sb_slash, ir::tc_float, 8, CalcRealConst(1.0, 8), CalcRealConst(-0.0, 8))->get_longreal(), 0);
   EXPECT_EQ(CalcRealConst(1.0, 2), nullptr);
   EXPECT_EQ(CalcZero(), CalcZero());
   pcK::value_rec* big = CalcCard(4294967295u, 4);
@@ -83,6 +95,205 @@ TEST_F(CalcTest, Relations) {
   EXPECT_EQ(CalcBitCount(CalcNewInt(-1, 2), 2), 16);
   EXPECT_EQ(CalcReadInt(CalcNewInt(-7, 2), 4), -7);
   EXPECT_EQ(CalcReadCard(CalcZZConst(9), 4), 9u);
+}
+
+TEST_F(CalcTest, Queries) {
+  EXPECT_EQ(CalcLog2(CalcNewInt(INT32_MIN, 4), ir::tc_int, 4), -1);
+  EXPECT_EQ(CalcLog2(CalcNewCard(0x80000000u, 4), ir::tc_unsigned, 4), 31);
+  EXPECT_EQ(CalcLog2(CalcInt(12, 4), ir::tc_int, 4), -1);
+  EXPECT_EQ(CalcLog2(CalcInt(16, 4), ir::tc_int, 4), 4);
+  EXPECT_EQ(CalcLog2(CalcInt(0, 4), ir::tc_int, 4), -1);
+  EXPECT_TRUE(CalcIsAllOnes(CalcNewCard(65535, 2), ir::tc_unsigned, 2));
+  EXPECT_TRUE(CalcIsAllOnes(CalcNewInt(-1, 2), ir::tc_int, 2));
+  EXPECT_FALSE(CalcIsAllOnes(CalcNewCard(65534, 2), ir::tc_unsigned, 2));
+  EXPECT_NE(FailureCode([] { CalcIsAllOnes(CalcRealConst(1.0, 4), ir::tc_float, 4); }), -9999);
+  EXPECT_TRUE(CalcIsOne(CalcInt(1, 2), ir::tc_int, 2));
+  EXPECT_TRUE(CalcIsOne(CalcRealConst(1.0, 8), ir::tc_float, 8));
+  EXPECT_FALSE(CalcIsOne(CalcInt(2, 2), ir::tc_int, 2));
+  EXPECT_TRUE(CalcIsNotFinite(CalcNewReal(INFINITY, 8)));
+  EXPECT_TRUE(CalcIsNotFinite(CalcNewReal(NAN, 4)));
+  EXPECT_FALSE(CalcIsNotFinite(CalcNewReal(1e300, 8)));
+  EXPECT_TRUE(CalcCompareReal(pcK::sb_equ, CalcNewReal(0.1, 4), 0.1, 4, true));  // compared as REAL
+  EXPECT_FALSE(CalcCompareReal(pcK::sb_equ, CalcNewReal(0.1, 4), 0.1000001, 8, false) &&
+               CalcCompareReal(pcK::sb_equ, CalcNewReal(0.1, 8), 0.1000001, 8, true));
+  EXPECT_NE(FailureCode([] { CalcCompareReal(pcK::sb_equ, CalcNewReal(0.1, 4), 0.1, 8, true); }), -9999);
+  EXPECT_EQ(CalcReal(CalcInt(3, 4), 8), 3.0);
+  EXPECT_EQ(Int64(CalcBinaryOp43(ir::tc_int, 1, CalcInt(127, 1))), -128);
+  EXPECT_EQ(CalcReadCard(CalcSetRange(4, 7, 1), 4), 0xF0u);
+  EXPECT_EQ(CalcReadCard(CalcSetRange(0, 31, 2), 4), 0xFFFFu);
+  EXPECT_NE(CalcNewCardMasked(3, 1), CalcNewCardMasked(3, 1));
+  // The other names of the same arithmetic.
+  EXPECT_TRUE(CalcBinary(pcK::sb_gtr, CalcInt(2, 4), CalcInt(1, 4), ir::tc_int, 4, true));
+  EXPECT_FALSE(CalcBinary(pcK::sb_and, CalcInt(2, 4), CalcInt(1, 4), ir::tc_int, 4, true));
+  EXPECT_TRUE(CalcToInt(CalcInt(0, 2), ir::tc_int, 2));
+  EXPECT_TRUE(CalcIntValue(CalcNewInt(-2, 8)));
+  EXPECT_EQ(CalcGetOrdinal(CalcInt(7, 2)), 3);
+  EXPECT_EQ(CalcToCard(CalcNewInt(-1, 4), 4), 0xFFFFFFFFu);
+  EXPECT_EQ(CalcToCard(CalcNewCard(0xFFFFFFFFu, 4), 4), 0xFFFFFFFFu);
+  EXPECT_EQ(CalcToInt64(CalcNewInt(-5, 4), 4), -5);
+  EXPECT_NE(FailureCode([] { CalcToInt64(CalcNewInt(-5, 8), 4); }), -9999);
+  EXPECT_EQ(CalcMinMax(true, 4), CalcBool(true, 4));
+}
+
+TEST_F(CalcTest, OverflowFlagOfFolding) {
+  const struct {
+    std::uint8_t op, cls, size;
+    std::int32_t a, b;
+    bool overflow;
+  } cases[] = {
+      {pcK::sb_mul, ir::tc_int, 4, 65536, 65536, true},   {pcK::sb_mul, ir::tc_int, 4, 46340, 46340, false},
+      {pcK::sb_mul, ir::tc_int, 4, -65536, 32768, false}, {pcK::sb_mul, ir::tc_int, 4, 65536, -32769, true},
+      {pcK::sb_plus, ir::tc_int, 1, 127, 1, true},        {pcK::sb_minus, ir::tc_int, 2, -32768, 1, true},
+      {pcK::sb_plus, ir::tc_int, 8, INT32_MAX, 1, false}, {pcK::sb_and, ir::tc_int, 4, -1, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a);
+    CalcUnary(c.op, c.cls, c.size, CalcNewValue(c.a, c.cls, c.size), CalcNewValue(c.b, c.cls, c.size));
+    EXPECT_EQ(overflow, c.overflow);
+  }
+  CalcUnary(pcK::sb_mul, ir::tc_unsigned, 4, CalcNewCard(0x10000, 4), CalcNewCard(0x10000, 4));
+  EXPECT_TRUE(overflow);
+}
+
+// The class, size and value of a constant of a Java type, from the text the
+// oracle printed.
+struct JavaType {
+  std::uint8_t cls, size;
+};
+
+JavaType TypeOfLetter(char c) {
+  switch (c) {
+    case 'B': return {ir::tc_int, 1};
+    case 'S': return {ir::tc_int, 2};
+    case 'I': return {ir::tc_int, 4};
+    case 'J': return {ir::tc_int, 8};
+    case 'C': return {ir::tc_unsigned, 2};
+    case 'F': return {ir::tc_float, 4};
+    default: return {ir::tc_float, 8};
+  }
+}
+
+pcK::value_rec* ValueOf(JavaType t, const std::string& text) {
+  if (t.cls == ir::tc_float) {
+    std::uint64_t bits = std::stoull(text, nullptr, 16);
+    if (t.size == 4) {
+      float f;
+      std::uint32_t b = static_cast<std::uint32_t>(bits);
+      std::memcpy(&f, &b, 4);
+      return CalcNewReal(f, 4);
+    }
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return CalcNewReal(d, 8);
+  }
+  std::int64_t x = std::stoll(text);
+  pcK::value_rec* v = CalcNewValue(0, t.cls, t.size);
+  nc::Guard<pcNum::int_value>(v)->set_from_64(x);
+  return v;
+}
+
+// The value as the oracle prints it.
+std::string TextOf(pcK::value_rec* v) {
+  if (CalcTypeClass(v) == ir::tc_float) {
+    char buf[32];
+    if (CalcSize(v) == 4) {
+      float f = v->get_real();
+      std::uint32_t b;
+      std::memcpy(&b, &f, 4);
+      std::snprintf(buf, sizeof buf, "0x%x", b);
+    } else {
+      double d = v->get_longreal();
+      std::uint64_t b;
+      std::memcpy(&b, &d, 8);
+      std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(b));
+    }
+    return buf;
+  }
+  return std::to_string(Int64(v));
+}
+
+// Both texts are bits of a NaN of the result type (the JVM's canonical NaN
+// and the host's differ in the sign bit).
+bool SameNaN(const std::string& type, const std::string& got, const std::string& expected) {
+  char t = type.size() == 2 ? type[1] : type[0];
+  if (t != 'F' && t != 'D') return false;
+  auto nan = [t](const std::string& text) {
+    if (text.rfind("0x", 0) != 0) return false;
+    std::uint64_t bits = std::stoull(text, nullptr, 16);
+    if (t == 'F') return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0;
+    return (bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (bits & 0xFFFFFFFFFFFFFull) != 0;
+  };
+  return nan(got) && nan(expected);
+}
+
+// Every case of the JVM's table: integer wrap of byte, short, int and long,
+// signed and unsigned comparisons, division and remainder signs, shifts by
+// large counts, float and double rounding, and the conversions with NaN,
+// the infinities, both zeros and values out of range.
+TEST_F(CalcTest, AgreesWithTheJvm) {
+  std::ifstream in(std::string(NC_CODEGEN_ORACLE_DIR) + "/calc.txt");
+  NC_NEED(in.good(), "the JVM's constant-arithmetic table (javac and java)");
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string op, type, a, b, expected;
+    fields >> op >> type >> a >> b >> expected;
+    SCOPED_TRACE(line);
+    std::string got;
+    try {
+    if (op == "conv") {
+      JavaType from = TypeOfLetter(type[0]);
+      JavaType to = TypeOfLetter(type[1]);
+      got = TextOf(CalcConvertOp14(ValueOf(from, a), to.cls, to.size));
+    } else {
+      JavaType t = TypeOfLetter(type[0]);
+      pcK::value_rec* x = ValueOf(t, a);
+      pcK::value_rec* y = ValueOf(t, b);
+      const struct {
+        const char* name;
+        std::uint8_t code;
+      } relations[] = {{"lt", pcK::sb_lss}, {"le", pcK::sb_leq}, {"eq", pcK::sb_equ},
+                       {"ne", pcK::sb_neq}, {"gt", pcK::sb_gtr}, {"ge", pcK::sb_geq}};
+      bool done = false;
+      for (const auto& r : relations) {
+        if (op != r.name) continue;
+        got = CalcRelation(r.code, x, y, t.cls, t.size, true) ? "1" : "0";
+        done = true;
+      }
+      if (op == "ult" || op == "uge") {
+        // Unsigned comparison: the same bits read as unsg.
+        pcK::value_rec* ux = CalcUnaryOp15(x, ir::tc_unsigned, t.size);
+        pcK::value_rec* uy = CalcUnaryOp15(y, ir::tc_unsigned, t.size);
+        got = CalcRelation(op == "ult" ? pcK::sb_lss : pcK::sb_geq, ux, uy, ir::tc_unsigned, t.size, true) ? "1" : "0";
+        done = true;
+      }
+      if (!done) {
+        const struct {
+          const char* name;
+          std::uint8_t code;
+        } ops[] = {{"add", pcK::sb_plus}, {"sub", pcK::sb_minus}, {"mul", pcK::sb_mul}, {"div", pcK::sb_slash},
+                   {"rem", pcK::sb_rem},  {"and", pcK::sb_and},   {"or", pcK::sb_or},   {"xor", pcK::sb_xor},
+                   {"shl", pcK::sb_shl},  {"sar", pcK::sb_sar},   {"shr", pcK::sb_shr}};
+        std::uint8_t code = 0;
+        for (const auto& o : ops)
+          if (op == o.name) code = o.code;
+        ASSERT_NE(code, 0);
+        if (code == pcK::sb_shl || code == pcK::sb_sar || code == pcK::sb_shr) y = CalcNewInt(static_cast<std::int32_t>(Int64(y)), 4);
+        got = TextOf(CalcArith(code, t.cls, t.size, x, y));
+      }
+    }
+    } catch (const nc::InternalFailure& e) {
+      got = std::string("failure: ") + e.what();
+    }
+    if (SameNaN(type, got, expected)) got = expected;
+    EXPECT_EQ(got, expected);
+    ++count;
+  }
+  EXPECT_GT(count, 10000);
+  // The one deviation: integer division by a constant zero folds to 0.
+  EXPECT_TRUE(CalcArith(pcK::sb_slash, ir::tc_int, 4, CalcNewInt(5, 4), CalcInt(0, 4))->is_zero());
+  EXPECT_TRUE(CalcArith(pcK::sb_rem, ir::tc_int, 8, CalcNewInt(5, 8), CalcInt(0, 8))->is_zero());
 }
 
 TEST_F(CalcTest, Limits) {

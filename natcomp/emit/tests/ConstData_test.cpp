@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/tests/DefsFixture.h"
 #include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
 #include "natcomp/model/pcNum.h"
@@ -95,6 +97,21 @@ protected:
 
 bool Shell(const std::string& command) { return testsupport::Run(command + " 2>/dev/null").status == 0; }
 
+// The text segment, assembled by `as --32`, holds exactly the bytes.
+void ExpectAssemblesTo(CodeDef::segm_desc* text, const std::vector<std::uint8_t>& bytes) {
+  ASSERT_TRUE(Shell("as --version >/dev/null")) << "as is missing";
+  testsupport::TempDir tmp("nc_constdata_");
+  std::string dir = tmp.str();
+  {
+    std::ofstream s(dir + "/data.s");
+    s << "        .data\n";
+    for (int i = 0; i < text->length; ++i) s << text->Line(i) << "\n";
+  }
+  ASSERT_TRUE(Shell("as --32 -o " + dir + "/data.o " + dir + "/data.s"));
+  ASSERT_TRUE(Shell("objcopy -O binary --only-section=.data " + dir + "/data.o " + dir + "/data.bin"));
+  EXPECT_EQ(testsupport::ReadBytes(dir + "/data.bin"), bytes);
+}
+
 TEST_F(ConstDataTest, TextFormAssemblesToTheBinaryBytes) {
   model_test::JavaClass recCls = defs_test::AddClass("pkg/Pair");
   for (const char* name : {"second", "first"}) {
@@ -140,17 +157,7 @@ TEST_F(ConstDataTest, TextFormAssemblesToTheBinaryBytes) {
   const std::vector<std::uint8_t> header = {0x00, 0x40, 0x01, 0x02, 0, 0, 0, 0};
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), header.begin(), header.end()), bytes.end());
 
-  ASSERT_TRUE(Shell("as --version >/dev/null")) << "as is missing";
-  testsupport::TempDir tmp("nc_constdata_");
-  std::string dir = tmp.str();
-  {
-    std::ofstream s(dir + "/data.s");
-    s << "        .data\n";
-    for (int i = 0; i < text->length; ++i) s << text->Line(i) << "\n";
-  }
-  ASSERT_TRUE(Shell("as --32 -o " + dir + "/data.o " + dir + "/data.s"));
-  ASSERT_TRUE(Shell("objcopy -O binary --only-section=.data " + dir + "/data.o " + dir + "/data.bin"));
-  EXPECT_EQ(testsupport::ReadBytes(dir + "/data.bin"), bytes);
+  ExpectAssemblesTo(text, bytes);
 }
 
 TEST_F(ConstDataTest, PlacedConstantsAreSharedByTheirBytes) {
@@ -165,6 +172,66 @@ TEST_F(ConstDataTest, PlacedConstantsAreSharedByTheirBytes) {
   EXPECT_NE(a->obj, c->obj);
   EXPECT_EQ(CodeDef::GetObjectSegment(a->obj)->length, 24 + 4);
   EXPECT_EQ(a->offset, 8);
+}
+
+// Constants referenced by the code (x87 operands, multiply and divide by a
+// constant) get their data object through the code generator's constant
+// cache: equal constants share one object, written once.
+TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
+  opAttrs::option_word = 0;
+  CodeDef::segm_desc* code = nullptr;
+  CodeDef::NewSegment(code);
+  CodeDef::SetSegment(code);
+  object_rec* x = EmitBin::RealConstObject(Calc::CalcNewReal(2.5, 8), 8);
+  object_rec* y = EmitBin::RealConstObject(Calc::CalcNewReal(2.5, 8), 8);
+  object_rec* z = EmitBin::RealConstObject(Calc::CalcNewReal(2.5, 4), 4);
+  object_rec* ext = EmitBin::RealConstObject(Calc::CalcNewReal(-1.5, 8), 10);
+  object_rec* i = EmitBin::IntConstObject(1000, 4);
+  EXPECT_EQ(x, y);
+  EXPECT_NE(x, z);
+  EXPECT_EQ(i, EmitBin::IntConstObject(1000, 4));
+  EXPECT_EQ(code->length, 0);  // the current segment is left alone
+  auto bytes = [](object_rec* o) {
+    CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(o);
+    return std::vector<std::uint8_t>(seg->Bytes().begin(), seg->Bytes().end());
+  };
+  double d = 2.5;
+  std::vector<std::uint8_t> expected(8);
+  std::memcpy(expected.data(), &d, 8);
+  EXPECT_EQ(bytes(x), expected);
+  EXPECT_EQ(bytes(z).size(), 4u);
+  EXPECT_EQ(bytes(i), (std::vector<std::uint8_t>{0xE8, 0x03, 0, 0}));
+  // The extended size holds the 80-bit form the x87 loads, padded to 12.
+  std::vector<std::uint8_t> e = bytes(ext);
+  ASSERT_EQ(e.size(), 12u);
+  long double back = 0;
+  std::memcpy(&back, e.data(), 10);
+  EXPECT_EQ(back, -1.5L);
+  CodeDef::SetSegment(nullptr);
+}
+
+TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
+  auto write = [](bool text) {
+    opAttrs::option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
+    CodeDef::segm_desc* seg = nullptr;
+    CodeDef::NewSegment(seg);
+    CodeDef::SetSegment(seg);
+    CodeDef::GenConstValue(IntOf(pcK::longlongint_type, -2), ir::tc_int, 8);
+    CodeDef::GenConstValue(IntOf(pcK::longint_type, -7), ir::tc_int, 2);
+    CodeDef::GenConstValue(IntOf(pcK::longint_type, 0xABCD), ir::tc_unsigned, 2);
+    CodeDef::GenConstValue(IntOf(pcK::ZZ_type, 200), ir::tc_zz, 1);
+    CodeDef::GenConstValue(Calc::CalcZero(), ir::tc_ref, 4);
+    CodeDef::put_nil_value();
+    CodeDef::SetSegment(nullptr);
+    opAttrs::option_word = 0;
+    return seg;
+  };
+  CodeDef::segm_desc* bin = write(false);
+  CodeDef::segm_desc* text = write(true);
+  std::vector<std::uint8_t> bytes(bin->Bytes().begin(), bin->Bytes().end());
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF9, 0xFF, 0xCD, 0xAB,
+                                              200, 0, 0, 0, 0, 0, 0, 0, 0}));
+  ExpectAssemblesTo(text, bytes);
 }
 
 TEST(ConstValues, SizesOfConstantValues) {

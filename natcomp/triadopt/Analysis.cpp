@@ -1,0 +1,425 @@
+#include "natcomp/triadopt/Analysis.h"
+
+#include "natcomp/codegen/Calc.h"
+#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/codegen/opTune.h"
+#include "natcomp/util/Module.h"
+
+namespace Analysis {
+
+using ir::Param;
+using ir::Proc;
+using ir::Triade;
+
+Param* ZeroParam = nullptr;
+Param* ZeroConsts[ir::kTypeClasses][kSizes] = {};
+Param* OneConsts[ir::kTypeClasses][kSizes] = {};
+pcK::value_rec* PowersOfTwo[64] = {};
+const std::uint8_t ConstKind[ir::kTypeClasses] = {kNoKind, kNoKind, 2, 2, 4, 5, 2, kNoKind, kNoKind, kNoKind, 2, 4};
+
+namespace {
+
+constexpr std::uint32_t kNoOptimize = 0x20;
+constexpr int kAssertLine515 = 15;
+
+bool NoOptimize() { return (opAttrs::option_word & kNoOptimize) != 0; }
+
+Param* NewConst(Proc& p, pcK::value_rec* v) {
+  Param* q = nullptr;
+  ir::NewParam(p, q);
+  ir::ParConst(q, v);
+  return q;
+}
+
+bool IsVar(const Param* q) { return q->kind == ir::pk_var; }
+bool IsIntConst(const Param* q) { return q->kind == ir::pk_intconst; }
+Triade* DefOf(const Proc& p, const Param* q) {
+  return IsVar(q) ? p.vars[static_cast<std::size_t>(q->index)].def : nullptr;
+}
+bool Equal(const Param* a, const Param* b, std::uint8_t cls, std::uint8_t size) {
+  return ir::ParamsEqual(a, b, cls, size);
+}
+bool Dominates(const Proc& p, const Triade* t, const Triade* ctx) { return ControlGraph::TriadeDominates(p, t, ctx); }
+// Successor arc k of t's node lies on every path to ctx's node.
+bool ArcOfDominates(const Proc& p, const Triade* t, std::int32_t k, const Triade* ctx) {
+  const ir::NodeType& n = p.nodes[static_cast<std::size_t>(t->node)];
+  if (k >= n.nSucc) return false;
+  return ControlGraph::ArcDominates(p, n.succArcs[static_cast<std::size_t>(k)], ctx->node);
+}
+bool Matches(const Triade* t, std::uint8_t cls, std::uint8_t size) { return t->resClass == cls && t->resSize == size; }
+
+// Constants of the class's kind compared by the constant arithmetic.
+bool BothConst(const Param* a, const Param* b, std::uint8_t cls) {
+  std::uint8_t k = ConstKind[cls];
+  return a->kind == k && b->kind == k;
+}
+
+template <class F>
+void ForEachUse(Proc& p, const Param* v, const Triade* ctx, F f) {
+  for (Param* u = ir::FirstVarUse(p, v->index); u != nullptr; u = u->nextUse) {
+    if (u->triade == ctx) continue;
+    if (f(u)) return;
+  }
+}
+
+bool RelateLoopVariable(Proc& p, std::int32_t v, Param* other, bool left, std::uint8_t cls, std::uint8_t size,
+                        Prover prove) {
+  Triade* fi = p.vars[static_cast<std::size_t>(v)].def;
+  if (fi == nullptr || fi->op != ir::o_fi || fi->resSize != size || fi->params.size() != 2) return false;
+  Triade* forT = nullptr;
+  bool sawEnd = false;
+  for (Param* q : fi->params) {
+    Triade* d = DefOf(p, q);
+    if (d == nullptr) return false;
+    if (d->op == ir::o_for) forT = d;
+    else if (d->op == ir::o_forend) sawEnd = true;
+  }
+  if (forT == nullptr || !sawEnd || forT->params.size() < 3) return false;
+  Param* start = forT->params[0];
+  Param* limit = forT->params[1];
+  Param* step = forT->params[2];
+  bool descending = false;
+  if (step->kind == ir::pk_intconst) {
+    std::uint8_t sc = Calc::CalcTypeClass(step->Value());
+    descending = sc == ir::tc_int && Calc::CalcIsNeg(step->Value(), static_cast<std::uint8_t>(Calc::CalcSize(step->Value())));
+  }
+  Param* bound = descending == left ? start : limit;
+  return prove(p, bound, other, cls, size, forT);
+}
+
+bool InRange(pcK::value_rec* c, std::uint8_t sc, std::uint8_t ss) {
+  pcK::value_rec* lo = Calc::CalcMinOf(sc, ss);
+  pcK::value_rec* hi = Calc::CalcMaxOf(sc, ss);
+  if (sc == ir::tc_int && Calc::CalcTypeClass(c) == ir::tc_int)
+    return Calc::CalcRelation(pcK::sb_geq, c, lo, ir::tc_zz, 0, true) &&
+           Calc::CalcRelation(pcK::sb_leq, c, hi, ir::tc_zz, 0, true);
+  auto rr = [](pcK::value_rec* v) { return Calc::CalcConvertOp14(v, ir::tc_rr, 0); };
+  return Calc::CalcRelation(pcK::sb_geq, rr(c), rr(lo), ir::tc_rr, 0, true) &&
+         Calc::CalcRelation(pcK::sb_leq, rr(c), rr(hi), ir::tc_rr, 0, true);
+}
+
+bool RelateThroughConversion(Proc& p, Param* a, Param* b, std::uint8_t cls, Triade* ctx, Prover prove) {
+  if (ConstKind[cls] != 2) return false;
+  Triade* d;
+  Param* c;
+  bool constLeft;
+  if (!IsVar(a)) {
+    d = DefOf(p, b);
+    if (d == nullptr || d->op != ir::o_conv || !IsIntConst(a)) return false;
+    c = a;
+    constLeft = true;
+  } else {
+    d = DefOf(p, a);
+    if (d == nullptr || d->op != ir::o_conv || !IsIntConst(b)) return false;
+    c = b;
+    constLeft = false;
+  }
+  std::uint8_t sc = d->opClass, ss = d->opSize, rc = d->resClass, rs = d->resSize;
+  bool preserves = (sc == ir::tc_int && rc == ir::tc_int && rs >= ss) ||
+                   (sc == ir::tc_unsigned && (rc == ir::tc_int || rc == ir::tc_unsigned) && rs > ss);
+  if (!preserves) return false;
+  if (!InRange(c->Value(), sc, ss)) return false;
+  Param* k = NewConst(p, Calc::CalcConvertChecked(c->Value(), Calc::CalcTypeClass(c->Value()), sc,
+                                                  static_cast<std::uint8_t>(Calc::CalcSize(c->Value())), ss));
+  Param* operand = d->params[0];
+  return constLeft ? prove(p, k, operand, sc, ss, ctx) : prove(p, operand, k, sc, ss, ctx);
+}
+
+// The length operand of the allocation when q is the length word of a
+// freshly allocated array; NIL otherwise.
+Param* AllocatedLength(Proc& p, Param* q) {
+  Triade* load = DefOf(p, q);
+  if (load == nullptr || load->op != ir::o_loadmem || (load->flags & (1ull << 4)) == 0) return nullptr;
+  Triade* add = DefOf(p, load->params[0]);
+  if (add == nullptr || add->op != ir::o_add || add->params.size() != 2) return nullptr;
+  Param* eight = add->params[1];
+  if (!IsIntConst(eight) || !Calc::CalcCompareInt(pcK::sb_equ, eight->Value(), 8, Calc::CalcTypeClass(eight->Value()),
+                                                  static_cast<std::uint8_t>(Calc::CalcSize(eight->Value()))))
+    return nullptr;
+  Triade* call = DefOf(p, add->params[0]);
+  if (call == nullptr || call->op != ir::o_call || call->params.size() < 5) return nullptr;
+  Param* callee = call->params[0];
+  if (callee->kind != ir::pk_proc) return nullptr;
+  pcK::object_rec* obj = opProcs::proc_obj(callee->index);
+  if (obj == nullptr || obj != opStd::get_std_proc(86)) return nullptr;
+  return call->params[4];
+}
+
+bool RelateArrayLength(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx, Prover prove) {
+  if (a->typeClass != ir::tc_int || a->size != 4) return false;
+  Param* a2 = IsVar(a) ? AllocatedLength(p, a) : nullptr;
+  Param* b2 = IsVar(b) ? AllocatedLength(p, b) : nullptr;
+  if (a2 == nullptr && b2 == nullptr) return false;
+  return prove(p, a2 != nullptr ? a2 : a, b2 != nullptr ? b2 : b, cls, size, ctx);
+}
+
+// The sum rule: b = a + c with a constant c >= 0 proves a <= b only when
+// the sum cannot wrap, that is when a <= MAX - c is proved in the class and
+// size (MAX_VALUE + 1 is MIN_VALUE).
+bool SumRule(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
+  if ((cls != ir::tc_int && cls != ir::tc_unsigned) || !IsVar(a) || !IsVar(b)) return false;
+  Triade* d = DefOf(p, b);
+  if (d == nullptr || d->op != ir::o_add || !Matches(d, cls, size) || d->params.size() != 2) return false;
+  if (d->params[0]->opFlags != 0 || d->params[1]->opFlags != 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    Param* x = d->params[i];
+    Param* c = d->params[1 - i];
+    if (!Equal(x, a, cls, size) || !IsIntConst(c)) continue;
+    if (!Calc::CalcCompareInt(pcK::sb_geq, c->Value(), 0, cls, size)) continue;
+    pcK::value_rec* room = Calc::CalcArith(pcK::sb_minus, cls, size, Calc::CalcMaxOf(cls, size), c->Value());
+    Param* limit = NewConst(p, room);
+    if (ProveRelation(p, a, limit, cls, size, ctx)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
+  bool floatPlace = a->typeClass == ir::tc_float && (IsVar(a) || a->kind == ir::pk_local);
+  if (!floatPlace && Equal(a, b, cls, size)) return true;
+  if (a->opFlags != 0 || b->opFlags != 0) return false;
+  std::uint8_t k = ConstKind[cls];
+  if (BothConst(a, b, cls)) return Calc::CalcRelation(pcK::sb_leq, a->Value(), b->Value(), cls, size, true);
+  if (k == 2) {
+    if (IsIntConst(a) && Calc::CalcRelation(pcK::sb_equ, a->Value(), Calc::CalcMinOf(cls, size), cls, size, false))
+      return true;
+    if (IsIntConst(b) && Calc::CalcRelation(pcK::sb_equ, b->Value(), Calc::CalcMaxOf(cls, size), cls, size, false))
+      return true;
+  }
+  if (NoOptimize()) return false;
+  bool proved = false;
+  if (IsVar(a)) {
+    if (RelateLoopVariable(p, a->index, b, true, cls, size, ProveRelation)) return true;
+    ForEachUse(p, a, ctx, [&](Param* u) {
+      Triade* t = u->triade;
+      if (!Matches(t, cls, size)) return false;
+      if ((t->op == ir::o_chkgeu || t->op == ir::o_chkge) && u->paramNo == 0 && Dominates(p, t, ctx))
+        proved = ProveRelation(p, t->params[1], b, cls, size, t);
+      else if (t->op == ir::o_chklt && u->paramNo == 1 && Dominates(p, t, ctx))
+        proved = ProveRelation(p, t->params[0], b, cls, size, t);
+      else if (t->op == ir::o_ifle && u->paramNo == 0 && ArcOfDominates(p, t, 0, ctx))
+        proved = ProveRelation(p, t->params[1], b, cls, size, t);
+      return proved;
+    });
+    if (proved) return true;
+  }
+  if (IsVar(b)) {
+    if (RelateLoopVariable(p, b->index, a, false, cls, size, ProveRelationSwapped)) return true;
+    ForEachUse(p, b, ctx, [&](Param* u) {
+      Triade* t = u->triade;
+      if (!Matches(t, cls, size)) return false;
+      if (t->op == ir::o_chkgeu) {
+        if (u->paramNo == 0 && Dominates(p, t, ctx))
+          proved = ProveRelation(p, a, ZeroConsts[cls][size], cls, size, ctx);
+        else if (u->paramNo == 1 && Dominates(p, t, ctx))
+          proved = ProveRelation(p, a, t->params[0], cls, size, t);
+        else
+          NC_ASSERT_CODE(u->paramNo == 0 || u->paramNo == 1, kAssertLine515);
+      } else if (t->op == ir::o_chkge && u->paramNo == 1 && Dominates(p, t, ctx)) {
+        proved = ProveRelation(p, a, t->params[0], cls, size, t);
+      } else if (t->op == ir::o_chklt && u->paramNo == 0 && Dominates(p, t, ctx)) {
+        proved = ProveRelation(p, a, t->params[1], cls, size, t);
+      } else if (t->op == ir::o_ifle && u->paramNo == 1 && ArcOfDominates(p, t, 0, ctx)) {
+        proved = ProveRelation(p, a, t->params[0], cls, size, t);
+      }
+      return proved;
+    });
+    if (proved) return true;
+  }
+  if (RelateThroughConversion(p, a, b, cls, ctx, ProveRelation)) return true;
+  if (SumRule(p, a, b, cls, size, ctx)) return true;
+  return RelateArrayLength(p, a, b, cls, size, ctx, ProveRelation2);
+}
+
+bool ProveRelation2(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
+  if (BothConst(a, b, cls)) return Calc::CalcRelation(pcK::sb_lss, a->Value(), b->Value(), cls, size, true);
+  if (NoOptimize()) return false;
+  if (IsVar(a) && RelateLoopVariable(p, a->index, b, true, cls, size, ProveRelation2)) return true;
+  if (IsVar(b) && RelateLoopVariable(p, b->index, a, false, cls, size, ProveRelation2Swapped)) return true;
+  Param* walked = IsVar(a) ? a : IsVar(b) ? b : nullptr;
+  if (walked == nullptr) return false;
+  bool proved = false;
+  ForEachUse(p, walked, ctx, [&](Param* u) {
+    Triade* t = u->triade;
+    if (!Matches(t, cls, size) || t->params.size() < 2) return false;
+    Param* x = t->params[0];
+    Param* y = t->params[1];
+    switch (t->op) {
+      case ir::o_chkgeu:
+      case ir::o_chkge:
+        if (Equal(a, x, cls, size)) {
+          if (Dominates(p, t, ctx)) proved = ProveRelation(p, y, b, cls, size, t);
+        } else if (Equal(b, y, cls, size) && Dominates(p, t, ctx)) {
+          proved = ProveRelation(p, a, x, cls, size, t);
+        }
+        break;
+      case ir::o_chklt:
+        if (Equal(b, x, cls, size)) {
+          if (Dominates(p, t, ctx)) proved = ProveRelation2(p, a, y, cls, size, t);
+        } else if (Equal(a, y, cls, size) && Dominates(p, t, ctx)) {
+          proved = ProveRelation2(p, x, b, cls, size, t);
+        }
+        break;
+      case ir::o_ifle:
+        if (ArcOfDominates(p, t, 1, ctx) && Equal(b, x, cls, size) && Equal(a, y, cls, size)) {
+          proved = true;
+        } else if (ArcOfDominates(p, t, 0, ctx)) {
+          proved = (ProveRelation(p, y, b, cls, size, t) && ProveRelation2(p, a, x, cls, size, t)) ||
+                   (ProveRelation(p, a, x, cls, size, t) && ProveRelation2(p, y, b, cls, size, t));
+        }
+        break;
+      default: break;
+    }
+    return proved;
+  });
+  if (proved) return true;
+  if (RelateThroughConversion(p, a, b, cls, ctx, ProveRelation2)) return true;
+  return RelateArrayLength(p, a, b, cls, size, ctx, ProveRelation2);
+}
+
+namespace {
+
+// The branch-based part of ProveRelation3 (arc 1, inequality) and
+// ProveEqual (arc 0, equality).
+bool ByEqualityBranch(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx, std::int32_t arc) {
+  Param* walked = IsVar(a) ? a : IsVar(b) ? b : nullptr;
+  if (walked == nullptr) return false;
+  auto realZero = [](const Param* q) {
+    return q->kind == ir::pk_realconst && q->Value()->is_zero();
+  };
+  if (realZero(a) || realZero(b)) return false;
+  bool proved = false;
+  ForEachUse(p, walked, ctx, [&](Param* u) {
+    Triade* t = u->triade;
+    if (t->op != ir::o_ifeq || t->node == ctx->node || !Matches(t, cls, size)) return false;
+    if (!ArcOfDominates(p, t, arc, ctx)) return false;
+    Param* x = t->params[0];
+    Param* y = t->params[1];
+    proved = (Equal(x, a, cls, size) && Equal(y, b, cls, size)) || (Equal(x, b, cls, size) && Equal(y, a, cls, size));
+    return proved;
+  });
+  return proved;
+}
+
+bool SumDiffers(Proc& p, Param* a, Param* b) {
+  Triade* d = DefOf(p, a);
+  if (d == nullptr || d->op != ir::o_add || d->params.size() != 2) return false;
+  for (int i = 0; i < 2; ++i) {
+    Param* x = d->params[i];
+    Param* c = d->params[1 - i];
+    if (Equal(x, b, d->resClass, d->resSize) && IsIntConst(c) && !c->Value()->is_zero()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ProveRelation3(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
+  if (BothConst(a, b, cls)) return Calc::CalcRelation(pcK::sb_neq, a->Value(), b->Value(), cls, size, true);
+  if (NoOptimize()) return false;
+  if (SumDiffers(p, a, b) || SumDiffers(p, b, a)) return true;
+  return ByEqualityBranch(p, a, b, cls, size, ctx, 1);
+}
+
+bool ProveEqual(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
+  if (BothConst(a, b, cls)) return Calc::CalcRelation(pcK::sb_equ, a->Value(), b->Value(), cls, size, true);
+  if (NoOptimize()) return false;
+  return ByEqualityBranch(p, a, b, cls, size, ctx, 0);
+}
+
+bool ProveRelationSwapped(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
+  return ProveRelation(p, b, a, cls, size, ctx);
+}
+
+bool ProveRelation2Swapped(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
+  return ProveRelation2(p, b, a, cls, size, ctx);
+}
+
+bool ProveNil(Proc& p, Param* a, Triade* ctx) {
+  if (a->kind == ir::pk_addr) return false;
+  if (NoOptimize()) return false;
+  if (IsIntConst(a))
+    return Calc::CalcRelation(pcK::sb_equ, a->Value(), ZeroParam->Value(), ir::tc_ref, 4, false);
+  return ByEqualityBranch(p, a, ZeroParam, ir::tc_ref, 4, ctx, 0);
+}
+
+bool ProveNotNil(Proc& p, Param* a, Triade* ctx) {
+  if (a->kind == ir::pk_addr) return true;
+  if (NoOptimize()) return false;
+  if (IsVar(a)) {
+    Triade* d = DefOf(p, a);
+    if (d != nullptr && (d->op == ir::o_new || d->op == ir::o_newarr)) return true;
+    if (d != nullptr && d->op == ir::o_call && !d->params.empty() && d->params[0]->kind == ir::pk_proc) {
+      pcK::object_rec* obj = opProcs::proc_obj(d->params[0]->index);
+      if (obj != nullptr && ((obj->xtags & 0x40u) != 0 || (obj->tags & 0x2000000u) != 0)) return true;
+    }
+    bool proved = false;
+    ForEachUse(p, a, ctx, [&](Param* u) {
+      Triade* t = u->triade;
+      if (u == a) return false;
+      bool any = t->op == ir::o_chknil || t->op == ir::o_loadmem || t->op == ir::o_getfield;
+      bool first = (t->op == ir::o_storemem || t->op == ir::o_cmpxchg || t->op == ir::o_putfield) && u->paramNo == 0;
+      proved = (any || first) && Dominates(p, t, ctx);
+      return proved;
+    });
+    if (proved) return true;
+  }
+  return ProveRelation3(p, a, ZeroParam, ir::tc_ref, 4, ctx);
+}
+
+bool ConstFitsType(std::uint8_t cls, std::uint8_t size, Param* c) { return InRange(c->Value(), cls, size); }
+
+bool MayBeNonFinite(Param* q) {
+  if (q->kind != ir::pk_intconst && q->kind != ir::pk_realconst) return true;
+  if (q->typeClass != ir::tc_float) return true;
+  return Calc::CalcIsNotFinite(q->Value());
+}
+
+void CreatePredefValues(Proc& p) {
+  ZeroParam = NewConst(p, Calc::CalcZero());
+  for (auto& row : ZeroConsts)
+    for (Param*& e : row) e = nullptr;
+  for (auto& row : OneConsts)
+    for (Param*& e : row) e = nullptr;
+  std::uint8_t ext = opTune::Current()->extSize;
+  // The object model makes no values of the 8-byte unsigned type (Java has
+  // none), so those entries stay empty.
+  auto constOrNone = [&p](pcK::value_rec* v) { return v != nullptr ? NewConst(p, v) : nullptr; };
+  for (std::uint8_t size : {1, 2, 4, 8}) {
+    ZeroConsts[ir::tc_int][size] = NewConst(p, Calc::CalcInt(0, size));
+    ZeroConsts[ir::tc_unsigned][size] = constOrNone(Calc::CalcCard(0, size));
+    OneConsts[ir::tc_int][size] = NewConst(p, Calc::CalcInt(1, size));
+    OneConsts[ir::tc_unsigned][size] = constOrNone(Calc::CalcCard(1, size));
+  }
+  ZeroConsts[ir::tc_ref][4] = NewConst(p, Calc::CalcZero());
+  for (std::uint8_t size : {std::uint8_t{4}, std::uint8_t{8}, ext}) {
+    if (size >= kSizes) continue;
+    ZeroConsts[ir::tc_float][size] = NewConst(p, Calc::CalcRealConst(0.0, size));
+    OneConsts[ir::tc_float][size] = NewConst(p, Calc::CalcRealConst(1.0, size));
+  }
+  // Without 8-byte unsigned values the powers are the same bit patterns in
+  // the 8-byte signed type (entry 63 reads as the smallest long).
+  std::uint8_t cls = Calc::CalcCard(1, 8) != nullptr ? ir::tc_unsigned : ir::tc_int;
+  PowersOfTwo[0] = Calc::CalcMake(1, cls, 8);
+  for (int i = 1; i < 64; ++i) PowersOfTwo[i] = Calc::CalcArith(pcK::sb_plus, cls, 8, PowersOfTwo[i - 1], PowersOfTwo[i - 1]);
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  ir::Init();
+  ControlGraph::Init();
+  Calc::Init();
+  opProcs::Init();
+  opStd::Init();
+  opAttrs::Init();
+  opTune::Init();
+  ZeroParam = nullptr;
+}
+
+}  // namespace Analysis

@@ -1,0 +1,54 @@
+// Value relations: proofs that a relation holds between two operands at a
+// triad of a procedure in SSA form.
+//
+// Every answer is a proof or a refusal: TRUE means the relation holds on
+// every execution that reaches the context triad; FALSE only that no proof
+// was found.  Constants are compared by the constant arithmetic; variables
+// are followed through their defining triads and through the checks and
+// branches among their uses that dominate the context.  The rules that use
+// branches need the dominator and arc-dominator sets.
+//
+// The module also owns the constant operands the optimiser reuses (zero and
+// one of every class and size, powers of two), rebuilt per procedure.
+#pragma once
+
+#include "natcomp/codegen/ir.h"
+
+namespace Analysis {
+
+inline constexpr int kSizes = 11;
+inline constexpr std::uint8_t kNoKind = 0x7F;
+
+// The predefined operands and values (CreatePredefValues).
+extern ir::Param* ZeroParam;
+extern ir::Param* ZeroConsts[ir::kTypeClasses][kSizes];
+extern ir::Param* OneConsts[ir::kTypeClasses][kSizes];
+extern pcK::value_rec* PowersOfTwo[64];
+// The operand kind of a constant of each class; kNoKind for none.
+extern const std::uint8_t ConstKind[ir::kTypeClasses];
+
+void CreatePredefValues(ir::Proc& p);
+
+using Prover = bool (*)(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size,
+                        ir::Triade* ctx);
+
+// a <= b, a < b, a # b, a = b in the class and size, at ctx.
+bool ProveRelation(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size, ir::Triade* ctx);
+bool ProveRelation2(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size, ir::Triade* ctx);
+bool ProveRelation3(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size, ir::Triade* ctx);
+bool ProveEqual(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size, ir::Triade* ctx);
+// b <= a and b < a.
+bool ProveRelationSwapped(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size,
+                          ir::Triade* ctx);
+bool ProveRelation2Swapped(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size,
+                           ir::Triade* ctx);
+bool ProveNil(ir::Proc& p, ir::Param* a, ir::Triade* ctx);
+bool ProveNotNil(ir::Proc& p, ir::Param* a, ir::Triade* ctx);
+// c's value lies within the type (cls, size).
+bool ConstFitsType(std::uint8_t cls, std::uint8_t size, ir::Param* c);
+// FALSE only for a finite constant of class float.
+bool MayBeNonFinite(ir::Param* q);
+
+void Init();
+
+}  // namespace Analysis

@@ -1,0 +1,438 @@
+#include "natcomp/triadopt/tests/Interp.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "natcomp/codegen/Calc.h"
+#include "natcomp/codegen/ControlGraph.h"
+
+namespace interp {
+
+std::string Outcome::Text() const {
+  std::string s = kind + " value=" + std::to_string(value) + " code=" + std::to_string(code) + " log=[";
+  for (std::int64_t x : log) s += std::to_string(x) + ",";
+  s += "] outer=[";
+  for (std::uint8_t b : outer) s += std::to_string(b) + ",";
+  return s + "] " + detail;
+}
+
+namespace {
+
+struct Stop {
+  Outcome outcome;
+};
+
+std::uint64_t Norm(std::uint64_t bits, std::uint8_t cls, std::int32_t size) {
+  if (cls == ir::tc_float) return size == 4 ? (bits & 0xFFFFFFFFu) : bits;
+  if (size >= 8) return bits;
+  std::uint64_t mask = (1ull << (8 * size)) - 1;
+  bits &= mask;
+  if (cls == ir::tc_int && ((bits >> (8 * size - 1)) & 1) != 0) bits |= ~mask;
+  return bits;
+}
+
+double AsDouble(std::uint64_t bits, std::int32_t size) {
+  if (size == 4) {
+    float f;
+    auto b = static_cast<std::uint32_t>(bits);
+    std::memcpy(&f, &b, 4);
+    return f;
+  }
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+
+std::uint64_t FromDouble(double d, std::int32_t size) {
+  if (size == 4) {
+    auto f = static_cast<float>(d);
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  }
+  std::uint64_t b;
+  std::memcpy(&b, &d, 8);
+  return b;
+}
+
+std::int64_t JavaToInt(double d, std::int32_t size) {
+  if (std::isnan(d)) return 0;
+  if (size >= 8) {
+    if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+  }
+  if (d >= 2147483647.0) return 2147483647;
+  if (d <= -2147483648.0) return -2147483648LL;
+  return static_cast<std::int64_t>(d);
+}
+
+std::vector<std::int64_t> Homes(const ir::Proc& p, std::int64_t& end) {
+  std::vector<std::int64_t> homes;
+  std::int64_t at = 64;
+  for (std::int32_t l = 0; l < p.nLocals; ++l) {
+    homes.push_back(at);
+    at += (std::max(p.locals[static_cast<std::size_t>(l)].size, 1) + 7) & ~7;
+  }
+  end = at;
+  return homes;
+}
+
+class Machine {
+public:
+  Machine(ir::Proc& p, const Input& in) : p_(p), in_(in) {
+    std::int64_t at = 0;
+    home_ = Homes(p, at);
+    mem_.assign(static_cast<std::size_t>(at + 64), 0);
+    poison_.assign(mem_.size(), false);
+    std::size_t pi = 0, oi = 0;
+    for (std::int32_t l = 0; l < p.nLocals; ++l) {
+      const ir::LocalType& loc = p.locals[static_cast<std::size_t>(l)];
+      if (ir::IsParamLocal(p, l) && pi < in.params.size())
+        Write(home_[static_cast<std::size_t>(l)], static_cast<std::uint64_t>(in.params[pi++]), loc.size);
+      else if (ir::IsOuterLocal(p, l) && oi < in.outer.size())
+        Write(home_[static_cast<std::size_t>(l)], static_cast<std::uint64_t>(in.outer[oi++]), loc.size);
+    }
+    vars_.assign(static_cast<std::size_t>(std::max(p.nVars, 1)), std::nullopt);
+  }
+
+  Outcome Go() {
+    try {
+      Execute();
+    } catch (Stop& s) {
+      out_ = s.outcome;
+    }
+    if (in_.watch != nullptr && in_.watch->atEnd) in_.watch->atEnd();
+    out_.log = log_;
+    for (std::int32_t l = 0; l < p_.nLocals; ++l)
+      if (ir::IsOuterLocal(p_, l))
+        for (std::int32_t i = 0; i < p_.locals[static_cast<std::size_t>(l)].size; ++i)
+          out_.outer.push_back(poison_[static_cast<std::size_t>(home_[static_cast<std::size_t>(l)] + i)]
+                                   ? 0xEE
+                                   : mem_[static_cast<std::size_t>(home_[static_cast<std::size_t>(l)] + i)]);
+    return out_;
+  }
+
+private:
+  [[noreturn]] static void End(const std::string& kind, std::uint64_t value = 0, std::int64_t code = 0,
+                               std::string detail = {}) {
+    Stop s;
+    s.outcome.kind = kind;
+    s.outcome.value = value;
+    s.outcome.code = code;
+    s.outcome.detail = std::move(detail);
+    throw s;
+  }
+
+  // A home written with an undefined value reads undefined.
+  std::optional<std::uint64_t> ReadOpt(std::int64_t addr, std::uint8_t cls, std::int32_t size) {
+    if (addr < 0 || addr + size > static_cast<std::int64_t>(mem_.size())) End("trap", 0, -1, "bad address");
+    Notify(addr, size, false);
+    for (std::int32_t i = 0; i < size; ++i)
+      if (poison_[static_cast<std::size_t>(addr + i)]) return std::nullopt;
+    return Read(addr, cls, size);
+  }
+  void Notify(std::int64_t addr, std::int32_t size, bool write) {
+    if (in_.watch != nullptr && in_.watch->access && now_ != nullptr) in_.watch->access(now_, addr, size, write);
+  }
+  void WriteOpt(std::int64_t addr, const std::optional<std::uint64_t>& v, std::int32_t size) {
+    Notify(addr, size, true);
+    Write(addr, v.value_or(0), size);
+    for (std::int32_t i = 0; i < size; ++i) poison_[static_cast<std::size_t>(addr + i)] = !v;
+  }
+  std::uint64_t Read(std::int64_t addr, std::uint8_t cls, std::int32_t size) {
+    if (addr < 0 || addr + size > static_cast<std::int64_t>(mem_.size())) End("trap", 0, -1, "bad address");
+    std::uint64_t v = 0;
+    std::memcpy(&v, &mem_[static_cast<std::size_t>(addr)], static_cast<std::size_t>(std::min(size, 8)));
+    return Norm(v, cls, size);
+  }
+  void Write(std::int64_t addr, std::uint64_t v, std::int32_t size) {
+    if (addr < 0 || addr + size > static_cast<std::int64_t>(mem_.size())) End("trap", 0, -1, "bad address");
+    std::memcpy(&mem_[static_cast<std::size_t>(addr)], &v, static_cast<std::size_t>(std::min(size, 8)));
+  }
+  std::int64_t Home(std::int32_t l) const { return home_[static_cast<std::size_t>(l)]; }
+  const ir::LocalType& Local(std::int32_t l) const { return p_.locals[static_cast<std::size_t>(l)]; }
+
+  // The value of an operand that must be defined.
+  std::uint64_t Value(const ir::Param* q) {
+    std::optional<std::uint64_t> v = Maybe(q);
+    if (!v) End("undefined", 0, q->index, "use of an undefined value");
+    return *v;
+  }
+  // The value of an operand, none when it is undefined (an empty operand,
+  // a variable or a home without a value).
+  std::optional<std::uint64_t> Maybe(const ir::Param* q) {
+    switch (q->kind) {
+      case ir::pk_intconst: {
+        pcK::value_rec* v = q->Value();
+        return Norm(static_cast<std::uint64_t>(Calc::CalcToInt64(v, 8)), q->typeClass, q->size);
+      }
+      case ir::pk_realconst: return FromDouble(q->Value()->get_longreal(), q->size);
+      case ir::pk_addr:
+        if (q->index == ir::kNoLocal) End("unsupported", 0, 0, "address of an object");
+        return static_cast<std::uint64_t>(Home(q->index) + q->offset);
+      case ir::pk_local: return ReadOpt(Home(q->index), Local(q->index).typeClass, Local(q->index).size);
+      case ir::pk_var: return vars_[static_cast<std::size_t>(q->index)];
+      case ir::pk_proc: return static_cast<std::uint64_t>(q->index);
+      default: return std::nullopt;
+    }
+  }
+
+  void SetResult(const ir::Triade* t, std::optional<std::uint64_t> v) {
+    if (t->tag == ir::tag_var) {
+      if (static_cast<std::size_t>(t->res) >= vars_.size()) vars_.resize(static_cast<std::size_t>(t->res) + 1);
+      vars_[static_cast<std::size_t>(t->res)] = v ? std::optional(Norm(*v, t->resClass, t->resSize)) : std::nullopt;
+    } else if (t->tag == ir::tag_local) {
+      const ir::LocalType& l = Local(t->res);
+      WriteOpt(Home(t->res), v ? std::optional(Norm(*v, l.typeClass, l.size)) : std::nullopt, l.size);
+    }
+  }
+  // Whether every operand is defined; an undefined one makes the result
+  // undefined for the triads that only compute a value.
+  bool AllDefined(const ir::Triade* t) {
+    for (const ir::Param* q : t->params)
+      if (!Maybe(q)) return false;
+    return true;
+  }
+
+  std::uint64_t Arith(const ir::Triade* t) {
+    std::uint8_t c = t->resClass;
+    std::int32_t s = t->resSize;
+    auto operand = [&](std::int32_t i) { return Value(t->params[i]); };
+    if (c == ir::tc_float) {
+      double acc = 0;
+      auto d = [&](std::int32_t i) { return AsDouble(operand(i), s); };
+      auto round = [&](double x) { return s == 4 ? static_cast<double>(static_cast<float>(x)) : x; };
+      switch (t->op) {
+        case ir::o_add:
+          for (std::int32_t i = 0; i < t->params.size(); ++i) {
+            double x = d(i);
+            acc = i == 0 ? (t->params[i]->opFlags == 1 ? -x : x) : round(t->params[i]->opFlags == 1 ? acc - x : acc + x);
+          }
+          return FromDouble(acc, s);
+        case ir::o_mul: return FromDouble(round(d(0) * d(1)), s);
+        case ir::o_slash: return FromDouble(round(d(0) / d(1)), s);
+        case ir::o_rem: return FromDouble(std::fmod(d(0), d(1)), s);
+        default: End("unsupported", 0, t->op, "float opcode");
+      }
+    }
+    auto sx = [&](std::uint64_t v) { return static_cast<std::int64_t>(Norm(v, ir::tc_int, s)); };
+    auto ux = [&](std::uint64_t v) { return Norm(v, ir::tc_unsigned, s); };
+    switch (t->op) {
+      case ir::o_add: {
+        std::uint64_t acc = 0;
+        for (const ir::Param* q : t->params) acc = q->opFlags == 1 ? acc - Value(q) : acc + Value(q);
+        return acc;
+      }
+      case ir::o_mul: return operand(0) * operand(1);
+      case ir::o_and: return operand(0) & operand(1);
+      case ir::o_or: return operand(0) | operand(1);
+      case ir::o_xor: return operand(0) ^ operand(1);
+      case ir::o_slash:
+      case ir::o_rem: {
+        std::int64_t a = sx(operand(0)), b = sx(operand(1));
+        if (b == 0) End("trap", 0, 6, "division by zero");
+        if (b == -1) return t->op == ir::o_slash ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(a) : 0;
+        return static_cast<std::uint64_t>(t->op == ir::o_slash ? a / b : a % b);
+      }
+      case ir::o_shl:
+      case ir::o_shr:
+      case ir::o_sar: {
+        std::int32_t n = static_cast<std::int32_t>(Value(t->params[1]) & (s <= 4 ? 31u : 63u));
+        if (t->op == ir::o_shl) return operand(0) << n;
+        if (t->op == ir::o_sar) return static_cast<std::uint64_t>(sx(operand(0)) >> n);
+        return ux(operand(0)) >> n;
+      }
+      default: End("unsupported", 0, t->op, "integer opcode");
+    }
+  }
+
+  std::uint64_t Convert(const ir::Triade* t) {
+    std::uint64_t v = Value(t->params[0]);
+    std::uint8_t fc = t->opClass, tc = t->resClass;
+    if (fc == ir::tc_float && tc == ir::tc_float) return FromDouble(AsDouble(v, t->opSize), t->resSize);
+    if (fc == ir::tc_float) return static_cast<std::uint64_t>(JavaToInt(AsDouble(v, t->opSize), t->resSize));
+    if (tc == ir::tc_float) {
+      double d = fc == ir::tc_unsigned ? static_cast<double>(v) : static_cast<double>(static_cast<std::int64_t>(v));
+      return FromDouble(d, t->resSize);
+    }
+    return v;
+  }
+
+  bool Compare(const ir::Triade* t, bool le) {
+    std::uint64_t a = Value(t->params[0]), b = Value(t->params[1]);
+    std::uint8_t c = t->opClass;
+    if (c == ir::tc_float) {
+      double x = AsDouble(a, t->opSize), y = AsDouble(b, t->opSize);
+      return le ? x <= y : x == y;
+    }
+    if (!le) return a == b;
+    bool unsignedCompare = c == ir::tc_unsigned || c == ir::tc_ref || (t->flags & (1ull << 30)) != 0;
+    if (unsignedCompare) return Norm(a, ir::tc_unsigned, t->opSize) <= Norm(b, ir::tc_unsigned, t->opSize);
+    return static_cast<std::int64_t>(a) <= static_cast<std::int64_t>(b);
+  }
+
+  void Throw(const ir::Triade* t, std::int64_t code) {
+    if ((t->flags & (1ull << 18)) == 0 && jumpTriad_ != nullptr) throw Jump{};
+    End("trap", 0, code);
+  }
+  struct Jump {};
+
+  std::uint64_t Call(const ir::Triade* t) {
+    std::vector<std::uint64_t> args;
+    for (std::int32_t i = 1; i < t->params.size(); ++i) args.push_back(Value(t->params[i]));
+    switch (static_cast<std::int32_t>(Value(t->params[0]))) {
+      case kObserve: {
+        std::uint64_t sum = 0;
+        log_.push_back(1000 + static_cast<std::int64_t>(args.size()));
+        for (std::uint64_t a : args) {
+          log_.push_back(static_cast<std::int64_t>(a));
+          sum += a;
+        }
+        for (std::int32_t l = 0; l < p_.nLocals; ++l) {
+          bool aggregate = (Local(l).typeClass == ir::tc_rec || Local(l).typeClass == ir::tc_arr) && !ir::IsOuterLocal(p_, l);
+          if (!ir::IsOuterLocal(p_, l) && !aggregate) continue;
+          Notify(Home(l), Local(l).size, false);
+          for (std::int32_t i = 0; i < Local(l).size; ++i) {
+            if (poison_[static_cast<std::size_t>(Home(l) + i)]) End("undefined", 0, l, "a call reads an undefined home");
+            log_.push_back(mem_[static_cast<std::size_t>(Home(l) + i)]);
+          }
+        }
+        return 7 * sum + 1;
+      }
+      case kPoke: {
+        std::optional<std::uint64_t> home = ReadOpt(static_cast<std::int64_t>(args.at(0)), ir::tc_int, 4);
+        if (!home) End("undefined", 0, 0, "poke reads an undefined home");
+        auto v = static_cast<std::int64_t>(*home);
+        log_.push_back(2000);
+        log_.push_back(v);
+        WriteOpt(static_cast<std::int64_t>(args.at(0)), static_cast<std::uint64_t>(3 * v + 1), 4);
+        return static_cast<std::uint64_t>(v);
+      }
+      case kSetjmp:
+        jumpTriad_ = t;
+        return 0;
+      case kThrowIf:
+        log_.push_back(4000);
+        if ((args.at(0) & 1) != 0) Throw(t, 99);
+        return args.at(0);
+      case kClobber:
+        ++clobbers_;
+        for (std::int32_t l = 0; l < p_.nLocals; ++l)
+          if (ir::IsOuterLocal(p_, l)) WriteOpt(Home(l), static_cast<std::uint64_t>(clobbers_ * 11 + l), Local(l).size);
+        return 0;
+      default: End("unsupported", 0, 0, "unknown procedure");
+    }
+  }
+
+  void Execute() {
+    std::int32_t n = 0;
+    std::int32_t fromArc = -1;
+    const ir::Triade* start = nullptr;
+    std::int32_t entries = 0;
+    for (;;) {
+      const ir::NodeType& node = p_.nodes[static_cast<std::size_t>(n)];
+      const ir::Triade* t = start != nullptr ? start : node.first;
+      if (start == nullptr) {
+        if (++entries > in_.maxNodes) End("limit");
+        // The fi triads at the head take their values at once.
+        std::vector<std::pair<const ir::Triade*, std::optional<std::uint64_t>>> fis;
+        for (; t != nullptr && t->op == ir::o_fi; t = t->next) {
+          std::int32_t j = fromArc < 0 ? -1 : ControlGraph::PredIndex(p_, fromArc);
+          if (j < 0 || j >= t->params.size()) End("unsupported", 0, 0, "fi in the entry");
+          fis.emplace_back(t, Maybe(t->params[j]));
+        }
+        for (auto& [fi, v] : fis) SetResult(fi, v);
+      }
+      start = nullptr;
+      std::int32_t next = -1;
+      try {
+        for (; t != nullptr && next < 0; t = t->next) next = Step(t);
+      } catch (Jump&) {
+        // Back to the setjmp point, which now answers 1.
+        const ir::Triade* j = jumpTriad_;
+        SetResult(j, 1);
+        n = j->node;
+        start = j->next;
+        if (start == nullptr) End("unsupported", 0, 0, "setjmp ends its node");
+        continue;
+      }
+      if (next < 0) End("unsupported", 0, 0, "node without an end");
+      fromArc = node.succArcs[static_cast<std::size_t>(next)];
+      n = node.succs[static_cast<std::size_t>(next)];
+    }
+  }
+
+  // Runs t; the successor position when t ends the node, else -1.
+  std::int32_t Step(const ir::Triade* t) {
+    now_ = t;
+    if (in_.watch != nullptr && in_.watch->beforeTriad && t->op != ir::o_fi)
+      in_.watch->beforeTriad(t, [this](const ir::Param* q) { return Maybe(q); });
+    switch (t->op) {
+      case ir::o_fi: return -1;  // taken at the node's entry
+      case ir::o_assign:
+      case ir::o_cast: SetResult(t, Maybe(t->params[0])); return -1;
+      case ir::o_conv: SetResult(t, AllDefined(t) ? std::optional(Convert(t)) : std::nullopt); return -1;
+      case ir::o_add:
+      case ir::o_mul:
+      case ir::o_and:
+      case ir::o_or:
+      case ir::o_xor:
+      case ir::o_slash:
+      case ir::o_rem:
+      case ir::o_shl:
+      case ir::o_shr:
+      case ir::o_sar: SetResult(t, AllDefined(t) ? std::optional(Arith(t)) : std::nullopt); return -1;
+      case ir::o_load: SetResult(t, ReadOpt(Home(t->params[0]->index), t->resClass, t->resSize)); return -1;
+      case ir::o_store: WriteOpt(Home(t->res), Maybe(t->params[0]), Local(t->res).size); return -1;
+      case ir::o_loadmem:
+        SetResult(t, ReadOpt(static_cast<std::int64_t>(Value(t->params[0])), t->resClass, t->resSize));
+        return -1;
+      case ir::o_storemem:
+        WriteOpt(static_cast<std::int64_t>(Value(t->params[0])), Maybe(t->params[1]), t->resSize);
+        return -1;
+      case ir::o_call: SetResult(t, Call(t)); return -1;
+      case ir::o_chkge:
+      case ir::o_chklt:
+      case ir::o_chkeq: {
+        auto a = static_cast<std::int64_t>(Value(t->params[0]));
+        auto b = static_cast<std::int64_t>(Value(t->params[1]));
+        bool fails = t->op == ir::o_chkge ? a >= b : t->op == ir::o_chklt ? a < b : a == b;
+        if (fails) Throw(t, 7);
+        return -1;
+      }
+      case ir::o_trap: End("trap", 0, static_cast<std::int64_t>(Value(t->params[0])));
+      case ir::o_halt: End("halt");
+      case ir::o_ret: End("ret", t->params.empty() ? 0 : Value(t->params[0]));
+      case ir::o_goto: return 0;
+      case ir::o_ifeq: return Compare(t, false) ? 0 : 1;
+      case ir::o_ifle: return Compare(t, true) ? 0 : 1;
+      default: End("unsupported", 0, t->op, "opcode");
+    }
+  }
+
+  ir::Proc& p_;
+  const Input& in_;
+  std::vector<std::int64_t> home_;
+  std::vector<std::uint8_t> mem_;
+  std::vector<bool> poison_;
+  std::vector<std::optional<std::uint64_t>> vars_;
+  std::vector<std::int64_t> log_;
+  const ir::Triade* jumpTriad_ = nullptr;
+  const ir::Triade* now_ = nullptr;
+  std::int64_t clobbers_ = 0;
+  Outcome out_;
+};
+
+}  // namespace
+
+Outcome Run(ir::Proc& p, const Input& in) { return Machine(p, in).Go(); }
+
+std::int64_t HomeOf(const ir::Proc& p, std::int32_t l) {
+  std::int64_t end = 0;
+  return Homes(p, end)[static_cast<std::size_t>(l)];
+}
+
+}  // namespace interp

@@ -1,0 +1,74 @@
+// A triad-graph interpreter for the optimiser's tests.
+//
+// It runs one procedure's graph, before or after SSA construction, on
+// given arguments, with Java semantics (wrap-around integers of 1, 2, 4
+// and 8 bytes, IEEE float and double without extended precision).  Every
+// local has a home in a byte-array memory: a local operand or result reads
+// or writes the home, o_load and o_store move values between homes and
+// variables, addresses of locals are numbers into the memory.  Traps end
+// the run as outcomes.  Calls go to a small table of C++ stand-ins by
+// procedure number:
+//   1 observe(args...)  logs its arguments and the outer locals' and
+//                       aggregates' homes; answers 7 * sum + 1
+//   2 poke(addr)        logs the int at addr and writes 3 * it + 1 there
+//   3 setjmp()          answers 0 and becomes the point a throw returns to
+//                       (then answering 1), as the code generator's
+//                       exception frames do
+//   4 throwIf(x)        throws when x is odd (back to the setjmp point, or
+//                       a trap outcome when there is none); answers x
+//   5 clobber()         writes every outer local's home
+// The outcome compares the way a run ends, its value, the call log and the
+// final homes of the outer locals; a pass keeps a graph's meaning when the
+// outcomes before and after it are equal.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "natcomp/codegen/ir.h"
+
+namespace interp {
+
+enum Proc : std::int32_t { kObserve = 1, kPoke = 2, kSetjmp = 3, kThrowIf = 4, kClobber = 5 };
+
+struct Outcome {
+  std::string kind;          // "ret", "trap", "halt", "limit", "undefined", "unsupported"
+  std::uint64_t value = 0;   // the returned value's bits
+  std::int64_t code = 0;     // the trap code
+  std::vector<std::int64_t> log;
+  std::vector<std::uint8_t> outer;  // the outer locals' homes at the end
+  std::string detail;
+
+  bool operator==(const Outcome& o) const {
+    return kind == o.kind && value == o.value && code == o.code && log == o.log && outer == o.outer;
+  }
+  std::string Text() const;
+  friend void PrintTo(const Outcome& o, std::ostream* os) { *os << o.Text(); }
+};
+
+// What a test may watch while a graph runs: the value of an operand when a
+// triad is about to run, and every byte range a triad reads or writes.
+using ValueOf = std::function<std::optional<std::uint64_t>(const ir::Param*)>;
+struct Watch {
+  std::function<void(const ir::Triade*, const ValueOf&)> beforeTriad;
+  std::function<void(const ir::Triade*, std::int64_t addr, std::int32_t size, bool write)> access;
+  std::function<void()> atEnd;  // the outer homes are read once more when the run ends
+};
+
+struct Input {
+  std::vector<std::int64_t> params;  // the parameter locals in local order
+  std::vector<std::int64_t> outer;   // the outer locals' first values, in local order
+  std::int32_t maxNodes = 2000;      // node entries before "limit"
+  const Watch* watch = nullptr;
+};
+
+// The address of local l's home in the runs of Run.
+std::int64_t HomeOf(const ir::Proc& p, std::int32_t l);
+
+Outcome Run(ir::Proc& p, const Input& in);
+
+}  // namespace interp
