@@ -55,6 +55,31 @@ constexpr std::uint64_t kClassPrepared = 0x800000;
 // fault, warning and note is also printed on standard error.
 bool printMessages = false;
 
+// Sets the options of NATCOMP_OPTIONS, a list such as "NOOPTIMIZE+SPACE+":
+// each name followed by "+" (TRUE) or "-" (FALSE); a name no module
+// declares is declared by setting it.  FALSE, with the item named in the
+// recorded message, when an item is empty, has no sign or a name too long
+// for the configuration.
+bool ApplyOptionsFromEnvironment() {
+  const char* list = std::getenv("NATCOMP_OPTIONS");
+  if (list == nullptr) return true;
+  constexpr std::size_t kNamePlaces = 63;
+  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
+  std::string text = list;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t sign = text.find_first_of("+-", start);
+    std::string name = text.substr(start, sign == std::string::npos ? std::string::npos : sign - start);
+    if (sign == std::string::npos || name.empty() || name.size() > kNamePlaces) {
+      SetErrorMessage(nc::StrOf("NATCOMP_OPTIONS: the option " + (name.empty() ? text.substr(start) : name) +
+                                " is refused"));
+      return false;
+    }
+    config->SetOption(nc::Chars(name.c_str()), text[sign] == '+');
+    start = sign + 1;
+  }
+  return true;
+}
+
 // Applies the equations of NATCOMP_EQUATIONS ("NAME=value;" items); FALSE,
 // with the item named in the recorded message, when one is refused.
 bool ApplyEquationsFromEnvironment() {
@@ -379,7 +404,7 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
     const char* v = std::getenv("NATCOMP_MESSAGES");
     return v != nullptr && std::strcmp(v, "0") != 0;
   }();
-  if (!ApplyEquationsFromEnvironment()) return false;
+  if (!ApplyOptionsFromEnvironment() || !ApplyEquationsFromEnvironment()) return false;
   outputDir = nc::StrOf(outputDirectory != nullptr ? outputDirectory : "");
   nc::String rule = nc::StrOf("*.obj=" + std::string(outputDir->Text()));
   JUtil::ClassImportHook = ImportClass;

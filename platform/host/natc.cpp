@@ -1,7 +1,7 @@
 // natc: the stand-in host program of the compiler library.
 //
 //   natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]
-//        [--equations=LIST] [--messages] FILES...
+//        [--options=LIST] [--equations=LIST] [--messages] FILES...
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
 // another), hands every class file of FILES (class files, directories, jars)
@@ -10,9 +10,10 @@
 // path: the directories and jars of -cp (separated by ':'), then the JDK's
 // classes extracted at build time, one folder per module.  -v traces every
 // call of a host procedure and of the notifier on standard error.
-// --dump-trees, --dump-ir, --verify-ir, --equations and --messages reach
-// the library as NATCOMP_DUMP_TREES, NATCOMP_DUMP_IR, NATCOMP_VERIFY_IR,
-// NATCOMP_EQUATIONS and NATCOMP_MESSAGES, which Initialize reads.
+// --dump-trees, --dump-ir, --verify-ir, --options, --equations and
+// --messages reach the library as NATCOMP_DUMP_TREES, NATCOMP_DUMP_IR,
+// NATCOMP_VERIFY_IR, NATCOMP_OPTIONS, NATCOMP_EQUATIONS and
+// NATCOMP_MESSAGES, which Initialize reads.
 //
 // Exit codes: 0 when everything was compiled; 1 when a class or the
 // compilation failed (every message names the file, the jar entry, the
@@ -49,7 +50,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]\n"
-    "            [--equations=LIST] [--messages] FILES...\n"
+    "            [--options=LIST] [--equations=LIST] [--messages] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
     "  libnatcomp.so and prints the paths of the object files written.\n"
     "  -o DIR    output directory (default: the current directory)\n"
@@ -64,6 +65,7 @@ constexpr char kUsage[] =
     "            points of LETTERS: i r u b s o m d D O p f l c (points of the\n"
     "            pass list), 0 (unreachable code removed), * (all)\n"
     "  --verify-ir  check the triad graph at every dump point\n"
+    "  --options=LIST  set the compiler's options, LIST being NAME+ or NAME-...\n"
     "  --equations=LIST  set the compiler's equations, LIST being NAME=value;...\n"
     "  --messages  print every error, fault, warning and note on standard error\n"
     "  Exit status: 0 compiled, 1 a class or the compilation failed, 2 usage.\n";
@@ -364,6 +366,8 @@ int main(int argc, char** argv) {
       setenv("NATCOMP_DUMP_TREES", "1", 1);
     } else if (a == "--verify-ir") {
       setenv("NATCOMP_VERIFY_IR", "1", 1);
+    } else if (a.rfind("--options=", 0) == 0) {
+      setenv("NATCOMP_OPTIONS", a.substr(std::strlen("--options=")).c_str(), 1);
     } else if (a.rfind("--equations=", 0) == 0) {
       setenv("NATCOMP_EQUATIONS", a.substr(std::strlen("--equations=")).c_str(), 1);
     } else if (a == "--messages") {

@@ -90,6 +90,45 @@ TEST(LibraryInit, EquationsAndMessagesFromTheEnvironment) {
   xcJIT::Finalize();
 }
 
+// natc's --options: the options of NATCOMP_OPTIONS are set after the
+// defaults and before the equations, a name nobody declared being declared;
+// an item without its sign, or with an empty or overlong name, fails
+// Initialize by that item.
+TEST(LibraryInit, OptionsFromTheEnvironment) {
+  const std::string longName(64, 'A');
+  struct Row {
+    std::string list;
+    bool ok;
+    std::string named;
+  } const rows[] = {
+      {"NOOPTIMIZE+GENDLL-NOSUCHOPTIONBEFORE+", true, ""},
+      {"", true, ""},
+      {"NOOPTIMIZE", false, "NOOPTIMIZE"},
+      {"GENDLL-+", false, "+"},
+      {longName + "+", false, longName},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.list);
+    xcJIT::Init();
+    xcJIT::Finalize();
+    setenv("NATCOMP_OPTIONS", row.list.c_str(), 1);
+    int top = 0;
+    bool ok = xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\out", "natcomp");
+    unsetenv("NATCOMP_OPTIONS");
+    EXPECT_EQ(ok, row.ok);
+    if (row.ok && !row.list.empty()) {
+      EXPECT_TRUE(xiEnv::config->OptionValue(nc::Chars("NOOPTIMIZE")));
+      EXPECT_FALSE(xiEnv::config->OptionValue(nc::Chars("GENDLL")));
+      EXPECT_TRUE(xiEnv::config->OptionValue(nc::Chars("NOSUCHOPTIONBEFORE")));
+    } else if (!row.ok) {
+      const char* m = xcJIT::GetErrorMessage();
+      ASSERT_NE(m, nullptr);
+      EXPECT_NE(std::string(m).find("NATCOMP_OPTIONS: the option " + row.named + " is refused"), std::string::npos) << m;
+    }
+    xcJIT::Finalize();
+  }
+}
+
 TEST_F(LibraryFunctions, InitializeSettings) {
   EXPECT_EQ(Equation("LOOKUP"), "*.obj=Z:\\out");
   EXPECT_EQ(Equation("DLLNAME"), "natcomp");
