@@ -299,6 +299,14 @@ void gen_type_test_cond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int
 void gen_method_is_cond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f);
 
 bool is_static_bound(object_rec* obj);
+// Integer modes shorter than a word that calls and concatenations widen.
+bool is_small_int_mode(std::uint8_t mode);
+// The module object of a module number; NIL outside the module table.
+object_rec* module_of(std::int32_t mno);
+// The name of the module a type or an object belongs to (the type's own
+// name when its module has none).
+nc::String module_name(struct_rec* t);
+nc::String module_name(object_rec* o);
 void gen_dispatch_base(ir::Proc& proc, node_rec* receiver, bool checknull, ir::Arg& base, ir::Arg& recv, bool& done);
 void set_call_context(ir::Triade* t, bool native);
 nc::String qualified_jni_name(object_rec* obj);

@@ -61,12 +61,6 @@ bool IsFinalField(node_rec* n) {
   return n->mode == pcK::nd_var && n->obj != nullptr && (n->obj->tags & tag_finalField) != 0;
 }
 
-// Small integer types passed in a full word.
-bool IsSmallIntMode(std::uint8_t m) {
-  return (m >= pcK::ty_shortcard && m <= pcK::ty_ZZ) || m == pcK::ty_boolean || m == pcK::ty_char ||
-         m == pcK::ty_range || m == pcK::ty_enum || m == pcK::ty_uchar || m == pcK::ty_free;
-}
-
 bool has_module(object_rec* obj) { return obj != nullptr && obj->mno != opStd::kNoModule; }
 
 bool is_object_result_type(struct_rec* t) {
@@ -80,14 +74,6 @@ bool any_side_effects(node_rec* list) {
   for (node_rec* n = list; n != nullptr; n = n->next)
     if ((n->nflags & nf_sideEffects) != 0) return true;
   return false;
-}
-
-std::string_view ModuleName(object_rec* obj) {
-  if (obj->mno >= 0 && static_cast<std::size_t>(obj->mno) < pcK::mods.size() &&
-      pcK::mods[static_cast<std::size_t>(obj->mno)] != nullptr &&
-      pcK::mods[static_cast<std::size_t>(obj->mno)]->name != nullptr)
-    return pcK::mods[static_cast<std::size_t>(obj->mno)]->name->Text();
-  return {};
 }
 
 std::string_view NameOf(object_rec* obj) {
@@ -176,7 +162,7 @@ void OneArg(CallState& s, std::int32_t i, node_rec* arg) {
   if (s.native) {
     if (pcK::NodeIsFakeObject(arg)) {
       gen_conv(proc, arg->pos, v, ir::tc_int, 8, ir::tc_ref, 4);
-    } else if (IsSmallIntMode(nc::Nil(arg->type)->mode)) {
+    } else if (is_small_int_mode(nc::Nil(arg->type)->mode)) {
       std::uint8_t cls = 0, size = 0;
       opDef::type_info(arg->type, cls, size);
       if (size < 4) gen_conv(proc, arg->pos, v, cls, size, cls, 4);
@@ -237,6 +223,28 @@ void TableWord(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& table, std::int3
 // ---------------------------------------------------------------------------
 // Calls
 
+bool is_small_int_mode(std::uint8_t m) {
+  return (m >= pcK::ty_shortcard && m <= pcK::ty_ZZ) || m == pcK::ty_boolean || m == pcK::ty_char ||
+         m == pcK::ty_range || m == pcK::ty_enum || m == pcK::ty_uchar || m == pcK::ty_free;
+}
+
+object_rec* module_of(std::int32_t mno) {
+  if (mno < 0 || static_cast<std::size_t>(mno) >= pcK::mods.size()) return nullptr;
+  return pcK::mods[static_cast<std::size_t>(mno)];
+}
+
+nc::String module_name(struct_rec* t) {
+  object_rec* m = module_of(nc::Nil(t)->mno);
+  if (m != nullptr && m->name != nullptr) return m->name;
+  if (t->obj != nullptr && t->obj->name != nullptr) return t->obj->name;
+  return nc::StrOf("");
+}
+
+nc::String module_name(object_rec* o) {
+  object_rec* m = module_of(nc::Nil(o)->mno);
+  return m != nullptr && m->name != nullptr ? m->name : nc::StrOf("");
+}
+
 bool is_static_bound(object_rec* obj) {
   nc::Nil(obj);
   if (obj->mode != pcK::ob_xproc) return true;
@@ -280,7 +288,7 @@ void gen_dispatch_base(ir::Proc& proc, node_rec* receiver, bool checknull, ir::A
 
 nc::String qualified_jni_name(object_rec* obj) {
   nc::Nil(obj);
-  std::string text(ModuleName(obj));
+  std::string text(module_name(obj)->Text());
   text += '.';
   text += NameOf(obj);
   std::array<char, 1024> sig{};

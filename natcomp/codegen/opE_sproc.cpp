@@ -53,23 +53,6 @@ bool IsJavaPrimitive(std::uint8_t m) {
          m == pcK::ty_real || m == pcK::ty_longreal || m == pcK::ty_boolean || m == pcK::ty_uchar;
 }
 
-bool IsSmallIntMode(std::uint8_t m) {
-  return (m >= pcK::ty_shortcard && m <= pcK::ty_ZZ) || m == pcK::ty_boolean || m == pcK::ty_char ||
-         m == pcK::ty_range || m == pcK::ty_enum || m == pcK::ty_uchar || m == pcK::ty_free;
-}
-
-object_rec* ModuleOf(std::int32_t mno) {
-  if (mno < 0 || static_cast<std::size_t>(mno) >= pcK::mods.size()) return nullptr;
-  return pcK::mods[static_cast<std::size_t>(mno)];
-}
-
-nc::String ModuleNameOfType(struct_rec* t) {
-  object_rec* m = ModuleOf(nc::Nil(t)->mno);
-  if (m != nullptr && m->name != nullptr) return m->name;
-  if (t->obj != nullptr && t->obj->name != nullptr) return t->obj->name;
-  return nc::StrOf("");
-}
-
 struct_rec* RecordOf(struct_rec* t) {
   nc::Nil(t);
   return t->mode == pcK::ty_pointer && t->base != nullptr ? t->base : t;
@@ -213,7 +196,7 @@ void GenNew(ir::Proc& proc, node_rec* node, ir::Arg& res, bool& stackDone) {
     a->flags |= tf_allocInit;
   } else {
     a->flags |= cf_rt14;
-    object_rec* m = ModuleOf(t->mno);
+    object_rec* m = module_of(t->mno);
     if (t->mno < 0 || (m != nullptr && (m->xtags & mf_plainAlloc) != 0)) a->flags |= cf_rt15;
   }
   if ((node->nflags & nf_stackAlloc) != 0) {
@@ -234,7 +217,7 @@ void gen_primitive_array_test(ir::Proc& proc, ir::Arg& obj, ir::Arg& desc, const
                               std::int32_t levels, struct_rec* elem, std::int32_t success, std::int32_t failure,
                               std::int32_t warning) {
   if (pcK::IsClassOfModule(elem)) {
-    nc::Nil(xiEnv::errors)->WarningMsg(pos, warning, nc::Args{ModuleNameOfType(elem)});
+    nc::Nil(xiEnv::errors)->WarningMsg(pos, warning, nc::Args{module_name(elem)});
     ControlGraph::GenGoto(proc, failure);
     return;
   }
@@ -319,7 +302,7 @@ void RuntimeTest(ir::Proc& proc, node_rec* node, ir::Arg& res) {
   ir::ParFromArg(proc, t->params[1], &v);
   node_rec* named = array ? typeNode->next : typeNode;
   const bool removed = pcK::NodeInMarkedModule(named);
-  if (removed) nc::Nil(xiEnv::errors)->WarningMsg(pos, warning, nc::Args{ModuleNameOfType(named->type)});
+  if (removed) nc::Nil(xiEnv::errors)->WarningMsg(pos, warning, nc::Args{module_name(named->type)});
   ir::Param* typeOperand = array ? t->params[3] : t->params[2];
   if (array) {
     ir::Arg lv;
@@ -370,7 +353,7 @@ void GenErrorThrow(ir::Proc& proc, node_rec* node) {
   eval_for_effects(proc, type != nullptr ? type->next : node->r);
   ir::Triade* t = call_std(proc, pos, routine, true);
   if (node->sub == pcK::sp_noclassdeffound) {
-    nc::String name = ModuleNameOfType(type->type);
+    nc::String name = module_name(type->type);
     ir::Arg s;
     string_const_arg(proc, pos, name->Text(), name->TextLength() + 1, s);
     ir::ParFromArg(proc, t->params[1], &s);
@@ -517,7 +500,7 @@ void concat_arg(ir::Proc& proc, ir::Triade* t, node_rec* node, std::int32_t i, b
     std::uint8_t cls = 0, size = 0;
     opDef::type_info(node->type, cls, size);
     if (cls == ir::tc_float && size == 4) gen_cast_triad(proc, node->pos, v, ir::tc_float, 4, ir::tc_int, 4);
-    else if (IsSmallIntMode(nc::Nil(node->type)->mode) && size < 4) gen_conv(proc, node->pos, v, cls, size, cls, 4);
+    else if (is_small_int_mode(nc::Nil(node->type)->mode) && size < 4) gen_conv(proc, node->pos, v, cls, size, cls, 4);
   }
   if (!reverse && (*concat_table)[static_cast<std::size_t>(i)].kind == 'o' && later_unstable(i))
     gen_string_valueof(proc, node->pos, v);

@@ -35,14 +35,6 @@ constexpr std::array<CriticalMethod, 4> kCriticalMethods = {{
     {"java/util/Hashtable", "get"},
 }};
 
-nc::String ModuleName(std::int32_t mno, object_rec* fallback) {
-  if (mno >= 0 && static_cast<std::size_t>(mno) < pcK::mods.size() && pcK::mods[static_cast<std::size_t>(mno)] != nullptr &&
-      pcK::mods[static_cast<std::size_t>(mno)]->name != nullptr)
-    return pcK::mods[static_cast<std::size_t>(mno)]->name;
-  if (fallback != nullptr && fallback->name != nullptr) return fallback->name;
-  return nc::StrOf("");
-}
-
 void DescWord(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& a, std::int32_t offset, std::uint8_t cls) {
   opDef::add_offset(proc, pos, offset, a);
   opDef::gen_load(proc, pos, cls, 4, tf_lengthLoad, a);
@@ -97,7 +89,7 @@ void gen_desc_test(ir::Proc& proc, ir::Arg d, const xiEnv::TPOS& pos, struct_rec
   struct_rec* t = nc::Nil(type);
   if (t->mode == pcK::ty_pointer) t = nc::Nil(t->base);
   if (pcK::IsClassOfModule(t)) {
-    nc::Nil(xiEnv::errors)->WarningMsg(pos, warning, nc::Args{ModuleName(t->mno, t->obj)});
+    nc::Nil(xiEnv::errors)->WarningMsg(pos, warning, nc::Args{module_name(t)});
     ControlGraph::GenGoto(proc, fail);
     return;
   }
@@ -202,7 +194,7 @@ void gen_receiver_desc(ir::Proc& proc, node_rec* node, ir::Arg& d) {
 
 bool critical_method_addr(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* method, ir::Arg& a) {
   if (opAttrs::check_ext_name(method)) return false;
-  std::string_view cls = ModuleName(method->mno, nullptr)->Text();
+  std::string_view cls = module_name(method)->Text();
   std::string_view name = method->name != nullptr ? method->name->Text() : std::string_view{};
   for (std::size_t i = 0; i < kCriticalMethods.size(); ++i) {
     if (cls.substr(0, 50) != kCriticalMethods[i].cls || name.substr(0, 20) != kCriticalMethods[i].method) continue;

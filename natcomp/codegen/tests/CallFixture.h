@@ -121,6 +121,15 @@ protected:
 
   static inline std::int32_t slotCount = 11;
   static inline std::int16_t interfaceSlot = 3;
+  // The text of the string constant whose address operand p is.
+  std::string StringConst(const ir::Param* p) {
+    pcK::object_rec* o = p->kind == ir::pk_addr && p->index >= 0 && p->index < P().nLocals
+                             ? P().locals[static_cast<std::size_t>(p->index)].obj
+                             : p->Object();
+    std::vector<std::uint8_t> bytes = defs_test::SegmentBytes(nc::Nil(o));
+    return {bytes.begin(), bytes.end()};
+  }
+
   std::array<pcK::object_rec*, pcK::kTypeModes> savedTDs{};
   std::array<model_test::JavaClass, pcK::kTypeModes> tds{};
   std::int32_t env = -1;

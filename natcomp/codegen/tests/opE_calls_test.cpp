@@ -15,6 +15,9 @@ using pcK::object_rec;
 using pcK::struct_rec;
 using Lines = std::vector<std::string>;
 
+// Side-effect-free arguments are translated last to first; operand 1 is the
+// environment local; a Java callee gets flags 8, 23 and 26 (and 18 outside
+// try blocks).
 TEST_F(CallTest, StaticCallArgumentOrder) {
   object_rec* foo = Method(cls, "foo", pcK::longint_type, {pcK::longint_type, pcK::longint_type});
   object_rec* a = Local("a", pcK::longint_type, true);
@@ -28,6 +31,8 @@ TEST_F(CallTest, StaticCallArgumentOrder) {
                       }));
 }
 
+// With a side effect among the arguments they go first to last, and an
+// argument that is a local is copied first: foo(i, g()).
 TEST_F(CallTest, SideEffectArguments) {
   object_rec* foo = Method(cls, "foo", pcK::void_type, {pcK::longint_type, pcK::longint_type});
   object_rec* g = Method(cls, "g", pcK::longint_type, {});
@@ -43,6 +48,8 @@ TEST_F(CallTest, SideEffectArguments) {
                       }));
 }
 
+// A virtual call reads the receiver's descriptor word before the
+// arguments and the slot word at 0x9C + 4 * 5 after them.
 TEST_F(CallTest, VirtualCall) {
   object_rec* m = Method(cls, "m", pcK::longint_type, {pcK::longint_type}, false, 5);
   object_rec* o = Local("o", cls.pointer, true);
@@ -60,6 +67,7 @@ TEST_F(CallTest, VirtualCall) {
                       }));
 }
 
+// A null receiver: an always-failing null check and the result type's zero.
 TEST_F(CallTest, NullReceiver) {
   object_rec* m = Method(cls, "m", pcK::longint_type, {}, false, 5);
   ir::Arg v = Value(Invoke(Null(), m, {}));
@@ -70,6 +78,9 @@ TEST_F(CallTest, NullReceiver) {
   EXPECT_EQ(v.kind, ir::pk_intconst);
 }
 
+// A native call: a short argument widened, the environment word at 20
+// saved and restored, the word at 4 tested, and a node of its own that calls
+// V2U_NativeExit.
 TEST_F(CallTest, NativeCall) {
   object_rec* n = Method(cls, "nat", pcK::longint_type, {pcK::shortint_type});
   n->mode = pcK::ob_eproc;
@@ -90,6 +101,10 @@ TEST_F(CallTest, NativeCall) {
                       }));
 }
 
+// Math.sqrt and StrictMath.sqrt are one o_sqrt, Math.abs(int) an int4
+// o_abs, Math.max a call; Float.intBitsToFloat is a cast, while
+// Float.floatToIntBits stays a call (a NaN must come out as Java's one
+// pattern).
 TEST_F(CallTest, Intrinsics) {
   model_test::JavaClass math = defs_test::AddClass("java/lang/Math");
   model_test::JavaClass strict = defs_test::AddClass("java/lang/StrictMath");
@@ -122,6 +137,7 @@ TEST_F(CallTest, Intrinsics) {
                       }));
 }
 
+// The compiled body of Math.sin.
 TEST_F(CallTest, IntrinsicBody) {
   model_test::JavaClass math = defs_test::AddClass("java/lang/Math");
   object_rec* sin = Method(math, "sin", pcK::longreal_type, {pcK::longreal_type});
@@ -134,6 +150,8 @@ TEST_F(CallTest, IntrinsicBody) {
                       }));
 }
 
+// A removed method: the arguments for their effects, warning 340 with the
+// qualified name, the run-time report, and the result type's zero.
 TEST_F(CallTest, RemovedMethod) {
   object_rec* foo = Method(cls, "foo", pcK::longint_type, {pcK::longint_type});
   foo->xtags |= opE::xt_removed;
@@ -145,6 +163,68 @@ TEST_F(CallTest, RemovedMethod) {
                           "o_ret void0",
                       }));
   EXPECT_EQ(v.kind, ir::pk_intconst);
+  ASSERT_EQ(errors->messages.size(), 1u);
+  EXPECT_EQ(errors->messages[0].number, opE::warn_removedMethod);
+  EXPECT_EQ(errors->messages[0].args, (std::vector<std::string>{"pkg/Main.foo(I)I"}));
+}
+
+// Under "dynlink_natives" a native with index 2 of a class with 11 virtual
+// slots is called through the descriptor word at 0x9C + 4 * 13.
+TEST_F(CallTest, DynamicallyLinkedNative) {
+  object_rec* n = Method(cls, "nat", pcK::void_type, {}, true, 2);
+  n->mode = pcK::ob_eproc;
+  n->xtags |= pcK::xtag_native;
+  xiEnv::config->NewOption(nc::Chars("dynlink_natives"), true, -1);
+  Value(Call(n, {}));
+  xiEnv::config->SetOption(nc::Chars("dynlink_natives"), false);
+  ir::Triade* call = First(ir::o_call);
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->params[0]->kind, ir::pk_var);
+  std::vector<std::string> lines = Triads();
+  ASSERT_GE(lines.size(), 4u);
+  // The class's own descriptor lies 8 bytes into its descriptor local.
+  EXPECT_EQ(lines[2], "v2 = o_loadmem ref4 &l1+216 {4}");
+}
+
+// The two String.indexOf forms with a String argument carry call flags 14
+// and 15; indexOf(int) does not.
+TEST_F(CallTest, IndexOfFlags) {
+  model_test::JavaClass str = defs_test::AddClass("java/lang/String");
+  str.record->obj->name = nc::StrOf("java/lang/String");
+  object_rec* s = Local("s", str.pointer, true);
+  object_rec* i = Local("i", pcK::longint_type, true);
+  object_rec* byString = Method(str, "indexOf", pcK::longint_type, {str.pointer, pcK::longint_type}, false, 3);
+  object_rec* byChar = Method(str, "indexOf", pcK::longint_type, {pcK::longint_type}, false, 4);
+  Value(Invoke(Use(s), byString, {Use(s), Use(i)}));
+  Value(Invoke(Use(s), byChar, {Use(i)}));
+  std::vector<ir::Triade*> calls;
+  for (ir::Triade* t = P().nodes[0].first; t != nullptr; t = t->next)
+    if (t->op == ir::o_call) calls.push_back(t);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0]->flags & opE::cf_indexOf, opE::cf_indexOf);
+  EXPECT_EQ(calls[1]->flags & opE::cf_indexOf, 0u);
+}
+
+// A call through an interface reference takes the method table from the
+// reference's high word and the method at 4 * slot of it.
+TEST_F(CallTest, InterfaceCall) {
+  model_test::JavaClass intf = defs_test::AddClass("pkg/I");
+  intf.record->obj->xtags |= pcK::xtag_interface;
+  intf.module->xtags |= pcK::xtag_interface;
+  struct_rec* fake = defs_test::TypeOf(pcK::ty_longlongint, nullptr, 0, 3);
+  fake->obj = intf.record->obj;
+  object_rec* run = Method(intf, "run", pcK::void_type, {}, false, 2);
+  object_rec* r = Local("r", fake, true);
+  Value(Invoke(Use(r), run, {}));
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_cast int8>ref4 l1",
+                          "o_chknil ref4 v0 {0,18}",
+                          "v1 = o_hiword int8>ref4 l1",
+                          "v2 = o_add ref4 v1, #8:int4",
+                          "v3 = o_loadmem ref4 v2 {4}",
+                          "o_call void0 v3, l0, v0 {8,18,23,26} proto 5",
+                          "o_ret void0",
+                      }));
 }
 
 }  // namespace

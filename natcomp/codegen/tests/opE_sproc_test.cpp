@@ -16,6 +16,8 @@ using pcK::object_rec;
 using pcK::struct_rec;
 using Lines = std::vector<std::string>;
 
+// new int[n], new int[5], new int[-1]: flag 0 unless the length is a
+// constant of at least 0.
 TEST_F(CallTest, ArrayAllocation) {
   struct_rec* ints = JavaArray(pcK::longint_type);
   object_rec* n = Local("n", pcK::longint_type, true);
@@ -30,6 +32,7 @@ TEST_F(CallTest, ArrayAllocation) {
                       }));
 }
 
+// new int[a + 1][b + 2]: the second length's triads first.
 TEST_F(CallTest, MultiArrayAllocation) {
   struct_rec* ints2 = JavaArray(JavaArray(pcK::longint_type));
   ints2->base->len = 2;
@@ -45,6 +48,8 @@ TEST_F(CallTest, MultiArrayAllocation) {
                       }));
 }
 
+// new of a class: flag 14; of a class that still needs its class
+// initialiser: flag 20 and neither 14 nor 15.
 TEST_F(CallTest, ObjectAllocation) {
   model_test::JavaClass k = defs_test::AddClass("pkg/K");
   k.module->xtags |= 0x4000;  // a class with a static initialiser
@@ -57,6 +62,10 @@ TEST_F(CallTest, ObjectAllocation) {
                       }));
 }
 
+// A stack-allowed new int[n]: the length compared unsigned with 512 (a
+// negative length takes the heap path, which raises the exception), the
+// area of n * 4 + 24 bytes, the header, the cleared elements, the heap
+// allocation on the other path and a fi of both.
 TEST_F(CallTest, StackArray) {
   struct_rec* ints = JavaArray(pcK::longint_type);
   object_rec* n = Local("n", pcK::longint_type, true);
@@ -92,6 +101,8 @@ TEST_F(CallTest, StackArray) {
                       }));
 }
 
+// s + i + c + f with locals: last to first, format "sicf", the float's
+// bits as an int.
 TEST_F(CallTest, ConcatStable) {
   model_test::JavaClass str = defs_test::AddClass("java/lang/String");
   object_rec* s = Local("s", str.pointer, true);
@@ -105,8 +116,12 @@ TEST_F(CallTest, ConcatStable) {
                           "v0 = o_call ref4 proc2:JR_StrConcat, l0, &l1+0, l5, l4, v2, v1 {18} proto 5",
                           "o_ret void0",
                       }));
+  ir::Triade* call = First(ir::o_call);
+  EXPECT_EQ(StringConst(call->params[2]), std::string("sicf\0", 5));
 }
 
+// s + o + g(): first to last, o converted by JR_String_valueOf right after
+// its own evaluation, format "sss".
 TEST_F(CallTest, ConcatUnstable) {
   model_test::JavaClass str = defs_test::AddClass("java/lang/String");
   object_rec* s = Local("s", str.pointer, true);
@@ -121,8 +136,14 @@ TEST_F(CallTest, ConcatUnstable) {
                           "v0 = o_call ref4 proc2:JR_StrConcat, l0, &l1+0, l2, v1, v2 {18} proto 5",
                           "o_ret void0",
                       }));
+  ir::Triade* concat = nullptr;
+  for (ir::Triade* t = P().nodes[0].first; t != nullptr; t = t->next)
+    if (t->op == ir::o_call && t->params.size() == 6) concat = t;
+  ASSERT_NE(concat, nullptr);
+  EXPECT_EQ(StringConst(concat->params[2]), std::string("sss\0", 4));
 }
 
+// o + j: every operand after the object is stable, the format keeps "o".
 TEST_F(CallTest, ConcatObjectKept) {
   model_test::JavaClass str = defs_test::AddClass("java/lang/String");
   object_rec* o = Local("o", cls.pointer, true);
@@ -132,8 +153,11 @@ TEST_F(CallTest, ConcatObjectKept) {
                           "v0 = o_call ref4 proc2:JR_StrConcat, l0, &l1+0, l3, l2 {18} proto 5",
                           "o_ret void0",
                       }));
+  EXPECT_EQ(StringConst(First(ir::o_call)->params[2]), std::string("oi\0", 3));
 }
 
+// Interface casts and tests, and instanceof String[], through the run-time
+// library.
 TEST_F(CallTest, RuntimeTests) {
   model_test::JavaClass intf = defs_test::AddClass("pkg/I");
   model_test::JavaClass str = defs_test::AddClass("java/lang/String");
@@ -149,6 +173,8 @@ TEST_F(CallTest, RuntimeTests) {
                       }));
 }
 
+// x instanceof int[]: inline, the primitive-array class and the element
+// descriptor at +12; null fails.
 TEST_F(CallTest, PrimitiveArrayTests) {
   object_rec* o = Local("o", cls.pointer, true);
   Value(Sproc(pcK::sp_ainstof, Bool(), {Use(o), Int(1), TypeNode(pcK::longint_type)}));
@@ -167,6 +193,8 @@ TEST_F(CallTest, PrimitiveArrayTests) {
                       }));
 }
 
+// (int[][]) x: the reference-array class, the level word at +4, the
+// element descriptor; a failing object reaches R2A_IllegalCast, null passes.
 TEST_F(CallTest, PrimitiveArrayCast) {
   object_rec* o = Local("o", cls.pointer, true);
   Value(Sproc(pcK::sp_arrcast, JavaArray(JavaArray(pcK::longint_type)), {Use(o), Int(2), TypeNode(pcK::longint_type)}));
@@ -186,6 +214,7 @@ TEST_F(CallTest, PrimitiveArrayCast) {
                       }));
 }
 
+// Error throws end their node with flags {0, 8, 16}; a trap code too.
 TEST_F(CallTest, ErrorThrows) {
   model_test::JavaClass k = defs_test::AddClass("pkg/K");
   Value(Sproc(pcK::sp_noclassdeffound, k.pointer, {TypeNode(k.pointer)}));
@@ -201,6 +230,37 @@ TEST_F(CallTest, ErrorThrows) {
                           "o_call void0 proc3:R2A_NoSuchMethodError {0,8,16,18} proto 6",
                           "o_call void0 proc4:JR_ThrowClassCastException, spec:pkg/K {0,8,16,18} proto 7",
                           "o_trap int4 #2:int4 {0,8,18}",
+                          "o_ret void0",
+                      }));
+  ASSERT_EQ(Count(ir::o_call), 3);
+  EXPECT_EQ(StringConst(First(ir::o_call)->params[1]), std::string("pkg/K\0", 6));
+}
+
+// The interface reference of an object: its descriptor's interface tables
+// at 0x74, the table at 4 * the interface's position, joined with the
+// object; a null object gives the 64-bit 0.
+TEST_F(CallTest, InterfaceReference) {
+  model_test::JavaClass intf = defs_test::AddClass("pkg/I");
+  intf.record->obj->xtags |= pcK::xtag_interface;
+  struct_rec* fake = defs_test::TypeOf(pcK::ty_longlongint, nullptr, 0, 3);
+  fake->obj = intf.record->obj;
+  object_rec* o = Local("o", cls.pointer, true);
+  ir::Arg none = Value(Sproc(pcK::sp_lighticast, fake, {Null(), TypeNode(intf.pointer), TypeNode(cls.pointer)}));
+  EXPECT_EQ(none.kind, ir::pk_intconst);
+  EXPECT_EQ(none.size, 8);
+  Value(Sproc(pcK::sp_lighticast, fake, {Use(o), TypeNode(intf.pointer), TypeNode(cls.pointer)}));
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_ifeq ref4 l1, #0:ref4",
+                          "o_goto void0",
+                          "v0 = o_add ref4 l1, #-4:int4",
+                          "v1 = o_loadmem ref4 v0 {4}",
+                          "v2 = o_add ref4 v1, #116:int4",
+                          "v3 = o_loadmem ref4 v2 {4}",
+                          "v4 = o_add ref4 v3, #12:int4",
+                          "v5 = o_loadmem ref4 v4 {4}",
+                          "v6 = o_pair ref4>int8 l1, v5",
+                          "o_goto void0",
+                          "v7 = fi int8 v6, #0:int8",
                           "o_ret void0",
                       }));
 }

@@ -35,6 +35,7 @@ protected:
   std::vector<model_test::JavaClass> chain;
 };
 
+// The root class: no test, a goto.
 TEST_F(TypeTest, Levels) {
   object_rec* o = Local("o", chain[0].pointer, true);
   Value(InstanceOf(Use(o), chain[0]));
@@ -50,6 +51,7 @@ TEST_F(TypeTest, Levels) {
                       }));
 }
 
+// Level 3: the base-class word at 80 + 12.
 TEST_F(TypeTest, Level3) {
   object_rec* o = Local("o", chain[0].pointer, true);
   Value(InstanceOf(Use(o), chain[3]));
@@ -67,6 +69,7 @@ TEST_F(TypeTest, Level3) {
                       }));
 }
 
+// Level 9: the level word compared first, then the table at 108.
 TEST_F(TypeTest, Level9) {
   object_rec* o = Local("o", chain[0].pointer, true);
   Value(InstanceOf(Use(o), chain[9]));
@@ -89,6 +92,8 @@ TEST_F(TypeTest, Level9) {
                       }));
 }
 
+// A class tested by its exact descriptor compares the descriptor itself;
+// the null literal goes straight to failure.
 TEST_F(TypeTest, ExactAndNull) {
   object_rec* o = Local("o", chain[0].pointer, true);
   chain[4].record->obj->xtags |= 0x10;
@@ -110,6 +115,7 @@ TEST_F(TypeTest, ExactAndNull) {
                       }));
 }
 
+// A removed class: warning 341 and failure.
 TEST_F(TypeTest, RemovedClass) {
   object_rec* o = Local("o", chain[0].pointer, true);
   chain[5].module->xtags |= opE::xt_removed;
@@ -124,8 +130,12 @@ TEST_F(TypeTest, RemovedClass) {
                           "v2 = fi int1 #1:int1, #0:int1",
                           "o_ret void0",
                       }));
+  ASSERT_EQ(errors->messages.size(), 1u);
+  EXPECT_EQ(errors->messages[0].number, opE::warn_removedInstanceof);
+  EXPECT_EQ(errors->messages[0].args, (std::vector<std::string>{"pkg/C5"}));
 }
 
+// A checked type guard lets null through and calls R2A_IllegalCast on failure.
 TEST_F(TypeTest, Guard) {
   object_rec* o = Local("o", chain[0].pointer, true);
   node_rec* g = Node(pcK::nd_guard, 0, chain[2].pointer, Use(o));
@@ -143,6 +153,8 @@ TEST_F(TypeTest, Guard) {
                       }));
 }
 
+// Vector.size of another library: the slot word compared with the run-time
+// library's critical-methods entry 1.
 TEST_F(TypeTest, MethodIdentity) {
   model_test::JavaClass vec = defs_test::AddClass("java/util/Vector");
   object_rec* size = Method(vec, "size", pcK::longint_type, {}, false, 7);
