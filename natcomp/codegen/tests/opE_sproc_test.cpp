@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "natcomp/codegen/tests/CallFixture.h"
+#include "natcomp/codegen/tests/TriadRunner.h"
 
 namespace {
 
@@ -263,6 +264,45 @@ TEST_F(CallTest, InterfaceReference) {
                           "v7 = fi int8 v6, #0:int8",
                           "o_ret void0",
                       }));
+}
+
+// The stack form of new int[n] run: a short array on the stack with its
+// header, a long one and a negative length on the heap, where the run-time
+// library raises NegativeArraySizeException.
+TEST_F(CallTest, StackArrayRuns) {
+  struct_rec* ints = JavaArray(pcK::longint_type);
+  object_rec* n = Local("n", pcK::longint_type, true);
+  node_rec* alloc = Sproc(pcK::sp_jnew, ints, {Use(n)});
+  alloc->nflags |= opE::nf_stackAlloc;
+  ir::Arg v = Value(alloc);
+  std::int32_t exitNode = ControlGraph::AddNode(P());
+  opE::gen_return(P(), ints, xiEnv::nullPos, v, exitNode, false);
+  ControlGraph::FinishNode(P());
+  ControlGraph::SwitchNode(P(), exitNode);
+  Dump();
+  ir::Arg local;
+  opDef::obj_arg(P(), xiEnv::nullPos, n, 0, local);
+  using Runner = expr_test::TriadRunner;
+  struct Case {
+    std::int32_t length;
+    std::int64_t stack, heap;
+    const char* trap;
+  };
+  for (const Case& c : {Case{3, 3 * 4 + 24, 0, ""}, Case{512, 512 * 4 + 24, 0, ""}, Case{513, 0, 0x100, ""},
+                        Case{-1, 0, 0, "negative"}}) {
+    Runner r(P());
+    r.SetLocal(local.index, Calc::CalcNewValue(c.length, ir::tc_int, 4));
+    pcK::value_rec* a = r.Run();
+    EXPECT_EQ(r.trap(), c.trap) << c.length;
+    EXPECT_EQ(r.stack_used(), c.stack) << c.length;
+    EXPECT_EQ(r.heap_used(), c.heap) << c.length;
+    if (c.stack == 0) continue;
+    std::int64_t obj = Calc::CalcReadInt(nc::Nil(a), 4);
+    EXPECT_EQ(obj, Runner::kStackArea + 8);
+    EXPECT_EQ(Calc::CalcReadCard(nc::Nil(r.Peek(obj - 8)), 4), 0u);
+    EXPECT_EQ(Calc::CalcReadInt(nc::Nil(r.Peek(obj + 4)), 4), (1 << 16) + 6);
+    EXPECT_EQ(Calc::CalcReadInt(nc::Nil(r.Peek(obj + 8)), 4), c.length);
+  }
 }
 
 }  // namespace
