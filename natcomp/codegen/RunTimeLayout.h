@@ -26,7 +26,34 @@ inline constexpr std::int32_t ArrayElemSizeOffset(std::int32_t n, std::int32_t d
 // An array constant placed in data: its header before the elements.
 inline constexpr std::int32_t kConstArrayHeader = 16;
 
-// The environment block: the head of the chain of frame records.
+// The word below the descriptor word of an object the compiler places itself.
+inline constexpr std::int32_t kHeaderZero = -8;
+// The level word of an array: (levels << 16) + kArrayLevelTag.
+inline constexpr std::int32_t kArrayLevelTag = 6;
+inline constexpr std::int32_t ArrayLevelWord(std::int32_t levels) { return (levels << 16) + kArrayLevelTag; }
+// The bytes a stack array takes besides its elements, and where the object
+// lies in the area.
+inline constexpr std::int32_t kArrayExtraSize = 24;
+inline constexpr std::int32_t kStackObjectBias = 8;
+// The longest array that a procedure allocates on its stack.
+inline constexpr std::int32_t kStackArrayLimit = 512;
+
+// A class descriptor: the class's level, the descriptors of its base
+// classes at levels 1 .. 6 (level L at kDescLevel + 4 L), the table of
+// deeper base classes (level L at 4 (L - 7) of it), the interface tables,
+// and the method table (virtual slot k at kDescMethods + 4 k; the natives
+// of a class linked at run time follow its virtual slots).
+inline constexpr std::int32_t kDescLevel = 80;
+inline constexpr std::int32_t kDescInlineLevels = 6;
+inline constexpr std::int32_t kDescDeepBases = 108;
+inline constexpr std::int32_t kDescInterfaces = 0x74;
+inline constexpr std::int32_t kDescMethods = 0x9C;
+
+// The environment block: a word tested after every native call (not zero:
+// the native left an exception), a word saved and restored around it.
+inline constexpr std::int32_t kEnvNativeExit = 4;
+inline constexpr std::int32_t kEnvNativeFrame = 20;
+// The head of the chain of frame records.
 inline constexpr std::int32_t kEnvFrameChain = 0x30;
 // A frame record: the frame's address, then the previous chain head.
 inline constexpr std::int32_t kFrameRecordSize = 8;
@@ -36,5 +63,9 @@ inline constexpr std::int32_t kFrameRecordPrev = 4;
 inline constexpr std::int32_t kFrameRecordBias = 8;
 // A word the lowering passes read through an address (load_word_20).
 inline constexpr std::int32_t kWord20 = 20;
+
+// An interface reference (64 bits): the object in the low word, the
+// interface's method table for the object's class in the high word.
+inline constexpr std::int32_t kFakeTableWord = 4;
 
 }  // namespace rtLayout

@@ -15,8 +15,10 @@
 //     stores, assignments and the run-time checks that guard them;
 //   - opE_cond.cpp: conditions, boolean values, conditional expressions;
 //   - opE_conv.cpp: conversions and casts;
-//   - opE_calls.cpp: call translation, standard procedures, type guards
-//     and type tests (shared with call translation).
+//   - opE_calls.cpp: call translation, run-time routine calls, intrinsics;
+//   - opE_sproc.cpp: standard procedures: allocation, string
+//     concatenation, interface and array tests, error throws;
+//   - opE_typetest.cpp: type guards, class tests, method-identity tests.
 //
 // Every translator takes the procedure being translated explicitly.  The
 // state that lives across calls (labels, scopes, the side-effect mode) is
@@ -25,6 +27,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "natcomp/codegen/ir.h"
@@ -253,12 +256,102 @@ void gen_conv_types(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& value, stru
 // ---------------------------------------------------------------------------
 // Calls, standard procedures, guards and type tests (call translation)
 
+// Object flag of a method or class that the whole-program stage removed.
+inline constexpr std::uint32_t xt_removed = 0x4000000;
+
+// Call-triad flags.
+inline constexpr std::uint64_t cf_convention = 1ull << 8;  // a callee of the C-like conventions 2, 3, 6, 8, 9
+inline constexpr std::uint64_t cf_indexOf = 3ull << 14;  // java/lang/String.indexOf(String[, int])
+inline constexpr std::uint64_t cf_rt14 = 1ull << 14;
+inline constexpr std::uint64_t cf_rt15 = 1ull << 15;
+inline constexpr std::uint64_t cf_rt10 = 1ull << 10;
+inline constexpr std::uint64_t cf_module = 1ull << 23;  // the callee's type belongs to a module
+inline constexpr std::uint64_t cf_context = 1ull << 26;  // the call records its class context
+inline constexpr std::uint64_t cf_objectResult = 1ull << 27;  // a native call returning an object
+inline constexpr std::uint64_t cf_nativeContext = 1ull << 28;
+inline constexpr std::uint64_t tf_allocInit = 1ull << 20;  // an allocation that still needs a class-initialisation check
+
+// Warnings of call translation and type tests.
+enum : std::int32_t {
+  warn_removedMethod = 340,
+  warn_removedInstanceof = 341,
+  warn_removedInterfTest = 342,
+  warn_removedArrayTest = 343,
+  warn_removedGuard = 344,
+  warn_removedInterfCast = 345,
+  warn_removedArrayCast = 346,
+  warn_removedCatch = 347,
+};
+
+// The class-descriptor writer's queries, installed by it at start-up: the
+// number of virtual slots of a class record and the position of an
+// interface in a class's table of interfaces.
+using VirtualSlotCountHook = std::int32_t (*)(struct_rec* cls);
+using InterfaceSlotHook = std::int16_t (*)(struct_rec* cls, struct_rec* intf);
+extern VirtualSlotCountHook virtual_slot_count;
+extern InterfaceSlotHook interface_slot;
+
 void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
 // TRUE when control does not continue after the standard procedure.
 bool gen_sproc(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
 void gen_guard(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
 void gen_type_test_cond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f);
 void gen_method_is_cond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f);
+
+bool is_static_bound(object_rec* obj);
+// Integer modes shorter than a word that calls and concatenations widen.
+bool is_small_int_mode(std::uint8_t mode);
+// The module object of a module number; NIL outside the module table.
+object_rec* module_of(std::int32_t mno);
+// The name of the module a type or an object belongs to (the type's own
+// name when its module has none).
+nc::String module_name(struct_rec* t);
+nc::String module_name(object_rec* o);
+void gen_dispatch_base(ir::Proc& proc, node_rec* receiver, bool checknull, ir::Arg& base, ir::Arg& recv, bool& done);
+void set_call_context(ir::Triade* t, bool native);
+nc::String qualified_jni_name(object_rec* obj);
+
+// Run-time routine calls: a call triad of routine n with `extra` further
+// operands, not yet placed; operands 1 and up are left for the caller.
+ir::Triade* new_std_call(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t extra, std::int32_t n,
+                         bool want_result);
+ir::Triade* call_std(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t n, bool want_result);
+void type_desc_arg(ir::Proc& proc, const xiEnv::TPOS& pos, struct_rec* type, ir::Arg& res);
+void string_const_arg(ir::Proc& proc, const xiEnv::TPOS& pos, std::string_view text, std::int32_t length,
+                      ir::Arg& res);
+void eval_for_effects(ir::Proc& proc, node_rec* list);
+std::int32_t intrinsic_index(object_rec* proc);
+bool is_intrinsic(object_rec* proc);
+bool gen_intrinsic(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+bool gen_intrinsic_body(ir::Proc& proc, object_rec* method);
+
+// Standard procedures, allocation, string concatenation, throws.
+// Set when the procedure being translated allocates on its stack.
+extern bool proc_allocates_stack;
+void init_object_header(ir::Proc& proc, const xiEnv::TPOS& pos, struct_rec* type, ir::Arg& addr, ir::Arg* len);
+void gen_alloca(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& size, ir::Arg& res);
+void init_stack_object(ir::Proc& proc, const xiEnv::TPOS& pos, struct_rec* type, ir::Arg addr, ir::Arg& size,
+                       ir::Arg* len);
+ir::Triade* gen_strconcat(ir::Proc& proc, const xiEnv::TPOS& pos, node_rec* args);
+void gen_trap_code(ir::Proc& proc, std::int32_t code, const xiEnv::TPOS& pos);
+void gen_throw_classcast(ir::Proc& proc, node_rec* node);
+void gen_fatal_error(ir::Proc& proc, node_rec* node);
+void gen_chknull(ir::Proc& proc, node_rec* node);
+
+// Type tests and method-identity tests.
+bool is_null_literal(node_rec* node);
+node_rec* strip_guards(node_rec* node);
+void gen_type_test(ir::Proc& proc, node_rec* node, struct_rec* type, ir::Arg& res, std::int32_t ok, std::int32_t fail,
+                   bool test, std::int32_t warning);
+void gen_null_split(ir::Proc& proc, node_rec* node, std::int32_t null_node, ir::Arg& v, ir::Arg& d,
+                    struct_rec*& known);
+void gen_desc_test(ir::Proc& proc, ir::Arg d, const xiEnv::TPOS& pos, struct_rec* type, std::int32_t ok,
+                   std::int32_t fail, bool test, std::int32_t warning);
+void gen_illegal_cast(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& obj);
+void gen_receiver_desc(ir::Proc& proc, node_rec* node, ir::Arg& d);
+void gen_method_is(ir::Proc& proc, ir::Arg d, const xiEnv::TPOS& pos, struct_rec* method, std::int32_t t,
+                   std::int32_t f);
+bool critical_method_addr(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* method, ir::Arg& a);
 
 void Init();
 

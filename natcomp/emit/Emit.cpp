@@ -5,6 +5,7 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
+#include "natcomp/emit/JavaDesc.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
@@ -217,6 +218,7 @@ void Init() {
   opProcs::Init();
   opStd::Init();
   Options::Init();
+  JavaDesc::Init();
   nullEmitter = nc::New<SelfRec>();
   outputEmitter = nullEmitter;
   current = nullEmitter;

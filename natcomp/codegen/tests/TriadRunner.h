@@ -5,7 +5,10 @@
 // Addresses are numbers; memory is a map from address to the value stored
 // there (a word never stored reads as zero).  A run-time check that fails,
 // or a division marked as trapping whose divisor is zero, stops the run
-// with the name of the check.  Calls it does not know.
+// with the name of the check.  Allocations take addresses from a stack
+// area (o_alloca) and a heap area (o_new, o_newarr), and a heap array of a
+// negative length stops the run as the run-time library would.  Calls it
+// does not know.
 #pragma once
 
 #include <map>
@@ -24,7 +27,19 @@ public:
 
   void SetLocal(std::int32_t l, pcK::value_rec* v) { locals_[l] = v; }
   void Poke(std::int64_t address, pcK::value_rec* v) { memory_[address] = v; }
-  // The check that stopped the run: "nil", "index", "range", "divide";
+  // Where the stack and the heap areas start.
+  static constexpr std::int64_t kStackArea = 0x10000;
+  static constexpr std::int64_t kHeapArea = 0x40000;
+  // The address of local l (its operand kind addr) is kLocalArea + 0x1000 l.
+  static constexpr std::int64_t kLocalArea = 0x100000;
+  std::int64_t stack_used() const { return stackTop_ - kStackArea; }
+  std::int64_t heap_used() const { return heapTop_ - kHeapArea; }
+  pcK::value_rec* Peek(std::int64_t address) {
+    auto m = memory_.find(address);
+    return m != memory_.end() ? m->second : nullptr;
+  }
+  // The check that stopped the run: "nil", "index", "range", "divide",
+  // "negative" (an array of negative length);
   // empty when the run reached its o_ret.
   const std::string& trap() const { return trap_; }
 
@@ -60,6 +75,17 @@ public:
               return Trap((t->flags & (1ull << 6)) != 0 ? "range" : "index");
             break;
           case ir::o_storemem: memory_[Number(Operand(t->params[0]))] = Operand(t->params[1]); break;
+          case ir::o_clear: break;  // memory never stored reads as zero
+          case ir::o_alloca:
+            Result(t, Address(stackTop_));
+            stackTop_ += Number(Operand(t->params[0]));
+            break;
+          case ir::o_new: Result(t, Address(heapTop_ += 0x100)); break;
+          case ir::o_newarr:
+            for (std::int32_t i = 3; i < t->params.size(); ++i)
+              if (Number(Operand(t->params[i])) < 0) return Trap("negative");
+            Result(t, Address(heapTop_ += 0x100));
+            break;
           case ir::o_slash:
           case ir::o_rem:
             if (t->resClass != ir::tc_float && Calc::CalcIsZero(Operand(t->params[1]), t->opClass, t->opSize)) {
@@ -79,6 +105,7 @@ public:
   }
 
 private:
+  static pcK::value_rec* Address(std::int64_t a) { return Calc::CalcNewValue(static_cast<std::int32_t>(a), ir::tc_int, 4); }
   pcK::value_rec* Trap(const char* what) {
     trap_ = what;
     return nullptr;
@@ -99,6 +126,7 @@ private:
       case ir::pk_intconst:
       case ir::pk_realconst: return p->Value();
       case ir::pk_local: return nc::Nil(locals_.at(p->index));
+      case ir::pk_addr: return Address(kLocalArea + 0x1000 * p->index + p->offset);
       case ir::pk_var: return nc::Nil(vars_.at(p->index));
       default: NC_FAIL(nc::kAssertDefault);
     }
@@ -163,6 +191,8 @@ private:
   std::map<std::int32_t, pcK::value_rec*> vars_;
   std::map<std::int64_t, pcK::value_rec*> memory_;
   std::string trap_;
+  std::int64_t stackTop_ = kStackArea;
+  std::int64_t heapTop_ = kHeapArea;
 };
 
 }  // namespace expr_test

@@ -91,6 +91,43 @@ public class ExprRows {
     static long f2i(float f) { return (int) f; }
     static String initOrder() { int v = Sub.other + Init.value; return order.toString() + v; }
 
+    // Calls and Java objects: left to the natively compiled class.
+    interface Shape { int sides(); }
+    static class Tri implements Shape {
+        public int sides() { return 3; }
+        int id() { return 1; }
+        public String toString() { return "tri"; }
+    }
+    static class Square extends Tri {
+        public int sides() { return 4; }
+        int id() { return 2; }
+    }
+    static int dispatch(Tri t) { Shape s = t; return t.id() * 10 + s.sides(); }
+    static String nanBits(float z, double dz) {
+        return Integer.toHexString(Float.floatToIntBits(z / z)) + " " + Long.toHexString(Double.doubleToLongBits(dz / dz))
+                + " " + new Float(z / z).hashCode() + " " + new Float(z / z).equals(new Float(Float.NaN));
+    }
+    static String newArray(int n) {
+        try { int[] a = new int[n]; return String.valueOf(a.length); } catch (NegativeArraySizeException e) { return "NegativeArraySizeException"; }
+    }
+    static String castTri(Object o) {
+        try { return String.valueOf(((Tri) o).id()); } catch (ClassCastException e) { return "ClassCastException"; }
+    }
+    static String castInts(Object o) {
+        try { return String.valueOf(((int[][]) o).length); } catch (ClassCastException e) { return "ClassCastException"; }
+    }
+    static String castShape(Object o) {
+        try { return String.valueOf(((Shape) o).sides()); } catch (ClassCastException e) { return "ClassCastException"; }
+    }
+    static String castNull(Object o) { Tri t = (Tri) o; int[] a = (int[]) o; Shape s = (Shape) o; return "" + (t == null) + (a == null) + (s == null); }
+    static String tests(Object o) {
+        return "" + (o instanceof Tri) + (o instanceof Square) + (o instanceof Shape) + (o instanceof int[]) + (o instanceof String[]);
+    }
+    static String concat(String s, int i, char c, float f, Object o, long l, double d, boolean b, short h) {
+        return s + i + c + f + o + l + d + b + h + null;
+    }
+    static String max(int a, int b) { return Math.max(a, b) + " " + Math.abs(-a) + " " + Math.sqrt(16.0) + " " + StrictMath.sqrt(2.0); }
+
     static void row(String name, long value) { System.out.println(name + " " + value); }
     static void row(String name, String value) { System.out.println(name + " " + value); }
 
@@ -165,5 +202,22 @@ public class ExprRows {
         row("later.d2lLarge", d2l(1e30));
         row("later.f2iNaN", f2i(Float.NaN));
         row("later.initOrder", initOrder());
+        row("later.dispatchTri", dispatch(new Tri()));
+        row("later.dispatchSquare", dispatch(new Square()));
+        row("later.nanBits", nanBits(0f, 0.0));
+        row("later.newArray", newArray(3));
+        row("later.newArrayNegative", newArray(-1));
+        row("later.castPasses", castTri(new Square()));
+        row("later.castFails", castTri("x"));
+        row("later.castNull", castNull(null));
+        row("later.castInts", castInts(new int[2][3]));
+        row("later.castIntsFails", castInts(new int[2]));
+        row("later.castShape", castShape(new Square()));
+        row("later.testsNull", tests(null));
+        row("later.testsSquare", tests(new Square()));
+        row("later.testsInts", tests(new int[1]));
+        row("later.testsStrings", tests(new String[1]));
+        row("later.concat", concat("s", 7, 'c', 1.5f, new Tri(), 1L << 40, 0.25, true, (short) -3));
+        row("later.math", max(3, 9));
     }
 }
