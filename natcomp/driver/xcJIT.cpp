@@ -22,7 +22,6 @@
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/frontend/jbcParser.h"
 #include "natcomp/model/pcNum.h"
-#include "natcomp/model/TreeText.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/model/pcStandIns.h"
 #include "natcomp/translate/ControlFlow.h"
@@ -156,29 +155,6 @@ object_rec* ModuleOf(std::int32_t m) {
   return nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(m, pcK::mods.size()))]);
 }
 
-std::string Text(const nc::String& s) { return s == nullptr ? std::string() : std::string(s->Text()); }
-
-// The tree dump after the tree optimiser (natc --dump-trees): for every
-// method with a body, in the order of the "== postpass" blocks,
-//   == optimised <class>.<name><descriptor>
-//   <TreeText of its body>
-// on standard error.  It only reads the trees.
-void DumpOptimised(object_rec* module) {
-  struct_rec* mt = nc::Nil(module->type);
-  struct_rec* rec = JUtil::ModuleClassType(module);
-  for (object_rec* list : {rec->locals, mt->members, mt->locals}) {
-    for (object_rec* p = list; p != nullptr; p = p->next) {
-      if (p->mode != pcK::ob_proc && p->mode != pcK::ob_xproc && p->mode != pcK::ob_aux8) continue;
-      if (p->val == nullptr || p->val->r == nullptr) continue;
-      auto* e = dynamic_cast<pcO::eobject_rec*>(p);
-      std::string descriptor = e != nullptr && e->descriptor != nullptr ? Text(e->descriptor) : "()V";
-      std::string block = "== optimised " + Text(module->name) + "." + Text(p->name) + descriptor + "\n" +
-                          TreeText::Node(p->val->r) + "\n";
-      std::fputs(block.c_str(), stderr);
-    }
-  }
-}
-
 // Compiles the class of one queue entry; FALSE when an error stops the loop.
 bool CompileEntry(ModuleDesc* entry) {
   object_rec* obj = nc::Nil(entry->object);
@@ -203,7 +179,7 @@ bool CompileEntry(ModuleDesc* entry) {
   info->sourceName = hostSource;
   info->unit = m;
   nc::Nil(pcK::const_)->OptimiseUnit(ModuleOf(m));
-  if (ControlFlow::DumpTrees) DumpOptimised(ModuleOf(m));
+  if (ControlFlow::DumpTrees) ControlFlow::DumpBodies("optimised", ModuleOf(m));
   code->Ini();
   code->GenModule(m, 0);
   code->Exit();

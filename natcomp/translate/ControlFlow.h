@@ -301,4 +301,11 @@ extern bool DumpTrees;
 // Initialize calls it once.
 void ConfigureDumpFromEnvironment();
 
+// Prints, for every method of the class of `module` with a body,
+//   == <heading> <class>.<name><descriptor>
+//   <TreeText of its body>
+// on standard error: the "postpass" blocks after the post-pass, the
+// "optimised" blocks after the tree optimiser.  Reads the trees only.
+void DumpBodies(const char* heading, pcK::object_rec* module);
+
 }  // namespace ControlFlow

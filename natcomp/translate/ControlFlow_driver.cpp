@@ -64,21 +64,6 @@ struct Place {
 
 void Dump(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
-void DumpPostPass(object_rec* module) {
-  struct_rec* mt = nc::Nil(module->type);
-  struct_rec* rec = JUtil::ModuleClassType(module);
-  for (object_rec* list : {rec->locals, mt->members, mt->locals}) {
-    for (object_rec* p = list; p != nullptr; p = p->next) {
-      if (p->mode != pcK::ob_proc && p->mode != pcK::ob_xproc && p->mode != pcK::ob_aux8) continue;
-      if (p->val == nullptr || p->val->r == nullptr) continue;
-      auto* e = dynamic_cast<pcO::eobject_rec*>(p);
-      std::string descriptor = e != nullptr && e->descriptor != nullptr ? Text(e->descriptor) : "()V";
-      Dump("== postpass " + Text(module->name) + "." + Text(p->name) + descriptor + "\n" +
-           TreeText::Node(p->val->r) + "\n");
-    }
-  }
-}
-
 // One method (step 5 of the class's translation).
 void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_rec* classType, Place& place) {
   JavaClassParser::MethodInfo& m = cls->methods[static_cast<std::size_t>(i)];
@@ -173,7 +158,7 @@ void Translate(std::int32_t mno, Place& place) {
   for (std::int32_t i = 0; i < cls->methodsCount; ++i) TranslateMethod(cls, i, module, classType, place);
   place.method.clear();
   ExtraPass::PostProcessClass(module);
-  if (DumpTrees) DumpPostPass(module);
+  if (DumpTrees) DumpBodies("postpass", module);
   info->objectName = module->name;
   cls = FindClass(module->name, &previous);
   NC_ASSERT(cls != nullptr);
@@ -183,6 +168,21 @@ void Translate(std::int32_t mno, Place& place) {
 }
 
 }  // namespace
+
+void DumpBodies(const char* heading, object_rec* module) {
+  struct_rec* mt = nc::Nil(module->type);
+  struct_rec* rec = JUtil::ModuleClassType(module);
+  for (object_rec* list : {rec->locals, mt->members, mt->locals}) {
+    for (object_rec* p = list; p != nullptr; p = p->next) {
+      if (p->mode != pcK::ob_proc && p->mode != pcK::ob_xproc && p->mode != pcK::ob_aux8) continue;
+      if (p->val == nullptr || p->val->r == nullptr) continue;
+      auto* e = dynamic_cast<pcO::eobject_rec*>(p);
+      std::string descriptor = e != nullptr && e->descriptor != nullptr ? Text(e->descriptor) : "()V";
+      Dump("== " + std::string(heading) + " " + Text(module->name) + "." + Text(p->name) + descriptor + "\n" +
+           TreeText::Node(p->val->r) + "\n");
+    }
+  }
+}
 
 void TranslateClass(std::int32_t mno) {
   Place place;
