@@ -63,4 +63,31 @@ bool HasTrivialFinalizer(pcK::struct_rec* rec);
 
 void SetMemberNumber(pcK::object_rec* obj, std::int32_t number);
 
+// The virtual method table: the method in each slot, the most derived
+// definition winning, and the finalize entry (slot + 1 of a non-trivial
+// finalize(), 0 for the trivial one).
+struct VirtualTable {
+  MemberList slots;
+  std::int32_t finalizeEntry = 0;
+};
+VirtualTable BuildVirtualTable(pcK::struct_rec* rec);
+// Whether the method is finalize(): named so, no declared parameter, no result.
+bool IsFinalize(pcK::object_rec* m);
+// The module object of the class record.
+pcK::object_rec* DeclaringModule(pcK::struct_rec* rec);
+
+// Whether the class is java/lang/ref/Reference or derives from it.
+bool IsReferenceClass(pcK::struct_rec* rec);
+// Whether a field of the type holds a reference the collector follows.
+bool IsReferenceField(pcK::object_rec* field);
+// The reference fields of the class and its ancestors in ascending order
+// of offset.
+MemberList ReferenceFields(pcK::struct_rec* rec);
+// The instance-size word of a class: 0 when abstract, else the size with
+// its flags.
+std::uint32_t InstanceSizeWord(pcK::struct_rec* rec, const VirtualTable& table);
+
+// Checks the member numbers of the class being described against its lists.
+void CheckMemberNumbers(pcK::struct_rec* rec, pcK::object_rec* classInit, const WorkLists& work);
+
 }  // namespace JavaDesc

@@ -180,4 +180,54 @@ void NumberClassMembers(std::int32_t mno) {
   if (pcK::object_rec* flagged = opDef::first_flagged_obj(mno)) SetMemberNumber(flagged, counter + 1);
 }
 
+namespace {
+
+// The first and last numbers of the list that take a place in the
+// sequence (abstract methods' -2 does not); both -1 when there is none.
+// Every member must be numbered and the numbers consecutive.
+struct Span {
+  std::int32_t first = -1, last = -1;
+  bool Empty() const { return first == -1; }
+};
+
+Span CheckConsecutive(const MemberList& list) {
+  Span span;
+  for (pcK::object_rec* o : list) {
+    std::int32_t n = MemberNumber(o);
+    JD_ASSERT(n != -1);
+    if (n == -2) continue;
+    JD_ASSERT(span.Empty() || n == span.last + 1);
+    if (span.Empty()) span.first = n;
+    span.last = n;
+  }
+  return span;
+}
+
+}  // namespace
+
+void CheckMemberNumbers(pcK::struct_rec* rec, pcK::object_rec* classInit, const WorkLists& work) {
+  pcK::object_rec* module = DeclaringModule(rec);
+  if (WholeProgram()) {
+    JD_ASSERT(MemberNumber(rec->obj) == -1 && MemberNumber(module) == -1);
+    JD_ASSERT(classInit == nullptr || MemberNumber(classInit) == -1);
+    return;
+  }
+  JD_ASSERT(MemberNumber(rec->obj) == 0 && MemberNumber(module) == 1);
+  JD_ASSERT(classInit == nullptr || MemberNumber(classInit) == 2);
+  std::int32_t start = classInit != nullptr ? 3 : 2;
+  Span instance = CheckConsecutive(work.instanceMethods);
+  Span statics = CheckConsecutive(work.staticMethods);
+  Span fields = CheckConsecutive(work.staticFields);
+  if (!statics.Empty() && !fields.Empty()) JD_ASSERT(fields.first == statics.last + 1);
+  if (!instance.Empty()) {
+    JD_ASSERT(instance.first == start);
+    if (!IsInterface(rec) && !statics.Empty()) JD_ASSERT(statics.first == instance.last + 1);
+  }
+  if (pcK::object_rec* flagged = opDef::first_flagged_obj(rec->mno)) {
+    std::int32_t last = !fields.Empty() ? fields.last : !statics.Empty() ? statics.last
+                      : !instance.Empty() ? instance.last : start - 1;
+    JD_ASSERT(MemberNumber(flagged) == last + 1);
+  }
+}
+
 }  // namespace JavaDesc

@@ -350,4 +350,136 @@ TEST_F(JavaDescTest, StaticBundleIsFoundAmongTheGeneratedObjects) {
   opAttrs::gen_objects = nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// Virtual method table, reference fields and the instance-size word
+
+class DescLayoutTest : public JavaDescTest {
+protected:
+  void SetUp() override {
+    JavaDescTest::SetUp();
+    object = m.Define("java/lang/Object");
+    object.module->xtags |= kTrivialFinalizer;
+    m.InstanceMethod(object, "hashCode", 0, 0);
+    m.InstanceMethod(object, "finalize", 0, 1);
+  }
+
+  // A field of the class record after the ones it has.
+  pcK::object_rec* Field(const Model::Class& c, const char* name, pcK::struct_rec* type) {
+    pcK::object_rec* f = m.Object(name, pcK::ob_field, type, c.mno);
+    f->host = c.record;
+    Model::Append(c.record->members, f);
+    return f;
+  }
+  pcK::struct_rec* Int() { return m.Type(pcK::ty_longint); }
+
+  std::uint32_t SizeWord(const Model::Class& c) {
+    return JavaDesc::InstanceSizeWord(c.record, JavaDesc::BuildVirtualTable(c.record));
+  }
+
+  Model::Class object;
+};
+
+TEST_F(DescLayoutTest, TheMostDerivedMethodFillsEachVirtualSlot) {
+  Model::Class c = m.Define("p/V", false, &object);
+  pcK::object_rec* hash = m.InstanceMethod(c, "hashCode", 0, 0);
+  m.InstanceMethod(c, "helper", 0, -1);
+  pcK::object_rec* run = m.InstanceMethod(c, "run", 0, 2);
+  JavaDesc::VirtualTable t = JavaDesc::BuildVirtualTable(c.record);
+  ASSERT_EQ(t.slots.size(), 3u);
+  EXPECT_EQ(t.slots[0], hash);
+  EXPECT_EQ(t.slots[1], object.record->locals->next);  // the inherited finalize()
+  EXPECT_EQ(t.slots[2], run);
+  EXPECT_EQ(t.finalizeEntry, 0);  // the trivial finalizer
+
+  Model::Class own = m.Define("p/Own", false, &object);
+  m.InstanceMethod(own, "finalize", 0, 1);
+  EXPECT_EQ(JavaDesc::BuildVirtualTable(own.record).finalizeEntry, 2);
+}
+
+TEST_F(DescLayoutTest, BrokenVirtualTablesAreInternalErrors) {
+  Model::Class gap = m.Define("p/Gap", false, &object);
+  m.InstanceMethod(gap, "far", 0, 5);  // slots 2 to 4 stay empty
+  EXPECT_THROW(JavaDesc::BuildVirtualTable(gap.record), nc::InternalFailure);
+  Model::Class mode = m.Define("p/Mode", false, &object);
+  pcK::object_rec* p = m.Method(mode, "p", pcK::ob_proc, 0, 2);
+  Model::Append(mode.record->locals, p);
+  EXPECT_THROW(JavaDesc::BuildVirtualTable(mode.record), nc::InternalFailure);
+  Model::Class root = m.Define("p/Root");
+  m.InstanceMethod(root, "f", 0, 0);
+  EXPECT_THROW(JavaDesc::BuildVirtualTable(root.record), nc::InternalFailure);  // no finalize()
+}
+
+TEST_F(DescLayoutTest, InstanceSizeWordsCarryTheirFlags) {
+  // 12 bytes of fields with the trivial finalizer: 12 + 8 rounded to 24,
+  // the rounding added 4 bytes.
+  Model::Class plain = m.Define("p/Plain", false, &object);
+  for (const char* name : {"a", "b", "c"}) Field(plain, name, Int());
+  EXPECT_EQ(SizeWord(plain), 24u | 0x20000000u | 0x400000u | 0x1u);
+
+  // The same with its own finalize(): 16 + 8, no rounding.
+  Model::Class finalizing = m.Define("p/Final", false, &object);
+  for (const char* name : {"a", "b", "c"}) Field(finalizing, name, Int());
+  m.InstanceMethod(finalizing, "finalize", 0, 1);
+  EXPECT_EQ(SizeWord(finalizing), 24u | 0x2u | 0x400000u | 0x1u);
+
+  // One reference field at offset 4.
+  Model::Class one = m.Define("p/One", false, &object);
+  Field(one, "n", Int());
+  pcK::object_rec* ref = Field(one, "next", one.pointer);
+  EXPECT_EQ(SizeWord(one), 16u | 0x80000000u | 0x1u);
+  EXPECT_EQ(opDef::get_obj_info(nullptr, ref), 4);
+
+  Model::Class abstract = m.Define("p/Abstract", false, &object);
+  abstract.record->obj->xtags |= kAbstract;
+  EXPECT_EQ(SizeWord(abstract), 0u);
+}
+
+TEST_F(DescLayoutTest, ReferenceFieldsOfAncestorsComeFirstInOffsetOrder) {
+  Model::Class base = m.Define("p/Base", false, &object);
+  pcK::object_rec* b1 = Field(base, "z", base.pointer);
+  Field(base, "i", Int());
+  Model::Class c = m.Define("p/Derived", false, &base);
+  pcK::object_rec* c1 = Field(c, "a", c.pointer);
+  pcK::object_rec* c2 = Field(c, "b", base.pointer);
+  EXPECT_EQ(JavaDesc::ReferenceFields(c.record), (JavaDesc::MemberList{b1, c1, c2}));
+  pcK::object_rec* bad = Field(c, "r", c.record);  // a record is no field type of a class
+  EXPECT_THROW(JavaDesc::IsReferenceField(bad), nc::InternalFailure);
+}
+
+TEST_F(DescLayoutTest, ReferenceClassesAreRecognisedByNameModuleAndLevel) {
+  Model::Class reference = m.Define("java/lang/ref/Reference", false, &object);
+  reference.record->obj->name = nc::StrOf("Reference");
+  reference.record->len = 1;
+  Model::Class weak = m.Define("p/Weak", false, &reference);
+  weak.record->len = 2;
+  EXPECT_TRUE(JavaDesc::IsReferenceClass(weak.record));
+  EXPECT_FALSE(JavaDesc::IsReferenceClass(object.record));
+  reference.record->len = 2;
+  EXPECT_THROW(JavaDesc::IsReferenceClass(weak.record), nc::InternalFailure);
+}
+
+// ---------------------------------------------------------------------------
+// The descriptor's checks of the member numbers
+
+TEST_F(JavaDescTest, TheNumbersGivenPassTheDescriptorsChecks) {
+  Model::Class c = m.Define("p/Checked");
+  pcK::object_rec* init = m.ClassInit(c);
+  m.InstanceMethod(c, "a", 0, 0);
+  m.InstanceMethod(c, "b", kAbstract, 1);
+  m.StaticMethod(c, "s");
+  m.StaticField(c, "f");
+  JavaDesc::NumberClassMembers(c.mno);
+  JavaDesc::WorkLists work;
+  work.staticMethods = JavaDesc::CollectStaticMethods(c.moduleType);
+  work.instanceMethods = JavaDesc::CollectInstanceMethods(c.record, 1);
+  work.staticFields = JavaDesc::CollectStaticFields(c.moduleType);
+  EXPECT_NO_THROW(JavaDesc::CheckMemberNumbers(c.record, init, work));
+  // A list out of step with the numbers is caught.
+  std::swap(work.staticMethods, work.staticFields);
+  EXPECT_THROW(JavaDesc::CheckMemberNumbers(c.record, init, work), nc::InternalFailure);
+  // In whole-program mode nothing may be numbered.
+  nc::Nil(xiEnv::config)->flags |= 0x20000000u;
+  EXPECT_THROW(JavaDesc::CheckMemberNumbers(c.record, init, work), nc::InternalFailure);
+}
+
 }  // namespace
