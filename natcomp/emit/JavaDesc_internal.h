@@ -90,4 +90,22 @@ std::uint32_t InstanceSizeWord(pcK::struct_rec* rec, const VirtualTable& table);
 // Checks the member numbers of the class being described against its lists.
 void CheckMemberNumbers(pcK::struct_rec* rec, pcK::object_rec* classInit, const WorkLists& work);
 
+// The parameter words of a method ("framesz"): 1 per 32-bit parameter, 2
+// per 64-bit one, hidden parameters included.
+std::uint8_t ParameterWords(pcK::object_rec* method);
+
+// The table of non-virtual procedures: the static methods in list order,
+// then each non-virtual instance method at the entry its negative number
+// selects.  With no static method the numbers start at -1 for entry 0, and
+// the table's offset is written with addend -4, so that the method
+// numbered -k always lies at offset + 4k.
+struct SprocTable {
+  MemberList entries;  // none where no method lands
+  std::int32_t addend = 0;
+};
+SprocTable BuildSprocTable(const MemberList& staticMethods, const MemberList& instanceMethods);
+
+// The native methods of the module type, native number k at entry k.
+MemberList CollectNativeMethods(pcK::struct_rec* moduleType);
+
 }  // namespace JavaDesc

@@ -482,4 +482,67 @@ TEST_F(JavaDescTest, TheNumbersGivenPassTheDescriptorsChecks) {
   EXPECT_THROW(JavaDesc::CheckMemberNumbers(c.record, init, work), nc::InternalFailure);
 }
 
+// ---------------------------------------------------------------------------
+// Parameter words, non-virtual procedures and native methods
+
+TEST_F(JavaDescTest, ParameterWordsCountHiddenAndDeclaredParameters) {
+  Model::Class c = m.Define("p/Words");
+  pcK::object_rec* f = m.InstanceMethod(
+      c, "f", 0, 0, {m.Type(pcK::ty_longlongint), m.Type(pcK::ty_longreal), m.Type(pcK::ty_longint)});
+  EXPECT_EQ(JavaDesc::ParameterWords(f), 1 + 5);  // "this" and 2 + 2 + 1
+  std::vector<pcK::struct_rec*> many(128, m.Type(pcK::ty_longreal));
+  pcK::object_rec* big = m.InstanceMethod(c, "big", 0, 1, many);  // 1 + 256 words
+  EXPECT_THROW(JavaDesc::ParameterWords(big), nc::InternalFailure);
+  pcK::object_rec* odd = m.InstanceMethod(c, "odd", 0, 2, {m.Type(pcK::ty_set)});
+  EXPECT_THROW(JavaDesc::ParameterWords(odd), nc::InternalFailure);
+}
+
+TEST_F(JavaDescTest, NonVirtualMethodsLandBehindTheStaticOnes) {
+  struct Row {
+    std::int32_t statics;
+    std::size_t length;
+    std::int32_t addend;
+  } rows[] = {{0, 2, -4}, {2, 4, 0}};
+  for (const Row& r : rows) {
+    Model::Class c = m.Define("p/Sproc");
+    JavaDesc::MemberList statics;
+    for (std::int32_t i = 0; i < r.statics; ++i) statics.push_back(m.StaticMethod(c, i == 0 ? "s0" : "s1"));
+    pcK::object_rec* a = m.InstanceMethod(c, "a", 0, -1);
+    pcK::object_rec* b = m.InstanceMethod(c, "b", 0, -1);
+    m.InstanceMethod(c, "v", 0, 0);
+    JavaDesc::MemberList instance = JavaDesc::CollectInstanceMethods(c.record, r.statics);
+    JavaDesc::SprocTable t = JavaDesc::BuildSprocTable(statics, instance);
+    ASSERT_EQ(t.entries.size(), r.length) << r.statics;
+    EXPECT_EQ(t.addend, r.addend);
+    // The method numbered -k lies at resolved offset + 4k.
+    for (pcK::object_rec* method : {a, b}) {
+      std::int32_t k = -method->type->len;
+      std::int32_t byteOffset = 4 * k + t.addend;
+      EXPECT_EQ(t.entries[static_cast<std::size_t>(byteOffset / 4)], method) << r.statics;
+    }
+    for (std::size_t i = 0; i < statics.size(); ++i) EXPECT_EQ(t.entries[i], statics[i]);
+  }
+  EXPECT_EQ(JavaDesc::BuildSprocTable({}, {}).addend, 0);
+}
+
+TEST_F(JavaDescTest, NativeMethodsAreIndexedByTheirNumbers) {
+  Model::Class c = m.Define("p/Natives");
+  auto native = [&](const char* name, std::int32_t k) {
+    pcK::object_rec* n = m.Method(c, name, pcK::ob_eproc, 0x100 | kMember, k);
+    Model::Append(c.moduleType->members, n);
+    return n;
+  };
+  pcK::object_rec* one = native("one", 1);
+  pcK::object_rec* zero = native("zero", 0);
+  EXPECT_EQ(JavaDesc::CollectNativeMethods(c.moduleType), (JavaDesc::MemberList{zero, one}));
+  native("three", 3);  // number 2 unused
+  EXPECT_THROW(JavaDesc::CollectNativeMethods(c.moduleType), nc::InternalFailure);
+  Model::Class d = m.Define("p/Twice");
+  for (const char* name : {"x", "y"}) {
+    pcK::object_rec* n = m.Method(d, name, pcK::ob_eproc, 0x100 | kMember, 0);
+    Model::Append(d.moduleType->members, n);
+  }
+  EXPECT_THROW(JavaDesc::CollectNativeMethods(d.moduleType), nc::InternalFailure);
+}
+
 }  // namespace
