@@ -1,78 +1,58 @@
-// Virtual slots and interface positions of classes.
 #include "natcomp/emit/JavaDesc.h"
-
-#include <vector>
 
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
-#include "natcomp/util/Fail.h"
+#include "natcomp/emit/JavaDesc_internal.h"
+#include "natcomp/emit/ObjNames.h"
+#include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Module.h"
 
 namespace JavaDesc {
 
 namespace {
 
-using pcK::object_rec;
-using pcK::struct_rec;
-
-// The back end's "defined" mark of an object.
-constexpr std::uint32_t kDefinedMark = 1u << 10;
-constexpr std::size_t kFirstInterfaces = 30;
-
-bool IsJavaClass(const struct_rec* t) { return t->lang == 0 || t->lang == 3 || t->lang == 4; }
-
-bool IsMethod(const object_rec* o) {
-  return (o->mode == pcK::ob_xproc || o->mode == pcK::ob_proc || o->mode == pcK::ob_eproc) && o->type != nullptr &&
-         o->type->mode == pcK::ty_proctype;
-}
-
-// Collects the interfaces of one class's entry list and, for each, its
-// superinterfaces; stops with TRUE as soon as `sought` would be appended.
-bool Collect(struct_rec* t, struct_rec* sought, std::vector<struct_rec*>& all, std::int32_t& at) {
-  for (pcK::usage_rec* u = t->use; u != nullptr; u = u->next) {
-    object_rec* o = nc::Nil(u->obj);
-    if ((o->marks & kDefinedMark) == 0) opDef::def_obj(nullptr, o);
-    struct_rec* intf = o->type;
-    NC_ASSERT_CODE(intf != nullptr, nc::kAssertBackEnd);
-    bool known = false;
-    for (struct_rec* x : all) known = known || x == intf;
-    if (!known) {
-      if (intf == sought) {
-        at = static_cast<std::int32_t>(all.size());
-        return true;
-      }
-      all.push_back(intf);
-    }
-    if (Collect(intf, sought, all, at)) return true;
+// One UTF-8 sequence from text[i] on: its code point, i advanced past it.
+// A byte that starts no valid sequence stands for itself.
+std::uint32_t NextCodePoint(std::span<const char> text, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+  std::uint32_t b = byte(i);
+  std::size_t extra = b >= 0xF8 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  if (extra == 0 || i + extra >= text.size()) {
+    ++i;
+    return b;
   }
-  return false;
+  std::uint32_t c = b & (0x3Fu >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    std::uint32_t t = byte(i + k);
+    if ((t & 0xC0) != 0x80 || t == 0) {
+      ++i;
+      return b;
+    }
+    c = (c << 6) | (t & 0x3F);
+  }
+  i += extra + 1;
+  return c;
 }
-
-std::int32_t SlotCountHook(struct_rec* cls) { return VirtualSlotCount(cls); }
-std::int16_t InterfaceSlotHook(struct_rec* cls, struct_rec* intf) { return InterfaceSlot(cls, intf); }
 
 }  // namespace
 
-std::int32_t VirtualSlotCount(struct_rec* cls) {
-  NC_ASSERT_CODE(nc::Nil(cls)->mode == pcK::ty_record && IsJavaClass(cls), nc::kAssertBackEnd);
-  std::int32_t count = 0;
-  for (struct_rec* r = cls; r != nullptr; r = r->base)
-    for (object_rec* m = r->locals; m != nullptr; m = m->next)
-      if (IsMethod(m) && m->type->len >= 0 && m->type->len + 1 > count) count = m->type->len + 1;
-  return count;
-}
-
-std::int16_t InterfaceSlot(struct_rec* cls, struct_rec* intf) {
-  nc::Nil(cls);
-  nc::Nil(intf);
-  std::vector<struct_rec*> chain;
-  for (struct_rec* r = cls; r != nullptr; r = r->base) chain.push_back(r);
-  std::vector<struct_rec*> all;
-  all.reserve(kFirstInterfaces);
-  std::int32_t at = -1;
-  for (auto r = chain.rbegin(); r != chain.rend(); ++r)
-    if (Collect(*r, intf, all, at)) return static_cast<std::int16_t>(at);
-  NC_FAIL(nc::kAssertBackEnd);
+std::uint32_t ClassNameHash(std::span<const char> name) {
+  std::size_t end = 0;
+  while (end < name.size() && name[end] != '\0') ++end;
+  std::span<const char> text = name.first(end);
+  std::uint32_t hash = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::uint32_t c = NextCodePoint(text, i);
+    if (c >= 0x10000) {
+      // Outside the 16-bit range: a surrogate pair, as Java strings hold it.
+      c -= 0x10000;
+      hash = 31 * hash + (0xD800 + (c >> 10));
+      hash = 31 * hash + (0xDC00 + (c & 0x3FF));
+    } else {
+      hash = 31 * hash + c;
+    }
+  }
+  return hash;
 }
 
 void Init() {
@@ -80,8 +60,12 @@ void Init() {
   pcK::Init();
   opDef::Init();
   opE::Init();
-  opE::virtual_slot_count = SlotCountHook;
-  opE::interface_slot = InterfaceSlotHook;
+  ObjNames::Init();
+  opDef::module_hook = NumberClassMembers;
+  // The code generator lies below this module: it asks for slots through
+  // hooks.
+  opE::virtual_slot_count = [](pcK::struct_rec* cls) { return VirtualSlotCount(cls); };
+  opE::interface_slot = [](pcK::struct_rec* cls, pcK::struct_rec* intf) { return InterfaceSlot(cls, intf); };
 }
 
 }  // namespace JavaDesc

@@ -14,6 +14,7 @@
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
+#include "natcomp/emit/tests/HandModel.h"
 #include "natcomp/model/JniNames.h"
 
 namespace {
@@ -22,29 +23,13 @@ constexpr std::uint32_t kConstructor = 0x40, kOverloaded = 0x200, kByResult = 0x
                         kClassInit = 0x4000, kStatic = 0x8, kStringPool = 0x20000000;
 
 // A small object model of classes, built by hand.
-struct Model {
+struct Model : emit_test::HandModel {
   struct Class {
     std::int32_t mno;
     pcK::object_rec* module;
     pcK::struct_rec* record;
     pcK::struct_rec* pointer;
   };
-
-  pcK::struct_rec* Type(std::uint8_t mode, pcK::struct_rec* base = nullptr) {
-    auto* t = nc::New<pcK::struct_rec>();
-    t->mode = mode;
-    t->base = base;
-    return t;
-  }
-
-  pcK::object_rec* Object(const char* name, std::uint8_t mode, pcK::struct_rec* type, std::int32_t mno) {
-    auto* o = nc::New<pcK::object_rec>();
-    o->mode = mode;
-    o->name = nc::StrOf(name);
-    o->type = type;
-    o->mno = mno;
-    return o;
-  }
 
   Class Define(const char* name) {
     Class c;
