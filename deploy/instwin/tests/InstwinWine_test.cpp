@@ -22,6 +22,10 @@ const fs::path& MasterPrefix() {
   static testsupport::TempDir home("wineprefix_");
   static const fs::path master = [] {
     fs::path dir = home / "master";
+    // No server left on the directory's inode number (see WineWorld).
+    fs::create_directories(dir);
+    Shell("WINEPREFIX=" + Quote(dir.string()) + " wineserver -k >/dev/null 2>&1; WINEPREFIX=" + Quote(dir.string()) +
+          " wineserver -w >/dev/null 2>&1");
     Shell("WINEPREFIX=" + Quote(dir.string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wineboot -i" +
           " >/dev/null 2>&1; WINEPREFIX=" + Quote(dir.string()) + " wineserver -w");
     return dir;
@@ -43,11 +47,21 @@ public:
       fs::copy_file(MasterPrefix() / reg, Prefix() / reg);
     }
     fs::create_symlink(root_ / "d", Prefix() / "dosdevices" / "d:");
-    // One server for all the world's runs.
+    // Wine finds a prefix's server by the prefix directory's device and
+    // inode number, which a removed prefix (an earlier world's, of this or
+    // another test program) may have had: a server still ending there
+    // would take this world's first runs and then go, and with it what
+    // they wrote to the registry.  So such a server is ended first, then
+    // the world's own is started: one server for all the world's runs.
+    Shell("WINEPREFIX=" + Quote(Prefix().string()) + " wineserver -k >/dev/null 2>&1; WINEPREFIX=" +
+          Quote(Prefix().string()) + " wineserver -w >/dev/null 2>&1");
     Shell("WINEPREFIX=" + Quote(Prefix().string()) + " wineserver -p >/dev/null 2>&1");
   }
   ~WineWorld() {
-    Shell("WINEPREFIX=" + Quote(Prefix().string()) + " wineserver -k >/dev/null 2>&1");
+    // The server and every Wine process of the world end before its
+    // directory goes (and its inode number is free for another prefix).
+    Shell("WINEPREFIX=" + Quote(Prefix().string()) + " wineserver -k >/dev/null 2>&1; WINEPREFIX=" +
+          Quote(Prefix().string()) + " wineserver -w >/dev/null 2>&1");
     fs::remove_all(root_);
   }
   WineWorld(const WineWorld&) = delete;
@@ -77,7 +91,8 @@ public:
   // Imports a .reg text with regedit.
   void Import(const std::string& text) const {
     SaveText(root_ / "import.reg", text);
-    Run("regedit", {"/S", "Z:" + (root_ / "import.reg").string()});
+    Outcome o = Run("regedit", {"/S", "Z:" + (root_ / "import.reg").string()});
+    EXPECT_EQ(o.code, 0) << "regedit\n" << o.out;
   }
 
   // A value of the machine's Environment key as `reg query` shows it.
