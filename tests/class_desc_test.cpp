@@ -761,9 +761,10 @@ TEST_F(ClassDescriptors, EachFixtureShowsItsAspect) {
   EXPECT_EQ(at.at("SEVEN"), 20);  // fills the hole before the 8-byte fields
   EXPECT_EQ(at.at("ratio"), 24);
   // Constants kept as initial values are the bundle's data.
-  for (const desc_test::Field& f : statics.statics) {
-    if (f.name == "SEVEN") EXPECT_EQ(f.value, 7u);
-  }
+  std::map<std::string, std::uint32_t> values;
+  for (const desc_test::Field& f : statics.statics) values[f.name] = f.value;
+  EXPECT_EQ(values.at("SEVEN"), 7u);
+  EXPECT_EQ(values.at("counter"), 0u);
   EXPECT_EQ(Decoded("desc/I2").statics.at(0).value, 10u);
   EXPECT_EQ(statics.clinit, "_0desc_Statics_clinit");  // the new Object
   EXPECT_EQ(statics.initFlag, 0u);
