@@ -29,8 +29,12 @@
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opE.h"
 #include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/Emit.h"
+#include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/JavaDesc.h"
+#include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/ObjNames.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/env/xiEnv.h"
@@ -181,6 +185,70 @@ void Capture(object_rec* module, Compilation& c) {
   c.classes.push_back(d);
 }
 
+// Calls recorded by the binary encoder in the class's procedures f (two
+// nodes) and g (one node), laid out as the procedure layout lays them out
+// (each node's contexts moved to its place in the procedure, the lists
+// joined and hung on the procedure), then collected into the call-site
+// table and the inline list as the object-file writer does: f at 0x40 and
+// g at 0x10 in the class's code.
+void RecordCallSites(object_rec* module) {
+  auto record = [](const char* name) { return JUtil::ModuleClassType(pcO::FindGlobal(nc::Chars(name))); };
+  auto chain = [&](std::initializer_list<const char*> names) {
+    auto* list = nc::New<opE::context_list>();
+    for (const char* n : names) list->records.push_back(record(n));
+    return list;
+  };
+  struct Call {
+    std::int32_t depth;
+    opE::context_list* chain;
+  };
+  auto procedure = [&](object_rec* proc, const std::vector<std::vector<Call>>& nodes) {
+    EmitBin::InitOutput();
+    Emit::current = Emit::outputEmitter;
+    Emit::current->Init();
+    LinkProc::Reset(static_cast<std::int32_t>(nodes.size()));
+    CodeDef::class_context* joined = nullptr;
+    CodeDef::class_context** tail = &joined;
+    std::int32_t address = 0;
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+      CodeDef::segm_desc* seg = nullptr;
+      CodeDef::NewSegment(seg);
+      LinkProc::nodes[n].segment = seg;
+      Emit::current->BeginNode(static_cast<std::int32_t>(n), seg);
+      for (const Call& call : nodes[n]) {
+        Emit::current->CallReg(0);
+        ir::Triade t;
+        t.context = call.chain;
+        Emit::current->RecordClassContext(call.depth, &t);
+      }
+      for (CodeDef::class_context* c = LinkProc::nodes[n].contexts; c != nullptr; c = c->next) {
+        c->offset += address;
+        *tail = c;
+        tail = &c->next;
+      }
+      *tail = nullptr;
+      address += seg->length;
+    }
+    Emit::current = Emit::nullEmitter;
+    CodeDef::SetCctxTable(proc, CodeDef::NewCctxTable(joined));
+  };
+  struct_rec* rec = JUtil::ModuleClassType(module);
+  object_rec* f = nullptr;
+  for (object_rec* m = rec->locals; m != nullptr; m = m->next)
+    if (Str(m->name) == "f") f = m;
+  object_rec* g = nullptr;
+  for (object_rec* m = module->type->members; m != nullptr; m = m->next)
+    if (Str(m->name) == "g") g = m;
+  procedure(nc::Nil(f), {{{8, chain({"java/lang/Object"})}, {0x400, nullptr}},
+                         {{16, chain({"java/lang/Exception", "java/lang/Object"})}}});
+  procedure(nc::Nil(g), {{{4, chain({"java/lang/Throwable", "java/lang/Exception", "java/lang/Object"})}}});
+  JavaDesc::init_cctx_table();
+  JavaDesc::CollectClassContexts(f, 0x40);
+  JavaDesc::CollectClassContexts(g, 0x10);
+  object_rec *table = nullptr, *list = nullptr;
+  JavaDesc::WriteInlineList(table, list);
+}
+
 // The translation pass of the compilation: the class's translation, then
 // its descriptor in the compilation's form.
 void TranslateAndDescribe(std::int32_t m) {
@@ -195,6 +263,7 @@ void TranslateAndDescribe(std::int32_t m) {
   opAttrs::option_word = (saved & ~std::uint32_t{Options::kGenAsm}) | Options::kGenReflect | form;
   opDef::def_obj(nullptr, module);
   JavaDesc::GenerateClassDesc(module);
+  if (!c.text && Str(module->name) == "desc/Over") RecordCallSites(module);
   Capture(module, c);
   c.own[Str(module->name)] = NumbersOf(module);
   // What the type-descriptor symbols stand for.
@@ -284,6 +353,7 @@ Linked LinkBinary(const std::vector<Piece>& pieces) {
         case CodeDef::fx_codesize: v = 0x1000; break;
         case CodeDef::fx_offset: v = codeOf(f.target) - kCodeBase + static_cast<std::uint32_t>(f.value); break;
         case CodeDef::fx_tdstring: v = l.symbols.at(f.target); break;
+        case CodeDef::fx_direct: v = data.at(f.target) - at[i]; break;  // from the object that holds it
         default: l.problem = "a fixup of kind " + std::to_string(f.kind) + " left in " + p.symbol; return l;
       }
       for (std::uint32_t b = 0; b < width; ++b)
@@ -601,8 +671,43 @@ TEST_F(ClassDescriptors, BinaryAndTextFormsSayTheSame) {
   ASSERT_EQ(textClasses_.size(), binaryClasses_.size());
   for (const auto& [name, k] : binaryClasses_) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(desc_test::Text(k), desc_test::Text(textClasses_.at(name)));
+    // The text form records no call sites.
+    desc_test::Class withoutSites = k;
+    withoutSites.sites.clear();
+    EXPECT_EQ(desc_test::Text(withoutSites), desc_test::Text(textClasses_.at(name)));
   }
+}
+
+// Class contexts recorded by the binary encoder reach the call-site table
+// and the inline list: entries by procedure offset, each procedure's in the
+// reverse of its list, the chains pooled so that [Exception, Object] and
+// [Object] end the chain [Throwable, Exception, Object]; a depth above
+// 0x3F8 bytes makes the table's entries 5 bytes.
+TEST_F(ClassDescriptors, ClassContextsReachTheCallSiteTable) {
+  const desc_test::Class& over = Decoded("desc/Over");
+  EXPECT_EQ(over.header, 0x80000004u);
+  EXPECT_EQ(over.siteFormat, 1u);
+  ASSERT_EQ(over.sites.size(), 4u);
+  const std::vector<std::string> full = {"java/lang/Throwable", "java/lang/Exception", "java/lang/Object"};
+  EXPECT_EQ(over.sites[0].offset, 0x12u);  // g's call: its return address
+  EXPECT_EQ(over.sites[0].depth, 1);
+  EXPECT_EQ(ClassesOf(over.sites[0].chain), full);
+  EXPECT_EQ(over.sites[1].offset, 0x46u);  // f's second node starts 4 bytes in
+  EXPECT_EQ(over.sites[1].depth, 4);
+  EXPECT_EQ(ClassesOf(over.sites[1].chain), (std::vector<std::string>{"java/lang/Exception", "java/lang/Object"}));
+  EXPECT_EQ(over.sites[2].offset, 0x42u);
+  EXPECT_EQ(ClassesOf(over.sites[2].chain), (std::vector<std::string>{"java/lang/Object"}));
+  EXPECT_EQ(over.sites[3].offset, 0x44u);
+  EXPECT_EQ(over.sites[3].depth, 0x100);
+  EXPECT_TRUE(over.sites[3].chain.empty());
+  // One copy of the chains: three classes and the end mark.
+  std::size_t lists = 0;
+  for (const Piece& p : binary_.pieces)
+    if (p.symbol.rfind("inlineList", 0) == 0) {
+      ++lists;
+      EXPECT_EQ(p.bytes.size(), 8u);
+    }
+  EXPECT_EQ(lists, 1u);
 }
 
 // Every class's descriptor against `javap -v -p -s` of its class file and

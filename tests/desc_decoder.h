@@ -104,6 +104,13 @@ struct Native {
   std::vector<std::string> params;
 };
 
+// One entry of the call-site table.
+struct Site {
+  std::uint32_t offset = 0;  // in the class's code
+  std::int32_t depth = 0;    // the stack depth / 4, -1 for a procedure keeping its class context
+  std::vector<std::string> chain;  // from the inline list
+};
+
 struct Class {
   // Descriptor block.
   std::uint32_t start = 0, kind = 0, hash = 0;
@@ -133,6 +140,8 @@ struct Class {
   std::vector<Method> methods, staticMethods;
   std::vector<std::string> direct, all;
   std::uint32_t interfaceSlots = 0;
+  std::uint32_t siteFormat = 0;
+  std::vector<Site> sites;
 };
 
 // The number of entries of an interface's method table: its highest method
@@ -169,6 +178,35 @@ inline Class Decode(const Image& m, std::uint32_t desc, std::uint32_t refl, cons
 
   // Reflection: the header words, then the groups.
   c.header = m.Long(refl);
+  if (c.header != 0) {
+    // The call-site table and the inline list, at offsets from the
+    // reflection block.
+    std::uint32_t count = c.header & 0x3FFFFFFF;
+    c.siteFormat = c.header >> 30 == 1 ? 0 : c.header >> 30 == 2 ? 1 : 2;
+    std::uint32_t table = refl + m.Long(refl + 4), list = m.Long(refl + 8);
+    std::uint32_t size = c.siteFormat == 0 ? 4 : c.siteFormat == 1 ? 5 : 12;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint32_t e = table + size * i;
+      Site site;
+      std::uint32_t chain = 0, none = 0;
+      if (c.siteFormat == 2) {
+        site.offset = m.Long(e);
+        site.depth = static_cast<std::int32_t>(m.Long(e + 4));
+        chain = m.Long(e + 8);
+        none = 0xFFFFFFFFu;
+      } else {
+        site.offset = m.Word(e);
+        site.depth = c.siteFormat == 0 ? static_cast<std::int8_t>(m.Byte(e + 2)) : static_cast<std::int16_t>(m.Word(e + 2));
+        chain = m.Byte(e + size - 1);
+        none = 0xFF;
+      }
+      if (chain != none) {
+        need(list != 0, "a chain without an inline list");
+        for (std::uint32_t w = refl + list + 2 * chain; m.Word(w) != 0; w += 2) site.chain.push_back(m.Td(m.Word(w)));
+      }
+      c.sites.push_back(site);
+    }
+  }
   c.outer = m.Td(m.Word(refl + 0x0C));
   std::uint32_t nested = m.Word(refl + 0x0E);
   for (std::uint32_t i = 0; i < nested; ++i) c.nested.push_back(m.Td(m.Word(refl + m.Word(refl + 0x10) + 2 * i)));
@@ -363,6 +401,8 @@ inline std::string Text(const Class& c) {
   s << "slots " << c.slots << " constructor " << c.constructor << " finalize " << c.finalizeEntry << " natives "
     << c.nativeWords << "\n";
   s << "vtable " << Join(c.vtable) << "\n";
+  for (const Site& site : c.sites)
+    s << "site " << hex(site.offset) << " depth " << site.depth << " chain " << Join(site.chain) << "\n";
   return s.str();
 }
 
