@@ -355,6 +355,43 @@ TEST_F(DescWriteTest, ArrayDescriptorSymbolsAreMadeOnceAndReused) {
 }
 
 // ---------------------------------------------------------------------------
+// The reflective sub-arrays
+
+// Without GENREFLECT the modifiers, field types, results and exceptions
+// are left out and their offsets are 0; with it, a group in which no
+// method declares an exception still has no exception offsets.
+TEST_F(DescWriteTest, TheReflectiveSubArraysFollowTheOption) {
+  Model::Class voidClass = m.Define("void");
+  object_rec* savedVoid = pcO::primTDCache[pcK::ty_void];
+  pcO::primTDCache[pcK::ty_void] = voidClass.module;
+  for (bool reflect : {false, true}) {
+    SCOPED_TRACE(reflect);
+    Model::Class c = m.Define(reflect ? "p/Reflective" : "p/Plain", false, &object);
+    object_rec* f = m.Object("next", pcK::ob_field, c.pointer, c.mno);
+    f->host = c.record;
+    Model::Append(c.record->members, f);
+    m.InstanceMethod(c, "run", 0, 1);
+    Begin(c);
+    if (reflect) opAttrs::option_word |= Options::kGenReflect;
+    JavaDesc::GenerateClassDesc(c.module);
+    segm_desc* r = CodeDef::GetObjectSegment(Generated("reflection'" + Name(c.module)));
+    EXPECT_EQ(Word(r, 0x20), 1u);
+    EXPECT_NE(Word(r, 0x22), 0u);  // "fieldofs"
+    EXPECT_NE(Word(r, 0x24), 0u);  // "fieldname"
+    EXPECT_EQ(Word(r, 0x26) != 0, reflect);  // "iFModifiers"
+    EXPECT_EQ(Word(r, 0x28) != 0, reflect);  // "iFTDs"
+    EXPECT_EQ(Word(r, 0x2A), 1u);
+    for (std::int32_t at = 0x2C; at <= 0x34; at += 2) EXPECT_NE(Word(r, at), 0u) << at;
+    // "iMParTDs": one 0 for the method without declared parameters.
+    EXPECT_EQ(Word(r, static_cast<std::int32_t>(Word(r, 0x36))), 0u);
+    EXPECT_EQ(Word(r, 0x38) != 0, reflect);  // "iMRetTD"
+    EXPECT_EQ(Word(r, 0x3A), 0u);  // no exceptions
+    EXPECT_EQ(Word(r, 0x3C), 0u);
+  }
+  pcO::primTDCache[pcK::ty_void] = savedVoid;
+}
+
+// ---------------------------------------------------------------------------
 // The static bundle
 
 class StaticBundleTest : public DescWriteTest {
