@@ -12,6 +12,7 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
+#include "natcomp/codegen/opStd.h"
 #include "natcomp/codegen/opTune_I.h"
 #include "natcomp/codegen/tests/DefsFixture.h"
 #include "natcomp/emit/CodeDef.h"
@@ -352,6 +353,98 @@ TEST_F(DescWriteTest, ArrayDescriptorSymbolsAreMadeOnceAndReused) {
   EXPECT_THROW(JavaDesc::TypeDescObject(m.Type(pcK::ty_set)), nc::InternalFailure);
   pcO::primTDCache[pcK::ty_longint] = savedInt;
   pcO::primTDCache[pcK::ty_void] = savedVoid;
+}
+
+// ---------------------------------------------------------------------------
+// Interface tables
+
+class InterfaceTableTest : public DescWriteTest {
+protected:
+  // The entries of the class's interface tables, by table.
+  std::vector<std::vector<object_rec*>> Tables(const Model::Class& c, std::size_t interfaces, std::size_t slots) {
+    segm_desc* d = CodeDef::GetObjectSegment(c.record->obj);
+    std::int32_t array = static_cast<std::int32_t>(Long(d, 0x7C)) + 8;
+    std::vector<std::vector<object_rec*>> out;
+    for (std::size_t i = 0; i < interfaces; ++i) {
+      std::vector<CodeDef::fixup_desc> f = FixupsAt(d, array + 4 * static_cast<std::int32_t>(i));
+      EXPECT_EQ(f.size(), 1u);
+      if (f.empty()) return out;
+      EXPECT_EQ(f[0].object, c.record->obj);  // an address inside the descriptor itself
+      std::vector<object_rec*> entries;
+      for (std::size_t k = 0; k < slots; ++k) {
+        std::vector<CodeDef::fixup_desc> e = FixupsAt(d, f[0].value + 4 * static_cast<std::int32_t>(k));
+        entries.push_back(e.empty() ? nullptr : e[0].object);
+      }
+      out.push_back(entries);
+    }
+    return out;
+  }
+  void Implements(const Model::Class& c, const Model::Class& intf) {
+    auto* u = nc::New<pcK::usage_rec>();
+    u->obj = intf.record->obj;
+    u->next = c.record->use;
+    c.record->use = u;
+  }
+};
+
+// A final (non-virtual) method of the class's own module answers the
+// interface even though the base's virtual method of the same signature
+// comes first in the method table; an abstract method answers with the
+// run-time routine.
+TEST_F(InterfaceTableTest, TheClassesOwnNonVirtualMethodWins) {
+  Model::Class i = m.Define("p/I", true);
+  m.InstanceMethod(i, "m", kAbstract, 0);
+  m.InstanceMethod(i, "n", kAbstract, 1);
+  Model::Class base = m.Define("p/B", false, &object);
+  base.record->len = 1;
+  m.InstanceMethod(base, "m", 0, 1);
+  m.InstanceMethod(base, "n", kAbstract, 2);
+  Model::Class k = m.Define("p/K", false, &base);
+  k.record->len = 2;
+  Implements(k, i);
+  object_rec* own = m.InstanceMethod(k, "m", 0x10, -1);
+  Begin(k);
+  JavaDesc::GenerateClassDesc(k.module);
+  std::vector<std::vector<object_rec*>> tables = Tables(k, 1, 2);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0][0], own);
+  EXPECT_EQ(tables[0][1], opStd::get_std_proc(opStd::std_throw_abstract));
+}
+
+// Two candidates at one level, or none outside whole-program mode, are
+// internal errors.
+TEST_F(InterfaceTableTest, AnImplementationMustBeFoundOnce) {
+  Model::Class i = m.Define("p/J", true);
+  m.InstanceMethod(i, "m", kAbstract, 0);
+  Model::Class none = m.Define("p/None", false, &object);
+  none.record->len = 1;
+  Implements(none, i);
+  Begin(none);
+  EXPECT_THROW(JavaDesc::GenerateClassDesc(none.module), nc::InternalFailure);
+
+  // Both candidates come from a base class of another module, declared at
+  // the same level.
+  Model::Class base = m.Define("p/Twice", false, &object);
+  base.record->len = 1;
+  m.InstanceMethod(base, "m", 0, 1);
+  m.InstanceMethod(base, "m", 0x10, -1);
+  JavaDesc::SetMemberNumber(base.record->obj, 0);  // numbered: its two m would not sort
+  Model::Class both = m.Define("p/Both", false, &base);
+  both.record->len = 2;
+  Implements(both, i);
+  Begin(both);
+  EXPECT_THROW(JavaDesc::GenerateClassDesc(both.module), nc::InternalFailure);
+  // In whole-program mode a missing implementation is a 0 entry.
+  nc::Nil(xiEnv::config)->flags |= 0x20000000u;
+  Model::Class missing = m.Define("p/Missing", false, &object);
+  missing.record->len = 1;
+  Implements(missing, i);
+  Begin(missing);
+  JavaDesc::GenerateClassDesc(missing.module);
+  nc::Nil(xiEnv::config)->flags &= ~0x20000000u;
+  std::vector<std::vector<object_rec*>> tables = Tables(missing, 1, 1);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0][0], nullptr);
 }
 
 // ---------------------------------------------------------------------------
