@@ -883,6 +883,9 @@ TEST_F(ClassDescriptors, EachFixtureShowsItsAspect) {
   EXPECT_NE(finalizing.sizeWord & 0x2u, 0u);
   EXPECT_EQ(plain.finalizeEntry, 0u);
   EXPECT_EQ(plain.sizeWord & 0x2u, 0u);
+  // An override with an empty body is trivial too.
+  EXPECT_EQ(Decoded("desc/QuietFinal").finalizeEntry, 0u);
+  EXPECT_EQ(Decoded("desc/QuietFinal").vtable.at(2), "_2desc_QuietFinal_finalize");
   // Plain's one reference field.
   EXPECT_NE(plain.sizeWord & 0x80000000u, 0u);
   EXPECT_EQ(plain.references, (std::vector<std::uint32_t>{plain.singleReference}));

@@ -50,9 +50,10 @@ BlockState& Current() {
 // In text form every object is a label of its own, so a name given before
 // in this class (distinct sub-arrays of one name: strings, interface
 // tables, the parameter lists of overloaded methods) gets "'<n>" appended,
-// the first free n from 2 on.  Binary names are kept as they are.
-nc::String UniqueName(std::string text) {
-  if (Options::GenAsm()) {
+// the first free n from 2 on.  Binary names are kept as they are, unless
+// `always`: objects that keep a symbol in the binary form too.
+nc::String UniqueName(std::string text, bool always = false) {
+  if (always || Options::GenAsm()) {
     std::string unique = text;
     for (std::int32_t n = 2; textNames.contains(unique); ++n) unique = text + "'" + std::to_string(n);
     textNames.insert(unique);
@@ -222,8 +223,12 @@ void WriteByteString(std::string_view text) {
 
 pcK::object_rec* MakeThunk(pcK::object_rec* proc) {
   std::string name = std::string(proc->name != nullptr ? proc->name->Text() : std::string_view()) + "'thunk";
-  pcK::object_rec* o = opAttrs::new_gen_obj(UniqueName(name), nullptr, nc::Nil(nc::Nil(opAttrs::module_obj)->type),
-                                            pcK::ob_proc, false);
+  pcK::object_rec* o = opAttrs::new_gen_obj(UniqueName(name, true), nullptr,
+                                            nc::Nil(nc::Nil(opAttrs::module_obj)->type), pcK::ob_proc, false);
+  // A procedure of the class's module type that is no method of the class:
+  // named by its own name, as the run-time routines are (overloads' thunks
+  // have distinct names).
+  o->lang = 2;
   segm_desc* seg = NewSegmentOf([&] {
     if (Options::GenAsm()) {
       std::array<char, 1024> target{};

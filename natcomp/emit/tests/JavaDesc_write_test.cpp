@@ -592,6 +592,47 @@ TEST_F(DescWriteTest, NonVirtualMethodsAreFoundAtTheBiasedOffset) {
   }
 }
 
+// A method whose procedure type asks for a thunk is entered through one:
+// a procedure of one jump to it, named after it, distinctly for overloads.
+TEST_F(DescWriteTest, MethodsWithoutBodiesAreEnteredThroughThunks) {
+  Model::Class c = m.Define("p/Thunks", false, &object);
+  c.moduleType->lang = 3;
+  object_rec* s1 = m.StaticMethod(c, "s");
+  object_rec* s2 = m.StaticMethod(c, "s");
+  s2->xtags |= kAbstract;  // of no code: no thunk
+  for (object_rec* x : {s1, s2}) {
+    x->lang = 8;  // as the class builder makes static methods
+    x->type->flags |= 1ull << 14;
+  }
+  Begin(c);
+  JavaDesc::GenerateClassDesc(c.module);
+  object_rec* thunk = Generated("s'thunk");
+  ASSERT_NE(thunk, nullptr);
+  EXPECT_EQ(thunk->mode, pcK::ob_proc);
+  segm_desc* code = CodeDef::GetObjectSegment(thunk);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->length, 5);
+  EXPECT_EQ(code->bytes[0], 0xE9);
+  EXPECT_EQ(FixupsAt(code, 1).at(0).object, s1);
+  EXPECT_EQ(FixupsAt(code, 1).at(0).kind, CodeDef::fx_rel);
+  // The table of non-virtual procedures names the thunk.
+  segm_desc* r = CodeDef::GetObjectSegment(Generated("reflection'p/Thunks"));
+  std::int32_t sproc = static_cast<std::int32_t>(Word(r, 0x50));
+  std::vector<std::int32_t> entries;
+  for (std::int32_t at : {sproc, sproc + 4}) {
+    std::vector<CodeDef::fixup_desc> f = FixupsAt(r, at);
+    if (!f.empty()) EXPECT_EQ(f[0].object, thunk);
+    else EXPECT_EQ(Long(r, at), 0xFFFFFFFFu);  // the abstract one
+  }
+  // A second thunk of the same name (an overload's) has a name of its own,
+  // and the thunks are named by their own names.
+  object_rec* again = JavaDesc::MakeThunk(s1);
+  EXPECT_EQ(Name(again), "s'thunk'2");
+  std::array<char, 512> symbol{};
+  ObjNames::MakeObjName(again, symbol);
+  EXPECT_EQ(std::string(symbol.data()), "s'thunk'2");
+}
+
 // ---------------------------------------------------------------------------
 // The call-site table and the inline list
 
