@@ -286,8 +286,10 @@ extern float_cnst_rec* float_consts;
 extern std::int32_t float_count;
 
 // The data object ("R'%d") of a constant of a class and size that must
-// live in memory: one per distinct (class, size, value) until the next Ini,
-// numbered in order of first use.  The object module writes its data.
+// live in memory: one per distinct (class, size, value) of the class being
+// generated, so that each class's object file defines every constant its
+// code uses; numbered in order of first use until the next Ini.  The object
+// module writes its data.
 pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
 
 // The standard type of a triad class (int, unsg, float) and size; any other
