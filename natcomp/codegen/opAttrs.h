@@ -46,6 +46,7 @@ extern std::int16_t proc_seq;         // ordinal of that procedure in the module
 extern std::uint8_t base_align;       // default alignment: the equation ALIGNMENT
 extern nc::String dll_name;           // name of the DLL being built (equation "dllname"), NIL none
 extern std::uint8_t module_mode;      // class flag of the module being generated
+extern std::uint8_t main_module;      // the module being generated is the program's main class
 // Objects of the run-time mask tables V2U_INCLs, V2U_EXCLs, V2U_LOSETs, V2U_HISETs.
 extern pcK::object_rec* incl_table;
 extern pcK::object_rec* excl_table;
