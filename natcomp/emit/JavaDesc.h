@@ -59,6 +59,20 @@ std::int32_t VirtualSlotCount(pcK::struct_rec* cls);
 // An interface cls does not implement is an internal error.
 std::int16_t InterfaceSlot(pcK::struct_rec* cls, pcK::struct_rec* intf);
 
+// ---------------------------------------------------------------------------
+// Call-site table and inline list, driven by the OMF writer while it places
+// the class's procedures.  STAND-IN until the descriptor writer's call-site
+// table lands (JavaDesc_cctx_standin.cpp): no table, no list.
+
+// Empties the collection of procedures with class contexts.
+void init_cctx_table();
+// Collects the class contexts of a placed procedure (its offset in the
+// class's code) and removes its class-context table.
+void CollectClassContexts(pcK::object_rec* proc, std::int32_t codeOffset);
+// Writes the call-site table and the inline list; each result is the
+// generated object holding it, or none.
+void WriteInlineList(pcK::object_rec*& table, pcK::object_rec*& list);
+
 void Init();
 
 }  // namespace JavaDesc
