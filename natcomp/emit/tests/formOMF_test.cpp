@@ -10,6 +10,7 @@
 #include "natcomp/emit/JavaDesc.h"
 #include "natcomp/emit/formOMF_internal.h"
 #include "natcomp/emit/tests/ObjectFileEnv.h"
+#include "platform/win32/Win32.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -457,3 +458,191 @@ TEST_F(OmfTest, XhllFallsBackToTheDefaultWithAWarning) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Files on disk
+
+class OmfOnDisk : public OmfTest {
+protected:
+  void SetUp() override {
+    OmfTest::SetUp();
+    xmISOFM::SetManagers();  // real files
+  }
+  // Sends object files to `dir` (a host path).
+  void OutputTo(const std::filesystem::path& dir) {
+    // One rule at a level of its own, which the next call replaces.
+    if (pushed) xiFiles::fs->PopLookupLevel();
+    xiFiles::fs->PushLookupLevel();
+    pushed = true;
+    nc::String portable;
+    std::string host = win32::WindowsPathOf(dir.string());
+    xiFiles::fs->FromHostName({host.c_str(), host.size() + 1}, portable);
+    std::string rule = "*.obj=" + std::string(portable->Text());
+    std::int32_t at = 0;
+    xiFiles::fs->AddLookupRule({rule.c_str(), rule.size() + 1}, at);
+  }
+  void TearDown() override {
+    if (pushed) xiFiles::fs->PopLookupLevel();
+    OmfTest::TearDown();
+  }
+  bool pushed = false;
+};
+
+TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
+  testsupport::TempDir tmp("nc_omf_disk_");
+  // A directory that cannot hold files: its parent is a plain file.
+  testsupport::WriteFile(tmp / "blocker", "not a directory");
+  OutputTo(tmp / "blocker" / "out");
+  errors->messages.clear();  // the rule's warning that the directory is missing
+  BuildShape();
+  formOMF::Format()->WriteObject();
+  ASSERT_EQ(errors->messages.size(), 1u);
+  EXPECT_EQ(errors->messages[0].kind, 'f');
+  EXPECT_EQ(errors->messages[0].number, 424);
+  EXPECT_FALSE(errors->messages[0].args.empty() || errors->messages[0].args[0].empty());
+  EXPECT_EQ(errors->errCount, 1);
+
+  // A writable directory: the file is written there.
+  errors->messages.clear();
+  errors->errCount = 0;
+  std::filesystem::create_directories(tmp / "good" / "pkg");
+  OutputTo(tmp / "good");
+  BuildShape();
+  formOMF::Format()->WriteObject();
+  ASSERT_EQ(errors->errCount, 0);
+  std::filesystem::path file = tmp / "good" / "pkg" / "~Shape.obj";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  testsupport::Bytes first = testsupport::ReadBytes(file);
+  EXPECT_EQ(omf::Read(first).error, "");
+
+  // An error counted before the writing: the older file stays as it was.
+  BuildShape();
+  errors->errCount = 1;
+  formOMF::Format()->WriteObject();
+  EXPECT_EQ(testsupport::ReadBytes(file), first);
+
+  // An internal failure in the middle of the writing: the file cut short is
+  // not kept, the older one stays.
+  errors->errCount = 0;
+  ShapeClass c = BuildShape();
+  CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(c.area);
+  CodeDef::SetSegment(seg);
+  CodeDef::AddFixup(c.area, 0, 0, CodeDef::fx_tdrel);  // resolved only by the descriptor's assembly
+  CodeDef::SetSegment(nullptr);
+  EXPECT_THROW(formOMF::Format()->WriteObject(), nc::InternalFailure);
+  EXPECT_EQ(testsupport::ReadBytes(file), first);
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp / "good" / "pkg")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The standard records against those `nasm -f obj` writes for the same
+// segments and group (standard OMF: 2-byte record lengths).
+
+struct StdRecord {
+  std::uint8_t type;
+  omf::Bytes body;
+};
+
+std::vector<StdRecord> ReadStandardOmf(const omf::Bytes& data) {
+  std::vector<StdRecord> out;
+  std::size_t pos = 0;
+  while (pos + 3 <= data.size()) {
+    std::size_t length = data[pos + 1] | data[pos + 2] << 8;
+    if (length == 0 || pos + 3 + length > data.size()) break;
+    out.push_back({data[pos], omf::Bytes(data.begin() + static_cast<long>(pos + 3), data.begin() + static_cast<long>(pos + 2 + length))});
+    pos += 3 + length;
+  }
+  return out;
+}
+
+// A segment as both files define it: attribute, name, class, overlay.
+struct NamedSegment {
+  int attr;
+  std::string name, cls, overlay;
+  bool operator==(const NamedSegment&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const NamedSegment& s) {
+  return os << std::hex << s.attr << " " << s.name << " " << s.cls << " '" << s.overlay << "'";
+}
+
+TEST_F(OmfTest, StandardRecordsAgreeWithNasm) {
+  NC_NEED(testsupport::HaveTool("nasm"), "nasm");
+  BuildShape();
+  omf::File ours = WriteOmf();
+  ASSERT_EQ(ours.error, "");
+
+  testsupport::TempDir tmp("nc_nasm_");
+  testsupport::WriteFile(tmp / "t.asm",
+                         "segment PKG_SHAPE_TEXT public align=16 class=CODE use32\n"
+                         "segment _BSS public align=16 class=BSS use32\n"
+                         "segment _DATA public align=16 class=DATA use32\n"
+                         "segment CONST public align=16 class=CONST use32\n"
+                         "segment TD_DATA public align=16 class=DATA use32\n"
+                         "segment BEGIN_TEXT public align=16 class=CODE use32\n"
+                         "group DGROUP _BSS _DATA CONST TD_DATA\n");
+  testsupport::RunResult r = testsupport::Run(
+      "nasm -f obj -o " + testsupport::Quote((tmp / "t.obj").string()) + " " + testsupport::Quote((tmp / "t.asm").string()), true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<StdRecord> theirs = ReadStandardOmf(testsupport::ReadBytes(tmp / "t.obj"));
+
+  std::vector<std::string> names = {""};  // nasm's LNAMES, from index 1
+  std::vector<NamedSegment> segments;
+  std::vector<std::string> group;
+  for (const StdRecord& rec : theirs) {
+    omf::Cursor c(rec.body);
+    switch (rec.type) {
+      case 0x96:
+        while (c.more()) names.push_back(c.counted());
+        break;
+      case 0x98: {
+        NamedSegment s;
+        s.attr = static_cast<int>(c.byte());
+        c.word();  // the length field differs in width
+        s.name = names.at(static_cast<std::size_t>(c.index()));
+        s.cls = names.at(static_cast<std::size_t>(c.index()));
+        s.overlay = names.at(static_cast<std::size_t>(c.index()));
+        segments.push_back(s);
+        break;
+      }
+      case 0x9A:
+        group.push_back(names.at(static_cast<std::size_t>(c.index())));
+        while (c.more()) {
+          EXPECT_EQ(c.byte(), 0xFFu);
+          group.push_back(segments.at(static_cast<std::size_t>(c.index()) - 1).name);
+        }
+        break;
+      case 0x88: {
+        // The translator comment: attribute and class 00h, a counted text.
+        if (rec.body.size() > 2 && rec.body[0] == 0 && rec.body[1] == 0) {
+          const omf::Bytes& mine = ours.comments.at(0);
+          EXPECT_EQ(mine[0], rec.body[0]);
+          EXPECT_EQ(mine[1], rec.body[1]);
+          EXPECT_EQ(std::size_t{rec.body[2]} + 3, rec.body.size());
+          EXPECT_EQ(std::size_t{mine[2]} + 4, mine.size());  // and our NUL
+        }
+        break;
+      }
+      case 0x8A:
+      case 0x8B: EXPECT_EQ(rec.body.size(), 1u); break;  // MODEND: one module-type byte
+      default: break;
+    }
+  }
+  ASSERT_EQ(segments.size(), 6u);
+  std::vector<NamedSegment> mine;
+  for (std::size_t s = 0; s < 6; ++s) {
+    const omf::SegDef& d = ours.segdefs[s];
+    mine.push_back({d.attr, ours.lnames.at(static_cast<std::size_t>(d.name) - 1), ours.lnames.at(static_cast<std::size_t>(d.cls) - 1),
+                    ours.lnames.at(static_cast<std::size_t>(d.overlay) - 1)});
+  }
+  EXPECT_EQ(mine, segments);
+  std::vector<std::string> myGroup = {ours.lnames.at(static_cast<std::size_t>(ours.groups.at(0).at(0)) - 1)};
+  for (std::size_t i = 1; i < ours.groups[0].size(); ++i) myGroup.push_back(mine.at(static_cast<std::size_t>(ours.groups[0][i]) - 1).name);
+  EXPECT_EQ(myGroup, group);
+  // Every name nasm lists stands in ours, the empty name first in both.
+  EXPECT_EQ(ours.lnames.at(0), names.at(1));
+  for (std::size_t i = 1; i < names.size(); ++i)
+    EXPECT_NE(std::find(ours.lnames.begin(), ours.lnames.end(), names[i]), ours.lnames.end()) << names[i];
+}
