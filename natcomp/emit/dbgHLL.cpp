@@ -344,7 +344,9 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       CodeDef::GenByte(0);
       CodeDef::GenWord(GetTypeIndex(base));
       if (base->mode == pcK::ty_shortint || base->mode == pcK::ty_integer || base->mode == pcK::ty_longint) {
-        std::int32_t size = opDef::type_size(t);
+        // A subrange is stored as its base type (the code generator sizes
+        // no subrange of its own).
+        std::int32_t size = opDef::type_size(base);
         SignedBound(t->min, size);
         SignedBound(t->max, size);
       } else {
