@@ -308,4 +308,28 @@ TEST_F(DebugTest, EachGenerationWritesTheTypesItUses) {
   EXPECT_EQ(SegmentNamed(first, 15), SegmentNamed(second, 15));
 }
 
+// A by-reference parameter is described through a reference record to its
+// type, made once per type and reused.
+TEST_F(DebugTest, ByReferenceParametersShareOneReferenceRecord) {
+  Registry::RegistrySelect("dbgFormat", "CODEVIEW");
+  ShapeClass c = DebugShape();
+  for (const char* name : {"r1", "r2"}) {
+    pcK::object_rec* p = Variable(c.area, name, true, false, 12);
+    p->mode = pcK::ob_varpar;
+  }
+  omf::File f = WriteOmf();
+  ASSERT_EQ(f.error, "");
+  omf::Bytes types = SegmentNamed(f, 15);
+  std::vector<Rec> t = CvRecords(types);
+  std::vector<std::uint32_t> references;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i].code == 0x0002 && U16(types, t[i].body) == 0x002A) references.push_back(0x1000 + static_cast<std::uint32_t>(i));
+  ASSERT_EQ(references.size(), 1u);
+  omf::Bytes syms = SegmentNamed(f, 17);
+  std::vector<std::uint32_t> indices;
+  for (const Rec& r : CvRecords(syms))
+    if (r.code == 0x0200) indices.push_back(U16(syms, r.body + 4));  // S_BPREL32: offset, then the type
+  EXPECT_EQ(indices, (std::vector<std::uint32_t>{references[0], references[0], 0x0074}));
+}
+
 }  // namespace
