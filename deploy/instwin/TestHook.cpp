@@ -72,6 +72,9 @@ bool ParseScript(const std::string& text, std::vector<Entry>& entries, std::stri
     } else if (word == "select" || word == "dblclick") {
       s.kind = word == "select" ? Step::kSelect : Step::kDblClick;
       if (!Number(arg, s.control) || !Number(tail, s.index)) return bad();
+    } else if (word == "hold") {
+      s.kind = Step::kHold;
+      if (!Number(rest, s.index) || s.index < 0) return bad();
     } else if (word == "expand" || word == "collapse") {
       s.kind = word == "expand" ? Step::kExpand : Step::kCollapse;
       s.text = rest;

@@ -17,6 +17,10 @@
 //                           (TVN_ITEMEXPANDING, TVM_EXPAND) unless it is,
 //                           and the last selected (TVM_SELECTITEM)
 //   collapse <path>         the item collapsed, as a click on its button
+//   hold <ms>               the dialog recorded again, then its thread kept
+//                           from handling any message for <ms> ms, after a
+//                           line `hold <ms>`: a screenshot taken meanwhile
+//                           shows what the record says
 //   box <title> yes|no|ok   the next message box, which must carry that
 //                           title, answered
 // Steps run one at a time, each once the messages the previous one posted
@@ -48,9 +52,9 @@
 namespace TestHook {
 
 struct Step {
-  enum Kind { kClick, kText, kSelect, kDblClick, kExpand, kCollapse } kind = kClick;
+  enum Kind { kClick, kText, kSelect, kDblClick, kExpand, kCollapse, kHold } kind = kClick;
   int control = 0;
-  int index = 0;
+  int index = 0;  // or the milliseconds of a hold
   std::string text;  // the text, or the tree path
 };
 

@@ -208,7 +208,19 @@ void TreeStep(HWND dialog, HWND tree, const Step& s) {
   if (s.kind == Step::kExpand) SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
+void Record(const Shown& s);
+Shown* Find(HWND window);
+
 void Carry(HWND dialog, const Step& s) {
+  if (s.kind == Step::kHold) {
+    Shown now;
+    now.window = dialog;
+    now.dialog = Find(dialog) != nullptr ? Find(dialog)->dialog : 0;
+    Record(now);
+    Write("hold " + std::to_string(s.index));
+    Sleep(static_cast<DWORD>(s.index));
+    return;
+  }
   bool tree = s.kind == Step::kExpand || s.kind == Step::kCollapse;
   int id = tree ? kTree : s.control;
   HWND c = GetDlgItem(dialog, id);
@@ -235,6 +247,8 @@ void Carry(HWND dialog, const Step& s) {
     case Step::kExpand:
     case Step::kCollapse:
       TreeStep(dialog, c, s);
+      break;
+    case Step::kHold:
       break;
   }
 }
