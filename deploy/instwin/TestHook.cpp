@@ -72,8 +72,8 @@ bool ParseScript(const std::string& text, std::vector<Entry>& entries, std::stri
     } else if (word == "select" || word == "dblclick") {
       s.kind = word == "select" ? Step::kSelect : Step::kDblClick;
       if (!Number(arg, s.control) || !Number(tail, s.index)) return bad();
-    } else if (word == "hold") {
-      s.kind = Step::kHold;
+    } else if (word == "hold" || word == "wait") {
+      s.kind = word == "hold" ? Step::kHold : Step::kWait;
       if (!Number(rest, s.index) || s.index < 0) return bad();
     } else if (word == "expand" || word == "collapse") {
       s.kind = word == "expand" ? Step::kExpand : Step::kCollapse;

@@ -17,6 +17,7 @@
 //                           (TVN_ITEMEXPANDING, TVM_EXPAND) unless it is,
 //                           and the last selected (TVM_SELECTITEM)
 //   collapse <path>         the item collapsed, as a click on its button
+//   wait <ms>               nothing done for <ms> ms (messages handled)
 //   hold <ms>               the dialog recorded again, then its thread kept
 //                           from handling any message for <ms> ms, after a
 //                           line `hold <ms>`: a screenshot taken meanwhile
@@ -27,13 +28,18 @@
 // have been handled.  A step that cannot be carried out (no such control,
 // a disabled or hidden one, an index past the list, a path not in the
 // tree, a message box the script does not answer next) ends the run with
-// a `fail <reason>` line and exit code 99.
+// a `fail <reason>` line and exit code 99, and so does one of the pages
+// that only the user changes (103, 105, 109, 110) left waiting 8 seconds
+// with no step to come; with an empty script (a run driven by other
+// means, that only wants the transcript) nothing is carried out and
+// nothing waited for.
 //
 // Transcript lines:
 //   page <id> "<title>" <left> <top> <right> <bottom>
 //                          at each activation of a dialog, once the
 //                          messages it posted itself are handled
-//   ctl <id> enabled=<0|1> checked=<0|1> "<text>"      each control
+//   ctl <id> enabled=<0|1> checked=<0|1> "<text>" <left> <top> <right> <bottom>
+//                          each control, with its place on the screen
 //   item <ctl> <index> "<text>"[ selected]              list entries
 //   item <ctl> <index> "<path>"[ expanded][ selected]   tree items, in
 //                          tree order, the texts from the drive joined by '\'
@@ -52,9 +58,9 @@
 namespace TestHook {
 
 struct Step {
-  enum Kind { kClick, kText, kSelect, kDblClick, kExpand, kCollapse, kHold } kind = kClick;
+  enum Kind { kClick, kText, kSelect, kDblClick, kExpand, kCollapse, kHold, kWait } kind = kClick;
   int control = 0;
-  int index = 0;  // or the milliseconds of a hold
+  int index = 0;  // or the milliseconds of a hold or wait
   std::string text;  // the text, or the tree path
 };
 

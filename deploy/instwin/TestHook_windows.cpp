@@ -43,6 +43,7 @@ struct Shown {
   const Entry* block = nullptr;
   std::size_t step = 0;
   DWORD since = 0;  // when it was recorded
+  DWORD waitFrom = 0, waitFor = 0;  // a wait step's start and length
 };
 
 // The pages that change only by the user's hand: one left waiting with no
@@ -136,8 +137,12 @@ void Record(const Shown& s) {
     bool checked = _stricmp(cls.c_str(), "Button") == 0 && SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
     // A picture's text is the resource's number, not shown.
     bool picture = _stricmp(cls.c_str(), "Static") == 0 && (GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP;
+    RECT at = {};
+    GetWindowRect(c, &at);
     Write("ctl " + std::to_string(id) + " enabled=" + (IsWindowEnabled(c) ? "1" : "0") +
-          " checked=" + (checked ? "1" : "0") + " " + Quoted(picture ? "" : WindowText(c)));
+          " checked=" + (checked ? "1" : "0") + " " + Quoted(picture ? "" : WindowText(c)) + " " +
+          std::to_string(at.left) + " " + std::to_string(at.top) + " " + std::to_string(at.right) + " " +
+          std::to_string(at.bottom));
     if (_stricmp(cls.c_str(), "ListBox") == 0) {
       auto count = SendMessageA(c, LB_GETCOUNT, 0, 0);
       auto selected = SendMessageA(c, LB_GETCURSEL, 0, 0);
@@ -249,6 +254,7 @@ void Carry(HWND dialog, const Step& s) {
       TreeStep(dialog, c, s);
       break;
     case Step::kHold:
+    case Step::kWait:
       break;
   }
 }
@@ -301,7 +307,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (!top.looked) Look(top);
   if (top.block == nullptr || (!top.block->box && top.step >= top.block->steps.size())) {
     bool page = std::find(std::begin(kPages), std::end(kPages), top.dialog) != std::end(kPages);
-    if (page && GetTickCount() - top.since > kPatienceMs)
+    if (page && !script.empty() && GetTickCount() - top.since > kPatienceMs)
       Fail("dialog " + std::to_string(top.dialog) + " waits for a step the script does not give");
     return;
   }
@@ -313,7 +319,17 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     Answer(window, top.block->answer);
   } else {
     if (top.step >= top.block->steps.size()) return;
+    if (top.waitFor != 0) {
+      if (GetTickCount() - top.waitFrom < top.waitFor) return;
+      top.waitFor = 0;
+    }
     Step step = top.block->steps[top.step++];
+    if (step.kind == Step::kWait) {
+      top.waitFrom = GetTickCount();
+      top.waitFor = static_cast<DWORD>(step.index);
+      top.since = top.waitFrom + top.waitFor;
+      return;
+    }
     top.running = true;
     Carry(window, step);
   }
@@ -385,7 +401,7 @@ void Start() {
   std::string scriptName = Environment("INSTWIN_SCRIPT");
   if (scriptName.empty()) return;
   std::string transcriptName = Environment("INSTWIN_TRANSCRIPT");
-  if (!transcriptName.empty()) transcript = std::fopen(transcriptName.c_str(), "w");
+  if (!transcriptName.empty()) transcript = std::fopen(transcriptName.c_str(), "wb");
   active = true;
   win32::AddExitProc(WriteExit);
   std::ifstream in(scriptName, std::ios::binary);

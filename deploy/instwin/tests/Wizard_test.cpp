@@ -9,6 +9,7 @@
 #include "deploy/instwin/ProgressBar.h"
 #include "deploy/instwin/TestHook.h"
 #include "deploy/instcon/tests/KovWorld.h"
+#include "deploy/instwin/tests/SplashFixtures.h"
 #include "platform/win32/Win32.h"
 
 namespace {
@@ -93,13 +94,15 @@ TEST(TestMode, Script) {
   std::vector<TestHook::Entry> e;
   std::string message;
   ASSERT_TRUE(TestHook::ParseScript("# a comment\n\ndialog 105\r\nclick 1008\ntext 1002 D:\\a b\n"
-                                    "select 1018 2\ndblclick 1018 0\nexpand D:\\A\\B\ncollapse D:\\A\nhold 1500\n"
+                                    "select 1018 2\ndblclick 1018 0\nexpand D:\\A\\B\ncollapse D:\\A\nhold 1500\nwait 20\n"
                                     "box Exit Install Warning yes\ndialog 110\n",
                                     e, message))
       << message;
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[0].dialog, 105);
-  ASSERT_EQ(e[0].steps.size(), 7u);
+  ASSERT_EQ(e[0].steps.size(), 8u);
+  EXPECT_EQ(e[0].steps[7].kind, TestHook::Step::kWait);
+  EXPECT_EQ(e[0].steps[7].index, 20);
   EXPECT_EQ(e[0].steps[1].kind, TestHook::Step::kText);
   EXPECT_EQ(e[0].steps[1].control, 1002);
   EXPECT_EQ(e[0].steps[1].text, "D:\\a b");
@@ -118,78 +121,7 @@ TEST(TestMode, Script) {
 
 // ---- the splash picture ----------------------------------------------------------
 
-Bytes Bmp(const std::string& name) {
-#ifdef NC_SPLASH_DIR
-  return Load(fs::path(NC_SPLASH_DIR) / name);
-#else
-  (void)name;
-  return {};
-#endif
-}
-
-void Put32At(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-
-std::uint32_t Get32At(const Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-// The 24-bit picture turned top-down: rows reversed, height negated.
-Bytes TopDown(const Bytes& bottomUp) {
-  Bytes b = bottomUp;
-  std::uint32_t off = Get32At(b, 10);
-  auto width = static_cast<std::int32_t>(Get32At(b, 18)), height = static_cast<std::int32_t>(Get32At(b, 22));
-  std::size_t stride = (static_cast<std::size_t>(width) * 24 + 31) / 32 * 4;
-  for (std::int32_t y = 0; y < height; ++y)
-    std::copy_n(bottomUp.begin() + off + (height - 1 - y) * stride, stride, b.begin() + off + y * stride);
-  Put32At(b, 22, static_cast<std::uint32_t>(-height));
-  return b;
-}
-
-// The pictures the tests use beyond ImageMagick's: good ones and refused
-// ones (made from its files).
-std::vector<std::pair<std::string, Bytes>> Refused() {
-  std::vector<std::pair<std::string, Bytes>> r;
-  Bytes b4 = Bmp("bits4.bmp"), b16 = Bmp("bits16.bmp"), b24 = Bmp("bits24.bmp");
-  Bytes two = b4;
-  two[28] = 2;  // 2 bits a pixel
-  r.emplace_back("bits2", two);
-  Bytes rle16 = b16;
-  Put32At(rle16, 30, 1);  // 16 bits, RLE
-  r.emplace_back("rle16", rle16);
-  r.emplace_back("rle8", Bmp("rle8.bmp"));
-  r.emplace_back("truncated", Bytes(b24.begin(), b24.begin() + static_cast<std::ptrdiff_t>(b24.size() / 2)));
-  r.emplace_back("headers only", Bytes(b24.begin(), b24.begin() + 40));
-  // Lying headers: more rows than pixels, a size before the pixels, huge
-  // and negative dimensions, a size past the file.
-  Bytes taller = b24;
-  Put32At(taller, 22, 400);
-  r.emplace_back("taller than its pixels", taller);
-  Bytes wider = b24;
-  Put32At(wider, 18, 1000);
-  r.emplace_back("wider than its pixels", wider);
-  Bytes backwards = b24;
-  Put32At(backwards, 2, 20);
-  r.emplace_back("size before the pixels", backwards);
-  Bytes huge = b24;
-  Put32At(huge, 18, 0x40000000);
-  Put32At(huge, 22, 0x40000000);
-  r.emplace_back("huge", huge);
-  Bytes negative = b24;
-  Put32At(negative, 18, static_cast<std::uint32_t>(-72));
-  r.emplace_back("negative width", negative);
-  Bytes lowest = b24;
-  Put32At(lowest, 22, 0x80000000u);
-  r.emplace_back("height INT_MIN", lowest);
-  Bytes past = b24;
-  Put32At(past, 2, 0x7FFFFF00u);
-  r.emplace_back("size past the file", past);
-  Bytes zero = b24;
-  Put32At(zero, 18, 0);
-  r.emplace_back("zero width", zero);
-  return r;
-}
+using splash::Get32At;
 
 bool ReadFile(const fs::path& p, BmpFile::Dib& dib) {
   DepIO::Init();
@@ -201,9 +133,8 @@ bool ReadFile(const fs::path& p, BmpFile::Dib& dib) {
 }
 
 TEST(SplashPicture, FormatsAndRefusals) {
-#ifndef NC_SPLASH_DIR
-  NC_NEED(false, "convert (ImageMagick) for the splash pictures");
-#else
+  NC_NEED(splash::Have(), "convert (ImageMagick) for the splash pictures");
+#ifdef NC_SPLASH_DIR
   testsupport::TempDir dir("splash_");
   struct Good {
     const char* file;
@@ -233,12 +164,12 @@ TEST(SplashPicture, FormatsAndRefusals) {
   EXPECT_EQ(Get32At(masks, 4), 0x07E0u);
   EXPECT_EQ(Get32At(masks, 8), 0x001Fu);
 
-  Save(dir / "topdown.bmp", TopDown(Bmp("bits24.bmp")));
+  Save(dir / "topdown.bmp", splash::TopDown(splash::File("bits24.bmp")));
   BmpFile::Dib top;
   ASSERT_TRUE(ReadFile(dir / "topdown.bmp", top));
   EXPECT_EQ(top.height, 40);
 
-  for (const auto& [what, bytes] : Refused()) {
+  for (const auto& [what, bytes] : splash::Refused()) {
     Save(dir / "refused.bmp", bytes);
     BmpFile::Dib dib;
     EXPECT_FALSE(ReadFile(dir / "refused.bmp", dib)) << what;
