@@ -279,7 +279,7 @@ void Look(Shown& s) {
       s.step = 0;
       ++nextEntry;
     } else {
-      unanswered = s.dialog == 0;
+      unanswered = s.dialog == 0 && !script.empty();
     }
   }
   if (unanswered) Fail("message box " + Quoted(title) + " not answered by the script");

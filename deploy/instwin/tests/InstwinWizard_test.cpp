@@ -651,6 +651,92 @@ TEST(InstwinWizard, ProgressBarAndPlacement) {
             Instwin::Centred(kScreenWidth, kScreenHeight, startAt.Width(), startAt.Height()));
 }
 
+// One run driven as a person would: xdotool clicks at the controls' places
+// (from the transcript of a run whose script is empty) and types into the
+// edits.  It reaches the tree a scripted run reaches; the screenshots of its
+// pages are kept.
+TEST(InstwinWizard, DrivenByXdotool) {
+  NEED_DESKTOP();
+  NC_NEED(testsupport::HaveTool("xdotool"), "xdotool");
+  std::vector<Rec> records = {{"FILE \"bin\\App.exe\"", BytesOf("app")},
+                              {"FILE LICENSE314.TXT", BytesOf("Terms.")},
+                              {"FILE LNKMAKER.exe", Helper()},
+                              {"KOVFILE \"bin\\kvio2504.dll\"", BytesOf("rt")}};
+  WizardWorld scripted, clicked;
+  for (WizardWorld* w : {&scripted, &clicked}) {
+    PlaceJre(*w, "jre");
+    w->Import("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.3]\r\n"
+              "\"JavaHome\"=\"D:\\\\jre\"\r\n");
+    Save(w->D("p.exe"), Package(Instwin(), records));
+  }
+  Transcript s = scripted.Run("p.exe", "dialog 105\nclick 1008\nclick 1\ndialog 103\nclick 1\n"
+                                       "dialog 110\ntext 1002 D:\\t\ntext 1003 D:\\rt\nclick 1\n"
+                                       "box Setup complete ok\n");
+  ASSERT_EQ(s.code, 0) << s.Text();
+
+  const std::string xdo = "xdotool";
+  const std::string display = "DISPLAY=" + Display::Name() + " ";
+  auto click = [&](const std::vector<std::string>& page, int id) {
+    Rect r = RectOf(Ctl(page, id));
+    Shell(display + xdo + " mousemove " + std::to_string((r.left + r.right) / 2) + " " +
+          std::to_string((r.top + r.bottom) / 2) + " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  auto type = [&](const std::vector<std::string>& page, int id, const std::string& text) {
+    click(page, id);
+    Shell(display + xdo + " key End shift+Home BackSpace");
+    Shell(display + xdo + " type --delay 30 " + Quote(text));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  };
+  std::size_t handled = 0;
+  int presses = 0;
+  auto lastPress = std::chrono::steady_clock::now();
+  Transcript t = clicked.Run("p.exe", "# driven from outside\n", {}, nullptr, [&](const Transcript& now) {
+    std::vector<int> pages = now.Pages();
+    if (handled < pages.size()) {
+      int id = pages[handled];
+      std::vector<std::string> page = now.Page(id, static_cast<int>(std::count(pages.begin(), pages.begin() +
+                                                                               static_cast<std::ptrdiff_t>(handled),
+                                                                               id)));
+      ++handled;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      KeepArtefact(clicked.Screenshot("page"), "xdotool-" + std::to_string(handled) + "-" + std::to_string(id));
+      if (id == 105) {
+        click(page, 1008);
+        click(page, 1);
+      } else if (id == 103) {
+        click(page, 1);
+      } else if (id == 110) {
+        type(page, 1002, "D:\\t");
+        type(page, 1003, "D:\\rt");
+        KeepArtefact(clicked.Screenshot("page"), "xdotool-" + std::to_string(handled) + "-110-typed");
+        click(page, 1);
+      }
+    }
+    // The final box: its OK has the focus.  Return is pressed until the
+    // program ends (the box may come a moment after the shortcuts).
+    if (now.lnk.size() == 2 && fs::exists(clicked.D("rt/bin/kovini.ini"))) {
+      auto since = std::chrono::steady_clock::now() - lastPress;
+      if (since > std::chrono::milliseconds(2000)) {
+        if (presses++ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        KeepArtefact(clicked.Screenshot("page"), "xdotool-final-box");
+        Shell(display + xdo + " key Return");
+        lastPress = std::chrono::steady_clock::now();
+      }
+    }
+  });
+  ASSERT_EQ(t.code, 0) << t.Text();
+  // (The progress dialog of so small a package may end before it is seen.)
+  std::vector<int> pages = t.Pages();
+  EXPECT_EQ(std::vector<int>(pages.begin(), pages.begin() + std::min<std::ptrdiff_t>(4, std::ssize(pages))),
+            (std::vector<int>{102, 105, 103, 110}))
+      << t.Text();
+  EXPECT_EQ(t.Boxes(), std::vector<std::string>{"box \"Setup complete\" \"The program is successfully installed.\" "
+                                                "0x2000 -> ok"});
+  EXPECT_EQ(DiffTrees(scripted.D(""), clicked.D("")), "");
+  EXPECT_EQ(t.lnk, s.lnk);
+}
+
 }  // namespace
 
 #endif
