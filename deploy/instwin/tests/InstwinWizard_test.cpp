@@ -355,6 +355,17 @@ TEST(InstwinWizard, ExitCancelAndFailures) {
   EXPECT_NE(t.Boxes()[0].find("\" 0x2010 -> ok"), std::string::npos) << t.Text();
   EXPECT_EQ(w.TempFiles(), std::vector<std::string>{});
 
+  // A directory that holds no Java runtime of the package's version.
+  fs::create_directories(w.D("notjre/lib"));
+  Save(w.D("q.exe"), Package(Instwin(), {{"FILE \"bin\\App.exe\"", BytesOf("app")}}));
+  t = w.Run("q.exe", "dialog 103\nclick 1019\nclick 1\nclick 2\ndialog 109\nexpand D:\\notjre\nclick 1\n"
+                     "box Incorrect JRE directory ok\nbox Exit Install Warning yes\n");
+  EXPECT_EQ(t.code, 1) << t.Text();
+  EXPECT_EQ(t.Boxes(), (std::vector<std::string>{"box \"Incorrect JRE directory\" \"No JDK(JRE)1.3.1 found in directory "
+                                                 "D:\\notjre\\jre.\" 0x2010 -> ok",
+                                                 exitBox + "yes"}))
+      << t.Text();
+
   // Cancel while installing: the files written stay, the log lists exactly
   // them, complete.
   std::vector<Rec> many = {{"FILE \"bin\\App.exe\"", BytesOf("app")}};
