@@ -12,6 +12,8 @@ set(NC_ORACLE_TOOLS
   i686-w64-mingw32-g++-posix
   x86_64-w64-mingw32-objdump          # their imports
   wine wineboot wineserver            # the Windows builds run under Wine
+  Xvfb xdotool                        # the windowed setup seen and clicked on a screen without display
+  convert compare import              # its pictures and screenshots (ImageMagick)
   gzip zip unzip cmp)
 if("$ENV{CI}" STREQUAL "true")
   foreach(tool IN LISTS NC_ORACLE_TOOLS)
