@@ -396,7 +396,13 @@ Linked LinkText(const std::vector<Piece>& pieces, const std::string& dir) {
     defined.insert(p.symbol);
     if (p.role == Piece::kDescriptor) s << "        .set    " << p.symbol << ", .+8\n";
     else s << p.symbol << ":\n";
-    if (p.role == Piece::kByteString) s << "        .long   " << p.symbol << "$end-" << p.symbol << "-4\n";
+    // A byte string's literal is labelled TDSTR.<x> on its count, as the
+    // assembler-text writer labels it.
+    if (p.role == Piece::kByteString) {
+      s << CodeDef::kTdStringPrefix << p.symbol << ":\n";
+      defined.insert(std::string(CodeDef::kTdStringPrefix) + p.symbol);
+      s << "        .long   " << p.symbol << "$end-" << p.symbol << "-4\n";
+    }
     if (p.role == Piece::kSpace) s << "        .space  " << p.space << "\n";
     for (const std::string& line : p.lines) {
       s << line << "\n";

@@ -141,7 +141,9 @@ public:
     fs::remove(Root() / "transcript.txt");
     fs::remove(Root() / "lnk.txt");
     Transcript t;
-    Background run(Command(D(package).string(), args, 90));
+    // The limit only ends a hung run: Wine on a loaded machine may take
+    // minutes over a whole installation.
+    Background run(Command(D(package).string(), args, 300));
     std::size_t holds = 0;
     while (run.Running()) {
       if (poll) poll(Read());
