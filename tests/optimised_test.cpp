@@ -4,7 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+// GCC 12 warns of an uninitialised std::function inside its own regex
+// automaton when it inlines it; the warning is about the library header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <string>
 
@@ -128,8 +133,12 @@ TEST_F(Optimised, MessagesOnJavapLines) {
   }
   EXPECT_EQ(seen.count("Warning #203"), 1u) << r.err;
   EXPECT_EQ(seen.count("Note #306"), 1u) << r.err;
-  if (seen.count("Warning #203") == 1) EXPECT_EQ(seen.find("Warning #203")->second, division) << r.err;
-  if (seen.count("Note #306") == 1) EXPECT_EQ(seen.find("Note #306")->second, test) << r.err;
+  if (seen.count("Warning #203") == 1) {
+    EXPECT_EQ(seen.find("Warning #203")->second, division) << r.err;
+  }
+  if (seen.count("Note #306") == 1) {
+    EXPECT_EQ(seen.find("Note #306")->second, test) << r.err;
+  }
 }
 
 }  // namespace

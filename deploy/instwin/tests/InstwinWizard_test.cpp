@@ -386,7 +386,9 @@ TEST(InstwinWizard, ExitCancelAndFailures) {
   for (const auto& f : fs::recursive_directory_iterator(w.D("m")))
     if (f.is_regular_file() && f.path().filename() != "Uninst.log") {
       ++written;
-      if (f.path().filename() != "App.exe") EXPECT_EQ(fs::file_size(f.path()), 300u) << f.path();
+      if (f.path().filename() != "App.exe") {
+        EXPECT_EQ(fs::file_size(f.path()), 300u) << f.path();
+      }
     }
   EXPECT_EQ(listed, written) << log;
   EXPECT_LT(written, many.size()) << "the install was not cancelled";
