@@ -244,6 +244,14 @@ private:
         return acc;
       }
       case ir::o_bic: return operand(0) & ~operand(1);
+      case ir::o_incl:
+      case ir::o_excl: {
+        // A bit number outside the set traps with code 1, as the optimiser
+        // compiles it.
+        std::uint64_t n = operand(1);
+        if (n >= static_cast<std::uint64_t>(8 * s)) End("trap", 0, 1, "bit number out of range");
+        return t->op == ir::o_incl ? operand(0) | (1ull << n) : operand(0) & ~(1ull << n);
+      }
       case ir::o_sub: return operand(0) - operand(1);
       case ir::o_neg: return static_cast<std::uint64_t>(0) - operand(0);
       case ir::o_not: return operand(0) == 0 ? 1 : 0;
@@ -427,6 +435,8 @@ private:
       case ir::o_div:
       case ir::o_mod:
       case ir::o_bic:
+      case ir::o_incl:
+      case ir::o_excl:
       case ir::o_sub:
       case ir::o_neg:
       case ir::o_not:
