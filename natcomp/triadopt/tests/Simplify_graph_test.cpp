@@ -382,5 +382,108 @@ TEST_F(GraphSimplifyTest, DiamondOfZeroAndOneBecomesASelect) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Stores, sets and sign words
+
+// A 4-byte store followed by a 1-byte store to the same address is not
+// dead: three of its bytes stay.  A later store of at least its size
+// covers it.
+TEST_F(GraphSimplifyTest, StoreCoveredOnlyByAStoreOfItsSize) {
+  for (auto [second, dies] : {std::pair{1, false}, std::pair{4, true}}) {
+    SCOPED_TRACE(second);
+    Begin({kInt});
+    std::int32_t rec = AddLocal("r", ir::tc_rec, 8);
+    FinishLocals();
+    auto store = [&](std::int32_t size, std::int64_t v) {
+      ir::Triade* s = Stmt(0, ir::o_storemem, tc_int, static_cast<std::uint8_t>(size), {Opnd{}, I(v, static_cast<std::uint8_t>(size))});
+      Addr(s->params[0], rec, 0);
+      return s;
+    };
+    ir::Triade* first = store(4, 0x12345678);
+    first->pos = Line(5);
+    store(second, 0x55);
+    ir::Triade* load = Op(0, ir::o_loadmem, tc_int, 4, {Opnd{}});
+    Addr(load->params[0], rec, 0);
+    Ret(0, T(load), tc_int, 4);
+    Prepare();
+    Simplify();
+    if (dies) {
+      EXPECT_LE(Count(ir::o_storemem), 1) << Dump();
+    } else {
+      EXPECT_EQ(Count(ir::o_storemem), 2) << Dump();
+    }
+  }
+}
+
+TEST_F(GraphSimplifyTest, SetsAndSignWords) {
+  struct Row {
+    const char* name;
+    std::uint8_t op;
+    std::vector<Opnd> ops;
+    std::uint8_t becomes;  // the opcode left (0: none of op, o_trap: a trap)
+  };
+  const std::vector<Row> rows = {
+      {"incl bit 3", ir::o_incl, {L(0), I(3)}, ir::o_or},
+      {"incl bit 32 of 4 bytes", ir::o_incl, {L(0), I(32)}, ir::o_trap},
+      {"excl bit 0", ir::o_excl, {L(0), I(0)}, ir::o_and},
+      {"sgnext of a value not negative", ir::o_sgnext, {I(5)}, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Begin({kInt});
+    std::vector<Opnd> ops = r.ops;
+    for (Opnd& o : ops)
+      if (o.kind == Opnd::kLocal) o.local = X(o.local);
+    ir::Triade* t = Op(0, r.op, tc_int, 4, ops);
+    Ret(0, T(t), tc_int, 4);
+    Prepare();
+    Simplify();
+    EXPECT_EQ(Count(r.op), 0) << Dump();
+    if (r.becomes != 0) {
+      EXPECT_EQ(Count(r.becomes), 1) << Dump();
+    }
+  }
+}
+
+// The option "nooptimize_add_uk", read by Optimize.Init, keeps inner sums;
+// "NOINDEQS" keeps x + 3 after x = 1.
+TEST_F(GraphSimplifyTest, OptionsReachThePasses) {
+  const char* name = "nooptimize_add_uk";
+  if (!xiEnv::config->IsOption(nc::Chars(name))) xiEnv::config->NewOption(nc::Chars(name), false, -1);
+  for (bool off : {true, false}) {
+    xiEnv::config->SetOption(nc::Chars(name), off);
+    Begin({kInt});
+    ir::Triade* inner = Op(0, ir::o_add, tc_int, 4, {L(X(0)), I(1)});
+    ir::Triade* outer = Op(0, ir::o_add, tc_int, 4, {T(inner), I(2)});
+    ir::Triade* keep = Op(0, ir::o_mul, tc_int, 4, {T(inner), T(outer)});
+    Ret(0, T(keep), tc_int, 4);
+    Prepare();
+    EXPECT_EQ(P().opt.noAddUk, off);
+    Simplify();
+    EXPECT_EQ(Dump().find("#3:int4") == std::string::npos, off) << Dump();
+  }
+  xiEnv::config->SetOption(nc::Chars(name), false);
+  name = "NOINDEQS";
+  if (!xiEnv::config->IsOption(nc::Chars(name))) xiEnv::config->NewOption(nc::Chars(name), false, -1);
+  for (bool off : {true, false}) {
+    xiEnv::config->SetOption(nc::Chars(name), off);
+    Begin({kInt});
+    ir::Triade* derived = Op(0, ir::o_add, tc_int, 4, {L(X(0)), I(3)});
+    Stmt(0, ir::o_ifeq, tc_int, 4, {L(X(0)), I(1)});
+    std::int32_t yes = NewNode(), no = NewNode();
+    Arc(0, yes);
+    Arc(0, no);
+    ir::Triade* use = Op(yes, ir::o_mul, tc_int, 4, {T(derived), I(7)});
+    Ret(yes, T(use), tc_int, 4);
+    Ret(no, I(0), tc_int, 4);
+    Prepare();
+    Optimize::RebuildGraphInfo(P());
+    Optimize::FindExtraDeps(P());
+    ExpectSameOutcomes("FindExtraDeps");
+    EXPECT_EQ(use->params[0]->kind == ir::pk_var, off) << Dump();
+  }
+  xiEnv::config->SetOption(nc::Chars(name), false);
+}
+
 }  // namespace
 }  // namespace triadopt_test
