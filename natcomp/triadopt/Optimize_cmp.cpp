@@ -367,6 +367,11 @@ Triade* SimplifySelEq(Proc& p, Triade* t) {
     if (k->kind == ir::pk_intconst || k->kind == ir::pk_realconst) {
       bool isX = ConstEqualsAlternative(k, t->params[2]);
       bool isY = ConstEqualsAlternative(k, t->params[3]);
+      if (isX && isY) {
+        // Both alternatives are c: the branch always finds them equal.
+        Decide(p, br, 0);
+        return t->next;
+      }
       if (isX || isY) {
         if (!isX) ControlGraph::ExchangeSuccessors(p, br->node);
         SetOperand(p, br->params[0], a);

@@ -173,10 +173,11 @@ TEST_F(CmpTest, SelectsOfProvedConditions) {
 TEST_F(CmpTest, BranchOnASelect) {
   // (x = 5 ? 1 : 0) = 1 is x = 5; = 0 the same with the arms exchanged;
   // = 7 never holds.
-  for (std::int64_t k : {1, 0, 7}) {
-    SCOPED_TRACE(k);
+  // With both alternatives 1, (x = 5 ? 1 : 1) = 1 always holds.
+  for (auto [k, y] : {std::pair{1, 0}, std::pair{0, 0}, std::pair{7, 0}, std::pair{1, 1}}) {
+    SCOPED_TRACE(std::to_string(k) + " " + std::to_string(y));
     ir::Triade* t = Branch({kInt}, ir::o_ifeq, tc_int, 4, [&](CmpTest& f) {
-      ir::Triade* s = f.Op(0, ir::o_seleq, tc_int, 4, {L(f.X(0)), I(5), I(1), I(0)});
+      ir::Triade* s = f.Op(0, ir::o_seleq, tc_int, 4, {L(f.X(0)), I(5), I(1), I(y)});
       return std::vector<Opnd>{T(s), I(k)};
     });
     (void)t;
