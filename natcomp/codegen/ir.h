@@ -457,6 +457,13 @@ public:
   // effort (a class initialiser, a very large procedure, JIT mode): the
   // simplifier then keeps memory stores and looks only at class checks.
   bool minimalAlloc = false;
+  // Register colouring leaves here the variables live at the entry of
+  // node 0 (a set over variable numbers; NIL: none), which the pass list
+  // checks before selection.
+  BitVect::BitVect entryLiveVars = nullptr;
+  // Set per procedure from the option CLEANSTACKFRAME; the selector's
+  // prologue reads it.
+  bool cleanStackFrame = false;
 
   Pool pool;
 };

@@ -5,6 +5,7 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/triadopt/Analysis.h"
 #include "natcomp/triadopt/Optimize_internal.h"
@@ -510,6 +511,14 @@ void Init() {
   NC_INIT_ONCE();
   Analysis::Init();
   ssa::Init();
+  PassTable::Install(PassTable::passes.OptimizeInit, static_cast<PassTable::Pass>(Init));
+  PassTable::Install(PassTable::passes.OptimizeDone, Done);
+  PassTable::Install(PassTable::passes.FindCondMoves, FindCondMoves);
+  PassTable::Install(PassTable::passes.OptimizeReturns, OptimizeReturns);
+  PassTable::Install(PassTable::passes.OptimizeGraph, OptimizeGraph);
+  PassTable::Install(PassTable::passes.FindIfChains, FindIfChains);
+  PassTable::Install(PassTable::passes.FindOdds, FindOdds);
+  PassTable::Install(PassTable::passes.FindExtraDeps, FindExtraDeps);
 }
 
 }  // namespace Optimize
