@@ -6,6 +6,7 @@
 #include "natcomp/model/pcO.h"
 #include "natcomp/treeopt/ActImport.h"
 #include "natcomp/treeopt/pcGlob.h"
+#include "natcomp/treeopt/pcSafe.h"
 #include "natcomp/util/Module.h"
 
 namespace pcConst {
@@ -517,6 +518,7 @@ void Init() {
   NC_INIT_ONCE();
   pcMix::Init();
   pcGlob::Init();
+  pcSafe::Init();
   ActImport::Init();
   pcO::Init();
 }
