@@ -226,8 +226,9 @@ public:
   }
 };
 
-// Loop versioning and stack allocation, in the last pass (neither is part
-// of this compiler yet unless loop versioning installs its hook).
+// Loop versioning (when its module installed its hook) and stack
+// allocation, in the last pass; the objects they make are registered as
+// seen.
 class SAFOBJ : public RIDER {
 public:
   void Visit(object_rec* o) override {
@@ -236,6 +237,8 @@ public:
     st.curProcType = o->type;
     if (st.loopVers && st.loopVersHook != nullptr)
       for (object_rec* made = st.loopVersHook(o); made != nullptr; made = made->next) NoteUse(made->pos, made, 0, nullptr);
+    for (object_rec* made = pcSafe::MarkStackAlloc(o); made != nullptr; made = made->next)
+      NoteUse(made->pos, made, 0, nullptr);
     st.curProcType = nullptr;
   }
 };
@@ -329,6 +332,7 @@ void Set() {
   for (const EquationDefault& e : kEquations) config->SetEquation(nc::Chars(e.name), nc::Chars(e.value));
   // Read by the driver but declared by no other module: without value.
   config->NewEquation(nc::Chars("TCF_STAT"));
+  pcSafe::Set();
   pcMix::init();
   auto* optimiser = nc::New<const_rec>();
   pcK::const_ = optimiser;
@@ -459,6 +463,7 @@ void const_rec::OptimiseUnit(object_rec* unit) {
       pcMix::dropProcDescs();
       pcMix::gc();
       pcMix::ClearArray(st.labels);
+      pcSafe::gc();
     }
   } restore;
   RunVisitor<CLROBJ0>(m, t, true);
@@ -482,7 +487,7 @@ void const_rec::OptimiseUnit(object_rec* unit) {
       st.quasiPass = false;
     }
     if (!st.repeat) {
-      // The last pass; the flat-field check is not part of this compiler yet.
+      if (Option("FLATCHECK")) pcSafe::CheckSafety(m);
       RunVisitor<SAFOBJ>(m, t, false);
       RunVisitor<USEWRN>(m, t, false);
     }

@@ -1,0 +1,8 @@
+// The flat-field check.
+#include "natcomp/treeopt/pcSafe.h"
+
+namespace pcSafe {
+
+void CheckSafety(object_rec* module) { nc::Nil(module); }
+
+}  // namespace pcSafe
