@@ -148,6 +148,10 @@ irobject_rec* ItemOf(node_rec* n) {
   return n;
 }
 
+// Whether a value of the type can be a reference: not for the Java
+// primitives other than long, whose mode the interface reference shares.
+bool MayBeReference(const struct_rec* t) { return t == nullptr || t->mode == ty_void || IsRefType(t); }
+
 bool IsConstructorCall(const node_rec* n) {
   return n != nullptr && n->mode == nd_call && n->obj != nullptr && (n->obj->xtags & 0x40) != 0;
 }
@@ -275,15 +279,17 @@ public:
     top_ = proc_ == st.topLevel;
     if (top_) Scan(body, 1);
     Scan(body, 2);
-    // The walk is flow-insensitive: a loop or a backward jump can carry an
-    // object to a statement the walk met before the object joined its
-    // group (a call of x before x = new ... in a loop).  The walk is
-    // repeated until the groups stop changing.
-    for (;;) {
-      Signature before = Sign();
-      Walk(body);
-      if (Sign() == before) break;
-    }
+    // The walk is flow-insensitive, but a call is decided on the groups
+    // of its arguments as they are when the walk meets it: in a loop (or
+    // before a backward jump) an argument may join an object's group only
+    // further down (a call of x before x = new ...).  A first walk without
+    // the calls builds every group; calls never join groups, they only
+    // make them escape, so the second walk meets each call with the
+    // groups complete.
+    calls_ = false;
+    Walk(body);
+    calls_ = true;
+    Walk(body);
   }
 
   bool synchronized = false;
@@ -493,20 +499,7 @@ private:
 
   // ---- The escape walk ----
 
-  struct Signature {
-    std::size_t groups = 0, members = 0, flags = 0;
-    bool operator==(const Signature&) const = default;
-  };
-
-  Signature Sign() const {
-    Signature s;
-    for (GRPLIST_REC* g = groups_; g != nullptr; g = g->next) {
-      ++s.groups;
-      for (IRLIST_REC* m = g->members; m != nullptr; m = m->next) ++s.members;
-      s.flags += (g->escapes ? 1 : 0) + (g->returned ? 1 : 0);
-    }
-    return s;
-  }
+  bool calls_ = true;  // the walk handles calls
 
   GRPLIST_REC* Find(irobject_rec* item) { return GroupOf(groups_, item); }
 
@@ -516,7 +509,7 @@ private:
         case nd_call:
           Walk(n->l);
           Walk(n->r);
-          HandleCall(n);
+          if (calls_) HandleCall(n);
           break;
         case nd_assign:
           Walk(n->r);
@@ -647,7 +640,8 @@ private:
   void HandleAssign(node_rec* a) {
     object_rec* t = AssignTarget(a);
     node_rec* r = a->r;
-    if (r == nullptr) return;
+    // A number or a truth value carries no object to the target.
+    if (r == nullptr || !MayBeReference(r->type)) return;
     node_rec* source = nullptr;
     object_rec* s = nullptr;
     if (r->mode == nd_assign) {
@@ -716,7 +710,7 @@ private:
           consistent = false;
         }
       }
-      if (x != nullptr)
+      if (x != nullptr && MayBeReference(x->type))
         Leaves(x, true, [&](node_rec* leaf) {
           if (!IsJNew(leaf) && !IsLocalRef(proc_, leaf)) return;
           irobject_rec* item = ItemOf(leaf);
