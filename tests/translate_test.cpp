@@ -236,7 +236,7 @@ TEST_F(Translation, StringTableHoldsTheClassStrings) {
   EXPECT_EQ(seen_.strings.count("trees/User"), 0u);
   // Both uses of "alpha" index element 1.
   for (const char* m : {"trees/Arith.again()Ljava/lang/String;", "trees/Arith.pick(I)Ljava/lang/String;"})
-    EXPECT_NE(Tree(m).find("(nd_var :array obj=str_table@0 line="), std::string::npos) << m;
+    EXPECT_NE(Tree(m).find("(nd_var :array[0..4] obj=str_table@0 line="), std::string::npos) << m;
   EXPECT_NE(Tree("trees/Arith.again()Ljava/lang/String;").find("(nd_value :longint =1 line=49)"), std::string::npos);
 }
 

@@ -80,6 +80,9 @@ public:
       out += n->type->mode < pcK::kTypeModes ? std::string(pcVisIR::typeModeNames[n->type->mode]).substr(3)
                                              : std::to_string(n->type->mode);
       if (n->type->obj != nullptr && n->type->obj->name != nullptr) out += ":" + Name(n->type->obj->name);
+      // A fixed array shows its bounds.
+      if (n->type->mode == pcK::ty_array && n->type->min != nullptr && n->type->max != nullptr)
+        out += "[" + Value(n->type->min) + ".." + Value(n->type->max) + "]";
     }
     if (n->obj != nullptr) out += " obj=" + Name(n->obj->name);
     if (n->nflags != 0) out += " tags=" + Hex(n->nflags);
