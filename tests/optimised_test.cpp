@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -130,6 +131,103 @@ TEST_F(Optimised, MessagesOnJavapLines) {
   EXPECT_EQ(seen.count("Note #306"), 1u) << r.err;
   if (seen.count("Warning #203") == 1) EXPECT_EQ(seen.find("Warning #203")->second, division) << r.err;
   if (seen.count("Note #306") == 1) EXPECT_EQ(seen.find("Note #306")->second, test) << r.err;
+}
+
+
+// ---------------------------------------------------------------------------
+// Stack allocation (GENSTACKALLOC): the fixture opt/Escapes.java marks each
+// allocation line with what the escape analysis decides.
+
+const std::string kEscapesSource = std::string(NC_SOURCE_DIR) + "/tests/optimised/opt/Escapes.java";
+
+std::string EscapeClasses() {
+  std::string files;
+  for (const char* c : {"Escapes", "Base", "Point", "Finalizing"})
+    files += " " + testsupport::Quote(kClasses + "/opt/" + c + ".class");
+  return "-cp " + testsupport::Quote(kClasses) + files;
+}
+
+// The source lines (from 1) whose end comment is "// <mark>".
+std::set<int> MarkedLines(const std::string& mark) {
+  std::set<int> lines;
+  int number = 0;
+  for (const std::string& l : Lines(testsupport::ReadFile(kEscapesSource))) {
+    ++number;
+    std::size_t at = l.rfind("// ");
+    if (at != std::string::npos && l.substr(at + 3) == mark) lines.insert(number);
+  }
+  return lines;
+}
+
+std::set<int> NoteLines(const std::string& err, int number) {
+  std::set<int> lines;
+  static const std::regex note(R"(Note #(\d+) at opt/Escapes\.java:(\d+))");
+  for (std::sregex_iterator it(err.begin(), err.end(), note), end; it != end; ++it)
+    if (std::stoi((*it)[1]) == number) lines.insert(std::stoi((*it)[2]));
+  return lines;
+}
+
+class StackAllocation : public Optimised {
+protected:
+  void SetUp() override {
+    NC_NEED(std::filesystem::exists(kClasses + "/opt/Escapes.class"), "optimiser fixtures not built");
+  }
+};
+
+// Note 337 on exactly the allocations marked "frame"; every allocation of
+// the fixture carries a mark.
+TEST_F(StackAllocation, NotesOnTheFrameLinesOnly) {
+  const std::set<int> frame = MarkedLines("frame");
+  std::set<int> all = frame;
+  for (const char* mark : {"heap", "run-time", "run-time heap"}) all.merge(MarkedLines(mark));
+  int number = 0;
+  for (const std::string& l : Lines(testsupport::ReadFile(kEscapesSource))) {
+    ++number;
+    if (l.find(" new ") != std::string::npos) EXPECT_TRUE(all.count(number)) << "unmarked allocation: " << l;
+  }
+  ASSERT_EQ(frame.size(), 6u);
+  NatcRun r = RunNatc("--options=GENSTACKALLOC+ALL_WARNINGS+ --messages " + EscapeClasses());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(NoteLines(r.err, 337), frame) << r.err;
+  // Off by default: no note, no mark in the trees.
+  NatcRun plain = RunNatc("--options=ALL_WARNINGS+ --messages --dump-trees " + EscapeClasses());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(NoteLines(plain.err, 337).empty());
+  EXPECT_EQ(plain.err.find("sp_jstacknew"), std::string::npos);
+  EXPECT_EQ(plain.err.find("stk_alloc"), std::string::npos);
+  static const std::regex marked(R"(sp_jnew[^()\n]*tags=0x4000 )");
+  EXPECT_FALSE(std::regex_search(plain.err, marked));
+}
+
+// The rewritten trees: a frame array of fixed bounds, the run-time length
+// marked outside loops only, a lock on a frame object dissolved and the
+// lock on a parameter kept.
+TEST_F(StackAllocation, RewrittenTrees) {
+  NatcRun r = RunNatc("--options=GENSTACKALLOC+ --dump-trees " + EscapeClasses());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string small = Block(r.err, "== optimised opt/Escapes.smallArray()I");
+  static const std::regex frameArray(
+      R"(nd_sproc/sp_jstacknew :pointer line=\d+ \(\) \(nd_var :array\[0\.\.9\] obj=stk_alloc_#\d+ line=\d+\))");
+  EXPECT_TRUE(std::regex_search(small, frameArray)) << small;
+  const std::string chain = Block(r.err, "== optimised opt/Escapes.constructorChain()I");
+  static const std::regex frameRecord(R"(sp_jstacknew :pointer:Escapes[^\n]*\(nd_var :record:Escapes obj=stk_alloc_#\d+)");
+  EXPECT_TRUE(std::regex_search(chain, frameRecord)) << chain;
+  static const std::regex runTime(R"(nd_sproc/sp_jnew :pointer tags=0x4000 )");
+  const std::string outside = Block(r.err, "== optimised opt/Escapes.runTimeLength(I)I");
+  const std::string inside = Block(r.err, "== optimised opt/Escapes.runTimeLengthInALoop(I)I");
+  EXPECT_TRUE(std::regex_search(outside, runTime)) << outside;
+  EXPECT_NE(inside.find("sp_jnew"), std::string::npos) << inside;
+  EXPECT_FALSE(std::regex_search(inside, runTime)) << inside;
+  const std::string dissolved = Block(r.err, "== optimised opt/Escapes.lockOnAFrameObject()I");
+  EXPECT_NE(dissolved.find("sp_jstacknew"), std::string::npos) << dissolved;
+  EXPECT_EQ(dissolved.find("nd_synchron"), std::string::npos) << dissolved;
+  const std::string kept = Block(r.err, "== optimised opt/Escapes.lockOnAParameter(Ljava/lang/Object;)I");
+  EXPECT_NE(kept.find("sp_jstacknew"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("nd_synchron"), std::string::npos) << kept;
+  // Without the option the lock stays where the object is on the heap.
+  NatcRun plain = RunNatc("--dump-trees " + EscapeClasses());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(Block(plain.err, "== optimised opt/Escapes.lockOnAFrameObject()I").find("nd_synchron"), std::string::npos);
 }
 
 }  // namespace
