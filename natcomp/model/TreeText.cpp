@@ -88,17 +88,19 @@ public:
     if (n->nflags != 0) out += " tags=" + Hex(n->nflags);
     if (n->val != nullptr) out += " =" + Value(n->val);
     if (n->pos.line != xiEnv::kNoLine) out += " line=" + std::to_string(n->pos.line);
-    if (n->l != nullptr) AppendOperands(n->l, indent);
+    const bool jump = n->mode == pcK::nd_goto || n->mode == pcK::nd_break || n->mode == pcK::nd_continue;
+    if (n->l != nullptr) AppendOperands(n->l, indent, jump);
     else if (n->r != nullptr) out += " ()";
-    if (n->r != nullptr) AppendOperands(n->r, indent);
+    if (n->r != nullptr) AppendOperands(n->r, indent, jump);
     path_.pop_back();
   }
 
 private:
   // An operand list: statements on lines of their own, values inline.  A
-  // label as an operand (the destination of a jump) is only named.
-  void AppendOperands(node_rec* first, int indent) {
-    if (first->mode == pcK::nd_label) {
+  // label as the operand of a jump (its destination) is only named; a
+  // statement list that begins with a label is written whole.
+  void AppendOperands(node_rec* first, int indent, bool jump) {
+    if (jump && first->mode == pcK::nd_label) {
       out += " (->" + LabelName(first) + ")";
       return;
     }
