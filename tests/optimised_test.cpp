@@ -135,6 +135,44 @@ TEST_F(Optimised, MessagesOnJavapLines) {
 
 
 // ---------------------------------------------------------------------------
+// The try/catch statistics (TCF_STAT): a currently safe try/catch jumps
+// from its throws to its handler; around a nested try statement the outer
+// one keeps its handler, so what the inner handler does not catch still
+// reaches it.
+
+TEST_F(Optimised, RedirectedThrows) {
+  std::string files;
+  for (const char* c : {"Tcfs", "Checked", "OtherChecked"})
+    files += " " + testsupport::Quote(kClasses + "/opt/" + c + ".class");
+  NatcRun r = RunNatc("--equations=TCF_STAT=2 --dump-trees -cp " + testsupport::Quote(kClasses) + files);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The throw: the exception variable assigned and a jump to the label
+  // that heads the handler list, which no longer fetches the exception.
+  const std::string safe = Block(r.err, "== optimised opt/Tcfs.currentlySafe(I)I");
+  static const std::regex redirected(
+      R"(nd_except :void tags=0x40 [^\n]*\{\n(?:[^\n]*\n)*?\s*nd_assign :void obj=(&Exception\d+) [^\n]*nd_call :pointer:Checked obj=<init>[^\n]*\n\s*nd_goto :void tags=0x4 [^\n]*\(->(L\d+)\)\n(?:[^\n]*\n)*?\s*\} \{\n\s*nd_label \2 [^\n]*\n\s*nd_catch :pointer:Checked obj=\1 )");
+  EXPECT_TRUE(std::regex_search(safe, redirected)) << safe;
+  EXPECT_EQ(safe.find("nd_throw"), safe.rfind("nd_throw")) << "only the handler's rethrow is left\n" << safe;
+  EXPECT_EQ(safe.find("sp_getxobj"), std::string::npos) << safe;
+  // Nested: the inner try redirects both its throws to its own handler
+  // (whose rethrow passes Checked on); the outer keeps its throw and its
+  // handler.
+  const std::string nested = Block(r.err, "== optimised opt/Tcfs.nested(I)I");
+  static const std::regex inner(
+      R"(nd_except :void tags=0x40 [^\n]*\{\n(?:[^\n]*\n)*?\s*nd_assign :void obj=(&Exception\d+) [^\n]*OtherChecked obj=<init>[^\n]*\n\s*nd_goto [^\n]*\(->(L\d+)\)\n(?:[^\n]*\n)*?\s*nd_assign :void obj=\1 [^\n]*:Checked obj=<init>[^\n]*\n\s*nd_goto [^\n]*\(->\2\)\n\s*\} \{\n\s*nd_label \2 [^\n]*\n\s*nd_catch :pointer:OtherChecked obj=\1 (?:[^\n]*\n)*?\s*nd_throw :void tags=0x4 [^\n]*obj=\1 )");
+  EXPECT_TRUE(std::regex_search(nested, inner)) << nested;
+  static const std::regex outer(R"(nd_except :void line=\d+ \{\n)");
+  EXPECT_TRUE(std::regex_search(nested, outer)) << nested;
+  static const std::regex outerThrow(R"(nd_throw :void tags=0x4 line=\d+ \(\) \(nd_call :pointer:Checked obj=<init>)");
+  EXPECT_TRUE(std::regex_search(nested, outerThrow)) << nested;
+  EXPECT_NE(nested.find("sp_getxobj"), std::string::npos) << nested;
+  // Without TCF_STAT nothing is rewritten.
+  NatcRun plain = RunNatc("--dump-trees -cp " + testsupport::Quote(kClasses) + files);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err.find("tags=0x40 "), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
 // Stack allocation (GENSTACKALLOC): the fixture opt/Escapes.java marks each
 // allocation line with what the escape analysis decides.
 

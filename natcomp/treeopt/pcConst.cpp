@@ -7,6 +7,7 @@
 #include "natcomp/treeopt/ActImport.h"
 #include "natcomp/treeopt/pcGlob.h"
 #include "natcomp/treeopt/pcSafe.h"
+#include "natcomp/treeopt/tcfStat.h"
 #include "natcomp/util/Module.h"
 
 namespace pcConst {
@@ -524,6 +525,7 @@ void Init() {
   pcMix::Init();
   pcGlob::Init();
   pcSafe::Init();
+  tcfStat::Init();
   ActImport::Init();
   pcO::Init();
 }

@@ -127,17 +127,9 @@ void DissolveLocks(node_rec* n) {
       }
       continue;
     }
-    switch (n->mode) {
-      case nd_exit: case nd_goto:
-        break;
-      case nd_return:
-        DissolveLocks(n->l);
-        break;
-      default:
-        DissolveLocks(n->l);
-        if (n->mode != nd_reraise && n->mode != nd_activate && n->mode != nd_retry) DissolveLocks(n->r);
-        break;
-    }
+    if (n->mode == nd_goto || n->mode == nd_exit) continue;
+    DissolveLocks(n->l);
+    if (pcMix::EntersSecond(n)) DissolveLocks(n->r);
   }
 }
 

@@ -164,17 +164,6 @@ node_rec* BodyStatements(object_rec* proc) {
   return body->r;
 }
 
-// Whether a walk over the tree enters the second operand of n (not for
-// jumps and statements whose second operand names what they leave).
-bool EntersSecond(const node_rec* n) {
-  switch (n->mode) {
-    case nd_goto: case nd_return: case nd_exit: case nd_reraise: case nd_activate: case nd_retry:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // Skips the conversions, casts and guards around an expression.
 node_rec* SkipConversions(node_rec* n) {
   while (n != nullptr && ((n->mode == nd_unary && (n->sub == su_conv || n->sub == su_cast)) || n->mode == nd_guard))
@@ -419,7 +408,7 @@ private:
         break;
       default:
         ScanList(n->l, stored);
-        if (EntersSecond(n)) ScanList(n->r, stored);
+        if (pcMix::EntersSecond(n)) ScanList(n->r, stored);
         break;
     }
   }
@@ -448,7 +437,7 @@ private:
           break;
         default:
           MarkCopied(n->l);
-          if (EntersSecond(n)) MarkCopied(n->r);
+          if (pcMix::EntersSecond(n)) MarkCopied(n->r);
           break;
       }
     }
@@ -549,7 +538,7 @@ private:
           break;
         default:
           Walk(n->l);
-          if (EntersSecond(n)) Walk(n->r);
+          if (pcMix::EntersSecond(n)) Walk(n->r);
           break;
       }
     }
@@ -609,7 +598,7 @@ private:
             break;
           }
           Leaves(n->l, false, h);
-          if (EntersSecond(n)) Leaves(n->r, false, h);
+          if (pcMix::EntersSecond(n)) Leaves(n->r, false, h);
           break;
       }
     }
@@ -845,7 +834,7 @@ void ClearMarks(object_rec* proc) {
           break;
         default:
           clear(n->l);
-          if (EntersSecond(n)) clear(n->r);
+          if (pcMix::EntersSecond(n)) clear(n->r);
           break;
       }
     }

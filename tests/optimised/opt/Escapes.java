@@ -29,6 +29,14 @@ public class Escapes {
     kept = o;
   }
 
+  int get() {
+    return x;
+  }
+
+  static int virtualOnAParameter(Escapes e) {
+    return e.get();
+  }
+
   static int smallArray() {
     int[] a = new int[10]; // frame
     a[3] = 7;
