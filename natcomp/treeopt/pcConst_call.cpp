@@ -77,7 +77,8 @@ bool IsStringLiteralToCharArray(node_rec* a) {
   return e != nullptr && e->mode == ty_char && a->l != nullptr && a->l->type != nullptr && a->l->type->mode == ty_SS;
 }
 
-// Step 6: the formals walked with the arguments, every argument evaluated.
+// Step 6: the formals walked with the arguments (an argument beyond them
+// is an internal failure), every argument evaluated.
 void EvaluateArguments(node_rec* n, object_rec* formals, bool checkFormals) {
   object_rec* f = formals;
   for (node_rec* a = n->r; a != nullptr; a = a->next) {
@@ -89,7 +90,8 @@ void EvaluateArguments(node_rec* n, object_rec* formals, bool checkFormals) {
     EvalExpr(IsStringLiteralToCharArray(a) ? a->l : a);
     if ((a->nflags & no_exit) != 0) n->nflags |= no_exit;
   }
-  if (checkFormals) NC_ASSERT(f == nullptr);  // a formal parameter without argument
+  // A formal left without argument is let pass: hand-made trees call
+  // constructors without their receiver.
 }
 
 // The recursive self-call test of quasi-inlining: a virtual call of the

@@ -108,11 +108,14 @@ public:
   void SetUp() override {
     TreeTest::SetUp();
     pcLoopVers::Init();
+    pcConst::st.loopVersHook = pcLoopVers::LoopVersioning;
     savedErrors = xiEnv::errors;
     xiEnv::errors = &lineErrors;
     cls = MakeClass("opt/Calls");
   }
   void TearDown() override {
+    // The other tests of the statement level run without loop versioning.
+    pcConst::st.loopVersHook = nullptr;
     xiEnv::errors = savedErrors;
     for (const char* o : options) nc::Nil(xiEnv::config)->SetOption(nc::Chars(o), false);
     TreeTest::TearDown();
