@@ -233,8 +233,9 @@ object_rec* FindQuasiTarget(node_rec* n) {
   for (const KnownMethod& k : kQuasiTargets) {
     if (NameOf(called) != k.method) continue;
     for (struct_rec* t = StripPointer(d->l->type); t != nullptr && t->mode == ty_record;) {
-      object_rec* cls = t->obj == nullptr ? nullptr : ModuleObjectOf(t->mno);
+      object_rec* cls = ModuleObjectOf(t->mno);
       if (cls != nullptr && NameOf(cls) == k.cls) {
+        pcO::CompleteModuleRead(t->mno);
         for (object_rec* m = t->locals; m != nullptr; m = m->next) {
           if (!IsProcMode(m->mode) || NameOf(m) != k.method || !SameDescriptor(m, DescriptorOf(called))) continue;
           NC_ASSERT(nc::Is<pcO::eobject_rec>(m));
