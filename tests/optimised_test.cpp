@@ -270,3 +270,45 @@ TEST_F(StackAllocation, RewrittenTrees) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Calls through natc --messages: note 336 for the calls bound on a local
+// that holds only a new Vector, note 333 for the self tail calls (on the
+// lines javap gives for their invokestatic) and for the loop whose body
+// calls a method that shrinks this.a (never note 334 there), note 334 for
+// the array loop of fill (line 46 of the fixture); with PROCINLINE note 330
+// for the two inlined calls of sq.
+TEST_F(Optimised, CallMessagesOnTheirLines) {
+  const int down = JavapLine("opt.Calls", " down(", "invokestatic");
+  const int swap = JavapLine("opt.Calls", " swap(", "invokestatic");
+  const int sizeCall = JavapLine("opt.Calls", " sizeOfNew(", "invokevirtual");
+  const int squares = JavapLine("opt.Calls", " sumOfSquares(", "invokestatic");
+  const std::string cp = testsupport::Quote(kClasses);
+  const std::string cls = testsupport::Quote(kClasses + "/opt/Calls.class");
+  NatcRun plain = RunNatc("--messages -cp " + cp + " " + cls);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  auto has = [](const std::string& out, const std::string& what, int line) {
+    return out.find(what + " at opt/Calls.java:" + std::to_string(line) + "\n") != std::string::npos;
+  };
+  EXPECT_TRUE(has(plain.err, "Note #336", sizeCall)) << plain.err;
+  EXPECT_TRUE(has(plain.err, "Note #333", down)) << plain.err;
+  EXPECT_TRUE(has(plain.err, "Note #333", swap)) << plain.err;
+  EXPECT_TRUE(has(plain.err, "Note #334", 46)) << plain.err;
+  EXPECT_TRUE(has(plain.err, "Note #333", 59)) << plain.err;
+  EXPECT_FALSE(has(plain.err, "Note #334", 59)) << plain.err;
+  NatcRun inlined = RunNatc("--messages --options=PROCINLINE+ -cp " + cp + " " + cls);
+  ASSERT_EQ(inlined.status, 0) << inlined.err;
+  std::size_t at = 0;
+  int count = 0;
+  const std::string want = "Note #330 at opt/Calls.java:" + std::to_string(squares) + "\n";
+  while ((at = inlined.err.find(want, at)) != std::string::npos) {
+    ++count;
+    at += want.size();
+  }
+  EXPECT_EQ(count, 2) << inlined.err;
+}
+
+}  // namespace
+}  // namespace e2e

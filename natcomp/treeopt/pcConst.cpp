@@ -31,6 +31,9 @@ constexpr OptionDefault kOptions[] = {
     {"LOOPVERS", true},     {"NOFF328", true},      {"NOFF329", true},      {"NOFF330", true},
     {"NOFF331", true},      {"NOFF333", true},      {"NOFF335", true},      {"NOFF336", true},
     {"NOFF339", true},
+    // Queried by call folding and inlining; declared here so that they can
+    // be switched from outside.
+    {"IgnoreMemberAbsence", false}, {"inlineonlyto", false},
 };
 
 struct EquationDefault {

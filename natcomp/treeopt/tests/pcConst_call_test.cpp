@@ -1,0 +1,512 @@
+// Calls in the tree optimiser over hand-built method bodies of the shapes
+// the translator makes: tail-call elimination, inlining, the inlining
+// decision, static binding and loop versioning.  Each body is run by the
+// tree evaluator before and after OptimiseUnit with the same results (or
+// the same exception); an unchecked access out of range is a failure.
+#include <functional>
+#include <set>
+
+#include "natcomp/treeopt/pcLoopVers.h"
+#include "natcomp/treeopt/tests/TreeEval.h"
+#include "natcomp/treeopt/tests/Treeopt_support.h"
+
+namespace treeopt_test {
+namespace {
+
+using pcConst::kNoteInlined;
+using pcConst::kNoteTailCall;
+using pcConst::kNoteVersioned;
+
+class LineErrors : public model_test::RecordingErrors {
+public:
+  std::vector<std::pair<int, int>> lines;  // number, line
+  void Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text, const nc::Args& args) override {
+    RecordingErrors::Message(pos, kind, text, args);
+    lines.push_back({log.back().number, pos.line});
+  }
+};
+
+node_rec* Stmt(std::uint8_t mode, int line = 1) { return Node(mode, pcO::voidType, line); }
+
+node_rec* Set(object_rec* v, node_rec* value, int line = 1) {
+  node_rec* a = Stmt(nd_assign, line);
+  a->obj = v;
+  a->r = value;
+  return a;
+}
+
+node_rec* SetAt(node_rec* target, node_rec* value, int line = 1) {
+  node_rec* a = Stmt(nd_assign, line);
+  a->l = target;
+  a->r = value;
+  return a;
+}
+
+node_rec* If(node_rec* cond, node_rec* thenPart, node_rec* elsePart, int line = 1) {
+  node_rec* s = Stmt(nd_if, line);
+  s->l = cond;
+  s->r = Node(nd_node, nullptr, line);
+  s->r->l = thenPart;
+  s->r->r = elsePart;
+  return s;
+}
+
+node_rec* For(object_rec* v, node_rec* a, node_rec* z, std::int32_t step, node_rec* body, int line = 1) {
+  node_rec* f = Stmt(nd_for, line);
+  f->obj = v;
+  node_rec* range = Node(nd_node, nullptr, line);
+  range->val = model_test::IntOf(pcO::intType, step);
+  range->l = a;
+  range->r = z;
+  f->l = range;
+  f->r = body;
+  return f;
+}
+
+node_rec* Op(std::uint8_t sub, node_rec* a, node_rec* b) { return Binary(sub, pcO::intType, a, b); }
+node_rec* Cmp(std::uint8_t op, node_rec* a, node_rec* b) { return Binary(op, pcO::booleanType, a, b); }
+
+// a[i] of an int[] expression, with the index check.
+node_rec* At(node_rec* array, node_rec* index, int line = 1) {
+  node_rec* d = Node(nd_deref, array->type->base, line);
+  d->l = array;
+  d->nflags |= 2;
+  node_rec* x = Node(nd_index, pcO::intType, line);
+  x->l = d;
+  x->r = index;
+  x->nflags |= 2;
+  return x;
+}
+
+node_rec* NewInts(node_rec* length) { return Sproc(sp_jnew, ArrayOf(pcO::intType), {length}); }
+
+node_rec* Call(object_rec* p, std::initializer_list<node_rec*> args, int line = 1) {
+  node_rec* c = Node(nd_call, p->type->base, line);
+  c->obj = p;
+  node_rec* tail = nullptr;
+  for (node_rec* a : args) {
+    if (tail == nullptr) c->r = a;
+    else tail->next = a;
+    tail = a;
+  }
+  return c;
+}
+
+node_rec* Throw(int line = 1) {
+  node_rec* t = Stmt(nd_throw, line);
+  t->r = Int(0);
+  return t;
+}
+
+class CallTest : public TreeTest {
+public:
+  Class cls{};
+  LineErrors lineErrors;
+  xiEnv::ErrorsDesc* savedErrors = nullptr;
+  std::vector<const char*> options;
+
+  void SetUp() override {
+    TreeTest::SetUp();
+    pcLoopVers::Init();
+    pcConst::st.loopVersHook = pcLoopVers::LoopVersioning;
+    savedErrors = xiEnv::errors;
+    xiEnv::errors = &lineErrors;
+    cls = MakeClass("opt/Calls");
+  }
+  void TearDown() override {
+    // The other tests of the statement level run without loop versioning.
+    pcConst::st.loopVersHook = nullptr;
+    xiEnv::errors = savedErrors;
+    for (const char* o : options) nc::Nil(xiEnv::config)->SetOption(nc::Chars(o), false);
+    TreeTest::TearDown();
+  }
+  void On(const char* option) {
+    nc::Nil(xiEnv::config)->SetOption(nc::Chars(option), true);
+    options.push_back(option);
+  }
+
+  // A static method; its parameters named as given.
+  object_rec* Static(const char* name, std::vector<struct_rec*> params, struct_rec* result,
+                     std::initializer_list<const char*> names, std::vector<object_rec*>& out) {
+    object_rec* m = MethodOf(cls.module, name, "(II)I", 0x8, params, result);
+    object_rec** at = &cls.module->type->members;
+    while (*at != nullptr && *at != m) at = &(*at)->next;
+    if (*at == nullptr) *at = m;
+    out.clear();
+    auto n = names.begin();
+    for (object_rec* o = pcMix::NextObject(m->type->members); o != nullptr; o = o->next) {
+      if (n != names.end()) o->name = nc::StrOf(*n++);
+      out.push_back(o);
+    }
+    SetBody(m, nullptr);
+    return m;
+  }
+  object_rec* IntMethod(const char* name, std::initializer_list<const char*> names, std::vector<object_rec*>& out) {
+    std::vector<struct_rec*> params(names.size(), pcO::intType);
+    return Static(name, params, pcO::intType, names, out);
+  }
+
+  void Optimise() { pcK::const_->OptimiseUnit(cls.module); }
+
+  // The result of a call with the arguments, or the exception's name.
+  static std::string Run(object_rec* p, std::vector<std::int64_t> args, std::int64_t* depth = nullptr) {
+    TreeEval e;
+    try {
+      std::string r = std::to_string(e.Call(p, args));
+      if (depth != nullptr) *depth = e.maxDepth;
+      return r;
+    } catch (const Thrown& t) {
+      return std::string("threw ") + t.what();
+    }
+  }
+
+  int Count(int number) const {
+    int n = 0;
+    for (auto& [k, line] : lineErrors.lines) n += k == number;
+    return n;
+  }
+  bool Reported(int number, int line) const {
+    for (auto& [k, l] : lineErrors.lines)
+      if (k == number && l == line) return true;
+    return false;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Tail calls
+
+// g(a, b): IF a <= 0 THEN RETURN b END; RETURN g(b, a - 1): the swap goes
+// through a temporary, the call becomes parallel assignments and a jump.
+TEST_F(CallTest, TailCallWithSwappedParameters) {
+  std::vector<object_rec*> ps;
+  object_rec* g = IntMethod("g", {"a", "b"}, ps);
+  Block(g)->r = Chain({If(Cmp(sb_leq, Var(ps[0]), Int(0)), Return(g, Var(ps[1])), nullptr, 2),
+                       Return(g, Call(g, {Var(ps[1]), Op(sb_minus, Var(ps[0]), Int(1))}, 3))});
+  std::vector<std::string> before;
+  for (auto [x, y] : {std::pair{3, 5}, {0, 7}, {6, 1}}) before.push_back(Run(g, {x, y}));
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteTailCall, 3));
+  const std::string body = ChainText(Block(g)->r);
+  EXPECT_NE(body.find("(assign &&"), std::string::npos) << body;  // a goes through a temporary
+  EXPECT_NE(body.find("(assign b (binary:sb_minus a 1))"), std::string::npos) << body;
+  EXPECT_NE(body.find("(goto)"), std::string::npos) << body;
+  EXPECT_EQ(body.find("(call"), std::string::npos) << body;
+  int i = 0;
+  for (auto [x, y] : {std::pair{3, 5}, {0, 7}, {6, 1}}) {
+    std::int64_t depth = 0;
+    EXPECT_EQ(Run(g, {x, y}, &depth), before[static_cast<std::size_t>(i++)]);
+    EXPECT_EQ(depth, 1);
+  }
+}
+
+// h(n, acc) recursing a million times runs in one activation after the
+// elimination.
+TEST_F(CallTest, DeepRecursionBecomesALoop) {
+  std::vector<object_rec*> ps;
+  object_rec* h = IntMethod("h", {"n", "acc"}, ps);
+  Block(h)->r = Chain({If(Cmp(sb_equ, Var(ps[0]), Int(0)), Return(h, Var(ps[1])), nullptr, 2),
+                       Return(h, Call(h, {Op(sb_minus, Var(ps[0]), Int(1)), Op(sb_plus, Var(ps[1]), Int(2))}, 3))});
+  Optimise();
+  std::int64_t depth = 0;
+  EXPECT_EQ(Run(h, {1000000, 0}, &depth), "2000000");
+  EXPECT_EQ(depth, 1);
+}
+
+// k(a, b): ... RETURN k(a, a := b - 1): the first argument passes a
+// unchanged, but the second assigns a; Java binds the old a.
+TEST_F(CallTest, TailCallArgumentThatAssignsAParameterPassedEarlier) {
+  std::vector<object_rec*> ps;
+  object_rec* k = IntMethod("k", {"a", "b"}, ps);
+  node_rec* assignA = Node(nd_assign, pcO::intType, 3);
+  assignA->obj = ps[0];
+  assignA->r = Op(sb_minus, Var(ps[1]), Int(1));
+  Block(k)->r = Chain({If(Cmp(sb_equ, Var(ps[1]), Int(0)), Return(k, Var(ps[0])), nullptr, 2),
+                       Return(k, Call(k, {Var(ps[0]), assignA}, 3))});
+  ASSERT_EQ(Run(k, {7, 3}), "7");
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteTailCall, 3));
+  EXPECT_EQ(Run(k, {7, 3}), "7") << ChainText(Block(k)->r);
+}
+
+// More than 100 parameters needing a temporary: the call stays.
+TEST_F(CallTest, TailCallNeedingMoreThanAHundredTemporariesStays) {
+  std::vector<object_rec*> ps;
+  std::vector<struct_rec*> types(102, pcO::intType);
+  std::vector<const char*> names;
+  object_rec* r = Static("r", types, pcO::intType, {}, ps);
+  // r(p0 .. p101): each parameter takes its predecessor, which the next
+  // assignment reads: all but the last need a temporary.
+  node_rec* call = Call(r, {}, 3);
+  node_rec* tail = nullptr;
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    node_rec* a = Var(ps[(i + ps.size() - 1) % ps.size()]);
+    if (tail == nullptr) call->r = a;
+    else tail->next = a;
+    tail = a;
+  }
+  Block(r)->r = Chain({If(Cmp(sb_equ, Var(ps[0]), Int(0)), Return(r, Var(ps[1])), nullptr, 2), Return(r, call)});
+  Optimise();
+  EXPECT_EQ(Count(kNoteTailCall), 0);
+  EXPECT_NE(ChainText(Block(r)->r).find("(call"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Inlining
+
+TEST_F(CallTest, InlinedCallsGetTheirOwnTemporaries) {
+  On("PROCINLINE");
+  std::vector<object_rec*> ps, qs;
+  object_rec* sq = IntMethod("sq", {"x"}, ps);
+  object_rec* t = Local("t", pcO::intType, sq->type);
+  Block(sq)->r = Chain({Set(t, Op(sb_mul, Var(ps[0]), Var(ps[0]))), Return(sq, Var(t))});
+  object_rec* f = IntMethod("f", {"a", "b"}, qs);
+  Block(f)->r = Return(f, Op(sb_plus, Call(sq, {Var(qs[0])}, 4), Call(sq, {Op(sb_plus, Var(qs[1]), Int(1))}, 5)));
+  const std::string before = Run(f, {3, 4});
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteInlined, 4));
+  EXPECT_TRUE(Reported(kNoteInlined, 5));
+  std::vector<std::string> names;
+  for (object_rec* o = f->type->locals; o != nullptr; o = o->next) names.push_back(std::string(o->name->Text()));
+  auto has = [&](const std::string& prefix) {
+    return static_cast<int>(std::count_if(names.begin(), names.end(), [&](auto& n) { return n.rfind(prefix, 0) == 0; }));
+  };
+  EXPECT_EQ(has("retVal_sq_#"), 2);
+  EXPECT_EQ(has("t_#"), 2);
+  EXPECT_EQ(has("x_#"), 2);
+  std::set<std::string> unique(names.begin(), names.end());
+  EXPECT_EQ(unique.size(), names.size());
+  EXPECT_EQ(ChainText(Block(f)->r).find("(call"), std::string::npos) << ChainText(Block(f)->r);
+  EXPECT_EQ(Run(f, {3, 4}), before);
+  EXPECT_EQ(before, "34");
+}
+
+// A callee whose every path throws: the call's value is a constant never
+// read; the caller throws after the same effects.
+TEST_F(CallTest, CalleeThatOnlyThrows) {
+  On("PROCINLINE");
+  std::vector<object_rec*> ps, qs;
+  object_rec* fail = IntMethod("fail", {"x"}, ps);
+  Block(fail)->r = Throw(2);
+  object_rec* f = IntMethod("f", {"a", "b"}, qs);
+  Block(f)->r = Return(f, Op(sb_plus, Var(qs[0]), Call(fail, {Var(qs[1])}, 4)));
+  EXPECT_EQ(Run(f, {1, 2}), "threw thrown");
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteInlined, 4));
+  const std::string body = ChainText(Block(f)->r);
+  EXPECT_NE(body.find("(replace (block"), std::string::npos) << body;
+  EXPECT_EQ(Run(f, {1, 2}), "threw thrown");
+}
+
+// diff(x, y) = x[0] - y[0] called as diff(p, p := q): the never-assigned
+// reference parameter x may not stand for p, which the second argument
+// assigns.
+TEST_F(CallTest, ArgumentThatAssignsAVariablePassedEarlier) {
+  On("PROCINLINE");
+  struct_rec* ints = ArrayOf(pcO::intType);
+  std::vector<object_rec*> ps, qs;
+  object_rec* diff = Static("diff", {ints, ints}, pcO::intType, {"x", "y"}, ps);
+  Block(diff)->r = Return(diff, Op(sb_minus, At(Var(ps[0]), Int(0)), At(Var(ps[1]), Int(0))));
+  object_rec* f = IntMethod("f", {"a", "b"}, qs);
+  object_rec* p = Local("p", ints, f->type);
+  object_rec* q = Local("q", ints, f->type);
+  node_rec* assign = Node(nd_assign, ints, 6);
+  assign->obj = p;
+  assign->r = Var(q);
+  Block(f)->r = Chain({Set(p, NewInts(Int(1))), SetAt(At(Var(p), Int(0)), Var(qs[0])), Set(q, NewInts(Int(1))),
+                       SetAt(At(Var(q), Int(0)), Var(qs[1])), Return(f, Call(diff, {Var(p), assign}, 6))});
+  ASSERT_EQ(Run(f, {9, 4}), "5");
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteInlined, 6));
+  EXPECT_EQ(Run(f, {9, 4}), "5") << ChainText(Block(f)->r);
+}
+
+// self(o) returns its receiver: p.self(p := q).v is the old p's field.
+TEST_F(CallTest, ReceiverReturnedAfterAnArgumentAssignedIt) {
+  On("PROCINLINE");
+  object_rec* self = MethodOf(cls.module, "self", "(Lopt/Calls;)Lopt/Calls;", 0, {cls.pointer}, cls.pointer);
+  SetBody(self, nullptr);
+  object_rec* me = pcMix::NextObject(self->type->members);
+  Block(self)->r = Return(self, Var(me));
+  std::vector<object_rec*> qs;
+  object_rec* f = IntMethod("f", {"a", "b"}, qs);
+  object_rec* v = store_test::Obj(ob_field, "v");
+  v->type = pcO::intType;
+  auto field = [&](object_rec* o) {
+    node_rec* d = Node(nd_deref, cls.record);
+    d->l = Var(o);
+    d->nflags |= 2;
+    node_rec* x = Node(nd_field, pcO::intType);
+    x->obj = v;
+    x->l = d;
+    return x;
+  };
+  object_rec* p = Local("p", cls.pointer, f->type);
+  object_rec* q = Local("q", cls.pointer, f->type);
+  node_rec* assign = Node(nd_assign, cls.pointer, 7);
+  assign->obj = p;
+  assign->r = Var(q);
+  node_rec* call = Call(self, {Var(p), assign}, 7);
+  node_rec* result = Node(nd_deref, cls.record, 7);
+  result->l = call;
+  node_rec* read = Node(nd_field, pcO::intType, 7);
+  read->obj = v;
+  read->l = result;
+  Block(f)->r = Chain({Set(p, New(cls)), SetAt(field(p), Var(qs[0])), Set(q, New(cls)), SetAt(field(q), Var(qs[1])),
+                       Return(f, read)});
+  ASSERT_EQ(Run(f, {9, 4}), "9");
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteInlined, 7));
+  EXPECT_EQ(Run(f, {9, 4}), "9") << ChainText(Block(f)->r);
+}
+
+// ---------------------------------------------------------------------------
+// Loop versioning
+
+class LoopVersioning : public CallTest {
+public:
+  object_rec* f = nullptr;
+  std::vector<object_rec*> ps;
+  object_rec* arr = nullptr;
+  object_rec* i = nullptr;
+  object_rec* s = nullptr;
+
+  // f(n, z): arr := new int[n]; s := 0; FOR i := start TO z BY step DO
+  // arr[i + c] := i; s := s + 1 END; RETURN s
+  void Build(node_rec* start, std::int32_t step, std::uint8_t op, std::int32_t c) {
+    f = IntMethod("f", {"n", "z"}, ps);
+    arr = Local("arr", ArrayOf(pcO::intType), f->type);
+    i = Local("i", pcO::intType, f->type);
+    s = Local("s", pcO::intType, f->type);
+    node_rec* index = c == 0 ? Var(i, 3) : Op(op, Var(i, 3), Int(c));
+    node_rec* body = Chain({SetAt(At(Var(arr, 3), index, 3), Var(i, 3), 3), Set(s, Op(sb_plus, Var(s), Int(1)), 3)});
+    Block(f)->r = Chain({Set(arr, NewInts(Var(ps[0]))), Set(s, Int(0)), For(i, start, Var(ps[1]), step, body, 2),
+                         Return(f, Var(s))});
+  }
+};
+
+TEST_F(LoopVersioning, TestedLoopsRunAsTheOriginal) {
+  struct Row {
+    const char* name;
+    std::function<node_rec*()> start;
+    std::int32_t step;
+    std::uint8_t op;
+    std::int32_t c;
+    std::vector<std::pair<std::int64_t, std::int64_t>> args;
+  };
+  const std::int64_t kMax = 2147483647, kMin = -2147483648LL;
+  const std::vector<Row> rows = {
+      {"i + 1 from 0", [] { return Int(0); }, 1, sb_plus, 1, {{10, 8}, {10, 9}, {10, -1}, {10, kMax}, {0, 0}}},
+      {"i - 2 from 2", [] { return Int(2); }, 1, sb_minus, 2, {{5, 6}, {5, 7}, {5, kMax}}},
+      {"i - 1 from the minimum", [] { return Int(-2147483647 - 1); }, 1, sb_minus, 1, {{5, 3}, {5, kMin}}},
+      {"i downwards", [] { return Int(9); }, -1, sb_plus, 0, {{10, 0}, {9, 0}, {10, -1}, {10, kMin}, {10, 20}}},
+      {"start out of range", [] { return Int(-1); }, 1, sb_plus, 0, {{10, 5}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Build(row.start(), row.step, row.op, row.c);
+    std::vector<std::string> before;
+    for (auto [n, z] : row.args) before.push_back(Run(f, {n, z}));
+    Optimise();
+    std::size_t k = 0;
+    for (auto [n, z] : row.args) {
+      try {
+        EXPECT_EQ(Run(f, {n, z}), before[k]) << n << " " << z;
+      } catch (const OutOfBounds& e) {
+        ADD_FAILURE() << n << " " << z << ": " << e.what() << "\n" << ChainText(Block(f)->r);
+      }
+      ++k;
+    }
+    f->type->flags &= ~std::uint64_t{1};
+  }
+}
+
+// The versioned loop: a test, the THEN copy without the index check and
+// the ELSE copy with it; note 334 on the FOR's line.
+TEST_F(LoopVersioning, VersionedLoopHasBothCopies) {
+  Build(Int(0), 1, sb_plus, 1);
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteVersioned, 2));
+  node_rec* body = Block(f)->r;
+  node_rec* ifNode = nullptr;
+  for (node_rec* x = body; x != nullptr; x = x->next)
+    if (x->mode == nd_if && (x->nflags & 0x100) != 0) ifNode = x;
+  ASSERT_NE(ifNode, nullptr) << ChainText(body);
+  const std::string test = Text(ifNode->l);
+  EXPECT_NE(test.find("su_length"), std::string::npos) << test;
+  EXPECT_NE(test.find("sb_neq"), std::string::npos) << test;
+  auto checked = [](node_rec* list) {
+    bool any = false;
+    pcMix::AllNodesSatisfy(list, [&](node_rec* x) {
+      if (x->mode == nd_index && (x->nflags & 2) != 0) any = true;
+      return true;
+    });
+    return any;
+  };
+  EXPECT_FALSE(checked(ifNode->r->l));
+  EXPECT_TRUE(checked(ifNode->r->r));
+}
+
+// this.a[i] := i; shrink() in the body: shrink replaces this.a by a
+// shorter array, so the access keeps its check and the loop is not
+// versioned; without the call, the check-free copy indexes the array the
+// test measured.
+TEST_F(LoopVersioning, FieldPathWithACallKeepsItsCheck) {
+  struct_rec* ints = ArrayOf(pcO::intType);
+  object_rec* a = store_test::Obj(ob_field, "a");
+  a->type = ints;
+  auto thisA = [&](object_rec* self) {
+    node_rec* d = Node(nd_deref, cls.record);
+    d->l = Var(self);
+    d->nflags |= 2;
+    node_rec* x = Node(nd_field, ints);
+    x->obj = a;
+    x->l = d;
+    return x;
+  };
+  object_rec* shrink = MethodOf(cls.module, "shrink", "()V", 0, {}, pcO::voidType);
+  SetBody(shrink, nullptr);
+  Block(shrink)->r = SetAt(thisA(pcMix::NextObject(shrink->type->members)), NewInts(Int(1)));
+  for (bool withCall : {true, false}) {
+    SCOPED_TRACE(withCall ? "with the call" : "without");
+    lineErrors.lines.clear();
+    object_rec* g = MethodOf(cls.module, withCall ? "g" : "h", "(I)I", 0, {pcO::intType}, pcO::intType);
+    SetBody(g, nullptr);
+    object_rec* self = pcMix::NextObject(g->type->members);
+    object_rec* n = self->next;
+    object_rec* i = Local("i", pcO::intType, g->type);
+    node_rec* body = SetAt(At(thisA(self), Var(i)), Var(i), 3);
+    if (withCall) body->next = Call(shrink, {Var(self)}, 3);
+    const int line = withCall ? 2 : 12;
+    Block(g)->r = Chain({SetAt(thisA(self), NewInts(Int(10))), For(i, Int(0), Var(n), 1, body, line), Return(g, Var(i))});
+    auto run = [&](std::int64_t z) {
+      TreeEval e;
+      e.arrays.emplace_back();
+      std::int64_t obj = static_cast<std::int64_t>(e.arrays.size() - 1);
+      try {
+        return std::to_string(e.Call(g, {obj, z}));
+      } catch (const Thrown& t) {
+        return std::string("threw ") + t.what();
+      }
+    };
+    const std::string before = run(5);
+    Optimise();
+    EXPECT_EQ(Reported(kNoteVersioned, line), !withCall);
+    EXPECT_EQ(Reported(kNoteTailCall, line), withCall);
+    if (!withCall) {
+      // The check-free copy indexes the temporary the test read this.a into.
+      const std::string text = ChainText(Block(g)->r);
+      EXPECT_NE(text.find("(binary:sb_neq (assign &&"), std::string::npos) << text;
+    }
+    try {
+      EXPECT_EQ(run(5), before);
+    } catch (const OutOfBounds& e) {
+      ADD_FAILURE() << e.what() << "\n" << ChainText(Block(g)->r);
+    }
+    if (withCall) {
+      EXPECT_EQ(before, "threw ArrayIndexOutOfBoundsException");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace treeopt_test
