@@ -1,8 +1,8 @@
 // The tree optimiser's whole-class passes through the library in process:
 // the try/catch statistics over the fixture opt/Tcfs.java (their count
 // against javap's exception tables, each try statement's class, the
-// rewritten trees) and an internal failure of the escape analysis ending
-// Compile with FALSE.
+// rewritten trees), the flat-field check's report over opt/Flat.java and an
+// internal failure of the escape analysis ending Compile with FALSE.
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -18,6 +18,7 @@
 #include "natcomp/translate/ControlFlow.h"
 #include "natcomp/treeopt/pcSafe.h"
 #include "natcomp/treeopt/tcfStat.h"
+#include "natcomp/util/JFormOut.h"
 #include "platform/host/HostClasses.h"
 #include "platform/host/HostInputs.h"
 #include "platform/host/HostTable.h"
@@ -177,6 +178,58 @@ TEST_F(WholeClass, TryCatchStatistics) {
                 "5. opt/Tcfs.tryFinally(I)I()\n\n\n\n\n"
                 "6. opt/Tcfs.divisionByAVariable(II)I()\n, zero division checks = 1\n\n\n\n");
   nc::Nil(xiEnv::config)->SetEquation(nc::Chars("TCF_STAT"), nc::Chars(""));
+}
+
+// The information channel of one test: every print formatted and kept.
+class CapturedInfo : public xiEnv::InfoDesc {
+public:
+  void InfoPrint(std::span<const char> format, const nc::Args& args) override {
+    JFormOut::FormatToWriter(
+        [this](std::span<const char> chars, std::int32_t n) { text.append(chars.data(), static_cast<std::size_t>(n)); },
+        format, '\n', args);
+  }
+  std::string text;
+};
+
+// The flat-field check (FLATCHECK) over one class per case: its report on
+// the information channel, byte for byte; nothing for a class without
+// candidates and nothing at all without the option.
+TEST_F(WholeClass, FlatFieldReports) {
+  const std::string head = "\n*FLTOBJ:  ===================== Module: ";
+  const std::string tail = "*FLTOBJ:  =====================================\n";
+  auto field = [](const std::string& name, std::initializer_list<const char*> actions) {
+    std::string lines = "*FLTOBJ:  Field name: " + name + (actions.size() == 0 ? "  <-- good\n" : "\n");
+    for (const char* a : actions) lines += std::string("*FLTOBJ:      ") + a + "\n";
+    return lines;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // The candidates newest first: the report lists them in reverse.
+      {"opt/Flat", field("part", {}) + field("buffer", {})},
+      {"opt/FlatNone", ""},
+      {"opt/FlatNull", field("a", {":= NIL"})},
+      {"opt/FlatSizes", field("a", {":= another size object"})},
+      {"opt/FlatObjects", field("parts", {":= new Some_class[len / len>3]"})},
+      {"opt/FlatUndefined", field("a", {":= <smth. undefined>"})},
+      {"opt/FlatOneConstructor", field("a", {"it is not initialized in constructor(s)"})},
+      {"opt/FlatReturned", field("a", {"not safe usage at get"})},
+      {"opt/FlatPassed", field("p", {"not safe usage at give"})},
+  };
+  for (bool on : {true, false}) {
+    for (const auto& [cls, fields] : cases) {
+      SCOPED_TRACE(cls);
+      TearDown();
+      InProcessLibrary::SetUp();
+      auto* captured = nc::New<CapturedInfo>();
+      xiEnv::info = captured;
+      nc::Nil(xiEnv::config)->SetOption(nc::Chars("FLATCHECK"), on);
+      ASSERT_TRUE(Compile({cls, "opt/Part"})) << Message();
+      std::string report;
+      // opt/Part has no private object field: only the class under test
+      // reports.
+      if (on && !fields.empty()) report = head + cls + "\n" + fields + tail;
+      EXPECT_EQ(captured->text, report);
+    }
+  }
 }
 
 // An internal failure inside the escape analysis (here: a receiver whose
