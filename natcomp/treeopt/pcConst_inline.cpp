@@ -352,8 +352,10 @@ void Expansion::Run(node_rec* n, bool other) {
       t->tags = f->tags & ~(0x2u | 0x2000u);
       if (IsNonNull(a)) t->tags |= 0x400000;
       pcMix::MakeTempName(t, f->name == nullptr ? std::string_view() : f->name->Text(), "");
-      a->next = nullptr;
-      pcMix::AppendStatement(s, AssignAt(n->pos, pcO::voidType, t, a));
+      // A copy of the argument: the call keeps its whole argument list,
+      // which the copy of a recursive callee's body (holding this very
+      // call) must still find.
+      pcMix::AppendStatement(s, AssignAt(n->pos, pcO::voidType, t, ShallowCopy(a)));
       subst = t;
     }
     AddObjectPair(f, subst);
