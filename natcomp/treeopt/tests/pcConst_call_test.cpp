@@ -360,6 +360,361 @@ TEST_F(CallTest, ReceiverReturnedAfterAnArgumentAssignedIt) {
 }
 
 // ---------------------------------------------------------------------------
+// The inlining decision, step by step: each row changes one thing of a
+// setting in which the call of p from q is accepted (p of 20 nodes, q of
+// 100, no loop, inlining on) and names the answer and whether p's type
+// got the never-inline mark.
+
+struct Decision {
+  const char* what;
+  std::function<void(struct Inlining&)> change;
+  bool accepted;
+  bool marked = false;
+};
+
+struct Inlining {
+  CallTest* test = nullptr;
+  object_rec* p = nullptr;  // the callee
+  object_rec* q = nullptr;  // the caller
+  std::vector<object_rec*> ps;
+  bool other = false;
+  bool forced = false;
+  void Size(object_rec* proc, std::int32_t n) {
+    pcMix::PROC_DESC* d = pcMix::FindProcDesc(proc);
+    d->size = n;
+    d->flags = 2;
+  }
+  void Callee(std::int32_t n) { Size(p, n); }
+  void Caller(std::int32_t n) { Size(q, n); }
+  // The callee called recursively (from its own body).
+  void Recursive() {
+    q = p;
+    pcConst::st.curProcType = p->type;
+  }
+  // The whole-program stage's attribute 24 on the callee, in an attribute
+  // table of the test (dropped again by the row's end).
+  void SingleCallSite() {
+    const auto m = static_cast<std::size_t>(p->mno);
+    if (pcO::attrTables.size() <= m) pcO::attrTables.resize(m + 1);
+    pcO::attrTables[m].assign(static_cast<std::size_t>(std::max(p->number, 0)) + 8, 0);
+    pcO::attributesOn = true;
+    pcO::SetObjAttr(p, 24);
+  }
+  static pcJCA::STRLIST* ListOf(object_rec* o) {
+    auto* l = nc::New<pcJCA::STRLIST>();
+    l->name = o->ExtName(true, true);
+    return l;
+  }
+};
+
+std::vector<Decision> Decisions() {
+  using I = Inlining;
+  auto unprotectedCall = [](I& x) {
+    std::vector<object_rec*> unused;
+    object_rec* g = x.test->IntMethod("g", {"z"}, unused);
+    Block(x.p)->r = Return(x.p, Call(g, {Var(x.ps[0])}));
+  };
+  return {
+      {"the base setting", [](I&) {}, true},
+      // 1-2. The caller.
+      {"no current procedure", [](I&) { pcConst::st.curProcType = nullptr; }, false},
+      {"inside a handler", [](I&) { pcConst::st.handlerDepth = 1; }, false},
+      {"into the class initialiser", [](I& x) { x.q->xtags |= 0x4000; }, false},
+      {"caller in NOTINLINETO", [](I& x) { pcConst::st.notInlineTo = I::ListOf(x.q); }, false},
+      {"inlineonlyto without the caller",
+       [](I& x) {
+         x.test->On("inlineonlyto");
+         pcConst::st.inlineOnlyTo = I::ListOf(x.p);
+       },
+       false},
+      {"inlineonlyto with the caller",
+       [](I& x) {
+         x.test->On("inlineonlyto");
+         pcConst::st.inlineOnlyTo = I::ListOf(x.q);
+       },
+       true},
+      // 3. Forced by quasi-inlining: a body is all it takes.
+      {"forced, too large",
+       [](I& x) {
+         x.forced = true;
+         x.Callee(100000);
+       },
+       true},
+      {"forced, without body",
+       [](I& x) {
+         x.forced = true;
+         x.p->val = nullptr;
+       },
+       false},
+      // 4 and 11. Size limits (INLINELIMIT 100, the factor the loop depth
+      // plus one up to 4); the callees are too large for the leaf rule.
+      {"99 nodes at loop depth 0", [](I& x) { x.Callee(99); }, true},
+      {"100 nodes at loop depth 0", [](I& x) { x.Callee(100); }, false},
+      {"399 nodes at loop depth 3",
+       [](I& x) {
+         pcConst::st.loopDepth = 3;
+         x.Callee(399);
+       },
+       true},
+      {"400 nodes at loop depth 3",
+       [](I& x) {
+         pcConst::st.loopDepth = 3;
+         x.Callee(400);
+       },
+       false},
+      {"399 nodes at loop depth 10",
+       [](I& x) {
+         pcConst::st.loopDepth = 10;
+         x.Callee(399);
+       },
+       true},
+      {"400 nodes at loop depth 10",
+       [](I& x) {
+         pcConst::st.loopDepth = 10;
+         x.Callee(400);
+       },
+       false},
+      {"a constructor under INLINECONSTRUCTOR",
+       [](I& x) {
+         x.p->xtags |= 0x40;
+         x.Callee(149);
+       },
+       true},
+      {"a constructor at INLINECONSTRUCTOR",
+       [](I& x) {
+         x.p->xtags |= 0x40;
+         x.Callee(150);
+       },
+       false},
+      {"called too often",
+       [](I& x) {
+         x.Callee(70);
+         x.p->optSlot = 1;
+       },
+       false},
+      {"called less often", [](I& x) {
+         x.Callee(70);
+         x.p->optSlot = 0;
+       },
+       true},
+      {"caller too large",
+       [](I& x) {
+         x.Callee(70);
+         x.Caller(1001);
+       },
+       false},
+      {"caller marked too large",
+       [](I& x) {
+         x.Callee(70);
+         x.q->type->optMarks |= 0x1000000;
+       },
+       false},
+      {"constructor into a caller under INLINETOCONSTRUCTOR",
+       [](I& x) {
+         x.p->xtags |= 0x40;
+         x.Callee(70);
+         x.Caller(1001);
+         pcConst::st.inlineToConstructor = 2000;
+       },
+       true},
+      // 12. Small leaf procedures pass even when the sizes refuse.
+      {"62-node leaf, called too often",
+       [](I& x) {
+         x.Callee(62);
+         x.p->optSlot = 1;
+       },
+       true},
+      {"63-node leaf, called too often",
+       [](I& x) {
+         x.Callee(63);
+         x.p->optSlot = 1;
+       },
+       false},
+      {"62 nodes with an unprotected call",
+       [unprotectedCall](I& x) {
+         unprotectedCall(x);
+         x.Callee(62);
+         x.p->optSlot = 1;
+       },
+       false},
+      {"62-node leaf into a caller of twice INLINETOLIMIT",
+       [](I& x) {
+         x.Callee(62);
+         x.Caller(2000);
+       },
+       false},
+      // 4. Recursion (RECURSINLINELIMIT 30, RECURSINLLEVEL_MAX 2).
+      {"recursive, small, loop depth 4",
+       [](I& x) {
+         x.Recursive();
+         x.Callee(29);
+         pcConst::st.loopDepth = 4;
+       },
+       true},
+      {"recursive at loop depth 5",
+       [](I& x) {
+         x.Recursive();
+         x.Callee(29);
+         pcConst::st.loopDepth = 5;
+       },
+       false},
+      {"recursive, 70 nodes", [](I& x) {
+         x.Recursive();
+         x.Callee(70);
+       },
+       false},
+      {"recursive, nesting 2",
+       [](I& x) {
+         x.Recursive();
+         x.Callee(29);
+         pcConst::st.inlineNesting = 2;
+       },
+       true},
+      {"recursive, nesting 3",
+       [](I& x) {
+         x.Recursive();
+         x.Callee(29);
+         pcConst::st.inlineNesting = 3;
+       },
+       false},
+      // 5. Always inlined, whatever its size.
+      {"ALWAYS_INLINE",
+       [](I& x) {
+         pcConst::st.alwaysInline = I::ListOf(x.p);
+         x.Callee(100000);
+       },
+       true},
+      // 6. Inlining off: only a single call site.
+      {"inlining off", [](I&) { pcConst::st.inlining = false; }, false},
+      {"inlining off, one call site",
+       [](I& x) {
+         pcConst::st.inlining = false;
+         x.SingleCallSite();
+       },
+       true},
+      {"inlining off in the quasi pass",
+       [](I&) {
+         pcConst::st.inlining = false;
+         pcConst::st.quasiPass = true;
+       },
+       true},
+      // 7. Marks.
+      {"callee marked never-inline", [](I& x) { x.p->type->optMarks |= 0x800000; }, false, true},
+      {"callee not to be inlined", [](I& x) { x.p->type->flags |= 0x4000; }, false},
+      {"inline nesting 10", [](I&) { pcConst::st.inlineNesting = 10; }, true},
+      {"inline nesting 11", [](I&) { pcConst::st.inlineNesting = 11; }, false},
+      {"callee xtags 0x4000000", [](I& x) { x.p->xtags |= 0x4000000; }, false},
+      {"callee not inlinable", [](I& x) { x.p->xtags |= 0x400000; }, false},
+      {"caller not inlinable", [](I& x) { x.q->xtags |= 0x400000; }, false},
+      // 8. Names never inlined.
+      {"NOTINLINE", [](I& x) { pcConst::st.notInline = I::ListOf(x.p); }, false},
+      {"NOTINLINE naming another method", [](I& x) { pcConst::st.notInline = I::ListOf(x.q); }, true},
+      // 9-10. Natives, bodies, caller-sensitive natives.
+      {"native with a reference parameter",
+       [](I& x) {
+         x.p->xtags |= 0x100;
+         x.ps[0]->type = x.test->cls.pointer;
+       },
+       false},
+      {"native without reference parameters",
+       [](I& x) {
+         x.p->xtags |= 0x100;
+         x.p->val = nullptr;
+       },
+       false, true},
+      {"no body", [](I& x) { x.p->val = nullptr; }, false, true},
+      {"no body, another class",
+       [](I& x) {
+         x.p->val = nullptr;
+         x.other = true;
+       },
+       false},
+      {"calls a caller-sensitive native",
+       [](I& x) {
+         pcMix::FindProcDesc(x.p)->size = 0;  // measured again
+         Class system = MakeClass("java/lang/System");
+         object_rec* n = MethodOf(system.module, "getCallerClass", "()I", 0x108, {}, pcO::intType);
+         Block(x.p)->r = Return(x.p, Call(n, {}));
+       },
+       false, true},
+      {"calls a native of the same name elsewhere",
+       [](I& x) {
+         pcMix::FindProcDesc(x.p)->size = 0;
+         object_rec* n = MethodOf(x.test->cls.module, "getCallerClass", "()I", 0x108, {}, pcO::intType);
+         Block(x.p)->r = Return(x.p, Call(n, {}));
+       },
+       true},
+      // 13. Structure.
+      {"100 locals",
+       [](I& x) {
+         for (int i = 0; i < 100; ++i) Local("l", pcO::intType, x.p->type);
+       },
+       true},
+      {"101 locals",
+       [](I& x) {
+         for (int i = 0; i < 101; ++i) Local("l", pcO::intType, x.p->type);
+       },
+       false, true},
+      {"a local procedure", [](I& x) { Local("l", pcO::intType, x.p->type)->mode = ob_proc; }, false, true},
+      {"an open-array parameter", [](I& x) { x.ps[0]->type = ArrayOf(pcO::intType)->base; }, false, true},
+  };
+}
+
+class InliningDecision : public CallTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InliningDecision, Step) {
+  const Decision d = Decisions()[static_cast<std::size_t>(GetParam())];
+  SCOPED_TRACE(d.what);
+  pcConst::State saved = pcConst::st;
+  pcConst::st.inlining = true;
+  pcConst::st.quasiPass = false;
+  pcConst::st.handlerDepth = 0;
+  pcConst::st.loopDepth = 0;
+  pcConst::st.inlineNesting = 0;
+  pcConst::st.inlineLimit = 100;
+  pcConst::st.inlineConstructor = 150;
+  pcConst::st.inlineToLimit = 1000;
+  pcConst::st.inlineToConstructor = 1000;
+  pcConst::st.inlineMaxCalls = 1;
+  pcConst::st.recursInlineLimit = 30;
+  pcConst::st.recursInlLevelMax = 2;
+  pcConst::st.notInlineTo = pcConst::st.inlineOnlyTo = pcConst::st.notInline = pcConst::st.alwaysInline = nullptr;
+  Inlining x;
+  x.test = this;
+  x.p = IntMethod("p", {"a"}, x.ps);
+  Block(x.p)->r = Return(x.p, Var(x.ps[0]));
+  std::vector<object_rec*> qs;
+  x.q = IntMethod("q", {"b"}, qs);
+  pcConst::st.curProcType = x.q->type;
+  x.Callee(20);
+  x.Caller(100);
+  d.change(x);
+  const bool accepted = pcConst::IsInlineCandidate(x.p, x.other, x.forced);
+  const bool marked = (x.p->type->optMarks & 0x800000) != 0;
+  pcConst::st = saved;
+  pcO::attributesOn = false;
+  pcO::attrTables.clear();
+  EXPECT_EQ(accepted, d.accepted);
+  EXPECT_EQ(marked, d.marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InliningDecision, ::testing::Range(0, static_cast<int>(Decisions().size())));
+
+// A native callee taking a reference is remembered as not inlinable.
+TEST_F(CallTest, NativeWithAReferenceIsMarked) {
+  std::vector<object_rec*> ps, qs;
+  object_rec* p = Static("p", {cls.pointer}, pcO::intType, {"o"}, ps);
+  p->xtags |= 0x100;
+  object_rec* q = IntMethod("q", {"b"}, qs);
+  pcConst::State saved = pcConst::st;
+  pcConst::st.inlining = true;
+  pcConst::st.curProcType = q->type;
+  EXPECT_FALSE(pcConst::IsInlineCandidate(p, false, false));
+  pcConst::st = saved;
+  EXPECT_NE(p->xtags & 0x400000, 0u);
+}
+
+// ---------------------------------------------------------------------------
 // Loop versioning
 
 class LoopVersioning : public CallTest {
