@@ -104,17 +104,7 @@ TEST_F(CallEvals, OptimisedCallsEndAsUnderJava) {
   pcK::const_rec* saved = pcK::const_;
   pcK::const_ = optimiser;
 
-  host::ClassPath path;
-  ASSERT_TRUE(path.Add(kClasses));
-  ASSERT_TRUE(path.Add(NC_JDK_CLASSES));
-  host::Describer describer(std::move(path));
-  host::SetDescriber(&describer);
-  NatNotifier notifier{[](const char*) {}};
-  std::vector<std::uint8_t> bytes = FileBytes(kClasses + "/opt/CallEvals.class");
-  ASSERT_FALSE(bytes.empty());
-  EXPECT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
-  const bool ok = xcJIT::Compile(&host::HostTable());
-  host::SetDescriber(nullptr);
+  const bool ok = CompileClassFiles({kClasses + "/opt/CallEvals.class"}, {kClasses, NC_JDK_CLASSES});
   pcK::const_ = saved;
   const char* message = xcJIT::GetErrorMessage();
   ASSERT_TRUE(ok) << (message != nullptr ? message : "");

@@ -75,20 +75,11 @@ protected:
   }
 
   static bool Compile(const std::vector<std::string>& classes, void (*translate)(std::int32_t) = nullptr) {
-    host::ClassPath path;
-    EXPECT_TRUE(path.Add(kClasses));
-    EXPECT_TRUE(path.Add(NC_JDK_CLASSES));
-    host::Describer describer(std::move(path));
-    host::SetDescriber(&describer);
-    NatNotifier notifier{[](const char*) {}};
-    for (const std::string& c : classes) {
-      std::vector<std::uint8_t> bytes = FileBytes(kClasses + "/" + c + ".class");
-      EXPECT_FALSE(bytes.empty()) << c;
-      EXPECT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
-    }
-    bool ok = translate != nullptr ? CompileTranslatingWith(translate) : xcJIT::Compile(&host::HostTable());
-    host::SetDescriber(nullptr);
-    return ok;
+    std::vector<std::string> files;
+    for (const std::string& c : classes) files.push_back(kClasses + "/" + c + ".class");
+    return CompileClassFiles(files, {kClasses, NC_JDK_CLASSES}, [translate] {
+      return translate != nullptr ? CompileTranslatingWith(translate) : xcJIT::Compile(&host::HostTable());
+    });
   }
 
   static std::string Message() {
