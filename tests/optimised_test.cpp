@@ -279,7 +279,8 @@ namespace {
 // lines javap gives for their invokestatic) and for the loop whose body
 // calls a method that shrinks this.a (never note 334 there), note 334 for
 // the array loop of fill (line 46 of the fixture); with PROCINLINE note 330
-// for the two inlined calls of sq.
+// for the two inlined calls of sq, and with QUASIINLINE as well note 339
+// for the guarded virtual call of quasi.
 TEST_F(Optimised, CallMessagesOnTheirLines) {
   const int down = JavapLine("opt.Calls", " down(", "invokestatic");
   const int swap = JavapLine("opt.Calls", " swap(", "invokestatic");
@@ -308,6 +309,13 @@ TEST_F(Optimised, CallMessagesOnTheirLines) {
     at += want.size();
   }
   EXPECT_EQ(count, 2) << inlined.err;
+  // Quasi-inlining: the virtual size() of quasi's parameter guarded by a
+  // test of the receiver's method, with note 339; not without QUASIINLINE.
+  const int quasi = JavapLine("opt.Calls", " quasi(", "invokevirtual");
+  EXPECT_FALSE(has(inlined.err, "Note #339", quasi)) << inlined.err;
+  NatcRun guarded = RunNatc("--messages --options=PROCINLINE+QUASIINLINE+ -cp " + cp + " " + cls);
+  ASSERT_EQ(guarded.status, 0) << guarded.err;
+  EXPECT_TRUE(has(guarded.err, "Note #339", quasi)) << guarded.err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "natcomp/treeopt/pcLoopVers.h"
+#include "natcomp/util/JFormOut.h"
 #include "natcomp/treeopt/tests/TreeEval.h"
 #include "natcomp/treeopt/tests/Treeopt_support.h"
 
@@ -20,9 +21,16 @@ using pcConst::kNoteVersioned;
 class LineErrors : public model_test::RecordingErrors {
 public:
   std::vector<std::pair<int, int>> lines;  // number, line
+  std::vector<std::string> firstArgs;      // each message's first argument as text
   void Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text, const nc::Args& args) override {
     RecordingErrors::Message(pos, kind, text, args);
     lines.push_back({log.back().number, pos.line});
+    std::string first;
+    if (args.size() != 0)
+      JFormOut::FormatToWriter(
+          [&first](std::span<const char> chars, std::int32_t n) { first.append(chars.data(), static_cast<std::size_t>(n)); },
+          nc::Chars("%s"), '\n', args);
+    firstArgs.push_back(first);
   }
 };
 
@@ -278,6 +286,29 @@ TEST_F(CallTest, InlinedCallsGetTheirOwnTemporaries) {
   EXPECT_EQ(ChainText(Block(f)->r).find("(call"), std::string::npos) << ChainText(Block(f)->r);
   EXPECT_EQ(Run(f, {3, 4}), before);
   EXPECT_EQ(before, "34");
+}
+
+// A callee of another class whose body is at hand: note 331 with its
+// external name, the call expanded as in its own class.
+TEST_F(CallTest, InlinedFromAnotherClass) {
+  On("PROCINLINE");
+  Class other = MakeClass("opt/Other");
+  object_rec* twice = MethodOf(other.module, "twice", "(I)I", 0x8, {pcO::intType}, pcO::intType);
+  SetBody(twice, nullptr);
+  object_rec* x = pcMix::NextObject(twice->type->members);
+  Block(twice)->r = Return(twice, Op(sb_plus, Var(x), Var(x)));
+  std::vector<object_rec*> qs;
+  object_rec* f = IntMethod("f", {"a", "b"}, qs);
+  Block(f)->r = Return(f, Op(sb_minus, Call(twice, {Var(qs[0])}, 8), Var(qs[1])));
+  ASSERT_EQ(Run(f, {5, 3}), "7");
+  Optimise();
+  EXPECT_TRUE(Reported(pcConst::kNoteInlinedOther, 8));
+  EXPECT_FALSE(Reported(kNoteInlined, 8));
+  for (std::size_t i = 0; i < lineErrors.lines.size(); ++i)
+    if (lineErrors.lines[i].first == pcConst::kNoteInlinedOther)
+      EXPECT_EQ(lineErrors.firstArgs[i].rfind("opt/Other.twice(I)", 0), 0u) << lineErrors.firstArgs[i];
+  EXPECT_EQ(ChainText(Block(f)->r).find("(call"), std::string::npos) << ChainText(Block(f)->r);
+  EXPECT_EQ(Run(f, {5, 3}), "7");
 }
 
 // A callee whose every path throws: the call's value is a constant never
