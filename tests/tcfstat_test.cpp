@@ -1,8 +1,9 @@
 // The tree optimiser's whole-class passes through the library in process:
 // the try/catch statistics over the fixture opt/Tcfs.java (their count
 // against javap's exception tables, each try statement's class, the
-// rewritten trees), the flat-field check's report over opt/Flat.java and an
-// internal failure of the escape analysis ending Compile with FALSE.
+// rewritten trees), the flat-field check's report over opt/Flat.java and
+// internal failures of the escape analysis and of the inlining ending
+// Compile with FALSE.
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -16,6 +17,7 @@
 #include "natcomp/model/TreeText.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/translate/ControlFlow.h"
+#include "natcomp/treeopt/pcMix.h"
 #include "natcomp/treeopt/pcSafe.h"
 #include "natcomp/treeopt/tcfStat.h"
 #include "natcomp/util/JFormOut.h"
@@ -241,6 +243,31 @@ TEST_F(WholeClass, InternalFailureOfTheEscapeAnalysis) {
   nc::Nil(xiEnv::config)->SetOption(nc::Chars("GENSTACKALLOC"), false);
   EXPECT_FALSE(ok);
   static const std::regex failure(R"(Internal crash while bytecode compiling: ASSERT\(FALSE,100\) at line \d+ of pcSafe_analysis\.cpp)");
+  EXPECT_TRUE(std::regex_match(Message(), failure)) << Message();
+}
+
+// An internal failure inside the inlining (here: the callee's body names a
+// variable of the callee that is neither one of its locals nor one of its
+// parameters) ends Compile with FALSE and the failure's place.
+TEST_F(WholeClass, InternalFailureOfTheInlining) {
+  nc::Nil(xiEnv::config)->SetOption(nc::Chars("PROCINLINE"), true);
+  bool ok = Compile({"opt/Calls"}, [](std::int32_t m) {
+    ControlFlow::TranslateClass(m);
+    pcK::object_rec* module = pcK::mods[static_cast<std::size_t>(m)];
+    pcK::object_rec* sq = nullptr;
+    for (pcK::object_rec* o = module->type->members; o != nullptr; o = o->next)
+      if (Text(o->name) == "sq") sq = o;
+    // sq's body: RETURN x * x; the second x becomes a variable of sq on
+    // a list of its own.
+    pcK::object_rec* elsewhere = nullptr;
+    pcK::object_rec* stray = pcMix::NewTempObject(pcO::intType, pcK::ob_var, nc::Nil(sq)->type, elsewhere);
+    pcK::node_rec* ret = nc::Nil(nc::Nil(sq->val)->r)->r;
+    while (ret != nullptr && ret->mode != pcK::nd_return) ret = ret->next;
+    nc::Nil(nc::Nil(nc::Nil(ret)->l)->r)->obj = stray;
+  });
+  nc::Nil(xiEnv::config)->SetOption(nc::Chars("PROCINLINE"), false);
+  EXPECT_FALSE(ok);
+  static const std::regex failure(R"(Internal crash while bytecode compiling: ASSERT\(FALSE,100\) at line \d+ of pcConst_inline\.cpp)");
   EXPECT_TRUE(std::regex_match(Message(), failure)) << Message();
 }
 

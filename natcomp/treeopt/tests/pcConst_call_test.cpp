@@ -168,6 +168,14 @@ public:
     }
   }
 
+  // The locals of p whose names begin with the prefix.
+  static int LocalsNamed(object_rec* p, const std::string& prefix) {
+    int n = 0;
+    for (object_rec* o = p->type->locals; o != nullptr; o = o->next)
+      n += o->name != nullptr && std::string(o->name->Text()).rfind(prefix, 0) == 0;
+    return n;
+  }
+
   int Count(int number) const {
     int n = 0;
     for (auto& [k, line] : lineErrors.lines) n += k == number;
@@ -387,7 +395,26 @@ TEST_F(CallTest, ReceiverReturnedAfterAnArgumentAssignedIt) {
   ASSERT_EQ(Run(f, {9, 4}), "9");
   Optimise();
   EXPECT_TRUE(Reported(kNoteInlined, 7));
+  // p cannot stand for the receiver: the call's value is a temporary.
+  EXPECT_EQ(LocalsNamed(f, "newThis_self_#"), 1);
   EXPECT_EQ(Run(f, {9, 4}), "9") << ChainText(Block(f)->r);
+}
+
+// sq(b) as a statement: its value goes to a temporary nobody reads.
+TEST_F(CallTest, ValueNotUsedGoesToAFakeResult) {
+  On("PROCINLINE");
+  std::vector<object_rec*> ps, qs;
+  object_rec* sq = IntMethod("sq", {"x"}, ps);
+  Block(sq)->r = Return(sq, Op(sb_mul, Var(ps[0]), Var(ps[0])));
+  object_rec* f = IntMethod("f", {"a", "b"}, qs);
+  node_rec* call = Call(sq, {Var(qs[1])}, 3);
+  call->type = pcO::voidType;
+  Block(f)->r = Chain({call, Return(f, Var(qs[0]))});
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteInlined, 3));
+  EXPECT_EQ(LocalsNamed(f, "fakeRetVal_sq_#"), 1);
+  EXPECT_EQ(ChainText(Block(f)->r).find("(call"), std::string::npos) << ChainText(Block(f)->r);
+  EXPECT_EQ(Run(f, {6, 2}), "6");
 }
 
 // ---------------------------------------------------------------------------
