@@ -312,9 +312,11 @@ TEST_F(CallTest, InlinedFromAnotherClass) {
   Optimise();
   EXPECT_TRUE(Reported(pcConst::kNoteInlinedOther, 8));
   EXPECT_FALSE(Reported(kNoteInlined, 8));
-  for (std::size_t i = 0; i < lineErrors.lines.size(); ++i)
-    if (lineErrors.lines[i].first == pcConst::kNoteInlinedOther)
+  for (std::size_t i = 0; i < lineErrors.lines.size(); ++i) {
+    if (lineErrors.lines[i].first == pcConst::kNoteInlinedOther) {
       EXPECT_EQ(lineErrors.firstArgs[i].rfind("opt/Other.twice(I)", 0), 0u) << lineErrors.firstArgs[i];
+    }
+  }
   EXPECT_EQ(ChainText(Block(f)->r).find("(call"), std::string::npos) << ChainText(Block(f)->r);
   EXPECT_EQ(Run(f, {5, 3}), "7");
 }
@@ -415,6 +417,111 @@ TEST_F(CallTest, ValueNotUsedGoesToAFakeResult) {
   EXPECT_EQ(LocalsNamed(f, "fakeRetVal_sq_#"), 1);
   EXPECT_EQ(ChainText(Block(f)->r).find("(call"), std::string::npos) << ChainText(Block(f)->r);
   EXPECT_EQ(Run(f, {6, 2}), "6");
+}
+
+// ---------------------------------------------------------------------------
+// Static binding of virtual calls
+
+// receiver.method() dispatched at run time.
+node_rec* Virtual(object_rec* method, node_rec* receiver, int line = 1) {
+  node_rec* n = Call(method, {}, line);
+  n->obj = nullptr;
+  n->l = Node(nd_method, method->type, line);
+  n->l->obj = method;
+  n->l->l = receiver;
+  return n;
+}
+
+// The first call node of a statement list, NIL when there is none.
+node_rec* FirstCall(node_rec* list) {
+  node_rec* found = nullptr;
+  pcMix::AllNodesSatisfy(list, [&found](node_rec* n) {
+    if (n->mode == nd_call && found == nullptr) found = n;
+    return true;
+  });
+  return found;
+}
+
+// One method per case in a class of its own: the call bound or not, note
+// 336 or not, the bound receiver's null check, and the passes over the
+// class (a call left unbound in pass 0 asks for one more pass, and only
+// then).
+TEST_F(CallTest, StaticBindingCases) {
+  Library lib;
+  object_rec* hash = MethodOf(lib.object.module, "hashCode", "()I", 0x100, {}, pcO::intType);
+  Class base = MakeClass("opt/Base", 0, &lib.object);
+  Class heir = MakeClass("opt/Heir", 0, &base);
+  Class last = MakeClass("opt/Last", 0x10, &lib.object);
+  object_rec* baseGet = MethodOf(base.module, "get", "()I", 0, {}, pcO::intType);
+  object_rec* heirGet = MethodOf(heir.module, "get", "()I", 0, {}, pcO::intType);
+  object_rec* lastGet = MethodOf(last.module, "get", "()I", 0, {}, pcO::intType);
+  // A method of instances called without dispatch.
+  object_rec* lastFixed = MethodOf(last.module, "fixed", "()I", 0, {}, pcO::intType);
+  lastFixed->mode = ob_proc;
+  for (object_rec* g : {baseGet, heirGet, lastGet, lastFixed}) {
+    SetBody(g, nullptr);
+    Block(g)->r = Return(g, Int(1));
+  }
+  // get overrides get: one slot of the method table.
+  baseGet->type->len = heirGet->type->len = 0;
+  struct Row {
+    const char* what;
+    struct_rec* param;                              // f's parameter r
+    std::function<node_rec*(object_rec* r)> call;  // the call in RETURN call
+    object_rec* bound;                              // NIL: stays virtual
+    bool note;
+    bool receiverChecked;
+    int passes;  // 0: not looked at
+  };
+  // A call whose receiver needs a null check.
+  auto checked = [](node_rec* call) {
+    call->nflags |= pcConst::chk_range;
+    return call;
+  };
+  const Row rows[] = {
+      {"no call", base.pointer, [](object_rec*) { return Int(3); }, nullptr, false, false, 1},
+      {"a parameter of a class with subclasses", base.pointer, [&](object_rec* r) { return Virtual(baseGet, Var(r)); },
+       nullptr, false, false, 2},
+      {"a new object of the class", base.pointer, [&](object_rec*) { return Virtual(baseGet, New(base)); }, baseGet,
+       true, true, 0},
+      {"a new object of a subclass that overrides", base.pointer,
+       [&](object_rec*) { return Virtual(baseGet, New(heir)); }, heirGet, true, true, 0},
+      {"a parameter of a final class", last.pointer, [&](object_rec* r) { return Virtual(lastGet, Var(r)); }, lastGet,
+       false, true, 0},
+      {"without dispatch, checked receiver", last.pointer,
+       [&](object_rec* r) { return checked(Virtual(lastFixed, Var(r))); }, lastFixed, false, true, 0},
+      {"without dispatch, unchecked receiver", last.pointer,
+       [&](object_rec* r) { return Virtual(lastFixed, Var(r)); }, lastFixed, false, false, 0},
+      {"without dispatch, a new receiver", last.pointer,
+       [&](object_rec*) { return checked(Virtual(lastFixed, New(last))); }, lastFixed, false, false, 0},
+      {"an array, through java/lang/Object", ArrayOf(pcO::intType),
+       [&](object_rec* r) { return Virtual(hash, Var(r)); }, hash, true, true, 0},
+  };
+  int row = 0;
+  for (const Row& c : rows) {
+    SCOPED_TRACE(c.what);
+    cls = MakeClass(("opt/Binding" + std::to_string(row++)).c_str());
+    std::vector<object_rec*> ps;
+    object_rec* f = Static("f", {c.param}, pcO::intType, {"r"}, ps);
+    Block(f)->r = Return(f, c.call(ps[0]));
+    const int notes = Count(pcConst::kNoteBoundStatically);
+    Optimise();
+    EXPECT_EQ(Count(pcConst::kNoteBoundStatically) - notes, c.note ? 1 : 0);
+    if (c.passes != 0) {
+      EXPECT_EQ(pcConst::st.passCounter, c.passes);
+    }
+    node_rec* call = FirstCall(Block(f)->r);
+    if (call == nullptr) continue;
+    if (c.bound == nullptr) {
+      ASSERT_NE(call->l, nullptr);
+      EXPECT_EQ(call->l->mode, nd_method);
+      continue;
+    }
+    EXPECT_EQ(call->l, nullptr);
+    EXPECT_EQ(call->obj, c.bound);
+    ASSERT_NE(call->r, nullptr);  // the receiver, now the first argument
+    EXPECT_EQ((call->r->nflags & pcConst::chk_range) != 0, c.receiverChecked);
+  }
 }
 
 // ---------------------------------------------------------------------------
