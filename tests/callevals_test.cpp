@@ -97,6 +97,8 @@ protected:
 TEST_F(CallEvals, OptimisedCallsEndAsUnderJava) {
   const std::vector<Case> cases = ReadCases();
   ASSERT_GE(cases.size(), 30u);
+  // Loop versioning is part of the library as natc runs it.
+  ASSERT_NE(pcConst::st.loopVersHook, nullptr);
   for (const char* o : {"PROCINLINE", "RECURSINLINE", "QUASIINLINE", "TAILRECURSION", "LOOPVERS"})
     nc::Nil(xiEnv::config)->SetOption(nc::Chars(o), true);
   auto* optimiser = nc::New<EvaluatingOptimiser>();
