@@ -8,7 +8,8 @@
 // conversions, assignments and replacements.
 //
 // Calls and Java objects as far as the call and loop tests need them:
-// direct calls of procedures with bodies (each activation with its own
+// direct calls of procedures with bodies and of the root class's
+// constructor, which does nothing (each activation with its own
 // parameters and locals), returns that leave an inlined block, a return
 // whose value is the statement chain of an eliminated tail call, THROW
 // (ends the run with Thrown), arrays of whole numbers made by sp_jnew with
@@ -65,7 +66,13 @@ public:
 
   // Calls the procedure with the arguments; its result.
   std::int64_t Call(pcK::object_rec* p, const std::vector<std::int64_t>& args) {
-    if (p->val == nullptr) throw std::runtime_error("call of a procedure without body");
+    if (p->val == nullptr) {
+      // The root class's constructor does nothing.
+      if (p->name != nullptr && p->name->Text() == "<init>" && p->host != nullptr && p->host->mode == pcK::ty_record &&
+          p->host->base == nullptr)
+        return 0;
+      throw std::runtime_error("call of a procedure without body");
+    }
     if (++depth > 2000) throw std::runtime_error("call depth");
     if (depth > maxDepth) maxDepth = depth;
     std::vector<pcK::object_rec*> frame;

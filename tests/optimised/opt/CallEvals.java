@@ -131,6 +131,44 @@ public class CallEvals {
     return s;
   }
 
+  int[] a;
+  int v;
+
+  void shrinkField() {
+    a = new int[1];
+  }
+
+  // The loop's array is this.a, which a call in the body replaces.
+  int fillShrinking(int z) {
+    int s = 0;
+    for (int i = 0; i <= z; i++) {
+      a[i] = i;
+      written = i;
+      shrinkField();
+      s++;
+    }
+    return s;
+  }
+
+  static int fieldShrinking(int n, int z) {
+    CallEvals c = new CallEvals();
+    c.a = new int[n];
+    return c.fillShrinking(z);
+  }
+
+  CallEvals self(CallEvals o) {
+    return this;
+  }
+
+  // The argument assigns the variable whose object receives the call.
+  static int receiverAssigned(int m, int n) {
+    CallEvals p = new CallEvals();
+    p.v = m;
+    CallEvals q = new CallEvals();
+    q.v = n;
+    return p.self(p = q).v * 100 + p.v;
+  }
+
   static void line(String name, int[] args, int result) {
     StringBuffer b = new StringBuffer(name);
     for (int i = 0; i < args.length; i++) b.append(' ').append(args[i]);
@@ -159,6 +197,8 @@ public class CallEvals {
       else if (name.equals("downwards")) r = downwards(x, y);
       else if (name.equals("downByTwo")) r = downByTwo(x, y);
       else if (name.equals("shrinking")) r = shrinking(x, y);
+      else if (name.equals("fieldShrinking")) r = fieldShrinking(x, y);
+      else if (name.equals("receiverAssigned")) r = receiverAssigned(x, y);
       else throw new IllegalArgumentException(name);
       line(name, args, r);
     } catch (RuntimeException e) {
@@ -206,5 +246,9 @@ public class CallEvals {
     run("shrinking", 10, 0);
     run("shrinking", 10, 5);
     run("lastWritten", 0, 0);
+    run("fieldShrinking", 10, 0);
+    run("fieldShrinking", 10, 3);
+    run("lastWritten", 0, 0);
+    run("receiverAssigned", 9, 4);
   }
 }
