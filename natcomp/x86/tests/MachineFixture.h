@@ -14,6 +14,7 @@
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/triadopt/tests/ProgramFixture.h"
 #include "natcomp/util/Str.h"
+#include "natcomp/x86/Color.h"
 #include "natcomp/x86/PrepGen_I.h"
 #include "natcomp/x86/RDefs.h"
 
@@ -28,11 +29,13 @@ public:
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
     opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
     PrepGen_I::Init();
+    Color::Init();
     irDump::Configure("", true);
   }
   void TearDown() override {
     ClearOptions();
     irDump::Configure("", false);
+    Color::ResetAfterProc();
     opStd::Exi();
     opAttrs::option_word = 0;
     opAttrs::reduced_opt = 0;
