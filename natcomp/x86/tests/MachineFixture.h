@@ -15,6 +15,7 @@
 #include "natcomp/triadopt/tests/ProgramFixture.h"
 #include "natcomp/util/Str.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/DAG_I.h"
 #include "natcomp/x86/PrepGen_I.h"
 #include "natcomp/x86/RDefs.h"
 
@@ -29,6 +30,7 @@ public:
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
     opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
     PrepGen_I::Init();
+    DAG_I::Init();
     Color::Init();
     irDump::Configure("", true);
   }
@@ -36,6 +38,7 @@ public:
     ClearOptions();
     irDump::Configure("", false);
     Color::ResetAfterProc();
+    RDefs::ForgetTrees();
     opStd::Exi();
     opAttrs::option_word = 0;
     opAttrs::reduced_opt = 0;
