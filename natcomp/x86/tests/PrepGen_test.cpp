@@ -393,6 +393,33 @@ TEST_F(PrepGenTest, Shapes) {
   }
 }
 
+// With "moveinsert" a split-off piece goes up to the definitions of what it
+// reads, but never above a call.
+TEST_F(PrepGenTest, MoveinsertMovesSplitOffPiecesUpToTheirOperands) {
+  for (bool move : {false, true})
+    for (bool call : {false, true}) {
+      SCOPED_TRACE(std::string(move ? "moveinsert" : "plain") + (call ? ", a call between" : ""));
+      Fresh();
+      StandardLocals();
+      ClearOptions();
+      if (move) Option("moveinsert");
+      ControlGraph::AddNode(P());
+      std::int32_t x = ConstVar(0, 1), y = ConstVar(0, 2);
+      ir::Triade* between = VarDef(0, ir::o_neg, 1);
+      Const(between->params[0], 5);
+      if (call) Put(0, CallOf(Proto(0, 0), {}));
+      std::int32_t z = ConstVar(0, 3);
+      std::int32_t sum = Sum(ir::o_add, {{x, 0}, {y, 0}, {z, 0}});
+      Ret(sum);
+      Prepare();
+      const ir::Triade* piece = P().vars[static_cast<std::size_t>(P().vars[static_cast<std::size_t>(sum)].def->params[0]->index)].def;
+      const ir::Triade* after = piece->prev;
+      if (!move) EXPECT_EQ(after, P().vars[static_cast<std::size_t>(z)].def);
+      else if (call) EXPECT_EQ(after->op, ir::o_call);
+      else EXPECT_EQ(after, P().vars[static_cast<std::size_t>(y)].def);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Meaning
 
