@@ -195,6 +195,21 @@ TEST_F(ColorTest, InterferingVariablesShareALocalInBytesThatDoNotOverlap) {
   EXPECT_EQ(Color::clusterCount, 2);
 }
 
+// Of two candidates of equal weight the lower-numbered variable's wins, and
+// of one variable's candidates the earlier: x and y, both loaded from a and
+// live together, weigh the same; x is also stored to b, later.
+TEST_F(ColorTest, EqualWeightsGoToTheLowerVariableAndTheEarlierCandidate) {
+  auto [x, y] = SumOfTwoLoads(a, a);
+  ir::Triade* store = Def(ir::o_store, b, 1);
+  Use(store->params[0], x->res);
+  ControlGraph::InsertTriadeBefore(P(), store, N(0).last);
+  Color::ColorVariables(P());
+  ASSERT_TRUE(Color::IsColoured(x->res));
+  ASSERT_LT(x->res, y->res);
+  EXPECT_EQ(Home(x->res).local, a);                     // not b, its later candidate
+  EXPECT_GE(Home(y->res).local, Color::firstNewLocal);  // a taken by x, live with y
+}
+
 TEST_F(ColorTest, AProcedureWithVariablesButNoneSelectedHasNoClusters) {
   ControlGraph::AddNode(P());
   std::int32_t v = ConstVar(0, 4);
