@@ -22,10 +22,8 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/emit/Options.h"
-#include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
-#include "natcomp/util/Str.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Color_internal.h"
 
@@ -113,10 +111,6 @@ void ResetAfterProc() {
 }
 
 namespace {
-
-bool OptionOn(const char* name) {
-  return xiEnv::config != nullptr && xiEnv::config->OptionValue(nc::Chars(name));
-}
 
 bool NoOptimize() { return (opAttrs::option_word & Options::kNoOptimize) != 0; }
 
@@ -632,7 +626,7 @@ void ColorVariables(Proc& p) {
       ++coloured;
     }
   homes.assign(static_cast<std::size_t>(coloured), VarHome{});
-  if (p.nVars > 0 && !OptionOn("nosplitvars")) SplitVars(p);
+  if (p.nVars > 0 && Options::option_state("nosplitvars") != 1) SplitVars(p);
   RebuildUseLists(p);
   walks.Reset();
   interference.clear();
