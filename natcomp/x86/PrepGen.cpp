@@ -487,7 +487,7 @@ void Init() {
   ControlGraph::Init();
   opProcs::Init();
   opE::Init();
-  CodeDef::Init();
+  CodeDef::InitModule();
   Options::Init();
   Calc::Init();
   hook = nc::New<PrepGen_IDB_Rec>();
