@@ -18,6 +18,7 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
@@ -640,6 +641,9 @@ void ColorVariables(Proc& p) {
   } else {
     ComputeLiveness(p);
   }
+  // What the pass list checks before selection: no variable may be live at
+  // the entry.
+  p.entryLiveVars = liveIn.empty() ? nullptr : liveIn[0];
   if (irDump::Verifying()) CheckColouring(p);
 }
 
@@ -652,6 +656,8 @@ void Init() {
   Options::Init();
   coloured = -1;
   ForgetWeights();
+  PassTable::Install(PassTable::passes.ColorVariables, ColorVariables);
+  PassTable::Install(PassTable::passes.ColorReset, ResetAfterProc);
 }
 
 }  // namespace Color

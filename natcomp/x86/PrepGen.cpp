@@ -4,6 +4,7 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/opProcs.h"
@@ -491,6 +492,7 @@ void Init() {
   Options::Init();
   Calc::Init();
   hook = nc::New<PrepGen_IDB_Rec>();
+  PassTable::Install(PassTable::passes.PrepGenPrepare, Prepare);
 }
 
 }  // namespace PrepGen
