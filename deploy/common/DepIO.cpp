@@ -203,7 +203,7 @@ File FOpen(Text name, bool create) {
 void FClose(File f) {
   Log("    FClose().", "", "");
   if (f == nullptr) return;
-  call.open.erase(f);
+  if (call.active) call.open.erase(f);
   win32::CloseHandle(f->handle);
   delete f;
 }
