@@ -187,6 +187,26 @@ TEST(Natc, EquationsAndMessagesSwitches) {
   std::filesystem::remove_all(out);
 }
 
+// --command runs module commands by name after the last class, in the order
+// given (tcfStat.showStatistic prints on standard output); a name no module
+// registered fails the run with a message naming it.
+TEST(Natc, CommandSwitch) {
+  std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
+  NC_NEED(std::filesystem::exists(classes), "no corpus");
+  std::string out = TempDir("command");
+  RunResult plain = Shell(kNatc + " -o " + out + " " + classes + " 2>&1");
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  RunResult ok = Shell(kNatc + " --command=pcMix.gc --command=tcfStat.showStatistic --command=pcSafe.gc -o " +
+                       out + " " + classes + " 2>&1");
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  EXPECT_GT(ok.out.size(), plain.out.size()) << ok.out;
+  RunResult bad = Shell(kNatc + " --command=pcMix.gc --command=pcMix.noSuchCommand -o " + out + " " + classes +
+                        " 2>&1");
+  EXPECT_EQ(bad.status, 1) << bad.out;
+  EXPECT_NE(bad.out.find("pcMix.noSuchCommand"), std::string::npos) << bad.out;
+  std::filesystem::remove_all(out);
+}
+
 // Every call natc traces obeys the level rules: a class that is only named
 // is asked FindClass, ClassDepth, ClassFlags and ClassDllName, nothing else.
 TEST(Natc, TraceOfAStubClass) {

@@ -28,6 +28,7 @@
 #include "natcomp/translate/DataFlow.h"
 #include "natcomp/treeopt/pcConst.h"
 #include "natcomp/treeopt/pcLoopVers.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
@@ -44,6 +45,7 @@ const NatHostTable* hostTable = nullptr;
 nc::String outputDir;
 nc::String firstMessage;
 std::uintptr_t stackTop = 0;
+std::vector<std::string> commands;
 
 namespace {
 
@@ -83,19 +85,26 @@ bool ApplyOptionsFromEnvironment() {
   return true;
 }
 
-// Applies the equations of NATCOMP_EQUATIONS ("NAME=value;" items); FALSE,
-// with the item named in the recorded message, when one is refused.
-bool ApplyEquationsFromEnvironment() {
-  const char* list = std::getenv("NATCOMP_EQUATIONS");
-  if (list == nullptr) return true;
-  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
-  std::string text = list;
+// The non-empty items of the environment variable's list, separated by
+// ';'; none when the variable is not set.
+std::vector<std::string> ListItems(const char* variable) {
+  std::vector<std::string> items;
+  const char* list = std::getenv(variable);
+  std::string text = list != nullptr ? list : "";
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(start, end - start);
+    if (end > start) items.push_back(text.substr(start, end - start));
     start = end + 1;
-    if (item.empty()) continue;
+  }
+  return items;
+}
+
+// Applies the equations of NATCOMP_EQUATIONS ("NAME=value;" items); FALSE,
+// with the item named in the recorded message, when one is refused.
+bool ApplyEquationsFromEnvironment() {
+  for (const std::string& item : ListItems("NATCOMP_EQUATIONS")) {
+    xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
     std::size_t eq = item.find('=');
     std::string name = item.substr(0, eq);
     if (eq != std::string::npos && !name.empty()) {
@@ -104,6 +113,21 @@ bool ApplyEquationsFromEnvironment() {
     }
     SetErrorMessage(nc::StrOf("NATCOMP_EQUATIONS: the equation " + (name.empty() ? item : name) + " is refused"));
     return false;
+  }
+  return true;
+}
+
+// Reads the module commands of NATCOMP_COMMANDS, names separated by ';'
+// (natc joins its --command switches so); FALSE, with the name in the
+// recorded message, when no module registered one of them.
+bool ReadCommandsFromEnvironment() {
+  commands = ListItems("NATCOMP_COMMANDS");
+  for (const std::string& name : commands) {
+    if (Commands::Find(name) == nullptr) {
+      SetErrorMessage(nc::StrOf("NATCOMP_COMMANDS: no module has the command " + name));
+      commands.clear();
+      return false;
+    }
   }
   return true;
 }
@@ -203,6 +227,12 @@ bool CompileQueue(const NatHostTable* table) {
   NC_ASSERT(queueHead != nullptr);
   for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next)
     if (!CompileEntry(entry)) return false;
+  for (const std::string& name : commands) {
+    Commands::Proc proc = Commands::Find(name);
+    NC_ASSERT(proc != nullptr);
+    proc();
+    if (nc::Nil(xiEnv::errors)->errCount > 0) return false;
+  }
   pcO::exi();
   return true;
 }
@@ -298,6 +328,12 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
   xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"),
                   nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), line});
   SetErrorMessage(message);
+}
+
+void ErrorsDesc::Abstract1() {}
+
+void ErrorsDesc::IterateMessages(void (*proc)(), void*) {
+  if (proc != nullptr) proc();
 }
 
 // ---------------------------------------------------------------------------
@@ -408,7 +444,8 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
     const char* v = std::getenv("NATCOMP_MESSAGES");
     return v != nullptr && std::strcmp(v, "0") != 0;
   }();
-  if (!ApplyOptionsFromEnvironment() || !ApplyEquationsFromEnvironment()) return false;
+  if (!ApplyOptionsFromEnvironment() || !ApplyEquationsFromEnvironment() || !ReadCommandsFromEnvironment())
+    return false;
   outputDir = nc::StrOf(outputDirectory != nullptr ? outputDirectory : "");
   nc::String rule = nc::StrOf("*.obj=" + std::string(outputDir->Text()));
   JUtil::ClassImportHook = ImportClass;
@@ -583,6 +620,7 @@ void Finalize() {
   hostTable = nullptr;
   outputDir = nullptr;
   firstMessage = nullptr;
+  commands.clear();
   pcO::Reset();
   pcK::code = nullptr;
   pcK::pars = nullptr;
