@@ -226,10 +226,38 @@ private:
         for (const ir::Param* q : t->params) acc = q->opFlags == 1 ? acc - Value(q) : acc + Value(q);
         return acc;
       }
-      case ir::o_mul: return operand(0) * operand(1);
-      case ir::o_and: return operand(0) & operand(1);
-      case ir::o_or: return operand(0) | operand(1);
-      case ir::o_xor: return operand(0) ^ operand(1);
+      case ir::o_mul:
+      case ir::o_and:
+      case ir::o_or:
+      case ir::o_xor: {
+        std::uint64_t acc = operand(0);
+        for (std::int32_t i = 1; i < t->params.size(); ++i) {
+          std::uint64_t x = operand(i);
+          acc = t->op == ir::o_mul ? acc * x : t->op == ir::o_and ? acc & x : t->op == ir::o_or ? acc | x : acc ^ x;
+        }
+        return acc;
+      }
+      case ir::o_div: {
+        if (c != ir::tc_unsigned) {
+          std::int64_t a = sx(operand(0)), b = sx(operand(1));
+          if (b == 0) End("trap", 0, 6, "division by zero");
+          if (b == -1) return static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(a);
+          return static_cast<std::uint64_t>(a / b);
+        }
+        std::uint64_t a = ux(operand(0)), b = ux(operand(1));
+        if (b == 0) End("trap", 0, 6, "division by zero");
+        return a / b;
+      }
+      case ir::o_abs: {
+        std::int64_t a = sx(operand(0));
+        return a < 0 ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+      }
+      case ir::o_sgnext: {
+        std::int64_t a = static_cast<std::int64_t>(Norm(operand(0), ir::tc_int, t->opSize));
+        return a < 0 ? ~0ull : 0;
+      }
+      case ir::o_hiword: return operand(0) >> 32;
+      case ir::o_pair: return (operand(0) & 0xFFFFFFFFull) | (operand(1) << 32);
       case ir::o_slash:
       case ir::o_rem: {
         std::int64_t a = sx(operand(0)), b = sx(operand(1));
@@ -272,6 +300,22 @@ private:
     bool unsignedCompare = c == ir::tc_unsigned || c == ir::tc_ref || (t->flags & (1ull << 30)) != 0;
     if (unsignedCompare) return Norm(a, ir::tc_unsigned, t->opSize) <= Norm(b, ir::tc_unsigned, t->opSize);
     return static_cast<std::int64_t>(a) <= static_cast<std::int64_t>(b);
+  }
+
+  // The successor of an o_case: the range that holds the selector, else the
+  // default (the successor after the ranges).
+  std::int32_t CaseTarget(const ir::Triade* t) {
+    const bool unsignedCase = t->opClass == ir::tc_unsigned;
+    auto key = [&](std::uint64_t v) {
+      std::uint64_t x = Norm(v, t->opClass, t->opSize);
+      return unsignedCase ? static_cast<__int128>(x) : static_cast<__int128>(static_cast<std::int64_t>(x));
+    };
+    const __int128 x = key(Value(t->params[0]));
+    const std::int32_t ranges = t->params.size() / 2;
+    for (std::int32_t i = 0; i < ranges; ++i)
+      if (key(Value(t->params[2 * i + 1])) <= x && x <= key(Value(t->params[2 * i + 2]))) return i;
+    if (p_.nodes[static_cast<std::size_t>(t->node)].nSucc > ranges) return ranges;
+    End("trap", 0, -2, "no range of the case holds the selector");
   }
 
   void Throw(const ir::Triade* t, std::int64_t code) {
@@ -382,6 +426,11 @@ private:
       case ir::o_xor:
       case ir::o_slash:
       case ir::o_rem:
+      case ir::o_div:
+      case ir::o_abs:
+      case ir::o_sgnext:
+      case ir::o_hiword:
+      case ir::o_pair:
       case ir::o_shl:
       case ir::o_shr:
       case ir::o_sar: SetResult(t, AllDefined(t) ? std::optional(Arith(t)) : std::nullopt); return -1;
@@ -409,6 +458,8 @@ private:
       case ir::o_goto: return 0;
       case ir::o_ifeq: return Compare(t, false) ? 0 : 1;
       case ir::o_ifle: return Compare(t, true) ? 0 : 1;
+      case ir::o_ifodd: return (Value(t->params[0]) & 1) != 0 ? 0 : 1;
+      case ir::o_case: return CaseTarget(t);
       default: End("unsupported", 0, t->op, "opcode");
     }
   }
