@@ -64,7 +64,9 @@ Triade* SplitLogic64(Proc& p, Triade* t) {
   ControlGraph::InsertTriadeBefore(p, pair, t);
   if (t->tag == ir::tag_var) ir::SetVarDef(p, t->res, pair);
   else ir::SetResultNewVar(p, pair);
+  // The operands went to the halves (moved, no longer in use lists).
   t->tag = ir::tag_none;
+  t->params = ir::ParamArray();
   ControlGraph::KillTriade(p, t);
   return next;
 }
