@@ -12,8 +12,10 @@
 // the loop reads or writes what it writes before it; a store whose value
 // only matters after the loop moves to the head of the post-header.
 // Anything that may trap moves only from a node that runs in every
-// iteration before the loop can be left; a load only when its address is
-// known not to be NIL or it runs in every iteration.
+// iteration before the loop can be left, and only when no effect, write or
+// other possible trap comes before it in the loop (Java's exceptions are
+// precise); a load only when its address is known not to be NIL or it may
+// trap in the pre-header in that sense.
 #include <vector>
 
 #include "natcomp/codegen/ControlGraph.h"
@@ -136,6 +138,7 @@ private:
   bool Held(Triade* t);
   void HoistInvariantPart(Triade* t, std::int32_t k);
   bool SafeAddress(const Param* q, const Triade* t);
+  bool TrapsInPlace(const Triade* t);
   bool RunsEveryIteration(std::int32_t n);
   bool ExitFree(std::int32_t n);
   bool NoReadBefore(std::int32_t n, Triade* u, Triade* t);
@@ -280,7 +283,7 @@ bool LoopOptimizer::Held(Triade* t) {
     Param* u = ir::FirstVarUse(p_, t->res);
     if (u != nullptr && u->nextUse == nullptr && u->triade->op == ir::o_ifeq) return true;
   }
-  if ((t->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) != 0 && !RunsEveryIteration(t->node)) return true;
+  if ((t->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) != 0 && !TrapsInPlace(t)) return true;
   return false;
 }
 
@@ -358,7 +361,34 @@ void LoopOptimizer::HoistInvariantPart(Triade* t, std::int32_t k) {
 
 bool LoopOptimizer::SafeAddress(const Param* q, const Triade* t) {
   if (Analysis::ProveNotNil(p_, const_cast<Param*>(q), Node(p_, run_.header).first)) return true;
-  return RunsEveryIteration(t->node);
+  return TrapsInPlace(t);
+}
+
+// t may trap in the pre-header as well: it runs in every iteration before
+// the loop can be left, and nothing that Java orders before its exception
+// (an effect, a write, another possible trap) precedes it in the loop.
+bool LoopOptimizer::TrapsInPlace(const Triade* t) {
+  if (!RunsEveryIteration(t->node)) return false;
+  std::vector<bool> seen(static_cast<std::size_t>(p_.nNodes), false);
+  std::vector<std::pair<std::int32_t, const Triade*>> work{{t->node, t->prev}};
+  while (!work.empty()) {
+    auto [m, from] = work.back();
+    work.pop_back();
+    for (const Triade* x = from; x != nullptr; x = x->prev) {
+      // The home of an own local is seen by no one when the exception
+      // leaves the procedure.
+      if (x->op == ir::o_store && ssa::IsOwnLocal(p_, x->res) && !ssa::ReachesHandler(t)) continue;
+      if ((ir::Attr(x->op) & ir::a_effect) != 0 || x->writeSet != nullptr || ssa::MayTrap(x)) return false;
+    }
+    if (m == run_.header) continue;
+    for (std::int32_t i = 0; i < Node(p_, m).nPred; ++i) {
+      std::int32_t q = Pred(p_, m, i);
+      if (seen[static_cast<std::size_t>(q)]) continue;
+      seen[static_cast<std::size_t>(q)] = true;
+      work.emplace_back(q, Node(p_, q).last);
+    }
+  }
+  return true;
 }
 
 // Node n runs in every iteration before the loop can be left.
