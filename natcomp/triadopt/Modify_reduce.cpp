@@ -33,6 +33,8 @@ using ir::Triade;
 
 namespace {
 
+constexpr std::uint64_t kKeep = 1ull << 10;
+
 struct MultRec {
   Param* left = nullptr;     // a copy of the first factor, in no use list
   Param* right = nullptr;
@@ -219,7 +221,8 @@ void Reducer::Run() {
   products_.clear();
   for (std::int32_t n : OwnNodes(p_, run_)) {
     for (Triade* t = Node(p_, n).first; t != nullptr && t != Node(p_, n).last;) {
-      bool reducible = t->op == ir::o_mul && (t->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) == 0 &&
+      // A product kept as written (flag 10) is never merged either.
+      bool reducible = t->op == ir::o_mul && (t->flags & (ir::tf_mayTrap | ir::tf_checkOverflow | kKeep)) == 0 &&
                        (t->resClass == ir::tc_int || t->resClass == ir::tc_unsigned || t->resClass == ir::tc_ref);
       if (!reducible) {
         t = t->next;
