@@ -295,3 +295,43 @@ TEST_F(DecomposeTest, ABufferIsOneCallAndALoadPerObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A late-bound field read and write become a load and a store at the
+// field's offset from the object; the load defines the read's result.
+TEST_F(DecomposeTest, FieldAccessesBecomeMemoryAccessesAtTheFieldsOffset) {
+  model_test::JavaClass c = ClassWith("pkg/F", 3);
+  object_rec* third = c.record->members;  // the last field in member order, laid out last
+  while (third->next != nullptr) third = third->next;
+  ir::Arg obj = Value(Sproc(pcK::sp_jnew, c.pointer, {}));
+  std::int32_t offset = opDef::get_obj_info(&P(), third);
+  ASSERT_GT(offset, 0);
+  ir::Triade* get = ir::NewTriadeInit(P(), 2, ir::o_getfield, ir::tc_int, 4);
+  ir::ParFromArg(P(), get->params[0], &obj);
+  ir::ParSpecial(get->params[1], third);
+  ir::SetResultNewVar(P(), get);
+  ControlGraph::PutTriade(P(), get);
+  ir::Triade* put = ir::NewTriadeInit(P(), 3, ir::o_putfield, ir::tc_int, 4);
+  ir::ParFromArg(P(), put->params[0], &obj);
+  ir::ParSpecial(put->params[1], third);
+  ir::ParVarUse(P(), put->params[2], get->res);
+  ControlGraph::PutTriade(P(), put);
+  const std::int32_t read = get->res;
+  ToSSA();
+  Lower();
+  EXPECT_EQ(Count(ir::o_getfield) + Count(ir::o_putfield), 0);
+  ir::Triade* load = P().vars[static_cast<std::size_t>(read)].def;
+  ASSERT_EQ(load->op, ir::o_loadmem);
+  ir::Triade* store = First(ir::o_storemem);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->params[1]->index, read);
+  for (ir::Triade* access : {load, store}) {
+    ASSERT_EQ(access->params[0]->kind, ir::pk_var);
+    ir::Triade* address = P().vars[static_cast<std::size_t>(access->params[0]->index)].def;
+    ASSERT_EQ(address->op, ir::o_add);
+    EXPECT_EQ(Calc::CalcToInt64(address->params[1]->Value(), 4), offset);
+  }
+}
+
+}  // namespace

@@ -123,3 +123,29 @@ TEST_F(LowerTest, AnEightByteEqualityOnAConstantFeedsTheMergeOfItsFalseTarget) {
 
 }  // namespace
 }  // namespace lower_test
+
+namespace lower_test {
+namespace {
+
+// The code generator makes checks on 4-byte operands only; one on 8 bytes
+// that reaches the splits is an internal error naming it.
+TEST_F(LowerTest, AnEightByteCheckIsAnInternalErrorNamingIt) {
+  std::int32_t a = AddLocal("a", ir::tc_int, 8, -1, ir::lf_param);
+  FinishLocals();
+  Nodes(1);
+  ir::Triade* check = Plain(ir::o_chklt, 2, ir::tc_int, 8);
+  Local(check->params[0], a);
+  Const(check->params[1], 0, 8);
+  Put(0, check);
+  Put(0, Plain(ir::o_ret, 0));
+  ToSSA();
+  try {
+    Decompose::SplitDoubleWords(P());
+    ADD_FAILURE() << "no internal error";
+  } catch (const nc::InternalFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("o_chklt"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace lower_test
