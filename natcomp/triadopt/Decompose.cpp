@@ -54,9 +54,9 @@ bool GenHeaplets() {
 
 // The type that a special operand holds.
 struct_rec* TypeOf(const Param* q) {
-  NC_ASSERT(q->kind == ir::pk_special);
+  NC_ASSERT_CODE(q->kind == ir::pk_special, nc::kAssertBackEnd);
   auto* t = dynamic_cast<struct_rec*>(q->extra);
-  NC_ASSERT(t != nullptr);
+  NC_ASSERT_CODE(t != nullptr, nc::kAssertBackEnd);
   return t;
 }
 
@@ -84,7 +84,8 @@ std::int32_t SplitBefore(Proc& p, Triade* t) {
 void Rejoin(Proc& p, Triade* call, std::int32_t s) {
   std::int32_t n = p.currentNode;
   ControlGraph::PutTriade(p, call);
-  NC_ASSERT(ControlGraph::MergeNodes(p, n, s, false));
+  bool merged = ControlGraph::MergeNodes(p, n, s, false);
+  NC_ASSERT_CODE(merged, nc::kAssertBackEnd);
   p.currentNode = ir::kNoNode;
 }
 
@@ -156,7 +157,7 @@ ArrayBlock BlockOf(struct_rec* elem, std::int64_t n) {
 }
 std::uint32_t SizeWord(struct_rec* elem, std::int64_t n, const ArrayBlock& b) {
   std::int64_t elemSize = elem->mode == pcK::ty_record ? 4 : opDef::type_size(elem);
-  NC_ASSERT(b.total < kBigArray);
+  NC_ASSERT_CODE(b.total < kBigArray, nc::kAssertBackEnd);
   std::uint32_t word = static_cast<std::uint32_t>(b.total) & 0x3FF8u;
   if (b.total - (elemSize * n + kArrayHeader) >= 4) word |= 1u << 29;
   if (PrimitiveElement(elem)) {
@@ -171,7 +172,7 @@ std::uint32_t SizeWord(struct_rec* elem, std::int64_t n, const ArrayBlock& b) {
 void LowerNew(Proc& p, Triade* t) {
   std::int32_t s = SplitBefore(p, t);
   struct_rec* cls = TypeOf(t->params[1]);
-  NC_ASSERT(cls->mode == pcK::ty_record);
+  NC_ASSERT_CODE(cls->mode == pcK::ty_record, nc::kAssertBackEnd);
   Triade* call = NewCall(p, t, ObjectRoutine(cls), 0);
   DescriptorOperand(p, call->params[1], cls, t->pos);
   Replace(p, t, call);
@@ -182,7 +183,7 @@ Triade* LowerNewArray(Proc& p, Triade* t) {
   if (t->params[0]->kind == ir::pk_var) return t->next;
   std::int32_t s = SplitBefore(p, t);
   struct_rec* elem = TypeOf(t->params[1]);
-  NC_ASSERT(t->params[2]->kind == ir::pk_intconst);
+  NC_ASSERT_CODE(t->params[2]->kind == ir::pk_intconst, nc::kAssertBackEnd);
   const std::int32_t dims = Calc::CalcReadInt(t->params[2]->Value(), 4);
   const std::int32_t lengths = t->params.size() - 3;
   std::int32_t routine = rt_newOpen;
@@ -231,12 +232,12 @@ Triade* LowerAllocBuffer(Proc& p, Triade* t, std::int32_t buffer) {
   std::int32_t extra = 0;
   for (Param* u = ir::FirstVarUse(p, b); u != nullptr; u = u->nextUse) {
     Triade* a = u->triade;
-    NC_ASSERT(u->paramNo == 0 && (a->op == ir::o_new || a->op == ir::o_newarr));
+    NC_ASSERT_CODE(u->paramNo == 0 && (a->op == ir::o_new || a->op == ir::o_newarr), nc::kAssertBackEnd);
     extra += a->op == ir::o_new ? 1 : a->params.size();
     uses.push_back(a);
   }
   const std::int32_t m = static_cast<std::int32_t>(uses.size());
-  NC_ASSERT(m > 0);
+  NC_ASSERT_CODE(m > 0, nc::kAssertBackEnd);
   Triade* call = NewCall(p, t, rt_multiNew, extra);
   ir::ParAddr(call->params[1], buffer, 0);
   IntOperand(call->params[2], m);
@@ -310,9 +311,9 @@ void AddOffsetBefore(Proc& p, Triade* t, Param* dst, std::int32_t offset) {
 
 // A memory access standing for the field access t.
 Triade* FieldAccess(Proc& p, Triade* t, std::uint8_t op, std::int32_t operands) {
-  NC_ASSERT(t->params[1]->kind == ir::pk_special);
+  NC_ASSERT_CODE(t->params[1]->kind == ir::pk_special, nc::kAssertBackEnd);
   auto* field = dynamic_cast<pcK::object_rec*>(t->params[1]->extra);
-  NC_ASSERT(field != nullptr);
+  NC_ASSERT_CODE(field != nullptr, nc::kAssertBackEnd);
   std::int32_t offset = opDef::get_obj_info(&p, field);
   Triade* m = ir::CopyTriade(p, t, operands);
   m->op = op;
@@ -394,7 +395,7 @@ void LowerAllocations(Proc& p) {
         t = LowerNewArray(p, t);
       } else if (t->op == ir::o_allocbuf) {
         if (buffer < 0) buffer = BufferLocal(p);
-        NC_ASSERT(buffer >= 0);
+        NC_ASSERT_CODE(buffer >= 0, nc::kAssertBackEnd);
         t = LowerAllocBuffer(p, t, buffer)->next;
       } else {
         t = t->next;

@@ -121,7 +121,7 @@ void ForLoop::Lower(std::int32_t n) {
   forPos = f->pos;
   countSize = size < 4 ? 4 : size;
   Param* step = f->params[2];
-  NC_ASSERT(IsIntConst(step));
+  NC_ASSERT_CODE(IsIntConst(step), nc::kAssertBackEnd);
   stepUp = Calc::CalcCompareInt(pcK::sb_gtr, step->Value(), 0, cls, size);
   SetConst(step, Calc::CalcUnaryOp(pcK::su_abs, cls, size, step->Value()));
   stepOperand = Detached(p, step);
@@ -195,7 +195,7 @@ Triade* ForLoop::StepAdd(Triade* fe) {
 
 void ForLoop::LowerForEnd() {
   Triade* fe = Node(p, forEndNode).last;
-  NC_ASSERT(IsIntConst(fe->params[2]));
+  NC_ASSERT_CODE(IsIntConst(fe->params[2]), nc::kAssertBackEnd);
   // The pre-header: a node of its own between N and the header.
   if (Succ(p, forNode, 0) == headerNode) ControlGraph::SplitArc(p, SuccArc(p, forNode, 0));
   std::int32_t pre = Succ(p, forNode, 0);
@@ -356,7 +356,7 @@ void ForLoop::MakeCountedLoopEnd(Param* count) {
   test->pos = fe->pos;
   ControlGraph::InsertTriadeBefore(p, test, fe);
   std::int32_t k = ControlGraph::PredIndex(p, SuccArc(p, forEndNode, 0));
-  NC_ASSERT(k == 0 || k == 1);
+  NC_ASSERT_CODE(k == 0 || k == 1, nc::kAssertBackEnd);
   ir::CopyParam(p, count, phi->params[1 - k], true);
   ir::ParVarUse(p, phi->params[k], dec->res);
   ir::ParVarUse(p, dec->params[0], phi->res);

@@ -157,7 +157,7 @@ void CaseLowering::EmitCaseGroup(std::int32_t g, bool checkLow, bool checkHigh, 
     EmitGroupDispatch(g, node, true);
     return;
   }
-  NC_ASSERT(HasDefault());
+  NC_ASSERT_CODE(HasDefault(), nc::kAssertBackEnd);
   const Param* selector = q->params[0];
   const Param* f = w.low[static_cast<std::size_t>(First(g))];
   const Param* t = w.high[static_cast<std::size_t>(Last(g))];
@@ -268,7 +268,7 @@ void LowerCase(Proc& p, std::int32_t n, CaseArrays& work) {
     c.bigCase = true;
   }
   c.complete = (q->flags & kNoDefault) != 0;
-  NC_ASSERT(!(c.complete && c.HasDefault()) && ranges > 0);
+  NC_ASSERT_CODE(!(c.complete && c.HasDefault()) && ranges > 0, nc::kAssertBackEnd);
   std::int32_t groups = c.Group(ranges);
   bool checkLow = c.HasDefault() && Calc::CalcRelation(pcK::sb_gtr, work.low[0]->Value(),
                                                        Calc::CalcMinOf(c.cls, c.size), c.cls, c.size, false);

@@ -116,7 +116,8 @@ void MakePostHeaders(Proc& p) {
     ControlGraph::FindArcsDominators(p);
     ir::TraceHook(p, 't', "Modify.MakePostHeaders 2nd iteration - 2 (t)");
     NC_ASSERT_CODE(p.nLoops == loops, kPostHeaderSplit);
-    NC_ASSERT_CODE(!PlacePostHeaders(p), kPostHeaderSplit);
+    bool splitAgain = PlacePostHeaders(p);
+    NC_ASSERT_CODE(!splitAgain, kPostHeaderSplit);
   }
   ir::TraceHook(p, 't', "Modify.MakePostHeaders finished (t)");
 }

@@ -184,7 +184,7 @@ void Reducer::DefineProduct(const Param* a, const Param* b, const Param* r, std:
   }
   Triade* t = aLater ? da : db;
   const Param* other = aLater ? b : a;
-  NC_ASSERT(t != nullptr);
+  NC_ASSERT_CODE(t != nullptr, nc::kAssertBackEnd);
   if (da == db) {
     DefineSquare(t, r, c, s);
     return;
