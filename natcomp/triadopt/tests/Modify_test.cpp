@@ -372,3 +372,29 @@ TEST_F(LowerTest, InsertNodesSplitsOnlyArcsFromBranchesIntoMerges) {
 
 }  // namespace
 }  // namespace lower_test
+
+namespace lower_test {
+namespace {
+
+// FOR i := MAX - 10 TO MAX BY 3 runs 4 times: the stepped value passes the
+// signed maximum after the last iteration, and the plain form (its start
+// is known not to be negative) compares it with the limit unsigned; the
+// counted form counts 4 down.
+TEST_F(ForTest, AStepPastTheSignedMaximumEndsTheLoop) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  for (const Mode& mode : {kModes[3], kModes[1]}) {
+    SCOPED_TRACE(mode.name);
+    Build(kMax - 10, kParam, 3);
+    Lower(mode);
+    interp::Input in;
+    in.params = {0, kMax};
+    interp::Outcome out = interp::Run(P(), in);
+    std::uint32_t expected = 0;
+    for (std::int64_t k = kMax - 10; k <= kMax; k += 3) expected += static_cast<std::uint32_t>(3 * k);
+    EXPECT_EQ(out.kind, "ret") << out.Text();
+    EXPECT_EQ(static_cast<std::uint32_t>(out.value), expected);
+  }
+}
+
+}  // namespace
+}  // namespace lower_test
