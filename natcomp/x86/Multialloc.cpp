@@ -122,12 +122,16 @@ void Merger::MergeAllocs(Triade* a, Triade* b) {
 void OptimizeNew(Proc& p) {
   if ((opAttrs::option_word & Options::kGenMultiAlloc) == 0) return;
   ControlGraph::KillUnreachableNodes(p, false);
-  ControlGraph::MakeStop(p);
   ControlGraph::TopSort(p);
   ControlGraph::FindLoops(p);
   ControlGraph::FindDominators(p);
-  ControlGraph::FindPDominators(p);
+  // The dump shows (and a verifying observer checks) the procedure's own
+  // graph: the artificial stop node comes after it.
   ir::TraceHook(p, 'M', "before Multialloc (M)");
+  ControlGraph::MakeStop(p);
+  ControlGraph::TopSort(p);
+  ControlGraph::FindDominators(p);
+  ControlGraph::FindPDominators(p);
   const std::int32_t loops = p.nLoops;
   std::vector<std::vector<Triade*>> lists(static_cast<std::size_t>(loops) + 1);
   for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) {
