@@ -13,6 +13,7 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opTune_I.h"
 #include "natcomp/env/xiEnv.h"
@@ -21,11 +22,7 @@
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcStandIns.h"
 #include "natcomp/triadopt/Decompose.h"
-#include "natcomp/triadopt/KillDead.h"
-#include "natcomp/triadopt/Modify.h"
-#include "natcomp/triadopt/Optimize.h"
-#include "natcomp/triadopt/ssa.h"
-#include "natcomp/x86/Multialloc.h"
+#include "natcomp/x86/x86StandIns.h"
 
 namespace {
 
@@ -182,22 +179,33 @@ private:
   std::int64_t triads_ = 0;
 };
 
-// The passes of the pass list from ConvertToSSA to Optimize.Done.
+// The passes of the pass list from ConvertToSSA to Optimize.Done, through
+// the code generator's pass table (the passes not built yet are its
+// stand-ins).
 void Optimise(ir::Proc& p) {
+  const PassTable::Passes& t = PassTable::passes;
   ControlGraph::FindDominators(p);
-  Optimize::Init(p);
-  ssa::ConvertToSSA(p);
-  ssa::FreeLiveAtTop(p);
-  KillDead::KillDeadCode(p);
-  Multialloc::OptimizeNew(p);
-  Modify::Decompose(p);
-  KillDead::KillDeadCode(p);
-  Modify::OptimizeLoops(p);
-  KillDead::KillDeadCode(p);
-  Multialloc::OptimizeNew(p);
-  Decompose::Do(p);
+  t.OptimizeInit(p);
+  t.ConvertToSSA(p);
+  t.FreeLiveAtTop(p);
+  t.KillDeadCode(p);
+  p.opt.machineLevel = false;
+  t.OptimizeGraph(p);
+  t.FindIfChains(p);
+  t.FindOdds(p);
+  t.FindExtraDeps(p);
+  t.MultiallocOptimizeNew(p);
+  t.ModifyDecompose(p);
+  t.KillDeadCode(p);
+  t.OptimizeLoops(p);
+  t.OptimizeGraph(p);
+  t.KillDeadCode(p);
+  t.MultiallocOptimizeNew(p);
+  t.DecomposeDo(p);
   ControlGraph::FindDominators(p);
-  Optimize::Done(p);
+  p.opt.machineLevel = true;
+  t.OptimizeGraph(p);
+  t.OptimizeDone(p);
 }
 
 }  // namespace
@@ -212,10 +220,7 @@ int main() {
   pcK::CreatePrimitiveTypes();
   ir::Init();
   opTune_I::Init();
-  Modify::Init();
-  Decompose::Init();
-  Multialloc::Init();
-  KillDead::Init();
+  x86StandIns::Init();
   Calc::InitConstants();
 
   const int procedures = 150, pieces = 40;

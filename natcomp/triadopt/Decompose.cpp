@@ -8,6 +8,7 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -437,6 +438,8 @@ void Init() {
   opStd::Init();
   ControlGraph::Init();
   Calc::Init();
+  PassTable::Install(PassTable::passes.DecomposeInit, Init);
+  PassTable::Install(PassTable::passes.DecomposeDo, Do);
 }
 
 }  // namespace Decompose

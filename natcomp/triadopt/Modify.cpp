@@ -22,6 +22,7 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opTune.h"
 #include "natcomp/triadopt/Analysis.h"
@@ -408,6 +409,10 @@ void Init() {
   ControlGraph::Init();
   opTune::Init();
   Calc::Init();
+  PassTable::Install(PassTable::passes.UnrollFors, UnrollFors);
+  PassTable::Install(PassTable::passes.ModifyDecompose, Decompose);
+  PassTable::Install(PassTable::passes.OptimizeLoops, OptimizeLoops);
+  PassTable::Install(PassTable::passes.InsertNodes, InsertNodes);
 }
 
 }  // namespace Modify

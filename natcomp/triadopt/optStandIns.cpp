@@ -6,7 +6,9 @@
 #include "natcomp/triadopt/optStandIns.h"
 
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"
+#include "natcomp/triadopt/Modify.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Module.h"
@@ -23,14 +25,6 @@ void FindIfChains(ir::Proc&) {}
 void FindOdds(ir::Proc&) {}
 void FindExtraDeps(ir::Proc&) {}
 
-// FOR lowering, loop transformations and the lowering of high-level triads.
-void UnrollFors(ir::Proc&) {}
-void ModifyDecompose(ir::Proc&) {}
-void OptimizeLoops(ir::Proc&) {}
-void DecomposeInit(ir::Proc&) {}
-void DecomposeDo(ir::Proc&) {}
-void InsertNodes(ir::Proc&) {}
-
 }  // namespace
 
 void Init() {
@@ -39,6 +33,8 @@ void Init() {
   ssa::Init();
   KillDead::Init();
   Optimize::Init();
+  Modify::Init();
+  Decompose::Init();
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;
@@ -49,13 +45,6 @@ void Init() {
   Install(p.FindIfChains, FindIfChains);
   Install(p.FindOdds, FindOdds);
   Install(p.FindExtraDeps, FindExtraDeps);
-
-  Install(p.UnrollFors, UnrollFors);
-  Install(p.ModifyDecompose, ModifyDecompose);
-  Install(p.OptimizeLoops, OptimizeLoops);
-  Install(p.DecomposeInit, DecomposeInit);
-  Install(p.DecomposeDo, DecomposeDo);
-  Install(p.InsertNodes, InsertNodes);
 }
 
 }  // namespace optStandIns

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Module.h"
@@ -151,6 +152,7 @@ void OptimizeNew(Proc& p) {
 void Init() {
   NC_INIT_ONCE();
   ControlGraph::Init();
+  PassTable::Install(PassTable::passes.MultiallocOptimizeNew, OptimizeNew);
 }
 
 }  // namespace Multialloc

@@ -7,14 +7,12 @@
 
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/triadopt/optStandIns.h"
+#include "natcomp/x86/Multialloc.h"
 #include "natcomp/util/Module.h"
 
 namespace x86StandIns {
 
 namespace {
-
-// Multiple-allocation optimisation.
-void MultiallocOptimizeNew(ir::Proc&) {}
 
 // Pre-generation and register colouring.  The stand-in colouring leaves no
 // variable live at the entry.
@@ -32,11 +30,10 @@ void FreeProcData(ir::Proc&) {}
 void Init() {
   NC_INIT_ONCE();
   optStandIns::Init();
+  Multialloc::Init();
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;
-
-  Install(p.MultiallocOptimizeNew, MultiallocOptimizeNew);
 
   Install(p.PrepGenPrepare, PrepGenPrepare);
   Install(p.ColorVariables, ColorVariables);
