@@ -16,6 +16,7 @@
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
+#include "natcomp/triadopt/tests/TranslatedProc.h"
 
 namespace {
 
@@ -48,23 +49,10 @@ protected:
   // The procedure so far, ended and put into SSA form as the pass list does
   // before lowering (the buffer local made before the tracked locals are
   // counted).
-  void ToSSA() {
-    if (P().currentNode != ir::kNoNode) opE::gen_ret_void(P(), xiEnv::nullPos);
-    ControlGraph::FinishNode(P());
-    ControlGraph::KillUnreachableNodes(P(), false);
-    ControlGraph::FindDominators(P());
-    ir::SetHeapLocations(P());
-    Decompose::Init(P());
-    P().setWidth = P().nLocals;
-    Optimize::Init(P());
-    ssa::ConvertToSSA(P());
-    ssa::FreeLiveAtTop(P());
-  }
+  void ToSSA() { lower_test::TranslatedToSSA(P()); }
   void Lower() {
     Decompose::Do(P());
-    ControlGraph::FindDominators(P());
-    ControlGraph::CheckInvariants(P());
-    ControlGraph::CheckCorrectness(P());
+    lower_test::VerifyGraph(P());
   }
 
   // The run-time routine a call triad calls, 0 for none of 50 .. 87.

@@ -20,6 +20,7 @@
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/triadopt/tests/Interp.h"
+#include "natcomp/triadopt/tests/TranslatedProc.h"
 
 namespace {
 
@@ -67,25 +68,12 @@ protected:
   }
 
   void ToSSA() {
-    if (P().currentNode != ir::kNoNode) opE::gen_ret_void(P(), xiEnv::nullPos);
-    ControlGraph::FinishNode(P());
     // x is the procedure's parameter.
     for (std::int32_t l = 0; l < P().nLocals; ++l)
       if (P().locals[static_cast<std::size_t>(l)].obj == x) P().locals[static_cast<std::size_t>(l)].lflags |= ir::lf_param;
-    ControlGraph::KillUnreachableNodes(P(), false);
-    ControlGraph::FindDominators(P());
-    ir::SetHeapLocations(P());
-    Decompose::Init(P());
-    P().setWidth = P().nLocals;
-    Optimize::Init(P());
-    ssa::ConvertToSSA(P());
-    ssa::FreeLiveAtTop(P());
+    lower_test::TranslatedToSSA(P());
   }
-  void Verify() {
-    ControlGraph::FindDominators(P());
-    ControlGraph::CheckInvariants(P());
-    ControlGraph::CheckCorrectness(P());
-  }
+  void Verify() { lower_test::VerifyGraph(P()); }
   // The buffer that allocation t takes, or none.
   ir::Triade* BufferOf(const ir::Triade* t) {
     const ir::Param* q = t->params[0];
