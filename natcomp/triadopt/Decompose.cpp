@@ -276,9 +276,12 @@ Triade* LowerAllocBuffer(Proc& p, Triade* t, std::int32_t buffer) {
   call->writeSet = BitVect::BitVectNew(std::max(p.setWidth, buffer + 1), false);
   BitVect::BitVectIncl(call->writeSet, buffer);
   // Every object whose class must be initialised gets its check where it
-  // was allocated, before any use of it; every allocation goes.
+  // was allocated, before any use of it; every allocation goes.  An array
+  // initialises no class (Java initialises an element class only when an
+  // instance of it is made), whatever its mark: operand 1 of an array is
+  // its element type.
   for (Triade* a : uses) {
-    if ((a->flags & kInitClass) != 0) {
+    if (a->op == ir::o_new && (a->flags & kInitClass) != 0) {
       Triade* check = ir::NewTriadeInit(p, 1, ir::o_clinit, ir::tc_void, ir::kNoSize);
       check->pos = a->pos;
       ir::CopyParam(p, a->params[1], check->params[0], true);

@@ -250,4 +250,23 @@ TEST_F(MultiallocTest, TwoBuffersMergeOnTheSecondCall) {
   EXPECT_EQ(std::count(out.log.begin(), out.log.end(), 5000), 1);
 }
 
+// new Init[2] carries the code generator's class-initialisation mark (its
+// element class has a static initialiser), but creating an array
+// initialises no class in Java: merged into a buffer it gets no check.
+TEST_F(MultiallocTest, AnArrayOfAClassToInitialiseInitialisesNoClass) {
+  struct_rec* inits = JavaArray(init.pointer);
+  ir::Triade* a = New(plain);
+  ir::Triade* b = Made(Value(Sproc(pcK::sp_jnew, inits, {Int(2)})));
+  EXPECT_NE(b->flags & (1ull << 20), 0u);
+  ToSSA();
+  Multialloc::OptimizeNew(P());
+  ASSERT_NE(BufferOf(a), nullptr);
+  EXPECT_EQ(BufferOf(b), BufferOf(a));
+  Decompose::Do(P());
+  Verify();
+  interp::Outcome out = interp::Run(P(), Input(0));
+  EXPECT_EQ(out.kind, "ret") << out.detail;
+  EXPECT_EQ(std::count(out.log.begin(), out.log.end(), 5000), 0);
+}
+
 }  // namespace
