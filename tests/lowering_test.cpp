@@ -4,7 +4,6 @@
 // counted-loop triad is left after the first and no high-level triad after
 // the second, under the default options and those that change the pass
 // list (NOOPTIMIZE, SPACE, "nounrolls", GENMULTIALLOC, "genheaplets-").
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,13 +29,19 @@ std::vector<std::string> Sections(const std::string& dump, char letter) {
   return out;
 }
 
-// The triads of the opcodes in the sections.
-std::int32_t Count(const std::vector<std::string>& sections, const std::string& opcodes) {
-  const std::regex op("(^|\\s)(" + opcodes + ")\\s");
+// The triads of the opcodes in the sections: lines with one of the names
+// as a word of their own.
+std::int32_t Count(const std::vector<std::string>& sections, const std::vector<std::string>& opcodes) {
   std::int32_t n = 0;
   for (const std::string& s : sections) {
     std::istringstream in(s);
-    for (std::string line; std::getline(in, line);) n += std::regex_search(line, op) ? 1 : 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      bool found = false;
+      for (std::string w; words >> w && !found;)
+        for (const std::string& op : opcodes) found = found || w == op;
+      n += found ? 1 : 0;
+    }
   }
   return n;
 }
@@ -54,7 +59,8 @@ Dump RunNatc(const std::string& options, const std::string& classes) {
   return {r.status, testsupport::ReadFile(err)};
 }
 
-const char* const kHighLevel = "o_new|o_newarr|o_allocbuf|o_getfield|o_putfield|o_clinit|o_ifodd";
+const std::vector<std::string> kHighLevel = {"o_new",      "o_newarr", "o_allocbuf", "o_getfield",
+                                             "o_putfield", "o_clinit", "o_ifodd"};
 
 TEST(Lowering, NoCountedLoopAfterDecomposeAndNoHighLevelTriadBeforeMachineLevel) {
   const std::string fixtures = std::string(NC_LOWERING_CLASSES) + "/classes";
@@ -66,9 +72,9 @@ TEST(Lowering, NoCountedLoopAfterDecomposeAndNoHighLevelTriadBeforeMachineLevel)
   if (Sections(plain.err, 'm').empty()) GTEST_SKIP() << "the code generator does not run the pass list yet";
   // The fixtures give the passes something to lower.
   const std::vector<std::string> before = Sections(plain.err, 'm');
-  EXPECT_GT(Count(before, "o_for"), 0);
-  EXPECT_GT(Count(before, "o_case"), 0);
-  EXPECT_GT(Count(before, "o_new|o_newarr"), 0);
+  EXPECT_GT(Count(before, {"o_for"}), 0);
+  EXPECT_GT(Count(before, {"o_case"}), 0);
+  EXPECT_GT(Count(before, {"o_new", "o_newarr"}), 0);
   for (const char* options : {"", "NOOPTIMIZE+", "SPACE+", "nounrolls+", "GENMULTIALLOC+", "genheaplets-"}) {
     for (const std::string& classes : {fixtures, corpus}) {
       SCOPED_TRACE(std::string(options) + " " + classes);
@@ -78,13 +84,13 @@ TEST(Lowering, NoCountedLoopAfterDecomposeAndNoHighLevelTriadBeforeMachineLevel)
       const std::vector<std::string> lowered = Sections(d.err, 'O');
       EXPECT_FALSE(decomposed.empty());
       EXPECT_EQ(decomposed.size(), lowered.size());
-      EXPECT_EQ(Count(decomposed, "o_for|o_forend"), 0);
+      EXPECT_EQ(Count(decomposed, {"o_for", "o_forend"}), 0);
       EXPECT_EQ(Count(lowered, kHighLevel), 0);
     }
   }
   // Multiple allocation merges some of the fixtures' allocations.
   Dump multi = RunNatc("GENMULTIALLOC+", fixtures);
-  EXPECT_GT(Count(Sections(multi.err, 'd'), "o_allocbuf"), 0);
+  EXPECT_GT(Count(Sections(multi.err, 'd'), {"o_allocbuf"}), 0);
 }
 
 }  // namespace
