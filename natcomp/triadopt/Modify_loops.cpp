@@ -284,7 +284,8 @@ bool LoopOptimizer::Held(Triade* t) {
     Param* u = ir::FirstVarUse(p_, t->res);
     if (u != nullptr && u->nextUse == nullptr && u->triade->op == ir::o_ifeq) return true;
   }
-  if ((t->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) != 0 && !TrapsInPlace(t)) return true;
+  // A check traps by its nature, marked or not.
+  if (ssa::MayTrap(t) && !TrapsInPlace(t)) return true;
   return false;
 }
 
@@ -314,7 +315,7 @@ bool LoopOptimizer::Computation(Triade* t) {
   // sum changes its rounding).
   bool integral = t->resClass == ir::tc_int || t->resClass == ir::tc_unsigned || t->resClass == ir::tc_ref;
   if ((attr & ir::a_assoc) != 0 && integral) {
-    std::int32_t k = (t->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) == 0 ? invariant : leading;
+    std::int32_t k = !ssa::MayTrap(t) ? invariant : leading;
     if (k > 1 && !Held(t)) HoistInvariantPart(t, k);
   }
   return false;
