@@ -344,6 +344,25 @@ private:
     End("trap", 0, -2, "no range of the case holds the selector");
   }
 
+  // A counted loop's entry test (o_for: the start) or step (o_forend: the
+  // value plus the step) as the source language counts: the loop goes on
+  // (successor 0) while the value has not passed the limit, the stepped
+  // value compared without overflow.  A one-way o_for always enters.
+  std::int32_t CountedLoop(const ir::Triade* t) {
+    auto key = [&](std::uint64_t v) {
+      std::uint64_t x = Norm(v, t->resClass, t->resSize);
+      return t->resClass == ir::tc_unsigned ? static_cast<__int128>(x)
+                                            : static_cast<__int128>(static_cast<std::int64_t>(x));
+    };
+    const std::uint64_t value = Value(t->params[0]);
+    const __int128 step = static_cast<std::int64_t>(Norm(Value(t->params[2]), ir::tc_int, t->resSize));
+    const __int128 next = key(value) + (t->op == ir::o_forend ? step : 0);
+    const __int128 limit = key(Value(t->params[1]));
+    SetResult(t, static_cast<std::uint64_t>(next));
+    if (t->op == ir::o_for && p_.nodes[static_cast<std::size_t>(t->node)].nSucc == 1) return 0;
+    return (step > 0 ? next <= limit : next >= limit) ? 0 : 1;
+  }
+
   void Throw(const ir::Triade* t, std::int64_t code) {
     if ((t->flags & (1ull << 18)) == 0 && jumpTriad_ != nullptr) throw Jump{};
     End("trap", 0, code);
@@ -591,6 +610,8 @@ private:
       case ir::o_ifle: return Compare(t, true) ? 0 : 1;
       case ir::o_ifodd: return (Value(t->params[0]) & 1) != 0 ? 0 : 1;
       case ir::o_case: return CaseTarget(t);
+      case ir::o_for:
+      case ir::o_forend: return CountedLoop(t);
       default: End("unsupported", 0, t->op, "opcode");
     }
   }
