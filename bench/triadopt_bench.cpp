@@ -36,7 +36,9 @@ public:
     ControlGraph::NewGraph(p_);
     ir::NewLocals(p_);
     ControlGraph::Init(p_);
-    for (int i = 0; i < kLocals; ++i) Local(ir::tc_int, 4, i < 3);
+    // Every local is a parameter: the simplifier stops at a use of a local
+    // that may have no value.
+    for (int i = 0; i < kLocals; ++i) Local(ir::tc_int, 4, true);
     for (int i = 0; i < 2; ++i) longs_[i] = Local(ir::tc_int, 8, true);
     ir::SetHeapLocations(p_);
     Decompose::Init(p_);
@@ -180,8 +182,7 @@ private:
 };
 
 // The passes of the pass list from ConvertToSSA to Optimize.Done, through
-// the code generator's pass table (the passes not built yet are its
-// stand-ins).
+// the code generator's pass table.
 void Optimise(ir::Proc& p) {
   const PassTable::Passes& t = PassTable::passes;
   ControlGraph::FindDominators(p);
