@@ -252,8 +252,10 @@ private:
           static constexpr std::int64_t kFirst[] = {-6, 0, kMax - 9, kMin};
           std::int64_t at = kFirst[Pick(4)];
           std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
-          for (std::int32_t r = Pick(5) + 1; r > 0 && at <= kMax; --r) {
-            at = std::min<std::int64_t>(at + Pick(3), kMax);
+          // Gaps wide enough to split the labels into groups of their own.
+          static constexpr std::int64_t kGaps[] = {0, 1, 2, 5, 9};
+          for (std::int32_t r = Pick(6) + 1; r > 0 && at <= kMax; --r) {
+            at = std::min<std::int64_t>(at + kGaps[Pick(5)], kMax);
             std::int64_t hi = std::min<std::int64_t>(at + (Pick(3) == 0 ? Pick(4) : 0), kMax);
             ranges.emplace_back(static_cast<std::int32_t>(at), static_cast<std::int32_t>(hi));
             at = hi + 1;
