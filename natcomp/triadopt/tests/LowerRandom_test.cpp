@@ -9,6 +9,9 @@
 #include <random>
 
 #include "natcomp/codegen/irDump.h"
+#include "natcomp/codegen/PassTable.h"
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/triadopt/optStandIns.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"
 #include "natcomp/triadopt/Modify.h"
@@ -338,6 +341,77 @@ TEST_F(LowerRandomLoops, CountedLoopsKeepTheirMeaningInEveryMode) {
     }
   }
   EXPECT_GT(compared, 1000);
+}
+
+// The same loops through the pass table, in the order of the pass list
+// from UnrollFors to the machine-level simplification: the simplifier runs
+// before the lowering, between it and the lowering of high-level triads,
+// and after; with NOOPTIMIZE only the lowering runs.
+TEST_F(LowerRandomLoops, ThroughThePassTableWithTheSimplifier) {
+  optStandIns::Init();
+  const PassTable::Passes& t = PassTable::passes;
+  std::int32_t compared = 0;
+  for (std::uint32_t seed = 1000; seed < 1250; ++seed) {
+    Build(seed);
+    std::vector<interp::Outcome> before;
+    for (const interp::Input& in : LoopInputs()) before.push_back(interp::Run(P(), in));
+    for (bool optimize : {true, false}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (optimize ? "" : " NOOPTIMIZE"));
+      Build(seed);
+      const std::string program = irDump::Render(P(), 'b', "before");
+      opAttrs::option_word = optimize ? 0 : kNoOptimize;
+      try {
+        ControlGraph::KillUnreachableNodes(P(), false);
+        t.UnrollFors(P());
+        ControlGraph::FindDominators(P());
+        t.OptimizeInit(P());
+        t.ConvertToSSA(P());
+        t.FreeLiveAtTop(P());
+        if (optimize) {
+          t.KillDeadCode(P());
+          P().opt.machineLevel = false;
+          t.OptimizeGraph(P());
+          t.FindIfChains(P());
+          t.FindOdds(P());
+          t.FindExtraDeps(P());
+        }
+        t.ModifyDecompose(P());
+        Verify("Decompose");
+        if (optimize) {
+          t.KillDeadCode(P());
+          t.OptimizeLoops(P());
+          Verify("OptimizeLoops");
+          t.OptimizeGraph(P());
+          t.KillDeadCode(P());
+        }
+        t.DecomposeDo(P());
+        ControlGraph::FindDominators(P());
+        Verify("DecomposeDo");
+        if (optimize) {
+          P().opt.machineLevel = true;
+          t.OptimizeGraph(P());
+        }
+        t.InsertNodes(P());
+        Verify("InsertNodes");
+      } catch (const nc::InternalFailure& e) {
+        ADD_FAILURE() << e.what() << "\n" << program;
+        return;
+      }
+      std::size_t i = 0;
+      for (const interp::Input& in : LoopInputs()) {
+        const interp::Outcome& expected = before[i++];
+        if (expected.kind == "limit") continue;
+        ++compared;
+        interp::Outcome after = interp::Run(P(), in);
+        EXPECT_EQ(after, expected) << "p0=" << in.params[0] << " p1=" << in.params[1];
+      }
+      if (::testing::Test::HasFailure()) {
+        ADD_FAILURE() << program << "\n" << irDump::Render(P(), 'o', "after");
+        return;
+      }
+    }
+  }
+  EXPECT_GT(compared, 500);
 }
 
 }  // namespace
