@@ -312,6 +312,25 @@ std::vector<interp::Input> LoopInputs() {
   return in;
 }
 
+// Runs the lowered procedure on every input whose run before the passes
+// ended within the interpreter's limit and compares the outcomes; false
+// (with the program and the result added to the failure) when one differs.
+bool SameOutcomes(ir::Proc& p, const std::vector<interp::Outcome>& before, const std::string& program,
+                  std::int32_t& compared) {
+  std::size_t i = 0;
+  for (const interp::Input& in : LoopInputs()) {
+    const interp::Outcome& expected = before[i++];
+    if (expected.kind == "limit") continue;
+    EXPECT_EQ(expected.kind, "ret") << expected.Text() << "\n" << program;
+    ++compared;
+    interp::Outcome after = interp::Run(p, in);
+    EXPECT_EQ(after, expected) << "p0=" << in.params[0] << " p1=" << in.params[1];
+  }
+  if (!::testing::Test::HasFailure()) return true;
+  ADD_FAILURE() << program << "\n" << irDump::Render(p, 'o', "after");
+  return false;
+}
+
 TEST_F(LowerRandomLoops, CountedLoopsKeepTheirMeaningInEveryMode) {
   std::int32_t compared = 0;
   for (std::uint32_t seed = 0; seed < 150; ++seed) {
@@ -325,19 +344,7 @@ TEST_F(LowerRandomLoops, CountedLoopsKeepTheirMeaningInEveryMode) {
       Lower(mode);
       Modify::InsertNodes(P());
       Verify("InsertNodes");
-      std::size_t i = 0;
-      for (const interp::Input& in : LoopInputs()) {
-        const interp::Outcome& expected = before[i++];
-        if (expected.kind == "limit") continue;
-        ASSERT_EQ(expected.kind, "ret") << expected.Text() << "\n" << program;
-        ++compared;
-        interp::Outcome after = interp::Run(P(), in);
-        EXPECT_EQ(after, expected) << "p0=" << in.params[0] << " p1=" << in.params[1];
-      }
-      if (::testing::Test::HasFailure()) {
-        ADD_FAILURE() << program << "\n" << irDump::Render(P(), 'o', "after");
-        return;
-      }
+      if (!SameOutcomes(P(), before, program, compared)) return;
     }
   }
   EXPECT_GT(compared, 1000);
@@ -397,18 +404,7 @@ TEST_F(LowerRandomLoops, ThroughThePassTableWithTheSimplifier) {
         ADD_FAILURE() << e.what() << "\n" << program;
         return;
       }
-      std::size_t i = 0;
-      for (const interp::Input& in : LoopInputs()) {
-        const interp::Outcome& expected = before[i++];
-        if (expected.kind == "limit") continue;
-        ++compared;
-        interp::Outcome after = interp::Run(P(), in);
-        EXPECT_EQ(after, expected) << "p0=" << in.params[0] << " p1=" << in.params[1];
-      }
-      if (::testing::Test::HasFailure()) {
-        ADD_FAILURE() << program << "\n" << irDump::Render(P(), 'o', "after");
-        return;
-      }
+      if (!SameOutcomes(P(), before, program, compared)) return;
     }
   }
   EXPECT_GT(compared, 500);
