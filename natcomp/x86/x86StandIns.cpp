@@ -7,18 +7,14 @@
 
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/triadopt/optStandIns.h"
-#include "natcomp/x86/Multialloc.h"
 #include "natcomp/util/Module.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/Multialloc.h"
+#include "natcomp/x86/PrepGen_I.h"
 
 namespace x86StandIns {
 
 namespace {
-
-// Pre-generation and register colouring.  The stand-in colouring leaves no
-// variable live at the entry.
-void PrepGenPrepare(ir::Proc&) {}
-void ColorVariables(ir::Proc& p) { p.entryLiveVars = nullptr; }
-void ColorReset() {}
 
 // Instruction selection: emits nothing.
 void InitOutput() {}
@@ -30,14 +26,13 @@ void FreeProcData(ir::Proc&) {}
 void Init() {
   NC_INIT_ONCE();
   optStandIns::Init();
+  // The passes that exist install themselves.
   Multialloc::Init();
+  PrepGen_I::Init();
+  Color::Init();
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;
-
-  Install(p.PrepGenPrepare, PrepGenPrepare);
-  Install(p.ColorVariables, ColorVariables);
-  Install(p.ColorReset, ColorReset);
 
   Install(p.InitOutput, InitOutput);
   Install(p.GenProc, GenProc);

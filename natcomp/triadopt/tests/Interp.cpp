@@ -46,7 +46,12 @@ double AsDouble(std::uint64_t bits, std::int32_t size) {
   return d;
 }
 
+// A NaN result is stored as Java's one NaN pattern: a Java program cannot
+// tell NaNs apart (doubleToLongBits folds them), and the sign and payload
+// that the host's arithmetic gives one depend on the order of the operands,
+// which rewrites like b - a for -a + b may change.
 std::uint64_t FromDouble(double d, std::int32_t size) {
+  if (std::isnan(d)) return size == 4 ? 0x7FC00000u : 0x7FF8000000000000ull;
   if (size == 4) {
     auto f = static_cast<float>(d);
     std::uint32_t b;
@@ -247,6 +252,12 @@ private:
         case ir::o_abs: return FromDouble(std::fabs(d(0)), s);
         case ir::o_slash: return FromDouble(round(d(0) / d(1)), s);
         case ir::o_rem: return FromDouble(std::fmod(d(0), d(1)), s);
+        case ir::o_pow: return FromDouble(round(JavaPow(d(0), d(1))), s);
+        case ir::o_exp: return FromDouble(round(std::exp(d(0))), s);
+        case ir::o_asin: return FromDouble(round(std::asin(d(0))), s);
+        case ir::o_acos: return FromDouble(round(std::acos(d(0))), s);
+        case ir::o_ceil: return FromDouble(std::ceil(d(0)), s);
+        case ir::o_floor: return FromDouble(std::floor(d(0)), s);
         default: End("unsupported", 0, t->op, "float opcode");
       }
     }
@@ -271,7 +282,11 @@ private:
       }
       case ir::o_hiword: return operand(0) >> 32;
       case ir::o_pair: return (operand(0) & 0xFFFFFFFFull) | (operand(1) << 32);
-      case ir::o_bic: return operand(0) & ~operand(1);
+      case ir::o_bic: {
+        std::uint64_t acc = operand(0);
+        for (std::int32_t i = 1; i < t->params.size(); ++i) acc &= ~operand(i);
+        return acc;
+      }
       case ir::o_incl:
       case ir::o_excl: {
         // A bit number outside the set traps with code 1, as the optimiser
@@ -486,6 +501,20 @@ private:
     if (auto r = in_.routines.find(proc); r != in_.routines.end()) return Routine(t, r->second);
     std::vector<std::uint64_t> args;
     for (std::int32_t i = 1; i < t->params.size(); ++i) args.push_back(Value(t->params[i]));
+    if (t->params.size() == 1 && !pushed_.empty()) {
+      for (std::size_t i = 0; i < pushed_.size(); ++i) {
+        if (!pushed_[i]) End("unsupported", 0, 0, "an argument without its push");
+        args.push_back(*pushed_[i]);
+      }
+    }
+    pushed_.clear();
+    if (in_.call) {
+      CallResult r = in_.call(proc, args);
+      if (r.handled) {
+        if (r.trap) Throw(t, r.code);
+        return r.value;
+      }
+    }
     switch (proc) {
       case kObserve: {
         std::uint64_t sum = 0;
@@ -580,6 +609,12 @@ private:
       case ir::o_conv: SetResult(t, AllDefined(t) ? std::optional(Convert(t)) : std::nullopt); return -1;
       case ir::o_add:
       case ir::o_mul:
+      case ir::o_pow:
+      case ir::o_exp:
+      case ir::o_asin:
+      case ir::o_acos:
+      case ir::o_ceil:
+      case ir::o_floor:
       case ir::o_and:
       case ir::o_or:
       case ir::o_xor:
@@ -645,7 +680,22 @@ private:
         return -1;
       case ir::o_trap: End("trap", 0, static_cast<std::int64_t>(Value(t->params[0])));
       case ir::o_halt: End("halt");
-      case ir::o_ret: End("ret", t->params.empty() ? 0 : Value(t->params[0]));
+      case ir::o_ret:
+      case ir::o_retval: End("ret", t->params.empty() ? 0 : Value(t->params[0]));
+      case ir::o_barrier: return -1;
+      case ir::o_push: {
+        auto k = static_cast<std::size_t>(t->aux1);
+        if (pushed_.size() <= k) pushed_.resize(k + 1);
+        pushed_[k] = Value(t->params[0]);
+        return -1;
+      }
+      case ir::o_copy: {
+        auto from = static_cast<std::int64_t>(Value(t->params[0]));
+        auto to = static_cast<std::int64_t>(Value(t->params[1]));
+        auto count = static_cast<std::int32_t>(Value(t->params[2]));
+        for (std::int32_t i = 0; i < count; ++i) WriteOpt(to + i, ReadOpt(from + i, ir::tc_unsigned, 1), 1);
+        return -1;
+      }
       case ir::o_goto: return 0;
       case ir::o_ifeq: return Compare(t, false) ? 0 : 1;
       case ir::o_ifle: return Compare(t, true) ? 0 : 1;
@@ -675,12 +725,21 @@ private:
   const ir::Triade* jumpTriad_ = nullptr;
   const ir::Triade* now_ = nullptr;
   std::int64_t clobbers_ = 0;
+  std::vector<std::optional<std::uint64_t>> pushed_;  // arguments pushed for the next call
   Outcome out_;
 };
 
 }  // namespace
 
 Outcome Run(ir::Proc& p, const Input& in) { return Machine(p, in).Go(); }
+
+double JavaPow(double x, double y) {
+  // Java answers NaN where C answers 1: a NaN exponent, and 1 or -1 raised
+  // to an infinity.
+  if (std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isinf(y) && std::fabs(x) == 1.0) return std::numeric_limits<double>::quiet_NaN();
+  return std::pow(x, y);
+}
 
 std::int64_t HomeOf(const ir::Proc& p, std::int32_t l) {
   std::int64_t end = 0;
