@@ -167,7 +167,9 @@ TEST_F(DecomposeTest, AllocationsCallTheRoutineOfTheirSize) {
       ASSERT_EQ(Calls().size(), 1u);
       ir::Triade* call = Calls()[0];
       EXPECT_EQ(Routine(call), heaplets ? row.on : row.off);
-      if (heaplets) EXPECT_EQ(Operands(call), row.operandsOn);
+      if (heaplets) {
+        EXPECT_EQ(Operands(call), row.operandsOn);
+      }
       EXPECT_EQ(call->tag, ir::tag_var);
     }
   }

@@ -114,7 +114,6 @@ public:
     poison_.assign(mem_.size(), false);
     std::size_t pi = 0, oi = 0;
     for (std::int32_t l = 0; l < p.nLocals; ++l) {
-      const ir::LocalType& loc = p.locals[static_cast<std::size_t>(l)];
       if (ir::IsParamLocal(p, l) && pi < in.params.size())
         Write(home_[static_cast<std::size_t>(l)], static_cast<std::uint64_t>(in.params[pi++]), Size(l));
       else if (ir::IsOuterLocal(p, l) && oi < in.outer.size())

@@ -149,7 +149,9 @@ TEST_F(LoopRowsTest, CountedLoopsRunAsJavaRunsThem) {
       Lower(mode);
       EXPECT_EQ(Count(ir::o_for) + Count(ir::o_forend), 0);
       std::string form = Form();
-      if (!mode.unroll) EXPECT_EQ(form, mode.optimize ? shape.form : shape.nooptForm);
+      if (!mode.unroll) {
+        EXPECT_EQ(form, mode.optimize ? shape.form : shape.nooptForm);
+      }
       forms.insert(form);
       // Every row in one mode, every third in the others.
       const auto& shapeRows = rows[shape.name];

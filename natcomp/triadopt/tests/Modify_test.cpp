@@ -142,7 +142,9 @@ TEST_F(CaseTest, HolesGiveTheTableTheDefaultAsLastSuccessor) {
     ASSERT_EQ(Count(ir::o_case), 1);
     ir::Triade* table = All(ir::o_case)[0];
     EXPECT_EQ(N(table->node).nSucc, holes ? 5 : 4);
-    if (holes) EXPECT_TRUE(ToDefault(table->node, 4));
+    if (holes) {
+      EXPECT_TRUE(ToDefault(table->node, 4));
+    }
   }
 }
 

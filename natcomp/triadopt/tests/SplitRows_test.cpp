@@ -46,10 +46,14 @@ public:
       for (ir::Triade* t = N(n).first; t != nullptr; t = t->next) {
         SCOPED_TRACE(ir::opNames[t->op]);
         EXPECT_NE(t->op, ir::o_ifodd);
-        if (t->op == ir::o_abs) EXPECT_GT(t->resSize, 4);
+        if (t->op == ir::o_abs) {
+          EXPECT_GT(t->resSize, 4);
+        }
         bool split = t->op == ir::o_and || t->op == ir::o_or || t->op == ir::o_xor || t->op == ir::o_ifle ||
                      t->op == ir::o_ifeq;
-        if (split) EXPECT_EQ(t->opSize, 4);
+        if (split) {
+          EXPECT_EQ(t->opSize, 4);
+        }
       }
     }
   }
