@@ -9,14 +9,12 @@
 #include "natcomp/triadopt/optStandIns.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/Multialloc.h"
 #include "natcomp/x86/PrepGen_I.h"
 
 namespace x86StandIns {
 
 namespace {
-
-// Multiple-allocation optimisation.
-void MultiallocOptimizeNew(ir::Proc&) {}
 
 // Instruction selection: emits nothing.
 void InitOutput() {}
@@ -29,13 +27,12 @@ void Init() {
   NC_INIT_ONCE();
   optStandIns::Init();
   // The passes that exist install themselves.
+  Multialloc::Init();
   PrepGen_I::Init();
   Color::Init();
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;
-
-  Install(p.MultiallocOptimizeNew, MultiallocOptimizeNew);
 
   Install(p.InitOutput, InitOutput);
   Install(p.GenProc, GenProc);
