@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Options.h"
@@ -41,6 +43,15 @@ bool IsProc(const pcK::object_rec* obj) {
 }
 
 bool IsRecord(const pcK::struct_rec* t) { return t != nullptr && t->mode == pcK::ty_record; }
+
+// The record type of the class an object's host stands for: the host
+// itself, or the class record of a class's module type (the host of its
+// static members).
+const pcK::struct_rec* HostRecord(const pcK::object_rec* obj) {
+  const pcK::struct_rec* h = obj->host;
+  if (h != nullptr && h->mode == pcK::ty_module && h->inx != nullptr) return h->inx->base;
+  return h;
+}
 
 // "_" k, the escaped class name, "_" and the escaped member text.
 void MakeMemberName(std::span<char> b, int k, std::int32_t mno, std::string_view member) {
@@ -163,7 +174,7 @@ void MakeObjName(pcK::object_rec* obj, std::span<char> buffer) {
     case 2:
     case 9: PlainName(obj, buffer, false); break;
     case 8:
-      if (pcK::IsNativeMethod(obj) || !IsRecord(obj->host) || obj->host->lang != 3) {
+      if (pcK::IsNativeMethod(obj) || !IsRecord(HostRecord(obj)) || HostRecord(obj)->lang != 3) {
         PlainName(obj, buffer, true);
       } else {
         MethodRule(obj, buffer);
@@ -177,7 +188,10 @@ void StdcallDecorate(pcK::object_rec* obj, std::span<char> buffer) {
   nc::Nil(obj);
   if (!IsProc(obj) && obj->mode != pcK::ob_module) return;
   if (!nc::Nil(xiEnv::config)->OptionValue(nc::Chars("GEN_STDCALL_MANGLE"))) return;
-  std::int32_t size = opProcs::param_area_size(opProcs::proc_proto_no(opProcs::obj_proc_no(obj)));
+  // The prototype of the object's type: the name of a procedure that is not
+  // defined yet (a method of another class named for its class's member
+  // order) is the same as after its definition.
+  std::int32_t size = opProcs::param_area_size(opDef::proto_no_of_type(nc::Nil(obj->type)));
   nc::BufPrepend(buffer, "_");
   nc::BufAppendChar(buffer, '@');
   nc::BufAppendInt(buffer, size);
@@ -245,6 +259,9 @@ void Init() {
   opProcs::Init();
   CodeDef::InitModule();
   CodeDef::ObjectNameProc = InstalledName;
+  PassTable::Install(PassTable::emission.MakeDebugName, MakeDebugName);
+  PassTable::Install(PassTable::emission.QuoteModuleName, QuoteModuleName);
+  PassTable::Install(PassTable::emission.IsPlainIdent, IsPlainIdent);
 }
 
 }  // namespace ObjNames
