@@ -304,6 +304,10 @@ private:
     nc::String name = Text(t_.MethodName, i);
     CheckDescriptor(desc, true, name);
     std::uint32_t flags = Slot(t_.MethodFlags)(cls_, static_cast<std::uint32_t>(i));
+    // A private instance method of an interface (the body of a lambda in a
+    // later Java's interface) has no slot, and no class compiled from Java
+    // 1.4 code can call or override it: the interface is described without it.
+    if ((flags & kAccPrivate) != 0 && IsInterface()) return;
     bool isInit = TextIs(name, "<init>");
     object_rec* m = NewHostObject(pcK::ob_xproc, name, desc, flags, rec_);
     if (isInit) m->xtags |= kXtagConstructor;
