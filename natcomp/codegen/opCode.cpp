@@ -57,10 +57,11 @@ bool in_generation = false;
 
 xiEnv::ConfigDesc* Config() { return nc::Nil(xiEnv::config); }
 bool OptionOn(const char* name) { return Config()->OptionValue(nc::Chars(name)); }
+// The equation's value; NIL when it is unset or empty.
 nc::String Equation(const char* name) {
   nc::String value;
   Config()->EquationValue(nc::Chars(name), value);
-  return value;
+  return value != nullptr && value->TextLength() > 0 ? value : nullptr;
 }
 std::int16_t ErrorCount() { return xiEnv::errors != nullptr ? xiEnv::errors->errCount : 0; }
 
