@@ -337,7 +337,9 @@ void gen_block(ir::Proc& proc, node_rec* block, bool via_exit, bool not_last) {
 std::int32_t DirectThrowRoutine(object_rec* ctor) {
   nc::String name = ctor->ExtName(false, true);
   if (name == nullptr) return 0;
-  const std::string_view text = name->Text();
+  // Without the result an overloaded constructor's name carries.
+  std::string_view text = name->Text();
+  text = text.substr(0, text.find(')') + 1);
   if (text == "<init>()") return opStd::std_throw_new;
   if (text == "<init>(Ljava/lang/String;)") return opStd::std_throw_new_string;
   if (text == "<init>(I)") return opStd::std_throw_new_int;
@@ -348,7 +350,8 @@ void gen_throw_stat(ir::Proc& proc, node_rec* node) {
   node_rec* exc = nc::Nil(node->r);
   const bool constructed = exc->mode == pcK::nd_call && exc->r != nullptr && exc->r->mode == pcK::nd_sproc &&
                            exc->r->sub == pcK::sp_jnew;
-  object_rec* ctor = constructed && exc->l != nullptr ? exc->l->obj : nullptr;
+  // The constructor: the call's object, or its designator's.
+  object_rec* ctor = !constructed ? nullptr : exc->obj != nullptr ? exc->obj : exc->l != nullptr ? exc->l->obj : nullptr;
   const std::int32_t routine = ctor != nullptr ? DirectThrowRoutine(ctor) : 0;
   if (routine == 0) {
     ir::Arg v;
