@@ -188,10 +188,13 @@ void StdcallDecorate(pcK::object_rec* obj, std::span<char> buffer) {
   nc::Nil(obj);
   if (!IsProc(obj) && obj->mode != pcK::ob_module) return;
   if (!nc::Nil(xiEnv::config)->OptionValue(nc::Chars("GEN_STDCALL_MANGLE"))) return;
-  // The prototype of the object's type: the name of a procedure that is not
-  // defined yet (a method of another class named for its class's member
-  // order) is the same as after its definition.
-  std::int32_t size = opProcs::param_area_size(opDef::proto_no_of_type(nc::Nil(obj->type)));
+  // The prototype of the defined procedure, or of the object's type: a
+  // procedure not defined yet (a method of another class named for its
+  // class's member order) is named as after its definition.
+  std::int16_t proto = opAttrs::find_attr(obj->attr, opAttrs::kInfoAttr) != nullptr
+                           ? opProcs::proc_proto_no(opProcs::obj_proc_no(obj))
+                           : opDef::proto_no_of_type(nc::Nil(obj->type));
+  std::int32_t size = opProcs::param_area_size(proto);
   nc::BufPrepend(buffer, "_");
   nc::BufAppendChar(buffer, '@');
   nc::BufAppendInt(buffer, size);
