@@ -40,10 +40,10 @@ struct clinit_rec {
   struct_rec* rec = nullptr;
   std::int32_t level = 0;
 };
-std::vector<clinit_rec> clinit_stack(kFirstScopes);
+std::vector<clinit_rec> clinit_stack;  // made by Init (constant-initialised before it)
 std::size_t clinit_used = 0;
 
-std::vector<struct_rec*> host_stack(kFirstScopes);
+std::vector<struct_rec*> host_stack;  // made by Init
 std::size_t host_used = 0;
 
 std::int32_t env_local = -1;

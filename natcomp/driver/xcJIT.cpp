@@ -10,7 +10,7 @@
 #include <string>
 
 #include "natcomp/codegen/irDump.h"
-#include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/driver/xcMain.h"
 #include "natcomp/env/xcStr.h"
@@ -397,7 +397,7 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   xiEnv::errors = nc::New<ErrorsDesc>();
   xiEnv::info = nc::New<xiEnv::InfoDesc>();
   xcMain::DeclareOptions();
-  pcK::RegisterBackend(passes.SetCodeGenerator, nc::Chars("X86"));
+  pcK::RegisterBackend(opCode::Set, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
   passes.SetTreeOptimiser();
@@ -549,9 +549,9 @@ void Init() {
   JUtil::Init();
   jbcParser::Init();
   pcNum::Init();
-  pcStandIns::Init();  // the code generator until it exists
+  pcStandIns::Init();  // the front end's registration
   ControlFlow::Init();
-  opDef::Init();       // the code generator's view of types, which the stand-in gives
+  opCode::Init();
   pcConst::Init();
   xmISOFM::Init();
   xmFS::Init();
@@ -566,7 +566,7 @@ void Init() {
   pcK::Init();
   jbcFront::Init();
   irDump::Init();
-  x86StandIns::Init();  // the passes of the pass table above the code generator
+  x86StandIns::Init();  // the passes and emission services above the code generator
 }
 
 void Unload() {

@@ -6,6 +6,10 @@
 #include "natcomp/x86/x86StandIns.h"
 
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/emit/CodeFace.h"
+#include "natcomp/emit/ObjNames.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/emit/emitStandIns.h"
 #include "natcomp/triadopt/optStandIns.h"
 #include "natcomp/util/Module.h"
 
@@ -32,6 +36,11 @@ void FreeProcData(ir::Proc&) {}
 void Init() {
   NC_INIT_ONCE();
   optStandIns::Init();
+  // The emission services install themselves.
+  Options::Init();
+  ObjNames::Init();
+  CodeFace::Init();
+  emitStandIns::Init();
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;

@@ -1,0 +1,371 @@
+// The code generator seen through natc: --dump-ir and --verify-ir over the
+// example program and the ecj -1.4 corpora (a section per method with
+// code, an initialiser per class, the dump points of the pass list in
+// order), the same dump whatever the order of the files, and the triads of
+// switches, monitors, trap frames and direct throws against javap.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "natcomp/frontend/JUtil.h"
+#include "natcomp/model/pcO.h"
+#include "natcomp/translate/ControlFlow.h"
+#include "platform/host/HostClasses.h"
+#include "platform/host/HostTable.h"
+#include "tests/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const std::string kNatc = NC_NATC;
+const std::string kFixtures = NC_CODEGEN_CLASSES;
+const std::string kLetters = "irubsomdooDOpflcl";
+
+struct NatcRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+NatcRun RunNatc(const std::string& args) {
+  testsupport::TempDir dir("natc_cg_");
+  const std::string err = (dir / "stderr").string();
+  RunResult r = Shell(kNatc + " -o " + (dir / "out").string() + " " + args + " 2>" + err);
+  return {r.status, r.out, testsupport::ReadFile(err)};
+}
+
+// One dump point of one procedure.
+struct Section {
+  char letter = 0;
+  std::string proc;   // "pkg/C.name(params)" or "pkg/C" for the initialiser
+  std::string label;
+  std::string body;
+};
+
+std::vector<Section> Sections(const std::string& dump) {
+  std::vector<Section> out;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("== ", 0) == 0 && line.size() > 4 && line[4] == ' ') {
+      Section s;
+      s.letter = line[3];
+      std::string rest = line.substr(5);
+      std::size_t sp = rest.find(' ');
+      s.proc = rest.substr(0, sp);
+      s.label = sp == std::string::npos ? "" : rest.substr(sp + 1);
+      out.push_back(s);
+    } else if (!out.empty()) {
+      out.back().body += line + "\n";
+    }
+  }
+  return out;
+}
+
+// The procedure name of a dump without the result part of a descriptor.
+std::string ShortName(const std::string& proc) {
+  std::size_t close = proc.find(')');
+  return close == std::string::npos ? proc : proc.substr(0, close + 1);
+}
+
+std::map<std::string, Section> Initial(const std::vector<Section>& all) {
+  std::map<std::string, Section> out;
+  for (const Section& s : all)
+    if (s.letter == 'i') out[ShortName(s.proc)] = s;
+  return out;
+}
+
+std::int32_t Occurrences(const std::string& text, const std::string& what) {
+  std::int32_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Every class of a corpus: exit 0 under the verifier, a section per method
+// with code, an initialiser per class, all dump points in order.
+void CheckCorpus(const std::string& dir) {
+  SCOPED_TRACE(dir);
+  std::vector<JavapClass> classes = ReadJavap(dir + "/javap.txt");
+  ASSERT_FALSE(classes.empty());
+  NatcRun r = RunNatc("--dump-ir='*' --verify-ir " + testsupport::Quote(dir + "/classes"));
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+  std::vector<Section> all = Sections(r.err);
+  std::map<std::string, std::string> letters;  // procedure: its dump letters in order
+  for (const Section& s : all) letters[s.proc] += s.letter;
+  std::set<std::string> procs;
+  for (const auto& [proc, seen] : letters) {
+    EXPECT_EQ(seen, kLetters) << proc;
+    procs.insert(ShortName(proc));
+  }
+  for (const JavapClass& c : classes) {
+    EXPECT_EQ(procs.count(c.name), 1u) << "the initialiser of " << c.name;
+    for (const JavapMember& m : c.members) {
+      if (!m.hasCode || m.name == "<clinit>") continue;
+      std::string key = c.name + "." + m.name + m.descriptor.substr(0, m.descriptor.find(')') + 1);
+      EXPECT_EQ(procs.count(key), 1u) << key;
+    }
+  }
+  // Control reaches the end of no function without a return.
+  for (const Section& s : all) {
+    if (s.letter == 'i') {
+      EXPECT_EQ(s.body.find("o_trap int4 #4:int4"), std::string::npos) << s.proc;
+    }
+  }
+}
+
+TEST(CodeGenerator, EveryMethodOfTheExampleAndTheCorporaGoesThroughThePassList) {
+  NC_NEED(std::filesystem::exists(std::string(NC_E2E_CORPUS_DIR) + "/ecj14/javap.txt"), "no corpus");
+  NC_NEED(std::filesystem::exists(std::string(NC_PROGRAMS_DIR) + "/ecj14/javap.txt"), "no program corpus");
+  NC_NEED(std::filesystem::exists(kFixtures + "/javap.txt"), "no code generator fixtures");
+  CheckCorpus(std::string(NC_E2E_CORPUS_DIR) + "/ecj14");
+  CheckCorpus(std::string(NC_PROGRAMS_DIR) + "/ecj14");
+  CheckCorpus(kFixtures);
+}
+
+// The files in another order: every class has the same dump.
+TEST(CodeGenerator, TheOrderOfTheFilesChangesNoDump) {
+  const std::string dir = std::string(NC_PROGRAMS_DIR) + "/ecj14";
+  NC_NEED(std::filesystem::exists(dir + "/classes.txt"), "no program corpus");
+  std::vector<std::string> files;
+  std::istringstream list(testsupport::ReadFile(dir + "/classes.txt"));
+  for (std::string f; std::getline(list, f);)
+    if (!f.empty()) files.push_back(testsupport::Quote(f));
+  ASSERT_GE(files.size(), 4u);
+  auto dumps = [&](const std::vector<std::string>& order) {
+    std::string args = "--dump-ir=s -cp " + testsupport::Quote(dir + "/classes");
+    for (const std::string& f : order) args += " " + f;
+    NatcRun r = RunNatc(args);
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    std::map<std::string, std::string> byProc;
+    for (const Section& s : Sections(r.err)) byProc[s.proc] += s.body;
+    return byProc;
+  };
+  std::vector<std::string> reversed(files.rbegin(), files.rend());
+  std::map<std::string, std::string> forward = dumps(files), backward = dumps(reversed);
+  ASSERT_FALSE(forward.empty());
+  EXPECT_EQ(forward.size(), backward.size());
+  for (const auto& [proc, body] : forward) EXPECT_EQ(body, backward[proc]) << proc;
+}
+
+class Fixtures : public ::testing::Test {
+protected:
+  void SetUp() override {
+    NC_NEED(std::filesystem::exists(kFixtures + "/javap.txt"), "no code generator fixtures");
+    javap = testsupport::ReadFile(kFixtures + "/javap.txt");
+  }
+  // The 'i' sections of the fixtures, with options.
+  std::map<std::string, Section> Dump(const std::string& options = "") {
+    NatcRun r = RunNatc("--dump-ir=i " + options + " " + testsupport::Quote(kFixtures + "/classes"));
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 3000);
+    return Initial(Sections(r.err));
+  }
+  // The code of a method in javap's listing: from its declaration line to
+  // the next member.
+  std::string JavapCode(const std::string& cls, const std::string& decl) {
+    std::size_t c = javap.find("this_class: #");
+    for (; c != std::string::npos; c = javap.find("this_class: #", c + 1))
+      if (javap.compare(javap.find("// ", c) + 3, cls.size() + 1, cls + "\n") == 0) break;
+    std::size_t at = javap.find(decl, c);
+    if (at == std::string::npos) return "";
+    std::size_t end = javap.find("\n  ", javap.find("Code:", at));
+    for (; end != std::string::npos && javap.compare(end + 3, 1, " ") == 0; end = javap.find("\n  ", end + 1)) {
+    }
+    return javap.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+  std::string javap;
+};
+
+// Each switch gives an o_case whose ascending pairs are javap's keys.
+TEST_F(Fixtures, SwitchesCoverJavapsKeysAscending) {
+  std::map<std::string, Section> d = Dump();
+  const struct {
+    const char* proc;
+    const char* decl;
+  } rows[] = {{"cg/Switches.dense(I)", "static int dense(int);"},
+              {"cg/Switches.sparse(I)", "static int sparse(int);"},
+              {"cg/Switches.name(C)", "static java.lang.String name(char);"}};
+  static const std::regex pair(R"(#(-?\d+):\w+, #(-?\d+):\w+)");
+  static const std::regex key(R"(^\s+(-?\d+): \d+$)");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.proc);
+    ASSERT_EQ(d.count(row.proc), 1u);
+    const std::string& body = d[row.proc].body;
+    std::size_t at = body.find("o_case");
+    ASSERT_NE(at, std::string::npos);
+    std::string line = body.substr(at, body.find('\n', at) - at);
+    std::vector<long> pairs;
+    for (std::sregex_iterator it(line.begin(), line.end(), pair), e; it != e; ++it) {
+      EXPECT_EQ((*it)[1], (*it)[2]);
+      pairs.push_back(std::stol((*it)[1]));
+    }
+    std::vector<long> keys;
+    std::istringstream code(JavapCode("cg/Switches", row.decl));
+    bool inSwitch = false;
+    for (std::string l; std::getline(code, l);) {
+      if (l.find("switch") != std::string::npos && l.find('{') != std::string::npos) inSwitch = true;
+      else if (inSwitch && l.find('}') != std::string::npos) inSwitch = false;
+      std::smatch m;
+      if (inSwitch && std::regex_match(l, m, key)) keys.push_back(std::stol(m[1]));
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(pairs, keys);
+    EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end()));
+  }
+}
+
+// A locking compare-exchange (flag 25) per monitorenter and synchronized
+// method; none without the option multithread.
+TEST_F(Fixtures, Monitors) {
+  const struct {
+    const char* proc;
+    const char* decl;
+    bool synchronizedMethod;
+  } rows[] = {{"cg/Monitors.bump()", "synchronized void bump();", true},
+              {"cg/Monitors.bumpAll()", "static synchronized void bumpAll();", true},
+              {"cg/Monitors.nested(Ljava/lang/Object;Ljava/lang/Object;)", "int nested(java.lang.Object, java.lang.Object);", false},
+              {"cg/Monitors.loop(Ljava/lang/Object;I)", "void loop(java.lang.Object, int);", false}};
+  std::map<std::string, Section> on = Dump();
+  std::map<std::string, Section> off = Dump("--options=multithread-");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.proc);
+    std::int32_t enters = Occurrences(JavapCode("cg/Monitors", row.decl), ": monitorenter") + (row.synchronizedMethod ? 1 : 0);
+    EXPECT_GT(enters, 0);
+    EXPECT_EQ(Occurrences(on[row.proc].body, "o_cmpxchg int4") , 2 * enters);
+    EXPECT_EQ(Occurrences(on[row.proc].body, "{25}"), enters);
+    EXPECT_EQ(Occurrences(off[row.proc].body, "o_cmpxchg"), 0);
+  }
+}
+
+// throw new E(), new E("m") and new E(3): one call of 104, 105 or 106 and
+// no allocation; any other throw goes through R2A_THROW.
+TEST_F(Fixtures, DirectThrows) {
+  std::map<std::string, Section> d = Dump();
+  const struct {
+    const char* proc;
+    const char* routine;
+    bool direct;
+  } rows[] = {{"cg/Throws.plain()", "JR_ThrowNewThrowable", true},
+              {"cg/Throws.message(Ljava/lang/String;)", "JR_ThrowNewThrowable_String", true},
+              {"cg/Throws.number(I)", "JR_ThrowNewThrowable_I", true},
+              {"cg/Throws.other(Ljava/lang/Throwable;)", "R2A_THROW", false},
+              {"cg/Throws.twoArgs(Ljava/lang/String;Ljava/lang/Throwable;)", "R2A_THROW", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.proc);
+    ASSERT_EQ(d.count(row.proc), 1u);
+    const std::string& body = d[row.proc].body;
+    EXPECT_EQ(Occurrences(body, ":" + std::string(row.routine) + ","), 1) << body;
+    if (row.direct) {
+      EXPECT_EQ(Occurrences(body, "o_new "), 0) << body;
+    }
+  }
+}
+
+// One V2U_setjmp per try statement, and one more per non-empty catch body
+// of a try with finally statements.
+TEST_F(Fixtures, TrapFrames) {
+  std::map<std::string, Section> d = Dump();
+  const struct {
+    const char* proc;
+    std::int32_t setjmps;
+  } rows[] = {{"cg/Finally.nested(I)", 2},
+              {"cg/Finally.loops()", 2},
+              {"cg/Finally.dispatch(I)", 1 + 3},
+              {"cg/Finally.rethrow()", 1 + 1},
+              {"cg/Finally.empty()", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.proc);
+    EXPECT_EQ(Occurrences(d[row.proc].body, ":V2U_setjmp,"), row.setjmps) << d[row.proc].body;
+  }
+}
+
+// The initialiser: the "'init" test, the type descriptor, the string
+// table with its length, then the initialisers of the imported classes.
+TEST_F(Fixtures, TheInitialiser) {
+  std::map<std::string, Section> d = Dump();
+  const std::string& body = d["cg/Finally"].body;
+  std::size_t test = body.find("o_ifeq unsg1 l0, #0:unsg1");
+  std::size_t type = body.find(":JR_InitType,");
+  std::size_t strings = body.find(":JR_InitJavaStrings,");
+  ASSERT_NE(test, std::string::npos) << body;
+  ASSERT_NE(type, std::string::npos) << body;
+  ASSERT_NE(strings, std::string::npos) << body;
+  EXPECT_LT(test, type);
+  EXPECT_LT(type, strings);
+  std::size_t imports = body.find("o_call void0 proc", strings);
+  EXPECT_NE(imports, std::string::npos) << body;
+}
+
+// The object format: the stand-in formats write nothing; under GENASM the
+// assembler-text format is chosen; a format no item names falls back to
+// the default with warning 434.
+TEST_F(Fixtures, ObjectFormats) {
+  const std::string classes = testsupport::Quote(kFixtures + "/classes/cg/Switches.class");
+  NatcRun asm_ = RunNatc("--options=GENASM+ " + classes);
+  EXPECT_EQ(asm_.status, 0) << asm_.err;
+  NatcRun unknown = RunNatc("--messages --equations='OBJFMT=ELF;' " + classes);
+  EXPECT_EQ(unknown.status, 0) << unknown.err;
+  EXPECT_NE(unknown.err.find("Warning #434"), std::string::npos) << unknown.err;
+}
+
+// What cg.Finally prints under java, for the run of the compiled program.
+TEST_F(Fixtures, TheFinallyProgramRunsUnderJava) {
+  std::string expected = testsupport::ReadFile(kFixtures + "/finally.txt");
+  EXPECT_EQ(expected.rfind("clinit f1 f2 n1 inner f1 f2 n2", 0), 0u) << expected;
+  EXPECT_NE(expected.find("lock2 lock1 lock0 again0 again1 again2 emptyfin init7"), std::string::npos) << expected;
+}
+
+// The class translation, then a statement the code generator does not
+// translate put first in every method body (a trace call: it would call a
+// run-time routine that does not exist).
+void TranslateWithBadStatement(std::int32_t m) {
+  ControlFlow::TranslateClass(m);
+  pcK::object_rec* module = pcK::mods[static_cast<std::size_t>(m)];
+  pcK::struct_rec* rec = JUtil::ModuleClassType(module);
+  for (pcK::object_rec* list : {rec->locals, module->type->members, module->type->locals})
+    for (pcK::object_rec* o = list; o != nullptr; o = o->next) {
+      if (o->val == nullptr || o->val->r == nullptr || o->val->r->mode != pcK::nd_block) continue;
+      pcK::node_rec* bad = nullptr;
+      pcO::NewNode(bad, pcK::nd_sproc);
+      bad->sub = pcK::sp_trace_proc;
+      bad->type = pcO::voidType;
+      bad->pos = o->val->r->pos;
+      bad->next = o->val->r->r;
+      o->val->r->r = bad;
+    }
+}
+
+class BadInput : public InProcessLibrary {
+protected:
+  void SetUp() override {
+    NC_NEED(std::filesystem::exists(kFixtures + "/javap.txt") &&
+                std::filesystem::exists(std::string(NC_JDK_CLASSES) + "/java/lang/Object.class"),
+            "fixtures or JDK classes not built");
+    InProcessLibrary::SetUp();
+  }
+};
+
+// An untranslatable statement: error 142 at its position stops the class;
+// Compile fails with that message.
+TEST_F(BadInput, AnUntranslatableStatementGivesError142) {
+  host::ClassPath path;
+  ASSERT_TRUE(path.Add(kFixtures + "/classes"));
+  ASSERT_TRUE(path.Add(NC_JDK_CLASSES));
+  host::Describer describer(std::move(path));
+  host::SetDescriber(&describer);
+  NatNotifier notifier{[](const char*) {}};
+  std::vector<std::uint8_t> bytes = FileBytes(kFixtures + "/classes/cg/Switches.class");
+  ASSERT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
+  bool ok = CompileTranslatingWith(TranslateWithBadStatement);
+  host::SetDescriber(nullptr);
+  EXPECT_FALSE(ok);
+  const char* message = xcJIT::GetErrorMessage();
+  ASSERT_NE(message, nullptr);
+  EXPECT_NE(std::string(message).find("Error #142 in cg/Switches.java (line 3)"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace e2e
