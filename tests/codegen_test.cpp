@@ -26,18 +26,8 @@ const std::string kNatc = NC_NATC;
 const std::string kFixtures = NC_CODEGEN_CLASSES;
 const std::string kLetters = "irubsomdooDOpflcl";
 
-struct NatcRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-NatcRun RunNatc(const std::string& args) {
-  testsupport::TempDir dir("natc_cg_");
-  const std::string err = (dir / "stderr").string();
-  RunResult r = Shell(kNatc + " -o " + (dir / "out").string() + " " + args + " 2>" + err);
-  return {r.status, r.out, testsupport::ReadFile(err)};
-}
+using NatcRun = NatcResult;
+NatcRun RunNatc(const std::string& args) { return RunNatcIn(kNatc, "natc_cg_", args); }
 
 // One dump point of one procedure.
 struct Section {
@@ -299,16 +289,22 @@ TEST_F(Fixtures, TheInitialiser) {
   EXPECT_NE(imports, std::string::npos) << body;
 }
 
-// The object format: the stand-in formats write nothing; under GENASM the
-// assembler-text format is chosen; a format no item names falls back to
-// the default with warning 434.
+// The object format: OMF by default; under GENASM the assembler-text
+// format is chosen; a format no item names falls back to the default with
+// warning 434.
 TEST_F(Fixtures, ObjectFormats) {
   const std::string classes = testsupport::Quote(kFixtures + "/classes/cg/Switches.class");
+  NatcRun omf = RunNatc(classes);
+  EXPECT_EQ(omf.status, 0) << omf.err;
+  EXPECT_EQ(omf.out, "<out>/cg/~Switches.obj\n");
+  EXPECT_EQ(omf.files.count("cg/~Switches.obj"), 1u);
   NatcRun asm_ = RunNatc("--options=GENASM+ " + classes);
   EXPECT_EQ(asm_.status, 0) << asm_.err;
+  EXPECT_EQ(asm_.files.count("cg/Switches.asm"), 1u);
   NatcRun unknown = RunNatc("--messages --equations='OBJFMT=ELF;' " + classes);
   EXPECT_EQ(unknown.status, 0) << unknown.err;
   EXPECT_NE(unknown.err.find("Warning #434"), std::string::npos) << unknown.err;
+  EXPECT_TRUE(unknown.files == omf.files);
 }
 
 // What cg.Finally prints under java, for the run of the compiled program.

@@ -305,10 +305,16 @@ void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   opAttrs::module_no = n;
   opAttrs::module_obj = ModuleObject(n);
   opAttrs::module_mode = static_cast<std::uint8_t>(mode);
+  // The mode tells whether the class is the program's main class, which
+  // the object-file and debug writers ask.
+  opAttrs::main_module = mode != 0 ? 1 : 0;
   object_rec* mod = opAttrs::module_obj;
   if ((mod->xtags & kXtagNothingToGenerate) != 0) return;
   PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
   PassTable::Need(PassTable::emission.GetGencodeOptions, "emission.GetGencodeOptions")();
+  // The export marks that ClassHook gave the class's objects ended with its
+  // bracket (release_module_attrs): they are given again, as ClassHook does.
+  set_export_attrs_all(nullptr);
   struct_rec* mt = nc::Nil(mod->type);
   if (OptionOn("INTRINSIC")) {
     mark_intrinsic_types(mt->members);

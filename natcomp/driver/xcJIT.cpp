@@ -13,6 +13,12 @@
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/driver/xcMain.h"
+#include "natcomp/emit/JavaDesc.h"
+#include "natcomp/emit/dbgCV.h"
+#include "natcomp/emit/dbgEDIF.h"
+#include "natcomp/emit/dbgHLL.h"
+#include "natcomp/emit/formOMF.h"
+#include "natcomp/emit/form_asm.h"
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/env/xmFS.h"
@@ -567,6 +573,14 @@ void Init() {
   jbcFront::Init();
   irDump::Init();
   x86StandIns::Init();  // the passes and emission services above the code generator
+  // The class descriptor, the debug-information writers and the object
+  // formats "OMF" and "ASM" that write each generated class.
+  JavaDesc::Init();
+  dbgCV::Init();
+  dbgHLL::Init();
+  dbgEDIF::Init();
+  formOMF::Init();
+  form_asm::Init();
 }
 
 void Unload() {

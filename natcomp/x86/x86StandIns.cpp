@@ -6,10 +6,10 @@
 #include "natcomp/x86/x86StandIns.h"
 
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/CodeFace.h"
 #include "natcomp/emit/ObjNames.h"
 #include "natcomp/emit/Options.h"
-#include "natcomp/emit/emitStandIns.h"
 #include "natcomp/triadopt/optStandIns.h"
 #include "natcomp/util/Module.h"
 
@@ -26,9 +26,20 @@ void PrepGenPrepare(ir::Proc&) {}
 void ColorVariables(ir::Proc& p) { p.entryLiveVars = nullptr; }
 void ColorReset() {}
 
-// Instruction selection: emits nothing.
+// Instruction selection.  The stand-in gives every procedure a code
+// segment of one ud2 (0F 0B), so that the object file defines each
+// procedure the class descriptor and other code refer to, and running one
+// stops at once.
 void InitOutput() {}
-void GenProc(ir::Proc&, bool, bool, bool) {}
+void GenProc(ir::Proc& p, bool, bool, bool) {
+  CodeDef::segm_desc* seg = nullptr;
+  CodeDef::NewSegment(seg);
+  CodeDef::SetSegment(seg);
+  CodeDef::GenByte(0x0F);
+  CodeDef::GenByte(0x0B);
+  CodeDef::SetSegment(nullptr);
+  CodeDef::SetObjectSegment(nc::Nil(p.obj), seg);
+}
 void FreeProcData(ir::Proc&) {}
 
 }  // namespace
@@ -40,7 +51,6 @@ void Init() {
   Options::Init();
   ObjNames::Init();
   CodeFace::Init();
-  emitStandIns::Init();
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;
