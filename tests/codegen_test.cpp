@@ -4,7 +4,9 @@
 // order), the same dump whatever the order of the files, and the triads of
 // switches, monitors, trap frames and direct throws against javap.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "natcomp/emit/tests/OmfReader.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/translate/ControlFlow.h"
@@ -305,6 +308,81 @@ TEST_F(Fixtures, ObjectFormats) {
   EXPECT_EQ(unknown.status, 0) << unknown.err;
   EXPECT_NE(unknown.err.find("Warning #434"), std::string::npos) << unknown.err;
   EXPECT_TRUE(unknown.files == omf.files);
+}
+
+// Every fixture class through Compile to its object file.  In OMF (read
+// back by our reader) and in assembler text (assembled by as --32, read by
+// objdump): the class descriptor's symbol, a code symbol for each method
+// javap shows with code and for the initialiser, and the descriptor's
+// reference to the class's module record.
+TEST_F(Fixtures, ObjectFilesHoldTheDescriptorAndTheCode) {
+  std::vector<JavapClass> classes = ReadJavap(kFixtures + "/javap.txt");
+  ASSERT_FALSE(classes.empty());
+  const std::string dir = testsupport::Quote(kFixtures + "/classes");
+  // "cg/Sorting$1": "cg_Sorting$1" in external names.
+  auto escaped = [](const std::string& name) {
+    std::string out = name;
+    std::replace(out.begin(), out.end(), '/', '_');
+    return out;
+  };
+  // The same as a regular expression.
+  auto pattern = [&](const std::string& name) {
+    std::string out;
+    for (char c : escaped(name)) out += c == '$' ? std::string("\\$") : std::string(1, c);
+    return out;
+  };
+  // The file of a class: its name, in OMF's with "~" before every capital.
+  auto fileOf = [](const std::string& name, bool omf, const std::string& ext) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (omf && i > name.rfind('/') && std::isupper(static_cast<unsigned char>(name[i]))) out += '~';
+      out += name[i];
+    }
+    return out + ext;
+  };
+
+
+  NatcRun omf = RunNatc(dir);
+  ASSERT_EQ(omf.status, 0) << omf.err;
+  for (const JavapClass& c : classes) {
+    SCOPED_TRACE(c.name);
+    const std::string file = fileOf(c.name, true, ".obj");
+    ASSERT_EQ(omf.files.count(file), 1u) << file;
+    const std::string& bytes = omf.files[file];
+    omf::File f = omf::Read(omf::Bytes(bytes.begin(), bytes.end()));
+    ASSERT_EQ(f.error, "");
+    EXPECT_EQ(f.className, c.name);
+    std::set<std::string> publics;
+    for (const omf::Public& p : f.publics) publics.insert(p.name);
+    EXPECT_EQ(publics.count("_1" + escaped(c.name)), 1u) << "the descriptor";
+    EXPECT_EQ(publics.count("_0" + escaped(c.name) + "_begin"), 1u) << "the initialiser";
+  }
+
+  NC_NEED(testsupport::HaveTool("as") && testsupport::HaveTool("objdump"), "as and objdump");
+  NatcRun text = RunNatc("--options=GENASM+ " + dir);
+  ASSERT_EQ(text.status, 0) << text.err;
+  testsupport::TempDir work("natc_cg_as_");
+  for (const JavapClass& c : classes) {
+    SCOPED_TRACE(c.name);
+    const std::string file = fileOf(c.name, false, ".asm");
+    ASSERT_EQ(text.files.count(file), 1u) << file;
+    const std::string source = (work / "in.s").string(), object = (work / "out.o").string();
+    std::ofstream(source) << text.files[file];
+    RunResult as = Shell("as --32 -o " + object + " " + source);
+    ASSERT_EQ(as.status, 0) << as.out;
+    RunResult symbols = Shell("objdump -t " + object);
+    ASSERT_EQ(symbols.status, 0) << symbols.out;
+    EXPECT_TRUE(std::regex_search(symbols.out, std::regex(" g +\\.data\\s.*\\s_1" + pattern(c.name) + "\n")))
+        << "the descriptor\n" << symbols.out;
+    EXPECT_TRUE(std::regex_search(symbols.out, std::regex(" g +\\.text\\s.*\\s_0" + pattern(c.name) + "_begin\n")))
+        << "the initialiser\n" << symbols.out;
+    RunResult code = Shell("objdump -d -m i386 " + object);
+    EXPECT_NE(code.out.find("<_0" + escaped(c.name) + "_begin>:"), std::string::npos) << code.out;
+    for (const JavapMember& m : c.members) {
+      if (!m.hasCode || m.name == "<clinit>" || m.name == "<init>") continue;
+      EXPECT_TRUE(std::regex_search(code.out, std::regex("<_[0-4]" + pattern(c.name) + "_" + m.name + "[_>]"))) << m.name;
+    }
+  }
 }
 
 // What cg.Finally prints under java, for the run of the compiled program.

@@ -25,9 +25,11 @@ using testsupport::RunResult;
 // Runs a command; its output and error together.
 inline RunResult Shell(const std::string& command) { return testsupport::Run(command, true); }
 
-// A run of natc with its output directory in a fresh temporary directory:
-// the exit status, standard output with that directory written "<out>",
-// standard error, and the files written, by path below the directory.
+// A run of natc with its output directory, also its working directory
+// (where assembler text goes), in a fresh temporary directory: the exit
+// status, standard output with that directory written "<out>", standard
+// error, and the files written, by path below the directory.  The
+// arguments' paths must be absolute.
 struct NatcResult {
   int status = 0;
   std::string out;
@@ -39,7 +41,9 @@ inline NatcResult RunNatcIn(const std::string& natc, const std::string& prefix, 
   testsupport::TempDir dir(prefix);
   const std::string err = (dir / "stderr").string();
   const std::filesystem::path outDir = dir / "out";
-  RunResult r = Shell(natc + " -o " + outDir.string() + " " + args + " 2>" + err);
+  std::filesystem::create_directories(outDir);
+  RunResult r = Shell("cd " + testsupport::Quote(outDir.string()) + " && " + natc + " -o " + outDir.string() + " " + args +
+                      " 2>" + err);
   NatcResult run{r.status, r.out, testsupport::ReadFile(err), {}};
   for (std::size_t at; (at = run.out.find(outDir.string())) != std::string::npos;)
     run.out.replace(at, outDir.string().size(), "<out>");
