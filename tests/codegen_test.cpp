@@ -385,6 +385,24 @@ TEST_F(Fixtures, ObjectFilesHoldTheDescriptorAndTheCode) {
   }
 }
 
+// Debug information through Compile, in each format: natc reports nothing
+// (an empty EDIF section was copied from a null pointer), the object file
+// reads back, and EDIF's goes into a file of its own beside it.
+TEST_F(Fixtures, DebugInformationInEachFormat) {
+  const std::string classes = testsupport::Quote(kFixtures + "/classes");
+  for (const char* format : {"HLL", "CODEVIEW", "EDIF"}) {
+    SCOPED_TRACE(format);
+    NatcRun r = RunNatc("--options=GENDEBUG+LINENO+ --equations='DBGFMT=" + std::string(format) + ";' " + classes);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.files.count("cg/~Finally.obj"), 1u);
+    const std::string& bytes = r.files["cg/~Finally.obj"];
+    omf::File f = omf::Read(omf::Bytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(f.error, "");  // line numbers come with instruction selection
+    EXPECT_EQ(r.files.count("cg/~Finally.dbg"), std::string(format) == "EDIF" ? 1u : 0u);
+  }
+}
+
 // What cg.Finally prints under java, for the run of the compiled program.
 TEST_F(Fixtures, TheFinallyProgramRunsUnderJava) {
   std::string expected = testsupport::ReadFile(kFixtures + "/finally.txt");
