@@ -31,6 +31,7 @@ constexpr std::uint32_t kTagVolatile = 0x10000000;
 constexpr std::uint32_t kTagFakeType = 0x200000;
 constexpr std::uint32_t kXtagConstructor = 0x40;
 constexpr std::uint32_t kXtagStaticMember = 0x4000;
+constexpr std::uint32_t kXtagTrivialFinalizer = 0x100000;
 // Methods that share their name with another method of the class, and
 // those that share their parameters too: their external names carry their
 // signature, as the front end gives them to methods of class files.
@@ -318,6 +319,12 @@ private:
     pcO::AddMethod(m, rec_);
     m->type->len = Signed(Slot(t_.MethodVirtualIndex)(cls_, static_cast<std::uint32_t>(i)));
     methods_.push_back({m, name, desc});
+    // The finalizer of the class without superclass does nothing: its module
+    // carries the trivial-finalizer mark, as the class builder gives it when
+    // the class is compiled from its bytes (instances then need no
+    // finalization word, and method tables no finalize entry).
+    if (TextIs(name_, "java/lang/Object") && TextIs(name, "finalize") && TextIs(desc, "()V"))
+      obj_->xtags |= kXtagTrivialFinalizer;
   }
 
   void LoadStaticMethod(std::int32_t i) {
