@@ -42,8 +42,13 @@ inline NatcResult RunNatcIn(const std::string& natc, const std::string& prefix, 
   const std::string err = (dir / "stderr").string();
   const std::filesystem::path outDir = dir / "out";
   std::filesystem::create_directories(outDir);
-  RunResult r = Shell("cd " + testsupport::Quote(outDir.string()) + " && " + natc + " -o " + outDir.string() + " " + args +
-                      " 2>" + err);
+  // Under the sanitizers, the leak check at natc's exit can stop on a bogus
+  // dynamic TLS range of the loaded library (the platform layer's
+  // thread-local error code) that the interception of __tls_get_addr
+  // recorded; without it the check runs as usual.
+  RunResult r = Shell("cd " + testsupport::Quote(outDir.string()) +
+                      " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0\" " + natc + " -o " +
+                      outDir.string() + " " + args + " 2>" + err);
   NatcResult run{r.status, r.out, testsupport::ReadFile(err), {}};
   for (std::size_t at; (at = run.out.find(outDir.string())) != std::string::npos;)
     run.out.replace(at, outDir.string().size(), "<out>");
