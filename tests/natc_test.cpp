@@ -8,6 +8,7 @@
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/frontend/ExtraPass.h"
 #include "natcomp/frontend/JUtil.h"
+#include "natcomp/translate/ControlFlow.h"
 #include "platform/host/HostClasses.h"
 #include "platform/host/HostInputs.h"
 #include "platform/host/HostTable.h"
@@ -300,6 +301,8 @@ void RecordClass(std::int32_t m) {
   for (pcK::object_rec* o = module->type->members; o != nullptr; o = o->next)
     c.statics += o->mode == pcK::ob_var || o->mode == pcK::ob_proc;
   seenClasses->push_back(c);
+  // The class's methods are translated, as the code generator needs them.
+  ControlFlow::TranslateClass(m);
 }
 
 TEST_F(ExampleInProcess, EveryClassIsLoadedAndPreparedByTheFrontEnd) {

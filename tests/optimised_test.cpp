@@ -22,18 +22,8 @@ namespace {
 const std::string kNatc = NC_NATC;
 const std::string kClasses = std::string(NC_OPT_CLASSES) + "/classes";
 
-struct NatcRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-NatcRun RunNatc(const std::string& args) {
-  testsupport::TempDir dir("natc_opt_");
-  const std::string err = (dir / "stderr").string();
-  RunResult r = Shell(kNatc + " -o " + (dir / "out").string() + " " + args + " 2>" + err);
-  return {r.status, r.out, testsupport::ReadFile(err)};
-}
+using NatcRun = NatcResult;
+NatcRun RunNatc(const std::string& args) { return RunNatcIn(kNatc, "natc_opt_", args); }
 
 // The block of a dump that follows the line `heading`, up to the next
 // "== " line.
@@ -111,6 +101,8 @@ TEST_F(Optimised, DumpShowsTheFoldedSum) {
   NatcRun plain = RunNatc("-cp " + testsupport::Quote(kClasses) + " " + testsupport::Quote(cls));
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, dumped.out);
+  EXPECT_EQ(plain.out, "<out>/opt/~Folds.obj\n");
+  EXPECT_TRUE(plain.files == dumped.files) << "the dump changed the object file";
   EXPECT_EQ(plain.err, "");
 }
 

@@ -10,9 +10,15 @@
 #include <string>
 
 #include "natcomp/codegen/irDump.h"
-#include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/driver/xcMain.h"
+#include "natcomp/emit/JavaDesc.h"
+#include "natcomp/emit/dbgCV.h"
+#include "natcomp/emit/dbgEDIF.h"
+#include "natcomp/emit/dbgHLL.h"
+#include "natcomp/emit/formOMF.h"
+#include "natcomp/emit/form_asm.h"
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/env/xmFS.h"
@@ -434,7 +440,7 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   xiEnv::errors = nc::New<ErrorsDesc>();
   xiEnv::info = nc::New<xiEnv::InfoDesc>();
   xcMain::DeclareOptions();
-  pcK::RegisterBackend(passes.SetCodeGenerator, nc::Chars("X86"));
+  pcK::RegisterBackend(opCode::Set, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
   passes.SetTreeOptimiser();
@@ -587,9 +593,9 @@ void Init() {
   JUtil::Init();
   jbcParser::Init();
   pcNum::Init();
-  pcStandIns::Init();  // the code generator until it exists
+  pcStandIns::Init();  // the front end's registration
   ControlFlow::Init();
-  opDef::Init();       // the code generator's view of types, which the stand-in gives
+  opCode::Init();
   pcConst::Init();
   pcLoopVers::Init();  // installs loop versioning in the tree optimiser
   xmISOFM::Init();
@@ -605,7 +611,15 @@ void Init() {
   pcK::Init();
   jbcFront::Init();
   irDump::Init();
-  x86StandIns::Init();  // the passes of the pass table above the code generator
+  x86StandIns::Init();  // the passes and emission services above the code generator
+  // The class descriptor, the debug-information writers and the object
+  // formats "OMF" and "ASM" that write each generated class.
+  JavaDesc::Init();
+  dbgCV::Init();
+  dbgHLL::Init();
+  dbgEDIF::Init();
+  formOMF::Init();
+  form_asm::Init();
 }
 
 void Unload() {

@@ -6,6 +6,10 @@
 #include "natcomp/x86/x86StandIns.h"
 
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/CodeFace.h"
+#include "natcomp/emit/ObjNames.h"
+#include "natcomp/emit/Options.h"
 #include "natcomp/triadopt/optStandIns.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
@@ -16,9 +20,20 @@ namespace x86StandIns {
 
 namespace {
 
-// Instruction selection: emits nothing.
+// Instruction selection.  The stand-in gives every procedure a code
+// segment of one ud2 (0F 0B), so that the object file defines each
+// procedure the class descriptor and other code refer to, and running one
+// stops at once.
 void InitOutput() {}
-void GenProc(ir::Proc&, bool, bool, bool) {}
+void GenProc(ir::Proc& p, bool, bool, bool) {
+  CodeDef::segm_desc* seg = nullptr;
+  CodeDef::NewSegment(seg);
+  CodeDef::SetSegment(seg);
+  CodeDef::GenByte(0x0F);
+  CodeDef::GenByte(0x0B);
+  CodeDef::SetSegment(nullptr);
+  CodeDef::SetObjectSegment(nc::Nil(p.obj), seg);
+}
 void FreeProcData(ir::Proc&) {}
 
 }  // namespace
@@ -26,6 +41,10 @@ void FreeProcData(ir::Proc&) {}
 void Init() {
   NC_INIT_ONCE();
   optStandIns::Init();
+  // The emission services install themselves.
+  Options::Init();
+  ObjNames::Init();
+  CodeFace::Init();
   // The passes that exist install themselves.
   Multialloc::Init();
   PrepGen_I::Init();
