@@ -28,6 +28,14 @@ namespace {
 const std::string kNatc = NC_NATC;
 const std::string kFixtures = NC_CODEGEN_CLASSES;
 const std::string kLetters = "irubsomdooDOpflcl";
+// The pass list's own dump points; the passes inside it trace points of
+// their own under some of the same letters (the simplifier's 'o' and 'O').
+const std::set<std::string> kPassListLabels = {
+    "initial (i)", "after UnifyReturns (r)", "after UnrollFors (u)", "before ConvertToSSA (b)",
+    "after ConvertToSSA (s)", "Before OptimizeGraph (o)", "Before Modify.Decompose (m)",
+    "After Modify.Decompose (d)", "Before OptimizeGraph - 2 (o)", "After OptimizeGraph - 2 (o)",
+    "Before Decompose.Do (D)", "Before machine level optimizations (O)", "before PrepGen (p)", "final (f)",
+    "before findloops (l)", "before Color (c)", "the latest (l)"};
 
 using NatcRun = NatcResult;
 NatcRun RunNatc(const std::string& args) { return RunNatcIn(kNatc, "natc_cg_", args); }
@@ -88,7 +96,8 @@ void CheckCorpus(const std::string& dir) {
   ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
   std::vector<Section> all = Sections(r.err);
   std::map<std::string, std::string> letters;  // procedure: its dump letters in order
-  for (const Section& s : all) letters[s.proc] += s.letter;
+  for (const Section& s : all)
+    if (kPassListLabels.contains(s.label)) letters[s.proc] += s.letter;
   std::set<std::string> procs;
   for (const auto& [proc, seen] : letters) {
     EXPECT_EQ(seen, kLetters) << proc;
