@@ -947,7 +947,10 @@ TEST_F(ClassDescriptors, MemberNumbersAgreeAcrossClasses) {
       ++compared;
     }
   }
-  EXPECT_GT(compared, 100u);
+  // Not vacuous: classes of the compilation are prepared before others
+  // number them, so fewer members are numbered twice than when they were
+  // numbered lazily, but dozens still are.
+  EXPECT_GT(compared, 50u);
   // Impl's descriptor numbered its base and both interfaces.
   EXPECT_TRUE(binary_.seen.contains("desc/Base"));
   EXPECT_TRUE(binary_.seen.contains("desc/I2"));

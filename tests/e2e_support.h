@@ -39,17 +39,18 @@ struct NatcResult {
   std::map<std::string, std::string> files;
 };
 
+// Under the sanitizers, the leak check at natc's exit can stop on a bogus
+// dynamic TLS range of the loaded library (the platform layer's
+// thread-local error code) that the interception of __tls_get_addr
+// recorded; without it the check runs as usual.  Put before a natc command.
+inline const std::string kNatcEnvironment = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0\" ";
+
 inline NatcResult RunNatcIn(const std::string& natc, const std::string& prefix, const std::string& args) {
   testsupport::TempDir dir(prefix);
   const std::string err = (dir / "stderr").string();
   const std::filesystem::path outDir = dir / "out";
   std::filesystem::create_directories(outDir);
-  // Under the sanitizers, the leak check at natc's exit can stop on a bogus
-  // dynamic TLS range of the loaded library (the platform layer's
-  // thread-local error code) that the interception of __tls_get_addr
-  // recorded; without it the check runs as usual.
-  RunResult r = Shell("cd " + testsupport::Quote(outDir.string()) +
-                      " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0\" " + natc + " -o " +
+  RunResult r = Shell("cd " + testsupport::Quote(outDir.string()) + " && " + kNatcEnvironment + natc + " -o " +
                       outDir.string() + " " + args + " 2>" + err);
   NatcResult run{r.status, r.out, testsupport::ReadFile(err), {}};
   for (std::size_t at; (at = run.out.find(outDir.string())) != std::string::npos;)

@@ -56,7 +56,7 @@ struct Dump {
 Dump RunNatc(const std::string& options, const std::string& classes) {
   testsupport::TempDir dir("natc_lower_");
   const std::string err = (dir / "stderr").string();
-  RunResult r = Shell(std::string(NC_NATC) + " -o " + (dir / "out").string() + " --dump-ir=mdO --verify-ir" +
+  RunResult r = Shell(kNatcEnvironment + NC_NATC + " -o " + (dir / "out").string() + " --dump-ir=mdO --verify-ir" +
                       (options.empty() ? "" : " --options=" + options) + " " + classes + " 2>" + err);
   return {r.status, testsupport::ReadFile(err)};
 }
