@@ -87,8 +87,7 @@ object_rec* FindStringPool(object_rec* k) {
 
 void EmptyStringConstant(node_rec* e) {
   nc::Nil(e->type)->len = 0;
-  static const char kEmpty[1] = {'\0'};
-  nc::Nil(e->val)->from_text(std::span<const char>(kEmpty, 1));
+  nc::Nil(e->val)->set_wide({});
 }
 
 void ClearUnusedStrings(std::int32_t m) {
@@ -342,6 +341,7 @@ std::int32_t FactorCount() { return factors; }
 
 void Reset() {
   s = State{};
+  DescribedByHost = nullptr;
   ClearUsage();
   factors = 0;
   ooInfo = false;

@@ -41,7 +41,6 @@ inline constexpr std::uint32_t kAllLevels = 0xF;
 // Marks of the object model the stage reads and writes.
 inline constexpr std::uint32_t kNotGenerated = 0x4000000;    // xtags: no code is generated
 inline constexpr std::uint32_t kOutsideAnalysis = 0x40000000;  // xtags of a class module
-inline constexpr std::uint32_t kHostDescribed = 0x40000;     // xtags of a class module
 inline constexpr std::uint32_t kStageCheck = 0x200000;       // node flags: a check made by the stage
 
 // The information switch (option oo_info): the stage prints its lines of
@@ -64,6 +63,11 @@ void StepProgress();
 // runner may install its own.  The default prepares its record type.
 using ModuleHook = void (*)(std::int32_t m);
 extern ModuleHook LoadModuleHook;
+// Whether the class of module number m is described by the host (it has
+// no bodies here and lies outside the closed world); the runner installs
+// it.  None: every class is compiled code.
+using ClassPredicate = bool (*)(std::int32_t m);
+extern ClassPredicate DescribedByHost;
 // LoadModuleHook over every module number, in ascending order.
 void LoadAllClasses();
 

@@ -37,7 +37,9 @@ bool IsProcMode(std::uint8_t mode) {
   return mode == ob_proc || mode == ob_xproc || mode == ob_eproc || mode == ob_aux8;
 }
 
-bool IsHostClass(std::int32_t m) { return (ModuleObj(m)->xtags & kHostDescribed) != 0; }
+ClassPredicate DescribedByHost = nullptr;
+
+bool IsHostClass(std::int32_t m) { return DescribedByHost != nullptr && DescribedByHost(m); }
 
 std::string NameOf(object_rec* o) {
   return o == nullptr || o->name == nullptr ? std::string() : std::string(o->name->Text());

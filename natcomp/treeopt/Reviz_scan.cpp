@@ -99,9 +99,11 @@ void ScanNodes(node_rec* n, int k) {
       case nd_sproc:
         if (n->sub == sp_jnew || n->sub == sp_jstacknew) {
           ScanAllocation(n);
-        } else if (n->sub == sp_checkclinit && (n->nflags & kStageCheck) == 0 && n->r != nullptr &&
-                   n->r->type != nullptr && n->r->type->mno >= 0) {
-          MarkStaticUsage(ModuleObj(n->r->type->mno));
+        } else if (n->sub == sp_checkclinit && n->r != nullptr && n->r->type != nullptr && n->r->type->mno >= 0) {
+          // A check the stage made keeps its class named (the class is
+          // still loaded where the program reads it), not its static part.
+          if ((n->nflags & kStageCheck) == 0) MarkStaticUsage(ModuleObj(n->r->type->mno));
+          else MarkTDUsage(ModuleObj(n->r->type->mno));
         }
         break;
       case nd_call:
