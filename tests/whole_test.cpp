@@ -2,6 +2,7 @@
 // --command=Reviz.Do (GENDLL off, MAIN naming its main class), its oo_info
 // report set against the classes the JVM loads when it runs the program,
 // the options that change the stage's passes, and the errors that stop it.
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -78,6 +79,51 @@ TEST(WholeProgram, EveryClassTheJvmLoadsStaysAndInstantiatedClassesAreLive) {
     EXPECT_NE(r.out.find(label), std::string::npos) << label << "\n" << r.out;
   EXPECT_NE(r.out.find("---------------classes Info --------------\n"), std::string::npos);
   EXPECT_EQ(r.out.find("part info"), std::string::npos);
+}
+
+// The host's code is outside the closed world: System.out (written only
+// inside the library) is read as it stands, and the overrides only library
+// code calls (toString through string concatenation, compareTo through
+// Arrays.sort, run through a Thread) stay; what nothing calls is gone.
+TEST(WholeProgram, TreesAfterTheStage) {
+  NC_NEED(std::filesystem::exists(kClasses), "no whole-program fixtures");
+  NatcResult r = RunNatcIn(kNatc, "whole-trees", "--dump-trees " + kStage + kClasses);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string all = r.out + r.err;
+  ASSERT_NE(all.find("== optimised "), std::string::npos) << all;
+  std::string optimised = all.substr(all.find("== optimised "));
+  for (const char* method : {"whole/Item.toString()", "whole/Item.compareTo(", "whole/Worker.run()",
+                             "whole/Middle.describe()", "whole/Holder.<clinit>()"})
+    EXPECT_NE(optimised.find(std::string("== optimised ") + method), std::string::npos) << method;
+  for (const char* method : {"whole/Shape.unusedBase()", "whole/Unused.", "whole/Main.<clinit>()"})
+    EXPECT_EQ(optimised.find(std::string("== optimised ") + method), std::string::npos) << method;
+  EXPECT_NE(optimised.find("(nd_var :pointer:PrintStream obj=out"), std::string::npos);
+  // The never-written flag of Quiet is read as false: "loud" is printed.
+  EXPECT_EQ(optimised.find("obj=flag"), std::string::npos);
+  // The write-only field of Square is written no more.
+  EXPECT_EQ(optimised.find("obj=writeOnly"), std::string::npos);
+}
+
+// In a library (GENDLL on) nothing is a root but what the usage list names:
+// with main named there, the verdicts are the program's.
+TEST(WholeProgram, UsageListNamesTheRoots) {
+  NC_NEED(std::filesystem::exists(kClasses), "no whole-program fixtures");
+  testsupport::TempDir dir("whole-usage");
+  const std::string list = (dir / "usage.txt").string();
+  std::ofstream(list) << "# the entry point\nwhole/Main.main([Ljava/lang/String;) 0x100\n";
+  NatcResult program = RunNatcIn(kNatc, "whole", kStage + kClasses);
+  NatcResult library = RunNatcIn(kNatc, "whole-library",
+                                 "--options=oo_info+ --equations='USAGE_LIST=" + list + ";' --command=Reviz.Do " + kClasses);
+  ASSERT_EQ(library.status, 0) << library.out << library.err;
+  EXPECT_EQ(Verdicts(library.out), Verdicts(program.out));
+  NatcResult none = RunNatcIn(kNatc, "whole-none", "--options=oo_info+ --command=Reviz.Do " + kClasses);
+  ASSERT_EQ(none.status, 0) << none.out << none.err;
+  EXPECT_TRUE(Verdicts(none.out).empty()) << none.out;
+  EXPECT_TRUE(none.files.empty());
+  NatcResult missing = RunNatcIn(kNatc, "whole-missing",
+                                 "--equations='USAGE_LIST=" + (dir / "absent").string() + ";' --command=Reviz.Do " + kClasses);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE((missing.out + missing.err).find("cannot read the usage list"), std::string::npos) << missing.err;
 }
 
 TEST(WholeProgram, PartBlockAndOptions) {
