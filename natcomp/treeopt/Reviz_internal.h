@@ -127,21 +127,24 @@ void MarkRootMethod(object_rec* p);
 inline void SetDeadMark(object_rec* x) { x->xtags |= kNotGenerated; }
 inline void ClearDeadMark(object_rec* x) { x->xtags &= ~kNotGenerated; }
 inline bool IsDead(object_rec* x) { return (x->xtags & kNotGenerated) != 0; }
-template <class F>
-void ForEachProcIn(object_rec* first, F&& f) {
+// Calls f for every object of the list starting at first whose mode the
+// predicate accepts (f may unlink the object it is given).
+template <class P, class F>
+void ForEachIn(object_rec* first, P&& accepts, F&& f) {
   for (object_rec* o = first; o != nullptr;) {
     object_rec* next = o->next;
-    if (IsProcMode(o->mode)) f(o);
+    if (accepts(o->mode)) f(o);
     o = next;
   }
 }
+inline bool IsVarMode(std::uint8_t mode) { return mode == pcK::ob_var || mode == pcK::ob_field; }
+template <class F>
+void ForEachProcIn(object_rec* first, F&& f) {
+  ForEachIn(first, IsProcMode, f);
+}
 template <class F>
 void ForEachVarIn(object_rec* first, F&& f) {
-  for (object_rec* o = first; o != nullptr;) {
-    object_rec* next = o->next;
-    if (o->mode == pcK::ob_var || o->mode == pcK::ob_field) f(o);
-    o = next;
-  }
+  ForEachIn(first, IsVarMode, f);
 }
 template <class F>
 void ForEachProcOfClass(object_rec* k, F&& f) {
@@ -169,6 +172,20 @@ void ResetMarks();
 void AddStandardRoots(bool count);
 void Analyse(bool count);
 void ClearWaiters();
+
+// Whether a binary sub-mode assigns its first operand (increments,
+// decrements and compound assignments).
+inline bool IsCompoundAssign(std::uint8_t sub) {
+  using namespace pcK;
+  switch (sub) {
+    case sb_pre_inc: case sb_pre_dec: case sb_post_inc: case sb_post_dec: case sb_asplus:
+    case sb_asminus: case sb_asmul: case sb_asdiv: case sb_asmod: case sb_asand: case sb_asor:
+    case sb_asxor: case sb_asar: case sb_ashl: case sb_ashr:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // --- Scanning ------------------------------------------------------------------------
 

@@ -117,7 +117,11 @@ void RewriteStatements(node_rec*& chain);
 void RewriteStatement(node_rec*& n);
 void RewriteExpr(node_rec*& n, bool destination);
 
-void RewriteExprList(node_rec*& chain) {
+// Rewrites a chain linked by statement links in place: every element goes
+// through rewrite in its own slot, and what it becomes (a node, possibly a
+// chain) takes its place; an element that vanishes becomes nd_null.
+template <class F>
+void RewriteChain(node_rec*& chain, F&& rewrite) {
   node_rec* n = chain;
   chain = nullptr;
   node_rec* last = nullptr;
@@ -125,7 +129,7 @@ void RewriteExprList(node_rec*& chain) {
     node_rec* next = n->next;
     n->next = nullptr;
     node_rec* slot = n;
-    RewriteExpr(slot, false);
+    rewrite(slot);
     if (slot == nullptr) slot = NewNodeOf(nd_null, pcO::voidType);
     if (chain == nullptr) chain = slot;
     else last->next = slot;
@@ -135,23 +139,11 @@ void RewriteExprList(node_rec*& chain) {
   }
 }
 
-void RewriteStatements(node_rec*& chain) {
-  node_rec* n = chain;
-  chain = nullptr;
-  node_rec* last = nullptr;
-  while (n != nullptr) {
-    node_rec* next = n->next;
-    n->next = nullptr;
-    node_rec* slot = n;
-    RewriteStatement(slot);
-    if (slot == nullptr) slot = NewNodeOf(nd_null, pcO::voidType);
-    if (chain == nullptr) chain = slot;
-    else last->next = slot;
-    last = slot;
-    while (last->next != nullptr) last = last->next;
-    n = next;
-  }
+void RewriteExprList(node_rec*& chain) {
+  RewriteChain(chain, [](node_rec*& e) { RewriteExpr(e, false); });
 }
+
+void RewriteStatements(node_rec*& chain) { RewriteChain(chain, RewriteStatement); }
 
 void RewriteVarRead(node_rec*& n) {
   object_rec* v = n->obj;
@@ -346,17 +338,6 @@ void RewriteCall(node_rec*& n) {
     return;
   }
   if (s.firstPass) CountCallSite(m);
-}
-
-bool IsCompoundAssign(std::uint8_t sub) {
-  switch (sub) {
-    case sb_pre_inc: case sb_pre_dec: case sb_post_inc: case sb_post_dec: case sb_asplus:
-    case sb_asminus: case sb_asmul: case sb_asdiv: case sb_asmod: case sb_asand: case sb_asor:
-    case sb_asxor: case sb_asar: case sb_ashl: case sb_ashr:
-      return true;
-    default:
-      return false;
-  }
 }
 
 void RewriteIf(node_rec*& n, bool asStatement) {

@@ -22,17 +22,6 @@ struct UsageEntry {
 
 std::vector<UsageEntry> usageList;
 
-bool IsCompoundAssign(std::uint8_t sub) {
-  switch (sub) {
-    case sb_pre_inc: case sb_pre_dec: case sb_post_inc: case sb_post_dec: case sb_asplus:
-    case sb_asminus: case sb_asmul: case sb_asdiv: case sb_asmod: case sb_asand: case sb_asor:
-    case sb_asxor: case sb_asar: case sb_ashl: case sb_ashr:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsArrayPointer(struct_rec* t) {
   return t != nullptr && t->mode == ty_pointer && t->base != nullptr && t->base->mode == ty_array_of;
 }
