@@ -271,8 +271,9 @@ void CompactStringPools() {
 // The stage
 
 void Do() {
-  nc::Nil(xiEnv::info)->InfoPrint(
-      nc::Chars("\n------------------------  Global Optimization Stage  ---------------------------\n"), nc::Args{});
+  if (xiEnv::info != nullptr)
+    xiEnv::info->InfoPrint(
+        nc::Chars("\n------------------------  Global Optimization Stage  ---------------------------\n"), nc::Args{});
   StartProgress();
   const bool savedInline = Option("PROCINLINE");
   Config()->SetOption(nc::Chars("PROCINLINE"), false);

@@ -290,4 +290,61 @@ TEST_F(RevizTest, UsageListFile) {
   EXPECT_EQ(Reviz::UsageCount(), 5);
 }
 
+bool inlineSeenInStage = false;
+
+// The test's recorder running the procedure IterateMessages is given, as
+// the library's error sink does.
+class StageErrors : public model_test::RecordingErrors {
+public:
+  void IterateMessages(void (*proc)(), void*) override { proc(); }
+  void Abstract1() override {}
+};
+
+// The stage over a library (GENDLL on) whose roots the usage list names:
+// PROCINLINE is off while it runs and back afterwards, factors change
+// nothing, and a second run is refused.
+TEST_F(RevizTest, TheStageSwitchesInliningOffAndBackAndRunsOnce) {
+  Library lib;
+  Class k = MakeClass("d/K", 0, &lib.object);
+  Class dead = MakeClass("d/Dead", 0, &lib.object);
+  object_rec* run = MethodOf(k.module, "run", "()V", kPublic, {}, void_type);
+  for (std::int32_t m = 0; m < pcK::mod_cnt; ++m) InOrder(pcO::ClassRecordOf(m));
+  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
+  config->NewOption(nc::Chars("GENDLL"), true, -1);
+  config->SetOption(nc::Chars("GENDLL"), true);
+  Reviz::Set();
+  config->SetOption(nc::Chars("PROCINLINE"), true);
+  for (int i = 0; i < 3; ++i) Reviz::StartFactor();
+  EXPECT_EQ(Reviz::FactorCount(), 3);
+  EXPECT_FALSE(Reviz::ClassTableExists());
+  inlineSeenInStage = false;
+  Reviz::LoadModuleHook = [](std::int32_t) {
+    inlineSeenInStage |= nc::Nil(xiEnv::config)->OptionValue(nc::Chars("PROCINLINE"));
+  };
+  Reviz::AddUsage("d/K", Reviz::kUseInstantiated);
+  Reviz::AddUsage("d/K.run()", Reviz::kUseDispatched);
+  xiEnv::ErrorsDesc* saved = xiEnv::errors;
+  StageErrors errors;
+  xiEnv::errors = &errors;
+  struct Restore {
+    xiEnv::ErrorsDesc* saved;
+    ~Restore() { xiEnv::errors = saved; }
+  } restore{saved};
+  Reviz::Do();
+  EXPECT_FALSE(Reviz::Stopped());
+  EXPECT_FALSE(inlineSeenInStage);
+  EXPECT_TRUE(config->OptionValue(nc::Chars("PROCINLINE")));
+  EXPECT_EQ(Reviz::UsageCount(), 0);
+  EXPECT_EQ(Flags(k), Reviz::kAllLevels);
+  EXPECT_EQ(Flags(dead), 0u);
+  EXPECT_TRUE(Reviz::IsDead(dead.module));
+  EXPECT_FALSE(Reviz::IsDead(run));
+  // K is a leaf and live: final; its run overrides nothing: final too.
+  EXPECT_NE(k.module->xtags & 0x10, 0u);
+  EXPECT_NE(run->xtags & 0x10, 0u);
+  EXPECT_THROW(Reviz::Do(), nc::InternalFailure);
+  EXPECT_TRUE(config->OptionValue(nc::Chars("PROCINLINE")));
+  config->SetOption(nc::Chars("GENDLL"), false);
+}
+
 }  // namespace
