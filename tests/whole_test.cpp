@@ -60,8 +60,17 @@ TEST(WholeProgram, EveryClassTheJvmLoadsStaysAndInstantiatedClassesAreLive) {
   // Quiet's flag is never written: its reads became constants, and its
   // initialiser only wrote a field nothing reads.
   EXPECT_EQ(verdicts["whole/Quiet"], "TD usage");
-  // Main's initialiser only wrote a string nothing reads.
+  // Main's initialiser only wrote a string nothing reads: the initialiser
+  // is gone and the string is emptied in the pool (strings are UTF-16).
   EXPECT_NE(r.out.find("Killed clinit of  'whole/Main';\n"), std::string::npos) << r.out;
+  auto utf16 = [](const std::string& s) {
+    std::string wide;
+    for (char c : s) wide += std::string{c, '\0'};
+    return wide;
+  };
+  const std::string& mainObj = r.files["whole/~Main.obj"];
+  EXPECT_NE(mainObj.find(utf16("loud")), std::string::npos);
+  EXPECT_EQ(mainObj.find(utf16("never read")), std::string::npos);
   // Classes the program instantiates; Leaf is instantiated, Middle and
   // Base only through it; overrides reached only from library code
   // (toString, compareTo, run) keep their classes live.
@@ -158,13 +167,18 @@ TEST(WholeProgram, PartBlockAndOptions) {
   EXPECT_EQ(runs[0], runs[2]);
 }
 
-TEST(WholeProgram, TwoMainClassesStopTheCompilation) {
+TEST(WholeProgram, TwoMainClassesOrASecondRunStopTheCompilation) {
   const std::string classes = std::string(NC_WHOLE_CLASSES) + "/twomains";
   NC_NEED(std::filesystem::exists(classes), "no whole-program fixtures");
   NatcResult r = RunNatcIn(kNatc, "whole-mains", "--options=GENDLL- --command=Reviz.Do " + classes);
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE((r.out + r.err).find("601"), std::string::npos) << r.out << r.err;
   EXPECT_TRUE(r.files.empty());
+  // The stage runs once in a compilation: a second Reviz.Do fails it.
+  NatcResult twice = RunNatcIn(kNatc, "whole-twice", kStage + "--command=Reviz.Do " + kClasses);
+  EXPECT_EQ(twice.status, 1) << twice.out << twice.err;
+  EXPECT_NE(twice.err.find("Reviz"), std::string::npos) << twice.err;
+  EXPECT_TRUE(twice.files.empty());
 }
 
 }  // namespace
