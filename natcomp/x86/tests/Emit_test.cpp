@@ -507,7 +507,7 @@ protected:
     current->Ret(0);
     if ((opAttrs::option_word & Options::kTrapStubs) != 0) {
       current->GenTrapStubs();
-      LinkProc::nodes[1].address = seg->length;
+      LinkProc::nodes[1].addr = seg->length;
       bool changed = true;
       int passes = 0;
       while (changed) {
@@ -523,7 +523,7 @@ protected:
     CodeDef::NewSegment(proc);
     CodeDef::SetSegment(proc);
     CodeDef::CopySegment(seg);
-    if (LinkProc::nodes[1].segment != nullptr) CodeDef::CopySegment(LinkProc::nodes[1].segment);
+    if (LinkProc::nodes[1].code != nullptr) CodeDef::CopySegment(LinkProc::nodes[1].code);
     machine = std::make_unique<Machine>();
     machine->Load(*proc);
   }
