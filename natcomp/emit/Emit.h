@@ -124,7 +124,9 @@ struct AddrMode {
   OffsRec* locals = nullptr;      // further locals (only with local set)
   std::int16_t proc = -1;
   ProcRec* procs = nullptr;       // further procedures
-  std::uint32_t alias = 0;        // x86 rules only: read or write set
+  // x86 rules only: the locals a memory operand may touch (the read set of
+  // a load's triad, the write set of a store's).
+  BitVect::BitVect localSet = nullptr;
 
   std::uint8_t Base() const { return base.reg; }
   std::uint8_t Index() const { return index.reg; }
