@@ -279,7 +279,7 @@ struct LocalType {
   std::uint8_t typeClass = 0;
   std::int32_t frameOffset = kNoFrameOffset;  // not allocated
   std::uint64_t lflags = 0;
-  bool referenced = false;
+  bool needsSlot = false;         // needs a frame slot of its own (its address is used)
   DebugInfo debug;
 };
 
@@ -289,7 +289,7 @@ struct VarInfoType {
   Param* firstUse = nullptr;      // head of the use list
   std::int32_t origin = -1;       // the local it is a version of; -1 none
   std::int32_t nextFree = -1;     // next free entry; -1 while in use
-  std::uint16_t marks = 0;        // register allocation's marks
+  std::uint16_t crossings = 0;    // what clobbers registers while it lives (register allocation)
 };
 
 // The locals of the procedure being emitted, as the emitters read them.
