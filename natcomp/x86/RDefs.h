@@ -1,0 +1,129 @@
+// Instruction trees and variable locations: the records the x86 selector
+// shares.
+//
+// Before selection every flow-graph node's triads become a forest of trees
+// (DAG.h): one root per triad, with the single-use values computed just
+// before folded in as subtrees.  The labeller gives every tree a cost and a
+// rule per nonterminal, the reducer reduces each root to its goal, and the
+// register allocator records where values are.  Every SSA variable has a
+// Location that says where its value lives during selection (a register, the
+// registers of an address expression, its memory home, the x87 stack).
+//
+// The tables below belong to the procedure being generated: the instruction
+// DAG makes them (InitLocations, MakeDAG) and the generation driver forgets
+// them all at once when the procedure is done (ForgetTrees, and the
+// location table with it).  Trees are never freed one by one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "natcomp/codegen/ir.h"
+#include "natcomp/x86/RDefs_D.h"
+
+namespace RDefs {
+
+// ---------------------------------------------------------------------------
+// Nonterminals: a tree's goal and a variable's location kind use the same
+// numbers.
+
+enum : std::uint8_t {
+  nt_none = 0,
+  nt_stmt = 1,
+  nt_reg = 2,     // a general register
+  nt_ri = 3,      // a register or an immediate
+  nt_rmi = 4,     // a register, memory or an immediate
+  nt_mem = 5,     // a memory operand
+  nt_base = 6,    // a base register of an address
+  nt_index = 7,   // a scaled index of an address
+  nt_addr = 8,    // an address expression
+  nt_val = 9,     // the value in its memory home
+  nt_freg = 10,   // the x87 register stack
+  nt_imm = 11,    // an immediate
+  nt_unused = 12,
+};
+inline constexpr int kNonterminals = 13;
+
+// Costs are signed 16-bit; this one means "cannot be derived".
+inline constexpr std::int16_t kImpossible = 0x7FFF;
+
+// ---------------------------------------------------------------------------
+// Trees
+
+// One node of an instruction forest.  A root stands for one triad of its
+// flow-graph node (roots are linked in triad order); a kid is the tree of an
+// operand: a leaf for the operand itself, or the folded defining tree of a
+// single-use variable.
+struct TREE : RDefs_D::TREE {
+  // A triad opcode or a tree-only operation (o_arglist, o_leaf, o_shift,
+  // o_logic, o_farith, o_ffunc, o_fifle, o_fifeq, o_argend, o_fbinfunc).
+  std::uint8_t op = 0;
+  TREE* kid[2] = {nullptr, nullptr};   // left and right operand trees; none for leaves
+  TREE* prevRoot = nullptr;            // neighbours in the node's forest (roots only)
+  TREE* nextRoot = nullptr;
+  TREE* parent = nullptr;              // the tree that holds this one as a kid; none for roots
+  ir::Param* operand = nullptr;        // the operand a leaf stands for
+  ir::Triade* triad = nullptr;         // the triad computed (the call or list triad of an
+                                       // argument list); none for leaves
+  std::uint8_t goal = nt_none;         // what a root is reduced to (0 until set)
+  std::uint8_t size = 0;               // bytes of the tree's value
+  std::int16_t cost[kNonterminals] = {};
+  std::uint16_t rule[kNonterminals] = {};
+  std::uint8_t forbid[kNonterminals] = {};
+
+  bool IsLeaf() const { return op == ir::o_leaf; }
+  bool IsRoot() const { return parent == nullptr; }
+  // The variable the tree's triad defines, -1 when it defines none.
+  std::int32_t DefinedVar() const {
+    return triad != nullptr && triad->tag == ir::tag_var ? triad->res : -1;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Variable locations
+
+// Where one variable's value lives during selection.
+struct Location {
+  // A nonterminal: nt_reg a register; nt_mem, nt_base, nt_index, nt_addr the
+  // registers of the address mode of the defining tree (an address
+  // expression used in place); nt_val its memory home; nt_freg the x87
+  // stack; a folded variable may also take nt_ri or nt_rmi from its user.
+  std::uint8_t kind = nt_reg;
+  std::uint8_t reg = Emit::kNoReg;     // for 8-byte values 0 stands for EDX:EAX
+  std::int32_t local = -1;             // the home local, -1 none
+  std::int32_t offset = 0;             // byte offset inside the home local
+  std::uint8_t folded = 0;             // the defining tree is folded into its user's tree
+  std::uint8_t passMark = 0;           // a per-pass mark of the x86 rules
+  std::int32_t profit = 0;             // the selection heuristics'
+  std::uint8_t hooked = 0;             // the selection heuristics'
+  std::uint8_t spillRequest = 0;       // given up by the register allocator in a trial pass
+  std::int32_t owner = -1;             // the variable this one was hooked to, or whose
+                                       // address mode holds its register; -1 none
+};
+
+// ---------------------------------------------------------------------------
+// The tables of the procedure being generated
+
+// Per flow-graph node, the first root of its forest (none for an empty
+// forest or a node not reached).
+extern std::vector<TREE*> forests;
+// Per variable, the tree made for its defining triad (none for a variable
+// defined by a fi); it stays the defining tree when folded and split again.
+extern std::vector<TREE*> defTrees;
+// Per variable, its location; empty when the procedure has no variables.
+extern std::vector<Location> locations;
+
+// A new tree with every field at its default, owned by the procedure's
+// tree store.
+TREE* NewTreeNode();
+// Forgets every tree, the forests, the defining trees and the locations.
+void ForgetTrees();
+
+// Checked access to the tables.
+Location& Loc(std::int32_t v);
+TREE* DefTree(std::int32_t v);
+TREE* Forest(std::int32_t node);
+
+void Init();
+
+}  // namespace RDefs
