@@ -288,6 +288,8 @@ void Configure(std::string_view letters, bool verify, bool allowWrongLoads) {
   ir::SetTraceObserver(selected.empty() && !verify ? nullptr : Observe);
 }
 
+bool Verifying() { return verifyAll; }
+
 bool ConfigureFromEnvironment() {
   const char* letters = std::getenv("NATCOMP_DUMP_IR");
   const char* verify = std::getenv("NATCOMP_VERIFY_IR");
