@@ -212,9 +212,18 @@ private:
             acc = i == 0 ? (t->params[i]->opFlags == 1 ? -x : x) : round(t->params[i]->opFlags == 1 ? acc - x : acc + x);
           }
           return FromDouble(acc, s);
+        case ir::o_sub: return FromDouble(round(d(0) - d(1)), s);
+        case ir::o_neg: return FromDouble(-d(0), s);
+        case ir::o_abs: return FromDouble(std::fabs(d(0)), s);
         case ir::o_mul: return FromDouble(round(d(0) * d(1)), s);
         case ir::o_slash: return FromDouble(round(d(0) / d(1)), s);
         case ir::o_rem: return FromDouble(std::fmod(d(0), d(1)), s);
+        case ir::o_pow: return FromDouble(round(JavaPow(d(0), d(1))), s);
+        case ir::o_exp: return FromDouble(round(std::exp(d(0))), s);
+        case ir::o_asin: return FromDouble(round(std::asin(d(0))), s);
+        case ir::o_acos: return FromDouble(round(std::acos(d(0))), s);
+        case ir::o_ceil: return FromDouble(std::ceil(d(0)), s);
+        case ir::o_floor: return FromDouble(std::floor(d(0)), s);
         default: End("unsupported", 0, t->op, "float opcode");
       }
     }
@@ -226,10 +235,25 @@ private:
         for (const ir::Param* q : t->params) acc = q->opFlags == 1 ? acc - Value(q) : acc + Value(q);
         return acc;
       }
-      case ir::o_mul: return operand(0) * operand(1);
-      case ir::o_and: return operand(0) & operand(1);
-      case ir::o_or: return operand(0) | operand(1);
-      case ir::o_xor: return operand(0) ^ operand(1);
+      case ir::o_sub: return operand(0) - operand(1);
+      case ir::o_neg: return 0 - operand(0);
+      case ir::o_abs: return sx(operand(0)) < 0 ? 0 - operand(0) : operand(0);
+      case ir::o_mul:
+      case ir::o_and:
+      case ir::o_or:
+      case ir::o_xor: {
+        std::uint64_t acc = operand(0);
+        for (std::int32_t i = 1; i < t->params.size(); ++i) {
+          std::uint64_t x = Value(t->params[i]);
+          acc = t->op == ir::o_mul ? acc * x : t->op == ir::o_and ? acc & x : t->op == ir::o_or ? acc | x : acc ^ x;
+        }
+        return acc;
+      }
+      case ir::o_bic: {
+        std::uint64_t acc = operand(0);
+        for (std::int32_t i = 1; i < t->params.size(); ++i) acc &= ~Value(t->params[i]);
+        return acc;
+      }
       case ir::o_slash:
       case ir::o_rem: {
         std::int64_t a = sx(operand(0)), b = sx(operand(1));
@@ -283,7 +307,22 @@ private:
   std::uint64_t Call(const ir::Triade* t) {
     std::vector<std::uint64_t> args;
     for (std::int32_t i = 1; i < t->params.size(); ++i) args.push_back(Value(t->params[i]));
-    switch (static_cast<std::int32_t>(Value(t->params[0]))) {
+    if (t->params.size() == 1 && !pushed_.empty()) {
+      for (std::size_t i = 0; i < pushed_.size(); ++i) {
+        if (!pushed_[i]) End("unsupported", 0, 0, "an argument without its push");
+        args.push_back(*pushed_[i]);
+      }
+    }
+    pushed_.clear();
+    auto proc = static_cast<std::int32_t>(Value(t->params[0]));
+    if (in_.call) {
+      CallResult r = in_.call(proc, args);
+      if (r.handled) {
+        if (r.trap) Throw(t, r.code);
+        return r.value;
+      }
+    }
+    switch (proc) {
       case kObserve: {
         std::uint64_t sum = 0;
         log_.push_back(1000 + static_cast<std::int64_t>(args.size()));
@@ -377,6 +416,16 @@ private:
       case ir::o_conv: SetResult(t, AllDefined(t) ? std::optional(Convert(t)) : std::nullopt); return -1;
       case ir::o_add:
       case ir::o_mul:
+      case ir::o_sub:
+      case ir::o_neg:
+      case ir::o_abs:
+      case ir::o_bic:
+      case ir::o_pow:
+      case ir::o_exp:
+      case ir::o_asin:
+      case ir::o_acos:
+      case ir::o_ceil:
+      case ir::o_floor:
       case ir::o_and:
       case ir::o_or:
       case ir::o_xor:
@@ -405,7 +454,22 @@ private:
       }
       case ir::o_trap: End("trap", 0, static_cast<std::int64_t>(Value(t->params[0])));
       case ir::o_halt: End("halt");
-      case ir::o_ret: End("ret", t->params.empty() ? 0 : Value(t->params[0]));
+      case ir::o_ret:
+      case ir::o_retval: End("ret", t->params.empty() ? 0 : Value(t->params[0]));
+      case ir::o_barrier: return -1;
+      case ir::o_push: {
+        auto k = static_cast<std::size_t>(t->aux1);
+        if (pushed_.size() <= k) pushed_.resize(k + 1);
+        pushed_[k] = Value(t->params[0]);
+        return -1;
+      }
+      case ir::o_copy: {
+        auto from = static_cast<std::int64_t>(Value(t->params[0]));
+        auto to = static_cast<std::int64_t>(Value(t->params[1]));
+        auto count = static_cast<std::int32_t>(Value(t->params[2]));
+        for (std::int32_t i = 0; i < count; ++i) WriteOpt(to + i, ReadOpt(from + i, ir::tc_unsigned, 1), 1);
+        return -1;
+      }
       case ir::o_goto: return 0;
       case ir::o_ifeq: return Compare(t, false) ? 0 : 1;
       case ir::o_ifle: return Compare(t, true) ? 0 : 1;
@@ -423,12 +487,21 @@ private:
   const ir::Triade* jumpTriad_ = nullptr;
   const ir::Triade* now_ = nullptr;
   std::int64_t clobbers_ = 0;
+  std::vector<std::optional<std::uint64_t>> pushed_;  // arguments pushed for the next call
   Outcome out_;
 };
 
 }  // namespace
 
 Outcome Run(ir::Proc& p, const Input& in) { return Machine(p, in).Go(); }
+
+double JavaPow(double x, double y) {
+  // Java answers NaN where C answers 1: a NaN exponent, and 1 or -1 raised
+  // to an infinity.
+  if (std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isinf(y) && std::fabs(x) == 1.0) return std::numeric_limits<double>::quiet_NaN();
+  return std::pow(x, y);
+}
 
 std::int64_t HomeOf(const ir::Proc& p, std::int32_t l) {
   std::int64_t end = 0;

@@ -17,6 +17,10 @@
 //   4 throwIf(x)        throws when x is odd (back to the setjmp point, or
 //                       a trap outcome when there is none); answers x
 //   5 clobber()         writes every outer local's home
+// and, through Input::call, to whatever else a test supplies (the run-time
+// routines, for instance).  A call without argument operands takes its
+// arguments from the o_push triads run since the last call, each at its
+// argument position.
 // The outcome compares the way a run ends, its value, the call log and the
 // final homes of the outer locals; a pass keeps a graph's meaning when the
 // outcomes before and after it are equal.
@@ -59,16 +63,29 @@ struct Watch {
   std::function<void()> atEnd;  // the outer homes are read once more when the run ends
 };
 
+// A procedure a test supplies: its result, or a trap with a code.
+struct CallResult {
+  bool handled = false;      // false: not a procedure of the test's
+  bool trap = false;
+  std::uint64_t value = 0;
+  std::int64_t code = 0;
+};
+using CallHook = std::function<CallResult(std::int32_t proc, const std::vector<std::uint64_t>& args)>;
+
 struct Input {
   std::vector<std::int64_t> params;  // the parameter locals in local order
   std::vector<std::int64_t> outer;   // the outer locals' first values, in local order
   std::int32_t maxNodes = 2000;      // node entries before "limit"
   const Watch* watch = nullptr;
+  CallHook call;                     // procedures besides the five above
 };
 
 // The address of local l's home in the runs of Run.
 std::int64_t HomeOf(const ir::Proc& p, std::int32_t l);
 
 Outcome Run(ir::Proc& p, const Input& in);
+
+// Math.pow as Java defines it (o_pow runs it).
+double JavaPow(double x, double y);
 
 }  // namespace interp
