@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ namespace {
 using ir::Proc;
 using ir::Triade;
 
-constexpr std::string_view kLetters = "iruOsomdDpflcb0";
+constexpr std::string_view kLetters = "iruOsomdDpflcb0S";
 
 std::string TypeName(std::uint8_t cls, std::int32_t size) {
   std::string s = cls < ir::kTypeClasses ? ir::typeClassNames[cls] : "c" + std::to_string(cls);
@@ -186,6 +187,7 @@ std::string ProtoLine(std::int32_t n) {
 // The observer
 
 std::set<char> selected;
+std::map<char, Renderer> renderers;
 bool verifyAll = false;
 bool wrongLoadsAllowed = false;
 
@@ -231,6 +233,7 @@ void Observe(Proc& p, char letter, std::string_view label) {
 
 std::string Render(const Proc& p, char letter, std::string_view label) {
   std::string out = "== " + std::string(1, letter) + " " + ObjectName(p.obj, true) + " " + std::string(label) + "\n";
+  if (auto r = renderers.find(letter); r != renderers.end()) return out + r->second(p);
   std::vector<std::int32_t> sizes;
   if (p.domValid) {
     sizes.resize(static_cast<std::size_t>(p.nNodes));
@@ -267,6 +270,10 @@ std::string Render(const Proc& p, char letter, std::string_view label) {
   for (std::int32_t n : protos) out += ProtoLine(n);
   return out;
 }
+
+bool Wants(char letter) { return selected.contains(letter); }
+
+void SetRenderer(char letter, Renderer renderer) { renderers[letter] = renderer; }
 
 bool ValidLetters(std::string_view letters, char& bad) {
   for (char c : letters)
