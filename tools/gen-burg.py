@@ -411,7 +411,9 @@ class Expr:
             fn, kinds, result = NAMES[tok]
             args = self.args()
             self.check_args(tok, kinds, args)
-            return "%s(%s)" % (fn, ", ".join(a[0] for a in args)), result
+            # The selector's modules take the procedure being generated first.
+            codes = ([] if fn.startswith("Emit::") else ["p"]) + [a[0] for a in args]
+            return "%s(%s)" % (fn, ", ".join(codes)), result
         raise GrammarError("unknown name %r" % tok)
 
     @staticmethod
@@ -682,7 +684,7 @@ def store_code(rule, indent, cost_expr, braces):
              inner + "if (c < t->cost[%s]) {" % nt,
              inner + "  Record(t, %s, c, %d);" % (nt, rule.num)]
     if rule.result in CHAIN_TARGETS:
-        lines.append(inner + "  Chain_%s(t, c);" % rule.result)
+        lines.append(inner + "  Chain_%s(p, t, c);" % rule.result)
     lines.append(inner + "}")
     return [indent + "{"] + lines + [indent + "}"] if braces else lines
 
@@ -709,12 +711,12 @@ def write_matcher(rules, terms, opcodes, out):
     w("")
     for nt in NONTERMINALS:
         if nt in chains:
-            w("void Chain_%s(TREE* t, std::int32_t c0);" % nt)
+            w("void Chain_%s([[maybe_unused]] ir::Proc& p, TREE* t, std::int32_t c0);" % nt)
     for nt in NONTERMINALS:
         if nt not in chains:
             continue
         w("")
-        w("void Chain_%s(TREE* t, std::int32_t c0) {" % nt)
+        w("void Chain_%s([[maybe_unused]] ir::Proc& p, TREE* t, std::int32_t c0) {" % nt)
         for r in sorted(chains[nt], key=lambda r: -r.num):
             w("  " + cpp_comment(r))
             if r.conds:
@@ -730,7 +732,7 @@ def write_matcher(rules, terms, opcodes, out):
             by_op.setdefault(r.op, []).append(r)
     for op in sorted(terms, key=lambda o: opcodes[o]):
         w("")
-        w("void Label_%s(TREE* t) {" % op)
+        w("void Label_%s([[maybe_unused]] ir::Proc& p, TREE* t) {" % op)
         w("  ResetCosts(t);")
         for r in sorted(by_op.get(op, []), key=lambda r: -r.num):
             w("  " + cpp_comment(r))
@@ -748,7 +750,7 @@ def write_matcher(rules, terms, opcodes, out):
     w("")
     w("}  // namespace")
     w("")
-    w("const LabelRoutine LabelRoutines[kTreeOps] = {")
+    w("const LabelRoutine LabelRoutines[BurgTables::kTreeOps] = {")
     names = {opcodes[op]: op for op in terms}
     for code in range(TREE_OPS):
         w("    %s,  // 0x%02X" % (("Label_" + names[code]) if code in names else "nullptr", code))
@@ -772,7 +774,7 @@ def write_matcher(rules, terms, opcodes, out):
     w("  }")
     w("}")
     w("")
-    w("void RuleAction(std::int16_t rule, TREE* t) {")
+    w("void RuleAction([[maybe_unused]] ir::Proc& p, std::int16_t rule, TREE* t) {")
     w("  switch (rule) {")
     for r in sorted(rules.values(), key=lambda r: r.num):
         for sign, steps in ((-1, r.pre), (1, r.post)):
