@@ -48,6 +48,9 @@ inline constexpr std::uint8_t kIntMemForm = 12;
 extern std::int32_t pushedBytes;
 extern std::int32_t floatTemps;
 extern std::int32_t floatDepth;
+// The node whose code is being generated (the node register state's
+// BeginNode sets it).
+extern std::int32_t currentNode;
 // The node and offset of the epilogue (node 0x7FFFFFFF: none yet).
 extern std::int32_t epilogueNode;
 extern std::int32_t epilogueOffset;
@@ -179,6 +182,8 @@ namespace StandIn {
 extern std::vector<std::string> calls;
 extern bool record;
 extern std::string (*TreeName)(const TREE* t);
+// Called by every rule action after it is recorded (tests emit through it).
+extern void (*onAction)();
 void Reset();
 }  // namespace StandIn
 

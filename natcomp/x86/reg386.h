@@ -93,8 +93,10 @@ extern bool record;
 // abandoned (raiseOnGiveUp) or finished with the redo flag set.
 extern std::vector<std::int32_t> giveUp;
 extern bool raiseOnGiveUp;
-// Give up in the final pass too (a fault the driver must refuse).
-extern bool giveUpInFinalPass;
+// Give them up in the final pass instead, and ask for another pass without
+// giving any variable up: faults of an allocator the driver must refuse.
+extern bool giveUpOnlyInFinalPass;
+extern bool redoWithoutGivingUp;
 void Reset();
 }  // namespace StandIn
 

@@ -28,14 +28,16 @@ std::vector<std::string> calls;
 bool record = false;
 std::vector<std::int32_t> giveUp;
 bool raiseOnGiveUp = true;
-bool giveUpInFinalPass = false;
+bool giveUpOnlyInFinalPass = false;
+bool redoWithoutGivingUp = false;
 
 void Reset() {
   calls.clear();
   record = false;
   giveUp.clear();
   raiseOnGiveUp = true;
-  giveUpInFinalPass = false;
+  giveUpOnlyInFinalPass = false;
+  redoWithoutGivingUp = false;
 }
 }  // namespace StandIn
 
@@ -129,8 +131,9 @@ void BindFixedReg(ir::Proc& p, std::uint8_t reg, std::int32_t v, bool, std::int3
 
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t mask, bool pair, bool flag, std::int32_t) {
   Note("AllocVarReg(" + Args({v, mask, pair ? 1 : 0}) + ")");
+  if (StandIn::redoWithoutGivingUp && !finalPass) redoNeeded = true;
   auto it = std::find(StandIn::giveUp.begin(), StandIn::giveUp.end(), v);
-  if (it != StandIn::giveUp.end() && (!finalPass || StandIn::giveUpInFinalPass)) {
+  if (it != StandIn::giveUp.end() && finalPass == StandIn::giveUpOnlyInFinalPass) {
     StandIn::giveUp.erase(it);
     RDefs::Location& l = RDefs::Loc(v);
     l.spillRequest = 1;
