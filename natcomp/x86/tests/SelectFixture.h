@@ -35,6 +35,14 @@ public:
     r386::StandIn::Reset();
     reg386::StandIn::Reset();
     RDefs::ForgetTrees();
+    // No colouring results of an earlier procedure.
+    Color::ResetAfterProc();
+    Color::liveIn.clear();
+    Color::liveOut.clear();
+    Color::interference.clear();
+    Color::homes.clear();
+    Color::clusters.clear();
+    Color::clusterCount = 0;
     Color::coloured = 0;
     Emit::current = Emit::nullEmitter;
     reg386::finalPass = false;
