@@ -440,6 +440,14 @@ public:
     Param* scratch = nullptr;    // carries a constant or a use into a replacement
   } opt;
 
+  // Register colouring leaves here the variables live at the entry of
+  // node 0 (a set over variable numbers; NIL: none), which the pass list
+  // checks before selection.
+  BitVect::BitVect entryLiveVars = nullptr;
+  // Set per procedure from the option CLEANSTACKFRAME; the selector's
+  // prologue reads it.
+  bool cleanStackFrame = false;
+
   Pool pool;
 };
 

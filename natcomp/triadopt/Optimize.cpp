@@ -5,6 +5,7 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/triadopt/Analysis.h"
 #include "natcomp/triadopt/ssa.h"
@@ -501,6 +502,8 @@ void Init() {
   NC_INIT_ONCE();
   Analysis::Init();
   ssa::Init();
+  PassTable::Install(PassTable::passes.OptimizeInit, static_cast<PassTable::Pass>(Init));
+  PassTable::Install(PassTable::passes.OptimizeDone, Done);
 }
 
 }  // namespace Optimize

@@ -1,0 +1,50 @@
+// No-op stand-ins for the x86 passes that do not exist yet.
+//
+// Each stand-in is two lines: its function and its Install line.  When the
+// real pass lands, delete both and install the pass from its own module's
+// initialiser (and run that initialiser from Init below).
+#include "natcomp/x86/x86StandIns.h"
+
+#include "natcomp/codegen/PassTable.h"
+#include "natcomp/triadopt/optStandIns.h"
+#include "natcomp/util/Module.h"
+
+namespace x86StandIns {
+
+namespace {
+
+// Multiple-allocation optimisation.
+void MultiallocOptimizeNew(ir::Proc&) {}
+
+// Pre-generation and register colouring.  The stand-in colouring leaves no
+// variable live at the entry.
+void PrepGenPrepare(ir::Proc&) {}
+void ColorVariables(ir::Proc& p) { p.entryLiveVars = nullptr; }
+void ColorReset() {}
+
+// Instruction selection: emits nothing.
+void InitOutput() {}
+void GenProc(ir::Proc&, bool, bool, bool) {}
+void FreeProcData(ir::Proc&) {}
+
+}  // namespace
+
+void Init() {
+  NC_INIT_ONCE();
+  optStandIns::Init();
+
+  using PassTable::Install;
+  PassTable::Passes& p = PassTable::passes;
+
+  Install(p.MultiallocOptimizeNew, MultiallocOptimizeNew);
+
+  Install(p.PrepGenPrepare, PrepGenPrepare);
+  Install(p.ColorVariables, ColorVariables);
+  Install(p.ColorReset, ColorReset);
+
+  Install(p.InitOutput, InitOutput);
+  Install(p.GenProc, GenProc);
+  Install(p.FreeProcData, FreeProcData);
+}
+
+}  // namespace x86StandIns
