@@ -60,8 +60,6 @@ extern std::int32_t prologueFrame;
 extern std::int32_t prologueSecond;
 extern std::uint8_t prologueFlag;
 extern std::int32_t frameBase;
-// The CLEANSTACKFRAME setting: a 4-byte home that receives no value gets 0.
-extern bool cleanStackFrame;
 
 // Per procedure: the frame register (EBP with a frame, else ESP) and the
 // default allowed registers (0xCF with EBP as frame register, 0xEF without).

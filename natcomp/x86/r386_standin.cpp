@@ -40,7 +40,6 @@ std::int32_t prologueFrame = 0;
 std::int32_t prologueSecond = 0;
 std::uint8_t prologueFlag = 0;
 std::int32_t frameBase = 0;
-bool cleanStackFrame = true;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/triadopt/optStandIns.h"
 #include "natcomp/util/Module.h"
+#include "natcomp/x86/Polymorph.h"
 
 namespace x86StandIns {
 
@@ -22,16 +23,12 @@ void PrepGenPrepare(ir::Proc&) {}
 void ColorVariables(ir::Proc& p) { p.entryLiveVars = nullptr; }
 void ColorReset() {}
 
-// Instruction selection: emits nothing.
-void InitOutput() {}
-void GenProc(ir::Proc&, bool, bool, bool) {}
-void FreeProcData(ir::Proc&) {}
-
 }  // namespace
 
 void Init() {
   NC_INIT_ONCE();
   optStandIns::Init();
+  Polymorph::Init();
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;
@@ -41,10 +38,6 @@ void Init() {
   Install(p.PrepGenPrepare, PrepGenPrepare);
   Install(p.ColorVariables, ColorVariables);
   Install(p.ColorReset, ColorReset);
-
-  Install(p.InitOutput, InitOutput);
-  Install(p.GenProc, GenProc);
-  Install(p.FreeProcData, FreeProcData);
 }
 
 }  // namespace x86StandIns

@@ -8,6 +8,7 @@
 #include "natcomp/triadopt/KillDead.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
+#include "natcomp/x86/Iselect.h"
 #include "natcomp/x86/x86StandIns.h"
 
 namespace {
@@ -21,6 +22,9 @@ TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
   EXPECT_EQ(p.KillDeadCode, &KillDead::KillDeadCode);
   EXPECT_EQ(p.OptimizeInit, static_cast<PassTable::Pass>(&Optimize::Init));
   EXPECT_EQ(p.OptimizeDone, &Optimize::Done);
+  EXPECT_EQ(p.InitOutput, &Iselect::InitOutput);
+  EXPECT_NE(p.GenProc, nullptr);
+  EXPECT_NE(p.FreeProcData, nullptr);
 }
 
 TEST(PassTable, TheColouringStandInLeavesNoVariableLiveAtEntry) {
