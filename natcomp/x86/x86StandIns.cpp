@@ -8,6 +8,8 @@
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/triadopt/optStandIns.h"
 #include "natcomp/util/Module.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/PrepGen_I.h"
 #include "natcomp/x86/Polymorph.h"
 
 namespace x86StandIns {
@@ -17,27 +19,20 @@ namespace {
 // Multiple-allocation optimisation.
 void MultiallocOptimizeNew(ir::Proc&) {}
 
-// Pre-generation and register colouring.  The stand-in colouring leaves no
-// variable live at the entry.
-void PrepGenPrepare(ir::Proc&) {}
-void ColorVariables(ir::Proc& p) { p.entryLiveVars = nullptr; }
-void ColorReset() {}
-
 }  // namespace
 
 void Init() {
   NC_INIT_ONCE();
   optStandIns::Init();
+  // The passes that exist install themselves.
+  PrepGen_I::Init();
+  Color::Init();
   Polymorph::Init();
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;
 
   Install(p.MultiallocOptimizeNew, MultiallocOptimizeNew);
-
-  Install(p.PrepGenPrepare, PrepGenPrepare);
-  Install(p.ColorVariables, ColorVariables);
-  Install(p.ColorReset, ColorReset);
 }
 
 }  // namespace x86StandIns

@@ -170,6 +170,32 @@ TEST_F(ColorTest, AFiWebTakesOneHome) {
   EXPECT_GE(Home(0).local, Color::firstNewLocal);  // no candidate: a new local
 }
 
+// A cluster's weight divides its members' benefit by its live count over
+// 5, plus 1, and that live count starts at 1: here the members are live at
+// the ends of four nodes, which makes a divisor of 2 (1 when counted from 0).
+TEST_F(ColorTest, AClustersLiveCountStartsAtOne) {
+  Build(6, {{0, 1}, {0, 3}, {1, 2}, {2, 5}, {5, 4}, {3, 4}});
+  std::int32_t x = DefineIn(1, 1);
+  std::int32_t y = DefineIn(3, 2);
+  ir::Triade* f = FiIn(4, {x, y});
+  ControlGraph::KillTriade(P(), N(4).last);
+  ir::Triade* end = Plain(ir::o_ret, 1);
+  Use(end->params[0], f->res);
+  Put(4, end);
+  Color::ColorVariables(P());
+  ASSERT_EQ(Color::clusterCount, 1);
+  std::int32_t benefit = 0, live = 0;
+  for (std::int32_t m : Color::clusters[0].members) {
+    benefit += Color::VarBenefit(P(), m, -1);
+    live += Color::LiveNodeCount(P(), m, -1);
+  }
+  EXPECT_EQ(benefit, 2 + 2 + 2);  // two definitions, one use by the return
+  EXPECT_EQ(live, 4);
+  std::int16_t w = Color::GetVarWeight(P(), f->res);
+  EXPECT_EQ(w, (benefit + P().nNodes - 1) / 2);
+  for (std::int32_t m : Color::clusters[0].members) EXPECT_EQ(Color::GetVarWeight(P(), m), w);
+}
+
 // Two variables that are live together share an 8-byte local in its two
 // halves.
 TEST_F(ColorTest, InterferingVariablesShareALocalInBytesThatDoNotOverlap) {

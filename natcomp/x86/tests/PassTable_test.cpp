@@ -8,7 +8,9 @@
 #include "natcomp/triadopt/KillDead.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
+#include "natcomp/x86/Color.h"
 #include "natcomp/x86/Iselect.h"
+#include "natcomp/x86/PrepGen.h"
 #include "natcomp/x86/x86StandIns.h"
 
 namespace {
@@ -22,20 +24,30 @@ TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
   EXPECT_EQ(p.KillDeadCode, &KillDead::KillDeadCode);
   EXPECT_EQ(p.OptimizeInit, static_cast<PassTable::Pass>(&Optimize::Init));
   EXPECT_EQ(p.OptimizeDone, &Optimize::Done);
+  EXPECT_EQ(p.PrepGenPrepare, &PrepGen::Prepare);
+  EXPECT_EQ(p.ColorVariables, &Color::ColorVariables);
+  EXPECT_EQ(p.ColorReset, &Color::ResetAfterProc);
   EXPECT_EQ(p.InitOutput, &Iselect::InitOutput);
   EXPECT_NE(p.GenProc, nullptr);
   EXPECT_NE(p.FreeProcData, nullptr);
 }
 
-TEST(PassTable, TheColouringStandInLeavesNoVariableLiveAtEntry) {
+// Colouring leaves the variables live at the entry where the pass list
+// looks for them: none in a procedure without variables.
+TEST(PassTable, ColouringLeavesTheVariablesLiveAtTheEntry) {
   x86StandIns::Init();
   ir::Proc proc;
   ControlGraph::NewGraph(proc);
   ir::NewLocals(proc);
+  ControlGraph::Init(proc);
   BitVect::Init();
+  ControlGraph::AddNode(proc);
+  ControlGraph::PutTriadeLast(proc, ir::NewTriadeInit(proc, 0, ir::o_ret, ir::tc_void, 0), 0);
   proc.entryLiveVars = BitVect::BitVectNew(32, true);
   PassTable::passes.ColorVariables(proc);
   EXPECT_EQ(proc.entryLiveVars, nullptr);
+  PassTable::passes.ColorReset();
+  EXPECT_EQ(Color::coloured, -1);
 }
 
 TEST(PassTable, ASecondPassForOneEntryIsRefused) {
