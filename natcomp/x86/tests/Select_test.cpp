@@ -7,6 +7,7 @@
 // final pass, or asks for another pass without giving anything up, is
 // refused.
 #include <algorithm>
+#include <sstream>
 
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/EmitBin.h"
@@ -14,6 +15,7 @@
 #include "natcomp/model/pcK.h"
 #include "natcomp/x86/Iselect.h"
 #include "natcomp/x86/tests/SelectFixture.h"
+#include "testsupport/TestSupport.h"
 
 namespace x86_test {
 namespace {
@@ -151,6 +153,31 @@ TEST_F(DriverTest, RetryWithoutAVariableGivenUpIsRefused) {
   reg386::StandIn::redoWithoutGivingUp = true;
   // The passes would repeat for ever; the first one stops.
   EXPECT_THROW(Gen(), nc::InternalFailure);
+}
+
+TEST_F(DriverTest, DumpPointSListsTheRulesOfEveryRoot) {
+  ASSERT_TRUE(Ready(3));
+  irDump::Configure("S", false);
+  testing::internal::CaptureStderr();
+  Gen();
+  std::string out = testing::internal::GetCapturedStderr();
+  irDump::Configure("", true);
+  std::vector<std::string> lines = testsupport::Lines(out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("== S ", 0), 0u) << out;
+  EXPECT_NE(lines[0].find("after selection (S)"), std::string::npos);
+  ASSERT_EQ(lines.size(), Iselect_I::selection.size() + 1);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    std::string root, op, goal, rules;
+    std::int32_t node = -1;
+    in >> root >> node >> op >> goal >> rules;
+    EXPECT_EQ(root, "root");
+    EXPECT_EQ(rules, "rules");
+    int count = 0;
+    for (int rule; in >> rule; ++count) EXPECT_TRUE(BurgTables::IsRule(rule)) << lines[i];
+    EXPECT_GT(count, 0) << lines[i];
+  }
 }
 
 // What every rule action of the final pass emits, and of trial passes
