@@ -135,10 +135,17 @@ TEST_F(HeuristicsTest, TheSumOfTwoVariablesAsAnAddress) {
       EXPECT_LT(tree->cost[RDefs::nt_addr], tree->cost[RDefs::nt_reg]) << Row(tree);
       EXPECT_EQ(RDefs::Loc(x->res).kind, row.want);
     }
-    // A variable folded into an address keeps its inputs alive at its uses.
+    // A variable folded into an address keeps its inputs alive at its uses:
+    // they are hooked to it, may share no register with what lives beside
+    // it (y), and carry its profit besides their own weight.
     if (row.want == RDefs::nt_addr) {
-      EXPECT_TRUE(Heuristics::Related(s->res, y->res) || Color::IsColoured(s->res));
-      EXPECT_EQ(Heuristics::AddrModeVarCount(P(), RDefs::DefTree(x->res)), 2);
+      for (const ir::Triade* in : {s, t}) {
+        std::int32_t v = in->res;
+        EXPECT_EQ(RDefs::Loc(v).owner, x->res);
+        EXPECT_TRUE(RDefs::Loc(v).hooked);
+        EXPECT_TRUE(Heuristics::Related(v, y->res));
+        EXPECT_EQ(RDefs::Loc(v).profit, Color::GetVarWeight(P(), v) + RDefs::Loc(x->res).profit);
+      }
     }
     Color::ResetAfterProc();
     RDefs::ForgetTrees();
