@@ -13,6 +13,7 @@
 #include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/model/pcK.h"
+#include "natcomp/x86/Heuristics.h"
 #include "natcomp/x86/Iselect.h"
 #include "natcomp/x86/tests/SelectFixture.h"
 #include "testsupport/TestSupport.h"
@@ -178,6 +179,32 @@ TEST_F(DriverTest, DumpPointSListsTheRulesOfEveryRoot) {
     for (int rule; in >> rule; ++count) EXPECT_TRUE(BurgTables::IsRule(rule)) << lines[i];
     EXPECT_GT(count, 0) << lines[i];
   }
+}
+
+// Before every pass the hook sets start from interference and grow: two
+// clusters with one interfering pair of members are related member by
+// member, clusters without are not.
+TEST_F(DriverTest, HookSetsRelateWholeClusters) {
+  std::uint32_t seed = 0;
+  while (!(Ready(seed) && P().nVars >= 6)) ++seed;
+  Iselect_I::BeginSelection(P(), false, false);
+  for (std::int32_t v = 0; v < P().nVars; ++v) RDefs::Loc(v).kind = RDefs::nt_reg;
+  // Clusters {0, 1}, {2, 3} and {4, 5}; only 1 and 2 interfere.
+  for (Color::VarSet& set : Color::interference) set = Color::VarSet{};
+  Color::interference[1].Add(2);
+  Color::interference[2].Add(1);
+  Color::clusters.assign(3, Color::Cluster{});
+  for (std::int32_t c = 0; c < 3; ++c) {
+    Color::clusters[static_cast<std::size_t>(c)].members = {2 * c, 2 * c + 1};
+    Color::clusters[static_cast<std::size_t>(c)].count = 2;
+  }
+  Color::clusterCount = 3;
+  Heuristics::RecalcHookedAndProfits(P());
+  for (std::int32_t x : {0, 1})
+    for (std::int32_t y : {2, 3}) EXPECT_TRUE(Heuristics::Related(x, y)) << x << " " << y;
+  for (std::int32_t x : {0, 1, 2, 3})
+    for (std::int32_t y : {4, 5}) EXPECT_FALSE(Heuristics::Related(x, y)) << x << " " << y;
+  EXPECT_FALSE(Heuristics::Related(0, 1));
 }
 
 // What every rule action of the final pass emits, and of trial passes
