@@ -45,7 +45,12 @@ double AsDouble(std::uint64_t bits, std::int32_t size) {
   return d;
 }
 
+// A NaN result is stored as Java's one NaN pattern: a Java program cannot
+// tell NaNs apart (doubleToLongBits folds them), and the sign and payload
+// that the host's arithmetic gives one depend on the order of the operands,
+// which rewrites like b - a for -a + b may change.
 std::uint64_t FromDouble(double d, std::int32_t size) {
+  if (std::isnan(d)) return size == 4 ? 0x7FC00000u : 0x7FF8000000000000ull;
   if (size == 4) {
     auto f = static_cast<float>(d);
     std::uint32_t b;

@@ -20,30 +20,6 @@ public:
     MachineTest::SetUp();
     StandardLocals();
   }
-  std::vector<interp::Input> Inputs() { return triadopt_test::RandomProgramInputs(); }
-
-  // A random program in SSA form, prepared for the machine, its loops found;
-  // false when it does not run to an outcome the tests compare.
-  bool PreparedRandom(std::uint32_t seed, std::int32_t nodes, bool withTry, std::vector<interp::Outcome>* before) {
-    Fresh();
-    StandardLocals();
-    std::mt19937 rng(seed);
-    triadopt_test::RandomProgram(*this, rng, withTry).Build(nodes);
-    ControlGraph::KillUnreachableNodes(P(), false);
-    if (before != nullptr)
-      for (const interp::Input& in : Inputs()) {
-        before->push_back(interp::Run(P(), in));
-        const std::string& k = before->back().kind;
-        if (k == "limit" || k == "unsupported" || k == "undefined") return false;
-      }
-    ToSSA();
-    ssa::FreeLiveAtTop(P());
-    PrepGen::Prepare(P());
-    Verify("Prepare");
-    ControlGraph::FindLoops(P());
-    return true;
-  }
-
   // x = load la; y = load lb; return x + y, at the end of node 0.
   std::pair<ir::Triade*, ir::Triade*> SumOfTwoLoads(std::int32_t la, std::int32_t lb) {
     if (P().nNodes == 0) ControlGraph::AddNode(P());
