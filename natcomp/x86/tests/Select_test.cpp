@@ -181,6 +181,42 @@ TEST_F(DriverTest, DumpPointSListsTheRulesOfEveryRoot) {
   }
 }
 
+// A procedure without variables has no hook sets and no locations; its
+// roots are selected in one trial pass and the final one, floating or not.
+TEST_F(DriverTest, AProcedureWithoutVariables) {
+  for (bool usesFloat : {false, true}) {
+    SCOPED_TRACE(usesFloat ? "uses floats" : "no floats");
+    Color::ResetAfterProc();
+    Fresh();
+    StandardLocals();
+    ControlGraph::AddNode(P());
+    ir::Triade* s = Put(0, Plain(ir::o_storemem, 2));
+    Addr(s->params[0], a, 0);
+    Const(s->params[1], 7);
+    Put(0, Plain(ir::o_ret, 0, ir::tc_void, 0));
+    ControlGraph::FindLoops(P());
+    Color::ColorVariables(P());
+    P().obj = nc::New<pcK::object_rec>();
+    pcK::InitObject(P().obj, pcK::ob_proc);
+    P().obj->name = nc::StrOf("proc");
+    Iselect::InitOutput();
+    Emit::outputEmitter->Init();
+    ASSERT_EQ(P().nVars, 0);
+    Iselect_I::recordSelection = true;
+    Iselect::hook->GenProc(P(), usesFloat, false, false);
+    EXPECT_EQ(Iselect_I::trialPasses, 1);
+    EXPECT_TRUE(RDefs::locations.empty());
+    EXPECT_TRUE(RDefs::hookSets.empty());
+    ASSERT_EQ(Iselect_I::selection.size(), 2u);
+    EXPECT_EQ(Iselect_I::selection[0].op, ir::o_storemem);
+    EXPECT_EQ(Iselect_I::selection[1].op, ir::o_ret);
+    ASSERT_NE(Code(), nullptr);
+    EXPECT_GT(Code()->length, 0);
+    EXPECT_EQ(Code()->length % 16, 0);
+    Iselect::hook->FreeProcData(P());
+  }
+}
+
 // Before every pass the hook sets start from interference and grow: two
 // clusters with one interfering pair of members are related member by
 // member, clusters without are not.
