@@ -183,9 +183,12 @@ TEST_F(DriverTest, DumpPointSListsTheRulesOfEveryRoot) {
 
 // A procedure without variables has no hook sets and no locations; its
 // roots are selected in one trial pass and the final one, floating or not.
+// The node records have one entry more for the trap stubs when they are on.
 TEST_F(DriverTest, AProcedureWithoutVariables) {
-  for (bool usesFloat : {false, true}) {
-    SCOPED_TRACE(usesFloat ? "uses floats" : "no floats");
+  for (int round = 0; round < 4; ++round) {
+    bool usesFloat = round % 2 != 0, trapStubs = round >= 2;
+    SCOPED_TRACE(std::string(usesFloat ? "uses floats" : "no floats") + (trapStubs ? ", trap stubs" : ""));
+    opAttrs::option_word = trapStubs ? std::uint32_t{Options::kTrapStubs} : 0u;
     Color::ResetAfterProc();
     Fresh();
     StandardLocals();
@@ -203,6 +206,7 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     Emit::outputEmitter->Init();
     ASSERT_EQ(P().nVars, 0);
     Iselect_I::recordSelection = true;
+    std::int32_t nodes = P().nNodes;
     Iselect::hook->GenProc(P(), usesFloat, false, false);
     EXPECT_EQ(Iselect_I::trialPasses, 1);
     EXPECT_TRUE(RDefs::locations.empty());
@@ -213,8 +217,11 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     ASSERT_NE(Code(), nullptr);
     EXPECT_GT(Code()->length, 0);
     EXPECT_EQ(Code()->length % 16, 0);
+    // The trap stubs' node is the one made for them.
+    EXPECT_EQ(LinkProc::nodes.size(), static_cast<std::size_t>(nodes + (trapStubs ? 1 : 0)));
     Iselect::hook->FreeProcData(P());
   }
+  opAttrs::option_word = 0;
 }
 
 // Before every pass the hook sets start from interference and grow: two
