@@ -155,7 +155,7 @@ TEST_F(HeuristicsTest, TheSumOfTwoVariablesAsAnAddress) {
 
 // x := s * 4 used only as parts of addresses becomes a scaled index, before
 // any whole address is tried; a use of its value keeps it in a register,
-// and so does a scale that addresses cannot take.
+// and so do a scale that addresses cannot take and minimal allocation.
 TEST_F(HeuristicsTest, AProductByAScaleAsAnIndex) {
   struct Case {
     const char* name;
@@ -167,6 +167,7 @@ TEST_F(HeuristicsTest, AProductByAScaleAsAnIndex) {
       {"scale 4 of a load's and a store's address", 4, false, false, RDefs::nt_index},
       {"also pushed", 4, true, false, RDefs::nt_reg},
       {"scale 3", 3, false, false, RDefs::nt_reg},
+      {"minimal allocation", 4, false, true, RDefs::nt_reg},
   };
   for (const Case& row : rows) {
     SCOPED_TRACE(row.name);
