@@ -15,14 +15,6 @@ namespace optStandIns {
 
 namespace {
 
-// The graph simplifier and its companions.
-void FindCondMoves(ir::Proc&) {}
-void OptimizeReturns(ir::Proc&) {}
-void OptimizeGraph(ir::Proc&) {}
-void FindIfChains(ir::Proc&) {}
-void FindOdds(ir::Proc&) {}
-void FindExtraDeps(ir::Proc&) {}
-
 // FOR lowering, loop transformations and the lowering of high-level triads.
 void UnrollFors(ir::Proc&) {}
 void ModifyDecompose(ir::Proc&) {}
@@ -42,13 +34,6 @@ void Init() {
 
   using PassTable::Install;
   PassTable::Passes& p = PassTable::passes;
-
-  Install(p.FindCondMoves, FindCondMoves);
-  Install(p.OptimizeReturns, OptimizeReturns);
-  Install(p.OptimizeGraph, OptimizeGraph);
-  Install(p.FindIfChains, FindIfChains);
-  Install(p.FindOdds, FindOdds);
-  Install(p.FindExtraDeps, FindExtraDeps);
 
   Install(p.UnrollFors, UnrollFors);
   Install(p.ModifyDecompose, ModifyDecompose);

@@ -345,7 +345,9 @@ std::int32_t CheckForests(ir::Proc& p) {
       }
       EXPECT_GT(place[r->triad], last) << "roots out of triad order";
       last = place[r->triad];
-      if (r->DefinedVar() >= 0) EXPECT_EQ(RDefs::Loc(r->DefinedVar()).folded, 0);
+      if (r->DefinedVar() >= 0) {
+        EXPECT_EQ(RDefs::Loc(r->DefinedVar()).folded, 0);
+      }
       walk(r);
       prev = r;
     }
