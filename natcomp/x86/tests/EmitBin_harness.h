@@ -59,7 +59,7 @@ protected:
   void NewSeg() {
     seg = nullptr;
     CodeDef::NewSegment(seg);
-    LinkProc::nodes[0].segment = seg;
+    LinkProc::nodes[0].code = seg;
     current->BeginNode(0, seg);
   }
 
