@@ -4,12 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-// GCC 12 warns of an uninitialised std::function inside its own regex
-// automaton when it inlines it; the warning is about the library header.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
-#pragma GCC diagnostic pop
 #include <set>
 #include <sstream>
 #include <string>
@@ -222,7 +217,9 @@ TEST_F(StackAllocation, NotesOnTheFrameLinesOnly) {
   int number = 0;
   for (const std::string& l : Lines(testsupport::ReadFile(kEscapesSource))) {
     ++number;
-    if (l.find(" new ") != std::string::npos) EXPECT_TRUE(all.count(number)) << "unmarked allocation: " << l;
+    if (l.find(" new ") != std::string::npos) {
+      EXPECT_TRUE(all.count(number)) << "unmarked allocation: " << l;
+    }
   }
   ASSERT_EQ(frame.size(), 6u);
   NatcRun r = RunNatc("--options=GENSTACKALLOC+ALL_WARNINGS+ --messages " + EscapeClasses());

@@ -492,7 +492,9 @@ TEST(TreeDump, ProgramsOneClassAtATime) {
       ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << "\n" << r.err.substr(0, 3000);
       // Every class ecj -1.4 makes of the programs translates, handlers and
       // monitors included.
-      if (std::string(kind) == "ecj14") EXPECT_EQ(r.status, 0) << r.err.substr(0, 3000);
+      if (std::string(kind) == "ecj14") {
+        EXPECT_EQ(r.status, 0) << r.err.substr(0, 3000);
+      }
       EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos);
       EXPECT_EQ(r.err.find("runtime error"), std::string::npos);
       std::set<std::string> expected;
@@ -514,7 +516,9 @@ TEST(TreeDump, ProgramsOneClassAtATime) {
       if (message.rfind("translating ", 0) == 0) {
         std::string method = message.substr(12, message.find_first_of(" :", 12) - 12);
         EXPECT_EQ(methods.all.count(method), 1u) << message;
-        if (std::string(kind) == "ecj14") EXPECT_EQ(methods.withHandlers.count(method), 1u) << message;
+        if (std::string(kind) == "ecj14") {
+          EXPECT_EQ(methods.withHandlers.count(method), 1u) << message;
+        }
       } else {
         EXPECT_NE(message.find(cls), std::string::npos) << message;
       }
