@@ -38,6 +38,7 @@ public:
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
     opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
     r386::StandIn::Reset();
+    r386::StandIn::active = true;
     reg386::StandIn::Reset();
     RDefs::ForgetTrees();
     Color::coloured = 0;
@@ -52,6 +53,7 @@ public:
     RDefs::ForgetTrees();
     LinkProc::nodes.clear();
     r386::StandIn::Reset();
+    r386::StandIn::active = false;
     reg386::StandIn::Reset();
     Color::coloured = -1;
     opStd::Exi();
