@@ -34,6 +34,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ public:
     std::vector<std::uint8_t> code;
     CodeDef::segm_desc* seg = nullptr;
     std::int32_t retPop = 0;  // bytes RET pops
+    // One machine with the code loaded serves every call.
+    std::shared_ptr<Machine> machine;
 
     // Runs the code with the 32-bit arguments pushed right to left.
     Outcome Call(std::initializer_list<std::uint32_t> args) const { return Call(std::vector<std::uint32_t>(args)); }
@@ -124,7 +127,19 @@ public:
     reg386::StandIn::Reset();
     r386::cleanStackFrame = false;
     ControlGraph::AddNode(P());
-    FinishLocals();
+  }
+
+  // A fresh procedure for the next compilation of the same test (the
+  // options stay).
+  void Restart() {
+    Color::ResetAfterProc();
+    RDefs::ForgetTrees();
+    LinkProc::nodes.clear();
+    globals_.clear();
+    globalsIn.clear();
+    globalsOut.clear();
+    Fresh();
+    ControlGraph::AddNode(P());
   }
 
   void TearDown() override {
@@ -182,7 +197,8 @@ public:
       case Opnd::var: ir::ParVarUse(P(), q, static_cast<std::int32_t>(o.value)); break;
       case Opnd::konst:
         if (o.cls == ir::tc_float) ir::ParConst(q, Real(static_cast<double>(o.value)));
-        else ir::ParConst(q, Calc::CalcNewInt(static_cast<std::int32_t>(o.value), o.size));
+        else if (o.cls == ir::tc_int) ir::ParConst(q, Calc::CalcNewInt(static_cast<std::int32_t>(o.value), o.size));
+        else ir::ParConst(q, Calc::CalcNewCardMasked(static_cast<std::uint32_t>(o.value), o.size));
         q->typeClass = o.cls;
         q->size = o.size;
         break;
@@ -261,6 +277,7 @@ public:
 
   // Every pass from SSA to the layout; the procedure's code.
   Compiled Compile() {
+    FinishLocals();
     Verify("built");
     ControlGraph::KillUnreachableNodes(P(), false);
     ToSSA();
@@ -322,8 +339,11 @@ public:
 inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) const {
   Outcome r;
   if (seg == nullptr) return r;
-  Machine m;
-  m.Load(*seg);
+  if (machine == nullptr) {
+    const_cast<Compiled*>(this)->machine = std::make_shared<Machine>();
+    machine->Load(*seg);
+  }
+  Machine& m = *machine;
   for (std::int32_t l : test->globals_) {
     const ir::LocalType& local = test->P().locals[static_cast<std::size_t>(l)];
     std::uint32_t at = m.Place(local.obj);
@@ -339,6 +359,7 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   m.Set(UC_X86_REG_EDX, 0xD5D5D5D5u);
   uc_hook hook;
   std::vector<std::uint32_t>* reads = &r.reads;
+  m.Set(UC_X86_REG_EFLAGS, 0x202);
   uc_hook_add(
       m.uc, &hook, UC_HOOK_MEM_READ,
       reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
@@ -346,6 +367,7 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
       }),
       reads, 1, 0);
   r.error = m.Run();
+  uc_hook_del(m.uc, hook);
   if (m.routineCalled != nullptr) r.routine = m.routineCalled->name != nullptr ? m.routineCalled->name->c_str() : "?";
   r.eax = m.Get(UC_X86_REG_EAX);
   r.edx = m.Get(UC_X86_REG_EDX);
