@@ -96,6 +96,7 @@ public:
     GenTest* test = nullptr;
     std::vector<std::uint8_t> code;
     CodeDef::segm_desc* seg = nullptr;
+    const pcK::object_rec* proc = nullptr;
     std::int32_t retPop = 0;  // bytes RET pops
     // One machine with the code loaded serves every call.
     std::shared_ptr<Machine> machine;
@@ -270,6 +271,21 @@ public:
     ControlGraph::PutTriadeLast(P(), t, n);
     return t;
   }
+  // The node ends with a jump through a table: ranges[r] = {lo, hi} goes
+  // to targets[r], anything else in between to the default (the last
+  // target when there is one more target than ranges).
+  ir::Triade* Case(std::int32_t n, const Opnd& selector, const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges,
+                   const std::vector<std::int32_t>& targets) {
+    for (std::int32_t t : targets) ControlGraph::NewArc(P(), n, t, 1, 0);
+    ir::Triade* t = Plain(ir::o_case, static_cast<std::int32_t>(1 + 2 * ranges.size()), selector.cls, selector.size);
+    Fill(t->params[0], selector);
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+      Fill(t->params[static_cast<std::int32_t>(1 + 2 * r)], K(ranges[r].first, selector.cls, selector.size));
+      Fill(t->params[static_cast<std::int32_t>(2 + 2 * r)], K(ranges[r].second, selector.cls, selector.size));
+    }
+    ControlGraph::PutTriadeLast(P(), t, n);
+    return t;
+  }
   ir::Triade* last_ = nullptr;
 
   // ---------------------------------------------------------------------
@@ -303,6 +319,7 @@ public:
     Compiled c;
     c.test = this;
     c.seg = CodeDef::GetObjectSegment(P().obj);
+    c.proc = P().obj;
     EXPECT_NE(c.seg, nullptr);
     if (c.seg != nullptr) c.code.assign(c.seg->bytes.begin(), c.seg->bytes.begin() + c.seg->length);
     Iselect::hook->FreeProcData(P());
@@ -341,6 +358,7 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   if (seg == nullptr) return r;
   if (machine == nullptr) {
     const_cast<Compiled*>(this)->machine = std::make_shared<Machine>();
+    machine->placed[proc] = kCode;  // the procedure's own fixups (jump tables)
     machine->Load(*seg);
   }
   Machine& m = *machine;
