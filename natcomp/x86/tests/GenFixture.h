@@ -313,6 +313,7 @@ public:
     Iselect::hook->GenProc(P(), false, frameWanted, false);
     trialRounds = Iselect_I::trialPasses;
     savedRegs = r386::savedRegs;
+    finalUsedRegs = reg386::usedRegs;
     memoryVars.clear();
     for (std::size_t v = 0; v < RDefs::locations.size(); ++v)
       if (RDefs::locations[v].spillRequest != 0) memoryVars.push_back(static_cast<std::int32_t>(v));
@@ -348,7 +349,8 @@ public:
 
   bool frameWanted = false;  // an EBP frame
   std::int32_t trialRounds = 0;
-  std::uint32_t savedRegs = 0;
+  std::uint32_t savedRegs = 0;       // saved by the prologue (the last trial round's registers)
+  std::uint32_t finalUsedRegs = 0;   // taken in the final round
   std::vector<std::int32_t> memoryVars;
   std::vector<std::int32_t> globals_;
 };
