@@ -58,7 +58,9 @@ inline std::int32_t LeafVar(const TREE* x) { return IsVarLeaf(x) ? x->operand->i
 inline bool IsIntConstOperand(const TREE* x) {
   return IsLeaf(x) && nc::Nil(x->operand)->kind == ir::pk_intconst;
 }
-inline std::uint8_t LocKind(std::int32_t v) { return RDefs::Loc(v).kind; }
+// The location kind of a variable; none for a triad without variable
+// result (a call whose result is not used).
+inline std::uint8_t LocKind(std::int32_t v) { return v < 0 ? std::uint8_t{RDefs::nt_none} : RDefs::Loc(v).kind; }
 
 // The label routines' cost row and stores.
 inline void ResetCosts(TREE* t) {

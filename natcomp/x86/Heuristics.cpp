@@ -1,5 +1,7 @@
 #include "natcomp/x86/Heuristics.h"
 
+#include <vector>
+
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
@@ -131,11 +133,11 @@ void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v) {
     ly.hooked = 1;
     if (ly.owner == -1) ly.owner = v;
   }
-  std::int32_t n = static_cast<std::int32_t>(hookSets.size());
-  for (std::int32_t w = 0; w < n; ++w) {
-    if (!hookSets[static_cast<std::size_t>(w)].Contains(v)) continue;
-    ForClusterOf(y, [&](std::int32_t m) { Relate(m, w); });
-  }
+  // The hook sets stay symmetric (interference is, and Relate adds both
+  // ways): the variables whose sets hold v are those of v's own set.
+  std::vector<std::int32_t> related;
+  hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t w) { related.push_back(w); });
+  for (std::int32_t w : related) ForClusterOf(y, [&](std::int32_t m) { Relate(m, w); });
   std::uint16_t crossings = p.vars[static_cast<std::size_t>(v)].crossings;
   std::int32_t profit = lv.profit;
   ForClusterOf(y, [&](std::int32_t m) {

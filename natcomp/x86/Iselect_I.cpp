@@ -131,7 +131,7 @@ void Rec::PropagateGoals(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t d
   for (int i = 0; i < n; ++i) PropagateGoals(p, kids[i], nts[i], depth + 1);
 }
 
-void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
+void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   kidOrder = true;
   ControlGraph::TopSort(p);
   Iselect::FreeUnneededMemory(p);
@@ -143,27 +143,35 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
   DAG::hook->PlaceVars(p);
   p386::FindLongs(p);
-
   Emit::current = Emit::nullEmitter;
   reg386::finalPass = false;
   trialPasses = 0;
-  do {
-    reg386::redoNeeded = false;
-    DAG::hook->StartRound(p, false);
-    passHookSet.Clear();
-    LabelAll(p);
-    LinkProc::ClearContents(p);
-    Heuristics::RecalcHookedAndProfits(p);
-    reg386::usedRegs = 0;
-    r386::ClearBeforeReducing(p);
-    std::vector<std::uint8_t> before = SpillRequests();
-    ReduceAll(p);
-    r386::CheckFloats(p);
-    ++trialPasses;
-    // Every pass that asks for another must have given a variable up, so
-    // that the passes end.
-    NC_ASSERT_CODE(!reg386::redoNeeded || GaveUpSince(before), nc::kAssertBackEnd);
-  } while (reg386::redoNeeded);
+}
+
+bool TrialPass(ir::Proc& p) {
+  Iselect::Iselect_IDB_Rec& self = *nc::Nil(Iselect::hook);
+  reg386::redoNeeded = false;
+  DAG::hook->StartRound(p, false);
+  passHookSet.Clear();
+  self.LabelAll(p);
+  LinkProc::ClearContents(p);
+  Heuristics::RecalcHookedAndProfits(p);
+  reg386::usedRegs = 0;
+  r386::ClearBeforeReducing(p);
+  std::vector<std::uint8_t> before = SpillRequests();
+  self.ReduceAll(p);
+  r386::CheckFloats(p);
+  ++trialPasses;
+  // Every pass that asks for another must have given a variable up, so
+  // that the passes end.
+  NC_ASSERT_CODE(!reg386::redoNeeded || GaveUpSince(before), nc::kAssertBackEnd);
+  return reg386::redoNeeded;
+}
+
+void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
+  BeginSelection(p, needsFrame, hasAlloca);
+  while (TrialPass(p)) {
+  }
 
   Emit::current = Emit::outputEmitter;
   DAG::hook->StartRound(p, true);

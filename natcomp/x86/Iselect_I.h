@@ -40,6 +40,13 @@ public:
   void LabelTree(ir::Proc& p, TREE* t) override;
 };
 
+// What GenProc does before the passes: forests, locations, the selector's
+// tables, the frame register, the variables sent to memory at once.
+void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca);
+// One trial pass (labelling and reduction through the null emitter);
+// TRUE when the allocator asks for another.
+bool TrialPass(ir::Proc& p);
+
 // Labels the tree rooted at t.
 void LabelTree(ir::Proc& p, TREE* t);
 // Reduces t towards goal (depth: 0 from callers).

@@ -319,6 +319,7 @@ void Rec::EndNode(ir::Proc& p, std::int32_t n) {
 
 void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
   if (n != 0 || first) nc::Nil(Emit::current)->BeginNode(n, Info(n).code);
+  r386::currentNode = n;
   r386::pushedBytes = 0;
   r386::floatDepth = 0;
   reg386::ClearNodeState(p);

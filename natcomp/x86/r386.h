@@ -56,6 +56,9 @@ inline constexpr std::uint8_t kIntMemForm = 12;
 extern std::int32_t& pushedBytes;
 extern std::int32_t& floatTemps;
 extern std::int32_t floatDepth;
+// The node whose code is being generated (the node register state's
+// BeginNode sets it).
+extern std::int32_t currentNode;
 // The node whose return produced the epilogue (ir::kNoNode none) and the
 // code offset in it where the epilogue starts.
 extern std::int32_t epilogueNode;
@@ -337,7 +340,9 @@ extern bool active;
 extern std::vector<std::string> calls;
 extern bool record;
 extern std::string (*TreeName)(const TREE* t);
-// Clears the record (active stays as it is).
+// Called by every stand-in when it is recorded (tests emit through it).
+extern void (*onAction)();
+// Clears the record and the hook (active stays as it is).
 void Reset();
 }  // namespace StandIn
 

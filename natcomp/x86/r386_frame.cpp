@@ -32,6 +32,7 @@ using namespace RDefs;
 std::int32_t& pushedBytes = Emit::pendingPush;
 std::int32_t& floatTemps = Emit::x87Depth;
 std::int32_t floatDepth = 0;
+std::int32_t currentNode = 0;
 std::int32_t epilogueNode = ir::kNoNode;
 std::int32_t epilogueOffset = 0;
 std::int32_t prologueFrame = 0;

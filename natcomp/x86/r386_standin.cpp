@@ -7,14 +7,20 @@
 // rule asks for: a register picked through the allocator for a value in a
 // register, the variable's home for a value in memory, the x87 stack model
 // for a floating value, an address mode for the address rules.  Nothing is
-// emitted, so that selection runs through every procedure while the code
-// itself is not yet made.  The bookkeeping the selector relies on (frame
+// emitted but the instructions the layout and the object module rely on:
+// the indirect jump of a case (the layout fixes up its table operand), and
+// the return, the calls and the halt and trap calls that end a procedure,
+// so that its code is never empty.  Selection thus runs through every
+// procedure while the code itself is not yet made.  The bookkeeping the selector relies on (frame
 // register, per-node push and x87 counters, the x87 stack model, address
 // modes of homes, source positions, ParamInHome) is done for real.
 #include <string>
 
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
@@ -65,6 +71,7 @@ std::string Arg(const Emit::RegPlacement& pl) { return "r" + std::to_string(pl.r
 
 template <class... A>
 void Rec(const char* name, const A&... a) {
+  if (StandIn::onAction != nullptr) StandIn::onAction();
   if (!StandIn::record) return;
   std::string s = std::string(name) + "(";
   bool first = true;
@@ -148,10 +155,12 @@ bool active = false;
 std::vector<std::string> calls;
 bool record = false;
 std::string (*TreeName)(const TREE* t) = DefaultTreeName;
+void (*onAction)() = nullptr;
 void Reset() {
   calls.clear();
   record = false;
   TreeName = DefaultTreeName;
+  onAction = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -186,7 +195,14 @@ void AdjustSP(ir::Proc&) {
 
 void IncFloats(ir::Proc&) { ++floatTemps; }
 
-void Epilogue(ir::Proc&) { Rec("Epilogue"); }
+void Epilogue(ir::Proc&) {
+  Rec("Epilogue");
+  if (Emit::current != Emit::outputEmitter) return;
+  CodeDef::segm_desc* seg = nullptr;
+  CodeDef::GetSegment(seg);
+  epilogueNode = currentNode;
+  epilogueOffset = seg != nullptr ? seg->length : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Address modes
@@ -463,6 +479,12 @@ void DynamicAlloc(ir::Proc& p, TREE* t, TREE* a) {
 void CallProc(ir::Proc& p, TREE* t, TREE* a, std::uint8_t form) {
   Rec("CallProc", t, a, form);
   Use(p, a);
+  std::int32_t callee = a->IsLeaf() && a->operand->kind == ir::pk_proc ? a->operand->index : -1;
+  if (callee >= 0 && callee < opProcs::nProcs && opProcs::proc_obj(callee) != nullptr) {
+    Emit::AddrMode am;
+    AddrOfParam(p, am, a->operand);
+    Emit::current->CallDirect(am);
+  }
   if (form == nt_reg) PickReg(p, t, 1u << Emit::EAX);
   else if (form == nt_freg) FloatResult(p, t);
   else if (form == nt_val) t->goal = nt_val;
@@ -502,19 +524,32 @@ void SelectToReg(ir::Proc& p, TREE* t, std::uint8_t cc) {
 
 void SelectToMem(ir::Proc&, TREE* t, Emit::AddrMode& am, std::uint8_t cc) { Rec("SelectToMem", t, am, cc); }
 
+// The one instruction a stand-in emits: the indirect jump through the
+// node's table, whose table operand the layout fixes up.
 void CaseJump(ir::Proc& p, TREE* t, TREE* a) {
   Rec("CaseJump", t, a);
   Use(p, a);
+  const ir::Triade* c = nc::Nil(t->triad);
+  std::uint8_t reg = a->goal == nt_reg && a->result.reg < 8 ? a->result.reg : std::uint8_t{Emit::EAX};
+  std::int32_t low = c->params.size() > 1 ? static_cast<std::int32_t>(c->params[1]->Value()->get_word(0)) : 0;
+  std::int32_t& label = LinkProc::nodes[static_cast<std::size_t>(nc::Idx(c->node, LinkProc::nodes.size()))].tableLabel;
+  Emit::current->NewLabel(label);
+  Emit::GenJmpTable(reg, -low, label);
 }
 
 void HaltCall(ir::Proc& p, TREE* t, TREE* code) {
   Rec("HaltCall", t, code);
   Use(p, code);
+  Emit::current->CallStd(32);
 }
 
 void TrapCall(ir::Proc& p, TREE* t, TREE* code) {
   Rec("TrapCall", t, code);
   Use(p, code);
+  std::int32_t k = code->IsLeaf() && code->operand->kind == ir::pk_intconst
+                       ? static_cast<std::int32_t>(code->operand->Value()->get_word(0))
+                       : -1;
+  Emit::current->CallStd(k == 20 ? 52 : k == 6 ? 51 : k == 0 ? 53 : 37);
 }
 
 void NullCheck(ir::Proc& p, TREE* t, TREE* a) {
@@ -588,9 +623,15 @@ void ReturnValue(ir::Proc& p, TREE* a, ir::Triade* c) {
   Use(p, a);
   // A floating result stays in ST(0) for the caller.
   floatDepth = c->resClass == ir::tc_float ? 1 : 0;
+  Epilogue(p);
+  Emit::current->Ret(0);
 }
 
-void ReturnNoValue(ir::Proc&, ir::Triade* c) { Rec("ReturnNoValue", c); }
+void ReturnNoValue(ir::Proc& p, ir::Triade* c) {
+  Rec("ReturnNoValue", c);
+  Epilogue(p);
+  Emit::current->Ret(0);
+}
 
 // ---------------------------------------------------------------------------
 // x87

@@ -34,14 +34,16 @@ std::vector<std::string> calls;
 bool record = false;
 std::vector<std::int32_t> giveUp;
 bool raiseOnGiveUp = true;
-bool giveUpInFinalPass = false;
+bool giveUpOnlyInFinalPass = false;
+bool redoWithoutGivingUp = false;
 
 void Reset() {
   calls.clear();
   record = false;
   giveUp.clear();
   raiseOnGiveUp = true;
-  giveUpInFinalPass = false;
+  giveUpOnlyInFinalPass = false;
+  redoWithoutGivingUp = false;
 }
 }  // namespace StandIn
 
@@ -285,6 +287,18 @@ std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
 }
 
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly) {
+  Note("AllocVarReg", {v, allowed, pair ? 1 : 0});
+  if (StandIn::redoWithoutGivingUp && !finalPass) redoNeeded = true;
+  auto given = std::find(StandIn::giveUp.begin(), StandIn::giveUp.end(), v);
+  if (given != StandIn::giveUp.end() && finalPass == StandIn::giveUpOnlyInFinalPass) {
+    StandIn::giveUp.erase(given);
+    Location& lv = Loc(v);
+    lv.spillRequest = 1;
+    if (TREE* t = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(v); t != nullptr && lv.kind < RDefs::kNonterminals)
+      t->forbid[lv.kind] = 1;
+    redoNeeded = true;
+    if (StandIn::raiseOnGiveUp) throw RDefs::RegAllocSource();
+  }
   Location& l = Loc(v);
   if ((!pair && InPassHookSet(v)) || IsAddressOnly(p, v)) allowed &= ~kPairRegs;
   std::uint8_t r = l.reg;

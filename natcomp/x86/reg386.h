@@ -182,10 +182,13 @@ extern std::vector<std::string> calls;
 extern bool record;
 // Variables to send to memory at their next AllocVarReg of a trial round
 // (the round is abandoned when raiseOnGiveUp, else finished with the redo
-// flag set); giveUpInFinalPass also in the final round (a fault).
+// flag set); with giveUpOnlyInFinalPass in the final round instead, and
+// with redoWithoutGivingUp every trial round asks for another without
+// giving anything up: faults of an allocator the driver must refuse.
 extern std::vector<std::int32_t> giveUp;
 extern bool raiseOnGiveUp;
-extern bool giveUpInFinalPass;
+extern bool giveUpOnlyInFinalPass;
+extern bool redoWithoutGivingUp;
 void Reset();
 }  // namespace StandIn
 

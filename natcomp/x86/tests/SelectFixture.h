@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
-#include "natcomp/codegen/opStd.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/emit/LinkProc.h"
-#include "natcomp/triadopt/tests/ProgramFixture.h"
 #include "natcomp/util/Str.h"
 #include "natcomp/x86/BurgTables.h"
 #include "natcomp/x86/Color.h"
@@ -22,25 +20,30 @@
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"
 #include "natcomp/x86/reg386.h"
+#include "natcomp/x86/tests/MachineFixture.h"
 
 namespace x86_test {
 
 using RDefs::TREE;
 
-class SelectTest : public triadopt_test::ProgramTest {
+class SelectTest : public MachineTest {
 public:
   void SetUp() override {
-    triadopt_test::ProgramTest::SetUp();
+    MachineTest::SetUp();
     Polymorph::Init();
-    opAttrs::option_word = 0;
-    opAttrs::reduced_opt = 0;
     opAttrs::proc_no = -1;
-    xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
     r386::StandIn::Reset();
     r386::StandIn::active = true;
     reg386::StandIn::Reset();
     RDefs::ForgetTrees();
+    // No colouring results of an earlier procedure.
+    Color::ResetAfterProc();
+    Color::liveIn.clear();
+    Color::liveOut.clear();
+    Color::interference.clear();
+    Color::homes.clear();
+    Color::clusters.clear();
+    Color::clusterCount = 0;
     Color::coloured = 0;
     Emit::current = Emit::nullEmitter;
     reg386::finalPass = false;
@@ -56,16 +59,13 @@ public:
     r386::StandIn::active = false;
     reg386::StandIn::Reset();
     Color::coloured = -1;
-    opStd::Exi();
-    opAttrs::option_word = 0;
-    triadopt_test::ProgramTest::TearDown();
+    MachineTest::TearDown();
   }
 
   // The location table for every variable made so far: register
   // candidates without register, or the kinds given.
   void Locations() { RDefs::locations.assign(static_cast<std::size_t>(P().nVars), RDefs::Location{}); }
   RDefs::Location& Loc(std::int32_t v) { return RDefs::Loc(v); }
-  void Use(ir::Param* q, std::int32_t v) { ir::ParVarUse(P(), q, v); }
 
   // A leaf for operand q, of q's size.
   TREE* Leaf(ir::Param* q) {
