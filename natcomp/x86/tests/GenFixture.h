@@ -60,6 +60,7 @@
 #include "natcomp/x86/r386.h"
 #include "natcomp/x86/reg386.h"
 #include "natcomp/x86/tests/EmitBin_harness.h"
+#include "natcomp/x86/tests/Images.h"
 
 namespace x86_test {
 
@@ -361,6 +362,7 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   if (machine == nullptr) {
     const_cast<Compiled*>(this)->machine = std::make_shared<Machine>();
     machine->placed[proc] = kCode;  // the procedure's own fixups (jump tables)
+    InstallImages(*machine);        // run-time routine stubs and test callees
     machine->Load(*seg);
   }
   Machine& m = *machine;
