@@ -52,6 +52,12 @@ T_Count:
         movzx   eax, al
         CLOBBER
         ret
+# The same, removing two argument words.
+        .globl  T_CountPop8
+T_CountPop8:
+        movzx   eax, al
+        CLOBBER
+        ret     8
 
 # int (int a): a itself (a reference the caller may find tagged).
         .globl  T_IdentPop
