@@ -232,8 +232,8 @@ public:
   }
 
   // Runs from the start until the code returns or a routine is called.
-  uc_err Run() {
-    std::uint32_t sp = kStack - 16;
+  // sp: where the return address lies.
+  uc_err Run(std::uint32_t sp = kStack - 16) {
     std::uint32_t ret = kStop;
     uc_mem_write(uc, sp, &ret, 4);
     Set(UC_X86_REG_ESP, sp);

@@ -372,7 +372,9 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
     auto it = test->globalsIn.find(l);
     if (it != test->globalsIn.end()) m.Write(at, it->second.data(), it->second.size());
   }
-  std::uint32_t sp = kStack - 16;
+  // The return address lies 4 bytes below an 8-aligned point, as the frame
+  // layout expects of a procedure whose stack parameter words are even.
+  std::uint32_t sp = kStack - 20;
   for (std::size_t i = 0; i < args.size(); ++i) m.Write(sp + 4 + 4 * static_cast<std::uint32_t>(i), &args[i], 4);
   static const int kRegs[4] = {UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP};
   for (int i = 0; i < 4; ++i) m.Set(kRegs[i], kCanary[i]);
@@ -388,7 +390,7 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
         if (address < 0x1000) static_cast<std::vector<std::uint32_t>*>(user)->push_back(static_cast<std::uint32_t>(address));
       }),
       reads, 1, 0);
-  r.error = m.Run();
+  r.error = m.Run(sp);
   uc_hook_del(m.uc, hook);
   if (m.routineCalled != nullptr) r.routine = m.routineCalled->name != nullptr ? m.routineCalled->name->c_str() : "?";
   r.eax = m.Get(UC_X86_REG_EAX);
