@@ -311,7 +311,7 @@ public:
     EmitBin::InitOutput();
     Emit::outputEmitter->Init();
     Iselect_I::recordSelection = false;
-    Iselect::hook->GenProc(P(), false, frameWanted, false);
+    Iselect::hook->GenProc(P(), false, frameWanted, hasAlloca);
     trialRounds = Iselect_I::trialPasses;
     savedRegs = r386::savedRegs;
     finalUsedRegs = reg386::usedRegs;
@@ -349,6 +349,7 @@ public:
   }
 
   bool frameWanted = false;  // an EBP frame
+  bool hasAlloca = false;    // the procedure allocates on the stack (ESP kept in a slot)
   std::int32_t trialRounds = 0;
   std::uint32_t savedRegs = 0;       // saved by the prologue (the last trial round's registers)
   std::uint32_t finalUsedRegs = 0;   // taken in the final round
