@@ -178,7 +178,12 @@ void InitProcFrame(ir::Proc&, bool needsFrame, bool hasAlloca) {
   frameBase = 0;
 }
 
-void Prologue(ir::Proc&, bool flagTest) { Rec("Prologue", flagTest); }
+void Prologue(ir::Proc& p, bool flagTest) {
+  Rec("Prologue", flagTest);
+  // The emitters read the procedure's locals from ir::locals.
+  ir::locals = p.locals;
+  ir::nLocals = p.nLocals;
+}
 
 void ClearBeforeReducing(ir::Proc&) {
   Rec("ClearBeforeReducing");

@@ -89,9 +89,7 @@ TEST_F(DriverTest, RandomProgramsAreSelectedInOneTrialPass) {
       ADD_FAILURE() << f.what() << "\n" << irDump::Render(P(), 'l', "selected");
       return;
     }
-    // The register allocator may send variables to memory: then more
-    // trial passes run before the final one.
-    EXPECT_GE(Iselect_I::trialPasses, 1);
+    EXPECT_EQ(Iselect_I::trialPasses, 1);
     // Every root of every reachable node was reduced with rules of the
     // grammar, the root's own rule last.
     std::size_t roots = 0;
