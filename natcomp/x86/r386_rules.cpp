@@ -4,8 +4,7 @@
 // a name differs from the action's, this table says which action it runs.
 // The names that equal an action's are the actions themselves (r386.h).
 // Every entry runs its stand-in instead while StandIn::active is set.  The
-// names of the families not built yet (calls, pushes, block operations,
-// 64-bit pairs, x87) are the stand-ins for now.
+// names of the family not built yet (x87) are the stand-ins for now.
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"
@@ -93,8 +92,6 @@ NC_RULE(ClearFrameBlock, (ir::Proc & p, TREE * a, TREE * k), NC_ARGS(p, a, k), B
 
 // Families of the second part: stand-ins.
 NC_STANDIN_ONLY(LoadParamToFreg, (ir::Proc & p, TREE * t), (p, t))
-NC_STANDIN_ONLY(MakePair, (ir::Proc & p, TREE * t, TREE * a, TREE * b), (p, t, a, b))
-NC_STANDIN_ONLY(StorePair, (ir::Proc & p, TREE * m, TREE * a, TREE * b), (p, m, a, b))
 NC_STANDIN_ONLY(CopyFloat8, (ir::Proc & p, TREE * m, TREE * src, std::int32_t size), (p, m, src, size))
 NC_STANDIN_ONLY(LoadFloat, (ir::Proc & p, TREE * t, TREE * m, std::int32_t size), (p, t, m, size))
 NC_STANDIN_ONLY(LoadFloatConst, (ir::Proc & p, TREE * t, std::int32_t size), (p, t, size))

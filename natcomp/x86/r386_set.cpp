@@ -1,7 +1,8 @@
 // Set operations of the x86 rules: small sets are machine words, and the
 // operations by a run-time bit number take their mask from one of the
 // run-time mask tables (V2U_INCLs, V2U_EXCLs, V2U_LOSETs, V2U_HISETs),
-// indexed by the bit number.
+// indexed by the bit number.  Also the 64-bit pairs: a value built from two
+// 32-bit words, low word first in memory, EDX:EAX in registers.
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"
@@ -86,6 +87,103 @@ void RangeSet(ir::Proc& p, TREE* t, TREE* n) {
   NC_STANDIN(RangeSet, p, t, n);
   reg386::CheckOperandReg(p, n->result);
   MaskFromTable(p, t, n, false);
+}
+
+// ---------------------------------------------------------------------------
+// 64-bit pairs
+
+namespace {
+
+// Stores one 32-bit word of a pair (a register, memory or constant
+// operand) at am.
+void StoreWord(ir::Proc& p, const Emit::AddrMode& am, TREE* w) {
+  switch (w->goal) {
+    case nt_imm: E().StoreImm(am, Emit::GetImmValue(nc::Nil(w->operand), 4), 4); break;
+    case nt_mem: {
+      LoadAddrRegs(p, w->addrMode);
+      reg386::ReleaseAddrRegs(p, w->addrMode);
+      std::uint8_t r = reg386::ChooseReg(p, Allowed(4), 4);
+      GiveBack(r);
+      Emit::GenLoadZeroExt(r, w->addrMode, 4);
+      Emit::GenStoreReg(am, r, 4);
+      break;
+    }
+    case nt_reg:
+      EnsureReg(p, w->result, Allowed(4), 4);
+      reg386::ReleaseReg(p, w->result, 4);
+      Emit::GenStoreReg(am, w->result.reg, 4);
+      break;
+    default: NC_FAIL(nc::kNoBranch);
+  }
+}
+
+// The high word at am + 4 first, then the low word at am.
+void StoreWords(ir::Proc& p, const Emit::AddrMode& am, TREE* low, TREE* high) {
+  StoreWord(p, Plus(am, 4), high);
+  StoreWord(p, am, low);
+}
+
+}  // namespace
+
+void MakePair(ir::Proc& p, TREE* t, TREE* low, TREE* high) {
+  NC_STANDIN(MakePair, p, t, low, high);
+  std::int32_t v = ResultVar(t);
+  NC_ASSERT_CODE(v >= 0, nc::kAssertBackEnd);
+  switch (Loc(v).kind) {
+    case nt_val: {
+      Emit::AddrMode home;
+      AddrOfVar(p, home, v);
+      StoreWords(p, home, low, high);
+      t->goal = nt_val;
+      return;
+    }
+    case nt_reg: break;
+    default: NC_FAIL(nc::kNoBranch);
+  }
+  reg386::ReleaseReg(p, low->result, 4);
+  if (low->goal == nt_mem) LoadAddrRegsFreeing(p, Emit::EAX, low->addrMode);
+  reg386::ReleaseReg(p, high->result, 4);
+  if (high->goal == nt_mem) LoadAddrRegsFreeing(p, Emit::EDX, high->addrMode);
+  std::uint8_t r = reg386::AllocVarReg(p, v, GeneralRegs(), true, true, IsAliasCluster(v));
+  if (r == Emit::kLostReg) {
+    // v was sent to memory in a trial round: the round is done again.
+    t->result = Emit::RegPlacement{v, r};
+    t->goal = nt_reg;
+    return;
+  }
+  NC_ASSERT_CODE(r == Emit::EAX, nc::kAssertBackEnd);
+  // Low word into EAX, high word into EDX, in the order that reads each
+  // word before its register is overwritten: the high word first when it
+  // still needs EAX, through a scratch register when each needs the
+  // other's target.
+  bool highNeedsEax = UsesReg(p, high, Emit::EAX) > 0;
+  bool lowNeedsEdx = UsesReg(p, low, Emit::EDX) > 0;
+  if (!highNeedsEax) {
+    MoveToReg(p, Emit::EAX, low, 4, false);
+    MoveToReg(p, Emit::EDX, high, 4, false);
+  } else if (!lowNeedsEdx) {
+    MoveToReg(p, Emit::EDX, high, 4, false);
+    MoveToReg(p, Emit::EAX, low, 4, false);
+  } else if (low->goal == nt_reg && high->goal == nt_reg) {
+    Emit::GenXchgReg(Emit::EAX, Emit::EDX, 4);
+  } else {
+    std::uint8_t s = reg386::ChooseReg(p, Allowed(4) & ~(Bit(Emit::EAX) | Bit(Emit::EDX)), 4);
+    GiveBack(s);
+    MoveToReg(p, s, high, 4, false);
+    MoveToReg(p, Emit::EAX, low, 4, false);
+    Emit::GenMoveRR(Emit::EDX, s, 4);
+  }
+  reg386::usedRegs |= Bit(Emit::EAX) | Bit(Emit::EDX);
+  reg386::BindReg(p, v, Emit::EAX);
+  t->result = Emit::RegPlacement{v, Emit::EAX};
+  t->goal = nt_reg;
+}
+
+void StorePair(ir::Proc& p, TREE* d, TREE* low, TREE* high) {
+  NC_STANDIN(StorePair, p, d, low, high);
+  LoadAddrRegs(p, d->addrMode);
+  StoreWords(p, d->addrMode, low, high);
+  reg386::ReleaseAddrRegs(p, d->addrMode);
 }
 
 }  // namespace r386

@@ -88,5 +88,66 @@ TEST_F(GenSet, InPlaceUpdatesOfASetInMemory) {
   }
 }
 
+// 64-bit pairs: the words from parameters, statics, constants and the two
+// halves of a division (quotient in EAX, remainder in EDX, so that each
+// word sits in the other's target register), returned in EDX:EAX or stored.
+TEST_F(GenSet, PairsOfWords) {
+  enum From { kParams, kStatics, kConsts, kQuotRem, kRemQuot, kMixed };
+  for (From from : {kParams, kStatics, kConsts, kQuotRem, kRemQuot, kMixed})
+    for (bool store : {false, true}) {
+      Restart();
+      SCOPED_TRACE(std::to_string(from) + (store ? " stored" : " returned"));
+      std::int32_t ga = Global(4), gb = Global(4), out = Global(8);
+      std::int32_t a = Load(0, Param(0)), b = Load(0, Param(1));
+      Opnd lo = V(a), hi = V(b);
+      switch (from) {
+        case kParams: break;
+        case kStatics: lo = V(Load(0, ga)), hi = V(Load(0, gb)); break;
+        case kConsts: lo = K(0x01234567), hi = K(-0x789ABCDE); break;
+        case kQuotRem:
+        case kRemQuot: {
+          std::int32_t q = Op(0, ir::o_slash, {V(a), V(b)}), r = Op(0, ir::o_rem, {V(a), V(b)});
+          lo = from == kQuotRem ? V(q) : V(r);
+          hi = from == kQuotRem ? V(r) : V(q);
+          break;
+        }
+        case kMixed: lo = K(77), hi = V(Load(0, gb)); break;
+      }
+      std::int32_t pair = Op(0, ir::o_pair, {lo, hi}, ir::tc_int, 8, ir::tc_int, 4);
+      if (store) {
+        Stmt(0, ir::o_storemem, {A(out, 0), V(pair)}, ir::tc_int, 8);
+        ReturnNothing(0);
+      } else {
+        Return(0, pair, ir::tc_int, 8);
+      }
+      Compiled code = Compile();
+      SCOPED_TRACE(Listing(code));
+      for (auto [x, y] : {std::pair<std::uint32_t, std::uint32_t>{100, 7}, {0xFFFFFFF0u, 3}, {5, 0xFFFFFFFEu}}) {
+        SetGlobalWord(ga, x ^ 0x5555u);
+        SetGlobalWord(gb, y ^ 0xAAAAu);
+        std::uint32_t wl = x, wh = y;
+        auto sx = static_cast<std::int32_t>(x), sy = static_cast<std::int32_t>(y);
+        auto q = static_cast<std::uint32_t>(sx / sy), r = static_cast<std::uint32_t>(sx % sy);
+        switch (from) {
+          case kParams: break;
+          case kStatics: wl = x ^ 0x5555u, wh = y ^ 0xAAAAu; break;
+          case kConsts: wl = 0x01234567u, wh = static_cast<std::uint32_t>(-0x789ABCDE); break;
+          case kQuotRem: wl = q, wh = r; break;
+          case kRemQuot: wl = r, wh = q; break;
+          case kMixed: wl = 77, wh = y ^ 0xAAAAu; break;
+        }
+        Outcome o = code.Call({x, y});
+        ASSERT_TRUE(Clean(o));
+        if (store) {
+          EXPECT_EQ(GlobalWord(out), wl);
+          EXPECT_EQ(GlobalWord(out, 4), wh);
+        } else {
+          EXPECT_EQ(o.eax, wl) << std::hex << x << " " << y;
+          EXPECT_EQ(o.edx, wh) << std::hex << x << " " << y;
+        }
+      }
+    }
+}
+
 }  // namespace
 }  // namespace x86_test
