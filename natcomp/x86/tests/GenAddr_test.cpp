@@ -98,5 +98,46 @@ TEST_F(GenAddr, IntegerConversions) {
   }
 }
 
+// Loads of 1 and 2 bytes through an address, extended by their class, and
+// stores of 1, 2 and 4 bytes that leave the bytes around them alone.
+TEST_F(GenAddr, ExtendingLoadsAndNarrowStores) {
+  for (std::uint8_t cls : {ir::tc_int, ir::tc_unsigned})
+    for (std::uint8_t size : {1, 2}) {
+      Restart();
+      SCOPED_TRACE(std::string("load ") + ir::typeClassNames[cls] + std::to_string(size));
+      std::int32_t g = Global(8);
+      std::int32_t w = Op(0, ir::o_loadmem, {A(g, 4)}, cls, size);
+      Return(0, Op(0, ir::o_conv, {V(w)}, ir::tc_int, 4, cls, size));
+      Compiled c = Compile();
+      SCOPED_TRACE(Listing(c));
+      for (std::uint32_t v : ValueTable()) {
+        SetGlobalWord(g, v, 4);
+        Outcome o = c.Call({});
+        ASSERT_TRUE(Clean(o));
+        EXPECT_EQ(o.eax, Widen(v, size, Signed(cls))) << std::hex << v;
+      }
+    }
+  for (std::uint8_t size : {1, 2, 4}) {
+    Restart();
+    SCOPED_TRACE("store " + std::to_string(size));
+    std::int32_t g = Global(12);
+    std::int32_t x = Load(0, Param(0, ir::tc_int, size));
+    Stmt(0, ir::o_storemem, {A(g, 4), V(x)}, ir::tc_int, size);
+    ReturnNothing(0);
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    for (std::uint32_t v : ValueTable()) {
+      SetGlobalWord(g, 0xA1A2A3A4u, 0);
+      SetGlobalWord(g, 0xB1B2B3B4u, 4);
+      SetGlobalWord(g, 0xC1C2C3C4u, 8);
+      Outcome o = c.Call({v});
+      ASSERT_TRUE(Clean(o));
+      EXPECT_EQ(GlobalWord(g, 0), 0xA1A2A3A4u);
+      EXPECT_EQ(GlobalWord(g, 4), (0xB1B2B3B4u & ~Mask(size)) | (v & Mask(size))) << std::hex << v;
+      EXPECT_EQ(GlobalWord(g, 8), 0xC1C2C3C4u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace x86_test
