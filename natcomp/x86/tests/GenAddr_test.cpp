@@ -21,7 +21,12 @@ TEST_F(GenAddr, ProductsByScalesAreLea) {
     SCOPED_TRACE(text);
     EXPECT_EQ(text.find("mul"), std::string::npos);
     if (k == 3 || k == 5 || k == 9) {
-      EXPECT_NE(text.find("lea "), std::string::npos);
+      // One LEA r, [x + x' * (k - 1)] (x' a copy of x loaded from its home).
+      std::string scaled = "*" + std::to_string(k - 1) + "]";
+      std::size_t at = text.find("lea ");
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_NE(text.find(scaled, at), std::string::npos);
+      EXPECT_EQ(text.find("lea ", at + 1), std::string::npos);
     }
     for (std::uint32_t v : ValueTable()) {
       Outcome o = c.Call({v});
