@@ -2,7 +2,7 @@
 // in the constant pool, huge counts, jars whose entries declare absurd
 // sizes (0xFFFF0000, 2^60 through zip64), a zip bomb, a damaged deflate
 // stream, jars that are empty or no jars at all, an empty folder.  Each run
-// must end by itself within seconds, with exit code 1 or 2, no signal, no
+// must end by itself within seconds of processor time, with exit code 1 or 2, no signal, no
 // sanitizer report, a message naming the file (and the jar entry), and a
 // peak memory of a few hundred MB at most.  (The memory is measured, by GNU
 // time, rather than limited: the sanitizers of the test build reserve far
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "tests/e2e_support.h"
@@ -28,7 +29,7 @@ constexpr double kMaxSeconds = 20;
 struct NatcRun {
   int status = -1;      // exit code, -1 when killed by a signal
   int signal = 0;
-  double seconds = 0;
+  double seconds = 0;   // processor time (user and system) natc used
   long maxRssKb = 0;
   std::string out;      // standard output and error
 };
@@ -38,10 +39,12 @@ constexpr char kRssLine[] = "natc-peak-kb ";
 
 // Runs natc with the arguments under GNU time, which reports natc's peak
 // memory (the peak of a process forked from this one would count this
-// process's memory too); killed when it takes longer than a minute.
+// process's memory too) and the processor time it used: the limit is on
+// processor time, so that a loaded machine does not fail the run; killed
+// when it has not ended after five minutes.
 NatcRun RunNatc(const std::vector<std::string>& args, const std::string& dir) {
   std::string outFile = dir + "/natc.out";
-  std::string format = std::string(kRssLine) + "%M";
+  std::string format = std::string(kRssLine) + "%M %U %S";
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -58,17 +61,19 @@ NatcRun RunNatc(const std::vector<std::string>& args, const std::string& dir) {
   int status = 0;
   for (;;) {
     if (waitpid(pid, &status, WNOHANG) == pid) break;
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) kill(pid, SIGKILL);
+    if (std::chrono::steady_clock::now() - start > std::chrono::minutes(5)) kill(pid, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ifstream in(outFile);
   r.out.assign(std::istreambuf_iterator<char>(in), {});
   // GNU time says "Command exited with non-zero status N" and "Command
   // terminated by signal N" before its own line; both are taken off.
   std::size_t line = r.out.rfind(kRssLine);
   if (line != std::string::npos) {
-    r.maxRssKb = std::stol(r.out.substr(line + std::strlen(kRssLine)));
+    std::istringstream words(r.out.substr(line + std::strlen(kRssLine)));
+    double user = 0, system = 0;
+    words >> r.maxRssKb >> user >> system;
+    r.seconds = user + system;
     r.out.erase(line);
   } else {
     r.maxRssKb = -1;

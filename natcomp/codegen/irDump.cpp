@@ -187,7 +187,12 @@ std::string ProtoLine(std::int32_t n) {
 // The observer
 
 std::set<char> selected;
-std::map<char, Renderer> renderers;
+// Made on first use: renderers are set by module initialisers, which may
+// run before this file's statics are constructed.
+std::map<char, Renderer>& Renderers() {
+  static std::map<char, Renderer> renderers;
+  return renderers;
+}
 bool verifyAll = false;
 bool wrongLoadsAllowed = false;
 
@@ -233,7 +238,7 @@ void Observe(Proc& p, char letter, std::string_view label) {
 
 std::string Render(const Proc& p, char letter, std::string_view label) {
   std::string out = "== " + std::string(1, letter) + " " + ObjectName(p.obj, true) + " " + std::string(label) + "\n";
-  if (auto r = renderers.find(letter); r != renderers.end()) return out + r->second(p);
+  if (auto r = Renderers().find(letter); r != Renderers().end()) return out + r->second(p);
   std::vector<std::int32_t> sizes;
   if (p.domValid) {
     sizes.resize(static_cast<std::size_t>(p.nNodes));
@@ -273,7 +278,7 @@ std::string Render(const Proc& p, char letter, std::string_view label) {
 
 bool Wants(char letter) { return selected.contains(letter); }
 
-void SetRenderer(char letter, Renderer renderer) { renderers[letter] = renderer; }
+void SetRenderer(char letter, Renderer renderer) { Renderers()[letter] = renderer; }
 
 bool ValidLetters(std::string_view letters, char& bad) {
   for (char c : letters)

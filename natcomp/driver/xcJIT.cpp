@@ -30,6 +30,7 @@
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
+#include "natcomp/x86/x86StandIns.h"
 
 namespace xcJIT {
 
@@ -565,6 +566,7 @@ void Init() {
   pcK::Init();
   jbcFront::Init();
   irDump::Init();
+  x86StandIns::Init();  // the passes of the pass table above the code generator
 }
 
 void Unload() {

@@ -111,7 +111,8 @@ bool FixupWithoutObject(std::uint8_t kind) {
 // The objects named by kind-16 lines since AsmSymbolDefinitions last ran.
 std::vector<std::string> string_symbols;
 
-void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
+// The text line of a fixup; `suffix` follows the value (none: the kind's own).
+void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, const char* suffix = nullptr) {
   std::array<char, kLinePlaces> name{};
   if (obj != nullptr) nc::Nil(ObjectNameProc)(obj, name);
   std::array<char, kLinePlaces> line{};
@@ -127,7 +128,7 @@ void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
   // form leaves the field zero.
   if (value != 0 && kind != fx_jstring)
     n += std::snprintf(line.data() + n, line.size() - std::min(n, line.size()), "%+d", value);
-  if (n < line.size()) std::snprintf(line.data() + n, line.size() - n, "%s", FixupSuffix(kind));
+  if (n < line.size()) std::snprintf(line.data() + n, line.size() - n, "%s", suffix != nullptr ? suffix : FixupSuffix(kind));
   if (kind == fx_tdstring && std::find(string_symbols.begin(), string_symbols.end(), name.data()) == string_symbols.end())
     string_symbols.emplace_back(name.data());
   AddAsmLine(line.data());
@@ -321,6 +322,19 @@ void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
     static const std::uint8_t zeros[4] = {0, 0, 0, 0};
     AppendBytes(zeros, (kind == fx_tdrel16 || kind == fx_tdindex) ? 2 : 4);
   }
+}
+
+void GenRelativeFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, pcK::object_rec* point) {
+  NC_ASSERT_CODE(kind == fx_tdrel || kind == fx_tdrel16 || kind == fx_direct, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(obj != nullptr && point != nullptr, nc::kAssertBackEnd);
+  if (!Options::GenAsm()) {
+    GenFixup(obj, value, kind);
+    return;
+  }
+  std::array<char, kLinePlaces> suffix{};
+  suffix[0] = '-';
+  nc::Nil(ObjectNameProc)(point, std::span<char>(suffix).subspan(1));
+  TextFixup(obj, value, kind, suffix.data());
 }
 
 void GenStrChar(std::int32_t c) {

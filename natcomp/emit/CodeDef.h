@@ -123,6 +123,13 @@ void GenLong(std::int32_t l);
 void GenReal(double value, std::int32_t size);
 void GenReal(pcK::value_rec* value, std::int32_t size);
 void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind);
+// A relative reference to obj plus value, counted from a reference point:
+// kind 8 (32 bits), 9 (16 bits) or 14 (32 bits).  In binary form it is the
+// fixup GenFixup records (whoever resolves it knows the reference point:
+// the class descriptor's block assembly, the object-file writer).  In text
+// form the line subtracts the external symbol of `point`, "x+v-point", so
+// that the assembler resolves it against that very symbol.
+void GenRelativeFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, pcK::object_rec* point);
 // A compile-time value of a triad class and size 1, 2, 4 or 8 (an 8-byte
 // value low word first); another size reports fault 960 at the value's
 // position and writes nothing.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Module.h"
 
@@ -131,6 +132,7 @@ void KillDeadCode(Proc& p) {
 void Init() {
   NC_INIT_ONCE();
   ssa::Init();
+  PassTable::Install(PassTable::passes.KillDeadCode, KillDeadCode);
 }
 
 }  // namespace KillDead

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opTune.h"
 #include "natcomp/triadopt/ssa_internal.h"
 #include "natcomp/util/Module.h"
@@ -515,6 +516,8 @@ void Init() {
   NC_INIT_ONCE();
   ir::Init();
   ControlGraph::Init();
+  PassTable::Install(PassTable::passes.ConvertToSSA, ConvertToSSA);
+  PassTable::Install(PassTable::passes.FreeLiveAtTop, FreeLiveAtTop);
 }
 
 }  // namespace ssa

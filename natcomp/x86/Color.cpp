@@ -18,14 +18,13 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/emit/Options.h"
-#include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
-#include "natcomp/util/Str.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Color_internal.h"
 
@@ -113,10 +112,6 @@ void ResetAfterProc() {
 }
 
 namespace {
-
-bool OptionOn(const char* name) {
-  return xiEnv::config != nullptr && xiEnv::config->OptionValue(nc::Chars(name));
-}
 
 bool NoOptimize() { return (opAttrs::option_word & Options::kNoOptimize) != 0; }
 
@@ -632,7 +627,7 @@ void ColorVariables(Proc& p) {
       ++coloured;
     }
   homes.assign(static_cast<std::size_t>(coloured), VarHome{});
-  if (p.nVars > 0 && !OptionOn("nosplitvars")) SplitVars(p);
+  if (p.nVars > 0 && Options::option_state("nosplitvars") != 1) SplitVars(p);
   RebuildUseLists(p);
   walks.Reset();
   interference.clear();
@@ -646,6 +641,9 @@ void ColorVariables(Proc& p) {
   } else {
     ComputeLiveness(p);
   }
+  // What the pass list checks before selection: no variable may be live at
+  // the entry.
+  p.entryLiveVars = liveIn.empty() ? nullptr : liveIn[0];
   if (irDump::Verifying()) CheckColouring(p);
 }
 
@@ -658,6 +656,8 @@ void Init() {
   Options::Init();
   coloured = -1;
   ForgetWeights();
+  PassTable::Install(PassTable::passes.ColorVariables, ColorVariables);
+  PassTable::Install(PassTable::passes.ColorReset, ResetAfterProc);
 }
 
 }  // namespace Color

@@ -5,10 +5,8 @@
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Options.h"
-#include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
-#include "natcomp/util/Str.h"
 #include "natcomp/x86/Color.h"
 
 namespace DAG {
@@ -297,7 +295,7 @@ void DAG_IDB_Rec::SplitTree(Proc& p, TREE* root, TREE* t) {
 }
 
 void MakeDAG(Proc& p) {
-  foldAll = !(xiEnv::config != nullptr && xiEnv::config->OptionValue(nc::Chars("lowforest")));
+  foldAll = Options::option_state("lowforest") != 1;
   RDefs::defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
   RDefs::forests.assign(static_cast<std::size_t>(p.nNodes), nullptr);
   ControlGraph::TopSort(p);

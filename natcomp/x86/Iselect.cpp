@@ -1,5 +1,6 @@
 #include "natcomp/x86/Iselect.h"
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/util/BitVect.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
@@ -92,11 +93,23 @@ void FreeUnneededMemory(ir::Proc& p) {
   p.rdfValid = false;
 }
 
+namespace {
+// The pass list's entries: the hook's operations on the procedure.
+void GenProcPass(ir::Proc& p, bool usesFloat, bool needsFrame, bool hasAlloca) {
+  nc::Nil(hook)->GenProc(p, usesFloat, needsFrame, hasAlloca);
+}
+void FreeProcDataPass(ir::Proc& p) { nc::Nil(hook)->FreeProcData(p); }
+}  // namespace
+
 void Init() {
   NC_INIT_ONCE();
   RDefs::Init();
   Color::Init();
   hook = nc::New<Iselect_IDB_Rec>();
+  PassTable::Passes& passes = PassTable::passes;
+  PassTable::Install(passes.InitOutput, InitOutput);
+  PassTable::Install(passes.GenProc, GenProcPass);
+  PassTable::Install(passes.FreeProcData, FreeProcDataPass);
 }
 
 }  // namespace Iselect

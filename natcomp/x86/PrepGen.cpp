@@ -4,6 +4,7 @@
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/opProcs.h"
@@ -12,7 +13,6 @@
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
-#include "natcomp/util/Str.h"
 
 namespace PrepGen {
 
@@ -26,10 +26,6 @@ namespace {
 
 constexpr std::uint64_t tf_copyMark = 1ull << 13;   // copied from an o_copy to its pieces
 constexpr std::uint64_t tf_outsideTry = 1ull << 18;
-
-bool OptionOn(const char* name) {
-  return xiEnv::config != nullptr && xiEnv::config->OptionValue(nc::Chars(name));
-}
 
 bool IsVarUse(const Param* q) { return q->kind == ir::pk_var; }
 
@@ -236,12 +232,10 @@ void ExpandCopy(Proc& p, Triade* t) {
 // ---------------------------------------------------------------------------
 // Loads and stores of locals
 
-void LowerLoad(Proc& p, Triade* t) {
+void LowerLoad(Triade* t) {
   Param* q = t->params[0];
-  std::int32_t l = q->index;
-  ir::ParAddr(q, l, 0);
+  ir::ParAddr(q, q->index, 0);
   t->op = ir::o_loadmem;
-  (void)p;
 }
 
 void LowerStore(Proc& p, Triade* t) {
@@ -272,7 +266,7 @@ void PrepareOperations(Proc& p, Triade* t) {
     case ir::o_ret:
       if (!t->params.empty()) t->op = ir::o_retval;
       break;
-    case ir::o_load: LowerLoad(p, t); break;
+    case ir::o_load: LowerLoad(t); break;
     case ir::o_store: LowerStore(p, t); break;
     case ir::o_barrier: ControlGraph::KillTriade(p, t); break;
     default: break;
@@ -445,7 +439,7 @@ void PrepGen_IDB_Rec::PrepareCallArgs(Proc& p, Triade* c) {
 }
 
 void PrepGen_IDB_Rec::InsertTriade(Proc& p, Triade* t, Triade* before) {
-  if (!OptionOn("moveinsert")) {
+  if (Options::option_state("moveinsert") != 1) {
     ControlGraph::InsertTriadeBefore(p, t, before);
     return;
   }
@@ -494,10 +488,11 @@ void Init() {
   ControlGraph::Init();
   opProcs::Init();
   opE::Init();
-  CodeDef::Init();
+  CodeDef::InitModule();
   Options::Init();
   Calc::Init();
   hook = nc::New<PrepGen_IDB_Rec>();
+  PassTable::Install(PassTable::passes.PrepGenPrepare, Prepare);
 }
 
 }  // namespace PrepGen

@@ -92,7 +92,8 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
   bool wide = size > 4;
   switch (q->kind) {
     case ir::pk_none:
-      if (!wide && r386::cleanStackFrame && size == 4) e.StoreImm(dst, 0, 4);
+      // CLEANSTACKFRAME: a 4-byte home that receives no value gets 0.
+      if (!wide && p.cleanStackFrame && size == 4) e.StoreImm(dst, 0, 4);
       return;
     case ir::pk_intconst:
       if (!wide) {

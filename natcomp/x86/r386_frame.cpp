@@ -151,7 +151,7 @@ void AllocFrame(std::int32_t s) {
 // ---------------------------------------------------------------------------
 // Per procedure and per round
 
-void InitProcState(ir::Proc&, bool frameWanted, bool savesEsp) {
+void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
   bool frame = frameWanted || (opAttrs::option_word & Options::kGenFrame) != 0;
   Emit::frameReg = frame ? Emit::EBP : Emit::ESP;
   Emit::genRegs = frame ? 0xCF : 0xEF;
@@ -162,6 +162,7 @@ void InitProcState(ir::Proc&, bool frameWanted, bool savesEsp) {
   x87HighWater = 0;
   Emit::frameDisp = 0;
   cleanStackFrame = ReadOption("CLEANSTACKFRAME", cleanStackFrame);
+  p.cleanStackFrame = cleanStackFrame;
   epilogueNode = ir::kNoNode;
   epilogueOffset = 0;
   prologueFrame = prologueSecond = 0;

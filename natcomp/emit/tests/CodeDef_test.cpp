@@ -162,6 +162,49 @@ TEST_F(CodeDefTest, BinaryFixupsRecordAndLeavePlaceholders) {
   EXPECT_EQ((*s->fixups)[1].object, x);
 }
 
+// A relative reference names its reference point in the text form and is
+// the plain fixup in the binary form; the assembler resolves the text
+// against that symbol.
+TEST_F(CodeDefTest, RelativeReferencesCountFromTheirReferencePoint) {
+  pcK::object_rec* x = Obj("x");
+  pcK::object_rec* r = Obj("r");
+  segm_desc* bin = Fresh();
+  CodeDef::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, r);
+  CodeDef::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, r);
+  ASSERT_EQ(bin->length, 6);
+  ASSERT_EQ(bin->fixup_count, 2);
+  EXPECT_EQ((*bin->fixups)[0].object, x);
+  EXPECT_EQ((*bin->fixups)[0].value, 2);
+  EXPECT_EQ((*bin->fixups)[0].kind, CodeDef::fx_tdrel16);
+  EXPECT_EQ((*bin->fixups)[1].offset, 2);
+  EXPECT_EQ((*bin->fixups)[1].kind, CodeDef::fx_tdrel);
+
+  TextMode(true);
+  segm_desc* text = Fresh();
+  CodeDef::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, r);
+  CodeDef::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, r);
+  CodeDef::GenRelativeFixup(x, 0, CodeDef::fx_direct, r);
+  EXPECT_EQ(Lines(text), (std::vector<std::string>{"        .short  x+2-r", "        .long   x-4-r",
+                                                   "        .long   x-r"}));
+  EXPECT_THROW(CodeDef::GenRelativeFixup(x, 0, CodeDef::fx_addr, r), nc::InternalFailure);
+  EXPECT_THROW(CodeDef::GenRelativeFixup(x, 0, CodeDef::fx_tdrel, nullptr), nc::InternalFailure);
+  TextMode(false);
+
+  NC_NEED(testsupport::Run("as --version >/dev/null 2>&1 && objcopy --version >/dev/null 2>&1").status == 0,
+          "binutils (as, objcopy)");
+  testsupport::TempDir tmp("nc_emit_");
+  std::string source = ".data\n.long 0x11111111\nr:\n";
+  for (std::size_t i = 0; i < 3; ++i) source += std::string(text->Line(static_cast<std::int32_t>(i))) + "\n";
+  source += ".short 0\nx:\n";
+  testsupport::WriteFile(tmp / "rel.s", source);
+  std::string dir = tmp.str();
+  ASSERT_EQ(testsupport::Run("as --32 -o " + dir + "/rel.o " + dir + "/rel.s && objcopy -O binary --only-section=.data " +
+                             dir + "/rel.o " + dir + "/rel.bin", true).status, 0);
+  testsupport::Bytes data = testsupport::ReadBytes(tmp / "rel.bin");
+  // x lies 12 bytes after r.
+  EXPECT_EQ(data, (testsupport::Bytes{0x11, 0x11, 0x11, 0x11, 14, 0, 8, 0, 0, 0, 12, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(CodeDefTest, MisusedPrimitivesAreInternalErrors) {
   pcK::object_rec* x = Obj("x");
   Fresh();

@@ -45,7 +45,12 @@ double AsDouble(std::uint64_t bits, std::int32_t size) {
   return d;
 }
 
+// A NaN result is stored as Java's one NaN pattern: a Java program cannot
+// tell NaNs apart (doubleToLongBits folds them), and the sign and payload
+// that the host's arithmetic gives one depend on the order of the operands,
+// which rewrites like b - a for -a + b may change.
 std::uint64_t FromDouble(double d, std::int32_t size) {
+  if (std::isnan(d)) return size == 4 ? 0x7FC00000u : 0x7FF8000000000000ull;
   if (size == 4) {
     auto f = static_cast<float>(d);
     std::uint32_t b;
@@ -212,10 +217,13 @@ private:
             acc = i == 0 ? (t->params[i]->opFlags == 1 ? -x : x) : round(t->params[i]->opFlags == 1 ? acc - x : acc + x);
           }
           return FromDouble(acc, s);
+        case ir::o_mul:
+          acc = d(0);
+          for (std::int32_t i = 1; i < t->params.size(); ++i) acc = round(acc * d(i));
+          return FromDouble(acc, s);
         case ir::o_sub: return FromDouble(round(d(0) - d(1)), s);
         case ir::o_neg: return FromDouble(-d(0), s);
         case ir::o_abs: return FromDouble(std::fabs(d(0)), s);
-        case ir::o_mul: return FromDouble(round(d(0) * d(1)), s);
         case ir::o_slash: return FromDouble(round(d(0) / d(1)), s);
         case ir::o_rem: return FromDouble(std::fmod(d(0), d(1)), s);
         case ir::o_pow: return FromDouble(round(JavaPow(d(0), d(1))), s);
@@ -235,31 +243,56 @@ private:
         for (const ir::Param* q : t->params) acc = q->opFlags == 1 ? acc - Value(q) : acc + Value(q);
         return acc;
       }
-      case ir::o_sub: return operand(0) - operand(1);
-      case ir::o_neg: return 0 - operand(0);
-      case ir::o_abs: return sx(operand(0)) < 0 ? 0 - operand(0) : operand(0);
       case ir::o_mul:
       case ir::o_and:
       case ir::o_or:
       case ir::o_xor: {
         std::uint64_t acc = operand(0);
         for (std::int32_t i = 1; i < t->params.size(); ++i) {
-          std::uint64_t x = Value(t->params[i]);
+          std::uint64_t x = operand(i);
           acc = t->op == ir::o_mul ? acc * x : t->op == ir::o_and ? acc & x : t->op == ir::o_or ? acc | x : acc ^ x;
         }
         return acc;
       }
       case ir::o_bic: {
         std::uint64_t acc = operand(0);
-        for (std::int32_t i = 1; i < t->params.size(); ++i) acc &= ~Value(t->params[i]);
+        for (std::int32_t i = 1; i < t->params.size(); ++i) acc &= ~operand(i);
         return acc;
       }
+      case ir::o_incl:
+      case ir::o_excl: {
+        // A bit number outside the set traps with code 1, as the optimiser
+        // compiles it.
+        std::uint64_t n = operand(1);
+        if (n >= static_cast<std::uint64_t>(8 * s)) End("trap", 0, 1, "bit number out of range");
+        return t->op == ir::o_incl ? operand(0) | (1ull << n) : operand(0) & ~(1ull << n);
+      }
+      case ir::o_sub: return operand(0) - operand(1);
+      case ir::o_neg: return static_cast<std::uint64_t>(0) - operand(0);
+      case ir::o_not: return operand(0) == 0 ? 1 : 0;
+      case ir::o_abs: return sx(operand(0)) < 0 ? static_cast<std::uint64_t>(0) - operand(0) : operand(0);
+      case ir::o_sgnext: return sx(operand(0)) < 0 ? ~static_cast<std::uint64_t>(0) : 0;
+      case ir::o_div:
+      case ir::o_mod:
       case ir::o_slash:
       case ir::o_rem: {
+        if (c == ir::tc_unsigned) {
+          std::uint64_t a = ux(operand(0)), b = ux(operand(1));
+          if (b == 0) End("trap", 0, 6, "division by zero");
+          return t->op == ir::o_div || t->op == ir::o_slash ? a / b : a % b;
+        }
         std::int64_t a = sx(operand(0)), b = sx(operand(1));
         if (b == 0) End("trap", 0, 6, "division by zero");
-        if (b == -1) return t->op == ir::o_slash ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(a) : 0;
-        return static_cast<std::uint64_t>(t->op == ir::o_slash ? a / b : a % b);
+        bool quotient = t->op == ir::o_div || t->op == ir::o_slash;
+        if (b == -1) return quotient ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(a) : 0;
+        std::int64_t q = a / b, r = a % b;
+        // The floored forms round the quotient down and give the
+        // remainder the divisor's sign.
+        if ((t->op == ir::o_div || t->op == ir::o_mod) && r != 0 && ((r < 0) != (b < 0))) {
+          --q;
+          r += b;
+        }
+        return static_cast<std::uint64_t>(quotient ? q : r);
       }
       case ir::o_shl:
       case ir::o_shr:
@@ -279,6 +312,11 @@ private:
     if (fc == ir::tc_float && tc == ir::tc_float) return FromDouble(AsDouble(v, t->opSize), t->resSize);
     if (fc == ir::tc_float) return static_cast<std::uint64_t>(JavaToInt(AsDouble(v, t->opSize), t->resSize));
     if (tc == ir::tc_float) {
+      // One rounding, straight into the result's precision.
+      if (t->resSize == 4) {
+        float f = fc == ir::tc_unsigned ? static_cast<float>(v) : static_cast<float>(static_cast<std::int64_t>(v));
+        return FromDouble(f, 4);
+      }
       double d = fc == ir::tc_unsigned ? static_cast<double>(v) : static_cast<double>(static_cast<std::int64_t>(v));
       return FromDouble(d, t->resSize);
     }
@@ -292,7 +330,7 @@ private:
       double x = AsDouble(a, t->opSize), y = AsDouble(b, t->opSize);
       return le ? x <= y : x == y;
     }
-    if (!le) return a == b;
+    if (!le) return Norm(a, c, t->opSize) == Norm(b, c, t->opSize);
     bool unsignedCompare = c == ir::tc_unsigned || c == ir::tc_ref || (t->flags & (1ull << 30)) != 0;
     if (unsignedCompare) return Norm(a, ir::tc_unsigned, t->opSize) <= Norm(b, ir::tc_unsigned, t->opSize);
     return static_cast<std::int64_t>(a) <= static_cast<std::int64_t>(b);
@@ -416,10 +454,6 @@ private:
       case ir::o_conv: SetResult(t, AllDefined(t) ? std::optional(Convert(t)) : std::nullopt); return -1;
       case ir::o_add:
       case ir::o_mul:
-      case ir::o_sub:
-      case ir::o_neg:
-      case ir::o_abs:
-      case ir::o_bic:
       case ir::o_pow:
       case ir::o_exp:
       case ir::o_asin:
@@ -433,7 +467,21 @@ private:
       case ir::o_rem:
       case ir::o_shl:
       case ir::o_shr:
-      case ir::o_sar: SetResult(t, AllDefined(t) ? std::optional(Arith(t)) : std::nullopt); return -1;
+      case ir::o_sar:
+      case ir::o_div:
+      case ir::o_mod:
+      case ir::o_bic:
+      case ir::o_incl:
+      case ir::o_excl:
+      case ir::o_sub:
+      case ir::o_neg:
+      case ir::o_not:
+      case ir::o_abs:
+      case ir::o_sgnext: SetResult(t, AllDefined(t) ? std::optional(Arith(t)) : std::nullopt); return -1;
+      case ir::o_seleq:
+      case ir::o_selle:
+        SetResult(t, Maybe(t->params[Compare(t, t->op == ir::o_selle) ? 2 : 3]));
+        return -1;
       case ir::o_load: SetResult(t, ReadOpt(Home(t->params[0]->index), t->resClass, t->resSize)); return -1;
       case ir::o_store: WriteOpt(Home(t->res), Maybe(t->params[0]), Local(t->res).size); return -1;
       case ir::o_loadmem:
@@ -445,13 +493,22 @@ private:
       case ir::o_call: SetResult(t, Call(t)); return -1;
       case ir::o_chkge:
       case ir::o_chklt:
-      case ir::o_chkeq: {
-        auto a = static_cast<std::int64_t>(Value(t->params[0]));
-        auto b = static_cast<std::int64_t>(Value(t->params[1]));
-        bool fails = t->op == ir::o_chkge ? a >= b : t->op == ir::o_chklt ? a < b : a == b;
-        if (fails) Throw(t, 7);
+      case ir::o_chkeq:
+      case ir::o_chkgeu: {
+        bool uns = t->op == ir::o_chkgeu || t->opClass == ir::tc_unsigned;
+        std::uint64_t ua = Norm(Value(t->params[0]), uns ? ir::tc_unsigned : ir::tc_int, t->opSize);
+        std::uint64_t ub = Norm(Value(t->params[1]), uns ? ir::tc_unsigned : ir::tc_int, t->opSize);
+        auto a = static_cast<std::int64_t>(ua), b = static_cast<std::int64_t>(ub);
+        bool ge = uns ? ua >= ub : a >= b;
+        bool fails = t->op == ir::o_chklt ? !ge : t->op == ir::o_chkeq ? ua == ub : ge;
+        // The code of the trap a failing check becomes when the optimiser
+        // proves it fails: 6 with flag bit 7, 0 with bit 5, else 1.
+        if (fails) Throw(t, (t->flags & (1ull << 7)) != 0 ? 6 : (t->flags & (1ull << 5)) != 0 ? 0 : 1);
         return -1;
       }
+      case ir::o_chknil:
+        if (Value(t->params[0]) == 0) Throw(t, 20);
+        return -1;
       case ir::o_trap: End("trap", 0, static_cast<std::int64_t>(Value(t->params[0])));
       case ir::o_halt: End("halt");
       case ir::o_ret:
@@ -473,6 +530,27 @@ private:
       case ir::o_goto: return 0;
       case ir::o_ifeq: return Compare(t, false) ? 0 : 1;
       case ir::o_ifle: return Compare(t, true) ? 0 : 1;
+      case ir::o_ifodd: return (Value(t->params[0]) & 1) != 0 ? 0 : 1;
+      case ir::o_iftest: return (Value(t->params[0]) & ~Value(t->params[1]) & Norm(~0ull, ir::tc_unsigned, t->opSize)) == 0 ? 0 : 1;
+      case ir::o_ifbit: {
+        // A bit number outside the value traps (the optimiser compiles such
+        // a test into a trap with code 1).
+        std::uint64_t n = Value(t->params[0]);
+        if (n >= static_cast<std::uint64_t>(8 * t->opSize)) End("trap", 0, 1, "bit number out of range");
+        return ((Value(t->params[1]) >> n) & 1) != 0 ? 0 : 1;
+      }
+      case ir::o_case: {
+        bool uns = t->opClass == ir::tc_unsigned;
+        auto key = [&](const ir::Param* q) {
+          std::uint64_t v = Norm(Value(q), uns ? ir::tc_unsigned : ir::tc_int, t->opSize);
+          return uns ? static_cast<__int128>(v) : static_cast<__int128>(static_cast<std::int64_t>(v));
+        };
+        __int128 x = key(t->params[0]);
+        std::int32_t ranges = (t->params.size() - 1) / 2;
+        for (std::int32_t r = 0; r < ranges; ++r)
+          if (key(t->params[1 + 2 * r]) <= x && x <= key(t->params[2 + 2 * r])) return r;
+        return ranges;
+      }
       default: End("unsupported", 0, t->op, "opcode");
     }
   }

@@ -158,6 +158,44 @@ TEST_F(BurgTest, AddressFormingOfATemporaryPlusConstant) {
   EXPECT_GE(mt->cost[RDefs::nt_index], RDefs::kImpossible);
 }
 
+// The bound check of an array element read, i <u length: compared with the
+// length in memory or in a register, the rule that compares the other way
+// round wins the tie, and the check gets the condition under which it
+// passes for the order it compares in (above, 7, for length against i).
+TEST_F(BurgTest, BoundCheckOfAnArrayElementRead) {
+  r386::StandIn::record = true;
+  std::int32_t i = Var(3), n = Var(10);
+  ir::Triade* len = Put(0, Temp(ir::o_loadmem, 1));
+  Addr(len->params[0], a, 0);
+  ir::Triade* inMem = Put(0, Plain(ir::o_chkgeu, 2));
+  Use(inMem->params[0], i);
+  Use(inMem->params[1], len->res);
+  ir::Triade* inReg = Put(0, Plain(ir::o_chkgeu, 2));
+  Use(inReg->params[0], i);
+  Use(inReg->params[1], n);
+  Prepare();
+  struct Case {
+    const char* name;
+    TREE* t;
+    std::uint16_t rule;
+  } cases[] = {
+      {"length in memory", Tree(inMem, LeafOf(inMem, 0), Tree(len, LeafOf(len, 0))), 145},
+      {"length in a register", Tree(inReg, LeafOf(inReg, 0), LeafOf(inReg, 1)), 143},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Label(c.t);
+    EXPECT_EQ(c.t->rule[RDefs::nt_stmt], c.rule) << Row(c.t);
+    EXPECT_EQ(c.t->cost[RDefs::nt_stmt], 11);
+    r386::StandIn::calls.clear();
+    Iselect_I::ReduceTree(P(), c.t, RDefs::nt_stmt, 0);
+    ASSERT_FALSE(r386::StandIn::calls.empty());
+    const std::string& last = r386::StandIn::calls.back();
+    EXPECT_EQ(last.rfind("CheckTrap(", 0), 0u) << last;
+    EXPECT_EQ(last.substr(last.size() - 5), ",7,7)") << last;
+  }
+}
+
 // An emitter that records the source positions the reducer gives it.
 class PositionRecorder : public Emit::SelfRec {
 public:

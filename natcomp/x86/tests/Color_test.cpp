@@ -20,30 +20,6 @@ public:
     MachineTest::SetUp();
     StandardLocals();
   }
-  std::vector<interp::Input> Inputs() { return triadopt_test::RandomProgramInputs(); }
-
-  // A random program in SSA form, prepared for the machine, its loops found;
-  // false when it does not run to an outcome the tests compare.
-  bool PreparedRandom(std::uint32_t seed, std::int32_t nodes, bool withTry, std::vector<interp::Outcome>* before) {
-    Fresh();
-    StandardLocals();
-    std::mt19937 rng(seed);
-    triadopt_test::RandomProgram(*this, rng, withTry).Build(nodes);
-    ControlGraph::KillUnreachableNodes(P(), false);
-    if (before != nullptr)
-      for (const interp::Input& in : Inputs()) {
-        before->push_back(interp::Run(P(), in));
-        const std::string& k = before->back().kind;
-        if (k == "limit" || k == "unsupported" || k == "undefined") return false;
-      }
-    ToSSA();
-    ssa::FreeLiveAtTop(P());
-    PrepGen::Prepare(P());
-    Verify("Prepare");
-    ControlGraph::FindLoops(P());
-    return true;
-  }
-
   // x = load la; y = load lb; return x + y, at the end of node 0.
   std::pair<ir::Triade*, ir::Triade*> SumOfTwoLoads(std::int32_t la, std::int32_t lb) {
     if (P().nNodes == 0) ControlGraph::AddNode(P());
@@ -168,6 +144,32 @@ TEST_F(ColorTest, AFiWebTakesOneHome) {
   EXPECT_EQ(Color::clusterCount, 1);
   EXPECT_EQ(Color::clusters[0].count, 3);
   EXPECT_GE(Home(0).local, Color::firstNewLocal);  // no candidate: a new local
+}
+
+// A cluster's weight divides its members' benefit by its live count over
+// 5, plus 1, and that live count starts at 1: here the members are live at
+// the ends of four nodes, which makes a divisor of 2 (1 when counted from 0).
+TEST_F(ColorTest, AClustersLiveCountStartsAtOne) {
+  Build(6, {{0, 1}, {0, 3}, {1, 2}, {2, 5}, {5, 4}, {3, 4}});
+  std::int32_t x = DefineIn(1, 1);
+  std::int32_t y = DefineIn(3, 2);
+  ir::Triade* f = FiIn(4, {x, y});
+  ControlGraph::KillTriade(P(), N(4).last);
+  ir::Triade* end = Plain(ir::o_ret, 1);
+  Use(end->params[0], f->res);
+  Put(4, end);
+  Color::ColorVariables(P());
+  ASSERT_EQ(Color::clusterCount, 1);
+  std::int32_t benefit = 0, live = 0;
+  for (std::int32_t m : Color::clusters[0].members) {
+    benefit += Color::VarBenefit(P(), m, -1);
+    live += Color::LiveNodeCount(P(), m, -1);
+  }
+  EXPECT_EQ(benefit, 2 + 2 + 2);  // two definitions, one use by the return
+  EXPECT_EQ(live, 4);
+  std::int16_t w = Color::GetVarWeight(P(), f->res);
+  EXPECT_EQ(w, (benefit + P().nNodes - 1) / 2);
+  for (std::int32_t m : Color::clusters[0].members) EXPECT_EQ(Color::GetVarWeight(P(), m), w);
 }
 
 // Two variables that are live together share an 8-byte local in its two

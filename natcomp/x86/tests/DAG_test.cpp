@@ -1,6 +1,8 @@
 // The instruction forests: which operands fold into their users' trees,
 // the order kids are built in, stack slots, the rounds of selection and the
 // split of a folded tree.
+#include <map>
+
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/Color.h"
@@ -297,6 +299,94 @@ TEST_F(DAGTest, WithNoRegVarsEveryVariableLivesInMemory) {
     ++inMemory;
   }
   EXPECT_EQ(inMemory, 2);
+}
+
+// The forests of every node reached: each triad but the fi triads is in
+// exactly one tree, the roots follow the triads' order, and a folded tree is
+// the single use of its variable, read by its holder's triad in one node.
+// Returns the number of folded trees.
+std::int32_t CheckForests(ir::Proc& p) {
+  std::int32_t folded = 0;
+  for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
+    std::int32_t n = p.order[static_cast<std::size_t>(i)];
+    SCOPED_TRACE("node " + std::to_string(n));
+    std::map<const ir::Triade*, std::int32_t> place, seen;
+    std::int32_t k = 0;
+    for (ir::Triade* t = p.nodes[static_cast<std::size_t>(n)].first; t != nullptr; t = t->next) place[t] = k++;
+    std::function<void(TREE*)> walk = [&](TREE* t) {
+      if (t->IsLeaf()) return;
+      if (t->triad != nullptr && t->op != ir::o_arglist) ++seen[t->triad];
+      for (TREE* kid : t->kid) {
+        if (kid == nullptr) continue;
+        EXPECT_EQ(kid->parent, t);
+        if (!kid->IsLeaf() && kid->op != ir::o_arglist && kid->op != ir::o_argend) {
+          ++folded;
+          std::int32_t v = kid->DefinedVar();
+          ASSERT_GE(v, 0);
+          EXPECT_EQ(RDefs::Loc(v).folded, 1);
+          EXPECT_EQ(RDefs::DefTree(v), kid);
+          EXPECT_EQ(kid->triad->node, n);
+          const ir::Param* use = p.vars[static_cast<std::size_t>(v)].firstUse;
+          ASSERT_NE(use, nullptr);
+          EXPECT_EQ(use->nextUse, nullptr);
+          EXPECT_EQ(use->triade, t->triad);
+        }
+        walk(kid);
+      }
+    };
+    std::int32_t last = -1;
+    TREE* prev = nullptr;
+    for (TREE* r = RDefs::Forest(n); r != nullptr; r = r->nextRoot) {
+      EXPECT_EQ(r->prevRoot, prev);
+      EXPECT_EQ(r->parent, nullptr);
+      if (!place.contains(r->triad)) {
+        ADD_FAILURE() << "a root of another node's triad";
+        return folded;
+      }
+      EXPECT_GT(place[r->triad], last) << "roots out of triad order";
+      last = place[r->triad];
+      if (r->DefinedVar() >= 0) {
+        EXPECT_EQ(RDefs::Loc(r->DefinedVar()).folded, 0);
+      }
+      walk(r);
+      prev = r;
+    }
+    for (const auto& [t, at] : place)
+      EXPECT_EQ(seen[t], t->op == ir::o_fi ? 0 : 1) << "triad " << at << " op " << static_cast<int>(t->op);
+  }
+  return folded;
+}
+
+// On random programs made ready for the machine the forests are well
+// formed; when the allocator gives up every folded variable, the next round
+// splits them all out and sends them to memory, and the forests stay well
+// formed with nothing folded.
+TEST_F(DAGTest, RandomProgramsGiveWellFormedForestsAndSplitCleanly) {
+  std::int32_t folded = 0, programs = 0;
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    if (!PreparedRandom(seed * 7 + 3, 3 + static_cast<std::int32_t>(seed % 8), seed % 4 == 0, nullptr)) continue;
+    Forests();
+    DAG::hook->PlaceVars(P());
+    std::int32_t here = CheckForests(P());
+    if (HasFailure()) return;
+    folded += here;
+    ++programs;
+    std::vector<std::int32_t> given;
+    for (std::int32_t v = 0; v < P().nVars; ++v)
+      if (RDefs::Loc(v).folded != 0) {
+        RDefs::Loc(v).spillRequest = 1;
+        given.push_back(v);
+      }
+    DAG::hook->StartRound(P(), false);
+    EXPECT_EQ(CheckForests(P()), 0);
+    for (std::int32_t v : given) EXPECT_EQ(RDefs::Loc(v).kind, RDefs::nt_val) << "v" << v;
+    if (HasFailure()) return;
+    RDefs::ForgetTrees();
+    Color::ResetAfterProc();
+  }
+  EXPECT_GT(programs, 150);
+  EXPECT_GT(folded, 500);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Shared set-up of the machine-preparation tests: a fresh procedure on the
 // optimiser tests' locals, a compilation's routine and prototype tables
 // (for the run-time calls), the x86 hooks installed, the colouring check on
-// after every ColorVariables, and options set by name for one test.
+// after every ColorVariables, options set by name for one test, and random
+// programs made ready for colouring.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "natcomp/util/Str.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/DAG_I.h"
+#include "natcomp/x86/PrepGen.h"
 #include "natcomp/x86/PrepGen_I.h"
 #include "natcomp/x86/RDefs.h"
 
@@ -81,6 +84,30 @@ public:
     return t->res;
   }
   void Use(ir::Param* q, std::int32_t v) { ir::ParVarUse(P(), q, v); }
+
+  std::vector<interp::Input> Inputs() { return triadopt_test::RandomProgramInputs(); }
+
+  // A random program in SSA form, prepared for the machine, its loops found;
+  // false when it does not run to an outcome the tests compare.
+  bool PreparedRandom(std::uint32_t seed, std::int32_t nodes, bool withTry, std::vector<interp::Outcome>* before) {
+    Fresh();
+    StandardLocals();
+    std::mt19937 rng(seed);
+    triadopt_test::RandomProgram(*this, rng, withTry).Build(nodes);
+    ControlGraph::KillUnreachableNodes(P(), false);
+    if (before != nullptr)
+      for (const interp::Input& in : Inputs()) {
+        before->push_back(interp::Run(P(), in));
+        const std::string& k = before->back().kind;
+        if (k == "limit" || k == "unsupported" || k == "undefined") return false;
+      }
+    ToSSA();
+    ssa::FreeLiveAtTop(P());
+    PrepGen::Prepare(P());
+    Verify("Prepare");
+    ControlGraph::FindLoops(P());
+    return true;
+  }
 
 private:
   std::vector<std::string> options_;

@@ -579,7 +579,13 @@ TEST_F(PrepGenMeaning, TheInterpreterGivesTheSameOutcomesBeforeAndAfter) {
     return it == routines.end() ? interp::CallResult{} : RuntimeRoutine(it->second, args);
   };
   int calls = 0;
-  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+  // Seeds 1-300, and 4814: a NaN flows through -a + b + -c, which becomes
+  // (b - a) - c, and on to the observed arguments (the two NaNs the host
+  // makes differ in sign; Java cannot tell them apart).
+  std::vector<std::uint32_t> seeds;
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) seeds.push_back(seed);
+  seeds.push_back(4814);
+  for (std::uint32_t seed : seeds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Build(seed);
     Verify("building");

@@ -36,7 +36,8 @@ inline interp::CallResult RuntimeRoutine(std::int32_t n, const std::vector<std::
   auto x = Bits2Double(args.at(0));
   auto y = args.size() > 1 ? Bits2Double(args[1]) : 0.0;
   auto count = static_cast<std::int32_t>(static_cast<std::int32_t>(ub) & 63);
-  auto real = [&](double v) { r.value = Double2Bits(v); };
+  // NaN results as Java's one NaN pattern, as the interpreter stores them.
+  auto real = [&](double v) { r.value = std::isnan(v) ? 0x7FF8000000000000ull : Double2Bits(v); };
   switch (n) {
     case 1: r.value = ua + ub; break;
     case 2: r.value = ua - ub; break;

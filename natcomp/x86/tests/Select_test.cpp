@@ -7,13 +7,16 @@
 // final pass, or asks for another pass without giving anything up, is
 // refused.
 #include <algorithm>
+#include <sstream>
 
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/model/pcK.h"
+#include "natcomp/x86/Heuristics.h"
 #include "natcomp/x86/Iselect.h"
 #include "natcomp/x86/tests/SelectFixture.h"
+#include "testsupport/TestSupport.h"
 
 namespace x86_test {
 namespace {
@@ -151,6 +154,100 @@ TEST_F(DriverTest, RetryWithoutAVariableGivenUpIsRefused) {
   reg386::StandIn::redoWithoutGivingUp = true;
   // The passes would repeat for ever; the first one stops.
   EXPECT_THROW(Gen(), nc::InternalFailure);
+}
+
+TEST_F(DriverTest, DumpPointSListsTheRulesOfEveryRoot) {
+  ASSERT_TRUE(Ready(3));
+  irDump::Configure("S", false);
+  testing::internal::CaptureStderr();
+  Gen();
+  std::string out = testing::internal::GetCapturedStderr();
+  irDump::Configure("", true);
+  std::vector<std::string> lines = testsupport::Lines(out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("== S ", 0), 0u) << out;
+  EXPECT_NE(lines[0].find("after selection (S)"), std::string::npos);
+  ASSERT_EQ(lines.size(), Iselect_I::selection.size() + 1);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    std::string root, op, goal, rules;
+    std::int32_t node = -1;
+    in >> root >> node >> op >> goal >> rules;
+    EXPECT_EQ(root, "root");
+    EXPECT_EQ(rules, "rules");
+    int count = 0;
+    for (int rule; in >> rule; ++count) EXPECT_TRUE(BurgTables::IsRule(rule)) << lines[i];
+    EXPECT_GT(count, 0) << lines[i];
+  }
+}
+
+// A procedure without variables has no hook sets and no locations; its
+// roots are selected in one trial pass and the final one, floating or not.
+// The node records have one entry more for the trap stubs when they are on.
+TEST_F(DriverTest, AProcedureWithoutVariables) {
+  for (int round = 0; round < 4; ++round) {
+    bool usesFloat = round % 2 != 0, trapStubs = round >= 2;
+    SCOPED_TRACE(std::string(usesFloat ? "uses floats" : "no floats") + (trapStubs ? ", trap stubs" : ""));
+    opAttrs::option_word = trapStubs ? std::uint32_t{Options::kTrapStubs} : 0u;
+    Color::ResetAfterProc();
+    Fresh();
+    StandardLocals();
+    ControlGraph::AddNode(P());
+    ir::Triade* s = Put(0, Plain(ir::o_storemem, 2));
+    Addr(s->params[0], a, 0);
+    Const(s->params[1], 7);
+    Put(0, Plain(ir::o_ret, 0, ir::tc_void, 0));
+    ControlGraph::FindLoops(P());
+    Color::ColorVariables(P());
+    P().obj = nc::New<pcK::object_rec>();
+    pcK::InitObject(P().obj, pcK::ob_proc);
+    P().obj->name = nc::StrOf("proc");
+    Iselect::InitOutput();
+    Emit::outputEmitter->Init();
+    ASSERT_EQ(P().nVars, 0);
+    Iselect_I::recordSelection = true;
+    std::int32_t nodes = P().nNodes;
+    Iselect::hook->GenProc(P(), usesFloat, false, false);
+    EXPECT_EQ(Iselect_I::trialPasses, 1);
+    EXPECT_TRUE(RDefs::locations.empty());
+    EXPECT_TRUE(RDefs::hookSets.empty());
+    ASSERT_EQ(Iselect_I::selection.size(), 2u);
+    EXPECT_EQ(Iselect_I::selection[0].op, ir::o_storemem);
+    EXPECT_EQ(Iselect_I::selection[1].op, ir::o_ret);
+    ASSERT_NE(Code(), nullptr);
+    EXPECT_GT(Code()->length, 0);
+    EXPECT_EQ(Code()->length % 16, 0);
+    // The trap stubs' node is the one made for them.
+    EXPECT_EQ(LinkProc::nodes.size(), static_cast<std::size_t>(nodes + (trapStubs ? 1 : 0)));
+    Iselect::hook->FreeProcData(P());
+  }
+  opAttrs::option_word = 0;
+}
+
+// Before every pass the hook sets start from interference and grow: two
+// clusters with one interfering pair of members are related member by
+// member, clusters without are not.
+TEST_F(DriverTest, HookSetsRelateWholeClusters) {
+  std::uint32_t seed = 0;
+  while (!(Ready(seed) && P().nVars >= 6)) ++seed;
+  Iselect_I::BeginSelection(P(), false, false);
+  for (std::int32_t v = 0; v < P().nVars; ++v) RDefs::Loc(v).kind = RDefs::nt_reg;
+  // Clusters {0, 1}, {2, 3} and {4, 5}; only 1 and 2 interfere.
+  for (Color::VarSet& set : Color::interference) set = Color::VarSet{};
+  Color::interference[1].Add(2);
+  Color::interference[2].Add(1);
+  Color::clusters.assign(3, Color::Cluster{});
+  for (std::int32_t c = 0; c < 3; ++c) {
+    Color::clusters[static_cast<std::size_t>(c)].members = {2 * c, 2 * c + 1};
+    Color::clusters[static_cast<std::size_t>(c)].count = 2;
+  }
+  Color::clusterCount = 3;
+  Heuristics::RecalcHookedAndProfits(P());
+  for (std::int32_t x : {0, 1})
+    for (std::int32_t y : {2, 3}) EXPECT_TRUE(Heuristics::Related(x, y)) << x << " " << y;
+  for (std::int32_t x : {0, 1, 2, 3})
+    for (std::int32_t y : {4, 5}) EXPECT_FALSE(Heuristics::Related(x, y)) << x << " " << y;
+  EXPECT_FALSE(Heuristics::Related(0, 1));
 }
 
 // What every rule action of the final pass emits, and of trial passes

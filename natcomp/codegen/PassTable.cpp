@@ -1,0 +1,28 @@
+// The table of the passes above the code generator (see PassTable.h).
+#include "natcomp/codegen/PassTable.h"
+
+#include <string>
+
+namespace PassTable {
+
+Passes passes;
+
+#define NC_COUNT_ENTRY(name) +1
+static_assert((0 NC_PASS_TABLE_ENTRIES(NC_COUNT_ENTRY)) == kEntries, "the list of entries is incomplete");
+#undef NC_COUNT_ENTRY
+
+std::vector<std::string> MissingEntries() {
+  std::vector<std::string> missing;
+#define NC_CHECK_ENTRY(name) \
+  if (passes.name == nullptr) missing.push_back(#name);
+  NC_PASS_TABLE_ENTRIES(NC_CHECK_ENTRY)
+#undef NC_CHECK_ENTRY
+  return missing;
+}
+
+void NotInstalled(std::string_view name) {
+  throw nc::InternalFailure(nc::SourceName(__FILE__), __LINE__, nc::kAssertBackEnd,
+                            "the pass " + std::string(name) + " is not installed in the pass table");
+}
+
+}  // namespace PassTable

@@ -1,0 +1,102 @@
+// The passes of the triad optimiser and of the x86 back end that the code
+// generator calls, as one table of procedure pointers.
+//
+// How a pass is plugged in: the code generator lies below the triad
+// optimiser (natcomp/triadopt) and the x86 back end (natcomp/x86), so it
+// cannot name their passes; compile_proc and module generation call them
+// through `PassTable::passes`.  The module that owns a pass installs it from
+// its own initialiser, `PassTable::Install(PassTable::passes.KillDeadCode,
+// KillDead::KillDeadCode);` in KillDead::Init(), and that initialiser must be
+// reached from the driver's initialisation (the driver runs optStandIns::Init
+// and x86StandIns::Init, which first run the initialisers of their layer's
+// pass modules).  A pass that does not exist yet is a no-op stand-in of its
+// owning layer, one function and one Install line each in
+// natcomp/triadopt/optStandIns.cpp or natcomp/x86/x86StandIns.cpp: when the
+// real pass lands, delete its two stand-in lines and install the pass from
+// its module.  Install refuses a second, different pass for one entry, so a
+// stand-in left behind fails at start-up; calling an entry that nobody
+// installed is an internal failure naming it.  Tests save the table, put
+// recorders in it and restore it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "natcomp/codegen/ir.h"
+#include "natcomp/util/Fail.h"
+
+namespace PassTable {
+
+using Pass = void (*)(ir::Proc& p);
+
+struct Passes {
+  // --- the triad optimiser and the lowering of high-level triads
+  Pass DecomposeInit = nullptr;     // Decompose.Init: per-procedure set-up of lowering
+  Pass OptimizeInit = nullptr;      // Optimize.Init: per-procedure set-up of the optimiser
+  Pass FindCondMoves = nullptr;
+  Pass UnrollFors = nullptr;
+  Pass OptimizeReturns = nullptr;
+  Pass ConvertToSSA = nullptr;      // ssa.ConvertToSSA
+  Pass FreeLiveAtTop = nullptr;     // ssa.FreeLiveAtTop
+  Pass KillDeadCode = nullptr;
+  Pass OptimizeGraph = nullptr;     // reads p.opt.machineLevel, which compile_proc sets
+  Pass FindIfChains = nullptr;
+  Pass FindOdds = nullptr;
+  Pass FindExtraDeps = nullptr;
+  Pass ModifyDecompose = nullptr;   // Modify.Decompose: lowers o_for and o_forend
+  Pass OptimizeLoops = nullptr;
+  Pass DecomposeDo = nullptr;       // Decompose.Do: lowers the remaining high-level triads
+  Pass OptimizeDone = nullptr;      // Optimize.Done
+  Pass InsertNodes = nullptr;
+
+  // --- register allocation and instruction selection
+  void (*InitOutput)() = nullptr;   // Iselect.InitOutput: per module, the output emitter
+  Pass MultiallocOptimizeNew = nullptr;  // Multialloc.OptimizeNew
+  Pass PrepGenPrepare = nullptr;    // PrepGen.Prepare
+  // Color.ColorVariables: leaves in p.entryLiveVars the variables live at
+  // the entry of node 0 (NIL: none).
+  Pass ColorVariables = nullptr;
+  // After selection: register colouring's variable index and flag reset.
+  void (*ColorReset)() = nullptr;
+  // Iselect_IDB_Rec.GenProc: selects and emits the procedure's code.
+  void (*GenProc)(ir::Proc& p, bool usesFloat, bool frameRequired, bool needsFrame) = nullptr;
+  Pass FreeProcData = nullptr;      // Iselect_IDB_Rec.FreeProcData
+};
+
+extern Passes passes;
+
+// The names of the entries of Passes, in order; the number of entries.
+#define NC_PASS_TABLE_ENTRIES(X)                                                                  \
+  X(DecomposeInit) X(OptimizeInit) X(FindCondMoves) X(UnrollFors) X(OptimizeReturns) X(ConvertToSSA) \
+  X(FreeLiveAtTop) X(KillDeadCode) X(OptimizeGraph) X(FindIfChains) X(FindOdds) X(FindExtraDeps)      \
+  X(ModifyDecompose) X(OptimizeLoops) X(DecomposeDo) X(OptimizeDone) X(InsertNodes) X(InitOutput)     \
+  X(MultiallocOptimizeNew) X(PrepGenPrepare) X(ColorVariables) X(ColorReset) X(GenProc) X(FreeProcData)
+inline constexpr int kEntries = 24;
+static_assert(sizeof(Passes) == kEntries * sizeof(void (*)()), "an entry of Passes is missing from the list");
+
+// The names of the entries that hold no pass, in table order.
+std::vector<std::string> MissingEntries();
+
+// Puts pass into an entry of the table.  An entry that holds another pass
+// already is an internal failure (a stand-in left behind, or two modules
+// claiming one pass).
+template <class F>
+void Install(F*& entry, F* pass) {
+  NC_ASSERT(pass != nullptr);
+  NC_ASSERT(entry == nullptr || entry == pass);
+  entry = pass;
+}
+
+// An internal failure saying that no pass was installed in the named entry.
+[[noreturn]] void NotInstalled(std::string_view name);
+
+// The installed pass of an entry; an empty entry fails with NotInstalled.
+template <class F>
+F* Need(F* entry, std::string_view name) {
+  if (entry == nullptr) NotInstalled(name);
+  return entry;
+}
+
+}  // namespace PassTable

@@ -1,0 +1,12 @@
+// The passes of register allocation and instruction selection that the
+// code generator calls, installed in its pass table
+// (natcomp/codegen/PassTable.h): no-op stand-ins here until they land.
+// Init first runs the triad optimiser's installation, so that the driver
+// runs this one initialiser to fill the whole table.
+#pragma once
+
+namespace x86StandIns {
+
+void Init();
+
+}  // namespace x86StandIns
