@@ -162,10 +162,11 @@ void SelfBinRec::JccNode(std::uint8_t cc, std::int32_t disp, bool isLong) { JccR
 
 void SelfBinRec::JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t) {
   // jmp [table + 4*disp + reg*4]: the field holds 4*disp, to which the
-  // layout's fixup adds the table's address.
+  // layout's fixup adds the table's address.  The field wraps modulo 2^32
+  // like the address: a lowest label of 0x80000000 gives 4*disp = 0.
   Bytes2(0xFF, 0x24);
   Byte(reg * 8 + 0x85);
-  Long(disp * 4);
+  Long(static_cast<std::int32_t>(static_cast<std::uint32_t>(disp) * 4u));
 }
 
 void SelfBinRec::LockCmpxchg(const AddrMode& am, std::uint8_t reg, std::int32_t size, bool lock, bool generic) {

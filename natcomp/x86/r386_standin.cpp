@@ -1,6 +1,8 @@
-// Stand-ins for the x86 rules, until the rule actions themselves are built.
+// Stand-ins of the x86 rules: what every grammar name does while
+// StandIn::active is set (the selector's own tests), and what the names of
+// the families not built yet do always.
 //
-// Each action records its call (StandIn::calls), counts one use of the
+// Each stand-in records its call (StandIn::calls), counts one use of the
 // registers of its operand trees, and leaves its tree in the form its
 // rule asks for: a register picked through the allocator for a value in a
 // register, the variable's home for a value in memory, the x87 stack model
@@ -25,21 +27,12 @@
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"
+#include "natcomp/x86/r386_internal.h"
 #include "natcomp/x86/reg386.h"
 
 namespace r386 {
 
 using namespace RDefs;
-
-std::int32_t pushedBytes = 0;
-std::int32_t floatTemps = 0;
-std::int32_t floatDepth = 0;
-std::int32_t epilogueNode = ir::kNoNode;
-std::int32_t epilogueOffset = 0;
-std::int32_t prologueFrame = 0;
-std::int32_t prologueSecond = 0;
-std::uint8_t prologueFlag = 0;
-std::int32_t frameBase = 0;
 
 namespace {
 
@@ -115,6 +108,7 @@ void PickReg(ir::Proc& p, TREE* t, std::uint32_t mask) {
   if (v >= 0 && Loc(v).reg != Emit::kNoReg) r = Loc(v).reg;
   else if (v >= 0) r = reg386::AllocVarReg(p, v, mask, size == 8, false, 0);
   else r = reg386::ChooseReg(p, mask, size, false);
+  reg386::BindReg(p, v, r);
   t->result.var = v;
   t->result.reg = r;
   t->goal = nt_reg;
@@ -157,6 +151,7 @@ void PopFloat(ir::Proc& p, TREE* a) {
 }  // namespace
 
 namespace StandIn {
+bool active = false;
 std::vector<std::string> calls;
 bool record = false;
 std::string (*TreeName)(const TREE* t) = DefaultTreeName;
@@ -167,7 +162,6 @@ void Reset() {
   TreeName = DefaultTreeName;
   onAction = nullptr;
 }
-}  // namespace StandIn
 
 // ---------------------------------------------------------------------------
 // Per-procedure and per-node state
@@ -184,7 +178,12 @@ void InitProcFrame(ir::Proc&, bool needsFrame, bool hasAlloca) {
   frameBase = 0;
 }
 
-void Prologue(ir::Proc&, bool flagTest) { Rec("Prologue", flagTest); }
+void Prologue(ir::Proc& p, bool flagTest) {
+  Rec("Prologue", flagTest);
+  // The emitters read the procedure's locals from ir::locals.
+  ir::locals = p.locals;
+  ir::nLocals = p.nLocals;
+}
 
 void ClearBeforeReducing(ir::Proc&) {
   Rec("ClearBeforeReducing");
@@ -200,9 +199,6 @@ void AdjustSP(ir::Proc&) {
 }
 
 void IncFloats(ir::Proc&) { ++floatTemps; }
-
-// The node being generated, for the epilogue's place (BeginNode sets it).
-std::int32_t currentNode = 0;
 
 void Epilogue(ir::Proc&) {
   Rec("Epilogue");
@@ -723,7 +719,7 @@ void RegToFreg(ir::Proc& p, TREE* t, TREE* a, std::int32_t size) {
 
 void FregToHome(ir::Proc& p, TREE* t, std::int32_t size) {
   Rec("FregToHome", t, size);
-  PopTOS(p);
+  r386::PopTOS(p);
 }
 
 void StoreFreg(ir::Proc& p, TREE* m, TREE* a, std::int32_t size) {
@@ -736,6 +732,8 @@ void StoreRealConst(ir::Proc& p, TREE* m, TREE* k, std::int32_t size) {
   Rec("StoreRealConst", m, k, size);
   Use(p, m);
 }
+
+}  // namespace StandIn
 
 void Init() {
   NC_INIT_ONCE();

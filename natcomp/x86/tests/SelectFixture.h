@@ -33,6 +33,7 @@ public:
     Polymorph::Init();
     opAttrs::proc_no = -1;
     r386::StandIn::Reset();
+    r386::StandIn::active = true;
     reg386::StandIn::Reset();
     RDefs::ForgetTrees();
     // No colouring results of an earlier procedure.
@@ -55,6 +56,7 @@ public:
     RDefs::ForgetTrees();
     LinkProc::nodes.clear();
     r386::StandIn::Reset();
+    r386::StandIn::active = false;
     reg386::StandIn::Reset();
     Color::coloured = -1;
     MachineTest::TearDown();
