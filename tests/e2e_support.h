@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "natcomp/driver/xcJIT.h"
 #include "natcomp/driver/xcJIT_standins.h"
+#include "platform/host/HostClasses.h"
 #include "platform/host/HostTable.h"
 #include "testsupport/TestSupport.h"
 
@@ -137,6 +139,26 @@ inline bool CompileTranslatingWith(void (*translate)(std::int32_t)) {
   xcJIT::passes.TranslateClass = translate;
   bool ok = xcJIT::Compile(&host::HostTable());
   xcJIT::passes.TranslateClass = saved;
+  return ok;
+}
+
+// Hands the class files over to the library and compiles them, the other
+// classes described from the directories of `classPath` in order;
+// `compile` runs the compilation when given (in place of xcJIT::Compile).
+inline bool CompileClassFiles(const std::vector<std::string>& files, const std::vector<std::string>& classPath,
+                              const std::function<bool()>& compile = nullptr) {
+  host::ClassPath path;
+  for (const std::string& d : classPath) EXPECT_TRUE(path.Add(d)) << d;
+  host::Describer describer(std::move(path));
+  host::SetDescriber(&describer);
+  NatNotifier notifier{[](const char*) {}};
+  for (const std::string& f : files) {
+    std::vector<std::uint8_t> bytes = FileBytes(f);
+    EXPECT_FALSE(bytes.empty()) << f;
+    EXPECT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
+  }
+  const bool ok = compile ? compile() : xcJIT::Compile(&host::HostTable());
+  host::SetDescriber(nullptr);
   return ok;
 }
 

@@ -101,22 +101,12 @@ protected:
   // Hands over the classes (paths below the fixtures) and compiles them;
   // other classes are described from `classPath` and the JDK.
   bool Compile(const std::vector<std::string>& files, const std::string& classPath = Classes()) {
-    host::ClassPath path;
-    EXPECT_TRUE(path.Add(classPath));
-    EXPECT_TRUE(path.Add(NC_JDK_CLASSES));
-    host::Describer describer(std::move(path));
-    host::SetDescriber(&describer);
-    NatNotifier notifier{[](const char*) {}};
-    for (const std::string& f : files) {
-      std::vector<std::uint8_t> bytes = FileBytes(f);
-      EXPECT_FALSE(bytes.empty()) << f;
-      EXPECT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
-    }
-    seen = &seen_;
-    bool ok = CompileTranslatingWith(RecordTrees);
-    seen = nullptr;
-    host::SetDescriber(nullptr);
-    return ok;
+    return CompileClassFiles(files, {classPath, NC_JDK_CLASSES}, [this] {
+      seen = &seen_;
+      bool ok = CompileTranslatingWith(RecordTrees);
+      seen = nullptr;
+      return ok;
+    });
   }
 
   static std::string Classes() { return std::string(NC_TREE_CLASSES) + "/classes"; }
@@ -236,7 +226,7 @@ TEST_F(Translation, StringTableHoldsTheClassStrings) {
   EXPECT_EQ(seen_.strings.count("trees/User"), 0u);
   // Both uses of "alpha" index element 1.
   for (const char* m : {"trees/Arith.again()Ljava/lang/String;", "trees/Arith.pick(I)Ljava/lang/String;"})
-    EXPECT_NE(Tree(m).find("(nd_var :array obj=str_table@0 line="), std::string::npos) << m;
+    EXPECT_NE(Tree(m).find("(nd_var :array[0..4] obj=str_table@0 line="), std::string::npos) << m;
   EXPECT_NE(Tree("trees/Arith.again()Ljava/lang/String;").find("(nd_value :longint =1 line=49)"), std::string::npos);
 }
 

@@ -43,6 +43,16 @@ inline constexpr std::int32_t kStackArrayLimit = 512;
 // deeper base classes (level L at 4 (L - 7) of it), the interface tables,
 // and the method table (virtual slot k at kDescMethods + 4 k; the natives
 // of a class linked at run time follow its virtual slots).
+//
+// The class-descriptor writer leaves some of these words for the run-time
+// library to finish when it registers the class.  As written, each display
+// entry (levels 1 .. 6, and each entry of the deeper table) holds the
+// 16-bit type-descriptor number of the base class followed by a 16-bit 0,
+// and the words at kDescDeepBases and kDescInterfaces hold offsets counted
+// from the descriptor's address (0 for none).  Registration replaces each
+// display entry by that class's descriptor address and each non-zero
+// offset by the descriptor's address plus the offset, so that generated
+// code finds addresses there.
 inline constexpr std::int32_t kDescLevel = 80;
 inline constexpr std::int32_t kDescInlineLevels = 6;
 inline constexpr std::int32_t kDescDeepBases = 108;

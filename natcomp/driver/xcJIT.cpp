@@ -27,6 +27,7 @@
 #include "natcomp/translate/ControlFlow.h"
 #include "natcomp/translate/DataFlow.h"
 #include "natcomp/treeopt/pcConst.h"
+#include "natcomp/treeopt/pcLoopVers.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
@@ -553,6 +554,7 @@ void Init() {
   ControlFlow::Init();
   opDef::Init();       // the code generator's view of types, which the stand-in gives
   pcConst::Init();
+  pcLoopVers::Init();  // installs loop versioning in the tree optimiser
   xmISOFM::Init();
   xmFS::Init();
   xmConfig::Init();

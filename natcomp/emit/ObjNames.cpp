@@ -42,6 +42,12 @@ bool IsProc(const pcK::object_rec* obj) {
 
 bool IsRecord(const pcK::struct_rec* t) { return t != nullptr && t->mode == pcK::ty_record; }
 
+// The type that declares a Java class's members: its record, or for the
+// static members its module type.
+bool IsClassHost(const pcK::struct_rec* t) {
+  return t != nullptr && (t->mode == pcK::ty_record || t->mode == pcK::ty_module) && t->lang == 3;
+}
+
 // "_" k, the escaped class name, "_" and the escaped member text.
 void MakeMemberName(std::span<char> b, int k, std::int32_t mno, std::string_view member) {
   NC_ASSERT_CODE(k >= 0 && k <= 4, nc::kAssertBackEnd);
@@ -163,7 +169,9 @@ void MakeObjName(pcK::object_rec* obj, std::span<char> buffer) {
     case 2:
     case 9: PlainName(obj, buffer, false); break;
     case 8:
-      if (pcK::IsNativeMethod(obj) || !IsRecord(obj->host) || obj->host->lang != 3) {
+      // A Java method is hosted by its class record, or for a static method
+      // by the class's module type: both carry the class byte 3.
+      if (pcK::IsNativeMethod(obj) || !IsClassHost(obj->host)) {
         PlainName(obj, buffer, true);
       } else {
         MethodRule(obj, buffer);
