@@ -247,6 +247,12 @@ void SelectToReg(ir::Proc& p, TREE* t, std::uint8_t cc);
 void SelectToMem(ir::Proc& p, TREE* t, Emit::AddrMode& am, std::uint8_t cc);
 void CaseJump(ir::Proc& p, TREE* t, TREE* x);
 
+// Stack allocation, block copy and clear, compare-exchange
+void StackAlloc(ir::Proc& p, TREE* t, TREE* x);
+void BlockCopy(ir::Proc& p, TREE* t, TREE* s, TREE* d, TREE* n);
+void BlockClearRegs(ir::Proc& p, TREE* a, TREE* n);
+void BlockClearLocal(ir::Proc& p, TREE* a, TREE* n);
+
 // Returns
 void ReturnPlain(ir::Proc& p, ir::Triade* x);
 void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad);

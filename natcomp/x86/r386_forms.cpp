@@ -213,9 +213,11 @@ void EnsureAddrPart(ir::Proc& p, Emit::RegPlacement& pl, std::uint8_t other, std
 }
 }  // namespace
 
+// The set limits even a register the address already has: a base in a
+// register outside it is moved into one inside it.
 void LoadAddrRegsIn(ir::Proc& p, Emit::AddrMode& am, std::uint32_t set) {
-  EnsureAddrPart(p, am.base, am.index.reg, set | Bit(am.base.reg));
-  EnsureAddrPart(p, am.index, am.base.reg, set | Bit(am.index.reg));
+  EnsureAddrPart(p, am.base, am.index.reg, set);
+  EnsureAddrPart(p, am.index, am.base.reg, set);
 }
 
 void LoadAddrRegs(ir::Proc& p, Emit::AddrMode& am) { LoadAddrRegsIn(p, am, 0xFF); }

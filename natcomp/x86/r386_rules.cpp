@@ -4,8 +4,7 @@
 // a name differs from the action's, this table says which action it runs.
 // The names that equal an action's are the actions themselves (r386.h).
 // Every entry runs its stand-in instead while StandIn::active is set.  The
-// names of the families not built yet (calls, pushes, block operations,
-// sets, 64-bit pairs, x87) are the stand-ins for now.
+// names of the family not built yet (x87) are the stand-ins for now.
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"
@@ -84,23 +83,15 @@ NC_RULE(BitTestBranch, (ir::Proc & p, TREE * t, TREE * a, TREE * b), NC_ARGS(p, 
 NC_RULE(NullCheck, (ir::Proc & p, TREE * t, TREE * a), NC_ARGS(p, t, a), NilCheck(p, t, a))
 NC_RULE(ReturnNoValue, (ir::Proc & p, ir::Triade * c), NC_ARGS(p, c), ReturnPlain(p, c))
 
+// Stack allocation, block copy and clear
+NC_RULE(DynamicAlloc, (ir::Proc & p, TREE * t, TREE * a), NC_ARGS(p, t, a), StackAlloc(p, t, a))
+NC_RULE(CopyBlock, (ir::Proc & p, TREE * t, TREE * src, TREE * dst, TREE * n), NC_ARGS(p, t, src, dst, n),
+        BlockCopy(p, t, src, dst, n))
+NC_RULE(ClearBlock, (ir::Proc & p, TREE * a, TREE * b), NC_ARGS(p, a, b), BlockClearRegs(p, a, b))
+NC_RULE(ClearFrameBlock, (ir::Proc & p, TREE * a, TREE * k), NC_ARGS(p, a, k), BlockClearLocal(p, a, k))
+
 // Families of the second part: stand-ins.
 NC_STANDIN_ONLY(LoadParamToFreg, (ir::Proc & p, TREE * t), (p, t))
-NC_STANDIN_ONLY(MakePair, (ir::Proc & p, TREE * t, TREE * a, TREE * b), (p, t, a, b))
-NC_STANDIN_ONLY(StorePair, (ir::Proc & p, TREE * m, TREE * a, TREE * b), (p, m, a, b))
-NC_STANDIN_ONLY(BitIncludeExclude, (ir::Proc & p, TREE * t, TREE * a, TREE * b), (p, t, a, b))
-NC_STANDIN_ONLY(SingleBitSet, (ir::Proc & p, TREE * t, TREE * b), (p, t, b))
-NC_STANDIN_ONLY(RangeSet, (ir::Proc & p, TREE * t, TREE * a), (p, t, a))
-NC_STANDIN_ONLY(DynamicAlloc, (ir::Proc & p, TREE * t, TREE * a), (p, t, a))
-NC_STANDIN_ONLY(CallProc, (ir::Proc & p, TREE * t, TREE * a, std::uint8_t form), (p, t, a, form))
-NC_STANDIN_ONLY(HaltCall, (ir::Proc & p, TREE * t, TREE * code), (p, t, code))
-NC_STANDIN_ONLY(TrapCall, (ir::Proc & p, TREE * t, TREE * code), (p, t, code))
-NC_STANDIN_ONLY(ClearBlock, (ir::Proc & p, TREE * a, TREE * b), (p, a, b))
-NC_STANDIN_ONLY(ClearFrameBlock, (ir::Proc & p, TREE * a, TREE * k), (p, a, k))
-NC_STANDIN_ONLY(CopyBlock, (ir::Proc & p, TREE * t, TREE * src, TREE * dst, TREE * n), (p, t, src, dst, n))
-NC_STANDIN_ONLY(CompareExchange, (ir::Proc & p, TREE * t, TREE * a, TREE * b, TREE * c), (p, t, a, b, c))
-NC_STANDIN_ONLY(PushOperand, (ir::Proc & p, TREE * t, TREE * a), (p, t, a))
-NC_STANDIN_ONLY(PushRealConst, (ir::Proc & p, TREE * t, TREE * k), (p, t, k))
 NC_STANDIN_ONLY(CopyFloat8, (ir::Proc & p, TREE * m, TREE * src, std::int32_t size), (p, m, src, size))
 NC_STANDIN_ONLY(LoadFloat, (ir::Proc & p, TREE * t, TREE * m, std::int32_t size), (p, t, m, size))
 NC_STANDIN_ONLY(LoadFloatConst, (ir::Proc & p, TREE * t, std::int32_t size), (p, t, size))

@@ -60,6 +60,7 @@
 #include "natcomp/x86/r386.h"
 #include "natcomp/x86/reg386.h"
 #include "natcomp/x86/tests/EmitBin_harness.h"
+#include "natcomp/x86/tests/Images.h"
 
 namespace x86_test {
 
@@ -310,7 +311,7 @@ public:
     EmitBin::InitOutput();
     Emit::outputEmitter->Init();
     Iselect_I::recordSelection = false;
-    Iselect::hook->GenProc(P(), false, frameWanted, false);
+    Iselect::hook->GenProc(P(), false, frameWanted, hasAlloca);
     trialRounds = Iselect_I::trialPasses;
     savedRegs = r386::savedRegs;
     finalUsedRegs = reg386::usedRegs;
@@ -348,6 +349,7 @@ public:
   }
 
   bool frameWanted = false;  // an EBP frame
+  bool hasAlloca = false;    // the procedure allocates on the stack (ESP kept in a slot)
   std::int32_t trialRounds = 0;
   std::uint32_t savedRegs = 0;       // saved by the prologue (the last trial round's registers)
   std::uint32_t finalUsedRegs = 0;   // taken in the final round
@@ -361,6 +363,7 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   if (machine == nullptr) {
     const_cast<Compiled*>(this)->machine = std::make_shared<Machine>();
     machine->placed[proc] = kCode;  // the procedure's own fixups (jump tables)
+    InstallImages(*machine);        // run-time routine stubs and test callees
     machine->Load(*seg);
   }
   Machine& m = *machine;
@@ -370,7 +373,9 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
     auto it = test->globalsIn.find(l);
     if (it != test->globalsIn.end()) m.Write(at, it->second.data(), it->second.size());
   }
-  std::uint32_t sp = kStack - 16;
+  // The return address lies 4 bytes below an 8-aligned point, as the frame
+  // layout expects of a procedure whose stack parameter words are even.
+  std::uint32_t sp = kStack - 20;
   for (std::size_t i = 0; i < args.size(); ++i) m.Write(sp + 4 + 4 * static_cast<std::uint32_t>(i), &args[i], 4);
   static const int kRegs[4] = {UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP};
   for (int i = 0; i < 4; ++i) m.Set(kRegs[i], kCanary[i]);
@@ -386,7 +391,7 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
         if (address < 0x1000) static_cast<std::vector<std::uint32_t>*>(user)->push_back(static_cast<std::uint32_t>(address));
       }),
       reads, 1, 0);
-  r.error = m.Run();
+  r.error = m.Run(sp);
   uc_hook_del(m.uc, hook);
   if (m.routineCalled != nullptr) r.routine = m.routineCalled->name != nullptr ? m.routineCalled->name->c_str() : "?";
   r.eax = m.Get(UC_X86_REG_EAX);
