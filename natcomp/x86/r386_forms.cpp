@@ -147,7 +147,11 @@ void AddrOfFrameSlot(ir::Proc&, Emit::AddrMode& am, std::int32_t frameOffset) {
 std::int32_t ConstValue(ir::Param* q, std::int32_t size) {
   pcK::value_rec* v = nc::Nil(q->Value());
   std::uint8_t s = static_cast<std::uint8_t>(size == 8 ? 8 : 4);
-  if (Calc::CalcIsNeg(v, s)) return static_cast<std::int32_t>(Calc::CalcToCard(v, s));
+  // The sign of the constant at its own size: a byte or word constant
+  // (a shift count, a small operand) is used here at 4 bytes, which the
+  // sign test of the constant arithmetic, asking for the exact size,
+  // refuses.
+  if (v->is_neg()) return static_cast<std::int32_t>(Calc::CalcToCard(v, s));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(Calc::CalcToInt64(v, s)));
 }
 
