@@ -460,6 +460,9 @@ void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t) {
       reg386::ReleaseAddrRegs(p, t->addrMode);
       Emit::GenLoadZeroExt(r, Plus(t->addrMode, 4), 4);
       break;
+    case nt_imm:  // an 8-byte constant left unfolded (NOOPTIMIZE)
+      Emit::GenLoadConst(r, static_cast<std::int32_t>(ConstWord(nc::Nil(t->operand), 8, 1)), 4);
+      break;
     default: NC_FAIL(nc::kNoBranch);
   }
 }
