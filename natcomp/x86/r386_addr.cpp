@@ -284,7 +284,12 @@ void ValToReg(ir::Proc& p, TREE* t, std::int32_t s) {
   t->result = Emit::RegPlacement{v, d};
 }
 
+// allowed is the grammar's mask: the registers of the size that are free
+// when the rule is applied.  With none free it is empty, and a choice from
+// it could send no variable to memory (fault 951 with every register held
+// by a variable that could go): the size's registers are offered instead.
 void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
+  if ((allowed & reg386::allowedRegs) == 0) allowed = Allowed(s);
   std::int32_t lv = LeafVar(t);
   if (lv >= 0 && Loc(lv).kind == nt_val) {
     t->result = Emit::RegPlacement{lv, kNone};
