@@ -232,8 +232,9 @@ void AddrToReg(ir::Proc& p, TREE* t, std::int32_t s) {
     if (regKind && Loc(v).reg != kNone) {
       d = reg386::AllocVarReg(p, v, allowed, s == 8, true, false);
     } else if (IsReg(base) && base != Emit::frameReg &&
-               (index == kNone || (am.scale == Emit::scale1 && am.offset == 0)) && UseCount(base) <= 0 &&
-               fits(base)) {
+               (index == kNone || index == base || (am.scale == Emit::scale1 && am.offset == 0)) &&
+               UseCount(base) <= 0 && fits(base)) {
+      // x + x * 8 whose register dies here overwrites it as well.
       d = base;
       reg386::AssignRegToVar(p, v, d, false);
     } else if (IsReg(index) && index != Emit::frameReg && am.scale == Emit::scale1 && UseCount(index) <= 0 &&
