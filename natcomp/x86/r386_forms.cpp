@@ -218,10 +218,13 @@ void EnsureAddrPart(ir::Proc& p, Emit::RegPlacement& pl, std::uint8_t other, std
 }  // namespace
 
 // The set limits even a register the address already has: a base in a
-// register outside it is moved into one inside it.
+// register outside it is moved into one inside it.  A variable that is
+// both base and index (x + x * 8 of a variable in memory) is loaded once:
+// the index shares the base's register, counted twice.
 void LoadAddrRegsIn(ir::Proc& p, Emit::AddrMode& am, std::uint32_t set) {
   EnsureAddrPart(p, am.base, am.index.reg, set);
-  EnsureAddrPart(p, am.index, am.base.reg, set);
+  bool same = am.index.var >= 0 && am.index.var == am.base.var && IsReg(am.base.reg);
+  EnsureAddrPart(p, am.index, same ? kNone : am.base.reg, set);
 }
 
 void LoadAddrRegs(ir::Proc& p, Emit::AddrMode& am) { LoadAddrRegsIn(p, am, 0xFF); }
