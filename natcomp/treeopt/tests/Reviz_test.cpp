@@ -290,6 +290,38 @@ TEST_F(RevizTest, UsageListFile) {
   EXPECT_EQ(Reviz::UsageCount(), 5);
 }
 
+// A call on an array dispatches in java/lang/Object whatever the array's
+// element class, and an array of a class that has no instance is no null:
+// neither depends on whether the element class is instantiated.
+TEST_F(RevizTest, ArraysOfClassesWithoutInstancesKeepTheirCallsAndValues) {
+  Library lib;
+  object_rec* clone = MethodOf(lib.object.module, "clone", "()Ljava/lang/Object;", kPublic, {}, lib.object.pointer);
+  Class k = MakeClass("a/K", 0, &lib.object);
+  Class u = MakeClass("a/User", 0, &lib.object);
+  struct_rec* array = ArrayOf(k.pointer);
+  object_rec* use = StaticMethod(u.module, "use", "([La/K;)[La/K;", {array}, array);
+  object_rec* param = use->type->members;
+  while (param != nullptr && param->type != array) param = param->next;
+  ASSERT_NE(param, nullptr);
+  node_rec* designator = Node(nd_method, clone->type);
+  designator->obj = clone;
+  designator->l = Var(param);
+  node_rec* call = Node(nd_call, lib.object.pointer);
+  call->l = designator;
+  node_rec* eval = Node(nd_eval, pcO::voidType);
+  eval->l = call;
+  SetBody(use, eval);
+  nc::Nil(use->val->r)->r->next = Return(use, Var(param));
+  Build();
+  Reviz::MakeLive(u.module);
+  Reviz::UseMethod(use);
+  while (!Reviz::WorkIsEmpty()) Reviz::ScanBody(Reviz::PopWork());
+  EXPECT_FALSE(Reviz::IsDead(clone));
+  EXPECT_EQ(Flags(k), Reviz::kTDUsage);
+  Reviz::RewriteAllModules(true);
+  EXPECT_EQ(ChainText(use->val->r->r), "[(eval (call (method ))) (return )]");
+}
+
 bool inlineSeenInStage = false;
 
 // The test's recorder running the procedure IterateMessages is given, as
