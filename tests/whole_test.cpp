@@ -80,6 +80,8 @@ TEST(WholeProgram, EveryClassTheJvmLoadsStaysAndInstantiatedClassesAreLive) {
     EXPECT_EQ(verdicts[name], "half live class") << name;
   EXPECT_EQ(verdicts["whole/Main"], "static usage class");
   EXPECT_EQ(verdicts["whole/Holder"], "static usage class");
+  // With include_perfect_logging off the logging classes are killed.
+  EXPECT_NE(r.out.find("Kill class - java/util/logging/Logger;\n"), std::string::npos) << r.out;
   // Never named: not in the report, no object file.
   EXPECT_FALSE(verdicts.count("whole/Unused")) << r.out;
   for (const auto& [path, text] : r.files) EXPECT_EQ(path.find("Unused"), std::string::npos) << path;

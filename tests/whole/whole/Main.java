@@ -24,7 +24,12 @@ public class Main {
     Base b = new Leaf();
     System.out.println(b.describe());
     if (args.length > 5) System.out.println(new Rare().toString());
+    Logs.log();
   }
+}
+
+class Logs {
+  static void log() { java.util.logging.Logger.getLogger("whole").fine("logged"); }
 }
 
 abstract class Shape {
