@@ -111,6 +111,9 @@ TEST(WholeProgram, TreesAfterTheStage) {
   EXPECT_NE(optimised.find("(nd_var :pointer:PrintStream obj=out"), std::string::npos);
   // The never-written flag of Quiet is read as false: "loud" is printed.
   EXPECT_EQ(optimised.find("obj=flag"), std::string::npos);
+  // A call on a receiver that can have no live class (Ghost is never
+  // instantiated) becomes a null check and the fatal error.
+  EXPECT_NE(optimised.find("nd_sproc/sp_perfectfatalerr :void tags=0x4 () (nd_sproc/sp_chknull"), std::string::npos);
   // The write-only field of Square is written no more.
   EXPECT_EQ(optimised.find("obj=writeOnly"), std::string::npos);
 }

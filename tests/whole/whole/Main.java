@@ -8,6 +8,7 @@ package whole;
 public class Main {
   static int counter;
   static String unusedText = "never read";
+  static Ghost ghost;
 
   public static void main(String[] args) throws InterruptedException {
     Shape[] shapes = {new Circle(2), new Square(3)};
@@ -25,7 +26,12 @@ public class Main {
     System.out.println(b.describe());
     if (args.length > 5) System.out.println(new Rare().toString());
     Logs.log();
+    if (args.length > 7) ghost.boo();
   }
+}
+
+class Ghost {
+  void boo() { System.out.println("boo"); }
 }
 
 class Logs {
