@@ -724,6 +724,7 @@ void Finalize() {
   outputDir = nullptr;
   firstMessage = nullptr;
   commands.clear();
+  compiledModules.clear();
   Reviz::Reset();
   pcO::Reset();
   pcK::code = nullptr;
