@@ -332,6 +332,18 @@ public:
   void Abstract1() override {}
 };
 
+// Makes the reporter the current one while it lives.
+class UsingErrors {
+public:
+  explicit UsingErrors(xiEnv::ErrorsDesc* errors) : saved_(xiEnv::errors) { xiEnv::errors = errors; }
+  ~UsingErrors() { xiEnv::errors = saved_; }
+  UsingErrors(const UsingErrors&) = delete;
+  UsingErrors& operator=(const UsingErrors&) = delete;
+
+private:
+  xiEnv::ErrorsDesc* saved_;
+};
+
 // The stage over a library (GENDLL on) whose roots the usage list names:
 // PROCINLINE is off while it runs and back afterwards, factors change
 // nothing, and a second run is refused.
@@ -355,13 +367,8 @@ TEST_F(RevizTest, TheStageSwitchesInliningOffAndBackAndRunsOnce) {
   };
   Reviz::AddUsage("d/K", Reviz::kUseInstantiated);
   Reviz::AddUsage("d/K.run()", Reviz::kUseDispatched);
-  xiEnv::ErrorsDesc* saved = xiEnv::errors;
   StageErrors errors;
-  xiEnv::errors = &errors;
-  struct Restore {
-    xiEnv::ErrorsDesc* saved;
-    ~Restore() { xiEnv::errors = saved; }
-  } restore{saved};
+  UsingErrors using_(&errors);
   Reviz::Do();
   EXPECT_FALSE(Reviz::Stopped());
   EXPECT_FALSE(inlineSeenInStage);
@@ -376,6 +383,42 @@ TEST_F(RevizTest, TheStageSwitchesInliningOffAndBackAndRunsOnce) {
   EXPECT_NE(run->xtags & 0x10, 0u);
   EXPECT_THROW(Reviz::Do(), nc::InternalFailure);
   EXPECT_TRUE(config->OptionValue(nc::Chars("PROCINLINE")));
+  config->SetOption(nc::Chars("GENDLL"), false);
+}
+
+// Errors reported while the stage runs the tree optimiser stop the stage,
+// not the process: they stay counted for the caller, the later steps do not
+// run, and PROCINLINE is back.
+class ErrorsInTheRun : public StageErrors {
+public:
+  void IterateMessages(void (*proc)(), void* data) override {
+    StageErrors::IterateMessages(proc, data);
+    ++errCount;
+  }
+};
+
+TEST_F(RevizTest, ErrorsOfTheOptimiserRunStopTheStage) {
+  Library lib;
+  Class k = MakeClass("e/K", 0, &lib.object);
+  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
+  config->NewOption(nc::Chars("GENDLL"), true, -1);
+  config->SetOption(nc::Chars("GENDLL"), true);
+  Reviz::Set();
+  config->SetOption(nc::Chars("oo_info"), true);
+  config->SetOption(nc::Chars("PROCINLINE"), true);
+  Reviz::AddUsage("e/K", Reviz::kUseInstantiated);
+  ErrorsInTheRun errors;
+  UsingErrors using_(&errors);
+  testing::internal::CaptureStdout();
+  Reviz::Do();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Reviz::Stopped());
+  EXPECT_EQ(errors.errCount, 1);
+  EXPECT_EQ(out, "");  // no report: the stage ended at the run
+  EXPECT_EQ(Reviz::UsageCount(), 1);
+  EXPECT_TRUE(config->OptionValue(nc::Chars("PROCINLINE")));
+  EXPECT_EQ(Flags(k), Reviz::kAllLevels);
+  config->SetOption(nc::Chars("oo_info"), false);
   config->SetOption(nc::Chars("GENDLL"), false);
 }
 
