@@ -1,0 +1,173 @@
+// Integer operations generated and executed: ALU operations, shifts,
+// multiplications, divisions and conversions at sizes 1, 2 and 4 over the
+// value table, with operands that die or stay live, swapped, constant or
+// in memory, checked against C++.
+#include <cstdio>
+
+#include "natcomp/x86/tests/GenFixture.h"
+#include "natcomp/x86/tests/GenValues.h"
+
+namespace x86_test {
+namespace {
+
+// How the operands of the operation reach it.
+enum Shape {
+  kPlain,      // r = a op b
+  kLive,       // r = a op b; the result is r ^ a (a lives on)
+  kSwapped,    // r = b op a
+  kMemory,     // b is loaded from a static in the same node
+  kEaxDivisor, // b goes through a division by 1 first (in EAX when used)
+  kEdxDivisor, // b goes through a remainder first (in EDX when used)
+};
+
+const char* ShapeName(Shape s) {
+  static const char* names[] = {"plain", "live", "swapped", "memory", "eax", "edx"};
+  return names[s];
+}
+
+struct AluCase {
+  std::uint8_t op;
+  std::uint8_t cls;
+  std::int32_t size;
+  Shape shape;
+};
+
+std::string Name(const AluCase& c) {
+  return std::string(ir::opNames[c.op]) + " " + ir::typeClassNames[c.cls] + std::to_string(c.size) + " " +
+         ShapeName(c.shape);
+}
+
+class GenAlu : public GenTest {
+public:
+  // Builds and compiles the case; the function it computes from the two
+  // arguments (nullopt: not defined for them).
+  void Check(const AluCase& c) {
+    SCOPED_TRACE(Name(c));
+    std::uint8_t cls = c.cls;
+    std::uint8_t s = static_cast<std::uint8_t>(c.size);
+    std::int32_t pa = Param(0, cls, s), pb = Param(1, cls, s);
+    std::int32_t g = c.shape == kMemory ? Global(4, cls) : -1;
+    std::int32_t a = Load(0, pa);
+    std::int32_t b = c.shape == kMemory ? Load(0, g) : Load(0, pb);
+    std::uint8_t pre = 0;
+    std::uint32_t preK = 0;
+    if (c.shape == kEaxDivisor) {
+      pre = ir::o_slash;
+      preK = 1;
+    } else if (c.shape == kEdxDivisor) {
+      pre = ir::o_rem;
+      preK = cls == ir::tc_int ? (s == 4 ? 0x40000001u : (1u << (8 * s - 2)) + 1) : Mask(s);
+    }
+    if (pre != 0) b = Op(0, pre, {V(b), K(static_cast<std::int32_t>(preK), cls, s)}, cls, s);
+    std::int32_t r = c.shape == kSwapped ? Op(0, c.op, {V(b), V(a)}, cls, s) : Op(0, c.op, {V(a), V(b)}, cls, s);
+    if (c.shape == kLive) r = Op(0, ir::o_xor, {V(r), V(a)}, cls, s);
+    Return(0, r, cls, s);
+    Compiled code = Compile();
+    SCOPED_TRACE(Listing(code));
+    bool division = c.op == ir::o_div || c.op == ir::o_slash || c.op == ir::o_mod || c.op == ir::o_rem;
+    int runs = 0;
+    for (std::uint32_t x : ValueTable())
+      for (std::uint32_t y : ValueTable()) {
+        std::uint32_t by = y;
+        if (pre != 0) by = Reference(pre, y, preK, cls, s);
+        std::uint32_t l = c.shape == kSwapped ? by : x, rr = c.shape == kSwapped ? x : by;
+        if (division && !DivisionDefined(l, rr, cls, s)) continue;
+        std::uint32_t want = Reference(c.op, l, rr, cls, s);
+        if (c.shape == kLive) want = (want ^ x) & Mask(s);
+        if (c.shape == kMemory) SetGlobalWord(g, y);
+        Outcome o = code.Call({x, c.shape == kMemory ? 0u : y});
+        ASSERT_TRUE(Clean(o)) << x << " " << y;
+        ASSERT_EQ(o.eax & Mask(s), want) << "a=" << std::hex << x << " b=" << y;
+        ++runs;
+      }
+    EXPECT_GT(runs, 0);
+  }
+};
+
+TEST_F(GenAlu, TwoOperandOperations) {
+  for (std::uint8_t op : {ir::o_add, ir::o_sub, ir::o_and, ir::o_or, ir::o_xor, ir::o_mul})
+    for (std::int32_t size : {1, 2, 4})
+      for (Shape shape : {kPlain, kLive, kSwapped, kMemory}) {
+        if (size != 4 && shape == kMemory) continue;
+        Restart();
+        Check({op, ir::tc_int, size, shape});
+      }
+}
+
+TEST_F(GenAlu, Shifts) {
+  for (std::uint8_t op : {ir::o_shl, ir::o_shr, ir::o_sar})
+    for (std::int32_t size : {1, 2, 4})
+      for (Shape shape : {kPlain, kLive, kSwapped}) {
+        Restart();
+        Check({op, ir::tc_int, size, shape});
+      }
+}
+
+TEST_F(GenAlu, DivisionsByEveryDivisorForm) {
+  for (std::uint8_t op : {ir::o_slash, ir::o_rem, ir::o_div, ir::o_mod})
+    for (std::uint8_t cls : {ir::tc_int, ir::tc_unsigned})
+      for (std::int32_t size : {1, 2, 4})
+        for (Shape shape : {kPlain, kLive, kSwapped, kMemory, kEaxDivisor, kEdxDivisor}) {
+          if (size != 4 && shape == kMemory) continue;
+          Restart();
+          Check({op, cls, size, shape});
+        }
+}
+
+TEST_F(GenAlu, OneOperandMultiply) {
+  // Unsigned products and byte products go through MUL / IMUL of EAX.
+  for (std::uint8_t cls : {ir::tc_unsigned, ir::tc_int})
+    for (std::int32_t size : {1, 2, 4})
+      for (Shape shape : {kPlain, kLive, kSwapped, kEaxDivisor}) {
+        Restart();
+        Check({ir::o_mul, cls, size, shape});
+      }
+}
+
+// A remainder or high product whose result leaves EAX while EAX is free:
+// the dividend (factor) is loaded into EAX without a save, and nothing may
+// be popped into EAX afterwards.  Each result is one word of a pair, so
+// that it goes to EDX or to memory, beside a second division, product or
+// sum of the same operands; the straight-line code pushes exactly as often
+// as it pops.
+TEST_F(GenAlu, AccumulatorSavedOnlyWhenHeld) {
+  enum First { kRemThenQuot, kQuotThenRem, kMulhThenMul, kRemThenSum, kMulhThenSum };
+  for (First first : {kRemThenQuot, kQuotThenRem, kMulhThenMul, kRemThenSum, kMulhThenSum})
+    for (bool swapWords : {false, true}) {
+      Restart();
+      SCOPED_TRACE(std::to_string(first) + (swapWords ? " swapped" : ""));
+      bool product = first == kMulhThenMul || first == kMulhThenSum;
+      std::uint8_t c = product ? ir::tc_unsigned : ir::tc_int;
+      std::int32_t a = Load(0, Param(0, c)), b = Load(0, Param(1, c));
+      std::uint8_t op1 = product ? ir::o_mulh : ir::o_rem, op2 = ir::o_add;
+      if (first == kRemThenQuot) op2 = ir::o_slash;
+      if (first == kMulhThenMul) op2 = ir::o_mul;
+      if (first == kQuotThenRem) op1 = ir::o_slash, op2 = ir::o_rem;
+      std::int32_t x = Op(0, op1, {V(a), V(b)}, c), y = Op(0, op2, {V(a), V(b)}, c);
+      std::int32_t pair = swapWords ? Op(0, ir::o_pair, {V(y), V(x)}, ir::tc_int, 8, c, 4)
+                                    : Op(0, ir::o_pair, {V(x), V(y)}, ir::tc_int, 8, c, 4);
+      Return(0, pair, ir::tc_int, 8);
+      Compiled code = Compile();
+      std::string text = Listing(code);
+      SCOPED_TRACE(text);
+      auto count = [&](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+      };
+      EXPECT_EQ(count("push "), count("pop "));
+      for (std::uint32_t va : ValueTable())
+        for (std::uint32_t vb : {1u, 7u, 0xFFFFFFF9u, 0x10001u}) {
+          if (!product && !DivisionDefined(va, vb, c, 4)) continue;
+          std::uint32_t wx = Reference(op1, va, vb, c, 4), wy = Reference(op2, va, vb, c, 4);
+          if (op1 == ir::o_mulh) wx = static_cast<std::uint32_t>((std::uint64_t{va} * vb) >> 32);
+          Outcome o = code.Call({va, vb});
+          ASSERT_TRUE(Clean(o));
+          EXPECT_EQ(o.eax, swapWords ? wy : wx) << std::hex << va << " " << vb;
+          EXPECT_EQ(o.edx, swapWords ? wx : wy) << std::hex << va << " " << vb;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace x86_test
