@@ -27,6 +27,41 @@ using testsupport::RunResult;
 // Runs a command; its output and error together.
 inline RunResult Shell(const std::string& command) { return testsupport::Run(command, true); }
 
+// A run of natc with its output directory, also its working directory
+// (where assembler text goes), in a fresh temporary directory: the exit
+// status, standard output with that directory written "<out>", standard
+// error, and the files written, by path below the directory.  The
+// arguments' paths must be absolute.
+struct NatcResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+  std::map<std::string, std::string> files;
+};
+
+// Under the sanitizers, the leak check at natc's exit can stop on a bogus
+// dynamic TLS range of the loaded library (the platform layer's
+// thread-local error code) that the interception of __tls_get_addr
+// recorded; without it the check runs as usual.  Put before a natc command.
+inline const std::string kNatcEnvironment = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0\" ";
+
+inline NatcResult RunNatcIn(const std::string& natc, const std::string& prefix, const std::string& args) {
+  testsupport::TempDir dir(prefix);
+  const std::string err = (dir / "stderr").string();
+  const std::filesystem::path outDir = dir / "out";
+  std::filesystem::create_directories(outDir);
+  RunResult r = Shell("cd " + testsupport::Quote(outDir.string()) + " && " + kNatcEnvironment + natc + " -o " +
+                      outDir.string() + " " + args + " 2>" + err);
+  NatcResult run{r.status, r.out, testsupport::ReadFile(err), {}};
+  for (std::size_t at; (at = run.out.find(outDir.string())) != std::string::npos;)
+    run.out.replace(at, outDir.string().size(), "<out>");
+  if (std::filesystem::exists(outDir))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(outDir))
+      if (e.is_regular_file())
+        run.files[std::filesystem::relative(e.path(), outDir).string()] = testsupport::ReadFile(e.path());
+  return run;
+}
+
 inline std::string Trim(const std::string& s) {
   std::size_t b = s.find_first_not_of(' ');
   return b == std::string::npos ? std::string() : s.substr(b);

@@ -4,12 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-// GCC 12 warns of an uninitialised std::function inside its own regex
-// automaton when it inlines it; the warning is about the library header.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
-#pragma GCC diagnostic pop
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,18 +17,8 @@ namespace {
 const std::string kNatc = NC_NATC;
 const std::string kClasses = std::string(NC_OPT_CLASSES) + "/classes";
 
-struct NatcRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-NatcRun RunNatc(const std::string& args) {
-  testsupport::TempDir dir("natc_opt_");
-  const std::string err = (dir / "stderr").string();
-  RunResult r = Shell(kNatc + " -o " + (dir / "out").string() + " " + args + " 2>" + err);
-  return {r.status, r.out, testsupport::ReadFile(err)};
-}
+using NatcRun = NatcResult;
+NatcRun RunNatc(const std::string& args) { return RunNatcIn(kNatc, "natc_opt_", args); }
 
 // The block of a dump that follows the line `heading`, up to the next
 // "== " line.
@@ -111,6 +96,8 @@ TEST_F(Optimised, DumpShowsTheFoldedSum) {
   NatcRun plain = RunNatc("-cp " + testsupport::Quote(kClasses) + " " + testsupport::Quote(cls));
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, dumped.out);
+  EXPECT_EQ(plain.out, "<out>/opt/~Folds.obj\n");
+  EXPECT_TRUE(plain.files == dumped.files) << "the dump changed the object file";
   EXPECT_EQ(plain.err, "");
 }
 
@@ -230,7 +217,9 @@ TEST_F(StackAllocation, NotesOnTheFrameLinesOnly) {
   int number = 0;
   for (const std::string& l : Lines(testsupport::ReadFile(kEscapesSource))) {
     ++number;
-    if (l.find(" new ") != std::string::npos) EXPECT_TRUE(all.count(number)) << "unmarked allocation: " << l;
+    if (l.find(" new ") != std::string::npos) {
+      EXPECT_TRUE(all.count(number)) << "unmarked allocation: " << l;
+    }
   }
   ASSERT_EQ(frame.size(), 6u);
   NatcRun r = RunNatc("--options=GENSTACKALLOC+ALL_WARNINGS+ --messages " + EscapeClasses());

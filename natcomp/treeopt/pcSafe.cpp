@@ -6,6 +6,7 @@
 #include "natcomp/model/pcO.h"
 #include "natcomp/treeopt/pcConst.h"
 #include "natcomp/treeopt/pcMix.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/Module.h"
 
 namespace pcSafe {
@@ -237,6 +238,7 @@ void Init() {
   pcJCA::Init();
   st.fieldTracking = false;
   ParseKnownSafe();
+  Commands::Register("pcSafe", "gc", gc);
 }
 
 }  // namespace pcSafe

@@ -11,6 +11,7 @@
 #include "natcomp/model/pcO.h"
 #include "natcomp/treeopt/pcConst.h"
 #include "natcomp/treeopt/pcMix.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/Module.h"
 
 namespace tcfStat {
@@ -554,6 +555,7 @@ void Init() {
   pcO::Init();
   pcMix::Init();
   pcConst::st.tcfStatHook = ClassTcfStat;
+  Commands::Register("tcfStat", "showStatistic", showStatistic);
 }
 
 }  // namespace tcfStat

@@ -457,7 +457,7 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
   if (x->resClass != ir::tc_int) {
     ExtendDividendConst(p, 0, s);
   } else if (d->goal == nt_imm && d->operand->kind == ir::pk_intconst) {
-    ExtendDividendConst(p, Calc::CalcIsNeg(d->operand->Value(), static_cast<std::uint8_t>(s)) ? -1 : 0, s);
+    ExtendDividendConst(p, nc::Nil(d->operand->Value())->is_neg() ? -1 : 0, s);
   } else if (s == 1) {
     E().Cbw();
   } else {
