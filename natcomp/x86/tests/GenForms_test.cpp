@@ -2,7 +2,8 @@
 // compared with the forms the rules are meant to choose: address
 // arithmetic as LEA or as ADD, INC and DEC on a register that dies, NOT for
 // a XOR with -1, three-operand IMUL from memory, the division sequences
-// with a constant or unsigned dividend, SETcc for a boolean result in EAX.
+// with a constant or unsigned dividend, SETcc for a boolean result in EAX,
+// and a boolean into ESI (no byte form) by MOV 1 and a JE over SUB.
 // Each procedure also runs once, so that a form that decodes right but
 // computes wrong is caught too.
 #include <functional>
@@ -90,6 +91,39 @@ TEST_F(GenForms, DecodedFormsOfSmallProcedures) {
         EXPECT_EQ(o.eax, f.want(x, y)) << std::hex << x << " " << y;
       }
   }
+}
+
+// (a == b) into ESI, which has no byte form: MOV ESI, 1, then a JE over
+// the two bytes of SUB ESI, ESI (EAX to EBX are taken by values that live
+// across the select; an EBP frame leaves EBP out).
+TEST_F(GenForms, EqualityIntoEsiJumpsOverTheClear) {
+  frameWanted = true;
+  std::vector<std::int32_t> keep;
+  std::int32_t pa = Param(0), pb = Param(1);
+  for (int i = 0; i < 3; ++i) keep.push_back(Load(0, Param(2 + i)));
+  std::int32_t sum = Op(0, ir::o_seleq, {V(Load(0, pa)), V(Load(0, pb)), K(1), K(0)});
+  for (std::int32_t k : keep) sum = Op(0, ir::o_add, {V(sum), V(k)});
+  Return(0, sum);
+  Compiled c = Compile();
+  frameWanted = false;
+  std::vector<Insn> insns = Disassemble(c.code);
+  SCOPED_TRACE(Texts(insns));
+  std::size_t at = 0;
+  while (at + 3 < insns.size() && insns[at].text != "mov esi, 1") ++at;
+  ASSERT_LT(at + 3, insns.size());
+  EXPECT_EQ(insns[at - 1].text.rfind("cmp ", 0), 0u);
+  const Insn& je = insns[at + 1];
+  EXPECT_EQ(je.text.rfind("je ", 0), 0u);
+  EXPECT_EQ(je.size, 2);
+  EXPECT_EQ(insns[at + 2].text, "sub esi, esi");
+  ASSERT_EQ(je.x86.op_count, 1);
+  EXPECT_EQ(static_cast<std::uint32_t>(je.x86.operands[0].imm), insns[at + 2].address + insns[at + 2].size);
+  for (std::uint32_t x : {5u, 0x80000000u})
+    for (std::uint32_t y : {5u, 0x80000000u}) {
+      Outcome o = c.Call({x, y, 100, 200, 300});
+      ASSERT_TRUE(Clean(o));
+      EXPECT_EQ(o.eax, (x == y ? 1u : 0u) + 600u);
+    }
 }
 
 }  // namespace
