@@ -184,7 +184,9 @@ public:
     obj->name = nc::StrOf(("g" + std::to_string(l)).c_str());
     CodeDef::segm_desc* s = nullptr;
     CodeDef::NewSegment(s);
-    std::vector<std::uint8_t> zero(static_cast<std::size_t>((size + 15) & ~15), 0);
+    // Room for the bytes a run writes and reads (size + 16), so that no
+    // static overlaps the next one placed.
+    std::vector<std::uint8_t> zero(static_cast<std::size_t>((size + 16 + 15) & ~15), 0);
     CodeDef::SetSegment(s);
     CodeDef::PutBytes(zero);
     CodeDef::SetObjectSegment(obj, s);
@@ -385,6 +387,9 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   uc_hook hook;
   std::vector<std::uint32_t>* reads = &r.reads;
   m.Set(UC_X86_REG_EFLAGS, 0x202);
+  // The x87 as FNINIT leaves it: extended precision, rounding to nearest,
+  // exceptions masked (the emulator starts with a control word of 0).
+  m.Set(UC_X86_REG_FPCW, 0x037F);
   uc_hook_add(
       m.uc, &hook, UC_HOOK_MEM_READ,
       reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
