@@ -1,6 +1,5 @@
 // Stand-ins of the x86 rules: what every grammar name does while
-// StandIn::active is set (the selector's own tests), and what the names of
-// the families not built yet do always.
+// StandIn::active is set (the selector's own tests).
 //
 // Each stand-in records its call (StandIn::calls), counts one use of the
 // registers of its operand trees, and leaves its tree in the form its
