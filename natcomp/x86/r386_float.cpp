@@ -48,6 +48,14 @@ void UseAddr(ir::Proc& p, TREE* m) {
   reg386::ReleaseAddrRegs(p, m->addrMode);
 }
 
+// A value pushed onto the x87 stack: its entry in the value list.  The
+// list holds eight; a ninth value is the fault of a stack that overflows,
+// reported at once (the list could not record the round to its end).
+void Pushed(ir::Proc& p, std::int32_t v) {
+  if (floatDepth >= 8) reg386::FatalFault(951, xiEnv::nullPos);
+  PushTOS(p, v);
+}
+
 // A memory operand a (goal nt_mem) pushed onto the x87 stack; an operand
 // already there stays.
 void OntoStack(ir::Proc& p, TREE* a) {
@@ -57,7 +65,7 @@ void OntoStack(ir::Proc& p, TREE* a) {
       UseAddr(p, a);
       LoadReal(a->addrMode, a->size);
       IncFloats(p);
-      PushTOS(p, VarOf(p, a));
+      Pushed(p, VarOf(p, a));
       break;
     default: NC_FAIL(nc::kAssertBackEnd);
   }
@@ -105,14 +113,14 @@ void LoadFreg(ir::Proc& p, TREE* t, TREE* m, std::int32_t s) {
   LoadReal(m->addrMode, s);
   IncFloats(p);
   t->goal = nt_freg;
-  PushTOS(p, VarOf(p, t));
+  Pushed(p, VarOf(p, t));
 }
 
 void FloatConstToFreg(ir::Proc& p, TREE* t, std::int32_t s) {
   Emit::GenFLoadConst(nc::Nil(t->operand)->Value(), s);
   IncFloats(p);
   t->goal = nt_freg;
-  PushTOS(p, -1);
+  Pushed(p, -1);
 }
 
 void ParamToFreg(ir::Proc& p, TREE* t) {
@@ -122,7 +130,7 @@ void ParamToFreg(ir::Proc& p, TREE* t) {
   LoadReal(a, x->resSize);
   IncFloats(p);
   t->goal = nt_freg;
-  PushTOS(p, VarOf(p, t));
+  Pushed(p, VarOf(p, t));
   MarkParamsHomed(p);
 }
 
@@ -180,7 +188,7 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
       GiveBack(Emit::EDX);
     }
   }
-  PushTOS(p, VarOf(p, t));
+  Pushed(p, VarOf(p, t));
   IncFloats(p);
   t->goal = nt_freg;
 }
@@ -259,7 +267,7 @@ void IntBitsToFreg(ir::Proc& p, TREE* t, TREE* x, std::int32_t s) {
   }
   IncFloats(p);
   t->goal = nt_freg;
-  PushTOS(p, VarOf(p, t));
+  Pushed(p, VarOf(p, t));
 }
 
 void FregToIntBits(ir::Proc& p, TREE* t, TREE* x, std::int32_t s) {
@@ -436,7 +444,7 @@ void FloatFunc(ir::Proc& p, TREE* t, TREE* x) {
       E().FOp(Emit::fx_fyl2x);
       ReserveX87Depth(p, 1);
       break;
-    case ir::o_rint: E().FOp(0xFC); break;  // FRNDINT
+    case ir::o_rint: E().FOp(Emit::fx_frndint); break;
     case ir::o_unk4f: NC_FAIL(nc::kAssertBackEnd);
     default: NC_FAIL(nc::kNoBranch);
   }

@@ -4,10 +4,12 @@
 // Operands come from statics and results go to statics, so that the x87
 // stack must be empty at the end of every run (its TOP field is checked).
 #include <bit>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include "natcomp/emit/tests/AsmCompare.h"
 #include "natcomp/x86/tests/GenFixture.h"
 #include "natcomp/x86/tests/GenValues.h"
 #include "testsupport/TestSupport.h"
@@ -95,6 +97,12 @@ public:
     last = o;
   }
   Outcome last;
+};
+
+// The error reporter of the death tests: the fault on standard error.
+class PrintingErrors : public xiEnv::ErrorsDesc {
+public:
+  void FaultMsg(const xiEnv::TPOS&, std::int32_t n, const nc::Args&) override { std::fprintf(stderr, "fault %d\n", n); }
 };
 
 // ---------------------------------------------------------------------------
@@ -662,6 +670,142 @@ TEST_F(GenFloat, EightValuesDeepPassNineAreFault951) {
   // 1 - (2 - (3 - (4 - (5 - (6 - (7 - 8)))))) = -4
   EXPECT_EQ(GetDouble(gr), -4.0);
   EXPECT_EQ(r386::x87HighWater, 8);
+  Restart();
+  build(9);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        xiEnv::errors = nc::New<PrintingErrors>();
+        Compile();
+      },
+      ::testing::ExitedWithCode(9), "fault 951");
+}
+
+// An 8-byte integer read through its address and converted: a signed one
+// is loaded by FILD QWORD, an unsigned one goes through EDX:EAX, whose
+// loads must not overwrite the address before both words are read.
+TEST_F(GenFloat, LongReadThroughItsAddressToReal) {
+  NC_NEED(HaveImages(), "the run-time stubs");
+  const std::uint64_t longs[] = {0, 1, 0xFFFFFFFFFFFFFFFFull, 0x8000000000000000ull, 0x7FFFFFFFFFFFFFFFull,
+                                 0x0020000000000001ull};
+  for (std::uint8_t cls : {ir::tc_int, ir::tc_unsigned})
+    for (bool pointer : {false, true}) {
+      Restart();
+      SCOPED_TRACE(std::string(cls == ir::tc_int ? "signed" : "unsigned") + (pointer ? " by pointer" : " static"));
+      std::int32_t g = Int(64, cls), gr = Real();
+      std::int32_t i = Load(0, Param(0));
+      std::int32_t scaled = Op(0, ir::o_mul, {V(i), K(8)});
+      std::int32_t at = pointer ? Op(0, ir::o_add, {V(Load(0, Param(1, ir::tc_ref))), V(scaled)}, ir::tc_ref)
+                                : Op(0, ir::o_add, {A(g, 0), V(scaled)}, ir::tc_ref);
+      std::int32_t u = Op(0, ir::o_loadmem, {V(at)}, cls, 8);
+      StoreTo(0, gr, Op(0, ir::o_conv, {V(u)}, ir::tc_float, 8, cls, 8), ir::tc_float, 8);
+      ReturnNothing(0);
+      Compiled c = Compile();
+      std::string text = Listing(c);
+      SCOPED_TRACE(text);
+      if (cls == ir::tc_int) EXPECT_NE(text.find("fild qword"), std::string::npos);
+      for (std::size_t k = 0; k < std::size(longs); ++k) {
+        SetGlobalWord(g, static_cast<std::uint32_t>(longs[k]), static_cast<std::int32_t>(8 * k));
+        SetGlobalWord(g, static_cast<std::uint32_t>(longs[k] >> 32), static_cast<std::int32_t>(8 * k + 4));
+      }
+      Run(c, {0, kData});  // places the statics
+      std::uint32_t base = c.machine->Place(P().locals[static_cast<std::size_t>(g)].obj);
+      for (std::uint32_t k = 0; k < std::size(longs); ++k) {
+        Run(c, {k, base});
+        EXPECT_TRUE(SameDouble(GetDouble(gr), static_cast<double>(static_cast<std::int64_t>(longs[k])))) << k;
+      }
+    }
+}
+
+pcK::object_rec* (*realConst)(pcK::value_rec*, std::int32_t) = nullptr;
+pcK::object_rec* (*intConst)(std::int32_t, std::int32_t) = nullptr;
+pcK::object_rec* Named(pcK::object_rec* o) {
+  static int constants = 0;
+  if (o->name == nullptr) {
+    o->name = nc::StrOf(("CONST_" + std::to_string(constants++)).c_str());
+    o->lang = 2;
+  }
+  return o;
+}
+
+// The text emitter writes the same procedures: assembled by as --32, the
+// text decodes to the instructions of the binary form (jump targets by
+// instruction, relocated fields as such), so it computes what the executed
+// binary form computed above.
+TEST_F(GenFloat, TextFormAssemblesToTheBinaryForm) {
+  NC_NEED(emit_test::HaveTools(), "as and objdump");
+  using Build = std::function<void(GenFloat&)>;
+  const std::pair<const char*, Build> procedures[] = {
+      {"arithmetic",
+       [](GenFloat& g) {
+         std::int32_t ga = g.Real(), gb = g.Real(), gi = g.Int(4), gr = g.Real();
+         std::int32_t a = g.OnStack(0, g.Load(0, ga)), b = g.OnStack(0, g.Load(0, gb));
+         std::int32_t d = g.FOp(0, ir::o_sub, V(a), V(b));
+         std::int32_t q = g.FOp(0, ir::o_slash, V(g.Load(0, gb)), V(d));
+         std::int32_t c = g.Op(0, ir::o_conv, {V(g.Load(0, gi))}, ir::tc_float, 8, ir::tc_int, 4);
+         g.StoreTo(0, gr, g.FOp(0, ir::o_add, V(q), V(c)), ir::tc_float, 8);
+         g.ReturnNothing(0);
+       }},
+      {"functions",
+       [](GenFloat& g) {
+         std::int32_t ga = g.Real(), gb = g.Real(), gr = g.Real();
+         std::int32_t s = g.FOp1(0, ir::o_sin, V(g.OnStack(0, g.Load(0, ga))));
+         std::int32_t r = g.FOp(0, ir::o_rem, V(s), V(g.OnStack(0, g.Load(0, gb))));
+         std::int32_t l = g.FOp1(0, ir::o_log, V(r));
+         g.StoreTo(0, gr, g.FOp1(0, ir::o_sqrt, V(l)), ir::tc_float, 8);
+         g.Stmt(0, ir::o_storemem, {A(ga, 0), V(g.FOp1(0, ir::o_neg, V(g.Load(0, ga))))}, ir::tc_float, 8);
+         g.ReturnNothing(0);
+       }},
+      {"compares and conversions",
+       [](GenFloat& g) {
+         std::int32_t ga = g.Real(), gb = g.Real(), gl = g.Int(8);
+         std::int32_t yes = g.Node(), no = g.Node();
+         std::int32_t conv = g.Op(0, ir::o_conv, {V(g.Load(0, gl))}, ir::tc_float, 8, ir::tc_int, 8);
+         ir::Triade* br = g.Branch(0, ir::o_ifle, V(g.OnStack(0, g.Load(0, ga))), V(conv), yes, no, ir::tc_float, 8);
+         br->flags |= 1ull << 17;
+         std::int32_t r = g.Op(yes, ir::o_conv, {V(g.Load(yes, gb))}, ir::tc_int, 4, ir::tc_float, 8);
+         g.Return(yes, r);
+         std::int32_t n2 = g.Node(), n3 = g.Node();
+         g.Branch(no, ir::o_ifeq, V(g.Load(no, gb)), K(0, ir::tc_float, 8), n2, n3, ir::tc_float, 8);
+         g.Return(n2, g.Op(n2, ir::o_assign, {K(1)}));
+         g.Return(n3, g.Op(n3, ir::o_assign, {K(2)}));
+       }},
+  };
+  // Constants get names, so that the text can refer to them.
+  realConst = EmitBin::RealConstObject;
+  intConst = EmitBin::IntConstObject;
+  EmitBin::RealConstObject = [](pcK::value_rec* v, std::int32_t size) { return Named(realConst(v, size)); };
+  EmitBin::IntConstObject = [](std::int32_t v, std::int32_t size) { return Named(intConst(v, size)); };
+  // The procedure has a plain external name.
+  auto named = [&] {
+    P().obj = nc::New<pcK::object_rec>();
+    pcK::InitObject(P().obj, pcK::ob_proc);
+    P().obj->lang = 2;
+    P().obj->name = nc::StrOf("proc");
+    opAttrs::cur_proc_obj = P().obj;
+  };
+  for (const auto& [name, build] : procedures) {
+    SCOPED_TRACE(name);
+    Restart();
+    named();
+    build(*this);
+    Compiled bin = Compile();
+    emit_test::Lines binary = emit_test::Normalise(emit_test::Disassemble(bin.seg));
+    while (!binary.empty() && binary.back() == "nop") binary.pop_back();  // the procedure's alignment
+    Restart();
+    named();
+    build(*this);
+    textForm = true;
+    Compiled text = Compile();
+    textForm = false;
+    std::string errors;
+    emit_test::Lines assembled = emit_test::Normalise(emit_test::Assemble(text.text, errors));
+    ASSERT_EQ(errors, "") << emit_test::Join(text.text);
+    EXPECT_EQ(emit_test::Join(assembled), emit_test::Join(binary)) << emit_test::Join(text.text);
+  }
+  opAttrs::cur_proc_obj = nullptr;
+  EmitBin::RealConstObject = realConst;
+  EmitBin::IntConstObject = intConst;
 }
 
 }  // namespace
