@@ -23,7 +23,7 @@ TEST(MachinePreparation, DumpsOfTheCorpus) {
     SCOPED_TRACE(std::string("options ") + options);
     testsupport::TempDir dir("natc_machprep_");
     const std::string err = (dir / "stderr").string();
-    RunResult r = Shell(kNatc + " --options='" + options + "' --dump-ir=fl --verify-ir -o " + (dir / "out").string() +
+    RunResult r = Shell(kNatcEnvironment + kNatc + " --options='" + options + "' --dump-ir=fl --verify-ir -o " + (dir / "out").string() +
                         " " + classes + " 2>" + err);
     std::string dumps = testsupport::ReadFile(err);
     ASSERT_EQ(r.status, 0) << dumps.substr(dumps.size() > 2000 ? dumps.size() - 2000 : 0);

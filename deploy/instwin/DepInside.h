@@ -58,6 +58,8 @@ void RequestStop();
 void StartPrepThread(struct HWND__* dialog);
 void StartInstallThread(struct HWND__* dialog);
 void StopInstallThread();
+// A procedure each worker thread runs first (the test mode hooks them).
+void SetThreadStartProc(void (*proc)());
 #endif
 
 // The licence text (NUL-terminated), or none.

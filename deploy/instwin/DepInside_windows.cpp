@@ -12,8 +12,10 @@ constexpr UINT kWorkerDone = WM_USER + 200;
 constexpr SIZE_T kWorkerStack = 65536;
 
 HANDLE installThread = nullptr;
+void (*threadStart)() = nullptr;
 
 DWORD WINAPI PrepThread(void* dialog) {
+  if (threadStart != nullptr) threadStart();
   Prepare();
   // The bar stands at 100% for a moment before the wizard goes on.
   Sleep(1000);
@@ -22,6 +24,7 @@ DWORD WINAPI PrepThread(void* dialog) {
 }
 
 DWORD WINAPI InstallThread(void* dialog) {
+  if (threadStart != nullptr) threadStart();
   Install();
   PostMessageA(static_cast<HWND>(dialog), kWorkerDone, 0, 0);
   return 0;
@@ -39,6 +42,8 @@ void StartPrepThread(HWND dialog) {
 }
 
 void StartInstallThread(HWND dialog) { installThread = Start(InstallThread, dialog); }
+
+void SetThreadStartProc(void (*proc)()) { threadStart = proc; }
 
 void StopInstallThread() {
   if (installThread == nullptr) return;

@@ -43,6 +43,16 @@ inline constexpr std::int32_t kStackArrayLimit = 512;
 // deeper base classes (level L at 4 (L - 7) of it), the interface tables,
 // and the method table (virtual slot k at kDescMethods + 4 k; the natives
 // of a class linked at run time follow its virtual slots).
+//
+// The class-descriptor writer leaves some of these words for the run-time
+// library to finish when it registers the class.  As written, each display
+// entry (levels 1 .. 6, and each entry of the deeper table) holds the
+// 16-bit type-descriptor number of the base class followed by a 16-bit 0,
+// and the words at kDescDeepBases and kDescInterfaces hold offsets counted
+// from the descriptor's address (0 for none).  Registration replaces each
+// display entry by that class's descriptor address and each non-zero
+// offset by the descriptor's address plus the offset, so that generated
+// code finds addresses there.
 inline constexpr std::int32_t kDescLevel = 80;
 inline constexpr std::int32_t kDescInlineLevels = 6;
 inline constexpr std::int32_t kDescDeepBases = 108;
@@ -63,6 +73,26 @@ inline constexpr std::int32_t kFrameRecordPrev = 4;
 inline constexpr std::int32_t kFrameRecordBias = 8;
 // A word the lowering passes read through an address (load_word_20).
 inline constexpr std::int32_t kWord20 = 20;
+
+// Exception blocks and monitors.  The environment block: a word cleared when
+// a trap frame is linked in, the thread's lock token, the head of the chain
+// of trap frames and lock records.
+inline constexpr std::int32_t kEnvTrapCleared = 4;
+inline constexpr std::int32_t kEnvLockToken = 8;
+inline constexpr std::int32_t kEnvTrapChain = 0x28;
+// A trap frame: the link, a word set to 0 when linked in, the jump buffer.
+inline constexpr std::int32_t kTrapFrameSize = 32;
+inline constexpr std::int32_t kTrapFrameLink = 0;
+inline constexpr std::int32_t kTrapFrameCleared = 4;
+inline constexpr std::int32_t kTrapFrameJumpBuffer = 8;
+// A lock record: the link and the locked object.
+inline constexpr std::int32_t kLockRecordSize = 8;
+inline constexpr std::int32_t kLockRecordLink = 0;
+inline constexpr std::int32_t kLockRecordObject = 4;
+// An object's lock word (0 when unlocked, else the owner's token); bit 0 of
+// its header word sends an unlock to the run-time library.
+inline constexpr std::int32_t kObjLockWord = 0;
+inline constexpr std::int32_t kObjHeaderWord = -8;
 
 // An interface reference (64 bits): the object in the low word, the
 // interface's method table for the object's class in the high word.

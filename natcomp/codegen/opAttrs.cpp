@@ -50,6 +50,7 @@ std::int16_t proc_seq = -1;
 std::uint8_t base_align = 0;
 nc::String dll_name;
 std::uint8_t module_mode = 0;
+std::uint8_t main_module = 0;
 pcK::object_rec* incl_table = nullptr;
 pcK::object_rec* excl_table = nullptr;
 pcK::object_rec* loset_table = nullptr;
@@ -81,6 +82,7 @@ void ResetContext() {
   gen_objects = nullptr;
   cur_proc_obj = nullptr;
   module_obj = nullptr;
+  main_module = 0;
   proc_no = -1;
   proc_seq = -1;
   module_no = -1;

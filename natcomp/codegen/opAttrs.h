@@ -46,6 +46,7 @@ extern std::int16_t proc_seq;         // ordinal of that procedure in the module
 extern std::uint8_t base_align;       // default alignment: the equation ALIGNMENT
 extern nc::String dll_name;           // name of the DLL being built (equation "dllname"), NIL none
 extern std::uint8_t module_mode;      // class flag of the module being generated
+extern std::uint8_t main_module;      // the module being generated is the program's main class
 // Objects of the run-time mask tables V2U_INCLs, V2U_EXCLs, V2U_LOSETs, V2U_HISETs.
 extern pcK::object_rec* incl_table;
 extern pcK::object_rec* excl_table;
@@ -286,8 +287,10 @@ extern float_cnst_rec* float_consts;
 extern std::int32_t float_count;
 
 // The data object ("R'%d") of a constant of a class and size that must
-// live in memory: one per distinct (class, size, value) until the next Ini,
-// numbered in order of first use.  The object module writes its data.
+// live in memory: one per distinct (class, size, value) of the class being
+// generated, so that each class's object file defines every constant its
+// code uses; numbered in order of first use until the next Ini.  The object
+// module writes its data.
 pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
 
 // The standard type of a triad class (int, unsg, float) and size; any other

@@ -62,10 +62,16 @@ pcK::value_rec* NewScratch() { return nc::Nil(pcK::value)->new_value(xiEnv::null
 float_cnst_rec* float_consts = nullptr;
 std::int32_t float_count = 0;
 
+namespace {
+// The module whose constants the cache holds.
+std::int32_t float_consts_module = -1;
+}  // namespace
+
 void ResetLayoutState() {
   stdTypes.fill(nullptr);
   genNameCounter = 0;
   float_consts = nullptr;
+  float_consts_module = -1;
   float_count = 0;
 }
 
@@ -227,6 +233,13 @@ pcK::struct_rec* int_type_of(std::uint8_t cls, std::uint8_t size) {
 
 pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
   if (Calc::CalcSize(nc::Nil(value)) != static_cast<std::int8_t>(size)) value = Calc::CalcConvertOp14(value, cls, size);
+  // Every object file must define the constants its code references: a
+  // constant an earlier class wrote lives in that class's file, so the cache
+  // serves one class only.  The numbering goes on, keeping names unique.
+  if (float_consts_module != module_no) {
+    float_consts = nullptr;
+    float_consts_module = module_no;
+  }
   for (float_cnst_rec* e = float_consts; e != nullptr; e = e->next)
     if (e->cls == cls && e->size == size && SameData(e->value, value, cls, size)) return e->obj;
   nc::String name = make_name(nc::Chars("R'%d"), nc::Args{float_count});

@@ -106,8 +106,9 @@ std::int16_t obj_info_word(pcK::object_rec* o);
 // members (a record is laid out and its fields defined).
 void define_type_obj(ir::Proc* proc, pcK::object_rec* o);
 void ensure_type_defined(ir::Proc* proc, pcK::struct_rec* t);
-// The module's string table: the first object of module n's scope with
-// extended tag 0x20000000; NIL when none.
+// The module's string table: the first object of module n's scope (its
+// member list, then its method list) with extended tag 0x20000000; NIL
+// when none.
 pcK::object_rec* first_flagged_obj(std::int32_t n);
 // The owner number of a local standing for an object declared in h's scope:
 // 0 without module, -1 for the procedure being translated, module + 1.
@@ -249,9 +250,12 @@ extern pcK::struct_rec* ptr_type;       // a pointer without base
 extern pcK::struct_rec* byte_type;      // the standard unsigned byte type
 extern pcK::struct_rec* array_type;
 extern pcK::struct_rec* desc_rec_type;  // a run-time type descriptor: 0x9C bytes and the method table
+extern pcK::struct_rec* refl_rec_type;  // the reflection record of a class descriptor
 extern pcK::value_rec* scratch_value;   // a 4-byte integer overwritten when elements are read
 
 inline constexpr std::int32_t kDescSize = 0x400009C;
+// The size of a class's reflection record (an interface's is shorter).
+inline constexpr std::int32_t kReflSize = 0x5A;
 
 // Start and end of a compilation (one code-generator bracket): the types
 // above, empty datum and temporary lists, the object module's state and the

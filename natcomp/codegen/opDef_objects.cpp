@@ -148,6 +148,7 @@ pcK::struct_rec* ptr_type = nullptr;
 pcK::struct_rec* byte_type = nullptr;
 pcK::struct_rec* array_type = nullptr;
 pcK::struct_rec* desc_rec_type = nullptr;
+pcK::struct_rec* refl_rec_type = nullptr;
 pcK::value_rec* scratch_value = nullptr;
 
 void ini() {
@@ -157,6 +158,8 @@ void ini() {
   array_type = pcK::NewStruct(pcK::ty_array);
   desc_rec_type = pcK::NewStruct(pcK::ty_record);
   SetRecordSize(desc_rec_type, kDescSize);
+  refl_rec_type = pcK::NewStruct(pcK::ty_record);
+  SetRecordSize(refl_rec_type, kReflSize);
   scratch_value = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, int_type);
   ResetConstants();
   ResetTemps();
@@ -167,7 +170,7 @@ void ini() {
 void exi() {
   opStd::Exi();
   nc::Nil(data_sink)->Exit();
-  int_type = index_type = ptr_type = byte_type = array_type = desc_rec_type = nullptr;
+  int_type = index_type = ptr_type = byte_type = array_type = desc_rec_type = refl_rec_type = nullptr;
   scratch_value = nullptr;
   ResetConstants();
   ResetTemps();
@@ -310,8 +313,10 @@ object_rec* first_flagged_obj(std::int32_t n) {
     return nullptr;
   struct_rec* t = pcK::mods[static_cast<std::size_t>(n)]->type;
   if (t == nullptr) return nullptr;
-  for (object_rec* o = t->members; o != nullptr; o = o->next)
-    if ((o->xtags & opAttrs::xtag_stringTable) != 0) return o;
+  // The class builder keeps the table in the module type's method list.
+  for (object_rec* list : {t->members, t->locals})
+    for (object_rec* o = list; o != nullptr; o = o->next)
+      if ((o->xtags & opAttrs::xtag_stringTable) != 0) return o;
   return nullptr;
 }
 

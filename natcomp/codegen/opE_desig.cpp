@@ -304,7 +304,7 @@ void gen_index_value(ir::Proc& proc, node_rec* idx, node_rec* arr, std::int32_t 
       if (flags != 0 && (T->lang == 0 || T->lang == 1 || T->lang == 3 || T->lang == 4)) {
         ir::Arg length;
         gen_array_length(proc, arr, dim, opDef::index_type, length);
-        gen_check(proc, ir::o_chkge, flags, x, length, ir::tc_int, 4, idx->pos);
+        gen_check(proc, ir::o_chkgeu, flags, x, length, ir::tc_int, 4, idx->pos);
       }
       break;
     case pcK::ty_SS:

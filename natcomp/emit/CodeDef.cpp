@@ -100,6 +100,7 @@ const char* FixupSuffix(std::uint8_t kind) {
     case fx_tdrel:
     case fx_tdrel16: return "-type_desc";
     case fx_offset: return "-CODESEG_ADR";
+    case fx_direct: return "-@container";
     default: return "";
   }
 }
@@ -108,8 +109,8 @@ bool FixupWithoutObject(std::uint8_t kind) {
   return kind == fx_codeseg || kind == fx_codesize || kind == fx_jstring;
 }
 
-// The objects named by kind-16 lines since AsmSymbolDefinitions last ran.
-std::vector<std::string> string_symbols;
+// The objects named by kind-16 lines since TakeByteStrings last ran.
+std::vector<pcK::object_rec*> byte_strings;
 
 // The text line of a fixup; `suffix` follows the value (none: the kind's own).
 void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, const char* suffix = nullptr) {
@@ -129,8 +130,8 @@ void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, cons
   if (value != 0 && kind != fx_jstring)
     n += std::snprintf(line.data() + n, line.size() - std::min(n, line.size()), "%+d", value);
   if (n < line.size()) std::snprintf(line.data() + n, line.size() - n, "%s", suffix != nullptr ? suffix : FixupSuffix(kind));
-  if (kind == fx_tdstring && std::find(string_symbols.begin(), string_symbols.end(), name.data()) == string_symbols.end())
-    string_symbols.emplace_back(name.data());
+  if (kind == fx_tdstring && std::find(byte_strings.begin(), byte_strings.end(), obj) == byte_strings.end())
+    byte_strings.push_back(obj);
   AddAsmLine(line.data());
 }
 
@@ -615,8 +616,12 @@ std::vector<std::string> AsmSymbolDefinitions(std::string_view codeStart, std::s
   out.push_back(set(kCodeStartSymbol, start));
   out.push_back(set(kCodeSizeSymbol, std::string(codeEnd) + "-" + start));
   if (!typeDesc.empty()) out.push_back(set(kTypeDescSymbol, typeDesc));
-  for (const std::string& name : string_symbols) out.push_back(set(std::string(kTdStringPrefix) + name, name));
-  string_symbols.clear();
+  return out;
+}
+
+std::vector<pcK::object_rec*> TakeByteStrings() {
+  std::vector<pcK::object_rec*> out;
+  out.swap(byte_strings);
   return out;
 }
 

@@ -53,7 +53,7 @@ enum : std::uint8_t {
   fx_codeseg = 11,    // start of the module's code segment           CODESEG_ADR+v
   fx_codesize = 12,   // size of the module's code segment            CODESEG_SIZE+v
   fx_offset = 13,     // offset of a procedure in the module's code   x+v-CODESEG_ADR
-  fx_direct = 14,     // added directly by the descriptor builder     x+v
+  fx_direct = 14,     // offset from the containing object's start    x+v-@container
   fx_jstring = 15,    // Java string number v                         JSTRING.v
   fx_tdstring = 16,   // type-descriptor string of the object         TDSTR.x+v
 };
@@ -183,18 +183,25 @@ void AddAsmLineAt(std::string_view text, std::int32_t index);
 //                                         the size of the class's code (kind 12)
 //   .set type_desc, <descriptor symbol>   the class's type descriptor (kinds
 //                                         8 and 9; the object must lie in the
-//                                         same section, else as rejects it)
-//   .set TDSTR.<x>, <x>                   for every object x named by a kind-16
-//                                         line: the bytes of its string
+//                                         same section, else as rejects it);
+//                                         the descriptor symbol designates
+//                                         the block's byte 8, its reference
+//                                         point
 //
-// AsmSymbolDefinitions gives exactly these lines.  Two families are not
-// defined there because only later stages know their values; the writer
-// defines them when it knows them, else they stay undefined symbols for
-// the linker (as emits a relocation against each):
+// AsmSymbolDefinitions gives exactly these lines.  The other names are
+// defined elsewhere:
+//   TDSTR.<x>     the literal made of the byte-string object x (kind 16):
+//                 the writer writes its bytes as data of the class's file,
+//                 labelled on a dword holding their count, as the binary
+//                 form's literal holds them (TakeByteStrings lists them);
+//   JSTRING.<n>   the class's Java string literal number n (kind 15): the
+//                 writer labels the dword count before its 16-bit
+//                 characters;
+//   @container    not a symbol: the writer replaces it, in a kind-14 line,
+//                 by the label of the object whose data holds the line;
 //   TDINDEX.<x>   the 16-bit type-descriptor number of the type object x
 //                 (kind 10; the text emitter's push of the index uses the
-//                 same name)
-//   JSTRING.<n>   the Java string literal number n (kind 15)
+//                 same name): left undefined, for the linker.
 inline constexpr std::string_view kCompBaseSymbol = "COMPBASE";
 inline constexpr std::string_view kCodeStartSymbol = "CODESEG_ADR";
 inline constexpr std::string_view kCodeSizeSymbol = "CODESEG_SIZE";
@@ -202,16 +209,18 @@ inline constexpr std::string_view kTypeDescSymbol = "type_desc";
 inline constexpr std::string_view kTdIndexPrefix = "TDINDEX.";
 inline constexpr std::string_view kTdStringPrefix = "TDSTR.";
 inline constexpr std::string_view kJavaStringPrefix = "JSTRING.";
+inline constexpr std::string_view kContainerSymbol = "@container";
 
 // The .set lines that define the symbols above for one assembler file:
 // codeStart and codeEnd are labels the writer places at the first byte and
 // just after the last byte of the class's code, typeDesc the external name
-// of the class's type descriptor (none: no type_desc line).  The TDSTR.
-// lines are those of the kind-16 lines written since the previous call:
-// each call hands them over once, so the writer calls it once per file,
-// after all of the class's text has been made.
+// of the class's type descriptor (none: no type_desc line).
 std::vector<std::string> AsmSymbolDefinitions(std::string_view codeStart, std::string_view codeEnd,
                                               std::string_view typeDesc);
+// The objects named by kind-16 lines since the previous call, each once, in
+// the order of their first line: each call hands them over once, so the
+// writer calls it once per file, after all of the class's text is made.
+std::vector<pcK::object_rec*> TakeByteStrings();
 
 // Commands.
 void Init();

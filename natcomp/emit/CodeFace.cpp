@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/DbgFace.h"
@@ -31,18 +32,17 @@ xiEnv::TPOS ClassPos() {
 // The text with its NUL, as a character array.
 std::span<const char> NulTerminated(const std::string& s) { return {s.c_str(), s.size() + 1}; }
 
-// The extension of object files without any leading dot: the file system
-// puts exactly one dot before it, so OBJEXT may be written "obj" or ".obj".
-std::string ObjectExtension() {
+}  // namespace
+
+std::string FileExtension(std::string_view equation, std::string_view deflt) {
   nc::String value;
-  nc::Nil(xiEnv::config)->EquationValue(nc::Chars("OBJEXT"), value);
+  std::string name(equation);
+  nc::Nil(xiEnv::config)->EquationValue({name.c_str(), name.size() + 1}, value);
   std::string ext = value ? std::string(value->Text()) : std::string();
   std::size_t dots = ext.find_first_not_of('.');
   ext = dots == std::string::npos ? std::string() : ext.substr(dots);
-  return ext.empty() ? std::string("obj") : ext;
+  return ext.empty() ? std::string(deflt) : ext;
 }
-
-}  // namespace
 
 void formobj_rec::WriteObject() { NC_FAIL(nc::kAssertBackEnd); }
 
@@ -89,23 +89,26 @@ void WriteObjectOutput() {
   format->WriteObject();
 }
 
-void BeginOutput() {
-  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
-  std::string ext = ObjectExtension();
-  nc::String name = xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span());
+xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view ext) {
+  std::string n(name), e(ext);
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   nc::String file, full;
-  fs->MakeName(nc::Chars(""), name->span(), NulTerminated(ext), file);
+  fs->MakeName(nc::Chars(""), NulTerminated(n), NulTerminated(e), file);
   fs->OutputName(nc::Nil(file.get())->span(), full);
   xiFiles::ManagerDesc* manager = nc::Nil(xiFiles::rawManager);
   manager->file = nullptr;
   manager->Open(nc::Nil(full.get())->span(), true);
-  out_file = nullptr;
   if (manager->file == nullptr) {
     nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultCreate, nc::Args{manager->message});
-    return;
+    return nullptr;
   }
-  out_file = nc::Guard<xiFiles::RawFileDesc>(manager->file);
+  return nc::Guard<xiFiles::RawFileDesc>(manager->file);
+}
+
+void BeginOutput() {
+  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+  nc::String name = xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span());
+  out_file = CreateOutputFile(name->Text(), FileExtension("OBJEXT", "obj"));
   out_fill = 0;
   out_written = 0;
 }
@@ -130,6 +133,7 @@ void Init() {
   CodeDef::InitModule();
   DbgFace::Init();
   Registry::RegistryNewKind("objFormat");
+  PassTable::Install(PassTable::emission.WriteObjectFile, WriteObjectOutput);
 }
 
 }  // namespace CodeFace

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "natcomp/emit/Registry.h"
 #include "natcomp/env/xiFiles.h"
@@ -47,6 +49,17 @@ extern xiFiles::RawFileDesc* out_file;
 extern std::array<std::uint8_t, 4096> out_buffer;
 extern std::int32_t out_fill;
 extern std::int32_t out_written;
+
+// The extension of an output file from an equation (OBJEXT, ASMEXT,
+// DBGEXT), without leading dots: the file system puts exactly one dot
+// before it, so "obj" and ".obj" name the same file.  `deflt` when the
+// equation has no value or only dots.
+std::string FileExtension(std::string_view equation, std::string_view deflt);
+
+// Creates the output file named name and extension (ext without its dot)
+// where the file system's output rule puts it; fault 424 with the file
+// manager's message and none when it cannot be created.
+xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view ext);
 
 // Creates the object file of the current class: the class name with "~"
 // before capitals and the OBJEXT extension ("obj" when unset).

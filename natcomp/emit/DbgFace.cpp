@@ -1,13 +1,574 @@
 #include "natcomp/emit/DbgFace.h"
 
-#include "natcomp/emit/Registry.h"
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/emit/ObjNames.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/model/pcO.h"
+#include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
 namespace DbgFace {
 
+emit_rec* writer = nullptr;
+CodeDef::segm_desc* types_segment = nullptr;
+CodeDef::segm_desc* symbols_segment = nullptr;
+std::int32_t next_index = 0;
+std::int32_t written_index = 0;
+std::int32_t pending_index = 0;
+std::string object_file_name;
+
+namespace {
+
+#define DBG_ASSERT(cond) NC_ASSERT_CODE(cond, ::nc::kAssertBackEnd)
+
+constexpr int kWarnNoDebugFormat = 500;
+constexpr std::uint8_t kIndexAttr = opAttrs::kDebugTypeAttr;  // 0x50
+constexpr std::uint8_t kSecondAttr = kIndexAttr + 1;          // 0x51
+constexpr std::uint8_t kRefAttr = kIndexAttr + 2;             // 0x52
+constexpr std::uint32_t kPlacedMark = 0x20000;                // an address in the object file
+constexpr std::uint32_t kHidden = 0x2000;
+constexpr std::uint32_t kByAddress = 0x08;
+
+// Types given debug attributes by the generation in progress: they are
+// taken off before the next one, whose numbering starts afresh, so that a
+// type two classes share is numbered and written in each class's segments.
+std::vector<pcK::struct_rec*> indexed;
+bool withEproc = false;
+std::int16_t depth = 0;
+
+xiEnv::TPOS ClassPos() { return opAttrs::module_obj != nullptr ? opAttrs::module_obj->pos : xiEnv::nullPos; }
+
+opAttrs::size_ext_rec* IntAttr(pcK::struct_rec* t, std::uint8_t kind) {
+  opAttrs::attr_ext_rec* a = opAttrs::find_attr(t->attr, kind);
+  return a != nullptr ? nc::Guard<opAttrs::size_ext_rec>(a) : nullptr;
+}
+
+void PutIntAttr(pcK::struct_rec* t, std::uint8_t kind, std::int32_t value) {
+  auto* a = nc::New<opAttrs::size_ext_rec>();
+  a->value = value;
+  opAttrs::put_struct_attr(t, a, kind);
+  indexed.push_back(t);
+}
+
+void ForgetIndices() {
+  for (pcK::struct_rec* t : indexed)
+    for (std::uint8_t kind : {kIndexAttr, kSecondAttr, kRefAttr}) opAttrs::del_attr(t->attr, kind);
+  indexed.clear();
+}
+
+bool IsProcMode(std::uint8_t mode) {
+  return mode == pcK::ob_proc || mode == pcK::ob_xproc || (withEproc && mode == pcK::ob_eproc);
+}
+
+bool IsPlain(const nc::String& name) { return name && ObjNames::IsPlainIdent(name->span()); }
+
+CodeDef::segm_desc* ProcSegment(pcK::object_rec* proc) {
+  if ((nc::Nil(proc)->marks & CodeDef::kHasSegment) == 0) return nullptr;
+  return CodeDef::GetObjectSegment(proc);
+}
+
+// A type segment current while the records of a type are written.
+struct TypesCurrent {
+  CodeDef::segm_desc* saved = nullptr;
+  TypesCurrent() {
+    CodeDef::GetSegment(saved);
+    CodeDef::SetSegment(nc::Nil(types_segment));
+  }
+  ~TypesCurrent() { CodeDef::SetSegment(saved); }
+};
+
+// ---------------------------------------------------------------------------
+// The walk
+
+bool IsDescribed(pcK::object_rec* obj) {
+  if (obj->lev == 0 && (obj->marks & kPlacedMark) == 0) return false;
+  return (obj->xtags & kHidden) == 0;
+}
+
+bool HasDebugLocation(pcK::object_rec* obj) { return opAttrs::find_attr(obj->attr, opAttrs::kDebugLocAttr) != nullptr; }
+
+std::int32_t OpenArrayDescriptorChain(pcK::struct_rec* type);
+
+std::int32_t OpenArrayParamIndex(pcK::struct_rec* type) {
+  TypesCurrent types;
+  if (type->lang == 0 || type->lang == 1) {
+    OpenArrayDescriptorChain(type);
+    pending_index = next_index - 1;
+    ++next_index;
+    writer->EmitTypeRecord(tk_reference, 1, nullptr);
+    return next_index - 1;
+  }
+  std::int32_t index = GetTypeIndex(type);
+  if (index >= 0) return index;
+  writer->EmitTypeRecord(tk_pointer, 0, type);
+  writer->EmitTypeRecord(tk_pointer, 1, type);
+  return GetTypeIndex(type);
+}
+
+std::int32_t OpenArrayDescriptorChain(pcK::struct_rec* type) {
+  DBG_ASSERT(type->mode == pcK::ty_array_of);
+  pcK::struct_rec* element = nc::Nil(type->base);
+  if (element->mode != pcK::ty_array_of) {
+    EmitType(0, element);
+    EmitType(1, element);
+    pending_index = GetTypeIndex(element);
+  } else {
+    OpenArrayDescriptorChain(element);
+    pending_index = written_index - 1;
+  }
+  DBG_ASSERT(next_index == written_index);
+  ++next_index;
+  writer->EmitTypeRecord(tk_openArrayDesc, 1, type);
+  return written_index - 1;
+}
+
+void EmitObject(std::uint8_t kind, pcK::object_rec* obj) {
+  if (!IsPlain(obj->name)) return;
+  if (pcK::IsFakeObject(obj)) {
+    if ((kind == sym_local || kind == sym_param) && !HasDebugLocation(obj)) return;
+    std::int32_t mno = nc::Nil(obj->type)->mno;
+    DBG_ASSERT(mno >= 0 && static_cast<std::size_t>(mno) < pcK::mods.size());
+    pcK::struct_rec* classPointer = nc::Nil(nc::Nil(nc::Nil(pcK::mods[static_cast<std::size_t>(mno)])->type)->inx);
+    std::int32_t index = TypeIndexOf(classPointer);
+    DBG_ASSERT(index > 0);
+    writer->EmitSymbol(kind, obj, index);
+    return;
+  }
+  switch (kind) {
+    case sym_static: {
+      DBG_ASSERT(obj->lev == 0);
+      if (!IsDescribed(obj)) return;
+      std::int32_t index = TypeIndexOf(obj->type);
+      DBG_ASSERT(index > 0);
+      writer->EmitSymbol(sym_static, obj, index);
+      return;
+    }
+    case sym_local:
+    case sym_param: {
+      if (!IsDescribed(obj) || !HasDebugLocation(obj)) return;
+      pcK::struct_rec* type = nc::Nil(obj->type);
+      bool openArray = type->mode == pcK::ty_array_of;
+      std::int32_t index = openArray ? OpenArrayParamIndex(type) : TypeIndexOf(type);
+      if (index <= 0) return;
+      if (ByReference(obj)) index = RefTypeIndex(type);
+      writer->EmitSymbol(kind, obj, index);
+      return;
+    }
+    default: NC_FAIL(nc::kAssertBackEnd);
+  }
+}
+
+void WalkScope(pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
+  for (pcK::object_rec* o = list; o != nullptr; o = o->next) {
+    if (o->mno != opAttrs::module_no) return;
+    if (IsProcMode(o->mode)) {
+      if (o->val == nullptr || noProcs || !IsDescribed(o)) continue;
+      std::int32_t index = TypeIndexOf(o->type);
+      DBG_ASSERT(index > 0);
+      writer->EmitSymbol(sym_proc, o, index);
+      writer->EmitSymbol(sym_body, o, -1);
+      ++depth;
+      pcK::object_rec* p = nc::Nil(o->type)->members;
+      pcK::object_rec* l = o->type->locals;
+      if (!writer->nested) {
+        WalkScope(p, true, true, false);
+        WalkScope(l, false, true, false);
+        writer->EmitSymbol(sym_procEnd, o, -1);
+        --depth;
+        WalkScope(p, true, false, true);
+        WalkScope(l, false, false, true);
+      } else {
+        WalkScope(p, true, false, false);
+        WalkScope(l, false, false, false);
+        writer->EmitSymbol(sym_procEnd, o, -1);
+        --depth;
+      }
+      continue;
+    }
+    switch (o->mode) {
+      case pcK::ob_type: {
+        pcK::struct_rec* t = o->type;
+        if (IsPlain(o->name)) DBG_ASSERT(TypeIndexOf(t) > 0);
+        if (t != nullptr && t->mode == pcK::ty_record && (t->lang == 0 || t->lang == 3 || t->lang == 4))
+          WalkScope(t->locals, false, false, false);
+        break;
+      }
+      case pcK::ob_var:
+      case pcK::ob_varpar:
+      case pcK::ob_seq:
+        if (noVars || !IsDescribed(o)) break;
+        if (o->lev == 0) {
+          EmitObject(sym_static, o);
+        } else {
+          DBG_ASSERT(depth != 0);
+          EmitObject(params ? sym_param : sym_local, o);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void EmitModuleSymbols() {
+  depth = 0;
+  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+  pcK::struct_rec* moduleType = nc::Nil(module->type);
+  WalkScope(moduleType->members, true, false, false);
+  WalkScope(moduleType->locals, false, false, false);
+  for (pcK::usage_rec* u = moduleType->use; u != nullptr; u = u->next) {
+    pcK::object_rec* o = u->obj;
+    if (o == nullptr || (o->mode != pcK::ob_var && o->mode != pcK::ob_varpar && o->mode != pcK::ob_seq)) continue;
+    if (!IsDescribed(o)) continue;
+    DBG_ASSERT(o->lev == 0);
+    EmitObject(sym_static, o);
+  }
+  if (IsDescribed(module)) {
+    std::int32_t index = TypeIndexOf(moduleType);
+    if (index > 0) {
+      writer->EmitSymbol(sym_proc, module, index);
+      writer->EmitSymbol(sym_body, module, -1);
+      writer->EmitSymbol(sym_procEnd, module, -1);
+    }
+  }
+  if (opAttrs::main_module != 0) {
+    for (pcK::struct_rec* t : {pcO::charType, pcO::booleanType, pcO::byteType, pcO::shortType, pcO::intType,
+                               pcO::longType, pcO::floatType, pcO::doubleType, pcO::voidType})
+      DBG_ASSERT(TypeIndexOf(pcO::GetArrDesc1(nc::Nil(t))) > 0);
+  }
+}
+
+// The type kind a type mode maps to; 0xFF for modes not described.
+std::uint8_t KindOf(pcK::struct_rec* t) {
+  switch (t->mode) {
+    case pcK::ty_range: return tk_range;
+    case pcK::ty_enum: return tk_enum;
+    case pcK::ty_pointer: return tk_pointer;
+    case pcK::ty_opaque: return tk_opaque;
+    case pcK::ty_set: return tk_set;
+    case pcK::ty_proctype: return tk_proc;
+    case pcK::ty_array: return tk_array;
+    case pcK::ty_array_of: return tk_openArray;
+    case pcK::ty_SS: return tk_string;
+    case pcK::ty_record: return tk_record;
+    case pcK::ty_module: return t->lang == 0 || t->lang == 1 ? tk_module : 0xFF;
+    default: return 0xFF;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The writers' base
+
+bool emit_rec::Generate() {
+  withEproc = this->withEproc;
+  CodeDef::segm_desc* saved = nullptr;
+  CodeDef::GetSegment(saved);
+  CodeDef::NewSegment(types_segment);
+  CodeDef::SetSegment(types_segment);
+  EmitTypeRecord(tk_start, 1, nullptr);
+  CodeDef::NewSegment(symbols_segment);
+  CodeDef::SetSegment(symbols_segment);
+  EmitSymbol(sym_start, nullptr, -1);
+  EmitModuleSymbols();
+  CodeDef::SetSegment(types_segment);
+  EmitTypeRecord(tk_end, 1, nullptr);
+  CodeDef::SetSegment(symbols_segment);
+  EmitSymbol(sym_end, nullptr, -1);
+  CodeDef::SetSegment(saved);
+  return true;
+}
+
+void emit_rec::EmitSymbol(std::uint8_t, pcK::object_rec*, std::int32_t) { NC_FAIL(nc::kAssertBackEnd); }
+void emit_rec::EmitTypeRecord(std::uint8_t, std::uint8_t, pcK::struct_rec*) { NC_FAIL(nc::kAssertBackEnd); }
+std::int32_t emit_rec::PrimitiveIndex(pcK::struct_rec*) { NC_FAIL(nc::kAssertBackEnd); }
+
+bool GenerateDebugInfo(std::string_view name, std::string_view ext, bool separate, bool nested) {
+  types_segment = nullptr;
+  symbols_segment = nullptr;
+  writer = nullptr;
+  ForgetIndices();
+  Registry::item_rec* item = Registry::RegistryCurrent("dbgFormat");
+  if (item == nullptr) {
+    nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(), kWarnNoDebugFormat, nc::Args{});
+    return false;
+  }
+  writer = nc::Guard<emit_rec>(item);
+  writer->separate = separate;
+  writer->onlyAddressed = true;
+  writer->withEproc = false;
+  writer->nested = nested;
+  object_file_name = std::string(name) + std::string(ext);
+  if (object_file_name.size() > 255) object_file_name.resize(255);
+  return writer->Generate();
+}
+
+// ---------------------------------------------------------------------------
+// Type indices
+
+pcK::struct_rec* DebugTypeOf(pcK::struct_rec* type) {
+  if (type != nullptr && pcK::IsFakeObjectType(type))
+    return nc::Nil(nc::Nil(nc::Nil(nc::Nil(type->obj)->host)->inx));
+  return type;
+}
+
+bool HasTypeIndex(pcK::struct_rec* type) { return IntAttr(nc::Nil(DebugTypeOf(type)), kIndexAttr) != nullptr; }
+
+std::int32_t GetTypeIndex(pcK::struct_rec* type) {
+  type = nc::Nil(DebugTypeOf(type));
+  if (opAttrs::size_ext_rec* a = IntAttr(type, kIndexAttr)) return a->value;
+  return nc::Nil(writer)->PrimitiveIndex(type);
+}
+
+void SetTypeIndex(pcK::struct_rec* type, std::int32_t index) {
+  type = nc::Nil(DebugTypeOf(type));
+  DBG_ASSERT(IntAttr(type, kIndexAttr) == nullptr);
+  PutIntAttr(type, kIndexAttr, index);
+}
+
+void NewTypeIndex(pcK::struct_rec* type) { SetTypeIndex(type, next_index++); }
+
+void SetSecondIndex(pcK::struct_rec* type, std::int32_t index) {
+  DBG_ASSERT(IntAttr(nc::Nil(type), kIndexAttr) != nullptr);
+  PutIntAttr(type, kSecondAttr, index);
+}
+
+std::int32_t GetSecondIndex(pcK::struct_rec* type) {
+  opAttrs::size_ext_rec* a = IntAttr(nc::Nil(type), kSecondAttr);
+  DBG_ASSERT(a != nullptr);
+  return a->value;
+}
+
+void TypeRecordDone() { ++written_index; }
+
+void EmitType(std::uint8_t pass, pcK::struct_rec* type) {
+  DBG_ASSERT(pass == 0 || pass == 1);
+  type = nc::Nil(DebugTypeOf(type));
+  std::int32_t index = GetTypeIndex(type);
+  if (pass == 0 && index > 0) return;
+  if (pass == 1 && index < written_index) return;
+  std::uint8_t kind = KindOf(type);
+  if (kind != 0xFF) writer->EmitTypeRecord(kind, pass, type);
+}
+
+std::int32_t TypeIndexOf(pcK::struct_rec* type) {
+  if (type == nullptr) return 0;
+  DBG_ASSERT(next_index == written_index);
+  EmitType(0, type);
+  {
+    TypesCurrent types;
+    EmitType(1, type);
+  }
+  DBG_ASSERT(next_index == written_index);
+  return GetTypeIndex(type);
+}
+
+std::int32_t RefTypeIndex(pcK::struct_rec* type) {
+  type = nc::Nil(DebugTypeOf(type));
+  if (opAttrs::size_ext_rec* a = IntAttr(type, kRefAttr)) return a->value;
+  ++next_index;
+  {
+    TypesCurrent types;
+    pending_index = GetTypeIndex(type);
+    writer->EmitTypeRecord(tk_reference, 1, nullptr);
+  }
+  PutIntAttr(type, kRefAttr, written_index - 1);
+  return written_index - 1;
+}
+
+// ---------------------------------------------------------------------------
+// Record members
+
+void WalkObjects(pcK::object_rec* list, FieldPredicate predicate, FieldAction action, void* data) {
+  for (pcK::object_rec* o = list; o != nullptr; o = o->next) {
+    if (o->lang == 3 && (o->host == nullptr || o->host->base == nullptr)) continue;
+    switch (o->mode) {
+      case pcK::ob_field:
+      case pcK::ob_field_bts:
+        if (predicate(o)) action(o, data);
+        break;
+      case pcK::ob_header:
+        if (o->link != nullptr) action(o->link, data);
+        for (pcK::node_rec* v = o->val; v != nullptr; v = v->next) {
+          DBG_ASSERT(v->mode == pcK::nd_node);
+          WalkObjects(v->obj, predicate, action, data);
+        }
+        break;
+      default: NC_FAIL(nc::kAssertBackEnd);
+    }
+  }
+}
+
+std::int32_t CountFields(pcK::struct_rec* record, FieldPredicate predicate) {
+  DBG_ASSERT(nc::Nil(record)->mode == pcK::ty_record);
+  std::int16_t counter = record->base != nullptr ? 1 : 0;
+  WalkObjects(
+      record->members, predicate,
+      [](pcK::object_rec* field, void* data) {
+        nc::Nil(field);
+        ++*static_cast<std::int16_t*>(data);
+      },
+      &counter);
+  return counter;
+}
+
+bool PlainField(pcK::object_rec* field) {
+  std::int32_t offset = 0;
+  switch (field->mode) {
+    case pcK::ob_field: return true;
+    case pcK::ob_field_bts: return BitFieldOffset(field, offset);
+    default: NC_FAIL(nc::kAssertBackEnd);
+  }
+}
+
+bool BitFieldOffset(pcK::object_rec* field, std::int32_t& offset) {
+  if (field->mode != pcK::ob_field_bts) return false;
+  std::int32_t w = 0;
+  std::uint8_t b1 = 0, b2 = 0;
+  opAttrs::get_type_values(field, w, b1, b2);
+  DBG_ASSERT(b2 <= 32);
+  offset = -1;
+  return false;
+}
+
+void GetObjectName(pcK::object_rec* obj, std::span<char> buffer) { ObjNames::MakeDebugName(obj, buffer); }
+
+void GetTypeName(pcK::struct_rec* type, std::span<char> buffer) {
+  if (buffer.empty()) return;
+  buffer[0] = '\0';
+  pcK::object_rec* obj = nc::Nil(type)->obj;
+  if (obj == nullptr || !IsPlain(obj->name)) return;
+  GetObjectName(obj, buffer);
+}
+
+std::string ObjectName(pcK::object_rec* obj) {
+  std::array<char, 1024> b{};
+  GetObjectName(obj, b);
+  return std::string(b.data(), strnlen(b.data(), b.size()));
+}
+
+std::string TypeName(pcK::struct_rec* type) {
+  std::array<char, 1024> b{};
+  GetTypeName(type, b);
+  return std::string(b.data(), strnlen(b.data(), b.size()));
+}
+
+std::vector<pcK::object_rec*> PlainFields(pcK::struct_rec* record) {
+  std::vector<pcK::object_rec*> fields;
+  WalkObjects(
+      nc::Nil(record)->members, PlainField,
+      [](pcK::object_rec* f, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(f); }, &fields);
+  return fields;
+}
+
+bool IsOwnProcType(pcK::struct_rec* type) { return type->obj != nullptr && type->obj->mode != pcK::ob_type; }
+
+std::int32_t SegmentLength() {
+  CodeDef::segm_desc* seg = nullptr;
+  CodeDef::GetSegment(seg);
+  return nc::Nil(seg)->length;
+}
+
+// ---------------------------------------------------------------------------
+// Procedures
+
+std::int32_t ProcCodeLength(pcK::object_rec* proc) {
+  CodeDef::segm_desc* seg = ProcSegment(proc);
+  return seg != nullptr ? seg->length : 0;
+}
+
+std::int32_t ProcDebugStart(pcK::object_rec* proc) {
+  CodeDef::segm_desc* seg = ProcSegment(proc);
+  return seg != nullptr ? seg->prologue_end : 0;
+}
+
+std::int32_t ProcDebugEnd(pcK::object_rec* proc) {
+  CodeDef::segm_desc* seg = ProcSegment(proc);
+  return seg != nullptr ? seg->epilogue_start : 0;
+}
+
+std::int32_t ProcFrameOffset(pcK::object_rec* proc) {
+  CodeDef::segm_desc* seg = ProcSegment(proc);
+  return seg != nullptr ? seg->frame_extent : 0;
+}
+
+bool ProcEbpFrame(pcK::object_rec* proc) {
+  std::uint8_t m = nc::Nil(proc)->mode;
+  // The class body is described as a procedure too: its module object.
+  DBG_ASSERT(m == pcK::ob_proc || m == pcK::ob_xproc || m == pcK::ob_eproc || m == pcK::ob_aux8 || m == pcK::ob_module);
+  CodeDef::segm_desc* seg = ProcSegment(proc);
+  return seg != nullptr && seg->ebp_frame != 0;
+}
+
+bool ByReference(pcK::object_rec* obj) {
+  pcK::struct_rec* type = nc::Nil(obj->type);
+  if (type->mode == pcK::ty_array_of) return false;
+  return obj->mode == pcK::ob_varpar || ((obj->tags & kByAddress) != 0 && !opDef::is_register_type(type));
+}
+
+void VariableLocation(pcK::object_rec* obj, bool& inRegister, std::int32_t& value) {
+  opAttrs::attr_ext_rec* a = opAttrs::find_attr(nc::Nil(obj)->attr, opAttrs::kDebugLocAttr);
+  auto* d = nc::Guard<opAttrs::dbg_ext_rec>(nc::Nil(a));
+  DBG_ASSERT(!d->locations.empty());
+  const ir::DebugInfo& where = d->locations.front().where;
+  inRegister = where.dkind == 1;
+  value = where.location;
+}
+
+std::int32_t VariableSize(pcK::object_rec* obj) {
+  pcK::struct_rec* type = nc::Nil(nc::Nil(obj)->type);
+  if (type->mode == pcK::ty_array_of || ByReference(obj)) return 4;
+  return opDef::type_size(type);
+}
+
+bool HostEbpFrame(pcK::object_rec* obj) {
+  pcK::struct_rec* host = nc::Nil(obj)->host;
+  pcK::object_rec* proc = host != nullptr ? host->obj : nullptr;
+  if (proc == nullptr) return false;
+  switch (proc->mode) {
+    case pcK::ob_proc:
+    case pcK::ob_xproc:
+    case pcK::ob_eproc:
+    case pcK::ob_aux8:
+    case pcK::ob_module: return ProcEbpFrame(proc);
+    default: return false;
+  }
+}
+
+std::int32_t ConstantValue(pcK::object_rec* constant) {
+  DBG_ASSERT(nc::Nil(constant)->mode == pcK::ob_cons && constant->val != nullptr && constant->val->mode == pcK::nd_value);
+  return static_cast<std::int32_t>(nc::Nil(constant->val->val)->get_integer());
+}
+
+void PatchWord(std::int32_t offset, std::uint32_t value) {
+  std::uint8_t lo = static_cast<std::uint8_t>(value), hi = static_cast<std::uint8_t>(value >> 8);
+  if (CodeDef::SwapByteOrder) std::swap(lo, hi);
+  CodeDef::PatchByte(lo, offset);
+  CodeDef::PatchByte(hi, offset + 1);
+}
+
+std::string Banner() {
+  if (pcK::code == nullptr) return std::string();
+  const auto& v = pcK::code->version;
+  return std::string(v.data(), strnlen(v.data(), v.size()));
+}
+
+void ClearSegments() {
+  types_segment = nullptr;
+  symbols_segment = nullptr;
+}
+
 void Init() {
   NC_INIT_ONCE();
   Registry::Init();
+  ObjNames::Init();
+  opAttrs::Init();
   Registry::RegistryNewKind("dbgFormat");
 }
 

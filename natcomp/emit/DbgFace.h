@@ -1,10 +1,165 @@
 // The debug-information interface.
 //
-// Debug-information formats register themselves in the registry kind
-// "dbgFormat", which this module owns.
+// Describes the class just compiled in a debugger's terms: its types, its
+// static variables, its procedures with their parameters and locals, and
+// each procedure's code range and frame.  This module owns the walk over
+// the compiler's objects and types, the numbering of debug type indices
+// and the two segments that receive the records; a debug-format writer
+// (an emit_rec registered in the kind "dbgFormat", which this module
+// creates) supplies the bytes through four operations.
+//
+// Type indices come in two passes: pass 0 numbers a type (and what it
+// refers to), pass 1 writes the records in exactly the order of their
+// indices; between two TypeIndexOf calls every numbered type is written.
+// A type's index is its attribute 0x50; 0x51 is a second index a writer
+// may reserve (the CodeView pointer record), 0x52 the index of a
+// by-reference record to the type.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/Registry.h"
+#include "natcomp/model/pcK.h"
+
 namespace DbgFace {
+
+// Symbol kinds of EmitSymbol.
+enum : std::uint8_t {
+  sym_start = 0,      // start of the symbols
+  sym_end = 1,        // end of the symbols
+  sym_static = 2,     // a static variable
+  sym_proc = 3,       // a procedure (or the class body)
+  sym_body = 4,       // a procedure's body starts
+  sym_procEnd = 5,    // a procedure ends
+  sym_local = 6,      // a local variable
+  sym_param = 7,      // a parameter
+};
+
+// Type kinds of EmitTypeRecord.
+enum : std::uint8_t {
+  tk_start = 0,
+  tk_end = 1,
+  tk_range = 2,
+  tk_enum = 3,
+  tk_pointer = 4,
+  tk_reference = 5,   // to the type of the pending target index
+  tk_opaque = 6,
+  tk_set = 7,
+  tk_proc = 8,
+  tk_array = 9,
+  tk_openArray = 10,
+  tk_openArrayDesc = 11,  // element: the pending target index
+  tk_string = 12,
+  tk_record = 13,
+  tk_module = 14,     // the static part of a class
+};
+
+// A debug-format writer.
+class emit_rec : public Registry::item_rec {
+public:
+  bool separate = false;      // types and symbols each in a segment of their own
+  bool onlyAddressed = true;  // a global object only when it has an address
+  bool withEproc = false;     // describe ob_eproc procedures too
+  bool nested = false;        // nested procedures inside their parent's scope
+
+  // Produces the debug information of the current class.
+  virtual bool Generate();
+  // Writes one symbol record into the symbols segment.
+  virtual void EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t typeIndex);
+  // Numbers (pass 0) or writes (pass 1) the records of one type.
+  virtual void EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_rec* type);
+  // The format's predefined index of a type, -1 when it needs records.
+  virtual std::int32_t PrimitiveIndex(pcK::struct_rec* type);
+};
+
+// Module state.
+extern emit_rec* writer;
+extern CodeDef::segm_desc* types_segment;
+extern CodeDef::segm_desc* symbols_segment;
+extern std::int32_t next_index;
+extern std::int32_t written_index;
+extern std::int32_t pending_index;
+// The object file's name and extension joined.
+extern std::string object_file_name;
+
+// Produces the debug information of the current class through the current
+// item of "dbgFormat" (warning 500 and FALSE when there is none).  ext is
+// the extension with its dot.
+bool GenerateDebugInfo(std::string_view name, std::string_view ext, bool separate, bool nested);
+
+void EmitType(std::uint8_t pass, pcK::struct_rec* type);
+std::int32_t GetTypeIndex(pcK::struct_rec* type);
+// Whether the type has a debug index of its own (attribute 0x50).
+bool HasTypeIndex(pcK::struct_rec* type);
+void NewTypeIndex(pcK::struct_rec* type);
+void SetTypeIndex(pcK::struct_rec* type, std::int32_t index);
+void SetSecondIndex(pcK::struct_rec* type, std::int32_t index);
+std::int32_t GetSecondIndex(pcK::struct_rec* type);
+std::int32_t TypeIndexOf(pcK::struct_rec* type);
+std::int32_t RefTypeIndex(pcK::struct_rec* type);
+// Ends a type record: the written index advances.
+void TypeRecordDone();
+
+// Record members.
+using FieldPredicate = bool (*)(pcK::object_rec* field);
+using FieldAction = void (*)(pcK::object_rec* field, void* data);
+std::int32_t CountFields(pcK::struct_rec* record, FieldPredicate predicate);
+void WalkObjects(pcK::object_rec* list, FieldPredicate predicate, FieldAction action, void* data);
+// The field predicate of the writers: plain fields yes, bit fields no,
+// anything else an internal error.
+bool PlainField(pcK::object_rec* field);
+
+void GetObjectName(pcK::object_rec* obj, std::span<char> buffer);
+void GetTypeName(pcK::struct_rec* type, std::span<char> buffer);
+// The same as texts.
+std::string ObjectName(pcK::object_rec* obj);
+std::string TypeName(pcK::struct_rec* type);
+// The record's plain fields in member order (WalkObjects with PlainField).
+std::vector<pcK::object_rec*> PlainFields(pcK::struct_rec* record);
+// Whether a procedure type is a procedure's own (its type object is the
+// procedure or module, not a type object): it takes two indices, not three.
+bool IsOwnProcType(pcK::struct_rec* type);
+// The length of the current segment.
+std::int32_t SegmentLength();
+
+// Procedure queries, from the layout words of the procedure's segment.
+std::int32_t ProcCodeLength(pcK::object_rec* proc);
+std::int32_t ProcDebugStart(pcK::object_rec* proc);
+std::int32_t ProcDebugEnd(pcK::object_rec* proc);
+std::int32_t ProcFrameOffset(pcK::object_rec* proc);
+bool ProcEbpFrame(pcK::object_rec* proc);
+
+// A bit field's offset: never answers TRUE (only plain fields are described).
+bool BitFieldOffset(pcK::object_rec* field, std::int32_t& offset);
+
+// Whether a variable is passed by reference (and its type is no open array).
+bool ByReference(pcK::object_rec* obj);
+// The type a debug writer describes for a type: a fake-object type stands
+// for the class pointer type of its class.
+pcK::struct_rec* DebugTypeOf(pcK::struct_rec* type);
+
+// A parameter's or local's first debug location (attribute 0x53; an
+// internal error when it has none): in a register (code 0-15) or at a
+// frame offset.
+void VariableLocation(pcK::object_rec* obj, bool& inRegister, std::int32_t& value);
+// The size a variable's register number is chosen by: 4 for an open array
+// or a variable passed by reference, else its type's size.
+std::int32_t VariableSize(pcK::object_rec* obj);
+// Whether the procedure hosting a parameter or local keeps an EBP frame.
+bool HostEbpFrame(pcK::object_rec* obj);
+// The integer value of an enumeration constant.
+std::int32_t ConstantValue(pcK::object_rec* constant);
+// Patches a 16-bit word of the current segment in target byte order.
+void PatchWord(std::int32_t offset, std::uint32_t value);
+// The code generator's banner (at most 16 characters).
+std::string Banner();
+
+// Clears the two segments after the object writer has taken them.
+void ClearSegments();
 
 void Init();
 

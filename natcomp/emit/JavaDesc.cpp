@@ -1,7 +1,9 @@
 #include "natcomp/emit/JavaDesc.h"
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
+#include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/JavaDesc_internal.h"
 #include "natcomp/emit/ObjNames.h"
 #include "natcomp/env/xiEnv.h"
@@ -61,11 +63,15 @@ void Init() {
   opDef::Init();
   opE::Init();
   ObjNames::Init();
+  CodeDef::InitModule();
+  EmitBin::Init();
   opDef::module_hook = NumberClassMembers;
   // The code generator lies below this module: it asks for slots through
   // hooks.
   opE::virtual_slot_count = [](pcK::struct_rec* cls) { return VirtualSlotCount(cls); };
   opE::interface_slot = [](pcK::struct_rec* cls, pcK::struct_rec* intf) { return InterfaceSlot(cls, intf); };
+  EmitBin::TypeDescSymbol = TypeDescObject;
+  PassTable::Install(PassTable::emission.GenerateClassDesc, GenerateClassDesc);
 }
 
 }  // namespace JavaDesc

@@ -12,11 +12,14 @@
 //   - the virtual slots of a class's method table and the positions of its
 //     interface tables, by which generated code indexes them (the code
 //     generator reaches them through hooks that Init installs, since it
-//     lies below this module).
+//     lies below this module);
+//   - the type-descriptor numbers of types, which the binary encoder pushes;
+//   - the call-site table and inline list, written with the object file.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "natcomp/model/pcK.h"
 
@@ -58,6 +61,39 @@ std::int32_t VirtualSlotCount(pcK::struct_rec* cls);
 // interface followed by its superinterfaces, each interface counted once.
 // An interface cls does not implement is an internal error.
 std::int16_t InterfaceSlot(pcK::struct_rec* cls, pcK::struct_rec* intf);
+
+// Writes both blocks of the class descriptor of the module's class into
+// the object module: the descriptor block becomes the segment of the
+// class's type object, the reflection block that of the generated object
+// "reflection'<class>".  Called once per class, when its module begins and
+// before any procedure of it is generated; references to code are fixups
+// resolved when the object file is written.
+void GenerateClassDesc(pcK::object_rec* module);
+
+// The symbol whose 16-bit type-descriptor number stands for the type: the
+// class's type object, the predefined class of a primitive type, or for an
+// array the external "[...<element descriptor>" symbol (made once per class
+// and reused).  A type without a descriptor is an internal error.
+pcK::object_rec* TypeDescObject(pcK::struct_rec* type);
+// Writes the type's 16-bit descriptor number (a kind-10 fixup to
+// TypeDescObject); a 16-bit 0 for no type.
+void TypeDescSymbol(pcK::struct_rec* type);
+
+// The byte-string objects that the descriptor of the class last described
+// refers to (fixup kind 16).  They belong to no module, so the writer of
+// the class's object file writes them with the class.
+std::vector<pcK::object_rec*> ByteStrings();
+
+// The call-site table and the inline list, driven by the object-file
+// writer while it places the class's procedures: init_cctx_table, then
+// CollectClassContexts for every placed procedure (its offset in the
+// class's code; the procedure's class-context table is taken from it), then
+// WriteInlineList, which answers the objects holding the table and the list
+// (none when there is nothing to write) and hangs them on the reflection
+// block.
+void init_cctx_table();
+void CollectClassContexts(pcK::object_rec* proc, std::int32_t codeOffset);
+void WriteInlineList(pcK::object_rec*& table, pcK::object_rec*& list);
 
 void Init();
 

@@ -1,10 +1,12 @@
-// Instance layout data: the instance size, the finalizer test, and the
-// static bundle.
+// Instance layout data: the instance size, the finalizer test, the
+// reference fields, and the static bundle with the static-field part of the
+// descriptor.
 #include <string_view>
 #include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
+#include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/JavaDesc_internal.h"
 #include "natcomp/util/Sorts.h"
 
@@ -102,6 +104,155 @@ std::uint32_t InstanceSizeWord(pcK::struct_rec* rec, const VirtualTable& table) 
   if (gap >= 4) word |= 0x20000000;
   if (references == 1) word |= 0x80000000u;
   return word;
+}
+
+void WriteReferenceOffsets(pcK::struct_rec* rec) {
+  SelectBlock(kDescriptorBlock);
+  MemberList fields;
+  if ((nc::Nil(rec->obj)->xtags & kAbstract) == 0) fields = ReferenceFields(rec);
+  if (fields.empty()) {
+    for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
+    return;
+  }
+  pcK::object_rec* offs = WriteSubArray("offs", [&] {
+    for (pcK::object_rec* f : fields) CodeDef::GenLong(opDef::get_obj_info(nullptr, f) + 8);
+    CodeDef::GenLong(1);
+  });
+  if (IsReferenceClass(rec)) {
+    // The collector's list skips the referent, which the run-time library
+    // treats itself.
+    JD_ASSERT(fields.size() > 2 && fields.front()->name != nullptr && fields.front()->name->Text() == "referent");
+    WriteLongRef(offs, 4);
+  } else {
+    WriteLongRef(offs);
+  }
+  WriteLongRef(offs);
+  CodeDef::GenLong(fields.size() == 1 ? opDef::get_obj_info(nullptr, fields.front()) + 8 : 0);
+}
+
+namespace {
+
+constexpr std::int32_t kBundleHeader = 8;
+constexpr std::uint32_t kStaticFieldSkip = kHidden | kRemoved;
+
+// The static bundle being filled: its object, its data segment once one is
+// needed, the bytes written into it and its size.
+struct Bundle {
+  pcK::object_rec* obj = nullptr;
+  CodeDef::segm_desc* seg = nullptr;
+  std::int32_t written = 0;
+  std::int32_t size = kBundleHeader;
+
+  // Zero bytes from what is written up to `to`.
+  void ZeroUpTo(std::int32_t to) {
+    for (; written < to; ++written) CodeDef::GenByte(0);
+  }
+
+  void Place(pcK::object_rec* f, std::int32_t offset) {
+    opAttrs::set_size_attr(f, offset);
+    if (obj == nullptr) obj = opAttrs::new_array_obj(nc::Chars("@static_bundle@"), pcK::ob_var, 0);
+    std::int32_t fieldSize = opDef::type_size(nc::Nil(f->type));
+    if (seg == nullptr && f->val == nullptr) {
+      // Uninitialised storage: the bundle only grows.  Holes that the layout
+      // left before the field count as well, so that the field lies inside.
+      size = offset + fieldSize;
+    } else {
+      if (seg == nullptr) CodeDef::NewSegment(seg);
+      WriteInto(seg, [&] {
+        ZeroUpTo(offset);
+        if (f->val != nullptr) {
+          JD_ASSERT(f->val->mode == pcK::nd_value);
+          opDef::gen_const_data(f->val->val, f->type, false, written);
+        } else {
+          ZeroUpTo(offset + fieldSize);
+        }
+      });
+      size = written;
+    }
+    nc::Nil(obj->type)->len = size;
+  }
+};
+
+bool IsFakeObjectField(pcK::object_rec* f) { return pcK::IsFakeObjectType(nc::Nil(f->type)); }
+
+}  // namespace
+
+void WriteStaticFields(pcK::struct_rec* moduleType, const MemberList& statics) {
+  // The reference fields first: 64-bit interface references, then pointers.
+  MemberList references;
+  for (pcK::object_rec* first : {moduleType->locals, moduleType->members})
+    for (pcK::object_rec* o = first; o != nullptr; o = o->next) {
+      if (o->mode != pcK::ob_var || (o->xtags & kStaticFieldSkip) != 0 || !IsReferenceField(o)) continue;
+      JD_ASSERT(o->lev == 0 && (o->xtags & kClassMember) != 0);
+      references.push_back(o);
+    }
+  Sorts::ShellSort(
+      static_cast<std::int32_t>(references.size()),
+      [&](std::int32_t i, std::int32_t j) {
+        return !IsFakeObjectField(references[static_cast<std::size_t>(i)]) &&
+               IsFakeObjectField(references[static_cast<std::size_t>(j)]);
+      },
+      [&](std::int32_t i, std::int32_t j) {
+        std::swap(references[static_cast<std::size_t>(i)], references[static_cast<std::size_t>(j)]);
+      });
+  Bundle bundle;
+  std::int32_t fakes = 0, pointers = 0;
+  for (pcK::object_rec* f : references) {
+    bundle.Place(f, bundle.size);
+    ++(IsFakeObjectField(f) ? fakes : pointers);
+  }
+
+  // Then every other static field where the field layout puts it.
+  std::vector<opDef::field_rec> rest;
+  rest.reserve(statics.size());
+  for (pcK::object_rec* f : statics)
+    if (opAttrs::get_size_attr(f) == opAttrs::kNoSize) {
+      opDef::field_rec e;
+      e.align = opDef::type_align(nc::Nil(f->type));
+      e.size = opDef::type_size(f->type);
+      e.field = f;
+      rest.push_back(e);
+    }
+  std::vector<opAttrs::LayoutElemRec*> elems;
+  for (opDef::field_rec& e : rest) elems.push_back(&e);
+  std::int32_t offset = bundle.size;
+  opAttrs::layout_fields(offset, elems);
+  for (opAttrs::LayoutElemRec* e : elems) bundle.Place(static_cast<opDef::field_rec*>(e)->field, e->offset);
+  if (bundle.seg != nullptr) CodeDef::SetObjectSegment(bundle.obj, bundle.seg);
+
+  SelectBlock(kDescriptorBlock);
+  if (bundle.obj != nullptr) CodeDef::GenFixup(bundle.obj, kBundleHeader, CodeDef::fx_addr);
+  else CodeDef::GenLong(0);
+  CodeDef::GenWord(fakes);
+  CodeDef::GenWord(pointers);
+
+  SelectBlock(kReflectionBlock);
+  CodeDef::GenWord(static_cast<std::int32_t>(statics.size()));
+  if (statics.empty()) {
+    for (int i = 0; i < 4; ++i) CodeDef::GenWord(0);
+    return;
+  }
+  WriteShortRef(WriteSubArray("sfieldofs", [&] {
+    for (pcK::object_rec* f : statics) {
+      std::int32_t at = opAttrs::get_size_attr(f) - kBundleHeader;
+      JD_ASSERT(at >= 0 && at <= 0x7FFE);
+      CodeDef::GenWord(at);
+    }
+  }));
+  WriteShortRef(WriteSubArray("sfieldname", [&] {
+    for (pcK::object_rec* f : statics) WriteByteString(f->name == nullptr ? std::string_view() : f->name->Text());
+  }));
+  if (!GenReflect()) {
+    CodeDef::GenWord(0);
+    CodeDef::GenWord(0);
+    return;
+  }
+  WriteShortRef(WriteSubArray("sFModifiers", [&] {
+    for (pcK::object_rec* f : statics) CodeDef::GenWord(Modifiers(f));
+  }));
+  WriteShortRef(WriteSubArray("sFTDs", [&] {
+    for (pcK::object_rec* f : statics) TypeDescSymbol(f->type);
+  }));
 }
 
 }  // namespace JavaDesc

@@ -5,34 +5,30 @@
 // initialiser (and run that initialiser from Init below).
 #include "natcomp/x86/x86StandIns.h"
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/emit/CodeFace.h"
+#include "natcomp/emit/ObjNames.h"
+#include "natcomp/emit/Options.h"
 #include "natcomp/triadopt/optStandIns.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/Multialloc.h"
 #include "natcomp/x86/PrepGen_I.h"
 #include "natcomp/x86/Polymorph.h"
 
 namespace x86StandIns {
 
-namespace {
-
-// Multiple-allocation optimisation.
-void MultiallocOptimizeNew(ir::Proc&) {}
-
-}  // namespace
-
 void Init() {
   NC_INIT_ONCE();
   optStandIns::Init();
+  // The emission services install themselves.
+  Options::Init();
+  ObjNames::Init();
+  CodeFace::Init();
   // The passes that exist install themselves.
+  Multialloc::Init();
   PrepGen_I::Init();
   Color::Init();
   Polymorph::Init();
-
-  using PassTable::Install;
-  PassTable::Passes& p = PassTable::passes;
-
-  Install(p.MultiallocOptimizeNew, MultiallocOptimizeNew);
 }
 
 }  // namespace x86StandIns

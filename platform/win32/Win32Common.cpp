@@ -1,6 +1,7 @@
 // What the layer does the same way on every system it is built for: which
 // names Windows keeps as written, the exit procedures and the program's
 // argument list.
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -75,6 +76,8 @@ std::vector<void (*)()>& ExitProcs() {
   return *procs;
 }
 
+std::atomic<UINT> exitCode{0};
+
 struct Args {
   bool set = false;
   std::vector<std::string> list;
@@ -94,7 +97,8 @@ Args& ProgramArgs() {
 
 namespace detail {
 
-void RunExitProcs() {
+void RunExitProcs(UINT code) {
+  exitCode = code;
   for (;;) {
     void (*proc)() = nullptr;
     {
@@ -109,12 +113,16 @@ void RunExitProcs() {
 
 }  // namespace detail
 
+UINT ExitCode() { return exitCode; }
+
+void RunExitProcs(UINT code) { detail::RunExitProcs(code); }
+
 void AddExitProc(void (*proc)()) {
   static bool hooked = false;
   std::lock_guard<std::mutex> guard(Lock());
   if (!hooked) {
     hooked = true;
-    std::atexit(detail::RunExitProcs);
+    std::atexit([] { detail::RunExitProcs(); });
   }
   ExitProcs().push_back(proc);
 }

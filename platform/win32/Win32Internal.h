@@ -55,8 +55,8 @@ DWORD CopyOut(const std::string& text, char* buffer, DWORD size);
 std::string ProgramDirectory();
 
 // Runs the exit procedures registered so far, most recent first, each
-// once (Win32Common.cpp).
-void RunExitProcs();
+// once (Win32Common.cpp); ExitCode() answers `code` while they run.
+void RunExitProcs(UINT code = 0);
 // The arguments the process was started with, without the program name
 // (each backend's own).
 std::vector<std::string> ProcessArgs();

@@ -190,7 +190,7 @@ DWORD GetModuleFileNameA(HMODULE, char* buffer, DWORD size) {
 }
 
 void ExitProcess(UINT code) {
-  detail::RunExitProcs();
+  detail::RunExitProcs(code);
   std::cout.flush();
   std::fflush(nullptr);
   int status = static_cast<int>(code & 0xFF);

@@ -170,7 +170,7 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
 }
 
 void ExitProcess(UINT code) {
-  detail::RunExitProcs();
+  detail::RunExitProcs(code);
   std::fflush(nullptr);
   ::ExitProcess(code);
 }

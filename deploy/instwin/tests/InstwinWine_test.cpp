@@ -1,117 +1,19 @@
-// The Windows builds: their imports, and the x86-64 programs run under
-// Wine, where every Win32 call meets Wine's own implementation.  One Wine
-// prefix is made per test program (wineboot) and copied for each world;
-// drive D: of a copy is a temporary directory (a dosdevices link).
+// The Windows builds: their imports, and the x86-64 engine run under Wine,
+// where every Win32 call meets Wine's own implementation.
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 
-#include "deploy/instcon/tests/KovWorld.h"
+#include "deploy/instwin/tests/WineWorld.h"
 
 #ifdef NC_WINDOWS_DIR
 
 namespace {
 
-using namespace kovworld;
+using namespace wineworld;
 
 const std::string kVersion = "38797316";  // product 0x250, Java 1.3.1
-const fs::path kWindows = NC_WINDOWS_DIR;
-
-bool HaveWine() { return testsupport::HaveTool("wine") && testsupport::HaveTool("wineboot"); }
-
-// The prefix every world copies, made once and removed at the end.
-const fs::path& MasterPrefix() {
-  static testsupport::TempDir home("wineprefix_");
-  static const fs::path master = [] {
-    fs::path dir = home / "master";
-    // No server left on the directory's inode number (see WineWorld).
-    fs::create_directories(dir);
-    Shell("WINEPREFIX=" + Quote(dir.string()) + " wineserver -k >/dev/null 2>&1; WINEPREFIX=" + Quote(dir.string()) +
-          " wineserver -w >/dev/null 2>&1");
-    Shell("WINEPREFIX=" + Quote(dir.string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wineboot -i" +
-          " >/dev/null 2>&1; WINEPREFIX=" + Quote(dir.string()) + " wineserver -w");
-    return dir;
-  }();
-  return master;
-}
-
-// A copy of the master prefix whose D: is the world's directory d.
-class WineWorld {
-public:
-  WineWorld() {
-    root_ = testsupport::MakeTempDir("wineworld_");
-    fs::create_directories(root_ / "d");
-    // Files are shared with the master (links), except the registry, which
-    // Wine rewrites.
-    Shell("cp -al " + Quote(MasterPrefix().string()) + " " + Quote(Prefix().string()));
-    for (const char* reg : {"system.reg", "user.reg", "userdef.reg"}) {
-      fs::remove(Prefix() / reg);
-      fs::copy_file(MasterPrefix() / reg, Prefix() / reg);
-    }
-    fs::create_symlink(root_ / "d", Prefix() / "dosdevices" / "d:");
-    // Wine finds a prefix's server by the prefix directory's device and
-    // inode number, which a removed prefix (an earlier world's, of this or
-    // another test program) may have had: a server still ending there
-    // would take this world's first runs and then go, and with it what
-    // they wrote to the registry.  So such a server is ended first, then
-    // the world's own is started: one server for all the world's runs.
-    Shell("WINEPREFIX=" + Quote(Prefix().string()) + " wineserver -k >/dev/null 2>&1; WINEPREFIX=" +
-          Quote(Prefix().string()) + " wineserver -w >/dev/null 2>&1");
-    Shell("WINEPREFIX=" + Quote(Prefix().string()) + " wineserver -p >/dev/null 2>&1");
-  }
-  ~WineWorld() {
-    // The server and every Wine process of the world end before its
-    // directory goes (and its inode number is free for another prefix).
-    Shell("WINEPREFIX=" + Quote(Prefix().string()) + " wineserver -k >/dev/null 2>&1; WINEPREFIX=" +
-          Quote(Prefix().string()) + " wineserver -w >/dev/null 2>&1");
-    fs::remove_all(root_);
-  }
-  WineWorld(const WineWorld&) = delete;
-  WineWorld& operator=(const WineWorld&) = delete;
-
-  fs::path D(const std::string& rel) const { return root_ / "d" / rel; }
-  fs::path Prefix() const { return root_ / "prefix"; }
-
-  Outcome Run(const std::string& exe, const std::vector<std::string>& args) const {
-    std::string cmd = "cd " + Quote(root_.string()) + " && WINEPREFIX=" + Quote(Prefix().string()) +
-                      " WINEDEBUG=-all wine " + Quote(exe);
-    for (const std::string& a : args) cmd += " " + Quote(a);
-    // The output goes through a file: the services Wine starts with the
-    // first program inherit its output and outlive it.
-    fs::path outFile = root_ / "out.txt";
-    Outcome o;
-    Shell(cmd + " >" + Quote(outFile.string()) + " 2>&1 </dev/null", &o.code);
-    o.out = LoadText(outFile);
-    // Wine's console output ends its lines with CR LF.
-    std::string out;
-    for (char c : o.out)
-      if (c != '\r') out += c;
-    o.out = out;
-    return o;
-  }
-
-  // Imports a .reg text with regedit.
-  void Import(const std::string& text) const {
-    SaveText(root_ / "import.reg", text);
-    Outcome o = Run("regedit", {"/S", "Z:" + (root_ / "import.reg").string()});
-    EXPECT_EQ(o.code, 0) << "regedit\n" << o.out;
-  }
-
-  // A value of the machine's Environment key as `reg query` shows it.
-  std::string PathValue() const {
-    Outcome o = Run("reg", {"query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", "/v",
-                            "Path"});
-    std::size_t at = o.out.find("REG_EXPAND_SZ    ");
-    if (at == std::string::npos) return "<" + o.out + ">";
-    std::size_t start = at + std::strlen("REG_EXPAND_SZ    ");
-    return o.out.substr(start, o.out.find('\n', start) - start);
-  }
-
-private:
-  fs::path root_;
-};
-
-std::string Program(const std::string& target, const std::string& dir, const std::string& name) {
-  return (kWindows / target / "deploy" / dir / (name + ".exe")).string();
-}
 
 // Both Windows builds link, and import only the system's DLLs and the C
 // runtime.
@@ -120,7 +22,8 @@ TEST(InstwinWindows, BuildsImportOnlyTheSystem) {
   const std::vector<std::string> allowed = {"KERNEL32.dll", "USER32.dll", "GDI32.dll", "ADVAPI32.dll", "COMCTL32.dll",
                                             "msvcrt.dll"};
   for (const char* target : {"x86_64", "i686"}) {
-    for (auto [dir, name] : {std::pair{"instwin", "instwin_engine"}, std::pair{"instcon", "Instcon"}}) {
+    for (auto [dir, name] : {std::pair{"instwin", "instwin_engine"}, std::pair{"instwin", "Instwin"},
+                             std::pair{"instcon", "Instcon"}}) {
       std::string exe = Program(target, dir, name);
       ASSERT_TRUE(fs::exists(exe)) << exe;
       std::string dump = Shell("x86_64-w64-mingw32-objdump -p " + Quote(exe) + " 2>&1");
@@ -133,7 +36,9 @@ TEST(InstwinWindows, BuildsImportOnlyTheSystem) {
         if (at == std::string::npos) continue;
         std::string dll = line.substr(at + 10);
         ++dlls;
-        EXPECT_NE(std::find(allowed.begin(), allowed.end(), dll), allowed.end()) << exe << " imports " << dll;
+        // Import libraries spell a DLL's name in either case (COMCTL32.DLL).
+        auto same = [&](const std::string& a) { return strcasecmp(a.c_str(), dll.c_str()) == 0; };
+        EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(), same)) << exe << " imports " << dll;
       }
       EXPECT_GE(dlls, 2) << exe;
     }

@@ -65,6 +65,9 @@ public:
             if (Number(Operand(t->params[0])) == 0) return Trap("nil");
             break;
           case ir::o_chkge:
+            if (Number(Operand(t->params[0])) >= Number(Operand(t->params[1]))) return Trap("index");
+            break;
+          case ir::o_chkgeu:
             if (static_cast<std::uint32_t>(Number(Operand(t->params[0]))) >=
                 static_cast<std::uint32_t>(Number(Operand(t->params[1]))))
               return Trap("index");

@@ -371,6 +371,18 @@ TEST_F(ConstTest, ConstantsInDataAreNumberedPerClass) {
   EXPECT_EQ(opAttrs::get_float_const(Calc::CalcNewInt(7, 4), ir::tc_int, 4), i4);
   EXPECT_NE(opAttrs::get_float_const(Calc::CalcNewInt(7, 4), ir::tc_unsigned, 4), i4);
 
+  // The next class of the same compilation gets constants of its own: its
+  // object file must define them.
+  model_test::JavaClass other = defs_test::AddClass("pkg/Other");
+  opAttrs::module_no = other.module->mno;
+  opAttrs::module_obj = other.module;
+  object_rec* d0other = opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
+  EXPECT_NE(d0other, d0);
+  EXPECT_EQ(d0other->mno, other.module->mno);
+  EXPECT_EQ(d0other->host, other.moduleType);
+  EXPECT_NE(Text(d0other->name), Text(d0->name));
+  EXPECT_EQ(opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 8), d0other);
+
   opDef::exi();
   opDef::ini();
   opAttrs::module_no = cls.module->mno;

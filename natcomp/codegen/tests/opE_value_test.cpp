@@ -220,7 +220,7 @@ TEST_F(ExprTest, ElementStores) {
                           "o_chknil ref4 l0 {0,18}",
                           "v1 = o_add ref4 l0, #8:int4",
                           "v2 = o_loadmem int4 v1 {4}",
-                          "o_chkge int4 l1, v2 {0,5,18}",
+                          "o_chkgeu int4 l1, v2 {0,5,18}",
                           "v3 = o_mul int4 l1, #4:int4",
                           "v4 = o_add ref4 v0, v3",
                           "v5 = o_add int4 l2, #1:int4",

@@ -54,7 +54,7 @@ protected:
     CodeDef::ObjectNameProc = NameOf;
     CodeDef::Init();
     TextMode(false);
-    CodeDef::AsmSymbolDefinitions("", "", "");  // hand over what earlier tests recorded
+    CodeDef::TakeByteStrings();  // hand over what earlier tests recorded
   }
   void TearDown() override {
     CodeDef::Exit();
@@ -133,15 +133,18 @@ TEST_F(CodeDefTest, SymbolDefinitionsOfTheTextForm) {
   TextMode(true);
   Fresh();
   pcK::object_rec* s1 = Obj("s1");
+  pcK::object_rec* s2 = Obj("s2");
   CodeDef::GenFixup(s1, 0, CodeDef::fx_tdstring);
-  CodeDef::GenFixup(Obj("s2"), 0, CodeDef::fx_tdstring);
+  CodeDef::GenFixup(s2, 0, CodeDef::fx_tdstring);
   CodeDef::GenFixup(s1, 0, CodeDef::fx_tdstring);
   EXPECT_EQ(CodeDef::AsmSymbolDefinitions("Ltext0", "Letext0", "C_td"),
             (std::vector<std::string>{"        .set    COMPBASE, 0", "        .set    CODESEG_ADR, Ltext0",
-                                      "        .set    CODESEG_SIZE, Letext0-Ltext0", "        .set    type_desc, C_td",
-                                      "        .set    TDSTR.s1, s1", "        .set    TDSTR.s2, s2"}));
-  // The string symbols are handed over once; without a descriptor there is
-  // no type_desc line.
+                                      "        .set    CODESEG_SIZE, Letext0-Ltext0", "        .set    type_desc, C_td"}));
+  // The byte strings named by kind-16 lines are handed over once each, for
+  // the writer to write their literals; without a descriptor there is no
+  // type_desc line.
+  EXPECT_EQ(CodeDef::TakeByteStrings(), (std::vector<pcK::object_rec*>{s1, s2}));
+  EXPECT_TRUE(CodeDef::TakeByteStrings().empty());
   EXPECT_EQ(CodeDef::AsmSymbolDefinitions("a", "b", "").size(), 3u);
 }
 
@@ -487,7 +490,8 @@ void DataScript(const ScriptObjects& o, segm_desc* seg) {
   CodeDef::GenFixup(o.b, 8, CodeDef::fx_rel);
   CodeDef::GenFixup(o.a, 4, CodeDef::fx_dbgaddr);
   CodeDef::GenWord(0);
-  CodeDef::GenFixup(o.b, 0, CodeDef::fx_direct);
+  CodeDef::GenFixup(o.g, 0, CodeDef::fx_direct);
+  CodeDef::GenFixup(o.g, 4, CodeDef::fx_direct);
   CodeDef::GenFixup(o.p, 0, CodeDef::fx_compbase);
   CodeDef::GenFixup(o.a, 8, CodeDef::fx_compbase);
   CodeDef::GenFixup(o.g, 4, CodeDef::fx_tdrel);
@@ -538,6 +542,10 @@ Resolved Resolve(const CodeDef::fixup_desc& f, std::int32_t gammaOffset) {
     case CodeDef::fx_tdrel16: return {gammaOffset + f.value, 2, std::nullopt};
     case CodeDef::fx_tdindex: return {f.value, 2, Reloc{"R_386_16", "TDINDEX." + name}};
     case CodeDef::fx_codeseg: return {f.value, 4, Reloc{"R_386_32", ".text"}};
+    // The offset from the start of the containing object, class_td at 0.
+    case CodeDef::fx_direct: return {gammaOffset + f.value, 4, std::nullopt};
+    // The literal TDSTR.x lies in the writer's data; here it stays undefined.
+    case CodeDef::fx_tdstring: return {f.value, 4, Reloc{"R_386_32", "TDSTR." + name}};
     case CodeDef::fx_codesize: return {kCodeSize + f.value, 4, std::nullopt};
     case CodeDef::fx_offset: return {kProcOffset + f.value, 4, std::nullopt};
     case CodeDef::fx_jstring: return {0, 4, Reloc{"R_386_32", "JSTRING." + std::to_string(f.value)}};
@@ -568,7 +576,13 @@ TEST_F(CodeDefTest, AssemblerTextAssemblesToTheBinaryBytes) {
     std::ofstream s(dir + "/data.s");
     s << "        .text\ncode_start:\n        .byte   0x90, 0x90, 0x90\nproc_p:\n        ret\ncode_end:\n";
     s << "        .data\nclass_td:\n";
-    for (int i = 0; i < text->length; ++i) s << text->Line(i) << "\n";
+    for (int i = 0; i < text->length; ++i) {
+      // The writer names the containing object in a kind-14 line.
+      std::string line(text->Line(i));
+      std::size_t at = line.find(CodeDef::kContainerSymbol);
+      if (at != std::string::npos) line.replace(at, CodeDef::kContainerSymbol.size(), "class_td");
+      s << line << "\n";
+    }
     s << "gamma:\n        .long   0\n";
     for (const std::string& line : CodeDef::AsmSymbolDefinitions("code_start", "code_end", "class_td"))
       s << line << "\n";

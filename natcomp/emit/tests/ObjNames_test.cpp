@@ -139,6 +139,26 @@ TEST_F(ObjNamesTest, ClassMemberNames) {
   EXPECT_THROW(Name(bad_clinit), nc::InternalFailure);
 }
 
+// The class builder makes a static method of language 8 whose host is the
+// class's module type (class byte 3): it is named as a class member, and
+// overloads (marked as sharing a name) get their signatures, so that two
+// classes' static methods and two overloads never share a symbol.
+TEST_F(ObjNamesTest, StaticMethodsOfTheModuleTypeAreClassMembers) {
+  auto staticMethod = [&](std::vector<pcK::struct_rec*> params) {
+    pcK::object_rec* g = m.Method(shape, "g", pcK::ob_proc, kStatic | kByResult, std::move(params), m.Type(pcK::ty_void));
+    g->lang = 8;
+    g->host = shape.module->type;
+    g->host->lang = 3;
+    return g;
+  };
+  EXPECT_EQ(Name(staticMethod({string.pointer})), "_3org_demo_Shape_12D_g__Ljava_lang_String_2___V");
+  EXPECT_EQ(Name(staticMethod({m.ArrayOf(string.pointer), m.Int()})),
+            "_3org_demo_Shape_12D_g___3Ljava_lang_String_2I___V");
+  pcK::object_rec* plain = staticMethod({});
+  plain->xtags = kStatic;
+  EXPECT_EQ(Name(plain), "_3org_demo_Shape_12D_g");
+}
+
 TEST_F(ObjNamesTest, PlainNamesStdcallAndFinishing) {
   // A routine of language 8 with 12 bytes of stack parameters.
   pcK::object_rec* paint = m.Object("Paint", pcK::ob_xproc, nullptr, shape.mno);
@@ -152,6 +172,14 @@ TEST_F(ObjNamesTest, PlainNamesStdcallAndFinishing) {
   opAttrs::new_inf_attr(paint, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
 
   EXPECT_EQ(Name(paint), "_Paint@12");
+
+  // A static method of a Java class (class byte 8, its host the class's
+  // module type) has the class-qualified name of the method rule, so that
+  // overloads and the same name in two classes give distinct symbols.
+  pcK::object_rec* scale = m.Method(shape, "scale", pcK::ob_proc, kStatic | kByResult, {m.Int()}, m.Int());
+  scale->host = shape.module->type;
+  scale->lang = 8;
+  EXPECT_EQ(Name(scale), "_3org_demo_Shape_12D_scale__I___I");
   emit_test::SetOption("GEN_STDCALL_MANGLE", false);
   EXPECT_EQ(Name(paint), "Paint");
 

@@ -5,11 +5,14 @@
 
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"
+#include "natcomp/triadopt/Modify.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Iselect.h"
+#include "natcomp/x86/Multialloc.h"
 #include "natcomp/x86/PrepGen.h"
 #include "natcomp/x86/x86StandIns.h"
 
@@ -24,6 +27,13 @@ TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
   EXPECT_EQ(p.KillDeadCode, &KillDead::KillDeadCode);
   EXPECT_EQ(p.OptimizeInit, static_cast<PassTable::Pass>(&Optimize::Init));
   EXPECT_EQ(p.OptimizeDone, &Optimize::Done);
+  EXPECT_EQ(p.UnrollFors, &Modify::UnrollFors);
+  EXPECT_EQ(p.ModifyDecompose, &Modify::Decompose);
+  EXPECT_EQ(p.OptimizeLoops, &Modify::OptimizeLoops);
+  EXPECT_EQ(p.InsertNodes, &Modify::InsertNodes);
+  EXPECT_EQ(p.DecomposeInit, static_cast<PassTable::Pass>(&Decompose::Init));
+  EXPECT_EQ(p.DecomposeDo, &Decompose::Do);
+  EXPECT_EQ(p.MultiallocOptimizeNew, &Multialloc::OptimizeNew);
   EXPECT_EQ(p.PrepGenPrepare, &PrepGen::Prepare);
   EXPECT_EQ(p.ColorVariables, &Color::ColorVariables);
   EXPECT_EQ(p.ColorReset, &Color::ResetAfterProc);

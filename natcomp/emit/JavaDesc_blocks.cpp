@@ -1,0 +1,305 @@
+// The two blocks of a class descriptor and their sub-arrays: writing each
+// sub-array into a segment of its own, sharing equal ones, the small data
+// objects descriptors point to (strings, byte strings, thunks), and the
+// assembly of a block into one piece of data whose references to its
+// sub-arrays become offsets from the block's reference point.
+#include <array>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/JavaDesc_internal.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Sorts.h"
+
+namespace JavaDesc {
+
+namespace {
+
+using CodeDef::segm_desc;
+
+struct BlockState {
+  segm_desc* segment = nullptr;
+  pcK::object_rec* point = nullptr;  // the object whose symbol is the reference point
+  pcK::object_rec* list = nullptr;   // sub-array objects, newest first (next links)
+  std::int16_t count = 0;
+};
+
+std::array<BlockState, 2> blocks;
+std::int32_t current = kNoBlock;
+std::string className;
+// Names given to objects of the class's descriptor in text form, where each
+// becomes a label of the assembler file.
+std::set<std::string> textNames;
+// Byte-string objects are numbered for the whole compilation.
+std::int32_t byteStrings = 0;
+// Those made for the class being described.
+std::vector<pcK::object_rec*> classByteStrings;
+
+BlockState& Current() {
+  JD_ASSERT(current == kDescriptorBlock || current == kReflectionBlock);
+  return blocks[static_cast<std::size_t>(current)];
+}
+
+// In text form every object is a label of its own, so a name given before
+// in this class (distinct sub-arrays of one name: strings, interface
+// tables, the parameter lists of overloaded methods) gets "'<n>" appended,
+// the first free n from 2 on.  Binary names are kept as they are, unless
+// `always`: objects that keep a symbol in the binary form too.
+nc::String UniqueName(std::string text, bool always = false) {
+  if (always || Options::GenAsm()) {
+    std::string unique = text;
+    for (std::int32_t n = 2; textNames.contains(unique); ++n) unique = text + "'" + std::to_string(n);
+    textNames.insert(unique);
+    text = std::move(unique);
+  }
+  return nc::StrOf(text);
+}
+
+// The name "<name>'<class>" of a block's object.
+nc::String ObjectName(std::string_view name) { return UniqueName(std::string(name) + "'" + className); }
+
+// The text up to its first NUL.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, std::min(text.size(), text.find('\0'))); }
+
+// Takes the fixups out of an assembled block and puts back what remains:
+// relative offsets of its sub-arrays become numbers counted from the
+// reference point at `bias`; other references to its sub-arrays become
+// references into the owner.
+void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int32_t>& offsets,
+                       pcK::object_rec* owner, std::int32_t bias) {
+  std::unique_ptr<std::vector<CodeDef::fixup_desc>> fixups = std::move(seg->fixups);
+  std::int32_t count = seg->fixup_count;
+  seg->fixup_count = 0;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const CodeDef::fixup_desc f = (*fixups)[static_cast<std::size_t>(k)];
+    auto target = offsets.find(f.object);
+    if (f.kind != CodeDef::fx_tdrel && f.kind != CodeDef::fx_tdrel16) {
+      if (target != offsets.end()) CodeDef::AddFixup(owner, f.value + target->second, f.offset, f.kind);
+      else CodeDef::AddFixup(f.object, f.value, f.offset, f.kind);
+      continue;
+    }
+    JD_ASSERT(target != offsets.end());
+    std::int32_t value = target->second + f.value - bias;
+    JD_ASSERT(value > 0);
+    std::int32_t width = f.kind == CodeDef::fx_tdrel ? 4 : 2;
+    JD_ASSERT(f.offset >= 0 && f.offset + width <= seg->length);
+    std::uint8_t* at = seg->bytes.data() + f.offset;
+    for (std::int32_t n = 0; n < width; ++n) JD_ASSERT(at[n] == 0);
+    if (width == 4) {
+      CodeDef::StoreLong(&value, at, CodeDef::SwapByteOrder);
+      continue;
+    }
+    if (value >= 0xFFFF) {
+      nc::Nil(xiEnv::info)->InfoPrint(nc::Chars("\\nINTERNAL ERROR: class descriptor too long\\n"), nc::Args{});
+      JD_ASSERT(false);
+    }
+    auto word = static_cast<std::uint16_t>(value);
+    CodeDef::StoreWord(&word, at, CodeDef::SwapByteOrder);
+  }
+}
+
+}  // namespace
+
+void ResetBlocks(segm_desc* descriptor, pcK::object_rec* descPoint, segm_desc* reflection,
+                 pcK::object_rec* reflPoint, std::string_view name) {
+  blocks[kDescriptorBlock] = {descriptor, descPoint, nullptr, 0};
+  blocks[kReflectionBlock] = {reflection, reflPoint, nullptr, 0};
+  current = kNoBlock;
+  className = name;
+  textNames.clear();
+  classByteStrings.clear();
+}
+
+std::vector<pcK::object_rec*> ByteStrings() { return classByteStrings; }
+
+void SetReferencePoint(std::int32_t block, pcK::object_rec* point) {
+  JD_ASSERT(block == kDescriptorBlock || block == kReflectionBlock);
+  blocks[static_cast<std::size_t>(block)].point = point;
+}
+
+void SelectBlock(std::int32_t n) {
+  JD_ASSERT(n >= kDescriptorBlock && n <= kNoBlock);
+  if (n == current) return;
+  current = n;
+  CodeDef::SetSegment(n == kNoBlock ? nullptr : blocks[static_cast<std::size_t>(n)].segment);
+}
+
+std::int32_t CurrentBlock() { return current; }
+
+pcK::object_rec* NewBlockObject(std::int32_t block, std::string_view name) {
+  JD_ASSERT(block >= kDescriptorBlock && block <= kNoBlock);
+  pcK::struct_rec* host = nc::Nil(nc::Nil(opAttrs::module_obj)->type);
+  if (block == kNoBlock) return opAttrs::new_gen_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
+  pcK::object_rec* o = opAttrs::make_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
+  BlockState& b = blocks[static_cast<std::size_t>(block)];
+  o->next = b.list;
+  b.list = o;
+  ++b.count;
+  return o;
+}
+
+pcK::object_rec* FindOrAddSubArray(std::string_view name, segm_desc* seg) {
+  BlockState& b = Current();
+  for (pcK::object_rec* o = b.list; o != nullptr; o = o->next)
+    if (CodeDef::SegmentsEqual(CodeDef::GetObjectSegment(o), seg)) return o;
+  pcK::object_rec* o = NewBlockObject(current, name);
+  CodeDef::SetObjectSegment(o, seg);
+  return o;
+}
+
+void WriteInto(segm_desc* seg, const std::function<void()>& writer) {
+  segm_desc* saved = nullptr;
+  CodeDef::GetSegment(saved);
+  CodeDef::SetSegment(seg);
+  writer();
+  CodeDef::SetSegment(saved);
+}
+
+segm_desc* NewSegmentOf(const std::function<void()>& writer) {
+  segm_desc* seg = nullptr;
+  CodeDef::NewSegment(seg);
+  WriteInto(seg, writer);
+  return seg;
+}
+
+pcK::object_rec* WriteSubArray(std::string_view name, const std::function<void()>& writer) {
+  segm_desc* seg = NewSegmentOf(writer);
+  JD_ASSERT(seg->length > 0);  // writers never run for an empty list
+  return FindOrAddSubArray(name, seg);
+}
+
+void WriteShortRef(pcK::object_rec* target, std::int32_t addend) {
+  if (target == nullptr) {
+    CodeDef::GenWord(0);
+    return;
+  }
+  CodeDef::GenRelativeFixup(target, addend, CodeDef::fx_tdrel16, nc::Nil(Current().point));
+}
+
+void WriteLongRef(pcK::object_rec* target, std::int32_t addend) {
+  if (target == nullptr) {
+    CodeDef::GenLong(0);
+    return;
+  }
+  CodeDef::GenRelativeFixup(target, addend, CodeDef::fx_tdrel, nc::Nil(Current().point));
+}
+
+void WriteStringRef(std::string_view text) {
+  text = UpToNul(text);
+  pcK::object_rec* s = WriteSubArray("", [&] {
+    CodeDef::GenStartString();
+    for (char c : text) CodeDef::GenStrChar(static_cast<std::uint8_t>(c));
+    CodeDef::GenStrChar(0);
+    CodeDef::GenEndString();
+  });
+  WriteShortRef(s);
+}
+
+void WriteByteString(std::string_view text) {
+  text = UpToNul(text);
+  if (text.empty()) {
+    CodeDef::GenLong(0);
+    return;
+  }
+  std::string name = "bstr'" + std::to_string(++byteStrings);
+  pcK::object_rec* o =
+      opAttrs::make_obj(nc::StrOf(name), nullptr, nc::Nil(opStd::rt_module), pcK::ob_cons, false);
+  segm_desc* seg = NewSegmentOf([&] {
+    CodeDef::GenStartString();
+    for (char c : text) CodeDef::GenStrChar(static_cast<std::uint8_t>(c));
+    CodeDef::GenEndString();
+  });
+  CodeDef::SetObjectSegment(o, seg);
+  classByteStrings.push_back(o);
+  CodeDef::GenFixup(o, 0, CodeDef::fx_tdstring);
+}
+
+pcK::object_rec* MakeThunk(pcK::object_rec* proc) {
+  std::string name = std::string(proc->name != nullptr ? proc->name->Text() : std::string_view()) + "'thunk";
+  pcK::object_rec* o = opAttrs::new_gen_obj(UniqueName(name, true), nullptr,
+                                            nc::Nil(nc::Nil(opAttrs::module_obj)->type), pcK::ob_proc, false);
+  // A procedure of the class's module type that is no method of the class:
+  // named by its own name, as the run-time routines are (overloads' thunks
+  // have distinct names).
+  o->lang = 2;
+  segm_desc* seg = NewSegmentOf([&] {
+    if (Options::GenAsm()) {
+      std::array<char, 1024> target{};
+      nc::Nil(CodeDef::ObjectNameProc)(proc, target);
+      CodeDef::AddAsmLine(std::string("        jmp     ") + target.data());
+    } else {
+      CodeDef::GenJmpTo(proc);
+    }
+  });
+  CodeDef::SetObjectSegment(o, seg);
+  return o;
+}
+
+void AssembleBlock(segm_desc* seg, pcK::object_rec* owner, std::int32_t block, std::int32_t bias) {
+  JD_ASSERT(block == kDescriptorBlock || block == kReflectionBlock);
+  BlockState& b = blocks[static_cast<std::size_t>(block)];
+  if (b.count == 0) {
+    JD_ASSERT(b.list == nullptr);
+    return;
+  }
+  if (Options::GenAsm()) {
+    // The sub-arrays stay objects of their own, written after the header in
+    // the order they were made; their references name the reference point.
+    while (b.list != nullptr) {
+      pcK::object_rec* o = b.list;
+      b.list = o->next;
+      o->next = opAttrs::gen_objects;
+      opAttrs::gen_objects = o;
+    }
+    b.count = 0;
+    return;
+  }
+
+  struct Piece {
+    segm_desc* segment;
+    pcK::object_rec* obj;
+    std::int32_t offset;
+    std::int16_t key;
+  };
+  std::vector<Piece> pieces(static_cast<std::size_t>(b.count));
+  std::size_t i = pieces.size();
+  for (pcK::object_rec* o = b.list; o != nullptr; o = o->next) {
+    JD_ASSERT(i > 0);
+    segm_desc* s = nc::Nil(CodeDef::GetObjectSegment(o));
+    static constexpr std::int16_t kKeys[4] = {4, 1, 2, 1};
+    pieces[--i] = {s, o, 0, kKeys[s->length % 4]};
+  }
+  JD_ASSERT(i == 0);
+  // Longer alignments first: whole words, then pieces of length 2 modulo 4,
+  // then odd lengths.
+  Sorts::ShellSort(
+      static_cast<std::int32_t>(pieces.size()),
+      [&](std::int32_t x, std::int32_t y) {
+        return pieces[static_cast<std::size_t>(x)].key < pieces[static_cast<std::size_t>(y)].key;
+      },
+      [&](std::int32_t x, std::int32_t y) {
+        std::swap(pieces[static_cast<std::size_t>(x)], pieces[static_cast<std::size_t>(y)]);
+      });
+
+  std::map<pcK::object_rec*, std::int32_t> offsets;
+  WriteInto(seg, [&] {
+    while (seg->length % 4 != 0) CodeDef::GenByte(0);
+    for (Piece& p : pieces) {
+      p.offset = seg->length;
+      offsets[p.obj] = p.offset;
+      CodeDef::CopySegment(p.segment);
+    }
+    ResolveReferences(seg, offsets, owner, bias);
+  });
+  b.list = nullptr;
+  b.count = 0;
+}
+
+}  // namespace JavaDesc

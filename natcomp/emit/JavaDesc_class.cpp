@@ -1,0 +1,163 @@
+// The class descriptor of a class: both blocks' headers in the order the
+// run-time library's layout fixes, their sub-arrays, and the assembly that
+// joins each block into the data of one object.
+//
+// The descriptor block is the data of the class's type object (its type
+// descriptor); its relative offsets count from its byte 8, where the
+// class's descriptor symbol points.  The reflection block is the data of
+// the object "reflection'<class>"; its offsets count from its byte 0.
+#include <string>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/JavaDesc_internal.h"
+#include "natcomp/emit/ObjNames.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/model/pcO.h"
+
+namespace JavaDesc {
+
+namespace {
+
+using pcK::object_rec;
+using pcK::struct_rec;
+
+constexpr std::int32_t kDescriptorStart = 0x02014000;
+constexpr std::uint32_t kClassFlagsMask = 0x134E1F;
+constexpr std::uint32_t kReferenceClassFlag = 0x40000;
+constexpr std::int32_t kDescriptorBias = 8;
+// Analysis attributes of a class initialiser in whole-program mode.
+constexpr std::int32_t kAnalysedAttr = 0;
+constexpr std::int32_t kKeptAttr = 12;
+
+// The class initialiser that the descriptor names, or none.
+object_rec* DescribedInitialiser(struct_rec* moduleType, object_rec* module) {
+  object_rec* init = ClassInitialiser(moduleType);
+  if (init != nullptr && WholeProgram() && pcO::GetObjAttr(module, kAnalysedAttr) &&
+      !pcO::GetObjAttr(module, kKeptAttr))
+    return nullptr;
+  return init;
+}
+
+}  // namespace
+
+void GenerateClassDesc(object_rec* module) {
+  nc::Nil(module);
+  struct_rec* moduleType = nc::Nil(module->type);
+  struct_rec* rec = ClassRecord(module->mno);
+  JD_ASSERT(rec->mno == opAttrs::module_no);
+  object_rec* typeObj = rec->obj;
+  bool interface = IsInterface(rec);
+
+  NumberClassMembers(module->mno);
+
+  CodeDef::segm_desc* saved = nullptr;
+  CodeDef::GetSegment(saved);
+  CodeDef::segm_desc* descSeg = nullptr;
+  CodeDef::segm_desc* reflSeg = nullptr;
+  CodeDef::NewSegment(descSeg);
+  CodeDef::NewSegment(reflSeg);
+  std::string className = ClassNameOf(module);
+  ResetBlocks(descSeg, typeObj, reflSeg, nullptr, className);
+  object_rec* refl = NewBlockObject(kNoBlock, "reflection");
+  refl->type = nc::Nil(opDef::refl_rec_type);
+  SetReferencePoint(kReflectionBlock, refl);
+  std::string dotted(ObjNames::DottedModuleName(module->mno)->Text());
+  lists = {};
+
+  // 1. The fixed words of the descriptor block.
+  SelectBlock(kDescriptorBlock);
+  object_rec* init = DescribedInitialiser(moduleType, module);
+  CodeDef::GenLong(kDescriptorStart);
+  CodeDef::GenLong(0);
+  CodeDef::GenLong(0);
+  CodeDef::GenWord(interface ? 4 : 3);
+  CodeDef::GenWord(0);
+  CodeDef::GenLong(static_cast<std::int32_t>(ClassNameHash(dotted)));
+  CodeDef::GenFixup(module, 0, CodeDef::fx_addr);
+  CodeDef::GenLong(0);
+  CodeDef::GenLong(opDef::class_has_flag4000(rec) ? 0 : 1);
+  WriteCodeOffset(init);
+  CodeDef::GenLong(0);
+  CodeDef::GenFixup(refl, 0, CodeDef::fx_addr);
+  CodeDef::GenLong(static_cast<std::int32_t>((module->xtags & kClassFlagsMask) |
+                                             (IsReferenceClass(rec) ? kReferenceClassFlag : 0)));
+  for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
+  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg);
+  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize);
+
+  // 2. The reflection block's words for the call-site table, the outer and
+  // nested classes.
+  SelectBlock(kReflectionBlock);
+  for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
+  WriteOuterAndNested(moduleType);
+
+  // 3. Static fields.
+  lists.staticFields = CollectStaticFields(moduleType);
+  WriteStaticFields(moduleType, lists.staticFields);
+
+  // 4. The class archive.
+  SelectBlock(kReflectionBlock);
+  nc::String archive;
+  nc::Nil(xiEnv::config)->FindClassArchive(nc::Chars(className.c_str()), archive);
+  WriteByteString(archive == nullptr ? std::string_view() : archive->Text());
+
+  // 5. The class's dotted name.
+  SelectBlock(kDescriptorBlock);
+  CodeDef::GenLong(0);
+  WriteStringRef(dotted);
+
+  // 6. Instance fields; the static methods are collected before the
+  // instance methods are numbered after them.
+  if (!interface) {
+    WriteInstanceFields(CollectInstanceFields(rec));
+    lists.staticMethods = CollectStaticMethods(moduleType);
+  }
+
+  // 7. Instance methods.
+  lists.instanceMethods = CollectInstanceMethods(rec, static_cast<std::int32_t>(lists.staticMethods.size()));
+  WriteMethodGroup(lists.instanceMethods, true);
+
+  // 8. Static methods and the class's tables of the descriptor block.
+  VirtualTable table;
+  MemberList natives;
+  if (!interface) {
+    table = BuildVirtualTable(rec);
+    WriteMethodGroup(lists.staticMethods, false);
+    WriteSproc(BuildSprocTable(lists.staticMethods, lists.instanceMethods));
+    natives = CollectNativeMethods(moduleType);
+    WriteNatives(natives);
+    SelectBlock(kDescriptorBlock);
+    CodeDef::GenLong(rec->len);
+    WriteBaseDisplay(rec);
+    CodeDef::GenLong(opDef::type_size(rec));
+  }
+  if (!numbering) CheckMemberNumbers(rec, init, lists);
+
+  // 9. Interfaces.
+  SelectBlock(kReflectionBlock);
+  WriteInterfaceLists(rec);
+
+  // 10. The rest of the descriptor block, or an interface's slot count.
+  if (interface) {
+    CodeDef::GenWord(VirtualSlotCount(rec));
+  } else {
+    SelectBlock(kDescriptorBlock);
+    WriteInterfaceTables(rec, table);
+    WriteReferenceOffsets(rec);
+    CodeDef::GenLong(static_cast<std::int32_t>(InstanceSizeWord(rec, table)));
+    CodeDef::GenLong(0);
+    CodeDef::GenLong(0);
+    WriteVirtualTable(table, lists.noArgConstructor, natives.size());
+  }
+
+  AssembleBlock(descSeg, typeObj, kDescriptorBlock, kDescriptorBias);
+  AssembleBlock(reflSeg, refl, kReflectionBlock, 0);
+  SelectBlock(kNoBlock);
+  CodeDef::SetObjectSegment(typeObj, descSeg);
+  CodeDef::SetObjectSegment(refl, reflSeg);
+  CodeDef::SetSegment(saved);
+}
+
+}  // namespace JavaDesc

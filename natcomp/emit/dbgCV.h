@@ -1,0 +1,28 @@
+// The CodeView 4 debug writer ("CODEVIEW" in the registry kind "dbgFormat").
+//
+// Writes a class's symbols and types in the CodeView 4 formats with 16-bit
+// type indices from 0x1000 into the two segments of the debug interface;
+// the OMF writer places them as $$SYMBOLS and $$TYPES.  Both segments begin
+// with the signature 1; symbol records are padded with zeros and type
+// records with LF_PADn bytes to a multiple of 4; every procedure type is
+// described without parameters.
+#pragma once
+
+#include "natcomp/emit/DbgFace.h"
+
+namespace dbgCV {
+
+class cv_rec : public DbgFace::emit_rec {
+public:
+  void EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t typeIndex) override;
+  void EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_rec* type) override;
+  std::int32_t PrimitiveIndex(pcK::struct_rec* type) override;
+};
+
+// CodeView's register number of a register code (0-15) for a value of the
+// given size; 0 for other codes.
+std::int32_t RegisterNumber(std::int32_t code, std::int32_t size);
+
+void Init();
+
+}  // namespace dbgCV

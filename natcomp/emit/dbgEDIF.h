@@ -1,0 +1,40 @@
+// The EDIF debug writer ("EDIF" in the registry kind "dbgFormat").
+//
+// Writes the debug information of a class into a side file next to the
+// object file instead of the object file's debug segments; the object file
+// only gets a comment referring to it.  The side file: "EDIF", the count 8,
+// eight directory entries (kind, file offset, size), then the sections in
+// kind order, each a copy of its entry followed by its data padded to a
+// multiple of 4:
+//   1 two dwords 1 and 0          5 the class name, separators as backquotes
+//   2 the object file's location  6 the HLL type records
+//   3 its time stamp              7 the HLL symbol records
+//   4 the source file's path      8 the line table
+// The type and symbol records are the HLL writer's, with 16-bit name
+// lengths and addresses taken from the object file's layout (offset, then
+// segment index) instead of fixups.  A line record is three dwords: the
+// OMF segment index of the code, the line (from 1) and the offset.
+#pragma once
+
+#include "natcomp/emit/dbgHLL.h"
+
+namespace dbgEDIF {
+
+class edif_rec : public dbgHLL::hll_rec {
+public:
+  bool Generate() override;
+  // Makes the line-table segment and fills it.
+  virtual void BuildLineTable();
+
+protected:
+  bool LongNames() override;
+  void Address(pcK::object_rec* obj) override;
+  void StartTypes() override;
+};
+
+// The line table of the generation in progress.
+extern CodeDef::segm_desc* line_segment;
+
+void Init();
+
+}  // namespace dbgEDIF

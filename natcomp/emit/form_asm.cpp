@@ -1,0 +1,402 @@
+#include "natcomp/emit/form_asm.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/JavaDesc.h"
+#include "natcomp/emit/ObjNames.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/env/xiFiles.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+
+namespace form_asm {
+
+namespace {
+
+#define ASM_ASSERT(cond) NC_ASSERT_CODE(cond, ::nc::kAssertBackEnd)
+
+constexpr int kFaultCreate = 424;
+constexpr int kFaultClose = 432;
+constexpr std::uint32_t kClassMember = 0x40000;
+constexpr std::uint32_t kStringPool = 0x20000000;
+constexpr const char* kCodeStart = "Ltext0";
+constexpr const char* kCodeEnd = "Letext0";
+
+formASM_rec* format = nullptr;
+
+// The file being written; its text is collected and printed in pieces.
+xiFiles::TextFileDesc* file = nullptr;
+std::string pending;
+
+void Put(std::string_view text) {
+  pending.append(text);
+  if (pending.size() >= 1 << 16) {
+    file->Print(nc::Chars("%s"), nc::Args{pending});
+    pending.clear();
+  }
+}
+
+void PutLine(std::string_view text) {
+  Put(text);
+  Put("\n");
+}
+
+void FlushText() {
+  if (!pending.empty()) file->Print(nc::Chars("%s"), nc::Args{pending});
+  pending.clear();
+}
+
+std::string Text(const nc::String& s) { return s ? std::string(s->Text()) : std::string(); }
+
+bool NoErrors() { return nc::Nil(xiEnv::errors)->errCount == 0; }
+
+std::string Name(pcK::object_rec* obj) {
+  std::array<char, 1024> buffer{};
+  ObjNames::MakeObjName(obj, buffer);
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+}
+
+bool OfClass(pcK::object_rec* obj) { return obj->mno == opAttrs::module_no; }
+
+CodeDef::segm_desc* Segment(pcK::object_rec* obj) {
+  if ((obj->marks & CodeDef::kHasSegment) == 0) return nullptr;
+  return CodeDef::GetObjectSegment(obj);
+}
+
+// The class's own type descriptor: its symbol designates byte 8 of its
+// block, the block starts at a local label.
+pcK::object_rec* OwnDescriptor() {
+  pcK::struct_rec* pointer = nc::Nil(opAttrs::module_obj)->type != nullptr ? opAttrs::module_obj->type->inx : nullptr;
+  if (pointer == nullptr || pointer->base == nullptr) return nullptr;
+  return pointer->base->obj;
+}
+
+std::string BlockStart(pcK::object_rec* obj) {
+  if (obj == OwnDescriptor()) return ".L" + Name(obj) + "$block";
+  return Name(obj);
+}
+
+// Global exactly where the binary form's writer has a PUBDEF: the class's
+// module object, an exported object and a member the class file declared.
+bool IsGlobal(pcK::object_rec* obj) {
+  if (!OfClass(obj) || obj->mode == pcK::ob_eproc || obj->mode == pcK::ob_aux8) return false;
+  if (obj->mode == pcK::ob_module) return obj == opAttrs::module_obj;
+  return obj->IsExported() || (obj->xtags & kClassMember) != 0;
+}
+
+void Label(pcK::object_rec* obj) {
+  std::string name = Name(obj);
+  if (IsGlobal(obj)) PutLine(".global " + name);
+  PutLine(name + ":");
+}
+
+void AlignLine(std::int32_t n) {
+  switch (n) {
+    case 1: break;
+    case 2:
+    case 4:
+    case 8:
+    case 16: PutLine("\t.align\t" + std::to_string(n)); break;
+    default: NC_FAIL(nc::kAssertBackEnd);
+  }
+}
+
+std::int32_t DefaultAlign() { return opAttrs::base_align != 0 ? opAttrs::base_align : 1; }
+
+std::int32_t TypeAlign(pcK::struct_rec* t) {
+  while (t != nullptr && t->mode == pcK::ty_array && t->base != nullptr) t = t->base;
+  if (t == nullptr || t->align == 0) return DefaultAlign();
+  return t->align;
+}
+
+bool SymbolChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.';
+}
+
+// The class's own references to its descriptor by name.  In the binary
+// form the descriptor object's address is the block's start and the
+// class's own code adds 8 where it addresses the descriptor; the text form's
+// symbol designates byte 8 for the other classes, so the class's own lines
+// name the block's start instead (TDINDEX.<name> and the like stay).
+std::string descriptorName, descriptorStart;
+
+void RenameDescriptor(std::string& line) {
+  if (descriptorName.empty() || line.rfind("        .ascii", 0) == 0) return;
+  for (std::size_t at = line.find(descriptorName); at != std::string::npos; at = line.find(descriptorName, at)) {
+    std::size_t end = at + descriptorName.size();
+    bool whole = (at == 0 || !SymbolChar(line[at - 1])) && (end == line.size() || !SymbolChar(line[end]));
+    if (!whole) {
+      at = end;
+      continue;
+    }
+    line.replace(at, descriptorName.size(), descriptorStart);
+    at += descriptorStart.size();
+  }
+}
+
+// Prints a segment's lines; a kind-14 line names the containing object.
+void PutLines(CodeDef::segm_desc* seg, const std::string& container) {
+  const std::string placeholder = "-" + std::string(CodeDef::kContainerSymbol);
+  for (std::int32_t i = 0; i < seg->length; ++i) {
+    std::string line(seg->Line(i));
+    RenameDescriptor(line);
+    if (line.size() >= placeholder.size() && line.compare(line.size() - placeholder.size(), placeholder.size(), placeholder) == 0)
+      line.replace(line.size() - placeholder.size() + 1, placeholder.size() - 1, container);
+    PutLine(line);
+  }
+}
+
+std::vector<pcK::object_rec*> Objects() {
+  std::vector<pcK::object_rec*> all;
+  CodeDef::IterateObjects(
+      opAttrs::module_obj,
+      [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &all);
+  return all;
+}
+
+// ---------------------------------------------------------------------------
+// Parts of the file
+
+bool Open(pcK::object_rec* module) {
+  xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
+  nc::String out;
+  nc::Nil(xiEnv::config)->EquationValue(nc::Chars("OUT"), out);
+  nc::String name;
+  if (out && !out->Text().empty()) {
+    fs->FromHostName(out->span(), name);
+  } else {
+    std::string ext = CodeFace::FileExtension("ASMEXT", "s");
+    if (ext.size() > 15) ext.resize(15);
+    nc::String file;
+    fs->MakeName(nc::Chars(""), nc::Nil(module->name.get())->span(), {ext.c_str(), ext.size() + 1}, file);
+    fs->OutputName(nc::Nil(file.get())->span(), name);
+  }
+  xiFiles::ManagerDesc* manager = nc::Nil(xiFiles::textManager);
+  manager->file = nullptr;
+  manager->Open(nc::Nil(name.get())->span(), true);
+  if (manager->file == nullptr) {
+    nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultCreate, nc::Args{manager->message});
+    return false;
+  }
+  file = nc::Guard<xiFiles::TextFileDesc>(manager->file);
+  pending.clear();
+  nc::String source = nc::Nil(xiEnv::info)->sourceName;
+  if (source && !source->Text().empty()) {
+    nc::String dir, base, ext;
+    fs->SplitName(source->span(), dir, base, ext);
+    if (base && !base->Text().empty()) {
+      if (!ext || ext->Text().empty()) PutLine("\t.file \"" + Text(base) + "\"");
+      else PutLine("\t.file \"" + Text(base) + "." + Text(ext) + "\"");
+    }
+  }
+  PutLine("tav_compiled:");
+  PutLine("");
+  return true;
+}
+
+void WriteProcedure(pcK::object_rec* obj) {
+  if (!NoErrors()) return;
+  opAttrs::attr_ext_rec* a = opAttrs::find_attr(obj->attr, CodeDef::kSegmentAttr);
+  CodeDef::segm_desc* seg = nc::Guard<CodeDef::segm_desc>(nc::Nil(a));
+  Put("\n\n\t.align\t4\n");
+  Label(obj);
+  std::string name = Name(obj);
+  PutLines(seg, name);
+  PutLine("# -- " + name);
+  // Nothing of the procedure's segment stays once it is written.
+  opAttrs::del_attr(obj->attr, CodeDef::kSegmentAttr);
+  seg->xrefs.reset();
+  seg->xref_count = 0;
+}
+
+void WriteData(pcK::object_rec* obj, std::int32_t align) {
+  CodeDef::segm_desc* seg = Segment(obj);
+  AlignLine(align);
+  if (obj == OwnDescriptor()) {
+    // The block starts at a local label; the descriptor symbol is its byte 8.
+    std::string start = BlockStart(obj), name = Name(obj);
+    PutLine(start + ":");
+    PutLines(seg, start);
+    if (IsGlobal(obj)) PutLine(".global " + name);
+    PutLine("\t.set\t" + name + ", " + start + "+8");
+    return;
+  }
+  Label(obj);
+  PutLines(seg, Name(obj));
+}
+
+// The literal of a byte-string object: its byte count, then its bytes.
+void WriteByteString(pcK::object_rec* obj, std::int32_t k) {
+  CodeDef::segm_desc* seg = nc::Nil(CodeDef::GetObjectSegment(obj));
+  std::string name = Name(obj), begin = ".LTDSTR" + std::to_string(k) + "$b", end = ".LTDSTR" + std::to_string(k) + "$e";
+  PutLine("\t.align\t4");
+  PutLine(std::string(CodeDef::kTdStringPrefix) + name + ":");
+  PutLine("\t.long\t" + end + "-" + begin);
+  PutLine(begin + ":");
+  PutLines(seg, name);
+  PutLine(end + ":");
+}
+
+// The literals of the class's string pool: JSTRING.<n> labels the count of
+// 16-bit characters of string n.
+void WriteJavaStrings(pcK::object_rec* pool) {
+  pcK::node_rec* value = nc::Nil(pool->val);
+  ASM_ASSERT(value->mode == pcK::nd_aggregate);
+  std::int32_t n = 0;
+  for (pcK::node_rec* e = value->l; e != nullptr; e = e->next, ++n) {
+    ASM_ASSERT(e->mode == pcK::nd_value && e->type != nullptr && e->type->mode == pcK::ty_array);
+    std::int32_t length = e->type->len;
+    std::vector<std::uint16_t> chars(static_cast<std::size_t>(std::max(length, 0)));
+    opAttrs::copy_string_chars(chars, e->val, e->type, 0, length);
+    PutLine("\t.align\t4");
+    PutLine(std::string(CodeDef::kJavaStringPrefix) + std::to_string(n) + ":");
+    PutLine("\t.long\t" + std::to_string(length));
+    for (std::size_t i = 0; i < chars.size(); i += 16) {
+      std::string line = "\t.short\t";
+      for (std::size_t j = i; j < chars.size() && j < i + 16; ++j) line += (j > i ? "," : "") + std::to_string(chars[j]);
+      PutLine(line);
+    }
+  }
+  ASM_ASSERT(n == nc::Nil(pool->type)->len);
+}
+
+void WriteConstants(const std::vector<pcK::object_rec*>& objects) {
+  Put("\n# consts\n\t.data\n");
+  pcK::object_rec* pool = nullptr;
+  for (pcK::object_rec* o : objects) {
+    switch (o->mode) {
+      case pcK::ob_var:
+        if (o->lev != 0 || !OfClass(o) || Segment(o) == nullptr) break;
+        if ((o->xtags & kStringPool) != 0) pool = o;
+        WriteData(o, TypeAlign(o->type));
+        break;
+      case pcK::ob_cons:
+        if (!OfClass(o) || Segment(o) == nullptr) break;
+        WriteData(o, o->type != nullptr ? TypeAlign(o->type) : DefaultAlign());
+        break;
+      case pcK::ob_type:
+        if (!OfClass(o) || Segment(o) == nullptr) break;
+        WriteData(o, DefaultAlign());
+        break;
+      case pcK::ob_proc:
+      case pcK::ob_xproc:
+      case pcK::ob_eproc:
+      case pcK::ob_aux8:
+      case pcK::ob_module: break;
+      default: NC_FAIL(256 + o->mode);
+    }
+  }
+  if (pool != nullptr) WriteJavaStrings(pool);
+  std::int32_t k = 0;
+  for (pcK::object_rec* s : CodeDef::TakeByteStrings()) WriteByteString(s, k++);
+  Put("# -- consts\n\n");
+}
+
+// The static fields: symbols inside the bundle.
+void WriteStaticFields(const std::vector<pcK::object_rec*>& objects, pcK::object_rec* bundle) {
+  std::string base = Name(bundle);
+  for (pcK::object_rec* o : objects) {
+    if (o->mode != pcK::ob_var || o->lev != 0 || !OfClass(o) || o == bundle) continue;
+    std::int32_t offset = opAttrs::get_size_attr(o);
+    if (offset == opAttrs::kNoSize) continue;
+    std::string name = Name(o);
+    if (IsGlobal(o)) PutLine(".global " + name);
+    PutLine("\t.set\t" + name + ", " + base + "+" + std::to_string(offset));
+  }
+}
+
+void WriteGlobals(const std::vector<pcK::object_rec*>& objects) {
+  Put("\n# glovars\n");
+  pcK::object_rec* bundle = JavaDesc::StaticBundle();
+  if (bundle != nullptr && Segment(bundle) == nullptr) {
+    // Storage the static fields lie in: zero-filled, of the bundle's size.
+    PutLine("\t.bss");
+    AlignLine(TypeAlign(bundle->type) < 4 ? 4 : TypeAlign(bundle->type));
+    Label(bundle);
+    PutLine("\t.zero\t" + std::to_string(std::max(opDef::type_size(nc::Nil(bundle->type)), 1)));
+  }
+  for (pcK::object_rec* o : objects) {
+    if (o->mode != pcK::ob_var || o->lev != 0 || !OfClass(o) || Segment(o) != nullptr || o == bundle) continue;
+    if (opAttrs::get_size_attr(o) != opAttrs::kNoSize) continue;  // a field inside the bundle
+    std::string name = Name(o), size = std::to_string(opDef::type_size(nc::Nil(o->type)));
+    PutLine((IsGlobal(o) ? ".comm " : ".lcomm ") + name + ", " + size);
+  }
+  if (bundle != nullptr) WriteStaticFields(objects, bundle);
+  Put("# -- glovars\n\n");
+}
+
+void WriteSymbols() {
+  pcK::object_rec* td = OwnDescriptor();
+  std::string typeDesc = td != nullptr && OfClass(td) && Segment(td) != nullptr ? Name(td) : std::string();
+  for (const std::string& line : CodeDef::AsmSymbolDefinitions(kCodeStart, kCodeEnd, typeDesc)) PutLine(line);
+}
+
+void Close() {
+  FlushText();
+  nc::String message;
+  file->CloseNew(NoErrors(), false, false, message);
+  file = nullptr;
+  if (message) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultClose, nc::Args{message});
+}
+
+void WriteFile() {
+  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+  pcK::object_rec* td = OwnDescriptor();
+  bool ownBlock = td != nullptr && OfClass(td) && Segment(td) != nullptr;
+  descriptorName = ownBlock ? Name(td) : std::string();
+  descriptorStart = ownBlock ? BlockStart(td) : std::string();
+  if (!Open(module)) return;
+  try {
+    format->SelectDebugFormat();
+    Put(".text\n");
+    PutLine(std::string(kCodeStart) + ":");
+    std::vector<pcK::object_rec*> objects = Objects();
+    for (pcK::object_rec* o : objects) {
+      std::uint8_t linkage = CodeFace::ObjectLinkage(o);
+      if ((linkage == 1 || linkage == 2) && CodeFace::ObjectSection(o) == 0) WriteProcedure(o);
+    }
+    PutLine(std::string(kCodeEnd) + ":");
+    if (NoErrors()) {
+      WriteConstants(objects);
+      WriteGlobals(objects);
+      WriteSymbols();
+    }
+  } catch (...) {
+    // A file cut short is not kept.
+    pending.clear();
+    nc::String ignored;
+    file->CloseNew(false, false, false, ignored);
+    file = nullptr;
+    throw;
+  }
+  Close();
+}
+
+}  // namespace
+
+void formASM_rec::WriteObject() { WriteFile(); }
+
+formASM_rec* Format() { return format; }
+
+void Init() {
+  NC_INIT_ONCE();
+  xiEnv::Init();
+  CodeFace::Init();
+  ObjNames::Init();
+  JavaDesc::Init();
+  Options::Init();
+  format = nc::New<formASM_rec>();
+  auto* stab = nc::New<Registry::item_rec>();
+  format->Add("STAB", stab);
+  format->default_debug = stab;
+  Registry::RegistryAdd("objFormat", "ASM", format);
+}
+
+}  // namespace form_asm

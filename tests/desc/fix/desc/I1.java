@@ -1,0 +1,5 @@
+package desc;
+
+public interface I1 {
+  int one();
+}

@@ -1,0 +1,5 @@
+package java.lang.ref;
+
+public class ReferenceQueue {
+  public ReferenceQueue() {}
+}
