@@ -291,8 +291,11 @@ TEST_F(GenFloat, OneOperandFunctionsAgainstLibm) {
       SetDouble(ga, x);
       Run(c);
       double got = GetDouble(gr), want = row.f(x);
-      if (row.exact || !std::isfinite(want) || want == 0.0) EXPECT_TRUE(SameDouble(got, want)) << x;
-      else EXPECT_NEAR(got, want, std::fabs(want) * 1e-15) << x;
+      if (row.exact || !std::isfinite(want) || want == 0.0) {
+        EXPECT_TRUE(SameDouble(got, want)) << x;
+      } else {
+        EXPECT_NEAR(got, want, std::fabs(want) * 1e-15) << x;
+      }
     }
   }
 }
@@ -347,8 +350,11 @@ TEST_F(GenFloat, Atan2AndRemainders) {
           SetDouble(gb, x);
           Run(c);
           double got = GetDouble(gr), want = row.f(y, x);
-          if (row.exact || !std::isfinite(want) || want == 0.0) EXPECT_TRUE(SameDouble(got, want)) << y << " " << x;
-          else EXPECT_NEAR(got, want, std::fabs(want) * 1e-15) << y << " " << x;
+          if (row.exact || !std::isfinite(want) || want == 0.0) {
+            EXPECT_TRUE(SameDouble(got, want)) << y << " " << x;
+          } else {
+            EXPECT_NEAR(got, want, std::fabs(want) * 1e-15) << y << " " << x;
+          }
         }
     }
 }
@@ -485,8 +491,12 @@ TEST_F(GenFloat, ZeroTests) {
       SCOPED_TRACE(text);
       // With the flag the x87 decides; without it a 4-byte real in memory
       // has its bits tested.
-      if (nan) EXPECT_NE(text.find("fcomp"), std::string::npos);
-      if (!nan && size == 4) EXPECT_EQ(text.find("fcomp"), std::string::npos);
+      if (nan) {
+        EXPECT_NE(text.find("fcomp"), std::string::npos);
+      }
+      if (!nan && size == 4) {
+        EXPECT_EQ(text.find("fcomp"), std::string::npos);
+      }
       for (double d : values) {
         if (size == 8) SetDouble(g, d);
         else SetFloat(g, static_cast<float>(d));
@@ -703,7 +713,9 @@ TEST_F(GenFloat, LongReadThroughItsAddressToReal) {
       Compiled c = Compile();
       std::string text = Listing(c);
       SCOPED_TRACE(text);
-      if (cls == ir::tc_int) EXPECT_NE(text.find("fild qword"), std::string::npos);
+      if (cls == ir::tc_int) {
+        EXPECT_NE(text.find("fild qword"), std::string::npos);
+      }
       for (std::size_t k = 0; k < std::size(longs); ++k) {
         SetGlobalWord(g, static_cast<std::uint32_t>(longs[k]), static_cast<std::int32_t>(8 * k));
         SetGlobalWord(g, static_cast<std::uint32_t>(longs[k] >> 32), static_cast<std::int32_t>(8 * k + 4));
