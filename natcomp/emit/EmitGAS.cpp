@@ -268,6 +268,7 @@ const char* FOpName(std::uint8_t b) {
     case 0xF5: return "\tfprem1";
     case 0xF8: return "\tfprem";
     case 0xFA: return "\tfsqrt";
+    case 0xFC: return "\tfrndint";
     case 0xFD: return "\tfscale";
     case 0xFE: return "\tfsin";
     case 0xFF: return "\tfcos";
