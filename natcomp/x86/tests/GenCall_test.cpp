@@ -2,6 +2,9 @@
 // of Callees.s destroy EAX, ECX, EDX and the x87 registers, so a value the
 // caller keeps in them must have been saved; every run checks the canaries
 // in EBX, ESI, EDI and EBP and that ESP comes back.
+#include <bit>
+#include <tuple>
+
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/x86/tests/GenFixture.h"
 #include "natcomp/x86/tests/GenValues.h"
@@ -316,6 +319,74 @@ TEST_F(GenCall, HaltAndTrapReachTheirRoutinesWithTheirCodes) {
       std::uint32_t esp = c.machine->Get(UC_X86_REG_ESP), word = 0;
       c.machine->Read(esp + 4, &word, 4);
       EXPECT_EQ(word, static_cast<std::uint32_t>(row.code));
+    }
+  }
+}
+
+// Floating results of callees that destroy every x87 register: the
+// values computed before the call and used after it (sent to their homes)
+// keep their order in the subtractions, and the result arrives on top,
+// from ST(0) or from EAX or EDX:EAX, with the arguments removed.
+TEST_F(GenCall, FloatValuesAcrossACallAndFloatResultsArrive) {
+  NC_NEED(HaveImages(), "the assembled callees");
+  struct Row {
+    const char* callee;
+    bool ordinary;  // ordinary procedures return reals in ST(0) and remove their arguments
+    std::uint8_t size;
+  } rows[] = {{"T_TwiceST0Pop", true, 8}, {"T_TwiceRegs", false, 8}, {"T_TwiceFloatST0Pop", true, 4},
+              {"T_TwiceFloatRegs", false, 4}};
+  auto real = [&](double d, std::uint8_t size) {
+    pcK::value_rec* v;
+    if (size == 4) {
+      auto* f = nc::New<pcNum::float_value>();
+      f->val = static_cast<float>(d);
+      v = f;
+    } else {
+      v = Real(d);
+    }
+    return v;
+  };
+  for (const Row& row : rows) {
+    Restart();
+    SCOPED_TRACE(row.callee);
+    std::uint8_t s = row.size;
+    Callee f = MakeCallee(row.callee, row.ordinary, 0, {{ir::tc_float, s}}, ir::tc_float, s);
+    std::int32_t ga = Global(s, ir::tc_float), gb = Global(s, ir::tc_float), gc = Global(s, ir::tc_float);
+    std::int32_t gr = Global(s, ir::tc_float);
+    auto onStack = [&](std::int32_t g) {
+      std::int32_t v = Op(0, ir::o_mul, {V(Load(0, g)), K(1, ir::tc_float, s)}, ir::tc_float, s);
+      ir::ParConst(last_->params[1], real(1.0, s));
+      last_->params[1]->typeClass = ir::tc_float;
+      last_->params[1]->size = s;
+      return v;
+    };
+    // a - (b - f(c)) with a and b computed before the call.
+    std::int32_t a = onStack(ga), b = onStack(gb);
+    std::int32_t r = Call(0, f, {V(Load(0, gc))})->res;
+    std::int32_t inner = Op(0, ir::o_sub, {V(b), V(r)}, ir::tc_float, s);
+    Stmt(0, ir::o_storemem, {A(gr, 0), V(Op(0, ir::o_sub, {V(a), V(inner)}, ir::tc_float, s))}, ir::tc_float, s);
+    ReturnNothing(0);
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    auto set = [&](std::int32_t g, double d) {
+      if (s == 8) {
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+        SetGlobalWord(g, static_cast<std::uint32_t>(bits));
+        SetGlobalWord(g, static_cast<std::uint32_t>(bits >> 32), 4);
+      } else {
+        SetGlobalWord(g, std::bit_cast<std::uint32_t>(static_cast<float>(d)));
+      }
+    };
+    for (auto [x, y, z] : {std::tuple{10.0, 3.0, 0.5}, std::tuple{-1.5, 2.0, 4.0}, std::tuple{0.0, 0.0, -0.25}}) {
+      set(ga, x);
+      set(gb, y);
+      set(gc, z);
+      Outcome o = c.Call({});
+      ASSERT_TRUE(Clean(o));
+      EXPECT_EQ((c.machine->Get(UC_X86_REG_FPSW) >> 11) & 7, 0u) << "the x87 stack is not empty";
+      double got = s == 8 ? std::bit_cast<double>(GlobalWord(gr) | static_cast<std::uint64_t>(GlobalWord(gr, 4)) << 32)
+                          : static_cast<double>(std::bit_cast<float>(GlobalWord(gr)));
+      EXPECT_EQ(got, x - (y - 2 * z)) << x << " " << y << " " << z;
     }
   }
 }

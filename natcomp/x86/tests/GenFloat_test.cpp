@@ -508,6 +508,27 @@ TEST_F(GenFloat, ZeroTests) {
     }
 }
 
+// A double parameter compared with 0.0 where a NaN does not take the
+// branch: its bits tested in its frame slot, the sign bit left out.
+TEST_F(GenFloat, ZeroTestOfADoubleInMemory) {
+  NC_NEED(HaveImages(), "the run-time stubs");
+  std::int32_t yes = Node(), no = Node();
+  Branch(0, ir::o_ifeq, V(Load(0, Param(0, ir::tc_float, 8))), K(0, ir::tc_float, 8), yes, no, ir::tc_float, 8);
+  Return(yes, Op(yes, ir::o_assign, {K(1)}));
+  Return(no, Op(no, ir::o_assign, {K(0)}));
+  Compiled c = Compile();
+  std::string text = Listing(c);
+  SCOPED_TRACE(text);
+  EXPECT_EQ(text.find("fcomp"), std::string::npos);
+  EXPECT_NE(text.find("and "), std::string::npos);
+  const double values[] = {0.0, -0.0, 1.0, -1.0, 4.9e-324, -4.9e-324, kInf, -kInf, kNaN, -kNaN, 0x1p-1000};
+  for (double d : values) {
+    std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+    Run(c, {static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32)});
+    EXPECT_EQ(last.eax, d == 0.0 ? 1u : 0u) << d;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Conversions
 
@@ -764,7 +785,9 @@ TEST_F(GenFloat, TextFormAssemblesToTheBinaryForm) {
          std::int32_t s = g.FOp1(0, ir::o_sin, V(g.OnStack(0, g.Load(0, ga))));
          std::int32_t r = g.FOp(0, ir::o_rem, V(s), V(g.OnStack(0, g.Load(0, gb))));
          std::int32_t l = g.FOp1(0, ir::o_log, V(r));
-         g.StoreTo(0, gr, g.FOp1(0, ir::o_sqrt, V(l)), ir::tc_float, 8);
+         std::int32_t q = g.FOp1(0, ir::o_sqrt, V(l));
+         g.StoreTo(0, gr, g.FOp1(0, ir::o_rint, V(g.FOp(0, ir::o_atan2, V(q), V(g.OnStack(0, g.Load(0, gb)))))),
+                   ir::tc_float, 8);
          g.Stmt(0, ir::o_storemem, {A(ga, 0), V(g.FOp1(0, ir::o_neg, V(g.Load(0, ga))))}, ir::tc_float, 8);
          g.ReturnNothing(0);
        }},
