@@ -1,15 +1,17 @@
 // natc: the stand-in host program of the compiler library.
 //
 //   natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]
-//        [--options=LIST] [--equations=LIST] [--messages] FILES...
+//        [--options=LIST] [--equations=LIST] [--messages] [--no-jdk] FILES...
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
 // another), hands every class file of FILES (class files, directories, jars)
 // to the library, compiles them, and prints the paths of the object files
 // written.  Classes that are not handed over are described from the class
 // path: the directories and jars of -cp (separated by ':'), then the JDK's
-// classes extracted at build time, one folder per module.  -v traces every
-// call of a host procedure and of the notifier on standard error.
+// classes extracted at build time, one folder per module (left out with
+// --no-jdk, or when NATCOMP_NO_JDK is set, so that the classes handed over
+// and -cp alone describe the library classes).  -v traces every call of a
+// host procedure and of the notifier on standard error.
 // --dump-trees, --dump-ir, --verify-ir, --options, --equations and
 // --messages reach the library as NATCOMP_DUMP_TREES, NATCOMP_DUMP_IR,
 // NATCOMP_VERIFY_IR, NATCOMP_OPTIONS, NATCOMP_EQUATIONS and
@@ -50,7 +52,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]\n"
-    "            [--options=LIST] [--equations=LIST] [--messages] FILES...\n"
+    "            [--options=LIST] [--equations=LIST] [--messages] [--no-jdk] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
     "  libnatcomp.so and prints the paths of the object files written.\n"
     "  -o DIR    output directory (default: the current directory)\n"
@@ -68,6 +70,8 @@ constexpr char kUsage[] =
     "  --options=LIST  set the compiler's options, LIST being NAME+ or NAME-...\n"
     "  --equations=LIST  set the compiler's equations, LIST being NAME=value;...\n"
     "  --messages  print every error, fault, warning and note on standard error\n"
+    "  --no-jdk  keep the JDK's classes off the class path (also when\n"
+    "            NATCOMP_NO_JDK is set)\n"
     "  Exit status: 0 compiled, 1 a class or the compilation failed, 2 usage.\n";
 
 // The dump points --dump-ir accepts.
@@ -372,6 +376,8 @@ int main(int argc, char** argv) {
       setenv("NATCOMP_EQUATIONS", a.substr(std::strlen("--equations=")).c_str(), 1);
     } else if (a == "--messages") {
       setenv("NATCOMP_MESSAGES", "1", 1);
+    } else if (a == "--no-jdk") {
+      setenv("NATCOMP_NO_JDK", "1", 1);
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "natc: bad argument %s\n%s", a.c_str(), kUsage);
       return 2;
@@ -390,8 +396,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "natc: class path entry %s is no directory or readable jar\n", entry.c_str());
       return 2;
     }
-  std::vector<std::string> modules = JdkModules();
-  if (modules.empty() && NATC_JDK_DIR[0] != '\0')
+  const char* noJdk = std::getenv("NATCOMP_NO_JDK");
+  bool withJdk = noJdk == nullptr || noJdk[0] == '\0' || std::strcmp(noJdk, "0") == 0;
+  std::vector<std::string> modules = withJdk ? JdkModules() : std::vector<std::string>{};
+  if (withJdk && modules.empty() && NATC_JDK_DIR[0] != '\0')
     std::fprintf(stderr, "natc: warning: the JDK's classes are missing (%s)\n", NATC_JDK_DIR);
   for (const std::string& m : modules) path.Add(m);
 
