@@ -124,7 +124,9 @@ bool SymbolChar(char c) {
 // form the descriptor object's address is the block's start and the
 // class's own code adds 8 where it addresses the descriptor; the text form's
 // symbol designates byte 8 for the other classes, so the class's own lines
-// name the block's start instead (TDINDEX.<name> and the like stay).
+// name the block's start instead (TDINDEX.<name> and the like stay).  A
+// relative offset ("x-<name>") keeps the name: the binary form counts the
+// descriptor block's relative offsets from its byte 8 too.
 std::string descriptorName, descriptorStart;
 
 void RenameDescriptor(std::string& line) {
@@ -132,7 +134,8 @@ void RenameDescriptor(std::string& line) {
   for (std::size_t at = line.find(descriptorName); at != std::string::npos; at = line.find(descriptorName, at)) {
     std::size_t end = at + descriptorName.size();
     bool whole = (at == 0 || !SymbolChar(line[at - 1])) && (end == line.size() || !SymbolChar(line[end]));
-    if (!whole) {
+    bool point = at > 0 && line[at - 1] == '-';
+    if (!whole || point) {
       at = end;
       continue;
     }

@@ -226,6 +226,49 @@ TEST_F(AsmTest, TwoClassesLinkTogether) {
   EXPECT_TRUE(defined.count("_1pkg_Shape"));
 }
 
+// The relative offsets of the class's own descriptor block count from its
+// byte 8 (the descriptor symbol), as the binary form's assembly of the
+// block resolves them; counted from the block's start they were 8 too
+// large, so the run time read the class name and every sub-array 8 bytes
+// too far.
+TEST_F(AsmTest, RelativeOffsetsOfTheOwnDescriptorCountFromItsByte8) {
+  NC_NEED(testsupport::HaveTool("as") && testsupport::HaveTool("nm") && testsupport::HaveTool("objcopy"),
+          "binutils (as, nm, objcopy)");
+  TextForm(true);
+  ShapeClass c = BuildShape();
+  pcK::object_rec* td = c.shape.record->obj;
+  pcK::object_rec* sub = model_test::NewObject(pcK::ob_cons, "sub'pkg/Shape");
+  sub->host = c.shape.moduleType;
+  sub->mno = c.mno();
+  CodeDef::segm_desc* s = emit_test::Begin();
+  CodeDef::GenLong(0x11223344);
+  emit_test::Attach(sub, s);
+  sub->next = opAttrs::gen_objects;
+  opAttrs::gen_objects = sub;
+  opAttrs::del_attr(td->attr, CodeDef::kSegmentAttr);
+  s = emit_test::Begin();
+  CodeDef::GenLong(0x02014000);
+  CodeDef::GenLong(0);
+  CodeDef::GenLong(0);
+  CodeDef::GenRelativeFixup(sub, 0, CodeDef::fx_tdrel, td);
+  CodeDef::GenRelativeFixup(sub, 4, CodeDef::fx_tdrel16, td);
+  CodeDef::GenWord(0);
+  emit_test::Attach(td, s);
+  std::string object = WriteAndAssemble("Shape");
+  ASSERT_EQ(errors->errCount, 0);
+  std::map<std::string, Symbol> symbols = Symbols(object);
+  ASSERT_TRUE(symbols.count("_1pkg_Shape") && symbols.count(TextName("sub'pkg/Shape")));
+  std::uint32_t at = symbols["_1pkg_Shape"].value, target = symbols[TextName("sub'pkg/Shape")].value;
+  std::string data = (dir / "data.bin").string();
+  ASSERT_EQ(testsupport::Run("objcopy -O binary --only-section=.data " + Quote(object) + " " + Quote(data)).status, 0);
+  omf::Bytes bytes = testsupport::ReadBytes(data);
+  ASSERT_GE(bytes.size(), at + 10u);
+  std::uint32_t long32 = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | static_cast<std::uint32_t>(bytes[at + 7]) << 24;
+  std::uint32_t short16 = bytes[at + 8] | bytes[at + 9] << 8;
+  EXPECT_EQ(long32, target - at);
+  EXPECT_EQ(short16, (target + 4 - at) & 0xFFFF);
+}
+
 TEST_F(AsmTest, FileNamesAndHead) {
   TextForm(true);
   BuildShape();
