@@ -20,6 +20,7 @@ From the symbols of the assembled class files (`nm`), it makes:
     main(String[]) (nat_main_method) and the program's entry `main`, which
     goes to the run time's start (nat_start: the environment block, the
     classes registered, main called through a thunk that restores ESP).
+    Without --main the file has no entry (a test's own main starts).
 
 Errors (exit status 1, a message on standard error): a type-descriptor
 number of a class no file describes, no main(String[]) in the main class,

@@ -83,6 +83,11 @@ _Static_assert(sizeof(TrapFrame) == 32, "trap frame");
 #define D_U16(d, off) (*(uint16_t*)((d) + (off)))
 #define D_U32(d, off) (*(uint32_t*)((d) + (off)))
 #define D_PTR(d, off) (*(uint8_t**)((d) + (off)))
+// The sub-array a short relative offset of a block names (from the
+// descriptor's reference point or the reflection block's start).  In
+// assembler text the sub-arrays are data objects of their own, which may
+// lie before the block: the offsets count as signed.
+#define D_SUB(block, off) ((block) + *(int16_t*)((block) + (off)))
 
 enum {
   DESC_REGISTERED = -4,  // a word the writer leaves 0; registration marks it

@@ -34,15 +34,17 @@ static Desc ThrowableClass(const char* dotted) {
 static void* StringConstructor(Desc d) {
   uint8_t* r = D_PTR(d, DESC_REFLECTION);
   uint16_t count = *(uint16_t*)(r + R_CLASS_NIMETHODS);
-  uint16_t names = *(uint16_t*)(r + R_CLASS_METHODNAME), keys = *(uint16_t*)(r + R_CLASS_NAMEKEYS);
-  uint16_t npars = *(uint16_t*)(r + R_CLASS_NIMPARS), partds = *(uint16_t*)(r + R_CLASS_IMPARTDS);
+  if (count == 0) return NULL;
+  uint8_t *names = D_SUB(r, R_CLASS_METHODNAME), *keys = D_SUB(r, R_CLASS_NAMEKEYS);
+  uint8_t *npars = D_SUB(r, R_CLASS_NIMPARS), *partds = D_SUB(r, R_CLASS_IMPARTDS);
   for (uint16_t i = 0; i < count; ++i) {
-    const uint8_t* name = *(uint8_t* const*)(r + names + 4 * i);
+    const uint8_t* name = *(uint8_t* const*)(names + 4 * i);
     if (name == NULL || *(const uint32_t*)name != 6 || memcmp(name + 4, "<init>", 6) != 0) continue;
-    if (*(uint16_t*)(r + npars + 2 * i) != 1) continue;
-    uint16_t list = *(uint16_t*)(r + partds + 2 * i);
-    uint16_t td = *(uint16_t*)(r + list);
-    if (td < nat_td_count && nat_td_table[td] == nat_string_class) return nat_sproc(d, *(int16_t*)(r + keys + 2 * i));
+    if (*(uint16_t*)(npars + 2 * i) != 1) continue;
+    // The entry is the short relative offset (from the reflection block)
+    // of the method's list of parameter types.
+    uint16_t td = *(uint16_t*)(r + *(int16_t*)(partds + 2 * i));
+    if (td < nat_td_count && nat_td_table[td] == nat_string_class) return nat_sproc(d, *(int16_t*)(keys + 2 * i));
   }
   return NULL;
 }

@@ -17,7 +17,7 @@ static const uint32_t kPrimSizes[9] = {1, 2, 4, 8, 4, 8, 1, 2, 0};
 const char* nat_class_name(Desc d) {
   if (d == NULL) return "(none)";
   if (D_U16(d, DESC_KIND) == KIND_ARRAY) return "(array)";
-  return (const char*)(d + D_U16(d, DESC_NAME));
+  return (const char*)D_SUB(d, DESC_NAME);
 }
 
 static Desc TdDesc(uint32_t number) {
@@ -109,9 +109,8 @@ static uint8_t* Reflection(Desc d) { return D_PTR(d, DESC_REFLECTION); }
 // The code of the non-virtual method numbered n (negative) through "sproc".
 void* nat_sproc(Desc d, int32_t n) {
   uint8_t* r = Reflection(d);
-  uint16_t off = *(uint16_t*)(r + R_CLASS_SPROC);
-  if (off == 0 || n >= 0) return NULL;
-  return nat_code_address(d, *(uint32_t*)(r + off + 4 * (uint32_t)(-n)));
+  if (*(int16_t*)(r + R_CLASS_SPROC) == 0 || n >= 0) return NULL;
+  return nat_code_address(d, *(uint32_t*)(D_SUB(r, R_CLASS_SPROC) + 4 * (uint32_t)(-n)));
 }
 
 // A byte string of the reflection block: its length word, then its bytes.
@@ -127,11 +126,12 @@ int32_t nat_method_number(Desc d, const char* name, int instance) {
   uint8_t* r = Reflection(d);
   if (!instance) return INT32_MIN;  // static methods have no numbers of their own
   uint16_t count = *(uint16_t*)(r + R_CLASS_NIMETHODS);
-  uint16_t names = *(uint16_t*)(r + R_CLASS_METHODNAME);
-  uint16_t keys = *(uint16_t*)(r + R_CLASS_NAMEKEYS);
+  if (count == 0) return INT32_MIN;
+  uint8_t* names = D_SUB(r, R_CLASS_METHODNAME);
+  uint8_t* keys = D_SUB(r, R_CLASS_NAMEKEYS);
   for (uint16_t i = 0; i < count; ++i) {
-    const uint8_t* bstr = *(uint8_t* const*)(r + names + 4 * i);
-    if (ByteStringIs(bstr, name)) return *(int16_t*)(r + keys + 2 * i);
+    const uint8_t* bstr = *(uint8_t* const*)(names + 4 * i);
+    if (ByteStringIs(bstr, name)) return *(int16_t*)(keys + 2 * i);
   }
   return INT32_MIN;
 }
@@ -158,8 +158,7 @@ static uint32_t AllInterfaces(Desc d, const uint16_t** tds) {
   uint8_t* r = Reflection(d);
   int intf = D_U16(d, DESC_KIND) == KIND_INTERFACE;
   uint16_t n = *(uint16_t*)(r + (intf ? R_INTF_NALLINTFS : R_CLASS_NALLINTFS));
-  uint16_t off = *(uint16_t*)(r + (intf ? R_INTF_ALLINTFS : R_CLASS_ALLINTFS));
-  *tds = (const uint16_t*)(r + off);
+  *tds = (const uint16_t*)D_SUB(r, intf ? R_INTF_ALLINTFS : R_CLASS_ALLINTFS);
   return n;
 }
 
