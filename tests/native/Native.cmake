@@ -6,11 +6,13 @@
 #   nc_native_check(RESULT)
 #     RESULT := TRUE when gcc links a static 32-bit program here; under CI
 #     a failure stops the configuration, naming what is missing.
-#   nc_native_runtime(OUTDIR)
+#   nc_native_runtime(OUTDIR [EXCLUDE_FROM_ALL])
 #     target nc_native_runtime: OUTDIR/libnatrt.a
-#   nc_native_library(OUTDIR)
+#   nc_native_library(OUTDIR [EXCLUDE_FROM_ALL])
 #     target nc_native_lib: the library's classes in OUTDIR (and
 #     OUTDIR.stamp)
+# The targets are part of the default build unless EXCLUDE_FROM_ALL is
+# given (the benchmarks' tree builds them only for `make bench`).
 
 set(NC_NATIVE_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Generated code keeps the stack 4-byte aligned only: every function of the
@@ -38,6 +40,10 @@ function(nc_native_check result)
 endfunction()
 
 function(nc_native_runtime outdir)
+  set(all ALL)
+  if("EXCLUDE_FROM_ALL" IN_LIST ARGN)
+    set(all)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${NC_NATIVE_SOURCE_DIR}/runtime/*.c ${NC_NATIVE_SOURCE_DIR}/runtime/*.S)
   set(header ${NC_NATIVE_SOURCE_DIR}/runtime/natrt.h)
   set(objects)
@@ -60,10 +66,14 @@ function(nc_native_runtime outdir)
     DEPENDS ${objects}
     COMMENT "Archiving the stand-in run time"
     VERBATIM)
-  add_custom_target(nc_native_runtime ALL DEPENDS ${outdir}/libnatrt.a)
+  add_custom_target(nc_native_runtime ${all} DEPENDS ${outdir}/libnatrt.a)
 endfunction()
 
 function(nc_native_library outdir)
+  set(all ALL)
+  if("EXCLUDE_FROM_ALL" IN_LIST ARGN)
+    set(all)
+  endif()
   find_program(NC_NATIVE_ECJ ecj)
   if(NOT NC_NATIVE_ECJ)
     return()
@@ -80,5 +90,5 @@ function(nc_native_library outdir)
     DEPENDS ${sources}
     COMMENT "Compiling the library of compiled programs with ecj -1.4"
     VERBATIM)
-  add_custom_target(nc_native_lib ALL DEPENDS ${outdir}.stamp)
+  add_custom_target(nc_native_lib ${all} DEPENDS ${outdir}.stamp)
 endfunction()
