@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -396,7 +397,13 @@ Linked LinkText(const std::vector<Piece>& pieces, const std::string& dir) {
     defined.insert(p.symbol);
     if (p.role == Piece::kDescriptor) s << "        .set    " << p.symbol << ", .+8\n";
     else s << p.symbol << ":\n";
-    if (p.role == Piece::kByteString) s << "        .long   " << p.symbol << "$end-" << p.symbol << "-4\n";
+    // A byte string's literal is labelled TDSTR.<x> on its count, as the
+    // assembler-text writer labels it.
+    if (p.role == Piece::kByteString) {
+      s << CodeDef::kTdStringPrefix << p.symbol << ":\n";
+      defined.insert(std::string(CodeDef::kTdStringPrefix) + p.symbol);
+      s << "        .long   " << p.symbol << "$end-" << p.symbol << "-4\n";
+    }
     if (p.role == Piece::kSpace) s << "        .space  " << p.space << "\n";
     for (const std::string& line : p.lines) {
       s << line << "\n";
@@ -615,10 +622,15 @@ protected:
       }
     }
     current = &c;
+    // The descriptors are captured and linked here: no object file is
+    // written (the output directory is none of the test's).
+    const PassTable::Emission saved = PassTable::emission;
+    PassTable::emission.WriteObjectFile = [] {};
     if (c.failure.empty() && !CompileTranslatingWith(TranslateAndDescribe)) {
       const char* m = xcJIT::GetErrorMessage();
       c.failure = std::string("Compile: ") + (m != nullptr ? m : "<no message>");
     }
+    PassTable::emission = saved;
     current = nullptr;
     host::SetDescriber(nullptr);
     xcJIT::Finalize();
@@ -935,7 +947,10 @@ TEST_F(ClassDescriptors, MemberNumbersAgreeAcrossClasses) {
       ++compared;
     }
   }
-  EXPECT_GT(compared, 100u);
+  // Not vacuous: classes of the compilation are prepared before others
+  // number them, so fewer members are numbered twice than when they were
+  // numbered lazily, but dozens still are.
+  EXPECT_GT(compared, 50u);
   // Impl's descriptor numbered its base and both interfaces.
   EXPECT_TRUE(binary_.seen.contains("desc/Base"));
   EXPECT_TRUE(binary_.seen.contains("desc/I2"));

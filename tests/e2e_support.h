@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "natcomp/driver/xcJIT.h"
 #include "natcomp/driver/xcJIT_standins.h"
+#include "platform/host/HostClasses.h"
 #include "platform/host/HostTable.h"
 #include "testsupport/TestSupport.h"
 
@@ -24,6 +26,41 @@ using testsupport::RunResult;
 
 // Runs a command; its output and error together.
 inline RunResult Shell(const std::string& command) { return testsupport::Run(command, true); }
+
+// A run of natc with its output directory, also its working directory
+// (where assembler text goes), in a fresh temporary directory: the exit
+// status, standard output with that directory written "<out>", standard
+// error, and the files written, by path below the directory.  The
+// arguments' paths must be absolute.
+struct NatcResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+  std::map<std::string, std::string> files;
+};
+
+// Under the sanitizers, the leak check at natc's exit can stop on a bogus
+// dynamic TLS range of the loaded library (the platform layer's
+// thread-local error code) that the interception of __tls_get_addr
+// recorded; without it the check runs as usual.  Put before a natc command.
+inline const std::string kNatcEnvironment = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0\" ";
+
+inline NatcResult RunNatcIn(const std::string& natc, const std::string& prefix, const std::string& args) {
+  testsupport::TempDir dir(prefix);
+  const std::string err = (dir / "stderr").string();
+  const std::filesystem::path outDir = dir / "out";
+  std::filesystem::create_directories(outDir);
+  RunResult r = Shell("cd " + testsupport::Quote(outDir.string()) + " && " + kNatcEnvironment + natc + " -o " +
+                      outDir.string() + " " + args + " 2>" + err);
+  NatcResult run{r.status, r.out, testsupport::ReadFile(err), {}};
+  for (std::size_t at; (at = run.out.find(outDir.string())) != std::string::npos;)
+    run.out.replace(at, outDir.string().size(), "<out>");
+  if (std::filesystem::exists(outDir))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(outDir))
+      if (e.is_regular_file())
+        run.files[std::filesystem::relative(e.path(), outDir).string()] = testsupport::ReadFile(e.path());
+  return run;
+}
 
 inline std::string Trim(const std::string& s) {
   std::size_t b = s.find_first_not_of(' ');
@@ -137,6 +174,26 @@ inline bool CompileTranslatingWith(void (*translate)(std::int32_t)) {
   xcJIT::passes.TranslateClass = translate;
   bool ok = xcJIT::Compile(&host::HostTable());
   xcJIT::passes.TranslateClass = saved;
+  return ok;
+}
+
+// Hands the class files over to the library and compiles them, the other
+// classes described from the directories of `classPath` in order;
+// `compile` runs the compilation when given (in place of xcJIT::Compile).
+inline bool CompileClassFiles(const std::vector<std::string>& files, const std::vector<std::string>& classPath,
+                              const std::function<bool()>& compile = nullptr) {
+  host::ClassPath path;
+  for (const std::string& d : classPath) EXPECT_TRUE(path.Add(d)) << d;
+  host::Describer describer(std::move(path));
+  host::SetDescriber(&describer);
+  NatNotifier notifier{[](const char*) {}};
+  for (const std::string& f : files) {
+    std::vector<std::uint8_t> bytes = FileBytes(f);
+    EXPECT_FALSE(bytes.empty()) << f;
+    EXPECT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
+  }
+  const bool ok = compile ? compile() : xcJIT::Compile(&host::HostTable());
+  host::SetDescriber(nullptr);
   return ok;
 }
 

@@ -100,8 +100,23 @@ TEST_F(HostImportVersusJavap, JdkClasses) {
   for (const JavapClass& c : classes) {
     std::int32_t m = xcJIT::ImportClass(nc::Chars(c.name.c_str()), 1);
     ASSERT_GE(m, 0) << c.name << ": " << (xcJIT::GetErrorMessage() ? xcJIT::GetErrorMessage() : "");
+    // The loader marks methods that share their name with another method
+    // of the class (0x1000), and their parameters too (0x200), as the class
+    // builder marks those of class files.
+    auto marks = [&](const JavapMember& mem) {
+      std::uint32_t bits = 0;
+      if (mem.descriptor.empty() || mem.descriptor[0] != '(') return bits;
+      auto params = [](const std::string& d) { return d.substr(0, d.find(')') + 1); };
+      for (const JavapMember& other : c.members) {
+        if (&other == &mem || other.name != mem.name || other.descriptor.empty() || other.descriptor[0] != '(') continue;
+        bits |= 0x1000;
+        if (params(other.descriptor) == params(mem.descriptor)) bits |= 0x200;
+      }
+      return bits;
+    };
     std::multiset<std::string> expected;
-    for (const JavapMember& mem : c.members) expected.insert(Describe(mem.name, mem.descriptor, mem.flags, mem.throws));
+    for (const JavapMember& mem : c.members)
+      expected.insert(Describe(mem.name, mem.descriptor, mem.flags | marks(mem), mem.throws));
     EXPECT_EQ(LibraryMembers(m), expected) << c.name;
     // The class itself: its flags and, unless it is an interface or the
     // root, its superclass.

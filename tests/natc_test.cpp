@@ -8,6 +8,7 @@
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/frontend/ExtraPass.h"
 #include "natcomp/frontend/JUtil.h"
+#include "natcomp/translate/ControlFlow.h"
 #include "platform/host/HostClasses.h"
 #include "platform/host/HostInputs.h"
 #include "platform/host/HostTable.h"
@@ -187,6 +188,26 @@ TEST(Natc, EquationsAndMessagesSwitches) {
   std::filesystem::remove_all(out);
 }
 
+// --command runs module commands by name after the last class, in the order
+// given (tcfStat.showStatistic prints on standard output); a name no module
+// registered fails the run with a message naming it.
+TEST(Natc, CommandSwitch) {
+  std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
+  NC_NEED(std::filesystem::exists(classes), "no corpus");
+  std::string out = TempDir("command");
+  RunResult plain = Shell(kNatc + " -o " + out + " " + classes + " 2>&1");
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  RunResult ok = Shell(kNatc + " --command=pcMix.gc --command=tcfStat.showStatistic --command=pcSafe.gc -o " +
+                       out + " " + classes + " 2>&1");
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  EXPECT_GT(ok.out.size(), plain.out.size()) << ok.out;
+  RunResult bad = Shell(kNatc + " --command=pcMix.gc --command=pcMix.noSuchCommand -o " + out + " " + classes +
+                        " 2>&1");
+  EXPECT_EQ(bad.status, 1) << bad.out;
+  EXPECT_NE(bad.out.find("pcMix.noSuchCommand"), std::string::npos) << bad.out;
+  std::filesystem::remove_all(out);
+}
+
 // Every call natc traces obeys the level rules: a class that is only named
 // is asked FindClass, ClassDepth, ClassFlags and ClassDllName, nothing else.
 TEST(Natc, TraceOfAStubClass) {
@@ -280,6 +301,8 @@ void RecordClass(std::int32_t m) {
   for (pcK::object_rec* o = module->type->members; o != nullptr; o = o->next)
     c.statics += o->mode == pcK::ob_var || o->mode == pcK::ob_proc;
   seenClasses->push_back(c);
+  // The class's methods are translated, as the code generator needs them.
+  ControlFlow::TranslateClass(m);
 }
 
 TEST_F(ExampleInProcess, EveryClassIsLoadedAndPreparedByTheFrontEnd) {

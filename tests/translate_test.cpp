@@ -101,22 +101,12 @@ protected:
   // Hands over the classes (paths below the fixtures) and compiles them;
   // other classes are described from `classPath` and the JDK.
   bool Compile(const std::vector<std::string>& files, const std::string& classPath = Classes()) {
-    host::ClassPath path;
-    EXPECT_TRUE(path.Add(classPath));
-    EXPECT_TRUE(path.Add(NC_JDK_CLASSES));
-    host::Describer describer(std::move(path));
-    host::SetDescriber(&describer);
-    NatNotifier notifier{[](const char*) {}};
-    for (const std::string& f : files) {
-      std::vector<std::uint8_t> bytes = FileBytes(f);
-      EXPECT_FALSE(bytes.empty()) << f;
-      EXPECT_TRUE(xcJIT::PrepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size())));
-    }
-    seen = &seen_;
-    bool ok = CompileTranslatingWith(RecordTrees);
-    seen = nullptr;
-    host::SetDescriber(nullptr);
-    return ok;
+    return CompileClassFiles(files, {classPath, NC_JDK_CLASSES}, [this] {
+      seen = &seen_;
+      bool ok = CompileTranslatingWith(RecordTrees);
+      seen = nullptr;
+      return ok;
+    });
   }
 
   static std::string Classes() { return std::string(NC_TREE_CLASSES) + "/classes"; }
@@ -236,7 +226,7 @@ TEST_F(Translation, StringTableHoldsTheClassStrings) {
   EXPECT_EQ(seen_.strings.count("trees/User"), 0u);
   // Both uses of "alpha" index element 1.
   for (const char* m : {"trees/Arith.again()Ljava/lang/String;", "trees/Arith.pick(I)Ljava/lang/String;"})
-    EXPECT_NE(Tree(m).find("(nd_var :array obj=str_table@0 line="), std::string::npos) << m;
+    EXPECT_NE(Tree(m).find("(nd_var :array[0..4] obj=str_table@0 line="), std::string::npos) << m;
   EXPECT_NE(Tree("trees/Arith.again()Ljava/lang/String;").find("(nd_value :longint =1 line=49)"), std::string::npos);
 }
 
@@ -385,6 +375,9 @@ TEST_F(Translation, FrontEndObjectRoadTranslatesTheSameWay) {
   host::Describer describer(std::move(path));
   host::SetDescriber(&describer);
   xcJIT::hostTable = &host::HostTable();
+  // As Compile does first: the road ends in the class's code generation,
+  // whose class descriptor names the primitive types' classes.
+  pcO::MakePrimitiveClasses(xcJIT::HostStringHook);
   LibraryLoader loader;
   xiEnv::objectsLoader = &loader;
   std::vector<std::uint8_t> bytes = FileBytes(Fixture("trees/Arith"));
@@ -452,21 +445,8 @@ std::set<std::string> Dumped(const std::string& dump, const std::string& marker)
   return names;
 }
 
-struct NatcRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-NatcRun RunNatc(const std::string& args) {
-  testsupport::TempDir dir("natc_trees_");
-  const std::string err = (dir / "stderr").string();
-  RunResult r = Shell(kNatc + " -o " + (dir / "out").string() + " " + args + " 2>" + err);
-  std::ifstream in(err);
-  std::stringstream text;
-  text << in.rdbuf();
-  return {r.status, r.out, text.str()};
-}
+using NatcRun = NatcResult;
+NatcRun RunNatc(const std::string& args) { return RunNatcIn(kNatc, "natc_trees_", args); }
 
 // Every class of the end-to-end corpus (the example program and the test
 // sources, ecj -1.4) is translated: one "== translated" line for each
@@ -489,6 +469,7 @@ TEST(TreeDump, EveryMethodOfTheCorpusIsTranslated) {
   NatcRun plain = RunNatc(corpus + "/classes");
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, dumped.out);
+  EXPECT_TRUE(plain.files == dumped.files) << "the dump changed an object file";
   EXPECT_EQ(plain.err, "");
 }
 
@@ -511,7 +492,9 @@ TEST(TreeDump, ProgramsOneClassAtATime) {
       ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << "\n" << r.err.substr(0, 3000);
       // Every class ecj -1.4 makes of the programs translates, handlers and
       // monitors included.
-      if (std::string(kind) == "ecj14") EXPECT_EQ(r.status, 0) << r.err.substr(0, 3000);
+      if (std::string(kind) == "ecj14") {
+        EXPECT_EQ(r.status, 0) << r.err.substr(0, 3000);
+      }
       EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos);
       EXPECT_EQ(r.err.find("runtime error"), std::string::npos);
       std::set<std::string> expected;
@@ -533,7 +516,9 @@ TEST(TreeDump, ProgramsOneClassAtATime) {
       if (message.rfind("translating ", 0) == 0) {
         std::string method = message.substr(12, message.find_first_of(" :", 12) - 12);
         EXPECT_EQ(methods.all.count(method), 1u) << message;
-        if (std::string(kind) == "ecj14") EXPECT_EQ(methods.withHandlers.count(method), 1u) << message;
+        if (std::string(kind) == "ecj14") {
+          EXPECT_EQ(methods.withHandlers.count(method), 1u) << message;
+        }
       } else {
         EXPECT_NE(message.find(cls), std::string::npos) << message;
       }

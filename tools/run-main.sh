@@ -17,5 +17,5 @@ echo "natc: compiling the example program in $classes"
 written=$(find "$out" -type f 2>/dev/null | wc -l)
 echo "object files written to $out: $written"
 if [ "$written" -eq 0 ]; then
-  echo "(every method of the classes was translated into the tree; code generation is not part of the compiler yet, so no object file is written)"
+  echo "(every method of the classes was generated up to instruction selection; the object-file writers are not part of the compiler yet, so no object file is written)"
 fi

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -41,11 +42,37 @@ struct State {
 
 State state;
 
+// A program's main function running inside CallProgram: its output, its
+// own file name and the files it has open.
+struct Call {
+  bool active = false;
+  std::string* out = nullptr;
+  std::string ownFile;
+  std::set<FileRec*> open;
+};
+
+Call call;
+
+// How a program run by CallProgram ends instead of ending the process.
+struct Ended {
+  win32::UINT code;
+};
+
+// Ends the program with the code: the process, or the call of CallProgram.
+[[noreturn]] void End(win32::UINT code) {
+  if (call.active) throw Ended{code};
+  win32::ExitProcess(code);
+}
+
 std::string_view TextOf(Text t) { return {t.data(), strnlen(t.data(), t.size())}; }
 
 // The console output; the windowed form shows nothing.
 void Write(std::string_view s) {
-  if (!s.empty() && state.errorBox == nullptr) std::fwrite(s.data(), 1, s.size(), stdout);
+  if (s.empty() || state.errorBox != nullptr) return;
+  if (call.active)
+    call.out->append(s);
+  else
+    std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
 void Write3(Text a, Text b, Text c) {
@@ -62,9 +89,13 @@ std::string NameOf(Text name) { return std::string(TextOf(name)); }
 
 void Init() {
   NC_INIT_ONCE();
+  Reset();
+}
+
+void Reset() {
   state.traceLog = false;
   state.haltOnError = true;
-  state.args.reset();
+  argEnd();
   state.errorBox = nullptr;
 }
 
@@ -95,7 +126,7 @@ void Error(Text a, Text b, Text c) {
     NewLine();
     std::fflush(stdout);
   }
-  win32::ExitProcess(code);
+  End(code);
 }
 
 void Warning(Text a, Text b, Text c) {
@@ -164,12 +195,15 @@ File FOpen(Text name, bool create) {
     return nullptr;
   }
   Log("    FOpen(): Ok.", "", "");
-  return new FileRec{h, n};
+  File f = new FileRec{h, n};
+  if (call.active) call.open.insert(f);
+  return f;
 }
 
 void FClose(File f) {
   Log("    FClose().", "", "");
   if (f == nullptr) return;
+  if (call.active) call.open.erase(f);
   win32::CloseHandle(f->handle);
   delete f;
 }
@@ -370,6 +404,7 @@ void TempFileName(std::span<char> buffer) {
 }
 
 std::string OwnFileName() {
+  if (call.active) return call.ownFile.size() < win32::MAX_PATH ? call.ownFile : "";
   char self[win32::MAX_PATH];
   win32::DWORD len = win32::GetModuleFileNameA(nullptr, self, sizeof self);
   return std::string(self, len < sizeof self ? len : 0);
@@ -386,10 +421,10 @@ void UsageHead(Text synopsis) {
 void UsageEnd() {
   PrintLn("", "", "");
   std::fflush(stdout);
-  win32::ExitProcess(2);
+  End(2);
 }
 
-void RunProgram(int (*run)()) {
+int Program(int (*run)()) {
   int code = 1;
   try {
     code = run();
@@ -397,7 +432,50 @@ void RunProgram(int (*run)()) {
     Error("Internal error: ", std::string(failure.what()), "");
   }
   std::fflush(stdout);
-  win32::ExitProcess(static_cast<win32::UINT>(code));
+  return code;
+}
+
+void RunProgram(int (*run)()) { win32::ExitProcess(static_cast<win32::UINT>(Program(run))); }
+
+Outcome CallProgram(int (*main)(), const std::vector<std::string>& args, const std::string& ownFile) {
+  NC_ASSERT(!call.active);
+  Outcome outcome;
+  win32::SetProgramArgs(args);
+  call.active = true;
+  call.out = &outcome.out;
+  call.ownFile = ownFile;
+  // Whatever leaves the call, the next program finds no call state and no
+  // file of this one open.
+  struct Finish {
+    ~Finish() {
+      for (FileRec* f : call.open) {
+        win32::CloseHandle(f->handle);
+        delete f;
+      }
+      call = Call{};
+    }
+  } finish;
+  win32::UINT code = 0;
+  try {
+    code = static_cast<win32::UINT>(main());
+  } catch (const Ended& ended) {
+    code = ended.code;
+  }
+  // The exit procedures, as ExitProcess runs them; one that ends the
+  // program itself sets the code, and the rest still run.
+  for (bool done = false; !done;) {
+    try {
+      win32::RunExitProcs(code);
+      done = true;
+    } catch (const Ended& ended) {
+      code = ended.code;
+    }
+  }
+  // The process's exit status: the low 8 bits, 255 for a failure whose low
+  // bits are zero.
+  outcome.code = static_cast<int>(code & 0xFF);
+  if (code != 0 && outcome.code == 0) outcome.code = 255;
+  return outcome;
 }
 
 }  // namespace DepIO

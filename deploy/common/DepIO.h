@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace DepIO {
 
@@ -20,6 +21,9 @@ struct FileRec;
 using File = FileRec*;
 
 void Init();
+// Forgets what an earlier run of a program in this process left: the trace
+// log, halt on error, the arguments and the windowed form.
+void Reset();
 
 // The windowed form of the messages (a program without a console): a fatal
 // error's text (its first part without the leading digits, then the other
@@ -38,10 +42,25 @@ std::string OwnFileName();
 void UsageHead(Text synopsis);
 [[noreturn]] void UsageEnd();
 
-// The body of every deployment program's main(): runs the program, turns an
-// internal failure into a fatal error, and ends the process with the code
-// the program answers.
+// Runs a program's body, turns an internal failure into a fatal error, and
+// answers the code the body answers.
+int Program(int (*run)());
+// The body of a deployment program's main(): Program, then the end of the
+// process with its code.
 [[noreturn]] void RunProgram(int (*run)());
+
+// Runs a console program's main function (one over Program) inside this
+// process, as tests do, with `args` as its arguments and `ownFile` (Windows
+// form) as its own file name.  Its console output is collected instead of
+// written; a fatal error or the usage text ends the call instead of the
+// process; then the exit procedures it registered run and the files it left
+// open are closed, as at the end of a process.  `code` is the exit status
+// the process would have ended with.
+struct Outcome {
+  int code = -1;
+  std::string out;
+};
+Outcome CallProgram(int (*main)(), const std::vector<std::string>& args, const std::string& ownFile);
 
 // Writes a line end, "*** Error: " and the three parts, a line end, and
 // ends the process.  Leading decimal digits of the first part give the

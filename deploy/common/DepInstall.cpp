@@ -182,6 +182,13 @@ void Init() {
   stopRequested = false;
 }
 
+void Reset() {
+  DepRegistry::Reset();
+  InstconAdd::Reset();
+  state = State{};
+  stopRequested = false;
+}
+
 void SetHooks(const Hooks& hooks) { state.hooks = hooks; }
 
 void CloseAll() {

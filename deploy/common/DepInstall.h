@@ -54,6 +54,9 @@ struct Hooks {
 struct Stopped {};
 
 void Init();
+// Forgets what an earlier run of a program in this process left (and what
+// the modules below it keep).
+void Reset();
 void SetHooks(const Hooks& hooks);
 
 // Registers the exit procedure that closes the package and the log and

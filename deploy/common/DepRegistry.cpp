@@ -132,6 +132,13 @@ void Init() {
   state = State{};
 }
 
+void Reset() {
+  DepIO::Reset();
+  PeekExe::Reset();
+  ioIniFile::init();  // drops a file left open, never writing it back
+  state = State{};
+}
+
 void SetFixedJavaHome(Text dir) { state.fixedHome = std::string(TextOf(dir)); }
 
 void CheckIniAccess(bool write) {

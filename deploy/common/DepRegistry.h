@@ -24,6 +24,9 @@ using Text = std::span<const char>;
 inline constexpr std::size_t kMaxPath = 259;
 
 void Init();
+// Forgets what an earlier run of a program in this process left (and what
+// the modules below it keep).
+void Reset();
 
 // A fixed Java runtime directory answers every runtime question (Pkglist's
 // hidden option); an empty text clears it.

@@ -48,6 +48,11 @@ void Init() {
   state = State{};
 }
 
+void Reset() {
+  DepRegistry::Reset();
+  state = State{};
+}
+
 std::uint32_t ParseVersionId(Text text) {
   std::size_t len = strnlen(text.data(), text.size());
   std::uint64_t n = 0;

@@ -26,6 +26,9 @@ using Text = std::span<const char>;
 inline constexpr std::size_t kMaxPath = 259;
 
 void Init();
+// Forgets what an earlier run of a program in this process left (and what
+// the modules below it keep).
+void Reset();
 
 // The value of the text's leading decimal digits: 0 when it starts with
 // none, and 0 when they overflow 32 bits (no valid id is that large).

@@ -136,6 +136,11 @@ void Init() {
   reader.saved.reset();
 }
 
+void Reset() {
+  DepIO::Reset();
+  reader = Reader{};
+}
+
 const char* JdkVersionName(std::uint32_t index) {
   return index >= 1 && index <= kJdkCount ? kJdkVersions[index - 1] : nullptr;
 }

@@ -21,6 +21,9 @@ struct VERSIONSTAMP {
 };
 
 void Init();
+// Forgets what an earlier run of a program in this process left (and what
+// the modules below it keep).
+void Reset();
 
 // The version string of a Java runtime index 1..14; nullptr outside.
 const char* JdkVersionName(std::uint32_t index);

@@ -8,6 +8,8 @@
 //
 // The record engine (checks before the first write, handlers, log lines,
 // configuration entries) is the deployment library's, shared with Instwin.
+#include "deploy/instcon/Instcon.h"
+
 #include <cstring>
 #include <string>
 
@@ -139,9 +141,11 @@ void Init() {
   state = State{};
 }
 
-}  // namespace Instcon
-
-int main() {
-  Instcon::Init();
-  DepIO::RunProgram(Instcon::Run);
+int Main() {
+  Init();
+  DepInstall::Reset();
+  state = State{};
+  return DepIO::Program(Run);
 }
+
+}  // namespace Instcon

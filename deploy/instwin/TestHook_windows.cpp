@@ -375,7 +375,12 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
     }
   } else if (code == HCBT_DESTROYWND) {
     created.erase(window);
-    if (Shown* s = Find(window)) shown.erase(shown.begin() + (s - shown.data()));
+    if (Shown* s = Find(window)) {
+      // A page that ends before a tick saw it (the progress page of a small
+      // package on a busy machine) is recorded as it stands at its end.
+      if (s->dialog != 0 && !s->recorded && IsWindowVisible(window)) Record(*s);
+      shown.erase(shown.begin() + (s - shown.data()));
+    }
   }
   return CallNextHookEx(hook, code, wParam, lParam);
 }

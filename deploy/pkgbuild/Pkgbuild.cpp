@@ -7,6 +7,8 @@
 //
 // With -KovPackerMessages it prints machine-readable progress lines for a
 // calling front end.
+#include "deploy/pkgbuild/Pkgbuild.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -157,9 +159,11 @@ void Init() {
   state = State{};
 }
 
-}  // namespace Pkgbuild
-
-int main() {
-  Pkgbuild::Init();
-  DepIO::RunProgram(Pkgbuild::Run);
+int Main() {
+  Init();
+  DepIO::Reset();
+  state = State{};
+  return DepIO::Program(Run);
 }
+
+}  // namespace Pkgbuild

@@ -12,6 +12,8 @@
 // Files are user files when they lie in the current directory (or below
 // it), run-time files when they lie in the KOV home's bin directory; all
 // others (system DLLs) are skipped.
+#include "deploy/pkglist/Pkglist.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -434,9 +436,11 @@ void Init() {
   state = State{};
 }
 
-}  // namespace Pkglist
-
-int main() {
-  Pkglist::Init();
-  DepIO::RunProgram(Pkglist::Run);
+int Main() {
+  Init();
+  DepRegistry::Reset();
+  state = State{};
+  return DepIO::Program(Run);
 }
+
+}  // namespace Pkglist

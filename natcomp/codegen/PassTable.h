@@ -20,11 +20,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "natcomp/codegen/ir.h"
+#include "natcomp/model/pcK.h"
+#include "natcomp/util/Str.h"
 #include "natcomp/util/Fail.h"
 
 namespace PassTable {
@@ -76,7 +79,33 @@ extern Passes passes;
 inline constexpr int kEntries = 24;
 static_assert(sizeof(Passes) == kEntries * sizeof(void (*)()), "an entry of Passes is missing from the list");
 
-// The names of the entries that hold no pass, in table order.
+// What module generation asks of the emission side (natcomp/emit), which
+// lies above the code generator too; installed the same way by the
+// emission modules that own each service.
+struct Emission {
+  void (*InitOptsEqus)() = nullptr;       // Options.InitOptsEqus: declares the back end's options
+  void (*GetTargetOptions)() = nullptr;   // Options.get_target_options
+  void (*GetGencodeOptions)() = nullptr;  // Options.get_gencode_options
+  // JavaDesc.GenerateClassDesc: the class's run-time descriptor in new segments.
+  void (*GenerateClassDesc)(pcK::object_rec* module) = nullptr;
+  // The object-format item that OBJFMT names writes the class's object
+  // file (error 501 and no file when there is none).
+  void (*WriteObjectFile)() = nullptr;
+  void (*MakeDebugName)(pcK::object_rec* o, std::span<char> buffer) = nullptr;
+  nc::String (*QuoteModuleName)(pcK::object_rec* o) = nullptr;
+  bool (*IsPlainIdent)(std::span<const char> text) = nullptr;
+};
+
+extern Emission emission;
+
+#define NC_EMISSION_TABLE_ENTRIES(X)                                                                       \
+  X(InitOptsEqus) X(GetTargetOptions) X(GetGencodeOptions) X(GenerateClassDesc) X(WriteObjectFile) \
+  X(MakeDebugName) X(QuoteModuleName) X(IsPlainIdent)
+inline constexpr int kEmissionEntries = 8;
+static_assert(sizeof(Emission) == kEmissionEntries * sizeof(void (*)()), "an entry of Emission is missing from the list");
+
+// The names of the entries of both tables that hold nothing, in table
+// order (those of Emission with the prefix "emission.").
 std::vector<std::string> MissingEntries();
 
 // Puts pass into an entry of the table.  An entry that holds another pass

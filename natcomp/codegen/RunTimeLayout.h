@@ -74,6 +74,26 @@ inline constexpr std::int32_t kFrameRecordBias = 8;
 // A word the lowering passes read through an address (load_word_20).
 inline constexpr std::int32_t kWord20 = 20;
 
+// Exception blocks and monitors.  The environment block: a word cleared when
+// a trap frame is linked in, the thread's lock token, the head of the chain
+// of trap frames and lock records.
+inline constexpr std::int32_t kEnvTrapCleared = 4;
+inline constexpr std::int32_t kEnvLockToken = 8;
+inline constexpr std::int32_t kEnvTrapChain = 0x28;
+// A trap frame: the link, a word set to 0 when linked in, the jump buffer.
+inline constexpr std::int32_t kTrapFrameSize = 32;
+inline constexpr std::int32_t kTrapFrameLink = 0;
+inline constexpr std::int32_t kTrapFrameCleared = 4;
+inline constexpr std::int32_t kTrapFrameJumpBuffer = 8;
+// A lock record: the link and the locked object.
+inline constexpr std::int32_t kLockRecordSize = 8;
+inline constexpr std::int32_t kLockRecordLink = 0;
+inline constexpr std::int32_t kLockRecordObject = 4;
+// An object's lock word (0 when unlocked, else the owner's token); bit 0 of
+// its header word sends an unlock to the run-time library.
+inline constexpr std::int32_t kObjLockWord = 0;
+inline constexpr std::int32_t kObjHeaderWord = -8;
+
 // An interface reference (64 bits): the object in the low word, the
 // interface's method table for the object's class in the high word.
 inline constexpr std::int32_t kFakeTableWord = 4;

@@ -170,7 +170,7 @@ void NewVar(Proc& p, std::int32_t origin, std::int32_t& v, Triade* def) {
   e.firstUse = nullptr;
   e.def = def;
   e.nextFree = -1;
-  e.marks = 0;
+  e.crossings = 0;
 }
 
 void FreeVar(Proc& p, std::int32_t v) {

@@ -279,7 +279,7 @@ struct LocalType {
   std::uint8_t typeClass = 0;
   std::int32_t frameOffset = kNoFrameOffset;  // not allocated
   std::uint64_t lflags = 0;
-  bool referenced = false;
+  bool needsSlot = false;         // needs a frame slot of its own (its address is used)
   DebugInfo debug;
 };
 
@@ -289,7 +289,7 @@ struct VarInfoType {
   Param* firstUse = nullptr;      // head of the use list
   std::int32_t origin = -1;       // the local it is a version of; -1 none
   std::int32_t nextFree = -1;     // next free entry; -1 while in use
-  std::uint16_t marks = 0;        // register allocation's marks
+  std::uint16_t crossings = 0;    // what clobbers registers while it lives (register allocation)
 };
 
 // The locals of the procedure being emitted, as the emitters read them.
@@ -438,8 +438,25 @@ public:
     BitVect::BitVect nodeMarks = nullptr;  // visited marks of the path walks
     BitVect::BitVect heapSet = nullptr;    // the heap pseudo-locals
     Param* scratch = nullptr;    // carries a constant or a use into a replacement
+    // The redundancy walk's candidates (entry 0 unused; NIL entries were
+    // removed), the entry being compared, the newest entry, and the triad
+    // at which the walk continues.
+    std::vector<Triade*> candidates;
+    std::int32_t candCount = 1, candCompared = 0, candNewest = 0;
+    Triade* cursor = nullptr;
+    // Kept triads already warned about (unused results that may trap or
+    // calls kept for their effect), so that each sweep does not warn again.
+    std::vector<const Triade*> warnedKept;
+    // What the simplifier's last run did: rounds, sweeps, redundancy walks.
+    std::int32_t rounds = 0, sweeps = 0, redundancyWalks = 0;
+    // Called after every round of the simplifier when set (the tests verify there).
+    void (*afterRound)(Proc& p) = nullptr;
   } opt;
 
+  // Set by the code generator for a procedure compiled with the least
+  // effort (a class initialiser, a very large procedure, JIT mode): the
+  // simplifier then keeps memory stores and looks only at class checks.
+  bool minimalAlloc = false;
   // Register colouring leaves here the variables live at the entry of
   // node 0 (a set over variable numbers; NIL: none), which the pass list
   // checks before selection.

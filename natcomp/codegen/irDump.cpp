@@ -224,7 +224,11 @@ void Verify(Proc& p, char letter, std::string_view label) {
 
 void Observe(Proc& p, char letter, std::string_view label) {
   if (selected.contains(letter)) std::fputs(Render(p, letter, label).c_str(), stderr);
-  if (verifyAll) Verify(p, letter, label);
+  // The unreachable-code point lies inside the removal of unreachable
+  // triads, while the graph is between two edits (a fi is gone, its uses in
+  // the same dead node not yet): it is shown, and the next point verifies
+  // the finished removal.
+  if (verifyAll && letter != '0') Verify(p, letter, label);
 }
 
 }  // namespace
@@ -287,6 +291,8 @@ void Configure(std::string_view letters, bool verify, bool allowWrongLoads) {
   wrongLoadsAllowed = allowWrongLoads;
   ir::SetTraceObserver(selected.empty() && !verify ? nullptr : Observe);
 }
+
+bool Verifying() { return verifyAll; }
 
 bool ConfigureFromEnvironment() {
   const char* letters = std::getenv("NATCOMP_DUMP_IR");

@@ -45,6 +45,10 @@ bool ValidLetters(std::string_view letters, char& bad);
 // loaded before any store fails the verification unless `allowWrongLoads`.
 void Configure(std::string_view letters, bool verify, bool allowWrongLoads = false);
 
+// Whether the verification of every dump point is on: passes with checks
+// of their own results (too costly for plain runs) run them then.
+bool Verifying();
+
 // Reads NATCOMP_DUMP_IR and NATCOMP_VERIFY_IR (set and not "0") and calls
 // Configure; false when NATCOMP_DUMP_IR holds an unknown letter (then
 // nothing is installed).

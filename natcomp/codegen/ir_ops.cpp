@@ -1,5 +1,6 @@
 // Making triads and operands, filling, copying and comparing operands, and
 // keeping the use lists of variables right while operands change.
+#include <cstring>
 #include <new>
 
 #include "natcomp/codegen/Calc.h"
@@ -33,6 +34,12 @@ void CopyContents(const Param* src, Param* dst) {
   dst->typeClass = src->typeClass;
   dst->size = src->size;
   dst->extra = src->extra;
+}
+// Two floating constants of one class and size holding the same bits.
+bool SameReal(const Param* p, const Param* q) {
+  if (p->typeClass != q->typeClass || p->size != q->size) return false;
+  double a = p->Value()->get_longreal(), b = q->Value()->get_longreal();
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 }  // namespace
 
@@ -324,8 +331,13 @@ bool EqualParams(const Param* p, const Param* q) {
   if (p->kind != q->kind || p->opFlags != q->opFlags) return false;
   switch (p->kind) {
     case pk_none: return true;
-    case pk_intconst:
     case pk_realconst:
+      // Floating constants are the same operand only when they are the same
+      // value: 0.0 and -0.0 compare equal but give different results (1/x),
+      // and one NaN is the same operand as another NaN of the same bits.
+      if (p->typeClass == tc_float || q->typeClass == tc_float) return SameReal(p, q);
+      [[fallthrough]];
+    case pk_intconst:
     case pk_cplxconst: {
       bool equal = Calc::CalcCompare(pcK::sb_equ, p->Value(), q->Value());
       NC_ASSERT_CODE(!equal || (p->typeClass == q->typeClass && p->size == q->size), kAssert);

@@ -106,8 +106,9 @@ std::int16_t obj_info_word(pcK::object_rec* o);
 // members (a record is laid out and its fields defined).
 void define_type_obj(ir::Proc* proc, pcK::object_rec* o);
 void ensure_type_defined(ir::Proc* proc, pcK::struct_rec* t);
-// The module's string table: the first object of module n's scope with
-// extended tag 0x20000000; NIL when none.
+// The module's string table: the first object of module n's scope (its
+// member list, then its method list) with extended tag 0x20000000; NIL
+// when none.
 pcK::object_rec* first_flagged_obj(std::int32_t n);
 // The owner number of a local standing for an object declared in h's scope:
 // 0 without module, -1 for the procedure being translated, module + 1.

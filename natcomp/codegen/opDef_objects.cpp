@@ -313,8 +313,10 @@ object_rec* first_flagged_obj(std::int32_t n) {
     return nullptr;
   struct_rec* t = pcK::mods[static_cast<std::size_t>(n)]->type;
   if (t == nullptr) return nullptr;
-  for (object_rec* o = t->members; o != nullptr; o = o->next)
-    if ((o->xtags & opAttrs::xtag_stringTable) != 0) return o;
+  // The class builder keeps the table in the module type's method list.
+  for (object_rec* list : {t->members, t->locals})
+    for (object_rec* o = list; o != nullptr; o = o->next)
+      if ((o->xtags & opAttrs::xtag_stringTable) != 0) return o;
   return nullptr;
 }
 

@@ -256,6 +256,10 @@ void gen_conv_types(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& value, stru
 // ---------------------------------------------------------------------------
 // Calls, standard procedures, guards and type tests (call translation)
 
+// The method is one of java/lang/String.indexOf(String) and indexOf(String, int)
+// (calls of them carry cf_indexOf; the optimiser names them in warning 1904).
+bool IsIndexOf(pcK::object_rec* obj);
+
 // Object flag of a method or class that the whole-program stage removed.
 inline constexpr std::uint32_t xt_removed = 0x4000000;
 

@@ -201,6 +201,14 @@ void gen_call_args(CallState& s, std::int32_t i, node_rec* arg) {
   }
 }
 
+// The callee through a method table word: table + offset, loaded.
+void TableWord(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& table, std::int32_t offset) {
+  opDef::add_offset(proc, pos, offset, table);
+  opDef::gen_load(proc, pos, ir::tc_ref, 4, tf_lengthLoad, table);
+}
+
+}  // namespace
+
 bool IsIndexOf(object_rec* obj) {
   if (obj == nullptr || NameOf(obj) != "indexOf") return false;
   struct_rec* host = obj->host;
@@ -211,14 +219,6 @@ bool IsIndexOf(object_rec* obj) {
   std::string_view text(sig.data());
   return text.rfind("(Ljava/lang/String;I)", 0) == 0 || text.rfind("(Ljava/lang/String;)", 0) == 0;
 }
-
-// The callee through a method table word: table + offset, loaded.
-void TableWord(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& table, std::int32_t offset) {
-  opDef::add_offset(proc, pos, offset, table);
-  opDef::gen_load(proc, pos, ir::tc_ref, 4, tf_lengthLoad, table);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Calls

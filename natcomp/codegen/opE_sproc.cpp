@@ -635,7 +635,10 @@ bool gen_sproc_special(ir::Proc& proc, node_rec* node, ir::Arg& res) {
     opDef::obj_arg(proc, pos, nc::Nil(var->obj), opDef::rq_address, res);
     ir::Arg size;
     int_const(opDef::type_size(t), size);
-    init_stack_object(proc, pos, t, res, size, nullptr);
+    // A frame array has a fixed type: its length word is the type's length.
+    ir::Arg length;
+    if (t->mode == pcK::ty_array) int_const(t->len, length);
+    init_stack_object(proc, pos, t, res, size, t->mode == pcK::ty_array ? &length : nullptr);
     return true;
   }
   if (node->sub != pcK::sp_lighticast) return false;

@@ -40,10 +40,13 @@ struct clinit_rec {
   struct_rec* rec = nullptr;
   std::int32_t level = 0;
 };
-std::vector<clinit_rec> clinit_stack(kFirstScopes);
+// Both stacks are sized by Init, which may run from another module's
+// initialiser before this file's dynamic initialisers: constinit keeps them
+// from being constructed again over what Init made.
+constinit std::vector<clinit_rec> clinit_stack;
 std::size_t clinit_used = 0;
 
-std::vector<struct_rec*> host_stack(kFirstScopes);
+constinit std::vector<struct_rec*> host_stack;
 std::size_t host_used = 0;
 
 std::int32_t env_local = -1;

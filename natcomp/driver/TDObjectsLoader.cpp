@@ -31,6 +31,12 @@ constexpr std::uint32_t kTagVolatile = 0x10000000;
 constexpr std::uint32_t kTagFakeType = 0x200000;
 constexpr std::uint32_t kXtagConstructor = 0x40;
 constexpr std::uint32_t kXtagStaticMember = 0x4000;
+constexpr std::uint32_t kXtagTrivialFinalizer = 0x100000;
+// Methods that share their name with another method of the class, and
+// those that share their parameters too: their external names carry their
+// signature, as the front end gives them to methods of class files.
+constexpr std::uint32_t kXtagSameParams = 0x200;
+constexpr std::uint32_t kXtagSameName = 0x1000;
 
 bool TextIs(const nc::String& s, std::string_view text) { return s != nullptr && s->Text() == text; }
 
@@ -115,6 +121,7 @@ public:
     for (std::int32_t i = 0; i < n; ++i) LoadInstanceMethod(i);
     n = Signed(Slot(t_.StaticMethodCount)(cls_));
     for (std::int32_t i = 0; i < n; ++i) LoadStaticMethod(i);
+    MarkSameNames();
     pcO::exit_scope();
     return obj_->mno;
   }
@@ -298,6 +305,10 @@ private:
     nc::String name = Text(t_.MethodName, i);
     CheckDescriptor(desc, true, name);
     std::uint32_t flags = Slot(t_.MethodFlags)(cls_, static_cast<std::uint32_t>(i));
+    // A private instance method of an interface (the body of a lambda in a
+    // later Java's interface) has no slot, and no class compiled from Java
+    // 1.4 code can call or override it: the interface is described without it.
+    if ((flags & kAccPrivate) != 0 && IsInterface()) return;
     bool isInit = TextIs(name, "<init>");
     object_rec* m = NewHostObject(pcK::ob_xproc, name, desc, flags, rec_);
     if (isInit) m->xtags |= kXtagConstructor;
@@ -307,6 +318,13 @@ private:
     m->type->lang = kHostLanguage;
     pcO::AddMethod(m, rec_);
     m->type->len = Signed(Slot(t_.MethodVirtualIndex)(cls_, static_cast<std::uint32_t>(i)));
+    methods_.push_back({m, name, desc});
+    // The finalizer of the class without superclass does nothing: its module
+    // carries the trivial-finalizer mark, as the class builder gives it when
+    // the class is compiled from its bytes (instances then need no
+    // finalization word, and method tables no finalize entry).
+    if (TextIs(name_, "java/lang/Object") && TextIs(name, "finalize") && TextIs(desc, "()V"))
+      obj_->xtags |= kXtagTrivialFinalizer;
   }
 
   void LoadStaticMethod(std::int32_t i) {
@@ -324,6 +342,27 @@ private:
     m->lang = kHostLanguage;
     m->type->lang = kHostLanguage;
     AppendMember(m);
+    methods_.push_back({m, name, desc});
+  }
+
+  // The marks of methods whose names (and parameters) another method of the
+  // class shares.
+  void MarkSameNames() {
+    auto params = [](const nc::String& desc) {
+      std::string_view d = desc->Text();
+      return d.substr(0, d.find(')') + 1);
+    };
+    for (std::size_t i = 0; i < methods_.size(); ++i)
+      for (std::size_t j = i + 1; j < methods_.size(); ++j) {
+        Method& a = methods_[i];
+        Method& b = methods_[j];
+        if (a.name->Text() != b.name->Text()) continue;
+        a.obj->xtags |= kXtagSameName;
+        b.obj->xtags |= kXtagSameName;
+        if (params(a.desc) != params(b.desc)) continue;
+        a.obj->xtags |= kXtagSameParams;
+        b.obj->xtags |= kXtagSameParams;
+      }
   }
 
   Handle cls_;
@@ -334,6 +373,12 @@ private:
   object_rec* obj_ = nullptr;
   struct_rec* rec_ = nullptr;
   object_rec* fieldsTail_ = nullptr;
+  struct Method {
+    object_rec* obj;
+    nc::String name;
+    nc::String desc;
+  };
+  std::vector<Method> methods_;
 };
 
 }  // namespace

@@ -10,9 +10,15 @@
 #include <string>
 
 #include "natcomp/codegen/irDump.h"
-#include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/driver/xcMain.h"
+#include "natcomp/emit/JavaDesc.h"
+#include "natcomp/emit/dbgCV.h"
+#include "natcomp/emit/dbgEDIF.h"
+#include "natcomp/emit/dbgHLL.h"
+#include "natcomp/emit/formOMF.h"
+#include "natcomp/emit/form_asm.h"
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/env/xmFS.h"
@@ -27,6 +33,8 @@
 #include "natcomp/translate/ControlFlow.h"
 #include "natcomp/translate/DataFlow.h"
 #include "natcomp/treeopt/pcConst.h"
+#include "natcomp/treeopt/pcLoopVers.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
@@ -43,6 +51,7 @@ const NatHostTable* hostTable = nullptr;
 nc::String outputDir;
 nc::String firstMessage;
 std::uintptr_t stackTop = 0;
+std::vector<std::string> commands;
 
 namespace {
 
@@ -82,19 +91,26 @@ bool ApplyOptionsFromEnvironment() {
   return true;
 }
 
-// Applies the equations of NATCOMP_EQUATIONS ("NAME=value;" items); FALSE,
-// with the item named in the recorded message, when one is refused.
-bool ApplyEquationsFromEnvironment() {
-  const char* list = std::getenv("NATCOMP_EQUATIONS");
-  if (list == nullptr) return true;
-  xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
-  std::string text = list;
+// The non-empty items of the environment variable's list, separated by
+// ';'; none when the variable is not set.
+std::vector<std::string> ListItems(const char* variable) {
+  std::vector<std::string> items;
+  const char* list = std::getenv(variable);
+  std::string text = list != nullptr ? list : "";
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(start, end - start);
+    if (end > start) items.push_back(text.substr(start, end - start));
     start = end + 1;
-    if (item.empty()) continue;
+  }
+  return items;
+}
+
+// Applies the equations of NATCOMP_EQUATIONS ("NAME=value;" items); FALSE,
+// with the item named in the recorded message, when one is refused.
+bool ApplyEquationsFromEnvironment() {
+  for (const std::string& item : ListItems("NATCOMP_EQUATIONS")) {
+    xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
     std::size_t eq = item.find('=');
     std::string name = item.substr(0, eq);
     if (eq != std::string::npos && !name.empty()) {
@@ -103,6 +119,21 @@ bool ApplyEquationsFromEnvironment() {
     }
     SetErrorMessage(nc::StrOf("NATCOMP_EQUATIONS: the equation " + (name.empty() ? item : name) + " is refused"));
     return false;
+  }
+  return true;
+}
+
+// Reads the module commands of NATCOMP_COMMANDS, names separated by ';'
+// (natc joins its --command switches so); FALSE, with the name in the
+// recorded message, when no module registered one of them.
+bool ReadCommandsFromEnvironment() {
+  commands = ListItems("NATCOMP_COMMANDS");
+  for (const std::string& name : commands) {
+    if (Commands::Find(name) == nullptr) {
+      SetErrorMessage(nc::StrOf("NATCOMP_COMMANDS: no module has the command " + name));
+      commands.clear();
+      return false;
+    }
   }
   return true;
 }
@@ -202,6 +233,12 @@ bool CompileQueue(const NatHostTable* table) {
   NC_ASSERT(queueHead != nullptr);
   for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next)
     if (!CompileEntry(entry)) return false;
+  for (const std::string& name : commands) {
+    Commands::Proc proc = Commands::Find(name);
+    NC_ASSERT(proc != nullptr);
+    proc();
+    if (nc::Nil(xiEnv::errors)->errCount > 0) return false;
+  }
   pcO::exi();
   return true;
 }
@@ -297,6 +334,12 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
   xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"),
                   nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), line});
   SetErrorMessage(message);
+}
+
+void ErrorsDesc::Abstract1() {}
+
+void ErrorsDesc::IterateMessages(void (*proc)(), void*) {
+  if (proc != nullptr) proc();
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +440,7 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   xiEnv::errors = nc::New<ErrorsDesc>();
   xiEnv::info = nc::New<xiEnv::InfoDesc>();
   xcMain::DeclareOptions();
-  pcK::RegisterBackend(passes.SetCodeGenerator, nc::Chars("X86"));
+  pcK::RegisterBackend(opCode::Set, nc::Chars("X86"));
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
   passes.SetTreeOptimiser();
@@ -407,7 +450,8 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
     const char* v = std::getenv("NATCOMP_MESSAGES");
     return v != nullptr && std::strcmp(v, "0") != 0;
   }();
-  if (!ApplyOptionsFromEnvironment() || !ApplyEquationsFromEnvironment()) return false;
+  if (!ApplyOptionsFromEnvironment() || !ApplyEquationsFromEnvironment() || !ReadCommandsFromEnvironment())
+    return false;
   outputDir = nc::StrOf(outputDirectory != nullptr ? outputDirectory : "");
   nc::String rule = nc::StrOf("*.obj=" + std::string(outputDir->Text()));
   JUtil::ClassImportHook = ImportClass;
@@ -549,10 +593,11 @@ void Init() {
   JUtil::Init();
   jbcParser::Init();
   pcNum::Init();
-  pcStandIns::Init();  // the code generator until it exists
+  pcStandIns::Init();  // the front end's registration
   ControlFlow::Init();
-  opDef::Init();       // the code generator's view of types, which the stand-in gives
+  opCode::Init();
   pcConst::Init();
+  pcLoopVers::Init();  // installs loop versioning in the tree optimiser
   xmISOFM::Init();
   xmFS::Init();
   xmConfig::Init();
@@ -566,7 +611,15 @@ void Init() {
   pcK::Init();
   jbcFront::Init();
   irDump::Init();
-  x86StandIns::Init();  // the passes of the pass table above the code generator
+  x86StandIns::Init();  // the passes and emission services above the code generator
+  // The class descriptor, the debug-information writers and the object
+  // formats "OMF" and "ASM" that write each generated class.
+  JavaDesc::Init();
+  dbgCV::Init();
+  dbgHLL::Init();
+  dbgEDIF::Init();
+  formOMF::Init();
+  form_asm::Init();
 }
 
 void Unload() {
@@ -581,6 +634,7 @@ void Finalize() {
   hostTable = nullptr;
   outputDir = nullptr;
   firstMessage = nullptr;
+  commands.clear();
   pcO::Reset();
   pcK::code = nullptr;
   pcK::pars = nullptr;

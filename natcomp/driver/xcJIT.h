@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "natcomp/driver/TDObjectsLoader.h"
 #include "natcomp/env/xiEnv.h"
@@ -69,9 +71,12 @@ public:
 };
 
 // The library's error sink: counts errors and warnings and records the
-// first error message.  IterateMessages stays abstract.
+// first error message.  IterateMessages runs the procedure it is given,
+// once; Abstract1 does nothing (the caller stops its own work).
 class ErrorsDesc : public xiEnv::ErrorsDesc {
 public:
+  void Abstract1() override;
+  void IterateMessages(void (*proc)(), void* data) override;
   void GetText(std::int32_t number, std::span<char> text) override;
   void Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text,
                const nc::Args& args) override;
@@ -86,6 +91,9 @@ extern const NatHostTable* hostTable;  // the table last given to Compile
 extern nc::String outputDir;           // as given to Initialize (host form)
 extern nc::String firstMessage;        // NIL until a message is recorded
 extern std::uintptr_t stackTop;        // highest stack top given so far
+// The module commands of NATCOMP_COMMANDS (natc --command=NAME), in order;
+// Compile runs them after the last class.
+extern std::vector<std::string> commands;
 
 // Message texts of the library.
 inline constexpr char kParseMessage[] = "bytecode parser internal error: could not parse bytecode";

@@ -1,14 +1,12 @@
 // The passes the driver calls through a record (see xcJIT_standins.h).
 #include "natcomp/driver/xcJIT_standins.h"
 
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/translate/ControlFlow.h"
 #include "natcomp/treeopt/pcConst.h"
 
 namespace xcJIT {
 
 Passes passes = {
-    .SetCodeGenerator = pcStandIns::SetCode,       // stand-in until opCode.Set
     .SetTreeOptimiser = pcConst::Set,
     .TranslateClass = ControlFlow::TranslateClass,
 };

@@ -492,8 +492,12 @@ pcK::object_rec* LocalObject(std::int32_t n) { return ir::locals.at(static_cast<
 }  // namespace
 
 std::uint8_t GetVarSegmentByte(std::int32_t n, std::int32_t offset) {
+  return GetObjectSegmentByte(LocalObject(n), offset);
+}
+
+std::uint8_t GetObjectSegmentByte(pcK::object_rec* obj, std::int32_t offset) {
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
-  segm_desc* seg = nc::Nil(GetObjectSegment(nc::Nil(LocalObject(n))));
+  segm_desc* seg = nc::Nil(GetObjectSegment(nc::Nil(obj)));
   if (offset < 0 || offset >= seg->length) return 0;
   return seg->bytes[offset];
 }
@@ -501,9 +505,10 @@ std::uint8_t GetVarSegmentByte(std::int32_t n, std::int32_t offset) {
 // ---------------------------------------------------------------------------
 // Queries
 
-bool VarSegmentWithoutFixups(std::int32_t n) {
+bool VarSegmentWithoutFixups(std::int32_t n) { return ObjectSegmentWithoutFixups(LocalObject(n)); }
+
+bool ObjectSegmentWithoutFixups(pcK::object_rec* obj) {
   if (Options::GenAsm()) return false;
-  pcK::object_rec* obj = LocalObject(n);
   if (obj == nullptr || obj->mode != pcK::ob_cons || (obj->marks & kHasSegment) == 0) return false;
   segm_desc* seg = GetObjectSegment(obj);
   return seg != nullptr && !seg->fixups;

@@ -152,12 +152,15 @@ void StoreLong(const void* src, void* dst, bool swap);
 void DeleteBytes(segm_desc* seg, std::int32_t from, std::int32_t to, class_context* list);
 
 // The byte at offset of the segment of local n's object; 0 at or beyond
-// the segment's end.
+// the segment's end.  The forms on an object serve passes that hold the
+// procedure's own table of locals.
 std::uint8_t GetVarSegmentByte(std::int32_t n, std::int32_t offset);
+std::uint8_t GetObjectSegmentByte(pcK::object_rec* obj, std::int32_t offset);
 
 // Queries.
 // Whether local n's object is a constant with a segment without fixups.
 bool VarSegmentWithoutFixups(std::int32_t n);
+bool ObjectSegmentWithoutFixups(pcK::object_rec* obj);
 bool SegmentsEqual(segm_desc* a, segm_desc* b);
 bool IsRelocatingFixup(const fixup_desc& fixup);
 void AddFixup(pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std::uint8_t kind);

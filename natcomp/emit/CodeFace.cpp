@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/DbgFace.h"
@@ -132,6 +133,7 @@ void Init() {
   CodeDef::InitModule();
   DbgFace::Init();
   Registry::RegistryNewKind("objFormat");
+  PassTable::Install(PassTable::emission.WriteObjectFile, WriteObjectOutput);
 }
 
 }  // namespace CodeFace

@@ -1,5 +1,6 @@
 #include "natcomp/emit/JavaDesc.h"
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/emit/EmitBin.h"
@@ -70,6 +71,7 @@ void Init() {
   opE::virtual_slot_count = [](pcK::struct_rec* cls) { return VirtualSlotCount(cls); };
   opE::interface_slot = [](pcK::struct_rec* cls, pcK::struct_rec* intf) { return InterfaceSlot(cls, intf); };
   EmitBin::TypeDescSymbol = TypeDescObject;
+  PassTable::Install(PassTable::emission.GenerateClassDesc, GenerateClassDesc);
 }
 
 }  // namespace JavaDesc

@@ -8,6 +8,8 @@
 #include "natcomp/emit/JavaDesc_internal.h"
 #include "natcomp/emit/ObjNames.h"
 #include "natcomp/env/xiEnv.h"
+#include "natcomp/frontend/ExtraPass.h"
+#include "natcomp/model/pcO.h"
 #include "natcomp/util/Sorts.h"
 
 namespace JavaDesc {
@@ -157,6 +159,11 @@ void NumberClassMembers(std::int32_t mno) {
   if (WholeProgram()) return;
   pcK::struct_rec* rec = ClassRecord(mno);
   if (MemberNumber(rec->obj) != -1) return;
+  // The classes of a compilation are loaded again from their bytes for each
+  // class that uses them, unprepared: their methods get their virtual slots
+  // first, as their own compilation gave them.
+  if ((rec->flags & ExtraPass::kPrepared) == 0 && nc::Is<pcO::eobject_rec>(pcK::mods[static_cast<std::size_t>(mno)]))
+    ExtraPass::PrepareClass(rec);
   // The lists of a descriptor being written are put back on every exit.
   struct Saved {
     WorkLists lists = JavaDesc::lists;

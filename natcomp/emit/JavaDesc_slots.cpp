@@ -109,6 +109,10 @@ object_rec* Implementation(object_rec* m, struct_rec* k, const VirtualTable& tab
     }
   if (v != nullptr && v->mno == k->mno) return v;
   if (p == nullptr && v == nullptr) {
+    // An interface the host describes may give a method a body of its own
+    // (a default method of a later Java's library): not overridden, it is
+    // its own implementation.
+    if ((m->xtags & kAbstract) == 0 && m->mno != k->mno) return m;
     JD_ASSERT(WholeProgram());
     return nullptr;
   }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Options.h"
@@ -42,10 +44,15 @@ bool IsProc(const pcK::object_rec* obj) {
 
 bool IsRecord(const pcK::struct_rec* t) { return t != nullptr && t->mode == pcK::ty_record; }
 
-// The type that declares a Java class's members: its record, or for the
-// static members its module type.
-bool IsClassHost(const pcK::struct_rec* t) {
-  return t != nullptr && (t->mode == pcK::ty_record || t->mode == pcK::ty_module) && t->lang == 3;
+// Whether an object's host declares a Java class's members: its class
+// record (class byte 3), or for the static members the class's module
+// type, which carries the class byte itself or leads to the class record.
+bool IsJavaClassHost(const pcK::object_rec* obj) {
+  const pcK::struct_rec* h = obj->host;
+  if (h == nullptr) return false;
+  if ((h->mode == pcK::ty_record || h->mode == pcK::ty_module) && h->lang == 3) return true;
+  if (h->mode == pcK::ty_module && h->inx != nullptr) return IsRecord(h->inx->base) && h->inx->base->lang == 3;
+  return false;
 }
 
 // "_" k, the escaped class name, "_" and the escaped member text.
@@ -170,8 +177,8 @@ void MakeObjName(pcK::object_rec* obj, std::span<char> buffer) {
     case 9: PlainName(obj, buffer, false); break;
     case 8:
       // A Java method is hosted by its class record, or for a static method
-      // by the class's module type: both carry the class byte 3.
-      if (pcK::IsNativeMethod(obj) || !IsClassHost(obj->host)) {
+      // by the class's module type.
+      if (pcK::IsNativeMethod(obj) || !IsJavaClassHost(obj)) {
         PlainName(obj, buffer, true);
       } else {
         MethodRule(obj, buffer);
@@ -185,7 +192,13 @@ void StdcallDecorate(pcK::object_rec* obj, std::span<char> buffer) {
   nc::Nil(obj);
   if (!IsProc(obj) && obj->mode != pcK::ob_module) return;
   if (!nc::Nil(xiEnv::config)->OptionValue(nc::Chars("GEN_STDCALL_MANGLE"))) return;
-  std::int32_t size = opProcs::param_area_size(opProcs::proc_proto_no(opProcs::obj_proc_no(obj)));
+  // The prototype of the defined procedure, or of the object's type: a
+  // procedure not defined yet (a method of another class named for its
+  // class's member order) is named as after its definition.
+  std::int16_t proto = opAttrs::find_attr(obj->attr, opAttrs::kInfoAttr) != nullptr
+                           ? opProcs::proc_proto_no(opProcs::obj_proc_no(obj))
+                           : opDef::proto_no_of_type(nc::Nil(obj->type));
+  std::int32_t size = opProcs::param_area_size(proto);
   nc::BufPrepend(buffer, "_");
   nc::BufAppendChar(buffer, '@');
   nc::BufAppendInt(buffer, size);
@@ -253,6 +266,9 @@ void Init() {
   opProcs::Init();
   CodeDef::InitModule();
   CodeDef::ObjectNameProc = InstalledName;
+  PassTable::Install(PassTable::emission.MakeDebugName, MakeDebugName);
+  PassTable::Install(PassTable::emission.QuoteModuleName, QuoteModuleName);
+  PassTable::Install(PassTable::emission.IsPlainIdent, IsPlainIdent);
 }
 
 }  // namespace ObjNames

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/env/xiEnv.h"
@@ -263,6 +264,9 @@ void Init() {
   NC_INIT_ONCE();
   xiEnv::Init();
   opAttrs::Init();
+  PassTable::Install(PassTable::emission.InitOptsEqus, InitOptsEqus);
+  PassTable::Install(PassTable::emission.GetTargetOptions, get_target_options);
+  PassTable::Install(PassTable::emission.GetGencodeOptions, get_gencode_options);
 }
 
 }  // namespace Options

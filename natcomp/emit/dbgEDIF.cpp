@@ -42,6 +42,7 @@ struct SideFile {
     fill = 0;
   }
   void Write(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;  // an empty section: nothing to copy
     if (bytes.size() > buffer.size()) {
       Flush();
       file->Write(bytes, 0, static_cast<std::int32_t>(bytes.size()));

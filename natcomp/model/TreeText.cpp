@@ -80,22 +80,27 @@ public:
       out += n->type->mode < pcK::kTypeModes ? std::string(pcVisIR::typeModeNames[n->type->mode]).substr(3)
                                              : std::to_string(n->type->mode);
       if (n->type->obj != nullptr && n->type->obj->name != nullptr) out += ":" + Name(n->type->obj->name);
+      // A fixed array shows its bounds.
+      if (n->type->mode == pcK::ty_array && n->type->min != nullptr && n->type->max != nullptr)
+        out += "[" + Value(n->type->min) + ".." + Value(n->type->max) + "]";
     }
     if (n->obj != nullptr) out += " obj=" + Name(n->obj->name);
     if (n->nflags != 0) out += " tags=" + Hex(n->nflags);
     if (n->val != nullptr) out += " =" + Value(n->val);
     if (n->pos.line != xiEnv::kNoLine) out += " line=" + std::to_string(n->pos.line);
-    if (n->l != nullptr) AppendOperands(n->l, indent);
+    const bool jump = n->mode == pcK::nd_goto || n->mode == pcK::nd_break || n->mode == pcK::nd_continue;
+    if (n->l != nullptr) AppendOperands(n->l, indent, jump);
     else if (n->r != nullptr) out += " ()";
-    if (n->r != nullptr) AppendOperands(n->r, indent);
+    if (n->r != nullptr) AppendOperands(n->r, indent, jump);
     path_.pop_back();
   }
 
 private:
   // An operand list: statements on lines of their own, values inline.  A
-  // label as an operand (the destination of a jump) is only named.
-  void AppendOperands(node_rec* first, int indent) {
-    if (first->mode == pcK::nd_label) {
+  // label as the operand of a jump (its destination) is only named; a
+  // statement list that begins with a label is written whole.
+  void AppendOperands(node_rec* first, int indent, bool jump) {
+    if (jump && first->mode == pcK::nd_label) {
       out += " (->" + LabelName(first) + ")";
       return;
     }

@@ -1,8 +1,11 @@
 // Stand-ins for the passes that plug into the object model through its
-// interfaces, until those passes exist: the x86 code generator (with its
-// real target parameters: sizes, alignments and bounds of the types) and
-// the bytecode front end.  Each does what
-// the object model and the driver rely on and nothing more.
+// interfaces, for the programs that set up the object model without the
+// driver (the tests of the model, the front end and the tree optimiser, the
+// fuzz targets and some benchmarks): a description of the 32-bit x86
+// target (sizes, alignments and bounds of the types) in place of the code
+// generator, which the library makes with opCode::Set, and the bytecode
+// front end's registration.  Each does what the object model relies on and
+// nothing more.
 #pragma once
 
 #include <cstdint>

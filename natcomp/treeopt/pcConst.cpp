@@ -6,6 +6,8 @@
 #include "natcomp/model/pcO.h"
 #include "natcomp/treeopt/ActImport.h"
 #include "natcomp/treeopt/pcGlob.h"
+#include "natcomp/treeopt/pcSafe.h"
+#include "natcomp/treeopt/tcfStat.h"
 #include "natcomp/util/Module.h"
 
 namespace pcConst {
@@ -29,6 +31,9 @@ constexpr OptionDefault kOptions[] = {
     {"LOOPVERS", true},     {"NOFF328", true},      {"NOFF329", true},      {"NOFF330", true},
     {"NOFF331", true},      {"NOFF333", true},      {"NOFF335", true},      {"NOFF336", true},
     {"NOFF339", true},
+    // Queried by call folding and inlining; declared here so that they can
+    // be switched from outside.
+    {"IgnoreMemberAbsence", false}, {"inlineonlyto", false},
 };
 
 struct EquationDefault {
@@ -225,8 +230,9 @@ public:
   }
 };
 
-// Loop versioning and stack allocation, in the last pass (neither is part
-// of this compiler yet unless loop versioning installs its hook).
+// Loop versioning (when its module installed its hook) and stack
+// allocation, in the last pass; the objects they make are registered as
+// seen.
 class SAFOBJ : public RIDER {
 public:
   void Visit(object_rec* o) override {
@@ -235,6 +241,8 @@ public:
     st.curProcType = o->type;
     if (st.loopVers && st.loopVersHook != nullptr)
       for (object_rec* made = st.loopVersHook(o); made != nullptr; made = made->next) NoteUse(made->pos, made, 0, nullptr);
+    for (object_rec* made = pcSafe::MarkStackAlloc(o); made != nullptr; made = made->next)
+      NoteUse(made->pos, made, 0, nullptr);
     st.curProcType = nullptr;
   }
 };
@@ -328,6 +336,7 @@ void Set() {
   for (const EquationDefault& e : kEquations) config->SetEquation(nc::Chars(e.name), nc::Chars(e.value));
   // Read by the driver but declared by no other module: without value.
   config->NewEquation(nc::Chars("TCF_STAT"));
+  pcSafe::Set();
   pcMix::init();
   auto* optimiser = nc::New<const_rec>();
   pcK::const_ = optimiser;
@@ -458,6 +467,7 @@ void const_rec::OptimiseUnit(object_rec* unit) {
       pcMix::dropProcDescs();
       pcMix::gc();
       pcMix::ClearArray(st.labels);
+      pcSafe::gc();
     }
   } restore;
   RunVisitor<CLROBJ0>(m, t, true);
@@ -481,7 +491,7 @@ void const_rec::OptimiseUnit(object_rec* unit) {
       st.quasiPass = false;
     }
     if (!st.repeat) {
-      // The last pass; the flat-field check is not part of this compiler yet.
+      if (Option("FLATCHECK")) pcSafe::CheckSafety(m);
       RunVisitor<SAFOBJ>(m, t, false);
       RunVisitor<USEWRN>(m, t, false);
     }
@@ -517,6 +527,8 @@ void Init() {
   NC_INIT_ONCE();
   pcMix::Init();
   pcGlob::Init();
+  pcSafe::Init();
+  tcfStat::Init();
   ActImport::Init();
   pcO::Init();
 }

@@ -8,18 +8,17 @@
 // expression level (evaluation with constant propagation, operator folding,
 // index and guard folding), the rewriting helpers the passes share
 // (dead-call removal, null tests, statement-list copies, tail-call marks,
-// body sizes) and the inline-candidate test.
+// body sizes), the inline-candidate test, and the treatment of calls
+// (static binding, inlining, quasi-inlining, tail-call elimination).
 //
 // All compile-time arithmetic goes through the object model's values: a
 // node's sub-mode is the operation code handed to value_rec::binary or
 // value_rec::unary, so the arithmetic rules of each Java type are those of
 // the value kinds.
-//
-// Until call folding and inlining exist, FoldCall evaluates a call's
-// arguments and records the call.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "natcomp/frontend/pcJCA.h"
@@ -40,6 +39,11 @@ inline constexpr std::uint32_t chk_ovfl = 0x1;
 inline constexpr std::uint32_t chk_range = 0x2;  // on a dereference: the null check is needed
 inline constexpr std::uint32_t no_exit = 0x4;    // evaluation never completes normally
 inline constexpr std::uint32_t nf_tail_call = 0x800000;
+// On a call: not to be inlined; inline forced (a quasi-inlined direct
+// call of a known library method); no quasi-inlining target.
+inline constexpr std::uint32_t nf_no_inline = 0x40000;
+inline constexpr std::uint32_t nf_inline_forced = 0x8000000;
+inline constexpr std::uint32_t nf_no_quasi = 0x10000000;
 // On a comparison: it also holds when an operand is NaN (the translator's
 // mark for the negated floating comparisons).
 inline constexpr std::uint32_t nf_unordered_true = 0x1000;
@@ -84,6 +88,14 @@ inline constexpr std::int32_t kNoteForAsWhile = 335;
 inline constexpr std::int32_t kWarnKnownValue = 314;
 inline constexpr std::int32_t kWarnNilDeref = 315;
 inline constexpr std::int32_t kWarnTemplate = 409;
+inline constexpr std::int32_t kFaultAbsentMethod = 20;
+inline constexpr std::int32_t kWarnAbsentMethod = 919;
+inline constexpr std::int32_t kNoteInlined = 330;
+inline constexpr std::int32_t kNoteInlinedOther = 331;
+inline constexpr std::int32_t kNoteTailCall = 333;  // also: a loop not versioned
+inline constexpr std::int32_t kNoteVersioned = 334;
+inline constexpr std::int32_t kNoteBoundStatically = 336;
+inline constexpr std::int32_t kNoteQuasiInlined = 339;
 
 // ---------------------------------------------------------------------------
 // The table of known values of the tracked locals of one procedure,
@@ -253,11 +265,35 @@ void FoldGuard(node_rec* x, bool asDesignator, bool write, std::uint32_t how);
 bool IsInlinableBody(object_rec* p);
 
 // ---------------------------------------------------------------------------
-// Calls (interim form until call folding exists)
+// Calls
 
-// Evaluates a call's designator and arguments and records the call;
-// answers whether the node was replaced (never, for now).
+// The optimiser's treatment of one call: binds a virtual call statically
+// when the receiver's class is known, and replaces the call by a jump
+// (tail call), an inlined body, a guarded quasi-inlined form or a
+// template; otherwise evaluates the arguments and records the call.
+// TRUE when the node was replaced and must be evaluated again.
 bool FoldCall(node_rec* n);
+bool SameProcType(struct_rec* a, struct_rec* b);
+// The library implementation a virtual call may be quasi-inlined with.
+object_rec* FindQuasiTarget(node_rec* call);
+// A member's descriptor (none counts as empty) equals the text.
+bool SameDescriptor(object_rec* member, std::string_view text);
+
+// Procedure inlining.  other: the callee belongs to another class;
+// forced: a quasi-inlined call of a known library method.
+bool IsInlineCandidate(object_rec* p, bool other, bool forced);
+// Expands the call in place into a block with the bound arguments and a
+// copy of the callee's body.
+void InlineCall(node_rec* n, bool other);
+// Rewrites the virtual call into IF receiver's method is p THEN direct
+// call ELSE virtual call.
+void QuasiInline(node_rec* n, object_rec* p, bool forced);
+// The body holds a call outside exception handlers and throw operands.
+bool HasUnprotectedCall(object_rec* p);
+
+// A self-call in tail position becomes assignments to the parameters and
+// a jump to the restart label; TRUE when done.
+bool EliminateTailCall(node_rec* n);
 
 // ---------------------------------------------------------------------------
 // Statements

@@ -1,5 +1,4 @@
-// Index and guard folding, the inline-candidate test, and the interim
-// treatment of calls.
+// Index and guard folding and the inline-candidate test.
 #include "natcomp/model/pcO.h"
 #include "natcomp/treeopt/pcConst_internal.h"
 
@@ -105,29 +104,6 @@ bool IsInlinableBody(object_rec* p) {
   for (object_rec* o = pcMix::NextObject(pt->members); o != nullptr; o = o->next)
     if (o->mode != ob_var || (o->type != nullptr && o->type->mode == ty_array_of)) return false;
   return true;
-}
-
-bool FoldCall(node_rec* n) {
-  nc::Nil(n);
-  node_rec* d = n->l;
-  if (d != nullptr) {
-    switch (d->mode) {
-      case nd_method:
-        NC_ASSERT(d->obj != nullptr && IsProcMode(d->obj->mode));
-        EvalExpr(d->l);
-        if (d->l != nullptr && (d->l->nflags & no_exit) != 0) d->nflags |= no_exit;
-        break;
-      case nd_proc:
-        break;
-      default:
-        EvalExpr(d);
-        break;
-    }
-  }
-  for (node_rec* a = n->r; a != nullptr; a = a->next) EvalExpr(a);
-  object_rec* p = n->obj != nullptr ? n->obj : d != nullptr ? d->obj : nullptr;
-  if (p != nullptr) NoteUse(n->pos, p, acc_other, nullptr);
-  return false;
 }
 
 }  // namespace pcConst

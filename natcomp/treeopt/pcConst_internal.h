@@ -30,18 +30,8 @@ inline bool Compare(std::uint8_t op, value_rec* a, value_rec* b) {
   return !st.scratch->is_zero();
 }
 
-// Whether a walk over a tree enters the second operand of n: not for
-// jumps and for statements whose second operand names the statement they
-// leave (a loop, a region, an exception region).
-inline bool EntersSecond(node_rec* n) {
-  switch (n->mode) {
-    case pcK::nd_goto: case pcK::nd_return: case pcK::nd_exit: case pcK::nd_reraise: case pcK::nd_activate:
-    case pcK::nd_retry:
-      return false;
-    default:
-      return true;
-  }
-}
+// Whether a walk over a tree enters the second operand of n.
+inline bool EntersSecond(node_rec* n) { return pcMix::EntersSecond(n); }
 
 // Whether the range of type inner lies within the range of type outer.
 bool RangeWithin(struct_rec* inner, struct_rec* outer);

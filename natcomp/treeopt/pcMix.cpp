@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/Module.h"
 
 namespace pcMix {
@@ -600,6 +601,10 @@ void Init() {
   tempCounter = 0;
   gc();
   dropProcDescs();
+  Commands::Register("pcMix", "dropObjectRecType", dropObjectRecType);
+  Commands::Register("pcMix", "dropProcDescs", dropProcDescs);
+  Commands::Register("pcMix", "gc", gc);
+  Commands::Register("pcMix", "init", init);
 }
 
 }  // namespace pcMix

@@ -82,6 +82,19 @@ bool IsParamOrLocal(struct_rec* procType, object_rec* o);
 
 using NodeTest = std::function<bool(node_rec*)>;
 
+// Whether a walk over a tree enters the second operand of n: not for
+// jumps and for statements whose second operand names the statement they
+// leave (a loop, a region, an exception region) or return from.
+inline bool EntersSecond(const node_rec* n) {
+  switch (n->mode) {
+    case pcK::nd_goto: case pcK::nd_return: case pcK::nd_exit: case pcK::nd_reraise: case pcK::nd_activate:
+    case pcK::nd_retry:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // Whether the test holds for every node of the tree; stops at the first
 // node for which it fails.  Operands are visited before their node (an
 // assignment's value before its target; a return's value only; exits and

@@ -8,6 +8,7 @@
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/triadopt/Analysis.h"
+#include "natcomp/triadopt/Optimize_internal.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Module.h"
 
@@ -76,20 +77,28 @@ void MakeError(Proc& p, Triade* t, std::int32_t code) {
   ir::ParConst(trap->params[0], Calc::CalcInt(code, 4));
   trap->pos = t->pos;
   ControlGraph::InsertTriadeBefore(p, trap, t);
-  while (t != nullptr) {
-    Triade* next = t->next;
-    if (t->tag == ir::tag_var) {
-      ir::ParNone(p.opt.scratch);
-      ControlGraph::ReplaceTriadeBy(p, t, p.opt.scratch);
-      if (t->node != ir::kNoNode) ControlGraph::KillTriade(p, t);
-    } else {
-      ControlGraph::KillTriade(p, t);
-    }
-    t = next;
-  }
+  detail::DeleteAfter(p, trap);
   while (Node(p, n).nSucc > 0) ControlGraph::KillArc(p, Node(p, n).succArcs[static_cast<std::size_t>(Node(p, n).nSucc - 1)]);
   p.opt.graphChanged = true;
 }
+
+namespace detail {
+
+// One triad at a time: replacing a result by an empty operand may itself
+// delete a later store of it.
+void DeleteAfter(Proc& p, Triade* t) {
+  while (Triade* x = t->next) {
+    if (x->tag == ir::tag_var) {
+      ir::ParNone(p.opt.scratch);
+      ControlGraph::ReplaceTriadeBy(p, x, p.opt.scratch);
+      if (x->node != ir::kNoNode) ControlGraph::KillTriade(p, x);
+    } else {
+      ControlGraph::KillTriade(p, x);
+    }
+  }
+}
+
+}  // namespace detail
 
 void FoldBranch(Proc& p, std::int32_t n, std::int32_t k, bool graph) {
   Triade* last = Node(p, n).last;
@@ -504,6 +513,12 @@ void Init() {
   ssa::Init();
   PassTable::Install(PassTable::passes.OptimizeInit, static_cast<PassTable::Pass>(Init));
   PassTable::Install(PassTable::passes.OptimizeDone, Done);
+  PassTable::Install(PassTable::passes.FindCondMoves, FindCondMoves);
+  PassTable::Install(PassTable::passes.OptimizeReturns, OptimizeReturns);
+  PassTable::Install(PassTable::passes.OptimizeGraph, OptimizeGraph);
+  PassTable::Install(PassTable::passes.FindIfChains, FindIfChains);
+  PassTable::Install(PassTable::passes.FindOdds, FindOdds);
+  PassTable::Install(PassTable::passes.FindExtraDeps, FindExtraDeps);
 }
 
 }  // namespace Optimize

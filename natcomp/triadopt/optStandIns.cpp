@@ -1,61 +1,29 @@
-// No-op stand-ins for the optimiser's passes that do not exist yet.
+// The optimiser's passes in the pass table.
 //
-// Each stand-in is two lines: its function and its Install line.  When the
-// real pass lands, delete both and install the pass from its own module's
-// initialiser (and run that initialiser from Init below).
+// Every pass of the optimiser exists and installs itself from its own
+// module's initialiser; Init runs those initialisers.  A pass that is
+// missing again gets a no-op stand-in here: its function and its Install
+// line.
 #include "natcomp/triadopt/optStandIns.h"
 
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"
+#include "natcomp/triadopt/Modify.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Module.h"
 
 namespace optStandIns {
 
-namespace {
-
-// The graph simplifier and its companions.
-void FindCondMoves(ir::Proc&) {}
-void OptimizeReturns(ir::Proc&) {}
-void OptimizeGraph(ir::Proc&) {}
-void FindIfChains(ir::Proc&) {}
-void FindOdds(ir::Proc&) {}
-void FindExtraDeps(ir::Proc&) {}
-
-// FOR lowering, loop transformations and the lowering of high-level triads.
-void UnrollFors(ir::Proc&) {}
-void ModifyDecompose(ir::Proc&) {}
-void OptimizeLoops(ir::Proc&) {}
-void DecomposeInit(ir::Proc&) {}
-void DecomposeDo(ir::Proc&) {}
-void InsertNodes(ir::Proc&) {}
-
-}  // namespace
-
 void Init() {
   NC_INIT_ONCE();
-  // The passes that exist install themselves.
+  // The passes install themselves.
   ssa::Init();
   KillDead::Init();
   Optimize::Init();
-
-  using PassTable::Install;
-  PassTable::Passes& p = PassTable::passes;
-
-  Install(p.FindCondMoves, FindCondMoves);
-  Install(p.OptimizeReturns, OptimizeReturns);
-  Install(p.OptimizeGraph, OptimizeGraph);
-  Install(p.FindIfChains, FindIfChains);
-  Install(p.FindOdds, FindOdds);
-  Install(p.FindExtraDeps, FindExtraDeps);
-
-  Install(p.UnrollFors, UnrollFors);
-  Install(p.ModifyDecompose, ModifyDecompose);
-  Install(p.OptimizeLoops, OptimizeLoops);
-  Install(p.DecomposeInit, DecomposeInit);
-  Install(p.DecomposeDo, DecomposeDo);
-  Install(p.InsertNodes, InsertNodes);
+  Modify::Init();
+  Decompose::Init();
 }
 
 }  // namespace optStandIns

@@ -1,8 +1,9 @@
 // The passes of register allocation and instruction selection that the
 // code generator calls, installed in its pass table
 // (natcomp/codegen/PassTable.h): no-op stand-ins here until they land.
-// Init first runs the triad optimiser's installation, so that the driver
-// runs this one initialiser to fill the whole table.
+// Init first runs the triad optimiser's and the emission side's
+// installations, so that the driver runs this one initialiser to fill both
+// tables.
 #pragma once
 
 namespace x86StandIns {

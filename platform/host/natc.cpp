@@ -1,7 +1,8 @@
 // natc: the stand-in host program of the compiler library.
 //
 //   natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]
-//        [--options=LIST] [--equations=LIST] [--messages] [--no-jdk] FILES...
+//        [--options=LIST] [--equations=LIST] [--command=NAME]... [--messages] [--no-jdk]
+//        FILES...
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
 // another), hands every class file of FILES (class files, directories, jars)
@@ -12,10 +13,10 @@
 // --no-jdk, or when NATCOMP_NO_JDK is set, so that the classes handed over
 // and -cp alone describe the library classes).  -v traces every call of a
 // host procedure and of the notifier on standard error.
-// --dump-trees, --dump-ir, --verify-ir, --options, --equations and
-// --messages reach the library as NATCOMP_DUMP_TREES, NATCOMP_DUMP_IR,
-// NATCOMP_VERIFY_IR, NATCOMP_OPTIONS, NATCOMP_EQUATIONS and
-// NATCOMP_MESSAGES, which Initialize reads.
+// --dump-trees, --dump-ir, --verify-ir, --options, --equations, --command
+// and --messages reach the library as NATCOMP_DUMP_TREES, NATCOMP_DUMP_IR,
+// NATCOMP_VERIFY_IR, NATCOMP_OPTIONS, NATCOMP_EQUATIONS, NATCOMP_COMMANDS
+// (the names joined by ';') and NATCOMP_MESSAGES, which Initialize reads.
 //
 // Exit codes: 0 when everything was compiled; 1 when a class or the
 // compilation failed (every message names the file, the jar entry, the
@@ -52,7 +53,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]\n"
-    "            [--options=LIST] [--equations=LIST] [--messages] [--no-jdk] FILES...\n"
+    "            [--options=LIST] [--equations=LIST] [--command=NAME]... [--messages]\n"
+    "            [--no-jdk] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
     "  libnatcomp.so and prints the paths of the object files written.\n"
     "  -o DIR    output directory (default: the current directory)\n"
@@ -69,6 +71,8 @@ constexpr char kUsage[] =
     "  --verify-ir  check the triad graph at every dump point\n"
     "  --options=LIST  set the compiler's options, LIST being NAME+ or NAME-...\n"
     "  --equations=LIST  set the compiler's equations, LIST being NAME=value;...\n"
+    "  --command=NAME  run the module command NAME (such as pcMix.gc) after the\n"
+    "            last class; repeatable, run in the order given\n"
     "  --messages  print every error, fault, warning and note on standard error\n"
     "  --no-jdk  keep the JDK's classes off the class path (also when\n"
     "            NATCOMP_NO_JDK is set)\n"
@@ -339,6 +343,7 @@ int main(int argc, char** argv) {
   std::string outDir = ".";
   std::vector<std::string> classPath;
   std::vector<std::string> files;
+  std::string commandList;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -378,6 +383,10 @@ int main(int argc, char** argv) {
       setenv("NATCOMP_MESSAGES", "1", 1);
     } else if (a == "--no-jdk") {
       setenv("NATCOMP_NO_JDK", "1", 1);
+    } else if (a.rfind("--command=", 0) == 0) {
+      // Repeatable: the library runs the commands in the order given.
+      commandList += a.substr(std::strlen("--command=")) + ";";
+      setenv("NATCOMP_COMMANDS", commandList.c_str(), 1);
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "natc: bad argument %s\n%s", a.c_str(), kUsage);
       return 2;

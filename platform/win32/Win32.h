@@ -318,6 +318,10 @@ void AddExitProc(void (*proc)());
 // The code the process ends with, for the exit procedures: ExitProcess's
 // argument (0 at a normal end without it).
 UINT ExitCode();
+// Runs the exit procedures registered so far as ExitProcess does, with
+// ExitCode() answering `code`, but goes on: for a program's body run inside
+// a test's process.
+void RunExitProcs(UINT code);
 
 // Whether `name` is one path component that Windows keeps as written: not
 // empty; no control character, none of < > : " | (nor * ? unless

@@ -115,6 +115,8 @@ void RunExitProcs(UINT code) {
 
 UINT ExitCode() { return exitCode; }
 
+void RunExitProcs(UINT code) { detail::RunExitProcs(code); }
+
 void AddExitProc(void (*proc)()) {
   static bool hooked = false;
   std::lock_guard<std::mutex> guard(Lock());

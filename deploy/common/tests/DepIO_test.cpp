@@ -304,4 +304,70 @@ TEST_F(DepIOTest, ArgumentsInProcess) {
   win32::SetProgramArgs({});
 }
 
+// Program bodies for CallProgram: each starts afresh as a program's main
+// function does (DepIO::Reset) and runs over DepIO::Program.
+void NoteExit() { DepIO::PrintLn("[exit procedure ", std::to_string(win32::ExitCode()), "]"); }
+
+int ErrorBody() {
+  win32::AddExitProc(NoteExit);
+  DepIO::ReadArgs();
+  DepIO::Log("traced", "", "");
+  DepIO::SetLog(true);  // not kept for the next call
+  DepIO::Print("args: ", DepIO::ArgText(0), DepIO::ArgText(1));
+  DepIO::FOpen("C:\\open.txt", true);  // left open
+  DepIO::Error("300Stopped in ", DepIO::OwnFileName(), ".");
+}
+int ErrorMain() {
+  DepIO::Reset();
+  return DepIO::Program(ErrorBody);
+}
+int UsageMain() {
+  DepIO::Reset();
+  return DepIO::Program([]() -> int {
+    DepIO::Log("traced", "", "");
+    DepIO::UsageHead(" -[x]");
+    DepIO::UsageEnd();
+  });
+}
+int ReturnMain() {
+  DepIO::Reset();
+  return DepIO::Program([] {
+    DepIO::PrintLn("done", "", "");
+    return 256;
+  });
+}
+
+// A program's main function run in this process: its output, the exit
+// status the process would have, its exit procedures; no file of it stays
+// open, nothing of it reaches the next call.
+TEST_F(DepIOTest, ProgramsInProcess) {
+  struct Case {
+    int (*main)();
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  };
+  const Case cases[] = {
+      {ErrorMain, {"-a", "-b"}, 44, "args: -a-b    FOpen(): (re)create file: C:\\open.txt \n"
+       "    FDelete(): delete file: C:\\open.txt \n    FDelete(): file not found - Ok.\n    FOpen(): Ok.\n"
+       "\n*** Error: Stopped in C:\\bin\\Prog.exe.\n[exit procedure 300]\n"},
+      {UsageMain, {}, 2, "\nUsage:\n  Prog -[x]\n\n"},
+      {ReturnMain, {}, 255, "done\n"},
+      {ErrorMain, {"x"}, 44, "args: x    FOpen(): (re)create file: C:\\open.txt \n"
+       "    FDelete(): delete file: C:\\open.txt \n    FDelete(): Deleted Ok.\n    FOpen(): Ok.\n"
+       "\n*** Error: Stopped in C:\\bin\\Prog.exe.\n[exit procedure 300]\n"},
+  };
+  for (const Case& c : cases) {
+    DepIO::Outcome o = DepIO::CallProgram(c.main, c.args, "C:\\bin\\Prog.exe");
+    EXPECT_EQ(o.code, c.code) << c.out;
+    EXPECT_EQ(o.out, c.out);
+  }
+  // The file the program left open was closed: it can be opened alone.
+  win32::HANDLE h = win32::CreateFileA("C:\\open.txt", win32::GENERIC_READ | win32::GENERIC_WRITE, 0, nullptr,
+                                       win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(h, win32::INVALID_HANDLE_VALUE);
+  win32::CloseHandle(h);
+  win32::SetProgramArgs({});
+}
+
 }  // namespace

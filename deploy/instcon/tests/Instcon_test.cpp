@@ -1,6 +1,9 @@
 // End to end: Pkglist writes the script of a fixture application, Pkgbuild
-// joins it to Instcon, and the package installs on a second "machine";
-// broken and hostile packages are refused.
+// joins it to Instcon, and the package installs on a second "machine", all
+// as processes of their own; broken and hostile packages are refused by
+// Instcon run in this process.
+#include "deploy/instcon/Instcon.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,7 +89,7 @@ void PlaceMarker(const fs::path& marker) {
 class InstconTest : public ::testing::Test {
 protected:
   Outcome Instcon(const std::vector<std::string>& args, const fs::path& cwd) const {
-    return w_.Run(INSTCON_EXE, args, cwd);
+    return w_.Call(Instcon::Main, INSTCON_EXE, args, cwd);
   }
   World w_;
 };
@@ -216,7 +219,7 @@ TEST_F(InstconTest, PackagedJavaRuntime) {
   ASSERT_EQ(w_.Run(PKGBUILD_EXE, {"-dC:\\out\\jre.exe", "C:\\out\\jre.scr"}, w_.C("out")).code, 0);
 
   w_.path = "C:\\WINDOWS\\system32";  // no registry, no KOV installation
-  Outcome first = w_.Run(INSTCON_EXE, {"-xC:\\out\\jre.exe", "-tC:\\t", "-JD:\\kov\\"}, w_.C(""));
+  Outcome first = Instcon({"-xC:\\out\\jre.exe", "-tC:\\t", "-JD:\\kov\\"}, w_.C(""));
   ASSERT_EQ(first.code, 0) << first.out;
   EXPECT_EQ(DiffTrees(w_.C("jdk/jre"), w_.D("kov/bin/JRE1.3.1"), {"I18N.JAR", "keytool.exe"}), "");
   EXPECT_EQ(LoadText(w_.D("kov/bin/kovini.ini")),
@@ -226,7 +229,7 @@ TEST_F(InstconTest, PackagedJavaRuntime) {
 
   SaveText(w_.D("kov/bin/JRE1.3.1/bin/java.exe"), "changed by the user");
   w_.path = "D:\\kov\\bin";
-  Outcome second = w_.Run(INSTCON_EXE, {"-xC:\\out\\jre.exe", "-tC:\\t"}, w_.C(""));
+  Outcome second = Instcon({"-xC:\\out\\jre.exe", "-tC:\\t"}, w_.C(""));
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_EQ(LoadText(w_.D("kov/bin/JRE1.3.1/bin/java.exe")), "changed by the user");
   log = LoadText(w_.C("t/Uninst.log"));

@@ -1,7 +1,8 @@
 // Test support for the deployment programs: mingw-built fixture
 // executables and DLLs carrying version stamps, and a temporary world of
 // Windows drives (C: and D: mapped onto temporary directories) in which
-// Pkglist, Pkgbuild and packages run as separate processes.
+// Pkglist, Pkgbuild and packages run, as separate processes or inside the
+// test's own process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "deploy/common/DepIO.h"
 #include "deploy/common/Packer.h"
 #include "deploy/common/tests/PeFixtures.h"
+#include "platform/win32/Win32.h"
 
 namespace kovworld {
 
@@ -117,21 +121,43 @@ public:
   // More environment variables of the programs run.
   std::vector<std::pair<std::string, std::string>> env;
 
+  // Runs the program file `exe` in a process of its own.
   Outcome Run(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd) const {
-    std::string reg;
-    if (!registry.empty()) {
-      SaveText(root_ / "registry.reg", registry);
-      reg = (root_ / "registry.reg").string();
-    }
     std::string cmd = "cd " + Quote(cwd.string()) + " && env PATH=" + Quote(path) +
                       " NC_DRIVES=" + Quote("C:=" + (root_ / "c").string() + ";D:=" + (root_ / "d").string()) +
-                      " NC_REGISTRY=" + Quote(reg);
+                      " NC_REGISTRY=" + Quote(RegistryFile());
     for (const auto& [name, value] : env) cmd += " " + name + "=" + Quote(value);
     cmd += " " + Quote(exe);
     for (const std::string& a : args) cmd += " " + Quote(a);
     Outcome o;
     o.out = Shell(cmd + " 2>&1", &o.code);
     return o;
+  }
+
+  // Runs a program's main function in this process as Run would start the
+  // program file `exe` (its own file name): in the directory, with the
+  // PATH, the drive map, the registry and the variables of the world.  All
+  // of these are put back afterwards.
+  Outcome Call(int (*main)(), const std::string& exe, const std::vector<std::string>& args,
+               const fs::path& cwd) const {
+    std::vector<std::pair<std::string, std::string>> vars = env;
+    vars.insert(vars.begin(), {{"PATH", path}, {"NC_REGISTRY", RegistryFile()}});
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const auto& [name, value] : vars) {
+      saved.emplace_back(name, Variable(name));
+      win32::SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
+    win32::MapDrive('C', (root_ / "c").string());
+    win32::MapDrive('D', (root_ / "d").string());
+    fs::path home = fs::current_path();
+    fs::current_path(cwd);
+    DepIO::Outcome called = DepIO::CallProgram(main, args, win32::WindowsPathOf(exe));
+    fs::current_path(home);
+    win32::MapDrive('C', "");
+    win32::MapDrive('D', "");
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+      win32::SetEnvironmentVariableA(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+    return Outcome{called.code, called.out};
   }
 
   void Fixture(const std::string& name, const fs::path& to) const {
@@ -182,6 +208,23 @@ public:
   }
 
 private:
+  // The registry fixture's file, written afresh; "" without a registry.
+  std::string RegistryFile() const {
+    if (registry.empty()) return "";
+    SaveText(root_ / "registry.reg", registry);
+    return (root_ / "registry.reg").string();
+  }
+
+  // A variable of the Win32 layer's environment; none when it is not set.
+  static std::optional<std::string> Variable(const std::string& name) {
+    win32::DWORD size = win32::GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::string value(size, '\0');
+    win32::DWORD n = win32::GetEnvironmentVariableA(name.c_str(), value.data(), size);
+    value.resize(n < size ? n : 0);
+    return value;
+  }
+
   fs::path root_;
 };
 

@@ -1,5 +1,8 @@
 // The Windows builds: their imports, and the x86-64 engine run under Wine,
 // where every Win32 call meets Wine's own implementation.
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "deploy/instwin/tests/WineWorld.h"
@@ -33,7 +36,9 @@ TEST(InstwinWindows, BuildsImportOnlyTheSystem) {
         if (at == std::string::npos) continue;
         std::string dll = line.substr(at + 10);
         ++dlls;
-        EXPECT_NE(std::find(allowed.begin(), allowed.end(), dll), allowed.end()) << exe << " imports " << dll;
+        // Import libraries spell a DLL's name in either case (COMCTL32.DLL).
+        auto same = [&](const std::string& a) { return strcasecmp(a.c_str(), dll.c_str()) == 0; };
+        EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(), same)) << exe << " imports " << dll;
       }
       EXPECT_GE(dlls, 2) << exe;
     }

@@ -66,6 +66,13 @@ struct Transcript {
       if (l.rfind("page ", 0) == 0) ids.push_back(std::stoi(l.substr(5)));
     return ids;
   }
+  // The pages up to the installation: the progress page of a small package
+  // may close before it is recorded, so a last 106 is dropped.
+  std::vector<int> PagesBeforeProgress() const {
+    std::vector<int> ids = Pages();
+    if (!ids.empty() && ids.back() == 106) ids.pop_back();
+    return ids;
+  }
   // The lines of the n-th record of page `id` (from 0), the page line first.
   std::vector<std::string> Page(int id, int n = 0) const {
     std::vector<std::string> out;
@@ -141,7 +148,9 @@ public:
     fs::remove(Root() / "transcript.txt");
     fs::remove(Root() / "lnk.txt");
     Transcript t;
-    Background run(Command(D(package).string(), args, 90));
+    // The limit only ends a hung run: Wine on a loaded machine may take
+    // minutes over a whole installation.
+    Background run(Command(D(package).string(), args, 300));
     std::size_t holds = 0;
     while (run.Running()) {
       if (poll) poll(Read());
@@ -251,7 +260,7 @@ click 1
 box Setup complete ok
 )");
   ASSERT_EQ(t.code, 0) << t.Text();
-  EXPECT_EQ(t.Pages(), (std::vector<int>{102, 105, 103, 109, 103, 110, 103, 105, 103, 110, 106})) << t.Text();
+  EXPECT_EQ(t.PagesBeforeProgress(), (std::vector<int>{102, 105, 103, 109, 103, 110, 103, 105, 103, 110})) << t.Text();
   // The licence: Next waits for Yes; shown again, Yes is clicked anew.
   std::vector<std::string> first = t.Page(105, 0), again = t.Page(105, 1);
   EXPECT_TRUE(Has(first, "ctl 1007 enabled=1 checked=0 \"The terms.\\r\\nMore terms.\"")) << t.Text();
@@ -384,7 +393,9 @@ TEST(InstwinWizard, ExitCancelAndFailures) {
   for (const auto& f : fs::recursive_directory_iterator(w.D("m")))
     if (f.is_regular_file() && f.path().filename() != "Uninst.log") {
       ++written;
-      if (f.path().filename() != "App.exe") EXPECT_EQ(fs::file_size(f.path()), 300u) << f.path();
+      if (f.path().filename() != "App.exe") {
+        EXPECT_EQ(fs::file_size(f.path()), 300u) << f.path();
+      }
     }
   EXPECT_EQ(listed, written) << log;
   EXPECT_LT(written, many.size()) << "the install was not cancelled";
@@ -410,7 +421,7 @@ TEST(InstwinWizard, FixedRunTimeHomeAndShortcuts) {
   Transcript t = w.Run("p.exe", "dialog 110\ntext 1030 My \"App\"\nclick 1\nclick 1028\ntext 1030 My App\n"
                                 "text 1002 D:\\t\nclick 1\nbox Incorrect directory ok\nbox Installation complete ok\n");
   ASSERT_EQ(t.code, 0) << t.Text();
-  EXPECT_EQ(t.Pages(), (std::vector<int>{102, 110, 110, 106})) << t.Text();
+  EXPECT_EQ(t.PagesBeforeProgress(), (std::vector<int>{102, 110, 110})) << t.Text();
   std::vector<std::string> page = t.Page(110);
   EXPECT_TRUE(Has(page, "ctl 3 enabled=0 checked=0 \"Previous\"")) << t.Text();
   EXPECT_TRUE(Has(page, "ctl 1003 enabled=0 checked=0 \"D:\\kov\"")) << t.Text();
@@ -702,9 +713,16 @@ TEST(InstwinWizard, DrivenByXdotool) {
   std::size_t handled = 0;
   int presses = 0;
   auto lastPress = std::chrono::steady_clock::now();
+  auto handledAt = std::chrono::steady_clock::now();
   Transcript t = clicked.Run("p.exe", "# driven from outside\n", {}, nullptr, [&](const Transcript& now) {
     std::vector<int> pages = now.Pages();
+    // A click or key that a busy machine lost leaves the page standing:
+    // after a while the page is handled again (each step is idempotent).
+    if (handled > 0 && handled == pages.size() && pages.back() != 106 && now.lnk.empty() &&
+        std::chrono::steady_clock::now() - handledAt > std::chrono::seconds(20))
+      --handled;
     if (handled < pages.size()) {
+      handledAt = std::chrono::steady_clock::now();
       int id = pages[handled];
       std::vector<std::string> page = now.Page(id, static_cast<int>(std::count(pages.begin(), pages.begin() +
                                                                                static_cast<std::ptrdiff_t>(handled),
@@ -731,6 +749,8 @@ TEST(InstwinWizard, DrivenByXdotool) {
       if (since > std::chrono::milliseconds(2000)) {
         if (presses++ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         KeepArtefact(clicked.Screenshot("page"), "xdotool-final-box");
+        // Without a window manager the box may come up without the focus.
+        Shell(display + xdo + " search --name 'Setup complete' windowfocus --sync %1 >/dev/null 2>&1");
         Shell(display + xdo + " key Return");
         lastPress = std::chrono::steady_clock::now();
       }

@@ -1,5 +1,8 @@
-// Runs Pkgbuild on scripts and reads the packages back with a reader of
-// its own, written from the package layout.
+// Runs Pkgbuild on scripts, in this process (and as a process of its own
+// where its exit and its own file matter), and reads the packages back with
+// a reader of its own, written from the package layout.
+#include "deploy/pkgbuild/Pkgbuild.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "deploy/common/DepIO.h"
 #include "deploy/common/Packer.h"
+#include "platform/win32/Win32.h"
 #include "testsupport/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -27,9 +33,23 @@ struct Outcome {
 
 using testsupport::Quote;
 
+// Runs the program file in a process of its own, in the directory.
 Outcome RunIn(const fs::path& dir, const std::string& args, const std::string& exe = PKGBUILD_EXE) {
   testsupport::RunResult r = testsupport::Run("cd " + Quote(dir.string()) + " && " + Quote(exe) + " " + args, true);
   return Outcome{r.status, r.out};
+}
+
+// Runs Pkgbuild in this process as RunIn would start it; the arguments are
+// words separated by blanks.
+Outcome CallIn(const fs::path& dir, const std::string& args) {
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string word; in >> word;) words.push_back(word);
+  fs::path home = fs::current_path();
+  fs::current_path(dir);
+  DepIO::Outcome o = DepIO::CallProgram(Pkgbuild::Main, words, win32::WindowsPathOf(PKGBUILD_EXE));
+  fs::current_path(home);
+  return Outcome{o.code, o.out};
 }
 
 Bytes Load(const fs::path& p) { return testsupport::ReadBytes(p); }
@@ -94,7 +114,7 @@ protected:
 
   Outcome Build(const std::string& script, const std::string& options) {
     SaveText(dir_ / "s.scr", script);
-    return RunIn(dir_, "-ehead.exe " + options + " s.scr");
+    return CallIn(dir_, "-ehead.exe " + options + " s.scr");
   }
 
   fs::path dir_;
@@ -142,10 +162,11 @@ TEST_F(PkgbuildTest, Usage) {
       "  -l           print log\n  -z           zip this file\n\n";
   for (const char* args : {"", "-z", "-v s.scr", "-d s.scr", "s.scr -e", "-Z s.scr", "-kovpackermessages s.scr"}) {
     SCOPED_TRACE(args);
-    Outcome o = RunIn(dir_, args);
+    Outcome o = CallIn(dir_, args);
     EXPECT_EQ(o.code, 2);
     EXPECT_EQ(o.out, usage);
   }
+  // The program itself ends with the code.
   Outcome o = RunIn(dir_, "-enothere.exe s.scr");
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "\n*** Error: Can not find file: 'nothere.exe'.\n");
@@ -237,13 +258,14 @@ TEST_F(PkgbuildTest, FirstOccurrenceWins) {
   SaveText(dir_ / "a.bin", "A");
   SaveText(dir_ / "a.scr", "VERSION = 38797316\na.bin FILE a\n");
   SaveText(dir_ / "b.scr", "VERSION = 38797316\n");
-  Outcome o = RunIn(dir_, "-ehead.exe -dA.exe -dB.exe a.scr b.scr");
+  Outcome o = CallIn(dir_, "-ehead.exe -dA.exe -dB.exe a.scr b.scr");
   EXPECT_EQ(o.code, 0) << o.out;
   EXPECT_TRUE(fs::exists(dir_ / "A.exe"));
   EXPECT_FALSE(fs::exists(dir_ / "B.exe"));
   EXPECT_EQ(ReadPackage(Load(dir_ / "A.exe")).commandLines.size(), 1u);
 }
 
+// The program itself finds the head beside its own file.
 TEST_F(PkgbuildTest, HeadBesideTheProgram) {
   fs::path bin = dir_ / "bin", work = dir_ / "work";
   fs::create_directories(bin);

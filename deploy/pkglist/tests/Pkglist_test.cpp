@@ -1,5 +1,7 @@
-// Pkglist's own errors, exit codes, usage text and script details, run as
-// a separate process in a temporary drive map.
+// Pkglist's own errors, exit codes, usage text and script details, run in
+// this process in a temporary drive map; one run as a process of its own.
+#include "deploy/pkglist/Pkglist.h"
+
 #include "deploy/instcon/tests/KovWorld.h"
 
 namespace {
@@ -10,21 +12,30 @@ class PkglistTest : public ::testing::Test {
 protected:
   void SetUp() override { w_.Developer(); }
   Outcome Pkglist(const std::vector<std::string>& args, const std::string& cwd = "app") const {
-    return w_.Run(PKGLIST_EXE, args, w_.C(cwd));
+    return w_.Call(Pkglist::Main, PKGLIST_EXE, args, w_.C(cwd));
   }
   World w_;
 };
 
+const std::string usage =
+    "\nUsage:\n  Pkglist -[b d l R[-] ]f{f}\n"
+    "  -b<file>     add installation .bat file to the package\n"
+    "  -d<file>     destination file (default is 'ZirIzivuda.scr')\n"
+    "  -f<file>     add file to the package\n"
+    "  -J           include JIT to the package\n"
+    "  -l           print log\n"
+    "  -R           include JRE to the package\n"
+    "  -R-          JRE-jess KOV\n\n";
+
+// The program itself: its exit code, and its name in the usage text found
+// through its own file.
+TEST_F(PkglistTest, Process) {
+  Outcome o = w_.Run(PKGLIST_EXE, {"-x"}, w_.C("app"));
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.out, usage);
+}
+
 TEST_F(PkglistTest, Usage) {
-  const std::string usage =
-      "\nUsage:\n  Pkglist -[b d l R[-] ]f{f}\n"
-      "  -b<file>     add installation .bat file to the package\n"
-      "  -d<file>     destination file (default is 'ZirIzivuda.scr')\n"
-      "  -f<file>     add file to the package\n"
-      "  -J           include JIT to the package\n"
-      "  -l           print log\n"
-      "  -R           include JRE to the package\n"
-      "  -R-          JRE-jess KOV\n\n";
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {}, {"-l"}, {"app.exe"}, {"-fapp.exe", "-x"}, {"-f"}, {"-fapp.exe", "-b"}, {"-fapp.exe", "-d"},
            {"-fapp.exe", "-CJ="}, {"-fapp.exe", "-Rx"}}) {

@@ -78,6 +78,10 @@ TEST_F(HostImport, ObjectHasNoSuperclassAndInterfacesNoSuperclassOrSize) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "SuperClass"), 0);
   EXPECT_EQ(Record(object)->base, nullptr);
   EXPECT_EQ(pcO::ClassSizeOf(Record(object)->obj), 0);
+  // Its finalizer does nothing: the trivial-finalizer mark, which only
+  // java/lang/Object's finalize gives.
+  EXPECT_EQ(Module(object)->xtags & 0x100000u, 0x100000u);
+  EXPECT_EQ(Module(Import("java/lang/String", 1))->xtags & 0x100000u, 0u);
   FakeClass iface;
   iface.name = "p/Iface";
   iface.flags = 0x601;

@@ -141,6 +141,7 @@ void AddBasicClasses(FakeHost& host) {
   object.vcount = 2;
   object.methods = {{"<init>", "()V", 1, {}, static_cast<std::uint32_t>(-1)},
                     {"hashCode", "()I", 0x101, {}, 0},
+                    {"finalize", "()V", 0x4, {}, 1},
                     {"wait", "(J)V", 0x111, {"java/lang/InterruptedException"}, static_cast<std::uint32_t>(-1)}};
   object.staticMethods = {{"<clinit>", "()V", 0x8, {}, 0}};
   host.Add(object);

@@ -9,6 +9,7 @@
 #include "natcomp/env/xcStr.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/jbcParser.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/JFormStr.h"
 #include "natcomp/util/Objects.h"
 
@@ -402,17 +403,56 @@ TEST_F(LibraryFunctions, ErrorKinds) {
   }
 }
 
-// IterateMessages stays abstract; calling it is an internal failure that
-// the capture of the exported functions turns into FALSE.
-TEST_F(LibraryFunctions, IterateMessagesDoesNotCrash) {
-  EXPECT_THROW(xiEnv::errors->IterateMessages(nullptr, nullptr), nc::InternalFailure);
+// The library's error sink runs the procedure IterateMessages is given,
+// once; Abstract1 does nothing.
+int iterateCalls = 0;
+TEST_F(LibraryFunctions, IterateMessagesRunsItsProcedureOnce) {
+  iterateCalls = 0;
+  int word = 0;
+  xiEnv::errors->IterateMessages([] { ++iterateCalls; }, &word);
+  EXPECT_EQ(iterateCalls, 1);
+  xiEnv::errors->IterateMessages(nullptr, nullptr);
+  EXPECT_EQ(iterateCalls, 1);
+  std::int16_t errors = xiEnv::errors->errCount;
+  xiEnv::errors->Abstract1();
+  EXPECT_EQ(xiEnv::errors->errCount, errors);
+  EXPECT_EQ(Message(), "<nil>");
+}
+
+// The module initialisers register their commands by name; NATCOMP_COMMANDS
+// names the ones Compile runs after the last class, and a name no module
+// registered makes Initialize fail with the name in the message.
+int commandCalls = 0;
+bool Reinitialise() {
+  xcJIT::Finalize();
+  int top = 0;
+  return xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\out", "natcomp");
+}
+TEST_F(LibraryFunctions, ModuleCommands) {
+  for (const char* name : {"tcfStat.showStatistic", "pcMix.dropObjectRecType", "pcMix.dropProcDescs", "pcMix.gc",
+                           "pcMix.init", "pcSafe.gc"})
+    EXPECT_NE(Commands::Find(name), nullptr) << name;
+  EXPECT_EQ(Commands::Find("pcMix"), nullptr);
+  EXPECT_EQ(Commands::Find("pcMix.nothing"), nullptr);
+
+  commandCalls = 0;
+  Commands::Register("xcJITTest", "count", [] { ++commandCalls; });
+  setenv("NATCOMP_COMMANDS", "xcJITTest.count;;xcJITTest.count;", 1);
+  bool initialised = Reinitialise();
+  unsetenv("NATCOMP_COMMANDS");
+  ASSERT_TRUE(initialised) << Message();
+  EXPECT_EQ(xcJIT::commands, (std::vector<std::string>{"xcJITTest.count", "xcJITTest.count"}));
   ASSERT_TRUE(Prepare(SimpleClass("Foo")));
-  auto saved = xcJIT::passes.TranslateClass;
-  xcJIT::passes.TranslateClass = [](std::int32_t) { xiEnv::errors->IterateMessages(nullptr, nullptr); };
-  EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
-  xcJIT::passes.TranslateClass = saved;
-  EXPECT_EQ(Message().rfind("Internal crash while bytecode compiling: abstract operation at line ", 0), 0u)
-      << Message();
+  EXPECT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
+  EXPECT_EQ(commandCalls, 2);
+
+  xcJIT::firstMessage = nullptr;
+  setenv("NATCOMP_COMMANDS", "xcJITTest.count;Reviz.Nothing", 1);
+  initialised = Reinitialise();
+  unsetenv("NATCOMP_COMMANDS");
+  EXPECT_FALSE(initialised);
+  EXPECT_EQ(Message(), "NATCOMP_COMMANDS: no module has the command Reviz.Nothing");
+  xcJIT::commands.clear();
 }
 
 TEST_F(LibraryFunctions, AnErrorStopsTheLoopAfterItsPhase) {

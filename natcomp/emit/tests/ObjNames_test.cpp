@@ -172,6 +172,14 @@ TEST_F(ObjNamesTest, PlainNamesStdcallAndFinishing) {
   opAttrs::new_inf_attr(paint, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
 
   EXPECT_EQ(Name(paint), "_Paint@12");
+
+  // A static method of a Java class (class byte 8, its host the class's
+  // module type) has the class-qualified name of the method rule, so that
+  // overloads and the same name in two classes give distinct symbols.
+  pcK::object_rec* scale = m.Method(shape, "scale", pcK::ob_proc, kStatic | kByResult, {m.Int()}, m.Int());
+  scale->host = shape.module->type;
+  scale->lang = 8;
+  EXPECT_EQ(Name(scale), "_3org_demo_Shape_12D_scale__I___I");
   emit_test::SetOption("GEN_STDCALL_MANGLE", false);
   EXPECT_EQ(Name(paint), "Paint");
 

@@ -6,23 +6,49 @@
 // RETURN and blocks; expressions: constants, variables, the arithmetic,
 // comparison, logical and increment operators, negation, NOT,
 // conversions, assignments and replacements.
+//
+// Calls and Java objects as far as the call and loop tests need them:
+// direct calls of procedures with bodies and of the root class's
+// constructor, which does nothing (each activation with its own
+// parameters and locals), returns that leave an inlined block, a return
+// whose value is the statement chain of an eliminated tail call, THROW
+// (ends the run with Thrown), arrays of whole numbers made by sp_jnew with
+// their length, fields of objects made by sp_jnew, and index and null
+// checks: a checked access out of range or through null throws, an
+// unchecked one is an error of the optimiser (OutOfBounds).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "natcomp/model/pcK.h"
 #include "natcomp/model/pcNum.h"
+#include "natcomp/model/pcO.h"
 
 namespace treeopt_test {
+
+// A Java exception thrown by the evaluated code (what names it).
+struct Thrown : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// An access past an array's end or through null that no check guards.
+struct OutOfBounds : std::logic_error {
+  using std::logic_error::logic_error;
+};
 
 class TreeEval {
 public:
   std::map<pcK::object_rec*, std::int64_t> vars;
   std::int64_t result = 0;
   std::int64_t steps = 0;  // statements run; a runaway loop stops the evaluation
+  std::int64_t depth = 0;  // calls active
+  std::int64_t maxDepth = 0;
+  std::vector<std::vector<std::int64_t>> arrays{{}};  // reference k > 0: arrays[k]
+  std::map<std::pair<std::int64_t, pcK::object_rec*>, std::int64_t> fields;
 
   // Runs the body (a procedure's value node or a statement sequence).
   std::int64_t Run(pcK::node_rec* body) {
@@ -31,11 +57,92 @@ public:
     return result;
   }
 
+  // A new array of the length, all zero; its reference.
+  std::int64_t NewArray(std::int64_t length) {
+    if (length < 0) throw Thrown("NegativeArraySizeException");
+    arrays.emplace_back(static_cast<std::size_t>(length), 0);
+    return static_cast<std::int64_t>(arrays.size() - 1);
+  }
+
+  // Calls the procedure with the arguments; its result.
+  std::int64_t Call(pcK::object_rec* p, const std::vector<std::int64_t>& args) {
+    if (p->val == nullptr) {
+      // The root class's constructor does nothing.
+      if (p->name != nullptr && p->name->Text() == "<init>" && p->host != nullptr && p->host->mode == pcK::ty_record &&
+          p->host->base == nullptr)
+        return 0;
+      throw std::runtime_error("call of a procedure without body");
+    }
+    if (++depth > 2000) throw std::runtime_error("call depth");
+    if (depth > maxDepth) maxDepth = depth;
+    std::vector<pcK::object_rec*> frame;
+    for (pcK::object_rec* o = p->type->members == nullptr ? nullptr : p->type->members->next; o != nullptr; o = o->next)
+      frame.push_back(o);
+    std::size_t formals = frame.size();
+    for (pcK::object_rec* o = p->type->locals; o != nullptr; o = o->next) frame.push_back(o);
+    std::vector<std::int64_t> saved;
+    for (pcK::object_rec* o : frame) saved.push_back(vars[o]);
+    for (std::size_t i = 0; i < formals && i < args.size(); ++i) vars[frame[i]] = Wrap(frame[i]->type, args[i]);
+    std::int64_t savedResult = result;
+    struct Restore {
+      TreeEval& e;
+      std::vector<pcK::object_rec*>& frame;
+      std::vector<std::int64_t>& saved;
+      std::int64_t savedResult;
+      ~Restore() {
+        for (std::size_t i = 0; i < frame.size(); ++i) e.vars[frame[i]] = saved[i];
+        e.result = savedResult;
+        --e.depth;
+      }
+    } restore{*this, frame, saved, savedResult};
+    result = 0;
+    return Run(p->val);
+  }
+
 private:
   struct Signal {
     enum Kind { kNormal, kExit, kGoto, kReturn } kind = kNormal;
     pcK::node_rec* target = nullptr;
   };
+
+  std::vector<std::int64_t>& ArrayAt(std::int64_t ref) {
+    if (ref == 0) throw Thrown("NullPointerException");
+    if (ref < 0 || ref >= static_cast<std::int64_t>(arrays.size())) throw std::runtime_error("no array");
+    return arrays[static_cast<std::size_t>(ref)];
+  }
+
+  // The element of an nd_index, checked as its flag says.
+  std::int64_t& Element(pcK::node_rec* x) {
+    pcK::node_rec* deref = x->l;
+    while (deref != nullptr && deref->mode == pcK::nd_unary && (deref->sub == pcK::su_conv || deref->sub == pcK::su_cast))
+      deref = deref->l;
+    if (deref == nullptr || deref->mode != pcK::nd_deref) throw std::runtime_error("index of no dereference");
+    std::int64_t ref = Expr(deref->l);
+    std::int64_t i = Expr(x->r);
+    if (ref == 0) {
+      if ((x->nflags & 2) != 0 || (deref->nflags & 2) != 0) throw Thrown("NullPointerException");
+      throw OutOfBounds("unchecked access through null");
+    }
+    std::vector<std::int64_t>& a = ArrayAt(ref);
+    if (i < 0 || i >= static_cast<std::int64_t>(a.size())) {
+      if ((x->nflags & 2) != 0) throw Thrown("ArrayIndexOutOfBoundsException");
+      throw OutOfBounds("unchecked index " + std::to_string(i) + " of an array of " + std::to_string(a.size()));
+    }
+    return a[static_cast<std::size_t>(i)];
+  }
+
+  std::int64_t& Field(pcK::node_rec* f) {
+    pcK::node_rec* d = f->l;
+    std::int64_t ref = d != nullptr && d->mode == pcK::nd_deref ? Expr(d->l) : Expr(d);
+    if (ref == 0) throw Thrown("NullPointerException");
+    return fields[{ref, f->obj}];
+  }
+
+  std::vector<std::int64_t> Arguments(pcK::node_rec* list) {
+    std::vector<std::int64_t> args;
+    for (pcK::node_rec* a = list; a != nullptr; a = a->next) args.push_back(Expr(a));
+    return args;
+  }
 
   static std::int64_t Wrap(pcK::struct_rec* t, std::int64_t v) {
     if (t == nullptr) return v;
@@ -55,6 +162,8 @@ private:
 
   std::int64_t& Slot(pcK::node_rec* target, pcK::object_rec* obj) {
     if (obj == nullptr) {
+      if (target != nullptr && target->mode == pcK::nd_index) return Element(target);
+      if (target != nullptr && target->mode == pcK::nd_field) return Field(target);
       if (target == nullptr || target->mode != pcK::nd_var) throw std::runtime_error("target is no variable");
       obj = target->obj;
     }
@@ -138,10 +247,32 @@ private:
       case nd_goto:
         return {Signal::kGoto, s->l};
       case nd_return:
-        if (s->l != nullptr) result = Expr(s->l);
-        return {Signal::kReturn, nullptr};
-      case nd_block:
-        return List(s->r);
+        if (s->l != nullptr && s->l->type != nullptr && s->l->type->mode == ty_void) {
+          // The statements of an eliminated tail call, ending in a jump.
+          Signal sig = List(s->l);
+          if (sig.kind != Signal::kNormal) return sig;
+        } else if (s->l != nullptr) {
+          result = Expr(s->l);
+        }
+        return {Signal::kReturn, s->r};
+      case nd_block: {
+        Signal sig = List(s->r);
+        // A return that leaves this block (inlined code) ends here.
+        if (sig.kind == Signal::kReturn && sig.target == s) return {};
+        return sig;
+      }
+      case nd_call:
+        Expr(s);
+        return {};
+      case nd_sproc:
+        if (s->sub == sp_chknull) {
+          if (Expr(s->r) == 0) throw Thrown("NullPointerException");
+          return {};
+        }
+        Expr(s);
+        return {};
+      case nd_throw:
+        throw Thrown("thrown");
       case nd_for: {
         node_rec* range = s->l;
         std::int64_t& v = vars[s->obj];
@@ -171,23 +302,52 @@ private:
     using namespace pcK;
     switch (n->mode) {
       case nd_value:
+        if (pcO::nullConst != nullptr && n->type == pcO::nullConst->type) return 0;
         return Wrap(n->type, Int(n->val));
       case nd_var:
         return vars[n->obj];
+      case nd_index:
+        return Element(n);
+      case nd_field:
+        return Field(n);
+      case nd_call: {
+        std::vector<std::int64_t> args = Arguments(n->r);
+        if (n->l != nullptr || n->obj == nullptr) throw std::runtime_error("call through a designator");
+        return Wrap(n->type, Call(n->obj, args));
+      }
+      case nd_sproc:
+        if (n->sub == sp_jnew) {
+          if (n->r != nullptr) return NewArray(Expr(n->r));
+          arrays.emplace_back();
+          return static_cast<std::int64_t>(arrays.size() - 1);
+        }
+        throw std::runtime_error("standard procedure the evaluator does not know");
+      case nd_block: case nd_eval: case nd_null: case nd_throw: {
+        Signal sig = Stmt(n);
+        if (sig.kind != Signal::kNormal) throw std::runtime_error("jump out of an expression");
+        return 0;
+      }
       case nd_assign: {
         std::int64_t v = Wrap(n->type, Expr(n->r));
         Slot(n->l, n->obj) = v;
         return v;
       }
-      case nd_replace:
-        Expr(n->l);
+      case nd_replace: {
+        if (n->l != nullptr && n->l->type != nullptr && n->l->type->mode == ty_void) {
+          Signal sig = List(n->l);
+          if (sig.kind != Signal::kNormal) throw std::runtime_error("jump out of an expression");
+        } else {
+          Expr(n->l);
+        }
         return Expr(n->r);
+      }
       case nd_unary: {
         std::int64_t a = Expr(n->l);
         switch (n->sub) {
           case su_neg: return Wrap(n->type, -static_cast<std::uint64_t>(a));
           case su_not: return a == 0 ? 1 : 0;
           case su_conv: case su_cast: return Wrap(n->type, a);
+          case su_length: return static_cast<std::int64_t>(ArrayAt(a).size());
           default: throw std::runtime_error("unary operation the evaluator does not know");
         }
       }

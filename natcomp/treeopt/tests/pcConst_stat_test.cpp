@@ -440,15 +440,19 @@ TEST_P(Statements, RewriteKeepsWhatTheBodyComputes) {
     for (auto [x, y] : inputs) before.push_back(Run(x, y));
   Optimise();
   EXPECT_EQ(lineErrors.errCount, 0);
-  if (c.after != nullptr) EXPECT_EQ(Body(), c.after);
+  if (c.after != nullptr) {
+    EXPECT_EQ(Body(), c.after);
+  }
   Msgs got = Messages();
   std::sort(got.begin(), got.end());
   Msgs want = c.messages;
   std::sort(want.begin(), want.end());
   EXPECT_EQ(got, want);
-  if (c.runs)
-    for (std::size_t k = 0; k < inputs.size(); ++k)
+  if (c.runs) {
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
       EXPECT_EQ(Run(inputs[k].first, inputs[k].second), before[k]) << Body();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Statements, ::testing::Range(0, static_cast<int>(Cases().size())));

@@ -128,6 +128,19 @@ private:
   xiEnv::ErrorsDesc* saved_ = nullptr;
 };
 
+// The inputs the random-program tests run with: parameters, and the first
+// value of the outer local.
+inline std::vector<interp::Input> RandomProgramInputs() {
+  std::vector<interp::Input> in;
+  for (std::int64_t x : {0, 1, 5, -3, 17}) {
+    interp::Input i;
+    i.params = {x, 3 - x};
+    i.outer = {x * 5 + 2};
+    in.push_back(i);
+  }
+  return in;
+}
+
 // Builds a random procedure on the standard locals: nodes with random
 // bodies and ends, loops, two arcs from one node into a join, and, with
 // `withTry`, an exception frame (setjmp node and handler entry) around

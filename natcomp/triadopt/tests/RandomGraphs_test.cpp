@@ -14,16 +14,7 @@ namespace {
 
 class RandomGraphs : public ProgramTest {};
 
-std::vector<interp::Input> Inputs() {
-  std::vector<interp::Input> in;
-  for (std::int64_t x : {0, 1, 5, -3, 17}) {
-    interp::Input i;
-    i.params = {x, 3 - x};
-    i.outer = {x * 5 + 2};
-    in.push_back(i);
-  }
-  return in;
-}
+std::vector<interp::Input> Inputs() { return RandomProgramInputs(); }
 
 void RunSeeds(RandomGraphs& t, bool withTry, int seeds) {
   int kept = 0;

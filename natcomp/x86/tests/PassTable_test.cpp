@@ -5,9 +5,14 @@
 
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"
+#include "natcomp/triadopt/Modify.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/Multialloc.h"
+#include "natcomp/x86/PrepGen.h"
 #include "natcomp/x86/x86StandIns.h"
 
 namespace {
@@ -21,17 +26,34 @@ TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
   EXPECT_EQ(p.KillDeadCode, &KillDead::KillDeadCode);
   EXPECT_EQ(p.OptimizeInit, static_cast<PassTable::Pass>(&Optimize::Init));
   EXPECT_EQ(p.OptimizeDone, &Optimize::Done);
+  EXPECT_EQ(p.UnrollFors, &Modify::UnrollFors);
+  EXPECT_EQ(p.ModifyDecompose, &Modify::Decompose);
+  EXPECT_EQ(p.OptimizeLoops, &Modify::OptimizeLoops);
+  EXPECT_EQ(p.InsertNodes, &Modify::InsertNodes);
+  EXPECT_EQ(p.DecomposeInit, static_cast<PassTable::Pass>(&Decompose::Init));
+  EXPECT_EQ(p.DecomposeDo, &Decompose::Do);
+  EXPECT_EQ(p.MultiallocOptimizeNew, &Multialloc::OptimizeNew);
+  EXPECT_EQ(p.PrepGenPrepare, &PrepGen::Prepare);
+  EXPECT_EQ(p.ColorVariables, &Color::ColorVariables);
+  EXPECT_EQ(p.ColorReset, &Color::ResetAfterProc);
 }
 
-TEST(PassTable, TheColouringStandInLeavesNoVariableLiveAtEntry) {
+// Colouring leaves the variables live at the entry where the pass list
+// looks for them: none in a procedure without variables.
+TEST(PassTable, ColouringLeavesTheVariablesLiveAtTheEntry) {
   x86StandIns::Init();
   ir::Proc proc;
   ControlGraph::NewGraph(proc);
   ir::NewLocals(proc);
+  ControlGraph::Init(proc);
   BitVect::Init();
+  ControlGraph::AddNode(proc);
+  ControlGraph::PutTriadeLast(proc, ir::NewTriadeInit(proc, 0, ir::o_ret, ir::tc_void, 0), 0);
   proc.entryLiveVars = BitVect::BitVectNew(32, true);
   PassTable::passes.ColorVariables(proc);
   EXPECT_EQ(proc.entryLiveVars, nullptr);
+  PassTable::passes.ColorReset();
+  EXPECT_EQ(Color::coloured, -1);
 }
 
 TEST(PassTable, ASecondPassForOneEntryIsRefused) {

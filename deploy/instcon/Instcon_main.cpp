@@ -1,0 +1,5 @@
+// The Instcon program: its body ends the process with its exit code.
+#include "deploy/instcon/Instcon.h"
+#include "platform/win32/Win32.h"
+
+int main() { win32::ExitProcess(static_cast<win32::UINT>(Instcon::Main())); }

@@ -1,0 +1,13 @@
+// Pkgbuild: turns a package script into a self-extracting package (Pkgbuild.cpp tells how).
+#pragma once
+
+namespace Pkgbuild {
+
+void Init();
+// The program: reads its arguments, does its work and answers its exit
+// code.  A fatal error or the usage text ends the process, or only the
+// call when a test runs it with DepIO::CallProgram.  Every call starts
+// afresh: nothing of an earlier call is kept.
+int Main();
+
+}  // namespace Pkgbuild

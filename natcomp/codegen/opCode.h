@@ -1,0 +1,151 @@
+// The x86 code generator object and what it drives: module generation, the
+// per-procedure pipeline, statement translation and the profiler tables.
+//
+// The driver reaches the whole back end through one object, registered as
+// "X86" (opCode::Set makes it).  For one class the object:
+//   - defines the class's objects and has the run-time class descriptor
+//     built (GenerateClassDesc, through the emission table of PassTable.h);
+//   - generates every procedure through gen_proc: the tree pre-pass
+//     (opPrepare), statement translation (opCode_stmt.cpp) calling
+//     expression translation (opE) and exception blocks (opTcf), then
+//     compile_proc, the fixed list of passes of the triad optimiser and the
+//     x86 back end (the pass table of PassTable.h);
+//   - generates the module initialiser (the "'init" test, the type
+//     descriptor and string table, the static initialisation, the
+//     initialisers of imported classes) through the same pass list;
+//   - has the object file written by the object-format item named by OBJFMT.
+// The sources, by topic: opCode.cpp (the object, module generation, the
+// release of attributes), opCode_proc.cpp (gen_proc, compile_proc,
+// UnifyReturns, progress lines, debug locations), opCode_stmt.cpp
+// (statements), opCode_prof.cpp (profiler tables).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "natcomp/codegen/ir.h"
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/model/pcK.h"
+#include "natcomp/util/Str.h"
+
+namespace opCode {
+
+using pcK::node_rec;
+using pcK::object_rec;
+using pcK::struct_rec;
+
+// ---------------------------------------------------------------------------
+// The code generator object
+
+class x86_code_rec : public pcK::code_rec {
+public:
+  void Hook0() override;
+  void Selected() override;
+  void GenModule(std::int32_t mno, std::int32_t mode) override;
+  void Reserved5(std::intptr_t a, std::intptr_t b) override;
+  void ReaderHook(xiFiles::SymFileDesc* file, struct_rec* procType, std::int32_t genKind) override;
+  void AttrForward(xiFiles::SymFileDesc* file, object_rec* o) override;
+  void ReadObjAttrs(xiFiles::SymFileDesc* file, object_rec* o, std::int32_t genKind) override;
+  void StripObjAttrs(object_rec* o) override;
+  void WriteObjAttrs(xiFiles::SymFileDesc* file, object_rec* o) override;
+  bool HasObjAttrs(object_rec* o) override;
+  void ImportHook(std::int32_t mno, const nc::String& dllName) override;
+  void ClassHook(std::int32_t mno, std::int32_t mode, std::int32_t clock) override;
+  std::int32_t TypeAlign(struct_rec* t) override;
+  std::int32_t TypeSize(std::uint8_t unit, struct_rec* t) override;
+  void SetMax(struct_rec* t, pcK::value_rec*& v) override;
+  void SetMin(struct_rec* t, pcK::value_rec*& v) override;
+  void Exit() override;
+  void Ini() override;
+};
+
+// Installs the hooks of the statement translators, makes the object (the
+// kernel's current code generator, which the driver registers as "X86"),
+// opens a configuration level and declares the back end's options.
+void Set();
+
+// Whether a class is being generated (GenModule is running).
+bool generating();
+
+// ---------------------------------------------------------------------------
+// Module generation
+
+void begin_module(std::int32_t n, std::uint8_t mode, const nc::String& dll);
+void set_export_attrs_all(const nc::String& dll);
+void mark_intrinsic_types(object_rec* list);
+using ProcVisitor = void (*)(object_rec* o);
+// Procedures of the list, and the methods of the class records it names.
+void visit_procs(object_rec* list, ProcVisitor visitor);
+void gen_proc_visit(object_rec* o);
+void warn_unused(object_rec* list);
+void clear_module_marks();
+// Ends a bracket of the back end: the back-end attributes of every module
+// of the compilation, of its members and of their types are dropped, with
+// the marks that stand for them, so that the next class is generated as if
+// it were the first.
+void release_module_attrs();
+
+// ---------------------------------------------------------------------------
+// Procedures
+
+void module_gen_init();
+void proc_gen_init(ir::Proc& proc);
+void gen_proc(object_rec* p);
+// The pass list over the procedure's graph.
+void compile_proc(ir::Proc& proc);
+void UnifyReturns(ir::Proc& proc);
+std::int32_t triad_count(const ir::Proc& proc);
+bool frame_required();
+void progress_proc(object_rec* o);
+void progress_clear();
+void setup_params(ir::Proc& proc, object_rec* p);
+void init_local_objects(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* p);
+void attach_debug_locations(ir::Proc& proc);
+void after_proc_cleanup();
+
+// The width of the last progress line's name.
+extern std::int32_t prev_name_len;
+
+// ---------------------------------------------------------------------------
+// Statements
+
+// Errors of statement translation.
+inline constexpr std::int32_t err_untranslated = 142;
+
+void gen_stat(ir::Proc& proc, node_rec* node, bool via_exit, bool not_last);
+void stat_seq(ir::Proc& proc, node_rec* list, bool via_exit, bool not_last);
+// stat_seq, then a goto to target; with target none, a JR_FatalError call
+// when control can still reach the end.
+void stat_seq_goto(ir::Proc& proc, node_rec* list, bool via_exit, bool not_last, std::int32_t target);
+// The number of labels of a case statement's variants.
+std::int32_t case_label_count(node_rec* variants);
+bool contains_block(node_rec* n);
+
+// ---------------------------------------------------------------------------
+// Profiler tables
+
+struct ProfilerTables {
+  object_rec* info = nullptr;    // "profiler_info": 40 zero bytes per procedure
+  object_rec* xref = nullptr;    // "profiler_xref": the address of each procedure's name
+  object_rec* start = nullptr;   // "profiler_start": the address of each procedure
+  object_rec* module = nullptr;  // "profiler_module": the module record
+  opAttrs::attr_ext_rec* infoSeg = nullptr;
+  opAttrs::attr_ext_rec* xrefSeg = nullptr;
+  opAttrs::attr_ext_rec* startSeg = nullptr;
+  // The local of the current procedure that refers to "profiler_info",
+  // which the selector's prologue addresses with proc_seq; -1 none.
+  std::int32_t infoLocal = -1;
+};
+extern ProfilerTables profiler;
+
+inline constexpr std::int32_t kProfilerRecordSize = 40;
+
+void profile_begin_module();
+void profile_proc_entry(ir::Proc* proc, object_rec* p);
+object_rec* profile_module_record(ir::Proc& proc);
+void gen_profile_register(ir::Proc& proc);
+bool module_is_empty(std::int32_t mno);
+
+void Init();
+
+}  // namespace opCode

@@ -1,0 +1,438 @@
+// One procedure: its reset, the locals of its parameters, the translation
+// of its body with the return at its end, and compile_proc, the fixed pass
+// list from the initial graph through SSA form, optimisation, lowering and
+// register colouring to instruction selection.
+#include <algorithm>
+#include <string>
+
+#include "natcomp/codegen/Calc.h"
+#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opCode.h"
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opE.h"
+#include "natcomp/codegen/opPrepare.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/codegen/opTcf.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/BitVect.h"
+#include "natcomp/util/Fail.h"
+
+namespace opCode {
+
+std::int32_t prev_name_len = 20;
+
+namespace {
+
+using ControlGraph::AddNode;
+using PassTable::Need;
+using PassTable::passes;
+
+constexpr std::uint32_t kOwSpace = 0x800;
+constexpr std::uint32_t kOwNoOptimize = 0x20;
+constexpr std::uint32_t kOwGenFrame = 0x4;
+constexpr std::uint32_t kOwJit = 0x10000000;
+constexpr std::uint32_t kMarkHasSegment = 0x10000;
+constexpr std::uint32_t kMarkNeedsFrame = 0x800000;
+constexpr std::uint32_t kTagDefined = 0x200;
+constexpr std::uint32_t kProgressFlag = 0x10;
+constexpr std::int32_t kReducedTriads = 0x2000;
+constexpr std::int32_t kNoReturnTrap = 4;
+constexpr std::uint8_t kDebugLocTag = 1;
+
+bool ShellActive() { return xiEnv::shell != nullptr && xiEnv::shell->Active(); }
+bool Progress() { return !ShellActive() && (xiEnv::traceFlags & kProgressFlag) != 0; }
+void Print(const char* text) {
+  if (xiEnv::info != nullptr) xiEnv::info->InfoPrint(nc::Chars(text), nc::Args{});
+}
+bool OptionWord(std::uint32_t bit) { return (opAttrs::option_word & bit) != 0; }
+std::int16_t ErrorCount() { return xiEnv::errors != nullptr ? xiEnv::errors->errCount : 0; }
+
+// The name a progress line or status shows.
+nc::String ProgressName(object_rec* o) {
+  nc::String name = nc::Nil(o)->ExtName(true, true);
+  return name != nullptr ? name : nc::StrOf("");
+}
+
+void Dump(ir::Proc& proc, char letter, std::string_view label) { ir::TraceHook(proc, letter, label); }
+
+// A procedure or a class with methods declared inside a procedure.
+void reject_nested(object_rec*) { NC_FAIL(nc::kAssertBackEnd); }
+
+// ---------------------------------------------------------------------------
+// UnifyReturns
+
+std::int32_t make_return_node(ir::Proc& proc, std::uint8_t cls, std::uint8_t size, std::int32_t& retLocal) {
+  std::int32_t n = AddNode(proc);
+  object_rec* p = nc::Nil(opAttrs::cur_proc_obj);
+  ir::Triade* t = nullptr;
+  retLocal = -1;
+  if (cls == ir::tc_void) {
+    t = ir::NewTriadeInit(proc, 0, ir::o_ret, ir::tc_void, 0);
+  } else {
+    std::uint8_t align = std::min<std::uint8_t>(size, opAttrs::base_align);
+    retLocal = ir::NewLocal(proc, opAttrs::make_name(nc::Chars("%s'ret"), nc::Args{p->name}), -1, align);
+    ir::LocalType& e = proc.locals[static_cast<std::size_t>(retLocal)];
+    e.typeClass = cls;
+    e.size = size;
+    t = ir::NewTriadeInit(proc, 1, ir::o_ret, cls, size);
+    ir::ParLocal(proc, t->params[0], retLocal);
+  }
+  t->pos = p->end;
+  ControlGraph::PutTriadeLast(proc, t, n);
+  return n;
+}
+
+void redirect_return(ir::Proc& proc, std::int32_t n, std::int32_t common, std::int32_t retLocal) {
+  ir::Triade* t = proc.nodes[static_cast<std::size_t>(n)].last;
+  NC_ASSERT_CODE(t != nullptr && t->op == ir::o_ret, nc::kAssertBackEnd);
+  ir::Triade* go = t;
+  if (t->resClass == ir::tc_void) {
+    t->op = ir::o_goto;
+    t->tag = ir::tag_none;
+  } else {
+    t->op = ir::o_assign;
+    t->tag = ir::tag_local;
+    t->res = retLocal;
+    go = ir::NewTriadeInit(proc, 0, ir::o_goto, ir::tc_void, 0);
+    go->pos = t->pos;
+    ControlGraph::PutTriadeLast(proc, go, n);
+  }
+  go->flags |= ir::tf_silent;
+  ControlGraph::NewArc(proc, n, common, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+void new_param_local(ir::Proc& proc, object_rec* o, const opProcs::param& q, std::int32_t& l) {
+  l = ir::NewLocal(proc, o->name, -1, 4);
+  ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];
+  e.typeClass = q.typeClass;
+  e.size = q.size;
+  e.frameOffset = q.poffset;
+  e.lflags |= ir::lf_param;
+  e.obj = o;
+}
+
+void param_local_attr(ir::Proc& proc, object_rec* o, const opProcs::param& q, std::int32_t i) {
+  NC_ASSERT_CODE(q.pkind == opProcs::kValueParam && q.pmode == 0, nc::kAssertBackEnd);
+  std::int32_t l = -1;
+  new_param_local(proc, o, q, l);
+  opAttrs::new_inf_attr(o, opAttrs::kInfoAttr, opDef::info_local, l, 0, 0);
+  if (i == 0) opE::set_env_local(l);
+}
+
+// Parameter i and the following ones; the walk handles i before the rest
+// when forward, after them otherwise.
+void param_locals(ir::Proc& proc, const opProcs::Proto_rec& proto, object_rec* o, std::int32_t i, bool forward) {
+  if (o == nullptr || i >= proto.nParams) return;
+  const opProcs::param& q = proto.protoParams[static_cast<std::size_t>(i)];
+  if (forward) param_local_attr(proc, o, q, i);
+  param_locals(proc, proto, o->next, i + 1, forward);
+  if (!forward) param_local_attr(proc, o, q, i);
+}
+
+// The triad that ends the body: the return of a procedure without result,
+// the return of the value the returns left in the return temporary, or the
+// trap of a function that ends without a return.
+void end_of_body(ir::Proc& proc, object_rec* p, node_rec* block) {
+  struct_rec* result = nc::Nil(nc::Nil(p->type)->base);
+  if (result->mode == pcK::ty_void) {
+    ir::Triade* t = ir::NewTriadeInit(proc, 0, ir::o_ret, ir::tc_void, 0);
+    t->pos = p->end;
+    ControlGraph::PutTriade(proc, t);
+  } else if (opE::ret_tmp != -1) {
+    ControlGraph::SwitchNode(proc, opE::label_node(proc, block));
+    ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_ret, result);
+    t->pos = p->end;
+    ir::Arg v;
+    ir::ArgOfTemp(proc, &v, opE::ret_tmp, 0);
+    ir::ParFromArg(proc, t->params[0], &v);
+    ControlGraph::PutTriade(proc, t);
+  } else {
+    opE::gen_trap_code(proc, kNoReturnTrap, p->end);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Per module and per procedure
+
+void module_gen_init() {
+  prev_name_len = 20;
+  Calc::InitConstants();
+  opAttrs::proc_uses_float = 0;
+}
+
+void proc_gen_init(ir::Proc& proc) {
+  opAttrs::proc_needs_frame = 0;
+  proc.cleanStackFrame = nc::Nil(xiEnv::config)->OptionValue(nc::Chars("CLEANSTACKFRAME"));
+  proc.entryLiveVars = nullptr;
+  ControlGraph::NewGraph(proc);
+  ir::NewLocals(proc);
+  ControlGraph::Init(proc);
+}
+
+bool frame_required() {
+  return opAttrs::proc_needs_frame != 0 || OptionWord(kOwGenFrame) ||
+         (nc::Nil(opAttrs::cur_proc_obj)->marks & kMarkNeedsFrame) != 0;
+}
+
+std::int32_t triad_count(const ir::Proc& proc) {
+  std::int32_t n = 0;
+  for (std::int32_t k = 0; k < proc.nNodes; ++k)
+    for (const ir::Triade* t = proc.nodes[static_cast<std::size_t>(k)].first; t != nullptr; t = t->next) ++n;
+  return n;
+}
+
+void progress_proc(object_rec* o) {
+  nc::String name = ProgressName(o);
+  std::int32_t len = name->TextLength();
+  if (Progress()) {
+    std::int32_t blanks = std::max(prev_name_len - len, 0);
+    xiEnv::info->InfoPrint(nc::Chars("\rTriading    %s%.*c"), nc::Args{name, blanks, ' '});
+  }
+  prev_name_len = len;
+}
+
+void progress_clear() {
+  if (Progress()) xiEnv::info->InfoPrint(nc::Chars("\r            %.*c\r"), nc::Args{prev_name_len, ' '});
+}
+
+void setup_params(ir::Proc& proc, object_rec* p) {
+  struct_rec* t = nc::Nil(p->type);
+  const opProcs::Proto_rec& proto = *nc::Nil(opProcs::proto(opDef::proto_no_of_type(t)));
+  param_locals(proc, proto, t->members, 0, proto.pushOrder != 0);
+}
+
+void init_local_objects(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* p) {
+  for (object_rec* o = nc::Nil(p->type)->locals; o != nullptr; o = o->next) {
+    struct_rec* t = o->type;
+    if (t == nullptr) continue;
+    if (t->mode != pcK::ty_array && t->mode != pcK::ty_array_of && t->mode != pcK::ty_SS && t->mode != pcK::ty_record)
+      continue;
+    ir::Arg addr;
+    opDef::obj_arg(proc, pos, o, opDef::rq_address, addr);
+    ir::Arg len;
+    opE::int_const(t->len, len);
+    opE::init_object_header(proc, pos, t, addr, &len);
+  }
+}
+
+void gen_proc(object_rec* p) {
+  if ((nc::Nil(p)->marks & kMarkHasSegment) != 0) return;
+  opDef::def_obj(nullptr, p);
+  visit_procs(nc::Nil(p->type)->locals, reject_nested);
+  ir::Proc proc;
+  proc.obj = p;
+  progress_proc(p);
+  proc_gen_init(proc);
+  profile_proc_entry(&proc, p);
+  ControlGraph::StartNewNode(proc);
+  opE::destroy_ret_tmp();
+  opAttrs::cur_proc_obj = p;
+  opAttrs::proc_no = opDef::obj_info_word(p);
+  ++opAttrs::proc_seq;
+  opDef::TMP_VAR_REC* saved = nullptr;
+  opDef::save_temps(saved);
+  ir::SetSilentMode(proc);
+  setup_params(proc, p);
+  ir::SetNormalMode(proc);
+  opE::ini_labels();
+
+  if (!opE::gen_intrinsic_body(proc, p)) {
+    node_rec* root = nc::Nil(p->val);
+    opTcf::ProcInit();
+    opPrepare::run_iterators(root);
+    bool viaExit = (root->nflags & opPrepare::nf_stackAlloc) != 0;
+    std::int32_t frameRecord = -1;
+    if (viaExit) opE::link_frame_record(proc, ir::curPos, frameRecord);
+    init_local_objects(proc, ir::curPos, p);
+    opE::stat_depth = 0;
+    node_rec* block = nc::Nil(root->r);
+    NC_ASSERT_CODE(block->mode == pcK::nd_block && block->obj != nullptr, nc::kAssertBackEnd);
+    stat_seq(proc, block, viaExit, false);
+    if (viaExit) opE::unlink_frame_record(proc, ir::curPos, frameRecord);
+    ir::SetSilentMode(proc);
+    end_of_body(proc, p, block);
+  }
+  ControlGraph::FinishNode(proc);
+  ir::SetNormalMode(proc);
+  opDef::release_temps(saved);
+  opDef::end_proc_temps();
+  opE::exit_labels();
+  compile_proc(proc);
+  after_proc_cleanup();
+  opAttrs::cur_proc_obj = nullptr;
+  // The bit vectors of the procedure's analyses die with it.
+  BitVect::defaultHeap->Reset();
+}
+
+// ---------------------------------------------------------------------------
+// The pass list
+
+void UnifyReturns(ir::Proc& proc) {
+  if (OptionWord(kOwSpace)) return;
+  std::int32_t first = ir::kNoNode;
+  std::int32_t common = ir::kNoNode;
+  std::int32_t retLocal = -1;
+  for (std::int32_t n = 0; n < proc.nNodes; ++n) {
+    const ir::NodeType& node = proc.nodes[static_cast<std::size_t>(n)];
+    if (!node.alive || node.nSucc != 0 || n == common || node.last == nullptr || node.last->op != ir::o_ret) continue;
+    if (first == ir::kNoNode) {
+      first = n;
+      continue;
+    }
+    if (common == ir::kNoNode) {
+      const ir::Triade* ret = node.last;
+      common = make_return_node(proc, ret->resClass, ret->resSize, retLocal);
+      redirect_return(proc, first, common, retLocal);
+    }
+    redirect_return(proc, n, common, retLocal);
+  }
+}
+
+void compile_proc(ir::Proc& proc) {
+  object_rec* p = opAttrs::cur_proc_obj != nullptr ? opAttrs::cur_proc_obj : nc::Nil(opAttrs::module_obj);
+  if (ShellActive()) {
+    std::string status = "Optimizing " + std::string(ProgressName(p)->Text());
+    xiEnv::shell->ShowStatus(nc::Chars(status.c_str()));
+  } else if ((xiEnv::traceFlags & kProgressFlag) != 0) {
+    Print("\rOptimizing");
+  }
+  bool clinit = p->name != nullptr && p->name->Text() == "<clinit>";
+  opAttrs::reduced_opt = OptionWord(kOwJit) || p->mode == pcK::ob_module || clinit ||
+                         triad_count(proc) > kReducedTriads;
+
+  proc.inSSA = false;
+  ControlGraph::KillUnreachableNodes(proc, false);
+  ControlGraph::FindDominators(proc);
+  Dump(proc, 'i', "initial (i)");
+  ControlGraph::CheckCorrectness(proc);
+  UnifyReturns(proc);
+  Dump(proc, 'r', "after UnifyReturns (r)");
+
+  ir::SetHeapLocations(proc);
+  Need(passes.DecomposeInit, "DecomposeInit")(proc);
+  proc.setWidth = proc.nLocals;
+  Need(passes.OptimizeInit, "OptimizeInit")(proc);
+  if (ErrorCount() != 0) return;
+
+  const bool optimize = !OptionWord(kOwNoOptimize);
+  ControlGraph::KillUnreachableNodes(proc, false);
+  if (!OptionWord(kOwSpace)) {
+    Need(passes.FindCondMoves, "FindCondMoves")(proc);
+    if (!nc::Nil(xiEnv::config)->OptionValue(nc::Chars("nounrolls"))) Need(passes.UnrollFors, "UnrollFors")(proc);
+  }
+  ControlGraph::FindDominators(proc);
+  Dump(proc, 'u', "after UnrollFors (u)");
+  Need(passes.OptimizeReturns, "OptimizeReturns")(proc);
+  ControlGraph::FindLoops(proc);
+  Dump(proc, 'b', "before ConvertToSSA (b)");
+  ControlGraph::CheckCorrectness(proc);
+
+  Need(passes.ConvertToSSA, "ConvertToSSA")(proc);
+  Dump(proc, 's', "after ConvertToSSA (s)");
+  Need(passes.FreeLiveAtTop, "FreeLiveAtTop")(proc);
+  proc.inSSA = true;
+
+  if (optimize) {
+    Need(passes.KillDeadCode, "KillDeadCode")(proc);
+    Dump(proc, 'o', "Before OptimizeGraph (o)");
+    proc.opt.machineLevel = false;
+    Need(passes.OptimizeGraph, "OptimizeGraph")(proc);
+    Need(passes.FindIfChains, "FindIfChains")(proc);
+    Need(passes.FindOdds, "FindOdds")(proc);
+    Need(passes.FindExtraDeps, "FindExtraDeps")(proc);
+    Need(passes.MultiallocOptimizeNew, "MultiallocOptimizeNew")(proc);
+  }
+  Dump(proc, 'm', "Before Modify.Decompose (m)");
+  Need(passes.ModifyDecompose, "ModifyDecompose")(proc);
+  Dump(proc, 'd', "After Modify.Decompose (d)");
+  if (optimize) {
+    Need(passes.KillDeadCode, "KillDeadCode")(proc);
+    Need(passes.OptimizeLoops, "OptimizeLoops")(proc);
+    Dump(proc, 'o', "Before OptimizeGraph - 2 (o)");
+    Need(passes.OptimizeGraph, "OptimizeGraph")(proc);
+    Dump(proc, 'o', "After OptimizeGraph - 2 (o)");
+    Need(passes.KillDeadCode, "KillDeadCode")(proc);
+    Need(passes.MultiallocOptimizeNew, "MultiallocOptimizeNew")(proc);
+  }
+  Dump(proc, 'D', "Before Decompose.Do (D)");
+  Need(passes.DecomposeDo, "DecomposeDo")(proc);
+  ControlGraph::FindDominators(proc);
+  Dump(proc, 'O', "Before machine level optimizations (O)");
+  proc.opt.machineLevel = true;
+  if (optimize) Need(passes.OptimizeGraph, "OptimizeGraph")(proc);
+
+  Need(passes.OptimizeDone, "OptimizeDone")(proc);
+  Dump(proc, 'p', "before PrepGen (p)");
+  Need(passes.PrepGenPrepare, "PrepGenPrepare")(proc);
+  Dump(proc, 'f', "final (f)");
+  Need(passes.InsertNodes, "InsertNodes")(proc);
+  Dump(proc, 'l', "before findloops (l)");
+  ControlGraph::FindLoops(proc);
+  Dump(proc, 'c', "before Color (c)");
+  Need(passes.ColorVariables, "ColorVariables")(proc);
+  Dump(proc, 'l', "the latest (l)");
+  ControlGraph::CheckCorrectness(proc);
+
+  if ((nc::Nil(opAttrs::cur_proc_obj)->marks & opTcf::kMarkHasExceptionBlocks) == 0 && proc.entryLiveVars != nullptr) {
+    const std::int32_t bits = proc.entryLiveVars->count * 32;
+    for (std::int32_t v = 0; v < proc.nVars && v < bits; ++v)
+      if (BitVect::BitVectIn(proc.entryLiveVars, v)) NC_FAIL(v);
+  }
+  if (Progress()) Print("\rGenerating");
+  Need(passes.GenProc, "GenProc")(proc, opAttrs::proc_uses_float != 0, frame_required(),
+                                  opAttrs::proc_needs_frame != 0);
+  if (opAttrs::cur_proc_obj->mode != pcK::ob_module) attach_debug_locations(proc);
+  Need(passes.ColorReset, "ColorReset")();
+  Need(passes.FreeProcData, "FreeProcData")(proc);
+  if (Progress()) Print("\r");
+  proc.inSSA = false;
+}
+
+// ---------------------------------------------------------------------------
+// After a procedure
+
+void attach_debug_locations(ir::Proc& proc) {
+  object_rec* p = nc::Nil(opAttrs::cur_proc_obj);
+  auto attach = [&](object_rec* o) {
+    if (o->name == nullptr ||
+        !Need(PassTable::emission.IsPlainIdent, "emission.IsPlainIdent")(o->name->span()))
+      return;
+    // A local that no triad referenced was never defined: no location.
+    opAttrs::attr_ext_rec* a = opAttrs::find_attr(o->attr, opAttrs::kInfoAttr);
+    if (a == nullptr) return;
+    auto* inf = nc::Guard<opAttrs::inf_ext_rec>(a);
+    if (inf->info != opDef::info_local && inf->info != opDef::info_indirect) return;
+    const ir::LocalType& l = proc.locals[static_cast<std::size_t>(nc::Idx(inf->w1, proc.nLocals))];
+    if (l.debug.dkind == 0) return;
+    auto* d = nc::New<opAttrs::dbg_ext_rec>();
+    d->locations.push_back(opAttrs::DbgLocation{kDebugLocTag, l.debug});
+    opAttrs::put_obj_attr(o, d, opAttrs::kDebugLocAttr);
+  };
+  for (object_rec* o = nc::Nil(p->type)->members; o != nullptr; o = o->next) attach(o);
+  for (object_rec* o = p->type->locals; o != nullptr; o = o->next)
+    if (o->mode == pcK::ob_var) attach(o);
+}
+
+void after_proc_cleanup() {
+  auto clean = [](object_rec* list) {
+    for (object_rec* o = list; o != nullptr; o = o->next) {
+      if (o->mode != pcK::ob_var && o->mode != pcK::ob_varpar && o->mode != pcK::ob_seq) continue;
+      opAttrs::del_attr(o->attr, opAttrs::kInfoAttr);
+      o->tags &= ~kTagDefined;
+    }
+  };
+  struct_rec* mt = nc::Nil(nc::Nil(opAttrs::module_obj)->type);
+  clean(mt->members);
+  clean(mt->locals);
+  if (opStd::rt_module != nullptr) clean(opStd::rt_module->members);
+}
+
+}  // namespace opCode

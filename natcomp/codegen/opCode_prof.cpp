@@ -1,0 +1,150 @@
+// Profiler tables: with a profiling level, every class carries one 40-byte
+// counter record per procedure, the address of each procedure's name and of
+// its code, and a module record tying them together, which the module
+// initialiser registers with the run-time library.  Entry k of the three
+// tables belongs to the k-th procedure generated; the initialiser's is last.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/PassTable.h"
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opCode.h"
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opE.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/util/Fail.h"
+
+namespace opCode {
+
+ProfilerTables profiler;
+
+namespace {
+
+constexpr std::uint8_t kLevelAdv = 4;
+constexpr std::uint8_t kFixupAddress = 0;
+constexpr std::uint32_t kXtagNoProfiler = 0x200;
+constexpr std::uint32_t kXtagNothingToGenerate = 0x4000000;
+constexpr std::int32_t kModuleRecordSize = 7 * 4;
+constexpr std::size_t kNameBuffer = 1024;
+
+// The number of procedures with entries in the tables so far.
+std::int32_t entries = 0;
+
+opDef::DataSink& Sink() { return *nc::Nil(opDef::data_sink); }
+
+object_rec* NewTable(const char* name, std::uint8_t mode, opAttrs::attr_ext_rec*& seg) {
+  object_rec* o = opAttrs::new_array_obj(nc::Chars(name), mode, 0);
+  seg = Sink().NewSegment();
+  return o;
+}
+
+// The array's length becomes its data's size, and the data its segment.
+void attach_segment(object_rec* o, opAttrs::attr_ext_rec*& seg, std::int32_t size) {
+  nc::Nil(o->type)->len = size;
+  Sink().SetObjectSegment(o, seg);
+}
+
+// A local of the procedure that refers to a generated object of the module.
+std::int32_t global_ref_local(ir::Proc& proc, object_rec* o) {
+  std::int32_t l = ir::NewLocal(proc, o->name, static_cast<std::int16_t>(opAttrs::module_no + 1), opAttrs::base_align);
+  proc.locals[static_cast<std::size_t>(l)].obj = o;
+  return l;
+}
+
+object_rec* NameString(object_rec* p) {
+  std::array<char, kNameBuffer> buffer{};
+  if (opAttrs::profile_level == kLevelAdv) {
+    nc::String name = p->ExtName(true, true);
+    std::string text = name != nullptr ? std::string(name->Text()) : std::string();
+    text.resize(std::min(text.size(), kNameBuffer - 1));
+    std::copy(text.begin(), text.end(), buffer.begin());
+  } else {
+    PassTable::Need(PassTable::emission.MakeDebugName, "emission.MakeDebugName")(p, buffer);
+  }
+  std::size_t n = 0;
+  while (n + 1 < buffer.size() && buffer[n] != '\0') ++n;
+  return opDef::gen_string_const(std::span<const char>(buffer.data(), n + 1));
+}
+
+bool all_procs_empty(object_rec* list) {
+  for (object_rec* o = list; o != nullptr; o = o->next)
+    if ((o->mode == pcK::ob_proc || o->mode == pcK::ob_xproc) && (o->xtags & kXtagNothingToGenerate) == 0)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void profile_begin_module() {
+  profiler = ProfilerTables{};
+  entries = 0;
+  if (opAttrs::profile_level == 0) return;
+  profiler.info = NewTable("profiler_info", pcK::ob_var, profiler.infoSeg);
+  profiler.xref = NewTable("profiler_xref", pcK::ob_cons, profiler.xrefSeg);
+  profiler.start = NewTable("profiler_start", pcK::ob_cons, profiler.startSeg);
+}
+
+void profile_proc_entry(ir::Proc* proc, object_rec* p) {
+  if (opAttrs::profile_level == 0) return;
+  opDef::DataSink& sink = Sink();
+  opAttrs::attr_ext_rec* saved = sink.GetSegment();
+  sink.SetSegment(nc::Nil(profiler.infoSeg));
+  for (std::int32_t i = 0; i < kProfilerRecordSize; ++i) sink.GenByte(0);
+  profiler.infoLocal = global_ref_local(*nc::Nil(proc), profiler.info);
+  object_rec* name = NameString(p);
+  sink.SetSegment(nc::Nil(profiler.xrefSeg));
+  sink.GenFixup(name, 0, kFixupAddress);
+  sink.SetSegment(nc::Nil(profiler.startSeg));
+  sink.GenFixup(p, 0, kFixupAddress);
+  sink.SetSegment(saved);
+  ++entries;
+}
+
+object_rec* profile_module_record(ir::Proc& proc) {
+  if (opAttrs::profile_level == 0) return nullptr;
+  object_rec* mod = nc::Nil(opAttrs::module_obj);
+  profile_proc_entry(&proc, mod);
+  attach_segment(profiler.info, profiler.infoSeg, entries * kProfilerRecordSize);
+  attach_segment(profiler.xref, profiler.xrefSeg, entries * 4);
+  attach_segment(profiler.start, profiler.startSeg, entries * 4);
+  opDef::DataSink& sink = Sink();
+  profiler.module = opAttrs::new_array_obj(nc::Chars("profiler_module"), pcK::ob_var, 0);
+  opAttrs::attr_ext_rec* saved = sink.GetSegment();
+  opAttrs::attr_ext_rec* seg = sink.NewSegment();
+  sink.SetSegment(seg);
+  sink.GenFixup(profiler.info, 0, kFixupAddress);
+  sink.GenFixup(profiler.xref, 0, kFixupAddress);
+  sink.GenFixup(profiler.start, 0, kFixupAddress);
+  sink.GenLong(opAttrs::proc_seq + 1);
+  nc::String quoted = PassTable::Need(PassTable::emission.QuoteModuleName, "emission.QuoteModuleName")(mod);
+  std::string text = quoted != nullptr ? std::string(quoted->Text()) : std::string();
+  object_rec* name = opDef::gen_string_const(std::span<const char>(text.c_str(), text.size() + 1));
+  sink.GenFixup(name, 0, kFixupAddress);
+  sink.GenFixup(mod, 0, kFixupAddress);
+  sink.PutNilValue();
+  sink.SetSegment(saved);
+  attach_segment(profiler.module, seg, kModuleRecordSize);
+  return profiler.module;
+}
+
+void gen_profile_register(ir::Proc& proc) {
+  if (opAttrs::profile_level == 0) return;
+  object_rec* mod = nc::Nil(opAttrs::module_obj);
+  if ((mod->xtags & kXtagNoProfiler) != 0 || module_is_empty(opAttrs::module_no)) return;
+  object_rec* record = profile_module_record(proc);
+  ir::Triade* t = opE::call_std(proc, xiEnv::nullPos, opStd::std_profile_begin_module, true);
+  ir::ParAddr(t->params[1], global_ref_local(proc, record), 0);
+  ControlGraph::PutTriade(proc, t);
+}
+
+bool module_is_empty(std::int32_t mno) {
+  object_rec* mod = opE::module_of(mno);
+  struct_rec* mt = nc::Nil(nc::Nil(mod)->type);
+  if (!all_procs_empty(mt->locals) || !all_procs_empty(mt->members)) return false;
+  struct_rec* rec = mt->inx != nullptr ? mt->inx->base : nullptr;
+  return rec == nullptr || all_procs_empty(rec->locals);
+}
+
+}  // namespace opCode

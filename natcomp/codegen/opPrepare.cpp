@@ -1,0 +1,164 @@
+// The tree pre-pass iterators and their registry.
+#include "natcomp/codegen/opPrepare.h"
+
+#include <unordered_map>
+
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+
+namespace opPrepare {
+
+namespace {
+
+constexpr std::int32_t kSharedList = 44444;
+
+tree_iterator_rec* iterator_list = nullptr;
+node_rec* last_root = nullptr;
+
+bool IsSidefSubmode(std::uint8_t sub) {
+  return (sub >= pcK::sb_pre_inc && sub <= pcK::sb_post_dec) || (sub >= pcK::sb_asplus && sub <= pcK::sb_ashr);
+}
+
+// The pre-order walk of the iterators, numbering each node when first reached.
+void Number(node_rec* n, std::unordered_map<node_rec*, std::int32_t>& seen, std::int32_t& next);
+
+void NumberList(node_rec* list, std::unordered_map<node_rec*, std::int32_t>& seen, std::int32_t& next) {
+  for (node_rec* n = list; n != nullptr; n = n->next) {
+    if (seen.contains(n)) return;  // a shared list: its rest is numbered already
+    Number(n, seen, next);
+  }
+}
+
+void Number(node_rec* n, std::unordered_map<node_rec*, std::int32_t>& seen, std::int32_t& next) {
+  seen.emplace(n, next++);
+  if (n->mode == pcK::nd_goto) return;
+  NumberList(n->l, seen, next);
+  if (n->mode != pcK::nd_return) NumberList(n->r, seen, next);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The base iterator
+
+void tree_iterator_rec::Run(node_rec* root) { VisitList(nc::Nil(root)->r); }
+
+void tree_iterator_rec::VisitNode(node_rec* n) {
+  switch (n->mode) {
+    case pcK::nd_return: VisitList(n->l); break;
+    case pcK::nd_goto: break;
+    default:
+      VisitList(n->l);
+      VisitList(n->r);
+  }
+}
+
+void tree_iterator_rec::VisitList(node_rec* list) {
+  for (node_rec* n = list; n != nullptr; n = n->next) VisitNode(n);
+}
+
+// ---------------------------------------------------------------------------
+// Side effects
+
+bool has_own_sidef(node_rec* n) {
+  switch (n->mode) {
+    case pcK::nd_call:
+    case pcK::nd_assign: return true;
+    case pcK::nd_binary: return IsSidefSubmode(n->sub);
+    default: return false;
+  }
+}
+
+void sidef_labeler_rec::VisitNode(node_rec* n) {
+  tree_iterator_rec::VisitNode(n);
+  if (n->type == nullptr || n->type->mode == pcK::ty_void) return;
+  bool operands = (n->l != nullptr && (n->l->nflags & nf_sideEffects) != 0) ||
+                  (n->r != nullptr && (n->r->nflags & nf_sideEffects) != 0);
+  if (operands || has_own_sidef(n)) n->nflags |= nf_sideEffects;
+}
+
+// ---------------------------------------------------------------------------
+// Shared lists
+
+void next_checker_rec::Run(node_rec* root) {
+  root_ = root;
+  pass = true;
+  VisitList(nc::Nil(root)->r);
+  pass = false;
+  VisitList(root->r);
+  root_ = nullptr;
+}
+
+void next_checker_rec::VisitNode(node_rec* n) {
+  tree_iterator_rec::VisitNode(n);
+  node_rec* s = n->next;
+  if (s == nullptr) return;
+  if (!pass) {
+    s->nflags &= ~nf_listMark;
+    return;
+  }
+  if ((s->nflags & nf_listMark) == 0) {
+    s->nflags |= nf_listMark;
+    return;
+  }
+  if (xiEnv::info != nullptr)
+    xiEnv::info->InfoPrint(nc::Chars("\n!!!!!!!!Internal error 44444 %x %x"),
+                           nc::Args{preorder_number(root_, n), preorder_number(root_, s)});
+  NC_FAIL(kSharedList);
+}
+
+// ---------------------------------------------------------------------------
+// Stack allocation
+
+void stackalloc_checker_rec::Run(node_rec* root) {
+  found = false;
+  VisitList(nc::Nil(root)->r);
+  if (found) root->nflags |= nf_stackAlloc;
+}
+
+void stackalloc_checker_rec::VisitNode(node_rec* n) {
+  tree_iterator_rec::VisitNode(n);
+  if (n->mode == pcK::nd_sproc && n->sub == pcK::sp_jnew && (n->nflags & nf_stackAlloc) != 0) found = true;
+}
+
+// ---------------------------------------------------------------------------
+// Registry
+
+void register_iterator(tree_iterator_rec* it) {
+  nc::Nil(it)->link = iterator_list;
+  iterator_list = it;
+}
+
+void run_iterators(node_rec* root) {
+  if (root == nullptr) return;
+  last_root = root;
+  for (tree_iterator_rec* it = iterator_list; it != nullptr; it = it->link) it->Run(root);
+}
+
+node_rec* current_root() { return last_root; }
+
+std::int32_t preorder_number(node_rec* root, node_rec* n) {
+  if (root == nullptr) return -1;
+  std::unordered_map<node_rec*, std::int32_t> seen;
+  std::int32_t next = 0;
+  seen.emplace(root, next++);
+  NumberList(root->r, seen, next);
+  auto it = seen.find(n);
+  return it == seen.end() ? -1 : it->second;
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  xiEnv::Init();
+  pcK::Init();
+  // Registration puts each at the head: a run visits them in the reverse order.
+  static sidef_labeler_rec sidef;
+  static next_checker_rec next;
+  static stackalloc_checker_rec stackalloc;
+  register_iterator(&sidef);
+  register_iterator(&next);
+  register_iterator(&stackalloc);
+}
+
+}  // namespace opPrepare

@@ -1,0 +1,383 @@
+// Multiplicative simplification: the simplifier's rules for products
+// (o_mul, any number of operands), quotients (o_div, the floored division;
+// o_slash, the truncating one) and remainders (o_mod, o_rem).
+//
+// Integer results wrap around (Java's int and long): every rewrite here is
+// an identity modulo 2^n.  Floating results keep IEEE 754: a zero factor
+// or a zero dividend folds only for integers (x * 0.0 is NaN for infinite
+// x and -0.0 for negative x; 0.0 / q is NaN for q = 0), and only the first
+// two factors of a floating product are folded.
+#include <vector>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opTune.h"
+#include "natcomp/triadopt/Optimize_internal.h"
+#include "natcomp/util/Fail.h"
+
+namespace Optimize {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kAssertLine = 15;
+constexpr std::uint8_t kPentiumPro = 5;
+
+// x * n emitted in front of `before`: a two-operand copy of t.
+Triade* EmitMul(Proc& p, Triade* t, Triade* before, std::int32_t x, std::uint32_t n) {
+  Triade* m = ir::CopyTriade(p, t, 2);
+  m->op = ir::o_mul;
+  m->tag = ir::tag_none;
+  m->readSet = m->writeSet = nullptr;
+  m->flags &= ~tf_trapMarks;
+  ir::ParVarUse(p, m->params[0], x);
+  ir::ParConst(m->params[1], Calc::CalcMake(static_cast<std::int32_t>(n), t->resClass, t->resSize));
+  ir::SetResultNewVar(p, m);
+  ControlGraph::InsertTriadeBefore(p, m, before);
+  return m;
+}
+
+void DecomposeMul(Proc& p, Triade* t, std::int32_t x, std::uint32_t v, Triade*& last) {
+  while (v > 5 && v != 8 && v != 9) {
+    std::uint32_t f = v % 9 == 0 ? 9 : v % 3 == 0 ? 3 : v % 5 == 0 ? 5 : 0;
+    if (f != 0) {
+      last = EmitMul(p, t, t, x, f);
+      x = last->res;
+      v /= f;
+      if (v == 1) return;
+      continue;
+    }
+    bool low = (v & 1) != 0;
+    std::int32_t e = 0;
+    do {
+      v >>= 1;
+      ++e;
+    } while ((v & 1) == 0);
+    std::int32_t partial = x;
+    if (v != 1) {
+      DecomposeMul(p, t, x, v, last);
+      partial = last->res;
+    }
+    Triade* sh = ir::CopyTriade(p, t, 2);
+    sh->op = ir::o_shl;
+    sh->tag = ir::tag_none;
+    sh->readSet = sh->writeSet = nullptr;
+    sh->flags &= ~tf_trapMarks;
+    sh->opClass = ir::tc_int;
+    sh->opSize = 1;
+    ir::ParVarUse(p, sh->params[0], partial);
+    ir::ParConst(sh->params[1], Calc::CalcInt(e, 1));
+    ir::SetResultNewVar(p, sh);
+    ControlGraph::InsertTriadeBefore(p, sh, t);
+    last = sh;
+    if (low) {
+      Triade* add = ir::CopyTriade(p, t, 2);
+      add->op = ir::o_add;
+      add->tag = ir::tag_none;
+      add->readSet = add->writeSet = nullptr;
+      add->flags &= ~tf_trapMarks;
+      add->opClass = t->resClass;
+      add->opSize = t->resSize;
+      ir::ParVarUse(p, add->params[0], sh->res);
+      ir::ParVarUse(p, add->params[1], x);
+      ir::SetResultNewVar(p, add);
+      ControlGraph::InsertTriadeBefore(p, add, t);
+      last = add;
+    }
+    return;
+  }
+  last = EmitMul(p, t, t, x, v);
+}
+
+// The one-operand triad op(x) of t's result type, in front of `before`.
+Triade* Unary(Proc& p, Triade* t, std::uint8_t op, const Param* x, Triade* before) {
+  Triade* g = ir::NewTriadeInit(p, 1, op, t->resClass, t->resSize);
+  g->pos = t->pos;
+  g->flags = t->flags & ~tf_trapMarks;
+  ir::CopyParam(p, x, g->params[0], true);
+  ir::SetResultNewVar(p, g);
+  ControlGraph::InsertTriadeBefore(p, g, before);
+  return g;
+}
+
+Triade* Binary(Proc& p, Triade* t, std::uint8_t op, std::int32_t a, std::int32_t b, bool subtractB) {
+  Triade* x = ir::NewTriadeInit(p, 2, op, t->resClass, t->resSize);
+  x->pos = t->pos;
+  x->flags = t->flags & ~tf_trapMarks;
+  ir::ParVarUse(p, x->params[0], a);
+  ir::ParVar(p, x->params[1], b, true, subtractB ? 1 : 0);
+  ir::SetResultNewVar(p, x);
+  return x;
+}
+
+// k when t's divisor is the integer constant 2^k (not an int's sign bit)
+// and t's class keeps no order of evaluation; else -1.
+std::int16_t PowerOfTwoDivisor(const Triade* t) {
+  std::uint8_t c = t->resClass, s = t->resSize;
+  const Param* q = t->params[1];
+  if (StrictClass(c) || !IsIntConst(q) || !Fits(q, c, s)) return -1;
+  return Calc::CalcLog2(q->Value(), c, s);
+}
+
+}  // namespace
+
+ir::Triade* MulByConst(Proc& p, Triade* t, std::int32_t i) {
+  std::uint8_t c = t->resClass, s = t->resSize;
+  if (t->params.size() > 2) {
+    Triade* u = ir::CopyTriade(p, t, 2);
+    u->tag = ir::tag_none;
+    u->readSet = u->writeSet = nullptr;
+    std::int32_t old = t->res;
+    ir::SetResultNewVar(p, t);
+    ir::SetVarDef(p, old, u);
+    ir::ParVarUse(p, u->params[0], t->res);
+    ir::CopyParam(p, t->params[i], u->params[1], true);
+    ControlGraph::RemoveFiParam(p, t, i);
+    ControlGraph::InsertTriadeAfter(p, u, t);
+    p.opt.changed = true;
+    t = u;
+    i = 1;
+  }
+  Param* k = t->params[i];
+  if (k->size > 4) {
+    std::int16_t e = Calc::CalcLog2(k->Value(), c, s);
+    if (e == -1) return t->next;
+    if (i == 0) ir::SwapParams(p, t->params[0], t->params[1]);
+    t->op = ir::o_shl;
+    t->opClass = ir::tc_int;
+    t->opSize = 4;
+    ir::ParConst(t->params[1], Calc::CalcInt(e, 4));
+    p.opt.changed = true;
+    return t;
+  }
+  NC_ASSERT_CODE(k->typeClass == ir::tc_int || k->typeClass == ir::tc_unsigned, kAssertLine);
+  std::uint32_t v;
+  if (k->typeClass == ir::tc_int) {
+    std::int64_t sv = Calc::CalcToInt64(k->Value(), 4);
+    if (sv < 0) return t->next;
+    v = static_cast<std::uint32_t>(sv);
+  } else {
+    v = static_cast<std::uint32_t>(Calc::CalcToInt64(k->Value(), 4));
+  }
+  Param* x = t->params[1 - i];
+  if (v <= 5 || v == 8 || v == 9 || !IsVar(x)) return t->next;
+  Triade* last = nullptr;
+  DecomposeMul(p, t, x->index, v, last);
+  Triade* next = t->next;
+  std::int32_t res = t->res;
+  ir::FreeVar(p, last->res);
+  ControlGraph::KillTriade(p, t);
+  ir::SetVarDef(p, res, last);
+  p.opt.changed = true;
+  return next;
+}
+
+Triade* Simplify_AddMul(Proc& p, Triade* t) {
+  Triade* next = t->next;
+  if (NoFold(t)) return next;
+  std::uint8_t c = t->resClass, s = t->resSize;
+  bool strict = StrictClass(c);
+  bool traps = TrapMarked(t);
+  for (std::int32_t i = 0; i < t->params.size(); ++i) {
+    Param* q = t->params[i];
+    if (IsConst(q) && IsOne(q, c, s)) {
+      p.opt.changed = true;
+      return ControlGraph::RemoveFiParam(p, t, i);
+    }
+    if (IsConst(q) && IntegerClass(c) && IsZero(q, c, s)) return ReplaceBy(p, t, q);
+  }
+  // Constant factors.
+  std::uint8_t kind = c < ir::kTypeClasses ? Analysis::ConstKind[c] : Analysis::kNoKind;
+  std::int32_t f = -1, g = -1;
+  if (strict || traps) {
+    if (t->params.size() >= 2 && t->params[0]->kind == kind && t->params[1]->kind == kind) {
+      f = 0;
+      g = 1;
+    }
+  } else {
+    for (std::int32_t i = 0; i < t->params.size() && g < 0; ++i)
+      if (t->params[i]->kind == kind) (f < 0 ? f : g) = i;
+  }
+  if (g >= 0 && Fits(t->params[f], c, s) && Fits(t->params[g], c, s)) {
+    Calc::overflow = false;
+    pcK::value_rec* v = Calc::CalcArith(pcK::sb_mul, c, s, t->params[f]->Value(), t->params[g]->Value());
+    if (!(traps && Calc::overflow)) {
+      p.opt.changed = true;
+      return MergeOperands(p, t, ScratchKind(p, v, kind), f, g);
+    }
+  }
+  if (p.opt.machineLevel && !strict && !traps && opAttrs::target_cpu != kPentiumPro) {
+    for (std::int32_t i = 0; i < t->params.size(); ++i) {
+      Param* q = t->params[i];
+      if (IsIntConst(q) && Fits(q, c, s) && opTune::Current()->MulToShifts(q->Value(), c, s)) {
+        Triade* r = MulByConst(p, t, i);
+        return r;
+      }
+    }
+  }
+  // (y + k2) * k is w + k2*k when w = y * k is already computed.
+  Param* x = nullptr;
+  Param* k = nullptr;
+  if (IntegerClass(c) && VarAndConst(t, true, x, k) && Fits(k, c, s)) {
+    Triade* a = DefOf(p, x);
+    Param* y = nullptr;
+    Param* k2 = nullptr;
+    if (a != nullptr && a->op == ir::o_add && a->resSize == s && VarAndConst(a, true, y, k2) && Fits(k2, c, s)) {
+      for (Param* u = FirstUse(p, y->index); u != nullptr; u = u->nextUse) {
+        Triade* w = u->triade;
+        if (w == a || w == t || w->op != ir::o_mul || w->params.size() != 2 || w->resSize != s || NoFold(w)) continue;
+        Param* wk = w->params[1 - u->paramNo];
+        if (!IsIntConst(wk) || !ir::EqualParams(wk, k) || !ControlGraph::TriadeDominates(p, w, t)) continue;
+        ir::TraceHook(p, 'o', "Optimize.Simplify_AddMul started(o)");
+        Triade* sum = ir::CopyTriade(p, a, 2);
+        sum->tag = ir::tag_none;
+        sum->readSet = sum->writeSet = nullptr;
+        ir::ParVar(p, sum->params[0], w->res, true, y->opFlags);
+        ir::ParConstKind(sum->params[1], ir::pk_intconst,
+                         Calc::CalcArith(pcK::sb_mul, t->opClass == ir::tc_ref ? std::uint8_t{ir::tc_int} : c, s, k2->Value(), k->Value()),
+                         k2->opFlags);
+        std::int32_t res = t->res;
+        ControlGraph::InsertTriadeBefore(p, sum, t);
+        ControlGraph::KillTriade(p, t);
+        ir::SetVarDef(p, res, sum);
+        ir::TraceHook(p, 'o', "Optimize.Simplify_AddMul finished(o)");
+        p.opt.changed = true;
+        return sum;
+      }
+    }
+  }
+  return next;
+}
+
+bool DivByPowerOfTwo(Proc& p, Triade* t) {
+  std::uint8_t c = t->resClass, s = t->resSize;
+  Param* d = t->params[0];
+  Param* q = t->params[1];
+  std::int16_t e = PowerOfTwoDivisor(t);
+  if (e == -1) return false;
+  t->flags &= ~tf_trapMarks;
+  if (c != ir::tc_int) {
+    t->op = ir::o_shr;
+  } else if (t->op == ir::o_div) {
+    t->op = ir::o_sar;
+  } else if (ProveNonNegative(p, d, ir::tc_int, s, t)) {
+    t->op = ir::o_shr;
+  } else if (s > 4) {
+    return false;
+  } else {
+    Triade* g = Unary(p, t, ir::o_sgnext, d, t);
+    Triade* a;
+    if (e != 1) {
+      Triade* h = ir::NewTriadeInit(p, 2, ir::o_and, c, s);
+      h->pos = t->pos;
+      h->flags = g->flags;
+      ir::ParVarUse(p, h->params[0], g->res);
+      ir::ParConst(h->params[1], Calc::CalcArith(pcK::sb_minus, c, s, q->Value(), Analysis::OneConsts[c][s]->Value()));
+      ir::SetResultNewVar(p, h);
+      ControlGraph::InsertTriadeBefore(p, h, t);
+      a = ir::NewTriadeInit(p, 2, ir::o_add, c, s);
+      ir::CopyParam(p, d, a->params[0], true);
+      ir::ParVarUse(p, a->params[1], h->res);
+    } else {
+      a = ir::NewTriadeInit(p, 2, ir::o_add, c, s);
+      ir::CopyParam(p, d, a->params[0], true);
+      ir::ParVar(p, a->params[1], g->res, true, 1);
+    }
+    a->pos = t->pos;
+    a->flags = g->flags;
+    ir::SetResultNewVar(p, a);
+    ControlGraph::InsertTriadeBefore(p, a, t);
+    ir::ReleaseVarUse(p, d);
+    ir::ParVarUse(p, d, a->res);
+    t->op = ir::o_sar;
+  }
+  t->opClass = ir::tc_int;
+  t->opSize = 4;
+  ir::ParConst(q, Calc::CalcInt(e, 4));
+  p.opt.changed = true;
+  return true;
+}
+
+bool RemByPowerOfTwo(Proc& p, Triade* t) {
+  std::uint8_t c = t->resClass, s = t->resSize;
+  Param* d = t->params[0];
+  Param* q = t->params[1];
+  std::int16_t e = PowerOfTwoDivisor(t);
+  if (e == -1) return false;
+  bool correct = t->op == ir::o_rem && c == ir::tc_int && !ProveNonNegative(p, d, c, s, t);
+  if (correct && s > 4) return false;
+  Triade* g = nullptr;
+  if (correct) {
+    g = Unary(p, t, ir::o_sgnext, d, t);
+    Triade* x1 = ir::NewTriadeInit(p, 2, ir::o_xor, c, s);
+    x1->pos = t->pos;
+    x1->flags = g->flags;
+    ir::CopyParam(p, d, x1->params[0], true);
+    ir::ParVarUse(p, x1->params[1], g->res);
+    ir::SetResultNewVar(p, x1);
+    ControlGraph::InsertTriadeAfter(p, x1, g);
+    Triade* d1 = Binary(p, t, ir::o_sub, x1->res, g->res, false);
+    ControlGraph::InsertTriadeAfter(p, d1, x1);
+    ir::ReleaseVarUse(p, d);
+    ir::ParVarUse(p, d, d1->res);
+  }
+  t->op = ir::o_and;
+  t->flags &= ~tf_trapMarks;
+  ir::ParConst(q, Calc::CalcArith(pcK::sb_minus, c, s, q->Value(), Analysis::OneConsts[c][s]->Value()));
+  if (correct) {
+    std::int32_t res = t->res;
+    ir::SetResultNewVar(p, t);
+    Triade* x2 = Binary(p, t, ir::o_xor, t->res, g->res, false);
+    ControlGraph::InsertTriadeAfter(p, x2, t);
+    Triade* d2 = Binary(p, t, ir::o_sub, x2->res, g->res, false);
+    ir::FreeVar(p, d2->res);
+    ir::SetVarDef(p, res, d2);
+    ControlGraph::InsertTriadeAfter(p, d2, x2);
+  }
+  p.opt.changed = true;
+  return true;
+}
+
+Triade* SimplifyDivision(Proc& p, Triade* t, std::uint8_t m) {
+  Triade* next = t->next;
+  if (NoFold(t)) return next;
+  std::uint8_t c = t->resClass, s = t->resSize, oc = t->opClass, os = t->opSize;
+  Param* d = t->params[0];
+  Param* q = t->params[1];
+  if (IsConst(q) && IsOne(q, c, s)) return ReplaceBy(p, t, d);
+  // 0 / q is 0 for integers, once q = 0 has trapped.
+  if (IntegerClass(oc) && IsConst(d) && IsZero(d, oc, os)) {
+    Param* zero = Analysis::ZeroConsts[oc][os];
+    if (!Analysis::ProveRelation3(p, q, zero, oc, os, t)) {
+      Triade* chk = ir::NewTriadeInit(p, 2, ir::o_chkeq, oc, os);
+      chk->pos = t->pos;
+      chk->flags = t->flags | tf_chkDivide | ir::tf_silent;
+      chk->flags &= ~tf_trapMarks;
+      ir::CopyParam(p, q, chk->params[0], true);
+      ir::CopyParam(p, zero, chk->params[1], false);
+      ControlGraph::InsertTriadeBefore(p, chk, t);
+    }
+    return ReplaceBy(p, t, d);
+  }
+  if (IntegerClass(c) && s < Analysis::kSizes && Analysis::ZeroConsts[c][s] != nullptr) {
+    Param* zero = Analysis::ZeroConsts[c][s];
+    if (c == ir::tc_unsigned) t->flags &= ~ir::tf_checkOverflow;
+    else if (Analysis::ProveRelation2(p, zero, d, c, s, t) || Analysis::ProveRelation2(p, zero, q, c, s, t))
+      t->flags &= ~ir::tf_checkOverflow;
+    if (Analysis::ProveRelation3(p, q, zero, c, s, t)) t->flags &= ~ir::tf_mayTrap;
+  }
+  if (!IsConstOf(q, c) || !Fits(q, c, s)) return next;
+  if (c != ir::tc_float && IsZero(q, c, s)) return Trap(p, t, 6);
+  if (IsConstOf(d, c) && Fits(d, c, s)) {
+    if (m == pcK::sb_div && (c == ir::tc_float || s > 4)) return next;
+    return ReplaceByConst(p, t, Calc::CalcArith(m, c, s, d->Value(), q->Value()));
+  }
+  if (StrictClass(c)) return next;
+  // An exact division term by term ((a*6 + b*3) / 3 into a*2 + b) is not
+  // done: the products wrap around before the division, so the two differ
+  // once a product overflows.
+  if (DivByPowerOfTwo(p, t)) return t;
+  return next;
+}
+
+}  // namespace Optimize

@@ -1,0 +1,310 @@
+// Redundant triad removal: the second half of every round of the
+// simplifier.  A triad that repeats a value, a load, a store, a class check
+// or a branch decision of a dominating triad goes; candidates are found
+// through the use lists of its variable operands, or, for triads without
+// one, in the list of earlier candidates.  Two sums or products sharing a
+// pair of operands get the pair as a triad of its own.
+//
+// Requires SSA form, dominators and arc dominators.  Floating sums and
+// products share only their first pair, so that Java's order of
+// evaluation stays.
+#include <vector>
+
+#include "natcomp/triadopt/Optimize_internal.h"
+#include "natcomp/triadopt/ssa.h"
+#include "natcomp/util/Fail.h"
+
+namespace Optimize {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kAssertLine = 15;
+
+bool NeverKey(const Triade* t) {
+  if (Has(t, tf_noFold | tf_keepAsWritten)) return true;
+  switch (t->op) {
+    case ir::o_new:
+    case ir::o_newarr:
+    case ir::o_allocbuf:
+    case ir::o_call:
+    case ir::o_barrier:
+    case ir::o_copy:
+    case ir::o_alloca:
+    case ir::o_unk38:
+    case ir::o_unk52:
+    case ir::o_ret:
+    case ir::o_halt:
+    case ir::o_trap: return true;
+    case ir::o_goto:
+    case ir::o_for:
+    case ir::o_forend: return t->next == nullptr;
+    default: return false;
+  }
+}
+
+bool NamesMarkedLocal(const Proc& p, const Triade* t) {
+  for (const Param* q : t->params)
+    if ((q->kind == ir::pk_local || (q->kind == ir::pk_addr && q->index != ir::kNoLocal)) && ir::LocalHasFlag10(p, q->index))
+      return true;
+  return false;
+}
+
+void Uncandidate(Proc& p, const Triade* b) {
+  for (Triade*& e : p.opt.candidates)
+    if (e == b) e = nullptr;
+}
+
+// b goes: replaced by q when it has a result, else deleted.
+void RemoveRepeat(Proc& p, Triade* a, Triade* b, Param* q) {
+  Uncandidate(p, b);
+  p.opt.changed = true;
+  p.opt.cursor = a;
+  if (b->tag == ir::tag_var && q != nullptr) {
+    ReplaceBy(p, b, q);
+    return;
+  }
+  if (b->tag == ir::tag_var) {
+    ir::ParVarUse(p, p.opt.scratch, a->res);
+    ControlGraph::ReplaceTriadeBy(p, b, p.opt.scratch);
+    ir::UnlinkVarUse(p, p.opt.scratch);
+    ir::ParNone(p.opt.scratch);
+    if (b->node != ir::kNoNode) ControlGraph::KillTriade(p, b);
+    return;
+  }
+  ControlGraph::KillTriade(p, b);
+}
+
+// b reads or writes no memory that changed since a.
+bool Unchanged(Proc& p, Triade* a, Triade* b, BitVect::BitVect set) {
+  if (set == nullptr) return true;
+  return UnchangedSince(p, a, b, set);
+}
+
+bool IsCheck(std::uint8_t op) {
+  return op == ir::o_chknil || op == ir::o_chklt || op == ir::o_chkge || op == ir::o_chkgeu || op == ir::o_chkeq;
+}
+
+bool ClassExtends(pcK::struct_rec* a, pcK::struct_rec* b) {
+  for (pcK::struct_rec* r = a; r != nullptr; r = r->base)
+    if (r == b) return true;
+  return false;
+}
+
+pcK::struct_rec* ClassOperand(const Param* q) {
+  NC_ASSERT_CODE(q->kind == ir::pk_special, kAssertLine);
+  pcK::struct_rec* r = dynamic_cast<pcK::struct_rec*>(q->extra);
+  NC_ASSERT_CODE(r != nullptr && r->mode == pcK::ty_record, kAssertLine);
+  return r;
+}
+
+}  // namespace
+
+bool TryRemoveRedundant(Proc& p, Triade* a, Triade* b) {
+  if (a == b || a->op == ir::o_clear || a->op == ir::o_cmpxchg || a->op == ir::o_barrier) return false;
+  if (a->opClass != b->opClass || a->opSize != b->opSize || a->resClass != b->resClass || a->resSize != b->resSize)
+    return false;
+  enum { kStoreStore, kStoreLoad, kLoadStore, kMemStoreLoad, kClinit, kSame } kind;
+  if (a->op == ir::o_store && b->op == ir::o_store && a->res == b->res && ir::EqualParams(a->params[0], b->params[0]))
+    kind = kStoreStore;
+  else if (a->op == ir::o_store && b->op == ir::o_load && b->params[0]->kind == ir::pk_local && b->params[0]->index == a->res)
+    kind = kStoreLoad;
+  else if (a->op == ir::o_load && b->op == ir::o_store && a->params[0]->kind == ir::pk_local &&
+           b->res == a->params[0]->index && a->tag == ir::tag_var && IsVar(b->params[0]) &&
+           b->params[0]->index == a->res)
+    kind = kLoadStore;
+  else if (a->op == ir::o_storemem && b->op == ir::o_loadmem && ir::EqualParams(a->params[0], b->params[0]))
+    kind = kMemStoreLoad;
+  else if (a->op == ir::o_clinit && b->op == ir::o_clinit)
+    kind = kClinit;
+  else if (a->op == b->op && a->params.size() == b->params.size()) {
+    for (std::int32_t i = 0; i < a->params.size(); ++i)
+      if (!ir::EqualParams(a->params[i], b->params[i])) return false;
+    kind = kSame;
+  } else {
+    return false;
+  }
+  if (Has(a, tf_keepAsWritten) || Has(b, tf_keepAsWritten) || Has(b, tf_noFold)) return false;
+  if (NamesMarkedLocal(p, a) || NamesMarkedLocal(p, b)) return false;
+  if (!ControlGraph::TriadeDominatesNear(p, a, b)) return false;
+  switch (kind) {
+    case kStoreLoad:
+      if (!Unchanged(p, a, b, b->readSet)) return false;
+      RemoveRepeat(p, a, b, a->params[0]);
+      return true;
+    case kLoadStore:
+      if (!Unchanged(p, a, b, b->writeSet)) return false;
+      RemoveRepeat(p, a, b, nullptr);
+      return true;
+    case kMemStoreLoad:
+      if (!Unchanged(p, a, b, b->readSet) || (b->readSet == nullptr && !Has(b, ssa::tf_untracked))) return false;
+      RemoveRepeat(p, a, b, a->params[1]);
+      return true;
+    case kClinit:
+      if (!ClassExtends(ClassOperand(a->params[0]), ClassOperand(b->params[0]))) return false;
+      RemoveRepeat(p, a, b, nullptr);
+      return true;
+    case kStoreStore:
+      if (!Unchanged(p, a, b, b->writeSet)) return false;
+      RemoveRepeat(p, a, b, nullptr);
+      return true;
+    case kSame: break;
+  }
+  if ((ir::Attr(b->op) & ir::a_endsNode) != 0) {
+    const ir::NodeType& an = Node(p, a->node);
+    if (a->node == b->node || an.last != a) return false;
+    for (std::int32_t k = 0; k < an.nSucc; ++k)
+      if (ControlGraph::ArcDominates(p, an.succArcs[static_cast<std::size_t>(k)], b->node)) {
+        Uncandidate(p, b);
+        p.opt.cursor = a;
+        Decide(p, b, k);
+        return true;
+      }
+    return false;
+  }
+  if (b->op == ir::o_fi && a->node != b->node) return false;
+  // What reads memory repeats a only while the memory is unchanged; what
+  // writes it (apart from the checks) only while nothing changed it since.
+  if ((ir::Attr(b->op) & ir::a_readsMem) != 0 || b->op == ir::o_getfield) {
+    if (b->readSet == nullptr ? !Has(b, ssa::tf_untracked) : !UnchangedSince(p, a, b, b->readSet)) return false;
+  }
+  if ((ir::Attr(b->op) & ir::a_effect) != 0 && !IsCheck(b->op)) {
+    if (b->writeSet == nullptr || !UnchangedSince(p, a, b, b->writeSet)) return false;
+  }
+  RemoveRepeat(p, a, b, nullptr);
+  return true;
+}
+
+bool TryShareOperandPair(Proc& p, Triade* a, Triade* b) {
+  if (a == b || a->op != b->op || a->tag != ir::tag_var || b->tag != ir::tag_var) return false;
+  auto kind = [](std::uint8_t c) { return c < ir::kTypeClasses ? Analysis::ConstKind[c] : Analysis::kNoKind; };
+  if (kind(a->resClass) != kind(b->resClass) || kind(a->opClass) != kind(b->opClass)) return false;
+  if (a->resSize != b->resSize || a->opSize != b->opSize || Has(b, tf_noFold)) return false;
+  if (!ControlGraph::TriadeDominatesNear(p, a, b)) return false;
+  // Ordered sums and products (floating, or trapping) share their first
+  // pair only.
+  bool ordered = StrictClass(a->resClass) || StrictClass(b->resClass) || TrapMarked(a) || TrapMarked(b);
+  std::int32_t na = ordered ? std::min<std::int32_t>(a->params.size(), 2) : a->params.size();
+  std::vector<bool> used(static_cast<std::size_t>(b->params.size()), false);
+  std::int32_t i1 = -1, j1 = -1;
+  for (std::int32_t i = 0; i < na; ++i) {
+    for (std::int32_t j = 0; j < b->params.size(); ++j) {
+      if (used[static_cast<std::size_t>(j)] || !ir::ParamsEqual(a->params[i], b->params[j], a->resClass, a->resSize))
+        continue;
+      if (i1 < 0) {
+        i1 = i;
+        j1 = j;
+        used[static_cast<std::size_t>(j)] = true;
+        break;
+      }
+      std::int32_t i2 = i, j2 = j;
+      if (ordered && ((b->params.size() > 2 && std::max(j1, j2) > 1) || (a->params.size() > 2 && i2 > 1))) return false;
+      p.opt.changed = true;
+      if (a->params.size() == 2 && b->params.size() == 2) {
+        RemoveRepeat(p, a, b, nullptr);
+        return true;
+      }
+      if (a->params.size() == 2) {
+        ir::ParVar(p, p.opt.scratch, a->res, false, 0);
+        MergeOperands(p, b, p.opt.scratch, j1, j2);
+        ir::ParNone(p.opt.scratch);
+        p.opt.cursor = a;
+        return true;
+      }
+      Triade* pair = ir::NewTriadeInit(p, 2, a->op, a->opClass, a->opSize);
+      pair->resClass = a->resClass;
+      pair->resSize = a->resSize;
+      if (a->resClass == ir::tc_ref && i1 != 0) pair->opClass = pair->resClass = ir::tc_int;
+      pair->pos = a->pos;
+      pair->flags = a->flags & ~tf_trapMarks;
+      ir::CopyParamAll(p, a->params[i1], pair->params[0]);
+      ir::CopyParamAll(p, a->params[i2], pair->params[1]);
+      ir::SetResultNewVar(p, pair);
+      ControlGraph::InsertTriadeBefore(p, pair, a);
+      ir::ParVar(p, p.opt.scratch, pair->res, false, 0);
+      MergeOperands(p, a, p.opt.scratch, i1, i2);
+      MergeOperands(p, b, p.opt.scratch, j1, j2);
+      ir::ParNone(p.opt.scratch);
+      p.opt.cursor = pair;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+bool SearchUses(Proc& p, Triade* t, bool& hadVar) {
+  bool assoc = (ir::Attr(t->op) & ir::a_assoc) != 0;
+  std::int32_t n = t->op == ir::o_storemem ? 1 : t->params.size();
+  for (std::int32_t i = 0; i < n; ++i) {
+    Param* q = t->params[i];
+    if (!IsVar(q)) continue;
+    hadVar = true;
+    for (Param* u = FirstUse(p, q->index); u != nullptr; u = u->nextUse) {
+      Triade* other = u->triade;
+      if (other == t || other->node == ir::kNoNode) continue;
+      if (TryRemoveRedundant(p, t, other)) return true;
+      if (assoc && TryShareOperandPair(p, t, other)) return true;
+    }
+    if (!assoc) return false;
+  }
+  return false;
+}
+
+void SearchCandidates(Proc& p, Triade* t) {
+  auto& c = p.opt.candidates;
+  while (p.opt.candCount > 1 && c[static_cast<std::size_t>(p.opt.candCount - 1)] == nullptr) --p.opt.candCount;
+  if (p.opt.candNewest <= 0 || c[static_cast<std::size_t>(p.opt.candNewest)] != t) {
+    if (static_cast<std::size_t>(p.opt.candCount) >= c.size()) c.resize(std::max<std::size_t>(50, 2 * c.size()), nullptr);
+    c[static_cast<std::size_t>(p.opt.candCount)] = t;
+    p.opt.candNewest = p.opt.candCount++;
+  }
+  for (std::int32_t i = 1; i < p.opt.candNewest; ++i) {
+    Triade* e = c[static_cast<std::size_t>(i)];
+    if (e == nullptr || e->node == ir::kNoNode) continue;
+    p.opt.candCompared = i;
+    if (TryRemoveRedundant(p, e, t)) return;
+  }
+}
+
+}  // namespace
+
+void RemoveRedundant(Proc& p) {
+  ++p.opt.redundancyWalks;
+  if (p.opt.candidates.empty()) p.opt.candidates.assign(50, nullptr);
+  ControlGraph::TopSort(p);
+  std::vector<std::int32_t> order(p.order.begin() + p.orderStart, p.order.begin() + p.nNodes);
+  for (std::int32_t n : order) {
+    if (n < 0 || n >= p.nNodes || !Node(p, n).alive) continue;
+    if (Node(p, n).last != nullptr && Has(Node(p, n).last, ir::tf_noReturn)) continue;
+    Triade* t = Node(p, n).first;
+    while (t != nullptr) {
+      NC_ASSERT_CODE(t->node == n, kAssertLine);
+      Triade* next = t->next;
+      p.opt.cursor = next;
+      bool key = !NeverKey(t) && (!p.minimalAlloc || t->op == ir::o_clinit);
+      if (key) {
+        bool hadVar = false;
+        Triade* before = next;
+        if (!SearchUses(p, t, hadVar)) {
+          bool assoc = (ir::Attr(t->op) & ir::a_assoc) != 0;
+          if (!(assoc && hadVar)) {
+            SearchCandidates(p, t);
+            p.opt.cursor = before;
+          }
+        }
+      }
+      if (p.opt.graphChanged) {
+        p.opt.changed = true;
+        RebuildGraphInfo(p);
+        return;
+      }
+      t = p.opt.cursor;
+      if (t != nullptr && t->node != n) break;
+    }
+  }
+}
+
+}  // namespace Optimize

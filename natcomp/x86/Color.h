@@ -1,0 +1,215 @@
+// Lifetimes and memory homes of one procedure's variables, the copies that
+// fi triads stand for, and the order in which the nodes are emitted.
+//
+// ColorVariables runs once per procedure, after pre-generation, node
+// insertion and loop finding, and before instruction selection.  It decides
+// which SSA variables get a home in memory (the coloured variables, moved to
+// the front of the variables table: 0 .. coloured-1) and gives each one a
+// local and a byte offset.  Homes are preferred where the program already
+// keeps the value (the local it came from, the local it is loaded from or
+// stored to), and the operands and result of a fi are drawn into one home,
+// so that the loads, stores and copies between them vanish.  Variables that
+// share a home form a cluster: the selector keeps a whole cluster in one
+// register or in its home.  Before colouring, long-lived variables used
+// heavily inside a loop but defined outside it are split at the loop's
+// pre-header (option "nosplitvars" switches this off).
+//
+// The analyses behind it stay readable until the procedure is generated:
+// per-node liveness of variables (liveIn, liveOut), the interference
+// relation, the crossings flags of every variable (which register-clobbering
+// operations happen while it lives), last-use marks on operands, and
+// weights.  Variable numbers are 32-bit throughout.
+//
+// Requires: SSA form, unreachable nodes removed.  Keeps: the meaning of the
+// graph.  Changes: the order of the variables table (Squeeze and the
+// selection swap entries), new o_assign triads and variables from splitting,
+// new locals for homes, every use list rebuilt in reverse postorder.
+//
+// The module also holds, because they work on the same marks and results:
+// EmitFiCopies (the fi copies at a node's end as one parallel assignment),
+// LayoutNodes and FollowChain (the emission order of the nodes, written to
+// LinkProc's order, firstPos, lastPos and stubPos), and the two home and
+// dependence queries of the selection heuristics.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "natcomp/codegen/ir.h"
+#include "natcomp/util/BitVect.h"
+
+namespace Color {
+
+// ---------------------------------------------------------------------------
+// Results of ColorVariables (valid until ResetAfterProc)
+
+// The coloured count: variables 0 .. coloured-1 have homes; -1 outside a
+// procedure's generation.
+extern std::int32_t coloured;
+
+struct VarHome {
+  std::int32_t local = -1;    // the home local; -1 while not coloured
+  std::int32_t offset = 0;    // byte offset inside it
+  std::int32_t cluster = -1;  // index in the cluster table
+};
+// One entry per coloured variable.
+extern std::vector<VarHome> homes;
+
+// The variables that share one home.
+struct Cluster {
+  std::int32_t count = 0;
+  std::vector<std::int32_t> members;
+};
+extern std::vector<Cluster> clusters;
+extern std::int32_t clusterCount;
+
+// Locals numbered from here on were made by colouring.
+extern std::int32_t firstNewLocal;
+
+// Whether v is a coloured variable.
+inline bool IsColoured(std::int32_t v) { return v >= 0 && v < coloured; }
+
+// ---------------------------------------------------------------------------
+// Liveness and interference
+
+// Per node slot: the variables live at the head of the node just after its
+// fi triads, and those live on its outgoing arcs (the operands it supplies
+// to its successors' fi triads included, their results excluded).  NIL for
+// nodes not reached.
+extern std::vector<BitVect::BitVect> liveIn;
+extern std::vector<BitVect::BitVect> liveOut;
+
+// A set of variable numbers: a sorted list while it is sparse, a bit set
+// once it is dense, so that a procedure of many variables does not need a
+// square bit matrix.
+class VarSet {
+public:
+  void Add(std::int32_t v);
+  // Every member of a live set of `bits` bits.
+  void AddAll(BitVect::BitVect live, std::int32_t bits);
+  bool Contains(std::int32_t v) const;
+  template <class F>
+  void ForEach(F f) const {
+    Normalize();
+    if (!dense_.empty()) {
+      for (std::size_t w = 0; w < dense_.size(); ++w)
+        for (std::uint64_t bits = dense_[w]; bits != 0; bits &= bits - 1)
+          f(static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+    } else {
+      for (std::int32_t v : list_) f(v);
+    }
+  }
+  std::int32_t Count() const;
+  void Clear();
+
+  // The universe of every set: variable numbers 0 .. n-1.
+  static void SetUniverse(std::int32_t n);
+
+private:
+  void Normalize() const;
+  void MakeDense() const;
+
+  mutable std::vector<std::int32_t> list_;
+  mutable std::vector<std::uint64_t> dense_;
+  mutable std::size_t sorted_ = 0;   // list_[0 .. sorted_-1] is sorted and unique
+};
+
+// Per variable: the variables it interferes with.
+extern std::vector<VarSet> interference;
+
+// Rebuilds liveIn, liveOut and the last-use marks (bit 0 of Param::lastUse),
+// the marks from the settled sets only.
+void ComputeLiveness(ir::Proc& p);
+// ComputeLiveness, then the interference sets and the crossings flags.
+void BuildInterference(ir::Proc& p);
+// Whether a and b interfere; FALSE for numbers outside the table.
+bool Interferes(std::int32_t a, std::int32_t b);
+// Forgets the interference sets (the driver, before the final pass).
+void FreeInterference();
+
+// Crossings flags of VarInfoType: what happens while the variable lives.
+enum : std::uint16_t {
+  cr_call = 0x01,      // an o_call (other than the one defining it)
+  cr_copy = 0x02,      // a block copy
+  cr_float = 0x04,     // an x87 operation of IsFloatOpOfSet
+  cr_edxeax = 0x08,    // an operation that uses the EDX:EAX pair
+  cr_cmpxchg = 0x10,   // live into an o_cmpxchg
+  cr_retry = 0x100,    // the register allocator allows one more try in a register
+  cr_retried = 0x200,  // that try has been given
+};
+
+// ---------------------------------------------------------------------------
+// Weights
+
+inline constexpr std::int16_t kWeightUnknown = -32767;
+
+// The weight of v: how much keeping it in a register saves per node it is
+// live in; cached until ResetAfterProc, a whole cluster at a time.
+std::int16_t GetVarWeight(ir::Proc& p, std::int32_t v);
+// The depth-weighted saving of v in a register over the procedure (loop -1)
+// or over one loop's nodes.
+std::int32_t VarBenefit(ir::Proc& p, std::int32_t v, std::int32_t loop);
+// The nodes (of one loop, or all) at whose end v is live.
+std::int32_t LiveNodeCount(ir::Proc& p, std::int32_t v, std::int32_t loop);
+// The weight of one execution in a node of the nesting depth.
+std::int32_t DepthWeight(std::int32_t depth);
+
+// ---------------------------------------------------------------------------
+// Colouring
+
+void ColorVariables(ir::Proc& p);
+// After the procedure has been generated: coloured := -1, the weights
+// forgotten.
+void ResetAfterProc();
+// The local at the frame offset of the procedure's parameter i, -1 none.
+std::int32_t ParamLocal(const ir::Proc& p, std::int32_t i);
+// The independent check of the results (run after every ColorVariables
+// while IR verification is on): every coloured variable has a home inside
+// its local, no two coloured variables that are live at once (recomputed
+// here from the triads) share a byte of one home, and every cluster's
+// members have one local and offset.  A violation is an internal failure
+// naming the variables.
+void CheckColouring(const ir::Proc& p);
+
+// ---------------------------------------------------------------------------
+// The copies of fi operands at a node's end
+
+using EmitMoveFn = std::function<void(std::int32_t v, ir::Param* src)>;
+using RotateVarsFn = std::function<void(const std::vector<std::int32_t>& vars, std::int32_t n)>;
+using LocationTestFn = std::function<bool(std::int32_t v, ir::Param* src)>;
+
+// The copies for n's arc into its one successor, when that successor starts
+// with fi triads: copies already in place are dropped, the others are
+// emitted in an order in which no copy overwrites what a later one reads,
+// and cycles become rotations.
+void EmitFiCopies(ir::Proc& p, std::int32_t n, const EmitMoveFn& emitMove, const RotateVarsFn& rotateVars,
+                  const LocationTestFn& sameLocation, const LocationTestFn& readsLocation);
+
+// ---------------------------------------------------------------------------
+// Block layout
+
+using HasContentsFn = std::function<bool(std::int32_t node)>;
+
+// The emission order: LinkProc's order[firstPos .. lastPos], with the trap
+// stub node made and put last (stubPos) when trap stubs are on, else stubPos
+// -1.  Loops are contiguous and rotated so that a chosen exit comes last,
+// the lesser-valued arc of a branch goes out of line, and nodes without
+// contents are left out.
+void LayoutNodes(ir::Proc& p, const HasContentsFn& hasContents);
+// The first node with contents from the arc's target along successor 0;
+// the node where a cycle of empty nodes closes.
+std::int32_t FollowChain(ir::Proc& p, std::int32_t arc, const HasContentsFn& hasContents);
+
+// ---------------------------------------------------------------------------
+// Home and dependence queries
+
+// Whether coloured v's home still holds its value at every use of u, back
+// to u's definition (TRUE when v is not coloured).
+bool HomeIntactAtUses(ir::Proc& p, std::int32_t v, std::int32_t u);
+// Whether nothing x reads is overwritten between x and any use of u.
+bool DefMovableToUses(ir::Proc& p, ir::Triade* x, std::int32_t u);
+
+void Init();
+
+}  // namespace Color

@@ -1,0 +1,376 @@
+// Liveness of variables, interference, crossings flags and weights.
+//
+// Liveness is the usual backward data-flow problem over the reverse
+// postorder, with the fi triads at a node's head standing for copies on the
+// incoming arcs: a fi operand is live at the end of the predecessor it
+// belongs to, a fi result is defined at the head of its node.  The last-use
+// marks are set in one walk after the sets have settled, so that a mark
+// always means that the variable dies at that use.
+#include <algorithm>
+#include <bit>
+
+#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/Color_internal.h"
+
+namespace Color {
+
+using namespace detail;
+using ir::Param;
+using ir::Proc;
+using ir::Triade;
+
+std::vector<BitVect::BitVect> liveIn;
+std::vector<BitVect::BitVect> liveOut;
+std::vector<VarSet> interference;
+
+namespace {
+
+std::vector<std::int16_t> weights;
+bool weightsValid = false;
+
+// ---------------------------------------------------------------------------
+// Variable sets
+
+std::int32_t universe = 0;
+
+}  // namespace
+
+void VarSet::SetUniverse(std::int32_t n) { universe = n; }
+
+void VarSet::MakeDense() const {
+  dense_.assign(static_cast<std::size_t>((universe + 63) / 64) + 1, 0);
+  for (std::int32_t v : list_) dense_[static_cast<std::size_t>(v) / 64] |= 1ull << (v % 64);
+  std::vector<std::int32_t>().swap(list_);
+  sorted_ = 0;
+}
+
+// Sorts and unites the list; a list that holds more than one variable in 32
+// becomes a bit set (which then takes less room).
+void VarSet::Normalize() const {
+  if (!dense_.empty() || sorted_ == list_.size()) return;
+  std::sort(list_.begin(), list_.end());
+  list_.erase(std::unique(list_.begin(), list_.end()), list_.end());
+  sorted_ = list_.size();
+  if (static_cast<std::int64_t>(list_.size()) * 32 > universe) MakeDense();
+}
+
+void VarSet::Add(std::int32_t v) {
+  if (!dense_.empty()) {
+    dense_[static_cast<std::size_t>(v) / 64] |= 1ull << (v % 64);
+    return;
+  }
+  list_.push_back(v);
+  // Keep the unsorted tail no longer than the sorted part (amortised).
+  if (list_.size() - sorted_ > std::max<std::size_t>(sorted_, 64)) Normalize();
+}
+
+void VarSet::AddAll(BitVect::BitVect live, std::int32_t bits) {
+  if (live == nullptr) return;
+  const std::uint32_t* w = live->words();
+  std::int32_t words = std::min(live->count, (bits + 31) / 32);
+  if (dense_.empty()) {
+    std::int64_t count = 0;
+    for (std::int32_t i = 0; i < words; ++i) count += std::popcount(w[i]);
+    if ((static_cast<std::int64_t>(list_.size()) + count) * 32 > universe) MakeDense();
+  }
+  for (std::int32_t i = 0; i < words; ++i)
+    for (std::uint32_t b = w[i]; b != 0; b &= b - 1) Add(i * 32 + std::countr_zero(b));
+}
+
+bool VarSet::Contains(std::int32_t v) const {
+  if (v < 0) return false;
+  Normalize();
+  if (!dense_.empty()) {
+    std::size_t word = static_cast<std::size_t>(v) / 64;
+    return word < dense_.size() && (dense_[word] >> (v % 64) & 1) != 0;
+  }
+  return std::binary_search(list_.begin(), list_.end(), v);
+}
+
+std::int32_t VarSet::Count() const {
+  Normalize();
+  if (dense_.empty()) return static_cast<std::int32_t>(list_.size());
+  std::int32_t n = 0;
+  for (std::uint64_t w : dense_) n += std::popcount(w);
+  return n;
+}
+
+void VarSet::Clear() {
+  std::vector<std::int32_t>().swap(list_);
+  std::vector<std::uint64_t>().swap(dense_);
+  sorted_ = 0;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Liveness
+
+bool In(BitVect::BitVect s, std::int32_t v) { return BitVect::BitVectIn(s, v); }
+
+// A use of q's variable seen walking backwards: with `mark`, it is the last
+// use when the variable is not live after it.
+void Use(Param* q, BitVect::BitVect live, bool mark) {
+  if (!IsVarUse(q)) return;
+  if (mark && !In(live, q->index)) q->lastUse |= 1;
+  BitVect::BitVectIncl(live, q->index);
+}
+
+// live := the variables live on n's outgoing arcs.
+void LiveAtNodeEnd(Proc& p, std::int32_t n, BitVect::BitVect live, std::int32_t vars, bool mark) {
+  const ir::NodeType& node = Node(p, n);
+  BitVect::BitVectFill(live, false, vars);
+  for (std::int32_t i = 0; i < node.nSucc; ++i)
+    BitVect::BitVectOr(live, liveIn[static_cast<std::size_t>(node.succs[static_cast<std::size_t>(i)])], live);
+  for (std::int32_t i = 0; i < node.nSucc; ++i)
+    for (Triade* f = Node(p, node.succs[static_cast<std::size_t>(i)]).first; f != nullptr && f->op == ir::o_fi;
+         f = f->next)
+      if (Defines(f)) BitVect::BitVectExcl(live, f->res);
+  for (std::int32_t i = 0; i < node.nSucc; ++i) {
+    std::int32_t s = node.succs[static_cast<std::size_t>(i)];
+    std::int32_t k = ControlGraph::PredIndex(p, node.succArcs[static_cast<std::size_t>(i)]);
+    Triade* last = nullptr;
+    for (Triade* f = Node(p, s).first; f != nullptr && f->op == ir::o_fi; f = f->next) last = f;
+    for (Triade* f = last; f != nullptr; f = f->prev)
+      if (k < f->params.size()) Use(f->params[k], live, mark);
+  }
+}
+
+// The backward step over t.
+void LiveStep(Triade* t, BitVect::BitVect live, bool mark) {
+  if (Defines(t)) BitVect::BitVectExcl(live, t->res);
+  for (Param* q : t->params) Use(q, live, mark);
+}
+
+// live := the set at n's head (after its fi triads), from the set at its end.
+void WalkNode(Proc& p, std::int32_t n, BitVect::BitVect live, bool mark) {
+  for (Triade* t = Node(p, n).last; t != nullptr && t->op != ir::o_fi; t = t->prev) LiveStep(t, live, mark);
+}
+
+bool EdxEaxOp(const Triade* t) {
+  switch (t->op) {
+    case ir::o_mul: return t->resClass == ir::tc_unsigned && (t->flags & ir::tf_checkOverflow) != 0;
+    case ir::o_mulh:
+    case ir::o_div:
+    case ir::o_slash:
+    case ir::o_mod:
+    case ir::o_rem: return t->resClass != ir::tc_float;
+    default: return false;
+  }
+}
+
+template <class F>
+void ForEachIn(BitVect::BitVect s, std::int32_t vars, F f) {
+  const std::uint32_t* w = s->words();
+  std::int32_t words = std::min(s->count, (vars + 31) / 32);
+  for (std::int32_t i = 0; i < words; ++i)
+    for (std::uint32_t b = w[i]; b != 0; b &= b - 1) f(i * 32 + std::countr_zero(b));
+}
+
+}  // namespace
+
+void ComputeLiveness(Proc& p) {
+  std::int32_t vars = p.nVars;
+  std::vector<std::int32_t> rpo = Rpo(p);
+  liveIn.assign(static_cast<std::size_t>(p.nNodes), nullptr);
+  liveOut.assign(static_cast<std::size_t>(p.nNodes), nullptr);
+  if (vars == 0) return;
+  for (std::int32_t n : rpo) {
+    liveIn[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
+    liveOut[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
+  }
+  BitVect::BitVect live = BitVect::BitVectNew(vars, false);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto it = rpo.rbegin(); it != rpo.rend(); ++it) {
+      std::int32_t n = *it;
+      LiveAtNodeEnd(p, n, live, vars, false);
+      changed |= BitVect::BitVectOrChanged(liveOut[static_cast<std::size_t>(n)], live);
+      WalkNode(p, n, live, false);
+      changed |= BitVect::BitVectOrChanged(liveIn[static_cast<std::size_t>(n)], live);
+    }
+  }
+  // The last-use marks, from the settled sets only.
+  for (std::int32_t n : rpo)
+    for (Triade* t = Node(p, n).first; t != nullptr; t = t->next)
+      for (Param* q : t->params) q->lastUse &= static_cast<std::uint8_t>(~1u);
+  for (std::int32_t n : rpo) {
+    LiveAtNodeEnd(p, n, live, vars, true);
+    WalkNode(p, n, live, true);
+  }
+  BitVect::BitVectFree(live);
+}
+
+void BuildInterference(Proc& p) {
+  std::int32_t vars = p.nVars;
+  if (vars == 0) return;
+  ComputeLiveness(p);
+  VarSet::SetUniverse(vars);
+  interference.clear();
+  interference.resize(static_cast<std::size_t>(vars));
+  BitVect::BitVect live = BitVect::BitVectNew(vars, false);
+  auto define = [&](std::int32_t r) {
+    interference[static_cast<std::size_t>(r)].AddAll(live, vars);
+    ForEachIn(live, vars, [&](std::int32_t u) { interference[static_cast<std::size_t>(u)].Add(r); });
+  };
+  for (std::int32_t n : Rpo(p)) {
+    LiveAtNodeEnd(p, n, live, vars, false);
+    Triade* t = Node(p, n).last;
+    for (; t != nullptr && t->op != ir::o_fi; t = t->prev) {
+      std::int32_t r = Defines(t) ? t->res : -1;
+      if (r >= 0) define(r);
+      std::uint16_t flag = 0;
+      if (t->op == ir::o_call) flag = cr_call;
+      else if (t->op == ir::o_copy) flag = cr_copy;
+      else if (ir::IsFloatOpOfSet(t)) flag = cr_float;
+      else if (EdxEaxOp(t)) flag = cr_edxeax;
+      if (flag != 0)
+        ForEachIn(live, vars, [&](std::int32_t u) {
+          if (flag != cr_call || u != r) Var(p, u).crossings |= flag;
+        });
+      LiveStep(t, live, false);
+      if (t->op == ir::o_cmpxchg) ForEachIn(live, vars, [&](std::int32_t u) { Var(p, u).crossings |= cr_cmpxchg; });
+    }
+    // The fi results are defined together at the head: they interfere with
+    // each other and with everything live there.
+    for (; t != nullptr; t = t->prev)
+      if (Defines(t)) define(t->res);
+  }
+  BitVect::BitVectFree(live);
+}
+
+bool Interferes(std::int32_t a, std::int32_t b) {
+  if (a < 0 || b < 0 || a >= static_cast<std::int32_t>(interference.size())) return false;
+  return interference[static_cast<std::size_t>(a)].Contains(b);
+}
+
+void FreeInterference() { std::vector<VarSet>().swap(interference); }
+
+// ---------------------------------------------------------------------------
+// Weights
+
+std::int32_t DepthWeight(std::int32_t depth) {
+  if (depth <= 0) return 2;
+  if (depth == 1) return 16;
+  if (depth <= 4) return 64;
+  return depth + 64;
+}
+
+namespace {
+
+std::int32_t W(const Proc& p, const Triade* t) { return DepthWeight(Node(p, t->node).loopDepth); }
+
+bool InLoop(const Proc& p, const Triade* t, std::int32_t loop) {
+  return loop == -1 || ControlGraph::NodeInLoop(p, t->node, loop);
+}
+
+// Whether a and b are coloured and in one cluster (an uncoloured variable
+// is in none).
+bool SameCluster(std::int32_t a, std::int32_t b) {
+  if (!IsColoured(a) || !IsColoured(b)) return false;
+  std::int32_t ca = homes[static_cast<std::size_t>(a)].cluster;
+  return ca >= 0 && ca == homes[static_cast<std::size_t>(b)].cluster;
+}
+
+// Whether address operand q names v's home (an uncoloured v has none).
+bool AddrOfHome(const Param* q, std::int32_t v) {
+  if (!IsColoured(v) || q->kind != ir::pk_addr) return false;
+  const VarHome& h = homes[static_cast<std::size_t>(v)];
+  return h.local >= 0 && q->index == h.local && q->offset == h.offset;
+}
+
+bool LocalIsHome(std::int32_t l, std::int32_t v) {
+  if (!IsColoured(v)) return false;
+  const VarHome& h = homes[static_cast<std::size_t>(v)];
+  return h.local >= 0 && l == h.local && h.offset == 0;
+}
+
+void StartWeights(std::int32_t vars) {
+  if (weightsValid) return;
+  if (weights.size() < static_cast<std::size_t>(vars)) weights.assign(static_cast<std::size_t>(vars), 0);
+  std::fill(weights.begin(), weights.begin() + vars, kWeightUnknown);
+  weightsValid = true;
+}
+
+std::int16_t Divide(std::int64_t benefit, std::int64_t nodes, std::int64_t divisor) {
+  std::int64_t w = benefit > 0 ? (benefit + nodes - 1) / divisor : benefit;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(w & 0xFFFF));
+}
+
+}  // namespace
+
+std::int32_t VarBenefit(Proc& p, std::int32_t v, std::int32_t loop) {
+  const Triade* d = nc::Nil(Var(p, v).def);
+  std::int32_t sum = 0;
+  if (!InLoop(p, d, loop)) {
+    sum = -1;
+  } else if (d->op == ir::o_fi) {
+    for (const Param* q : d->params)
+      if (!IsVarUse(q) || !SameCluster(q->index, v)) ++sum;
+  } else if ((d->op == ir::o_load && !d->params.empty() && d->params[0]->kind == ir::pk_local &&
+              LocalIsHome(d->params[0]->index, v)) ||
+             (d->op == ir::o_loadmem && !d->params.empty() && AddrOfHome(d->params[0], v)) ||
+             (d->op == ir::o_unk38 && LocalIsHome(ParamLocal(p, d->aux1), v))) {
+    sum = -W(p, d);
+  } else {
+    sum = W(p, d);
+  }
+  for (const Param* u = Var(p, v).firstUse; u != nullptr; u = u->nextUse) {
+    const Triade* t = u->triade;
+    if (!InLoop(p, t, loop)) continue;
+    switch (t->op) {
+      case ir::o_fi: sum += Defines(t) && SameCluster(t->res, v) ? 0 : 1; break;
+      case ir::o_store: sum += t->tag == ir::tag_local && LocalIsHome(t->res, v) ? -W(p, t) : W(p, t); break;
+      case ir::o_storemem: sum += AddrOfHome(t->params[0], v) ? -W(p, t) : W(p, t); break;
+      default: sum += W(p, t); break;
+    }
+  }
+  return sum;
+}
+
+std::int32_t LiveNodeCount(Proc& p, std::int32_t v, std::int32_t loop) {
+  std::int32_t count = 0;
+  for (std::int32_t n : Rpo(p)) {
+    if (loop != -1 && !ControlGraph::NodeInLoop(p, n, loop)) continue;
+    BitVect::BitVect out = liveOut[static_cast<std::size_t>(n)];
+    if (out != nullptr && In(out, v)) ++count;
+  }
+  return count;
+}
+
+std::int16_t GetVarWeight(Proc& p, std::int32_t v) {
+  StartWeights(p.nVars);
+  std::int16_t& entry = weights[static_cast<std::size_t>(nc::Idx(v, weights.size()))];
+  if (entry != kWeightUnknown) return entry;
+  if (IsColoured(v) && homes[static_cast<std::size_t>(v)].cluster >= 0) {
+    const Cluster& c = clusters[static_cast<std::size_t>(homes[static_cast<std::size_t>(v)].cluster)];
+    std::int64_t benefit = 0, live = 1;
+    for (std::int32_t m : c.members) {
+      benefit += VarBenefit(p, m, -1);
+      live += LiveNodeCount(p, m, -1);
+    }
+    std::int16_t w = Divide(benefit, p.nNodes, live / 5 + 1);
+    for (std::int32_t m : c.members) weights[static_cast<std::size_t>(m)] = w;
+  } else {
+    std::int64_t benefit = VarBenefit(p, v, -1);
+    entry = Divide(benefit, p.nNodes, LiveNodeCount(p, v, -1) / 5 + 1);
+  }
+  return weights[static_cast<std::size_t>(v)];
+}
+
+namespace detail {
+
+// The weight cache grows by one entry for a variable made by splitting.
+void GrowWeights(std::int32_t vars) {
+  if (!weightsValid) return;
+  if (weights.size() < static_cast<std::size_t>(vars)) weights.resize(static_cast<std::size_t>(vars), kWeightUnknown);
+  weights[static_cast<std::size_t>(vars - 1)] = kWeightUnknown;
+}
+
+void ForgetWeights() { weightsValid = false; }
+
+}  // namespace detail
+
+}  // namespace Color

@@ -1,0 +1,309 @@
+// Liveness, interference, last-use marks, crossings flags and weights.
+// On random SSA programs the sets equal what a brute-force search of the
+// paths from each point says; the flags and weights follow their formulas
+// on small fixtures.
+#include <random>
+#include <set>
+#include <utility>
+
+#include "natcomp/triadopt/ssa.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/tests/MachineFixture.h"
+
+namespace x86_test {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The brute force: whether v is read on some path from a point before it is
+// defined again.
+
+class Paths {
+public:
+  explicit Paths(ir::Proc& p) : p_(p) {}
+
+  // Live just before triad t of node n (t none: at n's end).
+  bool LiveFrom(std::int32_t n, const ir::Triade* t, std::int32_t v) {
+    seen_.assign(static_cast<std::size_t>(p_.nNodes), false);
+    return Search(n, t, v);
+  }
+  // Live at n's head after its fi triads.
+  bool LiveAtHead(std::int32_t n, std::int32_t v) {
+    const ir::Triade* t = p_.nodes[static_cast<std::size_t>(n)].first;
+    while (t != nullptr && t->op == ir::o_fi) t = t->next;
+    return LiveFrom(n, t, v);
+  }
+  // Live on n's outgoing arcs.
+  bool LiveAtEnd(std::int32_t n, std::int32_t v) { return LiveFrom(n, nullptr, v); }
+
+private:
+  bool Search(std::int32_t n, const ir::Triade* t, std::int32_t v) {
+    for (; t != nullptr; t = t->next) {
+      for (const ir::Param* q : t->params)
+        if (q->kind == ir::pk_var && q->index == v) return true;
+      if (t->tag == ir::tag_var && t->res == v) return false;
+    }
+    const ir::NodeType& node = p_.nodes[static_cast<std::size_t>(n)];
+    for (std::int32_t i = 0; i < node.nSucc; ++i) {
+      std::int32_t s = node.succs[static_cast<std::size_t>(i)];
+      std::int32_t k = ControlGraph::PredIndex(p_, node.succArcs[static_cast<std::size_t>(i)]);
+      const ir::Triade* f = p_.nodes[static_cast<std::size_t>(s)].first;
+      bool redefined = false;
+      for (; f != nullptr && f->op == ir::o_fi; f = f->next) {
+        const ir::Param* q = f->params[k];
+        if (q->kind == ir::pk_var && q->index == v) return true;
+        redefined |= f->res == v;
+      }
+      if (redefined || seen_[static_cast<std::size_t>(s)]) continue;
+      seen_[static_cast<std::size_t>(s)] = true;
+      if (Search(s, f, v)) return true;
+    }
+    return false;
+  }
+
+  ir::Proc& p_;
+  std::vector<bool> seen_;
+};
+
+class ColorLiveTest : public MachineTest {
+public:
+  void SetUp() override {
+    MachineTest::SetUp();
+    StandardLocals();
+  }
+  // A random program in SSA form.
+  bool RandomSsa(std::uint32_t seed, std::int32_t nodes, bool withTry) {
+    Fresh();
+    StandardLocals();
+    std::mt19937 rng(seed);
+    triadopt_test::RandomProgram(*this, rng, withTry).Build(nodes);
+    ControlGraph::KillUnreachableNodes(P(), false);
+    ToSSA();
+    ssa::FreeLiveAtTop(P());
+    ControlGraph::FindLoops(P());
+    return !::testing::Test::HasFailure();
+  }
+
+  std::vector<std::int32_t> Rpo() {
+    ControlGraph::TopSort(P());
+    return {P().order.begin() + P().orderStart, P().order.begin() + P().nNodes};
+  }
+
+  static bool In(BitVect::BitVect s, std::int32_t v) { return s != nullptr && BitVect::BitVectIn(s, v); }
+};
+
+TEST_F(ColorLiveTest, LivenessInterferenceAndLastUsesEqualABruteForceSearch) {
+  int graphs = 0;
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    if (!RandomSsa(seed * 104729, 3 + static_cast<std::int32_t>(seed % 7), seed % 3 == 0)) return;
+    ir::Proc& p = P();
+    Color::BuildInterference(p);
+    ++graphs;
+    Paths paths(p);
+    std::vector<std::int32_t> rpo = Rpo();
+    std::set<std::pair<std::int32_t, std::int32_t>> pairs;
+    auto pair = [&](std::int32_t a, std::int32_t b) {
+      if (a != b) pairs.insert({std::min(a, b), std::max(a, b)});
+    };
+    for (std::int32_t n : rpo) {
+      for (std::int32_t v = 0; v < p.nVars; ++v) {
+        ASSERT_EQ(In(Color::liveIn[static_cast<std::size_t>(n)], v), paths.LiveAtHead(n, v))
+            << "live-in of node " << n << ", v" << v;
+        ASSERT_EQ(In(Color::liveOut[static_cast<std::size_t>(n)], v), paths.LiveAtEnd(n, v))
+            << "live-out of node " << n << ", v" << v;
+      }
+      const ir::Triade* t = N(n).first;
+      std::vector<std::int32_t> fis;
+      for (; t != nullptr && t->op == ir::o_fi; t = t->next) fis.push_back(t->res);
+      for (std::int32_t r : fis)
+        for (std::int32_t u = 0; u < p.nVars; ++u)
+          if (paths.LiveAtHead(n, u)) pair(r, u);
+      for (; t != nullptr; t = t->next) {
+        // A use is the last one when the variable is dead after the triad
+        // and no operand before it in the triad reads the same variable.
+        for (std::int32_t i = 0; i < t->params.size(); ++i) {
+          const ir::Param* q = t->params[i];
+          if (q->kind != ir::pk_var) continue;
+          bool earlier = false;
+          for (std::int32_t j = 0; j < i; ++j)
+            earlier |= t->params[j]->kind == ir::pk_var && t->params[j]->index == q->index;
+          bool last = !earlier && !(t->tag == ir::tag_var && t->res == q->index) &&
+                      !paths.LiveFrom(n, t->next, q->index);
+          ASSERT_EQ((q->lastUse & 1) != 0, last) << "operand " << i << " of a triad in node " << n;
+        }
+        if (t->tag == ir::tag_var)
+          for (std::int32_t u = 0; u < p.nVars; ++u)
+            if (paths.LiveFrom(n, t->next, u)) pair(t->res, u);
+      }
+    }
+    std::set<std::pair<std::int32_t, std::int32_t>> built;
+    for (std::int32_t a = 0; a < p.nVars; ++a)
+      Color::interference[static_cast<std::size_t>(a)].ForEach([&](std::int32_t b) {
+        if (a != b) built.insert({std::min(a, b), std::max(a, b)});
+        EXPECT_TRUE(Color::Interferes(b, a)) << "v" << a << " and v" << b << " one way only";
+      });
+    ASSERT_EQ(built, pairs);
+  }
+  EXPECT_GT(graphs, 100);
+}
+
+// A use inside a loop, reached in the first pass before the loop's sets
+// have settled, is not the variable's last use: the mark comes from the
+// settled sets only.
+TEST_F(ColorLiveTest, UsesInsideALoopAreNotMarkedAsLastUses) {
+  Build(4, {{0, 1}, {1, 2}, {1, 3}, {2, 1}});
+  ir::Triade* def = Temp(ir::o_load, 1);
+  Local(def->params[0], a);
+  ControlGraph::InsertTriadeBefore(P(), def, N(0).last);
+  std::int32_t v = def->res;
+  ir::Triade* use = UseIn(2, {v});
+  ir::Triade* exit = UseIn(3, {v});
+  Color::ComputeLiveness(P());
+  EXPECT_EQ(use->params[0]->lastUse & 1, 0);
+  EXPECT_EQ(exit->params[0]->lastUse & 1, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Crossings flags
+
+TEST_F(ColorLiveTest, CrossingsFlagsSayWhatHappensWhileAVariableLives) {
+  struct Row {
+    const char* name;
+    std::function<ir::Triade*(ColorLiveTest&, std::int32_t)> make;  // the triad in the middle, reading a variable
+    std::uint16_t flag;
+  } rows[] = {
+      {"call",
+       [](ColorLiveTest& t, std::int32_t into) {
+         ir::Triade* c = t.Call(7, 1, true);
+         t.Use(c->params[1], into);
+         ir::SetResultNewVar(t.P(), c);
+         return c;
+       },
+       Color::cr_call},
+      {"block copy",
+       [](ColorLiveTest& t, std::int32_t) {
+         ir::Triade* c = t.Plain(ir::o_copy, 3, ir::tc_void, 0);
+         t.Addr(c->params[0], t.r, 0);
+         t.Addr(c->params[1], t.r, 4);
+         t.Const(c->params[2], 4);
+         return c;
+       },
+       Color::cr_copy},
+      {"floating sine",
+       [](ColorLiveTest& t, std::int32_t) {
+         ir::Triade* f = t.Temp(ir::o_sin, 1, ir::tc_float, 8);
+         ir::ParReal(f->params[0], Calc::CalcNewReal(1.0, 8));
+         return f;
+       },
+       Color::cr_float},
+      {"checked unsigned product",
+       [](ColorLiveTest& t, std::int32_t) {
+         ir::Triade* m = t.Make(ir::o_mul, ir::tc_unsigned, 4, {3, 5});
+         m->flags |= ir::tf_checkOverflow;
+         ir::SetResultNewVar(t.P(), m);
+         return m;
+       },
+       Color::cr_edxeax},
+      {"division", [](ColorLiveTest& t, std::int32_t) {
+         ir::Triade* d = t.Make(ir::o_slash, ir::tc_int, 4, {7, 2});
+         ir::SetResultNewVar(t.P(), d);
+         return d;
+       },
+       Color::cr_edxeax},
+      {"unchecked product",
+       [](ColorLiveTest& t, std::int32_t) {
+         ir::Triade* m = t.Make(ir::o_mul, ir::tc_unsigned, 4, {3, 5});
+         ir::SetResultNewVar(t.P(), m);
+         return m;
+       },
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fresh();
+    StandardLocals();
+    ControlGraph::AddNode(P());
+    std::int32_t across = ConstVar(0, 1);  // live across the triad
+    std::int32_t into = ConstVar(0, 2);    // last used by the triad
+    ir::Triade* middle = Put(0, row.make(*this, into));
+    if (middle->op != ir::o_call) {
+      ir::Triade* sink = Temp(ir::o_add, 1);
+      Use(sink->params[0], into);
+      ControlGraph::InsertTriadeBefore(P(), sink, middle);
+    }
+    ir::Triade* end = Plain(ir::o_ret, 1);
+    ir::Triade* sum = VarDef(0, ir::o_add, middle->tag == ir::tag_var ? 2 : 1);
+    Use(sum->params[0], across);
+    if (middle->tag == ir::tag_var) Use(sum->params[1], middle->res);
+    Use(end->params[0], sum->res);
+    Put(0, end);
+    Color::BuildInterference(P());
+    EXPECT_EQ(P().vars[static_cast<std::size_t>(across)].crossings, row.flag);
+    EXPECT_EQ(P().vars[static_cast<std::size_t>(into)].crossings, 0);
+    if (middle->tag == ir::tag_var) {
+      EXPECT_EQ(P().vars[static_cast<std::size_t>(middle->res)].crossings & Color::cr_call, 0);
+    }
+  }
+}
+
+TEST_F(ColorLiveTest, ACompareExchangeMarksWhatIsLiveIntoIt) {
+  ControlGraph::AddNode(P());
+  std::int32_t x = ConstVar(0, 1);
+  std::int32_t y = ConstVar(0, 2);
+  std::int32_t after = ConstVar(0, 3);
+  ir::Triade* c = Plain(ir::o_cmpxchg, 3, ir::tc_int, 4);
+  Addr(c->params[0], a, 0);
+  Use(c->params[1], x);
+  Use(c->params[2], y);
+  Put(0, c);
+  ir::Triade* end = Plain(ir::o_ret, 1);
+  Use(end->params[0], after);
+  Put(0, end);
+  Color::BuildInterference(P());
+  for (std::int32_t v : {x, y, after}) EXPECT_EQ(P().vars[static_cast<std::size_t>(v)].crossings, Color::cr_cmpxchg);
+}
+
+// ---------------------------------------------------------------------------
+// Weights
+
+TEST_F(ColorLiveTest, DepthWeights) {
+  const std::int32_t expected[] = {2, 16, 64, 64, 64, 69, 70, 100};
+  const std::int32_t depths[] = {0, 1, 2, 3, 4, 5, 6, 36};
+  for (std::size_t i = 0; i < std::size(depths); ++i) EXPECT_EQ(Color::DepthWeight(depths[i]), expected[i]);
+  EXPECT_LT(Color::DepthWeight(5), 2 * Color::DepthWeight(2));
+}
+
+// A variable defined before a loop and used once in its body (depth 1):
+// -1 + 16 for the loop; over the whole procedure 2 + 16.  Its weight
+// divides by its live count over 5, plus 1.
+TEST_F(ColorLiveTest, BenefitsAndWeights) {
+  Build(4, {{0, 1}, {1, 2}, {1, 3}, {2, 1}});
+  ir::Triade* def = Make(ir::o_assign, ir::tc_int, 4, {5});
+  ir::SetResultNewVar(P(), def);
+  ControlGraph::InsertTriadeBefore(P(), def, N(0).last);
+  std::int32_t v = def->res;
+  UseIn(2, {v});
+  ControlGraph::FindLoops(P());
+  Color::ComputeLiveness(P());
+  ASSERT_EQ(P().nLoops, 1);
+  EXPECT_EQ(Color::VarBenefit(P(), v, 0), -1 + 16);
+  EXPECT_EQ(Color::VarBenefit(P(), v, -1), 2 + 16);
+  std::int32_t live = Color::LiveNodeCount(P(), v, -1);
+  EXPECT_EQ(live, 3);  // the ends of 0 (pre-header included), 1 and 2
+  std::int32_t nodes = P().nNodes;
+  EXPECT_EQ(Color::GetVarWeight(P(), v), (18 + nodes - 1) / (live / 5 + 1));
+}
+
+// A fi whose one operand is of another cluster saves 1: in a procedure of
+// N nodes with a live count below 5 that makes a weight of N.
+TEST_F(ColorLiveTest, AWeightOfOneBenefitIsTheNodeCount) {
+  Build(3, {{0, 1}, {1, 2}});
+  std::int32_t v = DefineIn(0, 5);
+  ir::Triade* f = FiIn(1, {v});
+  Color::ComputeLiveness(P());
+  EXPECT_EQ(Color::VarBenefit(P(), f->res, -1), 1);
+  EXPECT_EQ(Color::GetVarWeight(P(), f->res), P().nNodes);
+}
+
+}  // namespace
+}  // namespace x86_test
