@@ -214,7 +214,7 @@ void RecordCallSites(object_rec* module) {
     for (std::size_t n = 0; n < nodes.size(); ++n) {
       CodeDef::segm_desc* seg = nullptr;
       CodeDef::NewSegment(seg);
-      LinkProc::nodes[n].segment = seg;
+      LinkProc::nodes[n].code = seg;
       Emit::current->BeginNode(static_cast<std::int32_t>(n), seg);
       for (const Call& call : nodes[n]) {
         Emit::current->CallReg(0);

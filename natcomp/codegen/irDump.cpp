@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ namespace {
 using ir::Proc;
 using ir::Triade;
 
-constexpr std::string_view kLetters = "iruOsomdDpflcb0";
+constexpr std::string_view kLetters = "iruOsomdDpflcb0S";
 
 std::string TypeName(std::uint8_t cls, std::int32_t size) {
   std::string s = cls < ir::kTypeClasses ? ir::typeClassNames[cls] : "c" + std::to_string(cls);
@@ -186,6 +187,12 @@ std::string ProtoLine(std::int32_t n) {
 // The observer
 
 std::set<char> selected;
+// Made on first use: renderers are set by module initialisers, which may
+// run before this file's statics are constructed.
+std::map<char, Renderer>& Renderers() {
+  static std::map<char, Renderer> renderers;
+  return renderers;
+}
 bool verifyAll = false;
 bool wrongLoadsAllowed = false;
 
@@ -235,6 +242,7 @@ void Observe(Proc& p, char letter, std::string_view label) {
 
 std::string Render(const Proc& p, char letter, std::string_view label) {
   std::string out = "== " + std::string(1, letter) + " " + ObjectName(p.obj, true) + " " + std::string(label) + "\n";
+  if (auto r = Renderers().find(letter); r != Renderers().end()) return out + r->second(p);
   std::vector<std::int32_t> sizes;
   if (p.domValid) {
     sizes.resize(static_cast<std::size_t>(p.nNodes));
@@ -271,6 +279,10 @@ std::string Render(const Proc& p, char letter, std::string_view label) {
   for (std::int32_t n : protos) out += ProtoLine(n);
   return out;
 }
+
+bool Wants(char letter) { return selected.contains(letter); }
+
+void SetRenderer(char letter, Renderer renderer) { Renderers()[letter] = renderer; }
 
 bool ValidLetters(std::string_view letters, char& bad) {
   for (char c : letters)

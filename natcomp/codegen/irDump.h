@@ -5,6 +5,7 @@
 // may add tokens but not change these:
 //
 //   == <letter> <procedure> <label>
+// then, for every point but 'S' (after instruction selection):
 //   node <n> pred <list> succ <list> [idom <n>] [loop <l> depth <d>] [handler]
 //     [<res> =] <opname> <type>[><type>] <operands> [{<bits>}] [proto <p>] [@<line>]
 //   loop <l> header <h> preheader <p> back <arc> nodes <list>
@@ -48,6 +49,15 @@ void Configure(std::string_view letters, bool verify, bool allowWrongLoads = fal
 // Whether the verification of every dump point is on: passes with checks
 // of their own results (too costly for plain runs) run them then.
 bool Verifying();
+
+// Whether the dump of a point is asked for.
+bool Wants(char letter);
+
+// A dump point whose text is not the graph's: its renderer gives what
+// follows the header line (the selection's 'S' point, whose trees live in
+// the back end above).
+using Renderer = std::string (*)(const ir::Proc& p);
+void SetRenderer(char letter, Renderer renderer);
 
 // Reads NATCOMP_DUMP_IR and NATCOMP_VERIFY_IR (set and not "0") and calls
 // Configure; false when NATCOMP_DUMP_IR holds an unknown letter (then

@@ -27,8 +27,6 @@ bool stackProbe = true;
 std::uint32_t genRegs = 0xEF;
 std::array<TrapKindRec, kTrapKinds> trapKinds{};
 TrapJump* trapJumps = nullptr;
-double piP4 = 0;
-double piP8 = 0;
 
 std::uint8_t InverseCond(std::uint8_t cc) { return static_cast<std::uint8_t>(cc ^ 1); }
 
@@ -224,8 +222,6 @@ void Init() {
   current = nullEmitter;
   genRegs = 0xEF;
   trapKinds[trap_overflow].routine = 0;  // an INTO: never -1
-  piP4 = 3.141592;
-  piP8 = 3.14159265358979;
   opProcs::first_param_offset = 4;
   Options::EmitterInit = InitCurrentEmitter;
   (void)nc::kAssertBackEnd;

@@ -124,7 +124,9 @@ struct AddrMode {
   OffsRec* locals = nullptr;      // further locals (only with local set)
   std::int16_t proc = -1;
   ProcRec* procs = nullptr;       // further procedures
-  std::uint32_t alias = 0;        // x86 rules only: read or write set
+  // x86 rules only: the locals a memory operand may touch (the read set of
+  // a load's triad, the write set of a store's).
+  BitVect::BitVect localSet = nullptr;
 
   std::uint8_t Base() const { return base.reg; }
   std::uint8_t Index() const { return index.reg; }
@@ -346,8 +348,6 @@ extern bool stackProbe;
 extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
 extern std::array<TrapKindRec, kTrapKinds> trapKinds;
 extern TrapJump* trapJumps;        // of the procedure, newest first
-extern double piP4;                  // nearest to 3.141592
-extern double piP8;                  // nearest to 3.14159265358979
 
 // Records a trap jump (called by an output emitter's TrapIf).
 void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc);
@@ -438,6 +438,12 @@ extern pcK::object_rec* (*SetTableProc)(std::uint8_t opcode);
 // ---------------------------------------------------------------------------
 // x87 sequences
 
+// Whether a real constant has an x87 load instruction of its own: +0.0
+// (fldz) and 1.0 (fld1).  -0.0 is not +0.0, and fldpi loads pi to the x87's
+// own precision, which no constant of the program equals; both are loaded
+// from data.  The selector's constant-leaf test asks the same question, so
+// that a constant it prices as a dedicated load is loaded with one.
+bool IsX87Constant(double v);
 void GenFLoadConst(pcK::value_rec* value, std::int32_t size);
 void GenFArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size);
 void GenFArithSt(std::uint8_t op, std::int32_t i);

@@ -162,10 +162,11 @@ void SelfBinRec::JccNode(std::uint8_t cc, std::int32_t disp, bool isLong) { JccR
 
 void SelfBinRec::JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t) {
   // jmp [table + 4*disp + reg*4]: the field holds 4*disp, to which the
-  // layout's fixup adds the table's address.
+  // layout's fixup adds the table's address.  The field wraps modulo 2^32
+  // like the address: a lowest label of 0x80000000 gives 4*disp = 0.
   Bytes2(0xFF, 0x24);
   Byte(reg * 8 + 0x85);
-  Long(disp * 4);
+  Long(static_cast<std::int32_t>(static_cast<std::uint32_t>(disp) * 4u));
 }
 
 void SelfBinRec::LockCmpxchg(const AddrMode& am, std::uint8_t reg, std::int32_t size, bool lock, bool generic) {
@@ -206,11 +207,11 @@ void SelfBinRec::TrapIf(std::uint8_t skip, std::uint8_t kind, const xiEnv::TPOS&
 
 void SelfBinRec::GenTrapStubs() {
   LinkProc::NodeInfoType& stub = LinkProc::NodeAt(LinkProc::stubPos);
-  NC_ASSERT_CODE(stub.segment == nullptr, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(stub.code == nullptr, nc::kAssertBackEnd);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
-  stub.segment = seg;
-  stub.jumpCond = cc_none;
+  stub.code = seg;
+  stub.cond = cc_none;
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
   CodeDef::SetSegment(seg);
@@ -229,8 +230,8 @@ std::int32_t JumpLength(const TrapJump* r) { return r->isLong ? 6 : 2; }
 // Displacement from the end of the jump to its kind's stub.
 std::int32_t StubDisp(const TrapJump* r) {
   const LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(r->node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
-  std::int32_t stub = LinkProc::NodeAt(LinkProc::stubPos).address + trapKinds[r->kind].stubOffset;
-  return stub - (n.address + r->offset + JumpLength(r));
+  std::int32_t stub = LinkProc::NodeAt(LinkProc::stubPos).addr + trapKinds[r->kind].stubOffset;
+  return stub - (n.addr + r->offset + JumpLength(r));
 }
 
 bool FitsByte(std::int32_t d) { return d >= -128 && d <= 127; }
@@ -240,10 +241,10 @@ bool FitsByte(std::int32_t d) { return d >= -128 && d <= 127; }
 bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
   std::int32_t node = LinkProc::order[nc::Idx(position, static_cast<std::int32_t>(LinkProc::order.size()))];
   LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
-  if (n.segment == nullptr || n.segment->length == 0) return false;
+  if (n.code == nullptr || n.code->length == 0) return false;
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
-  CodeDef::SetSegment(n.segment);
+  CodeDef::SetSegment(n.code);
   bool changed = false;
   for (TrapJump* r = trapJumps; r != nullptr; r = r->next) {
     if (r->node != node) continue;
@@ -251,18 +252,18 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
     std::int32_t change = 0;
     if (!r->isLong && !FitsByte(d)) {
       r->isLong = true;
-      CodeDef::DeleteBytes(n.segment, r->offset + 2, r->offset + 6, n.contexts);
+      CodeDef::DeleteBytes(n.code, r->offset + 2, r->offset + 6, n.contexts);
       change = 4;
     } else if (r->isLong && FitsByte(d)) {
       r->isLong = false;
-      CodeDef::DeleteBytes(n.segment, r->offset + 6, r->offset + 2, n.contexts);
+      CodeDef::DeleteBytes(n.code, r->offset + 6, r->offset + 2, n.contexts);
       change = -4;
     }
     if (change == 0) continue;
     changed = true;
     for (TrapJump* o = trapJumps; o != nullptr; o = o->next)
       if (o != r && o->node == node && o->offset > r->offset) o->offset += change;
-    for (std::int32_t p = position + 1; p <= LinkProc::lastPos; ++p) LinkProc::NodeAt(p).address += change;
+    for (std::int32_t p = position + 1; p <= LinkProc::lastPos; ++p) LinkProc::NodeAt(p).addr += change;
   }
   CodeDef::SetSegment(saved);
   return changed;
@@ -274,19 +275,19 @@ void SelfBinRec::FixTrapJumps() {
   for (std::int32_t p = LinkProc::firstPos; p <= LinkProc::lastPos; ++p) {
     std::int32_t node = LinkProc::order[nc::Idx(p, static_cast<std::int32_t>(LinkProc::order.size()))];
     LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
-    if (n.segment == nullptr || n.segment->length == 0) continue;
-    CodeDef::SetSegment(n.segment);
+    if (n.code == nullptr || n.code->length == 0) continue;
+    CodeDef::SetSegment(n.code);
     for (TrapJump* r = trapJumps; r != nullptr; r = r->next) {
       if (r->node != node) continue;
       std::int32_t d = StubDisp(r);
       if (r->isLong) {
-        NC_ASSERT_CODE(!FitsByte(d) && r->offset + 5 < n.segment->length, nc::kAssertBackEnd);
+        NC_ASSERT_CODE(!FitsByte(d) && r->offset + 5 < n.code->length, nc::kAssertBackEnd);
         CodeDef::PatchByte(0x0F, r->offset);
         CodeDef::PatchByte(static_cast<std::uint8_t>(0x80 + r->cond), r->offset + 1);
         for (int i = 0; i < 4; ++i)
           CodeDef::PatchByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(d) >> (8 * i)), r->offset + 2 + i);
       } else {
-        NC_ASSERT_CODE(FitsByte(d) && r->offset + 1 < n.segment->length, nc::kAssertBackEnd);
+        NC_ASSERT_CODE(FitsByte(d) && r->offset + 1 < n.code->length, nc::kAssertBackEnd);
         CodeDef::PatchByte(static_cast<std::uint8_t>(0x70 + r->cond), r->offset);
         CodeDef::PatchByte(static_cast<std::uint8_t>(d), r->offset + 1);
       }

@@ -674,7 +674,7 @@ void SelfAsmRec::FLdMem(const AddrMode& addr, std::int32_t size, bool) { FMemLin
 // Traps
 
 void SelfAsmRec::GenTrapStubs() {
-  CodeDef::segm_desc* stubs = LinkProc::NodeAt(LinkProc::stubPos).segment;
+  CodeDef::segm_desc* stubs = LinkProc::NodeAt(LinkProc::stubPos).code;
   NC_ASSERT_CODE(stubs != nullptr, nc::kAssertBackEnd);
   SelectSegment(-1, stubs);
   bool first = true;

@@ -58,12 +58,13 @@ std::int32_t SmallestRealSize(double v, std::int32_t size) {
   }
 }
 
+bool IsX87Constant(double v) { return (v == 0.0 && !std::signbit(v)) || v == 1.0; }
+
 void GenFLoadConst(pcK::value_rec* value, std::int32_t size) {
   double v = nc::Nil(value)->get_longreal();
-  if (v == 0.0) E().FOp(fx_fldz);
-  else if (v == 1.0) E().FOp(fx_fld1);
-  else if ((size == 4 && v == piP4) || (size == 8 && v == piP8)) E().FOp(fx_fldpi);
-  else E().FLdConst(value, SmallestRealSize(v, size));
+  if (!IsX87Constant(v)) E().FLdConst(value, SmallestRealSize(v, size));
+  else if (v == 0.0) E().FOp(fx_fldz);
+  else E().FOp(fx_fld1);
 }
 
 void GenFArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size) {

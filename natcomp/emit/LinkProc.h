@@ -1,5 +1,4 @@
-// The procedure layout's per-node records, as far as the emitters read and
-// write them.
+// The procedure layout's per-node records.
 //
 // The layout orders the flow-graph nodes of a procedure, gives every node
 // an address in the procedure, writes the node-ending jumps and joins the
@@ -17,14 +16,33 @@
 
 namespace LinkProc {
 
-// One flow-graph node.
+// The register allocator's state block: its entries kEndRegVar .. +7 map
+// each register to the variable it holds.
+inline constexpr int kStateBlock = 256;
+inline constexpr int kEndRegVar = 128;
+
+// One flow-graph node (and one more for the trap pseudo-node).
 struct NodeInfoType {
-  std::uint8_t jumpCond = 0x7F;                    // 0x7F none, 0x7E unconditional
-  std::int32_t caseLabel = -1;                     // case-table label (text mode)
-  std::int32_t address = 0;                        // in the procedure
-  CodeDef::segm_desc* segment = nullptr;
-  CodeDef::class_context* contexts = nullptr;      // newest first
-  std::int32_t regs[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::int32_t addr = 0;                           // start in the procedure (bytes; text: lines)
+  CodeDef::segm_desc* code = nullptr;              // the node's code buffer
+  CodeDef::class_context* contexts = nullptr;      // call-site contexts, newest first
+  // A copy of the register allocator's state block at the node's end.
+  std::int32_t endRegs[kStateBlock] = {};
+  // The jump that ends the node: an x86 condition code 0-15 for a
+  // conditional jump to successor 0, 0x7E an unconditional jump to it,
+  // 0x7F none.
+  std::uint8_t cond = 0x7F;
+  std::uint8_t secondJump = 0;                     // then an unconditional jump to the other successor
+  std::uint8_t longJump = 0;                       // the first jump has its long form
+  std::uint8_t longSecond = 0;                     // the second jump has its long form
+  std::uint8_t swapped = 0;                        // the first jump goes to successor 1
+  std::int32_t pad = 0;                            // alignment bytes after the node's code
+  std::int32_t label = -1;                         // text form: the label at the node's start
+  std::int32_t tableLabel = -1;                    // text form: the label of its jump table
+
+  NodeInfoType() { for (int r = 0; r < 8; ++r) endRegs[kEndRegVar + r] = -1; }
+  // The variable register r holds at the node's end, -1 none.
+  std::int32_t& EndRegVar(int r) { return endRegs[kEndRegVar + r]; }
 };
 
 // Nodes of the procedure being laid out, by node number.

@@ -16,9 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "natcomp/codegen/ir.h"
+#include "natcomp/util/Heap.h"
+#include "natcomp/x86/Color.h"
 #include "natcomp/x86/RDefs_D.h"
 
 namespace RDefs {
@@ -112,6 +115,51 @@ extern std::vector<TREE*> forests;
 extern std::vector<TREE*> defTrees;
 // Per variable, its location; empty when the procedure has no variables.
 extern std::vector<Location> locations;
+
+// Per variable, the variables that must not share a register with it: a
+// copy of its interference set at the start of every selection pass, which
+// the selection heuristics extend (Heuristics.h).  Empty when the procedure
+// has no variables.
+extern std::vector<Color::VarSet> hookSets;
+// The variables related to an 8-byte integer variable, made anew for every
+// selection pass (the heuristics and the register allocator read it).
+extern Color::VarSet passHookSet;
+
+// The register allocator gave variables up in a trial pass: the pass is
+// abandoned where it stands and another one follows.  The selection pass
+// (Iselect_I) catches it.
+class RegAllocSource : public std::exception {
+public:
+  const char* what() const noexcept override { return "register allocation asks for another pass"; }
+};
+
+// ---------------------------------------------------------------------------
+// The node register state (x86 implementation: RDefs_I.h)
+
+class RDefs_IDB_Rec : public nc::Managed {
+public:
+  // Makes the output emitter (once per class); nothing here.
+  virtual void InitOutput();
+  // AssignReg with the same arguments.
+  virtual bool AssignVarReg(ir::Proc& p, std::int32_t v, ir::Param* q);
+  // Gives v a register if it is a register variable without one, then
+  // answers whether q already is in v's location; abstract.
+  virtual bool AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q);
+  // After t, which defines a variable, has been reduced; abstract.
+  virtual void StoreResult(ir::Proc& p, TREE* t);
+  // Rotates the values of vars[0 .. n-1] by one; abstract.
+  virtual void RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::int32_t n);
+  // Emits the copy of q into v's location; abstract.
+  virtual void EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q);
+  // v's register is free and allowed; abstract.
+  virtual void CheckReg(ir::Proc& p, std::int32_t v);
+  // The end and the start of a node's code; abstract.
+  virtual void EndNode(ir::Proc& p, std::int32_t n);
+  virtual void BeginNode(ir::Proc& p, std::int32_t n, bool first);
+};
+
+// The current implementation object.
+extern RDefs_IDB_Rec* hook;
 
 // A new tree with every field at its default, owned by the procedure's
 // tree store.

@@ -5,8 +5,6 @@
 // initialiser (and run that initialiser from Init below).
 #include "natcomp/x86/x86StandIns.h"
 
-#include "natcomp/codegen/PassTable.h"
-#include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/CodeFace.h"
 #include "natcomp/emit/ObjNames.h"
 #include "natcomp/emit/Options.h"
@@ -15,28 +13,9 @@
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Multialloc.h"
 #include "natcomp/x86/PrepGen_I.h"
+#include "natcomp/x86/Polymorph.h"
 
 namespace x86StandIns {
-
-namespace {
-
-// Instruction selection.  The stand-in gives every procedure a code
-// segment of one ud2 (0F 0B), so that the object file defines each
-// procedure the class descriptor and other code refer to, and running one
-// stops at once.
-void InitOutput() {}
-void GenProc(ir::Proc& p, bool, bool, bool) {
-  CodeDef::segm_desc* seg = nullptr;
-  CodeDef::NewSegment(seg);
-  CodeDef::SetSegment(seg);
-  CodeDef::GenByte(0x0F);
-  CodeDef::GenByte(0x0B);
-  CodeDef::SetSegment(nullptr);
-  CodeDef::SetObjectSegment(nc::Nil(p.obj), seg);
-}
-void FreeProcData(ir::Proc&) {}
-
-}  // namespace
 
 void Init() {
   NC_INIT_ONCE();
@@ -49,13 +28,7 @@ void Init() {
   Multialloc::Init();
   PrepGen_I::Init();
   Color::Init();
-
-  using PassTable::Install;
-  PassTable::Passes& p = PassTable::passes;
-
-  Install(p.InitOutput, InitOutput);
-  Install(p.GenProc, GenProc);
-  Install(p.FreeProcData, FreeProcData);
+  Polymorph::Init();
 }
 
 }  // namespace x86StandIns

@@ -67,7 +67,8 @@ constexpr char kUsage[] =
     "            class's post-pass\n"
     "  --dump-ir=LETTERS  print the triad graph on standard error at the dump\n"
     "            points of LETTERS: i r u b s o m d D O p f l c (points of the\n"
-    "            pass list), 0 (unreachable code removed), * (all)\n"
+    "            pass list), 0 (unreachable code removed), S (after\n"
+    "            instruction selection: the rules applied to each root), * (all)\n"
     "  --verify-ir  check the triad graph at every dump point\n"
     "  --options=LIST  set the compiler's options, LIST being NAME+ or NAME-...\n"
     "  --equations=LIST  set the compiler's equations, LIST being NAME=value;...\n"
@@ -79,7 +80,7 @@ constexpr char kUsage[] =
     "  Exit status: 0 compiled, 1 a class or the compilation failed, 2 usage.\n";
 
 // The dump points --dump-ir accepts.
-constexpr char kDumpLetters[] = "iruOsomdDpflcb0*";
+constexpr char kDumpLetters[] = "iruOsomdDpflcb0S*";
 
 struct Library {
   decltype(&::Initialize) initialize;

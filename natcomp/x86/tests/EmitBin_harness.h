@@ -59,7 +59,7 @@ protected:
   void NewSeg() {
     seg = nullptr;
     CodeDef::NewSegment(seg);
-    LinkProc::nodes[0].segment = seg;
+    LinkProc::nodes[0].code = seg;
     current->BeginNode(0, seg);
   }
 
@@ -166,6 +166,9 @@ public:
   std::uint32_t nextRoutine = kRoutines;
   const pcK::object_rec* routineCalled = nullptr;
   std::map<std::uint32_t, const pcK::object_rec*> routineAt;
+  // Objects placed by name at code or data loaded before (run-time routine
+  // stubs, test callees): calls of them run that code.
+  std::map<std::string, std::uint32_t> named;
 
   Machine() {
     EXPECT_EQ(uc_open(UC_ARCH_X86, UC_MODE_32, &uc), UC_ERR_OK);
@@ -185,7 +188,10 @@ public:
     if (it != placed.end()) return it->second;
     std::uint32_t a;
     CodeDef::segm_desc* s = CodeDef::GetObjectSegment(const_cast<pcK::object_rec*>(obj));
-    if (s != nullptr) {
+    auto byName = obj->name != nullptr ? named.find(obj->name->c_str()) : named.end();
+    if (s == nullptr && byName != named.end()) {
+      a = byName->second;
+    } else if (s != nullptr) {
       a = nextConst;
       uc_mem_write(uc, a, s->bytes.data(), static_cast<std::size_t>(s->length));
       nextConst += (static_cast<std::uint32_t>(s->length) + 15) & ~15u;
@@ -226,8 +232,8 @@ public:
   }
 
   // Runs from the start until the code returns or a routine is called.
-  uc_err Run() {
-    std::uint32_t sp = kStack - 16;
+  // sp: where the return address lies.
+  uc_err Run(std::uint32_t sp = kStack - 16) {
     std::uint32_t ret = kStop;
     uc_mem_write(uc, sp, &ret, 4);
     Set(UC_X86_REG_ESP, sp);

@@ -384,14 +384,14 @@ TEST_F(EmitBinTest, TrapIfInlineAndThroughStubs) {
 
 TEST_F(EmitBinTest, TrapStubsAreOneCallPerUsedKind) {
   LinkProc::Reset(2);
-  LinkProc::nodes[0].segment = seg;
+  LinkProc::nodes[0].code = seg;
   current->BeginNode(0, seg);
   current->TrapIf(cc_e, trap_nil, xiEnv::TPOS());
   current->TrapIf(cc_e, trap_div, xiEnv::TPOS());
   current->GenTrapStubs();
-  CodeDef::segm_desc* stub = LinkProc::nodes[1].segment;
+  CodeDef::segm_desc* stub = LinkProc::nodes[1].code;
   ASSERT_NE(stub, nullptr);
-  EXPECT_EQ(LinkProc::nodes[1].jumpCond, cc_none);
+  EXPECT_EQ(LinkProc::nodes[1].cond, cc_none);
   EXPECT_EQ(stub->length, 10);
   EXPECT_EQ(trapKinds[trap_nil].stubOffset, 0);
   EXPECT_EQ(trapKinds[trap_div].stubOffset, 5);

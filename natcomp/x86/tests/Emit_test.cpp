@@ -129,11 +129,14 @@ TEST_F(EmitTest, X87SequenceChoices) {
   EXPECT_EQ(SmallestRealSize(NAN, 8), 4);
   EXPECT_EQ(SmallestRealSize(INFINITY, 10), 10);
   EXPECT_EQ(Emitted([] { GenFLoadConst(Real(0.0), 8); }), "fldz");
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(-0.0), 8); }), "fldz");
+  // -0.0 and the constants near pi come from data: fldz loads +0.0, fldpi
+  // a pi that equals none of them (RunTest.X87ConstantLoadsKeepTheValue).
+  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(-0.0), 8); }), "fld dword ptr [0]");
   EXPECT_EQ(Emitted([] { GenFLoadConst(Real(1.0), 8); }), "fld1");
   EXPECT_EQ(Emitted([] { GenFLoadConst(Real(2.0), 8); }), "fld dword ptr [0]");
   EXPECT_EQ(Emitted([] { GenFLoadConst(Real(0.1), 8); }), "fld qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(3.14159265358979), 8); }), "fldpi");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(3.14159265358979), 8); }), "fld qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(3.141592), 4); }), "fld dword ptr [0]");
   EXPECT_EQ(Emitted([] { GenFLoadConst(Real(3.141592653589793), 8); }), "fld qword ptr [0]");
   EXPECT_EQ(Emitted([] { GenFArithConst(f_mul, Real(2.0), 8); }), "fadd st(0)");
   EXPECT_EQ(Emitted([] { GenFArithConst(f_mul, Real(3.0), 8); }), "fmul qword ptr [0]");
@@ -308,6 +311,43 @@ TEST_F(RunTest, CapitalLetterOverAllBytes) {
   }
 }
 
+// What the x87's own constant loads give, executed: fldz is +0.0 and fld1
+// is 1.0, so those two stand for the constants; fldpi's pi is neither the
+// double 3.14159265358979 nor the float 3.141592, and -0.0 is not fldz's
+// zero, so none of those may be loaded with them.
+TEST_F(RunTest, X87ConstantLoadsKeepTheValue) {
+  NewSeg();
+  current->FOp(fx_fldz);
+  current->FStpMem(In(0), 8);
+  current->FOp(fx_fld1);
+  current->FStpMem(In(2), 8);
+  current->FOp(fx_fldpi);
+  current->FStpMem(In(4), 8);
+  current->FOp(fx_fldpi);
+  current->FStpMem(In(6), 4);
+  Load();
+  Run();
+  auto bits = [](double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, 8);
+    return b;
+  };
+  EXPECT_EQ(bits(RealAt(0)), bits(0.0));
+  EXPECT_NE(bits(RealAt(0)), bits(-0.0));
+  EXPECT_EQ(RealAt(2), 1.0);
+  EXPECT_NE(RealAt(4), 3.14159265358979);
+  std::uint32_t pi4 = Word(6);
+  float piFloat;
+  std::memcpy(&piFloat, &pi4, 4);
+  EXPECT_NE(piFloat, 3.141592f);
+  struct Case {
+    double v;
+    bool own;
+  } cases[] = {{0.0, true}, {-0.0, false}, {1.0, true}, {-1.0, false}, {3.14159265358979, false},
+               {static_cast<double>(3.141592f), false}, {RealAt(4), false}, {NAN, false}, {INFINITY, false}};
+  for (const Case& c : cases) EXPECT_EQ(IsX87Constant(c.v), c.own) << c.v;
+}
+
 TEST_F(RunTest, X87SequencesAgainstLibm) {
   for (std::uint8_t cpu : {Options::cpu_386, Options::cpu_GENERIC}) {  // sahf, test ah
     opAttrs::target_cpu = cpu;
@@ -362,8 +402,7 @@ TEST_F(RunTest, X87ConstantsLoadTheirValues) {
       current->FStpMem(In(0), 8);
       Load();
       Run();
-      double want = v == 3.14159265358979 && size == 8 ? M_PI : v;  // fldpi: pi itself
-      EXPECT_EQ(RealAt(0), want * 2 + 0.25) << v << " size " << size;
+      EXPECT_EQ(RealAt(0), v * 2 + 0.25) << v << " size " << size;
     }
   }
 }
@@ -468,7 +507,7 @@ protected:
     current->Ret(0);
     if ((opAttrs::option_word & Options::kTrapStubs) != 0) {
       current->GenTrapStubs();
-      LinkProc::nodes[1].address = seg->length;
+      LinkProc::nodes[1].addr = seg->length;
       bool changed = true;
       int passes = 0;
       while (changed) {
@@ -484,7 +523,7 @@ protected:
     CodeDef::NewSegment(proc);
     CodeDef::SetSegment(proc);
     CodeDef::CopySegment(seg);
-    if (LinkProc::nodes[1].segment != nullptr) CodeDef::CopySegment(LinkProc::nodes[1].segment);
+    if (LinkProc::nodes[1].code != nullptr) CodeDef::CopySegment(LinkProc::nodes[1].code);
     machine = std::make_unique<Machine>();
     machine->Load(*proc);
   }

@@ -11,6 +11,7 @@
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/Iselect.h"
 #include "natcomp/x86/Multialloc.h"
 #include "natcomp/x86/PrepGen.h"
 #include "natcomp/x86/x86StandIns.h"
@@ -36,6 +37,9 @@ TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
   EXPECT_EQ(p.PrepGenPrepare, &PrepGen::Prepare);
   EXPECT_EQ(p.ColorVariables, &Color::ColorVariables);
   EXPECT_EQ(p.ColorReset, &Color::ResetAfterProc);
+  EXPECT_EQ(p.InitOutput, &Iselect::InitOutput);
+  EXPECT_NE(p.GenProc, nullptr);
+  EXPECT_NE(p.FreeProcData, nullptr);
 }
 
 // Colouring leaves the variables live at the entry where the pass list

@@ -1,0 +1,323 @@
+#include "natcomp/x86/Heuristics.h"
+
+#include <vector>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+#include "natcomp/x86/Burg.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/p386.h"
+
+namespace Heuristics {
+
+using namespace RDefs;
+
+namespace {
+
+bool MinimalAlloc() { return opAttrs::reduced_opt != 0; }
+
+bool CarriesCheck(const ir::Triade* x) { return (x->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) != 0; }
+
+// A 4-byte non-floating result without check.
+bool PlainWordResult(const ir::Triade* u) {
+  return !CarriesCheck(u) && u->resSize == 4 && u->resClass != ir::tc_float;
+}
+
+bool IsAddressNt(std::uint8_t kind) { return kind == nt_base || kind == nt_index || kind == nt_addr; }
+
+std::int32_t LeafVar(const TREE* t) {
+  return t->IsLeaf() && nc::Nil(t->operand)->kind == ir::pk_var ? t->operand->index : -1;
+}
+
+// Calls f for every use of v.
+template <class F>
+bool AllUses(ir::Proc& p, std::int32_t v, F f) {
+  for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].firstUse; q != nullptr; q = q->nextUse)
+    if (!f(q, nc::Nil(q->triade))) return false;
+  return true;
+}
+
+// Every use of v takes part of an address: an address computation, the
+// address of a load or of a store.
+bool UsesTakeAddressPart(ir::Proc& p, std::int32_t v) {
+  return AllUses(p, v, [&](ir::Param* q, ir::Triade* u) {
+    switch (u->op) {
+      case ir::o_conv:
+        return !CarriesCheck(u) && u->opSize == 4 && u->opClass != ir::tc_float && u->resSize == 4 &&
+               u->resClass != ir::tc_float;
+      case ir::o_add: return PlainWordResult(u);
+      case ir::o_mul: return PlainWordResult(u) && p386::IsScaleConst(u->params[1]);
+      case ir::o_sub: return PlainWordResult(u) && p386::IsImmOperand(p, u->params[1]);
+      case ir::o_loadmem: return true;
+      case ir::o_storemem: return q->paramNo == 0;
+      default: return false;
+    }
+  });
+}
+
+// Every use of v is an address: of a load, of a store, or a constant offset
+// from v whose result is one.
+bool UsesTakeAddress(ir::Proc& p, std::int32_t v) {
+  return AllUses(p, v, [&](ir::Param* q, ir::Triade* u) {
+    switch (u->op) {
+      case ir::o_add:
+        return PlainWordResult(u) && p386::IsImmOperand(p, u->params[q->paramNo == 0 ? 1 : 0]) &&
+               u->tag == ir::tag_var && UsesTakeAddress(p, u->res);
+      case ir::o_sub:
+        return PlainWordResult(u) && p386::IsImmOperand(p, u->params[1]) && u->tag == ir::tag_var &&
+               UsesTakeAddress(p, u->res);
+      case ir::o_loadmem: return true;
+      case ir::o_storemem: return q->paramNo == 0;
+      default: return false;
+    }
+  });
+}
+
+// The kids and kid nonterminals of t's rule for an address nonterminal; a
+// rule without kids is one of a leaf (an internal failure otherwise).
+int KidsOf(TREE* t, std::uint8_t kind, TREE* kids[3], const std::uint8_t*& nts) {
+  std::uint16_t rule = t->rule[kind];
+  int n = Burg::RuleKids(t, rule, kids);
+  nts = BurgTables::RuleNts(rule);
+  NC_ASSERT_CODE(n > 0 || t->IsLeaf(), nc::kAssertBackEnd);
+  return n;
+}
+
+// The home of a value in a register or memory operand (or of an address
+// input) still holds it at every use of v.
+bool FoldedInputsIntact(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
+  if (IsAddressNt(kind)) {
+    if (t->cost[kind] >= kImpossible) return false;
+    TREE* kids[3];
+    const std::uint8_t* nts = nullptr;
+    int n = KidsOf(t, kind, kids, nts);
+    if (n == 0) {
+      std::int32_t y = LeafVar(t);
+      return y < 0 || FoldedInputsIntact(p, nc::Nil(DefTree(y)), kind, v);
+    }
+    for (int i = 0; i < n; ++i)
+      if (!FoldedInputsIntact(p, kids[i], nts[i], v)) return false;
+    return true;
+  }
+  if (t->IsLeaf()) {
+    std::int32_t y = LeafVar(t);
+    return y < 0 || Color::HomeIntactAtUses(p, y, v);
+  }
+  std::int32_t y = t->DefinedVar();
+  if (y == v) return false;
+  return Color::HomeIntactAtUses(p, y, v);
+}
+
+void Relate(std::int32_t a, std::int32_t b) {
+  hookSets[static_cast<std::size_t>(a)].Add(b);
+  hookSets[static_cast<std::size_t>(b)].Add(a);
+}
+
+// The members of y's cluster, or y alone when it is not coloured.
+template <class F>
+void ForClusterOf(std::int32_t y, F f) {
+  if (!Color::IsColoured(y)) {
+    f(y);
+    return;
+  }
+  const Color::Cluster& c = Color::clusters[static_cast<std::size_t>(Color::homes[static_cast<std::size_t>(y)].cluster)];
+  for (std::int32_t i = 0; i < c.count; ++i) f(c.members[static_cast<std::size_t>(i)]);
+}
+
+// y must stay alive wherever v is used.
+void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v) {
+  Location& ly = Loc(y);
+  const Location& lv = Loc(v);
+  if (lv.hooked) {
+    ly.hooked = 1;
+    if (ly.owner == -1) ly.owner = v;
+  }
+  // The hook sets stay symmetric (interference is, and Relate adds both
+  // ways): the variables whose sets hold v are those of v's own set.
+  std::vector<std::int32_t> related;
+  hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t w) { related.push_back(w); });
+  for (std::int32_t w : related) ForClusterOf(y, [&](std::int32_t m) { Relate(m, w); });
+  std::uint16_t crossings = p.vars[static_cast<std::size_t>(v)].crossings;
+  std::int32_t profit = lv.profit;
+  ForClusterOf(y, [&](std::int32_t m) {
+    Loc(m).profit += profit;
+    p.vars[static_cast<std::size_t>(m)].crossings |= crossings;
+  });
+}
+
+// Hooks the inputs of the part of v's defining tree that the rules absorb.
+void HookInputs(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
+  if (IsAddressNt(kind)) {
+    TREE* kids[3];
+    const std::uint8_t* nts = nullptr;
+    int n = KidsOf(t, kind, kids, nts);
+    if (n == 0) {
+      std::int32_t y = LeafVar(t);
+      if (y >= 0) {
+        HookInputs(p, nc::Nil(DefTree(y)), kind, v);
+        if (Loc(y).owner == -1) Loc(y).owner = v;
+      }
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      HookInputs(p, kids[i], nts[i], v);
+      std::int32_t y = p386::GetVarNumber(p, kids[i]);
+      if (y >= 0 && Loc(y).owner == -1) Loc(y).owner = v;
+    }
+    return;
+  }
+  if (std::int32_t y = LeafVar(t); y >= 0) {
+    HookVar(p, y, v);
+  } else if (!t->IsLeaf()) {
+    std::int32_t y2 = t->DefinedVar();
+    if (y2 >= 0 && y2 != v) HookVar(p, y2, v);
+  }
+}
+
+bool ClustersHooked(const Color::Cluster& c1, const Color::Cluster& c2) {
+  for (std::int32_t i = 0; i < c1.count; ++i)
+    for (std::int32_t j = 0; j < c2.count; ++j)
+      if (Related(c1.members[static_cast<std::size_t>(i)], c2.members[static_cast<std::size_t>(j)])) return true;
+  return false;
+}
+
+// A variable's weight.
+std::int32_t Weight(ir::Proc& p, std::int32_t v) { return Color::GetVarWeight(p, v); }
+
+std::int32_t FloorDiv10(std::int32_t w) { return w >= 0 ? w / 10 : -((-w + 9) / 10); }
+
+}  // namespace
+
+bool Related(std::int32_t a, std::int32_t b) {
+  return hookSets[static_cast<std::size_t>(nc::Idx(a, hookSets.size()))].Contains(b) ||
+         hookSets[static_cast<std::size_t>(nc::Idx(b, hookSets.size()))].Contains(a);
+}
+
+void RecalcHookedAndProfits(ir::Proc& p) {
+  std::int32_t n = static_cast<std::int32_t>(locations.size());
+  hookSets.assign(static_cast<std::size_t>(n), Color::VarSet{});
+  for (std::int32_t v = 0; v < n; ++v) {
+    if (static_cast<std::size_t>(v) < Color::interference.size())
+      hookSets[static_cast<std::size_t>(v)] = Color::interference[static_cast<std::size_t>(v)];
+    Location& l = Loc(v);
+    l.profit = Weight(p, v);
+    l.hooked = l.folded == 0;
+  }
+  for (std::int32_t v = 0; v < n; ++v) {
+    TREE* t = defTrees.empty() ? nullptr : defTrees[static_cast<std::size_t>(v)];
+    if (t == nullptr) continue;
+    std::uint8_t kind = Loc(v).kind;
+    if (kind == nt_mem) {
+      if (t->op == ir::o_loadmem) HookInputs(p, nc::Nil(t->kid[0]), nt_addr, v);
+      else if (t->op == ir::o_conv || t->op == ir::o_cast || t->op == ir::o_hiword)
+        HookInputs(p, nc::Nil(t->kid[0]), nt_mem, v);
+    } else if (IsAddressNt(kind)) {
+      HookInputs(p, t, kind, v);
+    }
+  }
+  for (std::int32_t c1 = 0; c1 < Color::clusterCount; ++c1)
+    for (std::int32_t c2 = 0; c2 < Color::clusterCount; ++c2) {
+      if (c1 == c2) continue;
+      const Color::Cluster& a = Color::clusters[static_cast<std::size_t>(c1)];
+      const Color::Cluster& b = Color::clusters[static_cast<std::size_t>(c2)];
+      if (!ClustersHooked(a, b)) continue;
+      for (std::int32_t i = 0; i < a.count; ++i)
+        for (std::int32_t j = 0; j < b.count; ++j)
+          Relate(a.members[static_cast<std::size_t>(i)], b.members[static_cast<std::size_t>(j)]);
+    }
+  passHookSet.Clear();
+  for (std::int32_t v = 0; v < n; ++v) {
+    const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
+    if (d == nullptr || !p386::IsLongInt(p, d)) continue;
+    for (std::int32_t w = 0; w < n; ++w)
+      if (Related(v, w)) passHookSet.Add(w);
+  }
+}
+
+std::uint8_t ChooseLocKind(ir::Proc& p, TREE* t) {
+  ir::Triade* x = nc::Nil(t->triad);
+  std::int32_t v = t->DefinedVar();
+  bool special = !Color::IsColoured(v);
+  if (special && x->op == ir::o_loadmem) {
+    std::int32_t uses = 0;
+    bool sameNode = AllUses(p, v, [&](ir::Param*, ir::Triade* u) {
+      ++uses;
+      return u->node == x->node;
+    });
+    if (t->forbid[nt_mem] == 0 && Color::DefMovableToUses(p, x, v) && !MinimalAlloc() &&
+        FoldedInputsIntact(p, nc::Nil(t->kid[0]), nt_addr, v) && sameNode && uses <= 2 &&
+        !UsesTakeAddressPart(p, v))
+      return nt_mem;
+    special = false;
+  }
+  if (special && x->resClass != ir::tc_float) {
+    if (x->op == ir::o_mul) {
+      if (!CarriesCheck(x) && x->resSize == 4 && t->cost[nt_index] < kImpossible && UsesTakeAddressPart(p, v))
+        return nt_index;
+    } else if (x->op == ir::o_add || x->op == ir::o_sub) {
+      if (x->op == ir::o_sub && !p386::IsImmOperand(p, x->params[1])) return nt_reg;
+      if (CarriesCheck(x) || x->resSize != 4) return nt_reg;
+      if (t->cost[nt_index] < kImpossible && UsesTakeAddressPart(p, v)) return nt_index;
+      if (t->cost[nt_addr] < kImpossible && t->cost[nt_addr] < t->cost[nt_reg] && !MinimalAlloc() &&
+          FoldedInputsIntact(p, t, nt_addr, v) && UsesTakeAddress(p, v))
+        return nt_addr;
+      if (t->cost[nt_base] < kImpossible &&
+          (p386::IsImmOperand(p, x->params[0]) || p386::IsImmOperand(p, x->params[1])) && !MinimalAlloc() &&
+          FoldedInputsIntact(p, t, nt_base, v) && UsesTakeAddressPart(p, v))
+        return nt_base;
+    }
+  }
+  // The default.
+  if (x->resClass == ir::tc_float) {
+    if (x->op == ir::o_unk38) return nt_val;
+    return p386::CanStayInFReg(p, v) ? nt_freg : nt_val;
+  }
+  return x->resClass == ir::tc_arr ? nt_mem : nt_reg;
+}
+
+bool MayFoldInto(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
+  return !MinimalAlloc() && FoldedInputsIntact(p, t, kind, v);
+}
+
+bool InputIntactAtUses(ir::Proc& p, TREE* t, std::int32_t v) {
+  if (!t->IsLeaf()) {
+    std::int32_t y = t->DefinedVar();
+    NC_ASSERT_CODE(y >= 0, nc::kAssertBackEnd);
+    return Color::HomeIntactAtUses(p, y, v);
+  }
+  std::int32_t y = LeafVar(t);
+  return y < 0 || Color::HomeIntactAtUses(p, y, v);
+}
+
+bool LoadMovableToUses(ir::Proc& p, TREE* t) {
+  ir::Triade* x = nc::Nil(t->triad);
+  return Color::DefMovableToUses(p, x, t->DefinedVar());
+}
+
+bool ComparableWeights(ir::Proc& p, TREE* t, std::int32_t w) {
+  std::int32_t u;
+  if (t->IsLeaf()) {
+    u = LeafVar(t);
+    if (u < 0) return true;
+  } else {
+    u = t->DefinedVar();
+    NC_ASSERT_CODE(u >= 0, nc::kAssertBackEnd);
+  }
+  std::int32_t wu = Weight(p, u), ww = Weight(p, w);
+  return FloorDiv10(ww) < wu && FloorDiv10(wu) < ww;
+}
+
+std::int32_t AddrModeVarCount(ir::Proc&, TREE* t) {
+  if (t->goal == nt_mem && t->op == ir::o_loadmem) t = nc::Nil(t->kid[0]);
+  return (t->addrMode.base.var != -1 ? 1 : 0) + (t->addrMode.index.var != -1 ? 1 : 0);
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  RDefs::Init();
+  Color::Init();
+  p386::Init();
+}
+
+}  // namespace Heuristics

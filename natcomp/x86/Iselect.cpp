@@ -1,0 +1,115 @@
+#include "natcomp/x86/Iselect.h"
+
+#include "natcomp/codegen/PassTable.h"
+#include "natcomp/util/BitVect.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/reg386.h"
+
+namespace Iselect {
+
+Iselect_IDB_Rec* hook = nullptr;
+
+void Iselect_IDB_Rec::FreeProcData(ir::Proc&) {
+  RDefs::ForgetTrees();
+  for (BitVect::BitVect& v : Color::liveIn) BitVect::BitVectFree(v);
+  for (BitVect::BitVect& v : Color::liveOut) BitVect::BitVectFree(v);
+  Color::liveIn.clear();
+  Color::liveOut.clear();
+  Color::homes.clear();
+  Color::clusters.clear();
+  Color::clusterCount = 0;
+}
+
+// The four callbacks of the fi copies: each passes its arguments to the
+// node register state.
+namespace {
+void DoEmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) { RDefs::hook->EmitMove(p, v, q); }
+void DoRotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::int32_t n) {
+  RDefs::hook->RotateVars(p, vars, n);
+}
+bool DoAssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) { return RDefs::hook->AssignReg(p, v, q); }
+bool DoAssignVarReg(ir::Proc& p, std::int32_t v, ir::Param* q) { return RDefs::hook->AssignVarReg(p, v, q); }
+}  // namespace
+
+void Iselect_IDB_Rec::ReduceAll(ir::Proc& p) {
+  try {
+    for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
+      std::int32_t n = p.order[static_cast<std::size_t>(i)];
+      RDefs::hook->BeginNode(p, n, false);
+      for (TREE* t = RDefs::forests.empty() ? nullptr : RDefs::Forest(n); t != nullptr; t = t->nextRoot) {
+        if (t->DefinedVar() >= 0) ReduceToVar(p, t);
+        else ReduceRoot(p, t);
+      }
+      Color::EmitFiCopies(
+          p, n, [&](std::int32_t v, ir::Param* q) { DoEmitMove(p, v, q); },
+          [&](const std::vector<std::int32_t>& vars, std::int32_t k) { DoRotateVars(p, vars, k); },
+          [&](std::int32_t v, ir::Param* q) { return DoAssignReg(p, v, q); },
+          [&](std::int32_t v, ir::Param* q) { return DoAssignVarReg(p, v, q); });
+      RDefs::hook->EndNode(p, n);
+    }
+  } catch (const RDefs::RegAllocSource&) {
+    // A trial pass is abandoned where it stands; the driver starts another.
+    // The final pass repeats the last trial pass's choices and so never
+    // gives a variable up: if it did, its code would be cut short here.
+    if (reg386::finalPass) NC_FAIL(nc::kAssertBackEnd);
+  }
+}
+
+void Iselect_IDB_Rec::LabelAll(ir::Proc& p) {
+  for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
+    std::int32_t n = p.order[static_cast<std::size_t>(i)];
+    for (TREE* t = RDefs::forests.empty() ? nullptr : RDefs::Forest(n); t != nullptr; t = t->nextRoot) {
+      LabelTree(p, t);
+      std::int32_t v = t->DefinedVar();
+      if (v >= 0) PlaceVar(p, v, t);
+      else t->goal = RDefs::nt_stmt;
+      PropagateGoals(p, t, t->goal, 0);
+    }
+  }
+}
+
+void Iselect_IDB_Rec::GenProc(ir::Proc&, bool, bool, bool) { nc::Abstract(); }
+void Iselect_IDB_Rec::ReduceRoot(ir::Proc&, TREE*) { nc::Abstract(); }
+void Iselect_IDB_Rec::ReduceToVar(ir::Proc&, TREE*) { nc::Abstract(); }
+void Iselect_IDB_Rec::PropagateGoals(ir::Proc&, TREE*, std::uint8_t, std::int32_t) { nc::Abstract(); }
+void Iselect_IDB_Rec::PlaceVar(ir::Proc&, std::int32_t, TREE*) { nc::Abstract(); }
+void Iselect_IDB_Rec::LabelTree(ir::Proc&, TREE*) { nc::Abstract(); }
+
+void InitOutput() { nc::Nil(RDefs::hook)->InitOutput(); }
+
+void FreeUnneededMemory(ir::Proc& p) {
+  for (std::int32_t n = 0; n < p.nNodes; ++n) {
+    ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
+    BitVect::BitVectFree(node.dom);
+    BitVect::BitVectFree(node.arcDom);
+  }
+  p.domValid = false;
+  p.arcDomValid = false;
+  p.frontier.clear();
+  p.frontierCount.clear();
+  p.dfValid = false;
+  p.rdfValid = false;
+}
+
+namespace {
+// The pass list's entries: the hook's operations on the procedure.
+void GenProcPass(ir::Proc& p, bool usesFloat, bool needsFrame, bool hasAlloca) {
+  nc::Nil(hook)->GenProc(p, usesFloat, needsFrame, hasAlloca);
+}
+void FreeProcDataPass(ir::Proc& p) { nc::Nil(hook)->FreeProcData(p); }
+}  // namespace
+
+void Init() {
+  NC_INIT_ONCE();
+  RDefs::Init();
+  Color::Init();
+  hook = nc::New<Iselect_IDB_Rec>();
+  PassTable::Passes& passes = PassTable::passes;
+  PassTable::Install(passes.InitOutput, InitOutput);
+  PassTable::Install(passes.GenProc, GenProcPass);
+  PassTable::Install(passes.FreeProcData, FreeProcDataPass);
+}
+
+}  // namespace Iselect

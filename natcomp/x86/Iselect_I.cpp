@@ -1,0 +1,229 @@
+#include "natcomp/x86/Iselect_I.h"
+
+#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/irDump.h"
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/emit/LinkProc.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+#include "natcomp/x86/Burg.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/DAG.h"
+#include "natcomp/x86/Heuristics.h"
+#include "natcomp/x86/LinkProc.h"
+#include "natcomp/x86/RDefs_I.h"
+#include "natcomp/x86/p386.h"
+#include "natcomp/x86/r386.h"
+#include "natcomp/x86/reg386.h"
+
+namespace Iselect_I {
+
+using namespace RDefs;
+
+bool kidOrder = true;
+std::vector<RootSelection> selection;
+bool recordSelection = false;
+std::int32_t trialPasses = 0;
+
+namespace {
+
+// The registers the last trial pass used, for the prologue and the
+// procedure's record.
+std::uint32_t trialUsedRegs = 0;
+
+// The selection of the root being reduced, when recording.
+RootSelection* recording = nullptr;
+
+std::vector<std::uint8_t> SpillRequests() {
+  std::vector<std::uint8_t> marks(locations.size());
+  for (std::size_t v = 0; v < locations.size(); ++v) marks[v] = locations[v].spillRequest;
+  return marks;
+}
+
+// Whether a variable was given up since the marks were taken.
+bool GaveUpSince(const std::vector<std::uint8_t>& before) {
+  for (std::size_t v = 0; v < locations.size(); ++v)
+    if (locations[v].spillRequest != 0 && before[v] == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The walks
+
+void LabelTree(ir::Proc& p, TREE* t) {
+  std::uint8_t op = t->op;
+  int arity = BurgTables::KindArity[nc::Idx(op, BurgTables::kTreeOps)];
+  if (arity >= 1) LabelTree(p, nc::Nil(t->kid[0]));
+  if (arity >= 2) LabelTree(p, nc::Nil(t->kid[1]));
+  nc::Nil(Burg::LabelRoutines[op])(p, t);
+  for (int nt = 1; nt < kNonterminals; ++nt)
+    if (t->forbid[nt] != 0) t->cost[nt] = kImpossible;
+}
+
+void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
+  std::uint16_t rule = t->rule[goal];
+  Burg::RuleAction(p, static_cast<std::int16_t>(-rule), t);
+  TREE* kids[3] = {};
+  int n = Burg::RuleKids(t, rule, kids);
+  const std::uint8_t* nts = BurgTables::RuleNts(rule);
+  // Leaf kids come last, so that the operands computed into registers are
+  // there before the constants and memory operands an instruction takes
+  // directly; the operands of a floating operation keep their order, which
+  // decides their places on the x87 stack.
+  bool inOrder = !kidOrder || (!t->IsLeaf() && t->triad != nullptr && t->triad->resClass == ir::tc_float);
+  for (int pass = inOrder ? 1 : 0; pass < 2; ++pass)
+    for (int i = 0; i < n; ++i) {
+      bool leaf = kids[i]->IsLeaf();
+      if (inOrder || (pass == 0) == !leaf) ReduceTree(p, kids[i], nts[i], depth + 1);
+    }
+  if (t->triad != nullptr && t->triad->op != ir::o_goto && t->triad->op != ir::o_unk38)
+    Emit::SetTriadePos(t->triad);
+  Burg::RuleAction(p, static_cast<std::int16_t>(rule), t);
+  if (recording != nullptr) recording->rules.push_back(rule);
+}
+
+// ---------------------------------------------------------------------------
+// The driver
+
+void Rec::LabelTree(ir::Proc& p, TREE* t) { Iselect_I::LabelTree(p, t); }
+
+void Rec::ReduceRoot(ir::Proc& p, TREE* t) {
+  if (recordSelection && reg386::finalPass)
+    recording = &selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, nt_stmt, {}});
+  ReduceTree(p, t, nt_stmt, 0);
+  recording = nullptr;
+}
+
+void Rec::ReduceToVar(ir::Proc& p, TREE* t) {
+  std::uint8_t goal = Loc(t->DefinedVar()).kind;
+  if (recordSelection && reg386::finalPass)
+    recording = &selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, goal, {}});
+  ReduceTree(p, t, goal, 0);
+  recording = nullptr;
+  RDefs::hook->StoreResult(p, t);
+}
+
+void Rec::PlaceVar(ir::Proc& p, std::int32_t v, TREE* t) {
+  Location& l = Loc(v);
+  if (l.kind != nt_val && l.kind != nt_freg) {
+    l.kind = Heuristics::ChooseLocKind(p, t);
+    const ir::Triade* x = nc::Nil(t->triad);
+    if ((l.kind == nt_val && x->resClass == ir::tc_float) || p386::IsLongInt(p, x)) DAG::hook->AllocStackSlot(p, v);
+  }
+  t->goal = l.kind;
+}
+
+void Rec::PropagateGoals(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
+  std::uint16_t rule = t->rule[nc::Idx(goal, kNonterminals)];
+  NC_ASSERT_CODE(rule != 0, 57777);
+  TREE* kids[3] = {};
+  int n = Burg::RuleKids(t, rule, kids);
+  const std::uint8_t* nts = BurgTables::RuleNts(rule);
+  if (std::int32_t v = t->IsLeaf() ? -1 : t->DefinedVar(); v >= 0 && Loc(v).folded != 0) {
+    Location& l = Loc(v);
+    if (l.kind != nt_val && goal == nt_val) DAG::hook->AllocStackSlot(p, v);
+    else if (!((l.kind == nt_reg || l.kind == nt_val) && goal == nt_mem)) l.kind = goal;
+  }
+  for (int i = 0; i < n; ++i) PropagateGoals(p, kids[i], nts[i], depth + 1);
+}
+
+void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
+  kidOrder = true;
+  ControlGraph::TopSort(p);
+  Iselect::FreeUnneededMemory(p);
+  DAG::hook->InitLocations(p);
+  DAG::MakeDAG(p);
+  hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+  bool trapStubs = (opAttrs::option_word & Options::kTrapStubs) != 0;
+  LinkProc::nodes.assign(static_cast<std::size_t>(p.nNodes + (trapStubs ? 1 : 0)), LinkProc::NodeInfoType{});
+  r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
+  DAG::hook->PlaceVars(p);
+  p386::FindLongs(p);
+  Emit::current = Emit::nullEmitter;
+  reg386::finalPass = false;
+  trialPasses = 0;
+}
+
+bool TrialPass(ir::Proc& p) {
+  Iselect::Iselect_IDB_Rec& self = *nc::Nil(Iselect::hook);
+  reg386::redoNeeded = false;
+  DAG::hook->StartRound(p, false);
+  passHookSet.Clear();
+  self.LabelAll(p);
+  LinkProc::ClearContents(p);
+  Heuristics::RecalcHookedAndProfits(p);
+  reg386::usedRegs = 0;
+  r386::ClearBeforeReducing(p);
+  std::vector<std::uint8_t> before = SpillRequests();
+  self.ReduceAll(p);
+  r386::CheckFloats(p);
+  ++trialPasses;
+  // Every pass that asks for another must have given a variable up, so
+  // that the passes end.
+  NC_ASSERT_CODE(!reg386::redoNeeded || GaveUpSince(before), nc::kAssertBackEnd);
+  return reg386::redoNeeded;
+}
+
+void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
+  BeginSelection(p, needsFrame, hasAlloca);
+  while (TrialPass(p)) {
+  }
+
+  Emit::current = Emit::outputEmitter;
+  DAG::hook->StartRound(p, true);
+  reg386::finalPass = true;
+  LinkProc::ClearContents(p);
+  trialUsedRegs = reg386::usedRegs;
+  Color::FreeInterference();
+  reg386::usedRegs = 0;
+  LinkProc::InitGenProc(p);
+  selection.clear();
+  recordSelection = recordSelection || irDump::Wants('S');
+  RDefs::hook->BeginNode(p, 0, true);
+  r386::Prologue(p, opAttrs::cur_proc_obj != nullptr && opProcs::cur_proc_flags());
+  ReduceAll(p);
+  // The final pass repeats the last trial pass and never asks for another.
+  NC_ASSERT_CODE(!reg386::redoNeeded, nc::kAssertBackEnd);
+  LinkProc::EndGenProc(p);
+  if (opAttrs::proc_no >= 0)
+    opProcs::set_proc_addr(opAttrs::proc_no, trialUsedRegs | reg386::usedRegs | reg386::outsideRegs);
+  reg386::finalPass = false;
+  ir::TraceHook(p, 'S', "after selection (S)");
+}
+
+void Rec::FreeProcData(ir::Proc& p) {
+  hookSets.clear();
+  passHookSet.Clear();
+  LinkProc::nodes.clear();
+  selection.clear();
+  Iselect_IDB_Rec::FreeProcData(p);
+}
+
+std::string RenderSelection(const ir::Proc&) {
+  std::string out;
+  for (const RootSelection& r : selection) {
+    out += "root " + std::to_string(r.node) + " " + ir::opNames[r.op] + " " + Burg::NtName(r.goal) + " rules";
+    for (std::uint16_t rule : r.rules) out += " " + std::to_string(rule);
+    out += "\n";
+  }
+  return out;
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  Iselect::Init();
+  Burg::Init();
+  DAG::Init();
+  RDefs_I::Init();
+  LinkProc::InitLayout();
+  Heuristics::Init();
+  irDump::Init();
+  irDump::SetRenderer('S', RenderSelection);
+  Iselect::hook = nc::New<Rec>();
+}
+
+}  // namespace Iselect_I

@@ -1,0 +1,385 @@
+#include "natcomp/x86/RDefs_I.h"
+
+#include <algorithm>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/emit/EmitBin.h"
+#include "natcomp/emit/EmitGAS.h"
+#include "natcomp/emit/LinkProc.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/r386.h"
+#include "natcomp/x86/reg386.h"
+
+namespace RDefs_I {
+
+using namespace RDefs;
+
+namespace {
+
+std::uint32_t Bit(std::uint8_t r) { return r < 8 ? 1u << r : 0; }
+
+const ir::Triade* Def(ir::Proc& p, std::int32_t v) {
+  return nc::Nil(p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].def);
+}
+
+std::int32_t ResultSize(ir::Proc& p, std::int32_t v) { return Def(p, v)->resSize; }
+
+LinkProc::NodeInfoType& Info(std::int32_t n) {
+  return LinkProc::nodes[static_cast<std::size_t>(nc::Idx(n, LinkProc::nodes.size()))];
+}
+
+// A register taken for one sequence, given back at once.
+class Scratch {
+public:
+  Scratch(ir::Proc& p, std::uint32_t mask, std::int32_t size) : reg(reg386::ChooseReg(p, mask, size, false)) {}
+  ~Scratch() {
+    if (reg >= 8) return;
+    reg386::RegVar(reg) = -1;
+    reg386::UseCount(reg) = 0;
+    reg386::allowedRegs |= Bit(reg) & reg386::defaultRegs;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::uint8_t reg;
+};
+
+Emit::AddrMode HomeOf(ir::Proc& p, std::int32_t v) {
+  Emit::AddrMode am;
+  r386::AddrOfVar(p, am, v);
+  return am;
+}
+
+Emit::AddrMode Plus(Emit::AddrMode am, std::int32_t d) {
+  am.offset += d;
+  return am;
+}
+
+bool HasLine(const xiEnv::TPOS& pos) { return !pos.PosLineIsNull(); }
+
+// The source position of a fi copy: the operand's, its triad's, or that of
+// the triad's first other operand that has one.
+void SetMovePos(const ir::Param* q) {
+  if (HasLine(q->pos)) {
+    Emit::GenSetPos(q->pos);
+    return;
+  }
+  const ir::Triade* t = q->triade;
+  if (t == nullptr) return;
+  if (HasLine(t->pos)) {
+    Emit::GenSetPos(t->pos);
+    return;
+  }
+  for (std::int32_t i = 0; i + 1 < t->params.size(); ++i)
+    if (HasLine(t->params[i]->pos)) {
+      Emit::GenSetPos(t->params[i]->pos);
+      return;
+    }
+}
+
+bool CpuPrefersScratch() {
+  std::uint8_t cpu = opAttrs::target_cpu;
+  return cpu == Options::cpu_GENERIC || cpu == Options::cpu_PENTIUM || cpu == Options::cpu_PENTIUMPRO ||
+         cpu == Options::cpu_PENTIUMII;
+}
+
+// The copy of q into v's home.
+void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
+  Emit::AddrMode dst = HomeOf(p, v);
+  Emit::SelfRec& e = *nc::Nil(Emit::current);
+  bool wide = size > 4;
+  switch (q->kind) {
+    case ir::pk_none:
+      // CLEANSTACKFRAME: a 4-byte home that receives no value gets 0.
+      if (!wide && p.cleanStackFrame && size == 4) e.StoreImm(dst, 0, 4);
+      return;
+    case ir::pk_intconst:
+      if (!wide) {
+        e.StoreImm(dst, Emit::GetImmValue(q, size), size);
+        return;
+      }
+      NC_ASSERT_CODE(size == 8, nc::kAssertBackEnd);
+      e.StoreImm(dst, static_cast<std::int32_t>(q->Value()->get_word(0)), 4);
+      e.StoreImm(Plus(dst, 4), static_cast<std::int32_t>(q->Value()->get_word(1)), 4);
+      return;
+    case ir::pk_addr: {
+      NC_ASSERT_CODE(!wide, nc::kNoBranch);
+      Emit::AddrMode src;
+      r386::AddrOfParam(p, src, q);
+      if (q->index == ir::kNoLocal || ir::IsOuterLocal(p, q->index)) {
+        e.StoreAddr(dst, src, size);
+        return;
+      }
+      Scratch s(p, reg386::SizeMask(size), size);
+      Emit::GenLea(s.reg, src, 4);
+      Emit::GenStoreReg(dst, s.reg, size);
+      return;
+    }
+    case ir::pk_realconst: {
+      bool floatVar = Def(p, v)->resClass == ir::tc_float;
+      if (!wide && !floatVar) {
+        if ((opAttrs::option_word & Options::kSpace) != 0 || opAttrs::target_cpu == Options::cpu_386) {
+          Emit::GenStoreRealConst(dst, q->Value(), Emit::kNoReg, size);
+          return;
+        }
+        Scratch s(p, reg386::SizeMask(size), size);
+        Emit::GenLoadRealConst(s.reg, Emit::kNoReg, q->Value(), size);
+        Emit::GenStoreReg(dst, s.reg, size);
+        return;
+      }
+      if (reg386::allowedRegs != 0 && CpuPrefersScratch()) {
+        Scratch s(p, reg386::SizeMask(4), 4);
+        Emit::GenStoreRealConst(dst, q->Value(), s.reg, size);
+      } else {
+        Emit::GenStoreRealConst(dst, q->Value(), Emit::kNoReg, size);
+      }
+      return;
+    }
+    case ir::pk_proc: {
+      NC_ASSERT_CODE(!wide, nc::kNoBranch);
+      Emit::AddrMode src;
+      r386::AddrOfParam(p, src, q);
+      e.StoreAddr(dst, src, size);
+      return;
+    }
+    case ir::pk_var: {
+      std::int32_t u = q->index;
+      const Location& lu = Loc(u);
+      if (wide) {
+        NC_ASSERT_CODE(lu.kind == nt_val, nc::kAssertBackEnd);
+        Emit::AddrMode src = HomeOf(p, u);
+        if (size < 9) {
+          // Two 4-byte halves through two scratch registers.
+          Scratch lo(p, reg386::defaultRegs, 4);
+          Scratch hi(p, reg386::defaultRegs & ~Bit(lo.reg), 4);
+          Emit::GenLoadZeroExt(lo.reg, src, 4);
+          Emit::GenLoadZeroExt(hi.reg, Plus(src, 4), 4);
+          Emit::GenStoreReg(dst, lo.reg, 4);
+          Emit::GenStoreReg(Plus(dst, 4), hi.reg, 4);
+        } else {
+          // An extended real goes through the x87 stack.
+          Emit::GenFLoad(src, 10, true);
+          e.FStpMem(dst, 10);
+        }
+        return;
+      }
+      if (lu.kind == nt_reg && lu.reg < 8) {
+        Emit::GenStoreReg(dst, lu.reg, size);
+        return;
+      }
+      Scratch s(p, reg386::SizeMask(size), size);
+      Emit::GenLoadZeroExt(s.reg, HomeOf(p, u), size);
+      Emit::GenStoreReg(dst, s.reg, size);
+      return;
+    }
+    default: NC_FAIL(nc::kNoBranch);
+  }
+}
+
+}  // namespace
+
+void Rec::InitOutput() {
+  if (Options::GenAsm()) EmitGAS::InitOutput();
+  else EmitBin::InitOutput();
+}
+
+bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
+  Location& lv = Loc(v);
+  if (lv.kind == nt_reg && lv.reg == Emit::kNoReg) {
+    const ir::Triade* d = Def(p, v);
+    std::uint32_t sizeMask = reg386::SizeMask(d->resSize);
+    std::uint32_t free = reg386::allowedRegs & sizeMask & ~reg386::BusyRegsOfOthers(p, v);
+    const ir::Param* first = p.vars[static_cast<std::size_t>(v)].firstUse;
+    bool returned = first != nullptr && first->triade != nullptr && first->triade->op == ir::o_retval;
+    if (returned && (p.vars[static_cast<std::size_t>(v)].crossings & Color::cr_call) == 0 &&
+        (free & Bit(Emit::EAX)) != 0) {
+      reg386::BindFixedReg(p, Emit::EAX, v, false, 0, 0);
+    } else {
+      bool done = false;
+      for (ir::Param* o : d->params) {
+        if (o->kind != ir::pk_var) continue;
+        std::int32_t u = o->index;
+        // A register that holds u's value and no other variable's.
+        std::uint8_t r = reg386::RegOfVar(p, u, sizeMask & ~reg386::BusyRegsOfOthers(p, u));
+        if (r != Emit::kNoReg) {
+          reg386::SetVarReg(p, v, r, false);
+          done = true;
+        } else if (Loc(u).kind == nt_reg && Loc(u).reg < 8 && Loc(u).reg != Emit::ESP &&
+                   (free & Bit(Loc(u).reg)) != 0) {
+          reg386::SetVarReg(p, v, Loc(u).reg, false);
+          done = true;
+        }
+        if (done) break;
+      }
+      if (!done) reg386::AllocVarReg(p, v, sizeMask, d->resSize == 8, false, 0);
+    }
+    NC_ASSERT_CODE(lv.reg != Emit::kNoReg, nc::kAssertBackEnd);
+  }
+  if (q == nullptr || q->kind != ir::pk_var) return false;
+  std::int32_t u = q->index;
+  if (Color::IsColoured(u) && Color::IsColoured(v)) {
+    const Color::VarHome& hu = Color::homes[static_cast<std::size_t>(u)];
+    const Color::VarHome& hv = Color::homes[static_cast<std::size_t>(v)];
+    if (hu.local == hv.local && hu.offset == hv.offset) return true;
+  }
+  const Location& lu = Loc(u);
+  return lu.kind == nt_reg && lv.kind == nt_reg && lu.reg == lv.reg && lu.reg != Emit::kNoReg &&
+         lu.reg != Emit::ESP;
+}
+
+void Rec::StoreResult(ir::Proc& p, TREE* t) {
+  std::int32_t v = t->DefinedVar();
+  std::int32_t node = nc::Nil(t->triad)->node;
+  switch (t->goal) {
+    case nt_reg:
+      reg386::HoldReg(p, v, v, t->result.reg, node);
+      reg386::UseReg(p, t->result, t->triad->resClass, ResultSize(p, v));
+      break;
+    case nt_mem:
+    case nt_base:
+    case nt_index:
+    case nt_addr:
+      for (const Emit::RegPlacement* pl : {&t->addrMode.base, &t->addrMode.index}) {
+        if (pl->reg >= 8 || pl->reg == Emit::frameReg) continue;
+        reg386::HoldReg(p, pl->var, v, pl->reg, node);
+        reg386::UseReg(p, *pl, ir::tc_int, pl->var >= 0 ? ResultSize(p, pl->var) : 4);
+      }
+      break;
+    default: break;
+  }
+}
+
+void Rec::RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::int32_t n) {
+  for (std::int32_t i = 1; i < n; ++i) {
+    std::int32_t a = vars[0], b = vars[static_cast<std::size_t>(i)];
+    const Location& la = Loc(a);
+    const Location& lb = Loc(b);
+    NC_ASSERT_CODE(la.kind != nt_reg || la.reg != Emit::kNoReg, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(lb.kind != nt_reg || lb.reg != Emit::kNoReg, nc::kAssertBackEnd);
+    std::int32_t size = std::max(ResultSize(p, a), ResultSize(p, b));
+    bool ra = la.kind == nt_reg, rb = lb.kind == nt_reg;
+    if (ra && rb) {
+      Emit::GenXchgReg(la.reg, lb.reg, 4);
+      reg386::NoteRegVar(p, a, la.reg);
+      reg386::NoteRegVar(p, b, lb.reg);
+    } else if (ra) {
+      Emit::GenXchgMem(la.reg, HomeOf(p, b), size);
+      reg386::NoteRegVar(p, a, la.reg);
+    } else if (rb) {
+      Emit::GenXchgMem(lb.reg, HomeOf(p, a), size);
+      reg386::NoteRegVar(p, b, lb.reg);
+    } else {
+      NC_ASSERT_CODE((size >= 1 && size <= 4) || size == 8, nc::kAssertBackEnd);
+      std::int32_t part = size == 8 ? 4 : size;
+      Scratch s(p, size == 8 ? reg386::defaultRegs : reg386::SizeMask(size), part);
+      Emit::AddrMode ha = HomeOf(p, a), hb = HomeOf(p, b);
+      for (std::int32_t off = 0; off < size; off += part) {
+        Emit::GenLoadZeroExt(s.reg, Plus(ha, off), part);
+        Emit::GenXchgMem(s.reg, Plus(hb, off), part);
+        Emit::GenStoreReg(Plus(ha, off), s.reg, part);
+      }
+    }
+  }
+}
+
+void Rec::EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) {
+  if (Emit::current == Emit::outputEmitter) SetMovePos(q);
+  std::int32_t size = ResultSize(p, v);
+  Location& lv = Loc(v);
+  switch (lv.kind) {
+    case nt_val: MoveToHome(p, v, q, size); return;
+    case nt_reg: {
+      NC_ASSERT_CODE(lv.reg != Emit::kNoReg, nc::kAssertBackEnd);
+      std::uint8_t r = reg386::AllocVarReg(p, v, reg386::SizeMask(size), size == 8, false, 0);
+      if (q->kind == ir::pk_var) reg386::LoadVarToReg(p, r, q->index, size);
+      else reg386::LoadOperandToReg(p, r, q, size);
+      reg386::NoteRegVar(p, v, r);
+      return;
+    }
+    default: NC_FAIL(nc::kNoBranch);
+  }
+}
+
+void Rec::CheckReg(ir::Proc&, std::int32_t v) {
+  std::uint8_t r = Loc(v).reg;
+  if (r >= 8 || r == Emit::ESP) return;
+  NC_ASSERT_CODE(reg386::UseCount(r) == 0 && (reg386::allowedRegs & Bit(r)) != 0, nc::kAssertBackEnd);
+}
+
+void Rec::EndNode(ir::Proc& p, std::int32_t n) {
+  const ir::Triade* last = p.nodes[static_cast<std::size_t>(nc::Idx(n, p.nNodes))].last;
+  bool leaves = last != nullptr && ((ir::Attr(last->op) & ir::a_leaves) != 0 || (last->flags & ir::tf_noReturn) != 0);
+  if (!leaves) r386::AdjustSP(p);
+  NC_ASSERT_CODE(r386::floatTemps == 0, nc::kAssertBackEnd);
+  bool floatReturn = last != nullptr && last->op == ir::o_retval && last->resClass == ir::tc_float;
+  NC_ASSERT_CODE(r386::floatDepth == (floatReturn ? 1 : 0), nc::kAssertBackEnd);
+  std::copy(std::begin(reg386::stateBlock), std::end(reg386::stateBlock), Info(n).endRegs);
+}
+
+void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
+  if (n != 0 || first) nc::Nil(Emit::current)->BeginNode(n, Info(n).code);
+  r386::currentNode = n;
+  r386::pushedBytes = 0;
+  r386::floatDepth = 0;
+  reg386::ClearNodeState(p);
+  reg386::allowedRegs = reg386::defaultRegs;
+  if (n != 0) {
+    const ir::NodeType& node = p.nodes[static_cast<std::size_t>(nc::Idx(n, p.nNodes))];
+    if (node.nPred > 0) {
+      // A register every predecessor left holding one variable holds it here.
+      for (int r = 0; r < 8; ++r) {
+        std::int32_t v = Info(node.preds[0]).EndRegVar(r);
+        for (std::int32_t i = 1; i < node.nPred && v >= 0; ++i)
+          if (Info(node.preds[static_cast<std::size_t>(i)]).EndRegVar(r) != v) v = -1;
+        reg386::RegVar(r) = v;
+      }
+    }
+    // The registers of the variables live into the node are held again.
+    BitVect::BitVect live = static_cast<std::size_t>(n) < Color::liveIn.size() ? Color::liveIn[static_cast<std::size_t>(n)] : nullptr;
+    std::int32_t nv = static_cast<std::int32_t>(locations.size());
+    for (std::int32_t w = 0; live != nullptr && w < nv; ++w) {
+      if (!BitVect::BitVectIn(live, w)) continue;
+      const Location& l = Loc(w);
+      auto hold = [&](const Emit::RegPlacement& pl) {
+        if (pl.reg < 8 && pl.reg != Emit::frameReg) reg386::HoldReg(p, pl.var, w, pl.reg, n);
+      };
+      TREE* def = defTrees.empty() ? nullptr : defTrees[static_cast<std::size_t>(w)];
+      switch (l.kind) {
+        case nt_reg:
+          if (l.reg < 8 && l.reg != Emit::frameReg) reg386::HoldReg(p, w, w, l.reg, n);
+          break;
+        case nt_mem:
+        case nt_addr:
+          if (def != nullptr) {
+            hold(def->addrMode.base);
+            hold(def->addrMode.index);
+          }
+          break;
+        case nt_base:
+          if (def != nullptr) hold(def->addrMode.base);
+          break;
+        case nt_index:
+          if (def != nullptr) hold(def->addrMode.index);
+          break;
+        default: break;
+      }
+    }
+  }
+  reg386::UseCount(Emit::ESP) = reg386::kNeverFree;
+  reg386::UseCount(Emit::frameReg) = reg386::kNeverFree;
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  RDefs::Init();
+  r386::Init();
+  reg386::Init();
+  EmitBin::Init();
+  EmitGAS::Init();
+  Color::Init();
+  RDefs::hook = nc::New<Rec>();
+}
+
+}  // namespace RDefs_I

@@ -1,0 +1,357 @@
+// The x86 rules: the actions the rule grammar (x86.burg) calls while the
+// selector reduces trees, and the state of the generated code they share:
+// the procedure frame with its prologue and epilogue, the bytes pushed in
+// the node, the x87 value list, and the operand layer that builds address
+// modes and brings tree operands into registers.
+//
+// How the actions are called.  The reducer calls a rule's steps twice: the
+// pre-kids steps (only register preferences: HintReg) before the kids are
+// reduced, the others after.  An action finds its operands reduced to the
+// nonterminals of the rule: goal nt_reg with a placement (one pending use
+// of its register), nt_mem .. nt_addr with an address mode (one use of its
+// base and index registers), nt_imm a constant leaf, nt_freg the x87 top.
+// It gives those uses back once the instruction reading them is emitted
+// (ReleaseReg, ReleaseAddrRegs, ReleaseTree), binds the register of its
+// result (reg386::BindReg) and leaves its tree at the goal of its rule.
+// Actions keep no state between calls: everything lives on the trees, in
+// the register state (reg386.h), the frame state and the x87 value list
+// below.  They run alike in every round; the null emitter of the trial
+// rounds discards what they emit.
+//
+// The grammar's names.  The grammar names some actions differently from
+// the actions themselves; the section "The grammar's names" below declares
+// every name the grammar uses, and r386_rules.cpp maps each one to its
+// action (tools/gen-burg.py knows the names with their argument kinds).
+// Names of the families not built yet are still the stand-ins of
+// r386_standin.cpp, which do the selector's bookkeeping and emit nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "natcomp/codegen/ir.h"
+#include "natcomp/emit/Emit.h"
+
+namespace RDefs {
+struct TREE;
+}
+
+namespace r386 {
+
+using RDefs::TREE;
+
+// The form of a floating operand that an x87 action takes as its nt
+// argument besides nt_freg, nt_mem and nt_imm: an integer in memory that
+// the x87 converts itself (fiadd, ficom and the like).
+inline constexpr std::uint8_t kIntMemForm = 12;
+
+// ---------------------------------------------------------------------------
+// Frame state
+
+// Bytes pushed since the node's start (the emitter's pending push count),
+// x87 values counted on the stack (the emitter's x87 depth, 0 at a node's
+// end), and the entries of the x87 value list (1 at the end of a node that
+// returns a floating value, else 0).
+extern std::int32_t& pushedBytes;
+extern std::int32_t& floatTemps;
+extern std::int32_t floatDepth;
+// The node whose code is being generated (the node register state's
+// BeginNode sets it).
+extern std::int32_t currentNode;
+// The node whose return produced the epilogue (ir::kNoNode none) and the
+// code offset in it where the epilogue starts.
+extern std::int32_t epilogueNode;
+extern std::int32_t epilogueOffset;
+// What the layout records for the procedure: the code offset where the
+// prologue (with the homing of the parameters) ends, the frame extent, the
+// EBP-frame mark, and the offset of the frame register from the
+// return-address slot that debug places add.
+extern std::int32_t prologueFrame;
+extern std::int32_t prologueSecond;
+extern std::uint8_t prologueFlag;
+extern std::int32_t frameBase;
+// The CLEANSTACKFRAME setting of the procedure: stack frames are zeroed, a
+// 4-byte home that receives no value gets 0.
+extern bool cleanStackFrame;
+
+// The rest of the frame state.
+extern bool savesESP;              // the procedure allocates on the stack: ESP kept in a slot
+extern bool shortForms;            // prefer short instruction forms (SPACE, 386, 486)
+extern bool align8;                // the frame must be aligned to 8 bytes
+extern std::int32_t localSize;     // bytes below the saved registers
+extern std::int32_t savedEspSlot;  // frame offset of the saved ESP
+extern std::int32_t reservedSize, reservedAlign, reservedOffset;  // the rules' scratch area
+extern std::int32_t frameDepth;    // 4 + saved-register bytes + local area
+extern std::int32_t prologueEnd;   // code offset of the first body instruction (final round)
+extern std::uint32_t savedRegs;    // registers the prologue saves (and EAX/ECX it uses)
+extern std::int32_t savedHolders[8];  // holders of the registers SaveReg pushed
+extern std::uint32_t callClobbers; // scratch registers clobbered by the round's calls
+extern std::int32_t paramsHomed;   // code length of node 0 at the last parameter homing
+
+// ---------------------------------------------------------------------------
+// Procedure frame, prologue and epilogue
+
+// Per procedure, before the first round: frame register and general
+// registers (EBP and 0xCF with a frame pointer or GENFRAME, else ESP and
+// 0xEF) and the frame state.
+void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp);
+// Before every trial round: x87 depth, reserved area and call clobbers.
+void ClearBeforeReducing(ir::Proc& p);
+// A scratch area of the frame; its frame offset in the final round, 0 in
+// trial rounds (which only record the largest request).
+std::int32_t ReserveFrameArea(ir::Proc& p, std::int32_t size, std::int32_t alignment);
+// Lays the frame out for n saved registers; the local area size.
+std::int32_t FrameSize(ir::Proc& p, std::int32_t n);
+// The prologue of the final round (saveAll: the procedure saves EBX, EBP,
+// ESI and EDI whether it uses them or not).
+void Prologue(ir::Proc& p, bool saveAll);
+// The epilogue and the return (after the return rule set the epilogue node).
+void Epilogue(ir::Proc& p);
+// Gives back the bytes pushed since the node's start.
+void AdjustSP(ir::Proc& p);
+// Stack adjustment by a push or call triad's flag bits 23 and 24.
+void AfterCall(ir::Proc& p, TREE* t);
+// AL := the number of 4-byte stack argument words of the call's prototype.
+void LoadArgWordCount(ir::Proc& p, TREE* t);
+// Before a call or a sequence that destroys r: PUSH r when it holds a
+// value, or send its variable to memory when its weight is at most the
+// threshold.
+void SaveReg(ir::Proc& p, std::uint8_t r, std::int32_t threshold);
+void PopSavedVar(ir::Proc& p, std::uint8_t r);
+void RestoreReg(ir::Proc& p, std::uint8_t r);
+void ProfileCall(ir::Proc& p, std::int32_t routine);
+// The registers of set with a use count, and how many.
+std::uint32_t BusyRegsIn(ir::Proc& p, std::uint32_t set, std::int32_t& count);
+// The parameters-homed mark after a store of an incoming parameter.
+void MarkParamsHomed(ir::Proc& p);
+
+// ---------------------------------------------------------------------------
+// x87 stack tracking
+
+void IncFloats(ir::Proc& p);
+void ReserveX87Depth(ir::Proc& p, std::int32_t k);
+// After every round: more than eight x87 values is fault 951.
+void CheckFloats(ir::Proc& p);
+void PushTOS(ir::Proc& p, std::int32_t v);
+void PopTOS(ir::Proc& p);
+void SwapTOS(ir::Proc& p);
+// The value list's entry at offset offs from the top must be v (a dump on
+// the information channel and internal error 54321 otherwise).
+void CheckTos(ir::Proc& p, std::int32_t v, std::int32_t offs);
+// Whether the entry at offset i from the top is v.
+bool FloatAtST(ir::Proc& p, std::int32_t v, std::int32_t i);
+std::uint8_t X87ArithCode(std::uint8_t op, bool reversed);
+void SaveEAX(ir::Proc& p, std::int32_t n);
+void RestoreEAX(ir::Proc& p);
+void FTrigOp(ir::Proc& p, TREE* t, std::uint8_t op);
+// The high-water mark of the procedure.
+extern std::int32_t x87HighWater;
+
+// ---------------------------------------------------------------------------
+// Operand and address forms
+
+void ClearAddrMode(ir::Proc& p, Emit::AddrMode& am, std::uint8_t type = 0);
+void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v);
+void AddrOfParam(ir::Proc& p, Emit::AddrMode& am, ir::Param* q);
+void AddrOfFrameLocal(ir::Proc& p, Emit::AddrMode& am, ir::Param* q);
+void AddrOfFrameSlot(ir::Proc& p, Emit::AddrMode& am, std::int32_t frameOffset);
+std::int32_t ConstValue(ir::Param* q, std::int32_t size);
+
+void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::int32_t size);
+void LoadAddrRegs(ir::Proc& p, Emit::AddrMode& am);
+void LoadAddrRegsIn(ir::Proc& p, Emit::AddrMode& am, std::uint32_t set);
+void LoadAddrRegsFreeing(ir::Proc& p, std::uint8_t r, Emit::AddrMode& am);
+void LoadPair(ir::Proc& p, const Emit::AddrMode& am);
+void LoadPlacementInto(ir::Proc& p, std::uint8_t r, Emit::RegPlacement& pl, std::int32_t size, bool record);
+void LoadVarInto(ir::Proc& p, std::uint8_t r, std::int32_t v, std::int32_t size);
+void LoadParam(ir::Proc& p, std::uint8_t r, ir::Param* q, std::int32_t size);
+void MoveToReg(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, bool release);
+void LoadSignExtended(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, std::int32_t srcSize);
+void LoadZeroExtended(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, std::int32_t srcSize);
+void LoadPairFromTree(ir::Proc& p, std::uint8_t lo, std::uint8_t hi, TREE* t, std::int32_t size, bool release);
+void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t);
+void DropNonRegPlacements(ir::Proc& p, Emit::AddrMode& am);
+void MemCopy(ir::Proc& p, const Emit::AddrMode& target, const Emit::AddrMode& source, std::uint8_t r, std::int32_t size);
+
+void PushArg(ir::Proc& p, TREE* t, std::int32_t size);
+void BinOpOperand(ir::Proc& p, std::uint8_t d, TREE* t, ir::Triade* x);
+void ShiftByCL(ir::Proc& p, ir::Triade* x, std::uint8_t d, TREE* dst, TREE* count, std::int32_t size, bool release);
+void StoreStackPtr(ir::Proc& p, TREE* t);
+// One parallel assignment of n (at most 9) tree values to fixed registers.
+void MoveArgsToRegs(ir::Proc& p, const std::uint8_t* targets, TREE* const* trees, std::int32_t n);
+void ReleaseTree(ir::Proc& p, TREE* t);
+std::int32_t UsesReg(ir::Proc& p, TREE* t, std::uint8_t r);
+bool RegFitsVar(ir::Proc& p, std::int32_t v, std::uint8_t r);
+bool IsAliasCluster(std::int32_t v);
+// The variable of a tree (a variable leaf's, an inner tree's result), -1.
+std::int32_t TreeVar(const TREE* t);
+
+// ---------------------------------------------------------------------------
+// Rule actions: address modes and address arithmetic
+
+void SetNodePos(ir::Proc& p, TREE* t);
+void BaseFromReg(ir::Proc& p, TREE* t);
+void AddLeafToAddr(ir::Proc& p, TREE* t, TREE* a, TREE* c);
+void SubLeafFromAddr(ir::Proc& p, TREE* t, TREE* a, TREE* c);
+void IndexFromMul(ir::Proc& p, TREE* t, TREE* r, TREE* c);
+void IndexFromShift(ir::Proc& p, TREE* t, TREE* r, TREE* c);
+void SelfScaledAddr(ir::Proc& p, TREE* t, TREE* r, TREE* c);
+void MergeAddrModes(ir::Proc& p, TREE* t, TREE* x, TREE* y, const Emit::RegPlacement& b, const Emit::RegPlacement& i,
+                    std::uint16_t scale);
+void AddrToReg(ir::Proc& p, TREE* t, std::int32_t size);
+
+// Loads, stores and value moves
+void LoadMemToReg(ir::Proc& p, TREE* t, TREE* a);
+void ValToReg(ir::Proc& p, TREE* t, std::int32_t size);
+void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t size);
+void LeafToReg(ir::Proc& p, TREE* t, std::int32_t size);
+void RegToVal(ir::Proc& p, TREE* t, std::int32_t size);
+void CopyMemToVal(ir::Proc& p, TREE* t, TREE* a, std::int32_t size);
+void StoreRi(ir::Proc& p, TREE* target, TREE* value, std::int32_t size);
+void CopyPairMemToMem(ir::Proc& p, TREE* target, TREE* source);
+void StoreIntBitsAsFloat(ir::Proc& p, TREE* target, TREE* x);
+void ParamToReg(ir::Proc& p, TREE* t);
+bool ParamAlreadyHome(ir::Proc& p, ir::Triade* x);
+
+// Integer ALU operations, shifts and conversions
+void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r);
+void BinOpToMem(ir::Proc& p, TREE* m, TREE* x, ir::Triade* triad);
+void UnaryToReg(ir::Proc& p, TREE* t, TREE* k);
+void UnaryToMem(ir::Proc& p, TREE* m, ir::Triade* triad);
+void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c);
+void ShiftMemByConst(ir::Proc& p, TREE* t, TREE* m, TREE* c);
+std::uint8_t KidRegFits(ir::Proc& p, std::uint8_t r, std::int32_t w, std::int32_t size);
+
+// Multiplication, division and remainder
+void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q);
+void EmitDivide(ir::Proc& p, TREE* q, ir::Triade* x);
+void ExtendDividendConst(ir::Proc& p, std::int32_t k, std::int32_t size);
+void WideMulToReg(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool high);
+void EmitWideMul(ir::Proc& p, TREE* x, ir::Triade* triad);
+void ImulConstToReg(ir::Proc& p, TREE* t, TREE* x, TREE* c);
+
+// Compares, conditional branches and run-time checks
+void CompareMem(ir::Proc& p, TREE* t, TREE* m, TREE* x, bool eq);
+void CompareReg(ir::Proc& p, TREE* t, TREE* l, TREE* x, bool eq);
+// ccSigned, ccUnsigned: the conditions under which the check passes, as
+// the grammar gives them; the trap is taken when the chosen one fails.
+void CheckTrap(ir::Proc& p, TREE* t, std::uint8_t ccSigned, std::uint8_t ccUnsigned);
+std::uint8_t TrapKindOf(const ir::Triade* x);
+void TestMaskBits(ir::Proc& p, TREE* t, TREE* x, TREE* c);
+void TestSetBit(ir::Proc& p, TREE* t, TREE* b, TREE* s);
+void NilCheck(ir::Proc& p, TREE* t, TREE* ptr);
+
+// Conditional selects and case dispatch
+void SelectToReg(ir::Proc& p, TREE* t, std::uint8_t cc);
+void SelectToMem(ir::Proc& p, TREE* t, Emit::AddrMode& am, std::uint8_t cc);
+void CaseJump(ir::Proc& p, TREE* t, TREE* x);
+
+// Stack allocation, block copy and clear, compare-exchange
+void StackAlloc(ir::Proc& p, TREE* t, TREE* x);
+void BlockCopy(ir::Proc& p, TREE* t, TREE* s, TREE* d, TREE* n);
+void BlockClearRegs(ir::Proc& p, TREE* a, TREE* n);
+void BlockClearLocal(ir::Proc& p, TREE* a, TREE* n);
+
+// Returns
+void ReturnPlain(ir::Proc& p, ir::Triade* x);
+void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad);
+
+// ---------------------------------------------------------------------------
+// The grammar's names (r386_rules.cpp maps each to its action; the names
+// that equal an action's are declared above)
+
+void InitProcFrame(ir::Proc& p, bool needsFrame, bool hasAlloca);
+void AddrOfNode(ir::Proc& p, Emit::AddrMode& am, ir::Param* q);
+void LockAddrRegs(ir::Proc& p, Emit::AddrMode& am);
+void HintReg(ir::Proc& p, TREE* t, std::uint8_t r);
+void NoteFloatPush(ir::Proc& p, std::int32_t v);
+void AddrCombine(ir::Proc& p, TREE* t, TREE* a, TREE* b, const Emit::RegPlacement& pa, const Emit::RegPlacement& pb,
+                 std::uint16_t scale);
+void AddrAddConst(ir::Proc& p, TREE* t, TREE* a, TREE* k);
+void AddrSubConst(ir::Proc& p, TREE* t, TREE* a, TREE* k);
+void AddrScaleSelf(ir::Proc& p, TREE* t, TREE* a, TREE* k);
+void IndexByMul(ir::Proc& p, TREE* t, TREE* a, TREE* k);
+void IndexByShift(ir::Proc& p, TREE* t, TREE* a, TREE* k);
+void RegAsBase(ir::Proc& p, TREE* t);
+void LeaToReg(ir::Proc& p, TREE* t, std::int32_t size);
+void LoadMemOperandToReg(ir::Proc& p, TREE* t, std::uint32_t mask, std::int32_t size);
+void LoadValToReg(ir::Proc& p, TREE* t, std::int32_t size);
+void LoadConstToReg(ir::Proc& p, TREE* t, std::int32_t size);
+void StoreRegToHome(ir::Proc& p, TREE* t, std::int32_t size);
+void CopyMemToHome(ir::Proc& p, TREE* t, TREE* a, std::int32_t size);
+bool ParamInHome(ir::Proc& p, ir::Triade* c);
+void LoadParamToReg(ir::Proc& p, TREE* t);
+void LoadParamToFreg(ir::Proc& p, TREE* t);
+void BinOpInMemory(ir::Proc& p, TREE* m, TREE* b, ir::Triade* c);
+void UnaryInMemory(ir::Proc& p, TREE* m, ir::Triade* c);
+void ShiftInMemory(ir::Proc& p, TREE* t, TREE* m, TREE* k);
+void MulByConst(ir::Proc& p, TREE* t, TREE* a, TREE* k);
+// high: the upper half of the product (o_mulh), else the lower.
+void WideMul(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool high);
+void DivideOp(ir::Proc& p, TREE* t, TREE* a, TREE* b);
+void MakePair(ir::Proc& p, TREE* t, TREE* a, TREE* b);
+void StorePair(ir::Proc& p, TREE* m, TREE* a, TREE* b);
+void BitIncludeExclude(ir::Proc& p, TREE* t, TREE* a, TREE* b);
+void SingleBitSet(ir::Proc& p, TREE* t, TREE* b);
+void RangeSet(ir::Proc& p, TREE* t, TREE* a);
+void DynamicAlloc(ir::Proc& p, TREE* t, TREE* a);
+// form: nt_stmt (no result), nt_reg, nt_val or nt_freg.
+void CallProc(ir::Proc& p, TREE* t, TREE* a, std::uint8_t form);
+void CompareRegOperand(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool eqOnly);
+void CompareMemOperand(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool eqOnly);
+void TestConstBranch(ir::Proc& p, TREE* t, TREE* a, TREE* k);
+void BitTestBranch(ir::Proc& p, TREE* t, TREE* a, TREE* b);
+void HaltCall(ir::Proc& p, TREE* t, TREE* code);
+void TrapCall(ir::Proc& p, TREE* t, TREE* code);
+void NullCheck(ir::Proc& p, TREE* t, TREE* a);
+void ClearBlock(ir::Proc& p, TREE* a, TREE* b);
+void ClearFrameBlock(ir::Proc& p, TREE* a, TREE* k);
+void CopyBlock(ir::Proc& p, TREE* t, TREE* src, TREE* dst, TREE* n);
+void CompareExchange(ir::Proc& p, TREE* t, TREE* a, TREE* b, TREE* c);
+void PushOperand(ir::Proc& p, TREE* t, TREE* a);
+void PushRealConst(ir::Proc& p, TREE* t, TREE* k);
+void StoreOperand(ir::Proc& p, TREE* m, TREE* a, std::int32_t size);
+void StoreCastBits(ir::Proc& p, TREE* m, TREE* a);
+void CopyMem8(ir::Proc& p, TREE* m, TREE* src);
+void CopyFloat8(ir::Proc& p, TREE* m, TREE* src, std::int32_t size);
+void ReturnNoValue(ir::Proc& p, ir::Triade* c);
+void LoadFloat(ir::Proc& p, TREE* t, TREE* m, std::int32_t size);
+void LoadFloatConst(ir::Proc& p, TREE* t, std::int32_t size);
+// form: nt_freg, nt_mem, nt_imm or kIntMemForm.
+void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t form, bool reversed, std::int32_t size);
+void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed);
+void FloatUnary(ir::Proc& p, TREE* t, TREE* a);
+void FloatUnaryInMemory(ir::Proc& p, TREE* m, ir::Triade* c);
+void FloatCompare(ir::Proc& p, TREE* t, TREE* b, std::uint8_t form, std::int32_t size, bool le, bool reversed, bool flag17);
+void FloatZeroTest(ir::Proc& p, TREE* m, std::int32_t size);
+void FloatToInt(ir::Proc& p, TREE* t, TREE* a, std::uint8_t cls, std::int32_t size);
+void IntToFloat(ir::Proc& p, TREE* t, TREE* a, std::uint8_t cls, std::int32_t size);
+void FregToReg(ir::Proc& p, TREE* t, TREE* a, std::int32_t size);
+void RegToFreg(ir::Proc& p, TREE* t, TREE* a, std::int32_t size);
+void FregToHome(ir::Proc& p, TREE* t, std::int32_t size);
+void StoreFreg(ir::Proc& p, TREE* m, TREE* a, std::int32_t size);
+void StoreRealConst(ir::Proc& p, TREE* m, TREE* k, std::int32_t size);
+
+// ---------------------------------------------------------------------------
+// The stand-ins (the selector's tests, and the families not built yet)
+
+namespace StandIn {
+// With active set, every grammar name runs its stand-in, which records the
+// call, does the selector's bookkeeping and emits nothing: the selector's
+// own tests reduce trees without a procedure's frame or homes.
+extern bool active;
+// Every call of a grammar name while record is set, as "Name(arguments)";
+// trees are named by TreeName.
+extern std::vector<std::string> calls;
+extern bool record;
+extern std::string (*TreeName)(const TREE* t);
+// Called by every stand-in when it is recorded (tests emit through it).
+extern void (*onAction)();
+// Clears the record and the hook (active stays as it is).
+void Reset();
+}  // namespace StandIn
+
+void Init();
+
+}  // namespace r386

@@ -1,0 +1,384 @@
+// Rule actions: compares for conditional branches, the run-time checks
+// (compare, then a conditional trap), the null check, conditional selects
+// of 0 or 1, the case jump, and the returns.
+//
+// The condition a check hands to the emitter's TrapIf is the one under
+// which no trap happens: the grammar's condition column holds exactly that
+// (GE for o_chklt a < b, L for o_chkge, B for o_chkgeu, NE for o_chkeq), so
+// it is passed on unchanged.
+#include "natcomp/codegen/Calc.h"
+#include "natcomp/emit/LinkProc.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/x86/RDefs.h"
+#include "natcomp/x86/p386.h"
+#include "natcomp/x86/r386.h"
+#include "natcomp/x86/r386_internal.h"
+#include "natcomp/x86/reg386.h"
+
+namespace r386 {
+
+using namespace RDefs;
+
+namespace {
+
+constexpr std::uint8_t kNone = Emit::kNoReg;
+
+std::int32_t CompareSize(const ir::Triade* x) { return x->opSize == 8 ? 4 : x->opSize; }
+
+bool ZeroInt(TREE* x) {
+  ir::Param* q = x->operand;
+  return q != nullptr && q->kind == ir::pk_intconst && nc::Nil(q->Value())->is_zero();
+}
+
+// The register of set that holds a variable leaf's value, none else.
+std::uint8_t LeafReg(ir::Proc& p, TREE* x, std::uint32_t set) {
+  std::int32_t v = LeafVar(x);
+  return v >= 0 ? reg386::RegOfVar(p, v, set & reg386::defaultRegs) : kNone;
+}
+
+Emit::AddrMode Home(ir::Proc& p, std::int32_t v) {
+  Emit::AddrMode am;
+  AddrOfVar(p, am, v);
+  return am;
+}
+
+// The compare of register r (or, without r, of memory m) with a constant.
+void CompareWithConst(ir::Proc& p, TREE* t, std::uint8_t r, Emit::AddrMode* m, TREE* x, bool eq, std::int32_t sc) {
+  ir::Param* q = nc::Nil(x->operand);
+  switch (q->kind) {
+    case ir::pk_addr:
+    case ir::pk_proc:
+      AddrOfParam(p, x->addrMode, q);
+      x->goal = nt_addr;
+      if (r != kNone) Emit::GenCmpAddr(r, x->addrMode, sc);
+      else Emit::GenCmpMemAddr(*m, x->addrMode, sc);
+      return;
+    case ir::pk_intconst:
+    case ir::pk_realconst:
+      if (r != kNone && (TriadOf(t)->opClass == ir::tc_int || eq) && ZeroInt(x)) Emit::GenTestReg(r, r, sc);
+      else if (r != kNone) Emit::GenCmpImm(r, Emit::GetImmValue(q, sc), sc);
+      else Emit::GenCmpMemImm(*m, Emit::GetImmValue(q, sc), sc);
+      return;
+    default: NC_FAIL(nc::kNoBranch);
+  }
+}
+
+bool OperandTwoIsZero(const ir::Triade* x) {
+  if (x->params.size() < 3) return false;
+  const ir::Param* q = x->params[2];
+  if (q->kind != ir::pk_intconst) return false;
+  return Calc::CalcIsZero(q->Value(), q->typeClass, q->size == ir::kNoSize ? x->resSize : q->size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Compares and checks
+
+void CompareMem(ir::Proc& p, TREE* t, TREE* m, TREE* x, bool eq) {
+  std::int32_t sc = CompareSize(TriadOf(t));
+  LoadAddrRegs(p, m->addrMode);
+  std::uint8_t r = LeafReg(p, m, Allowed(sc));
+  switch (x->goal) {
+    case nt_imm: CompareWithConst(p, t, r, &m->addrMode, x, eq, sc); break;
+    case nt_reg: {
+      std::int32_t xv = TreeVar(x);
+      if (r != kNone && x->result.reg == kNone && xv >= 0 && reg386::RegOfVar(p, xv, reg386::defaultRegs) == kNone) {
+        Emit::GenCmpMem(r, Home(p, xv), sc);
+        break;
+      }
+      EnsureReg(p, x->result, Allowed(sc), sc);
+      reg386::ReleaseReg(p, x->result, sc);
+      if (r != kNone && r != x->result.reg) Emit::GenCmpReg(r, x->result.reg, sc);
+      else Emit::GenCmpMemReg(m->addrMode, x->result.reg, sc);
+      break;
+    }
+    default: NC_FAIL(nc::kNoBranch);
+  }
+  reg386::ReleaseAddrRegs(p, m->addrMode);
+}
+
+void CompareReg(ir::Proc& p, TREE* t, TREE* l, TREE* x, bool eq) {
+  std::int32_t sc = CompareSize(TriadOf(t));
+  std::int32_t lv = l->result.var;
+  switch (x->goal) {
+    case nt_imm:
+      EnsureReg(p, l->result, Allowed(sc), sc);
+      CompareWithConst(p, t, l->result.reg, nullptr, x, eq, sc);
+      break;
+    case nt_mem: {
+      std::uint8_t rx = LeafReg(p, x, Allowed(sc));
+      if (rx != kNone) {
+        std::uint8_t rl = l->result.reg != kNone ? l->result.reg
+                                                  : (lv >= 0 ? reg386::RegOfVar(p, lv, Allowed(sc) & reg386::defaultRegs) : kNone);
+        if (rl != kNone) Emit::GenCmpReg(rl, rx, sc);
+        else Emit::GenCmpMemReg(Home(p, lv), rx, sc);
+      } else {
+        LoadAddrRegs(p, x->addrMode);
+        EnsureReg(p, l->result, Allowed(sc), sc);
+        Emit::GenCmpMem(l->result.reg, x->addrMode, sc);
+        reg386::ReleaseAddrRegs(p, x->addrMode);
+      }
+      break;
+    }
+    case nt_reg: {
+      std::int32_t xv = TreeVar(x);
+      std::uint8_t rx = x->result.reg != kNone ? x->result.reg
+                                               : (xv >= 0 ? reg386::RegOfVar(p, xv, Allowed(sc) & reg386::defaultRegs) : kNone);
+      if (rx != kNone) {
+        if (l->result.reg != kNone) Emit::GenCmpReg(l->result.reg, rx, sc);
+        else Emit::GenCmpMemReg(Home(p, lv), rx, sc);
+      } else {
+        EnsureReg(p, l->result, Allowed(sc), sc);
+        Emit::GenCmpMem(l->result.reg, Home(p, xv), sc);
+      }
+      reg386::ReleaseReg(p, x->result, sc);
+      break;
+    }
+    default: NC_FAIL(nc::kNoBranch);
+  }
+  reg386::ReleaseReg(p, l->result, sc);
+}
+
+void CheckTrap(ir::Proc& p, TREE* t, std::uint8_t ccSigned, std::uint8_t ccUnsigned) {
+  NC_STANDIN(CheckTrap, p, t, ccSigned, ccUnsigned);
+  ir::Triade* x = TriadOf(t);
+  std::uint8_t cc = x->resClass == ir::tc_int ? ccSigned : ccUnsigned;
+  E().TrapIf(cc, TrapKindOf(x), x->pos);
+}
+
+std::uint8_t TrapKindOf(const ir::Triade* x) {
+  if ((x->flags & (1ull << 7)) != 0) return Emit::trap_div;
+  if ((x->flags & (1ull << 6)) != 0) return 1;
+  if (x->op == ir::o_chknil) return Emit::trap_nil;
+  return Emit::trap_index;
+}
+
+void TestMaskBits(ir::Proc& p, TREE* t, TREE* x, TREE* c) {
+  std::int32_t sc = TriadOf(t)->opSize;
+  std::int32_t imm = Emit::GetImmValue(nc::Nil(c->operand), sc == 8 ? 4 : sc);
+  bool byteable = static_cast<std::uint32_t>(imm) < 0x100;
+  switch (x->goal) {
+    case nt_reg: {
+      EnsureReg(p, x->result, Allowed(sc), sc);
+      reg386::ReleaseReg(p, x->result, sc);
+      std::uint8_t r = x->result.reg;
+      Emit::GenTestImm(r, imm, r <= Emit::EBX && byteable ? 1 : sc);
+      break;
+    }
+    case nt_mem: {
+      std::uint8_t rx = LeafReg(p, x, Allowed(sc));
+      std::int32_t size = byteable && (rx == kNone || rx <= Emit::EBX) ? 1 : sc;
+      LoadAddrRegs(p, x->addrMode);
+      reg386::ReleaseAddrRegs(p, x->addrMode);
+      if (rx == kNone) E().TestMemImm(x->addrMode, imm, size);
+      else Emit::GenTestImm(rx, imm, size);
+      break;
+    }
+    default: NC_FAIL(nc::kNoBranch);
+  }
+}
+
+void TestSetBit(ir::Proc& p, TREE* t, TREE* b, TREE* s) {
+  std::int32_t sz = TriadOf(t)->resSize;
+  reg386::CheckOperandReg(p, b->result);
+  EnsureReg(p, b->result, GeneralRegs(), 4);
+  reg386::CheckOperandReg(p, s->result);
+  EnsureReg(p, s->result, Allowed(sz), sz);
+  reg386::ReleaseReg(p, b->result, 4);
+  reg386::ReleaseReg(p, s->result, 4);
+  Emit::GenTestTable(b->result.reg, s->result.reg, sz);
+}
+
+void NilCheck(ir::Proc& p, TREE*, TREE* ptr) {
+  EnsureReg(p, ptr->result, Allowed(4), 4);
+  reg386::ReleaseReg(p, ptr->result, 4);
+  E().ForgetFlags2();
+  Emit::AddrMode am;
+  am.base.reg = ptr->result.reg;
+  E().BinOpMemReg(Emit::op_cmp, am, ptr->result.reg, 4);
+  E().ForgetFlags();
+}
+
+// ---------------------------------------------------------------------------
+// Selects and the case jump
+
+void SelectToReg(ir::Proc& p, TREE* t, std::uint8_t cc) {
+  NC_STANDIN(SelectToReg, p, t, cc);
+  ir::Triade* x = TriadOf(t);
+  std::int32_t v = ResultVar(t);
+  std::int32_t s = x->resSize;
+  std::uint8_t dest;
+  const ir::Param* first = v >= 0 ? p.vars[static_cast<std::size_t>(v)].firstUse : nullptr;
+  if (v >= 0 && Loc(v).kind == nt_reg && Loc(v).reg != kNone) {
+    dest = Loc(v).reg;
+  } else if (first != nullptr && first->triade != nullptr && first->triade->op == ir::o_retval) {
+    dest = reg386::RegForVar(p, Emit::EAX, v, false, true, false);
+  } else {
+    dest = reg386::ChooseResultReg(p, v, Allowed(s), s == 8);
+  }
+  if (Emitting()) {
+    if (OperandTwoIsZero(x)) cc = Emit::InverseCond(cc);
+    if (dest <= Emit::EBX) {
+      Emit::GenSetcc(dest, cc);
+      if (s != 1) Emit::GenAndImm(dest, 1, 4);
+    } else {
+      Emit::GenLoadConst(dest, 1, s);
+      E().ForgetFlags2();
+      E().JccRel(cc, 2, false);
+      Emit::GenSubReg(dest, dest, 4);
+      E().ForgetFlags();
+    }
+  }
+  reg386::BindReg(p, v, dest);
+  t->result = Emit::RegPlacement{v, dest};
+  t->goal = nt_reg;
+}
+
+void SelectToMem(ir::Proc& p, TREE* t, Emit::AddrMode& am, std::uint8_t cc) {
+  NC_STANDIN(SelectToMem, p, t, am, cc);
+  reg386::CheckOperandReg(p, am.base);
+  reg386::CheckOperandReg(p, am.index);
+  LoadAddrRegs(p, am);
+  reg386::ReleaseAddrRegs(p, am);
+  if (OperandTwoIsZero(TriadOf(t))) cc = Emit::InverseCond(cc);
+  E().SetccMem(am, cc);
+}
+
+void CaseJump(ir::Proc& p, TREE* t, TREE* x) {
+  NC_STANDIN(CaseJump, p, t, x);
+  ir::Triade* tr = TriadOf(t);
+  std::int32_t sc = tr->opSize;
+  reg386::CheckOperandReg(p, x->result);
+  EnsureReg(p, x->result, Allowed(sc), sc);
+  reg386::ReleaseReg(p, x->result, 4);
+  std::uint8_t r = x->result.reg;
+  pcK::value_rec* lowValue = nc::Nil(tr->params[1]->Value());
+  std::int32_t low = tr->opClass == ir::tc_int
+                         ? static_cast<std::int32_t>(Calc::CalcToInt64(lowValue, 8))
+                         : static_cast<std::int32_t>(static_cast<std::uint32_t>(Calc::CalcToInt64(lowValue, 8)));
+  if (sc != 4) {
+    if (tr->opClass == ir::tc_int && low < 0) Emit::GenSignExtendReg(r, r, 4, sc);
+    else Emit::GenZeroExtendReg(r, r, 4, sc);
+  }
+  std::int32_t disp = low == static_cast<std::int32_t>(0x80000000u)
+                          ? low
+                          : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(low));
+  std::int32_t label = 0;
+  if (Options::GenAsm()) {
+    E().NewLabel(label);
+    LinkProc::nodes[static_cast<std::size_t>(nc::Idx(tr->node, LinkProc::nodes.size()))].tableLabel = label;
+  }
+  Emit::GenJmpTable(r, disp, label);
+}
+
+// ---------------------------------------------------------------------------
+// Returns
+
+void ReturnPlain(ir::Proc& p, ir::Triade* x) {
+  epilogueNode = x->node;
+  Epilogue(p);
+}
+
+void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
+  NC_STANDIN(ReturnValue, p, x, triad);
+  std::int32_t s = triad->resSize;
+  auto fromFloatStack = [&](std::int32_t size) {
+    std::int32_t slot = ReserveFrameArea(p, size, size);
+    Emit::AddrMode am;
+    AddrOfFrameSlot(p, am, slot);
+    E().FStpMem(am, size);
+    --Emit::x87Depth;
+    PopTOS(p);
+    return am;
+  };
+  if (triad->resClass != ir::tc_float) {
+    if (x->goal == nt_freg) {
+      Emit::AddrMode am = fromFloatStack(4);
+      reg386::usedRegs |= Bit(Emit::EAX);
+      Emit::GenLoadZeroExt(Emit::EAX, am, 4);
+    } else if (s == 8) {
+      reg386::usedRegs |= Bit(Emit::EAX) | Bit(Emit::EDX);
+      LoadPairFromTree(p, Emit::EAX, Emit::EDX, x, 8, true);
+    } else {
+      reg386::usedRegs |= Bit(Emit::EAX);
+      MoveToReg(p, Emit::EAX, x, s, true);
+    }
+  } else if (p386::ProcReturnsFloatInST0(p, triad)) {
+    switch (x->goal) {
+      case nt_imm:
+        Emit::GenFLoadConst(nc::Nil(triad->params[0])->Value(), s);
+        PushTOS(p, -1);
+        break;
+      case nt_freg: break;
+      case nt_mem:
+        LoadAddrRegs(p, x->addrMode);
+        reg386::ReleaseAddrRegs(p, x->addrMode);
+        Emit::GenFLoad(x->addrMode, s, false);
+        PushTOS(p, TreeVar(x));
+        break;
+      case nt_reg:
+        if (x->result.reg != kNone) {
+          std::int32_t slot = ReserveFrameArea(p, 4, 4);
+          Emit::AddrMode am;
+          AddrOfFrameSlot(p, am, slot);
+          Emit::GenStoreReg(am, x->result.reg, 4);
+          Emit::GenFLoad(am, 4, true);
+          reg386::ReleaseReg(p, x->result, 4);
+        } else {
+          Emit::GenFLoad(Home(p, TreeVar(x)), s, false);
+        }
+        PushTOS(p, TreeVar(x));
+        break;
+      default: NC_FAIL(nc::kNoBranch);
+    }
+    Emit::x87Depth = 0;
+  } else {
+    reg386::usedRegs |= Bit(Emit::EAX) | (s == 8 ? Bit(Emit::EDX) : 0);
+    Emit::AddrMode a;
+    bool load = true;
+    switch (x->goal) {
+      case nt_imm:
+        if (s == 8) reg386::usedRegs |= Bit(Emit::EDX);
+        Emit::GenLoadRealConst(Emit::EAX, Emit::EDX, nc::Nil(x->operand)->Value(), s);
+        load = false;
+        break;
+      case nt_reg:
+        if (x->result.reg == kNone) Emit::GenLoadZeroExt(Emit::EAX, Home(p, TreeVar(x)), 4);
+        else if (x->result.reg != Emit::EAX) Emit::GenMoveRR(Emit::EAX, x->result.reg, 4);
+        reg386::ReleaseReg(p, x->result, 4);
+        load = false;
+        break;
+      case nt_freg: a = fromFloatStack(s); break;
+      default:
+        if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) {
+          reg386::allowedRegs &= ~Bit(Emit::EAX);
+          reg386::RegVar(Emit::EAX) = -1;
+        }
+        LoadAddrRegs(p, x->addrMode);
+        reg386::ReleaseAddrRegs(p, x->addrMode);
+        a = x->addrMode;
+        break;
+    }
+    if (load && s == 4) {
+      Emit::GenLoadZeroExt(Emit::EAX, a, 4);
+    } else if (load) {
+      reg386::usedRegs |= Bit(Emit::EDX);
+      if (a.Base() == Emit::EAX || a.Index() == Emit::EAX) {
+        std::uint8_t tmp = a.Base() == Emit::ECX || a.Index() == Emit::ECX ? std::uint8_t{Emit::EBX} : std::uint8_t{Emit::ECX};
+        reg386::usedRegs |= Bit(tmp);
+        Emit::GenLoadZeroExt(tmp, a, 4);
+        Emit::GenLoadZeroExt(Emit::EDX, Plus(a, 4), 4);
+        Emit::GenMoveRR(Emit::EAX, tmp, 4);
+      } else {
+        Emit::GenLoadZeroExt(Emit::EAX, a, 4);
+        Emit::GenLoadZeroExt(Emit::EDX, Plus(a, 4), 4);
+      }
+    }
+  }
+  epilogueNode = triad->node;
+  Epilogue(p);
+}
+
+}  // namespace r386

@@ -1,0 +1,508 @@
+// The procedure frame of the x86 rules (frame register, layout, prologue,
+// epilogue, pushes since the node's start, saves around instructions that
+// destroy registers) and the tracking of the x87 stack.
+//
+// Frame offsets count from the return-address slot (0): parameters above,
+// locals below.  The frame, from the return address down: EBP (with an EBP
+// frame or when EBP is used), EBX, ESI, EDI as used, the saved-ESP slot,
+// the rules' reserved area, then the stack slots of locals and memory
+// variables.  The layout aligns from a point 4 bytes below the return
+// address when the parameter words are even, so that an 8-aligned frame
+// stays 8-aligned for the callees.
+#include <algorithm>
+#include <span>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/codegen/opStd.h"
+#include "natcomp/emit/LinkProc.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/RDefs.h"
+#include "natcomp/x86/r386.h"
+#include "natcomp/x86/r386_internal.h"
+#include "natcomp/x86/reg386.h"
+
+namespace r386 {
+
+using namespace RDefs;
+
+std::int32_t& pushedBytes = Emit::pendingPush;
+std::int32_t& floatTemps = Emit::x87Depth;
+std::int32_t floatDepth = 0;
+std::int32_t currentNode = 0;
+std::int32_t epilogueNode = ir::kNoNode;
+std::int32_t epilogueOffset = 0;
+std::int32_t prologueFrame = 0;
+std::int32_t prologueSecond = 0;
+std::uint8_t prologueFlag = 0;
+std::int32_t frameBase = 0;
+bool cleanStackFrame = true;
+
+bool savesESP = false;
+bool shortForms = false;
+bool align8 = false;
+std::int32_t localSize = 0;
+std::int32_t savedEspSlot = 0;
+std::int32_t reservedSize = 0, reservedAlign = 0, reservedOffset = 0;
+std::int32_t frameDepth = 0;
+std::int32_t prologueEnd = 0;
+std::uint32_t savedRegs = 0;
+std::int32_t savedHolders[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+std::uint32_t callClobbers = 0;
+std::int32_t paramsHomed = 0;
+std::int32_t x87HighWater = 0;
+
+namespace {
+
+// The registers the prologue pushed.
+std::uint32_t pushedRegs = 0;
+// The x87 value list: the variable of each value from the bottom.
+std::int32_t x87List[8] = {};
+bool eaxSaved = false;
+
+constexpr std::uint32_t kNoFrameOffsetMark = 0x80000001u;
+
+// The code length of a node's buffer in the final round.
+std::int32_t CodeLength(std::int32_t n) {
+  if (n < 0 || static_cast<std::size_t>(n) >= LinkProc::nodes.size()) return 0;
+  const CodeDef::segm_desc* s = LinkProc::nodes[static_cast<std::size_t>(n)].code;
+  return s != nullptr ? s->length : 0;
+}
+
+bool FinalRound() { return reg386::finalPass; }
+
+std::int32_t ProcProto() {
+  if (opAttrs::proc_no < 0 || opAttrs::proc_no >= opProcs::nProcs) return -1;
+  std::int16_t pr = opProcs::proc_proto_no(opAttrs::proc_no);
+  return pr == opProcs::kNoProto || pr < 0 ? -1 : pr;
+}
+
+std::int32_t ParamArea() {
+  std::int32_t pr = ProcProto();
+  return pr < 0 ? 0 : opProcs::param_area_size(pr);
+}
+
+// A local placed by the frame layout.
+struct LocRec : opAttrs::LayoutElemRec {
+  std::int32_t local = -1;
+};
+
+bool ReadOption(const char* name, bool otherwise) {
+  if (xiEnv::config == nullptr) return otherwise;
+  std::span<const char> n(name, std::char_traits<char>::length(name));
+  if (!xiEnv::config->IsOption(n)) return otherwise;
+  return xiEnv::config->OptionValue(n);
+}
+
+// The emitters read the locals of the procedure being emitted from ir::locals.
+void PublishLocals(ir::Proc& p) {
+  ir::locals = p.locals;
+  ir::nLocals = p.nLocals;
+}
+
+void AllocFrame(std::int32_t s) {
+  if (s == 0) return;
+  if (s == 4) {
+    if (cleanStackFrame) E().PushImm(0, 4);
+    else if (shortForms) Emit::GenPushReg(Emit::EAX);
+    else Emit::GenAddImm(Emit::ESP, -4, 4);
+    return;
+  }
+  if (s == 8 && cleanStackFrame) {
+    E().PushImm(0, 4);
+    E().PushImm(0, 4);
+    return;
+  }
+  if (!cleanStackFrame) {
+    if (s < 0x1000) {
+      Emit::GenAddImm(Emit::ESP, -s, 4);
+      return;
+    }
+    // Page by page from the top, so that every guard page is touched in turn.
+    while (s > 0xFFF) {
+      Emit::GenSubImm(Emit::ESP, 0xFFC, 4);
+      Emit::GenPushReg(Emit::EAX);
+      s -= 0x1000;
+    }
+    if (s != 0) Emit::GenAddImm(Emit::ESP, -s, 4);
+    return;
+  }
+  savedRegs |= Bit(Emit::EAX);
+  Emit::GenSubReg(Emit::EAX, Emit::EAX, 4);
+  std::int32_t rest = s;
+  if (s > 0x20) {
+    savedRegs |= Bit(Emit::ECX);
+    Emit::GenLoadConst(Emit::ECX, s / 16, 4);
+    for (int i = 0; i < 4; ++i) Emit::GenPushReg(Emit::EAX);
+    Emit::GenDec(Emit::ECX, 4);
+    E().ForgetFlags2();
+    E().JccRel(Emit::cc_ne, -7, false);
+    E().ForgetFlags();
+    rest = s % 16;
+  }
+  for (; rest > 0; rest -= 4) Emit::GenPushReg(Emit::EAX);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Per procedure and per round
+
+void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
+  bool frame = frameWanted || (opAttrs::option_word & Options::kGenFrame) != 0;
+  Emit::frameReg = frame ? Emit::EBP : Emit::ESP;
+  Emit::genRegs = frame ? 0xCF : 0xEF;
+  reg386::defaultRegs = Emit::genRegs;
+  savesESP = savesEsp;
+  shortForms = Emit::PreferShortForms();
+  align8 = false;
+  x87HighWater = 0;
+  Emit::frameDisp = 0;
+  cleanStackFrame = ReadOption("CLEANSTACKFRAME", cleanStackFrame);
+  p.cleanStackFrame = cleanStackFrame;
+  epilogueNode = ir::kNoNode;
+  epilogueOffset = 0;
+  prologueFrame = prologueSecond = 0;
+  prologueFlag = 0;
+  frameBase = 0;
+  localSize = 0;
+  savedRegs = pushedRegs = 0;
+  paramsHomed = 0;
+  reservedSize = reservedAlign = reservedOffset = 0;
+}
+
+void ClearBeforeReducing(ir::Proc& p) {
+  NC_STANDIN(ClearBeforeReducing, p);
+  Emit::x87Depth = 0;
+  floatDepth = 0;
+  reservedSize = reservedAlign = reservedOffset = 0;
+  callClobbers = 0;
+}
+
+std::int32_t ReserveFrameArea(ir::Proc&, std::int32_t size, std::int32_t alignment) {
+  if (!FinalRound()) {
+    reservedSize = std::max(reservedSize, size);
+    reservedAlign = std::max(reservedAlign, alignment);
+    return 0;
+  }
+  NC_ASSERT_CODE(size <= reservedSize && alignment <= reservedAlign, nc::kAssertBackEnd);
+  return reservedOffset;
+}
+
+std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
+  std::int32_t pad = (ParamArea() / 4) % 2 == 0 ? 4 : 0;
+  std::int32_t running = pad + 4 * n;
+  if (savesESP) {
+    running += 4;
+    savedEspSlot = pad - running;
+  }
+  if (reservedSize > 0) {
+    running = opAttrs::align_up(running + reservedSize, std::max(reservedAlign, 1));
+    reservedOffset = pad - running;
+  }
+  auto place = [&](std::vector<std::int32_t> group) {
+    std::vector<LocRec> recs;
+    for (std::int32_t l : group) {
+      if (l < 0 || l >= p.nLocals || ir::IsOuterLocal(p, l)) continue;
+      ir::LocalType& local = p.locals[static_cast<std::size_t>(l)];
+      if (static_cast<std::uint32_t>(local.frameOffset) != static_cast<std::uint32_t>(ir::kNoFrameOffset)) continue;
+      local.frameOffset = static_cast<std::int32_t>(kNoFrameOffsetMark);
+      LocRec r;
+      r.align = std::max<std::int32_t>(opAttrs::align_up(std::max<std::int32_t>(local.align, 1), 4), 4);
+      r.size = opAttrs::align_up(std::max<std::int32_t>(local.size, 1), r.align);
+      r.local = l;
+      recs.push_back(r);
+    }
+    if (recs.empty()) return;
+    std::vector<opAttrs::LayoutElemRec*> elems;
+    for (LocRec& r : recs) elems.push_back(&r);
+    opAttrs::layout_fields(running, std::span<opAttrs::LayoutElemRec*>(elems));
+    for (const LocRec& r : recs) p.locals[static_cast<std::size_t>(r.local)].frameOffset = pad - r.offset - r.size;
+  };
+  std::vector<std::int32_t> groupL, groupV;
+  for (std::int32_t l = 0; l < p.nLocals; ++l)
+    if (p.locals[static_cast<std::size_t>(l)].needsSlot) groupL.push_back(l);
+  for (std::size_t v = 0; v < locations.size(); ++v) {
+    const Location& loc = locations[v];
+    if ((loc.kind == nt_val || loc.kind == nt_freg) && loc.local >= 0) groupV.push_back(loc.local);
+  }
+  if (Emit::frameReg == Emit::ESP) {
+    place(groupL);
+    place(groupV);
+  } else {
+    place(groupV);
+    place(groupL);
+  }
+  if (align8) running = opAttrs::align_up(running, 8);
+  return running - 4 * n - pad;
+}
+
+void Prologue(ir::Proc& p, bool saveAll) {
+  NC_STANDIN(Prologue, p, saveAll);
+  E().BeginPrologue();
+  E().ForgetFlags2();
+  switch (opAttrs::profile_level) {
+    case 1:
+    case 2: ProfileCall(p, 91); break;
+    case 3: ProfileCall(p, 92); break;
+    case 4: ProfileCall(p, 93); break;
+    default: break;
+  }
+  bool ebpFrame = Emit::frameReg == Emit::EBP;
+  auto saved = [&](std::uint8_t r) { return saveAll || (savedRegs & Bit(r)) != 0; };
+  bool saveEbp = ebpFrame || saved(Emit::EBP);
+  std::int32_t n = saveAll ? 4
+                           : (saveEbp ? 1 : 0) + (saved(Emit::EBX) ? 1 : 0) + (saved(Emit::ESI) ? 1 : 0) +
+                                 (saved(Emit::EDI) ? 1 : 0);
+  localSize = FrameSize(p, n);
+  NC_ASSERT_CODE(localSize % 4 == 0, nc::kAssertBackEnd);
+  frameDepth = 4 + 4 * n + localSize;
+  pushedRegs = 0;
+  if (ebpFrame) {
+    prologueFlag = 1;
+    prologueSecond = 4 + 4 * n + localSize;
+    Emit::GenPushReg(Emit::EBP);
+    Emit::GenMoveRR(Emit::EBP, Emit::ESP, 4);
+    pushedRegs |= Bit(Emit::EBP);
+  } else {
+    prologueFlag = 0;
+    prologueSecond = 4 * n + localSize;
+    if (saveAll || saved(Emit::EBP)) {
+      Emit::GenPushReg(Emit::EBP);
+      pushedRegs |= Bit(Emit::EBP);
+    }
+  }
+  for (std::uint8_t r : {Emit::EBX, Emit::ESI, Emit::EDI})
+    if (saved(r)) {
+      Emit::GenPushReg(r);
+      pushedRegs |= Bit(r);
+    }
+  savedRegs |= pushedRegs;
+  AllocFrame(localSize);
+  E().EndPrologue();
+  E().ForgetFlags();
+  Emit::frameDisp = ebpFrame ? 4 : 4 * n + localSize;
+  frameBase = Emit::frameDisp;
+  Emit::pendingPush = 0;
+  PublishLocals(p);
+  if (savesESP) {
+    Emit::AddrMode slot;
+    AddrOfFrameSlot(p, slot, savedEspSlot);
+    Emit::GenStoreReg(slot, Emit::ESP, 4);
+  }
+  prologueEnd = CodeLength(0);
+  prologueFrame = std::max(prologueEnd, paramsHomed);
+}
+
+void MarkParamsHomed(ir::Proc&) {
+  if (!Emitting()) return;
+  paramsHomed = CodeLength(0);
+  prologueFrame = std::max(prologueEnd, paramsHomed);
+}
+
+void Epilogue(ir::Proc& p) {
+  NC_STANDIN(Epilogue, p);
+  if (opAttrs::profile_level >= 1 && opAttrs::profile_level <= 3) ProfileCall(p, 94);
+  if (Emitting() && epilogueNode != ir::kNoNode) epilogueOffset = CodeLength(epilogueNode);
+  E().ForgetFlags2();
+  if (savesESP) {
+    Emit::AddrMode slot;
+    AddrOfFrameSlot(p, slot, savedEspSlot);
+    Emit::GenLoadZeroExt(Emit::ESP, slot, 4);
+    Emit::pendingPush = 0;
+  }
+  std::int32_t t = localSize + Emit::pendingPush;
+  bool ebpFrame = Emit::frameReg == Emit::EBP;
+  if (t != 0) {
+    std::uint32_t others = Bit(Emit::EBX) | Bit(Emit::ESI) | Bit(Emit::EDI);
+    if (ebpFrame && (pushedRegs & others) == 0) {
+      Emit::GenMoveRR(Emit::ESP, Emit::EBP, 4);
+    } else if (shortForms && t == 4) {
+      Emit::GenPop(Emit::ECX);
+      reg386::usedRegs |= Bit(Emit::ECX);
+    } else {
+      Emit::GenSubImm(Emit::ESP, -t, 4);
+    }
+  }
+  Emit::pendingPush = 0;
+  for (std::uint8_t r : {Emit::EDI, Emit::ESI, Emit::EBX})
+    if ((pushedRegs & Bit(r)) != 0) Emit::GenPop(r);
+  if (ebpFrame || (pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(Emit::EBP);
+  std::int32_t n = 0;
+  if (opAttrs::proc_no >= 0 && opAttrs::proc_no < opProcs::nProcs && ProcProto() >= 0) {
+    std::uint8_t lang = opProcs::proc_lang(opAttrs::proc_no);
+    bool flag = opProcs::proc_proto_flag(opAttrs::proc_no) != 0;
+    bool ordinary = opProcs::proc_is_proc(opAttrs::proc_no);
+    if (((ordinary || lang == 6 || lang == 8) && !flag) || (opAttrs::cc_kind == 1 && (lang == 0 || lang == 1 || lang == 3)))
+      n = ParamArea();
+  }
+  E().Ret(n);
+  E().ForgetFlags();
+}
+
+void AdjustSP(ir::Proc& p) {
+  NC_STANDIN(AdjustSP, p);
+  if (Emit::pendingPush == 0) return;
+  std::uint32_t candidates = reg386::allowedRegs & ((reg386::defaultRegs & reg386::kScratchRegs) | reg386::usedRegs) &
+                             reg386::defaultRegs;
+  if (shortForms && Emit::pendingPush == 4 && candidates != 0) {
+    std::uint8_t r = reg386::PickScratchReg(p, candidates);
+    reg386::usedRegs |= Bit(r);
+    reg386::RegVar(r) = -1;
+    Emit::GenPop(r);
+  } else {
+    Emit::GenAddImm(Emit::ESP, Emit::pendingPush, 4);
+  }
+  Emit::pendingPush = 0;
+}
+
+void AfterCall(ir::Proc& p, TREE* t) {
+  const ir::Triade* x = TriadOf(t);
+  if ((x->flags & (1ull << 23)) != 0) {
+    align8 = true;
+    if ((Emit::pendingPush / 4) % 2 != 0) AdjustSP(p);
+  }
+  if ((x->flags & (1ull << 24)) != 0) AdjustSP(p);
+}
+
+void LoadArgWordCount(ir::Proc&, TREE* t) {
+  std::int16_t pr = TriadOf(t)->proto;
+  std::int32_t words = pr >= 0 && pr < opProcs::nProtos ? opProcs::param_area_size(pr) / 4 : 0;
+  Emit::GenLoadConst(Emit::EAX, words, 1);
+}
+
+void SaveReg(ir::Proc& p, std::uint8_t r, std::int32_t threshold) {
+  reg386::usedRegs |= Bit(r);
+  if ((reg386::allowedRegs & Bit(r)) != 0) return;
+  std::int32_t v = reg386::RegVar(r);
+  if (v >= 0 && Loc(v).kind == nt_reg && !reg386::IsAlias(v) && Loc(v).profit <= threshold) {
+    reg386::DemoteVar(p, v, 4);
+    return;
+  }
+  Emit::GenPushReg(r);
+  Emit::pendingPush += 4;
+  savedHolders[r] = reg386::RegVar(r);
+}
+
+void PopSavedVar(ir::Proc&, std::uint8_t r) {
+  Emit::GenPop(r);
+  reg386::RegVar(r) = savedHolders[r];
+  Emit::pendingPush -= 4;
+}
+
+void RestoreReg(ir::Proc& p, std::uint8_t r) {
+  if ((reg386::allowedRegs & Bit(r)) != 0) reg386::RegVar(r) = -1;
+  else PopSavedVar(p, r);
+}
+
+void ProfileCall(ir::Proc&, std::int32_t routine) {
+  if (opAttrs::profile_level == 0 || opAttrs::cur_proc_obj == opAttrs::module_obj) return;
+  // The profiling records of the module are not made yet: GENPROF is
+  // refused rather than compiled into calls with a wrong argument.
+  NC_FAIL(routine);
+}
+
+std::uint32_t BusyRegsIn(ir::Proc&, std::uint32_t set, std::int32_t& count) {
+  std::uint32_t b = 0;
+  count = 0;
+  for (std::uint8_t r = 0; r < 8; ++r)
+    if ((set & Bit(r)) != 0 && reg386::UseCount(r) != 0) {
+      b |= Bit(r);
+      ++count;
+    }
+  return b;
+}
+
+// ---------------------------------------------------------------------------
+// x87 stack tracking
+
+void IncFloats(ir::Proc& p) {
+  NC_STANDIN(IncFloats, p);
+  ++Emit::x87Depth;
+  x87HighWater = std::max(x87HighWater, Emit::x87Depth);
+}
+
+void ReserveX87Depth(ir::Proc&, std::int32_t k) { x87HighWater = std::max(x87HighWater, Emit::x87Depth + k); }
+
+void CheckFloats(ir::Proc& p) {
+  NC_STANDIN(CheckFloats, p);
+  // The registers of this (trial) round are the ones the prologue saves
+  // when it is the last one.
+  if (!FinalRound()) savedRegs = reg386::usedRegs;
+  if (x87HighWater > 8) reg386::FatalFault(951, xiEnv::nullPos);
+}
+
+void PushTOS(ir::Proc&, std::int32_t v) { x87List[nc::Idx(floatDepth++, 8)] = v; }
+
+void PopTOS(ir::Proc& p) {
+  NC_STANDIN(PopTOS, p);
+  NC_ASSERT_CODE(floatDepth > 0, nc::kAssertBackEnd);
+  --floatDepth;
+}
+
+void SwapTOS(ir::Proc&) {
+  NC_ASSERT_CODE(floatDepth >= 2, nc::kAssertBackEnd);
+  std::swap(x87List[floatDepth - 1], x87List[floatDepth - 2]);
+}
+
+bool FloatAtST(ir::Proc& p, std::int32_t v, std::int32_t i) {
+  NC_STANDIN(FloatAtST, p, v, i);
+  std::int32_t at = floatDepth - 1 - i;
+  return i >= 0 && at >= 0 && x87List[at] == v;
+}
+
+void CheckTos(ir::Proc& p, std::int32_t v, std::int32_t offs) {
+  if (FloatAtST(p, v, offs)) return;
+  if (xiEnv::info != nullptr) {
+    xiEnv::info->InfoPrint(nc::Chars("\\nCheckTos v=%d, offs=%d\\n"), nc::Args{v, offs});
+    for (std::int32_t i = 0; i < floatDepth; ++i)
+      xiEnv::info->InfoPrint(nc::Chars("Stack %d %d\\n"), nc::Args{i, x87List[floatDepth - 1 - i]});
+  }
+  NC_FAIL(54321);
+}
+
+std::uint8_t X87ArithCode(std::uint8_t op, bool reversed) {
+  switch (op) {
+    case ir::o_add: return Emit::f_add;
+    case ir::o_mul: return Emit::f_mul;
+    case ir::o_sub: return reversed ? Emit::f_subr : Emit::f_sub;
+    case ir::o_slash: return reversed ? Emit::f_divr : Emit::f_div;
+    default: NC_FAIL(nc::kNoBranch);
+  }
+}
+
+void SaveEAX(ir::Proc&, std::int32_t n) {
+  if ((reg386::allowedRegs & Bit(Emit::EAX)) == 0 && reg386::UseCount(Emit::EAX) > n) {
+    Emit::GenPushReg(Emit::EAX);
+    Emit::pendingPush += 4;
+    eaxSaved = true;
+  } else {
+    eaxSaved = false;
+  }
+}
+
+void RestoreEAX(ir::Proc&) {
+  if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) {
+    NC_ASSERT_CODE(!eaxSaved, nc::kAssertBackEnd);
+    reg386::usedRegs |= Bit(Emit::EAX);
+    reg386::RegVar(Emit::EAX) = -1;
+  } else {
+    NC_ASSERT_CODE(eaxSaved, nc::kAssertBackEnd);
+    Emit::GenPop(Emit::EAX);
+    Emit::pendingPush -= 4;
+  }
+}
+
+void FTrigOp(ir::Proc& p, TREE* t, std::uint8_t op) {
+  NC_ASSERT_CODE(TriadOf(t)->resClass == ir::tc_float, nc::kAssertBackEnd);
+  SaveEAX(p, UsesReg(p, t, Emit::EAX));
+  Emit::GenFTrig(op);
+  ReserveX87Depth(p, 2);
+  RestoreEAX(p);
+  if (op == Emit::fx_fptan) E().FStpSt(0);
+}
+
+}  // namespace r386

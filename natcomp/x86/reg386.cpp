@@ -1,0 +1,744 @@
+#include "natcomp/x86/reg386.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "natcomp/codegen/opAttrs.h"
+#include "natcomp/emit/Options.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/Heuristics.h"
+#include "natcomp/x86/RDefs.h"
+#include "natcomp/x86/p386.h"
+#include "natcomp/x86/r386.h"
+
+namespace reg386 {
+
+using RDefs::Loc;
+using RDefs::Location;
+using namespace RDefs;  // the nonterminal numbers
+
+bool redoNeeded = false;
+bool finalPass = false;
+std::uint32_t usedRegs = 0;
+std::uint32_t allowedRegs = 0xEF;
+std::uint32_t defaultRegs = 0xEF;
+std::uint32_t outsideRegs = 0;
+std::uint8_t regHint = Emit::kNoReg;
+std::int32_t stateBlock[LinkProc::kStateBlock] = {};
+
+namespace StandIn {
+std::vector<std::string> calls;
+bool record = false;
+std::vector<std::int32_t> giveUp;
+bool raiseOnGiveUp = true;
+bool giveUpOnlyInFinalPass = false;
+bool redoWithoutGivingUp = false;
+
+void Reset() {
+  calls.clear();
+  record = false;
+  giveUp.clear();
+  raiseOnGiveUp = true;
+  giveUpOnlyInFinalPass = false;
+  redoWithoutGivingUp = false;
+}
+}  // namespace StandIn
+
+namespace {
+
+constexpr std::uint8_t kNone = Emit::kNoReg;
+constexpr std::uint8_t kLost = Emit::kLostReg;
+
+void Note(const char* name, std::initializer_list<std::int64_t> values) {
+  if (!StandIn::record) return;
+  std::string s = std::string(name) + "(";
+  bool first = true;
+  for (std::int64_t v : values) {
+    s += (first ? "" : ",") + std::to_string(v);
+    first = false;
+  }
+  StandIn::calls.push_back(s + ")");
+}
+
+bool IsReg(std::uint8_t r) { return r < 8; }
+bool Free(std::uint8_t r) { return (allowedRegs & Bit(r)) != 0; }
+
+void Take(std::uint8_t r) {
+  allowedRegs &= ~Bit(r);
+  usedRegs |= Bit(r);
+}
+
+std::uint16_t& Flags(ir::Proc& p, std::int32_t v) { return p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].crossings; }
+
+bool HasVar(std::int32_t v) { return v >= 0 && static_cast<std::size_t>(v) < RDefs::locations.size(); }
+
+bool Interfere(std::int32_t a, std::int32_t b) {
+  if (a == b || a < 0 || b < 0) return false;
+  std::size_t n = RDefs::hookSets.size();
+  if (static_cast<std::size_t>(a) >= n || static_cast<std::size_t>(b) >= n) return false;
+  return Heuristics::Related(a, b);
+}
+
+bool InPassHookSet(std::int32_t v) { return RDefs::passHookSet.Contains(v); }
+
+bool CallCrossing(ir::Proc& p, std::int32_t v) { return (Flags(p, v) & (Color::cr_call | Color::cr_retried)) != 0; }
+
+std::int32_t Weight(std::int32_t v) { return Loc(v).profit; }
+
+// The scratch preference over the non-empty candidate set k.
+std::uint8_t Prefer(std::uint32_t k) {
+  std::uint32_t pref = ((defaultRegs & 0x17) | usedRegs) & k;
+  std::uint32_t q = pref & ~Bit(regHint);
+  if (q == 0) q = pref;
+  if (pref == 0) q = k;
+  for (std::uint8_t r = 0; r < 8; ++r)
+    if ((q & Bit(r)) != 0 && UseCount(r) <= 0) return r;
+  NC_FAIL(nc::kAssertBackEnd);
+}
+
+const TREE* DefTreeOf(std::int32_t v) {
+  return RDefs::defTrees.empty() || static_cast<std::size_t>(v) >= RDefs::defTrees.size()
+             ? nullptr
+             : RDefs::defTrees[static_cast<std::size_t>(v)];
+}
+
+// The registers of u that count as busy, by u's location kind.
+std::uint32_t RegsOfLocation(std::int32_t u) {
+  const Location& l = Loc(u);
+  const TREE* d = DefTreeOf(u);
+  std::uint32_t b = 0;
+  auto add = [&](std::uint8_t r) {
+    if (r != kNone) b |= Bit(r);
+  };
+  switch (l.kind) {
+    case nt_reg: add(l.reg); break;
+    case nt_mem:
+    case nt_addr:
+      add(l.reg);
+      if (d != nullptr) {
+        add(d->addrMode.base.reg);
+        add(d->addrMode.index.reg);
+      }
+      break;
+    case nt_base:
+      if (d != nullptr) add(d->addrMode.base.reg);
+      break;
+    case nt_index:
+      if (d != nullptr) add(d->addrMode.index.reg);
+      break;
+    default: break;
+  }
+  return b;
+}
+
+bool HolderInCluster(std::uint8_t r, const std::vector<std::int32_t>& members) {
+  return IsReg(r) && std::find(members.begin(), members.end(), RegVar(r)) != members.end();
+}
+
+// Every placement of a member of the set in the trees of the procedure
+// loses its register.
+void LosePlacements(const std::vector<std::int32_t>& members) {
+  auto hit = [&](Emit::RegPlacement& pl) {
+    if (pl.reg != kNone && pl.var >= 0 && std::find(members.begin(), members.end(), pl.var) != members.end())
+      pl.reg = kLost;
+  };
+  std::vector<TREE*> stack;
+  for (TREE* root : RDefs::forests)
+    for (TREE* t = root; t != nullptr; t = t->nextRoot) stack.push_back(t);
+  while (!stack.empty()) {
+    TREE* t = stack.back();
+    stack.pop_back();
+    hit(t->result);
+    hit(t->addrMode.base);
+    hit(t->addrMode.index);
+    for (TREE* k : t->kid)
+      if (k != nullptr) stack.push_back(k);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::uint32_t SizeMask(std::int32_t size) {
+  switch (size) {
+    case 1: return 0x0F;
+    case 2:
+    case 4: return 0xFF;
+    case 8: return 0x01;
+    default: return 0;
+  }
+}
+
+void FatalFault(std::int32_t number, const xiEnv::TPOS& pos) {
+  try {
+    if (xiEnv::errors != nullptr) xiEnv::errors->FaultMsg(pos, number, nc::Args{});
+  } catch (...) {
+  }
+  std::exit(9);
+}
+
+std::int32_t VarSize(ir::Proc& p, std::int32_t v) {
+  const ir::Triade* d = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].def;
+  return d != nullptr ? d->resSize : 4;
+}
+
+std::vector<std::int32_t> ClusterOf(std::int32_t v) {
+  if (Color::IsColoured(v) && static_cast<std::size_t>(v) < Color::homes.size()) {
+    std::int32_t c = Color::homes[static_cast<std::size_t>(v)].cluster;
+    if (c >= 0 && static_cast<std::size_t>(c) < Color::clusters.size()) {
+      const Color::Cluster& cl = Color::clusters[static_cast<std::size_t>(c)];
+      if (cl.count > 0) return std::vector<std::int32_t>(cl.members.begin(), cl.members.begin() + cl.count);
+    }
+  }
+  return {v};
+}
+
+bool IsAlias(std::int32_t v) { return HasVar(v) && Loc(v).folded != 0; }
+
+bool IsAddressOnly(ir::Proc& p, std::int32_t v) {
+  auto addressArith = [](const ir::Triade* t) {
+    return t->resSize == 4 && t->resClass != ir::tc_float && (t->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) == 0;
+  };
+  for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].firstUse; q != nullptr; q = q->nextUse) {
+    const ir::Triade* t = q->triade;
+    if (t == nullptr) return false;
+    switch (t->op) {
+      case ir::o_add:
+        if (!addressArith(t)) return false;
+        break;
+      case ir::o_loadmem: break;
+      case ir::o_storemem:
+        if (q->paramNo != 0) return false;
+        break;
+      case ir::o_sub: {
+        if (!addressArith(t) || t->params.size() < 2) return false;
+        const ir::Param* k = t->params[1];
+        bool constant = k->kind == ir::pk_intconst || k->kind == ir::pk_realconst || k->kind == ir::pk_proc ||
+                        (k->kind == ir::pk_addr && (k->index == ir::kNoLocal || ir::IsOuterLocal(p, k->index)));
+        if (!constant) return false;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Register choice
+
+std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
+  if (size == 8) {
+    if (!Free(Emit::EDX)) FreeRegBySpill(p, Bit(Emit::EDX), 4);
+    if (!Free(Emit::EAX)) FreeRegBySpill(p, Bit(Emit::EAX), 4);
+    for (std::uint8_t r : {Emit::EAX, Emit::EDX}) {
+      Take(r);
+      UseCount(r) = 0;
+      RegVar(r) = -1;
+    }
+    return Emit::EAX;
+  }
+  if (p386::hasLongVars) allowed &= ~kPairRegs;
+  if (size == 1) allowed &= kByteRegs;
+  std::uint32_t k = allowed & allowedRegs;
+  std::uint8_t r;
+  if (k == 0) {
+    r = FreeRegBySpill(p, allowed & defaultRegs, size);
+  } else {
+    r = Prefer(k);
+    regHint = r;
+  }
+  Take(r);
+  UseCount(r) = 0;
+  RegVar(r) = -1;
+  return r;
+}
+
+std::uint8_t PickScratchReg(ir::Proc&, std::uint32_t set) {
+  std::uint8_t r = Prefer(set);
+  regHint = r;
+  return r;
+}
+
+std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set) {
+  if ((opAttrs::option_word & Options::kNoOptimize) != 0 || v < 0) return kNone;
+  if (v < p.nVars && VarSize(p, v) == 8)
+    return RegVar(Emit::EAX) == v && RegVar(Emit::EDX) == v ? std::uint8_t{Emit::EAX} : kNone;
+  for (std::uint8_t r = 0; r < 8; ++r)
+    if ((set & Bit(r)) != 0 && RegVar(r) == v) return r;
+  return kNone;
+}
+
+std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
+  std::uint32_t b = 0;
+  if (!HasVar(v)) return 0;
+  std::int32_t n = static_cast<std::int32_t>(RDefs::locations.size());
+  for (std::int32_t u = 0; u < n; ++u) {
+    if (u == v || Loc(u).kind == nt_val) continue;
+    std::uint32_t regs = RegsOfLocation(u);
+    if (regs != 0 && Interfere(u, v)) b |= regs;
+  }
+  if (VarSize(p, v) != 8 && InPassHookSet(v)) b |= kPairRegs;
+  return b;
+}
+
+std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly) {
+  Note("AllocVarReg", {v, allowed, pair ? 1 : 0});
+  if (StandIn::redoWithoutGivingUp && !finalPass) redoNeeded = true;
+  auto given = std::find(StandIn::giveUp.begin(), StandIn::giveUp.end(), v);
+  if (given != StandIn::giveUp.end() && finalPass == StandIn::giveUpOnlyInFinalPass) {
+    StandIn::giveUp.erase(given);
+    Location& lv = Loc(v);
+    lv.spillRequest = 1;
+    if (TREE* t = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(v); t != nullptr && lv.kind < RDefs::kNonterminals)
+      t->forbid[lv.kind] = 1;
+    redoNeeded = true;
+    if (StandIn::raiseOnGiveUp) throw RDefs::RegAllocSource();
+  }
+  Location& l = Loc(v);
+  if ((!pair && InPassHookSet(v)) || IsAddressOnly(p, v)) allowed &= ~kPairRegs;
+  std::uint8_t r = l.reg;
+  if (r == kNone) {
+    std::vector<std::int32_t> members = ClusterOf(v);
+    bool byte = VarSize(p, v) == 1;
+    for (std::int32_t m : members) byte = byte || VarSize(p, m) == 1;
+    if (byte) allowed &= kByteRegs;
+    std::uint32_t busy = BusyRegsOfOthers(p, v);
+    std::uint32_t k = allowed & allowedRegs & ~busy;
+    if (pair) {
+      std::uint32_t a = allowedRegs & ~busy;
+      r = Emit::EAX;
+      if ((a & Bit(Emit::EDX)) == 0 && ChooseSpill(p, v, Bit(Emit::EDX), thisOnly) == kLost) r = kLost;
+      if (r != kLost && (k & Bit(Emit::EAX)) == 0) r = ChooseSpill(p, v, Bit(Emit::EAX), thisOnly);
+    } else if (k == 0) {
+      r = ChooseSpill(p, v, allowed & defaultRegs, thisOnly);
+    } else {
+      std::uint16_t f = Flags(p, v);
+      if ((f & Color::cr_edxeax) != 0) {
+        std::uint32_t k2 = k & ~kPairRegs;
+        if (k2 != 0) k = k2;
+        else k = (k & Bit(Emit::EDX)) != 0 ? Bit(Emit::EDX) : Bit(Emit::EAX);
+      }
+      for (std::uint16_t bit : {Color::cr_float, Color::cr_cmpxchg})
+        if ((f & bit) != 0 && (k & ~Bit(Emit::EAX)) != 0) k &= ~Bit(Emit::EAX);
+      if ((f & (Color::cr_call | Color::cr_retried)) != 0) {
+        if ((f & Color::cr_copy) != 0 && (k & Bit(Emit::EBP)) != 0) {
+          r = Emit::EBP;
+        } else {
+          std::uint32_t s = k & kCalleeSaved;
+          if (s == 0) s = k;
+          r = kNone;
+          for (int x = 7; x >= 0 && r == kNone; --x)
+            if ((s & Bit(static_cast<std::uint8_t>(x))) != 0 && RegVar(x) == -1) r = static_cast<std::uint8_t>(x);
+          if (r == kNone) {
+            for (int x = 7; x >= 0 && r == kNone; --x)
+              if ((s & Bit(static_cast<std::uint8_t>(x))) != 0) r = static_cast<std::uint8_t>(x);
+            NC_ASSERT_CODE(UseCount(r) <= 0, nc::kAssertBackEnd);
+          }
+        }
+      } else {
+        r = Prefer(k);
+        regHint = r;
+      }
+    }
+    if (thisOnly) {
+      l.reg = r;
+    } else if (l.kind == nt_reg || l.kind == nt_mem) {
+      for (std::int32_t m : members) Loc(m).reg = r;
+    }
+  }
+  if (take && r != kLost && IsReg(r)) {
+    Take(r);
+    if (pair) Take(Emit::EDX);
+  }
+  return r;
+}
+
+std::uint8_t ChooseResultReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair) {
+  if (v >= 0 && (Loc(v).kind == nt_reg || IsAlias(v))) return AllocVarReg(p, v, allowed, pair, true, IsAlias(v));
+  if (v >= 0 && ((!pair && InPassHookSet(v)) || IsAddressOnly(p, v))) allowed &= ~kPairRegs;
+  return ChooseReg(p, allowed, v >= 0 ? VarSize(p, v) : (pair ? 8 : 4));
+}
+
+std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, bool take, bool preferMemory) {
+  Location& l = Loc(v);
+  std::int32_t size = VarSize(p, v);
+  std::uint32_t sizeMask = SizeMask(size);
+  if (l.kind == nt_val) {
+    NC_ASSERT_CODE(take, nc::kAssertBackEnd);
+    if (memOK && (l.hooked != 0 || preferMemory)) return kNone;
+    if (IsReg(r) && Free(r) && (sizeMask & Bit(r)) != 0) return r;
+    return ChooseReg(p, sizeMask, size);
+  }
+  if (l.reg == kNone && IsReg(r) && Free(r) && (sizeMask & Bit(r)) != 0 && (BusyRegsOfOthers(p, v) & Bit(r)) == 0 &&
+      ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !InPassHookSet(v)) {
+    if (l.kind == nt_reg || l.kind == nt_mem)
+      for (std::int32_t m : ClusterOf(v)) Loc(m).reg = r;
+    return r;
+  }
+  std::uint32_t allowed = sizeMask;
+  if (l.owner >= 0) allowed &= ~BusyRegsOfOthers(p, l.owner);
+  return AllocVarReg(p, v, allowed, size == 8, take, false);
+}
+
+void AssignRegToVar(ir::Proc&, std::int32_t v, std::uint8_t r, bool thisOnly) {
+  if (v < 0) return;
+  if (thisOnly) {
+    Loc(v).reg = r;
+  } else if (Loc(v).kind == nt_reg || Loc(v).kind == nt_mem) {
+    for (std::int32_t m : ClusterOf(v)) Loc(m).reg = r;
+  }
+}
+
+void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
+  if (!IsReg(r) || !Free(r) || t->IsLeaf()) return;
+  std::int32_t x = t->DefinedVar();
+  if (x < 0) return;
+  Location& l = Loc(x);
+  if (l.kind != nt_reg || l.reg != kNone || (SizeMask(VarSize(p, x)) & Bit(r)) == 0 ||
+      (BusyRegsOfOthers(p, x) & Bit(r)) != 0)
+    return;
+  for (std::int32_t m : ClusterOf(x)) Loc(m).reg = r;
+}
+
+// ---------------------------------------------------------------------------
+// Binding and giving back
+
+void BindReg(ir::Proc& p, std::int32_t v, std::uint8_t r) {
+  if (!IsReg(r) || r == kLost) return;
+  auto bind = [&](std::uint8_t x) {
+    if (RegVar(x) == v && UseCount(x) > 0) ++UseCount(x);
+    else {
+      UseCount(x) = 1;
+      RegVar(x) = v;
+    }
+    Take(x);
+  };
+  if (v >= 0 && VarSize(p, v) == 8) bind(Emit::EDX);
+  bind(r);
+}
+
+void HoldVarInReg(ir::Proc& p, std::int32_t h, std::int32_t v, std::uint8_t r, std::int32_t node) {
+  if (h >= 0 && IsAlias(h)) Loc(h).owner = v;
+  if (!IsReg(r)) return;
+  allowedRegs &= ~Bit(r);
+  RegVar(r) = h;
+  if (UseCount(r) >= kHoldCap || v < 0) return;
+  bool liveOut = static_cast<std::size_t>(node) < Color::liveOut.size() &&
+                 Color::liveOut[static_cast<std::size_t>(node)] != nullptr &&
+                 BitVect::BitVectIn(Color::liveOut[static_cast<std::size_t>(node)], v);
+  if (liveOut) {
+    UseCount(r) += kNeverFree;
+    return;
+  }
+  for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].firstUse; q != nullptr; q = q->nextUse)
+    if (q->triade != nullptr && q->triade->node == node && q->triade->op != ir::o_fi) ++UseCount(r);
+}
+
+void ReleaseReg(ir::Proc& p, Emit::RegPlacement& pl, std::int32_t size) {
+  std::int32_t v = pl.var;
+  if (v >= 0 && v < p.nVars) {
+    size = VarSize(p, v);
+    if (HasVar(v) && Loc(v).passMark != 0 && IsReg(pl.reg) && RegVar(pl.reg) != v) return;
+  }
+  CheckOperandReg(p, pl);
+  std::uint8_t r = pl.reg;
+  if (!IsReg(r) || r == kLost) return;
+  auto drop = [](std::uint8_t x) {
+    if (--UseCount(x) <= 0) allowedRegs |= Bit(x) & defaultRegs;
+  };
+  drop(r);
+  if (size == 8) drop(Emit::EDX);
+}
+
+void ReleaseAddrRegs(ir::Proc& p, Emit::AddrMode& am) {
+  ReleaseReg(p, am.base, 4);
+  ReleaseReg(p, am.index, 4);
+}
+
+void CheckOperandReg(ir::Proc&, Emit::RegPlacement& pl) {
+  // Registers are shared under the stand-ins: nothing to check there.
+  if (!IsReg(pl.reg) || pl.reg == kLost || pl.var < 0 || r386::StandIn::active) return;
+  if (RegVar(pl.reg) == pl.var) return;
+  if (HasVar(pl.var) && Loc(pl.var).passMark != 0) return;
+  if (redoNeeded) {
+    pl.reg = kLost;
+    return;
+  }
+  NC_FAIL(59999);
+}
+
+void CheckAddrModeRegs(ir::Proc& p, TREE* t) {
+  switch (t->goal) {
+    case nt_reg: CheckOperandReg(p, t->result); break;
+    case nt_mem:
+    case nt_base:
+    case nt_index:
+    case nt_addr:
+      CheckOperandReg(p, t->addrMode.base);
+      CheckOperandReg(p, t->addrMode.index);
+      break;
+    default: break;
+  }
+}
+
+std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
+  TREE* root = t;
+  while (root->parent != nullptr) root = root->parent;
+  std::uint32_t owed = 0;
+  std::vector<TREE*> stack;
+  for (TREE* k : root->kid)
+    if (k != nullptr) stack.push_back(k);
+  while (!stack.empty()) {
+    TREE* x = stack.back();
+    stack.pop_back();
+    if (x == t) continue;
+    std::int32_t v = x->IsLeaf() ? (x->operand != nullptr && x->operand->kind == ir::pk_var ? x->operand->index : -1)
+                                 : x->DefinedVar();
+    if (HasVar(v)) {
+      std::uint8_t r = Loc(v).reg;
+      if (IsReg(r) && r != kLost && RegVar(r) >= 0 && RegVar(r) != v) {
+        owed |= Bit(r);
+        if (VarSize(p, v) == 8) owed |= kPairRegs;
+      }
+    }
+    for (TREE* k : x->kid)
+      if (k != nullptr) stack.push_back(k);
+  }
+  return owed;
+}
+
+// ---------------------------------------------------------------------------
+// Sending variables to memory
+
+std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
+  // The selector's own tests run the rules' stand-ins, whose bookkeeping is
+  // approximate: there a register is shared rather than freed.
+  if (r386::StandIn::active) {
+    for (std::uint8_t r = 0; r < 8; ++r)
+      if ((allowed & Bit(r)) != 0) return r;
+    return Emit::EAX;
+  }
+  std::int32_t best = INT_MAX, victim = -1;
+  std::uint8_t at = kNone;
+  for (std::uint8_t r = 0; r < 8; ++r) {
+    if ((allowed & Bit(r)) == 0 || UseCount(r) <= 0) continue;
+    std::int32_t u = RegVar(r);
+    if (!HasVar(u) || IsAlias(u)) continue;
+    const Location& l = Loc(u);
+    bool candidate = (l.kind == nt_reg && l.reg != kLost) || l.kind == nt_mem || (l.kind == nt_val && l.spillRequest == 0);
+    if (candidate && Weight(u) < best) {
+      best = Weight(u);
+      victim = u;
+      at = r;
+    }
+  }
+  if (victim >= 0) {
+    DemoteVar(p, victim, size);
+    NC_ASSERT_CODE(at != kNone, nc::kAssertBackEnd);
+    return at;
+  }
+  for (std::uint8_t r = 0; r < 8; ++r) {
+    if ((allowed & Bit(r)) == 0) continue;
+    std::int32_t u = RegVar(r);
+    if (!HasVar(u) || Loc(u).kind != nt_reg || !IsAlias(u)) continue;
+    const ir::Param* first = p.vars[static_cast<std::size_t>(u)].firstUse;
+    const ir::Triade* t = first != nullptr ? first->triade : nullptr;
+    if (t == nullptr || t->tag != ir::tag_var || !HasVar(t->res)) continue;
+    std::uint8_t k = Loc(t->res).kind;
+    if (k < nt_mem || k > nt_addr) continue;
+    if (Weight(u) < best) {
+      best = Weight(u);
+      victim = u;
+    }
+  }
+  if (victim >= 0) {
+    DemoteVar(p, victim, size);
+    throw RDefs::RegAllocSource();
+  }
+  FatalFault(951, xiEnv::nullPos);
+}
+
+std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias) {
+  if (r386::StandIn::active) return FreeRegBySpill(p, allowed, VarSize(p, v));
+  NC_ASSERT_CODE((allowed & (Bit(Emit::ESP) | Bit(Emit::frameReg))) == 0, nc::kAssertBackEnd);
+  bool wantSaved = CallCrossing(p, v);
+  std::int32_t n = static_cast<std::int32_t>(RDefs::locations.size());
+  struct Pick {
+    std::int32_t var = -1;
+    std::int32_t weight = INT_MAX;
+    std::uint8_t reg = kNone;
+  };
+  auto better = [&](const Pick& c, const Pick& kept) {
+    if (kept.var < 0 || c.weight < kept.weight) return true;
+    if (c.weight > kept.weight) return false;
+    bool saved = IsReg(c.reg) && (kCalleeSaved & Bit(c.reg)) != 0;
+    return wantSaved ? saved : !saved;
+  };
+  // A candidate's register is taken by a temporary: never chosen.
+  auto temporaryIn = [](std::uint8_t r) { return IsReg(r) && !Free(r) && RegVar(r) == -1; };
+  auto scan = [&](bool aliases) {
+    Pick kept;
+    for (std::int32_t u = 0; u < n; ++u) {
+      const Location& l = Loc(u);
+      if (!aliases) {
+        if (IsAlias(u)) continue;
+        if (u == v) {
+          if (!vAlias && VarSize(p, v) < 8 && !temporaryIn(l.reg)) {
+            Pick c{u, Weight(u), l.reg};
+            if (better(c, kept)) kept = c;
+          }
+          continue;
+        }
+      }
+      if (u == v || l.kind == nt_val || !Interfere(u, v)) continue;
+      if (l.kind == nt_reg && !aliases) {
+        std::uint8_t r = l.reg;
+        if (!IsReg(r) || (allowed & Bit(r)) == 0 || temporaryIn(r)) continue;
+        Pick c{u, Weight(u), r};
+        if (better(c, kept)) kept = c;
+      } else if (l.kind >= nt_mem && l.kind <= nt_addr) {
+        const TREE* d = DefTreeOf(u);
+        if (d == nullptr) continue;
+        for (const Emit::RegPlacement* pl : {&d->addrMode.base, &d->addrMode.index}) {
+          std::int32_t w = pl->var;
+          if (!IsReg(pl->reg) || (allowed & Bit(pl->reg)) == 0 || !HasVar(w) || IsAlias(w) != aliases) continue;
+          const Location& lw = Loc(w);
+          if (lw.hooked == 0 && !aliases) continue;
+          if (lw.kind == nt_mem || temporaryIn(lw.reg)) continue;
+          Pick c{w, Weight(w), lw.reg};
+          if (better(c, kept)) kept = c;
+        }
+      }
+    }
+    return kept;
+  };
+  for (;;) {
+    Pick a = scan(false);
+    if (a.var < 0) break;
+    std::uint8_t r = Loc(a.var).reg;
+    DemoteVar(p, a.var, VarSize(p, v));
+    if (a.var == v) return kLost;
+    if (r == kNone || (BusyRegsOfOthers(p, v) & Bit(r)) != 0) continue;
+    return r;
+  }
+  Pick b = scan(true);
+  if (b.var >= 0) {
+    DemoteVar(p, b.var, VarSize(p, v));
+    throw RDefs::RegAllocSource();
+  }
+  if (vAlias) {
+    DemoteVar(p, v, VarSize(p, v));
+    return kLost;
+  }
+  FatalFault(951, xiEnv::nullPos);
+}
+
+void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
+  redoNeeded = true;
+  std::uint8_t r = kNone;
+  if ((opAttrs::option_word & Options::kNoOptimize) == 0) {
+    if (VarSize(p, v) == 8 && RegVar(Emit::EAX) == v && RegVar(Emit::EDX) == v) r = Emit::EAX;
+    else
+      for (std::uint8_t x = 0; x < 8 && r == kNone; ++x)
+        if ((defaultRegs & Bit(x)) != 0 && RegVar(x) == v) r = x;
+  }
+  if (r == kNone) r = Loc(v).reg;
+  Location& l = Loc(v);
+  std::int32_t w = l.owner;
+  std::vector<std::int32_t> members = ClusterOf(v);
+  if (r != kNone && IsReg(r) && l.hooked != 0 && w >= 0 && w != v && HasVar(w) && !HolderInCluster(r, members) &&
+      HolderInCluster(r, ClusterOf(w))) {
+    TREE* d = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(w);
+    std::uint8_t kind = Loc(w).kind;
+    if (d != nullptr && kind < RDefs::kNonterminals) {
+      NC_ASSERT_CODE(d->forbid[kind] == 0, nc::kAssertBackEnd);
+      d->forbid[kind] = 1;
+    }
+    NC_ASSERT_CODE(kind != nt_reg, nc::kAssertBackEnd);
+    DemoteVar(p, w, flag);
+  } else {
+    NC_ASSERT_CODE(!finalPass, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(l.spillRequest == 0, 55656);
+    NC_ASSERT_CODE(l.kind == nt_reg || l.kind == nt_mem || l.kind == nt_val, l.kind);
+    for (std::int32_t m : members) {
+      Location& lm = Loc(m);
+      lm.reg = kLost;
+      if (flag == 1) Flags(p, m) |= kByteSpill;
+      NC_ASSERT_CODE(lm.spillRequest == 0, 55656);
+      lm.spillRequest = 1;
+    }
+  }
+  if (r != kNone && IsReg(r) && r != kLost && !Free(r) && HolderInCluster(r, members)) {
+    allowedRegs |= Bit(r) & defaultRegs;
+    RegVar(r) = -1;
+    UseCount(r) = 0;
+  }
+  if (r != kNone) LosePlacements(members);
+}
+
+// ---------------------------------------------------------------------------
+// The selector's names
+
+std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t mask, std::int32_t size, bool) {
+  Note("ChooseReg", {mask, size});
+  return ChooseReg(p, mask, size);
+}
+
+void BindFixedReg(ir::Proc& p, std::uint8_t reg, std::int32_t v, bool flag, std::int32_t, std::int32_t) {
+  Note("BindFixedReg", {reg, v});
+  AssignRegToVar(p, v, reg, flag);
+}
+
+void SetVarReg(ir::Proc& p, std::int32_t v, std::uint8_t reg, bool flag) { AssignRegToVar(p, v, reg, flag); }
+
+void HoldReg(ir::Proc& p, std::int32_t var, std::int32_t owner, std::uint8_t reg, std::int32_t node) {
+  Note("HoldReg", {var, owner, reg, node});
+  HoldVarInReg(p, var, owner, reg, node);
+}
+
+void NoteRegVar(ir::Proc&, std::int32_t v, std::uint8_t reg) {
+  if (!IsReg(reg) || reg == kLost) return;
+  RegVar(reg) = v;
+  usedRegs |= Bit(reg);
+}
+
+void UseReg(ir::Proc& p, const Emit::RegPlacement& pl, std::uint8_t, std::int32_t size) {
+  Emit::RegPlacement copy = pl;
+  ReleaseReg(p, copy, size);
+}
+
+void LoadVarToReg(ir::Proc& p, std::uint8_t reg, std::int32_t v, std::int32_t size) {
+  Note("LoadVarToReg", {reg, v, size});
+  if (!IsReg(reg) || reg == kLost) return;
+  usedRegs |= Bit(reg) | (size == 8 ? Bit(Emit::EDX) : 0);
+  r386::LoadVarInto(p, reg, v, size);
+}
+
+void LoadOperandToReg(ir::Proc& p, std::uint8_t reg, ir::Param* q, std::int32_t size) {
+  Note("LoadOperandToReg", {reg, size});
+  if (!IsReg(reg) || reg == kLost) return;
+  usedRegs |= Bit(reg) | (size == 8 ? Bit(Emit::EDX) : 0);
+  r386::LoadParam(p, reg, q, size);
+}
+
+void ClearNodeState(ir::Proc&) {
+  for (int r = 0; r < 8; ++r) {
+    RegVar(r) = -1;
+    UseCount(r) = 0;
+  }
+  regHint = kNone;
+}
+
+void Init() {
+  NC_INIT_ONCE();
+  RDefs::Init();
+  Color::Init();
+  Emit::Init();
+}
+
+}  // namespace reg386

@@ -1,0 +1,197 @@
+// The register state of the x86 code generator: which of the eight x86
+// registers is free, which variable each one holds and how many pending
+// uses it has, how a register is chosen for a temporary or a variable, how
+// it is given back, and what happens when none is left.
+//
+// Registers are chosen lowest number first from a preference set that
+// favours the scratch registers (EAX, ECX, EDX) and the registers the
+// procedure already uses, with a round-robin mark that keeps the register
+// picked last out of the next choice.  Variables that live across calls go
+// to the callee-saved registers, scanned from EDI down.  An 8-byte value
+// always lives in EDX:EAX (named EAX).  A register stays taken while its
+// use count is positive; one that holds a variable live beyond the node
+// carries a count of a million.
+//
+// When no register is left the variable of least weight is sent to memory
+// (DemoteVar): the redo flag is set, its placements in every tree become
+// "lost" (register 4), the round goes on, and the generation driver runs
+// the whole procedure again, where that variable is a memory variable with
+// a stack slot.  Only when the victim is an alias is the round abandoned at
+// once (RDefs::RegAllocSource).  When nothing at all can be sent to memory
+// the compilation ends with fault 951 (FatalFault).
+//
+// What the allocator reads of a variable v (RDefs::Location and the
+// variable entry): kind (a nonterminal), reg (0x10 none, 4 lost); folded
+// (the alias flag), owner (the partner), hooked (spillable: not an alias,
+// set afresh each round), profit (the weight), spillRequest (sent to
+// memory), passMark (the register-copy flag: a rule gave v a register in
+// passing); crossings (the flag word: Color::cr_call .. cr_retried, and
+// kByteSpill set here); interference through Heuristics::Related; the
+// interferes-with-64-bit set RDefs::passHookSet; clusters (Color).
+//
+// The operations are declared under the names of the register state; the
+// selector's names for the same operations (ChooseReg with a flag,
+// BindFixedReg, SetVarReg, HoldReg, NoteRegVar, UseReg, LoadVarToReg,
+// LoadOperandToReg, ClearNodeState) follow them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "natcomp/emit/Emit.h"
+#include "natcomp/emit/LinkProc.h"
+#include "natcomp/env/xiEnv.h"
+
+namespace RDefs {
+struct TREE;
+}
+
+namespace reg386 {
+
+using RDefs::TREE;
+
+// ---------------------------------------------------------------------------
+// State of the procedure being reduced
+
+extern bool redoNeeded;           // a variable was sent to memory: the round is repeated
+extern bool finalPass;            // the emitting round
+extern std::uint32_t usedRegs;    // registers taken in the current round
+extern std::uint32_t allowedRegs; // the free set: registers not taken
+extern std::uint32_t defaultRegs; // the general registers (0xEF, 0xCF with an EBP frame)
+extern std::uint32_t outsideRegs; // registers used outside selection (prologue, helpers)
+extern std::uint8_t regHint;      // the round-robin mark: the register picked last, kNoReg none
+
+// The state block, copied whole into a node's endRegs at its end: entries
+// LinkProc::kEndRegVar .. +7 map each register to its holder (-1 none), the
+// eight after them hold the use counts.
+extern std::int32_t stateBlock[LinkProc::kStateBlock];
+inline constexpr int kUseCount = LinkProc::kEndRegVar + 8;
+inline std::int32_t& RegVar(int r) { return stateBlock[LinkProc::kEndRegVar + r]; }
+inline std::int32_t& UseCount(int r) { return stateBlock[kUseCount + r]; }
+
+// The use count of a register that holds a variable live beyond its node.
+inline constexpr std::int32_t kNeverFree = 1000000;
+inline constexpr std::int32_t kHoldCap = 500000;
+
+// Fixed register sets.
+inline constexpr std::uint32_t kScratchRegs = 0x07;   // EAX, ECX, EDX
+inline constexpr std::uint32_t kCalleeSaved = 0xE8;   // EBX, EBP, ESI, EDI
+inline constexpr std::uint32_t kByteRegs = 0x0F;      // EAX .. EBX
+inline constexpr std::uint32_t kPairRegs = 0x05;      // EAX, EDX
+
+// The flag-word bit set on a variable sent to memory to make room for a
+// one-byte value.
+inline constexpr std::uint16_t kByteSpill = 0x100;
+
+inline constexpr std::uint32_t Bit(std::uint8_t r) { return r < 8 ? 1u << r : 0; }
+
+// The registers a value of a size may live in: size 1 EAX, ECX, EDX, EBX;
+// sizes 2 and 4 all eight; size 8 the EDX:EAX pair (named EAX); none else.
+std::uint32_t SizeMask(std::int32_t size);
+
+// The compilation cannot go on (fault 951: no register can be freed, or
+// more than eight x87 values; fault 952: a real constant used as an
+// address): the fault is reported through the error reporter at pos and
+// the process ends with exit code 9.
+[[noreturn]] void FatalFault(std::int32_t number, const xiEnv::TPOS& pos);
+
+// ---------------------------------------------------------------------------
+// Queries of a variable
+
+std::int32_t VarSize(ir::Proc& p, std::int32_t v);
+// The members of v's cluster (v alone when it has none).
+std::vector<std::int32_t> ClusterOf(std::int32_t v);
+bool IsAlias(std::int32_t v);
+// Every use of v forms an address: such a variable keeps out of EAX and EDX.
+bool IsAddressOnly(ir::Proc& p, std::int32_t v);
+
+// ---------------------------------------------------------------------------
+// Register choice
+
+// A free register of the allowed set for a temporary (spilling when none is
+// free); taken, with holder -1 and use count 0.  Size 8 takes EDX:EAX.
+std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size);
+// The register the scratch preference takes from set; moves the mark only.
+std::uint8_t PickScratchReg(ir::Proc& p, std::uint32_t set);
+// The register of set that holds v (EAX when both EAX and EDX hold an
+// 8-byte v), kNoReg none; always none under NOOPTIMIZE.
+std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set);
+// Registers held by variables that interfere with v.
+std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v);
+// The register of register-candidate v (4 when v itself went to memory).
+std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly);
+// A register for the variable a tree defines (a temporary's when v is not a
+// register candidate).
+std::uint8_t ChooseResultReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair);
+// A register for v with a preferred register r; kNoReg when the rule may
+// use v from memory.
+std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, bool take, bool preferMemory);
+// v's (or its whole cluster's) location register := r.
+void AssignRegToVar(ir::Proc& p, std::int32_t v, std::uint8_t r, bool thisOnly);
+// The variable t defines gets r, when it is a register candidate without one.
+void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r);
+
+// ---------------------------------------------------------------------------
+// Binding and giving back
+
+// r holds v's value (v -1: a temporary), one more use.
+void BindReg(ir::Proc& p, std::int32_t v, std::uint8_t r);
+// At a node's start or a stored result: r holds h on behalf of v, with the
+// uses v has left in the node (a million when v lives beyond it).
+void HoldVarInReg(ir::Proc& p, std::int32_t h, std::int32_t v, std::uint8_t r, std::int32_t node);
+// One use of a placement's register done; at 0 the register is free again
+// (it keeps its holder until taken).
+void ReleaseReg(ir::Proc& p, Emit::RegPlacement& pl, std::int32_t size);
+void ReleaseAddrRegs(ir::Proc& p, Emit::AddrMode& am);
+// A placement whose register no longer holds its variable is lost
+// (register 4) while a redo is pending, else internal error 59999.
+void CheckOperandReg(ir::Proc& p, Emit::RegPlacement& pl);
+void CheckAddrModeRegs(ir::Proc& p, TREE* t);
+// Registers that variables used elsewhere in t's statement expect back.
+std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t);
+
+// ---------------------------------------------------------------------------
+// Sending variables to memory
+
+std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size);
+std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias);
+// flag: the size of the value that needed the register (1 marks kByteSpill).
+void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag);
+
+// ---------------------------------------------------------------------------
+// The selector's names
+
+std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t mask, std::int32_t size, bool flag);
+void BindFixedReg(ir::Proc& p, std::uint8_t reg, std::int32_t v, bool flag, std::int32_t a, std::int32_t b);
+void SetVarReg(ir::Proc& p, std::int32_t v, std::uint8_t reg, bool flag);
+void HoldReg(ir::Proc& p, std::int32_t var, std::int32_t owner, std::uint8_t reg, std::int32_t node);
+void NoteRegVar(ir::Proc& p, std::int32_t v, std::uint8_t reg);
+void UseReg(ir::Proc& p, const Emit::RegPlacement& pl, std::uint8_t type, std::int32_t size);
+void LoadVarToReg(ir::Proc& p, std::uint8_t reg, std::int32_t v, std::int32_t size);
+void LoadOperandToReg(ir::Proc& p, std::uint8_t reg, ir::Param* q, std::int32_t size);
+// Per node: no register holds a variable, use counts 0, no mark.
+void ClearNodeState(ir::Proc& p);
+
+// ---------------------------------------------------------------------------
+// Test controls
+
+namespace StandIn {
+// Calls of the selector's names, as "Name(arguments)", while record is set.
+extern std::vector<std::string> calls;
+extern bool record;
+// Variables to send to memory at their next AllocVarReg of a trial round
+// (the round is abandoned when raiseOnGiveUp, else finished with the redo
+// flag set); with giveUpOnlyInFinalPass in the final round instead, and
+// with redoWithoutGivingUp every trial round asks for another without
+// giving anything up: faults of an allocator the driver must refuse.
+extern std::vector<std::int32_t> giveUp;
+extern bool raiseOnGiveUp;
+extern bool giveUpOnlyInFinalPass;
+extern bool redoWithoutGivingUp;
+void Reset();
+}  // namespace StandIn
+
+void Init();
+
+}  // namespace reg386

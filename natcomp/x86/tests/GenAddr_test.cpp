@@ -1,0 +1,148 @@
+// Address arithmetic, loads through computed addresses and integer
+// conversions generated and executed over the value table.
+#include "natcomp/x86/tests/GenFixture.h"
+#include "natcomp/x86/tests/GenValues.h"
+
+namespace x86_test {
+namespace {
+
+class GenAddr : public GenTest {};
+
+// Products by 2, 3, 4, 5, 8 and 9 are address arithmetic: one LEA (or a
+// shift), never a multiply instruction; the result stays right.
+TEST_F(GenAddr, ProductsByScalesAreLea) {
+  for (std::int32_t k : {2, 3, 4, 5, 8, 9}) {
+    Restart();
+    SCOPED_TRACE("x * " + std::to_string(k));
+    std::int32_t x = Load(0, Param(0));
+    Return(0, Op(0, ir::o_mul, {V(x), K(k)}));
+    Compiled c = Compile();
+    std::string text = Listing(c);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(text.find("mul"), std::string::npos);
+    if (k == 3 || k == 5 || k == 9) {
+      // One LEA r, [x + x' * (k - 1)] (x' a copy of x loaded from its home).
+      std::string scaled = "*" + std::to_string(k - 1) + "]";
+      std::size_t at = text.find("lea ");
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_NE(text.find(scaled, at), std::string::npos);
+      EXPECT_EQ(text.find("lea ", at + 1), std::string::npos);
+    }
+    for (std::uint32_t v : ValueTable()) {
+      Outcome o = c.Call({v});
+      ASSERT_TRUE(Clean(o));
+      EXPECT_EQ(o.eax, v * static_cast<std::uint32_t>(k)) << std::hex << v;
+    }
+  }
+}
+
+// base + index * 4 + displacement read from a static array, the index a
+// parameter; the sum of two parameters plus a constant is one LEA.
+TEST_F(GenAddr, BaseIndexDisplacement) {
+  std::int32_t g = Global(32);
+  std::int32_t i = Load(0, Param(0));
+  std::int32_t scaled = Op(0, ir::o_mul, {V(i), K(4)});
+  std::int32_t at = Op(0, ir::o_add, {A(g, 8), V(scaled)}, ir::tc_ref);
+  std::int32_t w = Op(0, ir::o_loadmem, {V(at)});
+  Return(0, w);
+  Compiled c = Compile();
+  SCOPED_TRACE(Listing(c));
+  for (std::uint32_t k = 0; k < 8; ++k) SetGlobalWord(g, 0x1000u * k + 7, static_cast<std::int32_t>(4 * k));
+  for (std::uint32_t idx = 0; idx < 6; ++idx) {
+    Outcome o = c.Call({idx});
+    ASSERT_TRUE(Clean(o));
+    EXPECT_EQ(o.eax, 0x1000u * (idx + 2) + 7) << idx;
+  }
+}
+
+TEST_F(GenAddr, SumPlusConstantIsOneLea) {
+  std::int32_t a = Load(0, Param(0)), b = Load(0, Param(1));
+  std::int32_t s = Op(0, ir::o_add, {V(a), V(b)});
+  Return(0, Op(0, ir::o_add, {V(s), K(12)}));
+  Compiled c = Compile();
+  std::string text = Listing(c);
+  SCOPED_TRACE(text);
+  EXPECT_NE(text.find("lea "), std::string::npos);
+  for (std::uint32_t x : ValueTable())
+    for (std::uint32_t y : ValueTable()) {
+      Outcome o = c.Call({x, y});
+      ASSERT_TRUE(Clean(o));
+      ASSERT_EQ(o.eax, x + y + 12u);
+    }
+}
+
+// Widening conversions from 1 and 2 bytes extend by the source's class;
+// narrowing ones keep the low bytes.
+TEST_F(GenAddr, IntegerConversions) {
+  struct Case {
+    std::uint8_t fromCls;
+    std::uint8_t fromSize;
+    std::uint8_t toCls;
+    std::uint8_t toSize;
+  };
+  const Case cases[] = {
+      {ir::tc_int, 1, ir::tc_int, 4},      {ir::tc_unsigned, 1, ir::tc_int, 4}, {ir::tc_int, 2, ir::tc_int, 4},
+      {ir::tc_unsigned, 2, ir::tc_int, 4}, {ir::tc_int, 1, ir::tc_int, 2},      {ir::tc_unsigned, 1, ir::tc_unsigned, 2},
+      {ir::tc_int, 4, ir::tc_int, 1},      {ir::tc_int, 4, ir::tc_int, 2},      {ir::tc_int, 2, ir::tc_int, 1},
+  };
+  for (const Case& k : cases) {
+    Restart();
+    SCOPED_TRACE(std::string(ir::typeClassNames[k.fromCls]) + std::to_string(k.fromSize) + " to " +
+                 ir::typeClassNames[k.toCls] + std::to_string(k.toSize));
+    std::int32_t x = Load(0, Param(0, k.fromCls, k.fromSize));
+    std::int32_t r = Op(0, ir::o_conv, {V(x)}, k.toCls, k.toSize, k.fromCls, k.fromSize);
+    Return(0, r, k.toCls, k.toSize);
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    for (std::uint32_t v : ValueTable()) {
+      Outcome o = c.Call({v});
+      ASSERT_TRUE(Clean(o));
+      std::uint32_t want = Widen(v, k.fromSize, Signed(k.fromCls)) & Mask(k.toSize);
+      EXPECT_EQ(o.eax & Mask(k.toSize), want) << std::hex << v;
+    }
+  }
+}
+
+// Loads of 1 and 2 bytes through an address, extended by their class, and
+// stores of 1, 2 and 4 bytes that leave the bytes around them alone.
+TEST_F(GenAddr, ExtendingLoadsAndNarrowStores) {
+  for (std::uint8_t cls : {ir::tc_int, ir::tc_unsigned})
+    for (std::uint8_t size : {1, 2}) {
+      Restart();
+      SCOPED_TRACE(std::string("load ") + ir::typeClassNames[cls] + std::to_string(size));
+      std::int32_t g = Global(8);
+      std::int32_t w = Op(0, ir::o_loadmem, {A(g, 4)}, cls, size);
+      Return(0, Op(0, ir::o_conv, {V(w)}, ir::tc_int, 4, cls, size));
+      Compiled c = Compile();
+      SCOPED_TRACE(Listing(c));
+      for (std::uint32_t v : ValueTable()) {
+        SetGlobalWord(g, v, 4);
+        Outcome o = c.Call({});
+        ASSERT_TRUE(Clean(o));
+        EXPECT_EQ(o.eax, Widen(v, size, Signed(cls))) << std::hex << v;
+      }
+    }
+  for (std::uint8_t size : {1, 2, 4}) {
+    Restart();
+    SCOPED_TRACE("store " + std::to_string(size));
+    std::int32_t g = Global(12);
+    std::int32_t x = Load(0, Param(0, ir::tc_int, size));
+    Stmt(0, ir::o_storemem, {A(g, 4), V(x)}, ir::tc_int, size);
+    ReturnNothing(0);
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    for (std::uint32_t v : ValueTable()) {
+      SetGlobalWord(g, 0xA1A2A3A4u, 0);
+      SetGlobalWord(g, 0xB1B2B3B4u, 4);
+      SetGlobalWord(g, 0xC1C2C3C4u, 8);
+      Outcome o = c.Call({v});
+      ASSERT_TRUE(Clean(o));
+      EXPECT_EQ(GlobalWord(g, 0), 0xA1A2A3A4u);
+      EXPECT_EQ(GlobalWord(g, 4), (0xB1B2B3B4u & ~Mask(size)) | (v & Mask(size))) << std::hex << v;
+      EXPECT_EQ(GlobalWord(g, 8), 0xC1C2C3C4u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace x86_test

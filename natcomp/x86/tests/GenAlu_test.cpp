@@ -1,0 +1,128 @@
+// Integer operations generated and executed: ALU operations, shifts,
+// multiplications, divisions and conversions at sizes 1, 2 and 4 over the
+// value table, with operands that die or stay live, swapped, constant or
+// in memory, checked against C++.
+#include <cstdio>
+
+#include "natcomp/x86/tests/GenFixture.h"
+#include "natcomp/x86/tests/GenValues.h"
+
+namespace x86_test {
+namespace {
+
+// How the operands of the operation reach it.
+enum Shape {
+  kPlain,      // r = a op b
+  kLive,       // r = a op b; the result is r ^ a (a lives on)
+  kSwapped,    // r = b op a
+  kMemory,     // b is loaded from a static in the same node
+  kEaxDivisor, // b goes through a division by 1 first (in EAX when used)
+  kEdxDivisor, // b goes through a remainder first (in EDX when used)
+};
+
+const char* ShapeName(Shape s) {
+  static const char* names[] = {"plain", "live", "swapped", "memory", "eax", "edx"};
+  return names[s];
+}
+
+struct AluCase {
+  std::uint8_t op;
+  std::uint8_t cls;
+  std::int32_t size;
+  Shape shape;
+};
+
+std::string Name(const AluCase& c) {
+  return std::string(ir::opNames[c.op]) + " " + ir::typeClassNames[c.cls] + std::to_string(c.size) + " " +
+         ShapeName(c.shape);
+}
+
+class GenAlu : public GenTest {
+public:
+  // Builds and compiles the case; the function it computes from the two
+  // arguments (nullopt: not defined for them).
+  void Check(const AluCase& c) {
+    SCOPED_TRACE(Name(c));
+    std::uint8_t cls = c.cls;
+    std::uint8_t s = static_cast<std::uint8_t>(c.size);
+    std::int32_t pa = Param(0, cls, s), pb = Param(1, cls, s);
+    std::int32_t g = c.shape == kMemory ? Global(4, cls) : -1;
+    std::int32_t a = Load(0, pa);
+    std::int32_t b = c.shape == kMemory ? Load(0, g) : Load(0, pb);
+    std::uint8_t pre = 0;
+    std::uint32_t preK = 0;
+    if (c.shape == kEaxDivisor) {
+      pre = ir::o_slash;
+      preK = 1;
+    } else if (c.shape == kEdxDivisor) {
+      pre = ir::o_rem;
+      preK = cls == ir::tc_int ? (s == 4 ? 0x40000001u : (1u << (8 * s - 2)) + 1) : Mask(s);
+    }
+    if (pre != 0) b = Op(0, pre, {V(b), K(static_cast<std::int32_t>(preK), cls, s)}, cls, s);
+    std::int32_t r = c.shape == kSwapped ? Op(0, c.op, {V(b), V(a)}, cls, s) : Op(0, c.op, {V(a), V(b)}, cls, s);
+    if (c.shape == kLive) r = Op(0, ir::o_xor, {V(r), V(a)}, cls, s);
+    Return(0, r, cls, s);
+    Compiled code = Compile();
+    SCOPED_TRACE(Listing(code));
+    bool division = c.op == ir::o_div || c.op == ir::o_slash || c.op == ir::o_mod || c.op == ir::o_rem;
+    int runs = 0;
+    for (std::uint32_t x : ValueTable())
+      for (std::uint32_t y : ValueTable()) {
+        std::uint32_t by = y;
+        if (pre != 0) by = Reference(pre, y, preK, cls, s);
+        std::uint32_t l = c.shape == kSwapped ? by : x, rr = c.shape == kSwapped ? x : by;
+        if (division && !DivisionDefined(l, rr, cls, s)) continue;
+        std::uint32_t want = Reference(c.op, l, rr, cls, s);
+        if (c.shape == kLive) want = (want ^ x) & Mask(s);
+        if (c.shape == kMemory) SetGlobalWord(g, y);
+        Outcome o = code.Call({x, c.shape == kMemory ? 0u : y});
+        ASSERT_TRUE(Clean(o)) << x << " " << y;
+        ASSERT_EQ(o.eax & Mask(s), want) << "a=" << std::hex << x << " b=" << y;
+        ++runs;
+      }
+    EXPECT_GT(runs, 0);
+  }
+};
+
+TEST_F(GenAlu, TwoOperandOperations) {
+  for (std::uint8_t op : {ir::o_add, ir::o_sub, ir::o_and, ir::o_or, ir::o_xor, ir::o_mul})
+    for (std::int32_t size : {1, 2, 4})
+      for (Shape shape : {kPlain, kLive, kSwapped, kMemory}) {
+        if (size != 4 && shape == kMemory) continue;
+        Restart();
+        Check({op, ir::tc_int, size, shape});
+      }
+}
+
+TEST_F(GenAlu, Shifts) {
+  for (std::uint8_t op : {ir::o_shl, ir::o_shr, ir::o_sar})
+    for (std::int32_t size : {1, 2, 4})
+      for (Shape shape : {kPlain, kLive, kSwapped}) {
+        Restart();
+        Check({op, ir::tc_int, size, shape});
+      }
+}
+
+TEST_F(GenAlu, DivisionsByEveryDivisorForm) {
+  for (std::uint8_t op : {ir::o_slash, ir::o_rem, ir::o_div, ir::o_mod})
+    for (std::uint8_t cls : {ir::tc_int, ir::tc_unsigned})
+      for (std::int32_t size : {1, 2, 4})
+        for (Shape shape : {kPlain, kLive, kSwapped, kMemory, kEaxDivisor, kEdxDivisor}) {
+          if (size != 4 && shape == kMemory) continue;
+          Restart();
+          Check({op, cls, size, shape});
+        }
+}
+
+TEST_F(GenAlu, OneOperandMultiply) {
+  // Unsigned products and byte products go through MUL / IMUL of EAX.
+  for (std::uint8_t cls : {ir::tc_unsigned, ir::tc_int})
+    for (std::int32_t size : {1, 2, 4})
+      for (Shape shape : {kPlain, kLive, kSwapped, kEaxDivisor}) {
+        Restart();
+        Check({ir::o_mul, cls, size, shape});
+      }
+}
+
+}  // namespace
+}  // namespace x86_test

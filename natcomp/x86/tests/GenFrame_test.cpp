@@ -1,0 +1,82 @@
+// Procedure frames executed: EBP and ESP frames, with and without saved
+// registers, local areas of 0 to 10000 bytes, clean frames and short forms.
+#include "natcomp/x86/tests/GenFixture.h"
+
+namespace x86_test {
+namespace {
+
+class GenFrame : public GenTest {};
+
+TEST_F(GenFrame, PrologueAndEpilogueMatrix) {
+  for (bool ebp : {false, true})
+    for (bool saved : {false, true})
+      for (std::int32_t size : {0, 4, 8, 40, 8192, 10000})
+        for (bool clean : {false, true})
+          for (bool shortForms : {false, true}) {
+            Restart();
+            frameWanted = ebp;
+            opAttrs::option_word = static_cast<std::uint32_t>(Options::kTrapStubs) | (shortForms ? static_cast<std::uint32_t>(Options::kSpace) : 0u);
+            r386::cleanStackFrame = clean;
+            SCOPED_TRACE(std::string(ebp ? "ebp" : "esp") + (saved ? " saved" : "") + " size " + std::to_string(size) +
+                         (clean ? " clean" : "") + (shortForms ? " short" : ""));
+            std::int32_t result = Load(0, Param(0));
+            if (size > 0) {
+              // A local whose address is taken: its last word is read back.
+              std::int32_t l = FrameLocal(ir::tc_rec, 4);
+              P().locals[static_cast<std::size_t>(l)].size = size;
+              P().locals[static_cast<std::size_t>(l)].align = 4;
+              std::int32_t w = Op(0, ir::o_loadmem, {A(l, size - 4)});
+              result = Op(0, ir::o_add, {V(result), V(w)});
+            }
+            std::vector<std::int32_t> keep;
+            if (saved)
+              for (int i = 0; i < 5; ++i) keep.push_back(Op(0, ir::o_add, {V(Load(0, Param(1 + i))), K(i)}));
+            for (std::int32_t k : keep) result = Op(0, ir::o_add, {V(result), V(k)});
+            Return(0, result);
+            Compiled c = Compile();
+            std::string text = Listing(c);
+            SCOPED_TRACE(text);
+            if (saved) {
+              EXPECT_NE(text.find("push ebx"), std::string::npos);
+            }
+            if (size >= 4096 && !clean) {
+              std::size_t probes = 0;
+              for (std::size_t at = text.find("sub esp, 0xffc; push eax"); at != std::string::npos;
+                   at = text.find("sub esp, 0xffc; push eax", at + 1))
+                ++probes;
+              EXPECT_EQ(probes, static_cast<std::size_t>(size / 4096));
+            }
+            // Garbage below the stack pointer, so that only a clean frame reads 0.
+            std::vector<std::uint8_t> junk(0x4000, 0xCC);
+            if (c.machine == nullptr) c.Call({0, 0, 0, 0, 0, 0});
+            c.machine->Write(kStack - 16 - 0x4000, junk.data(), junk.size());
+            // Every stack page is first touched from the top down, none
+            // skipped, as a guard page below the stack needs.
+            std::vector<std::uint32_t> pages;
+            uc_hook hook;
+            uc_hook_add(
+                c.machine->uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {
+                  auto* seen = static_cast<std::vector<std::uint32_t>*>(user);
+                  std::uint32_t page = static_cast<std::uint32_t>(address >> 12);
+                  if (seen->empty() || page < seen->back()) seen->push_back(page);
+                }),
+                &pages, kStack - 16 - 0x8000, kStack - 1);
+            Outcome o = c.Call({1000, 1, 2, 3, 4, 5});
+            uc_hook_del(c.machine->uc, hook);
+            for (std::size_t i = 1; i < pages.size(); ++i) EXPECT_EQ(pages[i], pages[i - 1] - 1) << "page skipped";
+            ASSERT_FALSE(pages.empty());
+            EXPECT_GE(pages.front() + 1, (kStack - 16) >> 12) << "the first page touched is not next to the caller's";
+            EXPECT_GE(pages.size(), static_cast<std::size_t>(size / 4096));
+            ASSERT_TRUE(Clean(o));
+            std::uint32_t want = 1000 + (saved ? 1 + 2 + 3 + 4 + 5 + 0 + 1 + 2 + 3 + 4 : 0);
+            if (size == 0 || clean) {
+              EXPECT_EQ(o.eax, want);
+            }
+            frameWanted = false;
+            r386::cleanStackFrame = false;
+          }
+}
+
+}  // namespace
+}  // namespace x86_test

@@ -1,0 +1,116 @@
+// The register state through whole procedures: more values live than
+// registers (variables sent to memory, trial rounds repeated, the final
+// round repeating the last), and the faults that end the compilation.
+#include <cstdio>
+
+#include "natcomp/x86/tests/GenFixture.h"
+#include "natcomp/x86/tests/GenValues.h"
+
+namespace x86_test {
+namespace {
+
+class GenRegs : public GenTest {};
+
+TEST_F(GenRegs, MoreValuesLiveThanRegistersGoToMemory) {
+  for (int n : {6, 9, 12}) {
+    Restart();
+    SCOPED_TRACE(std::to_string(n) + " values");
+    // v_i = p_i * 3 + i, all defined before the first is used, then summed
+    // with weights so that every value counts.
+    std::vector<std::int32_t> v;
+    for (int i = 0; i < n; ++i) v.push_back(Op(0, ir::o_add, {V(Op(0, ir::o_mul, {V(Load(0, Param(i))), K(3)})), K(i)}));
+    std::int32_t sum = v[0];
+    for (int i = 1; i < n; ++i) sum = Op(0, ir::o_add, {V(Op(0, ir::o_xor, {V(sum), K(i)})), V(v[static_cast<std::size_t>(i)])});
+    Return(0, sum);
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    if (n >= 9) {
+      EXPECT_FALSE(memoryVars.empty());
+      EXPECT_GE(trialRounds, 2);
+    } else {
+      EXPECT_TRUE(memoryVars.empty());
+      EXPECT_EQ(trialRounds, 1);
+    }
+    // The final round takes no register the last trial round did not.
+    EXPECT_EQ(finalUsedRegs & ~savedRegs, 0u);
+    for (std::uint32_t seed : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 12345u}) {
+      std::vector<std::uint32_t> args;
+      for (int i = 0; i < n; ++i) args.push_back(seed * 7919u + static_cast<std::uint32_t>(i) * 0x01010101u);
+      std::uint32_t want = args[0] * 3u;
+      for (int i = 1; i < n; ++i) want = (want ^ static_cast<std::uint32_t>(i)) + (args[static_cast<std::size_t>(i)] * 3u + static_cast<std::uint32_t>(i));
+      Outcome o = c.Call(args);
+      ASSERT_TRUE(Clean(o));
+      EXPECT_EQ(o.eax, want);
+    }
+  }
+}
+
+// The error reporter of the death tests: the fault on standard error.
+class PrintingErrors : public xiEnv::ErrorsDesc {
+public:
+  void FaultMsg(const xiEnv::TPOS&, std::int32_t n, const nc::Args&) override { std::fprintf(stderr, "fault %d\n", n); }
+};
+
+TEST_F(GenRegs, NoVictimLeftIsFault951) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        xiEnv::errors = nc::New<PrintingErrors>();
+        RDefs::locations.assign(1, RDefs::Location{});
+        reg386::ClearNodeState(P());
+        reg386::allowedRegs = 0;
+        for (int r = 0; r < 8; ++r) reg386::UseCount(r) = 1;  // every register a temporary's
+        reg386::FreeRegBySpill(P(), 0xEF, 4);
+      },
+      ::testing::ExitedWithCode(9), "fault 951");
+}
+
+TEST_F(GenRegs, NineX87ValuesAreFault951) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        xiEnv::errors = nc::New<PrintingErrors>();
+        Emit::x87Depth = 7;
+        r386::ReserveX87Depth(P(), 2);
+        r386::CheckFloats(P());
+      },
+      ::testing::ExitedWithCode(9), "fault 951");
+  // Eight are allowed.
+  Emit::x87Depth = 7;
+  r386::x87HighWater = 0;
+  r386::ReserveX87Depth(P(), 1);
+  r386::CheckFloats(P());
+  EXPECT_EQ(r386::x87HighWater, 8);
+  Emit::x87Depth = 0;
+  r386::x87HighWater = 0;
+}
+
+TEST_F(GenRegs, RealConstantAsAddressIsFault952) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ir::Triade* x = Temp(ir::o_add, 2, ir::tc_int, 4);
+  ir::ParConst(x->params[1], Real(1.5));
+  RDefs::TREE* base = RDefs::NewTreeNode();
+  base->goal = RDefs::nt_base;
+  RDefs::TREE* leaf = RDefs::NewTreeNode();
+  leaf->op = ir::o_leaf;
+  leaf->operand = x->params[1];
+  RDefs::TREE* t = RDefs::NewTreeNode();
+  t->op = ir::o_add;
+  t->triad = x;
+  EXPECT_EXIT(
+      {
+        xiEnv::errors = nc::New<PrintingErrors>();
+        r386::AddrAddConst(P(), t, base, leaf);
+      },
+      ::testing::ExitedWithCode(9), "fault 952");
+  EXPECT_EXIT(
+      {
+        xiEnv::errors = nc::New<PrintingErrors>();
+        Emit::AddrMode am;
+        r386::AddrOfParam(P(), am, x->params[1]);
+      },
+      ::testing::ExitedWithCode(9), "fault 952");
+}
+
+}  // namespace
+}  // namespace x86_test

@@ -1,0 +1,209 @@
+// The node register state: registers inherited at a join only when every
+// predecessor leaves the same variable in them, EAX for a value that is
+// returned, and the rotations and moves of fi copies, emitted through the
+// binary encoder and run under libunicorn: a rotation of three variables
+// in registers, in homes or mixed leaves each with its predecessor's old
+// value; 8-byte values are copied between homes in two halves, 10-byte
+// ones through the x87 stack.
+#include <unicorn/unicorn.h>
+
+#include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/EmitBin.h"
+#include "natcomp/x86/RDefs_I.h"
+#include "natcomp/x86/tests/EmitBin_harness.h"
+#include "natcomp/x86/tests/SelectFixture.h"
+
+namespace x86_test {
+namespace {
+
+constexpr std::uint32_t kFrame = kData + 0x200;  // EBP while the code runs
+
+class RegisterStateTest : public SelectTest {
+protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    CodeDef::Init();
+    EmitBin::Init();
+    ir::locals.clear();
+    ir::nLocals = 0;
+    EmitBin::InitOutput();
+    Emit::current = Emit::outputEmitter;
+    Emit::current->Init();
+    Emit::frameReg = Emit::EBP;
+    Emit::frameDisp = 0;
+    ControlGraph::AddNode(P());
+    LinkProc::nodes.assign(4, LinkProc::NodeInfoType{});
+    CodeDef::NewSegment(seg);
+    LinkProc::nodes[0].code = seg;
+    Emit::current->BeginNode(0, seg);
+  }
+  void TearDown() override {
+    Emit::current = Emit::nullEmitter;
+    ir::locals.clear();
+    ir::nLocals = 0;
+    SelectTest::TearDown();
+  }
+
+  // A variable of the class and size defined in node 0.
+  std::int32_t Var(std::uint8_t cls = ir::tc_int, std::uint8_t size = 4) {
+    ir::Triade* t = Put(0, Temp(ir::o_assign, 1, cls, size));
+    Const(t->params[0], 0, 4);
+    return t->res;
+  }
+  // Gives v a home at the frame offset: a local of the procedure and of
+  // the emitters' table, with the same number.
+  void Home(std::int32_t v, std::int32_t offset) {
+    std::int32_t l = x86_test::AddLocal(offset);
+    while (P().nLocals <= l) ir::NewLocal(P(), nc::StrOf("h"), -1, 4);
+    RDefs::Location& loc = RDefs::Loc(v);
+    loc.kind = RDefs::nt_val;
+    loc.local = l;
+    loc.offset = 0;
+  }
+  void InRegister(std::int32_t v, std::uint8_t r) {
+    RDefs::Loc(v).kind = RDefs::nt_reg;
+    RDefs::Loc(v).reg = r;
+  }
+
+  std::unique_ptr<Machine> Run(const std::function<void(Machine&)>& before) {
+    auto m = std::make_unique<Machine>();
+    m->Load(*seg);
+    m->Set(UC_X86_REG_EBP, kFrame);
+    before(*m);
+    EXPECT_EQ(m->Run(), UC_ERR_OK);
+    return m;
+  }
+  static std::uint32_t At(Machine& m, std::int32_t offset) {
+    std::uint32_t v = 0;
+    m.Read(kFrame + static_cast<std::uint32_t>(offset), &v, 4);
+    return v;
+  }
+  static void Put32(Machine& m, std::int32_t offset, std::uint32_t v) {
+    m.Write(kFrame + static_cast<std::uint32_t>(offset), &v, 4);
+  }
+
+  CodeDef::segm_desc* seg = nullptr;
+};
+
+TEST_F(RegisterStateTest, RegisterKeptAtAJoinOnlyWhenEveryPredecessorAgrees) {
+  // 0 -> 2, 1 -> 2.
+  ControlGraph::AddNode(P());
+  ControlGraph::AddNode(P());
+  ControlGraph::NewArc(P(), 0, 2, 1, 0);
+  ControlGraph::NewArc(P(), 1, 2, 1, 0);
+  std::int32_t v = Var(), w = Var();
+  Locations();
+  LinkProc::nodes[0].EndRegVar(Emit::EBX) = v;
+  LinkProc::nodes[1].EndRegVar(Emit::EBX) = v;
+  LinkProc::nodes[0].EndRegVar(Emit::ESI) = v;
+  LinkProc::nodes[1].EndRegVar(Emit::ESI) = w;
+  LinkProc::nodes[2].code = seg;
+  RDefs::hook->BeginNode(P(), 2, false);
+  EXPECT_EQ(reg386::RegVar(Emit::EBX), v);
+  EXPECT_EQ(reg386::RegVar(Emit::ESI), -1);
+  EXPECT_EQ(reg386::UseCount(Emit::ESP), reg386::kNeverFree);
+  EXPECT_EQ(reg386::UseCount(Emit::EBP), reg386::kNeverFree);
+  // At the end the state block goes into the node's record.
+  Put(2, Plain(ir::o_ret, 0, ir::tc_void, 0));
+  RDefs::hook->EndNode(P(), 2);
+  EXPECT_EQ(LinkProc::nodes[2].EndRegVar(Emit::EBX), v);
+}
+
+TEST_F(RegisterStateTest, ReturnedValueGetsEax) {
+  std::int32_t v = Var();
+  ir::Triade* r = Put(0, Plain(ir::o_retval, 1, ir::tc_int, 4));
+  Use(r->params[0], v);
+  Locations();
+  reg386::allowedRegs = 0xCF;
+  EXPECT_FALSE(RDefs::hook->AssignReg(P(), v, nullptr));
+  EXPECT_EQ(RDefs::Loc(v).reg, Emit::EAX);
+  // Not when it lives across a call.
+  std::int32_t u = Var();
+  ir::Triade* r2 = Put(0, Plain(ir::o_retval, 1, ir::tc_int, 4));
+  Use(r2->params[0], u);
+  Locations();
+  P().vars[static_cast<std::size_t>(u)].crossings |= Color::cr_call;
+  reg386::ClearNodeState(P());
+  reg386::StandIn::record = true;
+  RDefs::hook->AssignReg(P(), u, nullptr);
+  // The allocator chooses, EAX not bound for it.
+  ASSERT_FALSE(reg386::StandIn::calls.empty());
+  EXPECT_EQ(reg386::StandIn::calls[0].rfind("AllocVarReg(" + std::to_string(u) + ",", 0), 0u);
+  EXPECT_NE(RDefs::Loc(u).reg, Emit::kNoReg);
+}
+
+TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {
+  // Where a, b, c live: 0 register, 1 home.
+  for (int shape = 0; shape < 8; ++shape) {
+    SCOPED_TRACE("shape " + std::to_string(shape));
+    Fresh();
+    ControlGraph::AddNode(P());
+    ir::locals.clear();
+    ir::nLocals = 0;
+    CodeDef::NewSegment(seg);
+    LinkProc::nodes[0].code = seg;
+    Emit::current->BeginNode(0, seg);
+    std::int32_t vars[3] = {Var(), Var(), Var()};
+    Locations();
+    const std::uint8_t regs[3] = {Emit::EBX, Emit::ESI, Emit::EDI};
+    const int ucRegs[3] = {UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI};
+    for (int i = 0; i < 3; ++i) {
+      if ((shape >> i) & 1) Home(vars[i], -4 * (i + 1));
+      else InRegister(vars[i], regs[i]);
+    }
+    reg386::ClearNodeState(P());
+    reg386::allowedRegs = 0x07;  // EAX, ECX, EDX for the scratch register
+    RDefs::hook->RotateVars(P(), {vars[0], vars[1], vars[2]}, 3);
+    // The values back to memory for reading.
+    for (int i = 0; i < 3; ++i)
+      if (((shape >> i) & 1) == 0) Emit::current->StoreReg(MemAddr(Emit::EBP, kNoReg, 0, 16 + 4 * i), regs[i], 4);
+    auto m = Run([&](Machine& mm) {
+      for (int i = 0; i < 3; ++i) {
+        if ((shape >> i) & 1) Put32(mm, -4 * (i + 1), 100 + i);
+        else mm.Set(ucRegs[i], 100 + i);
+      }
+    });
+    auto value = [&](int i) { return ((shape >> i) & 1) ? At(*m, -4 * (i + 1)) : At(*m, 16 + 4 * i); };
+    EXPECT_EQ(value(0), 102u);  // a has c's old value
+    EXPECT_EQ(value(1), 100u);  // b has a's
+    EXPECT_EQ(value(2), 101u);  // c has b's
+  }
+}
+
+TEST_F(RegisterStateTest, EightByteMoveBetweenHomesInTwoHalves) {
+  std::int32_t v = Var(ir::tc_int, 8), u = Var(ir::tc_int, 8);
+  ir::Triade* use = Put(0, Plain(ir::o_retval, 1, ir::tc_int, 8));
+  Use(use->params[0], u);
+  Locations();
+  Home(v, -16);
+  Home(u, -32);
+  reg386::ClearNodeState(P());
+  RDefs::hook->EmitMove(P(), v, use->params[0]);
+  auto m = Run([&](Machine& mm) {
+    Put32(mm, -32, 0x55667788);
+    Put32(mm, -28, 0x11223344);
+  });
+  EXPECT_EQ(At(*m, -16), 0x55667788u);
+  EXPECT_EQ(At(*m, -12), 0x11223344u);
+}
+
+TEST_F(RegisterStateTest, TenByteMoveThroughTheX87Stack) {
+  std::int32_t v = Var(ir::tc_float, 10), u = Var(ir::tc_float, 10);
+  ir::Triade* use = Put(0, Plain(ir::o_retval, 1, ir::tc_float, 10));
+  Use(use->params[0], u);
+  Locations();
+  Home(v, -16);
+  Home(u, -32);
+  reg386::ClearNodeState(P());
+  RDefs::hook->EmitMove(P(), v, use->params[0]);
+  // An extended real whose low bytes a copy by words would also keep, and
+  // whose sign and exponent (bytes 8 and 9) only a 10-byte copy carries.
+  const std::uint8_t ext[10] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0xFF, 0xBF};
+  auto m = Run([&](Machine& mm) { mm.Write(kFrame - 32, ext, 10); });
+  std::uint8_t got[10] = {};
+  m->Read(kFrame - 16, got, 10);
+  EXPECT_EQ(std::memcmp(got, ext, 10), 0);
+}
+
+}  // namespace
+}  // namespace x86_test
