@@ -62,11 +62,17 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 mkdir -p "$work/asm" "$work/obj"
+work=$(cd "$work" && pwd)
 
-# compile
+# compile (a natc built with the address sanitizer must leave the loaded
+# library's thread-local storage alone; other builds ignore the variable)
 # shellcheck disable=SC2086
-if ! "$natc" -o "$work/asm" --options=GENASM+ --no-jdk ${NATC_OPTIONS:-} "$lib" "$classdir" \
-    >"$work/compile.log" 2>&1; then
+# natc writes assembler files into the current directory, one folder per
+# package: it runs in asm/, with absolute paths.
+abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
+natc=$(abs "$natc") lib=$(abs "$lib") classdir=$(abs "$classdir")
+if ! (cd "$work/asm" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0" \
+    "$natc" --options=GENASM+ --no-jdk ${NATC_OPTIONS:-} "$lib" "$classdir") >"$work/compile.log" 2>&1; then
   step_failed compile "natc: $(tail -n 5 "$work/compile.log")"
 fi
 mapfile -t sources < <(find "$work/asm" -type f \( -name '*.asm' -o -name '*.s' \) | LC_ALL=C sort)

@@ -59,7 +59,8 @@ public final class Double {
     for (int k = 0; k <= 17; k++) {
       int s = k - e;
       if (k < 17 && (s > 22 || s < -22)) continue;
-      long m = s >= 0 ? Math.round(d * TENS[s > 22 ? 22 : s]) : Math.round(d / TENS[-s > 22 ? 22 : -s]);
+      // The nearest long of the positive scaled value, halves up.
+      long m = (long) ((s >= 0 ? d * TENS[s > 22 ? 22 : s] : d / TENS[-s > 22 ? 22 : -s]) + 0.5);
       double back = s >= 0 ? m / TENS[s > 22 ? 22 : s] : m * TENS[-s > 22 ? 22 : -s];
       if (back == d || k == 17) {
         String digits = Long.toString(m);
@@ -86,7 +87,7 @@ public final class Double {
       return;
     }
     for (int k = 1; k <= 17; k++) {
-      long m = Math.round(d * TENS[k]);
+      long m = (long) (d * TENS[k] + 0.5);
       if (m / TENS[k] == d || k == 17) {
         String digits = Long.toString(m);
         while (digits.length() <= k) digits = "0" + digits;
