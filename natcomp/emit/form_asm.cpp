@@ -133,7 +133,10 @@ void RenameDescriptor(std::string& line) {
   if (descriptorName.empty() || line.rfind("        .ascii", 0) == 0) return;
   for (std::size_t at = line.find(descriptorName); at != std::string::npos; at = line.find(descriptorName, at)) {
     std::size_t end = at + descriptorName.size();
-    bool whole = (at == 0 || !SymbolChar(line[at - 1])) && (end == line.size() || !SymbolChar(line[end]));
+    // A "$" that begins a token marks an immediate ("pushl $<name>+8"); one
+    // inside a token belongs to another symbol's name.
+    bool immediate = at > 0 && line[at - 1] == '$' && (at == 1 || !SymbolChar(line[at - 2]));
+    bool whole = (at == 0 || immediate || !SymbolChar(line[at - 1])) && (end == line.size() || !SymbolChar(line[end]));
     bool point = at > 0 && line[at - 1] == '-';
     if (!whole || point) {
       at = end;
