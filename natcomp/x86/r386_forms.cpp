@@ -147,7 +147,9 @@ void AddrOfFrameSlot(ir::Proc&, Emit::AddrMode& am, std::int32_t frameOffset) {
 std::int32_t ConstValue(ir::Param* q, std::int32_t size) {
   pcK::value_rec* v = nc::Nil(q->Value());
   std::uint8_t s = static_cast<std::uint8_t>(size == 8 ? 8 : 4);
-  if (Calc::CalcIsNeg(v, s)) return static_cast<std::int32_t>(Calc::CalcToCard(v, s));
+  // The constant may be narrower than the operation (a shift count is a
+  // byte): its sign is read at its own size.
+  if (Calc::CalcIsNeg(v, static_cast<std::uint8_t>(Calc::CalcSize(v)))) return static_cast<std::int32_t>(Calc::CalcToCard(v, s));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(Calc::CalcToInt64(v, s)));
 }
 
