@@ -101,7 +101,8 @@ enum {
   DESC_CODESIZE = 0x38,
   DESC_STATICS = 0x3C,
   DESC_NAME = 0x48,        // short relative offset of the dotted name
-  DESC_NATIVES = 0x4A,     // classes from here on
+  DESC_NATIVES = 0x4A,     // classes from here on: the number of native methods
+  DESC_NATIVENAME = 0x4C,  // short relative offset of the natives' name offsets
   DESC_LEVEL = 0x50,
   DESC_DISPLAY = 0x50,     // level L (1 .. 6) at DESC_DISPLAY + 4L
   DESC_BASE0 = 0x6C,       // levels 7 and up; an address after registration
@@ -135,6 +136,7 @@ enum {
 // What the link step generates for a program (tools/native-link.py).
 extern uint32_t nat_td_count;    // entries of nat_td_table
 extern Desc nat_td_table[];      // descriptor of each type-descriptor number (0: none)
+Desc nat_td_desc(uint32_t number);  // nat_td_table[number]; fatal beyond the table
 extern uint32_t nat_class_count;
 extern Desc nat_classes[];       // the class descriptors of the program
 extern uint32_t nat_init_count;
@@ -161,6 +163,10 @@ int nat_is_primitive(Desc d);
 void nat_register_all(void);
 void nat_register(Desc d);
 const char* nat_class_name(Desc d);
+// The routine of a native method of the library of the tests, NULL for none.
+void* nat_native(const char* dottedClass, const char* method);
+STDCALL NORETURN void R2A_UnsatisfiedLink(void);
+extern int nat_trace;  // NATRT_TRACE: throws and faults told on standard error
 uint32_t nat_level(Desc d);
 Desc nat_display(Desc d, uint32_t level);
 int nat_is_subclass(Desc sub, Desc super);

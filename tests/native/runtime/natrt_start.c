@@ -71,6 +71,19 @@ STDCALL void nat_exit0(NatEnv* env, Desc cls, int32_t status) {
   exit(status);
 }
 
+void* nat_native(const char* dottedClass, const char* method) {
+  static const struct {
+    const char *cls, *method;
+    void* code;
+  } natives[] = {
+      {"java.io.PrintStream", "write0", (void*)nat_write0},
+      {"java.lang.System", "exit0", (void*)nat_exit0},
+  };
+  for (size_t i = 0; i < sizeof natives / sizeof natives[0]; ++i)
+    if (strcmp(natives[i].cls, dottedClass) == 0 && strcmp(natives[i].method, method) == 0) return natives[i].code;
+  return NULL;
+}
+
 // ---------------------------------------------------------------------------
 // Profiling: nothing.
 STDCALL void V2U_PROFILE_PROC_START(int32_t n) { (void)n; }
@@ -106,7 +119,11 @@ static Obj Arguments(int argc, char** argv) {
   return a;
 }
 
+// NATRT_TRACE set: every throw and fault is told on standard error.
+int nat_trace;
+
 int nat_start(int argc, char** argv) {
+  nat_trace = getenv("NATRT_TRACE") != NULL;
   nat_env.lockToken = 0x100;
   SetFpuControl();
   InitMaskTables();

@@ -90,6 +90,7 @@ static void Uncaught(Obj exc) {
 void nat_throw(Obj exc) {
   if (exc == NULL) exc = nat_new_throwable("java.lang.NullPointerException", NULL);
   thrown = exc;
+  if (nat_trace) fprintf(stderr, "natrt: throw %s\n", nat_class_name(OBJ_DESC(exc)));
   while (nat_env.chain != 0) {
     TrapFrame* f = (TrapFrame*)(uintptr_t)nat_env.chain;
     nat_env.chain = (uint32_t)(uintptr_t)f->next;
@@ -159,9 +160,10 @@ STDCALL NORETURN void JR_ThrowVerifyError(uint32_t unused, const char* what) {
 }
 STDCALL NORETURN void JR_ThrowAbstractMethodError(void) { nat_throw_new("java.lang.AbstractMethodError", NULL); }
 
-// throw new T(), throw new T(s), throw new T(i): the class's descriptor,
-// the constructor's code and its argument.
-STDCALL NORETURN void JR_ThrowNewThrowable(Desc d) {
+// throw new T(), throw new T(s), throw new T(i): the class's
+// type-descriptor number, the constructor's code and its argument.
+STDCALL NORETURN void JR_ThrowNewThrowable(uint32_t td) {
+  Desc d = nat_td_desc(td);
   Obj o = nat_alloc_object(d);
   void* ctor = nat_sproc(d, (int16_t)D_U16(d, DESC_CTOR));
   if (ctor == NULL) nat_fatal("%s has no constructor without arguments", nat_class_name(d));
@@ -176,8 +178,12 @@ static NORETURN void ThrowWith(Desc d, void* ctor, uint32_t arg) {
   nat_call(ctor, 3, args);
   nat_throw(o);
 }
-STDCALL NORETURN void JR_ThrowNewThrowable_String(Desc d, void* ctor, Obj s) { ThrowWith(d, ctor, (uint32_t)(uintptr_t)s); }
-STDCALL NORETURN void JR_ThrowNewThrowable_I(Desc d, void* ctor, int32_t i) { ThrowWith(d, ctor, (uint32_t)i); }
+STDCALL NORETURN void JR_ThrowNewThrowable_String(uint32_t td, void* ctor, Obj s) {
+  ThrowWith(nat_td_desc(td), ctor, (uint32_t)(uintptr_t)s);
+}
+STDCALL NORETURN void JR_ThrowNewThrowable_I(uint32_t td, void* ctor, int32_t i) {
+  ThrowWith(nat_td_desc(td), ctor, (uint32_t)i);
+}
 
 // ---------------------------------------------------------------------------
 // Monitors of one thread.  The code locks and unlocks an object with a
@@ -334,6 +340,7 @@ static void OnFault(int sig, siginfo_t* si, void* context) {
     nat_fatal("arithmetic fault at %p", (const void*)ip);
   }
   uintptr_t addr = (uintptr_t)si->si_addr;
+  if (nat_trace) fprintf(stderr, "natrt: fault at %p reading %p\n", (const void*)ip, (void*)addr);
   if (addr < 0x10000) {
     Redirect(uc, nat_npe_entry);
     return;

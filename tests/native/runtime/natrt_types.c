@@ -20,7 +20,7 @@ const char* nat_class_name(Desc d) {
   return (const char*)D_SUB(d, DESC_NAME);
 }
 
-static Desc TdDesc(uint32_t number) {
+Desc nat_td_desc(uint32_t number) {
   if (number == 0) return NULL;
   if (number >= nat_td_count) nat_fatal("type-descriptor number %u out of range (%u)", number, nat_td_count);
   return nat_td_table[number];
@@ -33,6 +33,21 @@ Desc nat_display(Desc d, uint32_t level) {
   if (level == 0) return nat_root;
   if (level <= 6) return D_PTR(d, DESC_DISPLAY + 4 * level);
   return ((Desc*)D_PTR(d, DESC_BASE0))[level - 7];
+}
+
+// The class's native methods: the code calls native number k through the
+// word after the virtual method table, ref + 0x9C + 4 * (slots + k), which
+// the run time fills with the routine of that name (nat_native); a method
+// the run time does not provide throws UnsatisfiedLinkError.
+static void BindNatives(Desc d) {
+  uint16_t count = D_U16(d, DESC_NATIVES);
+  if (count == 0) return;
+  const int16_t* names = (const int16_t*)D_SUB(d, DESC_NATIVENAME);
+  uint32_t* words = (uint32_t*)(d + DESC_VTABLE) + D_U32(d, DESC_NSLOTS);
+  for (uint16_t k = 0; k < count; ++k) {
+    void* code = nat_native(nat_class_name(d), (const char*)(d + names[k]));
+    words[k] = (uint32_t)(uintptr_t)(code != NULL ? code : (void*)R2A_UnsatisfiedLink);
+  }
 }
 
 // Registration: the display's type-descriptor numbers become descriptor
@@ -53,20 +68,21 @@ void nat_register(Desc d) {
     uint32_t td = *entry & 0xFFFF;
     if ((*entry >> 16) != 0) nat_fatal("descriptor of %s: display entry %u is %#x", nat_class_name(d), l, *entry);
     if (l > level && td != 0) nat_fatal("descriptor of %s: display entry %u beyond its level %u", nat_class_name(d), l, level);
-    *entry = (uint32_t)(uintptr_t)TdDesc(td);
+    *entry = (uint32_t)(uintptr_t)nat_td_desc(td);
     if (l <= level && *entry == 0) nat_fatal("descriptor of %s: no ancestor at level %u", nat_class_name(d), l);
   }
   if (level > 6) {
     int32_t rel = (int32_t)D_U32(d, DESC_BASE0);
     if (rel == 0) nat_fatal("descriptor of %s: level %u without base0", nat_class_name(d), level);
     uint32_t* base0 = (uint32_t*)(d + rel);
-    for (uint32_t l = 7; l <= level; ++l) base0[l - 7] = (uint32_t)(uintptr_t)TdDesc(base0[l - 7] & 0xFFFF);
+    for (uint32_t l = 7; l <= level; ++l) base0[l - 7] = (uint32_t)(uintptr_t)nat_td_desc(base0[l - 7] & 0xFFFF);
     D_PTR(d, DESC_BASE0) = (uint8_t*)base0;
   }
   if (nat_display(d, level) != d && level > 0)
     nat_fatal("descriptor of %s: the display does not hold the class at its own level", nat_class_name(d));
   int32_t itables = (int32_t)D_U32(d, DESC_ITABLES);
   if (itables != 0) D_PTR(d, DESC_ITABLES) = d + itables;
+  BindNatives(d);
 }
 
 static Desc Lookup(const char* dotted) {
@@ -167,7 +183,7 @@ int nat_implements(Desc cls, Desc intf) {
   const uint16_t* tds;
   uint32_t n = AllInterfaces(cls, &tds);
   for (uint32_t i = 0; i < n; ++i)
-    if (TdDesc(tds[i]) == intf) return 1;
+    if (nat_td_desc(tds[i]) == intf) return 1;
   return 0;
 }
 
@@ -176,7 +192,7 @@ uint32_t* nat_itable(Desc cls, Desc intf) {
   uint32_t n = AllInterfaces(cls, &tds);
   uint32_t** tables = (uint32_t**)D_PTR(cls, DESC_ITABLES);
   for (uint32_t i = 0; i < n; ++i)
-    if (TdDesc(tds[i]) == intf) {
+    if (nat_td_desc(tds[i]) == intf) {
       if (tables == NULL) nat_fatal("%s implements %s but has no interface tables", nat_class_name(cls), nat_class_name(intf));
       return tables[i];
     }
@@ -249,9 +265,9 @@ STDCALL NORETURN void R2A_IllegalCast(Obj o) {
   nat_throw_new("java.lang.ClassCastException", NULL);
 }
 
-STDCALL NORETURN void JR_ThrowClassCastException(Obj unused, Desc d) {
+STDCALL NORETURN void JR_ThrowClassCastException(Obj unused, uint32_t td) {
   (void)unused;
-  (void)d;
+  (void)td;
   nat_throw_new("java.lang.ClassCastException", NULL);
 }
 
@@ -260,7 +276,7 @@ STDCALL NORETURN void JR_ThrowClassCastException(Obj unused, Desc d) {
 // java.lang.Class, so this answers the descriptor.
 STDCALL Obj R2A_GETCLASS(Obj o, uint32_t td) {
   if (o != NULL) return OBJ_DESC(o);
-  return TdDesc(td);
+  return nat_td_desc(td);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,7 +296,8 @@ void nat_clinit(Desc d) {
   }
 }
 
-STDCALL void JR_Clinit(Desc d) { nat_clinit(d); }
+// The code passes the class's type-descriptor number.
+STDCALL void JR_Clinit(uint32_t td) { nat_clinit(nat_td_desc(td)); }
 STDCALL void R2A_INIT_CLASS(Desc d) { nat_clinit(d); }
 STDCALL void JR_InitType(Desc d) {
   if (d != NULL) nat_register(d);

@@ -341,9 +341,9 @@ STDCALL uint8_t R2A_InterfIS(Obj o, Desc intf);
 STDCALL Obj R2A_2ArrayCast(Obj o, int32_t levels, Desc elem);
 STDCALL uint8_t R2A_ArrayIS(Obj o, int32_t levels, Desc elem);
 STDCALL void R2A_THROW(Obj exc);
-STDCALL void JR_ThrowNewThrowable(Desc d);
-STDCALL void JR_ThrowNewThrowable_String(Desc d, void* ctor, Obj s);
-STDCALL void JR_Clinit(Desc d);
+STDCALL void JR_ThrowNewThrowable(uint32_t td);
+STDCALL void JR_ThrowNewThrowable_String(uint32_t td, void* ctor, Obj s);
+STDCALL void JR_Clinit(uint32_t td);
 STDCALL void JR_InitJavaStrings(uint32_t* table, int32_t n);
 Obj JR_StrConcat(NatEnv* env, const char* format, ...);
 STDCALL Obj JR_String_valueOf(NatEnv* env, Obj o);
@@ -399,9 +399,9 @@ static void CheckAllocation(void) {
 static void NegativeLength(void* data) { (void)data; JR_NEW_ARRAY(nat_prim[2], -1); }
 static void NegativeInner(void* data) { (void)data; R2A_NEW_OPEN(nat_prim[2], 2, 2, 2, -3); }
 static void NullThrow(void* data) { (void)data; R2A_THROW(NULL); }
-static void ThrowArith(void* data) { (void)data; JR_ThrowNewThrowable(specs[TD_ARITH]); }
+static void ThrowArith(void* data) { (void)data; JR_ThrowNewThrowable(TD_ARITH); }
 static void ThrowWithMessage(void* data) {
-  JR_ThrowNewThrowable_String(specs[TD_CCE], (void*)ThrowableInitString, (Obj)data);
+  JR_ThrowNewThrowable_String(TD_CCE, (void*)ThrowableInitString, (Obj)data);
 }
 static void LongDivZero(void* data) { (void)data; JR_ldiv(5, 0); }
 static void LongRemZero(void* data) { (void)data; JR_lrem(5, 0); }
@@ -647,9 +647,9 @@ static void CheckMonitors(void) {
 
 static void CheckClassInit(void) {
   CHECK(D_U32(specs[TD_Q], DESC_INITFLAG) == 0, "Q is not initialised yet");
-  JR_Clinit(specs[TD_Q]);
+  JR_Clinit(TD_Q);
   CHECK(clinitRuns[0] == 1 && clinitRuns[1] == 2, "P before Q (%d, %d)", clinitRuns[0], clinitRuns[1]);
-  JR_Clinit(specs[TD_Q]);
+  JR_Clinit(TD_Q);
   CHECK(clinitOrder == 2 && D_U32(specs[TD_Q], DESC_INITFLAG) != 0, "once");
 }
 
