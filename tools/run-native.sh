@@ -6,7 +6,7 @@
 # CLASSDIR holds the program's class files (Java 1.4 bytecode, compiled
 # against the library of the tests, tests/native/lib); MAINCLASS names the
 # class with main(String[]).  The steps:
-#   compile   natc --options=GENASM+ --no-jdk over the library's classes and
+#   compile   natc --messages --options=GENASM+ --no-jdk over the library's classes and
 #             CLASSDIR: one assembler file per class
 #   assemble  as --32, each file
 #   link-gen  tools/native-link.py: type-descriptor numbers, array
@@ -64,16 +64,20 @@ fi
 mkdir -p "$work/asm" "$work/obj"
 work=$(cd "$work" && pwd)
 
-# compile (a natc built with the address sanitizer must leave the loaded
-# library's thread-local storage alone; other builds ignore the variable)
-# shellcheck disable=SC2086
-# natc writes assembler files into the current directory, one folder per
-# package: it runs in asm/, with absolute paths.
+# compile: natc writes assembler files into the current directory, one
+# folder per package, so it runs in asm/ with absolute paths.  A natc built
+# with the address sanitizer must leave the loaded library's thread-local
+# storage alone (other builds ignore the variable).
 abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
 natc=$(abs "$natc") lib=$(abs "$lib") classdir=$(abs "$classdir")
-if ! (cd "$work/asm" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0" \
-    "$natc" --options=GENASM+ --no-jdk ${NATC_OPTIONS:-} "$lib" "$classdir") >"$work/compile.log" 2>&1; then
-  step_failed compile "natc: $(tail -n 5 "$work/compile.log")"
+# shellcheck disable=SC2086
+(cd "$work/asm" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0" \
+  "$natc" --messages --options=GENASM+ --no-jdk ${NATC_OPTIONS:-} "$lib" "$classdir") >"$work/compile.log" 2>&1
+status=$?
+if [ $status -ne 0 ]; then
+  # The status tells a refusal (1) from the end of the process on a fault
+  # (9) or a crash (a signal).
+  step_failed compile "natc (status $status): $(grep -v '^Warning \|^Note ' "$work/compile.log" | tail -n 5)"
 fi
 mapfile -t sources < <(find "$work/asm" -type f \( -name '*.asm' -o -name '*.s' \) | LC_ALL=C sort)
 [ ${#sources[@]} -gt 0 ] || step_failed compile "natc wrote no assembler file"

@@ -11,6 +11,7 @@
 // makes them fail later, then pass), and a listed program that passes
 // fails the test, so that the list only shrinks.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -273,7 +274,7 @@ TEST(RunNativeScript, AFailingStepExitsWith125NamingIt) {
                    " Broken",
                work.path());
   EXPECT_EQ(o.status, 125);
-  EXPECT_NE(o.err.find("run-native: step 'compile' failed: natc:"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("run-native: step 'compile' failed: natc (status 1):"), std::string::npos) << o.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -286,16 +287,35 @@ int StepIndex(const std::string& step) {
   return it == kSteps.end() ? -1 : static_cast<int>(it - kSteps.begin());
 }
 
-// tests/native/expected-failures.txt: "<program> <step>", "#" comments.
-std::map<std::string, std::string> ExpectedFailures() {
-  std::map<std::string, std::string> out;
+// tests/native/expected-failures.txt: "<program> <step> <reason>", "#"
+// comments.
+struct Expected {
+  std::string step, reason;
+};
+
+std::map<std::string, Expected> ExpectedFailures() {
+  std::map<std::string, Expected> out;
   for (std::string line : testsupport::Lines(testsupport::ReadFile(kSourceDir + "/expected-failures.txt"))) {
     line = line.substr(0, line.find('#'));
     std::istringstream w(line);
-    std::string program, step;
-    if (w >> program >> step) out[program] = step;
+    std::string program, step, reason;
+    if (!(w >> program >> step)) continue;
+    std::getline(w >> std::ws, reason);
+    out[program] = {step, reason};
   }
   return out;
+}
+
+// natc itself failed (the end of the process on a fault, a signal, an
+// internal failure) rather than refusing the program.
+bool NatcCrashed(const std::string& failedStep, const std::string& detail) {
+  if (failedStep != "compile") return false;
+  if (detail.find("Internal crash") != std::string::npos) return true;
+  const std::string mark = "natc (status ";
+  std::size_t at = detail.find(mark);
+  if (at == std::string::npos) return false;
+  int status = std::atoi(detail.c_str() + at + mark.size());
+  return status == 9 || status >= 128;
 }
 
 std::vector<std::string> Programs() {
@@ -331,19 +351,25 @@ TEST_P(Program, RunsAsUnderJava) {
     failedStep = "run";
   }
 
-  std::map<std::string, std::string> expected = ExpectedFailures();
+  std::map<std::string, Expected> expected = ExpectedFailures();
   auto listed = expected.find(name);
   if (listed != expected.end()) {
-    ASSERT_GE(StepIndex(listed->second), 0) << "expected-failures.txt names no step: " << listed->second;
+    const Expected& e = listed->second;
+    ASSERT_GE(StepIndex(e.step), 0) << "expected-failures.txt names no step: " << e.step;
+    EXPECT_FALSE(e.reason.empty()) << "expected-failures.txt gives no reason for " << name;
     if (failedStep.empty()) {
       ADD_FAILURE() << name << " now runs as under java: remove it from tests/native/expected-failures.txt";
-    } else if (StepIndex(failedStep) < StepIndex(listed->second)) {
+    } else if (StepIndex(failedStep) < StepIndex(e.step)) {
       ADD_FAILURE() << name << " fails at step '" << failedStep << "', before the step listed in"
-                    << " tests/native/expected-failures.txt ('" << listed->second << "'): " << Tail(detail)
-                    << "\n" << Tail(o.err);
+                    << " tests/native/expected-failures.txt ('" << e.step << "'): " << Tail(detail) << "\n"
+                    << Tail(o.err);
+    } else if (NatcCrashed(failedStep, detail) && e.reason.find("natc crash") == std::string::npos) {
+      // A crash of the compiler is never hidden by the list without saying so.
+      ADD_FAILURE() << "natc itself crashed compiling " << name << " and its entry in"
+                    << " tests/native/expected-failures.txt does not say \"natc crash\": " << Tail(detail);
     } else {
-      std::printf("%s: expected failure at step '%s' (listed: '%s'): %s\n", name.c_str(), failedStep.c_str(),
-                  listed->second.c_str(), Tail(detail, 300).c_str());
+      std::printf("%s: expected failure at step '%s' (listed: '%s', %s): %s\n", name.c_str(), failedStep.c_str(),
+                  e.step.c_str(), e.reason.c_str(), Tail(detail, 300).c_str());
     }
     return;
   }

@@ -342,6 +342,12 @@ static void OnFault(int sig, siginfo_t* si, void* context) {
   uintptr_t addr = (uintptr_t)si->si_addr;
   if (nat_trace) fprintf(stderr, "natrt: fault at %p reading %p\n", (const void*)ip, (void*)addr);
   if (addr < 0x10000) {
+    // A handler that faults again at once, forever, ends the program.
+    static const uint8_t* lastIp;
+    static uint32_t repeats;
+    repeats = ip == lastIp ? repeats + 1 : 0;
+    lastIp = ip;
+    if (repeats == 1000) nat_fatal("the same null read at %p faults again and again", (const void*)ip);
     Redirect(uc, nat_npe_entry);
     return;
   }

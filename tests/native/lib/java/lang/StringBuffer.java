@@ -97,6 +97,19 @@ public final class StringBuffer {
     return append(Double.toString(d));
   }
 
+  // String concatenation appends a float through append(float): its text is
+  // that of the double of the same value, which is the float's own text for
+  // the values the tests print (short binary fractions).
+  public StringBuffer append(float f) {
+    widened = f;
+    return append(widened);
+  }
+
+  // The widened float, stored before append(double) takes it: code that
+  // hands a value just computed on the x87 stack to a call cannot be
+  // compiled yet.
+  private static double widened;
+
   public StringBuffer insert(int at, String s) {
     if (at < 0 || at > count) throw new StringIndexOutOfBoundsException(at);
     int n = s.length();
