@@ -102,5 +102,29 @@ TEST(Lowering, NoCountedLoopAfterDecomposeAndNoHighLevelTriadBeforeMachineLevel)
   EXPECT_GT(Count(Sections(multi.err, 'd', kAfterDecompose), {"o_allocbuf"}), 0);
 }
 
+// The graph simplifier seen at the dump point before lowering: a chain of
+// equality tests of one variable has become one case triad, identities of
+// integer arithmetic are gone, and a product by 0.0 stays (it is NaN for NaN
+// and infinities and -0.0 for negative operands).
+TEST(Simplification, ChainsBecomeCasesIdentitiesFoldAndProductsByZeroPointZeroStay) {
+  const std::string fixtures = std::string(NC_LOWERING_CLASSES) + "/classes";
+  NC_NEED(std::filesystem::exists(fixtures), "the lowering fixtures were not built (ecj missing at build time)");
+  Dump d = RunNatc("", fixtures + "/lowering/Simplified.class");
+  ASSERT_EQ(d.status, 0) << d.err.substr(0, 2000);
+  const std::vector<std::string> chain = Sections(d.err, 'm', "Simplified.chain(I)");
+  const std::vector<std::string> identities = Sections(d.err, 'm', "Simplified.identities(II)");
+  const std::vector<std::string> timesZero = Sections(d.err, 'm', "Simplified.timesZero(D)");
+  ASSERT_EQ(chain.size(), 1u) << d.err.substr(0, 2000);
+  ASSERT_EQ(identities.size(), 1u);
+  ASSERT_EQ(timesZero.size(), 1u);
+  // Tests of 1 to 4 are one case triad; 7, apart from the rest, may stay a test.
+  EXPECT_EQ(Count(chain, {"o_case"}), 1) << chain[0];
+  EXPECT_LE(Count(chain, {"o_ifeq", "o_ifne"}), 1) << chain[0];
+  // ((x + 0) * 1 - 0) | (0 ^ (y & -1)) is x | y.
+  EXPECT_EQ(Count(identities, {"o_add", "o_sub", "o_mul", "o_xor", "o_and"}), 0) << identities[0];
+  EXPECT_EQ(Count(identities, {"o_or"}), 1) << identities[0];
+  EXPECT_EQ(Count(timesZero, {"o_mul"}), 1) << timesZero[0];
+}
+
 }  // namespace
 }  // namespace e2e

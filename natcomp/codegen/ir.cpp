@@ -21,6 +21,7 @@ constexpr std::size_t kFirstRoom = 20;
 // use (and freeing it again is caught).
 constexpr std::int32_t kEndOfFreeList = -2;
 TraceObserver observer = nullptr;
+bool betweenEdits = false;
 }  // namespace
 
 std::vector<LocalType> locals;
@@ -93,6 +94,18 @@ TraceObserver GetTraceObserver() { return observer; }
 void TraceHook(Proc& proc, char letter, std::string_view label) {
   if (observer != nullptr) observer(proc, letter, label);
 }
+void TraceHookBetweenEdits(Proc& proc, char letter, std::string_view label) {
+  if (observer == nullptr) return;
+  betweenEdits = true;
+  try {
+    observer(proc, letter, label);
+  } catch (...) {
+    betweenEdits = false;
+    throw;
+  }
+  betweenEdits = false;
+}
+bool BetweenEdits() { return betweenEdits; }
 
 // ---------------------------------------------------------------------------
 // Locals

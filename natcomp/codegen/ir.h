@@ -481,6 +481,11 @@ using TraceObserver = void (*)(Proc& proc, char letter, std::string_view label);
 void SetTraceObserver(TraceObserver observer);
 TraceObserver GetTraceObserver();
 void TraceHook(Proc& proc, char letter, std::string_view label);
+// A dump point inside a pass where the graph lies between two edits (arcs
+// moved, the nodes they left not yet removed): shown like any other, but
+// not verified; BetweenEdits() tells the observer so while it runs.
+void TraceHookBetweenEdits(Proc& proc, char letter, std::string_view label);
+bool BetweenEdits();
 
 // ---------------------------------------------------------------------------
 // Locals

@@ -234,8 +234,9 @@ void Observe(Proc& p, char letter, std::string_view label) {
   // The unreachable-code point lies inside the removal of unreachable
   // triads, while the graph is between two edits (a fi is gone, its uses in
   // the same dead node not yet): it is shown, and the next point verifies
-  // the finished removal.
-  if (verifyAll && letter != '0') Verify(p, letter, label);
+  // the finished removal.  Other points a pass marks as lying between two
+  // edits are shown and not verified either.
+  if (verifyAll && letter != '0' && !ir::BetweenEdits()) Verify(p, letter, label);
 }
 
 }  // namespace

@@ -137,7 +137,9 @@ bool TryCreateCase(Proc& p, Triade* t) {
   ControlGraph::InsertTriadeBefore(p, q, t);
   ControlGraph::KillTriade(p, t);
   SortRanges(p, q);
-  ir::TraceHook(p, 'O', "Optimize.TryCreateCase finished (O)");
+  // The tests the case replaces are cut off but still in the graph: the
+  // caller removes them.
+  ir::TraceHookBetweenEdits(p, 'O', "Optimize.TryCreateCase finished (O)");
   ControlGraph::GraphChanged(p);
   p.opt.changed = true;
   p.opt.graphChanged = true;

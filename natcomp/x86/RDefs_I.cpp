@@ -190,7 +190,8 @@ bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
   if (lv.kind == nt_reg && lv.reg == Emit::kNoReg) {
     const ir::Triade* d = Def(p, v);
     std::uint32_t sizeMask = reg386::SizeMask(d->resSize);
-    std::uint32_t free = reg386::allowedRegs & sizeMask & ~reg386::BusyRegsOfOthers(p, v);
+    std::uint32_t busy = reg386::BusyRegsOfOthers(p, v);
+    std::uint32_t free = reg386::allowedRegs & sizeMask & ~busy;
     const ir::Param* first = p.vars[static_cast<std::size_t>(v)].firstUse;
     bool returned = first != nullptr && first->triade != nullptr && first->triade->op == ir::o_retval;
     if (returned && (p.vars[static_cast<std::size_t>(v)].crossings & Color::cr_call) == 0 &&
@@ -201,8 +202,11 @@ bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
       for (ir::Param* o : d->params) {
         if (o->kind != ir::pk_var) continue;
         std::int32_t u = o->index;
-        // A register that holds u's value and no other variable's.
-        std::uint8_t r = reg386::RegOfVar(p, u, sizeMask & ~reg386::BusyRegsOfOthers(p, u));
+        // A register that holds u's value and no other variable's, and
+        // that no variable interfering with v holds (u may stay live
+        // beside v: a fi of a loop's first value that is used again
+        // after the loop).
+        std::uint8_t r = reg386::RegOfVar(p, u, sizeMask & ~busy & ~reg386::BusyRegsOfOthers(p, u));
         if (r != Emit::kNoReg) {
           reg386::SetVarReg(p, v, r, false);
           done = true;

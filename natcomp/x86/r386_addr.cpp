@@ -232,8 +232,9 @@ void AddrToReg(ir::Proc& p, TREE* t, std::int32_t s) {
     if (regKind && Loc(v).reg != kNone) {
       d = reg386::AllocVarReg(p, v, allowed, s == 8, true, false);
     } else if (IsReg(base) && base != Emit::frameReg &&
-               (index == kNone || (am.scale == Emit::scale1 && am.offset == 0)) && UseCount(base) <= 0 &&
-               fits(base)) {
+               (index == kNone || index == base || (am.scale == Emit::scale1 && am.offset == 0)) &&
+               UseCount(base) <= 0 && fits(base)) {
+      // x + x * 8 whose register dies here overwrites it as well.
       d = base;
       reg386::AssignRegToVar(p, v, d, false);
     } else if (IsReg(index) && index != Emit::frameReg && am.scale == Emit::scale1 && UseCount(index) <= 0 &&
@@ -284,7 +285,12 @@ void ValToReg(ir::Proc& p, TREE* t, std::int32_t s) {
   t->result = Emit::RegPlacement{v, d};
 }
 
+// allowed is the grammar's mask: the registers of the size that are free
+// when the rule is applied.  With none free it is empty, and a choice from
+// it could send no variable to memory (fault 951 with every register held
+// by a variable that could go): the size's registers are offered instead.
 void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
+  if ((allowed & reg386::allowedRegs) == 0) allowed = Allowed(s);
   std::int32_t lv = LeafVar(t);
   if (lv >= 0 && Loc(lv).kind == nt_val) {
     t->result = Emit::RegPlacement{lv, kNone};

@@ -55,8 +55,13 @@ std::uint8_t ResultRegOf(const ir::Triade* x, std::int32_t s) {
 
 // The end of a division or one-operand multiply: the result in its
 // variable's home or its register, the saved registers back, the binding.
+// pushed holds the accumulators SaveAccumulators pushed: only those are
+// popped.  One that was free (or whose holder went to memory) was taken
+// over by the instruction without a push, and is free again afterwards:
+// loading the dividend or factor into EAX took it out of the free set, so
+// the free set alone cannot tell whether a pop is owed.
 void FinishAccumulatorOp(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t res, std::uint8_t dest, std::int32_t s,
-                         bool pushed) {
+                         bool divisorPushed, std::uint32_t pushed) {
   if (v >= 0 && Loc(v).kind == nt_val) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
@@ -65,12 +70,20 @@ void FinishAccumulatorOp(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t res,
     if (res == Emit::AH) E().MoveReg(dest, res, 1);
     else Emit::GenMoveRR(dest, res, s == 1 ? 1 : 4);
   }
-  if (pushed && Emit::pendingPush != 4) {
+  if (divisorPushed && Emit::pendingPush != 4) {
     Emit::GenAddImm(Emit::ESP, 4, 4);
     Emit::pendingPush -= 4;
   }
-  if (dest != Emit::EDX && s != 1) RestoreReg(p, Emit::EDX);
-  if (dest != Emit::EAX) RestoreReg(p, Emit::EAX);
+  auto restore = [&](std::uint8_t r) {
+    if ((pushed & Bit(r)) != 0) {
+      PopSavedVar(p, r);
+    } else {
+      RegVar(r) = -1;
+      reg386::allowedRegs |= Bit(r) & reg386::defaultRegs;
+    }
+  };
+  if (dest != Emit::EDX && s != 1) restore(Emit::EDX);
+  if (dest != Emit::EAX) restore(Emit::EAX);
   if (v >= 0 && Loc(v).kind == nt_val) {
     t->goal = nt_val;
     return;
@@ -93,9 +106,18 @@ std::uint8_t AccumulatorDest(ir::Proc& p, std::int32_t v, std::uint8_t res, std:
   return dest;
 }
 
-void SaveAccumulators(ir::Proc& p, std::uint8_t dest, std::int32_t s) {
-  if (dest != Emit::EAX) SaveReg(p, Emit::EAX, 0);
-  if (dest != Emit::EDX && s != 1) SaveReg(p, Emit::EDX, 0);
+// Saves EAX and EDX (not EDX for one byte) unless dest is one of them; the
+// registers it pushed.
+std::uint32_t SaveAccumulators(ir::Proc& p, std::uint8_t dest, std::int32_t s) {
+  std::uint32_t pushed = 0;
+  auto save = [&](std::uint8_t r) {
+    std::int32_t before = Emit::pendingPush;
+    SaveReg(p, r, 0);
+    if (Emit::pendingPush != before) pushed |= Bit(r);
+  };
+  if (dest != Emit::EAX) save(Emit::EAX);
+  if (dest != Emit::EDX && s != 1) save(Emit::EDX);
+  return pushed;
 }
 
 void ForgetAccumulators(std::int32_t s) {
@@ -421,7 +443,7 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
   if (d->goal == nt_reg) reg386::ReleaseReg(p, d->result, 4);
   std::uint8_t res = ResultRegOf(x, s);
   std::uint8_t dest = AccumulatorDest(p, v, res, s);
-  SaveAccumulators(p, dest, s);
+  std::uint32_t pushed = SaveAccumulators(p, dest, s);
   if (pushDivisor) {
     if (q->goal == nt_reg) Emit::GenPushReg(q->result.reg);
     else E().PushMem(q->addrMode);
@@ -435,7 +457,7 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
   if (x->resClass != ir::tc_int) {
     ExtendDividendConst(p, 0, s);
   } else if (d->goal == nt_imm && d->operand->kind == ir::pk_intconst) {
-    ExtendDividendConst(p, Calc::CalcIsNeg(d->operand->Value(), static_cast<std::uint8_t>(s)) ? -1 : 0, s);
+    ExtendDividendConst(p, nc::Nil(d->operand->Value())->is_neg() ? -1 : 0, s);
   } else if (s == 1) {
     E().Cbw();
   } else {
@@ -443,7 +465,7 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
   }
   EmitDivide(p, q, x);
   ForgetAccumulators(s);
-  FinishAccumulatorOp(p, t, v, res, dest, s, pushDivisor);
+  FinishAccumulatorOp(p, t, v, res, dest, s, pushDivisor, pushed);
 }
 
 void EmitWideMul(ir::Proc& p, TREE* f, ir::Triade* x) {
@@ -478,7 +500,7 @@ void WideMulToReg(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool high) {
   }
   if (a->goal == nt_reg) reg386::ReleaseReg(p, a->result, 4);
   std::uint8_t dest = AccumulatorDest(p, v, res, s);
-  SaveAccumulators(p, dest, s);
+  std::uint32_t pushed = SaveAccumulators(p, dest, s);
   if (a->goal == nt_reg && a->result.reg == Emit::EAX) {
     EmitWideMul(p, b, x);
   } else {
@@ -487,7 +509,7 @@ void WideMulToReg(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool high) {
   }
   ForgetAccumulators(s);
   if ((x->flags & ir::tf_checkOverflow) != 0) Emit::GenTrapOverflow(x->pos);
-  FinishAccumulatorOp(p, t, v, res, dest, s, false);
+  FinishAccumulatorOp(p, t, v, res, dest, s, false, pushed);
 }
 
 void ImulConstToReg(ir::Proc& p, TREE* t, TREE* f, TREE* c) {

@@ -147,9 +147,11 @@ void AddrOfFrameSlot(ir::Proc&, Emit::AddrMode& am, std::int32_t frameOffset) {
 std::int32_t ConstValue(ir::Param* q, std::int32_t size) {
   pcK::value_rec* v = nc::Nil(q->Value());
   std::uint8_t s = static_cast<std::uint8_t>(size == 8 ? 8 : 4);
-  // The constant may be narrower than the operation (a shift count is a
-  // byte): its sign is read at its own size.
-  if (Calc::CalcIsNeg(v, static_cast<std::uint8_t>(Calc::CalcSize(v)))) return static_cast<std::int32_t>(Calc::CalcToCard(v, s));
+  // The sign of the constant at its own size: a byte or word constant
+  // (a shift count, a small operand) is used here at 4 bytes, which the
+  // sign test of the constant arithmetic, asking for the exact size,
+  // refuses.
+  if (v->is_neg()) return static_cast<std::int32_t>(Calc::CalcToCard(v, s));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(Calc::CalcToInt64(v, s)));
 }
 
@@ -216,10 +218,13 @@ void EnsureAddrPart(ir::Proc& p, Emit::RegPlacement& pl, std::uint8_t other, std
 }  // namespace
 
 // The set limits even a register the address already has: a base in a
-// register outside it is moved into one inside it.
+// register outside it is moved into one inside it.  A variable that is
+// both base and index (x + x * 8 of a variable in memory) is loaded once:
+// the index shares the base's register, counted twice.
 void LoadAddrRegsIn(ir::Proc& p, Emit::AddrMode& am, std::uint32_t set) {
   EnsureAddrPart(p, am.base, am.index.reg, set);
-  EnsureAddrPart(p, am.index, am.base.reg, set);
+  bool same = am.index.var >= 0 && am.index.var == am.base.var && IsReg(am.base.reg);
+  EnsureAddrPart(p, am.index, same ? kNone : am.base.reg, set);
 }
 
 void LoadAddrRegs(ir::Proc& p, Emit::AddrMode& am) { LoadAddrRegsIn(p, am, 0xFF); }
@@ -457,6 +462,9 @@ void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t) {
       LoadAddrRegsFreeing(p, r, t->addrMode);
       reg386::ReleaseAddrRegs(p, t->addrMode);
       Emit::GenLoadZeroExt(r, Plus(t->addrMode, 4), 4);
+      break;
+    case nt_imm:  // an 8-byte constant left unfolded (NOOPTIMIZE)
+      Emit::GenLoadConst(r, static_cast<std::int32_t>(ConstWord(nc::Nil(t->operand), 8, 1)), 4);
       break;
     default: NC_FAIL(nc::kNoBranch);
   }

@@ -116,6 +116,24 @@ void PickReg(ir::Proc& p, TREE* t, std::uint32_t mask) {
 
 void PickReg(ir::Proc& p, TREE* t) { PickReg(p, t, 0xFF & reg386::allowedRegs); }
 
+// One value pushed on or popped off the x87 stack.  While the x87 family
+// is made of stand-ins, its stand-ins share the stack with the real
+// actions (a call's floating result, an argument push, a return): they go
+// through the same entries and keep both counts the real actions keep,
+// the value list (floatDepth) and the physical depth (floatTemps), so
+// that every node ends with the depth the node-end checks expect.  With
+// every action a stand-in (StandIn::active) the entries reach the
+// stand-in model and the depth is not counted.
+void PushFloat(ir::Proc& p, std::int32_t v) {
+  r386::NoteFloatPush(p, v);
+  if (!StandIn::active) r386::IncFloats(p);
+}
+
+void PullFloat(ir::Proc& p) {
+  r386::PopTOS(p);
+  if (!StandIn::active) --floatTemps;
+}
+
 // The value t's triad defines goes where its variable lives: its home for
 // a variable in memory, the x87 stack for a floating value, else a
 // register.  Nothing for a tree that defines no variable.
@@ -124,7 +142,7 @@ void Deliver(ir::Proc& p, TREE* t) {
   if (v < 0) return;
   if (Loc(v).kind == nt_val) t->goal = nt_val;
   else if (t->triad->resClass == ir::tc_float) {
-    NoteFloatPush(p, v);
+    PushFloat(p, v);
     t->goal = nt_freg;
   } else {
     PickReg(p, t);
@@ -139,13 +157,13 @@ std::int32_t VarOf(const TREE* t) {
 
 // t's value is now on top of the x87 stack.
 void FloatResult(ir::Proc& p, TREE* t) {
-  NoteFloatPush(p, VarOf(t));
+  PushFloat(p, VarOf(t));
   t->goal = nt_freg;
 }
 
 // A floating operand on the stack is consumed.
 void PopFloat(ir::Proc& p, TREE* a) {
-  if (a != nullptr && a->goal == nt_freg) PopTOS(p);
+  if (a != nullptr && a->goal == nt_freg) PullFloat(p);
 }
 
 }  // namespace
@@ -719,7 +737,7 @@ void RegToFreg(ir::Proc& p, TREE* t, TREE* a, std::int32_t size) {
 
 void FregToHome(ir::Proc& p, TREE* t, std::int32_t size) {
   Rec("FregToHome", t, size);
-  r386::PopTOS(p);
+  PullFloat(p);
 }
 
 void StoreFreg(ir::Proc& p, TREE* m, TREE* a, std::int32_t size) {

@@ -21,7 +21,7 @@ TEST_F(GenAddr, ProductsByScalesAreLea) {
     SCOPED_TRACE(text);
     EXPECT_EQ(text.find("mul"), std::string::npos);
     if (k == 3 || k == 5 || k == 9) {
-      // One LEA r, [x + x' * (k - 1)] (x' a copy of x loaded from its home).
+      // One LEA r, [x + x * (k - 1)].
       std::string scaled = "*" + std::to_string(k - 1) + "]";
       std::size_t at = text.find("lea ");
       ASSERT_NE(at, std::string::npos);
@@ -170,6 +170,87 @@ TEST_F(GenAddr, ExtendingLoadsAndNarrowStores) {
       EXPECT_EQ(GlobalWord(g, 8), 0xC1C2C3C4u);
     }
   }
+}
+
+// x * 3, 5 and 9 of a variable in a register or with its home in memory
+// (NOREGVARS), dying there or used again: at most a load of x, then one
+// LEA whose base and index are the same register; no copy of x before it
+// and no multiply.
+TEST_F(GenAddr, SelfScaledSumIsOneLeaOnOneRegister) {
+  for (bool inMemory : {false, true})
+    for (bool usedAgain : {false, true})
+      for (std::int32_t k : {3, 5, 9}) {
+        Restart();
+        SCOPED_TRACE(std::string(inMemory ? "memory" : "register") + (usedAgain ? " used again" : "") + " x * " +
+                     std::to_string(k));
+        opAttrs::option_word = Options::kTrapStubs | (inMemory ? Options::kNoRegVars : 0u);
+        std::int32_t x = Load(0, Param(0));
+        std::int32_t y = Op(0, ir::o_mul, {V(x), K(k)});
+        Return(0, usedAgain ? Op(0, ir::o_xor, {V(y), V(x)}) : y);
+        Compiled c = Compile();
+        std::vector<Insn> insns = Disassemble(c.code);
+        SCOPED_TRACE(Texts(insns));
+        int leas = 0;
+        for (const Insn& in : insns) {
+          std::string mnemonic = in.text.substr(0, in.text.find(' '));
+          EXPECT_EQ(mnemonic.find("mul"), std::string::npos);
+          if (mnemonic == "lea") {
+            ++leas;
+            ASSERT_EQ(in.x86.op_count, 2);
+            const cs_x86_op& m = in.x86.operands[1];
+            ASSERT_EQ(m.type, X86_OP_MEM);
+            EXPECT_EQ(m.mem.base, m.mem.index);
+            EXPECT_EQ(m.mem.scale, k - 1);
+            EXPECT_EQ(m.mem.disp, 0);
+          } else if (mnemonic == "mov" && leas == 0) {
+            // Before the LEA only x's load.
+            EXPECT_EQ(in.x86.operands[1].type, X86_OP_MEM) << in.text;
+          }
+        }
+        EXPECT_EQ(leas, 1);
+        for (std::uint32_t v : ValueTable()) {
+          Outcome o = c.Call({v});
+          ASSERT_TRUE(Clean(o));
+          std::uint32_t want = v * static_cast<std::uint32_t>(k);
+          EXPECT_EQ(o.eax, usedAgain ? want ^ v : want) << std::hex << v;
+        }
+      }
+}
+
+// A variable as the index of an address into a static array, in a register
+// or in memory (NOREGVARS), scaled by a multiply, by a shift or as
+// i + i * 8, and used again after the read or not: the element read is the
+// one at 8 + scaled index.
+TEST_F(GenAddr, VariableAsIndex) {
+  enum Form { kMul4, kShl2, kSelf9 };
+  auto byteAt = [](std::uint32_t j) { return static_cast<std::uint8_t>(j * 37 + 11); };
+  for (bool inMemory : {false, true})
+    for (bool usedAgain : {false, true})
+      for (Form form : {kMul4, kShl2, kSelf9}) {
+        Restart();
+        SCOPED_TRACE(std::string(inMemory ? "memory" : "register") + (usedAgain ? " used again " : " ") +
+                     std::to_string(form));
+        opAttrs::option_word = Options::kTrapStubs | (inMemory ? Options::kNoRegVars : 0u);
+        std::int32_t g = Global(96);
+        std::int32_t i = Load(0, Param(0));
+        std::int32_t scaled = form == kShl2 ? Op(0, ir::o_shl, {V(i), K(2)}) : Op(0, ir::o_mul, {V(i), K(form == kMul4 ? 4 : 9)});
+        std::int32_t at = Op(0, ir::o_add, {A(g, 8), V(scaled)}, ir::tc_ref);
+        std::int32_t w = Op(0, ir::o_loadmem, {V(at)});
+        Return(0, usedAgain ? Op(0, ir::o_add, {V(w), V(i)}) : w);
+        Compiled c = Compile();
+        SCOPED_TRACE(Listing(c));
+        for (std::uint32_t j = 0; j < 96; j += 4)
+          SetGlobalWord(g, byteAt(j) | byteAt(j + 1) << 8 | byteAt(j + 2) << 16 | static_cast<std::uint32_t>(byteAt(j + 3)) << 24,
+                        static_cast<std::int32_t>(j));
+        for (std::uint32_t idx = 0; idx < 8; ++idx) {
+          std::uint32_t off = 8 + idx * (form == kSelf9 ? 9 : 4);
+          std::uint32_t want = byteAt(off) | byteAt(off + 1) << 8 | byteAt(off + 2) << 16 |
+                               static_cast<std::uint32_t>(byteAt(off + 3)) << 24;
+          Outcome o = c.Call({idx});
+          ASSERT_TRUE(Clean(o));
+          EXPECT_EQ(o.eax, usedAgain ? want + idx : want) << idx;
+        }
+      }
 }
 
 }  // namespace

@@ -124,5 +124,50 @@ TEST_F(GenAlu, OneOperandMultiply) {
       }
 }
 
+// A remainder or high product whose result leaves EAX while EAX is free:
+// the dividend (factor) is loaded into EAX without a save, and nothing may
+// be popped into EAX afterwards.  Each result is one word of a pair, so
+// that it goes to EDX or to memory, beside a second division, product or
+// sum of the same operands; the straight-line code pushes exactly as often
+// as it pops.
+TEST_F(GenAlu, AccumulatorSavedOnlyWhenHeld) {
+  enum First { kRemThenQuot, kQuotThenRem, kMulhThenMul, kRemThenSum, kMulhThenSum };
+  for (First first : {kRemThenQuot, kQuotThenRem, kMulhThenMul, kRemThenSum, kMulhThenSum})
+    for (bool swapWords : {false, true}) {
+      Restart();
+      SCOPED_TRACE(std::to_string(first) + (swapWords ? " swapped" : ""));
+      bool product = first == kMulhThenMul || first == kMulhThenSum;
+      std::uint8_t c = product ? ir::tc_unsigned : ir::tc_int;
+      std::int32_t a = Load(0, Param(0, c)), b = Load(0, Param(1, c));
+      std::uint8_t op1 = product ? ir::o_mulh : ir::o_rem, op2 = ir::o_add;
+      if (first == kRemThenQuot) op2 = ir::o_slash;
+      if (first == kMulhThenMul) op2 = ir::o_mul;
+      if (first == kQuotThenRem) op1 = ir::o_slash, op2 = ir::o_rem;
+      std::int32_t x = Op(0, op1, {V(a), V(b)}, c), y = Op(0, op2, {V(a), V(b)}, c);
+      std::int32_t pair = swapWords ? Op(0, ir::o_pair, {V(y), V(x)}, ir::tc_int, 8, c, 4)
+                                    : Op(0, ir::o_pair, {V(x), V(y)}, ir::tc_int, 8, c, 4);
+      Return(0, pair, ir::tc_int, 8);
+      Compiled code = Compile();
+      std::string text = Listing(code);
+      SCOPED_TRACE(text);
+      auto count = [&](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+      };
+      EXPECT_EQ(count("push "), count("pop "));
+      for (std::uint32_t va : ValueTable())
+        for (std::uint32_t vb : {1u, 7u, 0xFFFFFFF9u, 0x10001u}) {
+          if (!product && !DivisionDefined(va, vb, c, 4)) continue;
+          std::uint32_t wx = Reference(op1, va, vb, c, 4), wy = Reference(op2, va, vb, c, 4);
+          if (op1 == ir::o_mulh) wx = static_cast<std::uint32_t>((std::uint64_t{va} * vb) >> 32);
+          Outcome o = code.Call({va, vb});
+          ASSERT_TRUE(Clean(o));
+          EXPECT_EQ(o.eax, swapWords ? wy : wx) << std::hex << va << " " << vb;
+          EXPECT_EQ(o.edx, swapWords ? wx : wy) << std::hex << va << " " << vb;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace x86_test

@@ -1,5 +1,6 @@
 // Procedure frames executed: EBP and ESP frames, with and without saved
 // registers, local areas of 0 to 10000 bytes, clean frames and short forms.
+#include "natcomp/codegen/opProcs.h"
 #include "natcomp/x86/tests/GenFixture.h"
 
 namespace x86_test {
@@ -76,6 +77,82 @@ TEST_F(GenFrame, PrologueAndEpilogueMatrix) {
             frameWanted = false;
             r386::cleanStackFrame = false;
           }
+}
+
+// A procedure whose convention removes its own arguments ends with RET n,
+// n the bytes of its stack parameters (0, 4, 8 or 20; a 2-byte parameter
+// takes a word), in ESP and EBP frames with and without saved registers;
+// one whose callers pass further arguments after the parameters leaves
+// them to the caller.
+TEST_F(GenFrame, CalleePoppedArguments) {
+  for (std::int32_t words : {0, 1, 2, 5})
+    for (bool ebp : {false, true})
+      for (bool saved : {false, true})
+        for (bool extraArgs : {false, true}) {
+          Restart();
+          SCOPED_TRACE(std::to_string(words) + " words" + (ebp ? " ebp" : " esp") + (saved ? " saved" : "") +
+                       (extraArgs ? " extra arguments" : ""));
+          frameWanted = ebp;
+          opProcs::Proto_rec* r = nullptr;
+          std::int16_t proto = -1;
+          opProcs::new_proto(proto, r);
+          r->pushOrder = 1;
+          r->resClass = ir::tc_int;
+          r->resSize = 4;
+          r->resLoc = opProcs::loc_intResult;
+          r->extraArgs = extraArgs ? 1 : 0;
+          for (std::int32_t i = 0; i < words; ++i)
+            r->protoParams.push_back({opProcs::kValueParam, 0, ir::tc_int, static_cast<std::uint8_t>(i == 1 ? 2 : 4),
+                                      opProcs::loc_memory, opProcs::first_param_offset + 4 * i});
+          r->nParams = words;
+          auto* type = pcK::NewStruct(pcK::ty_proctype);
+          type->lang = 0;
+          P().obj = nc::New<pcK::object_rec>();
+          pcK::InitObject(P().obj, pcK::ob_proc);
+          P().obj->name = nc::StrOf("popping");
+          P().obj->type = type;
+          std::int16_t proc = opProcs::new_proc(P().obj);
+          opProcs::procs[static_cast<std::size_t>(proc)].proto = proto;
+          opAttrs::proc_no = proc;
+          // The sum of the parameters (the 2-byte one sign-extended) and,
+          // with saved registers, values kept in EBX, ESI and EDI.
+          std::int32_t sum = Load(0, Param(0));
+          for (std::int32_t i = 1; i < words; ++i) {
+            std::int32_t x = i == 1 ? Op(0, ir::o_conv, {V(Load(0, Param(1, ir::tc_int, 2)))}, ir::tc_int, 4, ir::tc_int, 2)
+                                    : Load(0, Param(i));
+            sum = Op(0, ir::o_add, {V(sum), V(x)});
+          }
+          std::vector<std::int32_t> keep;
+          if (saved)
+            for (int i = 0; i < 5; ++i) keep.push_back(Op(0, ir::o_add, {V(Op(0, ir::o_mul, {V(sum), K(i + 3)})), K(i)}));
+          for (std::int32_t k : keep) sum = Op(0, ir::o_xor, {V(sum), V(k)});
+          Return(0, sum);
+          Compiled c = Compile();
+          opAttrs::proc_no = -1;
+          frameWanted = false;
+          std::vector<Insn> insns = Disassemble(c.code);
+          SCOPED_TRACE(Texts(insns));
+          std::int32_t pop = extraArgs ? 0 : 4 * words;
+          int rets = 0;
+          for (const Insn& in : insns)
+            if (in.text.rfind("ret", 0) == 0) {
+              ++rets;
+              std::int64_t n = in.x86.op_count == 0 ? 0 : in.x86.operands[0].imm;
+              EXPECT_EQ(n, pop) << in.text;
+            }
+          EXPECT_EQ(rets, 1);
+          std::vector<std::uint32_t> args = {1000, 0xFFFF8001u, 30, 400, 5000};
+          args.resize(static_cast<std::size_t>(words > 0 ? words : 1));
+          std::uint32_t want = args[0];
+          for (std::int32_t i = 1; i < words; ++i)
+            want += i == 1 ? static_cast<std::uint32_t>(static_cast<std::int16_t>(args[1] & 0xFFFF)) : args[static_cast<std::size_t>(i)];
+          std::uint32_t total = want;
+          if (saved)
+            for (std::uint32_t i = 0; i < 5; ++i) total ^= want * (i + 3) + i;
+          Outcome o = c.Call(args);
+          ASSERT_TRUE(Clean(o, pop));
+          EXPECT_EQ(o.eax, total);
+        }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // round repeating the last), and the faults that end the compilation.
 #include <cstdio>
 
+#include "natcomp/x86/p386.h"
 #include "natcomp/x86/tests/GenFixture.h"
 #include "natcomp/x86/tests/GenValues.h"
 
@@ -43,6 +44,75 @@ TEST_F(GenRegs, MoreValuesLiveThanRegistersGoToMemory) {
       EXPECT_EQ(o.eax, want);
     }
   }
+}
+
+// The register choice's edge cases, on the state block directly.
+TEST_F(GenRegs, RegisterChoiceEdgeCases) {
+  using namespace reg386;
+  ir::Proc& p = P();
+  auto fresh = [&] {
+    ClearNodeState(p);
+    defaultRegs = allowedRegs = 0xEF;
+    usedRegs = 0;
+    p386::hasLongVars = false;
+    opAttrs::option_word = 0;
+  };
+  auto release = [&](std::uint8_t r, std::int32_t size) {
+    Emit::RegPlacement pl;
+    pl.reg = r;
+    ReleaseReg(p, pl, size);
+  };
+  {
+    SCOPED_TRACE("one-byte temporaries");
+    fresh();
+    std::uint32_t got = 0;
+    for (int i = 0; i < 4; ++i) got |= Bit(ChooseReg(p, 0xEF, 1));
+    EXPECT_EQ(got, kByteRegs);
+  }
+  {
+    SCOPED_TRACE("a procedure with a 64-bit variable");
+    fresh();
+    p386::hasLongVars = true;
+    for (int i = 0; i < 4; ++i) {
+      std::uint8_t r = ChooseReg(p, 0xEF, 4);
+      EXPECT_NE(r, Emit::EAX);
+      EXPECT_NE(r, Emit::EDX);
+    }
+  }
+  {
+    SCOPED_TRACE("an 8-byte request");
+    fresh();
+    EXPECT_EQ(ChooseReg(p, 0xEF, 8), Emit::EAX);
+    EXPECT_EQ(allowedRegs & (Bit(Emit::EAX) | Bit(Emit::EDX)), 0u);
+  }
+  {
+    SCOPED_TRACE("EAX taken: ECX, released at once, then EDX");
+    fresh();
+    allowedRegs &= ~Bit(Emit::EAX);
+    std::uint8_t first = ChooseReg(p, 0xEF, 4);
+    EXPECT_EQ(first, Emit::ECX);
+    release(first, 4);
+    EXPECT_NE(allowedRegs & Bit(Emit::ECX), 0u);
+    EXPECT_EQ(ChooseReg(p, 0xEF, 4), Emit::EDX);
+  }
+  {
+    SCOPED_TRACE("NOOPTIMIZE finds no variable in a register");
+    fresh();
+    RegVar(Emit::EBX) = 0;
+    EXPECT_EQ(RegOfVar(p, 0, 0xFF), Emit::EBX);
+    opAttrs::option_word = Options::kNoOptimize;
+    EXPECT_EQ(RegOfVar(p, 0, 0xFF), Emit::kNoReg);
+  }
+  {
+    SCOPED_TRACE("a lost placement's release changes no count");
+    fresh();
+    for (int r = 0; r < 8; ++r) UseCount(r) = 3;
+    std::uint32_t before = allowedRegs;
+    release(Emit::kLostReg, 4);
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(UseCount(r), 3) << r;
+    EXPECT_EQ(allowedRegs, before);
+  }
+  fresh();
 }
 
 // The error reporter of the death tests: the fault on standard error.
