@@ -287,8 +287,8 @@ int StepIndex(const std::string& step) {
   return it == kSteps.end() ? -1 : static_cast<int>(it - kSteps.begin());
 }
 
-// tests/native/expected-failures.txt: "<program> <step> <reason>", "#"
-// comments.
+// tests/native/expected-failures.txt: "<program> <step> <reason>" lines;
+// lines starting with "#" are comments (a reason may hold "#").
 struct Expected {
   std::string step, reason;
 };
@@ -296,7 +296,7 @@ struct Expected {
 std::map<std::string, Expected> ExpectedFailures() {
   std::map<std::string, Expected> out;
   for (std::string line : testsupport::Lines(testsupport::ReadFile(kSourceDir + "/expected-failures.txt"))) {
-    line = line.substr(0, line.find('#'));
+    if (line.rfind('#', 0) == 0) continue;
     std::istringstream w(line);
     std::string program, step, reason;
     if (!(w >> program >> step)) continue;
