@@ -113,29 +113,27 @@ def c1_sizes(classes, kernel, methods):
 
 
 def x86_sizes(obj):
-    """{symbol: (bytes, instructions)} of the code of an object file."""
+    """{symbol: (bytes, instructions)} of the global code symbols of an
+    object file; the code's local labels (L0, L1, ...) do not split them."""
     syms = []
     for line in run(["nm", "-n", obj]).stdout.splitlines():
         parts = line.split()
-        if len(parts) == 3 and parts[1] in ("T", "t"):
+        if len(parts) == 3 and parts[1] == "T":
             syms.append((int(parts[0], 16), parts[2]))
     end = 0
     for line in run(["size", "-A", obj]).stdout.splitlines():
         parts = line.split()
         if parts and parts[0] == ".text":
             end = int(parts[1])
-    counts, current = {}, None
+    addresses = []
     for line in run(["objdump", "-d", "--no-show-raw-insn", obj]).stdout.splitlines():
-        m = re.match(r"^[0-9a-f]+ <([^>]+)>:$", line)
+        m = re.match(r"^\s+([0-9a-f]+):\s+\S", line)
         if m:
-            current = m.group(1)
-            counts[current] = 0
-        elif current and re.match(r"^\s+[0-9a-f]+:\s+\S", line):
-            counts[current] += 1
+            addresses.append(int(m.group(1), 16))
     out = {}
     for i, (addr, name) in enumerate(syms):
         nxt = syms[i + 1][0] if i + 1 < len(syms) else end
-        out[name] = (nxt - addr, counts.get(name, 0))
+        out[name] = (nxt - addr, sum(1 for a in addresses if addr <= a < nxt))
     return out
 
 
