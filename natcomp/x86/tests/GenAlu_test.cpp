@@ -169,5 +169,97 @@ TEST_F(GenAlu, AccumulatorSavedOnlyWhenHeld) {
     }
 }
 
+// Shifts by a count that is not a constant, where CL is in the way: ECX
+// holds a value that lives across the shift, the count is the shifted
+// value itself, the count lives on after the shift, the value to shift sits
+// in ECX (and lives on), and the count is in memory.  CL gets the count,
+// ECX gets back what it held, and the callee-saved registers and ESP come
+// back.
+TEST_F(GenAlu, ShiftsWhereCountOrValueMeetECX) {
+  enum Shape { kEcxBusy, kSelf, kCountLives, kValueInEcx, kShiftedCount, kCountFromShift, kCountInMemory };
+  struct Case {
+    const char* name;
+    Shape shape;
+  };
+  const Case cases[] = {{"ECX busy across the shift", kEcxBusy}, {"x by x", kSelf},
+                        {"count lives on", kCountLives},         {"value in ECX lives on", kValueInEcx},
+                        {"a shift's result by itself", kShiftedCount}, {"count from a shift by CL", kCountFromShift},
+                        {"count in memory", kCountInMemory}};
+  auto sh = [](std::uint8_t op, std::uint32_t x, std::uint32_t n) { return Reference(op, x, n, ir::tc_int, 4); };
+  for (const Case& k : cases)
+    for (std::uint8_t op : {ir::o_shl, ir::o_shr, ir::o_sar}) {
+      Restart();
+      SCOPED_TRACE(std::string(k.name) + " " + ir::opNames[op]);
+      std::int32_t a = Load(0, Param(0)), b = Load(0, Param(1));
+      std::int32_t g = k.shape == kCountInMemory ? Global(4) : -1;
+      std::int32_t r = 0;
+      std::vector<std::int32_t> keep;
+      switch (k.shape) {
+        case kEcxBusy:
+          // b (in ECX) and five more values live across the shift take
+          // every free register; the count is computed after them.
+          for (int i = 0; i < 5; ++i) keep.push_back(Op(0, ir::o_add, {V(Op(0, ir::o_mul, {V(a), K(i + 3)})), K(i)}));
+          r = Op(0, op, {V(a), V(Op(0, ir::o_xor, {V(a), K(3)}))});
+          keep.push_back(b);
+          break;
+        case kSelf: r = Op(0, op, {V(a), V(a)}); break;
+        case kCountLives: {
+          std::int32_t c = Op(0, ir::o_add, {V(b), K(1)});
+          r = Op(0, ir::o_xor, {V(Op(0, op, {V(a), V(c)})), V(c)});
+          break;
+        }
+        case kValueInEcx: {
+          std::int32_t c = Op(0, ir::o_add, {V(b), K(1)});
+          r = Op(0, ir::o_xor, {V(Op(0, op, {V(c), V(a)})), V(c)});
+          break;
+        }
+        case kShiftedCount: {
+          std::int32_t s1 = Op(0, op, {V(a), V(b)});
+          r = Op(0, op, {V(s1), V(s1)});
+          break;
+        }
+        case kCountFromShift: {
+          std::int32_t s1 = Op(0, op, {V(a), V(b)});
+          r = Op(0, ir::o_add, {V(Op(0, op, {V(b), V(s1)})), V(s1)});
+          break;
+        }
+        case kCountInMemory: r = Op(0, op, {V(a), V(Load(0, g))}); break;
+      }
+      for (std::int32_t x : keep) r = Op(0, ir::o_xor, {V(r), V(x)});
+      Return(0, r);
+      Compiled code = Compile();
+      SCOPED_TRACE(Listing(code));
+      if (getenv("NC_SHOW")) std::printf("%s\n", Listing(code).c_str());
+      for (std::uint32_t x : ValueTable())
+        for (std::uint32_t y : {0u, 1u, 7u, 31u, 32u, 0xFFFFFFFFu, 0x12345678u}) {
+          std::uint32_t want = 0;
+          switch (k.shape) {
+            case kEcxBusy:
+              want = sh(op, x, x ^ 3) ^ y;
+              for (std::uint32_t i = 0; i < 5; ++i) want ^= x * (i + 3) + i;
+              break;
+            case kSelf: want = sh(op, x, x); break;
+            case kCountLives: want = sh(op, x, y + 1) ^ (y + 1); break;
+            case kValueInEcx: want = sh(op, y + 1, x) ^ (y + 1); break;
+            case kShiftedCount: {
+              std::uint32_t s1 = sh(op, x, y);
+              want = sh(op, s1, s1);
+              break;
+            }
+            case kCountFromShift: {
+              std::uint32_t s1 = sh(op, x, y);
+              want = sh(op, y, s1) + s1;
+              break;
+            }
+            case kCountInMemory: want = sh(op, x, y); break;
+          }
+          if (k.shape == kCountInMemory) SetGlobalWord(g, y);
+          Outcome o = code.Call({x, k.shape == kCountInMemory ? 0u : y});
+          ASSERT_TRUE(Clean(o));
+          ASSERT_EQ(o.eax, want) << std::hex << x << " " << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace x86_test
