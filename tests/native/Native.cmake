@@ -17,7 +17,7 @@
 set(NC_NATIVE_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Generated code keeps the stack 4-byte aligned only: every function of the
 # run time realigns it.
-set(NC_NATRT_CFLAGS -m32 -O2 -g -Wall -Wextra -fno-pie -fno-strict-aliasing -mstackrealign)
+set(NC_NATRT_CFLAGS -m32 -O2 -g -Wall -Wextra -fno-pie -fno-strict-aliasing -mstackrealign -I${PROJECT_SOURCE_DIR})
 
 function(nc_native_check result)
   find_program(NC_NATIVE_GCC gcc)

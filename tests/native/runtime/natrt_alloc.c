@@ -4,7 +4,7 @@
 #include <string.h>
 #include <sys/mman.h>
 
-#include "natrt.h"
+#include "tests/native/runtime/natrt.h"
 
 // Zeroed memory from large mapped chunks, 8-byte aligned.
 static uint8_t *chunk, *chunkEnd;

@@ -4,7 +4,7 @@
 // out of range to the nearest limit).
 #include <math.h>
 
-#include "natrt.h"
+#include "tests/native/runtime/natrt.h"
 
 typedef int64_t Long;
 typedef uint64_t ULong;

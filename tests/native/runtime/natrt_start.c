@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "natrt.h"
+#include "tests/native/runtime/natrt.h"
 
 NatEnv nat_env;
 

@@ -11,7 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "natrt.h"
+#include "tests/native/runtime/natrt.h"
 
 static uint32_t valueOffset;  // of the char[] in a String
 static int32_t toStringSlot = -1;

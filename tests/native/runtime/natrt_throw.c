@@ -8,7 +8,7 @@
 #include <string.h>
 #include <sys/ucontext.h>
 
-#include "natrt.h"
+#include "tests/native/runtime/natrt.h"
 
 static Obj thrown;  // the object of the last throw (R2A_GetObjThrown)
 

@@ -3,7 +3,7 @@
 // lists, type tests and casts, class initialisation.
 #include <string.h>
 
-#include "natrt.h"
+#include "tests/native/runtime/natrt.h"
 
 Desc nat_root, nat_prim_array, nat_ref_array, nat_string_class;
 Desc nat_prim[9];

@@ -12,7 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "../natrt.h"
+#include "tests/native/runtime/natrt.h"
 
 void* nat_main_method;
 Desc nat_main_class;

@@ -14,7 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../natrt.h"
+#include "tests/native/runtime/natrt.h"
 
 static int checks, failures;
 #define CHECK(cond, ...)                     \
