@@ -6,19 +6,15 @@
 // pre-generation, loops, colouring) and builds their forests; then times
 // trial passes of labelling and reduction (the x86 rules' stand-ins, the
 // null emitter) and prints the tree nodes labelled and reduced per second.
-#include <chrono>
-#include <cstdio>
 #include <random>
 
+#include "bench/BenchSupport.h"
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/env/xiEnv.h"
-#include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcK.h"
-#include "natcomp/model/pcNum.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/x86/Color.h"
@@ -33,15 +29,8 @@ namespace {
 constexpr int kLocals = 12;
 
 void Build(ir::Proc& p, std::mt19937& rng, int diamonds) {
-  ControlGraph::NewGraph(p);
-  ir::NewLocals(p);
-  ControlGraph::Init(p);
-  for (int i = 0; i < kLocals; ++i) {
-    std::int32_t l = ir::NewLocal(p, nc::StrOf("l"), -1, 4);
-    p.locals[static_cast<std::size_t>(l)].typeClass = ir::tc_int;
-    p.locals[static_cast<std::size_t>(l)].size = 4;
-    if (i < 2) p.locals[static_cast<std::size_t>(l)].lflags = ir::lf_param;
-  }
+  bench::StartProc(p);
+  for (int i = 0; i < kLocals; ++i) bench::AddLocal(p, ir::tc_int, 4, i < 2);
   ir::SetHeapLocations(p);
   p.setWidth = p.nLocals;
   auto pick = [&rng] { return std::uniform_int_distribution<std::int32_t>(0, kLocals - 1)(rng); };
@@ -79,29 +68,7 @@ void Build(ir::Proc& p, std::mt19937& rng, int diamonds) {
     ControlGraph::PutTriadeLast(p, t, head);
   }
   body(head, 2);
-  for (int d = 0; d < diamonds; ++d) {
-    std::int32_t a = ControlGraph::AddNode(p), b = ControlGraph::AddNode(p), join = ControlGraph::AddNode(p);
-    end(head, ir::o_ifle, 2);
-    ControlGraph::NewArc(p, head, a, 0, 0);
-    ControlGraph::NewArc(p, head, b, 0, 0);
-    for (std::int32_t arm : {a, b}) {
-      body(arm, 3);
-      end(arm, ir::o_goto, 0);
-      ControlGraph::NewArc(p, arm, join, 0, 0);
-    }
-    body(join, 2);
-    if (d % 4 == 3) {
-      std::int32_t next = ControlGraph::AddNode(p);
-      end(join, ir::o_ifle, 2);
-      ControlGraph::NewArc(p, join, head, 0, 0);
-      ControlGraph::NewArc(p, join, next, 0, 0);
-      head = next;
-    } else {
-      head = join;
-    }
-  }
-  end(head, ir::o_ret, 1);
-  ControlGraph::KillUnreachableNodes(p, false);
+  bench::DiamondChain(p, head, diamonds, 3, body, end);
 }
 
 std::int64_t Nodes(const RDefs::TREE* t) {
@@ -112,14 +79,7 @@ std::int64_t Nodes(const RDefs::TREE* t) {
 }  // namespace
 
 int main() {
-  xmConfig::Init();
-  xmConfig::SetManagers();
-  pcNum::Init();
-  pcStandIns::Init();
-  pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
-  pcNum::Set();
-  pcK::CreatePrimitiveTypes();
-  ir::Init();
+  bench::InitBackend();
   ssa::Init();
   Optimize::Init();
   Calc::InitConstants();
@@ -148,13 +108,12 @@ int main() {
     for (std::int32_t k = p.orderStart; k < p.nNodes; ++k)
       for (const RDefs::TREE* t = RDefs::Forest(p.order[static_cast<std::size_t>(k)]); t != nullptr; t = t->nextRoot)
         trees += Nodes(t);
-    auto start = std::chrono::steady_clock::now();
-    for (int pass = 0; pass < passes; ++pass) Iselect_I::TrialPass(p);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::Seconds([&] {
+      for (int pass = 0; pass < passes; ++pass) Iselect_I::TrialPass(p);
+    });
     nodes += trees * passes;
     Iselect::hook->FreeProcData(p);
   }
-  std::printf("Instruction selection (labelling and reduction): %lld tree nodes in %.3f s: %.0f nodes per second\n",
-              static_cast<long long>(nodes), seconds, static_cast<double>(nodes) / seconds);
+  bench::PrintRate("Instruction selection (labelling and reduction)", nodes, "tree nodes", seconds, "nodes");
   return 0;
 }

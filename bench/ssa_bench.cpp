@@ -5,18 +5,12 @@
 // take a local's address) and converts each to SSA form, timing only the
 // conversion; prints the triads the graphs held before conversion per
 // second.
-#include <chrono>
-#include <cstdio>
 #include <random>
 
+#include "bench/BenchSupport.h"
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/ir.h"
-#include "natcomp/env/xiEnv.h"
-#include "natcomp/env/xmConfig.h"
-#include "natcomp/model/pcK.h"
-#include "natcomp/model/pcNum.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/triadopt/ssa.h"
 
 namespace {
@@ -25,15 +19,8 @@ constexpr int kLocals = 12;
 
 // One procedure of `diamonds` diamonds, every fourth closing a loop.
 std::int64_t Build(ir::Proc& p, std::mt19937& rng, int diamonds) {
-  ControlGraph::NewGraph(p);
-  ir::NewLocals(p);
-  ControlGraph::Init(p);
-  for (int i = 0; i < kLocals; ++i) {
-    std::int32_t l = ir::NewLocal(p, nc::StrOf("l"), -1, 4);
-    p.locals[static_cast<std::size_t>(l)].typeClass = ir::tc_int;
-    p.locals[static_cast<std::size_t>(l)].size = 4;
-    if (i < 2) p.locals[static_cast<std::size_t>(l)].lflags = ir::lf_param;
-  }
+  bench::StartProc(p);
+  for (int i = 0; i < kLocals; ++i) bench::AddLocal(p, ir::tc_int, 4, i < 2);
   ir::SetHeapLocations(p);
   p.setWidth = p.nLocals;
   std::int64_t triads = 0;
@@ -66,43 +53,14 @@ std::int64_t Build(ir::Proc& p, std::mt19937& rng, int diamonds) {
   };
   std::int32_t head = ControlGraph::AddNode(p);
   body(head, 3);
-  for (int d = 0; d < diamonds; ++d) {
-    std::int32_t a = ControlGraph::AddNode(p), b = ControlGraph::AddNode(p), join = ControlGraph::AddNode(p);
-    end(head, ir::o_ifle, 2);
-    ControlGraph::NewArc(p, head, a, 0, 0);
-    ControlGraph::NewArc(p, head, b, 0, 0);
-    for (std::int32_t arm : {a, b}) {
-      body(arm, 4);
-      end(arm, ir::o_goto, 0);
-      ControlGraph::NewArc(p, arm, join, 0, 0);
-    }
-    body(join, 2);
-    if (d % 4 == 3) {
-      std::int32_t next = ControlGraph::AddNode(p);
-      end(join, ir::o_ifle, 2);
-      ControlGraph::NewArc(p, join, head, 0, 0);
-      ControlGraph::NewArc(p, join, next, 0, 0);
-      head = next;
-    } else {
-      head = join;
-    }
-  }
-  end(head, ir::o_ret, 1);
-  ControlGraph::KillUnreachableNodes(p, false);
+  bench::DiamondChain(p, head, diamonds, 4, body, end);
   return triads;
 }
 
 }  // namespace
 
 int main() {
-  xmConfig::Init();
-  xmConfig::SetManagers();
-  pcNum::Init();
-  pcStandIns::Init();
-  pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
-  pcNum::Set();
-  pcK::CreatePrimitiveTypes();
-  ir::Init();
+  bench::InitBackend();
   ssa::Init();
   Calc::InitConstants();
 
@@ -114,12 +72,11 @@ int main() {
     BitVect::defaultHeap->Reset();
     ir::Proc p;
     triads += Build(p, rng, diamonds);
-    auto start = std::chrono::steady_clock::now();
-    ssa::ConvertToSSA(p);
-    ssa::FreeLiveAtTop(p);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::Seconds([&] {
+      ssa::ConvertToSSA(p);
+      ssa::FreeLiveAtTop(p);
+    });
   }
-  std::printf("SSA construction: %lld triads in %.3f s: %.0f triads per second\n", static_cast<long long>(triads),
-              seconds, static_cast<double>(triads) / seconds);
+  bench::PrintRate("SSA construction", triads, "triads", seconds, "triads");
   return 0;
 }

@@ -8,23 +8,18 @@
 // spent in the translation is counted.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
+#include "bench/BenchSupport.h"
 #include "natcomp/driver/xcJIT.h"
 #include "natcomp/driver/xcJIT_standins.h"
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/translate/ControlFlow.h"
-#include "platform/host/HostClasses.h"
 #include "platform/host/HostTable.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 std::int64_t methods = 0;
@@ -51,50 +46,28 @@ void TimedTranslate(std::int32_t mno) {
   spent += Clock::now() - start;
 }
 
-bool CompileAll(const std::vector<const Bytes*>& classes) {
-  xcJIT::Init();
-  xcJIT::Finalize();
-  int top = 0;
-  if (!xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\tmp", "natcomp")) return false;
-  NatNotifier notifier{[](const char*) {}};
-  for (const Bytes* b : classes)
-    if (!xcJIT::PrepareToCompile(&notifier, b->data(), static_cast<std::int32_t>(b->size()))) return false;
+// The compilation with the translation timed.
+bool Compile() {
   auto saved = xcJIT::passes.TranslateClass;
   xcJIT::passes.TranslateClass = TimedTranslate;
   bool ok = xcJIT::Compile(&host::HostTable());
   xcJIT::passes.TranslateClass = saved;
-  xcJIT::Finalize();
   return ok;
 }
 
 }  // namespace
 
 int main() {
-  host::ClassPath path;
-  if (!path.Add(BENCH_CORPUS) || !path.Add(BENCH_JDK)) {
-    std::fprintf(stderr, "translate: corpus or JDK classes missing (%s, %s)\n", BENCH_CORPUS, BENCH_JDK);
-    return 1;
-  }
-  host::Describer describer(std::move(path));
-  host::SetDescriber(&describer);
-  std::vector<Bytes> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(BENCH_CORPUS)) {
-    if (e.path().extension() != ".class") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::vector<const Bytes*> compiled;
-  for (const Bytes& f : files)
-    if (CompileAll({&f})) compiled.push_back(&f);
   constexpr int kRounds = 200;
-  methods = codeBytes = 0;
-  spent = {};
-  for (int round = 0; round < kRounds; ++round) CompileAll(compiled);
-  host::SetDescriber(nullptr);
+  auto run = bench::RunCorpus("translate", BENCH_CORPUS, BENCH_JDK, kRounds, Compile, [] {
+    methods = codeBytes = 0;
+    spent = {};
+  });
+  if (!run) return 1;
   const double seconds = std::chrono::duration<double>(spent).count();
   std::printf("translate: %zu of %zu classes, %lld methods and %lld bytecode bytes in %d rounds, %.3f s\n",
-              compiled.size(), files.size(), static_cast<long long>(methods), static_cast<long long>(codeBytes),
-              kRounds, seconds);
+              run->compiled, run->files, static_cast<long long>(methods), static_cast<long long>(codeBytes), kRounds,
+              seconds);
   if (seconds > 0)
     std::printf("translate: %.0f methods/s, %.0f bytecode bytes/s\n", methods / seconds, codeBytes / seconds);
   return 0;

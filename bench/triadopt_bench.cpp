@@ -7,20 +7,14 @@
 // each the passes of the pass list from ConvertToSSA to Optimize.Done,
 // timing only those; prints the triads the graphs held before the passes
 // per second.
-#include <chrono>
-#include <cstdio>
 #include <random>
 
+#include "bench/BenchSupport.h"
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opTune_I.h"
-#include "natcomp/env/xiEnv.h"
-#include "natcomp/env/xmConfig.h"
-#include "natcomp/model/pcK.h"
-#include "natcomp/model/pcNum.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/x86/x86StandIns.h"
 
@@ -33,9 +27,7 @@ public:
   Builder(ir::Proc& p, std::mt19937& rng) : p_(p), rng_(rng) {}
 
   std::int64_t Build(int pieces) {
-    ControlGraph::NewGraph(p_);
-    ir::NewLocals(p_);
-    ControlGraph::Init(p_);
+    bench::StartProc(p_);
     // Every local is a parameter: the simplifier stops at a use of a local
     // that may have no value.
     for (int i = 0; i < kLocals; ++i) Local(ir::tc_int, 4, true);
@@ -60,13 +52,7 @@ public:
   }
 
 private:
-  std::int32_t Local(std::uint8_t cls, std::int32_t size, bool param) {
-    std::int32_t l = ir::NewLocal(p_, nc::StrOf("l"), -1, 4);
-    p_.locals[static_cast<std::size_t>(l)].typeClass = cls;
-    p_.locals[static_cast<std::size_t>(l)].size = size;
-    if (param) p_.locals[static_cast<std::size_t>(l)].lflags = ir::lf_param;
-    return l;
-  }
+  std::int32_t Local(std::uint8_t cls, std::int32_t size, bool param) { return bench::AddLocal(p_, cls, size, param); }
   std::int32_t Pick() { return std::uniform_int_distribution<std::int32_t>(0, kLocals - 1)(rng_); }
   ir::Triade* Triade(std::uint8_t op, std::int32_t n, std::uint8_t cls, std::uint8_t size) {
     ++triads_;
@@ -212,14 +198,7 @@ void Optimise(ir::Proc& p) {
 }  // namespace
 
 int main() {
-  xmConfig::Init();
-  xmConfig::SetManagers();
-  pcNum::Init();
-  pcStandIns::Init();
-  pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
-  pcNum::Set();
-  pcK::CreatePrimitiveTypes();
-  ir::Init();
+  bench::InitBackend();
   opTune_I::Init();
   x86StandIns::Init();
   Calc::InitConstants();
@@ -232,11 +211,8 @@ int main() {
     BitVect::defaultHeap->Reset();
     ir::Proc p;
     triads += Builder(p, rng).Build(pieces);
-    auto start = std::chrono::steady_clock::now();
-    Optimise(p);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::Seconds([&] { Optimise(p); });
   }
-  std::printf("Triad optimiser and lowering: %lld triads in %.3f s: %.0f triads per second\n",
-              static_cast<long long>(triads), seconds, static_cast<double>(triads) / seconds);
+  bench::PrintRate("Triad optimiser and lowering", triads, "triads", seconds, "triads");
   return 0;
 }

@@ -23,7 +23,7 @@ TEST(Selection, DumpsOfTheCorpus) {
   testsupport::TempDir dir("natc_select_");
   const std::string err = (dir / "stderr").string();
   RunResult r =
-      Shell(kNatc + " --dump-ir=lS --verify-ir -o " + (dir / "out").string() + " " + classes + " 2>" + err);
+      Shell(kNatcEnvironment + kNatc + " --dump-ir=lS --verify-ir -o " + (dir / "out").string() + " " + classes + " 2>" + err);
   std::string dumps = testsupport::ReadFile(err);
   ASSERT_EQ(r.status, 0) << dumps.substr(dumps.size() > 2000 ? dumps.size() - 2000 : 0);
   // Until natc drives the code generator's pass list there are no dump

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "deploy/instwin/Instwin.h"
+#include "deploy/instwin/Instwin_windows.h"
 #include "deploy/instwin/TestHook.h"
 
 namespace DirSelDlg {
@@ -131,14 +131,6 @@ void ShowSelectedPath(HWND dialog) {
   SetDlgItemTextA(dialog, kSelected, caret != nullptr ? ItemPath(caret).c_str() : "");
 }
 
-void CenterOnScreen(HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  Instwin::Point p = Instwin::Centred(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                      r.right - r.left, r.bottom - r.top);
-  SetWindowPos(window, nullptr, p.left, p.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void InitDirDialog(HWND dialog) {
   DLGSTR& d = *current;
   tree = GetDlgItem(dialog, kTree);
@@ -180,7 +172,7 @@ void InitDirDialog(HWND dialog) {
 INT_PTR CALLBACK DirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      CenterOnScreen(dialog);
+      Instwin::CenterWindow(dialog);
       InitDirDialog(dialog);
       return FALSE;
     case WM_NOTIFY: {

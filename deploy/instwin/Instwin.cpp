@@ -22,6 +22,7 @@
 #include "deploy/instwin/DepInside.h"
 #include "deploy/instwin/DirSelDlg.h"
 #include "deploy/instwin/Instwin.h"
+#include "deploy/instwin/Instwin_windows.h"
 #include "deploy/instwin/ProgressBar.h"
 #include "deploy/instwin/TestHook.h"
 
@@ -73,14 +74,6 @@ INT_PTR Dialog(int id, DLGPROC proc, HWND owner = nullptr) { return TestHook::Di
 
 // Ends the process, running the exit procedures (the engine's clean-up).
 [[noreturn]] void Quit(UINT code) { win32::ExitProcess(code); }
-
-void CenterWindow(HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  Point p = Centred(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), r.right - r.left,
-                    r.bottom - r.top);
-  SetWindowPos(window, nullptr, p.left, p.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 void PlaceWindowPair(HWND first, HWND second) {
   RECT a, b;
@@ -395,12 +388,16 @@ void ReadFolderControls(HWND dialog) {
   wizard.shortcutNameEntered = ControlText(dialog, kShortcutName);
 }
 
+// Sets a folder of the wizard and shows it in its edit control.
+void SetFolder(HWND dialog, int edit, std::string& variable, const std::string& path) {
+  variable = path;
+  SetDlgItemTextA(dialog, edit, variable.c_str());
+}
+
 void BrowseFolder(HWND dialog, int edit, std::string& variable) {
   std::string path = ControlText(dialog, edit);
-  if (DirSelDlg::SelectDirectory("Select directory", "Where woild you like to install?", "", path) == 0) {
-    variable = path;
-    SetDlgItemTextA(dialog, edit, path.c_str());
-  }
+  if (DirSelDlg::SelectDirectory("Select directory", "Where woild you like to install?", "", path) == 0)
+    SetFolder(dialog, edit, variable, path);
 }
 
 INT_PTR CALLBACK FoldersDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -448,12 +445,10 @@ INT_PTR CALLBACK FoldersDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           if (ConfirmExit()) EndDialog(dialog, 1);
           break;
         case kRestoreTarget:
-          wizard.target = wizard.defaultTarget;
-          SetDlgItemTextA(dialog, kTarget, wizard.target.c_str());
+          SetFolder(dialog, kTarget, wizard.target, wizard.defaultTarget);
           break;
         case kRestoreHome:
-          wizard.kovHome = wizard.defaultKovHome;
-          SetDlgItemTextA(dialog, kKovHome, wizard.kovHome.c_str());
+          SetFolder(dialog, kKovHome, wizard.kovHome, wizard.defaultKovHome);
           break;
         case kBrowseTarget:
           BrowseFolder(dialog, kTarget, wizard.target);
@@ -559,21 +554,31 @@ void MakeShortcuts() {
 
 // ---- the main program ----------------------------------------------------------
 
+// Shows the page of the current step: Next records it in the history and
+// goes on to step `next`, Previous goes back to the page recorded last, and
+// Cancel ends the program.
+void Page(int id, DLGPROC proc, std::uint8_t next) {
+  INT_PTR r = Dialog(id, proc);
+  if (r == 0) {
+    wizard.history.Record(wizard.step);
+    wizard.step = next;
+  } else if (r == 2) {
+    std::uint8_t page = wizard.step;
+    if (wizard.history.Back(page)) wizard.step = page;
+  } else {
+    Quit(1);
+  }
+}
+
 void WizardLoop() {
   while (wizard.step < 3) {
-    auto back = [] {
-      std::uint8_t page = wizard.step;
-      if (wizard.history.Back(page)) wizard.step = page;
-    };
-    INT_PTR r = 0;
     switch (wizard.step) {
       case 0:
         if (wizard.license == nullptr) {
           wizard.step = 1;
           break;
         }
-        r = Dialog(kLicense, LicenseDlgProc);
-        if (r != 0) Quit(1);
+        if (Dialog(kLicense, LicenseDlgProc) != 0) Quit(1);
         wizard.history.Record(0);
         wizard.step = 1;
         break;
@@ -582,26 +587,10 @@ void WizardLoop() {
           wizard.step = 2;
           break;
         }
-        r = Dialog(kJre, JreDlgProc);
-        if (r == 0) {
-          wizard.history.Record(1);
-          wizard.step = 2;
-        } else if (r == 2) {
-          back();
-        } else {
-          Quit(1);
-        }
+        Page(kJre, JreDlgProc, 2);
         break;
       default:
-        r = Dialog(kFolders, FoldersDlgProc);
-        if (r == 0) {
-          wizard.history.Record(2);
-          wizard.step = 4;
-        } else if (r == 2) {
-          back();
-        } else {
-          Quit(1);
-        }
+        Page(kFolders, FoldersDlgProc, 4);
         break;
     }
   }

@@ -2,6 +2,7 @@
 // per-class loop of Compile.
 #include "natcomp/driver/xcJIT.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,7 @@
 #include "natcomp/translate/DataFlow.h"
 #include "natcomp/treeopt/pcConst.h"
 #include "natcomp/treeopt/pcLoopVers.h"
+#include "natcomp/treeopt/Reviz.h"
 #include "natcomp/util/Commands.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
@@ -187,10 +189,10 @@ object_rec* ModuleOf(std::int32_t m) {
   return nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(m, pcK::mods.size()))]);
 }
 
-// Compiles the class of one queue entry; FALSE when an error stops the loop.
-bool CompileEntry(ModuleDesc* entry) {
+// Loads, prepares and translates the class of one queue entry; its module
+// number, -1 when an error stops the compilation.
+std::int32_t TranslateEntry(ModuleDesc* entry) {
   object_rec* obj = nc::Nil(entry->object);
-  pcK::code_rec* code = nc::Nil(pcK::code);
   xiEnv::InfoDesc* info = nc::Nil(xiEnv::info);
   xiEnv::ErrorsDesc* errors = nc::Nil(xiEnv::errors);
   info->objectName = obj->name;
@@ -200,10 +202,25 @@ bool CompileEntry(ModuleDesc* entry) {
   pcK::cur_mod = m;
   ExtraPass::PrepareClass(nc::Nil(nc::Nil(nc::Nil(obj->type)->inx)->base));
   passes.TranslateClass(m);
-  if (errors->errCount > 0) return false;
+  if (errors->errCount > 0) return -1;
+  return m;
+}
+
+// The code generator's class hook for module m.
+void HookClass(std::int32_t m) {
+  pcK::code_rec* code = nc::Nil(pcK::code);
   code->Ini();
   code->ClassHook(m, 0, CurrentTime());
   code->Exit();
+}
+
+// Optimises the translated class of module m and generates its code;
+// FALSE when an error stops the compilation.
+bool GenerateClass(std::int32_t m) {
+  pcK::code_rec* code = nc::Nil(pcK::code);
+  xiEnv::InfoDesc* info = nc::Nil(xiEnv::info);
+  info->objectName = ModuleOf(m)->name;
+  pcK::cur_mod = m;
   nc::String source;
   nc::Nil(xiFiles::fs)->MakeName(nc::Chars(""), TDObjectsLoader::NilStr(ModuleOf(m)->name)->span(), nc::Chars(".java"), source);
   nc::String hostSource;
@@ -215,9 +232,70 @@ bool CompileEntry(ModuleDesc* entry) {
   code->Ini();
   code->GenModule(m, 0);
   code->Exit();
-  if (errors->errCount > 0) return false;
+  if (nc::Nil(xiEnv::errors)->errCount > 0) return false;
   xcMain::Clean();
+  return true;
+}
+
+// Compiles the class of one queue entry; FALSE when an error stops the loop.
+bool CompileEntry(ModuleDesc* entry) {
+  std::int32_t m = TranslateEntry(entry);
+  if (m < 0) return false;
+  HookClass(m);
+  if (!GenerateClass(m)) return false;
   DropClassBodies(m);
+  ReleaseModules();
+  return true;
+}
+
+// Whether a command belongs to the whole-program stage, which runs between
+// the translation of every class and the generation of any code.
+bool IsStageCommand(const std::string& name) { return name == "Reviz.Do" || name == "Reviz.StartFactor"; }
+
+// The module numbers of the classes handed over as bytecode; every other
+// class is described by the host.
+std::vector<bool> compiledModules;
+
+bool DescribedByHost(std::int32_t m) {
+  return m < 0 || static_cast<std::size_t>(m) >= compiledModules.size() || !compiledModules[static_cast<std::size_t>(m)];
+}
+
+// The whole-program path: every class translated with its bodies kept,
+// the stage's commands, then every class the stage left to be generated.
+bool CompileWholeProgram() {
+  std::vector<std::int32_t> modules;
+  for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next) {
+    std::int32_t m = TranslateEntry(entry);
+    if (m < 0) return false;
+    modules.push_back(m);
+  }
+  compiledModules.assign(static_cast<std::size_t>(pcK::mod_cnt), false);
+  for (std::int32_t m : modules) compiledModules[static_cast<std::size_t>(m)] = true;
+  Reviz::DescribedByHost = DescribedByHost;
+  nc::String usage;
+  nc::Nil(xiEnv::config)->EquationValue(nc::Chars(kUsageListEquation), usage);
+  if (usage != nullptr && usage->TextLength() > 0) {
+    std::string error;
+    if (!Reviz::ReadUsageFile(std::string(usage->Text()), error)) {
+      SetErrorMessage(nc::StrOf(error));
+      return false;
+    }
+  }
+  for (const std::string& name : commands) {
+    if (!IsStageCommand(name)) continue;
+    Commands::Find(name)();
+    if (nc::Nil(xiEnv::errors)->errCount > 0 || Reviz::Stopped()) return false;
+  }
+  // The program is generated whole (PERFECT): its classes export no member
+  // tables, whose numbers the stage's pruning would leave with holes.
+  xiEnv::config->SetOption(nc::Chars("PERFECT"), true);
+  for (std::int32_t m : modules) {
+    if ((ModuleOf(m)->xtags & Reviz::kNotGenerated) != 0) continue;
+    // The class hook numbers the class's members: after the stage pruned them.
+    HookClass(m);
+    if (!GenerateClass(m)) return false;
+  }
+  for (std::int32_t m : modules) DropClassBodies(m);
   ReleaseModules();
   return true;
 }
@@ -231,9 +309,14 @@ bool CompileQueue(const NatHostTable* table) {
   ExtraPass::initConst = jbcFront::optInitConst;
   // An empty queue has no class to compile: an internal failure.
   NC_ASSERT(queueHead != nullptr);
-  for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next)
-    if (!CompileEntry(entry)) return false;
+  if (std::any_of(commands.begin(), commands.end(), IsStageCommand)) {
+    if (!CompileWholeProgram()) return false;
+  } else {
+    for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next)
+      if (!CompileEntry(entry)) return false;
+  }
   for (const std::string& name : commands) {
+    if (IsStageCommand(name)) continue;
     Commands::Proc proc = Commands::Find(name);
     NC_ASSERT(proc != nullptr);
     proc();
@@ -446,6 +529,11 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   passes.SetTreeOptimiser();
   jbcParser::Set();
   SetDefaultOptions();
+  Reviz::Set();
+  // The main class of a program the whole-program stage analyses (no value:
+  // any class with a main method), and the stage's usage-list file.
+  nc::Nil(xiEnv::config)->NewEquation(nc::Chars("MAIN"));
+  xiEnv::config->NewEquation(nc::Chars(kUsageListEquation));
   printMessages = [] {
     const char* v = std::getenv("NATCOMP_MESSAGES");
     return v != nullptr && std::strcmp(v, "0") != 0;
@@ -598,6 +686,7 @@ void Init() {
   opCode::Init();
   pcConst::Init();
   pcLoopVers::Init();  // installs loop versioning in the tree optimiser
+  Reviz::Init();       // the whole-program stage and its commands
   xmISOFM::Init();
   xmFS::Init();
   xmConfig::Init();
@@ -635,6 +724,8 @@ void Finalize() {
   outputDir = nullptr;
   firstMessage = nullptr;
   commands.clear();
+  compiledModules.clear();
+  Reviz::Reset();
   pcO::Reset();
   pcK::code = nullptr;
   pcK::pars = nullptr;

@@ -95,6 +95,10 @@ extern std::uintptr_t stackTop;        // highest stack top given so far
 // Compile runs them after the last class.
 extern std::vector<std::string> commands;
 
+// The runner's equation naming the usage-list file of the whole-program
+// stage (one entry per line: a name and its flags).
+inline constexpr char kUsageListEquation[] = "USAGE_LIST";
+
 // Message texts of the library.
 inline constexpr char kParseMessage[] = "bytecode parser internal error: could not parse bytecode";
 inline constexpr char kParseCrash[] = "Internal crash while bytecode parsing";

@@ -1,4 +1,5 @@
 #include "natcomp/emit/DbgFace.h"
+#include "natcomp/emit/DbgFace_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -570,6 +571,48 @@ void Init() {
   ObjNames::Init();
   opAttrs::Init();
   Registry::RegistryNewKind("dbgFormat");
+}
+
+void WriteAddress(pcK::object_rec* obj) {
+  CodeDef::GenFixup(obj, 0, CodeDef::fx_dbgaddr);
+  CodeDef::GenWord(0);
+}
+
+void AssertWritten(pcK::struct_rec* type) { NC_ASSERT_CODE(GetTypeIndex(type) == written_index, nc::kAssertBackEnd); }
+
+std::int32_t ResultIndex(pcK::struct_rec* procType, std::int32_t voidIndex) {
+  return procType->base != nullptr ? GetTypeIndex(procType->base) : voidIndex;
+}
+
+std::int32_t PointerOrPredefined(pcK::struct_rec* type, std::int32_t pointerOffset,
+                                 const std::function<std::int32_t(pcK::struct_rec*, bool)>& predefined) {
+  pcK::struct_rec* t = nc::Nil(type);
+  if (t->mode == pcK::ty_opaque && t->base != nullptr) t = t->base;
+  if (t->mode != pcK::ty_pointer) return predefined(t, false);
+  pcK::struct_rec* target = t->base;
+  if (target == nullptr) return -1;
+  if (target->mode == pcK::ty_opaque && target->base != nullptr) target = target->base;
+  std::int32_t index = predefined(target, true);
+  return index < 0 ? -1 : index + pointerOffset;
+}
+
+void NumberEnum(pcK::struct_rec* t) {
+  if (t->base != nullptr) EmitType(0, t->base);
+  NewTypeIndex(t);
+  ++next_index;
+}
+
+void NumberOpaque(pcK::struct_rec* t) {
+  EmitType(0, t->base);
+  if (!HasTypeIndex(t) && GetTypeIndex(t) <= 0) SetTypeIndex(t, GetTypeIndex(t->base));
+}
+
+void NumberProcedureType(pcK::struct_rec* t) {
+  if (t->base != nullptr) EmitType(0, t->base);
+  if (HasTypeIndex(t)) return;
+  if (IsOwnProcType(t)) SetTypeIndex(t, next_index);
+  else NewTypeIndex(t);
+  next_index += 2;
 }
 
 }  // namespace DbgFace

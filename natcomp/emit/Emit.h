@@ -75,7 +75,7 @@ enum : std::uint8_t {
   fx_fxch1 = 0xC9, fx_fchs = 0xE0, fx_fabs = 0xE1, fx_fld1 = 0xE8, fx_fldl2e = 0xEA,
   fx_fldpi = 0xEB, fx_fldlg2 = 0xEC, fx_fldln2 = 0xED, fx_fldz = 0xEE, fx_f2xm1 = 0xF0,
   fx_fyl2x = 0xF1, fx_fptan = 0xF2, fx_fpatan = 0xF3, fx_fprem1 = 0xF5, fx_fprem = 0xF8,
-  fx_fsqrt = 0xFA, fx_fscale = 0xFD, fx_fsin = 0xFE, fx_fcos = 0xFF,
+  fx_fsqrt = 0xFA, fx_frndint = 0xFC, fx_fscale = 0xFD, fx_fsin = 0xFE, fx_fcos = 0xFF,
 };
 
 // Trap kinds.  Kinds 1 and 3 have no run-time routine.

@@ -402,18 +402,25 @@ void SelfBinRec::StoreAddr(const AddrMode& am, const AddrMode& addr, std::int32_
   Carry(before);
 }
 
+namespace {
+// The size prefix and the two opcode bytes of movzx (0F B6/B7) or movsx
+// (0F BE/BF) from a source of srcSize bytes.
+void ExtendOpcode(std::uint8_t opcode, std::int32_t dstSize, std::int32_t srcSize) {
+  Prefix(dstSize);
+  Bytes2(0x0F, opcode + (srcSize > 1));
+}
+}  // namespace
+
 void SelfBinRec::MovzxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize) {
   std::int32_t before = Len();
-  Prefix(dstSize);
-  Bytes2(0x0F, 0xB6 + (srcSize > 1));
+  ExtendOpcode(0xB6, dstSize, srcSize);
   ModRMRegReg(dst, src);
   CarryUnless(dst, before);
 }
 
 void SelfBinRec::MovzxMem(std::uint8_t dst, const AddrMode& am, std::int32_t dstSize, std::int32_t srcSize) {
   std::int32_t before = Len();
-  Prefix(dstSize);
-  Bytes2(0x0F, 0xB6 + (srcSize > 1));
+  ExtendOpcode(0xB6, dstSize, srcSize);
   ModRM(am, dst);
   CarryUnless(dst, before);
 }
@@ -425,8 +432,7 @@ void SelfBinRec::MovsxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSi
   } else if (dst == EAX && src == EAX && dstSize == 2 && srcSize == 1) {
     Bytes2(0x66, 0x98);  // cbw
   } else {
-    Prefix(dstSize);
-    Bytes2(0x0F, 0xBE + (srcSize > 1));
+    ExtendOpcode(0xBE, dstSize, srcSize);
     ModRMRegReg(dst, src);
   }
   CarryUnless(dst, before);
@@ -434,8 +440,7 @@ void SelfBinRec::MovsxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSi
 
 void SelfBinRec::MovsxMem(std::uint8_t dst, const AddrMode& am, std::int32_t dstSize, std::int32_t srcSize) {
   std::int32_t before = Len();
-  Prefix(dstSize);
-  Bytes2(0x0F, 0xBE + (srcSize > 1));
+  ExtendOpcode(0xBE, dstSize, srcSize);
   ModRM(am, dst);
   CarryUnless(dst, before);
 }

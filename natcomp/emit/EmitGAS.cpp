@@ -132,6 +132,14 @@ const char* Sfx(std::int32_t size) {
   }
 }
 
+// Starts an instruction line: the mnemonic with its operand-size suffix
+// and the tab before the operands.
+void Mnemonic(std::string_view name, std::int32_t size) {
+  Put(name);
+  Put(Sfx(size));
+  Put('\t');
+}
+
 const char* FSfx(std::int32_t size) {
   switch (size) {
     case 4: return "s";
@@ -268,6 +276,7 @@ const char* FOpName(std::uint8_t b) {
     case 0xF5: return "\tfprem1";
     case 0xF8: return "\tfprem";
     case 0xFA: return "\tfsqrt";
+    case 0xFC: return "\tfrndint";
     case 0xFD: return "\tfscale";
     case 0xFE: return "\tfsin";
     case 0xFF: return "\tfcos";
@@ -751,9 +760,7 @@ void SelfAsmRec::LockCmpxchg(const AddrMode& addr, std::uint8_t reg, std::int32_
     }
     length += 1;
   }
-  Put("\tcmpxchg");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tcmpxchg", size);
   PutReg(reg, size);
   Put(", ");
   PutMem(addr);
@@ -771,27 +778,21 @@ void SelfAsmRec::CallStd(std::int32_t n) {
 }
 
 void SelfAsmRec::TestTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table, std::int32_t size) {
-  Put("\ttest");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\ttest", size);
   PutTableOperands(table, idx, reg, size);
   Instr(SizePrefixLength(size) + 7);
 }
 
 void SelfAsmRec::BinOpTable(std::uint8_t op, std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table,
                             std::int32_t size) {
-  Put(AluName(op));
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(AluName(op), size);
   PutTableOperands(table, idx, reg, size);
   Instr(SizePrefixLength(size) + 7);
   Record(op, reg, size);
 }
 
 void SelfAsmRec::LoadTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table, std::int32_t size) {
-  Put("\tmov");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tmov", size);
   PutTableOperands(table, idx, reg, size);
   Instr(SizePrefixLength(size) + 7);
 }
@@ -894,6 +895,13 @@ void SelfAsmRec::JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) {
 // String instructions and conversions
 
 namespace {
+// An instruction of no operands, `length` bytes long in the binary code.
+void OneLine(const char* text, std::int32_t length) {
+  Put(text);
+  Instr(length);
+}
+
+// An instruction written as a prefix line and an instruction line.
 void TwoLines(const char* first, const char* second, std::int32_t length) {
   BeginInstr();
   Put(first);
@@ -904,27 +912,15 @@ void TwoLines(const char* first, const char* second, std::int32_t length) {
 }
 }  // namespace
 
-void SelfAsmRec::Sahf() {
-  Put("\tsahf");
-  Instr(1);
-}
+void SelfAsmRec::Sahf() { OneLine("\tsahf", 1); }
 
-void SelfAsmRec::Movsb() {
-  Put("\tmovsb");
-  Instr(1);
-}
+void SelfAsmRec::Movsb() { OneLine("\tmovsb", 1); }
 
 void SelfAsmRec::RepMovsb() { TwoLines("\trep", "\tmovsb", 2); }
 
-void SelfAsmRec::Movsw() {
-  Put("\tmovsw");
-  Instr(2);
-}
+void SelfAsmRec::Movsw() { OneLine("\tmovsw", 2); }
 
-void SelfAsmRec::Movsd() {
-  Put("\tmovsl");
-  Instr(1);
-}
+void SelfAsmRec::Movsd() { OneLine("\tmovsl", 1); }
 
 void SelfAsmRec::RepStosd() { TwoLines("\trep", "\tstosl", 2); }
 
@@ -946,9 +942,7 @@ void SelfAsmRec::Cbw() {
 // Shifts, set-condition, unary
 
 void SelfAsmRec::ShiftMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t count, std::int32_t size) {
-  Put(ShiftName(op));
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(ShiftName(op), size);
   PutImm(count);
   Put(", ");
   PutMem(addr);
@@ -956,9 +950,7 @@ void SelfAsmRec::ShiftMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t
 }
 
 void SelfAsmRec::ShiftImm(std::uint8_t op, std::uint8_t reg, std::int32_t count, std::int32_t size) {
-  Put(ShiftName(op));
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(ShiftName(op), size);
   PutImm(count);
   Put(", ");
   PutReg(reg, size);
@@ -988,17 +980,13 @@ void SelfAsmRec::SetccReg(std::uint8_t reg, std::uint8_t cc) {
 }
 
 void SelfAsmRec::UnaryMem(std::uint8_t op, const AddrMode& addr, std::int32_t size) {
-  Put(UnaryName(op));
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(UnaryName(op), size);
   PutMem(addr);
   Instr(SizePrefixLength(size) + 1 + ModRMLen(addr));
 }
 
 void SelfAsmRec::UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
-  Put(UnaryName(op));
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(UnaryName(op), size);
   PutReg(reg, size);
   bool incDec = op == Emit::un_inc || op == Emit::un_dec;
   Instr(incDec ? (size == 1 ? 2 : SizePrefixLength(size) + 1) : SizePrefixLength(size) + 2);
@@ -1064,9 +1052,7 @@ void SelfAsmRec::Lea(std::uint8_t reg, const AddrMode& addr) {
 // Tests, multiplication, division
 
 void SelfAsmRec::TestMemImm(const AddrMode& addr, std::int32_t imm, std::int32_t size) {
-  Put("\ttest");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\ttest", size);
   PutImm(imm);
   Put(", ");
   PutMem(addr);
@@ -1074,9 +1060,7 @@ void SelfAsmRec::TestMemImm(const AddrMode& addr, std::int32_t imm, std::int32_t
 }
 
 void SelfAsmRec::TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) {
-  Put("\ttest");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\ttest", size);
   PutImm(imm);
   Put(", ");
   PutReg(reg, size);
@@ -1085,9 +1069,7 @@ void SelfAsmRec::TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) 
 
 void SelfAsmRec::TestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
   if (r1 == r2 && r1 == flags.reg && size == flags.size && CacheValid() && SameFlagsAsTest(flags.op)) return;
-  Put("\ttest");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\ttest", size);
   PutReg(r2, size);
   Put(", ");
   PutReg(r1, size);
@@ -1096,9 +1078,7 @@ void SelfAsmRec::TestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
 }
 
 void SelfAsmRec::ImulMemImm(std::uint8_t reg, const AddrMode& addr, std::int32_t imm, std::int32_t size) {
-  Put("\timul");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\timul", size);
   PutImm(imm);
   Put(", ");
   PutMem(addr);
@@ -1108,9 +1088,7 @@ void SelfAsmRec::ImulMemImm(std::uint8_t reg, const AddrMode& addr, std::int32_t
 }
 
 void SelfAsmRec::ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm, std::int32_t size) {
-  Put("\timul");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\timul", size);
   PutImm(imm);
   Put(", ");
   PutReg(src, size);
@@ -1121,25 +1099,19 @@ void SelfAsmRec::ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm
 
 namespace {
 void MulDivConst(const char* name, std::int32_t n, std::int32_t size) {
-  Put(name);
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(name, size);
   PutSym(IntConst(n, size));
   Instr(SizePrefixLength(size) + 6);
 }
 
 void MulDivMem(const char* name, const AddrMode& addr, std::int32_t size) {
-  Put(name);
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(name, size);
   PutMem(addr);
   Instr(SizePrefixLength(size) + 1 + ModRMLen(addr));
 }
 
 void MulDivReg(const char* name, std::uint8_t reg, std::int32_t size) {
-  Put(name);
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(name, size);
   PutReg(reg, size);
   Instr(SizePrefixLength(size) + 2);
 }
@@ -1174,9 +1146,7 @@ void SelfAsmRec::DivReg(std::uint8_t reg, std::int32_t size, bool isSigned) {
 
 namespace {
 void AluStart(std::uint8_t op, std::int32_t size) {
-  Put(AluName(op));
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic(AluName(op), size);
 }
 }  // namespace
 
@@ -1295,9 +1265,7 @@ void SelfAsmRec::PushReg(std::uint8_t reg) {
 // Moves
 
 void SelfAsmRec::XchgMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
-  Put("\txchg");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\txchg", size);
   PutMem(addr);
   Put(", ");
   PutReg(reg, size);
@@ -1305,9 +1273,7 @@ void SelfAsmRec::XchgMem(std::uint8_t reg, const AddrMode& addr, std::int32_t si
 }
 
 void SelfAsmRec::XchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
-  Put("\txchg");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\txchg", size);
   PutReg(r2, size);
   Put(", ");
   PutReg(r1, size);
@@ -1315,9 +1281,7 @@ void SelfAsmRec::XchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
 }
 
 void SelfAsmRec::StoreAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t size) {
-  Put("\tmov");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tmov", size);
   PutAddr(addr2);
   Put(", ");
   PutMem(addr);
@@ -1325,9 +1289,7 @@ void SelfAsmRec::StoreAddr(const AddrMode& addr, const AddrMode& addr2, std::int
 }
 
 void SelfAsmRec::StoreImm(const AddrMode& addr, std::int32_t imm, std::int32_t size) {
-  Put("\tmov");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tmov", size);
   PutImm(imm);
   Put(", ");
   PutMem(addr);
@@ -1335,9 +1297,7 @@ void SelfAsmRec::StoreImm(const AddrMode& addr, std::int32_t imm, std::int32_t s
 }
 
 void SelfAsmRec::StoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size) {
-  Put("\tmov");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tmov", size);
   PutReg(reg, size);
   Put(", ");
   PutMem(addr);
@@ -1345,9 +1305,7 @@ void SelfAsmRec::StoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t s
 }
 
 void SelfAsmRec::LoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
-  Put("\tmov");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tmov", size);
   PutAddr(addr);
   Put(", ");
   PutReg(reg, size);
@@ -1355,9 +1313,7 @@ void SelfAsmRec::LoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t s
 }
 
 void SelfAsmRec::LoadImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) {
-  Put("\tmov");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tmov", size);
   PutImm(imm);
   Put(", ");
   PutReg(reg, size);
@@ -1365,9 +1321,7 @@ void SelfAsmRec::LoadImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) 
 }
 
 void SelfAsmRec::LoadMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
-  Put("\tmov");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tmov", size);
   PutMem(addr);
   Put(", ");
   PutReg(reg, size);
@@ -1375,9 +1329,7 @@ void SelfAsmRec::LoadMem(std::uint8_t reg, const AddrMode& addr, std::int32_t si
 }
 
 void SelfAsmRec::MoveReg(std::uint8_t dst, std::uint8_t src, std::int32_t size) {
-  Put("\tmov");
-  Put(Sfx(size));
-  Put('\t');
+  Mnemonic("\tmov", size);
   PutReg(src, size);
   Put(", ");
   PutReg(dst, size);

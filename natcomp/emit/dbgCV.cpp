@@ -7,6 +7,7 @@
 
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/DbgFace_internal.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -107,17 +108,6 @@ void EndType() {
   TypeRecordDone();
 }
 
-void Address(pcK::object_rec* obj) {
-  CodeDef::GenFixup(obj, 0, CodeDef::fx_dbgaddr);
-  CodeDef::GenWord(0);
-}
-
-void AssertWritten(pcK::struct_rec* type) { CV_ASSERT(GetTypeIndex(type) == written_index); }
-
-std::int32_t ResultIndex(pcK::struct_rec* procType) {
-  return procType->base != nullptr ? GetTypeIndex(procType->base) : T_VOID;
-}
-
 std::uint8_t CallingConvention(std::uint8_t lang) {
   switch (lang) {
     case 6:
@@ -187,14 +177,7 @@ std::int32_t RegisterNumber(std::int32_t code, std::int32_t size) {
 }
 
 std::int32_t cv_rec::PrimitiveIndex(pcK::struct_rec* type) {
-  pcK::struct_rec* t = nc::Nil(type);
-  if (t->mode == pcK::ty_opaque && t->base != nullptr) t = t->base;
-  if (t->mode != pcK::ty_pointer) return Predefined(t, false);
-  pcK::struct_rec* target = t->base;
-  if (target == nullptr) return -1;
-  if (target->mode == pcK::ty_opaque && target->base != nullptr) target = target->base;
-  std::int32_t index = Predefined(target, true);
-  return index < 0 ? -1 : index + 0x400;
+  return PointerOrPredefined(type, 0x400, Predefined);
 }
 
 void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t typeIndex) {
@@ -214,7 +197,7 @@ void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t ty
       return;
     case sym_static:
       BeginSymbol(nc::Nil(obj)->IsExported() ? S_GDATA32 : S_LDATA32);
-      Address(obj);
+      WriteAddress(obj);
       CodeDef::GenWord(typeIndex);
       PutName(ObjectName(obj));
       EndSymbol();
@@ -226,7 +209,7 @@ void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t ty
       CodeDef::GenLong(ProcCodeLength(obj));
       CodeDef::GenLong(ProcDebugStart(obj));
       CodeDef::GenLong(ProcDebugEnd(obj));
-      Address(obj);
+      WriteAddress(obj);
       CodeDef::GenWord(typeIndex);
       CodeDef::GenByte(ebp ? 0x01 : 0x81);
       PutName(ObjectName(obj));
@@ -315,7 +298,7 @@ void WriteProcedureType(pcK::struct_rec* t, bool withPointer) {
     EndType();
   }
   BeginType(LF_PROCEDURE);
-  CodeDef::GenWord(ResultIndex(t));
+  CodeDef::GenWord(ResultIndex(t, T_VOID));
   CodeDef::GenByte(CallingConvention(t->lang));
   CodeDef::GenByte(0);
   CodeDef::GenWord(0);
@@ -324,18 +307,6 @@ void WriteProcedureType(pcK::struct_rec* t, bool withPointer) {
   BeginType(LF_ARGLIST);
   CodeDef::GenWord(0);
   EndType();
-}
-
-void NumberProcedureType(pcK::struct_rec* t) {
-  if (t->base != nullptr) EmitType(0, t->base);
-  if (HasTypeIndex(t)) return;
-  if (IsOwnProcType(t)) {
-    SetTypeIndex(t, next_index);
-    next_index += 2;
-  } else {
-    NewTypeIndex(t);
-    next_index += 2;
-  }
 }
 
 void Array(pcK::struct_rec* t, std::int32_t element, std::int32_t length, const std::string& name) {
@@ -372,9 +343,7 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
       return;
     case tk_enum:
       if (pass == 0) {
-        if (t->base != nullptr) EmitType(0, t->base);
-        NewTypeIndex(t);
-        ++next_index;
+        NumberEnum(t);
         return;
       }
       if (t->base != nullptr) EmitType(1, t->base);
@@ -424,9 +393,7 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
       return;
     case tk_opaque:
       if (pass == 0) {
-        if (t->base == nullptr) return;
-        EmitType(0, t->base);
-        if (!HasTypeIndex(t) && GetTypeIndex(t) <= 0) SetTypeIndex(t, GetTypeIndex(t->base));
+        if (t->base != nullptr) NumberOpaque(t);
       } else if (t->base != nullptr) {
         EmitType(1, t->base);
       }

@@ -8,6 +8,7 @@
 
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/DbgFace_internal.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -57,12 +58,6 @@ void EndType() {
   TypeRecordDone();
 }
 
-void AssertWritten(pcK::struct_rec* t) { HLL_ASSERT(GetTypeIndex(t) == written_index); }
-
-std::int32_t ResultIndex(pcK::struct_rec* procType) {
-  return procType->base != nullptr ? GetTypeIndex(procType->base) : kVoid;
-}
-
 bool IsClass(pcK::struct_rec* t) { return t->lang == 0 || t->lang == 3 || t->lang == 4; }
 
 std::int32_t Predefined(pcK::struct_rec* t, bool underPointer, hll_rec* self);
@@ -110,10 +105,7 @@ std::int32_t Predefined(pcK::struct_rec* t, bool underPointer, hll_rec* self) {
 
 bool hll_rec::LongNames() { return xhll; }
 
-void hll_rec::Address(pcK::object_rec* obj) {
-  CodeDef::GenFixup(obj, 0, CodeDef::fx_dbgaddr);
-  CodeDef::GenWord(0);
-}
+void hll_rec::Address(pcK::object_rec* obj) { WriteAddress(obj); }
 
 void hll_rec::StartTypes() {
   next_index = written_index = 0x200;
@@ -121,14 +113,9 @@ void hll_rec::StartTypes() {
 }
 
 std::int32_t hll_rec::PrimitiveIndex(pcK::struct_rec* type) {
-  pcK::struct_rec* t = nc::Nil(type);
-  if (t->mode == pcK::ty_opaque && t->base != nullptr) t = t->base;
-  if (t->mode != pcK::ty_pointer) return Predefined(t, false, this);
-  pcK::struct_rec* target = t->base;
-  if (target == nullptr) return -1;
-  if (target->mode == pcK::ty_opaque && target->base != nullptr) target = target->base;
-  std::int32_t index = Predefined(target, true, this);
-  return index < 0 ? -1 : index + 0x20;
+  return PointerOrPredefined(type, 0x20, [this](pcK::struct_rec* t, bool underPointer) {
+    return Predefined(t, underPointer, this);
+  });
 }
 
 namespace {
@@ -171,7 +158,7 @@ void ProcedureRecords(pcK::struct_rec* t) {
   CodeDef::GenByte(0);
   CodeDef::GenWord(0);
   CodeDef::GenWord(0);
-  IndexField(ResultIndex(t));
+  IndexField(ResultIndex(t, kVoid));
   IndexField(written_index + 1);
   EndType();
   BeginType(0x7F);
@@ -359,9 +346,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
     }
     case tk_enum:
       if (pass == 0) {
-        if (t->base != nullptr) EmitType(0, t->base);
-        NewTypeIndex(t);
-        ++next_index;
+        NumberEnum(t);
         return;
       }
       if (t->base != nullptr) EmitType(1, t->base);
@@ -407,8 +392,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
     case tk_opaque:
       if (t->base == nullptr) return;
       if (pass == 0) {
-        EmitType(0, t->base);
-        if (!HasTypeIndex(t) && GetTypeIndex(t) <= 0) SetTypeIndex(t, GetTypeIndex(t->base));
+        NumberOpaque(t);
       } else if (GetTypeIndex(t->base) >= written_index) {
         EmitTypeRecord(tk_pointer, 1, t->base);
       }
@@ -430,11 +414,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
     case tk_proc:
     case tk_module:
       if (pass == 0) {
-        if (t->base != nullptr) EmitType(0, t->base);
-        if (HasTypeIndex(t)) return;
-        if (IsOwnProcType(t)) SetTypeIndex(t, next_index);
-        else NewTypeIndex(t);
-        next_index += 2;
+        NumberProcedureType(t);
         return;
       }
       if (t->base != nullptr) EmitType(1, t->base);

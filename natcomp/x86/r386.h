@@ -22,8 +22,6 @@
 // the actions themselves; the section "The grammar's names" below declares
 // every name the grammar uses, and r386_rules.cpp maps each one to its
 // action (tools/gen-burg.py knows the names with their argument kinds).
-// Names of the families not built yet are still the stand-ins of
-// r386_standin.cpp, which do the selector's bookkeeping and emit nothing.
 #pragma once
 
 #include <cstdint>
@@ -253,6 +251,23 @@ void BlockCopy(ir::Proc& p, TREE* t, TREE* s, TREE* d, TREE* n);
 void BlockClearRegs(ir::Proc& p, TREE* a, TREE* n);
 void BlockClearLocal(ir::Proc& p, TREE* a, TREE* n);
 
+// x87 loads, stores and conversions
+void LoadFreg(ir::Proc& p, TREE* t, TREE* m, std::int32_t s);
+void FloatConstToFreg(ir::Proc& p, TREE* t, std::int32_t s);
+void ParamToFreg(ir::Proc& p, TREE* t);
+void IntBitsToFreg(ir::Proc& p, TREE* t, TREE* x, std::int32_t s);
+void FregToIntBits(ir::Proc& p, TREE* t, TREE* x, std::int32_t s);
+void CopyFloatMem(ir::Proc& p, TREE* d, TREE* x, std::int32_t s);
+
+// x87 arithmetic, functions, compare and branch
+void FloatFunc(ir::Proc& p, TREE* t, TREE* x);
+void FloatSignOpMem(ir::Proc& p, TREE* m, ir::Triade* x);
+void FregToVal(ir::Proc& p, TREE* t, std::int32_t s);
+// kind: nt_mem, nt_freg, nt_imm or kIntMemForm; swapped: the right operand
+// is on top; nan: an unordered comparison takes the branch.
+void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::int32_t s, bool le, bool swapped,
+                        bool nan);
+
 // Returns
 void ReturnPlain(ir::Proc& p, ir::Triade* x);
 void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad);
@@ -334,7 +349,7 @@ void StoreFreg(ir::Proc& p, TREE* m, TREE* a, std::int32_t size);
 void StoreRealConst(ir::Proc& p, TREE* m, TREE* k, std::int32_t size);
 
 // ---------------------------------------------------------------------------
-// The stand-ins (the selector's tests, and the families not built yet)
+// The stand-ins (the selector's tests)
 
 namespace StandIn {
 // With active set, every grammar name runs its stand-in, which records the

@@ -315,19 +315,27 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
       case nt_mem:
         LoadAddrRegs(p, x->addrMode);
         reg386::ReleaseAddrRegs(p, x->addrMode);
-        Emit::GenFLoad(x->addrMode, s, false);
+        Emit::GenFLoad(x->addrMode, s, true);
         PushTOS(p, TreeVar(x));
         break;
       case nt_reg:
         if (x->result.reg != kNone) {
-          std::int32_t slot = ReserveFrameArea(p, 4, 4);
+          // The bits through a slot: an 8-byte value is the pair EDX:EAX,
+          // both words stored before the load.
+          std::int32_t n = s == 8 ? 8 : 4;
+          std::int32_t slot = ReserveFrameArea(p, n, n);
           Emit::AddrMode am;
           AddrOfFrameSlot(p, am, slot);
-          Emit::GenStoreReg(am, x->result.reg, 4);
-          Emit::GenFLoad(am, 4, true);
-          reg386::ReleaseReg(p, x->result, 4);
+          if (n == 8) {
+            Emit::GenStoreReg(Plus(am, 4), Emit::EDX, 4);
+            Emit::GenStoreReg(am, Emit::EAX, 4);
+          } else {
+            Emit::GenStoreReg(am, x->result.reg, 4);
+          }
+          Emit::GenFLoad(am, n, true);
+          reg386::ReleaseReg(p, x->result, n);
         } else {
-          Emit::GenFLoad(Home(p, TreeVar(x)), s, false);
+          Emit::GenFLoad(Home(p, TreeVar(x)), s, true);
         }
         PushTOS(p, TreeVar(x));
         break;

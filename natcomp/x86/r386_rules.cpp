@@ -3,8 +3,7 @@
 // The rule grammar (x86.burg) calls the actions by names of its own; where
 // a name differs from the action's, this table says which action it runs.
 // The names that equal an action's are the actions themselves (r386.h).
-// Every entry runs its stand-in instead while StandIn::active is set.  The
-// names of the family not built yet (x87) are the stand-ins for now.
+// Every entry runs its stand-in instead while StandIn::active is set.
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"
@@ -19,9 +18,6 @@ namespace r386 {
     NC_STANDIN(name, args);                 \
     action;                                 \
   }
-// A name whose action is not built yet.
-#define NC_STANDIN_ONLY(name, params, args) \
-  void name params { StandIn::name args; }
 #define NC_ARGS(...) __VA_ARGS__
 
 // Frame and address modes
@@ -90,34 +86,28 @@ NC_RULE(CopyBlock, (ir::Proc & p, TREE * t, TREE * src, TREE * dst, TREE * n), N
 NC_RULE(ClearBlock, (ir::Proc & p, TREE * a, TREE * b), NC_ARGS(p, a, b), BlockClearRegs(p, a, b))
 NC_RULE(ClearFrameBlock, (ir::Proc & p, TREE * a, TREE * k), NC_ARGS(p, a, k), BlockClearLocal(p, a, k))
 
-// Families of the second part: stand-ins.
-NC_STANDIN_ONLY(LoadParamToFreg, (ir::Proc & p, TREE * t), (p, t))
-NC_STANDIN_ONLY(CopyFloat8, (ir::Proc & p, TREE * m, TREE * src, std::int32_t size), (p, m, src, size))
-NC_STANDIN_ONLY(LoadFloat, (ir::Proc & p, TREE * t, TREE * m, std::int32_t size), (p, t, m, size))
-NC_STANDIN_ONLY(LoadFloatConst, (ir::Proc & p, TREE * t, std::int32_t size), (p, t, size))
-NC_STANDIN_ONLY(FloatArith,
-                (ir::Proc & p, TREE * t, TREE * a, TREE * b, std::uint8_t form, bool reversed, std::int32_t size),
-                (p, t, a, b, form, reversed, size))
-NC_STANDIN_ONLY(FloatBinFunc, (ir::Proc & p, TREE * t, TREE * a, TREE * b, bool reversed), (p, t, a, b, reversed))
-NC_STANDIN_ONLY(FloatUnary, (ir::Proc & p, TREE * t, TREE * a), (p, t, a))
-NC_STANDIN_ONLY(FloatUnaryInMemory, (ir::Proc & p, TREE * m, ir::Triade * c), (p, m, c))
-NC_STANDIN_ONLY(FloatCompare,
-                (ir::Proc & p, TREE * t, TREE * b, std::uint8_t form, std::int32_t size, bool le, bool reversed,
-                 bool flag17),
-                (p, t, b, form, size, le, reversed, flag17))
-NC_STANDIN_ONLY(FloatZeroTest, (ir::Proc & p, TREE * m, std::int32_t size), (p, m, size))
-NC_STANDIN_ONLY(FloatToInt, (ir::Proc & p, TREE * t, TREE * a, std::uint8_t cls, std::int32_t size),
-                (p, t, a, cls, size))
-NC_STANDIN_ONLY(IntToFloat, (ir::Proc & p, TREE * t, TREE * a, std::uint8_t cls, std::int32_t size),
-                (p, t, a, cls, size))
-NC_STANDIN_ONLY(FregToReg, (ir::Proc & p, TREE * t, TREE * a, std::int32_t size), (p, t, a, size))
-NC_STANDIN_ONLY(RegToFreg, (ir::Proc & p, TREE * t, TREE * a, std::int32_t size), (p, t, a, size))
-NC_STANDIN_ONLY(FregToHome, (ir::Proc & p, TREE * t, std::int32_t size), (p, t, size))
-NC_STANDIN_ONLY(StoreFreg, (ir::Proc & p, TREE * m, TREE * a, std::int32_t size), (p, m, a, size))
-NC_STANDIN_ONLY(StoreRealConst, (ir::Proc & p, TREE * m, TREE * k, std::int32_t size), (p, m, k, size))
+// x87 loads, stores, arithmetic, compares and conversions
+NC_RULE(LoadParamToFreg, (ir::Proc & p, TREE * t), NC_ARGS(p, t), ParamToFreg(p, t))
+NC_RULE(CopyFloat8, (ir::Proc & p, TREE * m, TREE * src, std::int32_t size), NC_ARGS(p, m, src, size),
+        CopyFloatMem(p, m, src, size))
+NC_RULE(LoadFloat, (ir::Proc & p, TREE * t, TREE * m, std::int32_t size), NC_ARGS(p, t, m, size),
+        LoadFreg(p, t, m, size))
+NC_RULE(LoadFloatConst, (ir::Proc & p, TREE * t, std::int32_t size), NC_ARGS(p, t, size),
+        FloatConstToFreg(p, t, size))
+NC_RULE(FloatUnary, (ir::Proc & p, TREE * t, TREE * a), NC_ARGS(p, t, a), FloatFunc(p, t, a))
+NC_RULE(FloatUnaryInMemory, (ir::Proc & p, TREE * m, ir::Triade * c), NC_ARGS(p, m, c), FloatSignOpMem(p, m, c))
+NC_RULE(FloatCompare,
+        (ir::Proc & p, TREE * t, TREE * b, std::uint8_t form, std::int32_t size, bool le, bool reversed,
+         bool flag17),
+        NC_ARGS(p, t, b, form, size, le, reversed, flag17),
+        FloatCompareBranch(p, t, b, form, size, le, reversed, flag17))
+NC_RULE(FregToReg, (ir::Proc & p, TREE * t, TREE * a, std::int32_t size), NC_ARGS(p, t, a, size),
+        FregToIntBits(p, t, a, size))
+NC_RULE(RegToFreg, (ir::Proc & p, TREE * t, TREE * a, std::int32_t size), NC_ARGS(p, t, a, size),
+        IntBitsToFreg(p, t, a, size))
+NC_RULE(FregToHome, (ir::Proc & p, TREE * t, std::int32_t size), NC_ARGS(p, t, size), FregToVal(p, t, size))
 
 #undef NC_RULE
-#undef NC_STANDIN_ONLY
 #undef NC_ARGS
 
 }  // namespace r386

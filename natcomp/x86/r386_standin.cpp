@@ -1,6 +1,5 @@
 // Stand-ins of the x86 rules: what every grammar name does while
-// StandIn::active is set (the selector's own tests), and what the names of
-// the families not built yet do always.
+// StandIn::active is set (the selector's own tests).
 //
 // Each stand-in records its call (StandIn::calls), counts one use of the
 // registers of its operand trees, and leaves its tree in the form its
@@ -116,14 +115,12 @@ void PickReg(ir::Proc& p, TREE* t, std::uint32_t mask) {
 
 void PickReg(ir::Proc& p, TREE* t) { PickReg(p, t, 0xFF & reg386::allowedRegs); }
 
-// One value pushed on or popped off the x87 stack.  While the x87 family
-// is made of stand-ins, its stand-ins share the stack with the real
-// actions (a call's floating result, an argument push, a return): they go
-// through the same entries and keep both counts the real actions keep,
-// the value list (floatDepth) and the physical depth (floatTemps), so
-// that every node ends with the depth the node-end checks expect.  With
-// every action a stand-in (StandIn::active) the entries reach the
-// stand-in model and the depth is not counted.
+// One value pushed on or popped off the x87 stack.  The stand-ins go
+// through the entries the real actions use and keep both counts they
+// keep, the value list (floatDepth) and the physical depth (floatTemps),
+// so that every node ends with the depth the node-end checks expect.  With
+// every action a stand-in (StandIn::active) the entries reach the stand-in
+// model and the depth is not counted.
 void PushFloat(ir::Proc& p, std::int32_t v) {
   r386::NoteFloatPush(p, v);
   if (!StandIn::active) r386::IncFloats(p);

@@ -386,7 +386,8 @@ TEST(InstwinWizard, ExitCancelAndFailures) {
   std::string log = LoadText(w.D("m/Uninst.log"));
   std::size_t listed = 0;
   for (const std::string& line : testsupport::Lines(log)) {
-    if (line.rfind("FILE ", 0) != 0) continue;
+    // The install log lists each file written as CREATED or REPLACED.
+    if (line.rfind("CREATED ", 0) != 0 && line.rfind("REPLACED ", 0) != 0) continue;
     ++listed;
   }
   std::size_t written = 0;

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/ir.h"
+#include "natcomp/codegen/irDump.h"
 #include "natcomp/codegen/tests/GraphFixture.h"
 #include "natcomp/codegen/tests/RecordingErrors.h"
 #include "natcomp/triadopt/Optimize.h"
@@ -129,16 +133,42 @@ private:
 };
 
 // The inputs the random-program tests run with: parameters, and the first
-// value of the outer local.
-inline std::vector<interp::Input> RandomProgramInputs() {
+// value of the outer local.  `xs` are the first parameter's values; the
+// second is 3 - x, the outer local's first value 5x + 2.
+inline std::vector<interp::Input> RandomProgramInputs(std::initializer_list<std::int64_t> xs = {0, 1, 5, -3, 17}) {
   std::vector<interp::Input> in;
-  for (std::int64_t x : {0, 1, 5, -3, 17}) {
+  for (std::int64_t x : xs) {
     interp::Input i;
     i.params = {x, 3 - x};
     i.outer = {x * 5 + 2};
     in.push_back(i);
   }
   return in;
+}
+
+// Whether every run of the procedure on the inputs ends within the
+// interpreter's limit, with supported and defined operations only (a random
+// program worth checking); the outcomes go to `outcomes` when given.
+inline bool UsableRuns(ir::Proc& p, const std::vector<interp::Input>& inputs,
+                       std::vector<interp::Outcome>* outcomes = nullptr) {
+  bool usable = true;
+  for (const interp::Input& in : inputs) {
+    interp::Outcome outcome = interp::Run(p, in);
+    const std::string& k = outcome.kind;
+    if (k == "limit" || k == "unsupported" || k == "undefined") usable = false;
+    if (outcomes != nullptr) outcomes->push_back(std::move(outcome));
+  }
+  return usable;
+}
+
+// Expects every run on the inputs to end as it did before; `stage` names
+// the point reached in the message.
+inline void ExpectSameOutcomes(ir::Proc& p, const std::vector<interp::Input>& inputs,
+                               const std::vector<interp::Outcome>& before, std::string_view stage) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    interp::Outcome after = interp::Run(p, inputs[i]);
+    EXPECT_EQ(after, before[i]) << "after " << stage << ": " << after.Text() << "\nbefore: " << before[i].Text();
+  }
 }
 
 // Builds a random procedure on the standard locals: nodes with random
@@ -162,5 +192,46 @@ private:
   std::mt19937& rng_;
   bool try_;
 };
+
+// How a random-program test draws its programs: `seeds` programs, the
+// generator of program k seeded with k * stride + offset, of 3 + k % spread
+// nodes.
+struct RandomSeeds {
+  int seeds = 0;
+  std::uint32_t stride = 1;
+  std::uint32_t offset = 0;
+  int spread = 1;
+  bool withTry = false;
+};
+
+// Runs the passes under test over random programs: each program is built
+// and verified; one whose runs on the inputs are not all usable is
+// skipped; else `passes` gets the outcomes before, runs the passes and
+// checks (ExpectSameOutcomes), and returns the dumps of the forms between.
+// The first program that fails is shown before, between and after; more
+// than a quarter of the programs must be kept.
+inline void RunRandomPrograms(ProgramTest& t, const RandomSeeds& s, const std::vector<interp::Input>& inputs,
+                              const std::function<std::string(const std::vector<interp::Outcome>&)>& passes) {
+  int kept = 0;
+  for (int seed = 0; seed < s.seeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + (s.withTry ? " with try" : ""));
+    t.Fresh();
+    t.StandardLocals();
+    std::mt19937 rng(static_cast<std::uint32_t>(seed) * s.stride + s.offset);
+    RandomProgram(t, rng, s.withTry).Build(3 + seed % s.spread);
+    ControlGraph::KillUnreachableNodes(t.P(), false);
+    t.Verify("building");
+    std::vector<interp::Outcome> before;
+    if (!UsableRuns(t.P(), inputs, &before)) continue;
+    ++kept;
+    const std::string program = irDump::Render(t.P(), 'b', "before");
+    const std::string between = passes(before);
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << program << "\n" << between << "\n" << irDump::Render(t.P(), 'o', "after");
+      return;
+    }
+  }
+  EXPECT_GT(kept, s.seeds / 4);
+}
 
 }  // namespace triadopt_test

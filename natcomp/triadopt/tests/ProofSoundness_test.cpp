@@ -35,16 +35,7 @@ bool Holds(Relation rel, std::int32_t x, std::int32_t y) {
   }
 }
 
-std::vector<interp::Input> Inputs() {
-  std::vector<interp::Input> in;
-  for (std::int64_t x : {0, 1, 5, -3, 17, 40}) {
-    interp::Input i;
-    i.params = {x, 3 - x};
-    i.outer = {x * 5 + 2};
-    in.push_back(i);
-  }
-  return in;
-}
+std::vector<interp::Input> Inputs() { return RandomProgramInputs({0, 1, 5, -3, 17, 40}); }
 
 std::vector<ir::Triade*> Triads(ir::Proc& p) {
   std::vector<ir::Triade*> out;
@@ -64,12 +55,7 @@ TEST_F(ProofSoundness, NoRunContradictsAProof) {
     std::mt19937 rng(static_cast<std::uint32_t>(seed * 104729 + 11));
     RandomProgram(*this, rng, seed % 3 == 0).Build(3 + seed % 6);
     ControlGraph::KillUnreachableNodes(P(), false);
-    bool usable = true;
-    for (const interp::Input& in : Inputs()) {
-      const std::string k = interp::Run(P(), in).kind;
-      if (k == "limit" || k == "unsupported" || k == "undefined") usable = false;
-    }
-    if (!usable) continue;
+    if (!UsableRuns(P(), Inputs())) continue;
     ToSSA();
     ssa::FreeLiveAtTop(P());
     ControlGraph::FindDominators(P());

@@ -242,7 +242,9 @@ TEST_F(GenBlock, CompareExchangeTellsSuccessInZf) {
     std::string text = Listing(c);
     SCOPED_TRACE(text);
     EXPECT_NE(text.find(std::string(m.lock) + "cmpxchg"), std::string::npos);
-    if (!m.flag || m.single == 1) EXPECT_EQ(text.find("lock"), std::string::npos);
+    if (!m.flag || m.single == 1) {
+      EXPECT_EQ(text.find("lock"), std::string::npos);
+    }
     for (std::uint32_t multi : {0u, 1u}) {
       c.machine = nullptr;
       Outcome warm = c.Call({0, 0});  // a machine to write R2A_multiCPUenv into

@@ -45,6 +45,7 @@
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/emit/EmitBin.h"
+#include "natcomp/emit/EmitGAS.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/triadopt/tests/ProgramFixture.h"
@@ -96,6 +97,7 @@ public:
   struct Compiled {
     GenTest* test = nullptr;
     std::vector<std::uint8_t> code;
+    std::vector<std::string> text;  // the assembler text, with textForm
     CodeDef::segm_desc* seg = nullptr;
     const pcK::object_rec* proc = nullptr;
     std::int32_t retPop = 0;  // bytes RET pops
@@ -181,10 +183,13 @@ public:
     std::int32_t l = AddLocal(("g" + std::to_string(P().nLocals)).c_str(), cls, size, 0);
     auto* obj = nc::New<pcK::object_rec>();
     pcK::InitObject(obj, pcK::ob_var);
+    obj->lang = 2;  // a plain external name
     obj->name = nc::StrOf(("g" + std::to_string(l)).c_str());
     CodeDef::segm_desc* s = nullptr;
     CodeDef::NewSegment(s);
-    std::vector<std::uint8_t> zero(static_cast<std::size_t>((size + 15) & ~15), 0);
+    // Room for the bytes a run writes and reads (size + 16), so that no
+    // static overlaps the next one placed.
+    std::vector<std::uint8_t> zero(static_cast<std::size_t>((size + 16 + 15) & ~15), 0);
     CodeDef::SetSegment(s);
     CodeDef::PutBytes(zero);
     CodeDef::SetObjectSegment(obj, s);
@@ -308,7 +313,12 @@ public:
       pcK::InitObject(P().obj, pcK::ob_proc);
       P().obj->name = nc::StrOf("proc");
     }
-    EmitBin::InitOutput();
+    if (textForm) {
+      opAttrs::option_word |= Options::kGenAsm;
+      EmitGAS::InitOutput();
+    } else {
+      EmitBin::InitOutput();
+    }
     Emit::outputEmitter->Init();
     Iselect_I::recordSelection = false;
     Iselect::hook->GenProc(P(), false, frameWanted, hasAlloca);
@@ -323,7 +333,11 @@ public:
     c.seg = CodeDef::GetObjectSegment(P().obj);
     c.proc = P().obj;
     EXPECT_NE(c.seg, nullptr);
-    if (c.seg != nullptr) c.code.assign(c.seg->bytes.begin(), c.seg->bytes.begin() + c.seg->length);
+    if (c.seg != nullptr && textForm)
+      for (std::int32_t i = 0; i < c.seg->length; ++i) c.text.emplace_back(c.seg->Line(i));
+    else if (c.seg != nullptr)
+      c.code.assign(c.seg->bytes.begin(), c.seg->bytes.begin() + c.seg->length);
+    if (textForm) opAttrs::option_word &= ~Options::kGenAsm;
     Iselect::hook->FreeProcData(P());
     Color::ResetAfterProc();
     Emit::current = Emit::nullEmitter;
@@ -348,6 +362,7 @@ public:
     std::memcpy(b.data() + offset, &w, 4);
   }
 
+  bool textForm = false;     // the text emitter is the output emitter (nothing to run)
   bool frameWanted = false;  // an EBP frame
   bool hasAlloca = false;    // the procedure allocates on the stack (ESP kept in a slot)
   std::int32_t trialRounds = 0;
@@ -385,6 +400,9 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   uc_hook hook;
   std::vector<std::uint32_t>* reads = &r.reads;
   m.Set(UC_X86_REG_EFLAGS, 0x202);
+  // The x87 as FNINIT leaves it: extended precision, rounding to nearest,
+  // exceptions masked (the emulator starts with a control word of 0).
+  m.Set(UC_X86_REG_FPCW, 0x037F);
   uc_hook_add(
       m.uc, &hook, UC_HOOK_MEM_READ,
       reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {

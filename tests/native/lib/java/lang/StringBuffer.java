@@ -101,14 +101,8 @@ public final class StringBuffer {
   // that of the double of the same value, which is the float's own text for
   // the values the tests print (short binary fractions).
   public StringBuffer append(float f) {
-    widened = f;
-    return append(widened);
+    return append((double) f);
   }
-
-  // The widened float, stored before append(double) takes it: code that
-  // hands a value just computed on the x87 stack to a call cannot be
-  // compiled yet.
-  private static double widened;
 
   public StringBuffer insert(int at, String s) {
     if (at < 0 || at > count) throw new StringIndexOutOfBoundsException(at);

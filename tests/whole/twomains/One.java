@@ -1,0 +1,5 @@
+package twomains;
+
+public class One {
+  public static void main(String[] args) { System.out.println("one"); }
+}
