@@ -124,15 +124,21 @@ bool SymbolChar(char c) {
 // form the descriptor object's address is the block's start and the
 // class's own code adds 8 where it addresses the descriptor; the text form's
 // symbol designates byte 8 for the other classes, so the class's own lines
-// name the block's start instead (TDINDEX.<name> and the like stay).
+// name the block's start instead (TDINDEX.<name> and the like stay).  A
+// relative offset ("x-<name>") keeps the name: the binary form counts the
+// descriptor block's relative offsets from its byte 8 too.
 std::string descriptorName, descriptorStart;
 
 void RenameDescriptor(std::string& line) {
   if (descriptorName.empty() || line.rfind("        .ascii", 0) == 0) return;
   for (std::size_t at = line.find(descriptorName); at != std::string::npos; at = line.find(descriptorName, at)) {
     std::size_t end = at + descriptorName.size();
-    bool whole = (at == 0 || !SymbolChar(line[at - 1])) && (end == line.size() || !SymbolChar(line[end]));
-    if (!whole) {
+    // A "$" that begins a token marks an immediate ("pushl $<name>+8"); one
+    // inside a token belongs to another symbol's name.
+    bool immediate = at > 0 && line[at - 1] == '$' && (at == 1 || !SymbolChar(line[at - 2]));
+    bool whole = (at == 0 || immediate || !SymbolChar(line[at - 1])) && (end == line.size() || !SymbolChar(line[end]));
+    bool point = at > 0 && line[at - 1] == '-';
+    if (!whole || point) {
       at = end;
       continue;
     }

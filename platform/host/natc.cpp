@@ -1,15 +1,18 @@
 // natc: the stand-in host program of the compiler library.
 //
 //   natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]
-//        [--options=LIST] [--equations=LIST] [--command=NAME]... [--messages] FILES...
+//        [--options=LIST] [--equations=LIST] [--command=NAME]... [--messages] [--no-jdk]
+//        FILES...
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
 // another), hands every class file of FILES (class files, directories, jars)
 // to the library, compiles them, and prints the paths of the object files
 // written.  Classes that are not handed over are described from the class
 // path: the directories and jars of -cp (separated by ':'), then the JDK's
-// classes extracted at build time, one folder per module.  -v traces every
-// call of a host procedure and of the notifier on standard error.
+// classes extracted at build time, one folder per module (left out with
+// --no-jdk, or when NATCOMP_NO_JDK is set, so that the classes handed over
+// and -cp alone describe the library classes).  -v traces every call of a
+// host procedure and of the notifier on standard error.
 // --dump-trees, --dump-ir, --verify-ir, --options, --equations, --command
 // and --messages reach the library as NATCOMP_DUMP_TREES, NATCOMP_DUMP_IR,
 // NATCOMP_VERIFY_IR, NATCOMP_OPTIONS, NATCOMP_EQUATIONS, NATCOMP_COMMANDS
@@ -51,7 +54,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]\n"
     "            [--options=LIST] [--equations=LIST] [--command=NAME]... [--messages]\n"
-    "            FILES...\n"
+    "            [--no-jdk] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
     "  libnatcomp.so and prints the paths of the object files written.\n"
     "  -o DIR    output directory (default: the current directory)\n"
@@ -72,6 +75,8 @@ constexpr char kUsage[] =
     "  --command=NAME  run the module command NAME (such as pcMix.gc) after the\n"
     "            last class; repeatable, run in the order given\n"
     "  --messages  print every error, fault, warning and note on standard error\n"
+    "  --no-jdk  keep the JDK's classes off the class path (also when\n"
+    "            NATCOMP_NO_JDK is set)\n"
     "  Exit status: 0 compiled, 1 a class or the compilation failed, 2 usage.\n";
 
 // The dump points --dump-ir accepts.
@@ -377,6 +382,8 @@ int main(int argc, char** argv) {
       setenv("NATCOMP_EQUATIONS", a.substr(std::strlen("--equations=")).c_str(), 1);
     } else if (a == "--messages") {
       setenv("NATCOMP_MESSAGES", "1", 1);
+    } else if (a == "--no-jdk") {
+      setenv("NATCOMP_NO_JDK", "1", 1);
     } else if (a.rfind("--command=", 0) == 0) {
       // Repeatable: the library runs the commands in the order given.
       commandList += a.substr(std::strlen("--command=")) + ";";
@@ -399,8 +406,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "natc: class path entry %s is no directory or readable jar\n", entry.c_str());
       return 2;
     }
-  std::vector<std::string> modules = JdkModules();
-  if (modules.empty() && NATC_JDK_DIR[0] != '\0')
+  const char* noJdk = std::getenv("NATCOMP_NO_JDK");
+  bool withJdk = noJdk == nullptr || noJdk[0] == '\0' || std::strcmp(noJdk, "0") == 0;
+  std::vector<std::string> modules = withJdk ? JdkModules() : std::vector<std::string>{};
+  if (withJdk && modules.empty() && NATC_JDK_DIR[0] != '\0')
     std::fprintf(stderr, "natc: warning: the JDK's classes are missing (%s)\n", NATC_JDK_DIR);
   for (const std::string& m : modules) path.Add(m);
 

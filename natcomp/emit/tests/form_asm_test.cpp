@@ -226,6 +226,90 @@ TEST_F(AsmTest, TwoClassesLinkTogether) {
   EXPECT_TRUE(defined.count("_1pkg_Shape"));
 }
 
+// The code generator's text names the class's own descriptor as an
+// immediate ("pushl $<descriptor>+8", the descriptor's byte 8 as the class's
+// own code reaches it): the immediate names the block's start, so the push
+// reaches byte 8 and not byte 16.
+TEST_F(AsmTest, AnImmediateOfTheOwnDescriptorCountsFromTheBlocksStart) {
+  NC_NEED(testsupport::HaveTool("as") && testsupport::HaveTool("ld") && testsupport::HaveTool("nm") &&
+              testsupport::HaveTool("objcopy"),
+          "binutils (as, ld, nm, objcopy)");
+  TextForm(true);
+  ShapeClass c = BuildShape();
+  CodeDef::segm_desc* area = CodeDef::GetObjectSegment(c.area);
+  CodeDef::SetSegment(area);
+  std::int32_t lines = area->length;
+  CodeDef::AddAsmLine("\tpushl\t$_1pkg_Shape+8");
+  CodeDef::AddAsmLine("\tmovl\t$_1pkg_Shape, %eax");
+  CodeDef::SetSegment(nullptr);
+  ASSERT_EQ(area->length, lines + 2);
+  std::string object = WriteAndAssemble("Shape");
+  ASSERT_EQ(errors->errCount, 0);
+  // Linked at fixed addresses, the immediates hold final addresses.
+  std::string linked = (dir / "Shape.elf").string();
+  testsupport::RunResult l = testsupport::Run("ld -m elf_i386 --unresolved-symbols=ignore-all -e 0 -Ttext=0x1000 "
+                                              "-Tdata=0x100000 -o " + Quote(linked) + " " + Quote(object), true);
+  ASSERT_EQ(l.status, 0) << l.out;
+  std::map<std::string, Symbol> symbols = Symbols(linked);
+  std::uint32_t td = symbols["_1pkg_Shape"].value, start = symbols["_3pkg_Shape_area"].value - 0x1000;
+  ASSERT_GE(td, 0x100008u);
+  std::string text = (dir / "text.bin").string();
+  ASSERT_EQ(testsupport::Run("objcopy -O binary --only-section=.text " + Quote(linked) + " " + Quote(text)).status, 0);
+  omf::Bytes code = testsupport::ReadBytes(text);
+  // The two instructions end the procedure's code: 68 imm32, B8 imm32.
+  std::size_t end = start;
+  while (end + 10 <= code.size() && !(code[end] == 0x68 && code[end + 5] == 0xB8)) ++end;
+  ASSERT_LE(end + 10, code.size());
+  auto imm = [&](std::size_t at) {
+    return code[at] | code[at + 1] << 8 | code[at + 2] << 16 | static_cast<std::uint32_t>(code[at + 3]) << 24;
+  };
+  EXPECT_EQ(imm(end + 1), td);
+  EXPECT_EQ(imm(end + 6), td - 8);
+}
+
+// The relative offsets of the class's own descriptor block count from its
+// byte 8 (the descriptor symbol), as the binary form's assembly of the
+// block resolves them; counted from the block's start they were 8 too
+// large, so the run time read the class name and every sub-array 8 bytes
+// too far.
+TEST_F(AsmTest, RelativeOffsetsOfTheOwnDescriptorCountFromItsByte8) {
+  NC_NEED(testsupport::HaveTool("as") && testsupport::HaveTool("nm") && testsupport::HaveTool("objcopy"),
+          "binutils (as, nm, objcopy)");
+  TextForm(true);
+  ShapeClass c = BuildShape();
+  pcK::object_rec* td = c.shape.record->obj;
+  pcK::object_rec* sub = model_test::NewObject(pcK::ob_cons, "sub'pkg/Shape");
+  sub->host = c.shape.moduleType;
+  sub->mno = c.mno();
+  CodeDef::segm_desc* s = emit_test::Begin();
+  CodeDef::GenLong(0x11223344);
+  emit_test::Attach(sub, s);
+  sub->next = opAttrs::gen_objects;
+  opAttrs::gen_objects = sub;
+  opAttrs::del_attr(td->attr, CodeDef::kSegmentAttr);
+  s = emit_test::Begin();
+  CodeDef::GenLong(0x02014000);
+  CodeDef::GenLong(0);
+  CodeDef::GenLong(0);
+  CodeDef::GenRelativeFixup(sub, 0, CodeDef::fx_tdrel, td);
+  CodeDef::GenRelativeFixup(sub, 4, CodeDef::fx_tdrel16, td);
+  CodeDef::GenWord(0);
+  emit_test::Attach(td, s);
+  std::string object = WriteAndAssemble("Shape");
+  ASSERT_EQ(errors->errCount, 0);
+  std::map<std::string, Symbol> symbols = Symbols(object);
+  ASSERT_TRUE(symbols.count("_1pkg_Shape") && symbols.count(TextName("sub'pkg/Shape")));
+  std::uint32_t at = symbols["_1pkg_Shape"].value, target = symbols[TextName("sub'pkg/Shape")].value;
+  std::string data = (dir / "data.bin").string();
+  ASSERT_EQ(testsupport::Run("objcopy -O binary --only-section=.data " + Quote(object) + " " + Quote(data)).status, 0);
+  omf::Bytes bytes = testsupport::ReadBytes(data);
+  ASSERT_GE(bytes.size(), at + 10u);
+  std::uint32_t long32 = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | static_cast<std::uint32_t>(bytes[at + 7]) << 24;
+  std::uint32_t short16 = bytes[at + 8] | bytes[at + 9] << 8;
+  EXPECT_EQ(long32, target - at);
+  EXPECT_EQ(short16, (target + 4 - at) & 0xFFFF);
+}
+
 TEST_F(AsmTest, FileNamesAndHead) {
   TextForm(true);
   BuildShape();

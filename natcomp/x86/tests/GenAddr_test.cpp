@@ -55,6 +55,34 @@ TEST_F(GenAddr, BaseIndexDisplacement) {
   }
 }
 
+// An index shifted by a constant is a scaled index; the shift count is a
+// one-byte constant (the shift's operation size is 1, as the translation
+// of array accesses makes it), read at its own size.
+TEST_F(GenAddr, IndexShiftedByAByteConstant) {
+  for (std::int32_t k : {1, 2, 3}) {
+    Restart();
+    SCOPED_TRACE("i << " + std::to_string(k));
+    std::int32_t g = Global(64);
+    std::int32_t i = Load(0, Param(0));
+    std::int32_t scaled = Op(0, ir::o_shl, {V(i), K(k, ir::tc_int, 1)}, ir::tc_int, 4, ir::tc_int, 1);
+    std::int32_t at = Op(0, ir::o_add, {A(g, 0), V(scaled)}, ir::tc_ref);
+    Return(0, Op(0, ir::o_loadmem, {V(at)}));
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    // Word w holds 0x01010101 * w: the word read at byte offset b is the
+    // little-endian mix of words b / 4 and b / 4 + 1.
+    auto word = [](std::uint32_t w) { return 0x01010101u * w; };
+    for (std::uint32_t w = 0; w < 16; ++w) SetGlobalWord(g, word(w), static_cast<std::int32_t>(4 * w));
+    for (std::uint32_t idx = 0; idx < 8; ++idx) {
+      std::uint32_t b = idx << k, lo = word(b / 4), hi = word(b / 4 + 1), shift = 8 * (b % 4);
+      std::uint32_t expected = shift == 0 ? lo : (lo >> shift) | (hi << (32 - shift));
+      Outcome o = c.Call({idx});
+      ASSERT_TRUE(Clean(o));
+      EXPECT_EQ(o.eax, expected) << idx;
+    }
+  }
+}
+
 TEST_F(GenAddr, SumPlusConstantIsOneLea) {
   std::int32_t a = Load(0, Param(0)), b = Load(0, Param(1));
   std::int32_t s = Op(0, ir::o_add, {V(a), V(b)});

@@ -1,0 +1,55 @@
+// Arithmetic routines with Java's results: 64-bit integers (division by 0
+// throws, MIN_VALUE / -1 wraps, shift counts taken modulo 64), the
+// floating-point functions, the truncating conversions (NaN to 0, values
+// out of range to the nearest limit).
+#include <math.h>
+
+#include "tests/native/runtime/natrt.h"
+
+typedef int64_t Long;
+typedef uint64_t ULong;
+
+STDCALL Long JR_ladd(Long a, Long b) { return (Long)((ULong)a + (ULong)b); }
+STDCALL Long JR_lsub(Long a, Long b) { return (Long)((ULong)a - (ULong)b); }
+STDCALL Long JR_lmul(Long a, Long b) { return (Long)((ULong)a * (ULong)b); }
+
+STDCALL Long JR_ldiv(Long a, Long b) {
+  if (b == 0) nat_throw_new("java.lang.ArithmeticException", "/ by zero");
+  if (b == -1) return (Long)(0 - (ULong)a);
+  return a / b;
+}
+
+STDCALL Long JR_lrem(Long a, Long b) {
+  if (b == 0) nat_throw_new("java.lang.ArithmeticException", "/ by zero");
+  if (b == -1) return 0;
+  return a % b;
+}
+
+STDCALL Long JR_lshl(Long a, int32_t n) { return (Long)((ULong)a << (n & 63)); }
+STDCALL Long JR_lshr(Long a, int32_t n) { return a >> (n & 63); }
+STDCALL Long JR_lushr(Long a, int32_t n) { return (Long)((ULong)a >> (n & 63)); }
+STDCALL Long JR_lneg(Long a) { return (Long)(0 - (ULong)a); }
+STDCALL Long JR_labs(Long a) { return a < 0 ? (Long)(0 - (ULong)a) : a; }
+
+STDCALL double JR_pow(double a, double b) { return pow(a, b); }
+STDCALL double JR_exp(double a) { return exp(a); }
+STDCALL double JR_asin(double a) { return asin(a); }
+STDCALL double JR_acos(double a) { return acos(a); }
+STDCALL double JR_ceil(double a) { return ceil(a); }
+STDCALL double JR_floor(double a) { return floor(a); }
+
+// Called by R2A_dtoi32trunc and R2A_dtoi64trunc (assembly), which take
+// the value from the x87 stack and keep every register but the result's.
+int32_t nat_d2i(double d) {
+  if (d != d) return 0;
+  if (d >= 2147483647.0) return INT32_MAX;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return (int32_t)d;
+}
+
+int64_t nat_d2l(double d) {
+  if (d != d) return 0;
+  if (d >= 9223372036854775807.0) return INT64_MAX;
+  if (d <= -9223372036854775808.0) return INT64_MIN;
+  return (int64_t)d;
+}

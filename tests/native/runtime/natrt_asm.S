@@ -1,0 +1,131 @@
+// The routines of the stand-in run time that C cannot write: the trap
+// frames' setjmp and the jump back, the truncating conversions that take
+// their value from the x87 stack and keep every other register, the call
+// of compiled code with the stack pointer restored after it, and the
+// places a fault handler sends a faulting context to.
+        .text
+
+// V2U_setjmp(buffer) (stdcall): saves EBX, ESI, EDI, EBP, the stack
+// pointer as it is after the return and the return address; answers 0.
+        .globl  V2U_setjmp
+        .type   V2U_setjmp, @function
+V2U_setjmp:
+        movl    4(%esp), %edx
+        movl    %ebx, 0(%edx)
+        movl    %esi, 4(%edx)
+        movl    %edi, 8(%edx)
+        movl    %ebp, 12(%edx)
+        leal    8(%esp), %ecx
+        movl    %ecx, 16(%edx)
+        movl    (%esp), %ecx
+        movl    %ecx, 20(%edx)
+        xorl    %eax, %eax
+        ret     $4
+        .size   V2U_setjmp, .-V2U_setjmp
+
+// nat_longjmp(buffer, value) (cdecl, does not return): V2U_setjmp answers
+// value a second time.  The x87 unit starts afresh (values a throw left on
+// its stack are dropped) with the precision of doubles.
+        .globl  nat_longjmp
+        .type   nat_longjmp, @function
+nat_longjmp:
+        movl    4(%esp), %edx
+        movl    8(%esp), %eax
+        fninit
+        fldcw   nat_fpu_control
+        movl    0(%edx), %ebx
+        movl    4(%edx), %esi
+        movl    8(%edx), %edi
+        movl    12(%edx), %ebp
+        movl    16(%edx), %esp
+        jmp     *20(%edx)
+        .size   nat_longjmp, .-nat_longjmp
+
+// R2A_dtoi32trunc: ST(0) (popped) to a 32-bit integer in EAX, Java's way.
+        .globl  R2A_dtoi32trunc
+        .type   R2A_dtoi32trunc, @function
+R2A_dtoi32trunc:
+        pushl   %ecx
+        pushl   %edx
+        subl    $8, %esp
+        fstpl   (%esp)
+        call    nat_d2i
+        addl    $8, %esp
+        popl    %edx
+        popl    %ecx
+        ret
+        .size   R2A_dtoi32trunc, .-R2A_dtoi32trunc
+
+// R2A_dtoi64trunc: ST(0) (popped) to a 64-bit integer in EDX:EAX.
+        .globl  R2A_dtoi64trunc
+        .type   R2A_dtoi64trunc, @function
+R2A_dtoi64trunc:
+        pushl   %ecx
+        subl    $8, %esp
+        fstpl   (%esp)
+        call    nat_d2l
+        addl    $8, %esp
+        popl    %ecx
+        ret
+        .size   R2A_dtoi64trunc, .-R2A_dtoi64trunc
+
+// nat_call(code, count, words) (cdecl): calls compiled code with the words
+// as its stack arguments (the first lowest), on a stack aligned to 16
+// bytes, and answers EDX:EAX; the stack pointer and the callee-saved
+// registers are restored whatever the callee popped.
+        .globl  nat_call
+        .type   nat_call, @function
+nat_call:
+        pushl   %ebp
+        movl    %esp, %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        movl    12(%ebp), %ecx
+        movl    16(%ebp), %edx
+        andl    $-16, %esp
+        leal    (,%ecx,4), %eax
+        andl    $15, %eax
+        jz      1f
+        negl    %eax
+        addl    $16, %eax
+        subl    %eax, %esp
+1:      testl   %ecx, %ecx
+        jz      3f
+2:      pushl   -4(%edx,%ecx,4)
+        decl    %ecx
+        jnz     2b
+3:      call    *8(%ebp)
+        leal    -12(%ebp), %esp
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        ret
+        .size   nat_call, .-nat_call
+
+// Where the fault handler sends a context that faulted: the stack is the
+// faulting code's; the throw unwinds it.
+        .globl  nat_npe_entry
+        .type   nat_npe_entry, @function
+nat_npe_entry:
+        andl    $-16, %esp
+        call    nat_throw_npe
+        hlt
+        .size   nat_npe_entry, .-nat_npe_entry
+
+        .globl  nat_div0_entry
+        .type   nat_div0_entry, @function
+nat_div0_entry:
+        andl    $-16, %esp
+        call    nat_throw_div0
+        hlt
+        .size   nat_div0_entry, .-nat_div0_entry
+
+        .data
+        .globl  nat_fpu_control
+// Round to nearest, 53-bit precision, every exception masked.
+nat_fpu_control:
+        .word   0x027F
+
+        .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Benchmark of compiled kernels (run by `make bench`; test infrastructure).
+
+    tools/native-bench.py --build BUILD --kernels DIR [--work DIR]
+
+Each kernel K of DIR is a Java program K.java and its twin in C, k.c (the
+file name in lower case), computing the same checksum.  qemu-i386 emulates
+both alike, so the timed figure is a ratio within one run: the kernel
+compiled by natcomp (tools/run-native.sh with the tree BUILD) against the C
+kernel built with `gcc -m32 -O2`, both run under qemu-i386 (best of three).
+Per method of the kernel it reports the bytecode bytes (from the class
+file), natcomp's x86 bytes and static instruction count (objdump -d), the
+x86 bytes per bytecode byte, and, as a reference figure only, the size of
+the "main code" of HotSpot C1's x86-64 code for the method (java -Xcomp
+-XX:TieredStopAtLevel=1 ... -XX:CompileCommand=print).  Where natcomp
+cannot compile or run a kernel yet, the report names the failing step.
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, capture_output=True, text=True, **kw)
+
+
+def code_lengths(path):
+    """{method name + descriptor: code length} of a class file."""
+    data = open(path, "rb").read()
+    pos = 10
+    count = struct.unpack(">H", data[8:10])[0]
+    pool = [None] * count
+    i = 1
+    while i < count:
+        tag = data[pos]
+        if tag == 1:
+            n = struct.unpack(">H", data[pos + 1:pos + 3])[0]
+            pool[i] = data[pos + 3:pos + 3 + n].decode("utf-8", "replace")
+            pos += 3 + n
+        elif tag in (3, 4, 9, 10, 11, 12, 17, 18):
+            pos += 5
+        elif tag in (5, 6):
+            pos += 9
+            i += 1
+        elif tag in (7, 8, 16, 19, 20):
+            pos += 3
+        elif tag == 15:
+            pos += 4
+        else:
+            raise ValueError("constant pool tag %d in %s" % (tag, path))
+        i += 1
+    pos += 6
+    interfaces = struct.unpack(">H", data[pos:pos + 2])[0]
+    pos += 2 + 2 * interfaces
+
+    def members(pos, want_code):
+        n = struct.unpack(">H", data[pos:pos + 2])[0]
+        pos += 2
+        out = {}
+        for _ in range(n):
+            _, name, desc, attrs = struct.unpack(">HHHH", data[pos:pos + 8])
+            pos += 8
+            for _ in range(attrs):
+                aname, alen = struct.unpack(">HI", data[pos:pos + 6])
+                if want_code and pool[aname] == "Code":
+                    out[pool[name] + pool[desc]] = struct.unpack(">I", data[pos + 10:pos + 14])[0]
+                pos += 6 + alen
+        return pos, out
+
+    pos, _ = members(pos, False)
+    _, methods = members(pos, True)
+    return methods
+
+
+def best_time(cmd, expected):
+    """The best wall time of three runs, or the problem as text."""
+    best = None
+    for _ in range(3):
+        start = time.perf_counter()
+        r = run(cmd, timeout=600)
+        elapsed = time.perf_counter() - start
+        if r.returncode != 0 or r.stdout != expected:
+            return None, "output %r, status %d (expected %r)" % (r.stdout[:80], r.returncode, expected)
+        best = elapsed if best is None else min(best, elapsed)
+    return best, None
+
+
+def c1_sizes(classes, kernel, methods):
+    """{method name: C1 main code bytes} of the kernel's methods."""
+    cmd = ["java", "-Xcomp", "-XX:TieredStopAtLevel=1", "-XX:+UnlockDiagnosticVMOptions",
+           "-XX:CompileCommand=quiet"]
+    for m in methods:
+        cmd += ["-XX:CompileCommand=print,%s.%s" % (kernel, m), "-XX:CompileCommand=dontinline,%s.%s" % (kernel, m)]
+    r = run(cmd + ["-cp", classes, kernel], timeout=600)
+    sizes, current = {}, None
+    for line in r.stdout.splitlines():
+        m = re.match(r"Compiled method \(c1\).*\s%s::(\S+) \(" % re.escape(kernel), line)
+        if m:
+            current = m.group(1)
+        m = re.match(r"\s*main code\s+\[.*\]\s*=\s*(\d+)", line)
+        if m and current is not None:
+            sizes[current] = int(m.group(1))
+            current = None
+    return sizes
+
+
+def x86_sizes(obj):
+    """{symbol: (bytes, instructions)} of the global code symbols of an
+    object file; the code's local labels (L0, L1, ...) do not split them."""
+    syms = []
+    for line in run(["nm", "-n", obj]).stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] == "T":
+            syms.append((int(parts[0], 16), parts[2]))
+    end = 0
+    for line in run(["size", "-A", obj]).stdout.splitlines():
+        parts = line.split()
+        if parts and parts[0] == ".text":
+            end = int(parts[1])
+    addresses = []
+    for line in run(["objdump", "-d", "--no-show-raw-insn", obj]).stdout.splitlines():
+        m = re.match(r"^\s+([0-9a-f]+):\s+\S", line)
+        if m:
+            addresses.append(int(m.group(1), 16))
+    out = {}
+    for i, (addr, name) in enumerate(syms):
+        nxt = syms[i + 1][0] if i + 1 < len(syms) else end
+        out[name] = (nxt - addr, sum(1 for a in addresses if addr <= a < nxt))
+    return out
+
+
+def escaped(name):
+    return name.replace("_", "_1").replace("/", "_").replace(".", "_")
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", required=True)
+    p.add_argument("--kernels", required=True)
+    p.add_argument("--work")
+    a = p.parse_args()
+    work = a.work or tempfile.mkdtemp(prefix="native-bench.")
+    lib = os.path.join(a.build, "native", "lib-classes")
+    for tool in ("ecj", "java", "gcc", "qemu-i386", "objdump", "nm"):
+        if shutil.which(tool) is None:
+            print("native kernels: %s is missing" % tool)
+            return 0
+    if not os.path.isdir(lib):
+        print("native kernels: the library of the tests is not built (%s)" % lib)
+        return 0
+    kernels = sorted(f[:-5] for f in os.listdir(a.kernels) if f.endswith(".java"))
+    rows, methods_report = [], []
+    for k in kernels:
+        kdir = os.path.join(work, k)
+        classes = os.path.join(kdir, "classes")
+        os.makedirs(classes, exist_ok=True)
+        r = run(["ecj", "-1.4", "-nowarn", "-bootclasspath", lib, "-d", classes, os.path.join(a.kernels, k + ".java")])
+        if r.returncode != 0:
+            rows.append((k, None, None, "ecj: " + r.stdout + r.stderr))
+            continue
+        expected = run(["java", "-cp", classes, k], timeout=600).stdout
+        cexe = os.path.join(kdir, "c-kernel")
+        r = run(["gcc", "-m32", "-O2", "-static", "-o", cexe, os.path.join(a.kernels, k.lower() + ".c")])
+        ctime, cproblem = (None, "gcc: " + r.stderr) if r.returncode != 0 else best_time(["qemu-i386", cexe], expected)
+        native = os.path.join(kdir, "native")
+        env = dict(os.environ, NATIVE_WORK=native)
+        r = run([os.path.join(HERE, "run-native.sh"), "-b", a.build, classes, k], env=env, timeout=1800)
+        ntime, nproblem = None, None
+        if r.returncode == 125:
+            nproblem = r.stderr.strip().splitlines()[0] if r.stderr.strip() else "run-native failed"
+        else:
+            ntime, nproblem = best_time(["qemu-i386", os.path.join(native, "program")], expected)
+        rows.append((k, ntime, ctime, nproblem or cproblem))
+        bytecode = code_lengths(os.path.join(classes, k + ".class"))
+        names = sorted({m.split("(")[0] for m in bytecode if not m.startswith("<")})
+        c1 = c1_sizes(classes, k, names)
+        objdir = os.path.join(native, "obj")
+        objs = [f for f in os.listdir(objdir) if f.split(".")[0] == k] if os.path.isdir(objdir) else []
+        x86 = x86_sizes(os.path.join(objdir, objs[0])) if objs else {}
+        for m, length in sorted(bytecode.items()):
+            name = m.split("(")[0]
+            sym = next((s for s in x86 if re.match(r"_[0-3]%s_%s(__|$)" % (re.escape(escaped(k)),
+                                                                           re.escape("init" if name == "<init>" else name)), s)), None)
+            size, count = x86.get(sym, (None, None))
+            methods_report.append((k + "." + m, length, size, count, c1.get(name)))
+    print("== native kernels: natcomp against gcc -m32 -O2, both under qemu-i386 (best of three)")
+    print("%-12s %12s %12s %8s" % ("kernel", "natcomp s", "gcc -O2 s", "ratio"))
+    for k, n, c, problem in rows:
+        ratio = "%.2f" % (n / c) if n and c else "-"
+        print("%-12s %12s %12s %8s%s" % (k, "%.3f" % n if n else "-", "%.3f" % c if c else "-", ratio,
+                                         "   (" + problem + ")" if problem else ""))
+    print("%-40s %9s %10s %7s %10s %10s" % ("method", "bytecode", "x86 bytes", "instr", "x86/byte", "C1 bytes"))
+    for m, length, size, count, c1 in methods_report:
+        print("%-40s %9d %10s %7s %10s %10s" % (m, length, size if size is not None else "-",
+                                               count if count is not None else "-",
+                                               "%.1f" % (size / length) if size else "-", c1 if c1 else "-"))
+    if a.work is None:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
