@@ -6,12 +6,18 @@
 #include <fstream>
 #include <iterator>
 
+#include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/codegen/opStd.h"
 #include "natcomp/driver/xcJIT.h"
+#include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcStandIns.h"
+#include "natcomp/triadopt/Optimize.h"
+#include "natcomp/triadopt/ssa.h"
+#include "natcomp/x86/Polymorph.h"
 #include "platform/host/HostClasses.h"
 #include "platform/host/HostTable.h"
 
@@ -26,6 +32,16 @@ void InitBackend() {
   pcNum::Set();
   pcK::CreatePrimitiveTypes();
   ir::Init();
+}
+
+void InitSelection() {
+  InitBackend();
+  ssa::Init();
+  Optimize::Init();
+  Calc::InitConstants();
+  xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
+  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+  Polymorph::Init();
 }
 
 void StartProc(ir::Proc& p) {

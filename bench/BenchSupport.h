@@ -6,11 +6,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "natcomp/codegen/ir.h"
+#include "natcomp/env/xiEnv.h"
 
 namespace bench {
 
@@ -18,6 +21,11 @@ namespace bench {
 // the primitive types and the triad IR; the caller starts what it adds on
 // top (the optimiser, the selector ...) and then Calc's constants.
 void InitBackend();
+
+// InitBackend, then what instruction selection runs on: the SSA and graph
+// optimiser modules, Calc's constants, byte alignment, the standard types
+// and the x86 binding.
+void InitSelection();
 
 // A fresh control graph with no locals yet.
 void StartProc(ir::Proc& p);
@@ -34,6 +42,18 @@ using End = std::function<void(std::int32_t node, std::uint8_t op, std::int32_t 
 // join of two), every fourth join closing a loop back to its head; then the
 // return, and the unreachable nodes removed.
 void DiamondChain(ir::Proc& p, std::int32_t head, int diamonds, int armCount, const Body& body, const End& end);
+
+// An error reporter for benchmarks: messages are counted, not shown; a
+// procedure handed to IterateMessages is called once.
+class QuietErrors : public xiEnv::ErrorsDesc {
+public:
+  void GetText(std::int32_t number, std::span<char> text) override {
+    std::snprintf(text.data(), text.size(), "%d", number);
+  }
+  void Message(const xiEnv::TPOS&, char, std::span<const char>, const nc::Args&) override {}
+  void IterateMessages(void (*proc)(), void*) override { proc(); }
+  void Abstract1() override {}
+};
 
 // The seconds `work` takes.
 template <class Work>

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcO.h"
@@ -29,16 +30,6 @@ namespace {
 constexpr int kChains = 50;
 constexpr int kDepth = 10;
 
-// Messages are counted, not shown; the optimiser's run is called once.
-class QuietErrors : public xiEnv::ErrorsDesc {
-public:
-  void GetText(std::int32_t number, std::span<char> text) override {
-    std::snprintf(text.data(), text.size(), "%d", number);
-  }
-  void Message(const xiEnv::TPOS&, char, std::span<const char>, const nc::Args&) override {}
-  void IterateMessages(void (*proc)(), void*) override { proc(); }
-  void Abstract1() override {}
-};
 
 void NoPosition(TPOS& pos) { pos = TPOS(); }
 
@@ -48,7 +39,7 @@ void SetUp() {
   pcNum::Init();
   pcStandIns::Init();
   pcVisIR::Init();
-  xiEnv::errors = nc::New<QuietErrors>();
+  xiEnv::errors = nc::New<bench::QuietErrors>();
   RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
   pcNum::Set();
   CreatePrimitiveTypes();

@@ -79,13 +79,7 @@ std::int64_t Nodes(const RDefs::TREE* t) {
 }  // namespace
 
 int main() {
-  bench::InitBackend();
-  ssa::Init();
-  Optimize::Init();
-  Calc::InitConstants();
-  xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
-  Polymorph::Init();
+  bench::InitSelection();
 
   const int procedures = 60, diamonds = 40, passes = 3;
   std::mt19937 rng(20261213);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcO.h"
@@ -23,14 +24,6 @@ namespace {
 
 constexpr int kMethods = 2000;
 
-// Messages are counted, not shown.
-class QuietErrors : public xiEnv::ErrorsDesc {
-public:
-  void GetText(std::int32_t number, std::span<char> text) override {
-    std::snprintf(text.data(), text.size(), "%d", number);
-  }
-  void Message(const xiEnv::TPOS&, char, std::span<const char>, const nc::Args&) override {}
-};
 
 void NoPosition(TPOS& pos) { pos = TPOS(); }
 
@@ -40,7 +33,7 @@ void SetUp() {
   pcNum::Init();
   pcStandIns::Init();
   pcVisIR::Init();
-  xiEnv::errors = nc::New<QuietErrors>();
+  xiEnv::errors = nc::New<bench::QuietErrors>();
   RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
   pcNum::Set();
   CreatePrimitiveTypes();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 
+#include "bench/BenchSupport.h"
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/ir.h"
@@ -176,20 +177,7 @@ void Build(ir::Proc& p, std::mt19937& rng, int diamonds, std::int32_t callee, st
 }  // namespace
 
 int main() {
-  xmConfig::Init();
-  xmConfig::SetManagers();
-  pcNum::Init();
-  pcStandIns::Init();
-  pcK::RegisterBackend(pcStandIns::SetCode, nc::Chars("X86"));
-  pcNum::Set();
-  pcK::CreatePrimitiveTypes();
-  ir::Init();
-  ssa::Init();
-  Optimize::Init();
-  Calc::InitConstants();
-  xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
-  Polymorph::Init();
+  bench::InitSelection();
   PrepGen_I::Init();
   DAG_I::Init();
   Color::Init();
