@@ -119,6 +119,10 @@ bool TryRemoveRedundant(Proc& p, Triade* a, Triade* b) {
   else if (a->op == ir::o_clinit && b->op == ir::o_clinit)
     kind = kClinit;
   else if (a->op == b->op && a->params.size() == b->params.size()) {
+    // A triad that writes a local repeats a only when it writes the same
+    // one: the same value stored into another local (read later by a
+    // handler, say) is a store of its own.
+    if (b->tag == ir::tag_local && (a->tag != ir::tag_local || a->res != b->res)) return false;
     for (std::int32_t i = 0; i < a->params.size(); ++i)
       if (!ir::EqualParams(a->params[i], b->params[i])) return false;
     kind = kSame;

@@ -335,6 +335,33 @@ TEST_F(GraphSimplifyTest, DominatedEqualBranchIsDecided) {
   EXPECT_EQ(Count(ir::o_ifle), 1) << Dump();
 }
 
+// One value copied into two locals gives two stores of one variable in
+// SSA form; the second is no repeat of the first, for they write different
+// locals, and the handler reads the second one's home.
+TEST_F(GraphSimplifyTest, StoreOfACopyThatOnlyTheHandlerReadsStays) {
+  Begin({kInt});
+  std::int32_t first = AddLocal("a", tc_int, 4), copy = AddLocal("b", tc_int, 4);
+  FinishLocals();
+  std::int32_t body = NewNode(), handler = NewNode();
+  Set(0, first, L(X(0)));
+  Set(0, copy, L(first));
+  ir::Triade* sj = Call(interp::kSetjmp, 0, true);
+  ir::SetResultNewVar(P(), sj);
+  PutBeforeEnd(0, sj);
+  Stmt(0, ir::o_ifeq, tc_int, 4, {T(sj), I(0)});
+  Arc(0, body);
+  Arc(0, handler);
+  N(handler).handlerEntry = true;
+  ir::Triade* thrower = Call(interp::kThrowIf, 1, true);
+  Fill(thrower->params[1], L(X(0)));
+  PutBeforeEnd(body, thrower);
+  Ret(body, L(first), tc_int, 4);
+  Ret(handler, L(copy), tc_int, 4);
+  Prepare();
+  Simplify();
+  EXPECT_NE(Dump().find("l" + std::to_string(copy) + " = o_store"), std::string::npos) << Dump();
+}
+
 // ---------------------------------------------------------------------------
 // Conditional moves
 
