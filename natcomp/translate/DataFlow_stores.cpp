@@ -345,6 +345,16 @@ void StoreLocal(MethodState& st, std::int32_t index, std::int32_t typeCode) {
   auto* a = New<AssignOperatorDesc>();
   a->var = var;
   a->value = v;
+  if (NextOpcode(st) == op::kMonitorEnter && !stack->Empty() && t != nullptr && v->Equals(t)) {
+    // dup, store, monitorenter: the monitor locks the variable just stored,
+    // the one its monitorexits load.  A spilled copy would take the stack
+    // temporary of its depth, which a nested block's copy overwrites.
+    PopValue(st);
+    if (!stack->Empty()) SpillStack(st);
+    AppendStatement(st, a);
+    PushValue(st, var);
+    return;
+  }
   if (!stack->Empty() && !NextLoadsStored(st, a)) SpillStack(st);
   AppendStatement(st, a);
 }

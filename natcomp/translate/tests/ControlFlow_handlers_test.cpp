@@ -108,9 +108,8 @@ TEST_F(TryBlocks, SynchronizedBlock) {
   const std::string body = Body("syncReturn");
   EXPECT_EQ(body,
             "nd_block :void () {\n"
-            "  nd_assign :void obj=stack0_0 () (nd_var :pointer:Object obj=o)\n"
             "  nd_assign :void obj=l_Object () (nd_var :pointer:Object obj=o)\n"
-            "  nd_synchron :void (nd_var :pointer:Object obj=stack0_0) {\n"
+            "  nd_synchron :void (nd_var :pointer:Object obj=l_Object) {\n"
             "    nd_return :void tags=0x4 (nd_var :longint:int obj=count) (^nd_block)\n"
             "  }\n"
             "}");
@@ -120,8 +119,28 @@ TEST_F(TryBlocks, SynchronizedBlock) {
   // The locked local is marked.
   bool marked = false;
   for (pcK::object_rec* o = CurProc->type->locals; o != nullptr; o = o->next)
-    marked = marked || (Str(o->name) == "stack0_0" && (o->xtags & 0x2000) != 0);
+    marked = marked || (Str(o->name) == "l_Object" && (o->xtags & 0x2000) != 0);
   EXPECT_TRUE(marked);
+}
+
+// Nested blocks lock two variables, and nothing inside the outer block
+// assigns the outer lock: its release must unlock the outer object.
+TEST_F(TryBlocks, NestedSynchronizedBlocksLockTheirOwnVariables) {
+  const std::string body = Body("syncNested");
+  auto lockAfter = [&](std::size_t from, std::size_t& at) {
+    const std::string head = "nd_synchron :void (nd_var :pointer:Object obj=";
+    at = body.find(head, from);
+    if (at == std::string::npos) return std::string();
+    const std::size_t name = at + head.size();
+    return body.substr(name, body.find(')', name) - name);
+  };
+  std::size_t outerAt = 0, innerAt = 0;
+  const std::string outer = lockAfter(0, outerAt);
+  const std::string inner = lockAfter(outerAt + 1, innerAt);
+  ASSERT_FALSE(outer.empty()) << body;
+  ASSERT_FALSE(inner.empty()) << body;
+  EXPECT_NE(outer, inner) << body;
+  EXPECT_EQ(body.find("nd_assign :void obj=" + outer + " ", outerAt), std::string::npos) << body;
 }
 
 // A return after the statement reads what the finally left: the jumps to

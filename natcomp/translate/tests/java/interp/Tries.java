@@ -147,6 +147,14 @@ class Tries {
         }
     }
 
+    static void syncNested(Object a, Object b) {
+        synchronized (a) {
+            synchronized (b) {
+                count++;
+            }
+        }
+    }
+
     static int syncLoop(Object o, int n) {
         int s = 0;
         for (int i = 0; i < n; i++) {
