@@ -286,11 +286,20 @@ void ValToReg(ir::Proc& p, TREE* t, std::int32_t s) {
 }
 
 // allowed is the grammar's mask: the registers of the size that are free
-// when the rule is applied.  With none free it is empty, and a choice from
-// it could send no variable to memory (fault 951 with every register held
-// by a variable that could go): the size's registers are offered instead.
+// when the rule is applied.  When none of them can be taken (none free, or
+// only EAX and EDX while they are kept for long variables, or only those
+// owed in the tree) a choice from it could send no variable to memory
+// (fault 951 with every register held by a variable that could go, or with
+// another register free): the size's registers are offered instead.
+namespace {
+std::uint32_t TakeableOr(std::uint32_t allowed, std::int32_t s, std::uint32_t owed = 0) {
+  if ((allowed & ~owed & GeneralRegs() & reg386::allowedRegs) == 0) allowed = Allowed(s);
+  return allowed & ~owed;
+}
+}  // namespace
+
 void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
-  if ((allowed & reg386::allowedRegs) == 0) allowed = Allowed(s);
+  allowed = TakeableOr(allowed, s);
   std::int32_t lv = LeafVar(t);
   if (lv >= 0 && Loc(lv).kind == nt_val) {
     t->result = Emit::RegPlacement{lv, kNone};
@@ -303,7 +312,7 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
   std::uint8_t d;
   if (!t->IsLeaf()) {
     v = ResultVar(t);
-    if (v < 0 || Loc(v).kind != nt_reg) d = reg386::ChooseReg(p, allowed & ~reg386::RegsOwedInTree(p, t), s);
+    if (v < 0 || Loc(v).kind != nt_reg) d = reg386::ChooseReg(p, TakeableOr(allowed, s, reg386::RegsOwedInTree(p, t)), s);
     else d = reg386::AllocVarReg(p, v, GeneralRegs(), s == 8, true, reg386::IsAlias(v));
   } else if (lv < 0) {
     d = reg386::ChooseReg(p, allowed, s);

@@ -46,6 +46,48 @@ TEST_F(GenRegs, MoreValuesLiveThanRegistersGoToMemory) {
   }
 }
 
+// A procedure with a 64-bit variable keeps EAX and EDX for it: a word read
+// from memory into a register while only EDX of the size's registers was
+// free when its rule was chosen (many values live) takes another register
+// or sends a variable to memory, instead of ending in fault 951.
+TEST_F(GenRegs, MemoryOperandBesideALongVariableLoadsIntoAnotherRegister) {
+  for (int n : {3, 4, 5, 6, 7, 8, 9}) {
+    Restart();
+    SCOPED_TRACE(std::to_string(n) + " values");
+    std::int32_t g = Global(64);
+    std::int32_t wide = Global(8), copy = Global(8);
+    std::int32_t big = Op(0, ir::o_loadmem, {A(wide, 0)}, ir::tc_int, 8);
+    std::vector<std::int32_t> v;
+    for (int i = 0; i < n; ++i) v.push_back(Op(0, ir::o_add, {V(Load(0, Param(i))), K(i)}));
+    std::int32_t sum = v[0];
+    for (int i = 1; i < n; ++i) {
+      std::int32_t at = Op(0, ir::o_add, {A(g, 0), V(Op(0, ir::o_mul, {V(v[static_cast<std::size_t>(i)]), K(4)}))}, ir::tc_ref);
+      sum = Op(0, ir::o_add, {V(Op(0, ir::o_xor, {V(sum), V(Op(0, ir::o_loadmem, {V(at)}))})), V(v[static_cast<std::size_t>(i)])});
+    }
+    Stmt(0, ir::o_storemem, {A(copy, 0), V(big)}, ir::tc_int, 8);
+    Return(0, sum);
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    for (std::uint32_t k = 0; k < 16; ++k) SetGlobalWord(g, 0x1000u * k + 7, static_cast<std::int32_t>(4 * k));
+    SetGlobalWord(wide, 0xFFFFFFFFu, 0);
+    SetGlobalWord(wide, 5u, 4);
+    std::vector<std::uint32_t> args;
+    for (int i = 0; i < n; ++i) args.push_back(static_cast<std::uint32_t>((i * 5) % 7));
+    std::vector<std::uint32_t> vals;
+    for (int i = 0; i < n; ++i) vals.push_back(args[static_cast<std::size_t>(i)] + static_cast<std::uint32_t>(i));
+    std::uint32_t want = vals[0];
+    for (int i = 1; i < n; ++i) {
+      std::uint32_t x = vals[static_cast<std::size_t>(i)];
+      want = (want ^ (0x1000u * x + 7)) + x;
+    }
+    Outcome o = c.Call(args);
+    ASSERT_TRUE(Clean(o));
+    EXPECT_EQ(o.eax, want);
+    EXPECT_EQ(GlobalWord(copy, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(GlobalWord(copy, 4), 5u);
+  }
+}
+
 // The register choice's edge cases, on the state block directly.
 TEST_F(GenRegs, RegisterChoiceEdgeCases) {
   using namespace reg386;
