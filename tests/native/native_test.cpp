@@ -324,9 +324,10 @@ TEST(RunNativeScript, AFailingStepExitsWith125NamingIt) {
   EXPECT_NE(o.err.find("run-native: step 'setup' failed: bad option set 'NOOPTIMIZE'"), std::string::npos) << o.err;
 }
 
-// A build tree of its own for run-native.sh: the natc of this tree, copies
-// of the library's classes (with the stamp the tree touches when it
-// compiles them) and of the run time.
+// A build tree of its own for run-native.sh: a natc (the plain tree's when
+// there is one: the library is compiled a few times), copies of the
+// library's classes (with the stamp the tree touches when it compiles them)
+// and of the run time.
 class RunNativeLibrary : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -334,7 +335,8 @@ protected:
     NC_NEED(fs::exists(hello + "/Hello.class"), "the test program Hello: " << hello);
     fs::create_directories(tree / "bin");
     fs::create_directories(tree / "native" / "runtime");
-    fs::create_symlink(NC_NATC, tree / "bin" / "natc");
+    std::string plain = NC_PLAIN_NATC;
+    fs::create_symlink(plain.empty() ? std::string(NC_NATC) : plain, tree / "bin" / "natc");
     fs::copy(kNativeDir + "/lib-classes", tree / "native" / "lib-classes", fs::copy_options::recursive);
     testsupport::WriteFile(tree / "native" / "lib-classes.stamp", "");
     fs::copy(kNativeDir + "/runtime/libnatrt.a", tree / "native" / "runtime" / "libnatrt.a");
