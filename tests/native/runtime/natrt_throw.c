@@ -309,6 +309,12 @@ static int DecodeDivision(const ucontext_t* uc, const uint8_t* ip, int32_t* divi
 
 static void Redirect(ucontext_t* uc, void (*to)(void)) { uc->uc_mcontext.gregs[REG_EIP] = (greg_t)(uintptr_t)to; }
 
+// Generated code lets an access through a reference stand for its null
+// check when the access lies in the first 64 KiB above the reference or in
+// the two header words below it (the descriptor at -4, the flags at -8), so
+// a fault there is the access through null: a NullPointerException.
+static int NullAccess(uintptr_t addr) { return addr < 0x10000 || addr >= (uintptr_t)0 - 8; }
+
 static void OnFault(int sig, siginfo_t* si, void* context) {
   ucontext_t* uc = context;
   const uint8_t* ip = (const uint8_t*)(uintptr_t)uc->uc_mcontext.gregs[REG_EIP];
@@ -341,7 +347,7 @@ static void OnFault(int sig, siginfo_t* si, void* context) {
   }
   uintptr_t addr = (uintptr_t)si->si_addr;
   if (nat_trace) fprintf(stderr, "natrt: fault at %p reading %p\n", (const void*)ip, (void*)addr);
-  if (addr < 0x10000) {
+  if (NullAccess(addr)) {
     // A handler that faults again at once, forever, ends the program.
     static const uint8_t* lastIp;
     static uint32_t repeats;

@@ -435,6 +435,9 @@ static void ReadNull(void* data) {
   volatile int32_t* p = data;
   (void)*(p + 2);
 }
+// The descriptor and flag words below a null reference.
+static void ReadNullDescriptor(void* data) { (void)*(volatile int32_t*)((uintptr_t)data - 4); }
+static void ReadNullFlags(void* data) { (void)*(volatile int32_t*)((uintptr_t)data - 8); }
 static void ReadNullField(void* data) {
   (void)data;
   int32_t r;
@@ -487,6 +490,9 @@ static void DivideShortMinByMinusOne(void* data) {
 static void CheckFaults(void) {
   CHECK(strcmp(Catch(ReadNull, NULL), "java.lang.NullPointerException") == 0, "a read through null");
   CHECK(strcmp(Catch(ReadNullField, NULL), "java.lang.NullPointerException") == 0, "the null check's compare");
+  CHECK(strcmp(Catch(ReadNullDescriptor, NULL), "java.lang.NullPointerException") == 0,
+        "the descriptor word below null");
+  CHECK(strcmp(Catch(ReadNullFlags, NULL), "java.lang.NullPointerException") == 0, "the flag word below null");
   CHECK(strcmp(Catch(DivideBy, (void*)0), "java.lang.ArithmeticException") == 0 &&
             strcmp(MessageOf(R2A_GetObjThrown()), "/ by zero") == 0,
         "idiv by a zero register");
