@@ -250,6 +250,9 @@ bool DropNilCheckBeforeAccess(Proc& p, Triade* t) {
   if ((u->op == ir::o_loadmem || u->op == ir::o_storemem) && NearAddress(p, u->params[0], base)) drops = true;
   if ((u->op == ir::o_getfield || u->op == ir::o_putfield) && ir::EqualParams(u->params[0], base)) drops = true;
   if (!drops) return false;
+  // The access is the check now: it traps where the check did, so no later
+  // pass may drop it as unused or move it past what a handler would see.
+  u->flags |= ir::tf_mayTrap;
   ControlGraph::KillTriade(p, t);
   return true;
 }
