@@ -17,8 +17,6 @@
 
 namespace opE {
 
-bool proc_allocates_stack = false;
-
 namespace {
 
 using opDef::rq_escapes;
@@ -200,7 +198,8 @@ void GenNew(ir::Proc& proc, node_rec* node, ir::Arg& res, bool& stackDone) {
     if (t->mno < 0 || (m != nullptr && (m->xtags & mf_plainAlloc) != 0)) a->flags |= cf_rt15;
   }
   if ((node->nflags & nf_stackAlloc) != 0) {
-    NC_ASSERT_CODE(lens != nullptr && lens->next == nullptr && levels == 1, nc::kAssertBackEnd);
+    // One length: the array's own (new int[n][] has null rows, as on the heap).
+    NC_ASSERT_CODE(lens != nullptr && lens->next == nullptr, nc::kAssertBackEnd);
     ir::Arg len;
     gen_value(proc, lens, rq_escapes, len);
     stack_new_array(proc, node, a, len, res);
@@ -535,7 +534,8 @@ ir::Triade* gen_strconcat(ir::Proc& proc, const xiEnv::TPOS& pos, node_rec* args
 }
 
 void gen_alloca(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& size, ir::Arg& res) {
-  proc_allocates_stack = true;
+  // ESP moves at run time: the frame is addressed through EBP.
+  opAttrs::proc_needs_frame = 1;
   ir::Triade* t = ir::NewTriadeInit(proc, 1, ir::o_alloca, ir::tc_ref, 4);
   t->pos = pos;
   ir::ParFromArg(proc, t->params[0], &size);

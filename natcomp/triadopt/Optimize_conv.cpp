@@ -268,6 +268,9 @@ bool DropNilCheckBeforeAccess(Proc& p, Triade* t) {
       FieldFaultsThroughNil(p, u))
     drops = true;
   if (!drops) return false;
+  // The access is the check now: it traps where the check did, so no later
+  // pass may drop it as unused or move it past what a handler would see.
+  u->flags |= ir::tf_mayTrap;
   ControlGraph::KillTriade(p, t);
   return true;
 }

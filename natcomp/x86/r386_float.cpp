@@ -198,7 +198,9 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   NC_ASSERT_CODE(c == ir::tc_int && (s == 4 || s == 8), nc::kAssertBackEnd);
   switch (x->goal) {
     case nt_freg:
-      NC_ASSERT_CODE(TriadOf(t)->opSize == 8, nc::kAssertBackEnd);
+      // A 4-byte operand is converted from memory, where it has its own
+      // precision; a constant loaded onto the stack has it already.
+      NC_ASSERT_CODE(TriadOf(t)->opSize == 8 || p386::IsRealConstLeaf(p, x), nc::kAssertBackEnd);
       CheckTos(p, VarOf(p, x), 0);
       break;
     case nt_mem:

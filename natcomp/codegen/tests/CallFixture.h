@@ -42,7 +42,7 @@ protected:
     opE::host_record_pop(own);
     opE::virtual_slot_count = nullptr;
     opE::interface_slot = nullptr;
-    opE::proc_allocates_stack = false;
+    opAttrs::proc_needs_frame = 0;
     pcO::primTDCache = savedTDs;
     ExprTest::TearDown();
   }

@@ -232,6 +232,9 @@ TEST_F(ConvTest, NullCheckBeforeAnAccessAtMachineLevel) {
     Optimize::RebuildGraphInfo(P());
     P().opt.machineLevel = true;
     EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), drops) << Dump();
+    // The load that stands for the check may trap: no later pass drops it
+    // or moves it past what a handler sees.
+    EXPECT_EQ((load->flags & ir::tf_mayTrap) != 0, drops);
     Verify("DropNilCheckBeforeAccess");
   }
 }
