@@ -83,6 +83,7 @@ void SelfRec::FStMem(const AddrMode&, std::int32_t) {}
 void SelfRec::FStpMem(const AddrMode&, std::int32_t) {}
 void SelfRec::FIldMem(const AddrMode&, std::int32_t) {}
 void SelfRec::FLdConst(pcK::value_rec*, std::int32_t) {}
+void SelfRec::FLdPow2(std::int32_t) {}
 void SelfRec::FLdMem(const AddrMode&, std::int32_t, bool) {}
 void SelfRec::FixTrapJumps() {}
 void SelfRec::GenTrapStubs() {}

@@ -185,6 +185,8 @@ public:
   virtual void FStpMem(const AddrMode& addr, std::int32_t size);
   virtual void FIldMem(const AddrMode& addr, std::int32_t size);
   virtual void FLdConst(pcK::value_rec* value, std::int32_t size);
+  // fld tbyte of the 10-byte real 2^e (a power of two no double holds).
+  virtual void FLdPow2(std::int32_t e);
   // With noMerge FALSE an emitter may merge the load with an immediately
   // preceding fstp of the same operand (into one fst).
   virtual void FLdMem(const AddrMode& addr, std::int32_t size, bool noMerge);

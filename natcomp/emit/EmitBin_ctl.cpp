@@ -432,6 +432,12 @@ void SelfBinRec::FIldMem(const AddrMode& am, std::int32_t size) {
   }
 }
 
+void SelfBinRec::FLdPow2(std::int32_t e) {
+  Float();
+  Bytes2(0xDB, 5 * 8 + 5);
+  FixupField(Pow2ConstObject(e), CodeDef::fx_addr);
+}
+
 void SelfBinRec::FLdConst(pcK::value_rec* value, std::int32_t size) {
   switch (size) {
     case 4: FConst(0xD9, 0, value, size); break;

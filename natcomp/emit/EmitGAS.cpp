@@ -677,6 +677,13 @@ void SelfAsmRec::FIldMem(const AddrMode& addr, std::int32_t size) { FMemLine("\t
 
 void SelfAsmRec::FLdConst(pcK::value_rec* value, std::int32_t size) { FConstLine("\tfld", value, size); }
 
+void SelfAsmRec::FLdPow2(std::int32_t e) {
+  SetFloatUsed();
+  Put("\tfldt\t");
+  PutSym(EmitBin::Pow2ConstObject(e));
+  Instr(6);
+}
+
 void SelfAsmRec::FLdMem(const AddrMode& addr, std::int32_t size, bool) { FMemLine("\tfld", FSfx(size), addr); }
 
 // ---------------------------------------------------------------------------

@@ -54,6 +54,7 @@ public:
   void FStpMem(const Emit::AddrMode& addr, std::int32_t size) override;
   void FIldMem(const Emit::AddrMode& addr, std::int32_t size) override;
   void FLdConst(pcK::value_rec* value, std::int32_t size) override;
+  void FLdPow2(std::int32_t e) override;
   void FLdMem(const Emit::AddrMode& addr, std::int32_t size, bool noMerge) override;
   void GenTrapStubs() override;
   void LockCmpxchg(const Emit::AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock,
