@@ -103,6 +103,8 @@ void SelfRec::CallMem(const AddrMode&) {}
 void SelfRec::JccLabel(std::uint8_t, std::int32_t) {}
 void SelfRec::JccNode(std::uint8_t, std::int32_t, bool) {}
 void SelfRec::JccRel(std::uint8_t, std::int32_t, bool) {}
+std::int32_t SelfRec::JccForward(std::uint8_t) { return 0; }
+void SelfRec::PlaceForward(std::int32_t) {}
 void SelfRec::Sahf() {}
 void SelfRec::Movsb() {}
 void SelfRec::RepMovsb() {}

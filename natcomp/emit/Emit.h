@@ -237,6 +237,11 @@ public:
   // jcc (jmp for cc_jmp) with a displacement counted from the end of the
   // jump, in bytes of the binary encoding; long selects rel32, else rel8.
   virtual void JccRel(std::uint8_t cc, std::int32_t disp, bool isLong);
+  // A short jump on cc to a place ahead in the same sequence that
+  // PlaceForward marks later (at most 127 bytes on); the number it answers
+  // names the jump.
+  virtual std::int32_t JccForward(std::uint8_t cc);
+  virtual void PlaceForward(std::int32_t jump);
   virtual void Sahf();
   virtual void Movsb();
   virtual void RepMovsb();

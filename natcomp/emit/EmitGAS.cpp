@@ -858,6 +858,20 @@ void SelfAsmRec::JccLabel(std::uint8_t cc, std::int32_t label) {
   Instr(cc == Emit::cc_jmp ? 5 : 6);
 }
 
+// A local label ahead, placed by PlaceForward.
+std::int32_t SelfAsmRec::JccForward(std::uint8_t cc) {
+  std::int32_t label = localLabels++;
+  BeginInstr();
+  Put(JumpName(cc));
+  PutNum(label);
+  Put('f');
+  Enter();
+  Advance(2);
+  return label;
+}
+
+void SelfAsmRec::PlaceForward(std::int32_t jump) { PlaceLocalLabel(jump); }
+
 // The displacement counts bytes of the binary encoding from the end of the
 // jump.  The target becomes a local label: ahead of the jump it is placed
 // once the following instructions have used up the count, behind it it is

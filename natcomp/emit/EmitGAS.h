@@ -74,6 +74,8 @@ public:
   void CallMem(const Emit::AddrMode& addr) override;
   void JccLabel(std::uint8_t cc, std::int32_t label) override;
   void JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) override;
+  std::int32_t JccForward(std::uint8_t cc) override;
+  void PlaceForward(std::int32_t jump) override;
   void Sahf() override;
   void Movsb() override;
   void RepMovsb() override;

@@ -452,6 +452,59 @@ void ScaleTop(ir::Proc& p, std::int32_t e) {
   Emit::GenFArithPop(Emit::f_mul, 1);
 }
 
+// An address through no register but the frame's (statics, frame slots):
+// what it names can be read again later in the sequence.
+bool FixedAddr(const Emit::AddrMode& am) {
+  auto fixed = [](std::uint8_t r) { return r == Emit::kNoReg || r == Emit::frameReg; };
+  return fixed(am.Base()) && fixed(am.Index());
+}
+
+// A double product or quotient of the top and b, rounded once, where most
+// results take the short way: the x87's result (53 bits, exact exponent)
+// is stored as a double, which is its one rounding unless the stored
+// exponent field is 0 or 1.  Below the double's least normal the 8-byte
+// store may round a second time (53 bits, then the denormal's step), and
+// a result just under the least normal may round up to it that way: the
+// stored value is then 2^-1022 where the once-rounded one is the largest
+// denormal.  In those cases the operation runs again on the scaled
+// operand (head of this file) and its result is stored over the first;
+// overflow needs nothing, as the store gives the infinity a double
+// rounding gives.  The value is loaded back from the store: a double in
+// precision and range.  The operand on top comes again from `again`, its
+// memory, or else from a copy kept below the result.
+void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, std::int32_t s,
+                    const Emit::AddrMode* again, std::int32_t againSize) {
+  auto operate = [&] {
+    switch (kind) {
+      case nt_mem: E().FArithMem(op, b->addrMode, s); break;
+      case nt_imm: Emit::GenFArithConst(op, nc::Nil(b->operand)->Value(), s); break;
+      case kIntMemForm: E().FIArithMem(op, b->addrMode, s); break;
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  };
+  if (kind != nt_imm) UseAddr(p, b);
+  if (again == nullptr) {
+    E().FLdSt(0);
+    ReserveX87Depth(p, 2);  // the copy, and in the second try its copy and the scale
+  }
+  operate();
+  Emit::AddrMode slot = Slot(p, 8);
+  E().FStpMem(slot, 8);
+  E().ForgetFlags2();
+  E().TestMemImm(Plus(slot, 4), 0x7FE00000, 4);  // exponent field 2 or more
+  std::int32_t done = E().JccForward(Emit::cc_ne);
+  if (again != nullptr) LoadReal(*again, againSize);
+  else E().FLdSt(0);
+  ScaleTop(p, op == Emit::f_divr ? kScale : -kScale);
+  operate();
+  ScaleTop(p, kScale);
+  E().FStpMem(slot, 8);
+  E().PlaceForward(done);
+  E().ForgetFlags();
+  LoadReal(slot, 8);
+  if (again == nullptr) E().FStpSt(1);
+}
+
 // A finite constant leaf whose magnitude is a power of two.
 bool IsPowerOfTwoLeaf(TREE* b) {
   double v = nc::Nil(nc::Nil(b->operand)->Value())->get_longreal();
@@ -463,6 +516,7 @@ bool IsPowerOfTwoLeaf(TREE* b) {
 
 void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool reversed, std::int32_t s) {
   NC_STANDIN(FloatArith, p, t, a, b, kind, reversed, s);
+  bool fromMemory = a->goal == nt_mem;
   OntoStack(p, a);
   ir::Triade* x = TriadOf(t);
   std::uint8_t opcode = x->op;
@@ -477,6 +531,15 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   auto scaleTop = [&](bool topDivides) {
     if (scaled) ScaleTop(p, topDivides ? kScale : -kScale);
   };
+  // With one operand on the stack, the scaling is kept for the results
+  // that need it.
+  if (scaled && kind != nt_freg) {
+    CheckTos(p, VarOf(p, a), 0);
+    Settle(p, 0);
+    CheckedProduct(p, b, kind, op, s, fromMemory && FixedAddr(a->addrMode) ? &a->addrMode : nullptr, a->size);
+    ResultOnTop(p, t);
+    return;
+  }
   switch (kind) {
     case nt_mem:
       CheckTos(p, VarOf(p, a), 0);

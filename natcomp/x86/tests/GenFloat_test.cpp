@@ -775,10 +775,14 @@ pcK::object_rec* Named(pcK::object_rec* o) {
 // Edge values: zeros, the least denormal and neighbours of the double
 // rounding at the denormal step (a product or quotient rounded to 53 bits
 // first lands on a midpoint of that step), the least normal, the largest
-// values, infinities, NaN.
+// values, infinities, NaN; and two pairs (before the infinity) whose product
+// and quotient lie just under the midpoint between the largest denormal and
+// the least normal, which a result rounded to 53 bits reaches and an 8-byte
+// store then rounds up to the least normal.
 const double kEdgeDoubles[] = {0.0, -0.0, 4.9E-324, 1.5E-323, 0.16666666666666669, 2.2250738585072014E-308,
                                1.3998954277548281E-301, 1e-160, 1.0000000000000002, 3.0, 1.8889465931478579E22, 1e200,
-                               1.7976931348623157E308, -kInf, kNaN};
+                               1.7976931348623157E308, 2.677833058089433e-154, 8.309232914223322e-155,
+                               7.482952125554108e-218, 3.363012916152999e+90, -kInf, kNaN};
 const float kEdgeFloats[] = {0.0f, -0.0f, 1.4E-45f, 1.17549435E-38f, 1e-30f, 0.1f, 1.1f, 3.0f, 16777216.0f, 1e30f,
                              3.4028235E38f, -std::numeric_limits<float>::infinity(),
                              std::numeric_limits<float>::quiet_NaN()};
@@ -798,7 +802,7 @@ T Apply(std::uint8_t op, T a, T b) {
 TEST_F(GenFloat, ResultsOnTheStackAreRoundedToTheirType) {
   NC_NEED(HaveImages(), "the run-time stubs");
   const std::uint8_t ops[] = {ir::o_add, ir::o_sub, ir::o_mul, ir::o_slash};
-  const std::size_t thirds[] = {0, 2, 8, 12, 13, 14};  // the values c takes: a sample of the table
+  const std::size_t thirds[] = {0, 2, 8, 12, 17, 18};  // the values c takes: a sample of the table
   for (std::uint8_t size : {4, 8})
     for (std::uint8_t op1 : ops)
       for (std::uint8_t op2 : ops) {

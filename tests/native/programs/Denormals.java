@@ -30,7 +30,8 @@ public class Denormals {
     // Products and quotients that a rounding to 53 bits before the
     // rounding to the denormal's step would get wrong.
     double[] d = {1.5E-323, 0.16666666666666669, 2.5E-323, 0.1, 4.4E-323, 0.16666666666666666,
-                  1.3998954277548281E-301, 1.8889465931478579E22, 4.9E-324, 2.2250738585072014E-308};
+                  1.3998954277548281E-301, 1.8889465931478579E22, 4.9E-324, 2.2250738585072014E-308,
+                  2.677833058089433e-154, 8.309232914223322e-155, 7.482952125554108e-218, 3.363012916152999e+90};
     show("m1", mul(d[0], d[1]));
     show("m2", mul(d[2], d[3]));
     show("m3", mul(d[4], d[5]));
@@ -43,6 +44,13 @@ public class Denormals {
     show("m1 sum", d[0] * d[1] + d[2] * d[3]);
     show("reverse", d[1] * (d[0] + d[8] - d[8]));
     show("divr", d[7] / (d[7] / d[6]));
+    // Just under the midpoint between the largest denormal and the least
+    // normal: the largest denormal, not the least normal.
+    show("m4", mul(d[10], d[11]));
+    show("m4 inline", d[10] * d[11]);
+    show("q4", div(d[12], d[13]));
+    show("q4 inline", d[12] / d[13]);
+    show("q4 reverse", 1 / (d[13] / d[12]));
     for (int i = 1; i <= 12; i++) {
       show("min*" + i + "/7", d[8] * i / 7);
       show("minnormal/" + i, d[9] / i);
