@@ -532,8 +532,8 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
     if (scaled) ScaleTop(p, topDivides ? kScale : -kScale);
   };
   // With one operand on the stack, the scaling is kept for the results
-  // that need it.
-  if (scaled && kind != nt_freg) {
+  // that need it; under SPACE the shorter scaled form serves every result.
+  if (scaled && kind != nt_freg && (opAttrs::option_word & Options::kSpace) == 0) {
     CheckTos(p, VarOf(p, a), 0);
     Settle(p, 0);
     CheckedProduct(p, b, kind, op, s, fromMemory && FixedAddr(a->addrMode) ? &a->addrMode : nullptr, a->size);
