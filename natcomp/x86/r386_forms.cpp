@@ -534,6 +534,7 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
     case nt_addr: pushWords(t->addrMode); return;
     case nt_freg: {
       NC_ASSERT_CODE(size == 4 || size == 8 || size == 12, nc::kAssertBackEnd);
+      SettleForStore(p, size == 12 ? 10 : size);
       Emit::GenSubImm(Emit::ESP, size, 4);
       Emit::AddrMode top;
       top.base.reg = Emit::ESP;

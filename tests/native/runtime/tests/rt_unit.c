@@ -8,7 +8,8 @@
 // checks, so start-up runs as for a compiled program.  Each failed check
 // prints a line; the last line counts them.  With the arguments "formats
 // FILE" it prints the text forms of the doubles and floats of the file
-// instead (compared with java's by the test).
+// and the results of its Math functions, as bit patterns, instead
+// (compared with java's by the test).
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -688,14 +689,39 @@ static STDCALL void TestMain(NatEnv* env, Obj args) {
 
 // The text forms of the values of a file (numbers.txt): "d <value>" a
 // double, "f <value>" a float.
+STDCALL double JR_pow(double a, double b);
+STDCALL double JR_exp(double a);
+STDCALL double JR_asin(double a);
+STDCALL double JR_acos(double a);
+STDCALL double JR_ceil(double a);
+STDCALL double JR_floor(double a);
+
 static void PrintFormats(const char* path) {
   FILE* in = fopen(path, "r");
   if (in == NULL) {
     printf("cannot read %s\n", path);
     return;
   }
-  char line[128], buffer[64];
+  // The Math functions run as compiled code calls them: with the x87 at
+  // the precision the run time sets.
+  extern const uint16_t nat_fpu_control;
+  __asm__ volatile("fldcw %0" : : "m"(nat_fpu_control));
+  char line[128], buffer[64], name[16];
   while (fgets(line, sizeof line, in) != NULL) {
+    double a = 0, b = 0;
+    if (line[0] == 'm' && sscanf(line + 2, "%15s %lf %lf", name, &a, &b) >= 2) {
+      double r = 0;
+      if (strcmp(name, "pow") == 0) r = JR_pow(a, b);
+      else if (strcmp(name, "exp") == 0) r = JR_exp(a);
+      else if (strcmp(name, "asin") == 0) r = JR_asin(a);
+      else if (strcmp(name, "acos") == 0) r = JR_acos(a);
+      else if (strcmp(name, "ceil") == 0) r = JR_ceil(a);
+      else if (strcmp(name, "floor") == 0) r = JR_floor(a);
+      uint64_t bits;
+      memcpy(&bits, &r, sizeof bits);
+      printf("m %s %llx\n", name, (unsigned long long)bits);
+      continue;
+    }
     if (line[0] == 'd' && line[1] == ' ') {
       nat_format_double(strtod(line + 2, NULL), buffer, sizeof buffer);
       printf("d %s\n", buffer);

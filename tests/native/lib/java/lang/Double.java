@@ -17,6 +17,14 @@ public final class Double {
     return d == POSITIVE_INFINITY || d == NEGATIVE_INFINITY;
   }
 
+  // The bits of a double as they are (a native method of the run time).
+  public static native long doubleToRawLongBits(double d);
+
+  // The bits of a double, every NaN as the one NaN Java answers.
+  public static long doubleToLongBits(double d) {
+    return d != d ? 0x7ff8000000000000L : doubleToRawLongBits(d);
+  }
+
   // Powers of ten that doubles hold exactly.
   private static final double[] TENS = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
                                         1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
