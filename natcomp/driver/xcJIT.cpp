@@ -242,6 +242,13 @@ bool GenerateClass(std::int32_t m) {
 bool CompileEntry(ModuleDesc* entry) {
   std::int32_t m = TranslateEntry(entry);
   if (m < 0) return false;
+  // A class handed over is compiled or fails: one that gets no code is
+  // refused with the reason, never passed over in silence.
+  std::string why = jbcFront::WhyNoCode(entry->object->name);
+  if (!why.empty()) {
+    SetErrorMessage(nc::StrOf("the class " + std::string(entry->object->name->Text()) + " is not compiled: " + why));
+    return false;
+  }
   HookClass(m);
   if (!GenerateClass(m)) return false;
   DropClassBodies(m);

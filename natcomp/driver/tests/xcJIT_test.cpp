@@ -321,6 +321,30 @@ TEST_F(LibraryFunctions, ClassesWithoutAnObjectFileNameAreRefused) {
   }
 }
 
+// A class handed over that cannot get code (circular superclasses, an
+// interface for a superclass) fails the compilation, naming the class and
+// the reason, where it was once passed over without a word.
+TEST_F(LibraryFunctions, ClassesThatGetNoCodeFailWithTheReason) {
+  struct Case {
+    std::vector<ClassBuilder> classes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{ClassBuilder("S", "S")}, "the class S is not compiled: its superclasses are circular (its superclass is S)"},
+      {{ClassBuilder("A", "B"), ClassBuilder("B", "A")},
+       "the class A is not compiled: its superclasses are circular (its superclass is B)"},
+      {{ClassBuilder("I", "java/lang/Object", 0x601), ClassBuilder("C", "I")},
+       "the class C is not compiled: its superclass I is an interface"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    for (const ClassBuilder& b : c.classes) ASSERT_TRUE(Prepare(b.Build())) << Message();
+    EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+    EXPECT_EQ(Message(), c.message);
+  }
+}
+
 TEST_F(LibraryFunctions, TruncatedClassForPrepareRecordsTheParseMessage) {
   Bytes bytes = SimpleClass("pkg/Foo");
   bytes.resize(bytes.size() - 3);
