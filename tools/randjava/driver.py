@@ -2,21 +2,24 @@
 """Runs generated programs under java and under natcomp with every option
 set, and compares their output and exit status.
 
-    driver.py [-b BUILD] [-j JOBS] (--seeds A-B | --seconds S) [options]
+    driver.py [-b BUILD] [-j JOBS] (--seeds A-B | --seconds S | --programs DIR) [options]
 
 Each seed's program (gen.py) is compiled by ecj -1.4 against the library of
 the tests and run by java (tools/randjava/Oracle.java keeps one JVM per
 job), then compiled and run by tools/run-native.sh under each option set.
-A difference is a failing step of natcomp's pipeline, a crash, a timeout,
-another exit status or other output.  With --reduce, the program of each
-difference is reduced (reduce.py) while the same difference (same option
-set, same kind) stays, and written to the folder of findings with a header
-that says where it came from and what java and natcomp printed.
+With --programs, the programs of DIR run instead (each DIR/Name.java with
+its main class Name: the reduced programs of findings).  A difference is a
+failing step of natcomp's pipeline, a crash, a timeout, another exit
+status or other output.  With --reduce, the program of each difference is
+reduced (reduce.py) while the same difference (same option set, same kind)
+stays, and written to the folder of findings with a header that says where
+it came from and what java and natcomp printed.
 
-With --expected FILE (lines "<seed> <set> <reason>", the set "default",
-an option set such as "NOOPTIMIZE+", or "*" for any), the run fails on a
-difference the file does not list and on a listed one that no longer
-shows, so that the list only shrinks.  Exit status: 0 when nothing
+With --expected FILE (lines "<seed or program> <set> [<kind>] <reason>",
+the set "default", an option set such as "NOOPTIMIZE+", or "*" for every
+set), the run fails on a difference the file does not list,
+on one of another kind than listed and on a listed one that no longer
+shows, so that a mended fault is noticed.  Exit status: 0 when nothing
 unexpected happened, 1 otherwise, 77 when a tool is missing (1 under CI).
 """
 
@@ -47,16 +50,18 @@ REDUCE_ORDER = ['NOOPTIMIZE+', '', 'SPACE+', 'GENSTACKALLOC+', 'PROCINLINE+', 'G
 class Run:
     def __init__(self, args):
         self.a = args
-        self.h = harness.Harness(args.build, java_timeout=args.java_timeout, native_timeout=args.native_timeout)
+        self.h = harness.Harness(args.build, java_timeout=args.java_timeout, native_timeout=args.native_timeout,
+                                 plain_natc=args.plain_natc)
         self.features = gen.parse_features(args.features)
         self.sets = [set_of(s) for s in args.sets.split(',')] if args.sets else OPTION_SETS
         self.work = os.path.abspath(args.work or os.path.join(args.build, 'randjava', 'work'))
         self.lock = threading.Lock()
         self.programs = 0
         self.native_runs = 0
-        self.diffs = {}          # (seed, set) -> kind
-        self.gen_errors = {}     # seed -> what went wrong before natcomp
-        self.reduced = {}        # (set, kind) -> count
+        self.diffs = {}          # (seed or program, set) -> kind
+        self.details = {}        # (seed or program, set) -> what differed
+        self.gen_errors = {}     # seed or program -> what went wrong before natcomp
+        self.reduced = found(args.findings)   # (set, kind) -> programs reduced
         self.findings = []
 
     def say(self, msg):
@@ -66,18 +71,28 @@ class Run:
     # ------------------------------------------------------------ one seed
 
     def program(self, seed, main='Main'):
-        return gen.generate(seed, self.features, main)
+        return gen.generate(seed, self.features, main, self.a.small)
 
-    def check(self, seed):
-        """Runs one seed under java and every option set: (seed, {set: kind}
-        of its differences, java's outcome)."""
-        d = os.path.join(self.work, 'seed-%d' % seed)
+    def check(self, item):
+        """Runs one seed (or one program, a path of a .java file) under java
+        and every option set: (item, {set: kind} of its differences, java's
+        outcome).  A program is named by its file: its main class."""
+        if isinstance(item, int):
+            seed, main = item, 'Main'
+            d = os.path.join(self.work, 'seed-%d' % seed)
+            text = jast.text(self.program(seed))
+        else:
+            main = os.path.splitext(os.path.basename(item))[0]
+            seed = main
+            d = os.path.join(self.work, 'program-' + main)
+            with open(item) as f:
+                text = f.read()
         if os.path.exists(d):
             shutil.rmtree(d)
         os.makedirs(d)
-        with open(os.path.join(d, 'Main.java'), 'w') as f:
-            f.write(jast.text(self.program(seed)))
-        err, java = self.h.oracle(d, 'Main')
+        with open(os.path.join(d, main + '.java'), 'w') as f:
+            f.write(text)
+        err, java = self.h.oracle(d, main)
         with self.lock:
             self.programs += 1
         if err is not None or java.status != 0:
@@ -85,7 +100,7 @@ class Run:
                 'java status %d: %s' % (java.status, java.err.strip()[-300:])
             with self.lock:
                 self.gen_errors[seed] = why
-            self.say('seed %d: the generated program is wrong: %s (kept in %s)' % (seed, why, d))
+            self.say('%s: the program is wrong: %s (kept in %s)' % (label(seed), why, d))
             return seed, None, None
         diffs = {}
         for s in self.sets:
@@ -93,7 +108,7 @@ class Run:
                 kind = self.h.natc(os.path.join(d, 'cls'), s, os.path.join(d, 'asm-' + set_name(s)))
                 ours = harness.Outcome(125, '', kind or '', kind)
             else:
-                ours = self.h.native(os.path.join(d, 'cls'), 'Main', s)
+                ours = self.h.native(os.path.join(d, 'cls'), main, s)
                 kind = difference(java, ours)
             with self.lock:
                 self.native_runs += 1
@@ -101,10 +116,15 @@ class Run:
                 diffs[s] = (kind, ours)
         if diffs:
             with self.lock:
-                for s, (kind, _) in diffs.items():
+                for s, (kind, o) in diffs.items():
                     self.diffs[(seed, set_name(s))] = kind
-            self.say('seed %d: %s' % (seed, '; '.join('%s %s%s' % (set_name(s), k, self.detail(java, o, k))
-                                                      for s, (k, o) in diffs.items())))
+                    self.details[(seed, set_name(s))] = self.detail(java, o, kind).strip(' ()')
+            groups = {}
+            for s, (k, o) in diffs.items():
+                groups.setdefault('%s%s' % (k, self.detail(java, o, k)), []).append(set_name(s))
+            self.say('%s: %s' % (label(seed), '; '.join(
+                '%s under %s' % (what, 'every set' if len(sets) == len(self.sets) > 1 else ', '.join(sets))
+                for what, sets in groups.items())))
         else:
             shutil.rmtree(d)
         return seed, {s: k for s, (k, _) in diffs.items()}, java
@@ -115,8 +135,8 @@ class Run:
             fd = first_difference(java.out, ours.out)
             return ' (line %d: java "%s", natcomp "%s")' % fd if fd else ''
         if ours.step:
-            msg = ours.err.strip().split('\n')[-1]
-            return ' (%s)' % msg[-200:]
+            msg = step_message(ours)
+            return '' if msg == kind else ' (%s)' % msg[-200:]
         if kind in ('crash', 'timeout') or kind.startswith('status'):
             return ' (status %d%s)' % (ours.status, ', after %d lines' % ours.out.count('\n'))
         return ''
@@ -153,7 +173,11 @@ class Run:
 
         self.say('seed %d: reducing the %s difference under %s' % (seed, kind, set_name(optset)))
         start = time.time()
-        r = reduce.Reducer(tree, test, jobs=a.jobs, deadline=start + a.reduce_seconds,
+        deadline = start + a.reduce_seconds
+        if a.seconds:
+            # A timed run reduces within its time.
+            deadline = min(deadline, max(self.deadline, start + 60))
+        r = reduce.Reducer(tree, test, jobs=a.jobs, deadline=deadline,
                            log=(lambda m: self.say('  seed %d %s' % (seed, m))) if a.verbose else None)
         small = r.run()
         name = 'R%d%s' % (seed, TAGS[optset])
@@ -171,8 +195,8 @@ class Run:
                 # What natc alone says, when the whole pipeline differs.
                 k = self.h.natc(os.path.join(d, 'cls'), optset, os.path.join(d, 'asm'))
                 ours = harness.Outcome(125, '', k or '', k)
-        header = ['// Found by tools/randjava: seed %d, features %s, option set %s.' %
-                  (seed, a.features or 'all', set_name(optset)),
+        header = ['// Found by tools/randjava: seed %d%s, features %s, option set %s.' %
+                  (seed, ' (--small)' if a.small else '', a.features or 'all', set_name(optset)),
                   '// Reduced from %d lines in %d tests (%ds); the difference: %s.' %
                   (before, r.tests, time.time() - start, kind)]
         if java is not None and ours is not None:
@@ -190,7 +214,14 @@ class Run:
     # ------------------------------------------------------------ the run
 
     def seeds(self):
+        """The items to run: the seeds of the range, the programs of the
+        folder (paths), or new seeds until the time is up."""
         a = self.a
+        if a.programs:
+            for name in sorted(os.listdir(a.programs)):
+                if name.endswith('.java'):
+                    yield os.path.join(a.programs, name)
+            return
         if a.seeds:
             lo, _, hi = a.seeds.partition('-')
             for s in range(int(lo), int(hi or lo) + 1):
@@ -222,30 +253,82 @@ class Run:
                         pending.append((seed, diffs))
                 if a.reduce:
                     for seed, diffs in pending:
+                        if not isinstance(seed, int):
+                            continue
                         s = next(x for x in REDUCE_ORDER if x in diffs)
                         self.reduce(seed, s, diffs[s])
                     pending = []
         self.h.close()
 
-    def summary(self):
+    def summary(self, seconds):
         kinds = {}
         for (seed, s), k in self.diffs.items():
             kinds.setdefault((s, k.split(' ')[0]), []).append(seed)
-        print('%d programs, %d runs of natcomp, %d differences in %d programs, %d generated programs wrong' %
+        print('%d programs, %d runs of natcomp, %d differences in %d programs, %d programs wrong' %
               (self.programs, self.native_runs, len(self.diffs), len({s for s, _ in self.diffs}), len(self.gen_errors)))
         for (s, k), seeds in sorted(kinds.items()):
-            print('  %-40s %-13s %4d  seeds %s' % (s, k, len(seeds), ' '.join(map(str, sorted(seeds)[:12]))))
+            print('  %-40s %-13s %4d  %s' % (s, k, len(seeds), ' '.join(map(str, sorted(seeds)[:12]))))
         for f in self.findings:
             print('  reduced: %s' % f)
+        print('%.0f seconds, %.1f seconds per program (%d at a time)' %
+              (seconds, seconds / max(self.programs, 1), self.a.jobs))
+
+
+    def expected_lines(self):
+        """The differences seen, as lines of a file of expected
+        differences ("*" for a kind seen under every set)."""
+        out = []
+        items = sorted({i for i, _ in self.diffs}, key=lambda i: (isinstance(i, str), i))
+        for i in items:
+            kinds = {}
+            for s in map(set_name, self.sets):
+                if (i, s) in self.diffs:
+                    kinds.setdefault(self.diffs[(i, s)], []).append(s)
+            for kind, sets in kinds.items():
+                every = len(sets) == len(self.sets) > 1
+                for s in ['*'] if every else sets:
+                    out.append('%s %s [%s] %s' % (i, s, kind, self.details[(i, sets[0])] or kind))
+        return out
+
+
+def label(item):
+    return 'seed %d' % item if isinstance(item, int) else item
+
+
+def found(folder):
+    """{(set, kind): count} of the reduced programs in the folder of
+    findings, from their headers: a later run reduces no more of a kind
+    than the cap allows."""
+    out = {}
+    if not os.path.isdir(folder):
+        return out
+    for name in os.listdir(folder):
+        if not name.endswith('.java'):
+            continue
+        with open(os.path.join(folder, name), errors='replace') as f:
+            head = f.read(2000)
+        s = re.search(r'option set (\S+)\.\n', head)
+        k = re.search(r'the difference: (.*)\.\n', head)
+        if s and k:
+            key = (set_of(s.group(1)), k.group(1))
+            out[key] = out.get(key, 0) + 1
+    return out
+
+
+def step_message(ours):
+    """What natcomp's pipeline said about the step that failed, without the
+    names of the step and the folders."""
+    msg = ours.err.strip().split('\n')[-1]
+    msg = re.sub(r"^run-native: step '[a-z-]+' failed: ", '', msg)
+    msg = re.sub(r'^natc \(status \d+\): ', '', msg)
+    return re.sub(r'^natc: compiling .*? failed: ', '', msg)
 
 
 def describe(java, ours):
     """Comment lines with java's and natcomp's outcome."""
     out = []
     if ours.step:
-        msg = ours.err.strip().split('\n')[-1]
-        msg = re.sub(r'^.*?failed: (natc \(status \d+\): )?', '', msg)
-        out.append('// natcomp: %s' % msg[-300:])
+        out.append('// natcomp: %s' % step_message(ours)[-300:])
         return out
     jl, ol = java.out.rstrip('\n').split('\n'), ours.out.rstrip('\n').split('\n')
     if len(jl) + len(ol) <= 12:
@@ -263,39 +346,54 @@ def describe(java, ours):
 
 
 def read_expected(path):
-    """{(seed, set): reason} of the file of expected differences."""
+    """{(seed or program, set): (kind, reason)} of the file of expected
+    differences, lines "<seed or program> <set> [<kind>] <reason>"."""
     out = {}
     with open(path) as f:
         for n, line in enumerate(f, 1):
             line = line.strip()
             if not line or line.startswith('#'):
                 continue
-            parts = line.split(None, 2)
-            if len(parts) < 3 or not parts[0].isdigit():
-                raise SystemExit('%s:%d: expected "<seed> <set> <reason>"' % (path, n))
-            seed, s, reason = int(parts[0]), parts[1], parts[2]
+            m = re.match(r'(\S+)\s+(\S+)\s+\[([^]]+)\]\s+(\S.*)$', line)
+            if not m:
+                raise SystemExit('%s:%d: expected "<seed or program> <set> [<kind>] <reason>"' % (path, n))
+            item, s, kind, reason = m.groups()
             if s != '*' and set_of(s) not in OPTION_SETS:
                 raise SystemExit('%s:%d: unknown option set %s' % (path, n, s))
-            out[(seed, s)] = reason
+            if (item, s) in out:
+                raise SystemExit('%s:%d: %s under %s is listed twice' % (path, n, item, s))
+            out[(item, s)] = (kind, reason)
     return out
 
 
-def compare_expected(run, expected, seeds):
-    """Messages for differences not expected and expected ones not seen."""
+def compare_expected(run, expected, items):
+    """Messages for differences not expected, expected ones not seen and
+    ones of another kind than listed.  "*" as the set stands for every set
+    run."""
     bad = []
-    for (seed, s), kind in sorted(run.diffs.items()):
-        if (seed, s) not in expected and (seed, '*') not in expected:
-            bad.append('seed %d under %s: %s, and the list of expected differences does not have it' % (seed, s, kind))
-    for (seed, s), reason in sorted(expected.items()):
-        if seed not in seeds:
-            bad.append('seed %d (listed under %s) is outside the seeds run' % (seed, s))
+    items = {str(i) if isinstance(i, int) else os.path.splitext(os.path.basename(i))[0] for i in items}
+    diffs = {(str(i), s): k for (i, s), k in run.diffs.items()}
+    for (item, s), kind in sorted(diffs.items()):
+        listed = expected.get((item, s)) or expected.get((item, '*'))
+        if listed is None:
+            bad.append('%s under %s: %s, and the list of expected differences does not have it' % (item, s, kind))
+        elif listed[0] != kind:
+            bad.append('%s under %s: %s now, listed as %s (%s)' % (item, s, kind, listed[0], listed[1]))
+    gen_errors = {str(i) for i in run.gen_errors}
+    for (item, s), (kind, reason) in sorted(expected.items()):
+        if item not in items:
+            bad.append('%s (listed under %s) is not among the programs run' % (item, s))
+        elif item in gen_errors:
+            continue
         elif s == '*':
-            if not any(k[0] == seed for k in run.diffs):
-                bad.append('seed %d runs as under java under every set now: take it off the list (%s)' % (seed, reason))
-        elif (seed, s) not in run.diffs and seed not in run.gen_errors:
-            bad.append('seed %d runs as under java under %s now: take it off the list (%s)' % (seed, s, reason))
-    for seed, why in sorted(run.gen_errors.items()):
-        bad.append('seed %d: the generator wrote a wrong program: %s' % (seed, why))
+            gone = [set_name(x) for x in run.sets if (item, set_name(x)) not in diffs]
+            if gone:
+                bad.append('%s runs as under java under %s now: list the sets it still differs under (%s)' %
+                           (item, ', '.join(gone), reason))
+        elif (item, s) not in diffs:
+            bad.append('%s runs as under java under %s now: take it off the list (%s)' % (item, s, reason))
+    for item, why in sorted(run.gen_errors.items(), key=lambda x: str(x[0])):
+        bad.append('%s: the program is wrong: %s' % (label(item), why))
     return bad
 
 
@@ -305,22 +403,27 @@ def main():
     ap.add_argument('-j', dest='jobs', type=int, default=2)
     ap.add_argument('--seeds', help='a range A-B of seeds')
     ap.add_argument('--seconds', type=int, help='run new seeds for this long')
+    ap.add_argument('--programs', help='run the programs (*.java, each named by its main class) of this folder')
     ap.add_argument('--first', type=int, help='the first seed of a timed run (default random)')
     ap.add_argument('--features', default='', help="the generator's features, e.g. -fp,-exc")
+    ap.add_argument('--small', action='store_true', help='smaller programs')
     ap.add_argument('--sets', help='option sets, comma-separated (default all; "default" for none)')
     ap.add_argument('--expected', help='the file of expected differences')
+    ap.add_argument('--print-expected', action='store_true',
+                    help='print the differences seen as lines of a file of expected differences')
     ap.add_argument('--reduce', action='store_true', help='reduce the program of each difference')
     ap.add_argument('--compile-only', action='store_true', help="natc's compile step only: its failures")
     ap.add_argument('--findings', default='findings', help='where reduced programs go')
     ap.add_argument('--max-per-kind', type=int, default=3, help='reductions per option set and kind')
     ap.add_argument('--reduce-seconds', type=int, default=3600)
+    ap.add_argument('--plain-natc', help='the natc that compiles under the sets other than the defaults')
     ap.add_argument('--work', help='scratch folder (default BUILD/randjava/work)')
     ap.add_argument('--java-timeout', type=int, default=30)
     ap.add_argument('--native-timeout', type=int, default=30)
     ap.add_argument('-v', dest='verbose', action='store_true')
     a = ap.parse_args()
-    if bool(a.seeds) == bool(a.seconds):
-        ap.error('give either --seeds or --seconds')
+    if [bool(a.seeds), bool(a.seconds), bool(a.programs)].count(True) != 1:
+        ap.error('give one of --seeds, --seconds and --programs')
     run = Run(a)
     missing = run.h.missing()
     if missing:
@@ -328,11 +431,12 @@ def main():
         sys.exit(1 if os.environ.get('CI') == 'true' else 77)
     t0 = time.time()
     run.run()
-    run.summary()
-    print('%.0f seconds' % (time.time() - t0))
+    run.summary(time.time() - t0)
+    if a.print_expected:
+        print('\n'.join(run.expected_lines()))
     if a.expected:
-        seeds = set(run.seeds()) if a.seeds else set()
-        bad = compare_expected(run, read_expected(a.expected), seeds)
+        items = set(run.seeds()) if a.seeds or a.programs else set()
+        bad = compare_expected(run, read_expected(a.expected), items)
         for b in bad:
             print('FAIL: ' + b)
         sys.exit(1 if bad else 0)

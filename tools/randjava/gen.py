@@ -224,9 +224,10 @@ class Ctx:
 
 
 class Gen:
-    def __init__(self, seed, features=None, main='Main'):
+    def __init__(self, seed, features=None, main='Main', small=False):
         self.r = random.Random(seed)
         self.seed = seed
+        self.small = small
         self.f = set(features if features is not None else FEATURES)
         self.main_name = main
         self.names = {}
@@ -445,6 +446,11 @@ class Gen:
             e = self.read(ctx, t, exact=self.chance(0.7))
             if e is not None:
                 return e
+        if t == 'boolean' and self.chance(0.7):
+            # A comparison of a variable rather than a constant condition.
+            v = self.read(ctx, self.r.choice([s for s in self.prims() if s != 'boolean']))
+            if v is not None:
+                return E('boolean', '(', v, ' ', self.r.choice(['<', '>=', '==', '!=']), ' ', self.literal(v.t), ')')
         if t in WIDER:
             return self.literal(t)
         return self.ref_expr(ctx, t, 0)
@@ -1164,7 +1170,8 @@ class Gen:
     def loop(self, ctx, d):
         n = self.trips(ctx)
         form = self.pick([(6, 'up'), (3, 'down'), (2, 'step'), (3, 'while'), (2, 'do'), (1, 'forever'),
-                          (2 if self.on('arrays') else 0, 'array'), (1, 'nested'), (1 if self.on('long') else 0, 'long')])
+                          (2 if self.on('arrays') else 0, 'array'), (1, 'nested'), (1 if self.on('long') else 0, 'long'),
+                          (1 if self.on('narrow') else 0, 'char'), (1, 'two')])
         label = self.name('L') if self.on('labels') and self.chance(0.3) else None
         i = Var(self.name('i'), 'int', 'counter', ro=True)
         ctx.scopes.append([])
@@ -1205,6 +1212,15 @@ class Gen:
         elif form == 'long':
             i.t = 'long'
             head = X('for (long ', i.name, ' = ', str(n), 'L; ', i.name, ' > 0; ', i.name, '--) ')
+        elif form == 'char':
+            i.t = 'char'
+            head = X('for (char ', i.name, " = 'a'; ", i.name, " < 'a' + ", str(n), '; ', i.name, '++) ')
+        elif form == 'two':
+            # Two counters that meet halfway: n / 2 trips, rounded up.
+            j = Var(self.name('i'), 'int', 'counter', ro=True)
+            ctx.scopes[-1].append(j)
+            head = X('for (int ', i.name, ' = 0, ', j.name, ' = ', str(n), '; ', i.name, ' < ', j.name, '; ', i.name,
+                     '++, ', j.name, '--) ')
         elif form in ('while', 'do', 'forever'):
             pre = [S('int ', i.name, ' = 0;', keep=True)]
             if form == 'while':
@@ -1317,7 +1333,9 @@ class Gen:
     def throw_stmt(self, ctx, d):
         c = self.guard(ctx, rare=not ctx.in_try)
         k = self.r.randint(0, 99)
-        kind = self.pick([(3, 'XE'), (1, 'XF'), (2, 'XC'), (1, 'lib')])
+        kind = self.pick([(3, 'XE'), (1, 'XF'), (2, 'XC'), (1, 'lib'), (1, 'null')])
+        if kind == 'null':
+            return S('if (', c, ') throw null;')
         if kind == 'lib':
             e = self.r.choice(['ArithmeticException', 'NullPointerException', 'IllegalArgumentException',
                                'RuntimeException', 'ClassCastException'])
@@ -1395,7 +1413,7 @@ class Gen:
                              else self.expr(ctx, m.ret, 1), ';'))
             else:
                 pre.append(S('if (', d, ' <= 0 || ', d, ' > 6) return;'))
-        body = self.block(ctx, 3, n=self.r.randint(2, 6), pre=pre)
+        body = self.block(ctx, 3, n=self.r.randint(1, 4) if self.small else self.r.randint(2, 6), pre=pre)
         if m.rec is not None:
             # One or two calls of itself, one level less deep.
             sites = self.r.randint(1, 2)
@@ -1480,7 +1498,7 @@ class Gen:
     def plan_classes(self):
         if not self.on('objects'):
             return
-        n = self.r.randint(1, 4)
+        n = self.r.randint(1, 2 if self.small else 4)
         for i in range(n):
             sup = self.r.choice(self.classes) if self.classes and self.chance(0.8) else None
             c = Cls(self.name('C'), sup)
@@ -1542,14 +1560,14 @@ class Gen:
         self.mainc = Cls(self.main_name)
         self.plan_classes()
         # Main's static fields: a few of each kind, a lock.
-        for _ in range(r.randint(4, 9)):
+        for _ in range(r.randint(3, 5) if self.small else r.randint(4, 9)):
             self.mainc.statics.append(Var(self.name('s'), self.value_type(), 'static', owner=self.mainc))
         if self.on('exc'):
             self.mainc.statics.append(Var(self.name('s'), self.value_type(arrays=False), 'static', owner=self.mainc,
                                           nullable=True))
         # The static methods and the families, callees first.
         plan = []
-        for _ in range(r.randint(2, 7) if self.on('calls') else 0):
+        for _ in range((r.randint(1, 3) if self.small else r.randint(2, 7)) if self.on('calls') else 0):
             owner = self.mainc if not self.classes or self.chance(0.7) else r.choice(self.classes)
             m = Meth(self.name('m'), self.value_type(arrays=False) if self.chance(0.85) else 'void',
                      self.params(r.randint(0, 8)), owner, True)
@@ -1573,7 +1591,7 @@ class Gen:
             else:
                 self.gen_family(x)
         segs = []
-        for k in range(r.randint(3, 6)):
+        for k in range(r.randint(2, 3) if self.small else r.randint(3, 6)):
             m = Meth('seg%d' % k, 'void', [], self.mainc, True)
             body = self.method_body(m, self.mainc, True, budget=20000)
             m.node = N('m', ['static void ', m.name, '() throws Exception ', body])
@@ -1594,7 +1612,7 @@ class Gen:
         stmts = []
         if c.sup is not None:
             args = [self.expr(ctx, p.t, 1) for p in c.sup.ctor.params]
-            stmts.append(S('super(', self.listed(c.sup.name, args), ');', keep=True))
+            stmts.append(S('super(', self.listed(c.sup.name, args), ');'))
         saved = self.f
         self.f = self.f - {'calls', 'side', 'exc'}
         for f in c.fields:
@@ -1633,6 +1651,22 @@ class Gen:
         self.f = saved
         return e
 
+    def static_block(self, c):
+        """static { ... }: the class's static fields changed once more, by
+        values that cannot fail."""
+        stmts = []
+        for v in c.statics:
+            if v.nullable or v.ro or not self.chance(0.6):
+                continue
+            if v.t in NUMERIC and self.chance(0.5):
+                stmts.append(S(v.name, self.r.choice([' += ', ' -= ', ' ^= ' if v.t in INTEGRAL else ' *= ']),
+                               self.literal(v.t), ';') if self.chance(0.7) else S(v.name, '++;'))
+            elif is_array(v.t) and not is_array(elem(v.t)) and (elem(v.t) in WIDER or elem(v.t) == 'String'):
+                stmts.append(S(v.name, '[0] = ', self.literal(elem(v.t)), ';'))
+            elif v.t in WIDER or v.t == 'String':
+                stmts.append(S(v.name, ' = ', self.static_init(v, c), ';'))
+        return N('m', ['static ', B(stmts)])
+
     def simple_new(self, c):
         return E(c.name, 'new ', c.name, '(', self.listed(c.name, [self.literal(p.t) if p.t in WIDER or p.t == 'String'
                                                              else lit(p.t, None) for p in c.ctor.params]), ')')
@@ -1647,10 +1681,10 @@ class Gen:
     def state_method(self):
         """long state(): a hash of Main's static fields."""
         ctx = Ctx(self, None, self.mainc, True, 10 ** 9)
-        stmts = [S('long h = 0;', keep=True)]
+        stmts = [S('long h = 0;')]
         for v in self.mainc.statics:
             stmts.append(S('h = h * 31 + ', self.hash_of(ctx, v.t, X(v.name), True), ';'))
-        stmts.append(S('return h;', keep=True))
+        stmts.append(S('return h;'))
         return N('m', ['static long state() ', B(stmts)])
 
     def hash_of(self, ctx, t, e, deep):
@@ -1697,7 +1731,7 @@ class Gen:
                 head.append('abstract ')
             head += ['class ', c.name]
             if c.sup:
-                head += [' extends ', c.sup.name]
+                head.append(N('opt', [' extends ', c.sup.name]))
             if c.ifaces:
                 head.append(N('opt', [' implements ', ', '.join(i.name for i in c.ifaces)]))
         members = []
@@ -1706,6 +1740,8 @@ class Gen:
                 members.append(N('m', [v.t, ' ', v.name, ' = ', self.static_init(v, c), ';']))
             else:
                 members.append(self.field_decl(v, c, True))
+        if not c.iface and c.statics and self.on('statics') and self.chance(0.5):
+            members.append(self.static_block(c))
         for v in c.fields:
             members.append(N('m', [v.t, ' ', v.name, ';']))
         if c.iface:
@@ -1715,11 +1751,11 @@ class Gen:
         members += c.members
         if not c.iface:
             # hash(): the object's fields, for the checksums.
-            stmts = [S('long h = ', 'super.hash()' if c.sup else str(len(c.name)), ';', keep=True)]
+            stmts = [S('long h = ', 'super.hash()' if c.sup else str(len(c.name)), ';')]
             ctx = Ctx(self, None, c, False, 0)
             for f in c.fields:
                 stmts.append(S('h = h * 31 + ', self.hash_of(ctx, f.t, X(f.name), False), ';'))
-            stmts.append(S('return h;', keep=True))
+            stmts.append(S('return h;'))
             members.append(N('m', ['long hash() ', B(stmts)]))
             if self.on('strings'):
                 members.append(N('m', ['public String toString() ', B([S('return "', c.name, '" + hash();')])]))
@@ -1772,6 +1808,8 @@ class Gen:
         members = self.helpers()
         for v in main.statics:
             members.append(self.field_decl(v, main, True))
+        if self.on('statics') and self.chance(0.5):
+            members.append(self.static_block(main))
         members += main.members
         members += segs
         members.append(self.state_method())
@@ -1795,10 +1833,10 @@ class Gen:
             classes.append(self.class_node(c))
         classes.append(N('c', ['class XE extends RuntimeException {', N('ml', [
             N('m', ['int code;']), N('m', ['XE(int c) ', B([S('code = c;')])])]), '}']))
-        classes.append(N('c', ['class XF extends XE {', N('ml', [N('m', ['XF(int c) ', B([S('super(c + 1);', keep=True)])])]), '}']))
+        classes.append(N('c', ['class XF extends XE {', N('ml', [N('m', ['XF(int c) ', B([S('super(c + 1);')])])]), '}']))
         classes.append(N('c', ['class XC extends Exception {', N('ml', [
             N('m', ['int code;']), N('m', ['XC(int c) ', B([S('code = c;')])])]), '}']))
-        head = N('x', ['// seed %d, features %s\n' % (self.seed, ','.join(sorted(self.f)))])
+        head = N('x', ['// seed %d%s, features %s\n' % (self.seed, ' (small)' if self.small else '', ','.join(sorted(self.f)))])
         return N('prog', [head] + classes)
 
 
@@ -1829,9 +1867,9 @@ def parse_features(spec):
     return feats
 
 
-def generate(seed, features=None, main='Main'):
-    """The tree of the program of this seed."""
-    return Gen(seed, features, main).program()
+def generate(seed, features=None, main='Main', small=False):
+    """The tree of the program of this seed (a smaller one with small)."""
+    return Gen(seed, features, main, small).program()
 
 
 def main():
@@ -1839,6 +1877,7 @@ def main():
     ap.add_argument('seed', type=int)
     ap.add_argument('--features', default='', help='e.g. -fp,-exc or none,+loops')
     ap.add_argument('--class', dest='cls', default='Main')
+    ap.add_argument('--small', action='store_true', help='fewer classes, methods and statements')
     ap.add_argument('-o', dest='out', help='the file to write (default standard output)')
     ap.add_argument('--list', action='store_true', help='list the features and exit')
     a = ap.parse_args()
@@ -1846,7 +1885,7 @@ def main():
         for k, v in FEATURES.items():
             print('%-10s %s' % (k, v))
         return
-    src = jast.text(generate(a.seed, parse_features(a.features), a.cls))
+    src = jast.text(generate(a.seed, parse_features(a.features), a.cls, a.small))
     if a.out:
         with open(a.out, 'w') as f:
             f.write(src)

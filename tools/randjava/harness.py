@@ -67,17 +67,16 @@ def _run(cmd, cwd=None, timeout=None, env=None):
 
 
 class Harness:
-    def __init__(self, build, java_timeout=30, native_timeout=30):
+    def __init__(self, build, java_timeout=30, native_timeout=30, plain_natc=None):
         self.build = os.path.abspath(build)
+        # natc of the build tree, and the one that compiles under the sets
+        # other than the defaults (a plain tree's beside a sanitized one:
+        # several times faster).
+        self.own_natc = os.path.join(self.build, 'bin', 'natc')
+        self.plain_natc = os.path.abspath(plain_natc) if plain_natc else None
         self.lib = os.path.join(self.build, 'native', 'lib-classes')
         self.java_timeout = java_timeout
         self.native_timeout = native_timeout
-        # tools/run-native.sh takes the option set either as -O SET (with
-        # the library compiled once per set) or, in its older form, only
-        # through NATC_OPTIONS.
-        with open(RUN_NATIVE) as f:
-            usage = f.read()
-        self.dash_o = re.search(r'\[-O [A-Z]', usage) is not None
         self.lock = threading.Lock()
         self.idle = []
         self.oracle_classes = None
@@ -90,7 +89,7 @@ class Harness:
                 out.append(tool)
         if not os.path.exists(ECJ_JAR):
             out.append(ECJ_JAR)
-        for path in (os.path.join(self.build, 'bin', 'natc'), self.lib,
+        for path in (self.own_natc, self.plain_natc or self.own_natc, self.lib,
                      os.path.join(self.build, 'native', 'runtime', 'libnatrt.a')):
             if not os.path.exists(path):
                 out.append(path)
@@ -140,6 +139,9 @@ class Harness:
                 s.wait()
             self.idle = []
 
+    def natc_of(self, optset):
+        return self.plain_natc if optset and self.plain_natc else self.own_natc
+
     def natc(self, classes, optset, work):
         """Only the compile step of run-native.sh: natc over the library and
         the program's classes; None when it compiles, else the kind of its
@@ -147,8 +149,11 @@ class Harness:
         os.makedirs(work, exist_ok=True)
         env = dict(os.environ)
         env['ASAN_OPTIONS'] = (env['ASAN_OPTIONS'] + ':' if env.get('ASAN_OPTIONS') else '') + 'intercept_tls_get_addr=0'
-        cmd = [os.path.join(self.build, 'bin', 'natc'), '--messages', '--options=GENASM+' + optset, '--no-jdk',
-               self.lib, os.path.abspath(classes)]
+        natc = self.natc_of(optset)
+        # The library is compiled once per set (run-native.sh): the
+        # program's classes alone, against it.
+        cmd = [natc, '--messages', '--options=GENASM+'] + (['--options=' + optset] if optset else []) + \
+              ['--no-jdk', '-cp', self.lib, os.path.abspath(classes)]
         st, out, err = _run(cmd, cwd=work, env=env, timeout=600)
         if st == 0:
             return None
@@ -159,11 +164,10 @@ class Harness:
         env = dict(os.environ)
         env['NATIVE_TIMEOUT'] = str(self.native_timeout)
         cmd = [RUN_NATIVE, '-b', self.build]
-        if self.dash_o:
-            if optset:
-                cmd += ['-O', optset]
-        else:
-            env['NATC_OPTIONS'] = (env.get('NATC_OPTIONS', '') + ' --options=GENASM+' + optset).strip()
+        if optset:
+            cmd += ['-O', optset]
+        if self.natc_of(optset) != self.own_natc:
+            cmd += ['-n', self.natc_of(optset)]
         if work:
             env['NATIVE_WORK'] = work
         cmd += [classes, main]
@@ -219,15 +223,17 @@ def _build_oracle(build):
 
 def difference(java, ours):
     """None when the runs agree; else the kind of their difference:
-    a failing step of the pipeline, 'timeout', 'crash' (a signal or a fault
-    of the emulator), 'status' (another exit status, with ours), or
-    'output'."""
+    a failing step of the pipeline, 'timeout', 'crash' (a signal, a fault
+    of the emulator, or a memory fault the run time caught: its status 70),
+    'status' (another exit status, with ours; 1 is an uncaught exception),
+    or 'output'."""
     if ours.step:
         return ours.step
     if ours.status == 124 and java.status != 124:
         return 'timeout'
     if ours.status != java.status:
-        if ours.status >= 128 or ours.status < 0 or 'qemu' in ours.err:
+        if ours.status >= 128 or ours.status < 0 or 'qemu' in ours.err or \
+                (ours.status == 70 and 'natrt: segmentation fault' in ours.err):
             return 'crash'
         return 'status %d' % ours.status
     if ours.out != java.out:
