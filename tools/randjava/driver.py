@@ -146,6 +146,8 @@ class Run:
     def reduce(self, seed, optset, kind):
         a = self.a
         sig = (optset, kind)
+        if a.seconds and time.time() >= self.deadline:
+            return
         with self.lock:
             if self.reduced.get(sig, 0) >= a.max_per_kind:
                 return
@@ -176,7 +178,7 @@ class Run:
         deadline = start + a.reduce_seconds
         if a.seconds:
             # A timed run reduces within its time.
-            deadline = min(deadline, max(self.deadline, start + 60))
+            deadline = min(deadline, self.deadline)
         r = reduce.Reducer(tree, test, jobs=a.jobs, deadline=deadline,
                            log=(lambda m: self.say('  seed %d %s' % (seed, m))) if a.verbose else None)
         small = r.run()
