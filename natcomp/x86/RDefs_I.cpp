@@ -92,8 +92,11 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
   bool wide = size > 4;
   switch (q->kind) {
     case ir::pk_none:
-      // CLEANSTACKFRAME: a 4-byte home that receives no value gets 0.
-      if (!wide && p.cleanStackFrame && size == 4) e.StoreImm(dst, 0, 4);
+      // CLEANSTACKFRAME: a 4-byte home that colouring made and that receives
+      // no value gets 0.  A home that is one of the procedure's own locals
+      // (a parameter, a Java local, a static field) is the variable's
+      // memory: a version not loaded on this path still lives there.
+      if (!wide && p.cleanStackFrame && size == 4 && dst.local >= Color::firstNewLocal) e.StoreImm(dst, 0, 4);
       return;
     case ir::pk_intconst:
       if (!wide) {
