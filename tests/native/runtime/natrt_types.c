@@ -280,12 +280,16 @@ STDCALL Obj R2A_GETCLASS(Obj o, uint32_t td) {
 }
 
 // ---------------------------------------------------------------------------
-// Class initialisation: the superclass first, then the class's own
-// <clinit>; a class counts as initialised from the start of its
-// initialisation (a recursive request on the one thread returns at once).
+// Class initialisation: a class's superclass first, then the class's own
+// <clinit>; an interface runs its own only (initialising a class or an
+// interface initialises no interface it extends or implements).  A class
+// counts as initialised from the start of its initialisation (a recursive
+// request on the one thread returns at once).
 
 void nat_clinit(Desc d) {
-  if (d == NULL || D_U16(d, DESC_KIND) != KIND_CLASS || D_U32(d, DESC_INITFLAG) != 0) return;
+  if (d == NULL || D_U32(d, DESC_INITFLAG) != 0) return;
+  uint16_t kind = D_U16(d, DESC_KIND);
+  if (kind != KIND_CLASS && kind != KIND_INTERFACE) return;
   D_U32(d, DESC_INITFLAG) = 1;
   uint32_t level = nat_level(d);
   if (level > 0) nat_clinit(nat_display(d, level - 1));

@@ -220,7 +220,7 @@ static STDCALL int32_t BValue(NatEnv* env, Obj self) {
   (void)self;
   return 2;
 }
-static int clinitRuns[4];
+static int clinitRuns[5];
 static int clinitOrder;
 static STDCALL void ClinitP(NatEnv* env) {
   (void)env;
@@ -230,11 +230,23 @@ static STDCALL void ClinitQ(NatEnv* env) {
   (void)env;
   clinitRuns[1] = ++clinitOrder;
 }
+static STDCALL void ClinitK(NatEnv* env) {
+  (void)env;
+  clinitRuns[2] = ++clinitOrder;
+}
+static STDCALL void ClinitR(NatEnv* env) {
+  (void)env;
+  clinitRuns[3] = ++clinitOrder;
+}
+static STDCALL void ClinitS(NatEnv* env) {
+  (void)env;
+  clinitRuns[4] = ++clinitOrder;
+}
 
 enum {
   TD_OBJECT = 1, TD_STRING, TD_BYTE, TD_SHORT, TD_INT, TD_LONG, TD_FLOAT, TD_DOUBLE, TD_BOOLEAN, TD_CHAR, TD_VOID,
   TD_PRIMARRAY, TD_REFARRAY, TD_THROWABLE, TD_EXCEPTION, TD_RUNTIME, TD_ARITH, TD_NPE, TD_AIOOBE, TD_CCE, TD_NASE,
-  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_COUNT
+  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_K, TD_R, TD_S, TD_COUNT
 };
 
 #define NOREF -1
@@ -281,6 +293,9 @@ static const Spec kSpecs[TD_COUNT] = {
     [TD_P] = {"P", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitP},
     [TD_Q] = {"Q", 3, TD_P, 4, NOREF, {0}, {{0}}, (void*)ClinitQ},
     [TD_CLONEABLE] = {"java.lang.Cloneable", 4, 0, 0, NOREF, {0}, {{0}}, NULL},
+    [TD_K] = {"K", 4, 0, 0, NOREF, {0}, {{0}}, (void*)ClinitK},
+    [TD_R] = {"R", 3, TD_Q, 4, NOREF, {TD_K}, {{0}}, (void*)ClinitR},
+    [TD_S] = {"S", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitS},
 };
 
 // ---------------------------------------------------------------------------
@@ -645,12 +660,28 @@ static void CheckMonitors(void) {
   CHECK(OBJ_LOCK(o) == 0, "the throw unlocked the object");
 }
 
+// A class's superclass first, once; a class initialises no interface it
+// implements; an interface runs its own initialiser, once; an instance made
+// by JR_NEW initialises its class.
 static void CheckClassInit(void) {
   CHECK(D_U32(specs[TD_Q], DESC_INITFLAG) == 0, "Q is not initialised yet");
   JR_Clinit(TD_Q);
   CHECK(clinitRuns[0] == 1 && clinitRuns[1] == 2, "P before Q (%d, %d)", clinitRuns[0], clinitRuns[1]);
   JR_Clinit(TD_Q);
   CHECK(clinitOrder == 2 && D_U32(specs[TD_Q], DESC_INITFLAG) != 0, "once");
+  JR_Clinit(TD_R);
+  CHECK(clinitRuns[3] == 3 && D_U32(specs[TD_K], DESC_INITFLAG) == 0, "R implements K: K is not initialised");
+  JR_Clinit(TD_K);
+  JR_Clinit(TD_K);
+  CHECK(clinitRuns[2] == 4 && clinitOrder == 4, "the interface K's initialiser, once");
+  // Making an instance initialises its class; a buffer of allocations does
+  // not (the code checks each class where its object was made).
+  Obj made[1] = {NULL};
+  JR_MULTINEW(made, 1, specs[TD_S]);
+  CHECK(made[0] != NULL && clinitRuns[4] == 0, "JR_MULTINEW initialises no class");
+  JR_NEW(specs[TD_S]);
+  JR_NEW(specs[TD_S]);
+  CHECK(clinitRuns[4] == 5 && clinitOrder == 5, "JR_NEW initialises S, once");
 }
 
 static void CheckMaskTables(void) {
