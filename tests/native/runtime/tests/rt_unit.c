@@ -355,6 +355,7 @@ STDCALL uint64_t R2A_2InterfCast(Obj o, Desc intf);
 STDCALL uint8_t R2A_InterfIS(Obj o, Desc intf);
 STDCALL Obj R2A_2ArrayCast(Obj o, int32_t levels, Desc elem);
 STDCALL uint8_t R2A_ArrayIS(Obj o, int32_t levels, Desc elem);
+STDCALL void R2A_ArrayStoreCheck(Obj array, Obj value);
 STDCALL void R2A_THROW(Obj exc);
 STDCALL void JR_ThrowNewThrowable(uint32_t td);
 STDCALL void JR_ThrowNewThrowable_String(uint32_t td, void* ctor, Obj s);
@@ -684,6 +685,59 @@ static void CheckClassInit(void) {
   CHECK(clinitRuns[4] == 5 && clinitOrder == 5, "JR_NEW initialises S, once");
 }
 
+static Obj storeArray, storeValue;
+static void Store(void* data) {
+  (void)data;
+  R2A_ArrayStoreCheck(storeArray, storeValue);
+}
+// The thrown class (the program has no ArrayStoreException: its nearest
+// class) and message, or "" when the store passed.
+static const char* StoreOutcome(Obj array, Obj value) {
+  static char outcome[300];
+  storeArray = array;
+  storeValue = value;
+  const char* thrown = Catch(Store, NULL);
+  if (*thrown == '\0') return "";
+  snprintf(outcome, sizeof outcome, "%s %s", thrown, MessageOf(R2A_GetObjThrown()));
+  return outcome;
+}
+
+// Stores into arrays of classes, interfaces and arrays.
+static void CheckArrayStores(void) {
+  Obj a = JR_NEW(specs[TD_A]), b = JR_NEW(specs[TD_B]), l8 = JR_NEW(specs[TD_L8]);
+  Obj as = JR_NEW_ARRAY(specs[TD_A], 1), bs = JR_NEW_ARRAY(specs[TD_B], 1), l7s = JR_NEW_ARRAY(specs[TD_L7], 1);
+  Obj is = JR_NEW_ARRAY(specs[TD_I], 1), js = JR_NEW_ARRAY(specs[TD_J], 1), objs = JR_NEW_ARRAY(specs[TD_OBJECT], 1);
+  Obj ints = JR_NEW_ARRAY(nat_prim[2], 3), longs = JR_NEW_ARRAY(nat_prim[3], 3);
+  Obj ints2 = R2A_NEW_OPEN(nat_prim[2], 2, 1, 2), as2 = R2A_NEW_OPEN(specs[TD_A], 2, 1, 2);
+  const char* const refused = "java.lang.RuntimeException ";
+  struct {
+    const char* what;
+    Obj array, value;
+    const char* outcome;
+  } rows[] = {
+      {"A[] <- B", as, b, ""},
+      {"B[] <- A", bs, a, "A"},
+      {"B[] <- null", bs, NULL, ""},
+      {"L7[] <- L8", l7s, l8, ""},
+      {"L7[] <- B", l7s, b, "B"},
+      {"I[] <- A", is, a, ""},
+      {"J[] <- A", js, a, "A"},
+      {"J[] <- B", js, b, ""},
+      {"Object[] <- int[]", objs, ints, ""},
+      {"int[][] <- int[]", ints2, ints, ""},
+      {"int[][] <- long[]", ints2, longs, "[J"},
+      {"int[][] <- A", ints2, a, "A"},
+      {"A[][] <- B[]", as2, bs, ""},
+      {"A[][] <- int[][]", as2, ints2, "[[I"},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    char expected[300] = "";
+    if (*rows[i].outcome != '\0') snprintf(expected, sizeof expected, "%s%s", refused, rows[i].outcome);
+    const char* got = StoreOutcome(rows[i].array, rows[i].value);
+    CHECK(strcmp(got, expected) == 0, "%s: \"%s\"", rows[i].what, got);
+  }
+}
+
 static void CheckMaskTables(void) {
   CHECK(V2U_INCLs[5] == 0x20 && V2U_EXCLs[0] == 0xFFFFFFFEu && V2U_LOSETs[3] == 0xF && V2U_LOSETs[31] == 0xFFFFFFFFu &&
             V2U_HISETs[30] == 0xC0000000u,
@@ -707,6 +761,7 @@ static STDCALL void TestMain(NatEnv* env, Obj args) {
   CheckStrings();
   CheckMonitors();
   CheckClassInit();
+  CheckArrayStores();
   CheckMaskTables();
   CHECK(nat_env.chain == 0, "no trap frame left");
 }
