@@ -81,6 +81,19 @@ protected:
     ir::Triade* d = P().vars[static_cast<std::size_t>(q->index)].def;
     return d != nullptr && d->op == ir::o_allocbuf ? d : nullptr;
   }
+  // Allocations a and b merged into one buffer, lowered and run: the
+  // number of class initialisations the run makes.
+  std::int64_t InitsInOneBuffer(const ir::Triade* a, const ir::Triade* b) {
+    ToSSA();
+    Multialloc::OptimizeNew(P());
+    EXPECT_NE(BufferOf(a), nullptr);
+    EXPECT_EQ(BufferOf(b), BufferOf(a));
+    Decompose::Do(P());
+    Verify();
+    interp::Outcome out = interp::Run(P(), Input(0));
+    EXPECT_EQ(out.kind, "ret") << out.detail;
+    return std::count(out.log.begin(), out.log.end(), 5000);
+  }
   std::int32_t Buffers() {
     std::int32_t k = 0;
     for (std::int32_t n = 0; n < P().nNodes; ++n)
@@ -254,19 +267,10 @@ TEST_F(MultiallocTest, TwoBuffersMergeOnTheSecondCall) {
 // element class has a static initialiser) carries no class-initialisation
 // mark and, merged into a buffer, gets no check.
 TEST_F(MultiallocTest, AnArrayOfAClassToInitialiseInitialisesNoClass) {
-  struct_rec* inits = JavaArray(init.pointer);
   ir::Triade* a = New(plain);
-  ir::Triade* b = Made(Value(Sproc(pcK::sp_jnew, inits, {Int(2)})));
+  ir::Triade* b = Made(Value(Sproc(pcK::sp_jnew, JavaArray(init.pointer), {Int(2)})));
   EXPECT_EQ(b->flags & (1ull << 20), 0u);
-  ToSSA();
-  Multialloc::OptimizeNew(P());
-  ASSERT_NE(BufferOf(a), nullptr);
-  EXPECT_EQ(BufferOf(b), BufferOf(a));
-  Decompose::Do(P());
-  Verify();
-  interp::Outcome out = interp::Run(P(), Input(0));
-  EXPECT_EQ(out.kind, "ret") << out.detail;
-  EXPECT_EQ(std::count(out.log.begin(), out.log.end(), 5000), 0);
+  EXPECT_EQ(InitsInOneBuffer(a, b), 0);
 }
 
 // The array does not count as initialising its element class: new Init()
@@ -276,15 +280,7 @@ TEST_F(MultiallocTest, AnObjectAfterAnArrayOfItsClassInitialisesTheClass) {
   ir::Triade* b = New(init);
   EXPECT_EQ(a->flags & (1ull << 20), 0u);
   EXPECT_NE(b->flags & (1ull << 20), 0u);
-  ToSSA();
-  Multialloc::OptimizeNew(P());
-  ASSERT_NE(BufferOf(a), nullptr);
-  EXPECT_EQ(BufferOf(b), BufferOf(a));
-  Decompose::Do(P());
-  Verify();
-  interp::Outcome out = interp::Run(P(), Input(0));
-  EXPECT_EQ(out.kind, "ret") << out.detail;
-  EXPECT_EQ(std::count(out.log.begin(), out.log.end(), 5000), 1);
+  EXPECT_EQ(InitsInOneBuffer(a, b), 1);
 }
 
 }  // namespace
