@@ -190,7 +190,9 @@ void GenNew(ir::Proc& proc, node_rec* node, ir::Arg& res, bool& stackDone) {
   }
   a->pos = pos;
   ir::SetResultNewVar(proc, a);
-  if (t->mode == pcK::ty_record && opDef::class_has_flag4000(t) && !clinit_known(t)) {
+  // Making an object initialises its class; making an array of a class's
+  // instances does not.
+  if (levels == 0 && t->mode == pcK::ty_record && opDef::class_has_flag4000(t) && !clinit_known(t)) {
     a->flags |= tf_allocInit;
   } else {
     a->flags |= cf_rt14;

@@ -421,12 +421,31 @@ void RawFileDesc::Read(xiFiles::MutBytes bytes, std::int32_t offset, std::int32_
 // ---------------------------------------------------------------------------
 // ErrorsDesc
 
+namespace {
+
+// The reports whose recorded message shows their arguments, with the form
+// it shows them in: a member that resolution did not find (owner, name,
+// descriptor).
+struct ShownReport {
+  std::int32_t number;
+  const char* format;
+};
+constexpr ShownReport kShownReports[] = {{20, "%s.%s %s not found"}};
+
+const char* ShownArguments(std::int32_t number) {
+  for (const ShownReport& r : kShownReports)
+    if (r.number == number) return r.format;
+  return nullptr;
+}
+
+}  // namespace
+
 void ErrorsDesc::GetText(std::int32_t number, std::span<char> text) {
   std::snprintf(text.data(), text.size(), "%d", static_cast<int>(static_cast<std::int16_t>(number)));
 }
 
 void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text,
-                         const nc::Args&) {
+                         const nc::Args& args) {
   nc::String file;
   std::int32_t line = 0;
   std::int32_t col = 0;
@@ -446,9 +465,17 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
     default: return;
   }
   ++errCount;
+  // Positions count lines from 0; the message names the source line.
+  const std::int32_t sourceLine = pos.PosLineIsNull() ? 0 : line + 1;
   nc::String message;
   xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"),
-                  nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), line});
+                  nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), sourceLine});
+  const char* shown = ShownArguments(std::atoi(std::string(nc::TextOf(text)).c_str()));
+  if (shown != nullptr) {
+    nc::String what;
+    xcStr::DynPrint(what, nc::Chars(shown), args);
+    message = nc::StrOf(std::string(nc::TextOf(message->span())) + ": " + std::string(nc::TextOf(what->span())));
+  }
   SetErrorMessage(message);
 }
 

@@ -201,6 +201,9 @@ bool CombineConstPair(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_
         }
       }
       if (!IsIntConst(a) || !IsIntConst(b)) return false;
+      // NIL + k stays a sum: no integer constant stands for the reference
+      // (the address it makes is only ever dereferenced, which traps).
+      if (cls == ir::tc_ref && (a->typeClass == ir::tc_ref) != (b->typeClass == ir::tc_ref)) return false;
       std::uint8_t cc = cls, cs = size;
       if (cls == ir::tc_ref) {
         if (a->typeClass == ir::tc_ref || b->typeClass == ir::tc_ref) {
@@ -318,9 +321,10 @@ bool TrCrMl(Proc& p, Triade* t) {
 bool TryForkAddition(Proc& p, Triade* t) {
   if (p.opt.noFork) return false;
   std::int32_t n = t->node;
-  // Only a term that a fi of this node defines differs between the copies:
-  // a sum without one (a sum of constants that does not combine) gains
-  // nothing in the predecessors.
+  // Only a join forks, and only a term that a fi of this node defines
+  // differs between the copies: a sum without one (NIL + k, a sum of
+  // constants that does not combine) gains nothing in the predecessors.
+  if (Node(p, n).nPred < 2) return false;
   bool fiTerm = false;
   for (Param* q : t->params) {
     Triade* d = DefOf(p, q);

@@ -92,10 +92,14 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
   bool wide = size > 4;
   switch (q->kind) {
     case ir::pk_none:
-      // CLEANSTACKFRAME: a 4-byte frame slot that receives no value gets 0.
-      // A variable of a static or other outer local lives in that local's
-      // own memory, which holds its value on this path: it is left alone.
-      if (!wide && p.cleanStackFrame && size == 4 && dst.Base() == Emit::frameReg) e.StoreImm(dst, 0, 4);
+      // CLEANSTACKFRAME: a 4-byte frame slot that colouring made and that
+      // receives no value gets 0.  A home that is one of the procedure's own
+      // locals (a parameter, a Java local, a static field) or an outer
+      // local's memory is the variable's memory: a version not loaded on
+      // this path still lives there.
+      if (!wide && p.cleanStackFrame && size == 4 && dst.Base() == Emit::frameReg &&
+          dst.local >= Color::firstNewLocal)
+        e.StoreImm(dst, 0, 4);
       return;
     case ir::pk_intconst:
       if (!wide) {

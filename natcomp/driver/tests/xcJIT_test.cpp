@@ -422,7 +422,7 @@ TEST_F(LibraryFunctions, EmptyHostSlotIsAnInternalFailureNotACrash) {
 
 TEST_F(LibraryFunctions, ErrorSinkRecordsTheFirstErrorOnly) {
   xiEnv::TPOS pos;
-  pos.PosPack(nc::Chars("Foo.java"), 12, 3);
+  pos.PosPack(nc::Chars("Foo.java"), 11, 3);  // the 12th line
   std::int16_t warnings = xiEnv::errors->warnCount;
   xiEnv::errors->WarningMsg(pos, 203, nc::Args{});
   EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
@@ -443,15 +443,25 @@ TEST_F(LibraryFunctions, ErrorKinds) {
     char kind;
     const char* message;
   };
+  // Positions count lines from 0: line 0 is the file's first line.
   const Case cases[] = {{'f', "Fault #7 in A.java (line 1)"}, {'s', "Soft fault #7 in A.java (line 1)"}};
   for (const Case& c : cases) {
     xcJIT::firstMessage = nullptr;
     xiEnv::TPOS pos;
-    pos.PosPack(nc::Chars("A.java"), 1, 0);
+    pos.PosPack(nc::Chars("A.java"), 0, 0);
     char number[] = "7";
     xiEnv::errors->Message(pos, c.kind, number, nc::Args{});
     EXPECT_EQ(Message(), c.message);
   }
+}
+
+// A member that resolution did not find: the recorded message names it
+// (owner, name, descriptor) after the source line.
+TEST_F(LibraryFunctions, AMissingMemberIsNamed) {
+  xiEnv::TPOS pos;
+  pos.PosPack(nc::Chars("p/C.java"), 6, 0);
+  xiEnv::errors->FaultMsg(pos, 20, nc::Args{nc::StrOf("java/util/SortedSet"), nc::StrOf("size"), nc::StrOf("()I")});
+  EXPECT_EQ(Message(), "Fault #20 in p/C.java (line 7): java/util/SortedSet.size ()I not found");
 }
 
 // The library's error sink runs the procedure IterateMessages is given,

@@ -167,6 +167,24 @@ TEST_F(AddTest, NilPlusConstantStaysAReference) {
     }
 }
 
+// NIL + 8 (the address of a field of a null reference, as a monitor on
+// null reads it) stays a sum of class ref: no integer constant stands for
+// it, and the load through it still traps.  Its node has one predecessor:
+// nothing forks into it.
+TEST_F(AddTest, NilPlusConstantStaysAReferenceSum) {
+  Begin({kInt});
+  std::int32_t n = NewNode();
+  Goto(0, n);
+  ir::Triade* a = Op(n, ir::o_add, tc_ref, 4, {Opnd{}, I(8)});
+  ir::ParZero(a->params[0]);
+  ir::Triade* load = Op(n, ir::o_loadmem, tc_int, 4, {T(a)});
+  Ret(n, T(load), tc_int, 4);
+  Prepare();
+  EXPECT_FALSE(Optimize::CombineConstPair(P(), a->params[0], a->params[1], tc_ref, 4));
+  Simplify();
+  EXPECT_NE(Dump().find("o_add ref4"), std::string::npos) << Dump();
+}
+
 TEST_F(AddTest, CommonMultiplier) {
   for (bool subtract : {false, true}) {
     SCOPED_TRACE(subtract);

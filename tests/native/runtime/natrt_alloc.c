@@ -67,12 +67,19 @@ Obj nat_new_multi(Desc elem, uint32_t levels, uint32_t count, const int32_t* len
   return a;
 }
 
-STDCALL Obj JR_NEW(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW16(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW24(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW32(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW40(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW48(Desc d) { return nat_alloc_object(d); }
+// The object routines make an instance, which first initialises its class
+// (a no-op once it is); JR_MULTINEW only allocates, the code checks each
+// class where its object was made.
+static Obj NewInstance(Desc d) {
+  nat_clinit(d);
+  return nat_alloc_object(d);
+}
+STDCALL Obj JR_NEW(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW16(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW24(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW32(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW40(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW48(Desc d) { return NewInstance(d); }
 
 STDCALL Obj JR_NEW_ARRAY(Desc elem, int32_t length) { return nat_new_array(elem, 1, length); }
 STDCALL Obj JR_NEW_OPEN24(Desc elem) { return nat_new_array(elem, 1, 0); }

@@ -1,6 +1,7 @@
 // Classes at run time: registration of the descriptors natcomp wrote, their
 // names, levels and displays, the reflection block's method and interface
 // lists, type tests and casts, class initialisation.
+#include <stdio.h>
 #include <string.h>
 
 #include "tests/native/runtime/natrt.h"
@@ -260,6 +261,41 @@ STDCALL uint8_t R2A_ArrayIS(Obj o, int32_t levels, Desc elem) {
   return o != NULL && elem != NULL && InstanceOf(o, elem, (uint32_t)levels);
 }
 
+// The name Class.getName gives the class of o: a class's dotted name; for
+// an array a "[" per level and the element's descriptor letter or
+// "L<dotted name>;".
+static void ClassNameOf(Obj o, char* out, size_t size) {
+  Desc cls = OBJ_DESC(o);
+  if (cls != nat_prim_array && cls != nat_ref_array) {
+    snprintf(out, size, "%s", nat_class_name(cls));
+    return;
+  }
+  static const char kLetters[9] = {'B', 'S', 'I', 'J', 'F', 'D', 'Z', 'C', 'V'};
+  Desc elem = ARR_ELEMDESC(o);
+  size_t n = 0;
+  for (uint32_t l = ARR_LEVELS(o); l > 0 && n + 1 < size; --l) out[n++] = '[';
+  for (int i = 0; i < 9; ++i)
+    if (elem == nat_prim[i]) {
+      snprintf(out + n, size - n, "%c", kLetters[i]);
+      return;
+    }
+  snprintf(out + n, size - n, "L%s;", nat_class_name(elem));
+}
+
+// A reference stored into an array: null, or an instance of the array's
+// element type (levels - 1 levels of arrays of the innermost element type).
+STDCALL void R2A_ArrayStoreCheck(Obj array, Obj value) {
+  if (value == NULL) return;
+  Desc elem = ARR_ELEMDESC(array);
+  uint32_t levels = ARR_LEVELS(array);
+  if (levels == 1 && (elem == nat_root || elem == OBJ_DESC(value))) return;
+  if (levels > 1 || !nat_is_primitive(elem))
+    if (InstanceOf(value, elem, levels - 1)) return;
+  char name[512];
+  ClassNameOf(value, name, sizeof name);
+  nat_throw_new("java.lang.ArrayStoreException", name);
+}
+
 STDCALL NORETURN void R2A_IllegalCast(Obj o) {
   (void)o;
   nat_throw_new("java.lang.ClassCastException", NULL);
@@ -280,12 +316,16 @@ STDCALL Obj R2A_GETCLASS(Obj o, uint32_t td) {
 }
 
 // ---------------------------------------------------------------------------
-// Class initialisation: the superclass first, then the class's own
-// <clinit>; a class counts as initialised from the start of its
-// initialisation (a recursive request on the one thread returns at once).
+// Class initialisation: a class's superclass first, then the class's own
+// <clinit>; an interface runs its own only (initialising a class or an
+// interface initialises no interface it extends or implements).  A class
+// counts as initialised from the start of its initialisation (a recursive
+// request on the one thread returns at once).
 
 void nat_clinit(Desc d) {
-  if (d == NULL || D_U16(d, DESC_KIND) != KIND_CLASS || D_U32(d, DESC_INITFLAG) != 0) return;
+  if (d == NULL || D_U32(d, DESC_INITFLAG) != 0) return;
+  uint16_t kind = D_U16(d, DESC_KIND);
+  if (kind != KIND_CLASS && kind != KIND_INTERFACE) return;
   D_U32(d, DESC_INITFLAG) = 1;
   uint32_t level = nat_level(d);
   if (level > 0) nat_clinit(nat_display(d, level - 1));

@@ -221,7 +221,7 @@ static STDCALL int32_t BValue(NatEnv* env, Obj self) {
   (void)self;
   return 2;
 }
-static int clinitRuns[4];
+static int clinitRuns[5];
 static int clinitOrder;
 static STDCALL void ClinitP(NatEnv* env) {
   (void)env;
@@ -231,11 +231,23 @@ static STDCALL void ClinitQ(NatEnv* env) {
   (void)env;
   clinitRuns[1] = ++clinitOrder;
 }
+static STDCALL void ClinitK(NatEnv* env) {
+  (void)env;
+  clinitRuns[2] = ++clinitOrder;
+}
+static STDCALL void ClinitR(NatEnv* env) {
+  (void)env;
+  clinitRuns[3] = ++clinitOrder;
+}
+static STDCALL void ClinitS(NatEnv* env) {
+  (void)env;
+  clinitRuns[4] = ++clinitOrder;
+}
 
 enum {
   TD_OBJECT = 1, TD_STRING, TD_BYTE, TD_SHORT, TD_INT, TD_LONG, TD_FLOAT, TD_DOUBLE, TD_BOOLEAN, TD_CHAR, TD_VOID,
   TD_PRIMARRAY, TD_REFARRAY, TD_THROWABLE, TD_EXCEPTION, TD_RUNTIME, TD_ARITH, TD_NPE, TD_AIOOBE, TD_CCE, TD_NASE,
-  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_COUNT
+  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_K, TD_R, TD_S, TD_COUNT
 };
 
 #define NOREF -1
@@ -282,6 +294,9 @@ static const Spec kSpecs[TD_COUNT] = {
     [TD_P] = {"P", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitP},
     [TD_Q] = {"Q", 3, TD_P, 4, NOREF, {0}, {{0}}, (void*)ClinitQ},
     [TD_CLONEABLE] = {"java.lang.Cloneable", 4, 0, 0, NOREF, {0}, {{0}}, NULL},
+    [TD_K] = {"K", 4, 0, 0, NOREF, {0}, {{0}}, (void*)ClinitK},
+    [TD_R] = {"R", 3, TD_Q, 4, NOREF, {TD_K}, {{0}}, (void*)ClinitR},
+    [TD_S] = {"S", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitS},
 };
 
 // ---------------------------------------------------------------------------
@@ -341,6 +356,7 @@ STDCALL uint64_t R2A_2InterfCast(Obj o, Desc intf);
 STDCALL uint8_t R2A_InterfIS(Obj o, Desc intf);
 STDCALL Obj R2A_2ArrayCast(Obj o, int32_t levels, Desc elem);
 STDCALL uint8_t R2A_ArrayIS(Obj o, int32_t levels, Desc elem);
+STDCALL void R2A_ArrayStoreCheck(Obj array, Obj value);
 STDCALL void R2A_THROW(Obj exc);
 STDCALL void JR_ThrowNewThrowable(uint32_t td);
 STDCALL void JR_ThrowNewThrowable_String(uint32_t td, void* ctor, Obj s);
@@ -652,12 +668,81 @@ static void CheckMonitors(void) {
   CHECK(OBJ_LOCK(o) == 0, "the throw unlocked the object");
 }
 
+// A class's superclass first, once; a class initialises no interface it
+// implements; an interface runs its own initialiser, once; an instance made
+// by JR_NEW initialises its class.
 static void CheckClassInit(void) {
   CHECK(D_U32(specs[TD_Q], DESC_INITFLAG) == 0, "Q is not initialised yet");
   JR_Clinit(TD_Q);
   CHECK(clinitRuns[0] == 1 && clinitRuns[1] == 2, "P before Q (%d, %d)", clinitRuns[0], clinitRuns[1]);
   JR_Clinit(TD_Q);
   CHECK(clinitOrder == 2 && D_U32(specs[TD_Q], DESC_INITFLAG) != 0, "once");
+  JR_Clinit(TD_R);
+  CHECK(clinitRuns[3] == 3 && D_U32(specs[TD_K], DESC_INITFLAG) == 0, "R implements K: K is not initialised");
+  JR_Clinit(TD_K);
+  JR_Clinit(TD_K);
+  CHECK(clinitRuns[2] == 4 && clinitOrder == 4, "the interface K's initialiser, once");
+  // Making an instance initialises its class; a buffer of allocations does
+  // not (the code checks each class where its object was made).
+  Obj made[1] = {NULL};
+  JR_MULTINEW(made, 1, specs[TD_S]);
+  CHECK(made[0] != NULL && clinitRuns[4] == 0, "JR_MULTINEW initialises no class");
+  JR_NEW(specs[TD_S]);
+  JR_NEW(specs[TD_S]);
+  CHECK(clinitRuns[4] == 5 && clinitOrder == 5, "JR_NEW initialises S, once");
+}
+
+static Obj storeArray, storeValue;
+static void Store(void* data) {
+  (void)data;
+  R2A_ArrayStoreCheck(storeArray, storeValue);
+}
+// The thrown class (the program has no ArrayStoreException: its nearest
+// class) and message, or "" when the store passed.
+static const char* StoreOutcome(Obj array, Obj value) {
+  static char outcome[300];
+  storeArray = array;
+  storeValue = value;
+  const char* thrown = Catch(Store, NULL);
+  if (*thrown == '\0') return "";
+  snprintf(outcome, sizeof outcome, "%s %s", thrown, MessageOf(R2A_GetObjThrown()));
+  return outcome;
+}
+
+// Stores into arrays of classes, interfaces and arrays.
+static void CheckArrayStores(void) {
+  Obj a = JR_NEW(specs[TD_A]), b = JR_NEW(specs[TD_B]), l8 = JR_NEW(specs[TD_L8]);
+  Obj as = JR_NEW_ARRAY(specs[TD_A], 1), bs = JR_NEW_ARRAY(specs[TD_B], 1), l7s = JR_NEW_ARRAY(specs[TD_L7], 1);
+  Obj is = JR_NEW_ARRAY(specs[TD_I], 1), js = JR_NEW_ARRAY(specs[TD_J], 1), objs = JR_NEW_ARRAY(specs[TD_OBJECT], 1);
+  Obj ints = JR_NEW_ARRAY(nat_prim[2], 3), longs = JR_NEW_ARRAY(nat_prim[3], 3);
+  Obj ints2 = R2A_NEW_OPEN(nat_prim[2], 2, 1, 2), as2 = R2A_NEW_OPEN(specs[TD_A], 2, 1, 2);
+  const char* const refused = "java.lang.RuntimeException ";
+  struct {
+    const char* what;
+    Obj array, value;
+    const char* outcome;
+  } rows[] = {
+      {"A[] <- B", as, b, ""},
+      {"B[] <- A", bs, a, "A"},
+      {"B[] <- null", bs, NULL, ""},
+      {"L7[] <- L8", l7s, l8, ""},
+      {"L7[] <- B", l7s, b, "B"},
+      {"I[] <- A", is, a, ""},
+      {"J[] <- A", js, a, "A"},
+      {"J[] <- B", js, b, ""},
+      {"Object[] <- int[]", objs, ints, ""},
+      {"int[][] <- int[]", ints2, ints, ""},
+      {"int[][] <- long[]", ints2, longs, "[J"},
+      {"int[][] <- A", ints2, a, "A"},
+      {"A[][] <- B[]", as2, bs, ""},
+      {"A[][] <- int[][]", as2, ints2, "[[I"},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    char expected[300] = "";
+    if (*rows[i].outcome != '\0') snprintf(expected, sizeof expected, "%s%s", refused, rows[i].outcome);
+    const char* got = StoreOutcome(rows[i].array, rows[i].value);
+    CHECK(strcmp(got, expected) == 0, "%s: \"%s\"", rows[i].what, got);
+  }
 }
 
 static void CheckMaskTables(void) {
@@ -683,6 +768,7 @@ static STDCALL void TestMain(NatEnv* env, Obj args) {
   CheckStrings();
   CheckMonitors();
   CheckClassInit();
+  CheckArrayStores();
   CheckMaskTables();
   CHECK(nat_env.chain == 0, "no trap frame left");
 }
