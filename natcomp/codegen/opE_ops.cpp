@@ -299,6 +299,18 @@ void gen_update(ir::Proc& proc, node_rec* node, ir::Arg& res) {
   } else if (!mem) {
     res = target;
   }
+  if (!mem && (nc::Nil(node->r)->nflags & nf_sideEffects) != 0) {
+    // The operand may change the variable (s += f() where f writes s, or
+    // i += i++): the update takes the value the variable had before it.
+    if (post) {
+      a = res;
+    } else {
+      ir::Triade* before = ir::NewTriadeInit(proc, 1, ir::o_assign, cls, size);
+      before->pos = node->pos;
+      ir::ParFromArg(proc, before->params[0], &target);
+      NewVarResult(proc, before, a);
+    }
+  }
 
   ir::Arg r;
   gen_value(proc, nc::Nil(node->r), 0, r);
