@@ -175,9 +175,7 @@ TEST_F(ExprTest, IncrementsOfFieldsAndLocals) {
 TEST_F(ExprTest, UpdatesReadTheVariableBeforeTheirOperand) {
   object_rec* s = Static("s", pcK::longint_type, cls);
   object_rec* i = Local("i", pcK::longint_type);
-  node_rec* own = Node(pcK::nd_block, 0, pcK::void_type);  // no class checks in the class's own body
-  own->obj = method;
-  opE::clinit_enter(own);
+  node_rec* own = EnterOwnBody();
   node_rec* set = Assign(s, Int(5));
   set->nflags |= opE::nf_sideEffects;
   Value(Bin(pcK::sb_pre_inc, pcK::longint_type, Use(s), set));
