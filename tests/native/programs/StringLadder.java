@@ -1,7 +1,8 @@
 // Ladders of if/else-if over String.equals that return constants, called
 // in loops whose counter and bound live across the call, their results
 // appended to a StringBuffer (the loop must keep its counter where the
-// callee cannot overwrite it).
+// callee cannot overwrite it).  A loop that runs away stops at a length no
+// right run reaches, so that it cannot fill the memory.
 public class StringLadder {
   static int code(String cmd) {
     if (cmd.equals("add")) return 1;
@@ -32,13 +33,13 @@ public class StringLadder {
   public static void main(String[] args) {
     String[] cs = {"add", "sub", "mul"};
     StringBuffer sb = new StringBuffer();
-    for (int i = 0; i < cs.length; i++) sb.append(code(cs[i]));
+    for (int i = 0; i < cs.length && sb.length() < 100; i++) sb.append(code(cs[i]));
     System.out.println(sb.toString());
 
     String[] ls = {"a", "bb", "ccc", "", "longer!", "dd", "a", "ccc"};
     StringBuffer sb2 = new StringBuffer();
     int sum = 0;
-    for (int i = 0; i < ls.length; i++) {
+    for (int i = 0; i < ls.length && sb2.length() < 100; i++) {
       int v = longLadder(ls[i]);
       sum += v;
       sb2.append(v).append(',');
@@ -46,7 +47,7 @@ public class StringLadder {
     System.out.println(sb2.toString() + " sum " + sum);
 
     StringBuffer sb3 = new StringBuffer();
-    for (int i = cs.length - 1; i >= 0; i--)
+    for (int i = cs.length - 1; i >= 0 && sb3.length() < 100; i--)
       sb3.append(name(code(cs[i]))).append(i).append(known(cs[i]) ? "+" : "-");
     sb3.append(name(7)).append(known("div"));
     System.out.println(sb3.toString());
