@@ -336,14 +336,16 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
     return nc::Is<RetOpDesc>(o) || (nc::Is<MonitorExitOpDesc>(o) && static_cast<OperatorDesc*>(o)->pc >= r->end);
   };
   if (releaseAtEnd(target)) return exitLabel();
-  // A finally call of a try statement around the block ends the walk: the
-  // jump leaves that statement too, and its recovery decides where to.
-  auto outerFinally = [&](ObjectDesc* o) {
+  // The walk follows the block's releases (a monitorexit, or a call of a
+  // subroutine that begins with one).  A call of a finally ends it: the
+  // jump enters or leaves that try statement (one inside the block or one
+  // around it), whose recovery decides where the jump goes.
+  auto finallyCall = [&](ObjectDesc* o) {
     auto* jsr = dynamic_cast<JsrOpDesc*>(o);
-    return jsr != nullptr && (jsr->targetPc < r->start || jsr->targetPc >= r->end);
+    return jsr != nullptr && !nc::Is<MonitorExitOpDesc>(nc::Guard<OperatorDesc>(jsr->target)->next);
   };
   std::size_t steps = 0;
-  while ((nc::Is<JsrOpDesc>(target) || nc::Is<MonitorExitOpDesc>(target)) && !outerFinally(target)) {
+  while ((nc::Is<JsrOpDesc>(target) || nc::Is<MonitorExitOpDesc>(target)) && !finallyCall(target)) {
     NC_ASSERT(++steps <= OperatorIndex.size() + 1);
     OperatorDesc* n = nc::Nil(static_cast<OperatorDesc*>(target)->next);
     if (auto* go = dynamic_cast<GotoOpDesc*>(n)) {
