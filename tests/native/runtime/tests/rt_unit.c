@@ -287,9 +287,6 @@ static const Spec kSpecs[TD_COUNT] = {
 // Catching from C as compiled code does: a trap frame linked into the
 // chain, V2U_setjmp answering 2 or more when a throw arrives.
 
-__attribute__((returns_twice, stdcall)) int32_t V2U_setjmp(uint32_t* buffer);
-STDCALL Obj R2A_GetObjThrown(void);
-
 typedef void (*Body)(void* data);
 
 // The class name of what the body threw, or "" when it returned.
