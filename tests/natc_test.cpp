@@ -188,6 +188,52 @@ TEST(Natc, EquationsAndMessagesSwitches) {
   std::filesystem::remove_all(out);
 }
 
+// Repeated --options and --equations add to each other and to the
+// library's variables, in the order given: a later list wins for a name it
+// sets again, and the others stay (GENASM+ of the first list still writes
+// assembler text after a second list of other options).  An option list
+// that does not end in a sign cannot be joined to another and is refused.
+TEST(Natc, RepeatedOptionsAndEquationsAreMerged) {
+  std::string shapes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes";
+  NC_NEED(std::filesystem::exists(shapes + "/Circle.class"), "no corpus");
+  const std::string classes = shapes + "/Circle.class " + shapes + "/Shape.class";
+  struct Row {
+    const char* environment;  // before natc
+    const char* switches;
+    int status;
+    bool assembler;      // Circle's assembler text written (GENASM on)
+    const char* named;   // in the refusal
+  };
+  const Row rows[] = {
+      {"", "--options=GENASM+ --options=NOOPTIMIZE+SPACE+", 0, true, ""},
+      {"", "--options=NOOPTIMIZE+ --options=GENASM+", 0, true, ""},
+      {"", "--options=GENASM+ --options=GENASM-", 0, false, ""},
+      {"", "--options=GENASM+ --options=", 0, true, ""},
+      {"NATCOMP_OPTIONS=GENASM+", "--options=NOOPTIMIZE+", 0, true, ""},
+      {"NATCOMP_OPTIONS=GENASM+", "--options=GENASM-", 0, false, ""},
+      {"NATCOMP_OPTIONS=NOOPTIMIZE+", "", 0, false, ""},
+      {"", "--options=GENASM+ --options=SPACE", 2, false, "--options=SPACE: every name needs + or - after it"},
+      {"NATCOMP_OPTIONS=SPACE", "--options=GENASM+", 2, false, "NATCOMP_OPTIONS=SPACE cannot be followed by --options"},
+      // The second list is applied after the first, which ends without ';'.
+      {"", "--equations=MAXOPNS_4UNROLL=40 --equations=NOSUCHEQUATION=1", 1, false, "NOSUCHEQUATION"},
+      {"", "'--equations=NOSUCHEQUATION=1;' '--equations=MAXOPNS_4UNROLL=40;'", 1, false, "NOSUCHEQUATION"},
+      {"NATCOMP_EQUATIONS=NOSUCHEQUATION=1", "'--equations=MAXOPNS_4UNROLL=40;'", 1, false, "NOSUCHEQUATION"},
+      {"NATCOMP_EQUATIONS=MAXOPNS_4UNROLL=40", "'--equations=INLINELIMIT=7;' --equations=", 0, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.environment) + " natc " + row.switches);
+    std::string dir = TempDir("merge");
+    RunResult r = Shell("cd " + dir + " && " + row.environment + " " + kNatc + " " + row.switches + " -o " + dir +
+                        "/out " + classes + " 2>&1");
+    EXPECT_EQ(r.status, row.status) << r.out;
+    EXPECT_EQ(std::filesystem::exists(dir + "/shapes/Circle.asm"), row.assembler) << r.out;
+    if (row.named[0] != '\0') {
+      EXPECT_NE(r.out.find(row.named), std::string::npos) << r.out;
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
 // --command runs module commands by name after the last class, in the order
 // given (tcfStat.showStatistic prints on standard output); a name no module
 // registered fails the run with a message naming it.

@@ -3,9 +3,14 @@
 own files and the stand-in run time (test infrastructure: see
 tools/run-native.sh).
 
-    tools/native-link.py [--main CLASS] [--nm NM] OBJECTS... > link.s
+    tools/native-link.py [--main CLASS] [--index FILE]... [OBJECTS...] > link.s
+    tools/native-link.py --write-index FILE OBJECTS...
 
-From the symbols of the assembled class files (`nm`), it makes:
+From the global symbols of the assembled class files (read with `readelf`
+in one call; `nm` loads the linker plugins for every call and costs far
+more) and of the indexes given (the symbols of objects read before, such
+as the library's, which run-native.sh compiles once per option set), it
+makes:
   - the type-descriptor numbers: every TDINDEX.<x> the files leave
     undefined gets a number (.set), and nat_td_table gives, by number, the
     descriptor it stands for (0 none); every class descriptor the files
@@ -22,9 +27,13 @@ From the symbols of the assembled class files (`nm`), it makes:
     classes registered, main called through a thunk that restores ESP).
     Without --main the file has no entry (a test's own main starts).
 
+With --write-index it only writes the symbols of OBJECTS to FILE, one a
+line: "D name" for a symbol they define, "U name" for one they leave
+undefined.
+
 Errors (exit status 1, a message on standard error): a type-descriptor
 number of a class no file describes, no main(String[]) in the main class,
-an object file nm cannot read.
+an object file readelf cannot read, an index that cannot be read.
 """
 import argparse
 import re
@@ -48,32 +57,63 @@ def fail(message):
     sys.exit(1)
 
 
-def symbols(nm, objects):
-    """(defined, undefined) symbol names over all objects."""
+def symbols(readelf, objects):
+    """(defined, undefined) global symbol names over all objects."""
     defined, undefined = set(), set()
-    for o in objects:
-        r = subprocess.run([nm, "-P", o], capture_output=True, text=True)
-        if r.returncode != 0:
-            fail("nm cannot read %s: %s" % (o, r.stderr.strip()))
-        for line in r.stdout.splitlines():
-            parts = line.split()
-            if len(parts) < 2:
-                continue
-            name, kind = parts[0], parts[1]
-            if kind == "U":
-                undefined.add(name)
-            elif kind.isupper():
-                defined.add(name)
-    return defined, undefined - defined
+    if not objects:
+        return defined, undefined
+    r = subprocess.run([readelf, "-sW"] + objects, capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("readelf cannot read %s: %s" % (" ".join(objects), r.stderr.strip()))
+    # "   Num:    Value  Size Type    Bind   Vis      Ndx Name", under a
+    # "File: ..." line for each of several objects.
+    for line in r.stdout.splitlines():
+        parts = line.split()
+        if len(parts) < 8 or not parts[0].endswith(":") or not parts[0][:-1].isdigit():
+            continue
+        bind, section, name = parts[4], parts[6], parts[7]
+        if bind not in ("GLOBAL", "WEAK"):
+            continue
+        if section == "UND":
+            undefined.add(name)
+        else:
+            defined.add(name)
+    return defined, undefined
+
+
+def read_index(path, defined, undefined):
+    """Adds the symbols of an index that --write-index wrote."""
+    try:
+        with open(path) as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        fail("cannot read the index %s: %s" % (path, e.strerror))
+    for number, line in enumerate(lines, 1):
+        parts = line.split()
+        if len(parts) != 2 or parts[0] not in ("D", "U"):
+            fail("%s:%d: not an index line: %s" % (path, number, line))
+        (defined if parts[0] == "D" else undefined).add(parts[1])
 
 
 def main():
     p = argparse.ArgumentParser(description="the link step's generated file of a compiled program")
     p.add_argument("--main", help="the main class (dotted or with slashes)")
-    p.add_argument("--nm", default="nm")
-    p.add_argument("objects", nargs="+")
+    p.add_argument("--readelf", default="readelf")
+    p.add_argument("--index", action="append", default=[], help="symbols of objects read before")
+    p.add_argument("--write-index", metavar="FILE", help="only write the symbols of OBJECTS to FILE")
+    p.add_argument("objects", nargs="*")
     a = p.parse_args()
-    defined, undefined = symbols(a.nm, a.objects)
+    if not a.objects and not a.index:
+        p.error("no objects and no index")
+    defined, undefined = symbols(a.readelf, a.objects)
+    if a.write_index:
+        with open(a.write_index, "w") as f:
+            f.writelines("D %s\n" % d for d in sorted(defined))
+            f.writelines("U %s\n" % u for u in sorted(undefined - defined))
+        return
+    for path in a.index:
+        read_index(path, defined, undefined)
+    undefined -= defined
 
     classes = sorted(s for s in defined if DESCRIPTOR.match(s))
     inits = sorted(s for s in defined if INITIALISER.match(s))

@@ -435,7 +435,12 @@ void Describer::Lay(Described& d, int depth) {
     }
     elems.emplace_back(s, s);
   }
-  std::int32_t offset = base != nullptr ? base->instanceSize : 0;
+  // java/lang/Object holds the lock word at offset 0, as the compiler
+  // lays it out when it compiles the class (its hidden monitor field):
+  // every object is locked there, so no field of a class described here
+  // may take its place.
+  constexpr std::int32_t kLockWordSize = 4;
+  std::int32_t offset = base != nullptr ? base->instanceSize : c.name == "java/lang/Object" ? kLockWordSize : 0;
   d.fieldOffsets = LayoutFields(offset, elems);
   d.instanceSize = offset;
 }

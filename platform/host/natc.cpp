@@ -17,6 +17,9 @@
 // and --messages reach the library as NATCOMP_DUMP_TREES, NATCOMP_DUMP_IR,
 // NATCOMP_VERIFY_IR, NATCOMP_OPTIONS, NATCOMP_EQUATIONS, NATCOMP_COMMANDS
 // (the names joined by ';') and NATCOMP_MESSAGES, which Initialize reads.
+// --options and --equations are repeatable: the lists are joined in the
+// order given after the variable's own value, so that a later list adds to
+// the earlier ones (and wins for an option or equation both set).
 //
 // Exit codes: 0 when everything was compiled; 1 when a class or the
 // compilation failed (every message names the file, the jar entry, the
@@ -70,8 +73,10 @@ constexpr char kUsage[] =
     "            pass list), 0 (unreachable code removed), S (after\n"
     "            instruction selection: the rules applied to each root), * (all)\n"
     "  --verify-ir  check the triad graph at every dump point\n"
-    "  --options=LIST  set the compiler's options, LIST being NAME+ or NAME-...\n"
-    "  --equations=LIST  set the compiler's equations, LIST being NAME=value;...\n"
+    "  --options=LIST  set the compiler's options, LIST being NAME+ or NAME-...;\n"
+    "            repeatable, applied in the order given after NATCOMP_OPTIONS\n"
+    "  --equations=LIST  set the compiler's equations, LIST being NAME=value;...;\n"
+    "            repeatable, applied in the order given after NATCOMP_EQUATIONS\n"
     "  --command=NAME  run the module command NAME (such as pcMix.gc) after the\n"
     "            last class; repeatable, run in the order given\n"
     "  --messages  print every error, fault, warning and note on standard error\n"
@@ -114,6 +119,50 @@ void Notify(const char* name) {
 std::string MessageOf(const Library& lib) {
   const char* m = lib.getErrorMessage();
   return m != nullptr && m[0] != '\0' ? m : "(the library gives no message)";
+}
+
+// Appends an option list ("NAME+NAME-...") to the options before it.  The
+// lists have no separator, so every list but an empty one must end with a
+// sign: "A" and "B+" would read as the one name "AB".  FALSE for such a
+// list.
+bool MergeOptions(std::string& merged, const std::string& list) {
+  if (list.empty()) return true;
+  if (list.back() != '+' && list.back() != '-') return false;
+  merged += list;
+  return true;
+}
+
+// Appends an equation list ("NAME=value;...") to the equations before it,
+// with the ';' the first may lack.
+bool MergeEquations(std::string& merged, const std::string& list) {
+  if (list.empty()) return true;
+  if (!merged.empty() && merged.back() != ';') merged += ';';
+  merged += list;
+  return true;
+}
+
+// Sets the environment variable the library reads to its own value (when
+// set) followed by each list of the switch in the order given; the variable
+// is left alone when the switch was not given.  FALSE, with a message, for
+// a list that cannot be merged.
+bool MergeIntoEnvironment(const char* variable, const char* option, const std::vector<std::string>& lists,
+                          bool (*merge)(std::string&, const std::string&)) {
+  if (lists.empty()) return true;
+  std::string merged;
+  const char* own = std::getenv(variable);
+  if (own != nullptr && !merge(merged, own)) {
+    std::fprintf(stderr, "natc: %s=%s cannot be followed by %s: every name needs + or - after it\n", variable, own,
+                 option);
+    return false;
+  }
+  for (const std::string& list : lists)
+    if (!merge(merged, list)) {
+      std::fprintf(stderr, "natc: bad argument %s=%s: every name needs + or - after it\n%s", option, list.c_str(),
+                   kUsage);
+      return false;
+    }
+  setenv(variable, merged.c_str(), 1);
+  return true;
 }
 
 // The name a class file gives itself: the library's reading, or, for a
@@ -345,6 +394,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> classPath;
   std::vector<std::string> files;
   std::string commandList;
+  std::vector<std::string> optionLists, equationLists;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -377,9 +427,12 @@ int main(int argc, char** argv) {
     } else if (a == "--verify-ir") {
       setenv("NATCOMP_VERIFY_IR", "1", 1);
     } else if (a.rfind("--options=", 0) == 0) {
-      setenv("NATCOMP_OPTIONS", a.substr(std::strlen("--options=")).c_str(), 1);
+      // Repeatable, like the equations: each list is applied after the
+      // ones before it (and after NATCOMP_OPTIONS), so a later switch of the
+      // same option wins and the others stay.
+      optionLists.push_back(a.substr(std::strlen("--options=")));
     } else if (a.rfind("--equations=", 0) == 0) {
-      setenv("NATCOMP_EQUATIONS", a.substr(std::strlen("--equations=")).c_str(), 1);
+      equationLists.push_back(a.substr(std::strlen("--equations=")));
     } else if (a == "--messages") {
       setenv("NATCOMP_MESSAGES", "1", 1);
     } else if (a == "--no-jdk") {
@@ -395,6 +448,9 @@ int main(int argc, char** argv) {
       files.push_back(a);
     }
   }
+  if (!MergeIntoEnvironment("NATCOMP_OPTIONS", "--options", optionLists, MergeOptions) ||
+      !MergeIntoEnvironment("NATCOMP_EQUATIONS", "--equations", equationLists, MergeEquations))
+    return 2;
   if (files.empty()) {
     std::fprintf(stderr, "natc: no files to compile\n%s", kUsage);
     return 2;

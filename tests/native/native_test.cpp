@@ -1,16 +1,21 @@
 // Compiled programs run: the stand-in run time on its own (unit tests under
 // qemu-i386, its text forms of numbers against java's, its routines against
-// the code generator's table of them), the link step, natc's --no-jdk, and
-// every program of tests/native/programs compiled by natc, linked with the
-// run time and run under qemu-i386 (tools/run-native.sh) against the
-// output and exit status java gave at build time.
+// the code generator's table of them), the link step, natc's --no-jdk,
+// tools/run-native.sh's own failures and its library per option set, and
+// every program of tests/native/programs compiled by natc under every
+// option set of tests/native/option-sets.txt, linked with the run time and
+// run under qemu-i386 (tools/run-native.sh) against the output and exit
+// status java gave at build time.  A difference names the program and the
+// set and shows the first lines that differ.
 //
-// Programs the pipeline cannot run yet are listed in
+// Runs the pipeline cannot get right yet are listed in
 // tests/native/expected-failures.txt with the step they fail at: such a
-// program must fail at that step or a later one (the pipeline landing
-// makes them fail later, then pass), and a listed program that passes
-// fails the test, so that the list only shrinks.
+// run must fail at that step or a later one (mending the compiler makes
+// them fail later, then pass), and a listed run that passes fails the
+// test, so that the list only shrinks.
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,7 +174,9 @@ TEST(RunTime, RoutinesFollowTheCodeGeneratorsTable) {
 class LinkStep : public ::testing::Test {
 protected:
   void SetUp() override {
-    NC_NEED(testsupport::HaveTool("as") && testsupport::HaveTool("nm") && testsupport::HaveTool("ld"), "binutils (as, nm, ld)");
+    NC_NEED(testsupport::HaveTool("as") && testsupport::HaveTool("readelf") && testsupport::HaveTool("nm") &&
+                testsupport::HaveTool("ld"),
+            "binutils (as, readelf, nm, ld)");
     NC_NEED(testsupport::HaveTool("python3"), "python3");
   }
   // Assembles the text as one object file of the directory.
@@ -236,7 +243,42 @@ TEST_F(LinkStep, Refusals) {
   EXPECT_NE(g.err.find("native-link: no file describes the main class Other (_1Other)"), std::string::npos) << g.err;
   g = Generate("--main A " + (dir.path() / "nothing.o").string());
   EXPECT_EQ(g.status, 1);
-  EXPECT_NE(g.err.find("native-link: nm cannot read"), std::string::npos) << g.err;
+  EXPECT_NE(g.err.find("native-link: readelf cannot read"), std::string::npos) << g.err;
+  g = Generate("--main A --index " + (dir.path() / "nothing.index").string());
+  EXPECT_EQ(g.status, 1);
+  EXPECT_NE(g.err.find("native-link: cannot read the index"), std::string::npos) << g.err;
+  testsupport::WriteFile(dir.path() / "bad.index", "D _1A\nX _1B\n");
+  g = Generate("--main A --index " + (dir.path() / "bad.index").string());
+  EXPECT_EQ(g.status, 1);
+  EXPECT_NE(g.err.find("bad.index:2: not an index line: X _1B"), std::string::npos) << g.err;
+}
+
+// The index of some objects, given instead of them, gives the same file:
+// the library's symbols are read once per option set so.  Weak and common
+// symbols count as defined, local ones not at all.
+TEST_F(LinkStep, AnIndexStandsForItsObjects) {
+  std::string a = Object("a",
+                         "  .data\n  .globl _1p_A\n  .long 0, 0\n_1p_A: .long 0\n  .short TDINDEX.$_1p_B\n"
+                         "  .weak _1p_W\n_1p_W: .long 0\n  .comm common, 4\n_1p_Local: .long 0\n");
+  std::string b = Object("b",
+                         "  .data\n  .globl _1p_B\n_1p_B: .long 0\n  .short TDINDEX._1p_A, TDINDEX._1p_Local\n"
+                         "  .text\n  .globl _3p_B_main\n_3p_B_main: ret $8\n");
+  std::string index = (dir.path() / "a.index").string();
+  Outcome w = Generate("--write-index " + index + " " + a);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(testsupport::ReadFile(index), "D _1p_A\nD _1p_W\nD common\nU TDINDEX.$_1p_B\n");
+  Outcome whole = Generate("--main p.B " + a + " " + b);
+  Outcome indexed = Generate("--main p.B --index " + index + " " + b);
+  EXPECT_EQ(whole.status, 1);  // _1p_Local is no class another file may number
+  EXPECT_NE(whole.err.find("TDINDEX._1p_Local: no file describes the class _1p_Local"), std::string::npos) << whole.err;
+  EXPECT_EQ(indexed.status, whole.status);
+  EXPECT_EQ(indexed.err, whole.err);
+  std::string c = Object("c", "  .data\n  .globl _1p_B\n_1p_B: .long 0\n  .short TDINDEX._1p_A\n"
+                              "  .text\n  .globl _3p_B_main\n_3p_B_main: ret $8\n");
+  whole = Generate("--main p.B " + a + " " + c);
+  indexed = Generate("--main p.B --index " + index + " " + c);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(indexed.out, whole.out);
 }
 
 // ---------------------------------------------------------------------------
@@ -275,10 +317,86 @@ TEST(RunNativeScript, AFailingStepExitsWith125NamingIt) {
                work.path());
   EXPECT_EQ(o.status, 125);
   EXPECT_NE(o.err.find("run-native: step 'compile' failed: natc (status 1):"), std::string::npos) << o.err;
+  // An option set that is no option list.
+  o = RunSplit(Quote(kRunNative) + " -b " + Quote(NC_BINARY_DIR) + " -O NOOPTIMIZE " + Quote(work.str()) + " Main",
+               work.path());
+  EXPECT_EQ(o.status, 125);
+  EXPECT_NE(o.err.find("run-native: step 'setup' failed: bad option set 'NOOPTIMIZE'"), std::string::npos) << o.err;
+}
+
+// A build tree of its own for run-native.sh: a natc (the plain tree's when
+// there is one: the library is compiled a few times), copies of the
+// library's classes (with the stamp the tree touches when it compiles them)
+// and of the run time.
+class RunNativeLibrary : public ::testing::Test {
+protected:
+  void SetUp() override {
+    NC_NEED(HaveQemu(), "qemu-i386");
+    NC_NEED(fs::exists(hello + "/Hello.class"), "the test program Hello: " << hello);
+    fs::create_directories(tree / "bin");
+    fs::create_directories(tree / "native" / "runtime");
+    std::string plain = NC_PLAIN_NATC;
+    fs::create_symlink(plain.empty() ? std::string(NC_NATC) : plain, tree / "bin" / "natc");
+    fs::copy(kNativeDir + "/lib-classes", tree / "native" / "lib-classes", fs::copy_options::recursive);
+    testsupport::WriteFile(tree / "native" / "lib-classes.stamp", "");
+    fs::copy(kNativeDir + "/runtime/libnatrt.a", tree / "native" / "runtime" / "libnatrt.a");
+  }
+  Outcome RunNative(const std::string& args) {
+    return RunSplit(Quote(kRunNative) + " -b " + Quote(tree.string()) + " " + args, dir.path());
+  }
+  // The identity of a file: it changes when the file is made again.
+  std::string Identity(const fs::path& p) {
+    return testsupport::Run("stat -c '%i %Y.%y' " + Quote(p.string()) + " 2>/dev/null").out;
+  }
+  testsupport::TempDir dir{"nc_native_library_"};
+  fs::path tree = dir.path() / "tree";
+  std::string hello = kNativeDir + "/programs/Hello/classes";
+};
+
+// The library of a set is made once and reused until its classes change;
+// each set has its own.
+TEST_F(RunNativeLibrary, MadeOncePerSetAndAgainWhenTheLibraryChanges) {
+  std::string expected = testsupport::ReadFile(kNativeDir + "/programs/Hello/expected.out");
+  Outcome o = RunNative(Quote(hello) + " Hello");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, expected);
+  fs::path object = tree / "native" / "libcache" / "default" / "lib.o";
+  std::string made = Identity(object);
+  ASSERT_FALSE(made.empty()) << "no library object in " << object;
+  o = RunNative(Quote(hello) + " Hello");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Identity(object), made) << "the library was made again";
+  EXPECT_EQ(RunNative("-O SPACE+ --library").status, 0);
+  EXPECT_TRUE(fs::exists(tree / "native" / "libcache" / "SPACE+" / "lib.o"));
+  EXPECT_EQ(Identity(object), made);
+  // The tree compiles the library again: its stamp is touched.
+  testsupport::Run("sleep 1; touch " + Quote((tree / "native" / "lib-classes.stamp").string()));
+  o = RunNative(Quote(hello) + " Hello");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, expected);
+  EXPECT_NE(Identity(object), made) << "the library was not made again";
+}
+
+// A set under which natc refuses the library: every program of the set
+// fails at the compile step naming the library, from the failure kept
+// after the first time.
+TEST_F(RunNativeLibrary, TheLibrarysFailureIsKeptAndReported) {
+  for (int i = 0; i < 2; ++i) {
+    Outcome o = RunNative("-E 'NOSUCHEQUATION=1;' " + Quote(hello) + " Hello");
+    EXPECT_EQ(o.status, 125);
+    EXPECT_NE(o.err.find("run-native: step 'compile' failed: natc on the library under "
+                         "'default@NOSUCHEQUATION=1,' (status 1):"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("NOSUCHEQUATION"), std::string::npos) << o.err;
+  }
+  EXPECT_TRUE(fs::exists(tree / "native" / "libcache" / "default@NOSUCHEQUATION=1," / "failed"));
+  Outcome o = RunNative("-E 'NOSUCHEQUATION=1;' --library");
+  EXPECT_EQ(o.status, 125);
 }
 
 // ---------------------------------------------------------------------------
-// The programs
+// The programs under the option sets
 
 const std::vector<std::string> kSteps = {"setup", "compile", "assemble", "link-gen", "link", "run"};
 
@@ -287,7 +405,62 @@ int StepIndex(const std::string& step) {
   return it == kSteps.end() ? -1 : static_cast<int>(it - kSteps.begin());
 }
 
-// tests/native/expected-failures.txt: "<program> <step> <reason>" lines;
+// The words of a line, up to `count`, the rest of the line (after blanks)
+// as one more; nothing for a comment or a blank line.
+std::vector<std::string> Fields(const std::string& line, std::size_t count) {
+  if (line.rfind('#', 0) == 0) return {};
+  std::istringstream w(line);
+  std::vector<std::string> out;
+  std::string word;
+  while (out.size() < count && w >> word) out.push_back(word);
+  std::string rest;
+  std::getline(w >> std::ws, rest);
+  if (!out.empty()) out.push_back(rest);
+  return out;
+}
+
+// tests/native/option-sets.txt: "<set> <natc> <programs>" lines.  A set is
+// "default" or an option list, with "@" and its equations after it when it
+// has any.
+struct OptionSet {
+  std::string name, options, equations;
+  bool plainNatc = false;
+  std::set<std::string> programs;  // empty: every program
+};
+
+std::vector<OptionSet> OptionSets() {
+  std::vector<OptionSet> out;
+  for (const std::string& line : testsupport::Lines(testsupport::ReadFile(kSourceDir + "/option-sets.txt"))) {
+    std::vector<std::string> f = Fields(line, 3);
+    if (f.size() < 3) continue;
+    OptionSet s;
+    s.name = f[0];
+    std::size_t at = s.name.find('@');
+    s.options = s.name.substr(0, at);
+    if (s.options == "default") s.options.clear();
+    if (at != std::string::npos) s.equations = s.name.substr(at + 1);
+    s.plainNatc = f[1] == "plain";
+    if (f[2] != "*") {
+      std::istringstream names(f[2]);
+      for (std::string n; std::getline(names, n, ',');) s.programs.insert(n);
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The natc a set runs: the plain tree's for "plain" sets when this tree
+// has one beside it (make test builds it anyway, and without the
+// sanitizers it compiles the library and each program several times
+// faster), else this tree's.
+std::string NatcOf(const OptionSet& set) {
+  std::string plain = NC_PLAIN_NATC;
+  return set.plainNatc && !plain.empty() ? plain : std::string(NC_NATC);
+}
+
+// tests/native/expected-failures.txt: "<run> <step> <reason>" lines, the
+// run being "<program>" (under the default options), "<program>@<set>",
+// "<program>@*" (under every set) or "*@<set>" (every program of the set);
 // lines starting with "#" are comments (a reason may hold "#").
 struct Expected {
   std::string step, reason;
@@ -295,15 +468,25 @@ struct Expected {
 
 std::map<std::string, Expected> ExpectedFailures() {
   std::map<std::string, Expected> out;
-  for (std::string line : testsupport::Lines(testsupport::ReadFile(kSourceDir + "/expected-failures.txt"))) {
-    if (line.rfind('#', 0) == 0) continue;
-    std::istringstream w(line);
-    std::string program, step, reason;
-    if (!(w >> program >> step)) continue;
-    std::getline(w >> std::ws, reason);
-    out[program] = {step, reason};
+  for (const std::string& line : testsupport::Lines(testsupport::ReadFile(kSourceDir + "/expected-failures.txt"))) {
+    std::vector<std::string> f = Fields(line, 2);
+    if (f.size() < 2) continue;
+    std::string run = f[0];
+    if (run.size() > 8 && run.compare(run.size() - 8, 8, "@default") == 0) run.resize(run.size() - 8);
+    out[run] = {f[1], f.size() > 2 ? f[2] : ""};
   }
   return out;
+}
+
+// The entry that covers the program under the set, if any: its own, else
+// the program's for every set, else the set's for every program.
+const std::pair<const std::string, Expected>* ListedFor(const std::map<std::string, Expected>& list,
+                                                        const std::string& program, const std::string& set) {
+  for (const std::string& key : {set == "default" ? program : program + "@" + set, program + "@*", "*@" + set}) {
+    auto it = list.find(key);
+    if (it != list.end()) return &*it;
+  }
+  return nullptr;
 }
 
 // natc itself failed (the end of the process on a fault, a signal, an
@@ -311,7 +494,7 @@ std::map<std::string, Expected> ExpectedFailures() {
 bool NatcCrashed(const std::string& failedStep, const std::string& detail) {
   if (failedStep != "compile") return false;
   if (detail.find("Internal crash") != std::string::npos) return true;
-  const std::string mark = "natc (status ";
+  const std::string mark = "(status ";
   std::size_t at = detail.find(mark);
   if (at == std::string::npos) return false;
   int status = std::atoi(detail.c_str() + at + mark.size());
@@ -326,19 +509,85 @@ std::vector<std::string> Programs() {
   return out;
 }
 
-class Program : public ::testing::TestWithParam<std::string> {};
+// Where two outputs part: the first line that differs, with its number and
+// the lines after it (up to `context`) on each side.
+std::string FirstDifference(const std::string& expected, const std::string& actual, std::size_t context = 3) {
+  std::vector<std::string> want = testsupport::Lines(expected), got = testsupport::Lines(actual);
+  std::size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  std::ostringstream out;
+  if (i == want.size() && i == got.size()) {
+    // The same lines: the end differs (a line end at the last line).
+    out << "the outputs differ only in the end of the last line (java's ends "
+        << (!expected.empty() && expected.back() == '\n' ? "with" : "without") << " a line end)\n";
+    return out.str();
+  }
+  auto side = [&](const char* who, const std::vector<std::string>& lines) {
+    out << "  " << who << ":\n";
+    for (std::size_t k = i; k < i + context && k <= lines.size(); ++k) {
+      if (k == lines.size()) {
+        out << "    " << k + 1 << ": (end of output)\n";
+        break;
+      }
+      out << "    " << k + 1 << ": " << lines[k] << "\n";
+    }
+  };
+  out << "first difference at line " << i + 1 << ":\n";
+  side("java", want);
+  side("compiled", got);
+  return out.str();
+}
+
+struct NativeRun {
+  std::string program;
+  OptionSet set;
+};
+
+void PrintTo(const NativeRun& run, std::ostream* out) { *out << run.program << " under " << run.set.name; }
+
+std::vector<NativeRun> Runs() {
+  std::vector<NativeRun> out;
+  std::vector<OptionSet> sets = OptionSets();
+  for (const std::string& program : Programs())
+    for (const OptionSet& set : sets)
+      if (set.programs.empty() || set.programs.count(program)) out.push_back({program, set});
+  return out;
+}
+
+// A test's name for a set: "NOOPTIMIZE+SPACE+" is NOOPTIMIZE_SPACE,
+// "genheaplets-" genheaplets_off, "default@GENPROF=MIN;" default_GENPROF_MIN.
+std::string SetIdentifier(const std::string& set) {
+  std::string raw;
+  for (char c : set) {
+    if (std::isalnum(static_cast<unsigned char>(c))) raw += c;
+    else if (c == '-') raw += "_off_";
+    else raw += '_';
+  }
+  std::string out;
+  for (char c : raw)
+    if (c != '_' || (!out.empty() && out.back() != '_')) out += c;
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
+
+class Program : public ::testing::TestWithParam<NativeRun> {};
 
 TEST_P(Program, RunsAsUnderJava) {
-  const std::string name = GetParam();
+  const NativeRun& run = GetParam();
+  const std::string& name = run.program;
+  const std::string& set = run.set.name;
   const std::string dir = kNativeDir + "/programs/" + name;
   NC_NEED(fs::exists(dir + "/expected.status"), "java's output of the test program: " << dir);
   NC_NEED(HaveQemu(), "qemu-i386");
   std::string expectedOut = testsupport::ReadFile(dir + "/expected.out");
   int expectedStatus = std::stoi(testsupport::ReadFile(dir + "/expected.status"));
+  const std::string natc = NatcOf(run.set);
+  const std::string under = name + " under " + set + " (natc " + natc + ")";
 
   testsupport::TempDir work("nc_native_run_");
   std::string command = "NATIVE_WORK=" + Quote((work.path() / "build").string()) + " timeout 900 " + Quote(kRunNative) +
-                        " -b " + Quote(NC_BINARY_DIR) + " " + Quote(dir + "/classes") + " " + name;
+                        " -b " + Quote(NC_BINARY_DIR) + " -O " + Quote(run.set.options) + " -E " +
+                        Quote(run.set.equations) + " -n " + Quote(natc) + " " + Quote(dir + "/classes") + " " + name;
   Outcome o = RunSplit(command, work.path());
   std::string failedStep, detail;
   const std::string mark = "run-native: step '";
@@ -349,37 +598,86 @@ TEST_P(Program, RunsAsUnderJava) {
     detail = end == std::string::npos ? "" : o.err.substr(end + 10);
   } else if (o.out != expectedOut || o.status != expectedStatus) {
     failedStep = "run";
+    std::ostringstream d;
+    if (o.status != expectedStatus) d << "exit status " << o.status << ", java's " << expectedStatus << "\n";
+    if (o.out != expectedOut) d << FirstDifference(expectedOut, o.out);
+    d << "--- the compiled program's standard error:\n" << Tail(o.err, 1500);
+    detail = d.str();
   }
 
   std::map<std::string, Expected> expected = ExpectedFailures();
-  auto listed = expected.find(name);
-  if (listed != expected.end()) {
+  if (const auto* listed = ListedFor(expected, name, set)) {
+    const std::string& entry = listed->first;
     const Expected& e = listed->second;
-    ASSERT_GE(StepIndex(e.step), 0) << "expected-failures.txt names no step: " << e.step;
-    EXPECT_FALSE(e.reason.empty()) << "expected-failures.txt gives no reason for " << name;
+    ASSERT_GE(StepIndex(e.step), 0) << "expected-failures.txt names no step for " << entry << ": " << e.step;
+    EXPECT_FALSE(e.reason.empty()) << "expected-failures.txt gives no reason for " << entry;
     if (failedStep.empty()) {
-      ADD_FAILURE() << name << " now runs as under java: remove it from tests/native/expected-failures.txt";
+      ADD_FAILURE() << under << " now runs as under java: remove its entry " << entry
+                    << " from tests/native/expected-failures.txt (or, for an entry of every set or every"
+                    << " program, name the runs that still fail)";
     } else if (StepIndex(failedStep) < StepIndex(e.step)) {
-      ADD_FAILURE() << name << " fails at step '" << failedStep << "', before the step listed in"
-                    << " tests/native/expected-failures.txt ('" << e.step << "'): " << Tail(detail) << "\n"
-                    << Tail(o.err);
+      ADD_FAILURE() << under << " fails at step '" << failedStep << "', before the step of its entry " << entry
+                    << " in tests/native/expected-failures.txt ('" << e.step << "'): " << Tail(detail);
     } else if (NatcCrashed(failedStep, detail) && e.reason.find("natc crash") == std::string::npos) {
       // A crash of the compiler is never hidden by the list without saying so.
-      ADD_FAILURE() << "natc itself crashed compiling " << name << " and its entry in"
-                    << " tests/native/expected-failures.txt does not say \"natc crash\": " << Tail(detail);
+      ADD_FAILURE() << "natc itself crashed compiling " << under << " and its entry " << entry
+                    << " in tests/native/expected-failures.txt does not say \"natc crash\": " << Tail(detail);
     } else {
-      std::printf("%s: expected failure at step '%s' (listed: '%s', %s): %s\n", name.c_str(), failedStep.c_str(),
-                  e.step.c_str(), e.reason.c_str(), Tail(detail, 300).c_str());
+      std::printf("%s: expected failure at step '%s' (%s: '%s', %s): %s\n", under.c_str(), failedStep.c_str(),
+                  entry.c_str(), e.step.c_str(), e.reason.c_str(), Tail(detail, 300).c_str());
     }
     return;
   }
-  EXPECT_EQ(failedStep, "") << name << " failed at step '" << failedStep << "': " << Tail(detail) << "\n"
-                            << "--- java's output (status " << expectedStatus << "):\n" << Tail(expectedOut) << "\n"
-                            << "--- the compiled program's output (status " << o.status << "):\n" << Tail(o.out)
-                            << "\n--- its standard error:\n" << Tail(o.err);
+  if (!failedStep.empty()) ADD_FAILURE() << under << " failed at step '" << failedStep << "':\n" << Tail(detail);
 }
 
-INSTANTIATE_TEST_SUITE_P(Native, Program, ::testing::ValuesIn(Programs()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Native, Program, ::testing::ValuesIn(Runs()), [](const ::testing::TestParamInfo<NativeRun>& info) {
+  return info.param.program + "__" + SetIdentifier(info.param.set.name);
+});
+
+// Every entry of the expected-failure list names a program of programs/
+// and a set of the matrix (or "*" for one of them), and no run has two
+// entries: a stale entry would hide nothing and a doubled one would hide
+// which holds.
+TEST(ExpectedFailures, EntriesNameProgramsAndSetsOfTheMatrix) {
+  std::vector<std::string> programs = Programs();
+  std::set<std::string> sets{"*"};
+  for (const OptionSet& s : OptionSets()) sets.insert(s.name);
+  std::set<std::string> seen;
+  for (const std::string& line : testsupport::Lines(testsupport::ReadFile(kSourceDir + "/expected-failures.txt"))) {
+    std::vector<std::string> f = Fields(line, 2);
+    if (f.size() < 2) continue;
+    std::string run = f[0];
+    std::size_t at = run.find('@');
+    std::string program = run.substr(0, at), set = at == std::string::npos ? "default" : run.substr(at + 1);
+    EXPECT_TRUE(std::binary_search(programs.begin(), programs.end(), program) || (program == "*" && set != "*"))
+        << "expected-failures.txt: no program " << program << " in tests/native/programs: " << line;
+    EXPECT_TRUE(sets.count(set)) << "expected-failures.txt: no set " << set << " in tests/native/option-sets.txt: " << line;
+    EXPECT_GE(StepIndex(f[1]), 0) << "expected-failures.txt: no step " << f[1] << ": " << line;
+    EXPECT_TRUE(seen.insert(program + "@" + set).second) << "expected-failures.txt: a second entry: " << line;
+  }
+}
+
+// The matrix: every option set once, each with a natc and programs that
+// exist.
+TEST(OptionSets, EverySetOnceWithItsNatcAndPrograms) {
+  std::vector<std::string> programs = Programs();
+  std::set<std::string> names, identifiers;
+  for (const std::string& line : testsupport::Lines(testsupport::ReadFile(kSourceDir + "/option-sets.txt"))) {
+    std::vector<std::string> f = Fields(line, 3);
+    if (f.empty()) continue;
+    ASSERT_EQ(f.size(), 4u) << "option-sets.txt: not <set> <natc> <programs>: " << line;
+    EXPECT_TRUE(f[1] == "tree" || f[1] == "plain") << "option-sets.txt: natc is tree or plain: " << line;
+    EXPECT_TRUE(f[3].empty()) << "option-sets.txt: more than three fields: " << line;
+  }
+  for (const OptionSet& s : OptionSets()) {
+    EXPECT_TRUE(names.insert(s.name).second) << "option-sets.txt: " << s.name << " twice";
+    EXPECT_TRUE(identifiers.insert(SetIdentifier(s.name)).second) << "option-sets.txt: two sets named like " << s.name;
+    for (const std::string& p : s.programs)
+      EXPECT_TRUE(std::binary_search(programs.begin(), programs.end(), p))
+          << "option-sets.txt: no program " << p << " for " << s.name;
+  }
+  EXPECT_TRUE(names.count("default")) << "option-sets.txt has no default set";
+}
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST_F(HostJdk, ObjectNumbersItsOverridableMethodsInSortedOrder) {
   const host::Described* object = Get("java/lang/Object");
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->depth, 0);
-  EXPECT_EQ(object->instanceSize, 0);
+  // Its lock word, as the compiler lays out a compiled java/lang/Object.
+  EXPECT_EQ(object->instanceSize, 4);
   // Descending by name: toString, hashCode, finalize, equals, clone; getClass,
   // notify, notifyAll and wait are final, <init> a constructor.
   EXPECT_EQ(Slot(object, "toString", "()Ljava/lang/String;"), 0);
@@ -79,7 +80,8 @@ TEST_F(HostJdk, SubclassesReuseOverriddenSlots) {
   // Fields after the superclass's: String has value ([B), hash (I),
   // coder (B) and hashIsZero (Z).
   EXPECT_EQ(string->instanceFields.size(), string->fieldOffsets.size());
-  EXPECT_GT(string->instanceSize, 0);
+  EXPECT_GT(string->instanceSize, 4);
+  for (std::int32_t offset : string->fieldOffsets) EXPECT_GE(offset, 4) << "a field over the lock word";
   const host::Described* integer = Get("java/lang/Integer");
   ASSERT_NE(integer, nullptr);
   EXPECT_EQ(integer->depth, 2);  // Object, Number, Integer
