@@ -230,11 +230,25 @@ static STDCALL void ClinitQ(NatEnv* env) {
   (void)env;
   clinitRuns[1] = ++clinitOrder;
 }
+static STDCALL void ClinitR(NatEnv* env) {  // throws an exception
+  (void)env;
+  clinitRuns[2] = ++clinitOrder;
+  nat_throw_new("java.lang.ArithmeticException", "/ by zero");
+}
+static STDCALL void ClinitNothing(NatEnv* env) { (void)env; }
+static Obj clinitError;
+static STDCALL void ClinitT(NatEnv* env) {  // throws an error
+  (void)env;
+  clinitRuns[3] = ++clinitOrder;
+  clinitError = nat_new_throwable("java.lang.Error", "in T");
+  nat_throw(clinitError);
+}
 
 enum {
   TD_OBJECT = 1, TD_STRING, TD_BYTE, TD_SHORT, TD_INT, TD_LONG, TD_FLOAT, TD_DOUBLE, TD_BOOLEAN, TD_CHAR, TD_VOID,
   TD_PRIMARRAY, TD_REFARRAY, TD_THROWABLE, TD_EXCEPTION, TD_RUNTIME, TD_ARITH, TD_NPE, TD_AIOOBE, TD_CCE, TD_NASE,
-  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_COUNT
+  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_EIIE, TD_NCDFE, TD_R, TD_S,
+  TD_T, TD_COUNT
 };
 
 #define NOREF -1
@@ -281,6 +295,11 @@ static const Spec kSpecs[TD_COUNT] = {
     [TD_P] = {"P", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitP},
     [TD_Q] = {"Q", 3, TD_P, 4, NOREF, {0}, {{0}}, (void*)ClinitQ},
     [TD_CLONEABLE] = {"java.lang.Cloneable", 4, 0, 0, NOREF, {0}, {{0}}, NULL},
+    [TD_EIIE] = THROWABLE("java.lang.ExceptionInInitializerError", TD_ERROR),
+    [TD_NCDFE] = THROWABLE("java.lang.NoClassDefFoundError", TD_ERROR),
+    [TD_R] = {"R", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitR},
+    [TD_S] = {"S", 3, TD_R, 4, NOREF, {0}, {{0}}, (void*)ClinitNothing},
+    [TD_T] = {"T", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitT},
 };
 
 // ---------------------------------------------------------------------------
@@ -642,12 +661,30 @@ static void CheckMonitors(void) {
   CHECK(OBJ_LOCK(o) == 0, "the throw unlocked the object");
 }
 
+static void ClinitOf(void* td) { JR_Clinit((uint32_t)(uintptr_t)td); }
+
 static void CheckClassInit(void) {
   CHECK(D_U32(specs[TD_Q], DESC_INITFLAG) == 0, "Q is not initialised yet");
   JR_Clinit(TD_Q);
   CHECK(clinitRuns[0] == 1 && clinitRuns[1] == 2, "P before Q (%d, %d)", clinitRuns[0], clinitRuns[1]);
   JR_Clinit(TD_Q);
   CHECK(clinitOrder == 2 && D_U32(specs[TD_Q], DESC_INITFLAG) != 0, "once");
+  // An initialiser that throws: an exception comes wrapped, an error as it
+  // is; the class stays uninitialised and every later use throws
+  // NoClassDefFoundError, a subclass's too.
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_R), "java.lang.ExceptionInInitializerError") == 0 && clinitRuns[2] == 3,
+        "R's exception wrapped");
+  CHECK(D_U32(specs[TD_R], DESC_INITFLAG) == 0, "R stays uninitialised");
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_R), "java.lang.NoClassDefFoundError") == 0 &&
+            strcmp(MessageOf(R2A_GetObjThrown()), "Could not initialize class R") == 0 && clinitOrder == 3,
+        "R again: NoClassDefFoundError, the initialiser does not run again");
+  const char* first = Catch(ClinitOf, (void*)TD_S);
+  const char* second = Catch(ClinitOf, (void*)TD_S);
+  CHECK(strcmp(first, "java.lang.NoClassDefFoundError") == 0 && strcmp(second, "java.lang.NoClassDefFoundError") == 0,
+        "a subclass of R fails too, each time: %s, %s", first, second);
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_T), "java.lang.Error") == 0 && R2A_GetObjThrown() == clinitError,
+        "T's error passes unchanged");
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_T), "java.lang.NoClassDefFoundError") == 0, "T again");
 }
 
 static void CheckMaskTables(void) {
