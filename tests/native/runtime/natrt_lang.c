@@ -274,6 +274,25 @@ STDCALL double nat_Math_sqrt(NatEnv* env, Desc cls, double d) {
 
 // ---------------------------------------------------------------------------
 
+// The same methods under the names the compiler calls native methods by
+// when it links them statically (dynlink_natives-): the method's name,
+// stdcall-decorated with the bytes of its parameters (the environment, the
+// receiver or the class, the declared ones), as natrt_start.c's write0.
+#define NAT_STATIC_NAME(name, code) __asm__(".globl " name "\n.set " name ", " #code)
+NAT_STATIC_NAME("_getClass$8", nat_Object_getClass);
+NAT_STATIC_NAME("_hashCode$8", nat_Object_hashCode);
+NAT_STATIC_NAME("_clone$8", nat_Object_clone);
+NAT_STATIC_NAME("_arraycopy$28", nat_System_arraycopy);
+NAT_STATIC_NAME("_identityHash$12", nat_System_identityHash);
+NAT_STATIC_NAME("_internal$12", nat_String_internal);
+NAT_STATIC_NAME("_doubleToRawLongBits$16", nat_Double_doubleToRawLongBits);
+NAT_STATIC_NAME("_longBitsToDouble$16", nat_Double_longBitsToDouble);
+NAT_STATIC_NAME("_toString0$16", nat_Double_toString);
+NAT_STATIC_NAME("_floatToRawIntBits$12", nat_Float_floatToRawIntBits);
+NAT_STATIC_NAME("_intBitsToFloat$12", nat_Float_intBitsToFloat);
+NAT_STATIC_NAME("_toString0$12", nat_Float_toString);
+NAT_STATIC_NAME("_sqrt$16", nat_Math_sqrt);
+
 void* nat_lang_native(const char* dottedClass, const char* method) {
   static const struct {
     const char *cls, *method;
