@@ -52,10 +52,7 @@ void nat_fatal(const char* format, ...) {
 // ones), "@" spelt "$" in assembler text.
 //   java.io.PrintStream: static native void write0(int fd, char[] c, int off, int len)
 //   java.lang.System:    static native void exit0(int status)
-//   java.lang.Double:    static native long doubleToRawLongBits(double d)
-//   java.lang.Float:     static native int floatToRawIntBits(float f)
-// The two last take their value's bits as they lie in the argument words,
-// never through the x87 (a load would quieten a signalling NaN).
+// The others of java.lang are natrt_lang.c's.
 
 STDCALL void nat_write0(NatEnv* env, Desc cls, int32_t fd, Obj chars, int32_t off, int32_t len) __asm__("_write0$24");
 STDCALL void nat_write0(NatEnv* env, Desc cls, int32_t fd, Obj chars, int32_t off, int32_t len) {
@@ -75,20 +72,6 @@ STDCALL void nat_exit0(NatEnv* env, Desc cls, int32_t status) {
   exit(status);
 }
 
-STDCALL uint64_t nat_double_bits(NatEnv* env, Desc cls, uint64_t bits) __asm__("_doubleToRawLongBits$16");
-STDCALL uint64_t nat_double_bits(NatEnv* env, Desc cls, uint64_t bits) {
-  (void)env;
-  (void)cls;
-  return bits;
-}
-
-STDCALL uint32_t nat_float_bits(NatEnv* env, Desc cls, uint32_t bits) __asm__("_floatToRawIntBits$12");
-STDCALL uint32_t nat_float_bits(NatEnv* env, Desc cls, uint32_t bits) {
-  (void)env;
-  (void)cls;
-  return bits;
-}
-
 void* nat_native(const char* dottedClass, const char* method) {
   static const struct {
     const char *cls, *method;
@@ -96,12 +79,10 @@ void* nat_native(const char* dottedClass, const char* method) {
   } natives[] = {
       {"java.io.PrintStream", "write0", (void*)nat_write0},
       {"java.lang.System", "exit0", (void*)nat_exit0},
-      {"java.lang.Double", "doubleToRawLongBits", (void*)nat_double_bits},
-      {"java.lang.Float", "floatToRawIntBits", (void*)nat_float_bits},
   };
   for (size_t i = 0; i < sizeof natives / sizeof natives[0]; ++i)
     if (strcmp(natives[i].cls, dottedClass) == 0 && strcmp(natives[i].method, method) == 0) return natives[i].code;
-  return NULL;
+  return nat_lang_native(dottedClass, method);
 }
 
 // ---------------------------------------------------------------------------

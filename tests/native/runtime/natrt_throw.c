@@ -28,13 +28,13 @@ static Desc ThrowableClass(const char* dotted) {
   return d;
 }
 
-// The instance constructor of the class that takes one String, through the
-// reflection block: "<init>" among the instance methods with one declared
-// parameter of type String.
-static void* StringConstructor(Desc d) {
+// The instance constructor of the class that takes one parameter of the
+// given type, through the reflection block: "<init>" among the instance
+// methods with one declared parameter of that type.
+static void* Constructor1(Desc d, Desc parameter) {
   uint8_t* r = D_PTR(d, DESC_REFLECTION);
   uint16_t count = *(uint16_t*)(r + R_CLASS_NIMETHODS);
-  if (count == 0) return NULL;
+  if (count == 0 || parameter == NULL) return NULL;
   uint8_t *names = D_SUB(r, R_CLASS_METHODNAME), *keys = D_SUB(r, R_CLASS_NAMEKEYS);
   uint8_t *npars = D_SUB(r, R_CLASS_NIMPARS), *partds = D_SUB(r, R_CLASS_IMPARTDS);
   for (uint16_t i = 0; i < count; ++i) {
@@ -44,19 +44,22 @@ static void* StringConstructor(Desc d) {
     // The entry is the short relative offset (from the reflection block)
     // of the method's list of parameter types.
     uint16_t td = *(uint16_t*)(r + *(int16_t*)(partds + 2 * i));
-    if (td < nat_td_count && nat_td_table[td] == nat_string_class) return nat_sproc(d, *(int16_t*)(keys + 2 * i));
+    if (td < nat_td_count && nat_td_table[td] == parameter) return nat_sproc(d, *(int16_t*)(keys + 2 * i));
   }
   return NULL;
 }
 
-Obj nat_new_throwable(const char* dotted, const char* message) {
+// A throwable of the class made by its constructor of one argument of the
+// parameter type; by its constructor without arguments when it has no such
+// constructor or the argument is null.
+static Obj NewThrowable(const char* dotted, Desc parameter, Obj argument) {
   Desc d = ThrowableClass(dotted);
   Obj o = nat_alloc_object(d);
   uint32_t env = (uint32_t)(uintptr_t)&nat_env;
-  void* withMessage = message != NULL ? StringConstructor(d) : NULL;
-  if (withMessage != NULL) {
-    uint32_t args[3] = {env, (uint32_t)(uintptr_t)o, (uint32_t)(uintptr_t)nat_string_from_ascii(message)};
-    nat_call(withMessage, 3, args);
+  void* withArgument = argument != NULL ? Constructor1(d, parameter) : NULL;
+  if (withArgument != NULL) {
+    uint32_t args[3] = {env, (uint32_t)(uintptr_t)o, (uint32_t)(uintptr_t)argument};
+    nat_call(withArgument, 3, args);
   } else {
     void* ctor = nat_sproc(d, (int16_t)D_U16(d, DESC_CTOR));
     if (ctor == NULL) nat_fatal("%s has no constructor without arguments", nat_class_name(d));
@@ -64,6 +67,14 @@ Obj nat_new_throwable(const char* dotted, const char* message) {
     nat_call(ctor, 2, args);
   }
   return o;
+}
+
+Obj nat_new_throwable(const char* dotted, const char* message) {
+  return NewThrowable(dotted, nat_string_class, message != NULL ? nat_string_from_ascii(message) : NULL);
+}
+
+Obj nat_new_throwable_caused(const char* dotted, Obj cause) {
+  return NewThrowable(dotted, nat_desc_of("java.lang.Throwable"), cause);
 }
 
 void nat_throw_new(const char* dotted, const char* message) { nat_throw(nat_new_throwable(dotted, message)); }

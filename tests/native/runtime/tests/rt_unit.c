@@ -221,7 +221,7 @@ static STDCALL int32_t BValue(NatEnv* env, Obj self) {
   (void)self;
   return 2;
 }
-static int clinitRuns[5];
+static int clinitRuns[7];
 static int clinitOrder;
 static STDCALL void ClinitP(NatEnv* env) {
   (void)env;
@@ -243,11 +243,25 @@ static STDCALL void ClinitS(NatEnv* env) {
   (void)env;
   clinitRuns[4] = ++clinitOrder;
 }
+static STDCALL void ClinitU(NatEnv* env) {  // throws an exception
+  (void)env;
+  clinitRuns[5] = ++clinitOrder;
+  nat_throw_new("java.lang.ArithmeticException", "/ by zero");
+}
+static STDCALL void ClinitNothing(NatEnv* env) { (void)env; }
+static Obj clinitError;
+static STDCALL void ClinitW(NatEnv* env) {  // throws an error
+  (void)env;
+  clinitRuns[6] = ++clinitOrder;
+  clinitError = nat_new_throwable("java.lang.Error", "in W");
+  nat_throw(clinitError);
+}
 
 enum {
   TD_OBJECT = 1, TD_STRING, TD_BYTE, TD_SHORT, TD_INT, TD_LONG, TD_FLOAT, TD_DOUBLE, TD_BOOLEAN, TD_CHAR, TD_VOID,
   TD_PRIMARRAY, TD_REFARRAY, TD_THROWABLE, TD_EXCEPTION, TD_RUNTIME, TD_ARITH, TD_NPE, TD_AIOOBE, TD_CCE, TD_NASE,
-  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_K, TD_R, TD_S, TD_COUNT
+  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_K, TD_R, TD_S, TD_EIIE,
+  TD_NCDFE, TD_U, TD_V, TD_W, TD_COUNT
 };
 
 #define NOREF -1
@@ -297,14 +311,16 @@ static const Spec kSpecs[TD_COUNT] = {
     [TD_K] = {"K", 4, 0, 0, NOREF, {0}, {{0}}, (void*)ClinitK},
     [TD_R] = {"R", 3, TD_Q, 4, NOREF, {TD_K}, {{0}}, (void*)ClinitR},
     [TD_S] = {"S", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitS},
+    [TD_EIIE] = THROWABLE("java.lang.ExceptionInInitializerError", TD_ERROR),
+    [TD_NCDFE] = THROWABLE("java.lang.NoClassDefFoundError", TD_ERROR),
+    [TD_U] = {"U", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitU},
+    [TD_V] = {"V", 3, TD_U, 4, NOREF, {0}, {{0}}, (void*)ClinitNothing},
+    [TD_W] = {"W", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitW},
 };
 
 // ---------------------------------------------------------------------------
 // Catching from C as compiled code does: a trap frame linked into the
 // chain, V2U_setjmp answering 2 or more when a throw arrives.
-
-__attribute__((returns_twice, stdcall)) int32_t V2U_setjmp(uint32_t* buffer);
-STDCALL Obj R2A_GetObjThrown(void);
 
 typedef void (*Body)(void* data);
 
@@ -668,6 +684,8 @@ static void CheckMonitors(void) {
   CHECK(OBJ_LOCK(o) == 0, "the throw unlocked the object");
 }
 
+static void ClinitOf(void* td) { JR_Clinit((uint32_t)(uintptr_t)td); }
+
 // A class's superclass first, once; a class initialises no interface it
 // implements; an interface runs its own initialiser, once; an instance made
 // by JR_NEW initialises its class.
@@ -745,6 +763,25 @@ static void CheckArrayStores(void) {
   }
 }
 
+static void CheckFailingClassInit(void) {
+  // An initialiser that throws: an exception comes wrapped, an error as it
+  // is; the class stays uninitialised and every later use throws
+  // NoClassDefFoundError, a subclass's too.
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_U), "java.lang.ExceptionInInitializerError") == 0 && clinitRuns[5] == 6,
+        "U's exception wrapped");
+  CHECK(D_U32(specs[TD_U], DESC_INITFLAG) == 0, "U stays uninitialised");
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_U), "java.lang.NoClassDefFoundError") == 0 &&
+            strcmp(MessageOf(R2A_GetObjThrown()), "Could not initialize class U") == 0 && clinitOrder == 6,
+        "U again: NoClassDefFoundError, the initialiser does not run again");
+  const char* first = Catch(ClinitOf, (void*)TD_V);
+  const char* second = Catch(ClinitOf, (void*)TD_V);
+  CHECK(strcmp(first, "java.lang.NoClassDefFoundError") == 0 && strcmp(second, "java.lang.NoClassDefFoundError") == 0,
+        "a subclass of U fails too, each time: %s, %s", first, second);
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_W), "java.lang.Error") == 0 && R2A_GetObjThrown() == clinitError,
+        "W's error passes unchanged");
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_W), "java.lang.NoClassDefFoundError") == 0, "W again");
+}
+
 static void CheckMaskTables(void) {
   CHECK(V2U_INCLs[5] == 0x20 && V2U_EXCLs[0] == 0xFFFFFFFEu && V2U_LOSETs[3] == 0xF && V2U_LOSETs[31] == 0xFFFFFFFFu &&
             V2U_HISETs[30] == 0xC0000000u,
@@ -769,6 +806,7 @@ static STDCALL void TestMain(NatEnv* env, Obj args) {
   CheckMonitors();
   CheckClassInit();
   CheckArrayStores();
+  CheckFailingClassInit();
   CheckMaskTables();
   CHECK(nat_env.chain == 0, "no trap frame left");
 }
