@@ -189,8 +189,13 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   // The final pass repeats the last trial pass and never asks for another.
   NC_ASSERT_CODE(!reg386::redoNeeded, nc::kAssertBackEnd);
   LinkProc::EndGenProc(p);
+  // The callers of this procedure keep values in the scratch registers this
+  // word leaves out across its calls: it holds every register the code
+  // writes, those the prologue saves or uses (EAX, ECX clearing the frame)
+  // and those the procedure's own calls destroy.
   if (opAttrs::proc_no >= 0)
-    opProcs::set_proc_addr(opAttrs::proc_no, trialUsedRegs | reg386::usedRegs | reg386::outsideRegs);
+    opProcs::set_proc_addr(opAttrs::proc_no, trialUsedRegs | r386::savedRegs | reg386::usedRegs |
+                                                 reg386::outsideRegs | r386::callClobbers);
   reg386::finalPass = false;
   ir::TraceHook(p, 'S', "after selection (S)");
 }

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "natcomp/codegen/opProcs.h"
+#include "natcomp/emit/Options.h"
 #include "natcomp/x86/tests/GenFixture.h"
 #include "natcomp/x86/tests/GenValues.h"
 #include "testsupport/TestSupport.h"
@@ -388,6 +389,88 @@ TEST_F(GenCall, FloatValuesAcrossACallAndFloatResultsArrive) {
                           : static_cast<double>(std::bit_cast<float>(GlobalWord(gr)));
       EXPECT_EQ(got, x - (y - 2 * z)) << x << " " << y << " " << z;
     }
+  }
+}
+
+}  // namespace
+}  // namespace x86_test
+
+namespace x86_test {
+namespace {
+
+// Callers keep values in the scratch registers that a callee's recorded
+// register-use word leaves out.  So the word must hold every scratch
+// register the procedure changes: those its code writes, those the
+// prologue uses (a clean frame is cleared through EAX and ECX) and those
+// its own calls destroy.  Each procedure runs with known values in EAX,
+// ECX and EDX; a register that comes back changed must be in the word.
+TEST_F(GenCall, RegisterUseWordHoldsEveryScratchRegisterTheProcedureChanges) {
+  NC_NEED(HaveImages(), "the assembled callees");
+  enum Shape { kCallKeepsValue, kVoidCall, kCleanFrame, kDivision, kShift, kPlain };
+  struct Row {
+    Shape shape;
+    const char* name;
+    std::uint32_t mustHold;  // registers the word must hold whatever the run shows
+  } rows[] = {
+      {kCallKeepsValue, "a call of a callee that destroys EAX, ECX and EDX, a value kept across it", 7},
+      {kVoidCall, "a call whose result is dropped", 7},
+      {kCleanFrame, "a clean frame of 64 bytes", 3},
+      {kDivision, "a division", 0},
+      {kShift, "a shift by a variable count", 0},
+      {kPlain, "an addition", 0},
+  };
+  for (const Row& row : rows) {
+    Restart();
+    SCOPED_TRACE(row.name);
+    r386::cleanStackFrame = row.shape == kCleanFrame;
+    // The procedure has the prototype of a callee of two ints and an int.
+    Callee shape = MakeCallee("own", true, 0, {{ir::tc_int, 4}, {ir::tc_int, 4}}, ir::tc_int, 4);
+    std::int16_t own = OwnProcNumber("own", shape.proto);
+    std::int32_t result = -1;
+    if (row.shape == kCleanFrame) {
+      // The word read back from the cleared frame: the body needs EAX only.
+      std::int32_t l = FrameLocal(ir::tc_rec, 4);
+      P().locals[static_cast<std::size_t>(l)].size = 64;
+      P().locals[static_cast<std::size_t>(l)].align = 4;
+      result = Op(0, ir::o_loadmem, {A(l, 60)});
+    } else {
+      std::int32_t a = Load(0, Param(0)), b = Load(0, Param(1));
+      switch (row.shape) {
+        case kCallKeepsValue: {
+          Callee f = MakeCallee("T_Align", true, 0, {}, ir::tc_int, 4);
+          std::int32_t kept = Op(0, ir::o_add, {V(Op(0, ir::o_mul, {V(a), K(3)})), V(b)});
+          result = Op(0, ir::o_add, {V(kept), V(Call(0, f, {})->res)});
+          break;
+        }
+        case kVoidCall: {
+          Callee g = MakeCallee("T_Sum2", false, 0, {{ir::tc_int, 4}, {ir::tc_int, 4}}, ir::tc_void, 0);
+          Call(0, g, {V(a), V(b)});
+          result = Op(0, ir::o_sub, {V(a), V(b)});
+          break;
+        }
+        case kDivision: result = Op(0, ir::o_div, {V(a), V(b)}); break;
+        case kShift: result = Op(0, ir::o_shl, {V(a), V(b)}); break;
+        default: result = Op(0, ir::o_add, {V(a), V(b)}); break;
+      }
+    }
+    Return(0, result);
+    Compiled c = Compile();
+    opAttrs::proc_no = -1;
+    r386::cleanStackFrame = false;
+    SCOPED_TRACE(Listing(c));
+    ASSERT_TRUE(opProcs::proc_has_addr(own));
+    std::uintptr_t word = 0;
+    opProcs::get_proc_addr(own, word);
+    std::uint32_t scratch = static_cast<std::uint32_t>(word) & 7u;
+    EXPECT_EQ(scratch & row.mustHold, row.mustHold) << "word " << word;
+    for (std::uint32_t x : {7u, 100u, 0xFFFFFFF0u})
+      for (std::uint32_t y : {1u, 3u}) {
+        Outcome o = c.Call({x, y});
+        ASSERT_TRUE(Clean(o, 8));
+        std::uint32_t changed = (o.eax != kScratchIn[0] ? 1u : 0u) | (o.ecx != kScratchIn[1] ? 2u : 0u) |
+                                (o.edx != kScratchIn[2] ? 4u : 0u);
+        EXPECT_EQ(changed & ~scratch, 0u) << "changed " << changed << ", word " << word;
+      }
   }
 }
 

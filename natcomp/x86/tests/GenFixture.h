@@ -41,6 +41,7 @@
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Emit.h"
@@ -81,9 +82,12 @@ inline Opnd L(std::int32_t local) { return {Opnd::local, local}; }
 // The canary values of a run.
 inline constexpr std::uint32_t kCanary[4] = {0xB0B0B0B3u, 0x51515156u, 0xD1D1D1D7u, 0xEBEBEB05u};
 
+// EAX, ECX and EDX at the start of a run.
+inline constexpr std::uint32_t kScratchIn[3] = {0xA5A5A5A5u, 0xC5C5C5C5u, 0xD5D5D5D5u};
+
 // The result of one run.
 struct Outcome {
-  std::uint32_t eax = 0, edx = 0;
+  std::uint32_t eax = 0, ecx = 0, edx = 0;
   uc_err error = UC_ERR_OK;
   std::string routine;            // the run-time routine called (a trap), "" none
   bool canariesKept = true;       // EBX, ESI, EDI, EBP as they were
@@ -171,6 +175,21 @@ public:
     P().locals[static_cast<std::size_t>(l)].frameOffset = 4 + 4 * i;
     P().locals[static_cast<std::size_t>(l)].align = 4;
     return l;
+  }
+  // Makes the procedure being built an ordinary procedure of the prototype
+  // with a procedure number of its own, the current one: its epilogue then
+  // pops its parameters and selection records its register-use word.
+  std::int16_t OwnProcNumber(const char* name, std::int16_t proto) {
+    auto* type = pcK::NewStruct(pcK::ty_proctype);
+    type->lang = 0;
+    P().obj = nc::New<pcK::object_rec>();
+    pcK::InitObject(P().obj, pcK::ob_proc);
+    P().obj->name = nc::StrOf(name);
+    P().obj->type = type;
+    std::int16_t proc = opProcs::new_proc(P().obj);
+    opProcs::procs[static_cast<std::size_t>(proc)].proto = proto;
+    opAttrs::proc_no = proc;
+    return proc;
   }
   // A local of the frame.
   std::int32_t FrameLocal(std::uint8_t cls = ir::tc_int, std::uint8_t size = 4) {
@@ -394,9 +413,9 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   for (std::size_t i = 0; i < args.size(); ++i) m.Write(sp + 4 + 4 * static_cast<std::uint32_t>(i), &args[i], 4);
   static const int kRegs[4] = {UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP};
   for (int i = 0; i < 4; ++i) m.Set(kRegs[i], kCanary[i]);
-  m.Set(UC_X86_REG_EAX, 0xA5A5A5A5u);
-  m.Set(UC_X86_REG_ECX, 0xC5C5C5C5u);
-  m.Set(UC_X86_REG_EDX, 0xD5D5D5D5u);
+  m.Set(UC_X86_REG_EAX, kScratchIn[0]);
+  m.Set(UC_X86_REG_ECX, kScratchIn[1]);
+  m.Set(UC_X86_REG_EDX, kScratchIn[2]);
   uc_hook hook;
   std::vector<std::uint32_t>* reads = &r.reads;
   m.Set(UC_X86_REG_EFLAGS, 0x202);
@@ -413,6 +432,7 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   uc_hook_del(m.uc, hook);
   if (m.routineCalled != nullptr) r.routine = m.routineCalled->name != nullptr ? m.routineCalled->name->c_str() : "?";
   r.eax = m.Get(UC_X86_REG_EAX);
+  r.ecx = m.Get(UC_X86_REG_ECX);
   r.edx = m.Get(UC_X86_REG_EDX);
   if (r.routine.empty()) {
     for (int i = 0; i < 4; ++i) r.canariesKept = r.canariesKept && m.Get(kRegs[i]) == kCanary[i];

@@ -105,15 +105,7 @@ TEST_F(GenFrame, CalleePoppedArguments) {
             r->protoParams.push_back({opProcs::kValueParam, 0, ir::tc_int, static_cast<std::uint8_t>(i == 1 ? 2 : 4),
                                       opProcs::loc_memory, opProcs::first_param_offset + 4 * i});
           r->nParams = words;
-          auto* type = pcK::NewStruct(pcK::ty_proctype);
-          type->lang = 0;
-          P().obj = nc::New<pcK::object_rec>();
-          pcK::InitObject(P().obj, pcK::ob_proc);
-          P().obj->name = nc::StrOf("popping");
-          P().obj->type = type;
-          std::int16_t proc = opProcs::new_proc(P().obj);
-          opProcs::procs[static_cast<std::size_t>(proc)].proto = proto;
-          opAttrs::proc_no = proc;
+          OwnProcNumber("popping", proto);
           // The sum of the parameters (the 2-byte one sign-extended) and,
           // with saved registers, values kept in EBX, ESI and EDI.
           std::int32_t sum = Load(0, Param(0));
