@@ -17,8 +17,6 @@
 
 namespace opE {
 
-bool proc_allocates_stack = false;
-
 namespace {
 
 using opDef::rq_escapes;
@@ -535,7 +533,9 @@ ir::Triade* gen_strconcat(ir::Proc& proc, const xiEnv::TPOS& pos, node_rec* args
 }
 
 void gen_alloca(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& size, ir::Arg& res) {
-  proc_allocates_stack = true;
+  // ESP moves by an amount known only at run time: the procedure addresses
+  // its frame from EBP and restores ESP from a slot before it returns.
+  opAttrs::proc_needs_frame = 1;
   ir::Triade* t = ir::NewTriadeInit(proc, 1, ir::o_alloca, ir::tc_ref, 4);
   t->pos = pos;
   ir::ParFromArg(proc, t->params[0], &size);

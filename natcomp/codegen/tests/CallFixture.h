@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/tests/ExprFixture.h"
 #include "natcomp/model/pcO.h"
 
@@ -42,7 +43,7 @@ protected:
     opE::host_record_pop(own);
     opE::virtual_slot_count = nullptr;
     opE::interface_slot = nullptr;
-    opE::proc_allocates_stack = false;
+    opAttrs::proc_needs_frame = 0;
     pcO::primTDCache = savedTDs;
     ExprTest::TearDown();
   }
