@@ -73,6 +73,7 @@ extern std::uint8_t float_used;       // floating-point code was emitted
 // Extended tags of objects that the back end tests.
 enum : std::uint32_t {
   xtag_frontEndVar = 0x2000,       // a variable the front end made, or one holding a constant value
+  xtag_classMember = 0x40000,      // a member of a Java class (a static field lies in the class's static bundle)
   xtag_stringTable = 0x20000000,   // the module's table of string literals
 };
 

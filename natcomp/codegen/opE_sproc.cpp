@@ -536,7 +536,8 @@ ir::Triade* gen_strconcat(ir::Proc& proc, const xiEnv::TPOS& pos, node_rec* args
 }
 
 void gen_alloca(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& size, ir::Arg& res) {
-  // ESP moves at run time: the frame is addressed through EBP.
+  // ESP moves by an amount known only at run time: the procedure addresses
+  // its frame from EBP and restores ESP from a slot before it returns.
   opAttrs::proc_needs_frame = 1;
   ir::Triade* t = ir::NewTriadeInit(proc, 1, ir::o_alloca, ir::tc_ref, 4);
   t->pos = pos;

@@ -58,6 +58,12 @@ void Report(node_rec* alloc, object_rec* proc, object_rec* temp) {
     pcConst::Note(temp->pos, kNoteStackObject, {note.type, note.target, note.method});
 }
 
+// Whether t is a reference to an array.
+bool IsArrayReference(struct_rec* t) {
+  return t != nullptr && t->mode == ty_pointer && t->base != nullptr &&
+         (t->base->mode == ty_array_of || t->base->mode == ty_array);
+}
+
 // Turns an allocation of a group that stays in the method into a frame
 // allocation; the temporary made, NIL when none was needed.
 object_rec* Rewrite(node_rec* n, object_rec* proc) {
@@ -68,7 +74,9 @@ object_rec* Rewrite(node_rec* n, object_rec* proc) {
   if (t->mode == ty_array_of) {
     node_rec* length = nc::Nil(n->r);
     if (length->mode != nd_value) {
-      if ((n->nflags & nf_in_loop) == 0) n->nflags |= nf_stack_array;
+      // The code generator makes frame arrays of run-time length for one
+      // dimension only: new T[n][] stays on the heap.
+      if ((n->nflags & nf_in_loop) == 0 && !IsArrayReference(t->base)) n->nflags |= nf_stack_array;
       return nullptr;
     }
     if (nc::Nil(length->val)->is_neg()) return nullptr;

@@ -306,6 +306,8 @@ void Rec::EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) {
       if (q->kind == ir::pk_var) reg386::LoadVarToReg(p, r, q->index, size);
       else reg386::LoadOperandToReg(p, r, q, size);
       reg386::NoteRegVar(p, v, r);
+      // The copies after this one take their scratch registers elsewhere.
+      if (r < 8) reg386::allowedRegs &= ~(Bit(r) | (size == 8 ? Bit(Emit::EDX) : 0u));
       return;
     }
     default: NC_FAIL(nc::kNoBranch);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/tests/ExprFixture.h"
 #include "natcomp/model/pcO.h"
 

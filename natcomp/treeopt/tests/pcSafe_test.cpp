@@ -513,11 +513,16 @@ TEST_F(StackTest, RunTimeLengthsAndNegativeLengths) {
   node_rec* outside = IntsOf(Var(len));
   node_rec* inside = IntsOf(Var(len));
   node_rec* negative = Ints(-1);
-  SetBody(m, Chain({Set(a, outside), While(Set(b, inside)), Set(c, negative)}));
+  object_rec* rows = Local("rows", ArrayOf(ArrayOf(pcO::intType)), m->type);
+  node_rec* twoLevels = Sproc(sp_jnew, ArrayOf(ArrayOf(pcO::intType)), {Var(len)});
+  SetBody(m, Chain({Set(a, outside), While(Set(b, inside)), Set(c, negative), Set(rows, twoLevels)}));
   EXPECT_EQ(pcSafe::MarkStackAlloc(m), nullptr);
   EXPECT_EQ(outside->sub, sp_jnew);
   EXPECT_EQ(outside->nflags & pcSafe::nf_stack_array, pcSafe::nf_stack_array);
   EXPECT_EQ(inside->nflags & pcSafe::nf_stack_array, 0u);
+  // new int[len][] stays on the heap.
+  EXPECT_EQ(twoLevels->sub, sp_jnew);
+  EXPECT_EQ(twoLevels->nflags & pcSafe::nf_stack_array, 0u);
   EXPECT_EQ(negative->sub, sp_jnew);
   EXPECT_EQ(negative->nflags, 0u);
   EXPECT_EQ(Text(negative), "(sproc:sp_jnew -1)");

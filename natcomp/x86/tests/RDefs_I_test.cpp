@@ -4,7 +4,8 @@
 // binary encoder and run under libunicorn: a rotation of three variables
 // in registers, in homes or mixed leaves each with its predecessor's old
 // value; 8-byte values are copied between homes in two halves, 10-byte
-// ones through the x87 stack.
+// ones through the x87 stack; a copy between homes takes no register an
+// earlier copy has filled.
 #include <unicorn/unicorn.h>
 
 #include "natcomp/emit/CodeDef.h"
@@ -168,6 +169,31 @@ TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {
     EXPECT_EQ(value(1), 100u);  // b has a's
     EXPECT_EQ(value(2), 101u);  // c has b's
   }
+}
+
+// A copy into a register variable, then one between two homes: the
+// second takes its scratch register elsewhere, the first's value stays.
+TEST_F(RegisterStateTest, MoveBetweenHomesKeepsTheRegisterAnEarlierCopyFilled) {
+  std::int32_t v = Var(), u = Var(), w = Var(), x = Var();
+  ir::Triade* use = Put(0, Plain(ir::o_retval, 2, ir::tc_int, 4));
+  Use(use->params[0], u);
+  Use(use->params[1], x);
+  Locations();
+  InRegister(v, Emit::ESI);
+  Home(u, -8);
+  Home(w, -12);
+  Home(x, -16);
+  reg386::ClearNodeState(P());
+  reg386::allowedRegs = (1u << Emit::ESI) | (1u << Emit::EDI);
+  RDefs::hook->EmitMove(P(), v, use->params[0]);
+  RDefs::hook->EmitMove(P(), w, use->params[1]);
+  Emit::current->StoreReg(MemAddr(Emit::EBP, kNoReg, 0, 16), Emit::ESI, 4);
+  auto m = Run([&](Machine& mm) {
+    Put32(mm, -8, 0x1111);
+    Put32(mm, -16, 0x2222);
+  });
+  EXPECT_EQ(At(*m, 16), 0x1111u);  // v
+  EXPECT_EQ(At(*m, -12), 0x2222u);  // w
 }
 
 TEST_F(RegisterStateTest, EightByteMoveBetweenHomesInTwoHalves) {
