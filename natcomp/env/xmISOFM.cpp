@@ -221,8 +221,6 @@ void FinishNewFile(xiFiles::FileDesc* file, const String& tempName, bool keep, b
     const std::string target = HostOf(SpanOf(file->name));
     ok = win32::MoveFileExA(temp.c_str(), target.c_str(), win32::MOVEFILE_REPLACE_EXISTING) != win32::FALSE;
     if (!ok && CopyFileBytes(temp, target)) ok = win32::DeleteFileA(temp.c_str()) != win32::FALSE;
-    // A file that could not take its place leaves no temporary behind.
-    if (!ok) win32::DeleteFileA(temp.c_str());
   } else {
     ok = win32::DeleteFileA(temp.c_str()) != win32::FALSE;
   }
