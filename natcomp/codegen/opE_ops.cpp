@@ -136,7 +136,10 @@ void GenLength(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res
   node_rec* arr = nc::Nil(node->l);
   NC_ASSERT_CODE(nc::Nil(node->type)->lang == 3, nc::kAssertBackEnd);
   gen_value(proc, arr, flags & ~rq_complement, res);
-  if ((arr->nflags & nf_check) != 0) null_check(proc, arr->pos, res);
+  // The length's own mark asks for the null check of the array: the
+  // operand's mark may mean another check of the operand (an element's
+  // index check, a cast's type check) that an optimiser drops alone.
+  if ((node->nflags & nf_check) != 0) null_check(proc, arr->pos, res);
   opDef::add_offset(proc, node->pos, rtLayout::kArrayLength, res);
   opDef::gen_load(proc, node->pos, ir::tc_int, 4, tf_lengthLoad, res);
 }

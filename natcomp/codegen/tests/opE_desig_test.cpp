@@ -293,13 +293,30 @@ TEST_F(ExprTest, LengthAndDimensionErrors) {
 }
 
 // The array length as a value: the word at +8 of the array reference.
+// The length's own mark asks for the null check of the array; the mark of
+// the operand alone may be another check of it (an element's index check,
+// which loop versioning drops) and asks for none.
 TEST_F(ExprTest, ArrayLength) {
+  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
+  node_rec* ref = Use(a);
+  ref->nflags |= opE::nf_check;
+  node_rec* length = Un(pcK::su_length, pcK::longint_type, ref);
+  length->nflags |= opE::nf_check;
+  Value(length);
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_chknil ref4 l0 {0,18}",
+                          "v0 = o_add ref4 l0, #8:int4",
+                          "v1 = o_loadmem int4 v0 {4}",
+                          "o_ret void0",
+                      }));
+}
+
+TEST_F(ExprTest, ArrayLengthOperandMarkAlone) {
   object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
   node_rec* ref = Use(a);
   ref->nflags |= opE::nf_check;
   Value(Un(pcK::su_length, pcK::longint_type, ref));
   EXPECT_EQ(Triads(), (Lines{
-                          "o_chknil ref4 l0 {0,18}",
                           "v0 = o_add ref4 l0, #8:int4",
                           "v1 = o_loadmem int4 v0 {4}",
                           "o_ret void0",
