@@ -818,6 +818,7 @@ TEST_F(GenFloat, ResultsOnTheStackAreRoundedToTheirType) {
         for (std::size_t i = 0; i < n; ++i)
           for (std::size_t j = 0; j < n; ++j)
             for (std::size_t k : thirds) {
+              if (k >= n) continue;  // the float table is the shorter
               if (size == 8) {
                 double a = kEdgeDoubles[i], b = kEdgeDoubles[j], x = kEdgeDoubles[k];
                 SetDouble(ga, a);
