@@ -77,7 +77,7 @@ TEST(Lowering, NoCountedLoopAfterDecomposeAndNoHighLevelTriadBeforeMachineLevel)
           "the lowering fixtures or the corpus were not built (ecj missing at build time)");
   Dump plain = RunNatc("", fixtures);
   ASSERT_EQ(plain.status, 0) << plain.err.substr(0, 2000);
-  if (Sections(plain.err, 'm', "").empty()) GTEST_SKIP() << "the code generator does not run the pass list yet";
+  ASSERT_FALSE(Sections(plain.err, 'm', "").empty()) << "natc printed no dump of the pass list";
   // The fixtures give the passes something to lower.
   const std::vector<std::string> before = Sections(plain.err, 'm', kBeforeDecompose);
   ASSERT_FALSE(before.empty());

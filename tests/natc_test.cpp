@@ -159,7 +159,7 @@ TEST(Natc, CompilesTheCorpus) {
 // refuses a letter that natc would have refused.
 TEST(Natc, DumpSwitches) {
   std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
-  if (!std::filesystem::exists(classes)) GTEST_SKIP() << "no corpus";
+  NC_NEED(std::filesystem::exists(classes), "the corpus was not built (ecj missing at build time)");
   std::string out = TempDir("dump");
   RunResult ok = Shell(kNatc + " --dump-ir='*' --verify-ir -o " + out + " " + classes + " 2>&1");
   EXPECT_EQ(ok.status, 0) << ok.out;

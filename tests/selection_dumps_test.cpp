@@ -26,9 +26,7 @@ TEST(Selection, DumpsOfTheCorpus) {
       Shell(kNatcEnvironment + kNatc + " --dump-ir=lS --verify-ir -o " + (dir / "out").string() + " " + classes + " 2>" + err);
   std::string dumps = testsupport::ReadFile(err);
   ASSERT_EQ(r.status, 0) << dumps.substr(dumps.size() > 2000 ? dumps.size() - 2000 : 0);
-  // Until natc drives the code generator's pass list there are no dump
-  // points to read.
-  if (dumps.find("== ") == std::string::npos) GTEST_SKIP() << "natc does not run the pass list yet";
+  ASSERT_NE(dumps.find("== "), std::string::npos) << "natc printed no dump of the pass list";
   std::set<std::string> coloured, selected;
   bool boundCheck = false;
   std::istringstream in(dumps);

@@ -301,7 +301,9 @@ TEST_F(GenAlu, WideningsFollowTheOperandsClass) {
           ASSERT_TRUE(Clean(o));
           std::uint32_t want = live ? ((low + low) ^ low) & Mask(r.size) : low & Mask(r.size);
           ASSERT_EQ(o.eax & Mask(r.size), want) << std::hex << x;
-          if (r.size == 8) ASSERT_EQ(o.edx, high) << std::hex << x;
+          if (r.size == 8) {
+            ASSERT_EQ(o.edx, high) << std::hex << x;
+          }
         }
       }
 }

@@ -79,11 +79,14 @@ TEST_F(GenMoves, EveryAssignmentOfUpToFourRegisters) {
         std::uint32_t want[8];
         for (int r = 0; r < 8; ++r) want[r] = Initial(r);
         for (std::int32_t i = 0; i < n; ++i) {
-          std::uint8_t s = trees[i].goal == nt_imm ? Emit::kNoReg : trees[i].result.reg;
+          std::uint8_t s = trees[i].goal == nt_imm ? std::uint8_t{Emit::kNoReg} : trees[i].result.reg;
           want[targets[i]] = s == Emit::kNoReg ? kConstant : Initial(s);
         }
-        for (int r = 0; r < 8; ++r)
-          if (r != Emit::ESP) EXPECT_EQ(m.Get(kUcRegs[r]), want[r]) << "register " << r;
+        for (int r = 0; r < 8; ++r) {
+          if (r != Emit::ESP) {
+            EXPECT_EQ(m.Get(kUcRegs[r]), want[r]) << "register " << r;
+          }
+        }
         EXPECT_EQ(m.Get(UC_X86_REG_ESP), kStack - 16 + 4);
         ++cases;
       }
