@@ -28,14 +28,14 @@ namespace {
 const std::string kNatc = NC_NATC;
 const std::string kFixtures = NC_CODEGEN_CLASSES;
 const std::string kLetters = "irubsomdooDOpflcl";
-// The pass list's own dump points; the passes inside it trace points of
-// their own under some of the same letters (the simplifier's 'o' and 'O').
+// The pass list's dump points that have a letter; the passes inside it
+// trace points of their own under some of the same letters (the
+// simplifier's 'o' and 'O').
 const std::set<std::string> kPassListLabels = {
-    "initial (i)", "after UnifyReturns (r)", "after UnrollFors (u)", "before ConvertToSSA (b)",
-    "after ConvertToSSA (s)", "Before OptimizeGraph (o)", "Before Modify.Decompose (m)",
-    "After Modify.Decompose (d)", "Before OptimizeGraph - 2 (o)", "After OptimizeGraph - 2 (o)",
-    "Before Decompose.Do (D)", "Before machine level optimizations (O)", "before PrepGen (p)", "final (f)",
-    "before findloops (l)", "before Color (c)", "the latest (l)"};
+    "after FindDominators", "after UnifyReturns", "after FindDominators2", "after FindLoops",
+    "after ConvertToSSA", "after KillDeadCode", "BeforeModifyDecompose", "after ModifyDecompose",
+    "after OptimizeLoops", "after OptimizeGraph2", "BeforeDecomposeDo", "after MachineLevel",
+    "after OptimizeDone", "after PrepGenPrepare", "after InsertNodes", "after FindLoops2", "after ColorVariables"};
 
 using NatcRun = NatcResult;
 NatcRun RunNatc(const std::string& args) { return RunNatcIn(kNatc, "natc_cg_", args); }

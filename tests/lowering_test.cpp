@@ -62,9 +62,9 @@ Dump RunNatc(const std::string& options, const std::string& classes) {
 }
 
 // The dump points around the lowering passes.
-const std::string kBeforeDecompose = "Before Modify.Decompose (m)";
-const std::string kAfterDecompose = "After Modify.Decompose (d)";
-const std::string kMachineLevel = "Before machine level optimizations (O)";
+const std::string kBeforeDecompose = "BeforeModifyDecompose";
+const std::string kAfterDecompose = "after ModifyDecompose";
+const std::string kMachineLevel = "after MachineLevel";
 
 const std::vector<std::string> kHighLevel = {"o_new",      "o_newarr", "o_allocbuf", "o_getfield",
                                              "o_putfield", "o_clinit", "o_ifodd"};

@@ -37,7 +37,7 @@ TEST(MachinePreparation, DumpsOfTheCorpus) {
         std::istringstream head(line.substr(3));
         head >> point >> method;
         if (point == 'f') prepared.insert(method);
-        if (point == 'l' && line.find("the latest") != std::string::npos) coloured.insert(method);
+        if (point == 'l' && line.find("after ColorVariables") != std::string::npos) coloured.insert(method);
         continue;
       }
       if (point != 'f') continue;

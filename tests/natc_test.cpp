@@ -166,6 +166,23 @@ TEST(Natc, DumpSwitches) {
   RunResult bad = Shell("NATCOMP_DUMP_IR=q " + kNatc + " -o " + out + " " + classes + " 2>&1");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("NATCOMP_DUMP_IR"), std::string::npos) << bad.out;
+  // An entry of the pass list by name: the point after it, in every
+  // procedure, and no other.
+  RunResult named = Shell(kNatc + " --dump-ir=ConvertToSSA,FindLoops2 -o " + out + " " + classes + " 2>&1 >/dev/null");
+  EXPECT_EQ(named.status, 0) << named.out;
+  std::size_t ssa = 0, loops = 0, other = 0;
+  for (const std::string& line : Lines(named.out)) {
+    if (line.rfind("== ", 0) != 0) continue;
+    if (line.ends_with(" after ConvertToSSA")) ++ssa;
+    else if (line.ends_with(" after FindLoops2")) ++loops;
+    else ++other;
+  }
+  EXPECT_GT(ssa, 0u);
+  EXPECT_EQ(ssa, loops);
+  EXPECT_EQ(other, 0u);
+  RunResult unknown = Shell(kNatc + " --dump-ir=ConvertToSsa -o " + out + " " + classes + " 2>&1");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.out.find("'ConvertToSsa' is no entry of the pass list"), std::string::npos) << unknown.out;
   std::filesystem::remove_all(out);
 }
 

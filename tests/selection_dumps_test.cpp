@@ -36,7 +36,7 @@ TEST(Selection, DumpsOfTheCorpus) {
     if (line.rfind("== ", 0) == 0) {
       std::istringstream head(line.substr(3));
       head >> point >> method;
-      if (point == 'l' && line.find("the latest") != std::string::npos) coloured.insert(method);
+      if (point == 'l' && line.find("after ColorVariables") != std::string::npos) coloured.insert(method);
       if (point == 'S') {
         EXPECT_NE(line.find("after selection (S)"), std::string::npos) << line;
         selected.insert(method);

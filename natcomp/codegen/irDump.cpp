@@ -11,6 +11,7 @@
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/ControlGraph_sets.h"
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/JFormOut.h"
@@ -187,6 +188,8 @@ std::string ProtoLine(std::int32_t n) {
 // The observer
 
 std::set<char> selected;
+std::set<std::string, std::less<>> selectedNames;  // entries of the pass list
+bool selectedAll = false;                            // "*": every point
 // Made on first use: renderers are set by module initialisers, which may
 // run before this file's statics are constructed.
 std::map<char, Renderer>& Renderers() {
@@ -229,8 +232,31 @@ void Verify(Proc& p, char letter, std::string_view label) {
   throw nc::InternalFailure("irDump.cpp", __LINE__, letter, text + capture.text);
 }
 
+// The pass-list entry a point's label names ("after <entry>" or the
+// entry's own name for a point without a pass).
+std::string_view EntryOf(std::string_view label) {
+  return label.starts_with("after ") ? label.substr(6) : label;
+}
+
+bool IsEntry(std::string_view name) {
+  for (const opCode::PassEntry& e : opCode::PassList())
+    if (e.name == name) return true;
+  return false;
+}
+
+// Calls f for each item of a selection: the comma-separated entry names
+// and runs of letters (an empty item selects nothing).
+template <class F>
+void ForEachItem(std::string_view spec, F f) {
+  while (!spec.empty()) {
+    std::size_t comma = spec.find(',');
+    f(spec.substr(0, comma));
+    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+  }
+}
+
 void Observe(Proc& p, char letter, std::string_view label) {
-  if (selected.contains(letter)) std::fputs(Render(p, letter, label).c_str(), stderr);
+  if (selectedAll || selected.contains(letter) || selectedNames.contains(EntryOf(label))) std::fputs(Render(p, letter, label).c_str(), stderr);
   // The unreachable-code point lies inside the removal of unreachable
   // triads, while the graph is between two edits (a fi is gone, its uses in
   // the same dead node not yet): it is shown, and the next point verifies
@@ -294,25 +320,49 @@ bool ValidLetters(std::string_view letters, char& bad) {
   return true;
 }
 
-void Configure(std::string_view letters, bool verify, bool allowWrongLoads) {
+bool ValidSelection(std::string_view spec, std::string& bad) {
+  bad.clear();
+  ForEachItem(spec, [&](std::string_view item) {
+    char c = 0;
+    if (bad.empty() && !item.empty() && !IsEntry(item) && !ValidLetters(item, c)) bad = item;
+  });
+  return bad.empty();
+}
+
+void Configure(std::string_view spec, bool verify, bool allowWrongLoads) {
   selected.clear();
-  for (char c : letters) {
-    if (c == '*') selected.insert(kLetters.begin(), kLetters.end());
-    else selected.insert(c);
-  }
+  selectedNames.clear();
+  selectedAll = false;
+  ForEachItem(spec, [](std::string_view item) {
+    if (IsEntry(item)) {
+      selectedNames.emplace(item);
+      return;
+    }
+    for (char c : item) {
+      if (c == '*') {
+        selected.insert(kLetters.begin(), kLetters.end());
+        selectedAll = true;
+      } else {
+        selected.insert(c);
+      }
+    }
+  });
   verifyAll = verify;
   wrongLoadsAllowed = allowWrongLoads;
-  ir::SetTraceObserver(selected.empty() && !verify ? nullptr : Observe);
+  ir::SetTraceObserver(selected.empty() && selectedNames.empty() && !selectedAll && !verify ? nullptr : Observe);
 }
 
 bool Verifying() { return verifyAll; }
 
-bool ConfigureFromEnvironment() {
+bool ConfigureFromEnvironment(std::string* unknown) {
   const char* letters = std::getenv("NATCOMP_DUMP_IR");
   const char* verify = std::getenv("NATCOMP_VERIFY_IR");
   std::string_view chosen = letters != nullptr ? letters : "";
-  char bad = 0;
-  if (!ValidLetters(chosen, bad)) return false;
+  std::string bad;
+  if (!ValidSelection(chosen, bad)) {
+    if (unknown != nullptr) *unknown = bad;
+    return false;
+  }
   Configure(chosen, verify != nullptr && verify[0] != '\0' && std::string_view(verify) != "0");
   return true;
 }
@@ -321,6 +371,7 @@ void Init() {
   NC_INIT_ONCE();
   ir::Init();
   ControlGraph::Init();
+  opCode::Init();
   opProcs::Init();
   JFormOut::Init();
 }

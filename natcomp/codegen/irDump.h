@@ -4,7 +4,7 @@
 // The form is deterministic (no addresses) and fixed; later back-end work
 // may add tokens but not change these:
 //
-//   == <letter> <procedure> <label>
+//   == <letter> <procedure> <label>     (letter "-" for a point without one)
 // then, for every point but 'S' (after instruction selection):
 //   node <n> pred <list> succ <list> [idom <n>] [loop <l> depth <d>] [handler]
 //     [<res> =] <opname> <type>[><type>] <operands> [{<bits>}] [proto <p>] [@<line>]
@@ -44,7 +44,15 @@ bool ValidLetters(std::string_view letters, char& bad);
 // the invariant checker at "0", where an unreachable node is being
 // removed), a violation failing with the letter.  A local reported as
 // loaded before any store fails the verification unless `allowWrongLoads`.
-void Configure(std::string_view letters, bool verify, bool allowWrongLoads = false);
+//
+// `spec` selects the points: comma-separated items, each the name of an
+// entry of the pass list (opCode::PassList(): the point after it) or a run
+// of letters (every point of each letter), e.g. "ConvertToSSA,fl".
+void Configure(std::string_view spec, bool verify, bool allowWrongLoads = false);
+
+// Whether every item of a selection names an entry or holds only dump-point
+// letters; false with the first other item in `bad`.
+bool ValidSelection(std::string_view spec, std::string& bad);
 
 // Whether the verification of every dump point is on: passes with checks
 // of their own results (too costly for plain runs) run them then.
@@ -60,9 +68,9 @@ using Renderer = std::string (*)(const ir::Proc& p);
 void SetRenderer(char letter, Renderer renderer);
 
 // Reads NATCOMP_DUMP_IR and NATCOMP_VERIFY_IR (set and not "0") and calls
-// Configure; false when NATCOMP_DUMP_IR holds an unknown letter (then
-// nothing is installed).
-bool ConfigureFromEnvironment();
+// Configure; false when NATCOMP_DUMP_IR holds an item that is no entry
+// name nor letters (then nothing is installed), that item in `unknown`.
+bool ConfigureFromEnvironment(std::string* unknown = nullptr);
 
 void Init();
 

@@ -526,6 +526,10 @@ void Init() {
   opProcs::Init();
   opStd::Init();
   opTcf::Init();
+  // A pass list that breaks what its passes need of each other is a fault
+  // of the list, found before any procedure is compiled.
+  if (std::string broken = CheckPassOrder(PassList(), PassOrderConstraints()); !broken.empty())
+    throw nc::InternalFailure("opCode.cpp", __LINE__, nc::kAssertBackEnd, broken);
 }
 
 }  // namespace opCode

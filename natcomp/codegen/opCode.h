@@ -22,6 +22,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opAttrs.h"
@@ -91,8 +93,41 @@ void release_module_attrs();
 void module_gen_init();
 void proc_gen_init(ir::Proc& proc);
 void gen_proc(object_rec* p);
-// The pass list over the procedure's graph.
+// Runs the pass list over the procedure's graph.
 void compile_proc(ir::Proc& proc);
+
+// The pass list: one entry per step from the translated graph to the
+// selected code, in the order compile_proc runs them.  An entry's name is
+// unique and is the key that --dump-ir (NATCOMP_DUMP_IR) selects its dump
+// point by; the letter is the older one-letter key of that point, shared by
+// several entries ('-': none).  An entry without a pass is a dump point
+// only.  After an entry that ran, compile_proc shows the graph when its
+// point is selected and, under --verify-ir, verifies it there.
+enum class PassWhen : std::uint8_t {
+  always,
+  optimizing,  // not under NOOPTIMIZE
+  notSpace,    // not under SPACE
+  unrolling,   // not under SPACE nor with nounrolls set
+};
+struct PassEntry {
+  std::string_view name;
+  char letter;
+  PassWhen when;
+  void (*run)(ir::Proc& proc);
+  bool point;  // a dump and verification point after it
+};
+std::span<const PassEntry> PassList();
+
+// What the passes need of each other: `before` must run earlier than
+// `after` (each names an entry).
+struct PassOrder {
+  std::string_view before, after;
+  std::string_view why;
+};
+std::span<const PassOrder> PassOrderConstraints();
+// The first constraint the list breaks or names no entry of, as a
+// sentence; empty when all hold.  Checked when the module starts.
+std::string CheckPassOrder(std::span<const PassEntry> list, std::span<const PassOrder> order);
 void UnifyReturns(ir::Proc& proc);
 std::int32_t triad_count(const ir::Proc& proc);
 bool frame_required();

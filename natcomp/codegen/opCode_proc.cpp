@@ -296,6 +296,175 @@ void UnifyReturns(ir::Proc& proc) {
   }
 }
 
+namespace {
+
+// The steps of the pass list, each one function over the procedure.
+void KillUnreachable(ir::Proc& proc) { ControlGraph::KillUnreachableNodes(proc, false); }
+void FindDominators(ir::Proc& proc) { ControlGraph::FindDominators(proc); }
+void FindLoops(ir::Proc& proc) { ControlGraph::FindLoops(proc); }
+void UnifyTheReturns(ir::Proc& proc) {
+  ControlGraph::CheckCorrectness(proc);
+  UnifyReturns(proc);
+}
+void DecomposeInit(ir::Proc& proc) {
+  ir::SetHeapLocations(proc);
+  Need(passes.DecomposeInit, "DecomposeInit")(proc);
+  proc.setWidth = proc.nLocals;
+}
+void OptimizeInit(ir::Proc& proc) { Need(passes.OptimizeInit, "OptimizeInit")(proc); }
+void FindCondMoves(ir::Proc& proc) { Need(passes.FindCondMoves, "FindCondMoves")(proc); }
+void UnrollFors(ir::Proc& proc) { Need(passes.UnrollFors, "UnrollFors")(proc); }
+void OptimizeReturns(ir::Proc& proc) { Need(passes.OptimizeReturns, "OptimizeReturns")(proc); }
+void ConvertToSSA(ir::Proc& proc) {
+  ControlGraph::CheckCorrectness(proc);
+  Need(passes.ConvertToSSA, "ConvertToSSA")(proc);
+}
+void FreeLiveAtTop(ir::Proc& proc) {
+  Need(passes.FreeLiveAtTop, "FreeLiveAtTop")(proc);
+  proc.inSSA = true;
+}
+void KillDeadCode(ir::Proc& proc) { Need(passes.KillDeadCode, "KillDeadCode")(proc); }
+void OptimizeGraph(ir::Proc& proc) { Need(passes.OptimizeGraph, "OptimizeGraph")(proc); }
+void OptimizeTree(ir::Proc& proc) {
+  proc.opt.machineLevel = false;
+  OptimizeGraph(proc);
+}
+void FindIfChains(ir::Proc& proc) { Need(passes.FindIfChains, "FindIfChains")(proc); }
+void FindOdds(ir::Proc& proc) { Need(passes.FindOdds, "FindOdds")(proc); }
+void FindExtraDeps(ir::Proc& proc) { Need(passes.FindExtraDeps, "FindExtraDeps")(proc); }
+void MultiallocOptimizeNew(ir::Proc& proc) { Need(passes.MultiallocOptimizeNew, "MultiallocOptimizeNew")(proc); }
+void ModifyDecompose(ir::Proc& proc) { Need(passes.ModifyDecompose, "ModifyDecompose")(proc); }
+void OptimizeLoops(ir::Proc& proc) { Need(passes.OptimizeLoops, "OptimizeLoops")(proc); }
+void DecomposeDo(ir::Proc& proc) { Need(passes.DecomposeDo, "DecomposeDo")(proc); }
+// From here on the optimiser works on machine-level triads.
+void MachineLevel(ir::Proc& proc) { proc.opt.machineLevel = true; }
+void OptimizeDone(ir::Proc& proc) { Need(passes.OptimizeDone, "OptimizeDone")(proc); }
+void PrepGenPrepare(ir::Proc& proc) { Need(passes.PrepGenPrepare, "PrepGenPrepare")(proc); }
+void InsertNodes(ir::Proc& proc) { Need(passes.InsertNodes, "InsertNodes")(proc); }
+void ColorVariables(ir::Proc& proc) { Need(passes.ColorVariables, "ColorVariables")(proc); }
+void GenProc(ir::Proc& proc) {
+  ControlGraph::CheckCorrectness(proc);
+  // Outside exception blocks no variable may be live where the procedure
+  // starts: it would be read before any definition.
+  if ((nc::Nil(opAttrs::cur_proc_obj)->marks & opTcf::kMarkHasExceptionBlocks) == 0 && proc.entryLiveVars != nullptr) {
+    const std::int32_t bits = proc.entryLiveVars->count * 32;
+    for (std::int32_t v = 0; v < proc.nVars && v < bits; ++v)
+      if (BitVect::BitVectIn(proc.entryLiveVars, v)) NC_FAIL(v);
+  }
+  if (Progress()) Print("\rGenerating");
+  Need(passes.GenProc, "GenProc")(proc, opAttrs::proc_uses_float != 0, frame_required(),
+                                  opAttrs::proc_needs_frame != 0);
+  if (opAttrs::cur_proc_obj->mode != pcK::ob_module) attach_debug_locations(proc);
+}
+void ColorReset(ir::Proc&) { Need(passes.ColorReset, "ColorReset")(); }
+void FreeProcData(ir::Proc& proc) { Need(passes.FreeProcData, "FreeProcData")(proc); }
+
+using W = PassWhen;
+constexpr PassEntry kPassList[] = {
+    // name                     letter  when           pass                   point
+    {"KillUnreachableNodes",    '-', W::always,     KillUnreachable,       true},
+    {"FindDominators",          'i', W::always,     FindDominators,        true},
+    {"UnifyReturns",            'r', W::always,     UnifyTheReturns,       true},
+    {"DecomposeInit",           '-', W::always,     DecomposeInit,         true},
+    {"OptimizeInit",            '-', W::always,     OptimizeInit,          true},
+    {"KillUnreachableNodes2",   '-', W::always,     KillUnreachable,       true},
+    {"FindCondMoves",           '-', W::notSpace,   FindCondMoves,         true},
+    {"UnrollFors",              '-', W::unrolling,  UnrollFors,            true},
+    {"FindDominators2",         'u', W::always,     FindDominators,        true},
+    {"OptimizeReturns",         '-', W::always,     OptimizeReturns,       true},
+    {"FindLoops",               'b', W::always,     FindLoops,             true},
+    {"ConvertToSSA",            's', W::always,     ConvertToSSA,          true},
+    {"FreeLiveAtTop",           '-', W::always,     FreeLiveAtTop,         true},
+    {"KillDeadCode",            'o', W::optimizing, KillDeadCode,          true},
+    {"OptimizeGraph",           '-', W::optimizing, OptimizeTree,          true},
+    {"FindIfChains",            '-', W::optimizing, FindIfChains,          true},
+    {"FindOdds",                '-', W::optimizing, FindOdds,              true},
+    {"FindExtraDeps",           '-', W::optimizing, FindExtraDeps,         true},
+    {"MultiallocOptimizeNew",   '-', W::optimizing, MultiallocOptimizeNew, true},
+    {"BeforeModifyDecompose",   'm', W::always,     nullptr,               true},
+    {"ModifyDecompose",         'd', W::always,     ModifyDecompose,       true},
+    {"KillDeadCode2",           '-', W::optimizing, KillDeadCode,          true},
+    {"OptimizeLoops",           'o', W::optimizing, OptimizeLoops,         true},
+    {"OptimizeGraph2",          'o', W::optimizing, OptimizeGraph,         true},
+    {"KillDeadCode3",           '-', W::optimizing, KillDeadCode,          true},
+    {"MultiallocOptimizeNew2",  '-', W::optimizing, MultiallocOptimizeNew, true},
+    {"BeforeDecomposeDo",       'D', W::always,     nullptr,               true},
+    {"DecomposeDo",             '-', W::always,     DecomposeDo,           true},
+    {"FindDominators3",         '-', W::always,     FindDominators,        true},
+    {"MachineLevel",            'O', W::always,     MachineLevel,          true},
+    {"OptimizeGraph3",          '-', W::optimizing, OptimizeGraph,         true},
+    {"OptimizeDone",            'p', W::always,     OptimizeDone,          true},
+    {"PrepGenPrepare",          'f', W::always,     PrepGenPrepare,        true},
+    {"InsertNodes",             'l', W::always,     InsertNodes,           true},
+    {"FindLoops2",              'c', W::always,     FindLoops,             true},
+    {"ColorVariables",          'l', W::always,     ColorVariables,        true},
+    {"GenProc",                 '-', W::always,     GenProc,               false},
+    {"ColorReset",              '-', W::always,     ColorReset,            false},
+    {"FreeProcData",            '-', W::always,     FreeProcData,          false},
+};
+
+constexpr PassOrder kPassOrder[] = {
+    {"FindDominators", "UnifyReturns", "the initial graph's checks read its dominators"},
+    {"DecomposeInit", "ModifyDecompose", "the lowering is set up before it runs"},
+    {"OptimizeInit", "KillDeadCode", "the optimiser is set up before its passes"},
+    {"OptimizeInit", "OptimizeGraph", "the optimiser is set up before its passes"},
+    {"UnrollFors", "ModifyDecompose", "unrolling works on o_for loops, which ModifyDecompose lowers"},
+    {"FindLoops", "ConvertToSSA", "SSA conversion reads the loops"},
+    {"ConvertToSSA", "FreeLiveAtTop", "the liveness freed is the conversion's"},
+    {"ConvertToSSA", "KillDeadCode", "dead code is found among SSA variables"},
+    {"ConvertToSSA", "OptimizeGraph", "the simplifier works on SSA variables"},
+    {"ModifyDecompose", "OptimizeLoops", "loops are optimised in their lowered form"},
+    {"ModifyDecompose", "DecomposeDo", "o_for and o_forend are lowered before the other high-level triads"},
+    {"DecomposeDo", "MachineLevel", "machine level begins once no high-level triad is left"},
+    {"MachineLevel", "OptimizeGraph3", "the last simplification works on machine-level triads"},
+    {"OptimizeGraph3", "OptimizeDone", "the optimiser's state is released after its last pass"},
+    {"OptimizeDone", "PrepGenPrepare", "the generator is prepared on the optimised graph"},
+    {"PrepGenPrepare", "ColorVariables", "colouring reads the prepared graph"},
+    {"InsertNodes", "FindLoops2", "the loops are found on the final graph"},
+    {"FindLoops2", "ColorVariables", "colouring weighs variables by their loop depth"},
+    {"ColorVariables", "GenProc", "selection places variables where colouring put them"},
+    {"GenProc", "ColorReset", "colouring's state lives until the code is selected"},
+    {"ColorReset", "FreeProcData", "the procedure's data is released last"},
+};
+
+bool Runs(PassWhen when) {
+  switch (when) {
+    case PassWhen::always:
+      return true;
+    case PassWhen::optimizing:
+      return !OptionWord(kOwNoOptimize);
+    case PassWhen::notSpace:
+      return !OptionWord(kOwSpace);
+    case PassWhen::unrolling:
+      return !OptionWord(kOwSpace) && !nc::Nil(xiEnv::config)->OptionValue(nc::Chars("nounrolls"));
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const PassEntry> PassList() { return kPassList; }
+std::span<const PassOrder> PassOrderConstraints() { return kPassOrder; }
+
+std::string CheckPassOrder(std::span<const PassEntry> list, std::span<const PassOrder> order) {
+  auto at = [&](std::string_view name) -> std::ptrdiff_t {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].name == name) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  };
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (at(list[i].name) != static_cast<std::ptrdiff_t>(i))
+      return "the pass list names " + std::string(list[i].name) + " twice";
+  for (const PassOrder& o : order) {
+    std::ptrdiff_t before = at(o.before), after = at(o.after);
+    if (before < 0 || after < 0)
+      return "the pass order names " + std::string(before < 0 ? o.before : o.after) + ", which the pass list does not have";
+    if (before >= after)
+      return std::string(o.before) + " must run before " + std::string(o.after) + ": " + std::string(o.why);
+  }
+  return {};
+}
+
 void compile_proc(ir::Proc& proc) {
   object_rec* p = opAttrs::cur_proc_obj != nullptr ? opAttrs::cur_proc_obj : nc::Nil(opAttrs::module_obj);
   if (ShellActive()) {
@@ -309,89 +478,14 @@ void compile_proc(ir::Proc& proc) {
                          triad_count(proc) > kReducedTriads;
 
   proc.inSSA = false;
-  ControlGraph::KillUnreachableNodes(proc, false);
-  ControlGraph::FindDominators(proc);
-  Dump(proc, 'i', "initial (i)");
-  ControlGraph::CheckCorrectness(proc);
-  UnifyReturns(proc);
-  Dump(proc, 'r', "after UnifyReturns (r)");
-
-  ir::SetHeapLocations(proc);
-  Need(passes.DecomposeInit, "DecomposeInit")(proc);
-  proc.setWidth = proc.nLocals;
-  Need(passes.OptimizeInit, "OptimizeInit")(proc);
-  if (ErrorCount() != 0) return;
-
-  const bool optimize = !OptionWord(kOwNoOptimize);
-  ControlGraph::KillUnreachableNodes(proc, false);
-  if (!OptionWord(kOwSpace)) {
-    Need(passes.FindCondMoves, "FindCondMoves")(proc);
-    if (!nc::Nil(xiEnv::config)->OptionValue(nc::Chars("nounrolls"))) Need(passes.UnrollFors, "UnrollFors")(proc);
+  for (const PassEntry& e : kPassList) {
+    if (!Runs(e.when)) continue;
+    if (e.run != nullptr) e.run(proc);
+    // An error counted by the time the optimiser is set up ends the
+    // procedure: its code would not be written.
+    if (e.run == OptimizeInit && ErrorCount() != 0) return;
+    if (e.point) Dump(proc, e.letter, std::string(e.run != nullptr ? "after " : "") + std::string(e.name));
   }
-  ControlGraph::FindDominators(proc);
-  Dump(proc, 'u', "after UnrollFors (u)");
-  Need(passes.OptimizeReturns, "OptimizeReturns")(proc);
-  ControlGraph::FindLoops(proc);
-  Dump(proc, 'b', "before ConvertToSSA (b)");
-  ControlGraph::CheckCorrectness(proc);
-
-  Need(passes.ConvertToSSA, "ConvertToSSA")(proc);
-  Dump(proc, 's', "after ConvertToSSA (s)");
-  Need(passes.FreeLiveAtTop, "FreeLiveAtTop")(proc);
-  proc.inSSA = true;
-
-  if (optimize) {
-    Need(passes.KillDeadCode, "KillDeadCode")(proc);
-    Dump(proc, 'o', "Before OptimizeGraph (o)");
-    proc.opt.machineLevel = false;
-    Need(passes.OptimizeGraph, "OptimizeGraph")(proc);
-    Need(passes.FindIfChains, "FindIfChains")(proc);
-    Need(passes.FindOdds, "FindOdds")(proc);
-    Need(passes.FindExtraDeps, "FindExtraDeps")(proc);
-    Need(passes.MultiallocOptimizeNew, "MultiallocOptimizeNew")(proc);
-  }
-  Dump(proc, 'm', "Before Modify.Decompose (m)");
-  Need(passes.ModifyDecompose, "ModifyDecompose")(proc);
-  Dump(proc, 'd', "After Modify.Decompose (d)");
-  if (optimize) {
-    Need(passes.KillDeadCode, "KillDeadCode")(proc);
-    Need(passes.OptimizeLoops, "OptimizeLoops")(proc);
-    Dump(proc, 'o', "Before OptimizeGraph - 2 (o)");
-    Need(passes.OptimizeGraph, "OptimizeGraph")(proc);
-    Dump(proc, 'o', "After OptimizeGraph - 2 (o)");
-    Need(passes.KillDeadCode, "KillDeadCode")(proc);
-    Need(passes.MultiallocOptimizeNew, "MultiallocOptimizeNew")(proc);
-  }
-  Dump(proc, 'D', "Before Decompose.Do (D)");
-  Need(passes.DecomposeDo, "DecomposeDo")(proc);
-  ControlGraph::FindDominators(proc);
-  Dump(proc, 'O', "Before machine level optimizations (O)");
-  proc.opt.machineLevel = true;
-  if (optimize) Need(passes.OptimizeGraph, "OptimizeGraph")(proc);
-
-  Need(passes.OptimizeDone, "OptimizeDone")(proc);
-  Dump(proc, 'p', "before PrepGen (p)");
-  Need(passes.PrepGenPrepare, "PrepGenPrepare")(proc);
-  Dump(proc, 'f', "final (f)");
-  Need(passes.InsertNodes, "InsertNodes")(proc);
-  Dump(proc, 'l', "before findloops (l)");
-  ControlGraph::FindLoops(proc);
-  Dump(proc, 'c', "before Color (c)");
-  Need(passes.ColorVariables, "ColorVariables")(proc);
-  Dump(proc, 'l', "the latest (l)");
-  ControlGraph::CheckCorrectness(proc);
-
-  if ((nc::Nil(opAttrs::cur_proc_obj)->marks & opTcf::kMarkHasExceptionBlocks) == 0 && proc.entryLiveVars != nullptr) {
-    const std::int32_t bits = proc.entryLiveVars->count * 32;
-    for (std::int32_t v = 0; v < proc.nVars && v < bits; ++v)
-      if (BitVect::BitVectIn(proc.entryLiveVars, v)) NC_FAIL(v);
-  }
-  if (Progress()) Print("\rGenerating");
-  Need(passes.GenProc, "GenProc")(proc, opAttrs::proc_uses_float != 0, frame_required(),
-                                  opAttrs::proc_needs_frame != 0);
-  if (opAttrs::cur_proc_obj->mode != pcK::ob_module) attach_debug_locations(proc);
-  Need(passes.ColorReset, "ColorReset")();
-  Need(passes.FreeProcData, "FreeProcData")(proc);
   if (Progress()) Print("\r");
   proc.inSSA = false;
 }

@@ -569,8 +569,9 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   if (version != NATCOMP_VERSION) return false;
   // The dump and verification of the triad graphs (natc's --dump-ir and
   // --verify-ir), read once here.
-  if (!irDump::ConfigureFromEnvironment()) {
-    SetErrorMessage(nc::StrOf("NATCOMP_DUMP_IR holds an unknown dump point letter"));
+  if (std::string unknown; !irDump::ConfigureFromEnvironment(&unknown)) {
+    SetErrorMessage(nc::StrOf(("NATCOMP_DUMP_IR names no dump point: '" + unknown +
+                               "' is no entry of the pass list nor a run of dump point letters").c_str()));
     return false;
   }
   // The tree dump (natc --dump-trees), read once here.

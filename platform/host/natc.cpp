@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LETTERS] [--verify-ir]\n"
+    "usage: natc [-o DIR] [-cp PATH] [-v] [--dump-trees] [--dump-ir=LIST] [--verify-ir]\n"
     "            [--options=LIST] [--equations=LIST] [--command=NAME]... [--messages]\n"
     "            [--no-jdk] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
@@ -68,11 +69,14 @@ constexpr char kUsage[] =
     "  --dump-trees  print every method's translation on standard error: its\n"
     "            statement list and tree after lowering, its tree after the\n"
     "            class's post-pass\n"
-    "  --dump-ir=LETTERS  print the triad graph on standard error at the dump\n"
-    "            points of LETTERS: i r u b s o m d D O p f l c (points of the\n"
+    "  --dump-ir=LIST  print the triad graph on standard error at the dump\n"
+    "            points of LIST, comma-separated: the name of an entry of the\n"
+    "            pass list (ConvertToSSA, ColorVariables...: the point after\n"
+    "            it), or letters: i r u b s o m d D O p f l c (points of the\n"
     "            pass list), 0 (unreachable code removed), S (after\n"
     "            instruction selection: the rules applied to each root), * (all)\n"
-    "  --verify-ir  check the triad graph at every dump point\n"
+    "  --verify-ir  check the triad graph after every entry of the pass list\n"
+    "            and at every other dump point\n"
     "  --options=LIST  set the compiler's options, LIST being NAME+ or NAME-...;\n"
     "            repeatable, applied in the order given after NATCOMP_OPTIONS\n"
     "  --equations=LIST  set the compiler's equations, LIST being NAME=value;...;\n"
@@ -84,8 +88,25 @@ constexpr char kUsage[] =
     "            NATCOMP_NO_JDK is set)\n"
     "  Exit status: 0 compiled, 1 a class or the compilation failed, 2 usage.\n";
 
-// The dump points --dump-ir accepts.
+// The dump points --dump-ir accepts by letter.
 constexpr char kDumpLetters[] = "iruOsomdDpflcb0S*";
+
+// Whether each comma-separated item of a --dump-ir list is a run of dump
+// point letters or has the form of a pass-list entry's name (a capital,
+// then letters and digits).
+bool DumpListWellFormed(const std::string& list) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = list.find(',', start);
+    std::string item = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    bool letters = !item.empty() && item.find_first_not_of(kDumpLetters) == std::string::npos;
+    bool name = item.size() > 1 && std::isupper(static_cast<unsigned char>(item[0])) &&
+                std::all_of(item.begin(), item.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    if (!letters && !name) return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
 
 struct Library {
   decltype(&::Initialize) initialize;
@@ -415,13 +436,14 @@ int main(int argc, char** argv) {
     } else if (a == "-v") {
       verbose = true;
     } else if (a.rfind("--dump-ir=", 0) == 0) {
-      std::string letters = a.substr(std::strlen("--dump-ir="));
-      std::size_t bad = letters.find_first_not_of(kDumpLetters);
-      if (letters.empty() || bad != std::string::npos) {
-        std::fprintf(stderr, "natc: bad dump point letter in %s\n%s", a.c_str(), kUsage);
+      std::string list = a.substr(std::strlen("--dump-ir="));
+      if (!DumpListWellFormed(list)) {
+        std::fprintf(stderr, "natc: bad dump point in %s\n%s", a.c_str(), kUsage);
         return 2;
       }
-      setenv("NATCOMP_DUMP_IR", letters.c_str(), 1);
+      // The library knows the names of its pass list: it refuses a name
+      // it does not have when natc initialises it.
+      setenv("NATCOMP_DUMP_IR", list.c_str(), 1);
     } else if (a == "--dump-trees") {
       setenv("NATCOMP_DUMP_TREES", "1", 1);
     } else if (a == "--verify-ir") {

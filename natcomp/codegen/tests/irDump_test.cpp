@@ -143,6 +143,36 @@ TEST_F(Dump, Letters) {
   EXPECT_TRUE(irDump::ValidLetters("iruOsomdDpflcb0*", bad));
   EXPECT_FALSE(irDump::ValidLetters("ix", bad));
   EXPECT_EQ(bad, 'x');
+  // A selection: entry names of the pass list and runs of letters.
+  const struct {
+    const char* spec;
+    const char* bad;
+  } rows[] = {{"ConvertToSSA", ""}, {"ConvertToSSA,fl", ""}, {"i,OptimizeGraph2,S", ""}, {"*", ""},
+              {"ConvertToSsa", "ConvertToSsa"}, {"fl,", ""}, {"f,,l", ""}, {"ix,ConvertToSSA", "ix"}};
+  for (const auto& row : rows) {
+    std::string why;
+    EXPECT_EQ(irDump::ValidSelection(row.spec, why), std::string(row.bad).empty()) << row.spec;
+    EXPECT_EQ(why, row.bad) << row.spec;
+  }
+}
+
+// A name selects the point after its entry only, whatever its letter.
+TEST_F(Dump, ANameSelectsOnePoint) {
+  Build(2, {{0, 1}});
+  irDump::Configure("OptimizeGraph2", false);
+  testing::internal::CaptureStderr();
+  ir::TraceHook(P(), 'o', "after OptimizeLoops");
+  ir::TraceHook(P(), 'o', "after OptimizeGraph2");
+  ir::TraceHook(P(), '-', "after OptimizeGraph3");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("== o - after OptimizeGraph2\nnode 0"), 0u) << err;
+  EXPECT_EQ(err.find("OptimizeLoops"), std::string::npos);
+  EXPECT_EQ(err.find("OptimizeGraph3"), std::string::npos);
+  irDump::Configure("*", false);
+  testing::internal::CaptureStderr();
+  ir::TraceHook(P(), '-', "after OptimizeGraph3");
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("== - - after OptimizeGraph3"), 0u);
+  irDump::Configure("", false);
 }
 
 TEST_F(Dump, ObserverPrintsTheChosenPoints) {

@@ -4,6 +4,7 @@
 // and the release of attributes at the end of a bracket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,11 @@ using Lines = std::vector<std::string>;
 std::vector<std::string> trail;  // what the recorders saw, in order
 
 void Record(const char* what) { trail.emplace_back(what); }
-void Observe(ir::Proc&, char letter, std::string_view) { trail.push_back(std::string(1, letter)); }
+std::vector<std::string> points;  // the labels of the dump points seen, in order
+void Observe(ir::Proc&, char letter, std::string_view label) {
+  trail.push_back(std::string(1, letter));
+  points.emplace_back(label);
+}
 
 class PassListTest : public stmt_test::StmtTest {
 protected:
@@ -59,6 +64,7 @@ protected:
     e.IsPlainIdent = [](std::span<const char>) { return true; };
     liveAtEntry = nullptr;
     trail.clear();
+    points.clear();
   }
   void TearDown() override {
     PassTable::passes = savedPasses;
@@ -103,10 +109,11 @@ protected:
       if (s.size() > 1) passes.push_back(s);
     return passes;
   }
+  // The letters of the dump points seen, those without one left out.
   std::string Letters() {
     std::string letters;
     for (const std::string& s : trail)
-      if (s.size() == 1) letters += s;
+      if (s.size() == 1 && s != "-") letters += s;
     return letters;
   }
   void Compile() {
@@ -121,18 +128,44 @@ protected:
   ir::TraceObserver savedObserver = nullptr;
 };
 
-const Lines kAllPasses = {
-    "DecomposeInit", "OptimizeInit", "FindCondMoves", "UnrollFors", "OptimizeReturns", "ConvertToSSA",
-    "FreeLiveAtTop", "KillDeadCode", "OptimizeGraph", "FindIfChains", "FindOdds", "FindExtraDeps",
-    "MultiallocOptimizeNew", "ModifyDecompose", "KillDeadCode", "OptimizeLoops", "OptimizeGraph", "KillDeadCode",
-    "MultiallocOptimizeNew", "DecomposeDo", "OptimizeGraph*", "OptimizeDone", "PrepGenPrepare", "InsertNodes",
-    "ColorVariables", "GenProc", "ColorReset", "FreeProcData"};
+// The list keeps what its passes need of each other, and the check finds
+// a list that does not.
+TEST(PassOrder, TheListKeepsItsConstraintsAndTheCheckFindsBreaks) {
+  EXPECT_EQ(opCode::CheckPassOrder(opCode::PassList(), opCode::PassOrderConstraints()), "");
+  using W = opCode::PassWhen;
+  const std::vector<opCode::PassEntry> list = {
+      {"A", '-', W::always, nullptr, true}, {"B", '-', W::always, nullptr, true}, {"C", '-', W::always, nullptr, true}};
+  const struct {
+    std::vector<opCode::PassOrder> order;
+    std::string message;
+  } rows[] = {
+      {{{"A", "B", ""}, {"B", "C", ""}}, ""},
+      {{{"A", "C", ""}, {"C", "B", "B reads what C leaves"}}, "C must run before B: B reads what C leaves"},
+      {{{"A", "D", ""}}, "the pass order names D, which the pass list does not have"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(opCode::CheckPassOrder(list, row.order), row.message);
+  std::vector<opCode::PassEntry> twice = list;
+  twice.push_back(list[0]);
+  EXPECT_EQ(opCode::CheckPassOrder(twice, {}), "the pass list names A twice");
+}
 
+// compile_proc runs the entries of the list in its order, leaves out those
+// the options leave out, and shows a point after every entry that ran with
+// one; the letters of the older keys stay where they were.
 TEST_F(PassListTest, ThePassesInOrderWithTheirDumpPoints) {
   opE::gen_ret_void(P(), xiEnv::nullPos);
   Compile();
-  EXPECT_EQ(Passes(), kAllPasses);
+  Lines want;
+  for (const opCode::PassEntry& e : opCode::PassList())
+    if (e.point) want.push_back(std::string(e.run != nullptr ? "after " : "") + std::string(e.name));
+  EXPECT_EQ(points, want);
   EXPECT_EQ(Letters(), "irubsomdooDOpflcl");
+  // The passes of the table run once per entry that names them.
+  const Lines passes = Passes();
+  EXPECT_EQ(std::count(passes.begin(), passes.end(), "KillDeadCode"), 3);
+  EXPECT_EQ(std::count(passes.begin(), passes.end(), "OptimizeGraph"), 2);
+  EXPECT_EQ(std::count(passes.begin(), passes.end(), "OptimizeGraph*"), 1);
+  EXPECT_EQ(passes.back(), "FreeProcData");
   EXPECT_FALSE(P().inSSA);
 }
 
@@ -149,6 +182,9 @@ TEST_F(PassListTest, TheOmissionsOfNOOPTIMIZEAndSPACE) {
         "OptimizeLoops", "OptimizeGraph*"}},
       {0x800, {"FindCondMoves", "UnrollFors"}},
   };
+  opE::gen_ret_void(P(), xiEnv::nullPos);
+  Compile();
+  const Lines all = Passes();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.word);
     trail.clear();
@@ -157,7 +193,7 @@ TEST_F(PassListTest, TheOmissionsOfNOOPTIMIZEAndSPACE) {
     opE::gen_ret_void(P(), xiEnv::nullPos);
     Compile();
     Lines expected;
-    for (const std::string& s : kAllPasses)
+    for (const std::string& s : all)
       if (std::find(row.omitted.begin(), row.omitted.end(), s) == row.omitted.end()) expected.push_back(s);
     EXPECT_EQ(Passes(), expected);
     EXPECT_TRUE(P().opt.machineLevel);
