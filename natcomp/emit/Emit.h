@@ -158,157 +158,18 @@ class SelfRec : public nc::Managed {
 public:
   // Per-class set-up of the shared state; no emitter overrides it.
   virtual void Init();
-  // Converts ST(0) to an integer of size 4 or 8 with truncation (a call of
-  // run-time routine 21 or 22).
-  virtual void FloatToIntTrunc(std::int32_t size);
-  virtual void FStswAX();
-  // ficomp: compare ST(0) with the 16-bit (size 2) or 32-bit integer at addr, pop.
-  virtual void FIcompMem(const AddrMode& addr, std::int32_t size);
-  virtual void FCompSt(std::int32_t i);
-  virtual void FCompMem(const AddrMode& addr, std::int32_t size);
-  virtual void FCompConst(pcK::value_rec* value, std::int32_t size);
-  virtual void FCompp();
-  // The x87 operation of the D9 second byte b.
-  virtual void FOp(std::uint8_t b);
-  // ST(0) := ST(0) op constant / integer at addr / real at addr / ST(i).
-  virtual void FArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size);
-  virtual void FIArithMem(std::uint8_t op, const AddrMode& addr, std::int32_t size);
-  virtual void FArithMem(std::uint8_t op, const AddrMode& addr, std::int32_t size);
-  virtual void FArithSt(std::uint8_t op, std::int32_t i);
-  // ST(i) := ST(i) op ST(0); FArithPop then pops.
-  virtual void FArithToSt(std::uint8_t op, std::int32_t i);
-  virtual void FArithPop(std::uint8_t op, std::int32_t i);
-  virtual void FStSt(std::int32_t i);
-  virtual void FLdSt(std::int32_t i);
-  virtual void FStpSt(std::int32_t i);
-  virtual void FStMem(const AddrMode& addr, std::int32_t size);
-  virtual void FStpMem(const AddrMode& addr, std::int32_t size);
-  virtual void FIldMem(const AddrMode& addr, std::int32_t size);
-  virtual void FLdConst(pcK::value_rec* value, std::int32_t size);
-  // fld tbyte of the 10-byte real 2^e (a power of two no double holds).
-  virtual void FLdPow2(std::int32_t e);
-  // With noMerge FALSE an emitter may merge the load with an immediately
-  // preceding fstp of the same operand (into one fst).
-  virtual void FLdMem(const AddrMode& addr, std::int32_t size, bool noMerge);
   // After the procedure's layout: writes the final form of every trap jump.
   virtual void FixTrapJumps();
   // Sizes the trap jumps of the node at that layout position; TRUE when a
   // form changed.
   virtual bool SizeTrapJumps(std::int32_t position);
-  // Writes the procedure's trap stubs: one call per used kind.
-  virtual void GenTrapStubs();
   // Forgets the trap usage and trap jumps of the procedure; not overridden.
   virtual void ClearTrapUsage();
-  // cmpxchg [addr], reg (size 4) with a lock prefix when lock is set; with
-  // generic also set the prefix is skipped at run time while the run-time
-  // word "R2A_multiCPUenv" is 0.
-  virtual void LockCmpxchg(const AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock,
-                           bool generic);
-  // Traps with the given kind UNLESS condition cc holds: cc is the
-  // condition under which no trap happens (the "skip" condition).  The
-  // code traps when cc is false.  Kind 5 (overflow) is an INTO whatever cc
-  // is.  Callers pass the no-trap condition, e.g. `TrapIf(cc_b, trap_index,
-  // pos)` after `cmp index, length` traps unless index < length (unsigned).
-  virtual void TrapIf(std::uint8_t cc, std::uint8_t kind, const xiEnv::TPOS& pos);
-  // call of run-time routine n.
-  virtual void CallStd(std::int32_t n);
-  // test reg, [table + idx*4]; op reg, [table + idx*4]; mov reg, [table + idx*4].
-  virtual void TestTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table, std::int32_t size);
-  virtual void BinOpTable(std::uint8_t op, std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table,
-                          std::int32_t size);
-  virtual void LoadTable(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table, std::int32_t size);
-  // jmp [table + 4*disp + reg*4]: the table's first entry belongs to the
-  // value -disp.  The text emitter names the table by label; the binary
-  // encoder gets label 0 and the layout attaches the table's address.
-  virtual void JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t label);
-  // ret; ret n when n is not 0.
-  virtual void Ret(std::int32_t n);
-  virtual void JmpDirect(const AddrMode& addr);
-  virtual void CallDirect(const AddrMode& addr);
-  // Not supported by any output emitter (internal error there).
-  virtual void CallImm();
-  virtual void CallReg(std::uint8_t reg);
-  virtual void CallMem(const AddrMode& addr);
   // jcc (jmp for cc_jmp) to a label; text emitter only.
   virtual void JccLabel(std::uint8_t cc, std::int32_t label);
   // The jump ending a flow-graph node, with the layout's displacement;
   // binary encoder only.
   virtual void JccNode(std::uint8_t cc, std::int32_t disp, bool isLong);
-  // jcc (jmp for cc_jmp) with a displacement counted from the end of the
-  // jump, in bytes of the binary encoding; long selects rel32, else rel8.
-  virtual void JccRel(std::uint8_t cc, std::int32_t disp, bool isLong);
-  // A short jump on cc to a place ahead in the same sequence that
-  // PlaceForward marks later (at most 127 bytes on); the number it answers
-  // names the jump.
-  virtual std::int32_t JccForward(std::uint8_t cc);
-  virtual void PlaceForward(std::int32_t jump);
-  virtual void Sahf();
-  virtual void Movsb();
-  virtual void RepMovsb();
-  virtual void Movsw();
-  virtual void Movsd();
-  virtual void RepStosd();
-  virtual void RepMovsd();
-  // cwd (size 2) or cdq (sizes 4 and 8).
-  virtual void Cwd(std::int32_t size);
-  virtual void Cbw();
-  virtual void ShiftMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t count, std::int32_t size);
-  virtual void ShiftImm(std::uint8_t op, std::uint8_t reg, std::int32_t count, std::int32_t size);
-  virtual void ShiftCL(std::uint8_t op, std::uint8_t reg, std::int32_t size);
-  virtual void SetccMem(const AddrMode& addr, std::uint8_t cc);
-  virtual void SetccReg(std::uint8_t reg, std::uint8_t cc);
-  virtual void UnaryMem(std::uint8_t op, const AddrMode& addr, std::int32_t size);
-  virtual void UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size);
-  virtual void MovzxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
-  virtual void MovzxMem(std::uint8_t dst, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
-  virtual void MovsxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
-  virtual void MovsxMem(std::uint8_t dst, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
-  // lea reg, [addr] (32-bit).
-  virtual void Lea(std::uint8_t reg, const AddrMode& addr);
-  virtual void TestMemImm(const AddrMode& addr, std::int32_t imm, std::int32_t size);
-  virtual void TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
-  // test r1, r2; may be left out when the flags already describe the
-  // register (flags cache).
-  virtual void TestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
-  virtual void ImulMemImm(std::uint8_t reg, const AddrMode& addr, std::int32_t imm, std::int32_t size);
-  virtual void ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm, std::int32_t size);
-  // One-operand imul (signed) or mul by the constant n placed in data, by
-  // [addr], by reg.
-  virtual void MulConst(std::int32_t n, std::int32_t size, bool isSigned);
-  virtual void MulMem(const AddrMode& addr, std::int32_t size, bool isSigned);
-  virtual void MulReg(std::uint8_t reg, std::int32_t size, bool isSigned);
-  // idiv (signed) or div of AX, DX:AX or EDX:EAX (by size).
-  virtual void DivConst(std::int32_t n, std::int32_t size, bool isSigned);
-  virtual void DivMem(const AddrMode& addr, std::int32_t size, bool isSigned);
-  virtual void DivReg(std::uint8_t reg, std::int32_t size, bool isSigned);
-  // op [addr], address of addr2 / imm / reg.
-  virtual void BinOpMemAddr(std::uint8_t op, const AddrMode& addr, const AddrMode& addr2, std::int32_t size);
-  virtual void BinOpMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t imm, std::int32_t size);
-  virtual void BinOpMemReg(std::uint8_t op, const AddrMode& addr, std::uint8_t reg, std::int32_t size);
-  // op reg, address of addr / imm / [addr] / src.
-  virtual void BinOpAddr(std::uint8_t op, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-  virtual void BinOpImm(std::uint8_t op, std::uint8_t reg, std::int32_t imm, std::int32_t size);
-  virtual void BinOpMem(std::uint8_t op, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-  virtual void BinOpReg(std::uint8_t op, std::uint8_t dst, std::uint8_t src, std::int32_t size);
-  virtual void PopReg(std::uint8_t reg);
-  // push of the 16-bit index of the type's run-time descriptor, as a
-  // 32-bit immediate; the type must be a record or an array.
-  virtual void PushTypeDescIndex(pcK::struct_rec* type);
-  virtual void PushAddr(const AddrMode& addr);
-  virtual void PushImm(std::int32_t imm, std::int32_t size);
-  virtual void PushMem(const AddrMode& addr);
-  virtual void PushReg(std::uint8_t reg);
-  virtual void XchgMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-  virtual void XchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
-  // mov [addr], address of addr2 / imm / reg.
-  virtual void StoreAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t size);
-  virtual void StoreImm(const AddrMode& addr, std::int32_t imm, std::int32_t size);
-  virtual void StoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size);
-  // mov reg, address of addr / imm / [addr] / src.
-  virtual void LoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-  virtual void LoadImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
-  virtual void LoadMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-  virtual void MoveReg(std::uint8_t dst, std::uint8_t src, std::int32_t size);
   // Text emitter only: a 32-bit jump-table entry holding label's address;
   // a new label defined at the start of the current segment; a label
   // defined at the current end of the segment; a new label number.
@@ -319,25 +180,14 @@ public:
   // Hooks of the prologue; no emitter does anything.
   virtual void EndPrologue();
   virtual void BeginPrologue();
-  // The flags no longer describe any register (flags cache).  The two are
-  // the same; sequences with embedded jumps call ForgetFlags2 before and
-  // ForgetFlags after.
-  virtual void ForgetFlags();
-  virtual void ForgetFlags2();
-  // The code that follows belongs to source position pos.
-  virtual void SetPos(const xiEnv::TPOS& pos);
   // Hook at the start of a procedure's layout; no emitter does anything.
   virtual void BeginProcCode();
-  virtual bool IsSegmentEmpty(std::int32_t node, CodeDef::segm_desc* seg);
-  virtual void SelectSegment(std::int32_t node, CodeDef::segm_desc* seg);
-  // Starts the code of node in seg: selects seg, pending push count and
-  // x87 depth := 0, flags forgotten.
-  virtual void BeginNode(std::int32_t node, CodeDef::segm_desc* seg);
   // After a call: records a class context for the return address.
   virtual void RecordClassContext(std::int32_t depth, ir::Triade* t);
-  // rep stosb: zero-fills (with AL) the ECX bytes at EDI.  Lets a block
-  // clear write exactly its length when that is not a multiple of 4.
-  virtual void RepStosb();
+  // The operations every output emitter gives (Emit_ops.def).
+#define NC_EMIT_OP(result, name, parameters) virtual result name parameters;
+#include "natcomp/emit/Emit_ops.def"
+#undef NC_EMIT_OP
 };
 
 // ---------------------------------------------------------------------------
