@@ -12,7 +12,7 @@
 
 #include "bench/BenchSupport.h"
 #include "natcomp/driver/xcJIT.h"
-#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/driver/xcJIT_passes.h"
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/translate/ControlFlow.h"

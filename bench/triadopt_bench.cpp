@@ -16,7 +16,7 @@
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opTune_I.h"
 #include "natcomp/triadopt/Decompose.h"
-#include "natcomp/x86/x86StandIns.h"
+#include "natcomp/x86/x86Passes.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ void Optimise(ir::Proc& p) {
 int main() {
   bench::InitBackend();
   opTune_I::Init();
-  x86StandIns::Init();
+  x86Passes::Init();
   Calc::InitConstants();
 
   const int procedures = 150, pieces = 40;

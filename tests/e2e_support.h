@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "natcomp/driver/xcJIT.h"
-#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/driver/xcJIT_passes.h"
 #include "platform/host/HostClasses.h"
 #include "platform/host/HostTable.h"
 #include "testsupport/TestSupport.h"

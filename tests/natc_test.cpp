@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/driver/xcJIT_passes.h"
 #include "natcomp/frontend/ExtraPass.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/translate/ControlFlow.h"

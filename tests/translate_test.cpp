@@ -15,7 +15,7 @@
 #include "tests/TreeEval.h"
 #include "tests/e2e_support.h"
 #include "natcomp/env/xiEnv.h"
-#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/driver/xcJIT_passes.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/jbcParser.h"
 #include "natcomp/model/TreeText.h"

@@ -7,15 +7,11 @@
 // through `PassTable::passes`.  The module that owns a pass installs it from
 // its own initialiser, `PassTable::Install(PassTable::passes.KillDeadCode,
 // KillDead::KillDeadCode);` in KillDead::Init(), and that initialiser must be
-// reached from the driver's initialisation (the driver runs optStandIns::Init
-// and x86StandIns::Init, which first run the initialisers of their layer's
-// pass modules).  A pass that does not exist yet is a no-op stand-in of its
-// owning layer, one function and one Install line each in
-// natcomp/triadopt/optStandIns.cpp or natcomp/x86/x86StandIns.cpp: when the
-// real pass lands, delete its two stand-in lines and install the pass from
-// its module.  Install refuses a second, different pass for one entry, so a
-// stand-in left behind fails at start-up; calling an entry that nobody
-// installed is an internal failure naming it.  Tests save the table, put
+// reached from the driver's initialisation (the driver runs optPasses::Init
+// and x86Passes::Init, which first run the initialisers of their layer's
+// pass modules).  Install refuses a second, different pass for one entry
+// (two modules claiming one pass fail at start-up); calling an entry that
+// nobody installed is an internal failure naming it.  Tests save the table, put
 // recorders in it and restore it.
 #pragma once
 
@@ -109,8 +105,7 @@ static_assert(sizeof(Emission) == kEmissionEntries * sizeof(void (*)()), "an ent
 std::vector<std::string> MissingEntries();
 
 // Puts pass into an entry of the table.  An entry that holds another pass
-// already is an internal failure (a stand-in left behind, or two modules
-// claiming one pass).
+// already is an internal failure (two modules claiming one pass).
 template <class F>
 void Install(F*& entry, F* pass) {
   NC_ASSERT(pass != nullptr);

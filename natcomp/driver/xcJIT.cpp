@@ -12,7 +12,7 @@
 
 #include "natcomp/codegen/irDump.h"
 #include "natcomp/codegen/opCode.h"
-#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/driver/xcJIT_passes.h"
 #include "natcomp/driver/xcMain.h"
 #include "natcomp/emit/JavaDesc.h"
 #include "natcomp/emit/dbgCV.h"
@@ -40,7 +40,7 @@
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
-#include "natcomp/x86/x86StandIns.h"
+#include "natcomp/x86/x86Passes.h"
 #include "platform/win32/Win32.h"
 
 namespace xcJIT {
@@ -766,7 +766,7 @@ void Init() {
   pcK::Init();
   jbcFront::Init();
   irDump::Init();
-  x86StandIns::Init();  // the passes and emission services above the code generator
+  x86Passes::Init();  // the passes and emission services above the code generator
   // The class descriptor, the debug-information writers and the object
   // formats "OMF" and "ASM" that write each generated class.
   JavaDesc::Init();

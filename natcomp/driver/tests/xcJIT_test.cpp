@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "natcomp/driver/tests/xcJIT_support.h"
-#include "natcomp/driver/xcJIT_standins.h"
+#include "natcomp/driver/xcJIT_passes.h"
 #include "natcomp/env/xcStr.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/jbcParser.h"

@@ -11,7 +11,7 @@
 #include "natcomp/codegen/irDump.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
-#include "natcomp/triadopt/optStandIns.h"
+#include "natcomp/triadopt/optPasses.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"
 #include "natcomp/triadopt/Modify.h"
@@ -320,7 +320,7 @@ TEST_F(LowerRandomLoops, CountedLoopsKeepTheirMeaningInEveryMode) {
 // before the lowering, between it and the lowering of high-level triads,
 // and after; with NOOPTIMIZE only the lowering runs.
 TEST_F(LowerRandomLoops, ThroughThePassTableWithTheSimplifier) {
-  optStandIns::Init();
+  optPasses::Init();
   const PassTable::Passes& t = PassTable::passes;
   std::int32_t compared = 0;
   for (std::uint32_t seed = 1000; seed < 1250; ++seed) {

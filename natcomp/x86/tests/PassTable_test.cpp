@@ -14,12 +14,12 @@
 #include "natcomp/x86/Iselect.h"
 #include "natcomp/x86/Multialloc.h"
 #include "natcomp/x86/PrepGen.h"
-#include "natcomp/x86/x86StandIns.h"
+#include "natcomp/x86/x86Passes.h"
 
 namespace {
 
 TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
-  x86StandIns::Init();
+  x86Passes::Init();
   EXPECT_TRUE(PassTable::MissingEntries().empty());
   PassTable::Passes& p = PassTable::passes;
   EXPECT_EQ(p.ConvertToSSA, &ssa::ConvertToSSA);
@@ -45,7 +45,7 @@ TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
 // Colouring leaves the variables live at the entry where the pass list
 // looks for them: none in a procedure without variables.
 TEST(PassTable, ColouringLeavesTheVariablesLiveAtTheEntry) {
-  x86StandIns::Init();
+  x86Passes::Init();
   ir::Proc proc;
   ControlGraph::NewGraph(proc);
   ir::NewLocals(proc);
@@ -61,7 +61,7 @@ TEST(PassTable, ColouringLeavesTheVariablesLiveAtTheEntry) {
 }
 
 TEST(PassTable, ASecondPassForOneEntryIsRefused) {
-  x86StandIns::Init();
+  x86Passes::Init();
   PassTable::Pass other = [](ir::Proc&) {};
   EXPECT_THROW(PassTable::Install(PassTable::passes.FindOdds, other), nc::InternalFailure);
   PassTable::Pass same = PassTable::passes.KillDeadCode;

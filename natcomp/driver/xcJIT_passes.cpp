@@ -1,5 +1,5 @@
-// The passes the driver calls through a record (see xcJIT_standins.h).
-#include "natcomp/driver/xcJIT_standins.h"
+// The passes the driver calls through a record (see xcJIT_passes.h).
+#include "natcomp/driver/xcJIT_passes.h"
 
 #include "natcomp/translate/ControlFlow.h"
 #include "natcomp/treeopt/pcConst.h"

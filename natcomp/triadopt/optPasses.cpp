@@ -1,10 +1,8 @@
 // The optimiser's passes in the pass table.
 //
-// Every pass of the optimiser exists and installs itself from its own
-// module's initialiser; Init runs those initialisers.  A pass that is
-// missing again gets a no-op stand-in here: its function and its Install
-// line.
-#include "natcomp/triadopt/optStandIns.h"
+// Every pass of the optimiser installs itself from its own module's
+// initialiser; Init runs those initialisers.
+#include "natcomp/triadopt/optPasses.h"
 
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/triadopt/Decompose.h"
@@ -14,7 +12,7 @@
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Module.h"
 
-namespace optStandIns {
+namespace optPasses {
 
 void Init() {
   NC_INIT_ONCE();
@@ -26,4 +24,4 @@ void Init() {
   Decompose::Init();
 }
 
-}  // namespace optStandIns
+}  // namespace optPasses
