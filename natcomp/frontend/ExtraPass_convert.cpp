@@ -147,6 +147,13 @@ bool ConvertArmsOrRaiser(node_rec*& e, struct_rec* t, bool element) {
       ConvertTo(e->r->l, t);
       ConvertTo(e->r->r, t);
     }
+    // A reference arm keeps its own type; the conditional takes t only
+    // where both arms are of it.  (An element of an array whose static
+    // type is narrower than the stored value's, as a store through an
+    // Object[] that holds an Integer[] is, must keep the value's type.)
+    if (t->mode == ty_pointer && !HasMark(t) &&
+        !(RefCastCompatible(nc::Nil(e->r->l->type), t) && RefCastCompatible(nc::Nil(e->r->r->type), t)))
+      return true;
     e->type = t;
     ImportType(t);
     return true;

@@ -620,6 +620,23 @@ void CompareOp(MethodState& st, bool twoSlot) {
   AddCondition(st, c);
 }
 
+namespace {
+
+// Whether the stack holds a value that is still to be evaluated and whose
+// result a statement could change: not a temporary, the upper half of a
+// long or double, an object not yet constructed or a constant.
+bool HasPendingValue(ValStackDesc* stack) {
+  for (std::int32_t d = 0; d < stack->Size(); ++d) {
+    Vectors::Object entry = stack->At(d);
+    if (entry == nullptr || nc::Is<TempVarDesc>(entry) || nc::Is<NewObjDesc>(entry) || nc::Is<ConstantDesc>(entry))
+      continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ValueDesc* DupTemp(MethodState& st, ValueDesc* v) {
   nc::Nil(v);
   TempVarDesc* t = NewTemp(st, ValueSig(v));
@@ -629,6 +646,17 @@ ValueDesc* DupTemp(MethodState& st, ValueDesc* v) {
     d->temp = t;
     d->value = v;
     return d;
+  }
+  // A new array kept in a temporary is filled by statements (an array
+  // initialiser's element stores), which run before the values left below
+  // it on the stack are evaluated: those values are saved in temporaries
+  // first, in their order, where an element's call or assignment could
+  // come before them or change them.
+  ValStackDesc* stack = nc::Nil(st.opStack);
+  if (!stack->Empty() && stack->Top() == v) {
+    stack->Pop();
+    if (HasPendingValue(stack)) SpillStack(st);
+    stack->Push(v);
   }
   auto* a = New<TempAssignOpDesc>();
   a->temp = t;

@@ -445,6 +445,10 @@ node_rec* IfExprDesc::Gen() {
   n->r->l = Lower(thenVal);
   n->r->r = Lower(elseVal);
   n->type = n->r->l->type;
+  // References of different types meet in their common supertype: the
+  // type of one arm would let a call on the value or a store of it be
+  // bound to that arm's class.
+  if (n->type != n->r->r->type && IsRefSig(sig)) n->type = SigType(sig);
   return n;
 }
 
