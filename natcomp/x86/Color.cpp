@@ -215,6 +215,11 @@ struct Colouring {
   // new candidate while v has fewer than 4.  A rejected candidate stays out.
   void AddKey(std::int32_t v, std::int32_t l, std::int32_t off, std::int32_t sz, std::int32_t w) {
     if (l < 0) return;
+    // Only bytes inside the local can be a home: an access outside it (an
+    // element past a stack-allocated array's end, behind a bounds check
+    // that always fails) is never run and gives no key.
+    const std::int32_t localSize = p.locals[static_cast<std::size_t>(l)].size;
+    if (off < 0 || (localSize > 0 && off + sz > localSize)) return;
     Candidates& c = candidates[static_cast<std::size_t>(v)];
     for (std::int32_t i = 0; i < c.count; ++i) {
       Candidate& k = c.items[i];

@@ -1,5 +1,6 @@
 #include "natcomp/x86/DAG.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "natcomp/codegen/ControlGraph.h"
@@ -266,8 +267,40 @@ void DAG_IDB_Rec::AllocStackSlot(Proc& p, std::int32_t v) {
   loc.local = l;
 }
 
+namespace {
+
+bool Contains(const TREE* outer, const TREE* t) {
+  for (; t != nullptr; t = t->parent)
+    if (t == outer) return true;
+  return false;
+}
+
+// The folded trees inside root, outside t and the path from root to t,
+// whose triads come before t's: each folded tree covers a run of triads
+// ending in its own, so the outermost such trees hold all of them.
+void FoldedBefore(const Proc& p, TREE* s, const TREE* t, std::vector<TREE*>& out) {
+  if (s == nullptr || s->IsLeaf() || s == t) return;
+  bool folded = !s->IsRoot() && s->op != ir::o_arglist && s->op != ir::o_argend && s->DefinedVar() >= 0;
+  if (folded && !Contains(s, t) && ControlGraph::TriadeDominates(p, s->triad, t->triad)) {
+    out.push_back(s);
+    return;
+  }
+  FoldedBefore(p, s->kid[0], t, out);
+  FoldedBefore(p, s->kid[1], t, out);
+}
+
+}  // namespace
+
 void DAG_IDB_Rec::SplitTree(Proc& p, TREE* root, TREE* t) {
-  (void)p;
+  // The folded trees that compute triads before t's would be evaluated
+  // after t once t leaves root: they go first, in triad order, so that
+  // nothing t writes (a variable's home, memory through a call) is read
+  // where the triads read it before.
+  std::vector<TREE*> before;
+  FoldedBefore(p, root, t, before);
+  std::sort(before.begin(), before.end(),
+            [&](const TREE* a, const TREE* b) { return ControlGraph::TriadeDominates(p, a->triad, b->triad); });
+  for (TREE* s : before) SplitTree(p, root, s);
   // t's place in the forest: in front of the first root whose triad t's
   // triad precedes.
   TREE* at = root;

@@ -197,6 +197,23 @@ TEST_F(ColorTest, InterferingVariablesShareALocalInBytesThatDoNotOverlap) {
   EXPECT_EQ(Color::clusterCount, 2);
 }
 
+// A load past the end of a local (an element behind a bounds check that
+// always fails, of an array on the stack) offers no home there: the
+// variable gets a new local, and the check passes.
+TEST_F(ColorTest, AnAccessPastTheEndOfALocalOffersNoHome) {
+  std::int32_t arr = AddLocal("arr", ir::tc_rec, 8);
+  ControlGraph::AddNode(P());
+  ir::Triade* past = VarDef(0, ir::o_loadmem, 1);
+  Addr(past->params[0], arr, 12);
+  ir::Triade* end = Plain(ir::o_ret, 1);
+  Use(end->params[0], past->res);
+  Put(0, end);
+  Color::ColorVariables(P());
+  ASSERT_EQ(Color::coloured, 1);
+  EXPECT_GE(Home(past->res).local, Color::firstNewLocal);
+  EXPECT_NO_THROW(Color::CheckColouring(P()));
+}
+
 // Of two candidates of equal weight the lower-numbered variable's wins, and
 // of one variable's candidates the earlier: x and y, both loaded from a and
 // live together, weigh the same; x is also stored to b, later.

@@ -273,6 +273,42 @@ TEST_F(DAGTest, SplitTreePutsTheSubtreeBackAtItsTriadsPlace) {
   EXPECT_EQ(RDefs::Loc(v->res).kind, RDefs::nt_val);
 }
 
+// A split-off tree takes along the folded trees of its root that compute
+// earlier triads, ahead of it: x = c + v with c = -s before v = s * 3, v
+// sent to memory.  Left in x, c would be computed after v, reading what v's
+// code may have overwritten (a home that v shares with s, say).
+TEST_F(DAGTest, SplitTreeKeepsTheEarlierFoldedTreesFirst) {
+  ControlGraph::AddNode(P());
+  ir::Triade* s = VarDef(0, ir::o_load, 1);
+  Local(s->params[0], a);
+  ir::Triade* c = VarDef(0, ir::o_neg, 1);
+  Use(c->params[0], s->res);
+  ir::Triade* v = VarDef(0, ir::o_mul, 2);
+  Use(v->params[0], s->res);
+  Const(v->params[1], 3);
+  ir::Triade* x = VarDef(0, ir::o_add, 2);
+  Use(x->params[0], c->res);
+  Use(x->params[1], v->res);
+  ConstVar(0, 1);  // keeps x out of the return's tree
+  End(0, x->res);
+  Forests();
+  DAG::hook->PlaceVars(P());
+  ASSERT_EQ(TreeOf(x)->kid[0], TreeOf(c));
+  ASSERT_EQ(TreeOf(x)->kid[1], TreeOf(v));
+  RDefs::Loc(v->res).spillRequest = 1;
+  DAG::hook->StartRound(P(), false);
+  std::vector<TREE*> roots = Roots(0);
+  ASSERT_EQ(roots.size(), 6u);
+  EXPECT_EQ(roots[0], TreeOf(s));
+  EXPECT_EQ(roots[1], TreeOf(c));
+  EXPECT_EQ(roots[2], TreeOf(v));
+  EXPECT_EQ(roots[3], TreeOf(x));
+  EXPECT_TRUE(TreeOf(x)->kid[0]->IsLeaf());
+  EXPECT_TRUE(TreeOf(x)->kid[1]->IsLeaf());
+  EXPECT_EQ(RDefs::Loc(c->res).folded, 0);
+  EXPECT_EQ(RDefs::Loc(v->res).folded, 0);
+}
+
 TEST_F(DAGTest, WithNoRegVarsEveryVariableLivesInMemory) {
   opAttrs::option_word |= Options::kNoRegVars;
   ControlGraph::AddNode(P());
