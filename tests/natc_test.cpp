@@ -109,11 +109,13 @@ TEST(Natc, OutputDirectoryThatCannotBeWritten) {
 }
 
 // A failed compilation is reported with the file and the class the
-// library's message names as the one being compiled, or else with the files
-// given.
+// library's message names as the one being compiled (the other class is
+// compiled still: the even one writes its object file), or, when no class
+// takes the failure, as the compilation's (before, with every file given).
 TEST(Natc, CompilationFailuresNameTheFileOfTheClass) {
   std::string dir = TempDir("failed");
-  for (const char* name : {"A", "B"}) std::ofstream(dir + "/" + name + ".class") << "bytes";
+  std::ofstream(dir + "/A.class") << "p/C0";
+  std::ofstream(dir + "/B.class") << "p/C1";
   const std::string run = "NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc + " -o " + dir + "/out " +
                           dir + "/A.class " + dir + "/B.class";
   struct Case {
@@ -121,15 +123,73 @@ TEST(Natc, CompilationFailuresNameTheFileOfTheClass) {
     std::string expected;
   } const cases[] = {
       {"class not found: q/X (while compiling p/C1)",
-       "natc: " + dir + "/B.class: class p/C1: class not found: q/X (while compiling p/C1)\n"},
-      {"Error #424 in p\\C0.java (line 12)", "natc: " + dir + "/A.class: class p/C0: Error #424 in p\\C0.java (line 12)\n"},
+       "natc: " + dir + "/B.class: class p/C1: class not found: q/X (while compiling p/C1)\n" + dir +
+           "/out/p/~C0.obj\nnatc: 1 of 2 classes failed\n"},
+      {"Error #424 in p\\C0.java (line 12)",
+       "natc: " + dir + "/A.class: class p/C0: Error #424 in p\\C0.java (line 12)\nnatc: 1 of 2 classes failed; no object file was written\n"},
       {"Internal crash while bytecode compiling: x",
-       "natc: compiling " + dir + "/A.class, " + dir + "/B.class failed: Internal crash while bytecode compiling: x\n"},
+       "natc: the compilation failed: Internal crash while bytecode compiling: x\n"},
   };
   for (const Case& c : cases) {
+    std::filesystem::remove_all(dir + "/out");
     RunResult r = Shell("NATC_FAKE_FAILURE='" + std::string(c.message) + "' " + run);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.out, c.expected);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Every class that can be compiled is: a class that fails is reported
+// with its file and reason, and the classes after it are compiled all the
+// same (before, the first failure stopped the whole library, and the
+// classes after it were never tried).  The exit status is 1.
+TEST(Natc, CompilesEveryClassThatCanBeCompiled) {
+  std::string dir = TempDir("every");
+  std::string files;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    std::ofstream(dir + "/" + name + ".class") << "p/" << name;
+    files += " " + dir + "/" + name + ".class";
+  }
+  const std::string out = dir + "/out";
+  RunResult r = Shell("NATC_FAKE_FAILING='p/B p/D' NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc +
+                      " -o " + out + files);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                              "natc: " + dir + "/B.class: class p/B: the class p/B is not compiled: it fails on purpose",
+                              "natc: " + dir + "/D.class: class p/D: the class p/D is not compiled: it fails on purpose",
+                              out + "/p/~A.obj", out + "/p/~C.obj", out + "/p/~E.obj", "natc: 2 of 5 classes failed"}));
+  for (const char* name : {"B", "D"}) EXPECT_FALSE(std::filesystem::exists(out + "/p/~" + name + ".obj"));
+  std::filesystem::remove_all(dir);
+}
+
+// The same through the library: a class that cannot be compiled (its
+// nested classes are missing) among classes that can; and a class refused
+// when it is handed over, whose neighbours are compiled too.
+TEST(Natc, TheLibraryCompilesTheClassesBesideAFailedOne) {
+  std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
+  NC_NEED(std::filesystem::exists(classes + "/e2e/Sample.class"), "no corpus");
+  std::string dir = TempDir("beside");
+  std::ofstream(dir + "/Junk.class") << "not a class file";
+  const std::string circle = classes + "/shapes/Circle.class", shape = classes + "/shapes/Shape.class";
+  struct Row {
+    std::string failing;
+    const char* reason;
+  } const rows[] = {
+      {classes + "/e2e/Sample.class", "class e2e/Sample: class not found: e2e/Sample$"},
+      {dir + "/Junk.class", "bytecode parser internal error: could not parse bytecode: False magic number"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.failing);
+    std::filesystem::remove_all(dir + "/out");
+    RunResult r = Shell(kNatc + " -o " + dir + "/out " + circle + " '" + row.failing + "' " + shape);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("natc: " + row.failing + ": " + row.reason), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("natc: 1 of 3 classes failed\n"), std::string::npos) << r.out;
+    for (const char* name : {"Circle", "Shape"}) {
+      std::string obj = dir + "/out/shapes/~" + name + ".obj";
+      EXPECT_TRUE(std::filesystem::exists(obj)) << r.out;
+      EXPECT_NE(r.out.find(obj + "\n"), std::string::npos) << r.out;
+    }
   }
   std::filesystem::remove_all(dir);
 }
@@ -227,6 +287,10 @@ TEST(Natc, RepeatedOptionsAndEquationsAreMerged) {
                         "/out " + classes + " 2>&1");
     EXPECT_EQ(r.status, row.status) << r.out;
     EXPECT_EQ(std::filesystem::exists(dir + "/shapes/Circle.asm"), row.assembler) << r.out;
+    // natc lists the files written: the assembler text too.
+    if (row.status == 0) {
+      EXPECT_EQ(r.out.find(dir + "/shapes/Circle.asm\n") != std::string::npos, row.assembler) << r.out;
+    }
     if (row.named[0] != '\0') {
       EXPECT_NE(r.out.find(row.named), std::string::npos) << r.out;
     }
@@ -411,7 +475,7 @@ TEST(Natc, BytesThatAreNoClassFile) {
                        "False magic number : 0x6E6F7420\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("natc: 1 of 1 class failed; nothing was compiled"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("natc: 1 of 1 class failed; no object file was written"), std::string::npos) << r.out;
   std::filesystem::remove_all(dir);
 }
 

@@ -37,8 +37,10 @@ const nc::String& ClassName(struct_rec* rec) { return ClassModuleOf(rec)->name; 
 
 bool NameIs(const nc::String& s, std::string_view text) { return s != nullptr && s->Text() == text; }
 
-void Warning(std::int32_t number, const nc::Args& args) {
-  nc::Nil(xiEnv::errors)->WarningMsg(xiEnv::nullPos, number, args);
+// Reports a warning at the position of the member or class it concerns
+// (its class's source file, and the line where the class file gives one).
+void Warning(std::int32_t number, const xiEnv::TPOS& pos, const nc::Args& args) {
+  nc::Nil(xiEnv::errors)->WarningMsg(pos, number, args);
 }
 
 void MarkThreadClass(struct_rec* rec) {
@@ -87,10 +89,10 @@ void CompleteInterfaceMethods(struct_rec* rec, struct_rec* iface) {
     const nc::String& ifaceName = Module(m->mno)->name;
     if (f != nullptr) {
       auto* ef = nc::Guard<pcO::eobject_rec>(f);
-      Warning(454, nc::Args{Text(ClassName(rec)), Text(ifaceName), Text(ef->name), Text(ef->descriptor)});
+      Warning(454, f->pos, nc::Args{Text(ClassName(rec)), Text(ifaceName), Text(ef->name), Text(ef->descriptor)});
     }
     if ((recObj->xtags & (kInterface | kAbstract)) == 0)
-      Warning(463, nc::Args{Text(ClassName(rec)), Text(em->name), Text(em->descriptor), Text(ifaceName)});
+      Warning(463, recObj->pos, nc::Args{Text(ClassName(rec)), Text(em->name), Text(em->descriptor), Text(ifaceName)});
     object_rec* n = CopyInterfaceMethod(m, rec);
     pcO::AddMethod(n, rec);
     pcO::DeclareObject(rec, n);
@@ -118,7 +120,7 @@ bool InheritsSlot(object_rec* m, struct_rec* rec, std::int32_t& slot) {
     return true;
   }
   auto* ef = nc::Guard<pcO::eobject_rec>(f);
-  Warning(453, nc::Args{Text(ClassName(rec)), Text(ef->name), Text(em->descriptor), Text(Module(f->mno)->name),
+  Warning(453, m->pos, nc::Args{Text(ClassName(rec)), Text(ef->name), Text(em->descriptor), Text(Module(f->mno)->name),
                         Text(ef->name), Text(ef->descriptor)});
   return false;
 }
