@@ -513,6 +513,26 @@ TEST(Natc, DescribesClassesOfOtherJdkModules) {
   EXPECT_EQ(r.out.find("host: FindClass(java/util/logging/Logger) = 0\n"), std::string::npos);
 }
 
+// A warning of class preparation names the member and its place under
+// --messages (a method whose result type differs from the one it seems to
+// override: javac's covariant result); it once came with neither.
+TEST(Natc, PreparationWarningsNameTheMemberAndItsPlace) {
+  NC_NEED(Shell("command -v javac").status == 0, "javac");
+  std::string dir = TempDir("warning");
+  std::filesystem::create_directories(dir + "/src/r");
+  std::ofstream(dir + "/src/r/A.java") << "package r; public class A { public Object get() { return null; } }\n";
+  std::ofstream(dir + "/src/r/B.java") << "package r; public class B extends A {\n  public String get() { return \"x\"; }\n}\n";
+  RunResult javac = Shell("javac --release 8 -d " + dir + "/classes " + dir + "/src/r/A.java " + dir + "/src/r/B.java");
+  ASSERT_EQ(javac.status, 0) << javac.out;
+  RunResult r = Shell(kNatc + " --messages -o " + dir + "/out " + dir + "/classes/r/A.class " + dir + "/classes/r/B.class");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Warning #453 at r/B.java:0: r/B.get()Ljava/lang/String; does not override "
+                       "r/A.get()Ljava/lang/Object;: the result types differ\n"),
+            std::string::npos)
+      << r.out;
+  std::filesystem::remove_all(dir);
+}
+
 // -v shows the notifier's calls: the classes the library reports as used.
 TEST(Natc, TraceShowsTheNotifiersCalls) {
   std::string cls = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes/Shape.class";

@@ -37,9 +37,15 @@ const nc::String& ClassName(struct_rec* rec) { return ClassModuleOf(rec)->name; 
 
 bool NameIs(const nc::String& s, std::string_view text) { return s != nullptr && s->Text() == text; }
 
-// Reports a warning at the position of the member or class it concerns
-// (its class's source file, and the line where the class file gives one).
-void Warning(std::int32_t number, const xiEnv::TPOS& pos, const nc::Args& args) {
+// Reports a warning in the source file of the member or class it concerns;
+// the texts name the member.  (No line: a member's position holds the line
+// its class was being read at, not the member's own.)
+void Warning(std::int32_t number, const xiEnv::TPOS& where, const nc::Args& args) {
+  nc::String file;
+  std::int32_t line = 0, col = 0;
+  where.PosUnpack(file, line, col);
+  xiEnv::TPOS pos;
+  if (file != nullptr) pos.PosPack(file->span(), xiEnv::kNoLine, 0);
   nc::Nil(xiEnv::errors)->WarningMsg(pos, number, args);
 }
 
