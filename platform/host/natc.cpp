@@ -385,6 +385,9 @@ private:
       std::string message = text.empty() ? "" : text.substr(1);
       if (worker <= 0) message = "(no process to ask the library)";
       else if (!WIFEXITED(status)) message = "the library crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+      else if (WEXITSTATUS(status) != 0)
+        message = "the library ended the process with exit code " + std::to_string(WEXITSTATUS(status)) +
+                  (message.empty() ? "" : ": " + message);
       else if (message.empty() && ok == 0) message = "(refused without a message)";
       if (!WriteAll(out, &ok, sizeof ok) || !WriteText(out, message)) return;
     }
