@@ -1,6 +1,10 @@
 // The stand-in host program natc over the shared library: its command
 // line, a whole run over the example program, the library's exports and
 // failures that come back as messages instead of crashes.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +64,92 @@ TEST(Natc, LibraryExportsExactlySevenFunctions) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Compile", "EnumerateOBJs", "FinishCompilation", "GetClassName",
                                              "GetErrorMessage", "Initialize", "PrepareToCompile"}));
+}
+
+// The C interface called out of order, by a fresh load of the library each
+// (in a child process): every step's result, then the message recorded.
+// Steps: I Initialize, N Initialize with a NULL DLL name, P PrepareToCompile
+// of a valid class, G GetClassName of it, C Compile with natc's host table,
+// 0 Compile with a NULL table.
+std::string CallSequence(const std::string& steps, const std::vector<std::uint8_t>& cls) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string out;
+    void* h = dlopen(NC_LIBNATCOMP, RTLD_NOW | RTLD_LOCAL);
+    auto fn = [&](const char* name) { return h != nullptr ? dlsym(h, name) : nullptr; };
+    auto init = reinterpret_cast<decltype(&::Initialize)>(fn("Initialize"));
+    auto prepare = reinterpret_cast<decltype(&::PrepareToCompile)>(fn("PrepareToCompile"));
+    auto compile = reinterpret_cast<decltype(&::Compile)>(fn("Compile"));
+    auto name = reinterpret_cast<decltype(&::GetClassName)>(fn("GetClassName"));
+    auto message = reinterpret_cast<decltype(&::GetErrorMessage)>(fn("GetErrorMessage"));
+    if (init == nullptr || prepare == nullptr || compile == nullptr || name == nullptr || message == nullptr) {
+      out = "no library";
+    } else {
+      host::ClassPath path;
+      path.Add(NC_JDK_CLASSES);
+      host::Describer describer(std::move(path));
+      host::SetDescriber(&describer);
+      NatNotifier notifier{[](const char*) {}};
+      int top = 0;
+      std::string dir = testsupport::MakeTempDir("natc_test_calls_").string();
+      std::string winDir = "Z:" + dir;
+      for (char step : steps) {
+        bool ok = false;
+        switch (step) {
+          case 'I': ok = init(NATCOMP_VERSION, &top, winDir.c_str(), "natcomp"); break;
+          case 'N': ok = init(NATCOMP_VERSION, &top, winDir.c_str(), nullptr); break;
+          case 'P': ok = prepare(&notifier, cls.data(), static_cast<std::int32_t>(cls.size())); break;
+          case 'G': ok = name(cls.data(), static_cast<std::int32_t>(cls.size())) != nullptr; break;
+          case 'C': ok = compile(&host::HostTable()); break;
+          case '0': ok = compile(nullptr); break;
+        }
+        out += ok ? '1' : '0';
+      }
+      const char* m = message();
+      out += std::string(" ") + (m != nullptr ? m : "<nil>");
+      std::filesystem::remove_all(dir);
+    }
+    if (write(fds[1], out.data(), out.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t k; (k = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(k));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) out += " (child ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+  return out;
+}
+
+// Calls out of order get a message that says what the caller did wrong
+// (before: "NIL reference at line 141 of xcJIT_import.cpp" and the like),
+// and a second Initialize or Compile in one load is refused (before, it
+// answered TRUE and every later Compile failed inside).
+TEST(Natc, TheCInterfaceCalledOutOfOrder) {
+  std::string shape = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes/Shape.class";
+  NC_NEED(std::filesystem::exists(shape), "no corpus");
+  std::vector<std::uint8_t> cls = FileBytes(shape);
+  const std::string notInitialised = ": Initialize has not been called (or did not succeed)";
+  const std::string once = ": the library has compiled already; one load serves one compilation";
+  const std::pair<const char*, std::string> rows[] = {
+      {"IPC", "111 <nil>"},
+      {"P", "0 PrepareToCompile" + notInitialised},
+      {"C", "0 Compile" + notInitialised},
+      {"G", "0 GetClassName" + notInitialised},
+      {"IC", "10 Compile: no class was handed over (PrepareToCompile was not called)"},
+      {"IP0", "110 Compile: the host table is NULL"},
+      {"N", "0 Initialize: the DLL name is NULL"},
+      {"NIPC", "0111 Initialize: the DLL name is NULL"},
+      {"II", "10 Initialize: the library is initialised already; one load serves one compilation"},
+      {"IPCC", "1110 Compile" + once},
+      {"IPCP", "1110 PrepareToCompile" + once},
+  };
+  for (const auto& [steps, expected] : rows) EXPECT_EQ(CallSequence(steps, cls), expected) << steps;
 }
 
 // The object files natc lists are the files written, and only those: the
