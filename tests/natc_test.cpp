@@ -1,6 +1,10 @@
 // The stand-in host program natc over the shared library: its command
 // line, a whole run over the example program, the library's exports and
 // failures that come back as messages instead of crashes.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +66,92 @@ TEST(Natc, LibraryExportsExactlySevenFunctions) {
                                              "GetErrorMessage", "Initialize", "PrepareToCompile"}));
 }
 
+// The C interface called out of order, by a fresh load of the library each
+// (in a child process): every step's result, then the message recorded.
+// Steps: I Initialize, N Initialize with a NULL DLL name, P PrepareToCompile
+// of a valid class, G GetClassName of it, C Compile with natc's host table,
+// 0 Compile with a NULL table.
+std::string CallSequence(const std::string& steps, const std::vector<std::uint8_t>& cls) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string out;
+    void* h = dlopen(NC_LIBNATCOMP, RTLD_NOW | RTLD_LOCAL);
+    auto fn = [&](const char* name) { return h != nullptr ? dlsym(h, name) : nullptr; };
+    auto init = reinterpret_cast<decltype(&::Initialize)>(fn("Initialize"));
+    auto prepare = reinterpret_cast<decltype(&::PrepareToCompile)>(fn("PrepareToCompile"));
+    auto compile = reinterpret_cast<decltype(&::Compile)>(fn("Compile"));
+    auto name = reinterpret_cast<decltype(&::GetClassName)>(fn("GetClassName"));
+    auto message = reinterpret_cast<decltype(&::GetErrorMessage)>(fn("GetErrorMessage"));
+    if (init == nullptr || prepare == nullptr || compile == nullptr || name == nullptr || message == nullptr) {
+      out = "no library";
+    } else {
+      host::ClassPath path;
+      path.Add(NC_JDK_CLASSES);
+      host::Describer describer(std::move(path));
+      host::SetDescriber(&describer);
+      NatNotifier notifier{[](const char*) {}};
+      int top = 0;
+      std::string dir = testsupport::MakeTempDir("natc_test_calls_").string();
+      std::string winDir = "Z:" + dir;
+      for (char step : steps) {
+        bool ok = false;
+        switch (step) {
+          case 'I': ok = init(NATCOMP_VERSION, &top, winDir.c_str(), "natcomp"); break;
+          case 'N': ok = init(NATCOMP_VERSION, &top, winDir.c_str(), nullptr); break;
+          case 'P': ok = prepare(&notifier, cls.data(), static_cast<std::int32_t>(cls.size())); break;
+          case 'G': ok = name(cls.data(), static_cast<std::int32_t>(cls.size())) != nullptr; break;
+          case 'C': ok = compile(&host::HostTable()); break;
+          case '0': ok = compile(nullptr); break;
+        }
+        out += ok ? '1' : '0';
+      }
+      const char* m = message();
+      out += std::string(" ") + (m != nullptr ? m : "<nil>");
+      std::filesystem::remove_all(dir);
+    }
+    if (write(fds[1], out.data(), out.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t k; (k = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(k));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) out += " (child ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+  return out;
+}
+
+// Calls out of order get a message that says what the caller did wrong
+// (before: "NIL reference at line 141 of xcJIT_import.cpp" and the like),
+// and a second Initialize or Compile in one load is refused (before, it
+// answered TRUE and every later Compile failed inside).
+TEST(Natc, TheCInterfaceCalledOutOfOrder) {
+  std::string shape = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes/Shape.class";
+  NC_NEED(std::filesystem::exists(shape), "no corpus");
+  std::vector<std::uint8_t> cls = FileBytes(shape);
+  const std::string notInitialised = ": Initialize has not been called (or did not succeed)";
+  const std::string once = ": the library has compiled already; one load serves one compilation";
+  const std::pair<const char*, std::string> rows[] = {
+      {"IPC", "111 <nil>"},
+      {"P", "0 PrepareToCompile" + notInitialised},
+      {"C", "0 Compile" + notInitialised},
+      {"G", "0 GetClassName" + notInitialised},
+      {"IC", "10 Compile: no class was handed over (PrepareToCompile was not called)"},
+      {"IP0", "110 Compile: the host table is NULL"},
+      {"N", "0 Initialize: the DLL name is NULL"},
+      {"NIPC", "0111 Initialize: the DLL name is NULL"},
+      {"II", "10 Initialize: the library is initialised already; one load serves one compilation"},
+      {"IPCC", "1110 Compile" + once},
+      {"IPCP", "1110 PrepareToCompile" + once},
+  };
+  for (const auto& [steps, expected] : rows) EXPECT_EQ(CallSequence(steps, cls), expected) << steps;
+}
+
 // The object files natc lists are the files written, and only those: the
 // library's Windows names come out as Linux paths, and a file that was
 // there before and was not written again is not listed.  (A stand-in for
@@ -109,11 +199,13 @@ TEST(Natc, OutputDirectoryThatCannotBeWritten) {
 }
 
 // A failed compilation is reported with the file and the class the
-// library's message names as the one being compiled, or else with the files
-// given.
+// library's message names as the one being compiled (the other class is
+// compiled still: the even one writes its object file), or, when no class
+// takes the failure, as the compilation's (before, with every file given).
 TEST(Natc, CompilationFailuresNameTheFileOfTheClass) {
   std::string dir = TempDir("failed");
-  for (const char* name : {"A", "B"}) std::ofstream(dir + "/" + name + ".class") << "bytes";
+  std::ofstream(dir + "/A.class") << "p/C0";
+  std::ofstream(dir + "/B.class") << "p/C1";
   const std::string run = "NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc + " -o " + dir + "/out " +
                           dir + "/A.class " + dir + "/B.class";
   struct Case {
@@ -121,15 +213,73 @@ TEST(Natc, CompilationFailuresNameTheFileOfTheClass) {
     std::string expected;
   } const cases[] = {
       {"class not found: q/X (while compiling p/C1)",
-       "natc: " + dir + "/B.class: class p/C1: class not found: q/X (while compiling p/C1)\n"},
-      {"Error #424 in p\\C0.java (line 12)", "natc: " + dir + "/A.class: class p/C0: Error #424 in p\\C0.java (line 12)\n"},
+       "natc: " + dir + "/B.class: class p/C1: class not found: q/X (while compiling p/C1)\n" + dir +
+           "/out/p/~C0.obj\nnatc: 1 of 2 classes failed\n"},
+      {"Error #424 in p\\C0.java (line 12)",
+       "natc: " + dir + "/A.class: class p/C0: Error #424 in p\\C0.java (line 12)\nnatc: 1 of 2 classes failed; no object file was written\n"},
       {"Internal crash while bytecode compiling: x",
-       "natc: compiling " + dir + "/A.class, " + dir + "/B.class failed: Internal crash while bytecode compiling: x\n"},
+       "natc: the compilation failed: Internal crash while bytecode compiling: x\n"},
   };
   for (const Case& c : cases) {
+    std::filesystem::remove_all(dir + "/out");
     RunResult r = Shell("NATC_FAKE_FAILURE='" + std::string(c.message) + "' " + run);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.out, c.expected);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Every class that can be compiled is: a class that fails is reported
+// with its file and reason, and the classes after it are compiled all the
+// same (before, the first failure stopped the whole library, and the
+// classes after it were never tried).  The exit status is 1.
+TEST(Natc, CompilesEveryClassThatCanBeCompiled) {
+  std::string dir = TempDir("every");
+  std::string files;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    std::ofstream(dir + "/" + name + ".class") << "p/" << name;
+    files += " " + dir + "/" + name + ".class";
+  }
+  const std::string out = dir + "/out";
+  RunResult r = Shell("NATC_FAKE_FAILING='p/B p/D' NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc +
+                      " -o " + out + files);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                              "natc: " + dir + "/B.class: class p/B: the class p/B is not compiled: it fails on purpose",
+                              "natc: " + dir + "/D.class: class p/D: the class p/D is not compiled: it fails on purpose",
+                              out + "/p/~A.obj", out + "/p/~C.obj", out + "/p/~E.obj", "natc: 2 of 5 classes failed"}));
+  for (const char* name : {"B", "D"}) EXPECT_FALSE(std::filesystem::exists(out + "/p/~" + name + ".obj"));
+  std::filesystem::remove_all(dir);
+}
+
+// The same through the library: a class that cannot be compiled (its
+// nested classes are missing) among classes that can; and a class refused
+// when it is handed over, whose neighbours are compiled too.
+TEST(Natc, TheLibraryCompilesTheClassesBesideAFailedOne) {
+  std::string classes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes";
+  NC_NEED(std::filesystem::exists(classes + "/e2e/Sample.class"), "no corpus");
+  std::string dir = TempDir("beside");
+  std::ofstream(dir + "/Junk.class") << "not a class file";
+  const std::string circle = classes + "/shapes/Circle.class", shape = classes + "/shapes/Shape.class";
+  struct Row {
+    std::string failing;
+    const char* reason;
+  } const rows[] = {
+      {classes + "/e2e/Sample.class", "class e2e/Sample: class not found: e2e/Sample$"},
+      {dir + "/Junk.class", "bytecode parser internal error: could not parse bytecode: False magic number"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.failing);
+    std::filesystem::remove_all(dir + "/out");
+    RunResult r = Shell(kNatc + " -o " + dir + "/out " + circle + " '" + row.failing + "' " + shape);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("natc: " + row.failing + ": " + row.reason), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("natc: 1 of 3 classes failed\n"), std::string::npos) << r.out;
+    for (const char* name : {"Circle", "Shape"}) {
+      std::string obj = dir + "/out/shapes/~" + name + ".obj";
+      EXPECT_TRUE(std::filesystem::exists(obj)) << r.out;
+      EXPECT_NE(r.out.find(obj + "\n"), std::string::npos) << r.out;
+    }
   }
   std::filesystem::remove_all(dir);
 }
@@ -244,6 +394,10 @@ TEST(Natc, RepeatedOptionsAndEquationsAreMerged) {
                         "/out " + classes + " 2>&1");
     EXPECT_EQ(r.status, row.status) << r.out;
     EXPECT_EQ(std::filesystem::exists(dir + "/shapes/Circle.asm"), row.assembler) << r.out;
+    // natc lists the files written: the assembler text too.
+    if (row.status == 0) {
+      EXPECT_EQ(r.out.find(dir + "/shapes/Circle.asm\n") != std::string::npos, row.assembler) << r.out;
+    }
     if (row.named[0] != '\0') {
       EXPECT_NE(r.out.find(row.named), std::string::npos) << r.out;
     }
@@ -428,7 +582,7 @@ TEST(Natc, BytesThatAreNoClassFile) {
                        "False magic number : 0x6E6F7420\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("natc: 1 of 1 class failed; nothing was compiled"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("natc: 1 of 1 class failed; no object file was written"), std::string::npos) << r.out;
   std::filesystem::remove_all(dir);
 }
 
@@ -464,6 +618,26 @@ TEST(Natc, DescribesClassesOfOtherJdkModules) {
   ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
   EXPECT_NE(r.out.find("host: FindClass(java/util/logging/Logger) = "), std::string::npos);
   EXPECT_EQ(r.out.find("host: FindClass(java/util/logging/Logger) = 0\n"), std::string::npos);
+}
+
+// A warning of class preparation names the member and its place under
+// --messages (a method whose result type differs from the one it seems to
+// override: javac's covariant result); it once came with neither.
+TEST(Natc, PreparationWarningsNameTheMemberAndItsPlace) {
+  NC_NEED(Shell("command -v javac").status == 0, "javac");
+  std::string dir = TempDir("warning");
+  std::filesystem::create_directories(dir + "/src/r");
+  std::ofstream(dir + "/src/r/A.java") << "package r; public class A { public Object get() { return null; } }\n";
+  std::ofstream(dir + "/src/r/B.java") << "package r; public class B extends A {\n  public String get() { return \"x\"; }\n}\n";
+  RunResult javac = Shell("javac --release 8 -d " + dir + "/classes " + dir + "/src/r/A.java " + dir + "/src/r/B.java");
+  ASSERT_EQ(javac.status, 0) << javac.out;
+  RunResult r = Shell(kNatc + " --messages -o " + dir + "/out " + dir + "/classes/r/A.class " + dir + "/classes/r/B.class");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Warning #453 at r/B.java:0: r/B.get()Ljava/lang/String; does not override "
+                       "r/A.get()Ljava/lang/Object;: the result types differ\n"),
+            std::string::npos)
+      << r.out;
+  std::filesystem::remove_all(dir);
 }
 
 // -v shows the notifier's calls: the classes the library reports as used.

@@ -129,7 +129,9 @@ compile() {
   if [ $status -ne 0 ]; then
     # The status tells a refusal (1) from the end of the process on a fault
     # (9) or a crash (a signal).
-    echo "compile" "natc$what (status $status): $(grep -v '^Warning \|^Note ' "$log" | tail -n 5)"
+    # natc's messages without its warnings, notes and the paths of the
+    # files it wrote for the classes that did compile.
+    echo "compile" "natc$what (status $status): $(grep -v '^Warning \|^Note \|^/' "$log" | tail -n 5)"
     return 1
   fi
   if [ -z "$(find "$dir" -type f \( -name '*.asm' -o -name '*.s' \) -print -quit)" ]; then

@@ -152,6 +152,9 @@ std::string FailureText(const std::exception_ptr& failure) {
   }
 }
 
+// The class of the queue entry Compile is working on, NIL between classes.
+nc::String compilingClass;
+
 // Runs work under a capture of internal failures: any failure is recorded
 // as "<crashText>: <failure>" (a translation failure, which names its
 // class and method, as its own text) and makes the result onFailure.  A host's
@@ -175,9 +178,18 @@ R Captured(const char* crashText, R onFailure, F&& work) {
     }
     return onFailure;
   } catch (...) {
-    // Recording must not throw out of the capture either.
+    // Recording must not throw out of the capture either.  A crash while
+    // Compile works on a class names that class, so that the host can tell
+    // which of its classes failed.
     try {
-      ReportCrash(crashText, FailureText(std::current_exception()));
+      std::string failure = FailureText(std::current_exception());
+      if (compilingClass != nullptr && std::string_view(crashText) == kCompileCrash) {
+        std::string suffix = " (while compiling " + std::string(compilingClass->Text()) + ")";
+        std::size_t room = kCrashPlaces - std::min<std::size_t>(kCrashPlaces, std::strlen(crashText) + 2 + suffix.size());
+        if (failure.size() > room) failure.resize(room);
+        failure += suffix;
+      }
+      ReportCrash(crashText, failure);
     } catch (...) {
     }
     return onFailure;
@@ -240,6 +252,7 @@ bool GenerateClass(std::int32_t m) {
 
 // Compiles the class of one queue entry; FALSE when an error stops the loop.
 bool CompileEntry(ModuleDesc* entry) {
+  compilingClass = nc::Nil(entry->object)->name;
   std::int32_t m = TranslateEntry(entry);
   if (m < 0) return false;
   // A class handed over is compiled or fails: one that gets no code is
@@ -253,6 +266,7 @@ bool CompileEntry(ModuleDesc* entry) {
   if (!GenerateClass(m)) return false;
   DropClassBodies(m);
   ReleaseModules();
+  compilingClass = nullptr;
   return true;
 }
 
@@ -273,10 +287,12 @@ bool DescribedByHost(std::int32_t m) {
 bool CompileWholeProgram() {
   std::vector<std::int32_t> modules;
   for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next) {
+    compilingClass = nc::Nil(entry->object)->name;
     std::int32_t m = TranslateEntry(entry);
     if (m < 0) return false;
     modules.push_back(m);
   }
+  compilingClass = nullptr;
   compiledModules.assign(static_cast<std::size_t>(pcK::mod_cnt), false);
   for (std::int32_t m : modules) compiledModules[static_cast<std::size_t>(m)] = true;
   Reviz::DescribedByHost = DescribedByHost;
@@ -299,10 +315,12 @@ bool CompileWholeProgram() {
   xiEnv::config->SetOption(nc::Chars("PERFECT"), true);
   for (std::int32_t m : modules) {
     if ((ModuleOf(m)->xtags & Reviz::kNotGenerated) != 0) continue;
+    compilingClass = ModuleOf(m)->name;
     // The class hook numbers the class's members: after the stage pruned them.
     HookClass(m);
     if (!GenerateClass(m)) return false;
   }
+  compilingClass = nullptr;
   for (std::int32_t m : modules) DropClassBodies(m);
   ReleaseModules();
   return true;
@@ -423,14 +441,24 @@ void RawFileDesc::Read(xiFiles::MutBytes bytes, std::int32_t offset, std::int32_
 
 namespace {
 
-// The reports whose recorded message shows their arguments, with the form
-// it shows them in: a member that resolution did not find (owner, name,
-// descriptor).
+// The reports whose message shows their arguments, with the form it shows
+// them in: a member that resolution did not find (owner, name,
+// descriptor); a method that does not override its superclass's because
+// the result types differ (class, name, descriptor, the superclass's
+// class, name, descriptor); a class method that differs from an interface
+// method only in its result type (class, interface, name, descriptor); a
+// concrete class that lacks an interface method (class, name, descriptor,
+// interface).
 struct ShownReport {
   std::int32_t number;
   const char* format;
 };
-constexpr ShownReport kShownReports[] = {{20, "%s.%s %s not found"}};
+constexpr ShownReport kShownReports[] = {
+    {20, "%s.%s %s not found"},
+    {453, "%s.%s%s does not override %s.%s%s: the result types differ"},
+    {454, "%s has no method of the interface %s: %s%s differs in its result type"},
+    {463, "%s does not implement %s%s of the interface %s"},
+};
 
 const char* ShownArguments(std::int32_t number) {
   for (const ShownReport& r : kShownReports)
@@ -450,11 +478,18 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
   std::int32_t line = 0;
   std::int32_t col = 0;
   pos.PosUnpack(file, line, col);
+  const char* shown = ShownArguments(std::atoi(std::string(nc::TextOf(text)).c_str()));
   if (printMessages && (kind == 'e' || kind == 'f' || kind == 'w' || kind == 'n')) {
     const char* word = kind == 'e' ? "Error" : kind == 'f' ? "Fault" : kind == 'w' ? "Warning" : "Note";
     std::string where = file != nullptr ? std::string(nc::TextOf(file->span())) : std::string();
-    std::fprintf(stderr, "%s #%s at %s:%d\n", word, std::string(nc::TextOf(text)).c_str(), where.c_str(),
-                 pos.PosLineIsNull() ? 0 : line + 1);
+    std::string what;
+    if (shown != nullptr) {
+      nc::String t;
+      xcStr::DynPrint(t, nc::Chars(shown), args);
+      what = ": " + std::string(nc::TextOf(t->span()));
+    }
+    std::fprintf(stderr, "%s #%s at %s:%d%s\n", word, std::string(nc::TextOf(text)).c_str(), where.c_str(),
+                 pos.PosLineIsNull() ? 0 : line + 1, what.c_str());
   }
   const char* kindName = nullptr;
   switch (kind) {
@@ -470,7 +505,6 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
   nc::String message;
   xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"),
                   nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), sourceLine});
-  const char* shown = ShownArguments(std::atoi(std::string(nc::TextOf(text)).c_str()));
   if (shown != nullptr) {
     nc::String what;
     xcStr::DynPrint(what, nc::Chars(shown), args);
@@ -678,6 +712,7 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
 }
 
 bool Compile(const NatHostTable* table) {
+  compilingClass = nullptr;
   return Captured(kCompileCrash, false, [&] { return CompileQueue(table); });
 }
 
@@ -789,6 +824,7 @@ void Finalize() {
   hostTable = nullptr;
   outputDir = nullptr;
   firstMessage = nullptr;
+  compilingClass = nullptr;
   commands.clear();
   compiledModules.clear();
   Reviz::Reset();

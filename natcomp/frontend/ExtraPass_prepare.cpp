@@ -37,8 +37,16 @@ const nc::String& ClassName(struct_rec* rec) { return ClassModuleOf(rec)->name; 
 
 bool NameIs(const nc::String& s, std::string_view text) { return s != nullptr && s->Text() == text; }
 
-void Warning(std::int32_t number, const nc::Args& args) {
-  nc::Nil(xiEnv::errors)->WarningMsg(xiEnv::nullPos, number, args);
+// Reports a warning in the source file of the member or class it concerns;
+// the texts name the member.  (No line: a member's position holds the line
+// its class was being read at, not the member's own.)
+void Warning(std::int32_t number, const xiEnv::TPOS& where, const nc::Args& args) {
+  nc::String file;
+  std::int32_t line = 0, col = 0;
+  where.PosUnpack(file, line, col);
+  xiEnv::TPOS pos;
+  if (file != nullptr) pos.PosPack(file->span(), xiEnv::kNoLine, 0);
+  nc::Nil(xiEnv::errors)->WarningMsg(pos, number, args);
 }
 
 void MarkThreadClass(struct_rec* rec) {
@@ -87,10 +95,10 @@ void CompleteInterfaceMethods(struct_rec* rec, struct_rec* iface) {
     const nc::String& ifaceName = Module(m->mno)->name;
     if (f != nullptr) {
       auto* ef = nc::Guard<pcO::eobject_rec>(f);
-      Warning(454, nc::Args{Text(ClassName(rec)), Text(ifaceName), Text(ef->name), Text(ef->descriptor)});
+      Warning(454, f->pos, nc::Args{Text(ClassName(rec)), Text(ifaceName), Text(ef->name), Text(ef->descriptor)});
     }
     if ((recObj->xtags & (kInterface | kAbstract)) == 0)
-      Warning(463, nc::Args{Text(ClassName(rec)), Text(em->name), Text(em->descriptor), Text(ifaceName)});
+      Warning(463, recObj->pos, nc::Args{Text(ClassName(rec)), Text(em->name), Text(em->descriptor), Text(ifaceName)});
     object_rec* n = CopyInterfaceMethod(m, rec);
     pcO::AddMethod(n, rec);
     pcO::DeclareObject(rec, n);
@@ -118,7 +126,7 @@ bool InheritsSlot(object_rec* m, struct_rec* rec, std::int32_t& slot) {
     return true;
   }
   auto* ef = nc::Guard<pcO::eobject_rec>(f);
-  Warning(453, nc::Args{Text(ClassName(rec)), Text(ef->name), Text(em->descriptor), Text(Module(f->mno)->name),
+  Warning(453, m->pos, nc::Args{Text(ClassName(rec)), Text(ef->name), Text(em->descriptor), Text(Module(f->mno)->name),
                         Text(ef->name), Text(ef->descriptor)});
   return false;
 }

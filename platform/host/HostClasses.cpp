@@ -169,7 +169,16 @@ std::uint16_t EffectiveFlags(const ClassFile& c) {
 struct ClassPath::Entry {
   std::string path;
   std::optional<Jar> jar;
+  bool inMemory = false;
+  std::map<std::string, std::pair<ClassSource, std::vector<std::uint8_t>>> classes;  // in memory, by name
 };
+
+void ClassPath::AddClasses(std::map<std::string, std::pair<ClassSource, std::vector<std::uint8_t>>> classes) {
+  auto e = std::make_shared<Entry>();
+  e->inMemory = true;
+  e->classes = std::move(classes);
+  entries_.push_back(e);
+}
 
 bool ClassPath::Add(const std::string& path) {
   auto e = std::make_shared<Entry>();
@@ -195,6 +204,12 @@ std::optional<std::vector<std::uint8_t>> ClassPath::Find(const std::string& name
   if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return std::nullopt;
   std::string file = name + ".class";
   for (const auto& e : entries_) {
+    if (e->inMemory) {
+      auto it = e->classes.find(name);
+      if (it == e->classes.end()) continue;
+      if (where != nullptr) *where = it->second.first;
+      return it->second.second;
+    }
     ClassSource source{e->jar ? e->path : e->path + "/" + file, e->jar ? file : std::string()};
     std::error_code ec;
     if (e->jar ? !e->jar->Has(file) : !std::filesystem::is_regular_file(source.file, ec)) continue;

@@ -77,6 +77,9 @@ public:
   // Adds a directory or a jar file; FALSE when it is neither (a jar that is
   // no readable zip archive among them).
   bool Add(const std::string& entry);
+  // Adds class files held in memory, by class name, each with the file (or
+  // jar entry) it came from; searched like a directory of them.
+  void AddClasses(std::map<std::string, std::pair<ClassSource, std::vector<std::uint8_t>>> classes);
   // The bytes of the class (internal name), and where they came from.  The
   // first entry that has the class's file answers: when that file cannot be
   // read, nothing, with *problem saying where and why.

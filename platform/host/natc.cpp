@@ -6,8 +6,9 @@
 //
 // Loads libnatcomp.so (next to the program unless NATC_LIBRARY names
 // another), hands every class file of FILES (class files, directories, jars)
-// to the library, compiles them, and prints the paths of the object files
-// written.  Classes that are not handed over are described from the class
+// to the library, compiles them, and prints the paths of the files written
+// (object files, or with GENASM+ assembler text below the current
+// directory).  Classes that are not handed over are described from the class
 // path: the directories and jars of -cp (separated by ':'), then the JDK's
 // classes extracted at build time, one folder per module (left out with
 // --no-jdk, or when NATCOMP_NO_JDK is set, so that the classes handed over
@@ -20,6 +21,10 @@
 // --options and --equations are repeatable: the lists are joined in the
 // order given after the variable's own value, so that a later list adds to
 // the earlier ones (and wins for an option or equation both set).
+//
+// Every class that can be compiled is: a class that is refused or fails
+// is reported, and the others are compiled still (through fresh copies of
+// the library, which serves one compilation per load).
 //
 // Exit codes: 0 when everything was compiled; 1 when a class or the
 // compilation failed (every message names the file, the jar entry, the
@@ -60,7 +65,9 @@ constexpr char kUsage[] =
     "            [--options=LIST] [--equations=LIST] [--command=NAME]... [--messages]\n"
     "            [--no-jdk] FILES...\n"
     "  Compiles the class files of FILES (class files, directories, jars) with\n"
-    "  libnatcomp.so and prints the paths of the object files written.\n"
+    "  libnatcomp.so and prints the paths of the files written (object files,\n"
+    "  or with GENASM+ assembler text below the current directory).  A class\n"
+    "  that fails is reported, and the others are compiled all the same.\n"
     "  -o DIR    output directory (default: the current directory)\n"
     "  -cp PATH  directories and jars, separated by ':', that describe the\n"
     "            classes not handed over (searched before the JDK's classes)\n"
@@ -68,12 +75,11 @@ constexpr char kUsage[] =
     "            notifier\n"
     "  --dump-trees  print every method's translation on standard error: its\n"
     "            statement list and tree after lowering, its tree after the\n"
-    "            class's post-pass\n"
+    "            class's post-pass and after the tree optimiser\n"
     "  --dump-ir=LIST  print the triad graph on standard error at the dump\n"
     "            points of LIST, comma-separated: the name of an entry of the\n"
     "            pass list (ConvertToSSA, ColorVariables...: the point after\n"
-    "            it), or letters: i r u b s o m d D O p f l c (points of the\n"
-    "            pass list), 0 (unreachable code removed), S (after\n"
+    "            it), or letters: i r u b s o m d D O p f l c (points of the\n"    "            pass list), 0 (unreachable code removed), S (after\n"
     "            instruction selection: the rules applied to each root), * (all)\n"
     "  --verify-ir  check the triad graph after every entry of the pass list\n"
     "            and at every other dump point\n"
@@ -228,14 +234,32 @@ bool ReadText(int fd, std::string& text) {
   return ReadAll(fd, text.data(), n);
 }
 
-// The library keeps only the first message since it was loaded, so the
-// reasons of later refusals come from a copy of this process made before
-// any class was handed over: a child, forked right after Initialize, waits
-// for class bytes and for each forks a grandchild that hands them over and
-// sends back the library's message.
-class Explainer {
+// A class handed over (or meant to be): where it came from, its name and
+// its bytes.
+struct Input {
+  const host::ClassSource* source = nullptr;
+  std::string name;
+  host::ByteVector bytes;
+};
+
+// What a copy of the library answered: its result and its message.
+struct Answer {
+  bool ok = false;
+  std::string message;
+};
+
+// The library keeps only the first message since it was loaded, and one
+// load serves one compilation.  So the reasons of later refusals, and the
+// compilations after a failed one, come from copies of this process made
+// before any class was handed over: a child, forked right after
+// Initialize, waits for jobs and for each forks a grandchild that does the
+// job on a fresh library and sends back its result and message.  A job
+// either hands one class over (to learn why it is refused) or hands a
+// list of classes over and compiles them, with other classes described
+// from their bytes (the classes that failed, which the others may use).
+class Snapshot {
 public:
-  explicit Explainer(const Library& lib) {
+  Snapshot(const Library& lib, const host::ClassPath& path) {
     int request[2], reply[2];
     if (pipe(request) != 0) return;
     if (pipe(reply) != 0) {
@@ -248,7 +272,7 @@ public:
     if (child_ == 0) {
       close(request[1]);
       close(reply[0]);
-      Serve(lib, request[0], reply[1]);
+      Serve(lib, path, request[0], reply[1]);
       _exit(0);
     }
     close(request[0]);
@@ -261,9 +285,9 @@ public:
     toChild_ = request[1];
     fromChild_ = reply[0];
   }
-  Explainer(const Explainer&) = delete;
-  Explainer& operator=(const Explainer&) = delete;
-  ~Explainer() {
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  ~Snapshot() {
     if (child_ <= 0) return;
     close(toChild_);
     close(fromChild_);
@@ -271,39 +295,121 @@ public:
     waitpid(child_, &status, 0);
   }
 
+  bool Works() const { return child_ > 0; }
+
   // The library's message for the class, as if it were the first one.
   std::string Explain(const host::ByteVector& bytes) {
-    std::string message;
-    std::string text(bytes.begin(), bytes.end());
-    if (child_ > 0 && WriteText(toChild_, text) && ReadText(fromChild_, message)) return message;
-    return "(refused; the library keeps only its first message)";
+    std::vector<const Input*> none;
+    Input one{nullptr, "", bytes};
+    Answer a = Ask(kExplain, {&one}, none);
+    return a.message.empty() ? "(refused; the library keeps only its first message)" : a.message;
+  }
+
+  // Hands the classes over in the order given and compiles them, the
+  // classes of `described` being described from their bytes.
+  Answer Compile(const std::vector<const Input*>& classes, const std::vector<const Input*>& described) {
+    Answer a = Ask(kCompile, classes, described);
+    if (a.message.empty() && !a.ok) a.message = "(no process to compile them in)";
+    return a;
   }
 
 private:
-  static void Serve(const Library& lib, int in, int out) {
-    for (std::string bytes; ReadText(in, bytes);) {
+  static constexpr std::uint64_t kExplain = 0, kCompile = 1;
+
+  Answer Ask(std::uint64_t kind, const std::vector<const Input*>& classes, const std::vector<const Input*>& described) {
+    Answer a;
+    if (child_ <= 0) return a;
+    bool sent = WriteAll(toChild_, &kind, sizeof kind) && WriteList(toChild_, classes) && WriteList(toChild_, described);
+    std::uint64_t ok = 0;
+    if (sent && ReadAll(fromChild_, &ok, sizeof ok) && ReadText(fromChild_, a.message)) a.ok = ok != 0;
+    return a;
+  }
+
+  static bool WriteList(int fd, const std::vector<const Input*>& list) {
+    std::uint64_t n = list.size();
+    if (!WriteAll(fd, &n, sizeof n)) return false;
+    for (const Input* in : list) {
+      host::ClassSource none;
+      const host::ClassSource& s = in->source != nullptr ? *in->source : none;
+      if (!WriteText(fd, in->name) || !WriteText(fd, s.file) || !WriteText(fd, s.entry) ||
+          !WriteText(fd, std::string(in->bytes.begin(), in->bytes.end())))
+        return false;
+    }
+    return true;
+  }
+
+  struct Received {
+    std::string name;
+    host::ClassSource source;
+    std::string bytes;
+  };
+
+  static bool ReadList(int fd, std::vector<Received>& list) {
+    std::uint64_t n = 0;
+    if (!ReadAll(fd, &n, sizeof n) || n > (1u << 24)) return false;
+    list.resize(n);
+    for (Received& r : list)
+      if (!ReadText(fd, r.name) || !ReadText(fd, r.source.file) || !ReadText(fd, r.source.entry) ||
+          !ReadText(fd, r.bytes))
+        return false;
+    return true;
+  }
+
+  // The job of a grandchild: its answer, in the form the pipe carries.
+  static std::string Work(const Library& lib, const host::ClassPath& path, std::uint64_t kind,
+                          const std::vector<Received>& classes, const std::vector<Received>& described) {
+    auto answer = [&](bool ok) {
+      const char* m = lib.getErrorMessage();
+      return std::string(1, ok ? '1' : '0') + (m != nullptr ? m : "");
+    };
+    NatNotifier notifier{kind == kExplain ? +[](const char*) {} : Notify};
+    for (const Received& c : classes)
+      if (!lib.prepareToCompile(&notifier, c.bytes.data(), static_cast<std::int32_t>(c.bytes.size())))
+        return answer(false);
+    if (kind == kExplain) return answer(true);
+    host::ClassPath withFailed = path;
+    std::map<std::string, std::pair<host::ClassSource, host::ByteVector>> extra;
+    for (const Received& c : described)
+      extra.emplace(c.name, std::make_pair(c.source, host::ByteVector(c.bytes.begin(), c.bytes.end())));
+    withFailed.AddClasses(std::move(extra));
+    host::Describer describer(std::move(withFailed));
+    host::SetDescriber(&describer);
+    bool ok = lib.compile(&host::HostTable());
+    return answer(ok);
+  }
+
+  static void Serve(const Library& lib, const host::ClassPath& path, int in, int out) {
+    for (;;) {
+      std::uint64_t kind = 0;
+      std::vector<Received> classes, described;
+      if (!ReadAll(in, &kind, sizeof kind) || !ReadList(in, classes) || !ReadList(in, described)) return;
       int result[2];
       if (pipe(result) != 0) return;
+      std::fflush(nullptr);
       pid_t worker = fork();
       if (worker == 0) {
         close(result[0]);
-        NatNotifier silent{[](const char*) {}};
-        lib.prepareToCompile(&silent, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        const char* m = lib.getErrorMessage();
-        WriteAll(result[1], m != nullptr ? m : "", m != nullptr ? std::strlen(m) : 0);
+        std::string text = Work(lib, path, kind, classes, described);
+        std::fflush(nullptr);
+        WriteAll(result[1], text.data(), text.size());
         _exit(0);
       }
       close(result[1]);
-      std::string message;
+      std::string text;
       char buffer[4096];
-      for (ssize_t k; worker > 0 && (k = read(result[0], buffer, sizeof buffer)) > 0;) message.append(buffer, k);
+      for (ssize_t k; worker > 0 && (k = read(result[0], buffer, sizeof buffer)) > 0;) text.append(buffer, k);
       close(result[0]);
       int status = 0;
       if (worker > 0) waitpid(worker, &status, 0);
-      if (worker <= 0) message = "(refused; no process to ask the library why)";
-      else if (!WIFEXITED(status)) message = "the library crashed on it (signal " + std::to_string(WTERMSIG(status)) + ")";
-      else if (message.empty()) message = "(refused without a message)";
-      if (!WriteText(out, message)) return;
+      std::uint64_t ok = !text.empty() && text[0] == '1';
+      std::string message = text.empty() ? "" : text.substr(1);
+      if (worker <= 0) message = "(no process to ask the library)";
+      else if (!WIFEXITED(status)) message = "the library crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+      else if (WEXITSTATUS(status) != 0)
+        message = "the library ended the process with exit code " + std::to_string(WEXITSTATUS(status)) +
+                  (message.empty() ? "" : ": " + message);
+      else if (message.empty() && ok == 0) message = "(refused without a message)";
+      if (!WriteAll(out, &ok, sizeof ok) || !WriteText(out, message)) return;
     }
   }
 
@@ -325,10 +431,11 @@ std::string Between(const std::string& message, const std::string& key, const st
 }
 
 // The class a message of Compile names as the one being compiled: "...
-// (while compiling p/Foo)", or a compiler error "... in p\Foo.java (line
-// 12)".
+// (while compiling p/Foo)", "the class p/Foo is not compiled: ...", or a
+// compiler error "... in p\Foo.java (line 12)".
 std::string CompiledClassOf(const std::string& message) {
   std::string name = Between(message, "(while compiling ", ")");
+  if (name.empty() && message.starts_with("the class ")) name = Between(message, "the class ", " is not compiled");
   if (name.empty()) {
     name = Between(message, " in ", ".java (line ");
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -368,6 +475,36 @@ std::vector<std::string> ObjectFiles(const Library& lib) {
     if (end > start) paths.push_back(win32::LinuxPathOf(text.substr(start, end - start).c_str()));
     start = end + 1;
   }
+  return paths;
+}
+
+// The last value of an equation in NATCOMP_EQUATIONS ("NAME=value;..."),
+// or `otherwise`.
+std::string EquationOf(const std::string& name, const std::string& otherwise) {
+  const char* list = std::getenv("NATCOMP_EQUATIONS");
+  std::string text = list != nullptr ? list : "", value = otherwise;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(start, end - start);
+    if (item.rfind(name + "=", 0) == 0) value = item.substr(name.size() + 1);
+    start = end + 1;
+  }
+  return value;
+}
+
+// The files the library may write for the classes: the object files it
+// lists, and, for assembler text (GENASM+), <class name>.<ASMEXT> below the
+// current directory.
+std::vector<std::string> OutputFiles(const Library& lib, const std::vector<Input>& inputs) {
+  std::vector<std::string> paths = ObjectFiles(lib);
+  std::string ext = EquationOf("ASMEXT", "asm");
+  ext.erase(0, ext.find_first_not_of('.'));
+  if (ext.empty()) ext = "asm";
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  if (ec) return paths;
+  for (const Input& in : inputs) paths.push_back(here + "/" + in.name + "." + ext);
   return paths;
 }
 
@@ -528,7 +665,7 @@ int main(int argc, char** argv) {
       !Bind(handle, "FinishCompilation", lib.finishCompilation))
     return 1;
 
-  host::Describer describer(std::move(path));
+  host::Describer describer(path);
   host::SetDescriber(&describer);
   if (verbose) host::SetTrace([](const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); });
 
@@ -544,61 +681,116 @@ int main(int argc, char** argv) {
 
   // Hand every class over; a class the library refuses is reported with its
   // file, its name and the library's reason, and the others still go.
-  Explainer explainer(lib);
+  Snapshot snapshot(lib, path);
   NatNotifier notifier{Notify};
   std::size_t failed = problems.size();
   bool firstRefusal = true;
-  std::map<std::string, const host::ClassSource*> sourceOf;  // by class name
+  std::vector<Input> inputs;            // handed over, in order
+  std::vector<Input> refused;           // refused or handed over twice
+  std::map<std::string, std::size_t> inputOf;  // by class name
   for (const host::ClassSource& source : sources) {
-    host::ByteVector bytes;
+    Input in{&source, "", {}};
     std::string reason;
-    if (!host::ReadClassSource(source, bytes, reason)) {
+    if (!host::ReadClassSource(source, in.bytes, reason)) {
       std::fprintf(stderr, "natc: %s: %s\n", source.Where().c_str(), reason.c_str());
       ++failed;
       continue;
     }
-    bool ok = lib.prepareToCompile(&notifier, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    std::string name = NameOf(lib, bytes);
+    bool ok = lib.prepareToCompile(&notifier, in.bytes.data(), static_cast<std::int32_t>(in.bytes.size()));
+    in.name = NameOf(lib, in.bytes);
     if (!ok) {
-      std::string message = firstRefusal ? MessageOf(lib) : explainer.Explain(bytes);
+      std::string message = firstRefusal ? MessageOf(lib) : snapshot.Explain(in.bytes);
       firstRefusal = false;
-      std::string cls = name.empty() ? "" : "class " + name + ": ";
+      std::string cls = in.name.empty() ? "" : "class " + in.name + ": ";
       std::fprintf(stderr, "natc: %s: %s%s\n", source.Where().c_str(), cls.c_str(), message.c_str());
       ++failed;
+      refused.push_back(std::move(in));
       continue;
     }
-    auto [it, fresh] = sourceOf.emplace(name, &source);
+    auto [it, fresh] = inputOf.emplace(in.name, inputs.size());
     if (!fresh) {
       std::fprintf(stderr, "natc: %s: class %s is handed over already from %s\n", source.Where().c_str(),
-                   name.c_str(), it->second->Where().c_str());
+                   in.name.c_str(), inputs[it->second].source->Where().c_str());
       ++failed;
+      refused.push_back(std::move(in));
+      continue;
     }
+    inputs.push_back(std::move(in));
   }
   std::size_t total = sources.size() + problems.size();
-  if (failed > 0) {
-    std::fprintf(stderr, "natc: %zu of %zu class%s failed; nothing was compiled\n", failed, total,
-                 total == 1 ? "" : "es");
-    return 1;
-  }
 
-  // Compile, and list the object files this run wrote.
+  // Compile every class that can be compiled.  When the library's queue
+  // holds just the classes to compile, this process compiles them;
+  // otherwise, and after each failed class, a fresh copy of the library
+  // compiles the classes that have not failed, starting with those after
+  // the failed one (the ones before it are written already, and are
+  // compiled again last, so that the others can use them).  The classes
+  // that failed are described from their bytes.
+  std::vector<std::string> outputs = OutputFiles(lib, inputs);
   std::map<std::string, FileStamp> before;
-  for (const std::string& p : ObjectFiles(lib)) before[p] = StampOf(p);
-  if (!lib.compile(&host::HostTable())) {
-    std::string message = MessageOf(lib);
-    std::string cls = CompiledClassOf(message);
-    auto it = sourceOf.find(cls);
-    if (it != sourceOf.end())
-      std::fprintf(stderr, "natc: %s: class %s: %s\n", it->second->Where().c_str(), cls.c_str(), message.c_str());
-    else
-      std::fprintf(stderr, "natc: compiling %s failed: %s\n", Listed(files).c_str(), message.c_str());
-    std::string missing = Between(message + " ", "class not found: ", " ");
+  for (const std::string& p : outputs) before[p] = StampOf(p);
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < inputs.size(); ++i) order.push_back(i);
+  std::vector<const Input*> described;
+  for (const Input& in : refused) described.push_back(&in);
+  auto attempt = [&]() -> Answer {
+    std::vector<const Input*> classes;
+    for (std::size_t i : order) classes.push_back(&inputs[i]);
+    return snapshot.Compile(classes, described);
+  };
+  Answer answer;
+  if (order.empty()) {
+    answer.ok = true;
+  } else if (refused.empty()) {
+    answer.ok = lib.compile(&host::HostTable());
+    if (!answer.ok) answer.message = MessageOf(lib);
+  } else {
+    answer = attempt();
+  }
+  bool wholeFailed = false;
+  while (!answer.ok) {
+    std::string cls = CompiledClassOf(answer.message);
+    auto at = std::find_if(order.begin(), order.end(), [&](std::size_t i) { return inputs[i].name == cls; });
+    if (at == order.end()) {
+      // No class of the queue takes the failure: the compilation as a whole failed.
+      std::fprintf(stderr, "natc: the compilation failed: %s\n", answer.message.c_str());
+      wholeFailed = true;
+      break;
+    }
+    const Input& in = inputs[*at];
+    std::fprintf(stderr, "natc: %s: class %s: %s\n", in.source->Where().c_str(), cls.c_str(), answer.message.c_str());
+    std::string missing = Between(answer.message + " ", "class not found: ", " ");
     std::string problem = missing.empty() ? "" : describer.Problem(missing);
     if (!problem.empty()) std::fprintf(stderr, "natc: %s cannot be described: %s\n", missing.c_str(), problem.c_str());
+    ++failed;
+    described.push_back(&in);
+    std::vector<std::size_t> next(at + 1, order.end());
+    next.insert(next.end(), order.begin(), at);
+    order = std::move(next);
+    if (order.empty()) break;
+    if (!snapshot.Works()) {
+      std::fprintf(stderr, "natc: %zu classes were not compiled: there is no process to compile them in\n",
+                   order.size());
+      failed += order.size();
+      break;
+    }
+    answer = attempt();
+  }
+
+  // The files this run wrote.
+  std::size_t written = 0;
+  for (const std::string& p : outputs)
+    if (Changed(before[p], StampOf(p))) {
+      std::printf("%s\n", p.c_str());
+      ++written;
+    }
+  if (failed > 0 || wholeFailed) {
+    std::fflush(stdout);
+    if (failed > 0)
+      std::fprintf(stderr, "natc: %zu of %zu class%s failed%s\n", failed, total, total == 1 ? "" : "es",
+                   written == 0 ? "; no object file was written" : "");
     return 1;
   }
-  for (const std::string& p : ObjectFiles(lib))
-    if (Changed(before[p], StampOf(p))) std::printf("%s\n", p.c_str());
   lib.finishCompilation();
   return 0;
 }

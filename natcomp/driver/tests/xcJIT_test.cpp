@@ -388,6 +388,22 @@ TEST_F(LibraryFunctions, CompileWithEmptyQueueIsAnInternalFailure) {
       << Message();
 }
 
+// An internal failure while a class is compiled names that class, so that
+// the host can tell which of its classes failed (the first class compiles).
+TEST_F(LibraryFunctions, AnInternalFailureNamesTheClassBeingCompiled) {
+  ASSERT_TRUE(Prepare(SimpleClass("Foo")));
+  ASSERT_TRUE(Prepare(SimpleClass("pkg/Bar")));
+  auto saved = xcJIT::passes.TranslateClass;
+  xcJIT::passes.TranslateClass = [](std::int32_t m) {
+    if (std::string(pcK::mods[static_cast<std::size_t>(m)]->name->Text()) == "pkg/Bar") NC_FAIL(4711);
+  };
+  bool ok = xcJIT::Compile(&FakeHost::Table());
+  xcJIT::passes.TranslateClass = saved;
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Message().rfind("Internal crash while bytecode compiling: ASSERT(FALSE,4711) at line ", 0), 0u) << Message();
+  EXPECT_TRUE(Message().ends_with(" (while compiling pkg/Bar)")) << Message();
+}
+
 TEST_F(LibraryFunctions, CompileAndEnumerate) {
   ASSERT_TRUE(Prepare(SimpleClass("Foo")));
   ASSERT_TRUE(Prepare(SimpleClass("pkg/BarBaz")));
