@@ -1,6 +1,8 @@
 // The stand-in host program natc over the shared library: its command
 // line, a whole run over the example program, the library's exports and
 // failures that come back as messages instead of crashes.
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -252,6 +254,59 @@ TEST(Natc, CommandSwitch) {
   EXPECT_EQ(bad.status, 1) << bad.out;
   EXPECT_NE(bad.out.find("pcMix.noSuchCommand"), std::string::npos) << bad.out;
   std::filesystem::remove_all(out);
+}
+
+// Every module command reachable only by its name runs through natc after
+// the last class: the platform description, the mode names' reset, the
+// label counter, the annotation check, the scanner's commands and the
+// symbol-file writer (which writes a symbol file for every module below
+// the current directory).  The scanner's commands that need a symbol queue
+// or a source file stop with an internal failure that names the scanner.
+TEST(Natc, ModuleCommandsOfEveryModule) {
+  std::string shapes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes";
+  NC_NEED(std::filesystem::exists(shapes + "/Circle.class"), "no corpus");
+  struct Row {
+    const char* commands;
+    int status;
+    const char* named;  // in the output
+  };
+  const Row rows[] = {
+      {"--command=xmPlatform.Declare", 0, ""},
+      {"--command=pcVisIR.Ini", 0, ""},
+      {"--command=opIO.printLabel --command=opIO.printLabel", 0, ""},
+      {"--command=pcJCA.JCACheck", 0, ""},
+      {"--command=jvS.DeclareOptions --command=jvS.string_init --command=jvS.DropStack", 0, ""},
+      {"--command=jvS.Lookahead --command=jvS.UndoAll --command=jvS.DropLook", 0, ""},
+      {"--command=jvS.exi", 0, ""},
+      {"--command=jvS.UndoAll", 1, "jvS.cpp"},  // no symbol looked ahead
+      {"--command=jvS.read_all", 1, "jvS.cpp"},  // no source file
+      {"--command=jbcFront.WriteSyms", 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.commands);
+    std::string dir = TempDir("module_commands");
+    RunResult r = Shell("cd " + dir + " && " + kNatc + " " + row.commands + " -o " + dir + "/out " + shapes + " 2>&1");
+    EXPECT_EQ(r.status, row.status) << r.out;
+    if (row.named[0] != '\0') {
+      EXPECT_NE(r.out.find(row.named), std::string::npos) << r.out;
+    }
+    if (row.status == 0) {
+      EXPECT_TRUE(std::filesystem::exists(dir + "/out/shapes/~Circle.obj")) << r.out;
+    }
+    std::filesystem::remove_all(dir);
+  }
+  // Each class's symbol file names its module.
+  std::string dir = TempDir("write_syms");
+  RunResult r = Shell("cd " + dir + " && " + kNatc + " --command=jbcFront.WriteSyms -o " + dir + "/out " + shapes +
+                      " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* name : {"Circle", "Shape", "Main"}) {
+    std::ifstream sym(dir + "/shapes/~" + name + ".sym", std::ios::binary);
+    ASSERT_TRUE(sym.good()) << name << "\n" << r.out;
+    std::string bytes((std::istreambuf_iterator<char>(sym)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(std::string("shapes/") + name + '\0'), std::string::npos) << name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Every call natc traces obeys the level rules: a class that is only named
