@@ -1,6 +1,7 @@
 // The stand-in host program natc over the shared library: its command
 // line, a whole run over the example program, the library's exports and
 // failures that come back as messages instead of crashes.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -307,6 +308,57 @@ TEST(Natc, ModuleCommandsOfEveryModule) {
     EXPECT_NE(bytes.find(std::string("shapes/") + name + '\0'), std::string::npos) << name;
   }
   std::filesystem::remove_all(dir);
+}
+
+// CLEANSTACKFRAME, off by default, decides how a procedure's prologue makes
+// its local area: moving ESP down, or pushing zeros from a cleared EAX (or
+// PUSH 0 for one word).  The default gives the text of CLEANSTACKFRAME-.
+TEST(Natc, CleanStackFrameOptionShapesThePrologue) {
+  std::string shapes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes";
+  NC_NEED(std::filesystem::exists(shapes + "/Circle.class"), "no corpus");
+  auto text = [&](const char* options) {
+    std::string dir = TempDir("clean_frame");
+    RunResult r = Shell("cd " + dir + " && " + kNatc + " --options=GENASM+" + options + " -o " + dir + "/out " +
+                        shapes + "/Circle.class " + shapes + "/Shape.class 2>&1");
+    EXPECT_EQ(r.status, 0) << options << "\n" << r.out;
+    std::ifstream in(dir + "/shapes/Circle.asm");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove_all(dir);
+    return lines;
+  };
+  std::vector<std::string> plain = text(""), off = text("CLEANSTACKFRAME-"), on = text("CLEANSTACKFRAME+");
+  EXPECT_EQ(plain, off);
+  // The lines of a procedure after its label, up to the first that makes
+  // no frame.
+  auto prologue = [](const std::vector<std::string>& lines, const std::string& label) {
+    std::vector<std::string> out;
+    auto at = std::find(lines.begin(), lines.end(), label + ":");
+    if (at == lines.end()) return out;
+    for (++at; at != lines.end(); ++at) {
+      bool frame = at->rfind("\taddl\t$-", 0) == 0 || *at == "\tsubl\t%eax, %eax" || *at == "\tpushl\t%eax" ||
+                   *at == "\tpushl\t$0";
+      if (!frame) break;
+      out.push_back(*at);
+    }
+    return out;
+  };
+  const std::string area = "_2shapes_Circle_area";
+  std::vector<std::string> moved = prologue(off, area), cleared = prologue(on, area);
+  ASSERT_EQ(moved.size(), 1u) << "no local area to compare";
+  int bytes = std::stoi(moved[0].substr(moved[0].find('-') + 1));
+  ASSERT_GT(bytes, 8);
+  ASSERT_LE(bytes, 32);  // zeroed by single pushes
+  std::vector<std::string> want = {"\tsubl\t%eax, %eax"};
+  want.insert(want.end(), static_cast<std::size_t>(bytes / 4), "\tpushl\t%eax");
+  EXPECT_EQ(cleared, want);
+  // The body after the prologue is the same.
+  auto body = [&](const std::vector<std::string>& lines, std::size_t skip) {
+    auto at = std::find(lines.begin(), lines.end(), area + ":") + 1 + static_cast<std::ptrdiff_t>(skip);
+    auto end = std::find(at, lines.end(), "# -- " + area);
+    return std::vector<std::string>(at, end);
+  };
+  EXPECT_EQ(body(on, cleared.size()), body(off, moved.size()));
 }
 
 // Every call natc traces obeys the level rules: a class that is only named

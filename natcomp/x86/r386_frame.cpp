@@ -90,13 +90,6 @@ struct LocRec : opAttrs::LayoutElemRec {
   std::int32_t local = -1;
 };
 
-bool ReadOption(const char* name, bool otherwise) {
-  if (xiEnv::config == nullptr) return otherwise;
-  std::span<const char> n(name, std::char_traits<char>::length(name));
-  if (!xiEnv::config->IsOption(n)) return otherwise;
-  return xiEnv::config->OptionValue(n);
-}
-
 // The emitters read the locals of the procedure being emitted from ir::locals.
 void PublishLocals(ir::Proc& p) {
   ir::locals = p.locals;
@@ -161,8 +154,8 @@ void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
   align8 = false;
   x87HighWater = 0;
   Emit::frameDisp = 0;
-  cleanStackFrame = ReadOption("CLEANSTACKFRAME", cleanStackFrame);
-  p.cleanStackFrame = cleanStackFrame;
+  // The code generator read CLEANSTACKFRAME for this procedure (proc_gen_init).
+  cleanStackFrame = p.cleanStackFrame;
   epilogueNode = ir::kNoNode;
   epilogueOffset = 0;
   prologueFrame = prologueSecond = 0;
