@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -359,6 +360,42 @@ TEST(Natc, CleanStackFrameOptionShapesThePrologue) {
     return std::vector<std::string>(at, end);
   };
   EXPECT_EQ(body(on, cleared.size()), body(off, moved.size()));
+}
+
+// Naming the assembler-text format through OBJFMT, in any case, gives the
+// text GENASM+ gives (before, natc crashed printing binary segments and
+// left a temporary file behind); OBJFMT=omf writes the object file.
+TEST(Natc, AssemblerFormatByEquation) {
+  std::string shapes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes";
+  NC_NEED(std::filesystem::exists(shapes + "/Circle.class"), "no corpus");
+  const std::string classes = shapes + "/Circle.class " + shapes + "/Shape.class";
+  // Every file natc left below dir, with its contents.
+  auto run = [&](const std::string& switches) {
+    std::string dir = TempDir("objfmt");
+    RunResult r = Shell("cd " + dir + " && " + kNatc + " " + switches + " -o " + dir + "/out " + classes + " 2>&1");
+    EXPECT_EQ(r.status, 0) << switches << "\n" << r.out;
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      files[std::filesystem::relative(e.path(), dir).string()] =
+          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove_all(dir);
+    return files;
+  };
+  const auto genasm = run("--options=GENASM+");
+  ASSERT_EQ(genasm.count("shapes/Circle.asm"), 1u);
+  for (const char* switches : {"'--equations=OBJFMT=asm;'", "'--equations=OBJFMT=ASM;'",
+                               "--options=GENASM- '--equations=OBJFMT=Asm;'"}) {
+    SCOPED_TRACE(switches);
+    auto files = run(switches);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(name.find("xtmp"), std::string::npos) << name;
+    EXPECT_EQ(files, genasm);
+  }
+  auto omf = run("'--equations=OBJFMT=omf;'");
+  EXPECT_EQ(omf.count("out/shapes/~Circle.obj"), 1u);
+  EXPECT_EQ(omf.count("shapes/Circle.asm"), 0u);
 }
 
 // Every call natc traces obeys the level rules: a class that is only named
