@@ -92,8 +92,11 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
   bool wide = size > 4;
   switch (q->kind) {
     case ir::pk_none:
-      // CLEANSTACKFRAME: a 4-byte home that receives no value gets 0.
-      if (!wide && p.cleanStackFrame && size == 4) e.StoreImm(dst, 0, 4);
+      // CLEANSTACKFRAME: a 4-byte home in the frame that receives no value
+      // gets 0.  A home outside the frame (a static field) is the variable's
+      // memory itself: it keeps its value.
+      if (!wide && p.cleanStackFrame && size == 4 && dst.local >= 0 && !ir::IsOuterLocal(p, dst.local))
+        e.StoreImm(dst, 0, 4);
       return;
     case ir::pk_intconst:
       if (!wide) {
