@@ -26,6 +26,12 @@ struct State {
   bool writable = false;  // opened with write access (or created)
   char name[kMaxName + 1] = "";
   char roName[kMaxName + 1] = "";
+  // The last file found that does not read as a configuration file, and
+  // the line at fault (1 is the header line).
+  char damagedName[kMaxName + 1] = "";
+  std::int32_t damagedLine = 0;
+  // Why the last write-back failed (0: it did not).
+  std::uint32_t writeError = 0;
 };
 
 State state;
@@ -73,13 +79,19 @@ void ResetState() {
 enum class LineKind { kLine, kEndOfFile, kTooLong };
 
 // Reads one line (without its end) into `line`.  CR LF, LF and CR end a
-// line; the character after a CR is taken as its partner and dropped.
-LineKind ReadLine(File f, std::string& line) {
+// line; the character after a CR is taken as its partner and dropped.  A
+// byte 0x1A ends the file, also in the middle of a line (which is then the
+// last one): `ended` keeps that for the next call.
+LineKind ReadLine(File f, std::string& line, bool& ended) {
   line.clear();
+  if (ended) return LineKind::kEndOfFile;
   bool any = false;
   for (;;) {
     std::uint8_t c = ioIniLib::FReadChar(f);
-    if (c == kEndOfFile) return any ? LineKind::kLine : LineKind::kEndOfFile;
+    if (c == kEndOfFile) {
+      ended = true;
+      return any ? LineKind::kLine : LineKind::kEndOfFile;
+    }
     any = true;
     if (c == '\r') {
       ioIniLib::FReadChar(f);
@@ -118,15 +130,19 @@ Item* NewItem(std::string_view name, const std::string_view* value) {
   return item;
 }
 
-// Loads a whole file; false (with nothing kept) when it is no configuration file.
-bool ReadIniFile(File f, Item*& list) {
+// Loads a whole file; false (with nothing kept) when it is no
+// configuration file, `badLine` then naming the line at fault.
+bool ReadIniFile(File f, Item*& list, std::int32_t& badLine) {
   list = nullptr;
   std::string line;
-  if (ReadLine(f, line) != LineKind::kLine || line != kHeader) return false;
+  bool ended = false;
+  badLine = 1;
+  if (ReadLine(f, line, ended) != LineKind::kLine || line != kHeader) return false;
   Item** tail = &list;
   bool sectionSeen = false;
   for (;;) {
-    LineKind kind = ReadLine(f, line);
+    ++badLine;
+    LineKind kind = ReadLine(f, line, ended);
     if (kind == LineKind::kEndOfFile) return true;
     bool ok = kind == LineKind::kLine;
     std::string_view l = line;
@@ -217,32 +233,115 @@ std::string WrittenForm() {
   return text;
 }
 
-// Writes the list under a temporary name in the file's directory, then
-// lets it replace the file: a failure at any point leaves the old file as
-// it was.  The file replaced is the one the open file is, so that a
-// symbolic link to it stays a link; the new file keeps the old one's
-// permissions and owner.  The open file is closed either way.
+// Writes the whole text into a channel from its start and ends the file
+// there; the system's error code, 0 when all went well.
+std::uint32_t WriteWhole(File f, const std::string& text) {
+  ioIniLib::FSeek(f, 0);
+  ioIniLib::FWriteString(f, text.c_str());
+  ioIniLib::FTruncate(f);
+  if (!ioIniLib::FFailed(f) && !ioIniLib::FFlush(f)) return win32::GetLastError() ? win32::GetLastError() : 1;
+  return ioIniLib::FFailed(f) ? (ioIniLib::FErrorCode(f) ? ioIniLib::FErrorCode(f) : 1) : 0;
+}
+
+// Writes the list back.  The text is first written whole under a temporary
+// name in the file's directory, so that a full disk or any other failure is
+// found before the file is touched.  A file with one name is then replaced
+// by the new one (the file replaced is the one the open file is, so that a
+// symbolic link to it stays a link, and the new file keeps the old one's
+// permissions and owner); a file with more names (hard links) is rewritten
+// in place, so that every name keeps reading the same file.  The open file
+// is closed either way, last (which lets its lock go); a failure leaves the
+// old file as it was and its reason in writeError.
 void WriteBack() {
   std::string name = ioIniLib::FFinalName(state.file);
   if (name.empty()) name = state.name;
   std::size_t cut = name.find_last_of("\\/:");
   const std::string dir = cut == std::string::npos ? std::string(".") : name.substr(0, cut + 1);
+  const std::string text = WrittenForm();
+  std::uint32_t error = 0;
   char temp[win32::MAX_PATH];
   bool haveTemp = win32::GetTempFileNameA(dir.c_str(), "ini", 0, temp) != 0;
-  bool written = false;
+  if (!haveTemp) error = win32::GetLastError() ? win32::GetLastError() : 1;
   if (haveTemp) {
     File t = ioIniLib::FOpen(temp, win32::MAX_PATH, 'w');
-    if (t != nullptr) {
-      ioIniLib::FWriteString(t, WrittenForm().c_str());
-      ioIniLib::FTruncate(t);
-      written = !ioIniLib::FFailed(t) && ioIniLib::FFlush(t);
-      ioIniLib::FClose(t);
-    }
+    error = t == nullptr ? (win32::GetLastError() ? win32::GetLastError() : 1) : WriteWhole(t, text);
+    ioIniLib::FClose(t);
   }
+  ioIniLib::FileIdentity id;
+  bool linked = ioIniLib::FIdentity(state.file, id) && id.links > 1;
+  if (error == 0 && linked) {
+    // The space the new text needs was there a moment ago: give it back
+    // and write the text over the old one.
+    win32::DeleteFileA(temp);
+    haveTemp = false;
+    error = WriteWhole(state.file, text);
+  }
+  // Replaced while still open, so that the lock is let go only once the
+  // new file stands under the name.
+  if (error == 0 && haveTemp && !win32::ReplaceFileA(name.c_str(), temp, nullptr, 0, nullptr, nullptr))
+    error = win32::GetLastError() ? win32::GetLastError() : 1;
   ioIniLib::FClose(state.file);
   state.file = nullptr;
-  if (haveTemp && !(written && win32::ReplaceFileA(name.c_str(), temp, nullptr, 0, nullptr, nullptr)))
-    win32::DeleteFileA(temp);
+  if (haveTemp && error != 0) win32::DeleteFileA(temp);
+  state.writeError = error;
+}
+
+// Notes a file that does not read as a configuration file.
+void NoteDamaged(const std::string& name, std::int32_t line) {
+  ioIniLib::cStrAssignN(name.c_str(), state.damagedName, sizeof state.damagedName);
+  state.damagedLine = line;
+}
+
+// Opens and loads one file: 0 loaded (and open), 1 missing, 2 not
+// writable when write access is wanted, 3 no configuration file.  With
+// write access the file stays locked until it is closed, and it is read
+// under the lock, so that two programs changing one file one after the
+// other each see the other's change; should the file have been replaced
+// while this one waited for the lock, the new one is opened.
+std::int32_t OpenOne(const std::string& full, std::int32_t write) {
+  const std::int32_t len = static_cast<std::int32_t>(full.size());
+  File f = ioIniLib::FOpen(full.c_str(), len, 'r');
+  if (f == nullptr) return 1;
+  Item* list = nullptr;
+  std::int32_t badLine = 0;
+  bool loaded = ReadIniFile(f, list, badLine);
+  if (!loaded) {
+    ioIniLib::FClose(f);
+    NoteDamaged(full, badLine);
+    return 3;
+  }
+  if (write) {
+    ioIniLib::FClose(f);
+    ioIniLib::DisposeItemList(list);
+    list = nullptr;
+    for (int tries = 0;; ++tries) {
+      f = ioIniLib::FOpen(full.c_str(), len, 'w');
+      if (f == nullptr) {
+        ioIniLib::cStrAssignN(full.c_str(), state.roName, sizeof state.roName);
+        return 2;
+      }
+      ioIniLib::FLock(f);
+      // Still the file of that name?
+      ioIniLib::FileIdentity locked, now;
+      File check = ioIniLib::FOpen(full.c_str(), len, 'r');
+      bool same = check != nullptr && ioIniLib::FIdentity(f, locked) && ioIniLib::FIdentity(check, now) &&
+                  locked.SameFile(now);
+      ioIniLib::FClose(check);
+      if (same || tries == 100) break;
+      ioIniLib::FClose(f);
+    }
+    if (!ReadIniFile(f, list, badLine)) {
+      ioIniLib::FClose(f);
+      NoteDamaged(full, badLine);
+      return 3;
+    }
+    ioIniLib::FSeek(f, 0);
+  }
+  state.file = f;
+  state.list = list;
+  state.writable = write != 0;
+  ioIniLib::cStrAssignN(full.c_str(), state.name, sizeof state.name);
+  return 0;
 }
 
 }  // namespace
@@ -260,6 +359,7 @@ void init() {
 }
 
 void CloseIniFile() {
+  state.writeError = 0;
   if (state.file != nullptr) {
     if (state.changed && state.writable) WriteBack();
     else ioIniLib::FClose(state.file);
@@ -270,6 +370,7 @@ void CloseIniFile() {
 
 std::int32_t OpenIniFile(const char* name, std::int32_t write) {
   CloseIniFile();
+  NoteDamaged("", 0);
   if (name == nullptr || *name == '\0') return 1;
   char path[kMaxPathVariable + 1];
   ioIniLib::EnvString("path", 5, path, sizeof path);
@@ -287,30 +388,27 @@ std::int32_t OpenIniFile(const char* name, std::int32_t write) {
     if (full.back() != '\\') full += '\\';
     full += name;
     if (full.size() > static_cast<std::size_t>(kMaxName)) continue;  // no room for the name
-    File f = ioIniLib::FOpen(full.c_str(), static_cast<std::int32_t>(full.size()), 'r');
-    if (f == nullptr) continue;
-    Item* list = nullptr;
-    bool loaded = ReadIniFile(f, list);
-    if (!loaded) {
-      ioIniLib::FClose(f);
-      continue;
+    switch (OpenOne(full, write)) {
+      case 0: return 0;
+      case 2: return 2;
+      default: break;  // missing, or no configuration file: the next directory
     }
-    if (write) {
-      ioIniLib::FClose(f);
-      f = ioIniLib::FOpen(full.c_str(), static_cast<std::int32_t>(full.size()), 'w');
-      if (f == nullptr) {
-        ioIniLib::DisposeItemList(list);
-        ioIniLib::cStrAssignN(full.c_str(), state.roName, sizeof state.roName);
-        return 2;
-      }
-    }
-    state.file = f;
-    state.list = list;
-    state.writable = write != 0;
-    ioIniLib::cStrAssignN(full.c_str(), state.name, sizeof state.name);
-    return 0;
   }
   return 1;
+}
+
+std::int32_t OpenIniFileAt(const char* name, std::int32_t write) {
+  CloseIniFile();
+  NoteDamaged("", 0);
+  if (name == nullptr || *name == '\0' || std::strlen(name) > static_cast<std::size_t>(kMaxName)) return 1;
+  return OpenOne(name, write);
+}
+
+std::uint32_t LastWriteError() { return state.writeError; }
+
+std::int32_t _queryDamagedIniFile(char* buf) {
+  ioIniLib::cStrAssignN(state.damagedName, buf, kMaxName + 1);
+  return state.damagedName[0] != '\0' ? state.damagedLine : 0;
 }
 
 std::int32_t CreateIniFile(const char* name) {

@@ -28,6 +28,7 @@ std::string TextOf(const char* s, std::int32_t len) {
 struct FileRec {
   win32::HANDLE handle;
   bool failed = false;
+  win32::DWORD failedCode = 0;  // the system's error code of the first failure
   // Bytes read ahead: buffer[pos..fill) are the next bytes of the file.
   std::int32_t pos = 0;
   std::int32_t fill = 0;
@@ -36,6 +37,12 @@ struct FileRec {
 
 namespace {
 
+// Notes a failed operation on the file, with the system's reason.
+void Failed(File f) {
+  if (!f->failed) f->failedCode = win32::GetLastError();
+  f->failed = true;
+}
+
 // Gives back the bytes read ahead, so that the channel's position is the
 // position of the next byte the caller would read.
 void DropReadAhead(File f) {
@@ -43,7 +50,7 @@ void DropReadAhead(File f) {
     if (win32::SetFilePointer(f->handle, -(f->fill - f->pos), nullptr, win32::FILE_CURRENT) ==
             win32::INVALID_SET_FILE_POINTER &&
         win32::GetLastError() != win32::ERROR_SUCCESS)
-      f->failed = true;
+      Failed(f);
   }
   f->pos = f->fill = 0;
 }
@@ -140,8 +147,10 @@ File FOpen(const char* name, std::int32_t nameLen, char mode) {
     default:
       return nullptr;
   }
-  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Others may read, write and replace the file meanwhile: a program
+  // waiting for the file's lock keeps it open while the holder replaces it.
+  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   File f = new FileRec;
   f->handle = h;
@@ -173,7 +182,10 @@ void FWriteStr(File f, const char* s, std::int32_t len) {
   DropReadAhead(f);
   win32::DWORD n = static_cast<win32::DWORD>(strnlen(s, static_cast<std::size_t>(len)));
   win32::DWORD written = 0;
-  if (n > 0 && (!win32::WriteFile(f->handle, s, n, &written, nullptr) || written != n)) f->failed = true;
+  if (n > 0 && (!win32::WriteFile(f->handle, s, n, &written, nullptr) || written != n)) {
+    if (written != n && win32::GetLastError() == win32::ERROR_SUCCESS) win32::SetLastError(win32::ERROR_DISK_FULL);
+    Failed(f);
+  }
 }
 
 void FWriteString(File f, const char* s) {
@@ -191,13 +203,13 @@ void FSeek(File f, std::int32_t pos) {
   if (f == nullptr) return;
   f->pos = f->fill = 0;
   if (pos < 0 || win32::SetFilePointer(f->handle, pos, nullptr, win32::FILE_BEGIN) == win32::INVALID_SET_FILE_POINTER)
-    f->failed = true;
+    Failed(f);
 }
 
 void FTruncate(File f) {
   if (f == nullptr) return;
   DropReadAhead(f);
-  if (!win32::SetEndOfFile(f->handle)) f->failed = true;
+  if (!win32::SetEndOfFile(f->handle)) Failed(f);
 }
 
 bool FFlush(File f) {
@@ -207,6 +219,22 @@ bool FFlush(File f) {
 }
 
 bool FFailed(File f) { return f == nullptr || f->failed; }
+
+std::uint32_t FErrorCode(File f) { return f == nullptr ? win32::ERROR_INVALID_HANDLE : f->failedCode; }
+
+bool FLock(File f) {
+  return f != nullptr &&
+         win32::LockFileEx(f->handle, win32::LOCKFILE_EXCLUSIVE_LOCK, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, nullptr) != 0;
+}
+
+bool FIdentity(File f, FileIdentity& id) {
+  win32::BY_HANDLE_FILE_INFORMATION info;
+  if (f == nullptr || !win32::GetFileInformationByHandle(f->handle, &info)) return false;
+  id.volume = info.dwVolumeSerialNumber;
+  id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.links = info.nNumberOfLinks;
+  return true;
+}
 
 std::string FFinalName(File f) {
   if (f == nullptr) return "";

@@ -57,8 +57,21 @@ bool FFlush(File f);
 // The full name of the file the channel is open on, symbolic links
 // resolved; empty when it cannot be had.
 std::string FFinalName(File f);
-// Whether a write, seek or truncation on the file has failed.
+// Whether a write, seek or truncation on the file has failed, and the
+// system's error code of the first such failure.
 bool FFailed(File f);
+std::uint32_t FErrorCode(File f);
+// Takes the exclusive lock of the file, waiting while another channel (of
+// this process or another) holds it; closing the channel lets it go.
+bool FLock(File f);
+// Which file a channel is open on, and how many names (hard links) it has.
+struct FileIdentity {
+  std::uint32_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint32_t links = 0;
+  bool SameFile(const FileIdentity& o) const { return volume == o.volume && index == o.index; }
+};
+bool FIdentity(File f, FileIdentity& id);
 
 std::int32_t cStrCmp(const char* a, const char* b);
 void cStrAssign(const char* src, char* dst);

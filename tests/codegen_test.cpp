@@ -572,7 +572,7 @@ TEST_F(BadInput, AnUntranslatableStatementGivesError142) {
   EXPECT_FALSE(ok);
   const char* message = xcJIT::GetErrorMessage();
   ASSERT_NE(message, nullptr);
-  EXPECT_NE(std::string(message).find("Error #142 in cg/Switches.java (line 3)"), std::string::npos) << message;
+  EXPECT_NE(std::string(message).find("Error #142 in cg/Switches.java (line 4)"), std::string::npos) << message;
 }
 
 }  // namespace

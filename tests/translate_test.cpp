@@ -290,7 +290,48 @@ TEST_F(Translation, InterfaceConversions) {
   std::filesystem::copy_file(dir + "/trees/Impl.class", mixed / "trees/Impl.class");
   std::filesystem::copy_file(Fixture("trees/Greeter"), mixed / "trees/Greeter.class");
   EXPECT_FALSE(Compile({Fixture("trees/User")}, mixed.string()));
-  EXPECT_EQ(Message(), "Fault #410 in trees/User.java (line 6)");
+  EXPECT_EQ(Message(), "Fault #410 in trees/User.java (line 7)");
+}
+
+// Members inherited from superinterfaces of classes the class path
+// describes: a static field read through a subinterface and through an
+// implementing class resolves to the field of the interface that declares
+// it; a method declared only in a superinterface is called through the
+// subinterface's own slot for it (Collection.size() through a SortedSet).
+TEST_F(Translation, MembersOfSuperinterfaces) {
+  ASSERT_TRUE(Compile({Fixture("trees/Inherited")})) << Message();
+  for (const char* m : {"trees/Inherited.viaSubinterface()I", "trees/Inherited.viaClass()I"})
+    EXPECT_NE(Tree(m).find("(nd_var :longint obj=MAX"), std::string::npos) << Tree(m);
+  EXPECT_NE(Tree("trees/Inherited.sizeOf(Ltrees/MoreLimits;)I").find("(nd_method :proctype:size obj=size"),
+            std::string::npos)
+      << Tree("trees/Inherited.sizeOf(Ltrees/MoreLimits;)I");
+  EXPECT_NE(Tree("trees/Inherited.sizeOf(Ljava/util/SortedSet;)I").find("(nd_method :proctype:size obj=size"),
+            std::string::npos)
+      << Tree("trees/Inherited.sizeOf(Ljava/util/SortedSet;)I");
+  // The method object has SortedSet's slot: it is SortedSet's own member.
+  pcK::node_rec* body = seen_.bodies["trees/Inherited.sizeOf(Ljava/util/SortedSet;)I"];
+  ASSERT_NE(body, nullptr);
+  pcK::node_rec* ret = body->r->r;  // the block's first statement
+  ASSERT_TRUE(ret != nullptr && ret->mode == pcK::nd_return);
+  pcK::node_rec* call = ret->l;
+  ASSERT_NE(call, nullptr);
+  ASSERT_EQ(call->mode, pcK::nd_call) << TreeText::Node(call);
+  pcK::object_rec* size = call->l->obj;
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(Text(pcK::mods[static_cast<std::size_t>(size->mno)]->name), "java/util/SortedSet");
+  EXPECT_GE(size->type->len, 0);
+}
+
+// A member the described class truly lacks stops the compilation with
+// fault 20, whose message names the member and the line of its use.
+TEST_F(Translation, AMissingMemberIsFault20NamingIt) {
+  const std::string dir = std::string(NC_TREE_CLASSES) + "-broken";
+  ASSERT_TRUE(std::filesystem::exists(dir + "/trees/Lib.class"));
+  testsupport::TempDir temp("translate_missing_");
+  std::filesystem::create_directories(temp.path() / "trees");
+  std::filesystem::copy_file(dir + "/trees/Lib.class", temp.path() / "trees/Lib.class");
+  EXPECT_FALSE(Compile({Fixture("trees/LibUser")}, temp.path().string()));
+  EXPECT_EQ(Message(), "Fault #20 in trees/LibUser.java (line 6): trees/Lib.twice (I)I not found");
 }
 
 // The trees after the post-pass compute what the JVM computes: narrow

@@ -158,6 +158,7 @@ NAMES = {
     "FloatBinFunc": ("r386::FloatBinFunc", ["tree", "tree", "tree", "bool"], "void"),
     "FloatUnary": ("r386::FloatUnary", ["tree", "tree"], "void"),
     "FloatUnaryInMemory": ("r386::FloatUnaryInMemory", ["tree", "triad"], "void"),
+    "FloatConvOnStack": ("r386::FloatConvOnStack", ["tree", "tree"], "void"),
     "FloatCompare": ("r386::FloatCompare", ["tree", "tree", "form", "int", "bool", "bool", "bool"], "void"),
     "FloatZeroTest": ("r386::FloatZeroTest", ["tree", "int"], "void"),
     "FloatToInt": ("r386::FloatToInt", ["tree", "tree", "class", "int"], "void"),

@@ -2,9 +2,14 @@
 # Runs every fuzz target of the build for a set time each (FUZZ_SECONDS,
 # default 60).  A crash does not end a target's time: the fuzzer is started
 # again for what is left, and every crash input stays in
-# BUILD/fuzz-work/<target>/artifacts.  At the end a table gives each
-# target's executions and the crash files it wrote; the exit status is 1
-# when any target wrote one.
+# BUILD/fuzz-work/<target>/artifacts.  Then, for as long, random Java
+# programs (tools/randjava) run under java and under natcomp with every
+# option set, FUZZ_JOBS (default 2) at a time; the program of each
+# difference stays in BUILD/fuzz-work/random-java/work, and with
+# FUZZ_REDUCE=1 it is reduced into BUILD/fuzz-work/random-java/findings.
+# At the end a table gives each target's executions (programs for the
+# random programs) and the crash files (programs with a difference) it
+# wrote; the exit status is 1 when any target wrote one.
 set -uo pipefail
 BUILD=${1:-build}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
@@ -52,6 +57,32 @@ for launcher in "$BUILD"/fuzz/*; do
   rows+=("$(printf '%-20s %10s %12s %8s' "$target" "$SECONDS_EACH" "$executions" "$count")")
   for f in $new; do rows+=("    $work/artifacts/$f"); done
 done
+
+# Random Java programs: natc and the pieces compiled programs run on are
+# built in this tree when it has them (a tree configured without gcc -m32
+# has not).
+target=random-java
+work="$BUILD/fuzz-work/$target"
+if ninja -C "$BUILD" -t targets all 2>/dev/null | grep -q '^nc_native_lib:'; then
+  echo "== $target: $SECONDS_EACH s"
+  mkdir -p "$work"
+  if cmake --build "$BUILD" --target natc nc_native_runtime nc_native_lib >"$work/build.log" 2>&1; then
+    here=$(cd "$(dirname "$0")" && pwd)
+    reduce=()
+    [ "${FUZZ_REDUCE:-0}" = 1 ] && reduce=(--reduce)
+    python3 "$here/randjava/driver.py" -b "$BUILD" -j "${FUZZ_JOBS:-2}" --seconds "$SECONDS_EACH" "${reduce[@]}" \
+      --work "$work/work" --findings "$work/findings" | tee "$work/last-run.log"
+    summary=$(grep -E '^[0-9]+ programs, ' "$work/last-run.log" | tail -1)
+    programs=$(echo "$summary" | sed -n 's/^\([0-9]*\) programs.*/\1/p')
+    differing=$(echo "$summary" | sed -n 's/.* differences in \([0-9]*\) programs.*/\1/p')
+    [ "${differing:-0}" -eq 0 ] || crashed=1
+    rows+=("$(printf '%-20s %10s %12s %8s' "$target" "$SECONDS_EACH" "${programs:-0}" "${differing:-0}")")
+    [ "${differing:-0}" -eq 0 ] || rows+=("    $work/work")
+  else
+    echo "$target: building natc and the native pieces failed (see $work/build.log)"
+    crashed=1
+  fi
+fi
 
 if [ ${#rows[@]} -eq 0 ]; then
   echo "no fuzz targets yet"

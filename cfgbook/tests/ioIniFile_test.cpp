@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "cfgbook/ioIniLib.h"
 #include "platform/win32/Win32.h"
@@ -136,6 +139,118 @@ TEST_F(IniFileTest, WriteBackKeepsModeAndLinks) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "real"), fs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "a"), fs::directory_iterator()), 2);
+}
+
+// A file of several names (hard links) is rewritten in place, so that every
+// name reads the new contents; a failed write leaves it as it was and says
+// why.
+TEST_F(IniFileTest, WriteBackKeepsHardLinks) {
+  const std::string text = kHead + "[S]\r\nk = \"old\"\r\n.\r\n";
+  Spit(root_ / "a" / "h.ini", text);
+  fs::create_hard_link(root_ / "a" / "h.ini", root_ / "b" / "other-name.ini");
+  ASSERT_EQ(ioIniFile::OpenIniFile("h.ini", 1), 0);
+  ASSERT_EQ(ioIniFile::SetKeyValue("S", "k", std::string(300, 'n').c_str()), 1);
+  win32::SimulateDiskFullAfter(100);
+  ioIniFile::CloseIniFile();
+  win32::SimulateDiskFullAfter(-1);
+  EXPECT_EQ(ioIniFile::LastWriteError(), win32::ERROR_DISK_FULL);
+  EXPECT_EQ(Slurp(root_ / "b" / "other-name.ini"), text);
+  EXPECT_EQ(FilesIn("a"), 1);
+
+  ASSERT_EQ(ioIniFile::OpenIniFile("h.ini", 1), 0);
+  ASSERT_EQ(ioIniFile::SetKeyValue("S", "k", "new"), 1);
+  ioIniFile::CloseIniFile();
+  EXPECT_EQ(ioIniFile::LastWriteError(), 0u);
+  const std::string now = kHead + "[S]\r\nk = \"new\"\r\n.\r\n";
+  EXPECT_EQ(Slurp(root_ / "a" / "h.ini"), now);
+  EXPECT_EQ(Slurp(root_ / "b" / "other-name.ini"), now);
+  EXPECT_EQ(fs::hard_link_count(root_ / "a" / "h.ini"), 2u);
+  EXPECT_EQ(FilesIn("a"), 1);
+}
+
+// A byte 0x1A ends the file wherever it stands: the line it cuts is the
+// last one read.
+TEST_F(IniFileTest, EndOfFileByteInsideALine) {
+  Spit(root_ / "a" / "eof.ini", kHead + "[S]\r\nk = \"v\"\x1A rubbish\r\n[T]\r\nno key line\r\n");
+  ASSERT_EQ(ioIniFile::OpenIniFile("eof.ini", 0), 0);
+  char v[8];
+  EXPECT_EQ(ioIniFile::GetKeyValue("S", "k", v, sizeof v), 1);
+  EXPECT_STREQ(v, "v");
+  EXPECT_EQ(ioIniFile::GetNumberOfKeys("T"), -1);
+  ioIniFile::CloseIniFile();
+  // Also inside a section line, and right after the header.
+  Spit(root_ / "a" / "eof.ini", kHead + "[S]\x1A\r\nk");
+  ASSERT_EQ(ioIniFile::OpenIniFile("eof.ini", 0), 0);
+  EXPECT_EQ(ioIniFile::GetNumberOfKeys("S"), 0);
+  ioIniFile::CloseIniFile();
+  Spit(root_ / "a" / "eof.ini", "# KOV Configuration File, ver.1.0\x1A[S]\r\n");
+  ASSERT_EQ(ioIniFile::OpenIniFile("eof.ini", 0), 0);
+  EXPECT_EQ(ioIniFile::GetNumberOfKeys("S"), -1);
+}
+
+// A file that is no configuration file is passed over, and the last such
+// file is named with its first line at fault; OpenIniFileAt opens one file
+// by its own name.
+TEST_F(IniFileTest, DamagedFilesAreNamed) {
+  Spit(root_ / "a" / "d.ini", kHead + "[S]\r\nk = \"v\"\r\nbroken line\r\n");
+  Spit(root_ / "b" / "d.ini", kHead + "[Good]\r\n");
+  char name[ioIniFile::kMaxName + 1];
+  EXPECT_EQ(ioIniFile::OpenIniFile("d.ini", 1), 0);
+  EXPECT_EQ(ioIniFile::GetNumberOfKeys("Good"), 0);
+  EXPECT_EQ(ioIniFile::_queryDamagedIniFile(name), 4);
+  EXPECT_STREQ(name, "C:\\a\\d.ini");
+  ioIniFile::CloseIniFile();
+  struct Case {
+    const char* file;
+    std::string text;
+    std::int32_t result, line;
+  };
+  const Case cases[] = {
+      {"C:\\a\\d.ini", "", 3, 1},
+      {"C:\\a\\d.ini", "# KOV Configuration File, ver.1.0 \r\n", 3, 1},
+      {"C:\\a\\d.ini", kHead + "k = \"before any section\"\r\n", 3, 2},
+      {"C:\\a\\d.ini", kHead + "[S]\r\n\r\n# note\r\nk = \"open\r\n", 3, 5},
+      {"C:\\a\\d.ini", kHead + "[S]\r\n", 0, 0},
+      {"C:\\a\\none.ini", "", 1, 0},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.file).find("none") == std::string::npos) Spit(root_ / "a" / "d.ini", c.text);
+    EXPECT_EQ(ioIniFile::OpenIniFileAt(c.file, 1), c.result) << c.text;
+    EXPECT_EQ(ioIniFile::_queryDamagedIniFile(name), c.line) << c.text;
+    ioIniFile::CloseIniFile();
+  }
+}
+
+// Programs that change one file at the same time take their turns: none
+// loses a key another wrote.
+TEST_F(IniFileTest, WritersTakeTurns) {
+  Spit(root_ / "a" / "shared.ini", kHead + "[S]\r\n");
+  constexpr int kWriters = 3, kKeys = 20;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int k = 0; k < kKeys; ++k) {
+        std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
+        if (ioIniFile::OpenIniFile("shared.ini", 1) != 0) ++failures;
+        if (ioIniFile::SetKeyValue("S", key.c_str(), "v") != 1) ++failures;
+        ioIniFile::CloseIniFile();
+        if (ioIniFile::LastWriteError() != 0) ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ASSERT_EQ(ioIniFile::OpenIniFile("shared.ini", 0), 0);
+  EXPECT_EQ(ioIniFile::GetNumberOfKeys("S"), kWriters * kKeys);
+  EXPECT_EQ(FilesIn("a"), 1);
 }
 
 TEST_F(IniFileTest, ChangesToAFileOpenedForReadingAreNotWritten) {

@@ -190,14 +190,179 @@ File FOpen(Text name, bool create) {
                     FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (h == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
     Log("    FOpen(): Failed.", "", "");
-    if (state.haltOnError) Error("Can not open file: ", n, ".");
+    if (state.haltOnError) Error("Can not open file: ", n, ". " + WhyNotOpened(n, code));
     return nullptr;
   }
   Log("    FOpen(): Ok.", "", "");
   File f = new FileRec{h, n};
   if (call.active) call.open.insert(f);
   return f;
+}
+
+const std::string& NameOf(File f) {
+  static const std::string none;
+  return f != nullptr ? f->name : none;
+}
+
+File FCreateNext(Text target, std::string& temp) {
+  using namespace win32;
+  std::string t = NameOf(target);
+  Log("    FCreateNext(): create the next version of: ", t, " ");
+  std::size_t cut = t.find_last_of("\\/");
+  std::string dir = cut == std::string::npos ? "" : t.substr(0, cut + 1);
+  if (cut != std::string::npos && cut > 0) MakeDirs(t.substr(0, cut < kPathLength ? cut : kPathLength));
+  // A name of our own in the target's folder, so that the rename that
+  // replaces the target never crosses a drive; CREATE_NEW never opens a
+  // file (or follows a link) that is already there.
+  static unsigned counter = 0;
+  unsigned seed = static_cast<unsigned>(GetCurrentProcessId()) * 7919u;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  DWORD code = ERROR_FILE_EXISTS;
+  for (int tries = 0; tries < 1000 && h == INVALID_HANDLE_VALUE; ++tries) {
+    char name[32];
+    std::snprintf(name, sizeof name, "~dpl%04X.tmp", (seed + ++counter) & 0xFFFFu);
+    temp = dir + name;
+    h = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      code = GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    temp.clear();
+    Log("    FCreateNext(): Failed.", "", "");
+    if (state.haltOnError) Error("Can not open file: ", t, ". " + WhyNotOpened(t, code));
+    return nullptr;
+  }
+  Log("    FCreateNext(): Ok: ", temp, "");
+  File f = new FileRec{h, t};
+  if (call.active) call.open.insert(f);
+  return f;
+}
+
+File FAppend(Text name) {
+  using namespace win32;
+  std::string n = NameOf(name);
+  Log("    FAppend(): open file: ", n, " ");
+  std::size_t cut = n.find_last_of("\\/");
+  if (cut != std::string::npos && cut > 0) MakeDirs(n.substr(0, cut < kPathLength ? cut : kPathLength));
+  DWORD attributes = GetFileAttributesA(n.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(n.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  HANDLE h = CreateFileA(n.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    Log("    FAppend(): Failed.", "", "");
+    if (state.haltOnError) Error("Can not open file: ", n, ". " + WhyNotOpened(n, code));
+    return nullptr;
+  }
+  SetFilePointer(h, 0, nullptr, FILE_END);
+  Log("    FAppend(): Ok.", "", "");
+  File f = new FileRec{h, n};
+  if (call.active) call.open.insert(f);
+  return f;
+}
+
+bool FCommit(File f, const std::string& temp, Text target) {
+  using namespace win32;
+  std::string t = NameOf(target);
+  bool flushed = FlushFileBuffers(f->handle) != FALSE;
+  DWORD code = flushed ? ERROR_SUCCESS : GetLastError();
+  FClose(f);
+  if (flushed) {
+    DWORD attributes = GetFileAttributesA(t.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesA(t.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (MoveFileExA(temp.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      Log("    FCommit(): in place: ", t, "");
+      return true;
+    }
+    code = GetLastError();
+  }
+  Log("    FCommit(): Failed.", "", "");
+  if (state.haltOnError)
+    Error(std::string(flushed ? "Can not replace file: " : "Can not write file: "), t, ". " + Reason(code));
+  return false;
+}
+
+std::string Reason(std::uint32_t code) {
+  using namespace win32;
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND: return "The file does not exist.";
+    case ERROR_PATH_NOT_FOUND: return "A folder of the path does not exist.";
+    case ERROR_ACCESS_DENIED: return "Access is denied.";
+    case ERROR_WRITE_PROTECT: return "The disk is write-protected.";
+    case ERROR_DISK_FULL: return "There is not enough space on the disk.";
+    case ERROR_SHARING_VIOLATION: return "The file is in use.";
+    case ERROR_TOO_MANY_OPEN_FILES: return "Too many files are open.";
+    case ERROR_NOT_ENOUGH_MEMORY: return "There is not enough memory.";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return "A file of that name exists.";
+    case ERROR_FILENAME_EXCED_RANGE: return "The name is too long.";
+    case ERROR_INVALID_NAME:
+      return "Windows does not allow this name (a device name such as CON or AUX, a name ending in a dot or a "
+             "blank, or a character it does not allow).";
+    default: {
+      char text[48];
+      std::snprintf(text, sizeof text, "System error %u.", static_cast<unsigned>(code));
+      return text;
+    }
+  }
+}
+
+std::string WhyNotOpened(Text name, std::uint32_t code) {
+  using namespace win32;
+  if (code != ERROR_PATH_NOT_FOUND && code != ERROR_FILE_NOT_FOUND) return Reason(code);
+  std::string n = NameOf(name);
+  if (n.size() >= 2 && n[1] == ':') {
+    char letter = n[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || !(GetLogicalDrives() & (1u << (letter - 'A'))))
+      return std::string("The drive ") + n.substr(0, 2) + " does not exist.";
+  }
+  // The first folder of the path that is missing, or a file in its place.
+  for (std::size_t cut = n.find_first_of("\\/"); cut != std::string::npos; cut = n.find_first_of("\\/", cut + 1)) {
+    if (cut == 0 || (cut == 2 && n[1] == ':')) continue;
+    std::string dir = n.substr(0, cut);
+    DWORD a = GetFileAttributesA(dir.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return "The folder " + dir + " does not exist.";
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return dir + " is a file, not a folder.";
+  }
+  return Reason(code);
+}
+
+std::string WhyNotWritable(Text dirText) {
+  using namespace win32;
+  std::string dir = NameOf(dirText);
+  while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/') && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
+  // The folder, or the nearest one above it that exists.
+  std::string at = dir;
+  for (;;) {
+    DWORD a = GetFileAttributesA(at.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) {
+      if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return at + " is a file, not a folder.";
+      break;
+    }
+    std::size_t cut = at.find_last_of("\\/");
+    bool root = at.size() <= 3 && at.size() >= 2 && at[1] == ':';
+    if (cut == std::string::npos || cut == 0 || root) return WhyNotOpened(dir + "\\x", ERROR_PATH_NOT_FOUND);
+    at = cut == 2 && at[1] == ':' ? at.substr(0, 3) : at.substr(0, cut);
+  }
+  std::string probe = at + (at.back() == '\\' ? "" : "\\") + "~dplprobe.tmp";
+  HANDLE h = CreateFileA(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return "";  // someone else's probe: no proof
+    return Reason(code);
+  }
+  CloseHandle(h);
+  DeleteFileA(probe.c_str());
+  return "";
 }
 
 void FClose(File f) {
@@ -295,7 +460,7 @@ void WriteBlock(File f, std::span<const std::uint8_t> buffer, std::int32_t count
   win32::DWORD n = 0;
   if (!win32::WriteFile(f->handle, buffer.data(), static_cast<win32::DWORD>(count), &n, nullptr) ||
       n != static_cast<win32::DWORD>(count))
-    Error("Can not write file: ", f->name, ".");
+    Error("Can not write file: ", f->name, ". " + Reason(win32::GetLastError()));
 }
 
 void WriteStr(File f, Text text) {

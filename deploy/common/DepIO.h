@@ -88,9 +88,38 @@ void TempFileName(std::span<char> buffer);
 
 // Opens an existing file for reading, or (create) makes its directories
 // and creates it afresh for reading and writing.  On failure: fatal while
-// halt on error is on, else none.
+// halt on error is on, else none.  The fatal message names the file and
+// says why it could not be opened.
 File FOpen(Text name, bool create);
 void FClose(File f);
+// The name a file's messages give.
+const std::string& NameOf(File f);
+
+// Replacing a file safely: FCreateNext makes the directories of `target`
+// and creates a new, empty file under a temporary name in its folder
+// (`temp` receives that name); messages about the file name `target`.
+// FCommit flushes and closes it and lets it take the target's place, a
+// read-only target included, so that the target is either the old file or
+// the complete new one, never a part of it.  On failure: fatal while halt
+// on error is on, else none (FCreateNext) or false (FCommit; the temporary
+// file is left to the caller).
+File FCreateNext(Text target, std::string& temp);
+// Opens a file for adding to its end, making it (and its directories) when
+// it does not exist.  On failure: fatal while halt on error is on, else
+// none.
+File FAppend(Text name);
+bool FCommit(File f, const std::string& temp, Text target);
+
+// Why a file operation failed, as a sentence for a message: the system's
+// error code, and for a name that could not be found the first part of
+// the path that is missing or is a file.
+std::string Reason(std::uint32_t code);
+std::string WhyNotOpened(Text name, std::uint32_t code);
+// Whether files can be made in a folder (or, when it does not exist yet,
+// in the nearest folder above it that does, where it would be made): empty
+// when they can, else a sentence saying why not.  A file is made and
+// deleted to find out.
+std::string WhyNotWritable(Text dir);
 // Deletes a file (clearing its read-only attribute first); a missing file
 // is no error.  A failure is fatal while halt on error is on.
 void FDelete(Text name);

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "deploy/common/DepRegistry.h"
 #include "deploy/common/InstconAdd.h"
@@ -21,7 +24,16 @@ constexpr char kSeparator[] = "-------------------------------------------------
 struct State {
   Hooks hooks;
   DepIO::File package = nullptr;
+  // The uninstall log being written, under a temporary name beside the
+  // log's own: it takes the log's place when the install is complete
+  // (FinishLog); an install cut short adds its lines to the old log's.
   DepIO::File uninstLog = nullptr;
+  std::string logTemp;
+  // The old log, open to add the lines of files it does not list (those in
+  // oldListed), so that it holds every file installed should this install
+  // not complete.
+  DepIO::File oldLog = nullptr;
+  std::set<std::string> oldListed;
   std::string logName = "Uninst.log";  // empty: no log
   bool noCreate = false;
   bool hasJre = false;                  // from the pre-scan
@@ -121,11 +133,39 @@ std::string LogBase() {
   return state.logName.substr(0, state.logName.find_last_of(":\\/") + 1);
 }
 
+// The log line of a file written, into the new log and, for a file the old
+// log does not list, at the end of the old one.  Without file creation (a
+// dry run) no log is written, since an uninstall would delete the files it
+// names: the trace shows the line instead.
 void LogFileLine(bool existed, const std::string& target) {
-  if (state.uninstLog == nullptr) return;
   char line[kPathBuffer + 16];
-  std::snprintf(line, sizeof line, existed ? "REPLACED    %s\r\n" : "CREATED     %s\r\n", target.c_str());
-  DepIO::WriteStr(state.uninstLog, line);
+  std::snprintf(line, sizeof line, existed ? "REPLACED    %s" : "CREATED     %s", target.c_str());
+  if (state.noCreate && !state.logName.empty()) DepIO::Log("  uninstall log: ", line, "");
+  if (state.uninstLog == nullptr) return;
+  std::string text = std::string(line) + "\r\n";
+  DepIO::WriteStr(state.uninstLog, text);
+  if (state.oldLog != nullptr && state.oldListed.insert(KeyOf(target)).second) DepIO::WriteStr(state.oldLog, text);
+}
+
+// The lines of a text file written in CR LF lines (none when it cannot be
+// read), each without its line end.
+std::vector<std::string> LinesOf(const std::string& name) {
+  std::vector<std::string> lines;
+  bool halt = DepIO::SetHaltOnError(false);
+  DepIO::File f = DepIO::Exists(name) ? DepIO::FOpen(name, false) : nullptr;
+  DepIO::SetHaltOnError(halt);
+  if (f == nullptr) return lines;
+  char buffer[4 * kPathBuffer];
+  for (std::int32_t n; (n = DepIO::ReadLine(f, buffer, sizeof buffer - 1)) >= 0;) lines.emplace_back(buffer, n);
+  DepIO::FClose(f);
+  return lines;
+}
+
+// The file a CREATED or REPLACED line names; empty for other lines.
+std::string FileOfLine(const std::string& line) {
+  for (const char* word : {"CREATED     ", "REPLACED    "})
+    if (line.rfind(word, 0) == 0) return KeyOf(line.substr(std::strlen(word)));
+  return "";
 }
 
 // Removes the file whose writing was cut short.
@@ -198,6 +238,10 @@ void CloseAll() {
   state.package = nullptr;
   if (state.uninstLog != nullptr) DepIO::FClose(state.uninstLog);
   state.uninstLog = nullptr;
+  if (state.oldLog != nullptr) DepIO::FClose(state.oldLog);
+  state.oldLog = nullptr;
+  if (!state.logTemp.empty()) DepIO::FDelete(state.logTemp);
+  state.logTemp.clear();
 }
 
 void RegisterExitProc() { win32::AddExitProc(CloseAll); }
@@ -221,7 +265,7 @@ Tokens TokensOf(const Package::Record& record) {
   Tokens tokens;
   for (auto t = Package::parseLine(record.commandLine, &closed); t != nullptr; t = std::move(t->next))
     tokens.emplace_back(t->text);
-  if (!closed) DepIO::Error(Package::kDamagedRecord, "", "");
+  if (!closed) Package::Damaged(state.package, record.start, "has a quoted name that a NUL cuts short.");
   return tokens;
 }
 
@@ -248,7 +292,7 @@ void CheckAllRecords() {
     if (IsOwnMember(tokens)) continue;
     Destination d = DestinationOf(tokens);
     std::string key = KeyOf(d.target);
-    if (key == log) DepIO::Error("Bad file name in package: '", tokens[1], "'.");
+    if (key == log) DepIO::Error("Bad file name in package: '", tokens[1], "'. It is the uninstall log's name.");
     if (dirs.count(key) != 0) DepIO::Error("Can not create file: '", d.target, "' - a directory has that name.");
     for (std::size_t cut = d.target.find_first_of("\\/", d.base.size()); cut != std::string::npos;
          cut = d.target.find_first_of("\\/", cut + 1)) {
@@ -265,8 +309,21 @@ void CheckAllRecords() {
 }
 
 void OpenLog() {
-  if (state.logName.empty()) return;
-  state.uninstLog = DepIO::FOpen(LogPath(), true);
+  if (state.logName.empty() || state.noCreate) return;
+  state.oldListed.clear();
+  for (const std::string& line : LinesOf(LogPath())) state.oldListed.insert(FileOfLine(line));
+  state.oldLog = DepIO::FAppend(LogPath());
+  state.uninstLog = DepIO::FCreateNext(LogPath(), state.logTemp);
+}
+
+void FinishLog() {
+  if (state.uninstLog == nullptr) return;
+  DepIO::FClose(state.oldLog);
+  state.oldLog = nullptr;
+  DepIO::File log = state.uninstLog;
+  state.uninstLog = nullptr;
+  DepIO::FCommit(log, state.logTemp, LogPath());
+  state.logTemp.clear();
 }
 
 void wrFile(const std::string& target, std::int32_t length, bool skip) {
@@ -276,8 +333,12 @@ void wrFile(const std::string& target, std::int32_t length, bool skip) {
     DepIO::Log("            (file creation is turned OFF - skip body data)", "", "");
     DepIO::SetPos(state.package, DepIO::GetPos(state.package) + length);
   } else {
-    state.inProgress = target;
-    DepIO::File out = DepIO::FOpen(target, true);
+    // The body goes to a new file beside the target, which takes the
+    // target's place only once it is complete: a damaged body, a full disk
+    // or a stop leave the installed file as it was.
+    std::string temp;
+    DepIO::File out = DepIO::FCreateNext(target, temp);
+    state.inProgress = temp;
     state.inProgressFile = out;
     try {
       if (state.trailer.compressed) {
@@ -297,7 +358,7 @@ void wrFile(const std::string& target, std::int32_t length, bool skip) {
       throw;
     }
     state.inProgressFile = nullptr;
-    DepIO::FClose(out);
+    DepIO::FCommit(out, temp, target);
     state.inProgress.clear();
   }
   DepIO::Log("  wrFile(): Ok. file done.", "", "");

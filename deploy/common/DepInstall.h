@@ -12,8 +12,9 @@
 // Windows would create as named; that no symbolic link, directory or file
 // stands in its way; that no two records make a file and a directory of
 // one name.  A refused package leaves the log of an earlier installation
-// as it was.  A file that a fatal error or a stop interrupts is removed,
-// so the uninstall log lists exactly the files installed.
+// as it was.  Every file is written under a temporary name and takes its
+// place only when complete, so a fatal error or a stop leaves each target
+// either as it was or fully installed and in the uninstall log.
 //
 // The destination directories are InstconAdd's (SetTargetDir,
 // SetKovHomeDir).  One thread at a time runs the engine; RequestStop may
@@ -96,8 +97,14 @@ void SetNoCreate(bool on);
 // uninstall log and the kovini.ini the install creates.  Fatal on the
 // first fault, before anything is written.
 void CheckAllRecords();
-// Creates the uninstall log afresh (unless no log is kept).
+// Starts the uninstall log (unless no log is kept, or no files are
+// created): its lines go to a new file that replaces the old log when
+// FinishLog is called after a complete install.  Meanwhile every line of a
+// file the old log does not list is added to the old log as well, so that
+// an install that ends before its end (a fatal error, a stop) leaves a log
+// of every file either install wrote.
 void OpenLog();
+void FinishLog();
 // Installs every record from the current position to the end mark.
 void MainLoop();
 // Writes one body of `length` bytes from the package's current position to

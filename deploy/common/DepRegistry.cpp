@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cfgbook/ioIniFile.h"
 #include "deploy/common/PeekExe.h"
@@ -66,6 +68,10 @@ struct State {
   std::string registryHome;    // the directory last accepted from the registry
   std::string versionName;     // the version name last looked up
   bool iniOpen = false;
+  // The INIKEY lines of the keys set, each with its log: they are written
+  // once kovini.ini holds the keys, so that the log never names a key the
+  // file does not have.
+  std::vector<std::pair<DepIO::File, std::string>> pendingLines;
 };
 
 State state;
@@ -112,7 +118,22 @@ void LogKey(DepIO::File log, std::string_view key, std::string_view oldValue, st
   line += " NEW: \"";
   line += newValue;
   line += "\"\r\n";
-  DepIO::WriteStr(log, line);
+  state.pendingLines.emplace_back(log, std::move(line));
+}
+
+bool IsEmptyFile(const std::string& name) {
+  bool halt = DepIO::SetHaltOnError(false);
+  DepIO::File f = DepIO::FOpen(name, false);
+  DepIO::SetHaltOnError(halt);
+  bool empty = f != nullptr && DepIO::GetSize(f) == 0;
+  DepIO::FClose(f);
+  return empty;
+}
+
+// Why a kovini.ini could not be read, for messages.
+std::string DamageOf(std::int32_t line) {
+  if (line <= 1) return "Its first line is not \"" + std::string(ioIniFile::kHeader) + "\".";
+  return "Its line " + std::to_string(line) + " is not a section, key, comment or end line.";
 }
 
 // Sets a key of [KOV]; a value the file cannot hold is fatal rather than
@@ -151,9 +172,15 @@ void CheckIniAccess(bool write) {
       ioIniFile::_queryROIniFileName(name);
       DepIO::Error("Can not get write access to file: '", name, "'.");
     }
-    default:
+    default: {
       state.iniOpen = false;
+      // A kovini.ini that cannot be read counts as none; say so, since an
+      // install would otherwise not know of the run time it describes.
+      char name[ioIniFile::kMaxName + 1];
+      std::int32_t line = ioIniFile::_queryDamagedIniFile(name);
+      if (line > 0) DepIO::Warning("Can not read file: '", name, "'. " + DamageOf(line) + " It is left as it is.");
       break;
+    }
   }
 }
 
@@ -284,6 +311,25 @@ bool CheckRtJarSize(Text dir, std::uint32_t index) {
 void CreateKovIni(Text home) {
   if (state.iniOpen) return;
   std::string name = std::string(TextOf(home)) + "\\bin\\" + kIniName;
+  // One that is there already (not found along PATH) is taken as it is:
+  // creating it afresh would lose its other keys.  An empty one (as a dry
+  // run leaves) holds none.
+  if (name.size() <= kMaxPath && DepIO::Exists(name) && !IsEmptyFile(name)) {
+    switch (ioIniFile::OpenIniFileAt(name.c_str(), 1)) {
+      case 0:
+        state.iniOpen = true;
+        return;
+      case 2:
+        DepIO::Error("Can not get write access to file: '", name, "'.");
+      case 3: {
+        char damaged[ioIniFile::kMaxName + 1];
+        DepIO::Error("Can not read file: '", name, "'. " + DamageOf(ioIniFile::_queryDamagedIniFile(damaged)) +
+                                                        " It is left as it is.");
+      }
+      default:
+        break;
+    }
+  }
   if (name.size() > kMaxPath || !ioIniFile::CreateIniFile(name.c_str()))
     DepIO::Error("Can not create .ini file ", name, ".");
   state.iniOpen = true;
@@ -320,8 +366,15 @@ bool isJreHomeKeyExists(Text version) {
 
 void WriteCloseIni() {
   if (!state.iniOpen) return;
+  char name[ioIniFile::kMaxName + 1];
+  ioIniFile::QueryIniFileName(name, sizeof name);
   ioIniFile::CloseIniFile();
   state.iniOpen = false;
+  std::vector<std::pair<DepIO::File, std::string>> lines = std::move(state.pendingLines);
+  state.pendingLines.clear();
+  if (std::uint32_t error = ioIniFile::LastWriteError(); error != 0)
+    DepIO::Error("Can not write file: ", name, ". " + DepIO::Reason(error) + " It is left as it was.");
+  for (const auto& [log, line] : lines) DepIO::WriteStr(log, line);
 }
 
 }  // namespace DepRegistry

@@ -32,7 +32,8 @@ std::string DirectoryOf(Text dir) {
 
 std::string Under(const std::string& dir, Text nameText) {
   std::string_view name = TextOf(nameText);
-  if (!IsSafeName(nameText)) DepIO::Error("Bad file name in package: '", std::string(name), "'.");
+  if (std::string why = WhyUnsafe(nameText); !why.empty())
+    DepIO::Error("Bad file name in package: '", std::string(name), "'. " + why);
   std::string path = dir + std::string(name);
   if (path.size() > kMaxPath) DepIO::Error("Too long file name in package: '", path, "'.");
   return path;
@@ -88,9 +89,11 @@ void SetTargetDir(Text dir) { state.target = DirectoryOf(dir); }
 const std::string& KovHomeDir() { return state.kovHome; }
 const std::string& TargetDir() { return state.target; }
 
-bool IsSafeName(Text nameText) {
+bool IsSafeName(Text nameText) { return WhyUnsafe(nameText).empty(); }
+
+std::string WhyUnsafe(Text nameText) {
   std::string_view name = TextOf(nameText);
-  if (name.empty()) return false;
+  if (name.empty()) return "The name is empty.";
   // Every component must be a name Windows keeps as written: none empty
   // (so no leading '\' and no "\\server"), no ':' (so no drive), none
   // ending in a dot or a blank (so no "..", which Windows would also read
@@ -99,10 +102,26 @@ bool IsSafeName(Text nameText) {
   while (i <= name.size()) {
     std::size_t end = name.find_first_of("\\/", i);
     if (end == std::string_view::npos) end = name.size();
-    if (!win32::IsValidFileName(std::string(name.substr(i, end - i)))) return false;
+    std::string part(name.substr(i, end - i));
+    if (!win32::IsValidFileName(part)) {
+      if (part.empty()) return "It starts at the root of a drive, names a network share or holds an empty folder name.";
+      if (part.find(':') != std::string::npos) return "It names a drive.";
+      if (part == "." || part == "..") return "It leaves the folder it is installed into.";
+      if (part.back() == '.' || part.back() == ' ') return "A part of it ends in a dot or a blank, which Windows drops.";
+      std::string stem = part.substr(0, part.find('.'));
+      for (char& c : stem)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+      bool device = stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+                    stem == "CONOUT$" ||
+                    (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+                     stem[3] >= '0' && stem[3] <= '9');
+      if (device) return "'" + part + "' is the name of a device.";
+      return "It holds a character Windows does not allow in file names.";
+    }
     i = end + 1;
   }
-  return true;
+  return "";
 }
 
 std::string KovHomePath(Text name) { return Under(state.kovHome, name); }

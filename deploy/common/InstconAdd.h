@@ -52,6 +52,8 @@ const std::string& TargetDir();
 
 // Whether a record's name stays inside the directory it is put under.
 bool IsSafeName(Text name);
+// Why a name is not safe, as a sentence for a message; empty when it is.
+std::string WhyUnsafe(Text name);
 
 // Run-time home + name, target directory + name, and run-time home +
 // "bin\JRE" + the stamp's Java version + "\" + name.  An unsafe name or a

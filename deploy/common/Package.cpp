@@ -88,24 +88,29 @@ void GetSignature(DepIO::File package, Text name, Trailer& trailer) {
   DepIO::SetPos(package, trailer.firstRecord);
 }
 
+void Damaged(DepIO::File package, std::int32_t start, const char* what) {
+  DepIO::Error(kDamagedRecord, " Package: " + DepIO::NameOf(package) + ", the record at byte " + std::to_string(start),
+               std::string(" ") + what);
+}
+
 bool ReadRecord(DepIO::File package, const Trailer& trailer, Record& record) {
   record.start = DepIO::GetPos(package);
   std::uint8_t sizeField[4];
   if (record.start > trailer.endMark || DepIO::ReadBlock(package, sizeField, 4) != 4)
-    DepIO::Error(kDamagedRecord, "", "");
+    Damaged(package, record.start, "lies past the end of the records.");
   std::uint32_t size = Little32(sizeField);
   if (size == 0) return false;
   // The record must end at or before the end mark, so that no size can
   // lead the reader into the trailer or backwards.
   if (size < 5 || size > static_cast<std::uint32_t>(trailer.endMark - record.start))
-    DepIO::Error(kDamagedRecord, "", "");
+    Damaged(package, record.start, "has a size that does not fit the package.");
   record.size = static_cast<std::int32_t>(size);
   std::int32_t room = record.size - 4 < kCommandLineSize ? record.size - 4 : kCommandLineSize;
   std::int32_t len = 0;
   for (;;) {
-    if (len == room) DepIO::Error(kDamagedRecord, "", "");  // no NUL: never cut a name short
+    if (len == room) Damaged(package, record.start, "has a command line without its end.");  // never cut a name short
     char c = DepIO::ReadChar(package);
-    if (DepIO::AtEnd(package)) DepIO::Error(kDamagedRecord, "", "");
+    if (DepIO::AtEnd(package)) Damaged(package, record.start, "is cut short.");
     record.commandLine[len] = c;
     if (c == '\0') break;
     ++len;

@@ -33,6 +33,9 @@ inline constexpr std::int32_t kBlock = 32768;           // copy blocks
 inline constexpr char kCompressedMode = 'Z';
 inline constexpr char kRawMode = ' ';
 inline constexpr char kDamagedRecord[] = "Damaged record found in package.";
+// The damaged-record error, naming the package, the byte at which the
+// record starts and what is wrong with it (a sentence).
+[[noreturn]] void Damaged(DepIO::File package, std::int32_t start, const char* what);
 
 // One token of a record's command line.
 struct TOKEN {

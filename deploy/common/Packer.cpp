@@ -605,8 +605,9 @@ void LzariDecode(DepIO::File in, DepIO::File out, std::int32_t limit) {
   FileSink sink(out);
   DecodeStatus status = decoder.Run(source, sink, progressProc);
   sink.Flush();
-  if (status == DecodeStatus::truncated) DepIO::Error(kTruncatedMessage, "", "");
-  if (status == DecodeStatus::damaged) DepIO::Error(kDamagedMessage, "", "");
+  // The message names the file whose body it is.
+  if (status == DecodeStatus::truncated) DepIO::Error(kTruncatedMessage, " File: ", DepIO::NameOf(out) + ".");
+  if (status == DecodeStatus::damaged) DepIO::Error(kDamagedMessage, " File: ", DepIO::NameOf(out) + ".");
   DepIO::SetPos(in, static_cast<std::int32_t>(start + source.consumed()));
 }
 

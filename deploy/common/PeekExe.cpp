@@ -27,6 +27,8 @@ constexpr std::int64_t kLfanewAt = 0x3C;
 constexpr std::int64_t kSectionCountAt = 6;      // from the PE signature
 constexpr std::int64_t kMajorImageAt = 0x44;
 constexpr std::int64_t kMinorImageAt = 0x46;
+constexpr std::int64_t kOptionalMagicAt = 0x18;  // the optional header's magic: 0x10B PE32, 0x20B PE32+
+constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::int64_t kImportDirAt = 0x80;      // data-directory entry 1 of a PE32 header
 constexpr std::int64_t kImportSizeAt = 0x84;
 constexpr std::int64_t kSectionTableAt = 0xF8;   // after a 224-byte optional header
@@ -189,6 +191,11 @@ bool OpenPeek(std::span<const char> name) {
   if (!StartsWith(reader.file, kStampedStart)) return Refuse();
   std::int64_t pe = PeHeader(reader.file);
   if (pe < 0) return Refuse();
+  if (ReadWordAt(reader.file, pe + kOptionalMagicAt) == kPe32PlusMagic) {
+    // Its headers have another layout, which is not read here.
+    DepIO::Warning("The imports of ", reader.name, " are not followed: it is a 64-bit program.");
+    return true;
+  }
   std::uint16_t sections = ReadWordAt(reader.file, pe + kSectionCountAt);
   reader.sectionRva = ReadLongAt(reader.file, pe + kImportDirAt);
   std::uint32_t size = ReadLongAt(reader.file, pe + kImportSizeAt);

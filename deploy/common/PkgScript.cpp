@@ -1,6 +1,7 @@
 #include "deploy/common/PkgScript.h"
 
 #include <cstring>
+#include <string>
 
 #include "natcomp/util/Module.h"
 
@@ -19,6 +20,11 @@ void CopyText(char* to, const char* from, std::int32_t n) {
   to[n] = '\0';
 }
 
+// The fault's message, then where it lies.
+[[noreturn]] void Fault(DepIO::Text message, DepIO::File script, std::int32_t number) {
+  DepIO::Error(message, "", " Line " + std::to_string(number) + " of " + DepIO::NameOf(script) + ".");
+}
+
 }  // namespace
 
 void Init() {
@@ -34,7 +40,8 @@ LineKind ReadScriptLine(DepIO::File script, ScriptLine& line) {
       line.kind = LineKind::end;
       return line.kind;
     }
-    if (len > kLongestLine) DepIO::Error("Too large string in script.", "", "");
+    ++line.number;
+    if (len > kLongestLine) Fault("Too large string in script.", script, line.number);
     std::int32_t i = 0;
     SkipBlanks(text, len, i);
     if (i == len || text[i] == '%') continue;
@@ -55,12 +62,12 @@ LineKind ReadScriptLine(DepIO::File script, ScriptLine& line) {
       if (to - from > 7 && std::memcmp(text + from, "VERSION=", 8) == 0) to = i = from + 7;
     }
     SkipBlanks(text, len, i);
-    if (i == len) DepIO::Error("Unexpected end of line in script.", "", "");
+    if (i == len) Fault("Unexpected end of line in script.", script, line.number);
 
     if (to - from == 7 && std::memcmp(text + from, "VERSION", 7) == 0 && text[i] == '=') {
       ++i;
       SkipBlanks(text, len, i);
-      if (len - i > kLongestVersion) DepIO::Error("Version string is too large.", "", "");
+      if (len - i > kLongestVersion) Fault("Version string is too large.", script, line.number);
       CopyText(line.version, text + i, len - i);
       line.kind = LineKind::version;
       return line.kind;

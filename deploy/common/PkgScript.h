@@ -27,12 +27,13 @@ struct ScriptLine {
   char source[kLineBuffer];       // file line: the source file's name
   char commandLine[kLineBuffer];  // file line: the rest of the line, as it stands
   char version[kLongestVersion + 1];  // version line: the value, as it stands
+  std::int32_t number = 0;  // the script's line last read, counted from 1
 };
 
 void Init();
 
 // Reads up to the next version or file line; kind end at the end of the
-// script.
+// script.  A fault of the script is a fatal error that names the line.
 LineKind ReadScriptLine(DepIO::File script, ScriptLine& line);
 
 }  // namespace PkgScript

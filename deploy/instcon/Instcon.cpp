@@ -112,7 +112,17 @@ void ChooseKovHome() {
   if (!DepInstall::HasJre() && !trailer.jreLess) InstconAdd::CheckJdk(trailer.stamp);
 }
 
+// Ctrl-C, or the end of the console or session, stops the install at the
+// next block it writes: the file being written is dropped and the ones
+// already written are added to the uninstall log on the way out.
+win32::BOOL OnInterrupt(win32::DWORD) {
+  DepInstall::RequestStop();
+  return win32::TRUE;
+}
+
 int Run() {
+  static bool handlerSet = win32::SetConsoleCtrlHandler(OnInterrupt, win32::TRUE) != 0;
+  (void)handlerSet;
   DepInstall::RegisterExitProc();
   state.packageName = DepIO::OwnFileName();
   DepRegistry::CheckIniAccess(true);
@@ -124,8 +134,13 @@ int Run() {
   ChooseKovHome();
   DepInstall::CheckAllRecords();
   DepInstall::OpenLog();
-  DepInstall::MainLoop();
+  try {
+    DepInstall::MainLoop();
+  } catch (const DepInstall::Stopped&) {
+    DepIO::Error("The install was stopped before its end.", "", "");
+  }
   DepInstall::UpdateIni("");
+  DepInstall::FinishLog();
   return 0;
 }
 

@@ -208,6 +208,7 @@ bool Install() {
     DepInstall::MainLoop();
     progress.done = progress.total.load();
     DepInstall::UpdateIni(state.jreHome);
+    DepInstall::FinishLog();
     RunBatFile();
   } catch (const DepInstall::Stopped&) {
     complete = false;
@@ -327,6 +328,12 @@ std::string CheckFolders(std::string& target, std::string& kovHome) {
   CleanPath(kovHome);
   for (const std::string* path : {&target, &kovHome})
     if (!DepRegistry::IsUsablePath(*path)) return "Bad directory name: '" + *path + "'.";
+  // Found here, not after Install: a folder nothing can be written to.
+  for (const std::string* path : {&target, &kovHome}) {
+    if (path == &kovHome && NeedsNoKovHome()) continue;
+    if (std::string why = DepIO::WhyNotWritable(*path); !why.empty())
+      return "Can not write to the directory '" + *path + "'. " + why;
+  }
   state.targetFolder = target;
   state.kovHome = kovHome;
   return "";

@@ -620,7 +620,11 @@ int Run() {
 
   INT_PTR r = Dialog(kSplash, InstallSplashDlgProc);
   if (r == 3) r = Dialog(kProgress, ProgressDlgProc);
-  if (r != 0) Quit(1);
+  if (r != 0) {
+    Box("Install cancelled", "The install was stopped before its end. The files installed so far stay installed.",
+        kBoxStyle);
+    Quit(1);
+  }
   MakeShortcuts();
   if (wizard.updatePath) {
     DepInside::ApplyPaths();

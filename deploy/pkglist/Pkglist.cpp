@@ -226,10 +226,21 @@ void ParseArgs() {
 
 // ---- analysis -------------------------------------------------------------------
 
-void getFilteredImport(const std::string& name, FLIST& list) {
+// Analyses a file and the DLLs it imports.  `importer` is the full path of
+// the file that imports `name` (empty for a file named on the command
+// line): Windows loads an imported DLL from the importing program's folder
+// before it searches elsewhere, so that folder is looked at first.
+void getFilteredImport(const std::string& name, FLIST& list, const std::string& importer = "") {
   DepIO::Log(" getFilteredImport(): analyse '", name, "'.");
   std::string path;
-  if (!LocateFile(name, path)) DepIO::Error("4Can not find file: '", name, "'.");
+  char dir[kPath];
+  PathSplit::GetDir(name, dir);
+  std::size_t cut = importer.find_last_of("\\/");
+  std::string beside = cut == std::string::npos ? "" : importer.substr(0, cut + 1) + name;
+  if (dir[0] == '\0' && !beside.empty() && beside.size() < kPath && DepIO::Exists(beside))
+    path = beside;
+  else if (!LocateFile(name, path))
+    DepIO::Error("4Can not find file: '", name, "'.");
   if (IsInList(path, list)) return;
   bool runtime = IsUnder(path, state.binDir);
   if (!runtime && !IsUnder(path, state.curDir)) {
@@ -261,7 +272,7 @@ void getFilteredImport(const std::string& name, FLIST& list) {
   if (stamped && PeekExe::OpenPeek(path)) {
     ++state.openPeeks;
     char import[kImportName];
-    while (PeekExe::NextImport(import)) getFilteredImport(import, list);
+    while (PeekExe::NextImport(import)) getFilteredImport(import, list, path);
     --state.openPeeks;
     PeekExe::ClosePeek();
   }

@@ -73,6 +73,7 @@ extern std::uint8_t float_used;       // floating-point code was emitted
 // Extended tags of objects that the back end tests.
 enum : std::uint32_t {
   xtag_frontEndVar = 0x2000,       // a variable the front end made, or one holding a constant value
+  xtag_classMember = 0x40000,      // a member of a Java class (a static field lies in the class's static bundle)
   xtag_stringTable = 0x20000000,   // the module's table of string literals
 };
 
@@ -279,7 +280,8 @@ pcK::object_rec* new_array_obj(std::span<const char> name, std::uint8_t mode, st
 struct float_cnst_rec : nc::Managed {
   std::uint8_t cls = 0;
   std::uint8_t size = 0;
-  pcK::value_rec* value = nullptr;
+  pcK::value_rec* value = nullptr;  // none for a power of two (get_pow2_const)
+  std::int32_t exponent = 0;         // of that power of two
   pcK::object_rec* obj = nullptr;
   float_cnst_rec* next = nullptr;
 };
@@ -292,6 +294,9 @@ extern std::int32_t float_count;
 // code uses; numbered in order of first use until the next Ini.  The object
 // module writes its data.
 pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
+// The data object, in the same cache and numbering, of the 10-byte real
+// 2^e, which the x87 loads but no double holds (e beyond the double range).
+pcK::object_rec* get_pow2_const(std::int32_t e);
 
 // The standard type of a triad class (int, unsg, float) and size; any other
 // pair reports fault 960 and answers the 32-bit signed type.

@@ -231,17 +231,19 @@ pcK::struct_rec* int_type_of(std::uint8_t cls, std::uint8_t size) {
   return stdTypes[row];
 }
 
-pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
-  if (Calc::CalcSize(nc::Nil(value)) != static_cast<std::int8_t>(size)) value = Calc::CalcConvertOp14(value, cls, size);
-  // Every object file must define the constants its code references: a
-  // constant an earlier class wrote lives in that class's file, so the cache
-  // serves one class only.  The numbering goes on, keeping names unique.
+namespace {
+
+// Every object file must define the constants its code references: a
+// constant an earlier class wrote lives in that class's file, so the cache
+// serves one class only.  The numbering goes on, keeping names unique.
+void CacheForThisModule() {
   if (float_consts_module != module_no) {
     float_consts = nullptr;
     float_consts_module = module_no;
   }
-  for (float_cnst_rec* e = float_consts; e != nullptr; e = e->next)
-    if (e->cls == cls && e->size == size && SameData(e->value, value, cls, size)) return e->obj;
+}
+
+float_cnst_rec* NewCachedConst(std::uint8_t cls, std::uint8_t size) {
   nc::String name = make_name(nc::Chars("R'%d"), nc::Args{float_count});
   pcK::object_rec* obj =
       new_gen_obj(name, int_type_of(cls, size), nc::Nil(nc::Nil(module_obj)->type), pcK::ob_cons, false);
@@ -249,11 +251,31 @@ pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::u
   auto* e = nc::New<float_cnst_rec>();
   e->cls = cls;
   e->size = size;
-  e->value = value;
   e->obj = obj;
   e->next = float_consts;
   float_consts = e;
-  return obj;
+  return e;
+}
+
+}  // namespace
+
+pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
+  if (Calc::CalcSize(nc::Nil(value)) != static_cast<std::int8_t>(size)) value = Calc::CalcConvertOp14(value, cls, size);
+  CacheForThisModule();
+  for (float_cnst_rec* e = float_consts; e != nullptr; e = e->next)
+    if (e->value != nullptr && e->cls == cls && e->size == size && SameData(e->value, value, cls, size)) return e->obj;
+  float_cnst_rec* e = NewCachedConst(cls, size);
+  e->value = value;
+  return e->obj;
+}
+
+pcK::object_rec* get_pow2_const(std::int32_t e) {
+  CacheForThisModule();
+  for (float_cnst_rec* c = float_consts; c != nullptr; c = c->next)
+    if (c->value == nullptr && c->exponent == e) return c->obj;
+  float_cnst_rec* c = NewCachedConst(ir::tc_float, 10);
+  c->exponent = e;
+  return c->obj;
 }
 
 pcK::object_rec* get_set_table(std::uint8_t opcode) {

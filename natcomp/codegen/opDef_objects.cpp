@@ -63,6 +63,11 @@ void def_var_local(ir::Proc& proc, object_rec* o) {
   set_local_info(proc, o, info, l, opAttrs::obj_extra_offset(o));
 }
 
+bool InStaticBundle(object_rec* o) {
+  return (o->xtags & opAttrs::xtag_classMember) != 0 && (o->xtags & opAttrs::xtag_stringTable) == 0 &&
+         (o->marks & mark_hasSegment) == 0 && o->lev == 0;
+}
+
 void def_static_var(ir::Proc* procOrNil, object_rec* o) {
   ir::Proc& proc = NeedProc(procOrNil);
   bool ownSegment = (o->marks & mark_hasSegment) != 0;
@@ -244,7 +249,9 @@ void def_obj(ir::Proc* proc, object_rec* o) {
   o->tags |= tag_defining;
   switch (o->mode) {
     case pcK::ob_var:
-      if (o->val != nullptr && o->mno == opAttrs::module_no) def_static_var(proc, o);
+      // A static field of the class is one word of its static bundle, which
+      // holds its initial value too (InitConst+): no datum of its own.
+      if (o->val != nullptr && o->mno == opAttrs::module_no && !InStaticBundle(o)) def_static_var(proc, o);
       else def_var_local(NeedProc(proc), o);
       break;
     case pcK::ob_cons: def_const(proc, o); break;

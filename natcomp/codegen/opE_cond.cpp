@@ -122,6 +122,14 @@ void BinaryCond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f) 
       NC_ASSERT_CODE(type->mode == pcK::ty_boolean, nc::kAssertBackEnd);
       ValueTest(proc, node, t, f);
       break;
+    case pcK::sb_asand:
+    case pcK::sb_asor:
+    case pcK::sb_asxor:
+      // A compound assignment of a boolean (b &= c): its value, the
+      // variable's new value, decides.
+      NC_ASSERT_CODE(node->type->mode == pcK::ty_boolean, nc::kAssertBackEnd);
+      ValueTest(proc, node, t, f);
+      break;
     case pcK::sb_equ:
     case pcK::sb_neq: EqualityBranch(proc, node, node->sub == pcK::sb_neq, type, t, f); break;
     case pcK::sb_leq: NC_ASSERT_CODE(type->mode != pcK::ty_set, nc::kAssertBackEnd);

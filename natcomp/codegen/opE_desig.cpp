@@ -10,6 +10,7 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
+#include "natcomp/codegen/opStd.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 
@@ -28,6 +29,9 @@ constexpr std::int32_t kMaxIndexLevels = 32;
 // Attribute kind of the hidden length of dimension d of an open-array
 // parameter: kLengthAttr + d.
 constexpr std::uint8_t kLengthAttr = 0x30;
+// Type-object flags of a class record: final (no subclasses), interface.
+constexpr std::uint32_t kFinalClass = 0x10;
+constexpr std::uint32_t kInterfaceClass = 0x200;
 
 pcK::value_rec* ValueOf(const ir::Arg& a) { return static_cast<pcK::value_rec*>(a.val); }
 
@@ -114,6 +118,78 @@ void AssignLocal(ir::Proc& proc, node_rec* node, struct_rec* type, ir::Arg& targ
 void Target(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res) {
   if (node->obj != nullptr) var_arg(proc, node->pos, node->obj, flags, res);
   else gen_value(proc, nc::Nil(node->l), flags, res);
+}
+
+// ---------------------------------------------------------------------------
+// Store checks of arrays of references: a reference stored into an array
+// must be null or an instance of the array's element type, which only the
+// array object knows (an Object[] may be a String[]), so the store is
+// checked at run time unless the static types prove it right.
+
+// The type below the levels of Java arrays that the reference type t
+// (a pointer to an open array of ...) has, and their number.
+struct_rec* InnermostElement(struct_rec* t, std::int32_t& levels) {
+  levels = 0;
+  while (t != nullptr && t->mode == pcK::ty_pointer && t->base != nullptr && t->base->mode == pcK::ty_array_of) {
+    t = t->base->base;
+    ++levels;
+  }
+  return nc::Nil(t);
+}
+
+// No type but t itself is assignable to the reference type t (apart from
+// null): t is a final class, or arrays of one or of a primitive type.  An
+// array whose static element type is t then has exactly that element type.
+bool HasNoSubtypes(struct_rec* t) {
+  std::int32_t levels = 0;
+  struct_rec* in = InnermostElement(t, levels);
+  if (in->mode != pcK::ty_pointer) return levels > 0;
+  struct_rec* r = in->base;
+  return r != nullptr && r->mode == pcK::ty_record && r->obj != nullptr && (r->obj->xtags & kFinalClass) != 0 &&
+         (r->obj->xtags & kInterfaceClass) == 0;
+}
+
+bool SameReferenceType(struct_rec* a, struct_rec* b) {
+  std::int32_t la = 0, lb = 0;
+  struct_rec* ia = InnermostElement(a, la);
+  struct_rec* ib = InnermostElement(b, lb);
+  if (la != lb || ia->mode != ib->mode) return false;
+  if (ia->mode == pcK::ty_pointer) return ia->base == ib->base;
+  return la > 0;
+}
+
+// The static type of a stored value: below the casts that reinterpret a
+// reference without a check.
+struct_rec* StoredType(node_rec* v) {
+  while (v->mode == pcK::nd_unary && v->sub == pcK::su_cast && v->l != nullptr &&
+         pcK::IsReferenceType(nc::Nil(v->l->type)))
+    v = v->l;
+  return nc::Nil(v->type);
+}
+
+// Whether the assignment of value to target (a designator) stores a
+// reference into a Java array and needs its run-time check.
+bool NeedsStoreCheck(node_rec* target, node_rec* value) {
+  if (target->mode != pcK::nd_index) return false;
+  struct_rec* elem = nc::Nil(target->type);
+  node_rec* arr = nc::Nil(target->l);
+  if (elem->mode != pcK::ty_pointer || arr->mode != pcK::nd_deref || nc::Nil(arr->type)->mode != pcK::ty_array_of)
+    return false;
+  if (is_null_literal(value)) return false;
+  return !(HasNoSubtypes(elem) && SameReferenceType(StoredType(value), elem));
+}
+
+// The check of the store of value into the element that target designates,
+// after both are translated: a call of the run-time routine with the array
+// reference (translated with the target) and the value.
+void StoreCheck(ir::Proc& proc, node_rec* target, const xiEnv::TPOS& pos, ir::Arg& value) {
+  ir::Arg array;
+  gen_value(proc, nc::Nil(nc::Nil(target->l)->l), 0, array);
+  ir::Triade* t = call_std(proc, pos, opStd::std_array_store_check, false);
+  ir::ParFromArg(proc, t->params[1], &array);
+  ir::ParFromArg(proc, t->params[2], &value);
+  t->flags |= ir::tf_mayTrap | cf_rt14;
+  ControlGraph::PutTriade(proc, t);
 }
 
 }  // namespace
@@ -455,6 +531,7 @@ void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res) {
     }
     res = v;
     if ((target.argFlags & opDef::af_storeThrough) != 0) {
+      if (node->obj == nullptr && NeedsStoreCheck(nc::Nil(node->l), right)) StoreCheck(proc, node->l, node->pos, v);
       std::uint8_t cls = 0, size = 0;
       opDef::type_info(type, cls, size);
       gen_store(proc, node->pos, cls, size, target, v);

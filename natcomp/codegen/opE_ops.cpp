@@ -136,7 +136,10 @@ void GenLength(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res
   node_rec* arr = nc::Nil(node->l);
   NC_ASSERT_CODE(nc::Nil(node->type)->lang == 3, nc::kAssertBackEnd);
   gen_value(proc, arr, flags & ~rq_complement, res);
-  if ((arr->nflags & nf_check) != 0) null_check(proc, arr->pos, res);
+  // The length's own mark asks for the null check of the array: the
+  // operand's mark may mean another check of the operand (an element's
+  // index check, a cast's type check) that an optimiser drops alone.
+  if ((node->nflags & nf_check) != 0) null_check(proc, arr->pos, res);
   opDef::add_offset(proc, node->pos, rtLayout::kArrayLength, res);
   opDef::gen_load(proc, node->pos, ir::tc_int, 4, tf_lengthLoad, res);
 }
@@ -299,10 +302,40 @@ void gen_update(ir::Proc& proc, node_rec* node, ir::Arg& res) {
   } else if (!mem) {
     res = target;
   }
+  if (!mem && (nc::Nil(node->r)->nflags & nf_sideEffects) != 0) {
+    // The operand may change the variable (s += f() where f writes s, or
+    // i += i++): the update takes the value the variable had before it.
+    if (post) {
+      a = res;
+    } else {
+      ir::Triade* before = ir::NewTriadeInit(proc, 1, ir::o_assign, cls, size);
+      before->pos = node->pos;
+      ir::ParFromArg(proc, before->params[0], &target);
+      NewVarResult(proc, before, a);
+    }
+  }
 
   ir::Arg r;
   gen_value(proc, nc::Nil(node->r), 0, r);
-  ir::Triade* t = operator_triad(proc, node->pos, node->sub, a, r, node->type);
+  ir::Triade* t = nullptr;
+  if (IsShift(FormOf(node->sub).op) && (cls == ir::tc_int || cls == ir::tc_unsigned) && size < 4) {
+    // Java shifts a byte, short or char in int: the value widens with its
+    // type's sign, the count is taken modulo 32, and the int result is
+    // narrowed back ((short) 0x8000 >>> 4 is (short) 0x0FFFF800, -2048).
+    ir::Arg wide = a;
+    gen_conv(proc, node->pos, wide, cls, size, ir::tc_int, 4);
+    ir::Triade* s = operator_triad(proc, node->pos, node->sub, wide, r, opDef::int_type);
+    ControlGraph::PutTriade(proc, s);
+    ir::ArgOfVar(proc, &wide, s->res);
+    t = ir::NewTriadeInit(proc, 1, ir::o_conv, ir::tc_int, 4);
+    t->resClass = cls;
+    t->resSize = size;
+    t->pos = node->pos;
+    ir::ParFromArg(proc, t->params[0], &wide);
+    ir::SetResultNewVar(proc, t);
+  } else {
+    t = operator_triad(proc, node->pos, node->sub, a, r, node->type);
+  }
   ControlGraph::PutTriade(proc, t);
   if (!mem) {
     NC_ASSERT_CODE(t->tag == ir::tag_var, nc::kAssertBackEnd);

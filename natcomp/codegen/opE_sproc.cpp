@@ -190,7 +190,9 @@ void GenNew(ir::Proc& proc, node_rec* node, ir::Arg& res, bool& stackDone) {
   }
   a->pos = pos;
   ir::SetResultNewVar(proc, a);
-  if (t->mode == pcK::ty_record && opDef::class_has_flag4000(t) && !clinit_known(t)) {
+  // Making an object initialises its class; making an array of a class's
+  // instances does not.
+  if (levels == 0 && t->mode == pcK::ty_record && opDef::class_has_flag4000(t) && !clinit_known(t)) {
     a->flags |= tf_allocInit;
   } else {
     a->flags |= cf_rt14;
@@ -198,7 +200,8 @@ void GenNew(ir::Proc& proc, node_rec* node, ir::Arg& res, bool& stackDone) {
     if (t->mno < 0 || (m != nullptr && (m->xtags & mf_plainAlloc) != 0)) a->flags |= cf_rt15;
   }
   if ((node->nflags & nf_stackAlloc) != 0) {
-    NC_ASSERT_CODE(lens != nullptr && lens->next == nullptr && levels == 1, nc::kAssertBackEnd);
+    // One length: the array's own (new int[n][] has null rows, as on the heap).
+    NC_ASSERT_CODE(lens != nullptr && lens->next == nullptr, nc::kAssertBackEnd);
     ir::Arg len;
     gen_value(proc, lens, rq_escapes, len);
     stack_new_array(proc, node, a, len, res);

@@ -75,7 +75,11 @@ void sidef_labeler_rec::VisitNode(node_rec* n) {
   if (n->type == nullptr || n->type->mode == pcK::ty_void) return;
   bool operands = (n->l != nullptr && (n->l->nflags & nf_sideEffects) != 0) ||
                   (n->r != nullptr && (n->r->nflags & nf_sideEffects) != 0);
-  if (operands || has_own_sidef(n)) n->nflags |= nf_sideEffects;
+  // Statements run inside an expression (an inlined body before the
+  // callee's value) carry no mark of their own: they count as effects.
+  bool statements = n->mode == pcK::nd_replace && n->l != nullptr &&
+                    (n->l->type == nullptr || n->l->type->mode == pcK::ty_void);
+  if (operands || statements || has_own_sidef(n)) n->nflags |= nf_sideEffects;
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,7 @@ constexpr Routine kRoutineTable[] = {
 #define ROUTINE(no, name, rc, rs, rl, conv, marks, ...) \
   Routine{no, name, rc##_, rs, rl, conv, marks, {__VA_ARGS__}},
 #include "natcomp/codegen/opStd_routines.def"
+#include "natcomp/codegen/opStd_checks.def"
 #undef ROUTINE
 #undef P
 };

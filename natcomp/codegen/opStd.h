@@ -2,12 +2,13 @@
 //
 // Generated code relies on a Java run-time library that it calls by routine
 // name.  Every routine has a fixed number from 1 to 109 (opStd_routines.def
-// lists them with their names, parameter layouts, result registers and
-// conventions); the first request for a number during a compilation builds
-// the routine's prototype, its procedure object and its procedure-table
-// entry, later requests return the same object.  All routine objects and
-// the run-time variables belong to the pseudo-module "V2U", whose module
-// number is none, so every routine is external to the module generated.
+// and opStd_checks.def list them with their names, parameter layouts,
+// result registers and conventions); the first request for a number during
+// a compilation builds the routine's prototype, its procedure object and its
+// procedure-table entry, later requests return the same object.  All
+// routine objects and the run-time variables belong to the pseudo-module
+// "V2U", whose module number is none, so every routine is external to the
+// module generated.
 //
 // The module also starts and ends the compilation's procedure and prototype
 // tables and the back-end context (opAttrs), makes the prototype of module
@@ -43,6 +44,7 @@ enum : std::int32_t {
   std_get_obj_thrown = 56,
   std_redundant_method = 62,
   std_new = 71,
+  std_array_store_check = 88,
   std_profile_proc_start = 91,
   std_profile_proc_start_c = 92,
   std_profile_proc_start_adv = 93,

@@ -42,6 +42,7 @@
 #include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/x86StandIns.h"
+#include "platform/win32/Win32.h"
 
 namespace xcJIT {
 
@@ -242,6 +243,13 @@ bool GenerateClass(std::int32_t m) {
 bool CompileEntry(ModuleDesc* entry) {
   std::int32_t m = TranslateEntry(entry);
   if (m < 0) return false;
+  // A class handed over is compiled or fails: one that gets no code is
+  // refused with the reason, never passed over in silence.
+  std::string why = jbcFront::WhyNoCode(entry->object->name);
+  if (!why.empty()) {
+    SetErrorMessage(nc::StrOf("the class " + std::string(entry->object->name->Text()) + " is not compiled: " + why));
+    return false;
+  }
   HookClass(m);
   if (!GenerateClass(m)) return false;
   DropClassBodies(m);
@@ -364,6 +372,31 @@ void ReleaseModule(std::int32_t n) {
   rec->flags &= ~kClassPrepared;
 }
 
+
+// Why the object file of class `name` cannot be written under the output
+// directory, or "" when it can.  The file is named after the class, one
+// folder per package; Windows would take a '\' or ':' in a name as a
+// folder or a drive and a device name as the device, and could so write
+// outside the output directory or nowhere.
+std::string ObjectNameFault(const nc::String& name) {
+  std::string base(xiFiles::EncodeCapitals(name->span())->Text());
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t to = base.find('/', from);
+    std::string part = base.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (to == std::string::npos) part += ".obj";
+    for (char c : part) {
+      if (c == '\\') return "Windows takes its '\\' as a folder separator";
+      if (c == ':') return "Windows takes its ':' as a drive or stream separator";
+      if (static_cast<unsigned char>(c) < 0x20) return "it holds a control character";
+    }
+    if (!win32::IsValidFileName(part))
+      return "'" + part + "' can not be a file or folder name in Windows (a device name or a character it does not allow)";
+    if (to == std::string::npos) return "";
+    from = to + 1;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -389,12 +422,31 @@ void RawFileDesc::Read(xiFiles::MutBytes bytes, std::int32_t offset, std::int32_
 // ---------------------------------------------------------------------------
 // ErrorsDesc
 
+namespace {
+
+// The reports whose recorded message shows their arguments, with the form
+// it shows them in: a member that resolution did not find (owner, name,
+// descriptor).
+struct ShownReport {
+  std::int32_t number;
+  const char* format;
+};
+constexpr ShownReport kShownReports[] = {{20, "%s.%s %s not found"}};
+
+const char* ShownArguments(std::int32_t number) {
+  for (const ShownReport& r : kShownReports)
+    if (r.number == number) return r.format;
+  return nullptr;
+}
+
+}  // namespace
+
 void ErrorsDesc::GetText(std::int32_t number, std::span<char> text) {
   std::snprintf(text.data(), text.size(), "%d", static_cast<int>(static_cast<std::int16_t>(number)));
 }
 
 void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char> text,
-                         const nc::Args&) {
+                         const nc::Args& args) {
   nc::String file;
   std::int32_t line = 0;
   std::int32_t col = 0;
@@ -414,9 +466,17 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
     default: return;
   }
   ++errCount;
+  // Positions count lines from 0; the message names the source line.
+  const std::int32_t sourceLine = pos.PosLineIsNull() ? 0 : line + 1;
   nc::String message;
   xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"),
-                  nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), line});
+                  nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), sourceLine});
+  const char* shown = ShownArguments(std::atoi(std::string(nc::TextOf(text)).c_str()));
+  if (shown != nullptr) {
+    nc::String what;
+    xcStr::DynPrint(what, nc::Chars(shown), args);
+    message = nc::StrOf(std::string(nc::TextOf(message->span())) + ": " + std::string(nc::TextOf(what->span())));
+  }
   SetErrorMessage(message);
 }
 
@@ -586,6 +646,11 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     const JavaClassParser::ConstantInfo& self =
         cls->constantPool[static_cast<std::size_t>(nc::Idx(cls->thisClass, cls->constantPool.size()))];
     nc::String name = TDObjectsLoader::NilStr(jbcFront::CpString(cls, self.index2));
+    std::string nameFault = ObjectNameFault(name);
+    if (!nameFault.empty()) {
+      SetErrorMessage(nc::StrOf("the class " + std::string(name->Text()) + " has no object file name: " + nameFault));
+      return false;
+    }
     jbcFront::FindInnerClass(cls, name);
     object_rec* obj = jbcFront::NewUnitSlot(name, cls->accessFlags);
     auto* eobj = nc::Guard<pcO::eobject_rec>(obj);

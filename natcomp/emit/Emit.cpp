@@ -83,6 +83,7 @@ void SelfRec::FStMem(const AddrMode&, std::int32_t) {}
 void SelfRec::FStpMem(const AddrMode&, std::int32_t) {}
 void SelfRec::FIldMem(const AddrMode&, std::int32_t) {}
 void SelfRec::FLdConst(pcK::value_rec*, std::int32_t) {}
+void SelfRec::FLdPow2(std::int32_t) {}
 void SelfRec::FLdMem(const AddrMode&, std::int32_t, bool) {}
 void SelfRec::FixTrapJumps() {}
 void SelfRec::GenTrapStubs() {}
@@ -102,6 +103,8 @@ void SelfRec::CallMem(const AddrMode&) {}
 void SelfRec::JccLabel(std::uint8_t, std::int32_t) {}
 void SelfRec::JccNode(std::uint8_t, std::int32_t, bool) {}
 void SelfRec::JccRel(std::uint8_t, std::int32_t, bool) {}
+std::int32_t SelfRec::JccForward(std::uint8_t) { return 0; }
+void SelfRec::PlaceForward(std::int32_t) {}
 void SelfRec::Sahf() {}
 void SelfRec::Movsb() {}
 void SelfRec::RepMovsb() {}

@@ -185,6 +185,8 @@ public:
   virtual void FStpMem(const AddrMode& addr, std::int32_t size);
   virtual void FIldMem(const AddrMode& addr, std::int32_t size);
   virtual void FLdConst(pcK::value_rec* value, std::int32_t size);
+  // fld tbyte of the 10-byte real 2^e (a power of two no double holds).
+  virtual void FLdPow2(std::int32_t e);
   // With noMerge FALSE an emitter may merge the load with an immediately
   // preceding fstp of the same operand (into one fst).
   virtual void FLdMem(const AddrMode& addr, std::int32_t size, bool noMerge);
@@ -235,6 +237,11 @@ public:
   // jcc (jmp for cc_jmp) with a displacement counted from the end of the
   // jump, in bytes of the binary encoding; long selects rel32, else rel8.
   virtual void JccRel(std::uint8_t cc, std::int32_t disp, bool isLong);
+  // A short jump on cc to a place ahead in the same sequence that
+  // PlaceForward marks later (at most 127 bytes on); the number it answers
+  // names the jump.
+  virtual std::int32_t JccForward(std::uint8_t cc);
+  virtual void PlaceForward(std::int32_t jump);
   virtual void Sahf();
   virtual void Movsb();
   virtual void RepMovsb();

@@ -265,29 +265,54 @@ std::vector<std::uint8_t> RealBytes(double v, std::int32_t size) {
   return bytes;
 }
 
-// The data object of a constant through the code generator's constant
-// cache: written once per compilation, into a segment of its own, the
-// first time it is asked for.
-pcK::object_rec* PlacedConstant(pcK::value_rec* value, std::uint8_t cls, std::int32_t size) {
-  pcK::object_rec* obj = opAttrs::get_float_const(value, cls, static_cast<std::uint8_t>(size));
+// The 10-byte real 2^e, padded to 12 bytes as the extended constants are.
+std::vector<std::uint8_t> Pow2Bytes(std::int32_t e) {
+  NC_ASSERT_CODE(e > -16383 && e < 16384, nc::kAssertBackEnd);
+  std::vector<std::uint8_t> bytes(12, 0);
+  bytes[7] = 0x80;  // the explicit integer bit of the significand
+  auto biased = static_cast<std::uint16_t>(e + 16383);
+  bytes[8] = static_cast<std::uint8_t>(biased & 0xFF);
+  bytes[9] = static_cast<std::uint8_t>(biased >> 8);
+  return bytes;
+}
+
+// A cached constant's object with its data written, once per compilation,
+// into a segment of its own, the first time it is asked for.
+template <class Write>
+pcK::object_rec* Placed(pcK::object_rec* obj, Write write) {
   if ((obj->marks & CodeDef::kHasSegment) != 0) return obj;
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
   CodeDef::SetSegment(seg);
-  if (cls == ir::tc_float) {
-    if (size == 10) {
-      for (std::uint8_t b : RealBytes(nc::Nil(value)->get_longreal(), size)) CodeDef::GenByte(b);
-    } else {
-      CodeDef::GenReal(value, size);
-    }
-  } else {
-    CodeDef::GenConstValue(value, cls, static_cast<std::uint8_t>(size));
-  }
+  write();
   CodeDef::SetSegment(saved);
   CodeDef::SetObjectSegment(obj, seg);
   return obj;
+}
+
+// The data object of a constant through the code generator's constant
+// cache.
+pcK::object_rec* PlacedConstant(pcK::value_rec* value, std::uint8_t cls, std::int32_t size) {
+  return Placed(opAttrs::get_float_const(value, cls, static_cast<std::uint8_t>(size)), [&] {
+    if (cls == ir::tc_float) {
+      if (size == 10) {
+        for (std::uint8_t b : RealBytes(nc::Nil(value)->get_longreal(), size)) CodeDef::GenByte(b);
+      } else {
+        CodeDef::GenReal(value, size);
+      }
+    } else {
+      CodeDef::GenConstValue(value, cls, static_cast<std::uint8_t>(size));
+    }
+  });
+}
+
+pcK::object_rec* DefaultPow2Const(std::int32_t e) {
+  if (opAttrs::module_obj == nullptr) return DataObject(Pow2Bytes(e));
+  return Placed(opAttrs::get_pow2_const(e), [&] {
+    for (std::uint8_t b : Pow2Bytes(e)) CodeDef::GenByte(b);
+  });
 }
 
 // Outside the generation of a module (no module object, as in the
@@ -320,6 +345,7 @@ using namespace detail;
 
 pcK::object_rec* (*RealConstObject)(pcK::value_rec* value, std::int32_t size) = DefaultRealConst;
 pcK::object_rec* (*IntConstObject)(std::int32_t value, std::int32_t size) = DefaultIntConst;
+pcK::object_rec* (*Pow2ConstObject)(std::int32_t e) = DefaultPow2Const;
 pcK::object_rec* (*TypeDescSymbol)(pcK::struct_rec* type) = DefaultTypeDescSymbol;
 
 bool SameAddrMode(const AddrMode& a, const AddrMode& b) {

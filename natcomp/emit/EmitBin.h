@@ -37,6 +37,7 @@ public:
   void FStpMem(const Emit::AddrMode& addr, std::int32_t size) override;
   void FIldMem(const Emit::AddrMode& addr, std::int32_t size) override;
   void FLdConst(pcK::value_rec* value, std::int32_t size) override;
+  void FLdPow2(std::int32_t e) override;
   void FLdMem(const Emit::AddrMode& addr, std::int32_t size, bool noMerge) override;
   void FixTrapJumps() override;
   bool SizeTrapJumps(std::int32_t position) override;
@@ -58,6 +59,8 @@ public:
   void CallMem(const Emit::AddrMode& addr) override;
   void JccNode(std::uint8_t cc, std::int32_t disp, bool isLong) override;
   void JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) override;
+  std::int32_t JccForward(std::uint8_t cc) override;
+  void PlaceForward(std::int32_t jump) override;
   void Sahf() override;
   void Movsb() override;
   void RepMovsb() override;
@@ -135,6 +138,8 @@ bool SameAddrMode(const Emit::AddrMode& a, const Emit::AddrMode& b);
 // generator may install its own constant cache.
 extern pcK::object_rec* (*RealConstObject)(pcK::value_rec* value, std::int32_t size);
 extern pcK::object_rec* (*IntConstObject)(std::int32_t value, std::int32_t size);
+// The 10-byte real 2^e (padded to 12 bytes).
+extern pcK::object_rec* (*Pow2ConstObject)(std::int32_t e);
 // The symbol that a type's descriptor index is taken from (kind-10 fixup).
 extern pcK::object_rec* (*TypeDescSymbol)(pcK::struct_rec* type);
 // The run-time word "R2A_multiCPUenv".

@@ -161,6 +161,19 @@ void SelfBinRec::JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) {
 
 void SelfBinRec::JccNode(std::uint8_t cc, std::int32_t disp, bool isLong) { JccRel(cc, disp, isLong); }
 
+// The jump is named by the offset after it; its displacement is written
+// when the place is reached.
+std::int32_t SelfBinRec::JccForward(std::uint8_t cc) {
+  Bytes2(0x70 + cc, 0);
+  return Len();
+}
+
+void SelfBinRec::PlaceForward(std::int32_t jump) {
+  std::int32_t disp = Len() - jump;
+  NC_ASSERT_CODE(disp >= 0 && disp <= 127, nc::kAssertBackEnd);
+  CodeDef::PatchByte(static_cast<std::uint8_t>(disp), jump - 1);
+}
+
 void SelfBinRec::JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t) {
   // jmp [table + 4*disp + reg*4]: the field holds 4*disp, to which the
   // layout's fixup adds the table's address.  The field wraps modulo 2^32
@@ -431,6 +444,12 @@ void SelfBinRec::FIldMem(const AddrMode& am, std::int32_t size) {
     case 8: FMem(0xDF, 5, am); break;
     default: NC_FAIL(nc::kNoBranch);
   }
+}
+
+void SelfBinRec::FLdPow2(std::int32_t e) {
+  Float();
+  Bytes2(0xDB, 5 * 8 + 5);
+  FixupField(Pow2ConstObject(e), CodeDef::fx_addr);
 }
 
 void SelfBinRec::FLdConst(pcK::value_rec* value, std::int32_t size) {

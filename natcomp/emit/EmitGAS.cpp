@@ -677,6 +677,13 @@ void SelfAsmRec::FIldMem(const AddrMode& addr, std::int32_t size) { FMemLine("\t
 
 void SelfAsmRec::FLdConst(pcK::value_rec* value, std::int32_t size) { FConstLine("\tfld", value, size); }
 
+void SelfAsmRec::FLdPow2(std::int32_t e) {
+  SetFloatUsed();
+  Put("\tfldt\t");
+  PutSym(EmitBin::Pow2ConstObject(e));
+  Instr(6);
+}
+
 void SelfAsmRec::FLdMem(const AddrMode& addr, std::int32_t size, bool) { FMemLine("\tfld", FSfx(size), addr); }
 
 // ---------------------------------------------------------------------------
@@ -850,6 +857,20 @@ void SelfAsmRec::JccLabel(std::uint8_t cc, std::int32_t label) {
   PutLabel(label);
   Instr(cc == Emit::cc_jmp ? 5 : 6);
 }
+
+// A local label ahead, placed by PlaceForward.
+std::int32_t SelfAsmRec::JccForward(std::uint8_t cc) {
+  std::int32_t label = localLabels++;
+  BeginInstr();
+  Put(JumpName(cc));
+  PutNum(label);
+  Put('f');
+  Enter();
+  Advance(2);
+  return label;
+}
+
+void SelfAsmRec::PlaceForward(std::int32_t jump) { PlaceLocalLabel(jump); }
 
 // The displacement counts bytes of the binary encoding from the end of the
 // jump.  The target becomes a local label: ahead of the jump it is placed

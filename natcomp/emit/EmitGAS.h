@@ -54,6 +54,7 @@ public:
   void FStpMem(const Emit::AddrMode& addr, std::int32_t size) override;
   void FIldMem(const Emit::AddrMode& addr, std::int32_t size) override;
   void FLdConst(pcK::value_rec* value, std::int32_t size) override;
+  void FLdPow2(std::int32_t e) override;
   void FLdMem(const Emit::AddrMode& addr, std::int32_t size, bool noMerge) override;
   void GenTrapStubs() override;
   void LockCmpxchg(const Emit::AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock,
@@ -73,6 +74,8 @@ public:
   void CallMem(const Emit::AddrMode& addr) override;
   void JccLabel(std::uint8_t cc, std::int32_t label) override;
   void JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) override;
+  std::int32_t JccForward(std::uint8_t cc) override;
+  void PlaceForward(std::int32_t jump) override;
   void Sahf() override;
   void Movsb() override;
   void RepMovsb() override;

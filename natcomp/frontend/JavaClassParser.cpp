@@ -272,6 +272,17 @@ void CheckPoolReferences() {
   }
 }
 
+// A class's own name and its superclass's are binary names in internal
+// form: identifiers joined by '/', none empty and none holding '.', ';' or
+// '[' (no array class).  A JVM refuses other names; an object file named
+// after one could land outside the output directory (a\..\..\b).
+void CheckClassName(const ConstantInfo& entry, const char* what) {
+  std::string_view name = TextOfEntry(entry.index2)->Text();
+  bool valid = !name.empty() && name.front() != '/' && name.back() != '/' &&
+               name.find("//") == std::string_view::npos && name.find_first_of(".;[") == std::string_view::npos;
+  if (!valid) Refuse(std::string(what) + " \"" + std::string(name) + "\" is no valid class name");
+}
+
 // this_class and super_class: Class constants, super_class 0 for none,
 // which only java/lang/Object may have, as a JVM's format check demands
 // (compiled as a subclass of java/lang/Object, a class's code would still
@@ -280,8 +291,9 @@ void CheckPoolReferences() {
 // is left to whoever reads it.
 void CheckThisAndSuper(const ClassInfo& c) {
   const ConstantInfo& self = EntryOfKind(c.thisClass, kClass, "this_class");
+  CheckClassName(self, "this_class");
   if (c.superClass != 0) {
-    EntryOfKind(c.superClass, kClass, "super_class");
+    CheckClassName(EntryOfKind(c.superClass, kClass, "super_class"), "super_class");
   } else if ((c.accessFlags & 0x8000) == 0 &&
              TextOfEntry(self.index2)->Text() != "java/lang/Object") {
     Refuse("super_class is 0, which only java/lang/Object may have");

@@ -4,6 +4,7 @@
 #include "natcomp/frontend/jbcFront.h"
 
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +29,9 @@ bool optShowNatives = false;
 bool optSlimBin = false;
 
 namespace detail {
+
+// The classes built without code, by name, with the reason.
+std::unordered_map<std::string, std::string> noCode;
 
 std::span<const char> Text(const nc::String& s) { return s == nullptr ? nc::Chars("") : s->span(); }
 
@@ -220,6 +224,9 @@ void AddStaticInit(object_rec* variable, node_rec* value) {
 
 // --- Class module ---------------------------------------------------------------
 
+// Records that the class gets no code, and why.
+void NoCode(const Build& b, std::string reason) { noCode[std::string(b.className->Text())] = std::move(reason); }
+
 // Whether `target` is reachable from `from` through superclasses and
 // interfaces: linking `from` under `target` would close a cycle.
 bool Reaches(struct_rec* from, struct_rec* target) {
@@ -250,6 +257,7 @@ void BuildSuperclass(Build& b) {
     if (Reaches(base, b.rec)) {
       // A circular superclass chain: the class keeps no base.
       ExtraPass::MarkClassIncompatible(b.module);
+      NoCode(b, "its superclasses are circular (its superclass is " + std::string(superName->Text()) + ")");
       return;
     }
     b.rec->base = base;
@@ -257,8 +265,10 @@ void BuildSuperclass(Build& b) {
     if ((baseTags & kAbsent) != 0) {
       ExtraPass::MarkClassAbsent(b.module);
       b.module->tags |= 0x1000000;
+      NoCode(b, "its superclass " + std::string(superName->Text()) + " is not found or has no code");
     } else if ((baseTags & kInterface) != 0) {
       ExtraPass::MarkClassIncompatible(b.module);
+      NoCode(b, "its superclass " + std::string(superName->Text()) + " is an interface");
     }
     if (base->mode != ty_record)
       nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, 451, nc::Args{Text(b.className), Text(sm->name)});
@@ -290,6 +300,7 @@ void BuildInterfaces(Build& b) {
     if (Reaches(io->type, b.rec)) {
       // A circular interface graph: the link is left out.
       ExtraPass::MarkClassIncompatible(b.module);
+      NoCode(b, "its interfaces are circular (through " + std::string(name->Text()) + ")");
       continue;
     }
     auto* entry = NewRecord<usage_rec>();
@@ -302,8 +313,10 @@ void BuildInterfaces(Build& b) {
       b.module->tags |= 0x1000000;
       if (b.rec->base == nullptr || (nc::Nil(b.rec->base->obj)->xtags & kAbsent) == 0)
         b.rec->base = io->type;
+      NoCode(b, "its interface " + std::string(name->Text()) + " is not found or has no code");
     } else if ((io->xtags & kInterface) == 0) {
       ExtraPass::MarkClassIncompatible(b.module);
+      NoCode(b, "it implements " + std::string(name->Text()) + ", which is no interface");
     }
   }
 }
@@ -617,6 +630,7 @@ void ConvertClass(ClassInfo* cls, object_rec* module, JUtil::ImportProc hook, st
   b.hook = hook;
   b.level = level;
   b.className = ClassNameAt(cls, cls->thisClass);
+  noCode.erase(std::string(b.className->Text()));
   const nc::String& expected = xiEnv::info == nullptr ? nc::String() : xiEnv::info->objectName;
   if (expected == nullptr || !SameText(expected, b.className))
     nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, 448, nc::Args{Text(ClassFileName()), Text(b.className)});
@@ -629,6 +643,11 @@ void ConvertClass(ClassInfo* cls, object_rec* module, JUtil::ImportProc hook, st
     for (std::int32_t n = firstModule; n < mod_cnt; ++n) ExtraPass::PrepareClass(JUtil::ModuleClassType(Module(n)));
     firstModule = -1;
   }
+}
+
+std::string WhyNoCode(const nc::String& className) {
+  auto found = detail::noCode.find(std::string(className == nullptr ? "" : className->Text()));
+  return found == detail::noCode.end() ? std::string() : found->second;
 }
 
 }  // namespace jbcFront

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <span>
 
 #include "natcomp/frontend/JUtil.h"
@@ -57,6 +58,9 @@ void WriteSyms();
 // Builds the class's objects into `module` (made here when NIL), importing
 // referred classes through `hook`; `level` is the class's import level.
 void ConvertClass(ClassInfo* cls, object_rec* module, JUtil::ImportProc hook, std::uint8_t level);
+// Why the class of that name, as last built, gets no code (its superclasses
+// or interfaces are circular, absent or of the wrong kind); "" when it does.
+std::string WhyNoCode(const nc::String& className);
 
 // The module skeleton of class `name` with access flags `flags`.
 object_rec* NewUnitSlot(const nc::String& name, std::uint32_t flags);

@@ -293,9 +293,19 @@ void copy_bytes(value_rec* src, value_rec* dst, std::int32_t n) {
 std::int32_t shift_count(struct_rec* t, value_rec* b) {
   std::int32_t n = nc::Guard<int_value>(b)->get_byte(0);
   switch (nc::Nil(t)->mode) {
+    // A value of 1, 2 or 4 bytes shifts as the machine shifts it: by the
+    // count modulo 32, so that a byte or short shifted by 17 loses every bit.
+    case ty_shortint:
+    case ty_integer:
     case ty_longint:
+    case ty_shortcard:
+    case ty_cardinal:
+    case ty_longcard:
+    case ty_char:
+    case ty_uchar:
       return n & 31;
     case ty_longlongint:
+    case ty_longlongcard:
       return n & 63;
     default:
       NC_FAIL(100);

@@ -226,6 +226,11 @@ bool FindMethodByDescriptor(struct_rec* t, std::span<const char> name, const nc:
                             object_rec*& o);
 bool SearchLoadedScope(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o);
 bool SearchClassScope(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o);
+// The JVM's field resolution from the class (or interface) t: its own
+// fields, then those of its superinterfaces (each with its own
+// superinterfaces, in declaration order), then its superclass's the same
+// way.
+bool ResolveField(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o);
 bool LookupInScopes(struct_rec* t, std::span<const char> name, object_rec*& o);
 
 bool LookupInherited(struct_rec* rec, object_rec* member, object_rec*& result);

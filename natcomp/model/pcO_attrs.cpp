@@ -1,6 +1,9 @@
 // Object attributes: one 32-bit word per object of every module, kept by
 // module number and object number while the option DROP is on, so that
-// marks survive the dropping and re-reading of a module's members.
+// marks survive the dropping and re-reading of a module's members.  Only
+// modules read from symbol files have a table: a module built in memory is
+// never dropped, its objects carry no numbers, and its attributes read as
+// none set (as with DROP off).
 #include "natcomp/model/pcO.h"
 
 namespace pcO {
@@ -44,18 +47,18 @@ void SetObjAttr(object_rec* obj, std::int32_t b) {
 }
 
 void SetObjAttrByNo(std::int32_t n, std::int32_t k, std::int32_t b) {
-  if (!attributesOn) return;
+  if (!attributesOn || TableOf(n) == nullptr) return;
   WordOf(n, k) |= 1u << nc::Idx(b, 32);
 }
 
 void SetObjAttrs(object_rec* obj, std::uint32_t word) {
   nc::Nil(obj);
-  if (attributesOn) WordOf(obj->mno, obj->number) = word;
+  if (attributesOn && TableOf(obj->mno) != nullptr) WordOf(obj->mno, obj->number) = word;
 }
 
 void OrObjAttrs(object_rec* obj, std::uint32_t mask) {
   nc::Nil(obj);
-  if (attributesOn) WordOf(obj->mno, obj->number) |= mask;
+  if (attributesOn && TableOf(obj->mno) != nullptr) WordOf(obj->mno, obj->number) |= mask;
 }
 
 void MaskAllObjAttrs(std::uint32_t mask) {

@@ -268,8 +268,12 @@ void DropModuleSyms(std::int32_t n) {
   r->state = 3;
 }
 
+// Modules the store keeps in symbol files drop their symbols; a module
+// built in memory (from a class file) has no file to read them back from
+// and keeps them.
 void DropAllSyms() {
-  for (std::int32_t n = 0; n < mod_cnt; ++n) DropModuleSyms(n);
+  for (std::int32_t n = 0; n < mod_cnt; ++n)
+    if (ReaderOf(n) != nullptr) DropModuleSyms(n);
 }
 
 void DropModuleReader(std::int32_t n) {

@@ -1,7 +1,9 @@
 // Scopes, declarations and lookup: the height-balanced name trees, opening
 // and closing scopes, duplicate checks, the member lookups along a class's
 // superclass chain, static resolution of virtual calls and the access test.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "natcomp/model/pcO.h"
 
@@ -475,6 +477,47 @@ bool SearchLoadedScope(struct_rec* t, std::span<const char> name, std::span<cons
 
 bool SearchClassScope(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o) {
   return SearchVars(nc::Nil(t), name, desc, true, o);
+}
+
+namespace {
+
+// The interfaces that the class or interface whose scope is s implements or
+// extends directly: their record types.
+std::vector<struct_rec*> DirectInterfacesOf(estruct_rec* s) {
+  std::vector<struct_rec*> out;
+  struct_rec* ptr = s->mode == ty_module ? s->inx : nullptr;
+  struct_rec* rec = ptr != nullptr ? ptr->base : nullptr;
+  if (rec == nullptr || rec->mode != ty_record) return out;
+  CompleteModuleRead(rec->mno);
+  for (usage_rec* u = rec->use; u != nullptr; u = u->next)
+    if (u->obj != nullptr && u->obj->type != nullptr) out.push_back(u->obj->type);
+  return out;
+}
+
+// Field resolution over the classes of t's chain; `seen` keeps each scope
+// from being searched twice (an interface reached on two paths).
+bool ResolveFieldIn(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o,
+                    std::vector<estruct_rec*>& seen) {
+  while (t != nullptr) {
+    estruct_rec* s = TouchedScope(t);
+    if (std::find(seen.begin(), seen.end(), s) != seen.end()) return false;
+    seen.push_back(s);
+    if (SearchVars(t, name, desc, false, o)) return true;
+    for (struct_rec* i : DirectInterfacesOf(s))
+      if (ResolveFieldIn(i, name, desc, o, seen)) return true;
+    t = NextClass(s);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ResolveField(struct_rec* t, std::span<const char> name, std::span<const char> desc, object_rec*& o) {
+  o = nullptr;
+  std::vector<estruct_rec*> seen;
+  if (ResolveFieldIn(nc::Nil(t), name, desc, o, seen)) return true;
+  o = nullptr;
+  return false;
 }
 
 bool LookupInScopes(struct_rec* t, std::span<const char> name, object_rec*& o) {

@@ -170,6 +170,10 @@ void Ifs();
 // code normally and its target pc, and `fallPc`: the handler pc when the
 // protected code does not end in a goto past the handlers (-1 otherwise).
 // `finallyAborts`: the finally code begins with a return or throw.
+// `block`: the statement's structure, made when first needed; `restart`:
+// the label before it that jumps leaving the statement through its finally
+// and coming back to its start go to (NIL while none does).
+class TCFBlockDesc;
 class TryGroup : public nc::Managed {
 public:
   PcRange* tryRange = nullptr;
@@ -184,6 +188,8 @@ public:
   TryGroup* nextGroup = nullptr;
   std::int32_t fallPc = -1;
   bool finallyAborts = false;
+  TCFBlockDesc* block = nullptr;
+  DataFlow::NullOpDesc* restart = nullptr;
 };
 
 // A try statement attached to the first operator of its protected code;

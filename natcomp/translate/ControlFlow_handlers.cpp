@@ -119,6 +119,8 @@ private:
   bool LastOfRegion(OperatorDesc* x, PcRange* r);
   bool IsEntryStart(std::int32_t pc);
   void FixFinallyBody(TryGroup* g, OperatorDesc* endOp);
+  TCFBlockDesc* BlockOf(TryGroup* g);
+  NullOpDesc* RestartTarget(OperatorDesc* calls, GotoOpDesc* go);
 
   OperatorDesc*& list_;
   std::vector<ExcepInfo>& table_;
@@ -334,8 +336,16 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
     return nc::Is<RetOpDesc>(o) || (nc::Is<MonitorExitOpDesc>(o) && static_cast<OperatorDesc*>(o)->pc >= r->end);
   };
   if (releaseAtEnd(target)) return exitLabel();
+  // The walk follows the block's releases (a monitorexit, or a call of a
+  // subroutine that begins with one).  A call of a finally ends it: the
+  // jump enters or leaves that try statement (one inside the block or one
+  // around it), whose recovery decides where the jump goes.
+  auto finallyCall = [&](ObjectDesc* o) {
+    auto* jsr = dynamic_cast<JsrOpDesc*>(o);
+    return jsr != nullptr && !nc::Is<MonitorExitOpDesc>(nc::Guard<OperatorDesc>(jsr->target)->next);
+  };
   std::size_t steps = 0;
-  while (nc::Is<JsrOpDesc>(target) || nc::Is<MonitorExitOpDesc>(target)) {
+  while ((nc::Is<JsrOpDesc>(target) || nc::Is<MonitorExitOpDesc>(target)) && !finallyCall(target)) {
     NC_ASSERT(++steps <= OperatorIndex.size() + 1);
     OperatorDesc* n = nc::Nil(static_cast<OperatorDesc*>(target)->next);
     if (auto* go = dynamic_cast<GotoOpDesc*>(n)) {
@@ -437,6 +447,47 @@ bool HandlerRecovery::IsEntryStart(std::int32_t pc) {
   return false;
 }
 
+TCFBlockDesc* HandlerRecovery::BlockOf(TryGroup* g) {
+  if (g->block == nullptr) {
+    g->block = New<TCFBlockDesc>();
+    g->block->group = g;
+  }
+  return g->block;
+}
+
+// The finally calls from `calls` up to the goto `go` leave try statements;
+// when the goto then goes back to the first operator of one of them (a
+// continue of a loop whose body is the statement), it restarts that
+// statement: it must land before the outermost statement it leaves that
+// begins there, not on the operator inside it, so that the statement's
+// finally runs and the statement is entered anew.  The answer is that
+// statement's restart label, which stands before its structure (not in
+// the operator list); NIL when the goto restarts none.
+NullOpDesc* HandlerRecovery::RestartTarget(OperatorDesc* calls, GotoOpDesc* go) {
+  TryGroup* restarted = nullptr;
+  for (OperatorDesc* c = calls; c != nullptr && c != go; c = c->next) {
+    auto* jsr = dynamic_cast<JsrOpDesc*>(c);
+    if (jsr == nullptr) {
+      if (nc::Is<MonitorExitOpDesc>(c)) continue;
+      return nullptr;
+    }
+    OperatorDesc* entry = nc::Guard<OperatorDesc>(jsr->target)->next;
+    for (TryGroup* h = TryGroups; h != nullptr && entry != nullptr; h = h->nextGroup) {
+      if (h->finallyRange != nullptr && h->finallyRange->start == entry->pc && h->tryRange->start == go->targetPc)
+        restarted = h;
+    }
+  }
+  if (restarted == nullptr) return nullptr;
+  if (restarted->restart == nullptr) {
+    TCFBlockDesc* block = BlockOf(restarted);
+    if (block->label == nullptr) block->label = NewLabelNode();
+    restarted->restart = New<NullOpDesc>();
+    restarted->restart->pc = go->targetPc;
+    restarted->restart->label = block->label;
+  }
+  return restarted->restart;
+}
+
 bool HandlerRecovery::LastOfRegion(OperatorDesc* x, PcRange* r) { return x->next == nullptr || x->next->pc >= r->end; }
 
 OperatorDesc* HandlerRecovery::RegionExitLabel(PcRange* r) {
@@ -467,6 +518,7 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
         return goTo(RegionExitLabel(r));
       if (auto* go = dynamic_cast<GotoOpDesc*>(t)) {
         if (go->targetPc == go->pc) return goTo(go);
+        if (NullOpDesc* restart = RestartTarget(op, go)) return goTo(restart);
         goTo(nc::Guard<OperatorDesc>(go->target));
         return RetargetRegionExit(g, r, x, target, targetPc);
       }
@@ -683,6 +735,11 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
         else if (auto* o = dynamic_cast<OperatorDesc*>(go->target)) o->flags |= kLeavesRegion;
         // A return reached through the finally reads its value after it.
         if (f != nullptr && nc::Is<ReturnOpDesc>(go->target) && outside(go->targetPc)) x->flags |= kPastFinally;
+      } else if (nc::Is<OperatorDesc>(go->target)) {
+        // Back to the statement's start after its finally calls.
+        OperatorDesc* calls = x;
+        while (nc::Is<JsrOpDesc>(calls->prev) || nc::Is<MonitorExitOpDesc>(calls->prev)) calls = calls->prev;
+        if (NullOpDesc* restart = RestartTarget(calls, go)) go->target = restart;
       }
     } else {
       ForEachTarget(x, [&](ObjectDesc*& target, std::int32_t& pc) {
@@ -695,8 +752,7 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
     else x = x->next;
   }
   FixFinallyBody(g, endOp);
-  auto* block = New<TCFBlockDesc>();
-  block->group = g;
+  TCFBlockDesc* block = BlockOf(g);
   block->next = nc::Is<JsrOpDesc>(endOp) ? endOp->next : endOp;
   AttachStructure(first, block);
   if (f != nullptr && FinallyStarts != nullptr && f->start >= 0) FinallyStarts->Clear(f->start);

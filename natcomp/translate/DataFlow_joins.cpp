@@ -144,6 +144,83 @@ void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
   a->context = context->outer;
 }
 
+// Whether the value on top of an arm's stack is a condition's value: 0 (the
+// false arm of a comparison) or a conditional expression already built.
+bool ConditionValue(Vectors::Object top) {
+  auto* zero = dynamic_cast<IntegerDesc*>(top);
+  return (zero != nullptr && zero->value == 0) || nc::Is<IfExprDesc>(top);
+}
+
+// The arm whose value the instruction at the join tests, when two
+// neighbours of one condition are not there to combine.
+std::size_t TestedArm(const std::vector<IfsDesc*>& contexts, std::size_t cur) {
+  std::size_t ai = contexts.size() - 1;
+  for (std::size_t i = cur; i + 1 < contexts.size(); ++i) {
+    IfsDesc* ac = contexts[i];
+    IfsDesc* bc = contexts[i + 1];
+    if (ac == nullptr || bc == nullptr || ac->cond == nullptr || bc->cond == nullptr) continue;
+    if (bc->cond->targetPc == ac->cond->targetPc || (ac->outer != nullptr && bc->cond == ac->outer->cond)) {
+      ai = i;
+      break;
+    }
+  }
+  return ai;
+}
+
+// Whether the instruction at the join tests the value of the arm whose
+// condition is cond, continuing the condition.
+bool TestContinues(MethodState& st, const CondJumpDesc* cond) {
+  const std::int32_t test = ByteAt(st, st.pc);
+  if (test != op::kIfeq && test != op::kIfeq + 1) return false;  // ifeq or ifne tests the value
+  const CodeReader in{st, st.CodeLength()};
+  if (test == op::kIfeq)
+    return cond->targetPc == st.pc + 3 ||
+           (ByteAt(st, st.pc + 3) == op::kGoto && st.pc + 3 + in.S2(st.pc + 4) == cond->targetPc);
+  return cond->targetPc == st.pc + in.S2(st.pc + 1);
+}
+
+// Whether the arms of the chain pair up into conditional expressions as
+// BuildConditionalExpressions pairs them: neighbours of one condition, or
+// a condition's value that the instruction at the join tests.  Arms whose
+// conditions nest otherwise (a conditional as the condition of another,
+// compiled to jumps alone) do not: their values meet in a temporary and
+// the jumps stay.
+bool PairsUp(MethodState& st, const std::vector<StackItemDesc*>& chain) {
+  std::vector<IfsDesc*> contexts;
+  std::vector<bool> values;
+  for (StackItemDesc* s : chain) {
+    contexts.push_back(s->context);
+    values.push_back(ConditionValue(s->stack->Top()));
+  }
+  std::size_t cur = 0;
+  while (contexts.size() > 1) {
+    bool combined = false;
+    for (std::size_t i = cur; i + 1 < contexts.size(); ++i) {
+      if (contexts[i + 1] != contexts[i]) continue;
+      if (contexts[i] == nullptr || contexts[i]->cond == nullptr) return false;
+      contexts[i] = contexts[i]->outer;
+      values[i] = true;
+      contexts.erase(contexts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      values.erase(values.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      cur = 0;
+      combined = true;
+      break;
+    }
+    if (combined) continue;
+    const std::size_t ai = TestedArm(contexts, cur);
+    IfsDesc* context = contexts[ai];
+    if (!values[ai] || context == nullptr || context->cond == nullptr || !TestContinues(st, context->cond)) return false;
+    IfsDesc* outer = context->outer;
+    contexts[ai] = outer;
+    values[ai] = true;
+    const std::size_t next = ai + 1;
+    const bool restart = next >= contexts.size() ||
+                         (outer != nullptr && contexts[next] != nullptr && contexts[next]->cond == outer->cond);
+    cur = restart ? 0 : next;
+  }
+  return true;
+}
+
 // Conditional expressions from the arms of the chain, until one item is left.
 void BuildConditionalExpressions(MethodState& st, std::vector<StackItemDesc*>& chain) {
   std::size_t cur = 0;
@@ -161,33 +238,14 @@ void BuildConditionalExpressions(MethodState& st, std::vector<StackItemDesc*>& c
     if (combined) continue;
     // Otherwise the value at the join is a boolean that the next
     // instruction tests: the other arm is the constant 1.
-    std::size_t ai = chain.size() - 1;
-    for (std::size_t i = cur; i + 1 < chain.size(); ++i) {
-      IfsDesc* ac = chain[i]->context;
-      IfsDesc* bc = chain[i + 1]->context;
-      if (ac == nullptr || bc == nullptr || ac->cond == nullptr || bc->cond == nullptr) continue;
-      if (bc->cond->targetPc == ac->cond->targetPc || (ac->outer != nullptr && bc->cond == ac->outer->cond)) {
-        ai = i;
-        break;
-      }
-    }
+    std::vector<IfsDesc*> contexts;
+    for (StackItemDesc* s : chain) contexts.push_back(s->context);
+    const std::size_t ai = TestedArm(contexts, cur);
     StackItemDesc* a = chain[ai];
-    Vectors::Object top = a->stack->Top();
-    auto* zero = dynamic_cast<IntegerDesc*>(top);
-    NC_ASSERT((zero != nullptr && zero->value == 0) || nc::Is<IfExprDesc>(top));
-    const std::int32_t test = ByteAt(st, st.pc);
-    NC_ASSERT(test == op::kIfeq || test == op::kIfeq + 1);  // ifeq or ifne tests the value
+    NC_ASSERT(ConditionValue(a->stack->Top()));
     IfsDesc* context = nc::Nil(a->context);
     CondJumpDesc* cond = nc::Nil(context->cond);
-    const CodeReader in{st, st.CodeLength()};
-    bool fits;
-    if (test == op::kIfeq) {
-      fits = cond->targetPc == st.pc + 3 ||
-             (ByteAt(st, st.pc + 3) == op::kGoto && st.pc + 3 + in.S2(st.pc + 4) == cond->targetPc);
-    } else {
-      fits = cond->targetPc == st.pc + in.S2(st.pc + 1);
-    }
-    NC_ASSERT(fits);  // the test continues the condition
+    NC_ASSERT(TestContinues(st, cond));  // the test continues the condition
     StackItemDesc* b = NewItem(st, NewValStack(), 0, st.pc);
     b->context = context;
     auto* one = New<IntegerDesc>();
@@ -307,7 +365,7 @@ void SaveStackAtJoin(MethodState& st) {
     StackItemDesc* head = restored != nullptr ? restored : NewItem(st, st.opStack, st.stmtStart, pc);
     chain = {head, found};
     CollectRest(st, pc, chain);
-    if (OnlyValueArms(st, chain)) BuildConditionalExpressions(st, chain);
+    if (OnlyValueArms(st, chain) && PairsUp(st, chain)) BuildConditionalExpressions(st, chain);
     else MeetInTemporary(st, chain, false);
   } else if (c == n && n > 0) {
     if (restored != nullptr) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "natcomp/env/xiEnv.h"
+#include "natcomp/frontend/ExtraPass.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/model/pcO.h"
@@ -120,9 +121,19 @@ node_rec* NotFound(bool method, const nc::String& owner, const nc::String& name,
   Refuse("a member that the class does not have");
 }
 
+// A method in the class t and its superclasses; a field as the JVM
+// resolves it, through the superinterfaces too.
 bool Lookup(bool method, struct_rec* t, const nc::String& name, const nc::String& descriptor, object_rec*& m) {
   return method ? pcO::FindMember(t, TextOf(name), TextOf(descriptor), m)
-                : pcO::SearchClassScope(t, TextOf(name), TextOf(descriptor), m);
+                : pcO::ResolveField(t, TextOf(name), TextOf(descriptor), m);
+}
+
+// The class whose members are searched is prepared first, as the class
+// being compiled and its supertypes are: a class the class path describes
+// then holds the abstract methods of its interfaces that it lacks, with
+// their slots, like a class built from bytecode.
+void Prepare(struct_rec* rec) {
+  if (rec != nullptr && rec->mode == ty_record) ExtraPass::PrepareClass(rec);
 }
 
 bool IsError(node_rec* n) { return n->mode == nd_sproc; }
@@ -183,6 +194,7 @@ node_rec* ResolveMember(bool method, bool isStatic, bool isVirtual, const nc::St
     object_rec* o = nc::Nil(t->obj);
     if ((o->xtags & (kAbsent | kIncompatible)) != 0)
       return ChangedClassNode(module, SigType(method ? ReturnPart(descriptor) : descriptor), o->xtags);
+    Prepare(JUtil::ModuleClassType(module));
     if (!Lookup(method, t, name, descriptor, m)) return NotFound(method, owner, name, descriptor);
     return Designator(m, method, true, isVirtual, false, object);
   }
@@ -205,6 +217,7 @@ node_rec* ResolveMember(bool method, bool isStatic, bool isVirtual, const nc::St
   if ((ro->xtags & (kAbsent | kIncompatible)) != 0)
     return ChangedClassNode(Module(ro->host != nullptr ? ro->host->mno : ro->mno),
                             SigType(method ? ReturnPart(descriptor) : descriptor), ro->xtags);
+  Prepare(rt);
   if ((ro->xtags & kInterface) != 0) {
     const bool found = method ? pcO::SearchScopeChain(rt, TextOf(name), TextOf(descriptor), m)
                               : pcO::SearchLoadedScope(rt, TextOf(name), TextOf(descriptor), m);

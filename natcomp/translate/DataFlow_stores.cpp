@@ -85,6 +85,20 @@ ValueDesc* ConcatenatedAccess(ValueDesc* v) {
   return valueOf->args->front();
 }
 
+// Whether evaluating the value may read local slot `slot`: FALSE only for
+// values built of constants, temporaries, other locals and reads through
+// them.
+bool MayReadSlot(ValueDesc* v, std::int32_t slot) {
+  if (v == nullptr || nc::Is<ConstantDesc>(v) || nc::Is<NullValDesc>(v) || nc::Is<TempVarDesc>(v)) return false;
+  if (auto* var = dynamic_cast<VarDesc*>(v)) return var->slot == slot;
+  if (auto* e = dynamic_cast<ExpressionDesc*>(v)) return MayReadSlot(e->left, slot) || MayReadSlot(e->right, slot);
+  if (auto* u = dynamic_cast<UnarExpDesc*>(v)) return MayReadSlot(u->operand, slot);
+  if (auto* a = dynamic_cast<ArrElemValDesc*>(v)) return MayReadSlot(a->array, slot) || MayReadSlot(a->index, slot);
+  if (auto* n = dynamic_cast<ArrLenValDesc*>(v)) return MayReadSlot(n->array, slot);
+  if (auto* g = dynamic_cast<GetFieldValDesc*>(v)) return g->object != nullptr && MayReadSlot(g->object, slot);
+  return true;
+}
+
 TempAssignValDesc* SaveInTemp(MethodState& st, ValueDesc* value, const nc::String& sig) {
   TempVarDesc* t = NewTemp(st, sig);
   auto* a = New<TempAssignValDesc>();
@@ -403,13 +417,19 @@ void IncLocal(MethodState& st, std::int32_t index, std::int32_t amount) {
     inc->postfix = true;
     PopValue(st);
     PushValue(st, inc);
-  } else if (auto* before = dynamic_cast<IncValDesc*>(t); before != nullptr && before->var == v) {
-    statement(before->amount);
-    inc->postfix = true;
-    PushValue(st, inc);
-  } else {
-    statement(amount);
+    return;
   }
+  // The increment is a statement, which runs before the values left on the
+  // stack are evaluated: those that may read the variable (x++ + ++x,
+  // x * 2 + ++x) are saved in temporaries first.  A load of the variable
+  // right after makes the statement a pre-increment value.
+  for (std::int32_t d = 0; d < stack->Size(); ++d) {
+    if (MayReadSlot(dynamic_cast<ValueDesc*>(stack->At(d)), index)) {
+      SpillStack(st);
+      break;
+    }
+  }
+  statement(amount);
 }
 
 // ---------------------------------------------------------------------------

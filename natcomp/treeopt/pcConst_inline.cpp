@@ -66,23 +66,6 @@ node_rec* AssignAt(const TPOS& pos, struct_rec* type, object_rec* v, node_rec* v
   return n;
 }
 
-// Whether the tree writes the variable (an assignment or an update of it).
-bool Writes(node_rec* tree, object_rec* v) {
-  return !pcMix::AllNodesSatisfy(tree, [v](node_rec* x) {
-    if (x->mode == nd_assign) {
-      if (x->obj == v) return false;
-      if (x->l != nullptr && x->l->mode == nd_var && x->l->obj == v) return false;
-    }
-    if (x->mode == nd_binary && x->l != nullptr && x->l->mode == nd_var && x->l->obj == v &&
-        ((x->sub >= sb_pre_inc && x->sub <= sb_post_dec) || (x->sub >= sb_asplus && x->sub <= sb_ashr)))
-      return false;
-    if (x->mode == nd_unary && (x->sub == su_adr || x->sub == su_adr_o2) && x->l != nullptr && x->l->mode == nd_var &&
-        x->l->obj == v)
-      return false;
-    return true;
-  });
-}
-
 // Whether an argument of the list writes the variable: then the variable
 // cannot stand for an argument or for the call's value, which must keep
 // the value it had when that argument was passed.

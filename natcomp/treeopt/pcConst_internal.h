@@ -36,6 +36,13 @@ inline bool EntersSecond(node_rec* n) { return pcMix::EntersSecond(n); }
 // Whether the range of type inner lies within the range of type outer.
 bool RangeWithin(struct_rec* inner, struct_rec* outer);
 
+// Whether the tree writes the variable: an assignment or an update of it,
+// or its address taken.
+bool Writes(node_rec* tree, object_rec* v);
+// Whether evaluating the tree may write the variable: Writes, or, for a
+// variable that is not the current procedure's own, any call.
+bool MayWrite(node_rec* tree, object_rec* v);
+
 // ---------------------------------------------------------------------------
 // The statement level
 

@@ -243,6 +243,35 @@ bool IsCallerSensitive(object_rec* callee) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Writes of a variable
+
+// Whether the tree writes the variable (an assignment or an update of it).
+bool Writes(node_rec* tree, object_rec* v) {
+  return !pcMix::AllNodesSatisfy(tree, [v](node_rec* x) {
+    if (x->mode == nd_assign) {
+      if (x->obj == v) return false;
+      if (x->l != nullptr && x->l->mode == nd_var && x->l->obj == v) return false;
+    }
+    if (x->mode == nd_binary && x->l != nullptr && x->l->mode == nd_var && x->l->obj == v &&
+        ((x->sub >= sb_pre_inc && x->sub <= sb_post_dec) || (x->sub >= sb_asplus && x->sub <= sb_ashr)))
+      return false;
+    if (x->mode == nd_unary && (x->sub == su_adr || x->sub == su_adr_o2) && x->l != nullptr && x->l->mode == nd_var &&
+        x->l->obj == v)
+      return false;
+    return true;
+  });
+}
+
+bool MayWrite(node_rec* tree, object_rec* v) {
+  if (Writes(tree, v)) return true;
+  // A call, or a standard procedure that may call (a string concatenation
+  // calls toString), may store into any variable but the procedure's own.
+  pcK::struct_rec* proc = st.curProcType;
+  if (proc != nullptr && pcMix::IsParamOrLocal(proc, v)) return false;
+  return !pcMix::AllNodesSatisfy(tree, [](node_rec* x) { return x->mode != nd_call && x->mode != nd_sproc; });
+}
+
+// ---------------------------------------------------------------------------
 // Dead-call removal
 
 void KillDeadCalls(node_rec*& e) {

@@ -597,8 +597,11 @@ bool OptimiseAssignment(node_rec* n, node_rec*) {
   if (n->obj != nullptr) {
     object_rec* o = n->obj;
     NoteUse(n->pos, o, acc_write, IsConst(v) ? v->val : nullptr);
+    // v := v + e becomes v += e only when e cannot write v: the sum reads
+    // v before e runs (i = i + (i = 7) is 12 for i = 5).
     if (v != nullptr && v->mode == nd_binary && (v->sub == sb_plus || v->sub == sb_minus) && v->l != nullptr &&
-        v->l->mode == nd_var && v->l->obj == o && o->type != nullptr && o->type->IsOrdinalType()) {
+        v->l->mode == nd_var && v->l->obj == o && o->type != nullptr && o->type->IsOrdinalType() &&
+        !MayWrite(v->r, o)) {
       v->sub = v->sub == sb_plus ? sb_pre_inc : sb_pre_dec;
       if ((v->nflags & 3) == 1) v->nflags = (v->nflags & ~3u) | 2u;
       if (IsVoid(n->type)) {

@@ -20,6 +20,7 @@ namespace {
 constexpr std::uint32_t kCheck = pcConst::chk_range;  // on an nd_index: the index check is needed
 constexpr std::uint32_t kMadeHere = 0x800000;         // on a FOR: made by this walk
 constexpr std::uint32_t kVersioning = 0x100;          // on the versioning IF and its branch node
+constexpr std::uint32_t kReceiver = 0x2000;           // on a call's receiver: its check is the null check
 
 // One candidate array access.
 struct Access {
@@ -77,6 +78,9 @@ bool EndsRecording(object_rec* o) { return (o->tags & 0x10000000) != 0 || (o->xt
 
 void Record(node_rec* x) {
   if ((x->nflags & kCheck) == 0 || !IndexShape(x->r)) return;
+  // An element that is a call's receiver carries the receiver's null check
+  // in the same mark as its index check: clearing one would drop both.
+  if ((x->nflags & kReceiver) != 0) return;
   node_rec* arr = Through(x->l);
   if (arr == nullptr || arr->mode != nd_deref) return;
   Access a;

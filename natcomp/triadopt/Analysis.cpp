@@ -3,6 +3,7 @@
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/codegen/opTune.h"
@@ -50,6 +51,15 @@ bool ArcOfDominates(const Proc& p, const Triade* t, std::int32_t k, const Triade
   return ControlGraph::ArcDominates(p, n.succArcs[static_cast<std::size_t>(k)], ctx->node);
 }
 bool Matches(const Triade* t, std::uint8_t cls, std::uint8_t size) { return t->resClass == cls && t->resSize == size; }
+// Whether the relation of branch t holds (arc 0) or fails (arc 1) for
+// ordered operands on its arc k.  A floating branch also goes one way
+// when an operand is NaN: the way tf_floatSense names (taken with the
+// mark, else not); that arc says nothing about the operands' order.
+bool OrderedOnArc(const Triade* t, std::int32_t k) {
+  if (t->resClass != ir::tc_float) return true;
+  bool unorderedTaken = (t->flags & opE::tf_floatSense) != 0;
+  return k == 0 ? !unorderedTaken : unorderedTaken;
+}
 
 // Constants of the class's kind compared by the constant arithmetic.
 bool BothConst(const Param* a, const Param* b, std::uint8_t cls) {
@@ -181,8 +191,8 @@ bool SumRule(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, T
 // ---------------------------------------------------------------------------
 
 bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
-  bool floatPlace = a->typeClass == ir::tc_float && (IsVar(a) || a->kind == ir::pk_local);
-  if (!floatPlace && Equal(a, b, cls, size)) return true;
+  // x <= x fails for NaN: floating operands are never proved by sameness.
+  if (cls != ir::tc_float && a->typeClass != ir::tc_float && Equal(a, b, cls, size)) return true;
   if (a->opFlags != 0 || b->opFlags != 0) return false;
   std::uint8_t k = ConstKind[cls];
   if (BothConst(a, b, cls)) return Calc::CalcRelation(pcK::sb_leq, a->Value(), b->Value(), cls, size, true);
@@ -203,7 +213,7 @@ bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t s
         proved = ProveRelation(p, t->params[1], b, cls, size, t);
       else if (t->op == ir::o_chklt && u->paramNo == 1 && Dominates(p, t, ctx))
         proved = ProveRelation(p, t->params[0], b, cls, size, t);
-      else if (t->op == ir::o_ifle && u->paramNo == 0 && ArcOfDominates(p, t, 0, ctx))
+      else if (t->op == ir::o_ifle && u->paramNo == 0 && OrderedOnArc(t, 0) && ArcOfDominates(p, t, 0, ctx))
         proved = ProveRelation(p, t->params[1], b, cls, size, t);
       return proved;
     });
@@ -225,7 +235,7 @@ bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t s
         proved = ProveRelation(p, a, t->params[0], cls, size, t);
       } else if (t->op == ir::o_chklt && u->paramNo == 0 && Dominates(p, t, ctx)) {
         proved = ProveRelation(p, a, t->params[1], cls, size, t);
-      } else if (t->op == ir::o_ifle && u->paramNo == 1 && ArcOfDominates(p, t, 0, ctx)) {
+      } else if (t->op == ir::o_ifle && u->paramNo == 1 && OrderedOnArc(t, 0) && ArcOfDominates(p, t, 0, ctx)) {
         proved = ProveRelation(p, a, t->params[0], cls, size, t);
       }
       return proved;
@@ -267,9 +277,9 @@ bool ProveRelation2(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t 
         }
         break;
       case ir::o_ifle:
-        if (ArcOfDominates(p, t, 1, ctx) && Equal(b, x, cls, size) && Equal(a, y, cls, size)) {
+        if (OrderedOnArc(t, 1) && ArcOfDominates(p, t, 1, ctx) && Equal(b, x, cls, size) && Equal(a, y, cls, size)) {
           proved = true;
-        } else if (ArcOfDominates(p, t, 0, ctx)) {
+        } else if (OrderedOnArc(t, 0) && ArcOfDominates(p, t, 0, ctx)) {
           proved = (ProveRelation(p, y, b, cls, size, t) && ProveRelation2(p, a, x, cls, size, t)) ||
                    (ProveRelation(p, a, x, cls, size, t) && ProveRelation2(p, y, b, cls, size, t));
         }
@@ -298,7 +308,7 @@ bool ByEqualityBranch(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_
   ForEachUse(p, walked, ctx, [&](Param* u) {
     Triade* t = u->triade;
     if (t->op != ir::o_ifeq || t->node == ctx->node || !Matches(t, cls, size)) return false;
-    if (!ArcOfDominates(p, t, arc, ctx)) return false;
+    if (!OrderedOnArc(t, arc) || !ArcOfDominates(p, t, arc, ctx)) return false;
     Param* x = t->params[0];
     Param* y = t->params[1];
     proved = (Equal(x, a, cls, size) && Equal(y, b, cls, size)) || (Equal(x, b, cls, size) && Equal(y, a, cls, size));

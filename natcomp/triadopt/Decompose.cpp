@@ -28,8 +28,9 @@ using pcK::struct_rec;
 namespace {
 
 constexpr const char* kBufferName = "multiallocBuffer";
-// On o_new and o_newarr: the class must be initialised before the object
-// is used.  On a JR_Clinit call: the same mark.
+// On o_new: the class must be initialised before the object is used (the
+// object routines do it; a buffer gets a check per object).  On a
+// JR_Clinit call: the same mark.
 constexpr std::uint64_t kInitClass = 1ull << 20;
 constexpr std::uint32_t kBigArray = 16384;
 constexpr std::int32_t kArrayHeader = 24;
@@ -278,8 +279,7 @@ Triade* LowerAllocBuffer(Proc& p, Triade* t, std::int32_t buffer) {
   // Every object whose class must be initialised gets its check where it
   // was allocated, before any use of it; every allocation goes.  An array
   // initialises no class (Java initialises an element class only when an
-  // instance of it is made), whatever its mark: operand 1 of an array is
-  // its element type.
+  // instance of it is made).
   for (Triade* a : uses) {
     if (a->op == ir::o_new && (a->flags & kInitClass) != 0) {
       Triade* check = ir::NewTriadeInit(p, 1, ir::o_clinit, ir::tc_void, ir::kNoSize);

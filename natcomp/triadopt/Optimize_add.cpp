@@ -201,6 +201,9 @@ bool CombineConstPair(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_
         }
       }
       if (!IsIntConst(a) || !IsIntConst(b)) return false;
+      // NIL + k stays a sum: no integer constant stands for the reference
+      // (the address it makes is only ever dereferenced, which traps).
+      if (cls == ir::tc_ref && (a->typeClass == ir::tc_ref) != (b->typeClass == ir::tc_ref)) return false;
       std::uint8_t cc = cls, cs = size;
       if (cls == ir::tc_ref) {
         if (a->typeClass == ir::tc_ref || b->typeClass == ir::tc_ref) {
@@ -318,11 +321,17 @@ bool TrCrMl(Proc& p, Triade* t) {
 bool TryForkAddition(Proc& p, Triade* t) {
   if (p.opt.noFork) return false;
   std::int32_t n = t->node;
+  // Only a join forks, and only a term that a fi of this node defines
+  // differs between the copies: a sum without one (NIL + k, a sum of
+  // constants that does not combine) gains nothing in the predecessors.
+  if (Node(p, n).nPred < 2) return false;
+  bool fiTerm = false;
   for (Param* q : t->params) {
     Triade* d = DefOf(p, q);
     if (d != nullptr && d->node == n && d->op != ir::o_fi) return false;
+    fiTerm = fiTerm || (d != nullptr && d->node == n);
   }
-  if (!ForkPays(p, t)) return false;
+  if (!fiTerm || !ForkPays(p, t)) return false;
   NC_ASSERT_CODE(Node(p, n).nPred > 1, kAssertFork);
   ir::TraceHook(p, 'o', "Optimize.TryForkAddition started (o)");
   std::int32_t preds = Node(p, n).nPred;
@@ -398,10 +407,17 @@ Triade* OptimizeAddition(Proc& p, Triade* t) {
     return t;
   }
   // Constant combination: ordered sums combine their first two terms only.
+  // A reference sum of two constants (NIL - 4, the header word below a null
+  // reference) stays: its value is no reference constant, and the sum it
+  // would become could not stand for the reference.
+  auto combines = [&](Param* x, Param* y) {
+    if (!CombineConstPair(p, x, y, c, s)) return false;
+    return !(c == ir::tc_ref && t->params.size() == 2 && p.opt.scratch->typeClass != ir::tc_ref);
+  };
   if (strict || traps) {
     if (t->params.size() >= 2 && (strict || (Analysis::MayBeNonFinite(t->params[0]) && Analysis::MayBeNonFinite(t->params[1])))) {
       Calc::overflow = false;
-      if (CombineConstPair(p, t->params[0], t->params[1], c, s) && !(traps && Calc::overflow)) {
+      if (combines(t->params[0], t->params[1]) && !(traps && Calc::overflow)) {
         p.opt.changed = true;
         return MergeOperands(p, t, p.opt.scratch, 0, 1);
       }
@@ -417,7 +433,7 @@ Triade* OptimizeAddition(Proc& p, Triade* t) {
         f = i;
         continue;
       }
-      if (CombineConstPair(p, t->params[f], t->params[i], c, s)) {
+      if (combines(t->params[f], t->params[i])) {
         p.opt.changed = true;
         return MergeOperands(p, t, p.opt.scratch, f, i);
       }

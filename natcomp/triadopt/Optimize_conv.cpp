@@ -4,6 +4,7 @@
 // its single user, shifts and exclusive or.
 #include <vector>
 
+#include "natcomp/codegen/opDef.h"
 #include "natcomp/triadopt/Optimize_internal.h"
 #include "natcomp/util/Fail.h"
 
@@ -200,6 +201,21 @@ bool Harmless(const Triade* x) {
   return x->op != ir::o_store && x->op != ir::o_storemem && x->op != ir::o_clear;
 }
 
+// Nothing is mapped below this address: an access there faults, and the
+// run time turns that fault into a NullPointerException.  (It does the same
+// for the two header words below a null reference.)
+constexpr std::int32_t kFaultingBelow = 0x10000;
+
+// A field access through a null reference faults when the field lies in the
+// unmapped first 64 KiB; a field further out reads whatever is mapped there.
+bool FieldFaultsThroughNil(Proc& p, const Triade* u) {
+  const Param* f = u->params.size() > 1 ? u->params[1] : nullptr;
+  auto* field = f != nullptr && f->kind == ir::pk_special ? dynamic_cast<pcK::object_rec*>(f->extra) : nullptr;
+  if (field == nullptr) return false;
+  std::int32_t offset = opDef::get_obj_info(&p, field);
+  return offset >= 0 && offset <= kFaultingBelow - 8;
+}
+
 // q addresses p + 8 or p - 4 through a two-operand triad on p.
 bool NearAddress(Proc& p, const Param* q, const Param* base) {
   if (ir::EqualParams(q, base)) return true;
@@ -248,8 +264,13 @@ bool DropNilCheckBeforeAccess(Proc& p, Triade* t) {
   if (u == nullptr) return false;
   bool drops = false;
   if ((u->op == ir::o_loadmem || u->op == ir::o_storemem) && NearAddress(p, u->params[0], base)) drops = true;
-  if ((u->op == ir::o_getfield || u->op == ir::o_putfield) && ir::EqualParams(u->params[0], base)) drops = true;
+  if ((u->op == ir::o_getfield || u->op == ir::o_putfield) && ir::EqualParams(u->params[0], base) &&
+      FieldFaultsThroughNil(p, u))
+    drops = true;
   if (!drops) return false;
+  // The access is the check now: it traps where the check did, so no later
+  // pass may drop it as unused or move it past what a handler would see.
+  u->flags |= ir::tf_mayTrap;
   ControlGraph::KillTriade(p, t);
   return true;
 }

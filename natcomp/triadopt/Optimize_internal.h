@@ -24,6 +24,7 @@ inline constexpr std::uint64_t tf_chkDivide = 1ull << 7;
 inline constexpr std::uint64_t tf_keepAsWritten = 1ull << 10;
 inline constexpr std::uint64_t tf_trapsDontKeep = 1ull << 11;
 inline constexpr std::uint64_t tf_noEffect = 1ull << 15;
+inline constexpr std::uint64_t tf_floatSense = 1ull << 17;  // NaN takes the floating branch
 inline constexpr std::uint64_t tf_fastDecide = 1ull << 19;
 inline constexpr std::uint64_t tf_initsClass = 1ull << 20;
 inline constexpr std::uint64_t tf_noFold = 1ull << 21;

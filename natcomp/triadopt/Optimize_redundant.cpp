@@ -123,6 +123,9 @@ bool TryRemoveRedundant(Proc& p, Triade* a, Triade* b) {
     // one: the same value stored into another local (read later by a
     // handler, say) is a store of its own.
     if (b->tag == ir::tag_local && (a->tag != ir::tag_local || a->res != b->res)) return false;
+    // Comparisons of the same operands ask the same only with the same
+    // reading: signed or unsigned, and the way NaN goes.
+    if (((a->flags ^ b->flags) & (tf_floatSense | tf_unsignedCmp)) != 0) return false;
     for (std::int32_t i = 0; i < a->params.size(); ++i)
       if (!ir::EqualParams(a->params[i], b->params[i])) return false;
     kind = kSame;

@@ -196,6 +196,11 @@ struct AccessSets {
   Proc& p;
   BitVect::BitVect globalEffect;
   BitVect::BitVect heap;
+  // Own locals whose address leaves the triads that access them: stored
+  // into memory (a lock record or trap frame linked into the thread's
+  // chain), computed with, or passed to a routine.  Whoever reads memory or
+  // is called, and the run time when it unwinds, may read them.
+  BitVect::BitVect exposed;
 
   BitVect::BitVect Copy(BitVect::BitVect s) const {
     BitVect::BitVect c = NewSet(p);
@@ -212,6 +217,7 @@ struct AccessSets {
   BitVect::BitVect MemorySet(std::uint8_t cls, std::uint8_t size) const {
     BitVect::BitVect c = NewSet(p);
     BitVect::BitVectOr(c, p.aggrLocals, c);
+    BitVect::BitVectOr(c, exposed, c);
     bool known = (cls == ir::tc_int || cls == ir::tc_unsigned) ? (size == 1 || size == 2 || size == 4 || size == 8)
                  : cls == ir::tc_float ? (size == 4 || size == 8 || size == opTune::Current()->extSize)
                                        : cls == ir::tc_ref;
@@ -222,6 +228,7 @@ struct AccessSets {
   BitVect::BitVect HeapAndAggregates() const {
     BitVect::BitVect c = Copy(heap);
     BitVect::BitVectOr(c, p.aggrLocals, c);
+    BitVect::BitVectOr(c, exposed, c);
     return c;
   }
   // {L} when operand k is the address of local L, else `otherwise`.
@@ -238,6 +245,7 @@ struct AccessSets {
     BitVect::BitVect r = Copy((t->flags & tf_readsAllOuter) != 0 ? p.outerLocals : p.outerRegLocals);
     BitVect::BitVectOr(r, heap, r);
     BitVect::BitVectOr(r, p.aggrLocals, r);
+    BitVect::BitVectOr(r, exposed, r);
     BitVect::BitVectAndNot(r, p.refTypeLocals, r);
     BitVect::BitVect w = (t->flags & tf_writesNothing) != 0 ? NewSet(p) : Copy(r);
     for (std::int32_t i = 1; i < t->params.size(); ++i) {
@@ -329,9 +337,13 @@ struct AccessSets {
       BitVect::BitVectOr(extra, p.outerLocals, extra);
       BitVect::BitVectAndNot(extra, p.outerMemLocals, extra);
       BitVect::BitVectOr(extra, heap, extra);
+      // Returning ends the frame; leaving it by a throw or trap outside
+      // every try ends it too, but the run time that unwinds reads what
+      // the chain reaches (the lock records to release).
       if (t->op == ir::o_ret || (t->flags & tf_outsideTry) != 0)
         for (std::int32_t l = 0; l < p.nLocals; ++l)
-          if (IsOwnLocal(p, l)) BitVect::BitVectExcl(extra, l);
+          if (IsOwnLocal(p, l) && (t->op == ir::o_ret || !BitVect::BitVectIn(exposed, l)))
+            BitVect::BitVectExcl(extra, l);
       if (t->readSet == nullptr) t->readSet = extra;
       else {
         BitVect::BitVectOr(t->readSet, extra, t->readSet);
@@ -341,10 +353,36 @@ struct AccessSets {
   }
 };
 
+// Is operand k of t the address that t itself reads or writes through?
+bool AccessedThrough(const Triade* t, std::int32_t k) {
+  switch (t->op) {
+    case ir::o_loadmem:
+    case ir::o_storemem:
+    case ir::o_cmpxchg:
+    case ir::o_clear: return k == 0;
+    case ir::o_copy: return k <= 1;
+    default: return false;
+  }
+}
+
+void FindExposedLocals(const Proc& p, BitVect::BitVect exposed) {
+  for (std::int32_t n = 0; n < p.nNodes; ++n) {
+    const ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
+    if (!node.alive) continue;
+    for (const Triade* t = node.first; t != nullptr; t = t->next)
+      for (std::int32_t k = 0; k < t->params.size(); ++k) {
+        const Param* q = t->params[k];
+        if (IsLocalAddr(q) && IsOwnLocal(p, q->index) && !AccessedThrough(t, k)) BitVect::BitVectIncl(exposed, q->index);
+      }
+  }
+}
+
 void BuildAccessSets(Proc& p) {
-  AccessSets sets{p, NewSet(p), NewSet(p)};
+  AccessSets sets{p, NewSet(p), NewSet(p), NewSet(p)};
   ir::InclHeapLocals(p, sets.heap);
+  FindExposedLocals(p, sets.exposed);
   BitVect::BitVectOr(p.outerLocals, sets.heap, sets.globalEffect);
+  BitVect::BitVectOr(sets.globalEffect, sets.exposed, sets.globalEffect);
   BitVect::BitVectAndNot(sets.globalEffect, p.refTypeLocals, sets.globalEffect);
   p.callReadSet = NewSet(p);
   BitVect::BitVectOr(sets.heap, p.scalarRegLocals, p.callReadSet);
@@ -357,6 +395,7 @@ void BuildAccessSets(Proc& p) {
   BitVect::BitVectFree(live);
   BitVect::BitVectFree(sets.globalEffect);
   BitVect::BitVectFree(sets.heap);
+  BitVect::BitVectFree(sets.exposed);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // Two questions of the selection heuristics, answered by walking the flow
 // graph backwards from each use of a variable towards its definition: is a
 // coloured variable's home still intact there, and is nothing a triad reads
-// overwritten on the way.  Paths that reach the entry without meeting the
+// overwritten on the way (nor, for a triad that may trap, anything done that
+// the trap would have prevented).  Paths that reach the entry without meeting the
 // definition count as clean.
 #include "natcomp/triadopt/Optimize.h"
+#include "natcomp/triadopt/ssa.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Color_internal.h"
 
@@ -42,14 +44,23 @@ struct HomeWalk {
   }
 };
 
+// Whether y does something that a trap before it would have prevented: a
+// write, a side effect, leaving the procedure, a trap of its own.
+bool Observable(const Triade* y) {
+  return y->writeSet != nullptr || (ir::Attr(y->op) & (ir::a_effect | ir::a_leaves)) != 0 || ssa::MayTrap(y);
+}
+
 struct DependenceWalk {
   Proc& p;
   Triade* x;
+  bool traps;  // x may trap: it must trap before anything observable follows
 
-  // Whether nothing x reads is written between stop and y.
+  // Whether nothing x reads is written between stop and y, and, when x may
+  // trap, nothing observable happens there.
   bool Clean(const Triade* stop, Triade* y, std::int32_t n) {
     for (; y != nullptr; y = y->prev) {
       if (y == stop) return true;
+      if (traps && Observable(y)) return false;
       if (y->writeSet != nullptr && x->readSet != nullptr && Optimize::MayDepend(p, x, y, x->readSet, y->writeSet))
         return false;
     }
@@ -79,7 +90,7 @@ bool HomeIntactAtUses(Proc& p, std::int32_t v, std::int32_t u) {
 }
 
 bool DefMovableToUses(Proc& p, Triade* x, std::int32_t u) {
-  DependenceWalk walk{p, x};
+  DependenceWalk walk{p, x, ssa::MayTrap(x)};
   for (const ir::Param* q = Var(p, u).firstUse; q != nullptr; q = q->nextUse) {
     walks.Start(p);
     if (!walk.Clean(x, q->triade->prev, q->triade->node)) return false;

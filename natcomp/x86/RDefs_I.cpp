@@ -1,6 +1,7 @@
 #include "natcomp/x86/RDefs_I.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/EmitBin.h"
@@ -10,6 +11,7 @@
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/p386.h"
 #include "natcomp/x86/r386.h"
 #include "natcomp/x86/reg386.h"
 
@@ -45,6 +47,39 @@ public:
   Scratch& operator=(const Scratch&) = delete;
   const std::uint8_t reg;
 };
+
+// A register that a fi copy has just given its variable's value: the
+// copies after it at the node's end take no scratch register from it (a fi
+// variable is not live out of the node, so nothing else holds it).
+void KeepForNodeEnd(std::uint8_t r, std::int32_t size) {
+  if (r >= 8 || r == Emit::ESP) return;
+  reg386::allowedRegs &= ~Bit(r);
+  if (size == 8 && r == Emit::EAX) reg386::allowedRegs &= ~Bit(Emit::EDX);
+}
+
+// Copies size bytes (1, 2 or 4) from memory to memory through a register.
+// A free register is taken when there is one.  At the end of a node every
+// register may be busy (variables live out of it, and those the fi copies
+// before this one gave their value), and none may be spilled there: then a
+// busy register carries the value and keeps its own, exchanged with the
+// source before the store and back after it.
+void CopyMemory(ir::Proc& p, const Emit::AddrMode& dst, const Emit::AddrMode& src, std::int32_t size) {
+  std::uint32_t mask = reg386::SizeMask(size) & reg386::defaultRegs;
+  std::uint32_t free = mask & reg386::allowedRegs & (p386::hasLongVars ? ~reg386::kPairRegs : ~0u);
+  if (free != 0) {
+    Scratch s(p, mask, size);
+    Emit::GenLoadZeroExt(s.reg, src, size);
+    Emit::GenStoreReg(dst, s.reg, size);
+    return;
+  }
+  for (const Emit::AddrMode* am : {&dst, &src}) mask &= ~Bit(am->Base()) & ~Bit(am->Index());
+  mask &= ~Bit(Emit::ESP) & ~Bit(Emit::frameReg);
+  NC_ASSERT_CODE(mask != 0, nc::kAssertBackEnd);
+  std::uint8_t r = static_cast<std::uint8_t>(std::countr_zero(mask));
+  Emit::GenXchgMem(r, src, size);
+  Emit::GenStoreReg(dst, r, size);
+  Emit::GenXchgMem(r, src, size);
+}
 
 Emit::AddrMode HomeOf(ir::Proc& p, std::int32_t v) {
   Emit::AddrMode am;
@@ -92,10 +127,13 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
   bool wide = size > 4;
   switch (q->kind) {
     case ir::pk_none:
-      // CLEANSTACKFRAME: a 4-byte home in the frame that receives no value
-      // gets 0.  A home outside the frame (a static field) is the variable's
-      // memory itself: it keeps its value.
-      if (!wide && p.cleanStackFrame && size == 4 && dst.local >= 0 && !ir::IsOuterLocal(p, dst.local))
+      // CLEANSTACKFRAME: a 4-byte frame slot that colouring made and that
+      // receives no value gets 0.  A home that is one of the procedure's own
+      // locals (a parameter, a Java local, a static field) or an outer
+      // local's memory is the variable's memory: a version not loaded on
+      // this path still lives there.
+      if (!wide && p.cleanStackFrame && size == 4 && dst.Base() == Emit::frameReg &&
+          dst.local >= Color::firstNewLocal)
         e.StoreImm(dst, 0, 4);
       return;
     case ir::pk_intconst:
@@ -154,13 +192,13 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
         NC_ASSERT_CODE(lu.kind == nt_val, nc::kAssertBackEnd);
         Emit::AddrMode src = HomeOf(p, u);
         if (size < 9) {
-          // Two 4-byte halves through two scratch registers.
-          Scratch lo(p, reg386::defaultRegs, 4);
-          Scratch hi(p, reg386::defaultRegs & ~Bit(lo.reg), 4);
-          Emit::GenLoadZeroExt(lo.reg, src, 4);
-          Emit::GenLoadZeroExt(hi.reg, Plus(src, 4), 4);
-          Emit::GenStoreReg(dst, lo.reg, 4);
-          Emit::GenStoreReg(Plus(dst, 4), hi.reg, 4);
+          // Two 4-byte halves through one scratch register, in the order
+          // that reads each half of the source before the other half of
+          // the destination can overwrite it.
+          bool highFirst =
+              dst.Base() == src.Base() && dst.local == src.local && dst.locals == src.locals && dst.offset > src.offset;
+          for (std::int32_t half : {highFirst ? 4 : 0, highFirst ? 0 : 4})
+            CopyMemory(p, Plus(dst, half), Plus(src, half), 4);
         } else {
           // An extended real goes through the x87 stack.
           Emit::GenFLoad(src, 10, true);
@@ -172,9 +210,7 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
         Emit::GenStoreReg(dst, lu.reg, size);
         return;
       }
-      Scratch s(p, reg386::SizeMask(size), size);
-      Emit::GenLoadZeroExt(s.reg, HomeOf(p, u), size);
-      Emit::GenStoreReg(dst, s.reg, size);
+      CopyMemory(p, dst, HomeOf(p, u), size);
       return;
     }
     default: NC_FAIL(nc::kNoBranch);
@@ -271,12 +307,16 @@ void Rec::RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::in
       Emit::GenXchgReg(la.reg, lb.reg, 4);
       reg386::NoteRegVar(p, a, la.reg);
       reg386::NoteRegVar(p, b, lb.reg);
+      KeepForNodeEnd(la.reg, size);
+      KeepForNodeEnd(lb.reg, size);
     } else if (ra) {
       Emit::GenXchgMem(la.reg, HomeOf(p, b), size);
       reg386::NoteRegVar(p, a, la.reg);
+      KeepForNodeEnd(la.reg, size);
     } else if (rb) {
       Emit::GenXchgMem(lb.reg, HomeOf(p, a), size);
       reg386::NoteRegVar(p, b, lb.reg);
+      KeepForNodeEnd(lb.reg, size);
     } else {
       NC_ASSERT_CODE((size >= 1 && size <= 4) || size == 8, nc::kAssertBackEnd);
       std::int32_t part = size == 8 ? 4 : size;
@@ -303,8 +343,7 @@ void Rec::EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) {
       if (q->kind == ir::pk_var) reg386::LoadVarToReg(p, r, q->index, size);
       else reg386::LoadOperandToReg(p, r, q, size);
       reg386::NoteRegVar(p, v, r);
-      // The copies after this one take their scratch registers elsewhere.
-      if (r < 8) reg386::allowedRegs &= ~(Bit(r) | (size == 8 ? Bit(Emit::EDX) : 0u));
+      KeepForNodeEnd(r, size);
       return;
     }
     default: NC_FAIL(nc::kNoBranch);

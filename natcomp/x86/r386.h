@@ -134,6 +134,25 @@ void CheckFloats(ir::Proc& p);
 void PushTOS(ir::Proc& p, std::int32_t v);
 void PopTOS(ir::Proc& p);
 void SwapTOS(ir::Proc& p);
+// What a value on the x87 stack still lacks to be the Java value of its
+// type.  The x87 computes at 53-bit precision (the run time keeps the
+// control word so) but with its own wide exponent range, and loads
+// integers exactly; a store to memory of the type's size rounds such a
+// value once, to the type's precision and range.  kToFloat: a value that
+// a 4-byte store makes a float; kToDouble: one that an 8-byte store makes
+// a double; kDoubleRange: a double result that is already the double
+// unless it lies beyond the double range (where the double is an
+// infinity), so that the 8-byte store changes only such a value.  A value
+// pushed is rounded (kRounded) until marked otherwise.
+enum X87Rounding : std::uint8_t { kRounded = 0, kToFloat = 4, kToDouble = 8, kDoubleRange = 9 };
+void SetRoundingOfTop(ir::Proc& p, std::uint8_t rounding);
+std::uint8_t RoundingAt(ir::Proc& p, std::int32_t offs);
+// The top made the Java value of its type (a store and a load back when
+// it is not yet).
+void SettleTop(ir::Proc& p);
+// The same before the top leaves the stack by a store of s bytes: only
+// when that store would not round it itself.
+void SettleForStore(ir::Proc& p, std::int32_t s);
 // The value list's entry at offset offs from the top must be v (a dump on
 // the information channel and internal error 54321 otherwise).
 void CheckTos(ir::Proc& p, std::int32_t v, std::int32_t offs);
@@ -262,6 +281,9 @@ void CopyFloatMem(ir::Proc& p, TREE* d, TREE* x, std::int32_t s);
 // x87 arithmetic, functions, compare and branch
 void FloatFunc(ir::Proc& p, TREE* t, TREE* x);
 void FloatSignOpMem(ir::Proc& p, TREE* m, ir::Triade* x);
+// A floating conversion or copy of the top (o_conv, o_cast, o_assign):
+// the result takes the operand's place.
+void FloatConvOnStack(ir::Proc& p, TREE* t, TREE* x);
 void FregToVal(ir::Proc& p, TREE* t, std::int32_t s);
 // kind: nt_mem, nt_freg, nt_imm or kIntMemForm; swapped: the right operand
 // is on top; nan: an unordered comparison takes the branch.

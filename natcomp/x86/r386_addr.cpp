@@ -351,10 +351,12 @@ void LeafToReg(ir::Proc& p, TREE* t, std::int32_t s) {
     reg386::BindReg(p, -1, d);
     LoadParam(p, d, q, s);
   } else {
-    d = reg386::ChooseReg(p, Bit(Emit::EAX), 4);
-    std::uint8_t h = reg386::ChooseReg(p, Bit(Emit::EDX), 4);
+    // A long constant goes to EDX:EAX, taken as a pair: a procedure with
+    // long variables keeps the pair out of the registers a 4-byte choice
+    // may take.
+    d = reg386::ChooseReg(p, reg386::kPairRegs, 8);
     reg386::BindReg(p, -1, d);
-    reg386::BindReg(p, -1, h);
+    reg386::BindReg(p, -1, Emit::EDX);
     LoadParam(p, d, q, 8);
   }
   t->result = Emit::RegPlacement{-1, d};

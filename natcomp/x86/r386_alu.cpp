@@ -294,7 +294,10 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
     case ir::o_cast:
     case ir::o_assign:
       if (sO < sR) {
-        if (x->resClass == ir::tc_int && x->opClass == ir::tc_int) LoadSignExtended(p, d, k, sR, sO);
+        // A widening keeps the operand's value: a signed operand extends
+        // with its sign whatever the result's class (a byte made a char,
+        // -128 to 0xFF80), an unsigned one with zeros.
+        if (x->opClass == ir::tc_int) LoadSignExtended(p, d, k, sR, sO);
         else LoadZeroExtended(p, d, k, sR, sO);
       } else {
         MoveToReg(p, d, k, sR, true);

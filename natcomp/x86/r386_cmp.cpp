@@ -285,6 +285,7 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
   NC_STANDIN(ReturnValue, p, x, triad);
   std::int32_t s = triad->resSize;
   auto fromFloatStack = [&](std::int32_t size) {
+    SettleForStore(p, size);
     std::int32_t slot = ReserveFrameArea(p, size, size);
     Emit::AddrMode am;
     AddrOfFrameSlot(p, am, slot);
@@ -311,7 +312,7 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
         Emit::GenFLoadConst(nc::Nil(triad->params[0])->Value(), s);
         PushTOS(p, -1);
         break;
-      case nt_freg: break;
+      case nt_freg: SettleTop(p); break;
       case nt_mem:
         LoadAddrRegs(p, x->addrMode);
         reg386::ReleaseAddrRegs(p, x->addrMode);

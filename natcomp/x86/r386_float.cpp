@@ -14,6 +14,40 @@
 // encoder could turn FSTP [m]; FLD [m] into FST [m]): the x87 would then
 // keep the unrounded value, with the extended exponent range, instead of
 // the 4- or 8-byte value Java stored.
+//
+// Java's values.  The x87 runs at 53-bit precision, round to nearest (the
+// run time sets the control word so and generated code never changes it),
+// with the x87's wide exponent range.  A result is marked with the
+// rounding it still needs (X87Rounding, r386.h) and gets it where it
+// matters: a store of its type's size rounds it for nothing; before
+// anything else uses it -- an operation, a compare, a return in ST(0) --
+// it goes through a store of its type and a load back (Settle), and a
+// value under a new push is settled first, so that operations rarely find
+// an unsettled operand below the top.  Why this gives Java's results:
+// - a sum or difference of doubles is rounded to 53 bits with unbounded
+//   exponent; a result below the double normal range is a multiple of
+//   the least denormal, so exact, and the 8-byte store gives the
+//   overflow's infinity: one rounding, kDoubleRange.
+// - a product or quotient of doubles could round twice where the double
+//   is denormal (53 bits, then the denormal's fewer).  One operand is
+//   scaled by 2^-15360 first (for a divisor, the quotient by 2^15360):
+//   the double's least normal then maps to the x87's least normal, and
+//   the x87's denormal rounding at 53-bit precision keeps the bits the
+//   double denormal keeps, at the same place, so the scaled result is
+//   rounded once, at the double's precision and denormal step; scaling
+//   back by 2^15360 is exact.  What remains is the overflow: kDoubleRange.
+//   A power of two constant makes the product exact at 53 bits, so the
+//   8-byte store is its one rounding (kToDouble).
+// - float operations run at 53 bits and are rounded by the 4-byte store:
+//   a product of floats is exact in 53 bits; for a sum, difference and
+//   quotient, rounding to 53 bits and then to 24 gives the one rounding
+//   to 24, as 53 >= 2 * 24 + 2 (and a float denormal result is exact or
+//   lies too far from a midpoint of the float's step for the first
+//   rounding to reach it).
+// - FILD loads an integer exactly; int to float and long to float or
+//   double are rounded by the store of the type.
+#include <cmath>
+
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opAttrs.h"
@@ -37,6 +71,8 @@ namespace {
 constexpr std::uint8_t kNone = Emit::kNoReg;
 
 std::int32_t VarOf(ir::Proc& p, TREE* t) { return p386::GetVarNumber(p, t); }
+
+void BeforePush(ir::Proc& p);
 
 // FLD of a real in memory; never merged with a store before it.
 void LoadReal(const Emit::AddrMode& am, std::int32_t size) { Emit::GenFLoad(am, size, true); }
@@ -62,6 +98,7 @@ void OntoStack(ir::Proc& p, TREE* a) {
   switch (a->goal) {
     case nt_freg: break;
     case nt_mem:
+      BeforePush(p);
       UseAddr(p, a);
       LoadReal(a->addrMode, a->size);
       IncFloats(p);
@@ -102,13 +139,64 @@ void PopInto(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) {
   PopTOS(p);
 }
 
+// The top rounded to its type through a store of the type and a load back.
+void RoundTop(ir::Proc& p) {
+  std::uint8_t r = RoundingAt(p, 0);
+  if (r == kRounded) return;
+  std::int32_t size = r == kToFloat ? 4 : 8;
+  Emit::AddrMode slot = Slot(p, size);
+  E().FStpMem(slot, size);
+  LoadReal(slot, size);
+  SetRoundingOfTop(p, kRounded);
+}
+
+// A store of size s takes a value whose rounding is r: does it give the
+// Java value?  A store of the type's size rounds once; a double that lacks
+// only its range goes to a float by the 4-byte store as the double would.
+bool StoreRounds(std::uint8_t r, std::int32_t s) {
+  switch (r) {
+    case kRounded: return true;
+    case kToFloat: return s == 4;
+    case kToDouble: return s == 8;
+    case kDoubleRange: return s == 4 || s == 8;
+    default: NC_FAIL(nc::kNoBranch);
+  }
+}
+
+// The value at offset offs (0 or 1) rounded where it is still unsettled.
+void Settle(ir::Proc& p, std::int32_t offs) {
+  if (RoundingAt(p, offs) == kRounded) return;
+  if (offs == 0) {
+    RoundTop(p);
+    return;
+  }
+  NC_ASSERT_CODE(offs == 1, nc::kAssertBackEnd);
+  Emit::GenFXCH();
+  SwapTOS(p);
+  RoundTop(p);
+  Emit::GenFXCH();
+  SwapTOS(p);
+}
+
+// Before a value is pushed: the value it covers settled.
+void BeforePush(ir::Proc& p) {
+  if (floatDepth > 0) Settle(p, 0);
+}
+
 }  // namespace
+
+void SettleForStore(ir::Proc& p, std::int32_t s) {
+  if (!StoreRounds(RoundingAt(p, 0), s)) RoundTop(p);
+}
+
+void SettleTop(ir::Proc& p) { Settle(p, 0); }
 
 // ---------------------------------------------------------------------------
 // Loads
 
 void LoadFreg(ir::Proc& p, TREE* t, TREE* m, std::int32_t s) {
   reg386::CheckAddrModeRegs(p, m);
+  BeforePush(p);
   UseAddr(p, m);
   LoadReal(m->addrMode, s);
   IncFloats(p);
@@ -117,6 +205,7 @@ void LoadFreg(ir::Proc& p, TREE* t, TREE* m, std::int32_t s) {
 }
 
 void FloatConstToFreg(ir::Proc& p, TREE* t, std::int32_t s) {
+  BeforePush(p);
   Emit::GenFLoadConst(nc::Nil(t->operand)->Value(), s);
   IncFloats(p);
   t->goal = nt_freg;
@@ -125,6 +214,7 @@ void FloatConstToFreg(ir::Proc& p, TREE* t, std::int32_t s) {
 
 void ParamToFreg(ir::Proc& p, TREE* t) {
   ir::Triade* x = TriadOf(t);
+  BeforePush(p);
   Emit::AddrMode a;
   AddrOfFrameSlot(p, a, opProcs::param_offset(x->aux1));
   LoadReal(a, x->resSize);
@@ -139,6 +229,7 @@ void ParamToFreg(ir::Proc& p, TREE* t) {
 
 void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   NC_STANDIN(IntToFloat, p, t, x, c, s);
+  BeforePush(p);
   RegOperandToHome(p, x);
   bool mem = x->goal == nt_mem;
   NC_ASSERT_CODE(mem || x->goal == nt_reg, nc::kAssertBackEnd);
@@ -191,6 +282,11 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   Pushed(p, VarOf(p, t));
   IncFloats(p);
   t->goal = nt_freg;
+  // Exact on the stack; the store of the type rounds an integer wider
+  // than its significand (more than 16 bits for a float, 32 for a double).
+  std::int32_t rs = TriadOf(t)->resSize;
+  if (rs == 4 && s > 2) SetRoundingOfTop(p, kToFloat);
+  else if (rs == 8 && s > 4) SetRoundingOfTop(p, kToDouble);
 }
 
 void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
@@ -198,8 +294,11 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   NC_ASSERT_CODE(c == ir::tc_int && (s == 4 || s == 8), nc::kAssertBackEnd);
   switch (x->goal) {
     case nt_freg:
-      NC_ASSERT_CODE(TriadOf(t)->opSize == 8, nc::kAssertBackEnd);
+      // A 4-byte operand is converted from memory, where it has its own
+      // precision; a constant loaded onto the stack has it already.
+      NC_ASSERT_CODE(TriadOf(t)->opSize == 8 || p386::IsRealConstLeaf(p, x), nc::kAssertBackEnd);
       CheckTos(p, VarOf(p, x), 0);
+      SettleForStore(p, 8);  // the routine takes the value by an 8-byte store
       break;
     case nt_mem:
       OntoStack(p, x);
@@ -246,6 +345,7 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
 }
 
 void IntBitsToFreg(ir::Proc& p, TREE* t, TREE* x, std::int32_t s) {
+  BeforePush(p);
   RegOperandToHome(p, x);
   if (s < 4) s = 4;
   switch (x->goal) {
@@ -282,6 +382,7 @@ void FregToIntBits(ir::Proc& p, TREE* t, TREE* x, std::int32_t s) {
   }
   Emit::AddrMode slot = Slot(p, s);
   CheckTos(p, VarOf(p, x), 0);
+  SettleForStore(p, s);
   PopInto(p, slot, s);
   if (s == 8) LoadPair(p, slot);
   else Emit::GenLoadZeroExt(dest, slot, 4);
@@ -298,6 +399,7 @@ void StoreFreg(ir::Proc& p, TREE* d, TREE* x, std::int32_t s) {
   reg386::CheckAddrModeRegs(p, d);
   UseAddr(p, d);
   CheckTos(p, VarOf(p, x), 0);
+  SettleForStore(p, s);
   PopInto(p, d->addrMode, s);
 }
 
@@ -339,17 +441,115 @@ void StoreRealConst(ir::Proc& p, TREE* d, TREE* c, std::int32_t s) {
 // ---------------------------------------------------------------------------
 // Arithmetic and functions
 
+namespace {
+
+// The scale of double products and quotients: the double's least normal
+// exponent (-1022) times 2^-kScale is the x87's (-16382).
+constexpr std::int32_t kScale = 16383 - 1023;
+
+// The top times 2^e (the 10-byte constant pushed and multiplied in).
+void ScaleTop(ir::Proc& p, std::int32_t e) {
+  E().FLdPow2(e);
+  ReserveX87Depth(p, 1);
+  Emit::GenFArithPop(Emit::f_mul, 1);
+}
+
+// An address through no register but the frame's (statics, frame slots):
+// what it names can be read again later in the sequence.
+bool FixedAddr(const Emit::AddrMode& am) {
+  auto fixed = [](std::uint8_t r) { return r == Emit::kNoReg || r == Emit::frameReg; };
+  return fixed(am.Base()) && fixed(am.Index());
+}
+
+// A double product or quotient of the top and b, rounded once, where most
+// results take the short way: the x87's result (53 bits, exact exponent)
+// is stored as a double, which is its one rounding unless the stored
+// exponent field is 0 or 1.  Below the double's least normal the 8-byte
+// store may round a second time (53 bits, then the denormal's step), and
+// a result just under the least normal may round up to it that way: the
+// stored value is then 2^-1022 where the once-rounded one is the largest
+// denormal.  In those cases the operation runs again on the scaled
+// operand (head of this file) and its result is stored over the first;
+// overflow needs nothing, as the store gives the infinity a double
+// rounding gives.  The value is loaded back from the store: a double in
+// precision and range.  The operand on top comes again from `again`, its
+// memory, or else from a copy kept below the result.
+void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, std::int32_t s,
+                    const Emit::AddrMode* again, std::int32_t againSize) {
+  auto operate = [&] {
+    switch (kind) {
+      case nt_mem: E().FArithMem(op, b->addrMode, s); break;
+      case nt_imm: Emit::GenFArithConst(op, nc::Nil(b->operand)->Value(), s); break;
+      case kIntMemForm: E().FIArithMem(op, b->addrMode, s); break;
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  };
+  if (kind != nt_imm) UseAddr(p, b);
+  if (again == nullptr) {
+    E().FLdSt(0);
+    ReserveX87Depth(p, 2);  // the copy, and in the second try its copy and the scale
+  }
+  operate();
+  Emit::AddrMode slot = Slot(p, 8);
+  E().FStpMem(slot, 8);
+  E().ForgetFlags2();
+  E().TestMemImm(Plus(slot, 4), 0x7FE00000, 4);  // exponent field 2 or more
+  std::int32_t done = E().JccForward(Emit::cc_ne);
+  if (again != nullptr) LoadReal(*again, againSize);
+  else E().FLdSt(0);
+  ScaleTop(p, op == Emit::f_divr ? kScale : -kScale);
+  operate();
+  ScaleTop(p, kScale);
+  E().FStpMem(slot, 8);
+  E().PlaceForward(done);
+  E().ForgetFlags();
+  LoadReal(slot, 8);
+  if (again == nullptr) E().FStpSt(1);
+}
+
+// A finite constant leaf whose magnitude is a power of two.
+bool IsPowerOfTwoLeaf(TREE* b) {
+  double v = nc::Nil(nc::Nil(b->operand)->Value())->get_longreal();
+  int e = 0;
+  return std::isfinite(v) && std::fabs(std::frexp(v, &e)) == 0.5;
+}
+
+}  // namespace
+
 void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool reversed, std::int32_t s) {
   NC_STANDIN(FloatArith, p, t, a, b, kind, reversed, s);
+  bool fromMemory = a->goal == nt_mem;
   OntoStack(p, a);
-  std::uint8_t opcode = TriadOf(t)->op;
+  ir::Triade* x = TriadOf(t);
+  std::uint8_t opcode = x->op;
   std::uint8_t op = X87ArithCode(opcode, reversed);
+  bool product = opcode == ir::o_mul || opcode == ir::o_slash;
+  // A double product or quotient is scaled (see the head of this file),
+  // by a power of two constant it is exact at 53 bits.
+  bool exact = product && kind == nt_imm && IsPowerOfTwoLeaf(b);
+  bool scaled = x->resSize == 8 && product && !exact;
+  // The top before the operation scaled: down as a factor or dividend, up
+  // as a divisor (reverse is the instruction's own reversed form).
+  auto scaleTop = [&](bool topDivides) {
+    if (scaled) ScaleTop(p, topDivides ? kScale : -kScale);
+  };
+  // With one operand on the stack, the scaling is kept for the results
+  // that need it; under SPACE the shorter scaled form serves every result.
+  if (scaled && kind != nt_freg && (opAttrs::option_word & Options::kSpace) == 0) {
+    CheckTos(p, VarOf(p, a), 0);
+    Settle(p, 0);
+    CheckedProduct(p, b, kind, op, s, fromMemory && FixedAddr(a->addrMode) ? &a->addrMode : nullptr, a->size);
+    ResultOnTop(p, t);
+    return;
+  }
   switch (kind) {
     case nt_mem:
       CheckTos(p, VarOf(p, a), 0);
-      if (a->IsLeaf() && b->IsLeaf() && LeafVar(a) >= 0 && LeafVar(a) == LeafVar(b)) {
+      Settle(p, 0);
+      if (!scaled && a->IsLeaf() && b->IsLeaf() && LeafVar(a) >= 0 && LeafVar(a) == LeafVar(b)) {
         Emit::GenFArithSt(op, 0);  // x * x: the operand is on top already
       } else {
+        scaleTop(op == Emit::f_divr);
         UseAddr(p, b);
         E().FArithMem(op, b->addrMode, s);
       }
@@ -360,6 +560,9 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
       std::uint8_t op2 = X87ArithCode(opcode, !reversed);
       CheckTos(p, VarOf(p, reversed ? b : a), 0);
       CheckTos(p, VarOf(p, reversed ? a : b), 1);
+      Settle(p, 1);
+      Settle(p, 0);
+      scaleTop(op2 == Emit::f_div);
       Emit::GenFArithPop(op2, 1);
       --Emit::x87Depth;
       PopTOS(p);
@@ -367,22 +570,34 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
     }
     case nt_imm:
       CheckTos(p, VarOf(p, a), 0);
+      Settle(p, 0);
+      scaleTop(op == Emit::f_divr);
       Emit::GenFArithConst(op, nc::Nil(b->operand)->Value(), s);
       break;
     case kIntMemForm:
       CheckTos(p, VarOf(p, a), 0);
+      Settle(p, 0);
+      scaleTop(op == Emit::f_divr);
       UseAddr(p, b);
       E().FIArithMem(op, b->addrMode, s);
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
+  if (scaled) ScaleTop(p, kScale);
   ResultOnTop(p, t);
+  switch (x->resSize) {
+    case 4: SetRoundingOfTop(p, kToFloat); break;
+    case 8: SetRoundingOfTop(p, exact ? kToDouble : kDoubleRange); break;
+    default: break;  // an extended result keeps the x87's own
+  }
 }
 
 void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed) {
   NC_STANDIN(FloatBinFunc, p, t, a, b, reversed);
   std::int32_t n = UsesReg(p, a, Emit::EAX) + UsesReg(p, b, Emit::EAX);
   OntoStack(p, a);
+  Settle(p, 1);
+  Settle(p, 0);
   ir::Triade* x = TriadOf(t);
   std::int32_t va = VarOf(p, a), vb = VarOf(p, b);
   switch (x->op) {
@@ -418,11 +633,27 @@ void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed) {
   }
   t->goal = nt_freg;
   PushTOS(p, VarOf(p, t));
+  // A remainder is exact; FPATAN's result has the x87's full precision.
+  if (x->op == ir::o_atan2) SetRoundingOfTop(p, x->resSize == 4 ? kToFloat : kToDouble);
 }
 
 void FloatFunc(ir::Proc& p, TREE* t, TREE* x) {
   CheckTos(p, VarOf(p, x), 0);
-  switch (TriadOf(t)->op) {
+  std::uint8_t op = TriadOf(t)->op;
+  std::int32_t rs = TriadOf(t)->resSize;
+  // Sign operations keep what their operand lacks; the others start from
+  // the operand's Java value.  The square root is rounded to 53 bits by the
+  // x87 (a double's root lies in the double range); the other functions
+  // leave the x87's full precision.
+  std::uint8_t rounding = RoundingAt(p, 0);
+  if (op == ir::o_abs || op == ir::o_neg) {
+  } else if (op == ir::o_sqrt || op == ir::o_rint) {
+    rounding = rs == 4 && op == ir::o_sqrt ? std::uint8_t{kToFloat} : std::uint8_t{kRounded};
+  } else {
+    rounding = rs == 4 ? std::uint8_t{kToFloat} : std::uint8_t{kToDouble};
+  }
+  if (op != ir::o_abs && op != ir::o_neg) Settle(p, 0);
+  switch (op) {
     case ir::o_abs: Emit::GenFAbs(); break;
     case ir::o_neg: Emit::GenFNeg(); break;
     case ir::o_sin: FTrigOp(p, t, Emit::fx_fsin); break;
@@ -449,6 +680,35 @@ void FloatFunc(ir::Proc& p, TREE* t, TREE* x) {
     default: NC_FAIL(nc::kNoBranch);
   }
   ResultOnTop(p, t);
+  SetRoundingOfTop(p, rounding);
+}
+
+void FloatConvOnStack(ir::Proc& p, TREE* t, TREE* x) {
+  if (StandIn::active) {
+    t->goal = nt_freg;
+    PopTOS(p);
+    NoteFloatPush(p, VarOf(p, t));
+    return;
+  }
+  CheckTos(p, VarOf(p, x), 0);
+  ir::Triade* c = TriadOf(t);
+  std::uint8_t rounding = RoundingAt(p, 0);
+  if (c->resSize > c->opSize) {
+    // Widening is exact once the operand is its own type's value.
+    Settle(p, 0);
+    rounding = kRounded;
+  } else if (c->resSize == 4 && c->opSize > 4) {
+    // To float: the 4-byte store rounds a double once; a value not yet a
+    // double becomes one first.
+    if (rounding == kToDouble) Settle(p, 0);
+    rounding = kToFloat;
+  } else if (c->resSize == 8 && c->opSize > 8) {
+    rounding = kToDouble;
+  }
+  t->goal = nt_freg;
+  PopTOS(p);
+  PushTOS(p, VarOf(p, t));
+  SetRoundingOfTop(p, rounding);
 }
 
 void FloatSignOpMem(ir::Proc& p, TREE* m, ir::Triade* x) {
@@ -464,6 +724,7 @@ void FregToVal(ir::Proc& p, TREE* t, std::int32_t s) {
   if (v >= 0 && (Color::IsColoured(v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr)) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
+    SettleForStore(p, s);
     E().FStpMem(home, s);
   } else {
     E().FStpSt(0);  // nobody reads the value
@@ -507,13 +768,18 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
   bool longInt = kind == kIntMemForm && s == 8;
   std::uint8_t mask, cc;
   CompareMask(le, longInt ? !swapped : swapped, nan, mask, cc);
+  TREE* top = swapped ? t->kid[1] : t->kid[0];
+  CheckTos(p, VarOf(p, top), 0);
+  // The operands compared as Java values.  A double that lacks only its
+  // range compares with a finite constant as its infinity would.
+  if (kind == nt_freg) Settle(p, 1);
+  bool finiteConst = kind == nt_imm && std::isfinite(nc::Nil(b->operand)->Value()->get_longreal());
+  if (!(finiteConst && RoundingAt(p, 0) == kDoubleRange)) Settle(p, 0);
   // The status word goes through AX: EAX is saved when it holds more than
   // the compare's own operand uses.
   std::int32_t n = UsesReg(p, b, Emit::EAX);
   if (t->kid[1] != b) n += UsesReg(p, t->kid[1], Emit::EAX);
   SaveEAX(p, n);
-  TREE* top = swapped ? t->kid[1] : t->kid[0];
-  CheckTos(p, VarOf(p, top), 0);
   switch (kind) {
     case nt_mem:
       UseAddr(p, b);
@@ -529,8 +795,13 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
     case kIntMemForm:
       UseAddr(p, b);
       if (longInt) {
+        // The long as the double Java compares: loaded exactly, rounded
+        // through an 8-byte slot.
         E().FIldMem(b->addrMode, 8);
         IncFloats(p);
+        Emit::AddrMode slot = Slot(p, 8);
+        E().FStpMem(slot, 8);
+        LoadReal(slot, 8);
         E().FCompp();
         --Emit::x87Depth;
       } else {

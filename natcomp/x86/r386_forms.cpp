@@ -357,6 +357,11 @@ void Extend(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, std::int32_
       if (s != r) Emit::GenMoveRR(r, s, 4);
       Emit::GenAndImm(r, 0xFF, 4);
       if (size == 8) Emit::GenLoadConst(Emit::EDX, 0, 4);
+    } else if (size == 8) {
+      // The low word extended in place, then the high word cleared: the
+      // in-place forms of the zero extension leave EDX as it was.
+      Emit::GenZeroExtendReg(r, s, 4, srcSize);
+      Emit::GenLoadConst(Emit::EDX, 0, 4);
     } else {
       Emit::GenZeroExtendReg(r, s, size, srcSize);
     }
@@ -534,6 +539,7 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
     case nt_addr: pushWords(t->addrMode); return;
     case nt_freg: {
       NC_ASSERT_CODE(size == 4 || size == 8 || size == 12, nc::kAssertBackEnd);
+      SettleForStore(p, size == 12 ? 10 : size);
       Emit::GenSubImm(Emit::ESP, size, 4);
       Emit::AddrMode top;
       top.base.reg = Emit::ESP;

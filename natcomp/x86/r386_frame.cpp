@@ -59,8 +59,10 @@ namespace {
 
 // The registers the prologue pushed.
 std::uint32_t pushedRegs = 0;
-// The x87 value list: the variable of each value from the bottom.
+// The x87 value list: the variable of each value from the bottom, and
+// the rounding each still needs (X87Rounding).
 std::int32_t x87List[8] = {};
+std::uint8_t x87Rounding[8] = {};
 bool eaxSaved = false;
 
 constexpr std::uint32_t kNoFrameOffsetMark = 0x80000001u;
@@ -428,7 +430,20 @@ void CheckFloats(ir::Proc& p) {
   if (x87HighWater > 8) reg386::FatalFault(951, xiEnv::nullPos);
 }
 
-void PushTOS(ir::Proc&, std::int32_t v) { x87List[nc::Idx(floatDepth++, 8)] = v; }
+void PushTOS(ir::Proc&, std::int32_t v) {
+  x87Rounding[nc::Idx(floatDepth, 8)] = kRounded;
+  x87List[nc::Idx(floatDepth++, 8)] = v;
+}
+
+void SetRoundingOfTop(ir::Proc&, std::uint8_t rounding) {
+  NC_ASSERT_CODE(floatDepth > 0, nc::kAssertBackEnd);
+  x87Rounding[nc::Idx(floatDepth - 1, 8)] = rounding;
+}
+
+std::uint8_t RoundingAt(ir::Proc&, std::int32_t offs) {
+  std::int32_t at = floatDepth - 1 - offs;
+  return offs >= 0 && at >= 0 ? x87Rounding[nc::Idx(at, 8)] : std::uint8_t{kRounded};
+}
 
 void PopTOS(ir::Proc& p) {
   NC_STANDIN(PopTOS, p);
@@ -439,6 +454,7 @@ void PopTOS(ir::Proc& p) {
 void SwapTOS(ir::Proc&) {
   NC_ASSERT_CODE(floatDepth >= 2, nc::kAssertBackEnd);
   std::swap(x87List[floatDepth - 1], x87List[floatDepth - 2]);
+  std::swap(x87Rounding[floatDepth - 1], x87Rounding[floatDepth - 2]);
 }
 
 bool FloatAtST(ir::Proc& p, std::int32_t v, std::int32_t i) {

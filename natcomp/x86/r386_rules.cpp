@@ -74,8 +74,9 @@ NC_RULE(CompareRegOperand, (ir::Proc & p, TREE * t, TREE * a, TREE * b, bool eqO
 NC_RULE(CompareMemOperand, (ir::Proc & p, TREE * t, TREE * a, TREE * b, bool eqOnly), NC_ARGS(p, t, a, b, eqOnly),
         CompareMem(p, t, a, b, eqOnly))
 NC_RULE(TestConstBranch, (ir::Proc & p, TREE * t, TREE * a, TREE * k), NC_ARGS(p, t, a, k), TestMaskBits(p, t, a, k))
-// The grammar names the set first and the bit number second.
-NC_RULE(BitTestBranch, (ir::Proc & p, TREE * t, TREE * a, TREE * b), NC_ARGS(p, t, a, b), TestSetBit(p, t, b, a))
+// o_ifbit(n, v) branches when bit n of v is set: the bit number is kid 0,
+// the set kid 1.
+NC_RULE(BitTestBranch, (ir::Proc & p, TREE * t, TREE * a, TREE * b), NC_ARGS(p, t, a, b), TestSetBit(p, t, a, b))
 NC_RULE(NullCheck, (ir::Proc & p, TREE * t, TREE * a), NC_ARGS(p, t, a), NilCheck(p, t, a))
 NC_RULE(ReturnNoValue, (ir::Proc & p, ir::Triade * c), NC_ARGS(p, c), ReturnPlain(p, c))
 

@@ -21,6 +21,9 @@
 // itself (with FILE_ATTRIBUTE_DIRECTORY when it leads to a directory);
 // opening a file through a link follows it, as on Windows.
 //
+// A file the layer creates under a program's name (.exe, .com) is created
+// executable (within the process's umask), as Windows runs any such file.
+//
 // The read-only attribute is kept by this layer itself: a file is read-only
 // when its owner-write permission bit is clear, and the layer refuses to
 // write, truncate, replace or delete it even when the process may (root).
@@ -156,6 +159,31 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access, FILETIME* write);
+// The identity of an open file (volume and index) and its number of hard
+// links; the other fields are not filled here.
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
+// Locks of a whole file between the handles that open it, in this process
+// and in others: LOCKFILE_EXCLUSIVE_LOCK waits until every other holder
+// has let go (or, with LOCKFILE_FAIL_IMMEDIATELY, fails at once); closing
+// the handle lets go.  Here a lock always covers the whole file, whatever
+// range is asked for, and `overlapped` is not used.
+constexpr DWORD LOCKFILE_FAIL_IMMEDIATELY = 0x1;
+constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x2;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowCount, DWORD highCount, void* overlapped);
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD lowCount, DWORD highCount, void* overlapped);
 // The full name of the file an open handle refers to, links resolved, in
 // the form "\\?\D:\dir\name".  Only flags 0 (FILE_NAME_NORMALIZED,
 // VOLUME_NAME_DOS) are supported.  The result counts as in
@@ -198,6 +226,7 @@ DWORD GetLogicalDriveStringsA(DWORD size, char* buffer);
 DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size);
 BOOL SetEnvironmentVariableA(const char* name, const char* value);  // value NULL: remove
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+DWORD GetCurrentProcessId();
 // Runs the registered exit procedures (most recent first), flushes the
 // standard streams and ends the process.  A nonzero code whose low 8 bits
 // are zero ends the process with 255, so that a failure never reads as 0.
@@ -286,6 +315,20 @@ constexpr UINT SW_SHOWDEFAULT = 10;
 // appends the command line and a line end to the file named by the
 // environment variable NC_PROCLOG (and fails without it).
 UINT WinExec(const char* commandLine, UINT show);
+
+// ---- console control events ------------------------------------------------
+// A handler is called when the user interrupts the program (Ctrl-C,
+// Ctrl-Break) or its console or session closes; TRUE means it has handled
+// the event and the program goes on, FALSE passes it to the handler
+// registered before it, and the last one ends the process.  Handlers run
+// on another thread (on Windows) or in a signal handler (here: SIGINT is
+// CTRL_C_EVENT, SIGQUIT CTRL_BREAK_EVENT, SIGTERM and SIGHUP
+// CTRL_CLOSE_EVENT), so they may only set flags.
+constexpr DWORD CTRL_C_EVENT = 0;
+constexpr DWORD CTRL_BREAK_EVENT = 1;
+constexpr DWORD CTRL_CLOSE_EVENT = 2;
+using PHANDLER_ROUTINE = BOOL (*)(DWORD ctrlType);
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
 
 // ---- messages between windows ---------------------------------------------
 // The stand-in has no windows: a broadcast of WM_SETTINGCHANGE appends

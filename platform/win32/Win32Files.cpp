@@ -1,6 +1,7 @@
 // File channels, attributes, directories, file search and temporary files.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,18 @@ T* Lookup(HANDLE h) {
 }
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+// Whether a name is that of a program Windows runs (.exe, .com): such a
+// file is created executable, so that a program written by the layer (a
+// package, whose head is a Linux program here) runs as it would there.
+bool IsProgramName(const std::string& path) {
+  std::size_t dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext == "exe" || ext == "com";
+}
 
 DWORD AttributesOf(const struct stat& st) {
   DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -227,7 +240,7 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void*, DWORD dis
   else if (write || truncate) oflags |= write ? O_WRONLY : O_RDWR;
   else oflags |= O_RDONLY;
   if (truncate) oflags |= O_TRUNC;
-  int fd = open(r.linux.c_str(), oflags, 0666);
+  int fd = open(r.linux.c_str(), oflags, IsProgramName(r.linux) ? 0777 : 0666);
   if (fd < 0) {
     SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : detail::ErrorOf(errno, r.parentExists));
     return INVALID_HANDLE_VALUE;
@@ -359,6 +372,44 @@ BOOL FlushFileBuffers(HANDLE file) {
   if (f == nullptr) return FALSE;
   if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
   if (fdatasync(f->fd) != 0 && errno != EINVAL) return Fail(detail::ErrorOf(errno, true));
+  return TRUE;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+  FileObject* f = Lookup<FileObject>(file);
+  if (f == nullptr) return FALSE;
+  if (info == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return Fail(detail::ErrorOf(errno, true));
+  *info = BY_HANDLE_FILE_INFORMATION{};
+  info->dwFileAttributes = IsReadOnly(st) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  info->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+  info->nFileSizeHigh = static_cast<DWORD>(static_cast<std::uint64_t>(st.st_size) >> 32);
+  info->nFileSizeLow = static_cast<DWORD>(st.st_size);
+  info->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  info->nFileIndexHigh = static_cast<DWORD>(static_cast<std::uint64_t>(st.st_ino) >> 32);
+  info->nFileIndexLow = static_cast<DWORD>(st.st_ino);
+  return TRUE;
+}
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD, DWORD, void*) {
+  FileObject* f = Lookup<FileObject>(file);
+  if (f == nullptr) return FALSE;
+  // flock: a lock belongs to the open file, so two handles of one process
+  // exclude each other as two processes do.
+  int op = (flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
+  if (flags & LOCKFILE_FAIL_IMMEDIATELY) op |= LOCK_NB;
+  while (flock(f->fd, op) != 0) {
+    if (errno == EINTR) continue;
+    return Fail(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : detail::ErrorOf(errno, true));
+  }
+  return TRUE;
+}
+
+BOOL UnlockFileEx(HANDLE file, DWORD, DWORD, DWORD, void*) {
+  FileObject* f = Lookup<FileObject>(file);
+  if (f == nullptr) return FALSE;
+  if (flock(f->fd, LOCK_UN) != 0) return Fail(detail::ErrorOf(errno, true));
   return TRUE;
 }
 

@@ -2,7 +2,9 @@
 // procedures and time.
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +189,55 @@ DWORD GetModuleFileNameA(HMODULE, char* buffer, DWORD size) {
   buffer[size - 1] = '\0';
   SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return size;
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+namespace {
+
+// The console control handlers, most recent last; a fixed table, so that
+// the signal handler reads it without locks.
+constexpr int kMaxCtrlHandlers = 8;
+std::atomic<PHANDLER_ROUTINE> ctrlHandlers[kMaxCtrlHandlers];
+
+void OnCtrlSignal(int sig) {
+  DWORD type = sig == SIGINT ? CTRL_C_EVENT : sig == SIGQUIT ? CTRL_BREAK_EVENT : CTRL_CLOSE_EVENT;
+  for (int k = kMaxCtrlHandlers - 1; k >= 0; --k) {
+    PHANDLER_ROUTINE h = ctrlHandlers[k].load();
+    if (h != nullptr && h(type)) return;
+  }
+  // Nobody handled it: the default action, as Windows' own handler ends
+  // the process.
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
+  auto fail = [](DWORD code) {
+    SetLastError(code);
+    return FALSE;
+  };
+  if (handler == nullptr) return fail(ERROR_INVALID_PARAMETER);
+  if (!add) {
+    for (auto& slot : ctrlHandlers) {
+      PHANDLER_ROUTINE expected = handler;
+      if (slot.compare_exchange_strong(expected, nullptr)) return TRUE;
+    }
+    return fail(ERROR_INVALID_PARAMETER);
+  }
+  for (auto& slot : ctrlHandlers) {
+    PHANDLER_ROUTINE expected = nullptr;
+    if (slot.compare_exchange_strong(expected, handler)) {
+      struct sigaction action {};
+      action.sa_handler = OnCtrlSignal;
+      sigemptyset(&action.sa_mask);
+      for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+      return TRUE;
+    }
+  }
+  return fail(ERROR_NOT_ENOUGH_MEMORY);
 }
 
 void ExitProcess(UINT code) {

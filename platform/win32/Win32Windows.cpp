@@ -55,6 +55,21 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* security, 
                        templateFile);
 }
 
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+  static_assert(sizeof(::BY_HANDLE_FILE_INFORMATION) == sizeof(BY_HANDLE_FILE_INFORMATION));
+  return ::GetFileInformationByHandle(file, reinterpret_cast<::BY_HANDLE_FILE_INFORMATION*>(info));
+}
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowCount, DWORD highCount, void*) {
+  ::OVERLAPPED whole{};
+  return ::LockFileEx(file, flags, reserved, lowCount, highCount, &whole);
+}
+
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD lowCount, DWORD highCount, void*) {
+  ::OVERLAPPED whole{};
+  return ::UnlockFileEx(file, reserved, lowCount, highCount, &whole);
+}
+
 BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void* overlapped) {
   ::DWORD n = 0;
   BOOL ok = ::ReadFile(file, buffer, count, &n, static_cast<LPOVERLAPPED>(overlapped));
@@ -167,6 +182,29 @@ BOOL SetEnvironmentVariableA(const char* name, const char* value) { return ::Set
 
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
   return ::GetModuleFileNameA(static_cast<::HMODULE>(module), buffer, size);
+}
+
+DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
+namespace {
+
+// The layer's handler, called from the system's (a WINAPI routine).
+std::atomic<PHANDLER_ROUTINE> ctrlHandler{nullptr};
+
+::BOOL WINAPI OnCtrlEvent(::DWORD type) {
+  PHANDLER_ROUTINE h = ctrlHandler.load();
+  return h != nullptr && h(type) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
+  if (add) {
+    ctrlHandler = handler;
+    return ::SetConsoleCtrlHandler(OnCtrlEvent, TRUE);
+  }
+  ctrlHandler = nullptr;
+  return ::SetConsoleCtrlHandler(OnCtrlEvent, FALSE);
 }
 
 void ExitProcess(UINT code) {

@@ -80,8 +80,8 @@ TEST(RunTime, TextFormsOfNumbersAgreeWithJava) {
   for (std::size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(mine[i], java[i]) << "line " << i + 1;
 }
 
-// Every routine of the code generator's table (natcomp/codegen/
-// opStd_routines.def) is in the run time, and each returns as its
+// Every routine of the code generator's tables (natcomp/codegen/
+// opStd_routines.def and opStd_checks.def) is in the run time, and each returns as its
 // convention says: convention 8 with "ret $n", n the bytes of its
 // parameters (the callee pops them), convention 2 with a plain "ret" (the
 // caller pops).  A routine that never returns has no ret at all.
@@ -94,9 +94,8 @@ struct Routine {
 
 // The fields of a line "ROUTINE(n, "name", class, size, reg, conv, marks,
 // P(class, size, offset, mode)...)".
-std::vector<Routine> RoutineTable() {
-  std::vector<Routine> out;
-  std::ifstream in(NC_ROUTINE_TABLE);
+void ReadRoutines(const std::string& path, std::vector<Routine>& out) {
+  std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("ROUTINE(", 0) != 0) continue;
     std::string fields = line.substr(8);
@@ -115,6 +114,14 @@ std::vector<Routine> RoutineTable() {
       }
     out.push_back(r);
   }
+}
+
+// The library's table and, beside it, the routines of the checks.
+std::vector<Routine> RoutineTable() {
+  std::vector<Routine> out;
+  const std::string table = NC_ROUTINE_TABLE;
+  ReadRoutines(table, out);
+  ReadRoutines(fs::path(table).replace_filename("opStd_checks.def").string(), out);
   return out;
 }
 

@@ -158,7 +158,7 @@ TEST_F(DepIOTest, ArgumentsAndResponseFiles) {
   // A missing response file is fatal, with the message of a failed open.
   o = RunDriver("args", "", "", "", {"-a", "@" + Z("none.txt")});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.out, "\n*** Error: Can not open file: " + Z("none.txt") + ".\n");
+  EXPECT_EQ(o.out, "\n*** Error: Can not open file: " + Z("none.txt") + ". The file does not exist.\n");
 }
 
 TEST_F(DepIOTest, OptionsFromLastToFirstAndTraceLines) {
@@ -182,12 +182,12 @@ TEST_F(DepIOTest, OptionsFromLastToFirstAndTraceLines) {
                    "no handle\n"
                    "    FOpen(): open file: " + f + " \n"
                    "    FOpen(): Failed.\n"
-                   "\n*** Error: Can not open file: " + f + ".\n");
+                   "\n*** Error: Can not open file: " + f + ". The file does not exist.\n");
   EXPECT_TRUE(fs::is_directory(root_ / "sub" / "dir"));
   // Without -l: no trace lines.
   o = RunDriver("options", f, "", "", {"-xonly"});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.out, "x=only\npos 4\nno handle\n\n*** Error: Can not open file: " + f + ".\n");
+  EXPECT_EQ(o.out, "x=only\npos 4\nno handle\n\n*** Error: Can not open file: " + f + ". The file does not exist.\n");
   // An unknown option shows the usage with the program's name, exit code 2.
   o = RunDriver("options", f, "", "", {"-l", "-q"});
   EXPECT_EQ(o.exitCode, 2);

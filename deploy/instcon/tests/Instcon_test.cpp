@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "deploy/instcon/tests/KovWorld.h"
 
@@ -289,8 +293,22 @@ TEST_F(InstconTest, NoFileCreation) {
   EXPECT_NE(o.out.find("   WriteKovHome(): Create '[KOV]\\KOV_Home' := 'D:\\rt'.\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(w_.C("t/a.txt")));
   EXPECT_FALSE(fs::exists(w_.D("rt/bin/r.dll")));
-  EXPECT_EQ(LoadText(w_.C("t/Uninst.log")), Lines({"CREATED     C:\\t\\a.txt", "CREATED     D:\\rt\\bin\\r.dll"}));
+  // The log's lines are shown, not written: an uninstall would delete files
+  // the dry run never made.
+  EXPECT_NE(o.out.find("  uninstall log: CREATED     C:\\t\\a.txt\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("  uninstall log: CREATED     D:\\rt\\bin\\r.dll\n"), std::string::npos) << o.out;
+  EXPECT_FALSE(fs::exists(w_.C("t/Uninst.log")));
   EXPECT_EQ(fs::file_size(w_.D("rt/bin/kovini.ini")), 0u);  // created, never changed
+
+  // A dry run over an installation leaves its log as it was; a real install
+  // after it finds the empty kovini.ini and fills it.
+  SaveText(w_.C("t/Uninst.log"), "CREATED     C:\\t\\mine.txt\r\n");
+  ASSERT_EQ(Instcon({"-xC:\\p.exe", "-n", "-tC:\\t", "-JD:\\rt"}, w_.C("")).code, 0);
+  EXPECT_EQ(LoadText(w_.C("t/Uninst.log")), "CREATED     C:\\t\\mine.txt\r\n");
+  o = Instcon({"-xC:\\p.exe", "-tC:\\t", "-JD:\\rt"}, w_.C(""));
+  ASSERT_EQ(o.code, 0) << o.out;
+  EXPECT_EQ(LoadText(w_.C("t/a.txt")), "aaa");
+  EXPECT_NE(LoadText(w_.D("rt/bin/kovini.ini")).find("KOV_Home = \"D:\\rt\""), std::string::npos);
 }
 
 TEST_F(InstconTest, Usage) {
@@ -341,7 +359,9 @@ TEST_F(InstconTest, BrokenPackages) {
       {"mode", badMode, {}, "Bad source file signature: C:\\p.exe"},
       {"offset", badOffset, {}, "Bad source file C:\\p.exe - wrong offset."},
       {"stamp", MakePackage({}, "65539", false), {}, "Wrong version stamp found in archive."},
-      {"raw body", truncatedRaw, {"-JD:\\rt"}, "Damaged record found in package."},
+      {"raw body", truncatedRaw, {"-JD:\\rt"},
+       "Damaged record found in package. Package: C:\\p.exe, the record at byte 4 has a size that does not fit the "
+       "package."},
       {"unknown", MakePackage({{"FILE a", {}}, {"COPY a b", {}}}, kVersion, false), {"-JD:\\rt"},
        "Wrong command found :'COPY'."},
       {"empty", MakePackage({{"FILE a", {}}, {" \t", {}}}, kVersion, false), {"-JD:\\rt"},
@@ -357,8 +377,9 @@ TEST_F(InstconTest, BrokenPackages) {
       {"no -J", good, {}, "Use '-J<dir>' key to install new KOV run-time."},
       {"jre-less", MakePackage({{"JRE a", {}}}, kVersion + "-", false), {"-JD:\\rt"}, "Bad JRE-less mode package."},
       {"no runtime", good, {"-JD:\\rt"}, "You should have JDK(JRE) 1.3.1 installed to deploy this package."},
-      {"zip body", truncatedZip, {"-JD:\\rt"}, "Unexpected end of compressed data in package.", false},
-      {"missing", {}, {"-xC:\\none.exe"}, "Can not open file: C:\\none.exe."},
+      {"zip body", truncatedZip, {"-JD:\\rt"}, "Unexpected end of compressed data in package. File: C:\\t15\\a.txt.",
+       false},
+      {"missing", {}, {"-xC:\\none.exe"}, "Can not open file: C:\\none.exe. The file does not exist."},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -402,47 +423,49 @@ TEST_F(InstconTest, HostilePackages) {
   const std::string bad = "Bad file name in package: '";
   std::vector<Case> cases = {
       // Names Windows would send to a device or store under another name.
-      {"FILE CON", bad + "CON'."},
-      {"FILE \"sub\\aux.txt\"", bad + "sub\\aux.txt'."},
-      {"FILE \"nul\\x.txt\"", bad + "nul\\x.txt'."},
-      {"FILE \"Com1 .log\"", bad + "Com1 .log'."},
-      {"KOVFILE \"bin\\LPT9.dll\" 38797316", bad + "bin\\LPT9.dll'."},
-      {"JRE \"lib\\prn\"", bad + "lib\\prn'."},
-      {"FILE x.", bad + "x.'."},
-      {"FILE \"x \"", bad + "x '."},
-      {"FILE \"sub.\\x\"", bad + "sub.\\x'."},
-      {"FILE \"sub \\x\"", bad + "sub \\x'."},
-      {"FILE \"a\x81.txt\"", bad + "a\x81.txt'."},
+      {"FILE CON", bad + "CON'. 'CON' is the name of a device."},
+      {"FILE \"sub\\aux.txt\"", bad + "sub\\aux.txt'. 'aux.txt' is the name of a device."},
+      {"FILE \"nul\\x.txt\"", bad + "nul\\x.txt'. 'nul' is the name of a device."},
+      {"FILE \"Com1 .log\"", bad + "Com1 .log'. 'Com1 .log' is the name of a device."},
+      {"KOVFILE \"bin\\LPT9.dll\" 38797316", bad + "bin\\LPT9.dll'. 'LPT9.dll' is the name of a device."},
+      {"JRE \"lib\\prn\"", bad + "lib\\prn'. 'prn' is the name of a device."},
+      {"FILE x.", bad + "x.'. A part of it ends in a dot or a blank, which Windows drops."},
+      {"FILE \"x \"", bad + "x '. A part of it ends in a dot or a blank, which Windows drops."},
+      {"FILE \"sub.\\x\"", bad + "sub.\\x'. A part of it ends in a dot or a blank, which Windows drops."},
+      {"FILE \"sub \\x\"", bad + "sub \\x'. A part of it ends in a dot or a blank, which Windows drops."},
+      {"FILE \"a\x81.txt\"", bad + "a\x81.txt'. It holds a character Windows does not allow in file names."},
       // Wildcards and control characters.
-      {"FILE a*b", bad + "a*b'."},
-      {"FILE a?b", bad + "a?b'."},
-      {"FILE \"a|b\"", bad + "a|b'."},
-      {"FILE a<b", bad + "a<b'."},
-      {"FILE a>b", bad + "a>b'."},
-      {"FILE 'a\"b'", bad + "a\"b'."},
-      {"FILE \"a\tb\"", bad + "a\tb'."},
-      {"FILE a\x01" "b", bad + "a\x01" "b'."},
+      {"FILE a*b", bad + "a*b'. It holds a character Windows does not allow in file names."},
+      {"FILE a?b", bad + "a?b'. It holds a character Windows does not allow in file names."},
+      {"FILE \"a|b\"", bad + "a|b'. It holds a character Windows does not allow in file names."},
+      {"FILE a<b", bad + "a<b'. It holds a character Windows does not allow in file names."},
+      {"FILE a>b", bad + "a>b'. It holds a character Windows does not allow in file names."},
+      {"FILE 'a\"b'", bad + "a\"b'. It holds a character Windows does not allow in file names."},
+      {"FILE \"a\tb\"", bad + "a\tb'. It holds a character Windows does not allow in file names."},
+      {"FILE a\x01" "b", bad + "a\x01" "b'. It holds a character Windows does not allow in file names."},
       // The log's own name, in another case.
-      {"FILE uninst.LOG", bad + "uninst.LOG'."},
+      {"FILE uninst.LOG", bad + "uninst.LOG'. It is the uninstall log's name."},
       // Bytes after a NUL inside a quoted name are not the body.
-      {"FILE \"a.txt\0.exe\""s, "Damaged record found in package."},
+      {"FILE \"a.txt\0.exe\""s,
+       "Damaged record found in package. Package: C:\\p.exe, the record at byte 24 has a quoted name that a NUL cuts "
+       "short."},
       // A directory where a file goes, a file where a directory goes.
       {"FILE dir", "Can not create file: 'C:\\t\\dir' - a directory has that name."},
       {"FILE \"plain.txt\\x\"", "Can not create directory: 'C:\\t\\plain.txt' - a file has that name."},
       {"FILE \"pkg\\x\"", "Can not create directory: 'C:\\t\\pkg' - a file has that name.", {"FILE pkg"}},
       {"FILE pkg", "Can not create file: 'C:\\t\\pkg' - a directory has that name.", {"FILE \"pkg\\x\""}},
-      {"FILE ..\\evil.txt", "Bad file name in package: '..\\evil.txt'."},
-      {"FILE \"sub\\..\\..\\evil.txt\"", "Bad file name in package: 'sub\\..\\..\\evil.txt'."},
-      {"FILE sub/../../evil.txt", "Bad file name in package: 'sub/../../evil.txt'."},
-      {"FILE \"... \\evil.txt\"", "Bad file name in package: '... \\evil.txt'."},
-      {"FILE C:\\evil.txt", "Bad file name in package: 'C:\\evil.txt'."},
-      {"FILE C:evil.txt", "Bad file name in package: 'C:evil.txt'."},
-      {"FILE \\evil.txt", "Bad file name in package: '\\evil.txt'."},
-      {"FILE /evil.txt", "Bad file name in package: '/evil.txt'."},
-      {"FILE \\\\server\\share\\evil.txt", "Bad file name in package: '\\\\server\\share\\evil.txt'."},
-      {"FILE \"\"", "Bad file name in package: ''."},
-      {"KOVFILE ..\\..\\evil.dll 38797316", "Bad file name in package: '..\\..\\evil.dll'."},
-      {"JRE ..\\..\\..\\..\\evil.jar", "Bad file name in package: '..\\..\\..\\..\\evil.jar'."},
+      {"FILE ..\\evil.txt", "Bad file name in package: '..\\evil.txt'. It leaves the folder it is installed into."},
+      {"FILE \"sub\\..\\..\\evil.txt\"", "Bad file name in package: 'sub\\..\\..\\evil.txt'. It leaves the folder it is installed into."},
+      {"FILE sub/../../evil.txt", "Bad file name in package: 'sub/../../evil.txt'. It leaves the folder it is installed into."},
+      {"FILE \"... \\evil.txt\"", "Bad file name in package: '... \\evil.txt'. A part of it ends in a dot or a blank, which Windows drops."},
+      {"FILE C:\\evil.txt", "Bad file name in package: 'C:\\evil.txt'. It names a drive."},
+      {"FILE C:evil.txt", "Bad file name in package: 'C:evil.txt'. It names a drive."},
+      {"FILE \\evil.txt", "Bad file name in package: '\\evil.txt'. It starts at the root of a drive, names a network share or holds an empty folder name."},
+      {"FILE /evil.txt", "Bad file name in package: '/evil.txt'. It starts at the root of a drive, names a network share or holds an empty folder name."},
+      {"FILE \\\\server\\share\\evil.txt", "Bad file name in package: '\\\\server\\share\\evil.txt'. It starts at the root of a drive, names a network share or holds an empty folder name."},
+      {"FILE \"\"", "Bad file name in package: ''. The name is empty."},
+      {"KOVFILE ..\\..\\evil.dll 38797316", "Bad file name in package: '..\\..\\evil.dll'. It leaves the folder it is installed into."},
+      {"JRE ..\\..\\..\\..\\evil.jar", "Bad file name in package: '..\\..\\..\\..\\evil.jar'. It leaves the folder it is installed into."},
       {"FILE " + longName, "Too long file name in package: 'C:\\t\\" + longName + "'."},
   };
   for (const Case& c : cases) {
@@ -468,7 +491,9 @@ TEST_F(InstconTest, HostilePackages) {
   Save(w_.C("p.exe"), hugeRecord);
   Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\h", "-JD:\\rt"}, w_.C(""));
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.out, "\n*** Error: Damaged record found in package.\n");
+  EXPECT_EQ(o.out,
+            "\n*** Error: Damaged record found in package. Package: C:\\p.exe, the record at byte 4 has a size that does "
+            "not fit the package.\n");
 
   Bytes bomb = MakePackage({{"FILE first.txt", BytesOf("first")}, {"FILE big.bin", Bytes(100, 0)}}, kVersion, true);
   // The second body's length field: after the head, the first record and
@@ -479,7 +504,7 @@ TEST_F(InstconTest, HostilePackages) {
   Save(w_.C("p.exe"), bomb);
   o = Instcon({"-xC:\\p.exe", "-tC:\\z", "-JD:\\rt"}, w_.C(""));
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.out, "\n*** Error: Unexpected end of compressed data in package.\n");
+  EXPECT_EQ(o.out, "\n*** Error: Unexpected end of compressed data in package. File: C:\\z\\big.bin.\n");
   // The file cut short is gone; the log lists exactly what is installed.
   EXPECT_EQ(LoadText(w_.C("z/first.txt")), "first");
   EXPECT_FALSE(fs::exists(w_.C("z/big.bin")));
@@ -512,7 +537,8 @@ TEST_F(InstconTest, RefusedPackageKeepsTheOldLog) {
        "Use '-J<dir>' key to install new KOV run-time."},
       {"no runtime", MakePackage({{"FILE a.txt", BytesOf("A")}}, kVersion, false), {"-JD:\\rt"},
        "You should have JDK(JRE) 1.3.1 installed to deploy this package."},
-      {"deep name", MakePackage(deep, kVersion + "-", true), {}, "Bad file name in package: 'docs\\lpt1.txt'."},
+      {"deep name", MakePackage(deep, kVersion + "-", true), {},
+       "Bad file name in package: 'docs\\lpt1.txt'. 'lpt1.txt' is the name of a device."},
   };
   for (const Case& c : cases) {
     Save(w_.C("p.exe"), c.package);
@@ -586,6 +612,175 @@ TEST_F(InstconTest, UninstallLogPlaces) {
   ASSERT_EQ(Instcon({"-xC:\\p.exe", "-tC:\\t3", "-uD:\\logs\\i.log", "-ufirst-wins.log"}, w_.C("")).code, 0);
   EXPECT_EQ(LoadText(w_.D("logs/i.log")), "CREATED     C:\\t3\\a.txt\r\n");
   EXPECT_FALSE(fs::exists(w_.C("t3/first-wins.log")));
+}
+
+// The temporary files the install leaves in a folder (none, when all went
+// as it should).
+std::vector<std::string> Leftovers(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().rfind("~dpl", 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
+// A reinstall that fails in the middle of a file leaves that file as the
+// earlier install left it, and the log lists the files of both installs.
+TEST_F(InstconTest, FailedReinstallKeepsWhatWasInstalled) {
+  const Bytes oldBig(100000, 'o'), newBig(100000, 'n');
+  Bytes damaged = Packer::Encode(newBig);
+  damaged.resize(damaged.size() / 2);
+  struct Case {
+    const char* what;
+    Bytes package;
+    std::int64_t diskLeft;  // bytes the disk takes before it is full; -1: no limit
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"damaged body",
+       MakePackage({{"FILE a.txt", Packer::Encode(BytesOf("new a"))},
+                    {"FILE d.txt", Packer::Encode(BytesOf("new d"))},
+                    {"FILE big.bin", damaged},
+                    {"FILE c.txt", Packer::Encode(BytesOf("new c"))}},
+                   kVersion + "-", true, true),
+       -1, "Unexpected end of compressed data in package. File: C:\\t\\big.bin."},
+      {"full disk",
+       MakePackage({{"FILE a.txt", BytesOf("new a")}, {"FILE d.txt", BytesOf("new d")}, {"FILE big.bin", newBig},
+                    {"FILE c.txt", BytesOf("new c")}},
+                   kVersion + "-", false),
+       50000, "Can not write file: C:\\t\\big.bin. There is not enough space on the disk."},
+  };
+  const std::string oldLog =
+      Lines({"CREATED     C:\\t\\a.txt", "CREATED     C:\\t\\big.bin", "CREATED     C:\\t\\c.txt"});
+  for (const Case& c : cases) {
+    fs::remove_all(w_.C("t"));
+    Save(w_.C("p.exe"), MakePackage({{"FILE a.txt", BytesOf("old a")}, {"FILE big.bin", oldBig},
+                                     {"FILE c.txt", BytesOf("old c")}},
+                                    kVersion + "-", true));
+    ASSERT_EQ(Instcon({"-xC:\\p.exe", "-tC:\\t"}, w_.C("")).code, 0) << c.what;
+    ASSERT_EQ(LoadText(w_.C("t/Uninst.log")), oldLog);
+    Save(w_.C("p.exe"), c.package);
+    win32::SimulateDiskFullAfter(c.diskLeft);
+    Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\t"}, w_.C(""));
+    win32::SimulateDiskFullAfter(-1);
+    EXPECT_EQ(o.code, 1) << c.what;
+    EXPECT_EQ(o.out, "\n*** Error: " + c.message + "\n") << c.what;
+    EXPECT_EQ(Load(w_.C("t/big.bin")), oldBig) << c.what;
+    EXPECT_EQ(LoadText(w_.C("t/c.txt")), "old c") << c.what;
+    EXPECT_EQ(LoadText(w_.C("t/a.txt")), "new a") << c.what;
+    EXPECT_EQ(LoadText(w_.C("t/d.txt")), "new d") << c.what;
+    EXPECT_EQ(LoadText(w_.C("t/Uninst.log")), oldLog + "CREATED     C:\\t\\d.txt\r\n") << c.what;
+    EXPECT_EQ(Leftovers(w_.C("t")), std::vector<std::string>{}) << c.what;
+  }
+}
+
+// kovini.ini that cannot be written back is an error, and the log names
+// none of the keys that never reached it.
+TEST_F(InstconTest, KovIniThatCannotBeWritten) {
+  w_.InstalledJre();
+  const std::string ini = Ini({"KOV_Home = \"D:\\rt\"", "JRE_1.3.0_Home = \"D:\\old\""}) ;
+  SaveText(w_.D("rt/bin/kovini.ini"), ini);
+  Save(w_.C("p.exe"), MakePackage({{"FILE a.txt", BytesOf("a")}, {"KOVFILE \"bin\\r.dll\"", BytesOf("r")}},
+                                  kVersion, false));
+  // A handle that does not let the file be replaced.
+  win32::HANDLE h = win32::CreateFileA(win32::WindowsPathOf(w_.D("rt/bin/kovini.ini").string()).c_str(), win32::GENERIC_READ,
+                                       win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE, nullptr,
+                                       win32::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, win32::INVALID_HANDLE_VALUE);
+  Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\t", "-JD:\\rt"}, w_.C(""));
+  win32::CloseHandle(h);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, "\n*** Error: Can not write file: D:\\rt\\bin\\kovini.ini. The file is in use. It is left as it was.\n");
+  EXPECT_EQ(LoadText(w_.D("rt/bin/kovini.ini")), ini);
+  EXPECT_EQ(LoadText(w_.C("t/Uninst.log")),
+            Lines({"CREATED     C:\\t\\a.txt", "CREATED     D:\\rt\\bin\\r.dll"}));
+
+  // Without the handle the same install keeps the file's other keys (it is
+  // not on PATH, so only the -J directory leads to it).
+  o = Instcon({"-xC:\\p.exe", "-tC:\\t", "-JD:\\rt"}, w_.C(""));
+  ASSERT_EQ(o.code, 0) << o.out;
+  EXPECT_EQ(LoadText(w_.D("rt/bin/kovini.ini")),
+            Ini({"JRE_1.3.1_Home = \"" + kJreDir + "\"", "KOV_Home = \"D:\\rt\"", "JRE_1.3.0_Home = \"D:\\old\""}));
+}
+
+// A kovini.ini that cannot be read is named, and never replaced by a new
+// one.
+TEST_F(InstconTest, DamagedKovIni) {
+  w_.InstalledJre();
+  const std::string damaged = Ini({"KOV_Home = \"C:\\kov\"", "JRE_1.3.1_Home = \"C:\\jre\"", "not a key line"});
+  SaveText(w_.C("kov/bin/kovini.ini"), damaged);
+  w_.path = "C:\\kov\\bin;C:\\WINDOWS\\system32";
+  Save(w_.C("p.exe"), MakePackage({{"FILE a.txt", BytesOf("a")}, {"KOVFILE \"bin\\r.dll\"", BytesOf("r")}},
+                                  kVersion, false));
+  const std::string warning =
+      "\n*** Warning: Can not read file: 'C:\\kov\\bin\\kovini.ini'. Its line 5 is not a section, key, comment or "
+      "end line. It is left as it is.\n";
+  Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\t"}, w_.C(""));
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, warning + "\n*** Error: Use '-J<dir>' key to install new KOV run-time.\n");
+  auto before = Snapshot(w_);
+  o = Instcon({"-xC:\\p.exe", "-tC:\\t", "-JC:\\kov"}, w_.C(""));
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, warning +
+                       "\n*** Error: Can not read file: 'C:\\kov\\bin\\kovini.ini'. Its line 5 is not a section, key, "
+                       "comment or end line. It is left as it is.\n");
+  EXPECT_EQ(LoadText(w_.C("kov/bin/kovini.ini")), damaged);
+  // The files were installed before the configuration step; the log lists them.
+  EXPECT_EQ(LoadText(w_.C("t/Uninst.log")),
+            Lines({"CREATED     C:\\t\\a.txt", "CREATED     C:\\kov\\bin\\r.dll"}));
+}
+
+// Ctrl-C or the end of the session stops the install: the file being
+// written keeps its old contents, and the log lists what was installed.
+TEST_F(InstconTest, InterruptedInstall) {
+  const Bytes oldBig(1 << 20, 'o'), newBig(64 << 20, 'n');
+  for (int signal : {SIGINT, SIGTERM}) {
+    fs::remove_all(w_.C("t"));
+    Save(w_.C("p.exe"), MakePackage({{"FILE a.txt", BytesOf("old a")}, {"FILE big.bin", oldBig}}, kVersion + "-", false));
+    ASSERT_EQ(Instcon({"-xC:\\p.exe", "-tC:\\t"}, w_.C("")).code, 0);
+    const std::string oldLog = LoadText(w_.C("t/Uninst.log"));
+    Save(w_.C("p.exe"), MakePackage({{"FILE d.txt", BytesOf("new d")}, {"FILE big.bin", newBig},
+                                     {"FILE e.txt", BytesOf("new e")}},
+                                    kVersion + "-", false));
+    // The signal comes once the new big.bin is being written.
+    std::atomic<bool> done{false};
+    std::thread interrupter([&] {
+      while (!done) {
+        std::error_code gone;  // files come and go while the install runs
+        for (const auto& e : fs::directory_iterator(w_.C("t"), gone))
+          if (e.path().filename().string().rfind("~dpl", 0) == 0 && fs::file_size(e.path(), gone) > (1u << 20) &&
+              !gone) {
+            ::kill(::getpid(), signal);
+            return;
+          }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    Outcome o = Instcon({"-xC:\\p.exe", "-tC:\\t"}, w_.C(""));
+    done = true;
+    interrupter.join();
+    EXPECT_EQ(o.code, 1) << signal;
+    EXPECT_EQ(o.out, "\n*** Error: The install was stopped before its end.\n") << signal;
+    EXPECT_EQ(Load(w_.C("t/big.bin")), oldBig) << signal;
+    EXPECT_FALSE(fs::exists(w_.C("t/e.txt"))) << signal;
+    EXPECT_EQ(LoadText(w_.C("t/Uninst.log")), oldLog + "CREATED     C:\\t\\d.txt\r\n") << signal;
+    EXPECT_EQ(Leftovers(w_.C("t")), std::vector<std::string>{}) << signal;
+  }
+}
+
+// A kill that cannot be handled, at any moment, never leaves a partly
+// written file under the file's own name.
+TEST_F(InstconTest, KilledInstall) {
+  const Bytes oldBig(1 << 20, 'o'), newBig(16 << 20, 'n');
+  for (const char* after : {"0.05", "0.2", "0.5"}) {
+    fs::remove_all(w_.C("t"));
+    Save(w_.C("p.exe"), MakePackage({{"FILE big.bin", oldBig}}, kVersion + "-", false));
+    ASSERT_EQ(Instcon({"-xC:\\p.exe", "-tC:\\t"}, w_.C("")).code, 0);
+    Save(w_.C("p.exe"), MakePackage({{"FILE d.txt", BytesOf("new d")}, {"FILE big.bin", newBig}}, kVersion + "-", false));
+    Shell("cd " + Quote(w_.C("").string()) + " && " + w_.Command(INSTCON_EXE, {"-xC:\\p.exe", "-tC:\\t"}) +
+          " >/dev/null 2>&1 & sleep " + after + "; kill -KILL $! 2>/dev/null; wait");
+    Bytes now = Load(w_.C("t/big.bin"));
+    EXPECT_TRUE(now == oldBig || now == newBig) << after << ": " << now.size() << " bytes";
+  }
 }
 
 }  // namespace

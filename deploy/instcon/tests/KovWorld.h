@@ -66,11 +66,14 @@ inline void Put32(Bytes& b, std::uint32_t v) {
   for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
 
-inline Bytes MakePackage(const std::vector<Rec>& recs, const std::string& version, bool compressed) {
+// `encoded`: the bodies of a compressed package are given as they are to be
+// stored (to make damaged ones).
+inline Bytes MakePackage(const std::vector<Rec>& recs, const std::string& version, bool compressed,
+                         bool encoded = false) {
   Packer::Init();
   Bytes p = {'H', 'E', 'A', 'D'};
   for (const Rec& r : recs) {
-    Bytes body = compressed ? Packer::Encode(r.body) : r.body;
+    Bytes body = compressed && !encoded ? Packer::Encode(r.body) : r.body;
     Put32(p, static_cast<std::uint32_t>(4 + r.command.size() + 1 + body.size()));
     p.insert(p.end(), r.command.begin(), r.command.end());
     p.push_back(0);
@@ -123,15 +126,20 @@ public:
 
   // Runs the program file `exe` in a process of its own.
   Outcome Run(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd) const {
-    std::string cmd = "cd " + Quote(cwd.string()) + " && env PATH=" + Quote(path) +
+    Outcome o;
+    o.out = Shell("cd " + Quote(cwd.string()) + " && " + Command(exe, args) + " 2>&1", &o.code);
+    return o;
+  }
+
+  // The shell command that runs `exe` as Run does (in the current directory).
+  std::string Command(const std::string& exe, const std::vector<std::string>& args) const {
+    std::string cmd = "env PATH=" + Quote(path) +
                       " NC_DRIVES=" + Quote("C:=" + (root_ / "c").string() + ";D:=" + (root_ / "d").string()) +
                       " NC_REGISTRY=" + Quote(RegistryFile());
     for (const auto& [name, value] : env) cmd += " " + name + "=" + Quote(value);
     cmd += " " + Quote(exe);
     for (const std::string& a : args) cmd += " " + Quote(a);
-    Outcome o;
-    o.out = Shell(cmd + " 2>&1", &o.code);
-    return o;
+    return cmd;
   }
 
   // Runs a program's main function in this process as Run would start the

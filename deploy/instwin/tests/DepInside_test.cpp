@@ -113,4 +113,75 @@ TEST(DepInside, StopInTheMiddleOfAFile) {
   win32::MapDrive('C', "");
 }
 
+// A stop during a reinstall: the file being replaced keeps its old
+// contents, and the log keeps the earlier install's files with the new
+// ones added.
+TEST(DepInside, StopDuringAReinstall) {
+  testsupport::TempDir c("restop_");
+  win32::MapDrive('C', c.str());
+  DepInside::Init();
+  const Bytes oldBig(1 << 20, 'o'), newBig(8 << 20, 'n');
+  auto install = [&](const Bytes& package, bool stop) {
+    Save(c / "p.exe", package);
+    win32::SetProgramArgs({"-xC:\\p.exe"});
+    DepInside::Prepare();
+    std::string target = "C:\\t", home = "";
+    EXPECT_EQ(DepInside::CheckFolders(target, home), "");
+    bool complete = true;
+    DepInside::Progress& progress = DepInside::GetProgress();
+    // The file number counts on over the installs of one process.
+    const std::uint32_t first = progress.fileNumber.load();
+    std::thread worker([&] { complete = DepInside::Install(); });
+    if (stop) {
+      while (progress.fileNumber.load() < first + 2) std::this_thread::yield();
+      DepInside::RequestStop();
+    }
+    worker.join();
+    DepInside::Cleanup();
+    return complete;
+  };
+  ASSERT_TRUE(install(MakePackage({{"FILE a.txt", BytesOf("old a")}, {"FILE big.bin", oldBig}}, "38797316-", false),
+                      false));
+  EXPECT_FALSE(install(MakePackage({{"FILE d.txt", BytesOf("new d")}, {"FILE big.bin", newBig},
+                                    {"FILE e.txt", BytesOf("new e")}},
+                                   "38797316-", false),
+                       true));
+  EXPECT_EQ(Load(c / "t/big.bin"), oldBig);
+  EXPECT_EQ(LoadText(c / "t/d.txt"), "new d");
+  EXPECT_FALSE(fs::exists(c / "t/e.txt"));
+  EXPECT_EQ(LoadText(c / "t/Uninst.log"),
+            "CREATED     C:\\t\\a.txt\r\nCREATED     C:\\t\\big.bin\r\nCREATED     C:\\t\\d.txt\r\n");
+  for (const auto& e : fs::directory_iterator(c / "t"))
+    EXPECT_NE(e.path().filename().string().rfind("~dpl", 0), 0u) << e.path();
+  win32::MapDrive('C', "");
+}
+
+// The folders page refuses a folder nothing can be written to, before the
+// install starts.
+TEST(DepInside, FoldersThatCannotBeWritten) {
+  testsupport::TempDir c("folders_");
+  win32::MapDrive('C', c.str());
+  win32::MapDrive('E', "/sys");  // even root may make no file there
+  DepInside::Init();
+  Save(c / "p.exe", MakePackage({{"FILE a.txt", BytesOf("a")}}, "38797316-", false));
+  win32::SetProgramArgs({"-xC:\\p.exe"});
+  DepInside::Prepare();
+  SaveText(c / "file", "a file");
+  struct Case {
+    std::string target, message;
+  };
+  const Case cases[] = {
+      {"E:\\newdir", "Can not write to the directory 'E:\\newdir'. Access is denied."},
+      {"C:\\file\\sub", "Can not write to the directory 'C:\\file\\sub'. C:\\file is a file, not a folder."},
+      {"C:\\new\\deeper", ""},
+  };
+  for (const Case& k : cases) {
+    std::string target = k.target, home = "";
+    EXPECT_EQ(DepInside::CheckFolders(target, home), k.message) << k.target;
+  }
+  EXPECT_FALSE(fs::exists(c / "new"));  // looked at, not made
+  win32::MapDrive('E', "");
+  win32::MapDrive('C', "");
+}
+
 }  // namespace

@@ -115,16 +115,20 @@ TEST(InstwinEngine, RefusesWhatInstconRefuses) {
   World w;
   w.InstalledJre();
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"FILE ..\\evil.txt", "Bad file name in package: '..\\evil.txt'."},
-      {"FILE C:\\evil.txt", "Bad file name in package: 'C:\\evil.txt'."},
-      {"FILE \"sub\\aux.txt\"", "Bad file name in package: 'sub\\aux.txt'."},
-      {"KOVFILE ..\\..\\evil.dll 38797316", "Bad file name in package: '..\\..\\evil.dll'."},
-      {"JRE ..\\..\\..\\..\\evil.jar", "Bad file name in package: '..\\..\\..\\..\\evil.jar'."},
-      {"FILE uninst.LOG", "Bad file name in package: 'uninst.LOG'."},
+      {"FILE ..\\evil.txt", "Bad file name in package: '..\\evil.txt'. It leaves the folder it is installed into."},
+      {"FILE C:\\evil.txt", "Bad file name in package: 'C:\\evil.txt'. It names a drive."},
+      {"FILE \"sub\\aux.txt\"", "Bad file name in package: 'sub\\aux.txt'. 'aux.txt' is the name of a device."},
+      {"KOVFILE ..\\..\\evil.dll 38797316",
+       "Bad file name in package: '..\\..\\evil.dll'. It leaves the folder it is installed into."},
+      {"JRE ..\\..\\..\\..\\evil.jar",
+       "Bad file name in package: '..\\..\\..\\..\\evil.jar'. It leaves the folder it is installed into."},
+      {"FILE uninst.LOG", "Bad file name in package: 'uninst.LOG'. It is the uninstall log's name."},
       {"FILE dir", "Can not create file: 'C:\\t\\dir' - a directory has that name."},
       {"COPY a b", "Wrong command found :'COPY'."},
       {"FILE a b", "Wrong arguments for FILE(filename) call."},
-      {std::string("FILE \"a.txt\0.exe\"", 17), "Damaged record found in package."},
+      {std::string("FILE \"a.txt\0.exe\"", 17),
+       "Damaged record found in package. Package: C:\\p.exe, the record at byte 24 has a quoted name that a NUL cuts "
+       "short."},
   };
   for (const auto& [command, message] : cases) {
     fs::remove_all(w.C("t"));
@@ -171,6 +175,14 @@ TEST(InstwinEngine, SplashAndLicenceMembers) {
                                                   "CREATED     C:\\t\\app.exe", "CREATED     C:\\t\\last one.bat"}));
   // Only the last batch file runs, from the target folder.
   EXPECT_EQ(LoadText(w.Root() / "proc.log"), "C:\\WINDOWS\\system32\\cmd.exe /C \"C:\\t\\last one.bat\"\n");
+  // Instcon, which has no wizard to show them in, installs and logs the
+  // two members like any other file.
+  Outcome c = w.Run(INSTCON_EXE, {"-xC:\\p.exe", "-tC:\\tc"}, w.C(""));
+  ASSERT_EQ(c.code, 0) << c.out;
+  EXPECT_EQ(LoadText(w.C("tc/Uninst.log")),
+            Lines({"CREATED     C:\\tc\\Splash314.bmp", "CREATED     C:\\tc\\first.bat",
+                   "CREATED     C:\\tc\\sub\\Tool.EXE", "CREATED     C:\\tc\\app.exe",
+                   "CREATED     C:\\tc\\license314.TXT", "CREATED     C:\\tc\\last one.bat"}));
 
   // A fatal error after the pre-scan: the temporary files go all the same.
   Save(w.C("q.exe"), MakePackage({{"FILE SPLASH314.BMP", BytesOf("BM")}, {"FILE LICENSE314.TXT", BytesOf("L")},
@@ -178,7 +190,9 @@ TEST(InstwinEngine, SplashAndLicenceMembers) {
                                  kVersion + "-", false));
   o = Engine(w, {"-xC:\\q.exe", "-tC:\\t2"});
   EXPECT_EQ(o.code, 1) << o.out;
-  EXPECT_NE(o.out.find("BOX Error!: Bad file name in package: '..\\x'.\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("BOX Error!: Bad file name in package: '..\\x'. It leaves the folder it is installed into.\n"),
+            std::string::npos)
+      << o.out;
   EXPECT_TRUE(fs::is_empty(w.C("tmp")));
 
   // Without an .exe record the application is KovApplication.

@@ -381,8 +381,11 @@ TEST(InstwinWizard, ExitCancelAndFailures) {
   for (int i = 0; i < 800; ++i)
     many.push_back({"FILE \"data\\f" + std::to_string(i) + ".txt\"", Bytes(300, static_cast<std::uint8_t>(i))});
   Save(w.D("many.exe"), Package(Instwin(), many, kVersion + "-"));
-  t = w.Run("many.exe", "dialog 110\ntext 1002 D:\\m\nclick 1\ndialog 106\nclick 2\n");
+  t = w.Run("many.exe", "dialog 110\ntext 1002 D:\\m\nclick 1\ndialog 106\nclick 2\nbox Install cancelled ok\n");
   EXPECT_EQ(t.code, 1) << t.Text();
+  EXPECT_EQ(t.Boxes(), std::vector<std::string>{"box \"Install cancelled\" \"The install was stopped before its end. The "
+                                                "files installed so far stay installed.\" 0x2000 -> ok"})
+      << t.Text();
   std::string log = LoadText(w.D("m/Uninst.log"));
   std::size_t listed = 0;
   for (const std::string& line : testsupport::Lines(log)) {

@@ -130,17 +130,17 @@ TEST_F(PkgbuildTest, MalformedScripts) {
     int code;
     std::string said;
   } cases[] = {
-      {"file line without command line", v + "a.bin\n", 1, "\n*** Error: Unexpected end of line in script.\n"},
-      {"quoted name, blanks, nothing", v + "  \"a.bin\"  \t\n", 1, "\n*** Error: Unexpected end of line in script.\n"},
-      {"VERSION alone", "VERSION\n", 1, "\n*** Error: Unexpected end of line in script.\n"},
-      {"511 characters", v + "a.bin FILE " + std::string(500, 'x') + "\n", 1, "\n*** Error: Too large string in script.\n"},
-      {"511-character comment", "%" + std::string(510, 'c') + "\n" + v, 1, "\n*** Error: Too large string in script.\n"},
-      {"600 characters, last line", v + std::string(600, 'y'), 1, "\n*** Error: Too large string in script.\n"},
+      {"file line without command line", v + "a.bin\n", 1, "\n*** Error: Unexpected end of line in script. Line 2 of s.scr.\n"},
+      {"quoted name, blanks, nothing", v + "  \"a.bin\"  \t\n", 1, "\n*** Error: Unexpected end of line in script. Line 2 of s.scr.\n"},
+      {"VERSION alone", "VERSION\n", 1, "\n*** Error: Unexpected end of line in script. Line 1 of s.scr.\n"},
+      {"511 characters", v + "a.bin FILE " + std::string(500, 'x') + "\n", 1, "\n*** Error: Too large string in script. Line 2 of s.scr.\n"},
+      {"511-character comment", "%" + std::string(510, 'c') + "\n" + v, 1, "\n*** Error: Too large string in script. Line 1 of s.scr.\n"},
+      {"600 characters, last line", v + std::string(600, 'y'), 1, "\n*** Error: Too large string in script. Line 2 of s.scr.\n"},
       {"33-character version", "VERSION = " + std::string(33, '1') + "\n", 1,
-       "\n*** Error: Version string is too large.\n"},
-      {"VERSION without '='", "VERSION 65539\n", 1, "\n*** Error: Can not open file: VERSION.\n"},
-      {"lower-case version", "version = 1\n", 1, "\n*** Error: Can not open file: version.\n"},
-      {"missing source", v + "nothere.bin FILE x\n", 1, "\n*** Error: Can not open file: nothere.bin.\n"},
+       "\n*** Error: Version string is too large. Line 1 of s.scr.\n"},
+      {"VERSION without '='", "VERSION 65539\n", 1, "\n*** Error: Can not open file: VERSION. The file does not exist.\n"},
+      {"lower-case version", "version = 1\n", 1, "\n*** Error: Can not open file: version. The file does not exist.\n"},
+      {"missing source", v + "nothere.bin FILE x\n", 1, "\n*** Error: Can not open file: nothere.bin. The file does not exist.\n"},
       {"no version", "a.bin FILE \"a\"\n", 0, "\n*** Warning: Version not specified in script file.\n"},
       {"empty version", "VERSION =\t \n a.bin FILE \"a\"\n", 0, "\n*** Warning: Version not specified in script file.\n"},
       {"510-character comment", "%" + std::string(509, 'c') + "\r\n" + v, 0, ""},
@@ -279,6 +279,8 @@ TEST_F(PkgbuildTest, HeadBesideTheProgram) {
   EXPECT_NE(o.out.find("   GetSystemInfo(): found head .exe: '"), std::string::npos) << o.out;
   Bytes pkg = Load(work / "ZirIzivuda.exe");
   EXPECT_EQ(ReadPackage(pkg).offset, head.size());
+  // A package is a program: it can be run as it is.
+  EXPECT_NE(fs::status(work / "ZirIzivuda.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 }  // namespace

@@ -124,4 +124,29 @@ TEST_F(PkglistTest, ScriptDetails) {
   EXPECT_EQ(LoadText(w_.C("app/x.scr")).find("application"), std::string::npos);
 }
 
+// A DLL is looked for beside the program that imports it before the
+// search path, as Windows loads it; a 64-bit program's imports are not
+// followed, and Pkglist says so.
+TEST_F(PkglistTest, ImportsBesideTheProgramAnd64BitPrograms) {
+  fs::remove(w_.C("app/util.dll"));
+  w_.Fixture("app.exe", w_.C("app/sub/app.exe"));
+  w_.Fixture("util.dll", w_.C("app/sub/util.dll"));
+  Outcome o = Pkglist({"-fsub\\app.exe"});
+  ASSERT_EQ(o.code, 0) << o.out;
+  std::string script = LoadText(w_.C("app/ZirIzivuda.scr"));
+  EXPECT_NE(script.find("\"C:\\app\\sub\\util.dll\"    FILE       \"sub\\util.dll\"\r\n"), std::string::npos) << script;
+
+  Bytes wide = Load(w_.C("app/sub/app.exe"));
+  std::uint32_t pe = wide[0x3C] | wide[0x3D] << 8 | wide[0x3E] << 16 | static_cast<std::uint32_t>(wide[0x3F]) << 24;
+  wide[pe + 0x18] = 0x0B;  // the optional header's magic of a PE32+ image
+  wide[pe + 0x19] = 0x02;
+  Save(w_.C("app/wide.exe"), wide);
+  o = Pkglist({"-fwide.exe"});
+  ASSERT_EQ(o.code, 0) << o.out;
+  EXPECT_EQ(o.out, "\n*** Warning: The imports of C:\\app\\wide.exe are not followed: it is a 64-bit program.\n");
+  script = LoadText(w_.C("app/ZirIzivuda.scr"));
+  EXPECT_NE(script.find("\"C:\\app\\wide.exe\"    FILE       \"wide.exe\"\r\n"), std::string::npos) << script;
+  EXPECT_EQ(script.find("util.dll"), std::string::npos) << script;
+}
+
 }  // namespace

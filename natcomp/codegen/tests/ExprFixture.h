@@ -120,6 +120,14 @@ protected:
     if (frontEnd) v->xtags |= opE::xt_noCapture;
     return v;
   }
+  // The body of the class's own method entered: statics of the class need
+  // no class-initialisation checks there.  clinit_leave(body) ends it.
+  node_rec* EnterOwnBody() {
+    node_rec* own = Node(pcK::nd_block, 0, pcK::void_type);
+    own->obj = method;
+    opE::clinit_enter(own);
+    return own;
+  }
   // A static variable of a class.
   object_rec* Static(const char* name, struct_rec* type, const model_test::JavaClass& c) {
     object_rec* v = model_test::NewObject(pcK::ob_var, name);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "natcomp/codegen/opProcs.h"
+#include "natcomp/codegen/opStd.h"
 #include "natcomp/codegen/tests/ExprFixture.h"
 
 namespace {
@@ -218,6 +220,60 @@ TEST_F(ExprTest, RecordAndFieldAssignments) {
   Dump();
 }
 
+// A reference stored into a Java array is checked at run time (routine 88
+// with the array and the value, after both and before the store) unless
+// the value is null or the element type has no subtypes and the value has
+// exactly that type; a value reinterpreted by a cast counts with the type
+// below the cast.
+TEST_F(ExprTest, ArrayStoreChecks) {
+  model_test::JavaClass open = defs_test::AddClass("pkg/Open");
+  model_test::JavaClass fin = defs_test::AddClass("pkg/Final");
+  fin.record->obj->xtags |= 0x10;
+  struct_rec* null = pcK::NewStruct(pcK::ty_AA);
+  struct_rec* intArray = JavaArray(pcK::longint_type);
+  struct Row {
+    const char* what;
+    struct_rec* elem;
+    struct_rec* value;
+    bool cast;  // the value reinterpreted as the element type
+    bool checked;
+  };
+  const Row rows[] = {
+      {"Open[] <- Open", open.pointer, open.pointer, false, true},
+      {"Final[] <- Final", fin.pointer, fin.pointer, false, false},
+      {"Final[] <- (Final) Open", fin.pointer, open.pointer, true, true},
+      {"Final[] <- null", fin.pointer, null, false, false},
+      {"Open[] <- null", open.pointer, null, false, false},
+      {"int[][] <- int[]", intArray, intArray, false, false},
+      {"Final[][] <- Final[]", JavaArray(fin.pointer), JavaArray(fin.pointer), false, false},
+      {"Open[][] <- Open[]", JavaArray(open.pointer), JavaArray(open.pointer), false, true},
+      {"int[][] <- (int[]) Open", intArray, open.pointer, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    StartProcedure(method);
+    object_rec* a = Local("a", JavaArray(r.elem), true);
+    node_rec* value = nullptr;
+    if (r.value == null) {
+      value = Node(pcK::nd_value, 0, null);
+      value->val = Calc::CalcInt(0, 4);
+    } else {
+      value = Use(Local("v", r.value, true));
+    }
+    if (r.cast) value = Un(pcK::su_cast, r.elem, value);
+    Value(AssignTo(Elem(Use(a), Int(0)), value));
+    ir::Triade* call = First(ir::o_call);
+    EXPECT_EQ(call != nullptr, r.checked);
+    if (call == nullptr) continue;
+    ASSERT_EQ(call->params[0]->kind, ir::pk_proc);
+    EXPECT_EQ(opProcs::proc_obj(call->params[0]->index), opStd::get_std_proc(opStd::std_array_store_check));
+    EXPECT_EQ(call->params[1]->kind, ir::pk_local);
+    EXPECT_EQ(call->next->op, ir::o_storemem);
+    EXPECT_NE(call->flags & ir::tf_mayTrap, 0u);
+    Dump();
+  }
+}
+
 // Errors 1006 and 1007 report the dimension and give the constant 1.
 TEST_F(ExprTest, LengthAndDimensionErrors) {
   object_rec* x = Local("x", pcK::longint_type);
@@ -237,13 +293,30 @@ TEST_F(ExprTest, LengthAndDimensionErrors) {
 }
 
 // The array length as a value: the word at +8 of the array reference.
+// The length's own mark asks for the null check of the array; the mark of
+// the operand alone may be another check of it (an element's index check,
+// which loop versioning drops) and asks for none.
 TEST_F(ExprTest, ArrayLength) {
+  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
+  node_rec* ref = Use(a);
+  ref->nflags |= opE::nf_check;
+  node_rec* length = Un(pcK::su_length, pcK::longint_type, ref);
+  length->nflags |= opE::nf_check;
+  Value(length);
+  EXPECT_EQ(Triads(), (Lines{
+                          "o_chknil ref4 l0 {0,18}",
+                          "v0 = o_add ref4 l0, #8:int4",
+                          "v1 = o_loadmem int4 v0 {4}",
+                          "o_ret void0",
+                      }));
+}
+
+TEST_F(ExprTest, ArrayLengthOperandMarkAlone) {
   object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
   node_rec* ref = Use(a);
   ref->nflags |= opE::nf_check;
   Value(Un(pcK::su_length, pcK::longint_type, ref));
   EXPECT_EQ(Triads(), (Lines{
-                          "o_chknil ref4 l0 {0,18}",
                           "v0 = o_add ref4 l0, #8:int4",
                           "v1 = o_loadmem int4 v0 {4}",
                           "o_ret void0",

@@ -168,6 +168,53 @@ TEST_F(ExprTest, IncrementsOfFieldsAndLocals) {
   EXPECT_EQ(P().vars[static_cast<std::size_t>(post.index)].def->op, ir::o_assign);
 }
 
+// A compound update of a variable whose operand has side effects takes the
+// value the variable had before them (s += (s = 5), i++ of a local inside
+// i += ...); without the side-effect mark the update reads the variable
+// itself.
+TEST_F(ExprTest, UpdatesReadTheVariableBeforeTheirOperand) {
+  object_rec* s = Static("s", pcK::longint_type, cls);
+  object_rec* i = Local("i", pcK::longint_type);
+  node_rec* own = EnterOwnBody();
+  node_rec* set = Assign(s, Int(5));
+  set->nflags |= opE::nf_sideEffects;
+  Value(Bin(pcK::sb_pre_inc, pcK::longint_type, Use(s), set));
+  node_rec* post = Bin(pcK::sb_post_inc, pcK::longint_type, Use(i), Int(1));
+  post->nflags |= opE::nf_sideEffects;
+  Value(Bin(pcK::sb_asmul, pcK::longint_type, Use(i), post));
+  Value(Bin(pcK::sb_asmul, pcK::longint_type, Use(i), Int(3)));
+  opE::clinit_leave(own);
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_assign int4 l0",
+                          "l0 = o_assign int4 #5:int4 {8}",
+                          "l0 = o_add int4 v0, #5:int4",
+                          "v1 = o_assign int4 l1",
+                          "v2 = o_assign int4 l1",
+                          "l1 = o_add int4 l1, #1:int4",
+                          "l1 = o_mul int4 v1, v2",
+                          "l1 = o_mul int4 l1, #3:int4",
+                          "o_ret void0",
+                      }));
+}
+
+// A compound shift of a short or char shifts in int: the value widens by
+// its class, the result narrows back into the variable.
+TEST_F(ExprTest, NarrowCompoundShiftsRunInInt) {
+  object_rec* h = Local("h", pcK::integer_type);
+  object_rec* c = Local("c", pcK::uchar_type);
+  Value(Bin(pcK::sb_ashr, pcK::integer_type, Use(h), Int(4)));
+  Value(Bin(pcK::sb_ashl, pcK::uchar_type, Use(c), Int(17)));
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_conv int2>int4 l0",
+                          "v1 = o_shr int4 v0, #4:int4",
+                          "l0 = o_conv int4>int2 v1",
+                          "v2 = o_conv unsg2>int4 l1",
+                          "v3 = o_shl int4 v2, #17:int4",
+                          "l1 = o_conv int4>unsg2 v3",
+                          "o_ret void0",
+                      }));
+}
+
 // An unsupported operator reports error 1008 and goes on with the constant 1.
 TEST_F(ExprTest, UnsupportedOperators) {
   object_rec* x = Local("x", pcK::longint_type);

@@ -38,9 +38,7 @@ TEST_F(ExprTest, TranslatedOnce) {
 TEST_F(ExprTest, EvaluationOrderWithSideEffects) {
   object_rec* s = Static("s", pcK::longint_type, cls);
   object_rec* t = Local("t", pcK::longint_type, true);
-  node_rec* own = Node(pcK::nd_block, 0, pcK::void_type);  // no class checks in the class's own body
-  own->obj = method;
-  opE::clinit_enter(own);
+  node_rec* own = EnterOwnBody();
   node_rec* sum = Bin(pcK::sb_plus, pcK::longint_type, Use(s), Assign(s, Int(5)));
   sum->nflags |= opE::nf_sideEffects;
   ir::Arg v = Value(sum);

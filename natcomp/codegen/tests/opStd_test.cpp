@@ -39,6 +39,7 @@ const std::vector<Expected>& Table() {
 #define ROUTINE(no, name, rc, rs, rl, conv, marks, ...) \
   Expected{no, name, rc##_, rs, rl, conv, ((marks) & nonnull) != 0, ((marks) & extra) != 0, {__VA_ARGS__}},
 #include "natcomp/codegen/opStd_routines.def"
+#include "natcomp/codegen/opStd_checks.def"
 #undef ROUTINE
 #undef P
   };
@@ -46,7 +47,7 @@ const std::vector<Expected>& Table() {
 }
 
 TEST_F(DefsTest, EveryRoutineIsBuiltFromTheTable) {
-  ASSERT_EQ(Table().size(), 86u);
+  ASSERT_EQ(Table().size(), 87u);  // the library's 86 and the store check
   std::set<std::int32_t> assigned;
   for (const Expected& e : Table()) {
     SCOPED_TRACE(e.name);

@@ -294,6 +294,57 @@ TEST_F(LibraryFunctions, ClassWithoutSuperclassEntryIsRefused) {
   }
 }
 
+// A class whose object file Windows would place elsewhere (a folder or a
+// drive of its own, a device) is refused with the class and the reason;
+// the same name in another case has a file of its own.
+TEST_F(LibraryFunctions, ClassesWithoutAnObjectFileNameAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"p\\q\\Z", "the class p\\q\\Z has no object file name: Windows takes its '\\' as a folder separator"},
+      {"p/C:Z", "the class p/C:Z has no object file name: Windows takes its ':' as a drive or stream separator"},
+      {"a\nb", "the class a\nb has no object file name: it holds a control character"},
+      {"q/aux", "the class q/aux has no object file name: 'aux.obj' can not be a file or folder name in Windows (a "
+                "device name or a character it does not allow)"},
+      {"nul/Z", "the class nul/Z has no object file name: 'nul' can not be a file or folder name in Windows (a device "
+                "name or a character it does not allow)"},
+      {"AUX", ""},
+  };
+  for (const auto& [name, message] : cases) {
+    TearDown();
+    SetUp();
+    ClassBuilder b(name, "java/lang/Object");
+    bool valid = message[0] == '\0';
+    EXPECT_EQ(Prepare(b.Build()), valid) << name;
+    if (valid)
+      EXPECT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
+    else
+      EXPECT_EQ(Message(), message);
+  }
+}
+
+// A class handed over that cannot get code (circular superclasses, an
+// interface for a superclass) fails the compilation, naming the class and
+// the reason, where it was once passed over without a word.
+TEST_F(LibraryFunctions, ClassesThatGetNoCodeFailWithTheReason) {
+  struct Case {
+    std::vector<ClassBuilder> classes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{ClassBuilder("S", "S")}, "the class S is not compiled: its superclasses are circular (its superclass is S)"},
+      {{ClassBuilder("A", "B"), ClassBuilder("B", "A")},
+       "the class A is not compiled: its superclasses are circular (its superclass is B)"},
+      {{ClassBuilder("I", "java/lang/Object", 0x601), ClassBuilder("C", "I")},
+       "the class C is not compiled: its superclass I is an interface"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    for (const ClassBuilder& b : c.classes) ASSERT_TRUE(Prepare(b.Build())) << Message();
+    EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+    EXPECT_EQ(Message(), c.message);
+  }
+}
+
 TEST_F(LibraryFunctions, TruncatedClassForPrepareRecordsTheParseMessage) {
   Bytes bytes = SimpleClass("pkg/Foo");
   bytes.resize(bytes.size() - 3);
@@ -371,7 +422,7 @@ TEST_F(LibraryFunctions, EmptyHostSlotIsAnInternalFailureNotACrash) {
 
 TEST_F(LibraryFunctions, ErrorSinkRecordsTheFirstErrorOnly) {
   xiEnv::TPOS pos;
-  pos.PosPack(nc::Chars("Foo.java"), 12, 3);
+  pos.PosPack(nc::Chars("Foo.java"), 11, 3);  // the 12th line
   std::int16_t warnings = xiEnv::errors->warnCount;
   xiEnv::errors->WarningMsg(pos, 203, nc::Args{});
   EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
@@ -392,15 +443,25 @@ TEST_F(LibraryFunctions, ErrorKinds) {
     char kind;
     const char* message;
   };
+  // Positions count lines from 0: line 0 is the file's first line.
   const Case cases[] = {{'f', "Fault #7 in A.java (line 1)"}, {'s', "Soft fault #7 in A.java (line 1)"}};
   for (const Case& c : cases) {
     xcJIT::firstMessage = nullptr;
     xiEnv::TPOS pos;
-    pos.PosPack(nc::Chars("A.java"), 1, 0);
+    pos.PosPack(nc::Chars("A.java"), 0, 0);
     char number[] = "7";
     xiEnv::errors->Message(pos, c.kind, number, nc::Args{});
     EXPECT_EQ(Message(), c.message);
   }
+}
+
+// A member that resolution did not find: the recorded message names it
+// (owner, name, descriptor) after the source line.
+TEST_F(LibraryFunctions, AMissingMemberIsNamed) {
+  xiEnv::TPOS pos;
+  pos.PosPack(nc::Chars("p/C.java"), 6, 0);
+  xiEnv::errors->FaultMsg(pos, 20, nc::Args{nc::StrOf("java/util/SortedSet"), nc::StrOf("size"), nc::StrOf("()I")});
+  EXPECT_EQ(Message(), "Fault #20 in p/C.java (line 7): java/util/SortedSet.size ()I not found");
 }
 
 // The library's error sink runs the procedure IterateMessages is given,

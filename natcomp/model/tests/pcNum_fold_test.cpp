@@ -144,6 +144,35 @@ TEST_F(FoldTest, FoldingIntoAnOperandUsesTheOperandsValue) {
   EXPECT_EQ(Int64Of(s), 24);
 }
 
+TEST_F(FoldTest, NarrowValuesShiftAsTheMachineShiftsThem) {
+  // A value of 1 or 2 bytes shifts within its own width by the count
+  // modulo 32 (the x86 shift of a byte or word register): what the folded
+  // triad of a byte or short shift must give.
+  struct Case {
+    struct_rec** type;
+    std::int64_t value;
+    std::uint8_t op;
+    std::int32_t count;
+    std::int64_t want;
+  };
+  const Case cases[] = {
+      {&integer_type, -32768, sb_shr, 4, 2048},     {&integer_type, -32768, sb_sar, 4, -2048},
+      {&integer_type, -32768, sb_shl, 1, 0},        {&integer_type, 0x1234, sb_shl, 4, 0x2340},
+      {&integer_type, -32768, sb_shr, 17, 0},       {&integer_type, -32768, sb_sar, 17, -1},
+      {&integer_type, -32768, sb_sar, 33, -16384},  {&integer_type, 1, sb_shl, 32, 1},
+      {&shortint_type, -128, sb_shr, 1, 64},        {&shortint_type, -128, sb_sar, 1, -64},
+      {&shortint_type, 64, sb_shl, 1, -128},        {&shortint_type, -1, sb_shr, 9, 0},
+      {&cardinal_type, 0x8001, sb_shr, 1, 0x4000},  {&cardinal_type, 0xFFFF, sb_shl, 8, 0xFF00},
+      {&shortcard_type, 0x80, sb_shr, 7, 1},        {&uchar_type, 0xFFFF, sb_shr, 4, 0x0FFF},
+      {&longcard_type, 0x80000000, sb_shr, 31, 1},  {&longint_type, -1, sb_shr, 33, 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    value_rec* r = NewValue(*c.type);
+    r->binary(c.op, IntOf(*c.type, c.value), IntOf(longint_type, c.count));
+    EXPECT_EQ(Int64Of(r), c.want) << c.value << " op " << int{c.op} << " " << c.count;
+  }
+}
+
 // The modified UTF-8 form of a string value, in the oracle's notation.
 std::string Utf8Hex(const std::string& line) {
   std::vector<std::uint16_t> units;

@@ -422,7 +422,13 @@ TEST_F(StoreTest, AttributeWords) {
   pcO::MaskAllObjAttrs(0);
   EXPECT_EQ(pcO::GetObjAttrs(r), 0u);
   object_rec* other = pcO::NewModule(nc::Chars("p/D"));
-  EXPECT_THROW(pcO::SetObjAttr(other, 1), nc::InternalFailure);  // no table
+  // A module built in memory has no table: its objects keep no attributes
+  // (and are never dropped), as with the option off.
+  pcO::SetObjAttr(other, 1);
+  pcO::OrObjAttrs(other, 0x10);
+  pcO::SetObjAttrs(other, 0x20);
+  EXPECT_EQ(pcO::GetObjAttrs(other), 0u);
+  EXPECT_EQ(pcO::attrTables.size(), 1u);
   pcO::attributesOn = false;
 }
 
@@ -543,6 +549,19 @@ TEST_F(StoreTest, StoreOptions) {
   EXPECT_FALSE(pcO::optWriteBodies);
   EXPECT_FALSE(pcO::attributesOn);
   config->PopLevel();
+}
+
+// A module built in memory (from a class file) has no symbol file to read
+// its symbols back from: dropping every module's symbols keeps its own.
+TEST_F(StoreTest, DropAllSymsKeepsModulesBuiltInMemory) {
+  object_rec* m = pcO::NewModule(nc::Chars("p/Kept"));
+  object_rec* f = Method(m, "f", "(I)V", pcO::xtag_static, {longint_type}, void_type);
+  ASSERT_EQ(pcO::IOEntry(m->mno), nullptr);
+  object_rec* members = m->type->members;
+  ASSERT_NE(members, nullptr);
+  pcO::DropAllSyms();
+  EXPECT_EQ(m->type->members, members);
+  EXPECT_EQ(f->mno, m->mno);
 }
 
 // ---------------------------------------------------------------------------

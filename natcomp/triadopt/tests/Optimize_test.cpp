@@ -274,6 +274,54 @@ TEST_F(OptimizeTest, DeadStores) {
   EXPECT_TRUE(Optimize::IsDeadStore(P(), again, again->writeSet) == false);  // the return reads the heap
 }
 
+TEST_F(OptimizeTest, StoresIntoARecordWhoseAddressEscapesStay) {
+  // A record that stays in memory (a lock record) is filled, then its
+  // address may be stored into memory (linked into the thread's chain):
+  // from there the run time reads it while it unwinds, and whoever reads
+  // memory may read it.  Only the return ends every such reader.
+  enum After { kBarrier, kThrowOutsideTry, kReturn };
+  const struct {
+    const char* what;
+    bool linked;
+    After after;
+    bool dead;
+  } cases[] = {
+      {"kept to itself, a barrier follows", false, kBarrier, true},
+      {"kept to itself, a throw follows", false, kThrowOutsideTry, true},
+      {"linked, a barrier follows", true, kBarrier, false},
+      {"linked, a throw outside every try follows", true, kThrowOutsideTry, false},
+      {"linked, the return follows", true, kReturn, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    std::int32_t chain = AddLocal("chain", ir::tc_ref, 4, -1, ir::lf_param);
+    std::int32_t rec = AddLocal("rec", ir::tc_rec, 8, -1, ir::lf_pinned);
+    FinishLocals();
+    ControlGraph::AddNode(P());
+    ir::Triade* fill = Plain(ir::o_storemem, 2);
+    Addr(fill->params[0], rec, 4);
+    Const(fill->params[1], 9);
+    Put(0, fill);
+    if (c.linked) {
+      ir::Triade* link = Plain(ir::o_storemem, 2, ir::tc_ref, 4);
+      Local(link->params[0], chain);
+      Addr(link->params[1], rec, 0);
+      Put(0, link);
+    }
+    if (c.after == kBarrier) Put(0, Plain(ir::o_barrier, 0, ir::tc_void, 0));
+    if (c.after == kThrowOutsideTry) {
+      ir::Triade* thrower = Call(interp::kClobber, 0, false);
+      thrower->flags |= ir::tf_noReturn;
+      Put(0, thrower);
+    } else {
+      Put(0, Plain(ir::o_ret, 0));
+    }
+    ToSSA();
+    EXPECT_EQ(Optimize::IsDeadStore(P(), fill, fill->writeSet), c.dead);
+  }
+}
+
 TEST_F(OptimizeTest, PredefinedValues) {
   StandardLocals();
   Optimize::Init(P());

@@ -130,6 +130,61 @@ TEST_F(AddTest, NilTermIsDroppedNotTheSum) {
   EXPECT_EQ(Dump().find("o_ret ref4 #0"), std::string::npos) << Dump();
 }
 
+// NIL - 4, the header word below a null reference that an access through
+// null reads (and faults on), has no reference constant for its value: the
+// sum stays, whatever uses it still gets a reference, and it is not forked
+// into predecessors (whose copies could not fold either).  In the entry
+// node, behind one predecessor and at a join of two.
+TEST_F(AddTest, NilPlusConstantStaysAReference) {
+  for (int preds = 0; preds <= 2; ++preds)
+    for (bool loaded : {false, true}) {
+      SCOPED_TRACE(preds * 10 + loaded);
+      Begin({kInt, kInt});
+      std::int32_t at = 0;
+      if (preds > 0) {
+        // x0 <= x1 (and, for two, x1 <= x0 + 0 behind it) reach the sum;
+        // the other way returns NIL.
+        at = NewNode();
+        std::int32_t other = NewNode();
+        std::int32_t second = preds == 2 ? NewNode() : other;
+        Stmt(0, ir::o_ifle, tc_int, 4, {L(X(0)), L(X(1))});
+        Arc(0, at);
+        Arc(0, second);
+        if (preds == 2) {
+          Stmt(second, ir::o_ifle, tc_int, 4, {L(X(1)), L(X(0))});
+          Arc(second, at);
+          Arc(second, other);
+        }
+        ir::ParZero(Ret(other, Opnd{}, tc_ref, 4)->params[0]);
+      }
+      ir::Triade* sum = Op(at, ir::o_add, tc_ref, 4, {Opnd{}, Sub(I(4))});
+      ir::ParZero(sum->params[0]);
+      ir::Triade* use = loaded ? Op(at, ir::o_loadmem, tc_ref, 4, {T(sum)}) : sum;
+      Ret(at, T(use), tc_ref, 4);
+      Prepare();
+      Simplify();  // the verifier finds every operand of its class
+      EXPECT_EQ(Count(ir::o_add), 1) << Dump();
+    }
+}
+
+// NIL + 8 (the address of a field of a null reference, as a monitor on
+// null reads it) stays a sum of class ref: no integer constant stands for
+// it, and the load through it still traps.  Its node has one predecessor:
+// nothing forks into it.
+TEST_F(AddTest, NilPlusConstantStaysAReferenceSum) {
+  Begin({kInt});
+  std::int32_t n = NewNode();
+  Goto(0, n);
+  ir::Triade* a = Op(n, ir::o_add, tc_ref, 4, {Opnd{}, I(8)});
+  ir::ParZero(a->params[0]);
+  ir::Triade* load = Op(n, ir::o_loadmem, tc_int, 4, {T(a)});
+  Ret(n, T(load), tc_int, 4);
+  Prepare();
+  EXPECT_FALSE(Optimize::CombineConstPair(P(), a->params[0], a->params[1], tc_ref, 4));
+  Simplify();
+  EXPECT_NE(Dump().find("o_add ref4"), std::string::npos) << Dump();
+}
+
 TEST_F(AddTest, CommonMultiplier) {
   for (bool subtract : {false, true}) {
     SCOPED_TRACE(subtract);

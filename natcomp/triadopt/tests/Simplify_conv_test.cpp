@@ -1,5 +1,7 @@
 // Conversion, check and bitwise simplification over edge values.
+#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/triadopt/tests/SimplifyFixture.h"
+#include "natcomp/util/Str.h"
 
 namespace triadopt_test {
 namespace {
@@ -230,7 +232,37 @@ TEST_F(ConvTest, NullCheckBeforeAnAccessAtMachineLevel) {
     Optimize::RebuildGraphInfo(P());
     P().opt.machineLevel = true;
     EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), drops) << Dump();
+    // The load that stands for the check may trap: no later pass drops it
+    // or moves it past what a handler sees.
+    EXPECT_EQ((load->flags & ir::tf_mayTrap) != 0, drops);
     Verify("DropNilCheckBeforeAccess");
+  }
+}
+
+// A field read through p stands for p's null check only when the field
+// lies where a read through null faults (the first 64 KiB); a field
+// further out would read mapped memory, so the check stays before it.
+TEST_F(ConvTest, NullCheckBeforeAFieldReadOnlyWhenTheFieldIsNear) {
+  for (auto [offset, drops] : {std::pair{0, true}, std::pair{12, true}, std::pair{0xFFF8, true},
+                               std::pair{0x10000, false}, std::pair{0x40000, false}}) {
+    SCOPED_TRACE(offset);
+    Begin({{ir::tc_ref, 4}});
+    auto* field = nc::New<pcK::object_rec>();
+    pcK::InitObject(field, pcK::ob_field);
+    field->name = nc::StrOf("f");
+    opAttrs::new_inf_attr(field, opAttrs::kInfoAttr, 6, 0, 0, offset);
+    ir::Triade* base = Op(0, ir::o_assign, ir::tc_ref, 4, {L(X(0))});
+    ir::Triade* chk = Stmt(0, ir::o_chknil, ir::tc_ref, 4, {T(base)});
+    ir::Triade* get = Op(0, ir::o_getfield, tc_int, 4, {T(base), Opnd{}});
+    ir::ParSpecial(get->params[1], field);
+    get->params[1]->typeClass = ir::tc_inv;  // the field operand is untyped
+    get->params[1]->size = ir::kNoSize;
+    Ret(0, T(get), tc_int, 4);
+    ControlGraph::KillUnreachableNodes(P(), false);
+    ToSSA();
+    Optimize::RebuildGraphInfo(P());
+    P().opt.machineLevel = true;
+    EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), drops) << Dump();
   }
 }
 

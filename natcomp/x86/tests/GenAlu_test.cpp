@@ -261,5 +261,50 @@ TEST_F(GenAlu, ShiftsWhereCountOrValueMeetECX) {
     }
 }
 
+// A narrow value widened: a signed operand extends with its sign whatever
+// the class of the result (Java's (char) of a byte: -128 becomes 0xFF80),
+// an unsigned one with zeros; an 8-byte result gets its high word too, also
+// when the value is extended in the register that holds it (the operand
+// dies there) or when it lives on beside the result.
+TEST_F(GenAlu, WideningsFollowTheOperandsClass) {
+  struct Kind {
+    std::uint8_t cls;
+    std::int32_t size;
+  };
+  const Kind from[] = {{ir::tc_int, 1}, {ir::tc_int, 2}, {ir::tc_unsigned, 1}, {ir::tc_unsigned, 2},
+                       {ir::tc_int, 4}, {ir::tc_unsigned, 4}};
+  const Kind to[] = {{ir::tc_int, 2}, {ir::tc_unsigned, 2}, {ir::tc_int, 4},
+                     {ir::tc_unsigned, 4}, {ir::tc_int, 8}, {ir::tc_unsigned, 8}};
+  for (const Kind& f : from)
+    for (const Kind& r : to)
+      for (bool live : {false, true}) {
+        if (r.size <= f.size || (live && r.size == 8)) continue;
+        Restart();
+        SCOPED_TRACE(std::string(ir::typeClassNames[f.cls]) + std::to_string(f.size) + " to " +
+                     ir::typeClassNames[r.cls] + std::to_string(r.size) + (live ? " live" : ""));
+        std::uint8_t fs = static_cast<std::uint8_t>(f.size), rs = static_cast<std::uint8_t>(r.size);
+        std::int32_t a = Load(0, Param(0));
+        std::int32_t narrow = Op(0, ir::o_conv, {V(a)}, f.cls, fs, ir::tc_int, 4);
+        std::int32_t wide = Op(0, ir::o_conv, {V(narrow)}, r.cls, rs, f.cls, fs);
+        if (live) {
+          // The narrow value lives on: the widening copies it.
+          std::int32_t back = Op(0, ir::o_conv, {V(narrow)}, r.cls, rs, f.cls, fs);
+          wide = Op(0, ir::o_xor, {V(Op(0, ir::o_add, {V(wide), V(back)}, r.cls, rs)), V(back)}, r.cls, rs);
+        }
+        Return(0, wide, r.cls, rs);
+        Compiled code = Compile();
+        SCOPED_TRACE(Listing(code));
+        for (std::uint32_t x : ValueTable()) {
+          std::uint32_t low = Widen(x, f.size, Signed(f.cls));
+          std::uint32_t high = Signed(f.cls) && (low >> 31) != 0 ? 0xFFFFFFFFu : 0u;
+          Outcome o = code.Call({x, 0});
+          ASSERT_TRUE(Clean(o));
+          std::uint32_t want = live ? ((low + low) ^ low) & Mask(r.size) : low & Mask(r.size);
+          ASSERT_EQ(o.eax & Mask(r.size), want) << std::hex << x;
+          if (r.size == 8) ASSERT_EQ(o.edx, high) << std::hex << x;
+        }
+      }
+}
+
 }  // namespace
 }  // namespace x86_test

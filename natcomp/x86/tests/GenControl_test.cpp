@@ -152,6 +152,24 @@ TEST_F(GenControl, IndexCheckBoundaries) {
   }
 }
 
+// o_ifbit(n, v) goes to its first successor when bit n of v is set (the
+// bit number is operand 0), through the run-time table of one-bit masks.
+TEST_F(GenControl, BitBranchTestsBitNOfTheValue) {
+  std::int32_t yes = Node(), no = Node();
+  std::int32_t n = Load(0, Param(0)), v = Load(0, Param(1));
+  Branch(0, ir::o_ifbit, V(n), V(v), yes, no);
+  Return(yes, Op(yes, ir::o_assign, {K(1)}));
+  Return(no, Op(no, ir::o_assign, {K(0)}));
+  Compiled c = Compile();
+  SCOPED_TRACE(Listing(c));
+  for (std::uint32_t bit = 0; bit < 32; ++bit)
+    for (std::uint32_t value : {0u, 1u, 0x80000000u, 0x12345678u, 0xFFFFFFFEu, 1u << bit}) {
+      Outcome o = c.Call({bit, value});
+      ASSERT_TRUE(Clean(o));
+      ASSERT_EQ(o.eax, (value >> bit) & 1u) << "bit " << bit << " of " << std::hex << value;
+    }
+}
+
 TEST_F(GenControl, NullCheckReadsThroughThePointer) {
   std::int32_t ptr = Load(0, Param(0, ir::tc_ref, 4));
   Stmt(0, ir::o_chknil, {V(ptr)}, ir::tc_ref, 4)->flags |= ir::tf_mayTrap;

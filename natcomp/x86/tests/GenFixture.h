@@ -419,9 +419,10 @@ inline Outcome GenTest::Compiled::Call(const std::vector<std::uint32_t>& args) c
   uc_hook hook;
   std::vector<std::uint32_t>* reads = &r.reads;
   m.Set(UC_X86_REG_EFLAGS, 0x202);
-  // The x87 as FNINIT leaves it: extended precision, rounding to nearest,
-  // exceptions masked (the emulator starts with a control word of 0).
-  m.Set(UC_X86_REG_FPCW, 0x037F);
+  // The x87 as the run time keeps it for generated code: 53-bit precision,
+  // rounding to nearest, exceptions masked (the emulator starts with a
+  // control word of 0).
+  m.Set(UC_X86_REG_FPCW, 0x027F);
   uc_hook_add(
       m.uc, &hook, UC_HOOK_MEM_READ,
       reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type, std::uint64_t address, int, std::int64_t, void* user) {

@@ -234,10 +234,14 @@ TEST_F(GenFloat, ArithmeticInEveryOperandForm) {
     }
 }
 
-// x * x from memory squares the value on top; a * 2.0 is a sum.
+// x * x of a float from memory squares the value on top (a double square
+// reads its operand again, see ResultsOnTheStackAreRoundedToTheirType);
+// a * 2.0 is a sum.
 TEST_F(GenFloat, SquareAndDoubling) {
   NC_NEED(HaveImages(), "the run-time stubs");
-  std::int32_t ga = Real(), gr = Real(), gd = Real();
+  std::int32_t gf = Real(4), gs = Real(4), ga = Real(), gr = Real(), gd = Real();
+  std::int32_t f = Load(0, gf);
+  StoreTo(0, gs, FOp(0, ir::o_mul, V(f), V(f), 4), ir::tc_float, 4);
   std::int32_t a = Load(0, ga);
   StoreTo(0, gr, FOp(0, ir::o_mul, V(a), V(a)), ir::tc_float, 8);
   std::int32_t d = FOp(0, ir::o_mul, V(Load(0, ga)), K(2, ir::tc_float, 8));
@@ -251,7 +255,9 @@ TEST_F(GenFloat, SquareAndDoubling) {
   EXPECT_NE(text.find("fadd st(0)"), std::string::npos);
   for (double x : Values()) {
     SetDouble(ga, x);
+    SetFloat(gf, static_cast<float>(x));
     Run(c);
+    EXPECT_TRUE(SameDouble(GetFloat(gs), static_cast<float>(x) * static_cast<float>(x))) << x;
     EXPECT_TRUE(SameDouble(GetDouble(gr), x * x)) << x;
     EXPECT_TRUE(SameDouble(GetDouble(gd), x * 2.0)) << x;
   }
@@ -752,6 +758,7 @@ TEST_F(GenFloat, LongReadThroughItsAddressToReal) {
 
 pcK::object_rec* (*realConst)(pcK::value_rec*, std::int32_t) = nullptr;
 pcK::object_rec* (*intConst)(std::int32_t, std::int32_t) = nullptr;
+pcK::object_rec* (*pow2Const)(std::int32_t) = nullptr;
 pcK::object_rec* Named(pcK::object_rec* o) {
   static int constants = 0;
   if (o->name == nullptr) {
@@ -759,6 +766,136 @@ pcK::object_rec* Named(pcK::object_rec* o) {
     o->lang = 2;
   }
   return o;
+}
+
+// ---------------------------------------------------------------------------
+// Java's results: every float and double operation rounded once to its
+// type, also where the result stays on the x87 stack
+
+// Edge values: zeros, the least denormal and neighbours of the double
+// rounding at the denormal step (a product or quotient rounded to 53 bits
+// first lands on a midpoint of that step), the least normal, the largest
+// values, infinities, NaN; and two pairs (before the infinity) whose product
+// and quotient lie just under the midpoint between the largest denormal and
+// the least normal, which a result rounded to 53 bits reaches and an 8-byte
+// store then rounds up to the least normal.
+const double kEdgeDoubles[] = {0.0, -0.0, 4.9E-324, 1.5E-323, 0.16666666666666669, 2.2250738585072014E-308,
+                               1.3998954277548281E-301, 1e-160, 1.0000000000000002, 3.0, 1.8889465931478579E22, 1e200,
+                               1.7976931348623157E308, 2.677833058089433e-154, 8.309232914223322e-155,
+                               7.482952125554108e-218, 3.363012916152999e+90, -kInf, kNaN};
+const float kEdgeFloats[] = {0.0f, -0.0f, 1.4E-45f, 1.17549435E-38f, 1e-30f, 0.1f, 1.1f, 3.0f, 16777216.0f, 1e30f,
+                             3.4028235E38f, -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+
+template <class T>
+T Apply(std::uint8_t op, T a, T b) {
+  switch (op) {
+    case ir::o_add: return a + b;
+    case ir::o_sub: return a - b;
+    case ir::o_mul: return a * b;
+    default: return a / b;
+  }
+}
+
+// (a op1 b) op2 c, the inner result left on the x87 stack, for every pair
+// of operations, in both sizes, against the host's IEEE arithmetic.
+TEST_F(GenFloat, ResultsOnTheStackAreRoundedToTheirType) {
+  NC_NEED(HaveImages(), "the run-time stubs");
+  const std::uint8_t ops[] = {ir::o_add, ir::o_sub, ir::o_mul, ir::o_slash};
+  const std::size_t thirds[] = {0, 2, 8, 12, 17, 18};  // the values c takes: a sample of the table
+  for (std::uint8_t size : {4, 8})
+    for (std::uint8_t op1 : ops)
+      for (std::uint8_t op2 : ops) {
+        Restart();
+        SCOPED_TRACE(std::to_string(size) + " " + ir::opNames[op1] + " " + ir::opNames[op2]);
+        std::int32_t ga = Real(size), gb = Real(size), gc = Real(size), gr = Real(size);
+        std::int32_t inner = FOp(0, op1, V(Load(0, ga)), V(Load(0, gb)), size);
+        StoreTo(0, gr, FOp(0, op2, V(inner), V(Load(0, gc)), size), ir::tc_float, size);
+        ReturnNothing(0);
+        Compiled c = Compile();
+        SCOPED_TRACE(Listing(c));
+        std::size_t n = size == 8 ? std::size(kEdgeDoubles) : std::size(kEdgeFloats);
+        for (std::size_t i = 0; i < n; ++i)
+          for (std::size_t j = 0; j < n; ++j)
+            for (std::size_t k : thirds) {
+              if (k >= n) continue;  // the float table is the shorter
+              if (size == 8) {
+                double a = kEdgeDoubles[i], b = kEdgeDoubles[j], x = kEdgeDoubles[k];
+                SetDouble(ga, a);
+                SetDouble(gb, b);
+                SetDouble(gc, x);
+                Run(c);
+                ASSERT_TRUE(SameDouble(GetDouble(gr), Apply(op2, Apply(op1, a, b), x))) << a << " " << b << " " << x;
+              } else {
+                float a = kEdgeFloats[i], b = kEdgeFloats[j], x = kEdgeFloats[k];
+                SetFloat(ga, a);
+                SetFloat(gb, b);
+                SetFloat(gc, x);
+                Run(c);
+                float want = Apply(op2, Apply(op1, a, b), x);
+                ASSERT_TRUE(SameDouble(GetFloat(gr), want)) << a << " " << b << " " << x;
+              }
+            }
+      }
+}
+
+// Conversions on the stack: an int or long becomes a float or double as
+// one rounding of the exact integer, a double a float as one rounding of
+// the double, before the next operation or comparison reads it.
+TEST_F(GenFloat, ConversionsOnTheStackRoundOnce) {
+  NC_NEED(HaveImages(), "the run-time stubs");
+  const std::int64_t longs[] = {0, 1, -1, 16777217, 16777219, 2147483647, -2147483647 - 1, 9007199254740993LL,
+                                9007199254740995LL, -9007199254740993LL, 0x7FFFFFFFFFFFFFFFLL, 0x0100000000000001LL};
+  struct Row {
+    std::uint8_t from;  // integer size
+    std::uint8_t to;    // real size
+  } rows[] = {{4, 4}, {4, 8}, {8, 4}, {8, 8}};
+  for (const Row& row : rows) {
+    Restart();
+    SCOPED_TRACE(std::to_string(row.from) + " to " + std::to_string(row.to));
+    std::int32_t gi = Int(row.from), gz = Real(row.to), gr = Real(row.to), gq = Int(4);
+    std::int32_t conv = Op(0, ir::o_conv, {V(Load(0, gi))}, ir::tc_float, row.to, ir::tc_int, row.from);
+    // (real) i + z, and whether (real) i == z: z is the rounded value.
+    StoreTo(0, gr, FOp(0, ir::o_add, V(conv), V(Load(0, gz)), row.to), ir::tc_float, row.to);
+    std::int32_t yes = Node(), no = Node();
+    std::int32_t conv2 = Op(0, ir::o_conv, {V(Load(0, gi))}, ir::tc_float, row.to, ir::tc_int, row.from);
+    Branch(0, ir::o_ifeq, V(conv2), V(OnStack(0, Load(0, gz), row.to)), yes, no, ir::tc_float, row.to);
+    StoreTo(yes, gq, Op(yes, ir::o_assign, {K(1)}), ir::tc_int, 4);
+    ReturnNothing(yes);
+    StoreTo(no, gq, Op(no, ir::o_assign, {K(2)}), ir::tc_int, 4);
+    ReturnNothing(no);
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    for (std::int64_t x : longs) {
+      if (row.from == 4 && x != static_cast<std::int32_t>(x)) continue;
+      SetInt(gi, static_cast<std::uint64_t>(x));
+      double rounded = row.to == 4 ? static_cast<double>(static_cast<float>(x)) : static_cast<double>(x);
+      if (row.to == 4) SetFloat(gz, static_cast<float>(rounded));
+      else SetDouble(gz, rounded);
+      Run(c);
+      double sum = row.to == 4 ? GetFloat(gr) : GetDouble(gr);
+      EXPECT_TRUE(SameDouble(sum, rounded * 2)) << x;
+      EXPECT_EQ(GlobalWord(gq), 1u) << x;
+    }
+  }
+  // double to float of a result on the stack: the double is rounded once.
+  Restart();
+  std::int32_t ga = Real(), gb = Real(), gr = Real(4);
+  std::int32_t prod = FOp(0, ir::o_mul, V(Load(0, ga)), V(Load(0, gb)));
+  std::int32_t f = Op(0, ir::o_conv, {V(prod)}, ir::tc_float, 4, ir::tc_float, 8);
+  StoreTo(0, gr, FOp(0, ir::o_add, V(f), V(OnStack(0, Load(0, gr), 4)), 4), ir::tc_float, 4);
+  ReturnNothing(0);
+  Compiled c = Compile();
+  SCOPED_TRACE(Listing(c));
+  for (double a : kEdgeDoubles)
+    for (double b : kEdgeDoubles) {
+      SetDouble(ga, a);
+      SetDouble(gb, b);
+      SetFloat(gr, 0.0f);
+      Run(c);
+      float want = static_cast<float>(a * b) + 0.0f;
+      EXPECT_TRUE(SameDouble(GetFloat(gr), want)) << a << " " << b;
+    }
 }
 
 // The text emitter writes the same procedures: assembled by as --32, the
@@ -811,6 +948,8 @@ TEST_F(GenFloat, TextFormAssemblesToTheBinaryForm) {
   intConst = EmitBin::IntConstObject;
   EmitBin::RealConstObject = [](pcK::value_rec* v, std::int32_t size) { return Named(realConst(v, size)); };
   EmitBin::IntConstObject = [](std::int32_t v, std::int32_t size) { return Named(intConst(v, size)); };
+  pow2Const = EmitBin::Pow2ConstObject;
+  EmitBin::Pow2ConstObject = [](std::int32_t e) { return Named(pow2Const(e)); };
   // The procedure has a plain external name.
   auto named = [&] {
     P().obj = nc::New<pcK::object_rec>();
@@ -841,6 +980,7 @@ TEST_F(GenFloat, TextFormAssemblesToTheBinaryForm) {
   opAttrs::cur_proc_obj = nullptr;
   EmitBin::RealConstObject = realConst;
   EmitBin::IntConstObject = intConst;
+  EmitBin::Pow2ConstObject = pow2Const;
 }
 
 }  // namespace

@@ -81,6 +81,19 @@ protected:
     ir::Triade* d = P().vars[static_cast<std::size_t>(q->index)].def;
     return d != nullptr && d->op == ir::o_allocbuf ? d : nullptr;
   }
+  // Allocations a and b merged into one buffer, lowered and run: the
+  // number of class initialisations the run makes.
+  std::int64_t InitsInOneBuffer(const ir::Triade* a, const ir::Triade* b) {
+    ToSSA();
+    Multialloc::OptimizeNew(P());
+    EXPECT_NE(BufferOf(a), nullptr);
+    EXPECT_EQ(BufferOf(b), BufferOf(a));
+    Decompose::Do(P());
+    Verify();
+    interp::Outcome out = interp::Run(P(), Input(0));
+    EXPECT_EQ(out.kind, "ret") << out.detail;
+    return std::count(out.log.begin(), out.log.end(), 5000);
+  }
   std::int32_t Buffers() {
     std::int32_t k = 0;
     for (std::int32_t n = 0; n < P().nNodes; ++n)
@@ -250,23 +263,24 @@ TEST_F(MultiallocTest, TwoBuffersMergeOnTheSecondCall) {
   EXPECT_EQ(std::count(out.log.begin(), out.log.end(), 5000), 1);
 }
 
-// new Init[2] carries the code generator's class-initialisation mark (its
-// element class has a static initialiser), but creating an array
-// initialises no class in Java: merged into a buffer it gets no check.
+// Creating an array initialises no class in Java: new Init[2] (its
+// element class has a static initialiser) carries no class-initialisation
+// mark and, merged into a buffer, gets no check.
 TEST_F(MultiallocTest, AnArrayOfAClassToInitialiseInitialisesNoClass) {
-  struct_rec* inits = JavaArray(init.pointer);
   ir::Triade* a = New(plain);
-  ir::Triade* b = Made(Value(Sproc(pcK::sp_jnew, inits, {Int(2)})));
+  ir::Triade* b = Made(Value(Sproc(pcK::sp_jnew, JavaArray(init.pointer), {Int(2)})));
+  EXPECT_EQ(b->flags & (1ull << 20), 0u);
+  EXPECT_EQ(InitsInOneBuffer(a, b), 0);
+}
+
+// The array does not count as initialising its element class: new Init()
+// after new Init[2] still carries the mark and gets its check in the buffer.
+TEST_F(MultiallocTest, AnObjectAfterAnArrayOfItsClassInitialisesTheClass) {
+  ir::Triade* a = Made(Value(Sproc(pcK::sp_jnew, JavaArray(init.pointer), {Int(2)})));
+  ir::Triade* b = New(init);
+  EXPECT_EQ(a->flags & (1ull << 20), 0u);
   EXPECT_NE(b->flags & (1ull << 20), 0u);
-  ToSSA();
-  Multialloc::OptimizeNew(P());
-  ASSERT_NE(BufferOf(a), nullptr);
-  EXPECT_EQ(BufferOf(b), BufferOf(a));
-  Decompose::Do(P());
-  Verify();
-  interp::Outcome out = interp::Run(P(), Input(0));
-  EXPECT_EQ(out.kind, "ret") << out.detail;
-  EXPECT_EQ(std::count(out.log.begin(), out.log.end(), 5000), 0);
+  EXPECT_EQ(InitsInOneBuffer(a, b), 1);
 }
 
 }  // namespace

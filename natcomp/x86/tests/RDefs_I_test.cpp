@@ -4,8 +4,9 @@
 // binary encoder and run under libunicorn: a rotation of three variables
 // in registers, in homes or mixed leaves each with its predecessor's old
 // value; 8-byte values are copied between homes in two halves, 10-byte
-// ones through the x87 stack; a copy between homes takes no register an
-// earlier copy has filled.
+// ones through the x87 stack; a register a fi copy has filled is no scratch
+// register for the copies after it, and with every register busy a copy
+// between homes keeps every register's value.
 #include <unicorn/unicorn.h>
 
 #include "natcomp/emit/CodeDef.h"
@@ -211,6 +212,48 @@ TEST_F(RegisterStateTest, EightByteMoveBetweenHomesInTwoHalves) {
   });
   EXPECT_EQ(At(*m, -16), 0x55667788u);
   EXPECT_EQ(At(*m, -12), 0x11223344u);
+}
+
+TEST_F(RegisterStateTest, CopiesAfterARegisterCopyLeaveItsValue) {
+  // A node's fi copies: v (EBX) := a, then the 8-byte w := u and the 4-byte
+  // x := y between homes.  EBX was the only free register.
+  std::int32_t v = Var(), a = Var(), w = Var(ir::tc_int, 8), u = Var(ir::tc_int, 8), x = Var(), y = Var();
+  ir::Triade* use = Put(0, Plain(ir::o_retval, 3, ir::tc_int, 4));
+  Use(use->params[0], a);
+  Use(use->params[1], u);
+  Use(use->params[2], y);
+  Locations();
+  InRegister(v, Emit::EBX);
+  Home(a, -40);
+  Home(w, -16);
+  Home(u, -32);
+  Home(x, -48);
+  Home(y, -52);
+  reg386::ClearNodeState(P());
+  reg386::allowedRegs = reg386::Bit(Emit::EBX);
+  RDefs::hook->EmitMove(P(), v, use->params[0]);
+  RDefs::hook->EmitMove(P(), w, use->params[1]);
+  RDefs::hook->EmitMove(P(), x, use->params[2]);
+  // The registers back to memory for reading.
+  const std::uint8_t regs[6] = {Emit::EAX, Emit::ECX, Emit::EDX, Emit::EBX, Emit::ESI, Emit::EDI};
+  const int ucRegs[6] = {UC_X86_REG_EAX, UC_X86_REG_ECX, UC_X86_REG_EDX,
+                         UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86_REG_EDI};
+  for (int i = 0; i < 6; ++i) Emit::current->StoreReg(MemAddr(Emit::EBP, kNoReg, 0, 16 + 4 * i), regs[i], 4);
+  auto m = Run([&](Machine& mm) {
+    Put32(mm, -40, 7);
+    Put32(mm, -32, 0x55667788);
+    Put32(mm, -28, 0x11223344);
+    Put32(mm, -52, 99);
+    for (int i = 0; i < 6; ++i) mm.Set(ucRegs[i], 1000 + i);
+  });
+  EXPECT_EQ(At(*m, 16 + 4 * 3), 7u);  // EBX holds v's new value
+  for (int i = 0; i < 6; ++i) {
+    if (regs[i] == Emit::EBX) continue;
+    EXPECT_EQ(At(*m, 16 + 4 * i), 1000u + i) << "register " << int(regs[i]);
+  }
+  EXPECT_EQ(At(*m, -16), 0x55667788u);
+  EXPECT_EQ(At(*m, -12), 0x11223344u);
+  EXPECT_EQ(At(*m, -48), 99u);
 }
 
 TEST_F(RegisterStateTest, TenByteMoveThroughTheX87Stack) {

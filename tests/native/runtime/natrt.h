@@ -165,6 +165,11 @@ void nat_register(Desc d);
 const char* nat_class_name(Desc d);
 // The routine of a native method of the library of the tests, NULL for none.
 void* nat_native(const char* dottedClass, const char* method);
+void* nat_lang_native(const char* dottedClass, const char* method);  // those of java.lang
+// The java.lang.Class object of a type (levels of arrays of elem; 0 for a
+// class), one per type; of an object's type.
+Obj nat_class_object(Desc elem, uint32_t levels);
+Obj nat_class_of(Obj o);
 STDCALL NORETURN void R2A_UnsatisfiedLink(void);
 extern int nat_trace;  // NATRT_TRACE: throws and faults told on standard error
 uint32_t nat_level(Desc d);
@@ -188,6 +193,10 @@ uint64_t nat_call(void* fn, uint32_t argc, const uint32_t* argv);
 void nat_throw(Obj exc) NORETURN;
 void nat_throw_new(const char* dotted, const char* message) NORETURN;
 Obj nat_new_throwable(const char* dotted, const char* message);
+Obj nat_new_throwable_caused(const char* dotted, Obj cause);  // its constructor of one Throwable
+STDCALL Obj R2A_GetObjThrown(void);  // the object of the last throw
+// V2U_setjmp(buffer): 0 at once, 2 again when a throw comes back to it.
+STDCALL int32_t V2U_setjmp(uint32_t* jmpbuf) __attribute__((returns_twice));
 void nat_unlock(Obj o);
 void nat_longjmp(uint32_t* jmpbuf, uint32_t value) NORETURN;
 void nat_install_traps(void);

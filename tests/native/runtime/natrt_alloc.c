@@ -1,6 +1,7 @@
 // Objects and arrays: a heap that is never collected (programs of the tests
 // are short), the allocation routines generated code calls.
 #include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
 
@@ -35,8 +36,15 @@ Obj nat_alloc_object(Desc d) {
   return o;
 }
 
+// java's NegativeArraySizeException: the length is its message.
+static NORETURN void NegativeSize(int32_t length) {
+  char message[16];
+  snprintf(message, sizeof message, "%d", length);
+  nat_throw_new("java.lang.NegativeArraySizeException", message);
+}
+
 Obj nat_alloc_array(Desc arrayClass, uint32_t levels, Desc elem, int32_t length, uint32_t elemSize) {
-  if (length < 0) nat_throw_new("java.lang.NegativeArraySizeException", NULL);
+  if (length < 0) NegativeSize(length);
   uint64_t bytes = 24 + (uint64_t)(uint32_t)length * elemSize;
   if (bytes > 0x40000000u) nat_fatal("out of memory (an array of %d elements)", length);
   Obj a = Raw((uint32_t)bytes) + 8;
@@ -59,7 +67,7 @@ Obj nat_new_array(Desc elem, uint32_t levels, int32_t length) {
 // The outer `count` levels allocated, the deeper ones left null.
 Obj nat_new_multi(Desc elem, uint32_t levels, uint32_t count, const int32_t* lengths) {
   for (uint32_t i = 0; i < count; ++i)
-    if (lengths[i] < 0) nat_throw_new("java.lang.NegativeArraySizeException", NULL);
+    if (lengths[i] < 0) NegativeSize(lengths[i]);
   Obj a = nat_new_array(elem, levels, lengths[0]);
   if (count > 1)
     for (int32_t i = 0; i < lengths[0]; ++i)
@@ -67,12 +75,19 @@ Obj nat_new_multi(Desc elem, uint32_t levels, uint32_t count, const int32_t* len
   return a;
 }
 
-STDCALL Obj JR_NEW(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW16(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW24(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW32(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW40(Desc d) { return nat_alloc_object(d); }
-STDCALL Obj JR_NEW48(Desc d) { return nat_alloc_object(d); }
+// The object routines make an instance, which first initialises its class
+// (a no-op once it is); JR_MULTINEW only allocates, the code checks each
+// class where its object was made.
+static Obj NewInstance(Desc d) {
+  nat_clinit(d);
+  return nat_alloc_object(d);
+}
+STDCALL Obj JR_NEW(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW16(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW24(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW32(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW40(Desc d) { return NewInstance(d); }
+STDCALL Obj JR_NEW48(Desc d) { return NewInstance(d); }
 
 STDCALL Obj JR_NEW_ARRAY(Desc elem, int32_t length) { return nat_new_array(elem, 1, length); }
 STDCALL Obj JR_NEW_OPEN24(Desc elem) { return nat_new_array(elem, 1, 0); }

@@ -31,12 +31,39 @@ STDCALL Long JR_lushr(Long a, int32_t n) { return (Long)((ULong)a >> (n & 63)); 
 STDCALL Long JR_lneg(Long a) { return (Long)(0 - (ULong)a); }
 STDCALL Long JR_labs(Long a) { return a < 0 ? (Long)(0 - (ULong)a) : a; }
 
-STDCALL double JR_pow(double a, double b) { return pow(a, b); }
-STDCALL double JR_exp(double a) { return exp(a); }
-STDCALL double JR_asin(double a) { return asin(a); }
-STDCALL double JR_acos(double a) { return acos(a); }
-STDCALL double JR_ceil(double a) { return ceil(a); }
-STDCALL double JR_floor(double a) { return floor(a); }
+// The C library's functions are written for the x87 at its full
+// precision, while compiled code runs it at 53 bits (the exponential at 53
+// bits is off by many units in the last place): each runs at full
+// precision, and its result reaches the caller as a double, stored, so
+// that no extra precision or range comes back in ST(0).
+static uint16_t FullPrecision(void) {
+  uint16_t saved, full;
+  __asm__ volatile("fnstcw %0" : "=m"(saved));
+  full = saved | 0x0300;
+  __asm__ volatile("fldcw %0" : : "m"(full));
+  return saved;
+}
+
+static double Restored(uint16_t saved, double result) {
+  volatile double stored = result;
+  __asm__ volatile("fldcw %0" : : "m"(saved));
+  return stored;
+}
+
+static double Unary(double (*f)(double), double a) {
+  uint16_t cw = FullPrecision();
+  return Restored(cw, f(a));
+}
+
+STDCALL double JR_pow(double a, double b) {
+  uint16_t cw = FullPrecision();
+  return Restored(cw, pow(a, b));
+}
+STDCALL double JR_exp(double a) { return Unary(exp, a); }
+STDCALL double JR_asin(double a) { return Unary(asin, a); }
+STDCALL double JR_acos(double a) { return Unary(acos, a); }
+STDCALL double JR_ceil(double a) { return Unary(ceil, a); }
+STDCALL double JR_floor(double a) { return Unary(floor, a); }
 
 // Called by R2A_dtoi32trunc and R2A_dtoi64trunc (assembly), which take
 // the value from the x87 stack and keep every register but the result's.

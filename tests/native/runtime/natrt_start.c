@@ -52,6 +52,7 @@ void nat_fatal(const char* format, ...) {
 // ones), "@" spelt "$" in assembler text.
 //   java.io.PrintStream: static native void write0(int fd, char[] c, int off, int len)
 //   java.lang.System:    static native void exit0(int status)
+// The others of java.lang are natrt_lang.c's.
 
 STDCALL void nat_write0(NatEnv* env, Desc cls, int32_t fd, Obj chars, int32_t off, int32_t len) __asm__("_write0$24");
 STDCALL void nat_write0(NatEnv* env, Desc cls, int32_t fd, Obj chars, int32_t off, int32_t len) {
@@ -81,7 +82,7 @@ void* nat_native(const char* dottedClass, const char* method) {
   };
   for (size_t i = 0; i < sizeof natives / sizeof natives[0]; ++i)
     if (strcmp(natives[i].cls, dottedClass) == 0 && strcmp(natives[i].method, method) == 0) return natives[i].code;
-  return NULL;
+  return nat_lang_native(dottedClass, method);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 // Strings: java.lang.String objects made by the run time (literals,
-// concatenations, messages), Java's text forms of numbers, output.
+// concatenations, messages), concatenation, output (natrt_format.c writes
+// the text forms of numbers).
 //
 // The library of the tests gives String one instance field, its char[]
 // value; the run time takes the field's offset from String's descriptor
 // (its only reference field) and checks that there is no other field.
-#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -135,76 +135,6 @@ Obj nat_string_of(Obj o) {
 STDCALL Obj JR_String_valueOf(NatEnv* env, Obj o) {
   (void)env;
   return nat_string_of(o);
-}
-
-// Java's decimal form of a finite non-zero value: the fewest significant
-// digits that read back as the value (digits d1 d2 ... and the exponent of
-// d1), written plainly from 10^-3 up to 10^7, otherwise as d1.d2...E<exp>.
-static void JavaForm(double value, int digits, char* out, size_t size) {
-  char buffer[40], mantissa[24];
-  snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
-  char* p = buffer;
-  char* o = out;
-  if (*p == '-') *o++ = *p++;
-  int n = 0;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') mantissa[n++] = *p;
-  int exponent = atoi(p + 1);
-  while (n > 1 && mantissa[n - 1] == '0') --n;
-  mantissa[n] = '\0';
-  double magnitude = fabs(value);
-  if (magnitude >= 1e-3 && magnitude < 1e7) {
-    if (exponent >= 0) {
-      for (int i = 0; i <= exponent; ++i) *o++ = i < n ? mantissa[i] : '0';
-      *o++ = '.';
-      if (exponent + 1 >= n) *o++ = '0';
-      for (int i = exponent + 1; i < n; ++i) *o++ = mantissa[i];
-    } else {
-      *o++ = '0';
-      *o++ = '.';
-      for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
-      for (int i = 0; i < n; ++i) *o++ = mantissa[i];
-    }
-    *o = '\0';
-  } else {
-    *o++ = mantissa[0];
-    *o++ = '.';
-    if (n == 1) *o++ = '0';
-    for (int i = 1; i < n; ++i) *o++ = mantissa[i];
-    snprintf(o, size - (size_t)(o - out), "E%d", exponent);
-  }
-}
-
-static int Special(double d, char* out, size_t size) {
-  if (d != d) snprintf(out, size, "NaN");
-  else if (isinf(d)) snprintf(out, size, d > 0 ? "Infinity" : "-Infinity");
-  else if (d == 0) snprintf(out, size, signbit(d) ? "-0.0" : "0.0");
-  else return 0;
-  return 1;
-}
-
-void nat_format_double(double d, char* out, size_t size) {
-  if (Special(d, out, size)) return;
-  for (int digits = 1; digits <= 17; ++digits) {
-    char buffer[40];
-    snprintf(buffer, sizeof buffer, "%.*e", digits - 1, d);
-    if (strtod(buffer, NULL) == d || digits == 17) {
-      JavaForm(d, digits, out, size);
-      return;
-    }
-  }
-}
-
-void nat_format_float(float f, char* out, size_t size) {
-  if (Special(f, out, size)) return;
-  for (int digits = 1; digits <= 9; ++digits) {
-    char buffer[40];
-    snprintf(buffer, sizeof buffer, "%.*e", digits - 1, (double)f);
-    if (strtof(buffer, NULL) == f || digits == 9) {
-      JavaForm(f, digits, out, size);
-      return;
-    }
-  }
 }
 
 // ---------------------------------------------------------------------------

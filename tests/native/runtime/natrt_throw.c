@@ -28,13 +28,13 @@ static Desc ThrowableClass(const char* dotted) {
   return d;
 }
 
-// The instance constructor of the class that takes one String, through the
-// reflection block: "<init>" among the instance methods with one declared
-// parameter of type String.
-static void* StringConstructor(Desc d) {
+// The instance constructor of the class that takes one parameter of the
+// given type, through the reflection block: "<init>" among the instance
+// methods with one declared parameter of that type.
+static void* Constructor1(Desc d, Desc parameter) {
   uint8_t* r = D_PTR(d, DESC_REFLECTION);
   uint16_t count = *(uint16_t*)(r + R_CLASS_NIMETHODS);
-  if (count == 0) return NULL;
+  if (count == 0 || parameter == NULL) return NULL;
   uint8_t *names = D_SUB(r, R_CLASS_METHODNAME), *keys = D_SUB(r, R_CLASS_NAMEKEYS);
   uint8_t *npars = D_SUB(r, R_CLASS_NIMPARS), *partds = D_SUB(r, R_CLASS_IMPARTDS);
   for (uint16_t i = 0; i < count; ++i) {
@@ -44,19 +44,22 @@ static void* StringConstructor(Desc d) {
     // The entry is the short relative offset (from the reflection block)
     // of the method's list of parameter types.
     uint16_t td = *(uint16_t*)(r + *(int16_t*)(partds + 2 * i));
-    if (td < nat_td_count && nat_td_table[td] == nat_string_class) return nat_sproc(d, *(int16_t*)(keys + 2 * i));
+    if (td < nat_td_count && nat_td_table[td] == parameter) return nat_sproc(d, *(int16_t*)(keys + 2 * i));
   }
   return NULL;
 }
 
-Obj nat_new_throwable(const char* dotted, const char* message) {
+// A throwable of the class made by its constructor of one argument of the
+// parameter type; by its constructor without arguments when it has no such
+// constructor or the argument is null.
+static Obj NewThrowable(const char* dotted, Desc parameter, Obj argument) {
   Desc d = ThrowableClass(dotted);
   Obj o = nat_alloc_object(d);
   uint32_t env = (uint32_t)(uintptr_t)&nat_env;
-  void* withMessage = message != NULL ? StringConstructor(d) : NULL;
-  if (withMessage != NULL) {
-    uint32_t args[3] = {env, (uint32_t)(uintptr_t)o, (uint32_t)(uintptr_t)nat_string_from_ascii(message)};
-    nat_call(withMessage, 3, args);
+  void* withArgument = argument != NULL ? Constructor1(d, parameter) : NULL;
+  if (withArgument != NULL) {
+    uint32_t args[3] = {env, (uint32_t)(uintptr_t)o, (uint32_t)(uintptr_t)argument};
+    nat_call(withArgument, 3, args);
   } else {
     void* ctor = nat_sproc(d, (int16_t)D_U16(d, DESC_CTOR));
     if (ctor == NULL) nat_fatal("%s has no constructor without arguments", nat_class_name(d));
@@ -64,6 +67,14 @@ Obj nat_new_throwable(const char* dotted, const char* message) {
     nat_call(ctor, 2, args);
   }
   return o;
+}
+
+Obj nat_new_throwable(const char* dotted, const char* message) {
+  return NewThrowable(dotted, nat_string_class, message != NULL ? nat_string_from_ascii(message) : NULL);
+}
+
+Obj nat_new_throwable_caused(const char* dotted, Obj cause) {
+  return NewThrowable(dotted, nat_desc_of("java.lang.Throwable"), cause);
 }
 
 void nat_throw_new(const char* dotted, const char* message) { nat_throw(nat_new_throwable(dotted, message)); }
@@ -309,6 +320,12 @@ static int DecodeDivision(const ucontext_t* uc, const uint8_t* ip, int32_t* divi
 
 static void Redirect(ucontext_t* uc, void (*to)(void)) { uc->uc_mcontext.gregs[REG_EIP] = (greg_t)(uintptr_t)to; }
 
+// Generated code lets an access through a reference stand for its null
+// check when the access lies in the first 64 KiB above the reference or in
+// the two header words below it (the descriptor at -4, the flags at -8), so
+// a fault there is the access through null: a NullPointerException.
+static int NullAccess(uintptr_t addr) { return addr < 0x10000 || addr >= (uintptr_t)0 - 8; }
+
 static void OnFault(int sig, siginfo_t* si, void* context) {
   ucontext_t* uc = context;
   const uint8_t* ip = (const uint8_t*)(uintptr_t)uc->uc_mcontext.gregs[REG_EIP];
@@ -341,7 +358,7 @@ static void OnFault(int sig, siginfo_t* si, void* context) {
   }
   uintptr_t addr = (uintptr_t)si->si_addr;
   if (nat_trace) fprintf(stderr, "natrt: fault at %p reading %p\n", (const void*)ip, (void*)addr);
-  if (addr < 0x10000) {
+  if (NullAccess(addr)) {
     // A handler that faults again at once, forever, ends the program.
     static const uint8_t* lastIp;
     static uint32_t repeats;

@@ -1,6 +1,7 @@
 // Classes at run time: registration of the descriptors natcomp wrote, their
 // names, levels and displays, the reflection block's method and interface
 // lists, type tests and casts, class initialisation.
+#include <stdio.h>
 #include <string.h>
 
 #include "tests/native/runtime/natrt.h"
@@ -260,6 +261,41 @@ STDCALL uint8_t R2A_ArrayIS(Obj o, int32_t levels, Desc elem) {
   return o != NULL && elem != NULL && InstanceOf(o, elem, (uint32_t)levels);
 }
 
+// The name Class.getName gives the class of o: a class's dotted name; for
+// an array a "[" per level and the element's descriptor letter or
+// "L<dotted name>;".
+static void ClassNameOf(Obj o, char* out, size_t size) {
+  Desc cls = OBJ_DESC(o);
+  if (cls != nat_prim_array && cls != nat_ref_array) {
+    snprintf(out, size, "%s", nat_class_name(cls));
+    return;
+  }
+  static const char kLetters[9] = {'B', 'S', 'I', 'J', 'F', 'D', 'Z', 'C', 'V'};
+  Desc elem = ARR_ELEMDESC(o);
+  size_t n = 0;
+  for (uint32_t l = ARR_LEVELS(o); l > 0 && n + 1 < size; --l) out[n++] = '[';
+  for (int i = 0; i < 9; ++i)
+    if (elem == nat_prim[i]) {
+      snprintf(out + n, size - n, "%c", kLetters[i]);
+      return;
+    }
+  snprintf(out + n, size - n, "L%s;", nat_class_name(elem));
+}
+
+// A reference stored into an array: null, or an instance of the array's
+// element type (levels - 1 levels of arrays of the innermost element type).
+STDCALL void R2A_ArrayStoreCheck(Obj array, Obj value) {
+  if (value == NULL) return;
+  Desc elem = ARR_ELEMDESC(array);
+  uint32_t levels = ARR_LEVELS(array);
+  if (levels == 1 && (elem == nat_root || elem == OBJ_DESC(value))) return;
+  if (levels > 1 || !nat_is_primitive(elem))
+    if (InstanceOf(value, elem, levels - 1)) return;
+  char name[512];
+  ClassNameOf(value, name, sizeof name);
+  nat_throw_new("java.lang.ArrayStoreException", name);
+}
+
 STDCALL NORETURN void R2A_IllegalCast(Obj o) {
   (void)o;
   nat_throw_new("java.lang.ClassCastException", NULL);
@@ -272,21 +308,63 @@ STDCALL NORETURN void JR_ThrowClassCastException(Obj unused, uint32_t td) {
 }
 
 // The class object of an object (first argument) or of a type-descriptor
-// number; programs compiled against the library of the tests have no
-// java.lang.Class, so this answers the descriptor.
+// number: java.lang.Class's (the descriptor for a program without one).
 STDCALL Obj R2A_GETCLASS(Obj o, uint32_t td) {
-  if (o != NULL) return OBJ_DESC(o);
-  return nat_td_desc(td);
+  if (nat_desc_of("java.lang.Class") == NULL) return o != NULL ? OBJ_DESC(o) : nat_td_desc(td);
+  if (o != NULL) return nat_class_of(o);
+  Desc d = nat_td_desc(td);
+  // The link step's record of an array type: its levels at 8, its element at 12.
+  if (d != NULL && D_U16(d, DESC_KIND) == KIND_ARRAY) return nat_class_object(D_PTR(d, 12), D_U32(d, 8));
+  return nat_class_object(d, 0);
 }
 
 // ---------------------------------------------------------------------------
-// Class initialisation: the superclass first, then the class's own
-// <clinit>; a class counts as initialised from the start of its
+// Class initialisation: a class's superclass first, then the class's own
+// <clinit>; an interface runs its own only (initialising a class or an
+// interface initialises no interface it extends or implements).  A class
+// counts as initialised from the start of its
 // initialisation (a recursive request on the one thread returns at once).
+// An initialisation that ends by a throw leaves the class erroneous: what
+// was thrown goes on, an exception (not an Error) wrapped in an
+// ExceptionInInitializerError, and every later use of the class throws
+// NoClassDefFoundError.
+
+static Desc erroneous[256];
+static uint32_t erroneousCount;
+
+static int Erroneous(Desc d) {
+  for (uint32_t i = 0; i < erroneousCount; ++i)
+    if (erroneous[i] == d) return 1;
+  return 0;
+}
+
+static NORETURN void InitialisationFailed(Desc d) {
+  Obj exc = R2A_GetObjThrown();
+  D_U32(d, DESC_INITFLAG) = 0;
+  if (erroneousCount == sizeof erroneous / sizeof erroneous[0]) nat_fatal("too many classes failed to initialise");
+  erroneous[erroneousCount++] = d;
+  Desc error = nat_desc_of("java.lang.Error");
+  if (error != NULL && !nat_is_subclass(OBJ_DESC(exc), error))
+    exc = nat_new_throwable_caused("java.lang.ExceptionInInitializerError", exc);
+  nat_throw(exc);
+}
 
 void nat_clinit(Desc d) {
-  if (d == NULL || D_U16(d, DESC_KIND) != KIND_CLASS || D_U32(d, DESC_INITFLAG) != 0) return;
+  if (d == NULL || D_U32(d, DESC_INITFLAG) != 0) return;
+  uint16_t kind = D_U16(d, DESC_KIND);
+  if (kind != KIND_CLASS && kind != KIND_INTERFACE) return;
+  if (Erroneous(d)) {
+    char message[512];
+    snprintf(message, sizeof message, "Could not initialize class %s", nat_class_name(d));
+    nat_throw_new("java.lang.NoClassDefFoundError", message);
+  }
   D_U32(d, DESC_INITFLAG) = 1;
+  // A trap frame of its own catches what the initialisers throw.
+  TrapFrame frame;
+  frame.zero = 0;
+  frame.next = (TrapFrame*)(uintptr_t)nat_env.chain;
+  nat_env.chain = (uint32_t)(uintptr_t)&frame;
+  if (V2U_setjmp(frame.jmpbuf) != 0) InitialisationFailed(d);  // the throw unlinked the frame
   uint32_t level = nat_level(d);
   if (level > 0) nat_clinit(nat_display(d, level - 1));
   void* code = nat_code_address(d, D_U32(d, DESC_CLINIT));
@@ -294,6 +372,7 @@ void nat_clinit(Desc d) {
     uint32_t env = (uint32_t)(uintptr_t)&nat_env;
     nat_call(code, 1, &env);
   }
+  nat_env.chain = (uint32_t)(uintptr_t)frame.next;
 }
 
 // The code passes the class's type-descriptor number.

@@ -8,7 +8,8 @@
 // checks, so start-up runs as for a compiled program.  Each failed check
 // prints a line; the last line counts them.  With the arguments "formats
 // FILE" it prints the text forms of the doubles and floats of the file
-// instead (compared with java's by the test).
+// and the results of its Math functions, as bit patterns, instead
+// (compared with java's by the test).
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -220,7 +221,7 @@ static STDCALL int32_t BValue(NatEnv* env, Obj self) {
   (void)self;
   return 2;
 }
-static int clinitRuns[4];
+static int clinitRuns[7];
 static int clinitOrder;
 static STDCALL void ClinitP(NatEnv* env) {
   (void)env;
@@ -230,11 +231,37 @@ static STDCALL void ClinitQ(NatEnv* env) {
   (void)env;
   clinitRuns[1] = ++clinitOrder;
 }
+static STDCALL void ClinitK(NatEnv* env) {
+  (void)env;
+  clinitRuns[2] = ++clinitOrder;
+}
+static STDCALL void ClinitR(NatEnv* env) {
+  (void)env;
+  clinitRuns[3] = ++clinitOrder;
+}
+static STDCALL void ClinitS(NatEnv* env) {
+  (void)env;
+  clinitRuns[4] = ++clinitOrder;
+}
+static STDCALL void ClinitU(NatEnv* env) {  // throws an exception
+  (void)env;
+  clinitRuns[5] = ++clinitOrder;
+  nat_throw_new("java.lang.ArithmeticException", "/ by zero");
+}
+static STDCALL void ClinitNothing(NatEnv* env) { (void)env; }
+static Obj clinitError;
+static STDCALL void ClinitW(NatEnv* env) {  // throws an error
+  (void)env;
+  clinitRuns[6] = ++clinitOrder;
+  clinitError = nat_new_throwable("java.lang.Error", "in W");
+  nat_throw(clinitError);
+}
 
 enum {
   TD_OBJECT = 1, TD_STRING, TD_BYTE, TD_SHORT, TD_INT, TD_LONG, TD_FLOAT, TD_DOUBLE, TD_BOOLEAN, TD_CHAR, TD_VOID,
   TD_PRIMARRAY, TD_REFARRAY, TD_THROWABLE, TD_EXCEPTION, TD_RUNTIME, TD_ARITH, TD_NPE, TD_AIOOBE, TD_CCE, TD_NASE,
-  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_COUNT
+  TD_ERROR, TD_I, TD_J, TD_A, TD_B, TD_L3, TD_L4, TD_L5, TD_L6, TD_L7, TD_L8, TD_P, TD_Q, TD_CLONEABLE, TD_K, TD_R, TD_S, TD_EIIE,
+  TD_NCDFE, TD_U, TD_V, TD_W, TD_COUNT
 };
 
 #define NOREF -1
@@ -281,14 +308,19 @@ static const Spec kSpecs[TD_COUNT] = {
     [TD_P] = {"P", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitP},
     [TD_Q] = {"Q", 3, TD_P, 4, NOREF, {0}, {{0}}, (void*)ClinitQ},
     [TD_CLONEABLE] = {"java.lang.Cloneable", 4, 0, 0, NOREF, {0}, {{0}}, NULL},
+    [TD_K] = {"K", 4, 0, 0, NOREF, {0}, {{0}}, (void*)ClinitK},
+    [TD_R] = {"R", 3, TD_Q, 4, NOREF, {TD_K}, {{0}}, (void*)ClinitR},
+    [TD_S] = {"S", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitS},
+    [TD_EIIE] = THROWABLE("java.lang.ExceptionInInitializerError", TD_ERROR),
+    [TD_NCDFE] = THROWABLE("java.lang.NoClassDefFoundError", TD_ERROR),
+    [TD_U] = {"U", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitU},
+    [TD_V] = {"V", 3, TD_U, 4, NOREF, {0}, {{0}}, (void*)ClinitNothing},
+    [TD_W] = {"W", 3, TD_OBJECT, 4, NOREF, {0}, {{0}}, (void*)ClinitW},
 };
 
 // ---------------------------------------------------------------------------
 // Catching from C as compiled code does: a trap frame linked into the
 // chain, V2U_setjmp answering 2 or more when a throw arrives.
-
-__attribute__((returns_twice, stdcall)) int32_t V2U_setjmp(uint32_t* buffer);
-STDCALL Obj R2A_GetObjThrown(void);
 
 typedef void (*Body)(void* data);
 
@@ -340,6 +372,7 @@ STDCALL uint64_t R2A_2InterfCast(Obj o, Desc intf);
 STDCALL uint8_t R2A_InterfIS(Obj o, Desc intf);
 STDCALL Obj R2A_2ArrayCast(Obj o, int32_t levels, Desc elem);
 STDCALL uint8_t R2A_ArrayIS(Obj o, int32_t levels, Desc elem);
+STDCALL void R2A_ArrayStoreCheck(Obj array, Obj value);
 STDCALL void R2A_THROW(Obj exc);
 STDCALL void JR_ThrowNewThrowable(uint32_t td);
 STDCALL void JR_ThrowNewThrowable_String(uint32_t td, void* ctor, Obj s);
@@ -435,6 +468,9 @@ static void ReadNull(void* data) {
   volatile int32_t* p = data;
   (void)*(p + 2);
 }
+// The descriptor and flag words below a null reference.
+static void ReadNullDescriptor(void* data) { (void)*(volatile int32_t*)((uintptr_t)data - 4); }
+static void ReadNullFlags(void* data) { (void)*(volatile int32_t*)((uintptr_t)data - 8); }
 static void ReadNullField(void* data) {
   (void)data;
   int32_t r;
@@ -487,6 +523,9 @@ static void DivideShortMinByMinusOne(void* data) {
 static void CheckFaults(void) {
   CHECK(strcmp(Catch(ReadNull, NULL), "java.lang.NullPointerException") == 0, "a read through null");
   CHECK(strcmp(Catch(ReadNullField, NULL), "java.lang.NullPointerException") == 0, "the null check's compare");
+  CHECK(strcmp(Catch(ReadNullDescriptor, NULL), "java.lang.NullPointerException") == 0,
+        "the descriptor word below null");
+  CHECK(strcmp(Catch(ReadNullFlags, NULL), "java.lang.NullPointerException") == 0, "the flag word below null");
   CHECK(strcmp(Catch(DivideBy, (void*)0), "java.lang.ArithmeticException") == 0 &&
             strcmp(MessageOf(R2A_GetObjThrown()), "/ by zero") == 0,
         "idiv by a zero register");
@@ -645,12 +684,102 @@ static void CheckMonitors(void) {
   CHECK(OBJ_LOCK(o) == 0, "the throw unlocked the object");
 }
 
+static void ClinitOf(void* td) { JR_Clinit((uint32_t)(uintptr_t)td); }
+
+// A class's superclass first, once; a class initialises no interface it
+// implements; an interface runs its own initialiser, once; an instance made
+// by JR_NEW initialises its class.
 static void CheckClassInit(void) {
   CHECK(D_U32(specs[TD_Q], DESC_INITFLAG) == 0, "Q is not initialised yet");
   JR_Clinit(TD_Q);
   CHECK(clinitRuns[0] == 1 && clinitRuns[1] == 2, "P before Q (%d, %d)", clinitRuns[0], clinitRuns[1]);
   JR_Clinit(TD_Q);
   CHECK(clinitOrder == 2 && D_U32(specs[TD_Q], DESC_INITFLAG) != 0, "once");
+  JR_Clinit(TD_R);
+  CHECK(clinitRuns[3] == 3 && D_U32(specs[TD_K], DESC_INITFLAG) == 0, "R implements K: K is not initialised");
+  JR_Clinit(TD_K);
+  JR_Clinit(TD_K);
+  CHECK(clinitRuns[2] == 4 && clinitOrder == 4, "the interface K's initialiser, once");
+  // Making an instance initialises its class; a buffer of allocations does
+  // not (the code checks each class where its object was made).
+  Obj made[1] = {NULL};
+  JR_MULTINEW(made, 1, specs[TD_S]);
+  CHECK(made[0] != NULL && clinitRuns[4] == 0, "JR_MULTINEW initialises no class");
+  JR_NEW(specs[TD_S]);
+  JR_NEW(specs[TD_S]);
+  CHECK(clinitRuns[4] == 5 && clinitOrder == 5, "JR_NEW initialises S, once");
+}
+
+static Obj storeArray, storeValue;
+static void Store(void* data) {
+  (void)data;
+  R2A_ArrayStoreCheck(storeArray, storeValue);
+}
+// The thrown class (the program has no ArrayStoreException: its nearest
+// class) and message, or "" when the store passed.
+static const char* StoreOutcome(Obj array, Obj value) {
+  static char outcome[300];
+  storeArray = array;
+  storeValue = value;
+  const char* thrown = Catch(Store, NULL);
+  if (*thrown == '\0') return "";
+  snprintf(outcome, sizeof outcome, "%s %s", thrown, MessageOf(R2A_GetObjThrown()));
+  return outcome;
+}
+
+// Stores into arrays of classes, interfaces and arrays.
+static void CheckArrayStores(void) {
+  Obj a = JR_NEW(specs[TD_A]), b = JR_NEW(specs[TD_B]), l8 = JR_NEW(specs[TD_L8]);
+  Obj as = JR_NEW_ARRAY(specs[TD_A], 1), bs = JR_NEW_ARRAY(specs[TD_B], 1), l7s = JR_NEW_ARRAY(specs[TD_L7], 1);
+  Obj is = JR_NEW_ARRAY(specs[TD_I], 1), js = JR_NEW_ARRAY(specs[TD_J], 1), objs = JR_NEW_ARRAY(specs[TD_OBJECT], 1);
+  Obj ints = JR_NEW_ARRAY(nat_prim[2], 3), longs = JR_NEW_ARRAY(nat_prim[3], 3);
+  Obj ints2 = R2A_NEW_OPEN(nat_prim[2], 2, 1, 2), as2 = R2A_NEW_OPEN(specs[TD_A], 2, 1, 2);
+  const char* const refused = "java.lang.RuntimeException ";
+  struct {
+    const char* what;
+    Obj array, value;
+    const char* outcome;
+  } rows[] = {
+      {"A[] <- B", as, b, ""},
+      {"B[] <- A", bs, a, "A"},
+      {"B[] <- null", bs, NULL, ""},
+      {"L7[] <- L8", l7s, l8, ""},
+      {"L7[] <- B", l7s, b, "B"},
+      {"I[] <- A", is, a, ""},
+      {"J[] <- A", js, a, "A"},
+      {"J[] <- B", js, b, ""},
+      {"Object[] <- int[]", objs, ints, ""},
+      {"int[][] <- int[]", ints2, ints, ""},
+      {"int[][] <- long[]", ints2, longs, "[J"},
+      {"int[][] <- A", ints2, a, "A"},
+      {"A[][] <- B[]", as2, bs, ""},
+      {"A[][] <- int[][]", as2, ints2, "[[I"},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    char expected[300] = "";
+    if (*rows[i].outcome != '\0') snprintf(expected, sizeof expected, "%s%s", refused, rows[i].outcome);
+    const char* got = StoreOutcome(rows[i].array, rows[i].value);
+    CHECK(strcmp(got, expected) == 0, "%s: \"%s\"", rows[i].what, got);
+  }
+}
+
+static void CheckFailingClassInit(void) {
+  // An initialiser that throws: an exception comes wrapped, an error as it
+  // is; the class stays uninitialised and every later use throws
+  // NoClassDefFoundError, a subclass's too.
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_U), "java.lang.ExceptionInInitializerError") == 0 && clinitRuns[5] == 6,
+        "U's exception wrapped");
+  CHECK(D_U32(specs[TD_U], DESC_INITFLAG) == 0, "U stays uninitialised");
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_U), "java.lang.NoClassDefFoundError") == 0 &&
+            strcmp(MessageOf(R2A_GetObjThrown()), "Could not initialize class U") == 0 && clinitOrder == 6,
+        "U again: NoClassDefFoundError, the initialiser does not run again");
+  const char* first = Catch(ClinitOf, (void*)TD_V);
+  const char* second = Catch(ClinitOf, (void*)TD_V);
+  CHECK(strcmp(first, "java.lang.NoClassDefFoundError") == 0 && strcmp(second, "java.lang.NoClassDefFoundError") == 0,
+        "a subclass of U fails too, each time: %s, %s", first, second);
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_W), "java.lang.Error") == 0 && R2A_GetObjThrown() == clinitError,
+        "W's error passes unchanged");
+  CHECK(strcmp(Catch(ClinitOf, (void*)TD_W), "java.lang.NoClassDefFoundError") == 0, "W again");
 }
 
 static void CheckMaskTables(void) {
@@ -676,20 +805,47 @@ static STDCALL void TestMain(NatEnv* env, Obj args) {
   CheckStrings();
   CheckMonitors();
   CheckClassInit();
+  CheckArrayStores();
+  CheckFailingClassInit();
   CheckMaskTables();
   CHECK(nat_env.chain == 0, "no trap frame left");
 }
 
 // The text forms of the values of a file (numbers.txt): "d <value>" a
 // double, "f <value>" a float.
+STDCALL double JR_pow(double a, double b);
+STDCALL double JR_exp(double a);
+STDCALL double JR_asin(double a);
+STDCALL double JR_acos(double a);
+STDCALL double JR_ceil(double a);
+STDCALL double JR_floor(double a);
+
 static void PrintFormats(const char* path) {
   FILE* in = fopen(path, "r");
   if (in == NULL) {
     printf("cannot read %s\n", path);
     return;
   }
-  char line[128], buffer[64];
+  // The Math functions run as compiled code calls them: with the x87 at
+  // the precision the run time sets.
+  extern const uint16_t nat_fpu_control;
+  __asm__ volatile("fldcw %0" : : "m"(nat_fpu_control));
+  char line[128], buffer[64], name[16];
   while (fgets(line, sizeof line, in) != NULL) {
+    double a = 0, b = 0;
+    if (line[0] == 'm' && sscanf(line + 2, "%15s %lf %lf", name, &a, &b) >= 2) {
+      double r = 0;
+      if (strcmp(name, "pow") == 0) r = JR_pow(a, b);
+      else if (strcmp(name, "exp") == 0) r = JR_exp(a);
+      else if (strcmp(name, "asin") == 0) r = JR_asin(a);
+      else if (strcmp(name, "acos") == 0) r = JR_acos(a);
+      else if (strcmp(name, "ceil") == 0) r = JR_ceil(a);
+      else if (strcmp(name, "floor") == 0) r = JR_floor(a);
+      uint64_t bits;
+      memcpy(&bits, &r, sizeof bits);
+      printf("m %s %llx\n", name, (unsigned long long)bits);
+      continue;
+    }
     if (line[0] == 'd' && line[1] == ' ') {
       nat_format_double(strtod(line + 2, NULL), buffer, sizeof buffer);
       printf("d %s\n", buffer);

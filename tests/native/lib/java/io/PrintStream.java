@@ -43,6 +43,14 @@ public class PrintStream {
     print(String.valueOf(d));
   }
 
+  public void print(float f) {
+    print(String.valueOf(f));
+  }
+
+  public void print(char[] chars) {
+    write0(fd, chars, 0, chars.length);
+  }
+
   public void println() {
     print('\n');
   }
@@ -79,6 +87,16 @@ public class PrintStream {
 
   public void println(double d) {
     print(d);
+    println();
+  }
+
+  public void println(float f) {
+    print(f);
+    println();
+  }
+
+  public void println(char[] chars) {
+    print(chars);
     println();
   }
 

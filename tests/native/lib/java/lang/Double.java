@@ -1,13 +1,17 @@
 package java.lang;
 
-public final class Double {
+public final class Double extends Number implements Comparable {
   public static final double POSITIVE_INFINITY = 1.0 / 0.0;
   public static final double NEGATIVE_INFINITY = -1.0 / 0.0;
   public static final double NaN = 0.0d / 0.0;
   public static final double MAX_VALUE = 1.7976931348623157E308;
   public static final double MIN_VALUE = 4.9E-324;
 
-  private Double() {}
+  private final double value;
+
+  public Double(double value) {
+    this.value = value;
+  }
 
   public static boolean isNaN(double d) {
     return d != d;
@@ -17,88 +21,78 @@ public final class Double {
     return d == POSITIVE_INFINITY || d == NEGATIVE_INFINITY;
   }
 
-  // Powers of ten that doubles hold exactly.
-  private static final double[] TENS = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
-                                        1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  public boolean isNaN() {
+    return isNaN(value);
+  }
 
-  // Java's text of a double, for the values the tests print: NaN, the
-  // infinities, the zeros, whole numbers, short fractions, and powers of
-  // ten with short mantissas; the fewest fraction digits that read back as
-  // the value.
+  public boolean isInfinite() {
+    return isInfinite(value);
+  }
+
+  // Java's text of a double: the fewest digits that read back as the
+  // value, plain from 10^-3 up to 10^7, otherwise d.dddE<exponent>.  The
+  // run time writes it.
   public static String toString(double d) {
-    if (d != d) return "NaN";
-    if (d == POSITIVE_INFINITY) return "Infinity";
-    if (d == NEGATIVE_INFINITY) return "-Infinity";
-    if (d == 0) return 1 / d < 0 ? "-0.0" : "0.0";
-    StringBuffer b = new StringBuffer();
-    if (d < 0) {
-      b.append('-');
-      d = -d;
-    }
-    if (d >= 1e-3 && d < 1e7) {
-      appendFixed(b, d);
-      return b.toString();
-    }
-    int e = 0;
-    double m = d;
-    while (m >= 10 && e < 308) {
-      e++;
-      m = e <= 22 ? d / TENS[e] : m / 10;
-    }
-    while (m < 1 && e > -324) {
-      e--;
-      m = -e <= 22 ? d * TENS[-e] : m * 10;
-    }
-    appendScientific(b, d, e);
-    return b.toString();
+    return toString0(d);
   }
 
-  // d1.d2...E<exponent>: the fewest digits k + 1 whose value, computed
-  // with one rounding, is the value.
-  private static void appendScientific(StringBuffer b, double d, int e) {
-    for (int k = 0; k <= 17; k++) {
-      int s = k - e;
-      if (k < 17 && (s > 22 || s < -22)) continue;
-      // The nearest long of the positive scaled value, halves up.
-      long m = (long) ((s >= 0 ? d * TENS[s > 22 ? 22 : s] : d / TENS[-s > 22 ? 22 : -s]) + 0.5);
-      double back = s >= 0 ? m / TENS[s > 22 ? 22 : s] : m * TENS[-s > 22 ? 22 : -s];
-      if (back == d || k == 17) {
-        String digits = Long.toString(m);
-        int exponent = e + digits.length() - (k + 1);
-        int end = digits.length();
-        while (end > 1 && digits.charAt(end - 1) == '0') end--;
-        b.append(digits.charAt(0));
-        b.append('.');
-        b.append(end > 1 ? digits.substring(1, end) : "0");
-        b.append('E');
-        b.append(exponent);
-        return;
-      }
-    }
+  private static native String toString0(double d);
+
+  // The bits of the value; every NaN gives the one pattern 0x7ff8000000000000L.
+  public static long doubleToLongBits(double d) {
+    return d != d ? 0x7ff8000000000000L : doubleToRawLongBits(d);
   }
 
-  // A value from 10^-3 to 10^7: its integer part, ".", the fewest digits
-  // after the point that give the value back (at least one).
-  private static void appendFixed(StringBuffer b, double d) {
-    long whole = (long) d;
-    if (whole == d) {
-      b.append(whole);
-      b.append(".0");
-      return;
-    }
-    for (int k = 1; k <= 17; k++) {
-      long m = (long) (d * TENS[k] + 0.5);
-      if (m / TENS[k] == d || k == 17) {
-        String digits = Long.toString(m);
-        while (digits.length() <= k) digits = "0" + digits;
-        int point = digits.length() - k;
-        int end = digits.length();
-        while (end > point + 1 && digits.charAt(end - 1) == '0') end--;
-        b.append(digits.substring(0, point));
-        b.append('.');
-        b.append(digits.substring(point, end));
-        return;
-      }
-    }
+  public static native long doubleToRawLongBits(double d);
+
+  public static native double longBitsToDouble(long bits);
+
+  // -0.0 below 0.0, NaN above everything and equal to itself.
+  public static int compare(double a, double b) {
+    if (a < b) return -1;
+    if (a > b) return 1;
+    long x = doubleToLongBits(a), y = doubleToLongBits(b);
+    return x == y ? 0 : x < y ? -1 : 1;
+  }
+
+  public int compareTo(Double other) {
+    return compare(value, other.value);
+  }
+
+  public int compareTo(Object o) {
+    return compareTo((Double) o);
+  }
+
+  public int intValue() {
+    return (int) value;
+  }
+
+  public long longValue() {
+    return (long) value;
+  }
+
+  public float floatValue() {
+    return (float) value;
+  }
+
+  public double doubleValue() {
+    return value;
+  }
+
+  public String toString() {
+    return toString(value);
+  }
+
+  public boolean equals(Object o) {
+    return o instanceof Double && doubleToLongBits(((Double) o).value) == doubleToLongBits(value);
+  }
+
+  public int hashCode() {
+    long bits = doubleToLongBits(value);
+    return (int) (bits ^ (bits >>> 32));
+  }
+
+  public static Double valueOf(double d) {
+    return new Double(d);
   }
 }

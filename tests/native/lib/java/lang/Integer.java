@@ -1,6 +1,6 @@
 package java.lang;
 
-public final class Integer {
+public final class Integer extends Number implements Comparable {
   public static final int MIN_VALUE = 0x80000000;
   public static final int MAX_VALUE = 0x7fffffff;
 
@@ -10,7 +10,74 @@ public final class Integer {
     this.value = value;
   }
 
+  public Integer(String s) {
+    this.value = parseInt(s, 10);
+  }
+
+  public static String toString(int i) {
+    return Long.toString(i, 10);
+  }
+
+  public static String toString(int i, int radix) {
+    return Long.toString(i, radix);
+  }
+
+  // The 32 bits as an unsigned number.
+  public static String toHexString(int i) {
+    return Long.unsigned(i & 0xffffffffL, 4);
+  }
+
+  public static String toOctalString(int i) {
+    return Long.unsigned(i & 0xffffffffL, 3);
+  }
+
+  public static String toBinaryString(int i) {
+    return Long.unsigned(i & 0xffffffffL, 1);
+  }
+
+  public static int parseInt(String s) {
+    return parseInt(s, 10);
+  }
+
+  public static int parseInt(String s, int radix) {
+    long l = Long.parseLong(s, radix);
+    if (l < MIN_VALUE || l > MAX_VALUE) throw NumberFormatException.forInputString(s, radix);
+    return (int) l;
+  }
+
+  public static Integer valueOf(String s) {
+    return new Integer(parseInt(s, 10));
+  }
+
+  public static Integer valueOf(String s, int radix) {
+    return new Integer(parseInt(s, radix));
+  }
+
+  public static Integer valueOf(int i) {
+    return new Integer(i);
+  }
+
+  public int compareTo(Integer other) {
+    return value < other.value ? -1 : value == other.value ? 0 : 1;
+  }
+
+  public int compareTo(Object o) {
+    return compareTo((Integer) o);
+  }
+
   public int intValue() {
+    return value;
+  }
+
+  public long longValue() {
+    return value;
+  }
+
+  public float floatValue() {
+    return value;
+  }
+
+  public double doubleValue() {
     return value;
   }
 
@@ -24,37 +91,5 @@ public final class Integer {
 
   public int hashCode() {
     return value;
-  }
-
-  public static String toString(int i) {
-    return Long.toString(i);
-  }
-
-  public static String toHexString(int i) {
-    char[] c = new char[8];
-    int n = 8;
-    do {
-      c[--n] = "0123456789abcdef".charAt(i & 15);
-      i >>>= 4;
-    } while (i != 0);
-    return new String(c, n, 8 - n);
-  }
-
-  public static int parseInt(String s) {
-    int n = s.length();
-    if (n == 0) throw new NumberFormatException(s);
-    boolean negative = s.charAt(0) == '-';
-    int i = negative ? 1 : 0;
-    if (i == n) throw new NumberFormatException(s);
-    long v = 0;
-    for (; i < n; i++) {
-      int d = s.charAt(i) - '0';
-      if (d < 0 || d > 9) throw new NumberFormatException(s);
-      v = v * 10 + d;
-      if (v > 2147483648L) throw new NumberFormatException(s);
-    }
-    if (negative) v = -v;
-    if (v > MAX_VALUE || v < MIN_VALUE) throw new NumberFormatException(s);
-    return (int) v;
   }
 }

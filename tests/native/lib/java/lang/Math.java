@@ -1,6 +1,9 @@
 package java.lang;
 
 public final class Math {
+  public static final double E = 2.718281828459045;
+  public static final double PI = 3.141592653589793;
+
   private Math() {}
 
   public static int abs(int a) {
@@ -9,6 +12,11 @@ public final class Math {
 
   public static long abs(long a) {
     return a < 0 ? -a : a;
+  }
+
+  // 0.0 - a turns -0.0 into 0.0; NaN stays.
+  public static float abs(float a) {
+    return a <= 0.0f ? 0.0f - a : a;
   }
 
   public static double abs(double a) {
@@ -31,6 +39,19 @@ public final class Math {
     return a >= b ? a : b;
   }
 
+  // NaN if either is; -0.0 below 0.0.
+  public static float min(float a, float b) {
+    if (a != a) return a;
+    if (a == 0.0f && b == 0.0f) return 1 / a < 0 ? a : b;
+    return a <= b ? a : b;
+  }
+
+  public static float max(float a, float b) {
+    if (a != a) return a;
+    if (a == 0.0f && b == 0.0f) return 1 / a > 0 ? a : b;
+    return a >= b ? a : b;
+  }
+
   public static double min(double a, double b) {
     if (a != a) return a;
     if (a == 0.0 && b == 0.0) return 1 / a < 0 ? a : b;
@@ -43,29 +64,36 @@ public final class Math {
     return a >= b ? a : b;
   }
 
+  // The long nearest to a, halves rounded up: floor(a + 1/2) computed
+  // exactly (a + 0.5 itself may round: 0.49999999999999994 + 0.5 is 1.0,
+  // 2^52 + 1 + 0.5 is 2^52 + 2).  NaN gives 0, values beyond the longs the
+  // nearest limit.
   public static long round(double a) {
-    return (long) floor(a + 0.5);
+    double f = floor(a);
+    long r = (long) f;
+    return a - f >= 0.5 ? r + 1 : r;
   }
 
+  public static int round(float a) {
+    double f = floor(a);
+    int r = (int) f;
+    return a - f >= 0.5 ? r + 1 : r;
+  }
+
+  // The largest whole number not above a; NaN, the infinities, the zeros
+  // (-0.0 stays -0.0) and values from 2^52 on, all whole, are themselves.
   public static double floor(double a) {
-    if (a != a || a == Double.POSITIVE_INFINITY || a == Double.NEGATIVE_INFINITY) return a;
-    if (a >= 4503599627370496.0 || a <= -4503599627370496.0) return a;
-    long l = (long) a;
-    double f = l;
+    if (a != a || a == 0 || a >= 4503599627370496.0 || a <= -4503599627370496.0) return a;
+    double f = (long) a;
     return f > a ? f - 1 : f;
   }
 
-  // Newton's iteration from above; calls of sqrt compile to the
-  // processor's square root.
-  public static double sqrt(double a) {
-    if (a != a || a < 0) return Double.NaN;
-    if (a == 0 || a == Double.POSITIVE_INFINITY) return a;
-    double x = a > 1 ? a : 1;
-    for (int i = 0; i < 2000; i++) {
-      double y = (x + a / x) / 2;
-      if (y >= x) break;
-      x = y;
-    }
-    return x;
+  // -floor(-a): from -1 to 0 the result is -0.0, as java's.
+  public static double ceil(double a) {
+    return -floor(-a);
   }
+
+  // The x87 unit's square root (the run time's native method): correctly
+  // rounded, NaN below 0, -0.0 for -0.0.
+  public static native double sqrt(double a);
 }

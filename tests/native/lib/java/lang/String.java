@@ -2,8 +2,8 @@ package java.lang;
 
 // Immutable text.  The run time makes Strings too (literals,
 // concatenations, messages) and relies on this layout: one instance field,
-// the characters.
-public final class String implements java.io.Serializable {
+// the characters.  The exceptions carry java's messages.
+public final class String implements java.io.Serializable, Comparable {
   private final char[] value;
 
   public String() {
@@ -15,13 +15,27 @@ public final class String implements java.io.Serializable {
   }
 
   public String(char[] chars, int offset, int count) {
-    if (offset < 0 || count < 0 || offset > chars.length - count) throw new IndexOutOfBoundsException();
+    checkOffsetCount(offset, count, chars.length);
     value = new char[count];
     for (int i = 0; i < count; i++) value[i] = chars[offset + i];
   }
 
+  public String(String s) {
+    value = s.value;
+  }
+
   public String(StringBuffer buffer) {
     this(buffer.getValue(), 0, buffer.length());
+  }
+
+  static void checkOffsetCount(int offset, int count, int length) {
+    if (offset < 0 || count < 0 || offset > length - count)
+      throw new StringIndexOutOfBoundsException("offset " + offset + ", count " + count + ", length " + length);
+  }
+
+  private void checkBeginEnd(int begin, int end) {
+    if (begin < 0 || begin > end || end > value.length)
+      throw new StringIndexOutOfBoundsException("begin " + begin + ", end " + end + ", length " + value.length);
   }
 
   public int length() {
@@ -40,7 +54,8 @@ public final class String implements java.io.Serializable {
   }
 
   public void getChars(int begin, int end, char[] dst, int at) {
-    if (begin < 0 || end > value.length || begin > end) throw new StringIndexOutOfBoundsException(begin);
+    checkBeginEnd(begin, end);
+    checkOffsetCount(at, end - begin, dst.length);
     for (int i = begin; i < end; i++) dst[at++] = value[i];
   }
 
@@ -51,6 +66,17 @@ public final class String implements java.io.Serializable {
     if (s.value.length != value.length) return false;
     for (int i = 0; i < value.length; i++)
       if (s.value[i] != value[i]) return false;
+    return true;
+  }
+
+  public boolean equalsIgnoreCase(String s) {
+    if (s == null || s.value.length != value.length) return false;
+    for (int i = 0; i < value.length; i++) {
+      char a = value[i], b = s.value[i];
+      if (a != b && Character.toUpperCase(a) != Character.toUpperCase(b)
+          && Character.toLowerCase(Character.toUpperCase(a)) != Character.toLowerCase(Character.toUpperCase(b)))
+        return false;
+    }
     return true;
   }
 
@@ -67,33 +93,58 @@ public final class String implements java.io.Serializable {
     return value.length - s.value.length;
   }
 
+  public int compareTo(Object o) {
+    return compareTo((String) o);
+  }
+
   public boolean startsWith(String prefix) {
-    if (prefix.value.length > value.length) return false;
+    return startsWith(prefix, 0);
+  }
+
+  public boolean startsWith(String prefix, int at) {
+    if (at < 0 || at > value.length - prefix.value.length) return false;
     for (int i = 0; i < prefix.value.length; i++)
-      if (value[i] != prefix.value[i]) return false;
+      if (value[at + i] != prefix.value[i]) return false;
     return true;
   }
 
   public boolean endsWith(String suffix) {
-    int at = value.length - suffix.value.length;
-    if (at < 0) return false;
-    for (int i = 0; i < suffix.value.length; i++)
-      if (value[at + i] != suffix.value[i]) return false;
-    return true;
+    return startsWith(suffix, value.length - suffix.value.length);
   }
 
   public int indexOf(int c) {
-    for (int i = 0; i < value.length; i++)
+    return indexOf(c, 0);
+  }
+
+  public int indexOf(int c, int from) {
+    for (int i = from < 0 ? 0 : from; i < value.length; i++)
+      if (value[i] == c) return i;
+    return -1;
+  }
+
+  public int lastIndexOf(int c) {
+    return lastIndexOf(c, value.length - 1);
+  }
+
+  public int lastIndexOf(int c, int from) {
+    for (int i = from >= value.length ? value.length - 1 : from; i >= 0; i--)
       if (value[i] == c) return i;
     return -1;
   }
 
   public int indexOf(String s) {
-    for (int i = 0; i + s.value.length <= value.length; i++) {
-      int k = 0;
-      while (k < s.value.length && value[i + k] == s.value[k]) k++;
-      if (k == s.value.length) return i;
-    }
+    return indexOf(s, 0);
+  }
+
+  public int indexOf(String s, int from) {
+    for (int i = from < 0 ? 0 : from; i + s.value.length <= value.length; i++)
+      if (startsWith(s, i)) return i;
+    return -1;
+  }
+
+  public int lastIndexOf(String s) {
+    for (int i = value.length - s.value.length; i >= 0; i--)
+      if (startsWith(s, i)) return i;
     return -1;
   }
 
@@ -102,7 +153,8 @@ public final class String implements java.io.Serializable {
   }
 
   public String substring(int begin, int end) {
-    if (begin < 0 || end > value.length || begin > end) throw new StringIndexOutOfBoundsException(begin);
+    checkBeginEnd(begin, end);
+    if (begin == 0 && end == value.length) return this;
     return new String(value, begin, end - begin);
   }
 
@@ -114,16 +166,49 @@ public final class String implements java.io.Serializable {
     return new String(c);
   }
 
-  public String toUpperCase() {
+  public String replace(char from, char to) {
+    if (from == to || indexOf(from) < 0) return this;
     char[] c = toCharArray();
     for (int i = 0; i < c.length; i++)
-      if (c[i] >= 'a' && c[i] <= 'z') c[i] = (char) (c[i] - 'a' + 'A');
+      if (c[i] == from) c[i] = to;
+    return new String(c);
+  }
+
+  // Without the characters up to ' ' at either end.
+  public String trim() {
+    int begin = 0, end = value.length;
+    while (begin < end && value[begin] <= ' ') begin++;
+    while (end > begin && value[end - 1] <= ' ') end--;
+    return substring(begin, end);
+  }
+
+  // Character.toUpperCase of each character, except that the sharp s
+  // becomes "SS".
+  public String toUpperCase() {
+    StringBuffer b = new StringBuffer(value.length);
+    for (int i = 0; i < value.length; i++) {
+      if (value[i] == '\u00df') b.append("SS");
+      else b.append(Character.toUpperCase(value[i]));
+    }
+    return b.toString();
+  }
+
+  public String toLowerCase() {
+    char[] c = toCharArray();
+    for (int i = 0; i < c.length; i++) c[i] = Character.toLowerCase(c[i]);
     return new String(c);
   }
 
   public String toString() {
     return this;
   }
+
+  public String intern() {
+    return internal(this);
+  }
+
+  // The run time's one String of the text (literals are interned).
+  private static native String internal(String s);
 
   public static String valueOf(Object o) {
     return o == null ? "null" : o.toString();
@@ -149,6 +234,10 @@ public final class String implements java.io.Serializable {
 
   public static String valueOf(long l) {
     return Long.toString(l);
+  }
+
+  public static String valueOf(float f) {
+    return Float.toString(f);
   }
 
   public static String valueOf(double d) {

@@ -10,6 +10,20 @@ public final class System {
     exit0(status);
   }
 
+  // Copies length elements of the array src from srcPos to the array dest
+  // from destPos, as if through a temporary array: NullPointerException,
+  // ArrayStoreException (not arrays, element types that do not match, an
+  // element that dest cannot hold) and ArrayIndexOutOfBoundsException as
+  // java throws them.  A native method of the run time.
+  public static native void arraycopy(Object src, int srcPos, Object dest, int destPos, int length);
+
+  // The identity hash code whatever the class's hashCode says.
+  public static int identityHashCode(Object o) {
+    return o == null ? 0 : identityHash(o);
+  }
+
+  private static native int identityHash(Object o);
+
   // A native method of the run time of the tests: ends the program.
   private static native void exit0(int status);
 }
