@@ -519,6 +519,37 @@ TEST_F(Fixtures, DebugInformationInEachFormat) {
     }
 }
 
+// The EDIF side file goes beside its object file, into natc's -o directory,
+// whatever the current directory (natc run from another one); the object
+// file's comment refers to it there: the reference text begins with the
+// location of the side file, its output directory and its name.
+TEST_F(Fixtures, TheEdifSideFileLiesBesideTheObjectFile) {
+  testsupport::TempDir dir("natc_cg_edif_");
+  const std::filesystem::path out = dir / "out", elsewhere = dir / "elsewhere";
+  std::filesystem::create_directories(out);
+  std::filesystem::create_directories(elsewhere);
+  RunResult r = Shell("cd " + testsupport::Quote(elsewhere.string()) + " && " + kNatcEnvironment + kNatc + " -o " +
+                      testsupport::Quote(out.string()) + " --options=GENDEBUG+LINENO+ --equations='DBGFMT=EDIF;' " +
+                      testsupport::Quote(kFixtures + "/classes"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "natc wrote into the current directory";
+  const std::filesystem::path side = out / "cg" / "~Finally.dbg";
+  ASSERT_TRUE(std::filesystem::exists(side)) << side;
+  EXPECT_EQ(ReadEdif(testsupport::ReadFile(side)).error, "");
+  const std::string bytes = testsupport::ReadFile(out / "cg" / "~Finally.obj");
+  omf::File f = omf::Read(omf::Bytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(f.error, "");
+  std::string reference;
+  for (const omf::Bytes& comment : f.comments)
+    if (comment.size() > 3 && comment[1] == 0xA1 && comment[2] == 0xED)
+      reference.assign(comment.begin() + 3, std::find(comment.begin() + 3, comment.end(), 0));
+  std::replace(reference.begin(), reference.end(), '\\', '/');
+  // The host form of a path may put a drive before it.
+  const std::string location = out.string() + "/;cg/~Finally.dbg;";
+  const std::size_t at = reference.find(location);
+  EXPECT_TRUE(at != std::string::npos && at <= 2) << reference;
+}
+
 // What cg.Finally prints under java, for the run of the compiled program.
 TEST_F(Fixtures, TheFinallyProgramRunsUnderJava) {
   std::string expected = testsupport::ReadFile(kFixtures + "/finally.txt");
