@@ -13,6 +13,7 @@
 #include <span>
 
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/emit/LinkProc.h"
@@ -81,6 +82,9 @@ std::int32_t ProcProto() {
   std::int16_t pr = opProcs::proc_proto_no(opAttrs::proc_no);
   return pr == opProcs::kNoProto || pr < 0 ? -1 : pr;
 }
+
+// The module's extended flag: no profiling code for its procedures.
+constexpr std::uint32_t kXtagNoProfiler = 0x200;
 
 std::int32_t ParamArea() {
   std::int32_t pr = ProcProto();
@@ -393,11 +397,28 @@ void RestoreReg(ir::Proc& p, std::uint8_t r) {
   else PopSavedVar(p, r);
 }
 
-void ProfileCall(ir::Proc&, std::int32_t routine) {
-  if (opAttrs::profile_level == 0 || opAttrs::cur_proc_obj == opAttrs::module_obj) return;
-  // The profiling records of the module are not made yet: GENPROF is
-  // refused rather than compiled into calls with a wrong argument.
-  NC_FAIL(routine);
+// The profiling call: the address of the procedure's 40-byte record in the
+// module's "profiler_info" table (entry proc_seq, reached through the local
+// the code generator gave the procedure) is pushed, and the run-time routine
+// called directly; it removes its argument.  The module initialiser and a
+// module marked to go without profiling make no call.
+void ProfileCall(ir::Proc& p, std::int32_t routine) {
+  pcK::object_rec* mod = opAttrs::module_obj;
+  if (opAttrs::profile_level == 0 || opAttrs::cur_proc_obj == mod) return;
+  if (mod != nullptr && (mod->xtags & kXtagNoProfiler) != 0) return;
+  NC_ASSERT_CODE(opCode::profiler.infoLocal >= 0 && opCode::profiler.infoLocal < p.nLocals && opAttrs::proc_seq >= 0,
+                 nc::kAssertBackEnd);
+  // The prologue's call comes before the layout publishes the locals, and a
+  // trial round's before any prologue: the emitter finds the table's local
+  // among this procedure's.
+  PublishLocals(p);
+  Emit::AddrMode record;
+  record.local = opCode::profiler.infoLocal;
+  record.offset = opCode::kProfilerRecordSize * opAttrs::proc_seq;
+  E().PushAddr(record);
+  Emit::AddrMode target;
+  target.proc = opProcs::obj_proc_no(opStd::get_std_proc(routine));
+  E().CallDirect(target);
 }
 
 std::uint32_t BusyRegsIn(ir::Proc&, std::uint32_t set, std::int32_t& count) {
