@@ -5,6 +5,7 @@
 // switches, monitors, trap frames and direct throws against javap.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -316,7 +317,7 @@ TEST_F(Fixtures, ObjectFormats) {
   NatcRun unknown = RunNatc("--messages --equations='OBJFMT=ELF;' " + classes);
   EXPECT_EQ(unknown.status, 0) << unknown.err;
   EXPECT_NE(unknown.err.find("Warning #434"), std::string::npos) << unknown.err;
-  EXPECT_TRUE(unknown.files == omf.files);
+  EXPECT_TRUE(Comparable(unknown.files) == Comparable(omf.files));
 }
 
 // Every fixture class through Compile to its object file.  In OMF (read
@@ -394,22 +395,159 @@ TEST_F(Fixtures, ObjectFilesHoldTheDescriptorAndTheCode) {
   }
 }
 
+// The source lines of a class's methods, from javap's LineNumberTables
+// (with firsts: the line of each table's first entry, where a method's
+// code starts).
+std::set<int> JavapLines(const std::string& javap, const std::string& classFile, std::set<int>* firsts = nullptr) {
+  std::set<int> lines;
+  std::size_t at = javap.find("Classfile " + classFile);
+  if (at == std::string::npos) return lines;
+  std::size_t end = javap.find("\nClassfile ", at + 1);
+  std::istringstream in(javap.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  static const std::regex entry(R"(^\s+line (\d+): \d+\s*$)");
+  std::smatch m;
+  bool first = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("LineNumberTable:") != std::string::npos) first = true;
+    if (!std::regex_match(line, m, entry)) continue;
+    lines.insert(std::stoi(m[1]));
+    if (first && firsts != nullptr) firsts->insert(std::stoi(m[1]));
+    first = false;
+  }
+  return lines;
+}
+
+// The source path and the line table of an EDIF side file, read from its
+// layout: "EDIF", the section count, (kind, offset, size) per section; at
+// each offset a copy of the entry, then the data.  A line record is three
+// dwords: segment, line, offset.
+struct EdifFile {
+  std::string error, sourcePath;
+  std::vector<int> lines;
+};
+EdifFile ReadEdif(const std::string& bytes) {
+  EdifFile e;
+  auto dword = [&](std::size_t at) -> std::uint32_t {
+    if (at + 4 > bytes.size()) {
+      e.error = "cut short";
+      return 0;
+    }
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  if (bytes.compare(0, 4, "EDIF") != 0 || dword(4) != 8) {
+    e.error = "no EDIF header";
+    return e;
+  }
+  for (std::size_t k = 0; k < 8; ++k) {
+    std::uint32_t kind = dword(8 + 12 * k), offset = dword(12 + 12 * k), size = dword(16 + 12 * k);
+    if (!e.error.empty()) return e;
+    if (dword(offset) != kind || dword(offset + 4) != offset || dword(offset + 8) != size) {
+      e.error = "section " + std::to_string(kind) + " does not start with its entry";
+      return e;
+    }
+    std::size_t data = offset + 12;
+    if (data + size > bytes.size()) {
+      e.error = "section " + std::to_string(kind) + " past the end";
+      return e;
+    }
+    if (kind == 4) e.sourcePath = std::string(bytes.c_str() + data, strnlen(bytes.c_str() + data, size));
+    if (kind == 8) {
+      if (size % 12 != 0) e.error = "a line table of " + std::to_string(size) + " bytes";
+      for (std::size_t r = data; r + 12 <= data + size; r += 12) e.lines.push_back(static_cast<int>(dword(r + 4)));
+    }
+  }
+  return e;
+}
+
 // Debug information through Compile, in each format: natc reports nothing
 // (an empty EDIF section was copied from a null pointer), the object file
-// reads back, and EDIF's goes into a file of its own beside it.
+// reads back, and EDIF's goes into a file of its own beside it.  Each
+// names the class's source file and holds lines for the statements of its
+// methods, read back independently and checked against the class file's
+// line tables (javap): every line recorded is one of them (or the first
+// line, where the class is built), and the line where each method's code
+// starts is recorded.
 TEST_F(Fixtures, DebugInformationInEachFormat) {
   const std::string classes = testsupport::Quote(kFixtures + "/classes");
-  for (const char* format : {"HLL", "CODEVIEW", "EDIF"}) {
-    SCOPED_TRACE(format);
-    NatcRun r = RunNatc("--options=GENDEBUG+LINENO+ --equations='DBGFMT=" + std::string(format) + ";' " + classes);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    ASSERT_EQ(r.files.count("cg/~Finally.obj"), 1u);
-    const std::string& bytes = r.files["cg/~Finally.obj"];
-    omf::File f = omf::Read(omf::Bytes(bytes.begin(), bytes.end()));
-    EXPECT_EQ(f.error, "");  // line numbers come with instruction selection
-    EXPECT_EQ(r.files.count("cg/~Finally.dbg"), std::string(format) == "EDIF" ? 1u : 0u);
-  }
+  const std::string javap = testsupport::ReadFile(kFixtures + "/javap.txt");
+  std::set<int> starts;
+  const std::set<int> want = JavapLines(javap, kFixtures + "/classes/cg/Finally.class", &starts);
+  ASSERT_GT(want.size(), 10u) << "no line tables in javap.txt";
+  for (const char* options : {"", "NOOPTIMIZE+"})
+    for (const char* format : {"HLL", "CODEVIEW", "EDIF"}) {
+      SCOPED_TRACE(std::string(format) + " " + options);
+      NatcRun r = RunNatc("--options=GENDEBUG+LINENO+" + std::string(options) + " --equations='DBGFMT=" +
+                          std::string(format) + ";' " + classes);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      ASSERT_EQ(r.files.count("cg/~Finally.obj"), 1u);
+      const std::string& bytes = r.files["cg/~Finally.obj"];
+      omf::File f = omf::Read(omf::Bytes(bytes.begin(), bytes.end()));
+      EXPECT_EQ(f.error, "");
+      const bool edif = std::string(format) == "EDIF";
+      EXPECT_EQ(r.files.count("cg/~Finally.dbg"), edif ? 1u : 0u);
+      std::string path = f.sourcePath;
+      std::set<int> seen;
+      if (edif) {
+        EdifFile e = ReadEdif(r.files["cg/~Finally.dbg"]);
+        ASSERT_EQ(e.error, "");
+        EXPECT_EQ(e.sourcePath, path);
+        seen.insert(e.lines.begin(), e.lines.end());
+        EXPECT_TRUE(f.lines.empty());
+      } else {
+        // An HLL table announces its entries, which its records continue.
+        int announced = 0, entries = 0;
+        for (const omf::LineRecord& l : f.lines) {
+          if (l.fileTable) continue;
+          announced += std::max(l.headerCount, 0);
+          entries += static_cast<int>(l.entries.size());
+          for (const omf::LineEntry& x : l.entries) seen.insert(x.line);
+        }
+        if (std::string(format) == "HLL") {
+          EXPECT_EQ(announced, entries);
+        }
+      }
+      std::replace(path.begin(), path.end(), '\\', '/');
+      EXPECT_TRUE(path.size() > 16 && path.compare(path.size() - 16, 16, "/cg/Finally.java") == 0) << path;
+      EXPECT_FALSE(seen.empty());
+      // What the class's building makes (its constants' initialisation) is
+      // positioned at line 0 of the source, written as 1.
+      for (int line : seen) EXPECT_TRUE(want.count(line) == 1 || line == 1) << "line " << line << " is no line of the class";
+      for (int line : starts) EXPECT_EQ(seen.count(line), 1u) << "line " << line << " is not recorded";
+    }
+}
+
+// The EDIF side file goes beside its object file, into natc's -o directory,
+// whatever the current directory (natc run from another one); the object
+// file's comment refers to it there: the reference text begins with the
+// location of the side file, its output directory and its name.
+TEST_F(Fixtures, TheEdifSideFileLiesBesideTheObjectFile) {
+  testsupport::TempDir dir("natc_cg_edif_");
+  const std::filesystem::path out = dir / "out", elsewhere = dir / "elsewhere";
+  std::filesystem::create_directories(out);
+  std::filesystem::create_directories(elsewhere);
+  RunResult r = Shell("cd " + testsupport::Quote(elsewhere.string()) + " && " + kNatcEnvironment + kNatc + " -o " +
+                      testsupport::Quote(out.string()) + " --options=GENDEBUG+LINENO+ --equations='DBGFMT=EDIF;' " +
+                      testsupport::Quote(kFixtures + "/classes"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "natc wrote into the current directory";
+  const std::filesystem::path side = out / "cg" / "~Finally.dbg";
+  ASSERT_TRUE(std::filesystem::exists(side)) << side;
+  EXPECT_EQ(ReadEdif(testsupport::ReadFile(side)).error, "");
+  const std::string bytes = testsupport::ReadFile(out / "cg" / "~Finally.obj");
+  omf::File f = omf::Read(omf::Bytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(f.error, "");
+  std::string reference;
+  for (const omf::Bytes& comment : f.comments)
+    if (comment.size() > 3 && comment[1] == 0xA1 && comment[2] == 0xED)
+      reference.assign(comment.begin() + 3, std::find(comment.begin() + 3, comment.end(), 0));
+  std::replace(reference.begin(), reference.end(), '\\', '/');
+  // The host form of a path may put a drive before it.
+  const std::string location = out.string() + "/;cg/~Finally.dbg;";
+  const std::size_t at = reference.find(location);
+  EXPECT_TRUE(at != std::string::npos && at <= 2) << reference;
 }
 
 // What cg.Finally prints under java, for the run of the compiled program.

@@ -39,6 +39,34 @@ struct NatcResult {
   std::map<std::string, std::string> files;
 };
 
+// A run's files in a form two runs in different directories can compare:
+// the header record (D0h) of an OMF object file names the class's source
+// file by its full path below the directory natc ran in; that path is taken
+// out, and each record is kept as its type and body (its length and
+// checksum follow from them).  Other files stay as they are.
+inline std::map<std::string, std::string> Comparable(const std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, bytes] : files) {
+    if (bytes.compare(0, 4, "XOMF") != 0 || bytes.size() < 8) {
+      out[name] = bytes;
+      continue;
+    }
+    std::string kept = bytes.substr(0, 8);
+    std::size_t pos = 8;
+    while (pos + 5 <= bytes.size()) {
+      std::uint32_t length = 0;
+      for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<std::uint8_t>(bytes[pos + 1 + static_cast<std::size_t>(i)]);
+      if (length == 0 || length > bytes.size() - pos - 5) break;  // left as it stands below
+      std::string body = bytes.substr(pos + 5, length - 1);
+      if (static_cast<std::uint8_t>(bytes[pos]) == 0xD0) body.erase(0, body.find('\0'));
+      kept += bytes[pos] + std::to_string(body.size()) + ":" + body;
+      pos += 5 + length;
+    }
+    out[name] = kept + bytes.substr(pos);
+  }
+  return out;
+}
+
 // Under the sanitizers, the leak check at natc's exit can stop on a bogus
 // dynamic TLS range of the loaded library (the platform layer's
 // thread-local error code) that the interception of __tls_get_addr

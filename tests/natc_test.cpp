@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -423,6 +427,146 @@ TEST(Natc, CommandSwitch) {
   EXPECT_EQ(bad.status, 1) << bad.out;
   EXPECT_NE(bad.out.find("pcMix.noSuchCommand"), std::string::npos) << bad.out;
   std::filesystem::remove_all(out);
+}
+
+// Every module command reachable only by its name runs through natc after
+// the last class: the platform description, the mode names' reset, the
+// label counter, the annotation check, the scanner's commands and the
+// symbol-file writer (which writes a symbol file for every module below
+// the current directory).  The scanner's commands that need a symbol queue
+// or a source file stop with an internal failure that names the scanner.
+TEST(Natc, ModuleCommandsOfEveryModule) {
+  std::string shapes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes";
+  NC_NEED(std::filesystem::exists(shapes + "/Circle.class"), "no corpus");
+  struct Row {
+    const char* commands;
+    int status;
+    const char* named;  // in the output
+  };
+  const Row rows[] = {
+      {"--command=xmPlatform.Declare", 0, ""},
+      {"--command=pcVisIR.Ini", 0, ""},
+      {"--command=opIO.printLabel --command=opIO.printLabel", 0, ""},
+      {"--command=pcJCA.JCACheck", 0, ""},
+      {"--command=jvS.DeclareOptions --command=jvS.string_init --command=jvS.DropStack", 0, ""},
+      {"--command=jvS.Lookahead --command=jvS.UndoAll --command=jvS.DropLook", 0, ""},
+      {"--command=jvS.exi", 0, ""},
+      {"--command=jvS.UndoAll", 1, "jvS.cpp"},  // no symbol looked ahead
+      {"--command=jvS.read_all", 1, "jvS.cpp"},  // no source file
+      {"--command=jbcFront.WriteSyms", 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.commands);
+    std::string dir = TempDir("module_commands");
+    RunResult r = Shell("cd " + dir + " && " + kNatc + " " + row.commands + " -o " + dir + "/out " + shapes + " 2>&1");
+    EXPECT_EQ(r.status, row.status) << r.out;
+    if (row.named[0] != '\0') {
+      EXPECT_NE(r.out.find(row.named), std::string::npos) << r.out;
+    }
+    if (row.status == 0) {
+      EXPECT_TRUE(std::filesystem::exists(dir + "/out/shapes/~Circle.obj")) << r.out;
+    }
+    std::filesystem::remove_all(dir);
+  }
+  // Each class's symbol file names its module.
+  std::string dir = TempDir("write_syms");
+  RunResult r = Shell("cd " + dir + " && " + kNatc + " --command=jbcFront.WriteSyms -o " + dir + "/out " + shapes +
+                      " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* name : {"Circle", "Shape", "Main"}) {
+    std::ifstream sym(dir + "/shapes/~" + name + ".sym", std::ios::binary);
+    ASSERT_TRUE(sym.good()) << name << "\n" << r.out;
+    std::string bytes((std::istreambuf_iterator<char>(sym)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(std::string("shapes/") + name + '\0'), std::string::npos) << name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// CLEANSTACKFRAME, off by default, decides how a procedure's prologue makes
+// its local area: moving ESP down, or pushing zeros from a cleared EAX (or
+// PUSH 0 for one word).  The default gives the text of CLEANSTACKFRAME-.
+TEST(Natc, CleanStackFrameOptionShapesThePrologue) {
+  std::string shapes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes";
+  NC_NEED(std::filesystem::exists(shapes + "/Circle.class"), "no corpus");
+  auto text = [&](const char* options) {
+    std::string dir = TempDir("clean_frame");
+    RunResult r = Shell("cd " + dir + " && " + kNatc + " --options=GENASM+" + options + " -o " + dir + "/out " +
+                        shapes + "/Circle.class " + shapes + "/Shape.class 2>&1");
+    EXPECT_EQ(r.status, 0) << options << "\n" << r.out;
+    std::ifstream in(dir + "/shapes/Circle.asm");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove_all(dir);
+    return lines;
+  };
+  std::vector<std::string> plain = text(""), off = text("CLEANSTACKFRAME-"), on = text("CLEANSTACKFRAME+");
+  EXPECT_EQ(plain, off);
+  // The lines of a procedure after its label, up to the first that makes
+  // no frame.
+  auto prologue = [](const std::vector<std::string>& lines, const std::string& label) {
+    std::vector<std::string> out;
+    auto at = std::find(lines.begin(), lines.end(), label + ":");
+    if (at == lines.end()) return out;
+    for (++at; at != lines.end(); ++at) {
+      bool frame = at->rfind("\taddl\t$-", 0) == 0 || *at == "\tsubl\t%eax, %eax" || *at == "\tpushl\t%eax" ||
+                   *at == "\tpushl\t$0";
+      if (!frame) break;
+      out.push_back(*at);
+    }
+    return out;
+  };
+  const std::string area = "_2shapes_Circle_area";
+  std::vector<std::string> moved = prologue(off, area), cleared = prologue(on, area);
+  ASSERT_EQ(moved.size(), 1u) << "no local area to compare";
+  int bytes = std::stoi(moved[0].substr(moved[0].find('-') + 1));
+  ASSERT_GT(bytes, 8);
+  ASSERT_LE(bytes, 32);  // zeroed by single pushes
+  std::vector<std::string> want = {"\tsubl\t%eax, %eax"};
+  want.insert(want.end(), static_cast<std::size_t>(bytes / 4), "\tpushl\t%eax");
+  EXPECT_EQ(cleared, want);
+  // The body after the prologue is the same.
+  auto body = [&](const std::vector<std::string>& lines, std::size_t skip) {
+    auto at = std::find(lines.begin(), lines.end(), area + ":") + 1 + static_cast<std::ptrdiff_t>(skip);
+    auto end = std::find(at, lines.end(), "# -- " + area);
+    return std::vector<std::string>(at, end);
+  };
+  EXPECT_EQ(body(on, cleared.size()), body(off, moved.size()));
+}
+
+// Naming the assembler-text format through OBJFMT, in any case, gives the
+// text GENASM+ gives (before, natc crashed printing binary segments and
+// left a temporary file behind); OBJFMT=omf writes the object file.
+TEST(Natc, AssemblerFormatByEquation) {
+  std::string shapes = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes";
+  NC_NEED(std::filesystem::exists(shapes + "/Circle.class"), "no corpus");
+  const std::string classes = shapes + "/Circle.class " + shapes + "/Shape.class";
+  // Every file natc left below dir, with its contents.
+  auto run = [&](const std::string& switches) {
+    std::string dir = TempDir("objfmt");
+    RunResult r = Shell("cd " + dir + " && " + kNatc + " " + switches + " -o " + dir + "/out " + classes + " 2>&1");
+    EXPECT_EQ(r.status, 0) << switches << "\n" << r.out;
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      files[std::filesystem::relative(e.path(), dir).string()] =
+          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove_all(dir);
+    return files;
+  };
+  const auto genasm = run("--options=GENASM+");
+  ASSERT_EQ(genasm.count("shapes/Circle.asm"), 1u);
+  for (const char* switches : {"'--equations=OBJFMT=asm;'", "'--equations=OBJFMT=ASM;'",
+                               "--options=GENASM- '--equations=OBJFMT=Asm;'"}) {
+    SCOPED_TRACE(switches);
+    auto files = run(switches);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(name.find("xtmp"), std::string::npos) << name;
+    EXPECT_EQ(files, genasm);
+  }
+  auto omf = run("'--equations=OBJFMT=omf;'");
+  EXPECT_EQ(omf.count("out/shapes/~Circle.obj"), 1u);
+  EXPECT_EQ(omf.count("shapes/Circle.asm"), 0u);
 }
 
 // Every call natc traces obeys the level rules: a class that is only named

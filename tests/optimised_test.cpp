@@ -97,7 +97,7 @@ TEST_F(Optimised, DumpShowsTheFoldedSum) {
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, dumped.out);
   EXPECT_EQ(plain.out, "<out>/opt/~Folds.obj\n");
-  EXPECT_TRUE(plain.files == dumped.files) << "the dump changed the object file";
+  EXPECT_TRUE(Comparable(plain.files) == Comparable(dumped.files)) << "the dump changed the object file";
   EXPECT_EQ(plain.err, "");
 }
 

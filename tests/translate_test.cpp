@@ -510,7 +510,7 @@ TEST(TreeDump, EveryMethodOfTheCorpusIsTranslated) {
   NatcRun plain = RunNatc(corpus + "/classes");
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, dumped.out);
-  EXPECT_TRUE(plain.files == dumped.files) << "the dump changed an object file";
+  EXPECT_TRUE(Comparable(plain.files) == Comparable(dumped.files)) << "the dump changed an object file";
   EXPECT_EQ(plain.err, "");
 }
 

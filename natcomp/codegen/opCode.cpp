@@ -11,6 +11,7 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
+#include "natcomp/codegen/opIO.h"
 #include "natcomp/codegen/opPrepare.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
@@ -516,6 +517,7 @@ void Init() {
   pcK::Init();
   pcO::Init();
   xiEnv::Init();
+  opIO::Init();
   ir::Init();
   ControlGraph::Init();
   Calc::Init();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/util/Str.h"
@@ -28,6 +29,7 @@ void printLabel() {
 void Init() {
   NC_INIT_ONCE();
   JFormOut::Init();
+  Commands::Register("opIO", "printLabel", printLabel);
 }
 
 }  // namespace opIO

@@ -31,6 +31,7 @@
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/model/pcStandIns.h"
+#include "natcomp/model/pcVisIR.h"
 #include "natcomp/translate/ControlFlow.h"
 #include "natcomp/translate/DataFlow.h"
 #include "natcomp/treeopt/pcConst.h"
@@ -799,6 +800,7 @@ void Init() {
   pcO::Init();
   xiEnv::Init();
   pcK::Init();
+  pcVisIR::Init();  // the mode names and their command
   jbcFront::Init();
   irDump::Init();
   x86Passes::Init();  // the passes and emission services above the code generator

@@ -89,12 +89,25 @@ void WriteObjectOutput() {
   format->WriteObject();
 }
 
-xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view ext) {
+nc::String OutputDirOf(std::string_view name, std::string_view placedAs) {
+  std::string n(name), e(placedAs);
+  xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
+  nc::String file, dir;
+  fs->MakeName(nc::Chars(""), NulTerminated(n), NulTerminated(e), file);
+  fs->OutputDir(nc::Nil(file.get())->span(), dir);
+  return dir;
+}
+
+xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view ext, std::string_view placedAs) {
   std::string n(name), e(ext);
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   nc::String file, full;
-  fs->MakeName(nc::Chars(""), NulTerminated(n), NulTerminated(e), file);
-  fs->OutputName(nc::Nil(file.get())->span(), full);
+  if (placedAs.empty()) {
+    fs->MakeName(nc::Chars(""), NulTerminated(n), NulTerminated(e), file);
+    fs->OutputName(nc::Nil(file.get())->span(), full);
+  } else {
+    fs->MakeName(nc::Nil(OutputDirOf(name, placedAs).get())->span(), NulTerminated(n), NulTerminated(e), full);
+  }
   xiFiles::ManagerDesc* manager = nc::Nil(xiFiles::rawManager);
   manager->file = nullptr;
   manager->Open(nc::Nil(full.get())->span(), true);

@@ -56,10 +56,16 @@ extern std::int32_t out_written;
 // equation has no value or only dots.
 std::string FileExtension(std::string_view equation, std::string_view deflt);
 
+// The directory where the file system's output rules put a file named name
+// and extension placedAs: for a file that goes beside another (a debug side
+// file beside its object file), placedAs is the other file's extension.
+nc::String OutputDirOf(std::string_view name, std::string_view placedAs);
+
 // Creates the output file named name and extension (ext without its dot)
-// where the file system's output rule puts it; fault 424 with the file
-// manager's message and none when it cannot be created.
-xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view ext);
+// where the file system's output rule puts it, or, with placedAs, in the
+// directory of a file of that name with extension placedAs; fault 424 with
+// the file manager's message and none when it cannot be created.
+xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view ext, std::string_view placedAs = {});
 
 // Creates the object file of the current class: the class name with "~"
 // before capitals and the OBJEXT extension ("obj" when unset).

@@ -52,7 +52,8 @@ void InitOutput() {
   instance = nc::New<SelfBinRec>();
   outputEmitter = instance;
   srcFile = nullptr;
-  if (opAttrs::module_obj != nullptr && !opAttrs::module_obj->pos.PosLineIsNull()) {
+  // The module's source file, whether or not its position has a line.
+  if (opAttrs::module_obj != nullptr) {
     std::int32_t line = 0, col = 0;
     opAttrs::module_obj->pos.PosUnpack(srcFile, line, col);
   }

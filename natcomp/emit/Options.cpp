@@ -248,6 +248,11 @@ void get_gencode_options() {
   set_bit_from_option("SPACE", 11);
   SetBit(30, !OptionOn("NOOPTIMIZETRAPS"));
   set_bit_from_option("GENASM", 22);
+  // The assembler-text format prints the text form of the segments, which
+  // only the text emitter makes: naming it through OBJFMT asks for that form
+  // as GENASM does (the binary form would leave it nothing to print).
+  if (nc::String objfmt = EquationText("OBJFMT"); HasText(objfmt) && Upper32(objfmt->Text()) == "ASM")
+    SetBit(22, true);
 
   opAttrs::default_obj_format.fill('\0');
   const char* format = GenAsm() ? "ASM" : "OMF";

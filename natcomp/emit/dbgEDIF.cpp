@@ -168,8 +168,10 @@ bool edif_rec::Generate() {
   std::string name = Text(xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span()));
   if (name.size() > 511) name.resize(511);
   std::string ext = CodeFace::FileExtension("DBGEXT", "dbg");
+  // The side file lies beside the object file, in its output directory.
+  std::string objExt = CodeFace::FileExtension("OBJEXT", "obj");
   SideFile side;
-  side.file = CodeFace::CreateOutputFile(name, ext);
+  side.file = CodeFace::CreateOutputFile(name, ext, objExt);
   if (side.file == nullptr) {
     // No side file (fault 424, which makes the compilation fail): no debug
     // information for the class.
@@ -201,7 +203,7 @@ bool edif_rec::Generate() {
     throw;
   }
   std::string timeStamp = formOMF::time_stamp_text;
-  formOMF::MakeLocationText(name, ext);
+  formOMF::MakeLocationText(name, ext, objExt);
   formOMF::reference_text = formOMF::location_text + ";" + timeStamp + ";" + Text(ObjNames::QuoteModuleName(module)) + ";";
   if (formOMF::reference_text.size() > 511) formOMF::reference_text.resize(511);
   nc::String message;

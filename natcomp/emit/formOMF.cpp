@@ -260,13 +260,13 @@ std::string SourcePath() {
   return std::string(full.data(), strnlen(full.data(), full.size()));
 }
 
-void MakeLocationText(std::string_view name, std::string_view ext) {
+void MakeLocationText(std::string_view name, std::string_view ext, std::string_view placedAs) {
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   std::string n(name), e(ext);
-  nc::String file, hostFile, dir, hostDir;
+  nc::String file, hostFile, hostDir;
   fs->MakeName(nc::Chars(""), {n.c_str(), n.size() + 1}, {e.c_str(), e.size() + 1}, file);
   fs->ToHostName(nc::Nil(file.get())->span(), hostFile);
-  fs->OutputDir(file->span(), dir);
+  nc::String dir = CodeFace::OutputDirOf(name, placedAs.empty() ? ext : placedAs);
   std::string withSlash = Text(dir) + "\\";
   fs->ToHostName({withSlash.c_str(), withSlash.size() + 1}, hostDir);
   std::array<char, 512> full{};

@@ -68,8 +68,10 @@ void ObjectAddress(pcK::object_rec* obj, std::int32_t& segment, std::int32_t& of
 extern std::string location_text;
 extern std::string time_stamp_text;
 extern std::string reference_text;
-// The location text of the file named name + ext (ext without the dot).
-void MakeLocationText(std::string_view name, std::string_view ext);
+// The location text of the file named name + ext (ext without the dot),
+// which lies where the output rules put a file of the name with extension
+// placedAs (empty: ext).
+void MakeLocationText(std::string_view name, std::string_view ext, std::string_view placedAs = {});
 void MakeTimeStamp();
 
 // The full host path of the current class's source file (the file of the

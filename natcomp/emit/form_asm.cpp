@@ -358,6 +358,8 @@ void WriteFile() {
   bool ownBlock = td != nullptr && OfClass(td) && Segment(td) != nullptr;
   descriptorName = ownBlock ? Name(td) : std::string();
   descriptorStart = ownBlock ? BlockStart(td) : std::string();
+  // Only the text emitter's segments hold lines to print.
+  NC_ASSERT_CODE(Options::GenAsm(), nc::kAssertBackEnd);
   if (!Open(module)) return;
   try {
     format->SelectDebugFormat();

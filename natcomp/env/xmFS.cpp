@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "natcomp/env/PFNConv.h"
+#include "natcomp/env/xmPlatform.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
@@ -578,6 +579,7 @@ void Init() {
   xiEnv::Init();
   PFNConv::Init();
   xiFiles::Init();
+  xmPlatform::Init();
   for (int c = 0; c < 256; ++c)
     separatorTable[c] = PFNConv::IsListSeparator(PFNConv::hostFS, static_cast<char>(c));
   NC_ASSERT(!separatorTable[0]);

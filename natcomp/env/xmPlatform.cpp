@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -126,6 +127,7 @@ void Declare() {
 void Init() {
   NC_INIT_ONCE();
   xiEnv::Init();
+  Commands::Register("xmPlatform", "Declare", Declare);
 }
 
 }  // namespace xmPlatform

@@ -359,6 +359,10 @@ void BuildClassModule(Build& b, object_rec* given) {
     FindInnerClass(b.cls, b.className);
     b.module = NewUnitSlot(b.className, b.cls->accessFlags);
   }
+  // The class's module lies in its source file (at no line of its own):
+  // the object file's header and debug information name that file, and
+  // its statements' lines are recorded against it.
+  b.module->pos.PosPack(Text(sourceName), xiEnv::kNoLine, 0);
   b.moduleType = nc::Nil(b.module->type);
   b.rec = JUtil::ModuleClassType(b.module);
   pcO::enter_scope(b.moduleType);

@@ -8,6 +8,7 @@
 #include "natcomp/frontend/jbcFront.h"
 #include "natcomp/frontend/jbcFront_internal.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/JStrings.h"
 #include "natcomp/util/Module.h"
 
@@ -225,6 +226,7 @@ void Init() {
   JStrings::Init();
   JUtil::Init();
   ExtraPass::Init();
+  Commands::Register("jbcFront", "WriteSyms", WriteSyms);
 }
 
 }  // namespace jbcFront

@@ -1,7 +1,10 @@
 // The scanner's character level, symbol queue and options.
 #include "natcomp/frontend/jvS.h"
 
+#include <utility>
+
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/Module.h"
 
 namespace jvS {
@@ -233,6 +236,11 @@ void Init() {
   lookingAhead = false;
   hasValue = false;
   stackCount = 0;
+  const std::pair<const char*, Commands::Proc> commands[] = {
+      {"DeclareOptions", DeclareOptions}, {"DropLook", DropLook}, {"DropStack", DropStack},
+      {"Lookahead", Lookahead},           {"UndoAll", UndoAll},   {"exi", exi},
+      {"read_all", read_all},             {"string_init", string_init}};
+  for (const auto& [name, proc] : commands) Commands::Register("jvS", name, proc);
 }
 
 }  // namespace jvS

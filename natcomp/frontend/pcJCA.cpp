@@ -7,6 +7,7 @@
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/Module.h"
 
 namespace pcJCA {
@@ -137,6 +138,7 @@ void Init() {
   root = nullptr;
   globalNode = nullptr;
   globalNames = nullptr;
+  Commands::Register("pcJCA", "JCACheck", JCACheck);
 }
 
 }  // namespace pcJCA

@@ -2,6 +2,7 @@
 // lists as the enumerations (pcK.h).
 #include "natcomp/model/pcVisIR.h"
 
+#include "natcomp/util/Commands.h"
 #include "natcomp/util/Module.h"
 
 namespace pcVisIR {
@@ -21,6 +22,7 @@ bool enabled = false;
 void Init() {
   NC_INIT_ONCE();
   pcK::Init();
+  Commands::Register("pcVisIR", "Ini", Ini);
 }
 
 void Ini() {

@@ -3,10 +3,12 @@
 // o_slash, the truncating one) and remainders (o_mod, o_rem).
 //
 // Integer results wrap around (Java's int and long): every rewrite here is
-// an identity modulo 2^n.  Floating results keep IEEE 754: a zero factor
+// an identity modulo 2^n, except the exact division, which needs a proof
+// that the dividend's true value lies in its type.  Floating results keep IEEE 754: a zero factor
 // or a zero dividend folds only for integers (x * 0.0 is NaN for infinite
 // x and -0.0 for negative x; 0.0 / q is NaN for q = 0), and only the first
 // two factors of a floating product are folded.
+#include <algorithm>
 #include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
@@ -108,6 +110,154 @@ Triade* Binary(Proc& p, Triade* t, std::uint8_t op, std::int32_t a, std::int32_t
   ir::ParVar(p, x->params[1], b, true, subtractB ? 1 : 0);
   ir::SetResultNewVar(p, x);
   return x;
+}
+
+// --- Exact division -------------------------------------------------------
+
+using Wide = __int128;
+
+// The values of an integer class and size.
+void TypeRange(std::uint8_t c, std::uint8_t s, Wide& lo, Wide& hi) {
+  const int bits = 8 * s;
+  if (c == ir::tc_unsigned) {
+    lo = 0;
+    hi = (Wide{1} << bits) - 1;
+  } else {
+    lo = -(Wide{1} << (bits - 1));
+    hi = (Wide{1} << (bits - 1)) - 1;
+  }
+}
+
+// An integer constant read in the class and size.
+Wide ConstValue(const Param* q, std::uint8_t c, std::uint8_t s) {
+  auto raw = static_cast<std::uint64_t>(Calc::CalcToInt64(q->Value(), 8));
+  if (s < 8) raw &= (std::uint64_t{1} << (8 * s)) - 1;
+  if (c == ir::tc_unsigned) return static_cast<Wide>(raw);
+  if (s < 8 && (raw >> (8 * s - 1)) != 0) return static_cast<Wide>(raw) - (Wide{1} << (8 * s));
+  return static_cast<Wide>(static_cast<std::int64_t>(raw));
+}
+
+// A defining triad whose operands the exact division may follow: a product
+// or a sum of the class and size that cannot trap.
+bool Divisible(const Triade* d, std::uint8_t c, std::uint8_t s) {
+  return d != nullptr && (d->op == ir::o_mul || d->op == ir::o_add) && !TrapMarked(d) && !NoFold(d) &&
+         d->resClass == c && d->resSize == s && d->opClass == c && d->opSize == s;
+}
+
+// Bounds of a variable that the value relations prove at ctx: the smallest
+// 2^k - 1 above it and the largest -2^k below it, within the type's values
+// (a binary search: a bound proved holds for every larger one).
+void ProvedRange(Proc& p, Param* x, std::uint8_t c, std::uint8_t s, Triade* ctx, Wide& lo, Wide& hi) {
+  TypeRange(c, s, lo, hi);
+  Param* bound = nullptr;
+  ir::NewParam(p, bound);
+  auto proves = [&](Wide value, bool upper) {
+    ir::ParConst(bound, Calc::CalcMake(static_cast<std::int32_t>(value), c, s));
+    return upper ? Analysis::ProveRelation(p, x, bound, c, s, ctx) : Analysis::ProveRelation(p, bound, x, c, s, ctx);
+  };
+  // Exponents 0 to 30, as far as the type's values reach.
+  int top = 0;
+  while (top < 30 && (Wide{1} << (top + 1)) - 1 < hi) ++top;
+  for (bool upper : {true, false}) {
+    if (!upper && lo == 0) break;
+    int a = 0, b = top + 1;  // the least k proved lies in [a, b]; b: none
+    while (a < b) {
+      int k = (a + b) / 2;
+      if (proves(upper ? (Wide{1} << k) - 1 : -(Wide{1} << k), upper)) b = k;
+      else a = k + 1;
+    }
+    if (a <= top) (upper ? hi : lo) = upper ? (Wide{1} << a) - 1 : -(Wide{1} << a);
+  }
+}
+
+// The range of q's true value, its products and sums taken without wrapping
+// around; FALSE when the bounds grow too large to follow.
+bool TrueRange(Proc& p, Param* q, std::uint8_t c, std::uint8_t s, Triade* ctx, int depth, Wide& lo, Wide& hi) {
+  constexpr Wide kLimit = Wide{1} << 100;
+  if (IsIntConst(q)) {
+    lo = hi = ConstValue(q, c, s);
+  } else if (Triade* d = DefOf(p, q); Divisible(d, c, s) && depth < 8) {
+    lo = hi = d->op == ir::o_mul ? 1 : 0;
+    for (std::int32_t i = 0; i < d->params.size(); ++i) {
+      Param* o = d->params[i];
+      Wide a, b;
+      if (!TrueRange(p, o, c, s, ctx, depth + 1, a, b)) return false;
+      if ((o->opFlags & 1) != 0) {
+        if (d->op == ir::o_mul) return false;
+        std::swap(a, b);
+        a = -a;
+        b = -b;
+      }
+      if (d->op == ir::o_add) {
+        lo += a;
+        hi += b;
+      } else {
+        if (std::max({lo, -lo, hi, -hi}) > (Wide{1} << 64) || std::max({a, -a, b, -b}) > (Wide{1} << 64))
+          return false;
+        const Wide corners[] = {lo * a, lo * b, hi * a, hi * b};
+        lo = *std::min_element(std::begin(corners), std::end(corners));
+        hi = *std::max_element(std::begin(corners), std::end(corners));
+      }
+      if (lo < -kLimit || hi > kLimit) return false;
+    }
+  } else if (IsVar(q)) {
+    ProvedRange(p, q, c, s, ctx, lo, hi);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// p is a multiple of k: a constant multiple, a product with a factor that
+// is one, or a sum of multiples.
+bool DivisibleBy(Proc& p, Param* q, Param* k, std::uint8_t c, std::uint8_t s, int depth) {
+  if (IsIntConst(q)) {
+    if (!Fits(q, c, s)) return false;
+    return Calc::CalcArith(pcK::sb_rem, c, s, q->Value(), k->Value())->is_zero();
+  }
+  Triade* d = DefOf(p, q);
+  if (!Divisible(d, c, s) || depth >= 8) return false;
+  for (std::int32_t i = 0; i < d->params.size(); ++i) {
+    bool one = DivisibleBy(p, d->params[i], k, c, s, depth + 1);
+    if (d->op == ir::o_mul && one) return true;
+    if (d->op == ir::o_add && !one) return false;
+  }
+  return d->op == ir::o_add;
+}
+
+// Rewrites q, a multiple of k (DivisibleBy), into q / k: a constant is
+// divided; a product or sum is copied, in front of its definition, with its
+// terms divided (every term of a sum, the first multiple among the factors
+// of a product), and q reads the copy.
+void DivideExactly(Proc& p, std::uint8_t m, Param* q, Param* k, std::uint8_t c, std::uint8_t s) {
+  if (IsIntConst(q)) {
+    std::uint8_t flags = q->opFlags;
+    ir::ParConstKind(q, ir::pk_intconst, Calc::CalcArith(m, c, s, q->Value(), k->Value()), flags);
+    return;
+  }
+  Triade* d = DefOf(p, q);
+  NC_ASSERT_CODE(d != nullptr && (d->op == ir::o_mul || d->op == ir::o_add), kAssertLine);
+  Triade* n = ir::CopyTriade(p, d, d->params.size());
+  n->tag = ir::tag_none;
+  n->readSet = n->writeSet = nullptr;
+  bool divided = false;
+  for (std::int32_t i = 0; i < d->params.size(); ++i) {
+    ir::CopyParamAll(p, d->params[i], n->params[i]);
+    if (d->op == ir::o_add || (!divided && DivisibleBy(p, d->params[i], k, c, s, 0))) {
+      DivideExactly(p, m, n->params[i], k, c, s);
+      divided = true;
+    }
+  }
+  ir::SetResultNewVar(p, n);
+  ControlGraph::InsertTriadeBefore(p, n, d);
+  std::uint8_t flags = q->opFlags;
+  std::int32_t old = q->index;
+  ir::ReleaseVarUse(p, q);
+  ir::ParVar(p, q, n->res, true, flags);
+  if (FirstUse(p, old) == nullptr) {
+    ir::FreeVar(p, old);
+    ControlGraph::KillTriade(p, d);
+  }
 }
 
 // k when t's divisor is the integer constant 2^k (not an int's sign bit)
@@ -373,9 +523,23 @@ Triade* SimplifyDivision(Proc& p, Triade* t, std::uint8_t m) {
     return ReplaceByConst(p, t, Calc::CalcArith(m, c, s, d->Value(), q->Value()));
   }
   if (StrictClass(c)) return next;
-  // An exact division term by term ((a*6 + b*3) / 3 into a*2 + b) is not
-  // done: the products wrap around before the division, so the two differ
-  // once a product overflows.
+  if (TrapMarked(t)) {
+    if (DivByPowerOfTwo(p, t)) return t;
+    return next;
+  }
+  // An exact division term by term: (a*6 + b*3) / 3 is a*2 + b.  The
+  // products and sums wrap around, so the computed dividend is its true
+  // value modulo 2^n; only when the true value lies in the type is the
+  // computed one a multiple of the divisor and the terms' quotients its
+  // quotient (a = 2^30 makes a*6 wrap to -2^31, and -2^31 / 3 is not a*2).
+  if (IsIntConst(q) && IntegerClass(c) && DivisibleBy(p, d, q, c, s, 0)) {
+    Wide lo, hi, typeLo, typeHi;
+    TypeRange(c, s, typeLo, typeHi);
+    if (TrueRange(p, d, c, s, t, 0, lo, hi) && typeLo <= lo && hi <= typeHi) {
+      DivideExactly(p, m, d, q, c, s);
+      return ReplaceBy(p, t, d);
+    }
+  }
   if (DivByPowerOfTwo(p, t)) return t;
   return next;
 }

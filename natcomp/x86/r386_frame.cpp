@@ -13,6 +13,7 @@
 #include <span>
 
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/emit/LinkProc.h"
@@ -82,6 +83,9 @@ std::int32_t ProcProto() {
   return pr == opProcs::kNoProto || pr < 0 ? -1 : pr;
 }
 
+// The module's extended flag: no profiling code for its procedures.
+constexpr std::uint32_t kXtagNoProfiler = 0x200;
+
 std::int32_t ParamArea() {
   std::int32_t pr = ProcProto();
   return pr < 0 ? 0 : opProcs::param_area_size(pr);
@@ -91,13 +95,6 @@ std::int32_t ParamArea() {
 struct LocRec : opAttrs::LayoutElemRec {
   std::int32_t local = -1;
 };
-
-bool ReadOption(const char* name, bool otherwise) {
-  if (xiEnv::config == nullptr) return otherwise;
-  std::span<const char> n(name, std::char_traits<char>::length(name));
-  if (!xiEnv::config->IsOption(n)) return otherwise;
-  return xiEnv::config->OptionValue(n);
-}
 
 // The emitters read the locals of the procedure being emitted from ir::locals.
 void PublishLocals(ir::Proc& p) {
@@ -163,8 +160,8 @@ void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
   align8 = false;
   x87HighWater = 0;
   Emit::frameDisp = 0;
-  cleanStackFrame = ReadOption("CLEANSTACKFRAME", cleanStackFrame);
-  p.cleanStackFrame = cleanStackFrame;
+  // The code generator read CLEANSTACKFRAME for this procedure (proc_gen_init).
+  cleanStackFrame = p.cleanStackFrame;
   epilogueNode = ir::kNoNode;
   epilogueOffset = 0;
   prologueFrame = prologueSecond = 0;
@@ -400,11 +397,28 @@ void RestoreReg(ir::Proc& p, std::uint8_t r) {
   else PopSavedVar(p, r);
 }
 
-void ProfileCall(ir::Proc&, std::int32_t routine) {
-  if (opAttrs::profile_level == 0 || opAttrs::cur_proc_obj == opAttrs::module_obj) return;
-  // The profiling records of the module are not made yet: GENPROF is
-  // refused rather than compiled into calls with a wrong argument.
-  NC_FAIL(routine);
+// The profiling call: the address of the procedure's 40-byte record in the
+// module's "profiler_info" table (entry proc_seq, reached through the local
+// the code generator gave the procedure) is pushed, and the run-time routine
+// called directly; it removes its argument.  The module initialiser and a
+// module marked to go without profiling make no call.
+void ProfileCall(ir::Proc& p, std::int32_t routine) {
+  pcK::object_rec* mod = opAttrs::module_obj;
+  if (opAttrs::profile_level == 0 || opAttrs::cur_proc_obj == mod) return;
+  if (mod != nullptr && (mod->xtags & kXtagNoProfiler) != 0) return;
+  NC_ASSERT_CODE(opCode::profiler.infoLocal >= 0 && opCode::profiler.infoLocal < p.nLocals && opAttrs::proc_seq >= 0,
+                 nc::kAssertBackEnd);
+  // The prologue's call comes before the layout publishes the locals, and a
+  // trial round's before any prologue: the emitter finds the table's local
+  // among this procedure's.
+  PublishLocals(p);
+  Emit::AddrMode record;
+  record.local = opCode::profiler.infoLocal;
+  record.offset = opCode::kProfilerRecordSize * opAttrs::proc_seq;
+  E().PushAddr(record);
+  Emit::AddrMode target;
+  target.proc = opProcs::obj_proc_no(opStd::get_std_proc(routine));
+  E().CallDirect(target);
 }
 
 std::uint32_t BusyRegsIn(ir::Proc&, std::uint32_t set, std::int32_t& count) {

@@ -687,4 +687,133 @@ TEST(OptionSets, EverySetOnceWithItsNatcAndPrograms) {
   EXPECT_TRUE(names.count("default")) << "option-sets.txt has no default set";
 }
 
+// ---------------------------------------------------------------------------
+// Profiling code
+
+// A procedure's line of the stand-in run time's profile: the six counters
+// of its record, whether the tables give its code, its name.
+struct ProfiledProc {
+  int counts[6] = {};
+  bool code = false;
+  std::string name;
+};
+struct ProfiledModule {
+  std::string name;
+  int count = 0;
+  std::vector<ProfiledProc> procs;
+};
+
+std::vector<ProfiledModule> ReadProfile(const std::string& text) {
+  std::vector<ProfiledModule> out;
+  for (const std::string& line : testsupport::Lines(text)) {
+    std::istringstream w(line);
+    if (line.rfind("module ", 0) == 0) {
+      ProfiledModule m;
+      std::string word;
+      w >> word >> m.count >> m.name;
+      out.push_back(m);
+      continue;
+    }
+    if (out.empty()) continue;
+    ProfiledProc p;
+    std::string code;
+    for (int& c : p.counts) w >> c;
+    w >> code >> p.name;
+    p.code = code == "code";
+    out.back().procs.push_back(p);
+  }
+  return out;
+}
+
+// Profiled compiled under each GENPROF level and run with NATRT_PROFILE:
+// the program prints what java prints, and the counters the profiling
+// routines recorded in the tables of its class are the calls it made.
+// Words of a record: 0 PROC_START (MIN, STANDARD), 1 PROC_START_C (FULL),
+// 2 PROC_START_ADV (ADV), 3 PROC_END (all but ADV), 4 and 5 NEST_START and
+// NEST_END around each call (STANDARD, FULL).  Every class registers its
+// tables, one record per procedure and the initialiser's last, which
+// counts nothing; without GENPROF no class does.  The methods' names carry
+// their parameter descriptors under ADV only.
+TEST(Profiling, EachLevelCountsTheCallsOfTheProgram) {
+  NC_NEED(HaveQemu(), "qemu-i386");
+  const std::string dir = kNativeDir + "/programs/Profiled";
+  NC_NEED(fs::exists(dir + "/expected.out"), "java's output of the test program: " << dir);
+  const std::string expectedOut = testsupport::ReadFile(dir + "/expected.out");
+  const std::string plain = NC_PLAIN_NATC;
+  const std::string natc = plain.empty() ? std::string(NC_NATC) : plain;
+  struct Level {
+    const char* equations;
+    int startWord;  // -1: no entry counted
+    bool ends, nests, descriptors;
+  };
+  const Level levels[] = {
+      {"", -1, false, false, false},
+      {"GENPROF=MIN;", 0, true, false, false},
+      {"GENPROF=STANDARD;", 0, true, true, false},
+      {"GENPROF=FULL;", 1, true, true, false},
+      {"GENPROF=ADV;", 2, false, false, true},
+  };
+  // Entries of each method of Profiled, and the calls each makes (-1: not
+  // counted here: wide's calls of run-time routines, main's of the library).
+  const std::map<std::string, std::pair<int, int>> calls = {
+      {"leaf", {10, 0}}, {"twice", {5, 10}}, {"wide", {3, -1}}, {"half", {4, 0}}, {"main", {1, -1}}};
+  for (const Level& level : levels) {
+    SCOPED_TRACE(std::string("GENPROF: ") + (*level.equations ? level.equations : "NONE"));
+    testsupport::TempDir work("nc_native_prof_");
+    const fs::path profile = work.path() / "profile.txt";
+    Outcome o = RunSplit("NATRT_PROFILE=" + Quote(profile.string()) + " NATIVE_WORK=" +
+                             Quote((work.path() / "build").string()) + " timeout 900 " + Quote(kRunNative) + " -b " +
+                             Quote(NC_BINARY_DIR) + " -E " + Quote(level.equations) + " -n " + Quote(natc) + " " +
+                             Quote(dir + "/classes") + " Profiled",
+                         work.path());
+    ASSERT_EQ(o.status, 0) << Tail(o.err);
+    EXPECT_EQ(o.out, expectedOut);
+    if (level.startWord < 0) {
+      EXPECT_FALSE(fs::exists(profile)) << testsupport::ReadFile(profile);
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(profile));
+    std::vector<ProfiledModule> modules = ReadProfile(testsupport::ReadFile(profile));
+    const ProfiledModule* mine = nullptr;
+    for (const ProfiledModule& m : modules) {
+      SCOPED_TRACE("module " + m.name);
+      ASSERT_EQ(m.count, static_cast<int>(m.procs.size()));
+      ASSERT_GT(m.count, 0);
+      if (m.name.find("Profiled") != std::string::npos) mine = &m;
+      // The initialiser, last, makes no profiling call.
+      for (int c : m.procs.back().counts) EXPECT_EQ(c, 0) << m.procs.back().name;
+      for (const ProfiledProc& p : m.procs) {
+        EXPECT_TRUE(p.code) << p.name;
+        for (int w = 0; w < 3; ++w) {
+          if (w == level.startWord) continue;
+          EXPECT_EQ(p.counts[w], 0) << p.name << " word " << w;
+        }
+        EXPECT_EQ(p.counts[3], level.ends ? p.counts[level.startWord] : 0) << p.name;
+        EXPECT_EQ(p.counts[4], p.counts[5]) << p.name;
+        if (!level.nests) {
+          EXPECT_EQ(p.counts[4], 0) << p.name;
+        }
+      }
+    }
+    ASSERT_NE(mine, nullptr) << "no module Profiled in the profile";
+    EXPECT_EQ(mine->count, 7) << "Profiled's five methods, its constructor and its initialiser";
+    std::set<std::string> seen;
+    for (const ProfiledProc& p : mine->procs) {
+      for (const auto& [method, counted] : calls) {
+        if (p.name.find(method) == std::string::npos) continue;
+        SCOPED_TRACE(p.name);
+        seen.insert(method);
+        EXPECT_EQ(p.name.find('(') != std::string::npos, level.descriptors);
+        EXPECT_EQ(p.counts[level.startWord], counted.first);
+        if (counted.second >= 0) {
+          EXPECT_EQ(p.counts[4], level.nests ? counted.second : 0);
+        } else if (method == "main" && level.nests) {
+          EXPECT_GT(p.counts[4], 0);
+        }
+      }
+    }
+    EXPECT_EQ(seen.size(), calls.size()) << "methods missing from Profiled's tables";
+  }
+}
+
 }  // namespace

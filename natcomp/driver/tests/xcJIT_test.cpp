@@ -506,8 +506,11 @@ bool Reinitialise() {
   return xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\out", "natcomp");
 }
 TEST_F(LibraryFunctions, ModuleCommands) {
-  for (const char* name : {"tcfStat.showStatistic", "pcMix.dropObjectRecType", "pcMix.dropProcDescs", "pcMix.gc",
-                           "pcMix.init", "pcSafe.gc"})
+  for (const char* name :
+       {"tcfStat.showStatistic", "pcMix.dropObjectRecType", "pcMix.dropProcDescs", "pcMix.gc", "pcMix.init",
+        "pcSafe.gc", "xmPlatform.Declare", "pcVisIR.Ini", "opIO.printLabel", "pcJCA.JCACheck", "jbcFront.WriteSyms",
+        "jvS.DeclareOptions", "jvS.DropLook", "jvS.DropStack", "jvS.Lookahead", "jvS.UndoAll", "jvS.exi",
+        "jvS.read_all", "jvS.string_init"})
     EXPECT_NE(Commands::Find(name), nullptr) << name;
   EXPECT_EQ(Commands::Find("pcMix"), nullptr);
   EXPECT_EQ(Commands::Find("pcMix.nothing"), nullptr);

@@ -65,6 +65,7 @@ struct LineEntry {
 struct LineRecord {
   int group = 0, segment = 0;
   bool fileTable = false;
+  int headerCount = -1;  // HLL: the entries the table's first record announces
   std::vector<LineEntry> entries;
 };
 
@@ -187,6 +188,7 @@ inline File Read(const Bytes& data) {
   }
 
   int lastLedataSegment = 0;
+  bool hllHeaderDue = false;  // an HLL line record with its header comes next
   for (const Record& r : f.records) {
     Cursor c(r.body);
     switch (r.type) {
@@ -299,18 +301,35 @@ inline File Read(const Bytes& data) {
         l.group = c.index();
         l.segment = c.index();
         // The HLL file-name table: a zero segment and the table's marks.
+        const bool hll = f.debugKind == 2;
         if (l.segment == 0) {
           l.fileTable = true;
           c.rest();
+          hllHeaderDue = hll;
         } else {
-          while (c.left() >= 6) {
+          // HLL: the first record after a file table starts with a header
+          // (word 0, byte 0, byte 0, word count, word 0, dword 0); its
+          // entries, and those of the records that continue it, carry a
+          // file index between line and offset.
+          if (hll && hllHeaderDue) {
+            c.word();
+            c.byte();
+            c.byte();
+            l.headerCount = static_cast<int>(c.word());
+            c.word();
+            c.dword();
+            hllHeaderDue = false;
+          }
+          const std::size_t size = hll ? 8 : 6;
+          while (c.left() >= size) {
             LineEntry e;
             e.line = static_cast<int>(c.word());
+            if (hll) e.file = static_cast<int>(c.word());
             e.offset = c.dword();
             l.entries.push_back(e);
           }
+          if (c.more()) fail("a line record with " + std::to_string(c.left()) + " bytes after its entries");
         }
-        c.rest();  // an HLL record holds more than plain entries
         f.lines.push_back(l);
         break;
       }

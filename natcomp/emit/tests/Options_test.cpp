@@ -120,6 +120,11 @@ TEST(Options, OptionWordAndTargetSettings) {
          EXPECT_FALSE(r.bit(22));
          EXPECT_EQ(Equation("OBJFMT"), "mine");
        }},
+      {"OBJFMT asm without GENASM asks for the text form", [] { SetEquation("OBJFMT", "asm"); },
+       [](const Result& r) {
+         EXPECT_TRUE(r.bit(22));
+         EXPECT_STREQ(opAttrs::default_obj_format.data(), "ASM");
+       }},
       {"GENDEBUG on, LINENO off", [] { SetOption("GENDEBUG", true); },
        [](const Result& r) {
          EXPECT_TRUE(r.bit(15));

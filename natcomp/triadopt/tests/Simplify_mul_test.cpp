@@ -157,6 +157,82 @@ TEST_F(MulTest, NoExactDivisionOfWrappingProducts) {
   EXPECT_EQ(Count(ir::o_slash), 1) << Dump();
 }
 
+// A quotient of a sum of multiples is the sum of their quotients when the
+// value relations bound the terms so that the dividend's true value lies in
+// the type: then it is a multiple of the divisor.  Without bounds, or with
+// bounds that let a product pass 2^31, the division stays.  The parameters
+// pass through branches that keep them within +-bound (the rest returns
+// -1), and every edge value runs through the interpreter before and after.
+TEST_F(MulTest, ExactDivisionOfBoundedTerms) {
+  using Build = ir::Triade* (*)(MulTest&, std::int32_t node);
+  struct Row {
+    const char* name;
+    std::int32_t bound0, bound1;  // 0: none
+    std::uint8_t op;
+    std::int32_t divisor;
+    Build dividend;
+    bool exact;
+  };
+  const Build sum63 = [](MulTest& m, std::int32_t n) {
+    ir::Triade* a6 = m.Op(n, ir::o_mul, tc_int, 4, {L(m.X(0)), I(6)});
+    ir::Triade* b3 = m.Op(n, ir::o_mul, tc_int, 4, {L(m.X(1)), I(3)});
+    return m.Op(n, ir::o_add, tc_int, 4, {T(a6), T(b3)});
+  };
+  const Build difference63 = [](MulTest& m, std::int32_t n) {
+    ir::Triade* a6 = m.Op(n, ir::o_mul, tc_int, 4, {L(m.X(0)), I(6)});
+    ir::Triade* b3 = m.Op(n, ir::o_mul, tc_int, 4, {I(3), L(m.X(1))});
+    return m.Op(n, ir::o_add, tc_int, 4, {T(a6), Sub(T(b3))});
+  };
+  const Build plusConstant = [](MulTest& m, std::int32_t n) {
+    ir::Triade* a6 = m.Op(n, ir::o_mul, tc_int, 4, {L(m.X(0)), I(6)});
+    return m.Op(n, ir::o_add, tc_int, 4, {T(a6), I(9)});
+  };
+  const Build nested = [](MulTest& m, std::int32_t n) {
+    ir::Triade* a6 = m.Op(n, ir::o_mul, tc_int, 4, {L(m.X(0)), I(6)});
+    return m.Op(n, ir::o_mul, tc_int, 4, {L(m.X(1)), T(a6)});
+  };
+  const Build times5 = [](MulTest& m, std::int32_t n) { return m.Op(n, ir::o_mul, tc_int, 4, {L(m.X(0)), I(5)}); };
+  const Row rows[] = {
+      {"(a*6 + b*3) / 3", 1000, 1000, ir::o_slash, 3, sum63, true},
+      {"(a*6 + b*3) div 3", 1000, 1000, ir::o_div, 3, sum63, true},
+      {"(a*6 - 3*b) / 3", 1000, 1000, ir::o_slash, 3, difference63, true},
+      {"(a*6 + 9) / 3", 1000, 0, ir::o_slash, 3, plusConstant, true},
+      {"(b * (a*6)) / 3", 1000, 1000, ir::o_slash, 3, nested, true},
+      {"(a*6 + b*3) / 3, b unbounded", 1000, 0, ir::o_slash, 3, sum63, false},
+      {"(a*6 + b*3) / 3, bounds of 2^30", 1 << 30, 1 << 30, ir::o_slash, 3, sum63, false},
+      {"(b * (a*6)) / 3, the product passes 2^31", 1 << 20, 1 << 20, ir::o_slash, 3, nested, false},
+      {"(a*6 + b*3) / -3 keeps its overflow mark", 1000, 1000, ir::o_slash, -3, sum63, false},
+      {"a*5 / 3 is no multiple", 1000, 0, ir::o_slash, 3, times5, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Begin({kInt, kInt});
+    std::int32_t out = NewNode();
+    std::int32_t at = 0;
+    // at: if (-bound <= x) and (x <= bound) for each bounded parameter.
+    for (std::int32_t i = 0; i < 2; ++i) {
+      std::int32_t bound = i == 0 ? r.bound0 : r.bound1;
+      if (bound == 0) continue;
+      std::int32_t mid = NewNode(), next = NewNode();
+      Stmt(at, ir::o_ifle, tc_int, 4, {I(-bound), L(X(i))});
+      Arc(at, mid);
+      Arc(at, out);
+      Stmt(mid, ir::o_ifle, tc_int, 4, {L(X(i)), I(bound)});
+      Arc(mid, next);
+      Arc(mid, out);
+      at = next;
+    }
+    Ret(out, I(-1), tc_int, 4);
+    ir::Triade* d = r.dividend(*this, at);
+    ir::Triade* q = Op(at, r.op, tc_int, 4, {T(d), I(r.divisor)});
+    q->flags |= ir::tf_mayTrap | ir::tf_checkOverflow;
+    Ret(at, T(q), tc_int, 4);
+    Prepare();
+    Simplify();
+    EXPECT_EQ(Count(ir::o_slash) + Count(ir::o_div) == 0, r.exact) << Dump();
+  }
+}
+
 TEST_F(MulTest, Remainders) {
   struct Row {
     const char* name;

@@ -422,7 +422,7 @@ TEST_F(GenCall, RegisterUseWordHoldsEveryScratchRegisterTheProcedureChanges) {
   for (const Row& row : rows) {
     Restart();
     SCOPED_TRACE(row.name);
-    r386::cleanStackFrame = row.shape == kCleanFrame;
+    P().cleanStackFrame = row.shape == kCleanFrame;
     // The procedure has the prototype of a callee of two ints and an int.
     Callee shape = MakeCallee("own", true, 0, {{ir::tc_int, 4}, {ir::tc_int, 4}}, ir::tc_int, 4);
     std::int16_t own = OwnProcNumber("own", shape.proto);
@@ -456,7 +456,7 @@ TEST_F(GenCall, RegisterUseWordHoldsEveryScratchRegisterTheProcedureChanges) {
     Return(0, result);
     Compiled c = Compile();
     opAttrs::proc_no = -1;
-    r386::cleanStackFrame = false;
+    P().cleanStackFrame = false;
     SCOPED_TRACE(Listing(c));
     ASSERT_TRUE(opProcs::proc_has_addr(own));
     std::uintptr_t word = 0;

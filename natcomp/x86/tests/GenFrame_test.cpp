@@ -17,7 +17,7 @@ TEST_F(GenFrame, PrologueAndEpilogueMatrix) {
             Restart();
             frameWanted = ebp;
             opAttrs::option_word = static_cast<std::uint32_t>(Options::kTrapStubs) | (shortForms ? static_cast<std::uint32_t>(Options::kSpace) : 0u);
-            r386::cleanStackFrame = clean;
+            P().cleanStackFrame = clean;
             SCOPED_TRACE(std::string(ebp ? "ebp" : "esp") + (saved ? " saved" : "") + " size " + std::to_string(size) +
                          (clean ? " clean" : "") + (shortForms ? " short" : ""));
             std::int32_t result = Load(0, Param(0));
@@ -75,7 +75,7 @@ TEST_F(GenFrame, PrologueAndEpilogueMatrix) {
               EXPECT_EQ(o.eax, want);
             }
             frameWanted = false;
-            r386::cleanStackFrame = false;
+            P().cleanStackFrame = false;
           }
 }
 

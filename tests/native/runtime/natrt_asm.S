@@ -122,6 +122,33 @@ nat_div0_entry:
         hlt
         .size   nat_div0_entry, .-nat_div0_entry
 
+// The profiling counters (GENPROF): each routine (stdcall) takes the address
+// of the calling procedure's 40-byte record and adds one to its own word of
+// it (natrt_prof.c reads them).  Generated code calls them in the prologue
+// before anything is saved, in the epilogue with the result in EAX, EDX or
+// ST(0), and around calls with the callee's address and arguments loaded:
+// they keep every register and the flags.
+.macro  PROFILE_COUNTER name, offset
+        .globl  \name
+        .type   \name, @function
+\name:
+        pushfl
+        pushl   %eax
+        movl    12(%esp), %eax
+        incl    \offset(%eax)
+        popl    %eax
+        popfl
+        ret     $4
+        .size   \name, .-\name
+.endm
+
+        PROFILE_COUNTER V2U_PROFILE_PROC_START, 0
+        PROFILE_COUNTER V2U_PROFILE_PROC_START_C, 4
+        PROFILE_COUNTER V2U_PROFILE_PROC_START_ADV, 8
+        PROFILE_COUNTER V2U_PROFILE_PROC_END, 12
+        PROFILE_COUNTER V2U_PROFILE_NEST_START, 16
+        PROFILE_COUNTER V2U_PROFILE_NEST_END, 20
+
         .data
         .globl  nat_fpu_control
 // Round to nearest, 53-bit precision, every exception masked.

@@ -1,6 +1,6 @@
 // Start-up of a compiled program, the run time's data that generated code
 // addresses, the two native methods of the library of the tests (output,
-// exit), the profiling routines (nothing), fatal errors.
+// exit), fatal errors.
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -84,16 +84,6 @@ void* nat_native(const char* dottedClass, const char* method) {
     if (strcmp(natives[i].cls, dottedClass) == 0 && strcmp(natives[i].method, method) == 0) return natives[i].code;
   return nat_lang_native(dottedClass, method);
 }
-
-// ---------------------------------------------------------------------------
-// Profiling: nothing.
-STDCALL void V2U_PROFILE_PROC_START(int32_t n) { (void)n; }
-STDCALL void V2U_PROFILE_PROC_START_C(int32_t n) { (void)n; }
-STDCALL void V2U_PROFILE_PROC_START_ADV(int32_t n) { (void)n; }
-STDCALL void V2U_PROFILE_PROC_END(int32_t n) { (void)n; }
-STDCALL void V2U_PROFILE_NEST_START(int32_t n) { (void)n; }
-STDCALL void V2U_PROFILE_NEST_END(int32_t n) { (void)n; }
-void V2U_PROFILE_BEGIN_MODULE(void* table) { (void)table; }
 
 // ---------------------------------------------------------------------------
 // Start-up: the environment block, the x87 unit (53-bit precision), the
