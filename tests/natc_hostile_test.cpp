@@ -14,6 +14,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -331,6 +333,45 @@ TEST_F(NatcHostile, HugeCounts) {
   // The unpatched class is accepted: the faults are the counts.
   WriteFile(dir + "/Good.class", good);
   NatcRun ok = RunNatc({"-o", dir + "/out", dir + "/Good.class"}, dir);
+  EXPECT_EQ(ok.status, 0) << ok.out;
+}
+
+// Classes no JVM would load, each a patch of the small class: natc names
+// the file and the reason, and leaves no object file behind.
+TEST_F(NatcHostile, ClassesAJvmRefuses) {
+  std::string good = SmallClass();
+  ASSERT_EQ(good.size(), 115u);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> patch;
+    const char* reason;
+  } const cases[] = {
+      {"every method flag", [](std::string& b) { Patch(b, 86, 0xFFFF, 2); },
+       "method m()V: more than one of public, private and protected"},
+      {"abstract with code", [](std::string& b) { Patch(b, 86, 0x0401, 2); },
+       "method m()V: an abstract or native method has no Code attribute"},
+      {"final and volatile", [](std::string& b) { Patch(b, 76, 0x0058, 2); }, "field f: both final and volatile"},
+      {"final interface", [](std::string& b) { Patch(b, 66, 0x0611, 2); },
+       "the class is final and abstract (or an interface)"},
+      {"trailing bytes", [](std::string& b) { b += std::string(3, '\0'); }, "3 bytes after the end of the class file"},
+      {"final superclass", [](std::string& b) { b.replace(22, 16, "java/lang/String"); },
+       "its superclass java/lang/String is final"},
+  };
+  for (const Case& c : cases) {
+    std::string bad = good;
+    c.patch(bad);
+    std::filesystem::remove_all(dir + "/out");
+    std::filesystem::create_directories(dir + "/out");
+    WriteFile(dir + "/H.class", bad);
+    NatcRun r = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
+    ExpectCleanRefusal(r, c.what);
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find("natc: " + dir + "/H.class"), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/out")) << c.what;
+  }
+  WriteFile(dir + "/H.class", good);
+  NatcRun ok = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
   EXPECT_EQ(ok.status, 0) << ok.out;
 }
 

@@ -242,7 +242,7 @@ TEST_F(WholeClass, InternalFailureOfTheEscapeAnalysis) {
   });
   nc::Nil(xiEnv::config)->SetOption(nc::Chars("GENSTACKALLOC"), false);
   EXPECT_FALSE(ok);
-  static const std::regex failure(R"(Internal crash while bytecode compiling: ASSERT\(FALSE,100\) at line \d+ of pcSafe_analysis\.cpp)");
+  static const std::regex failure(R"(Internal crash while bytecode compiling: ASSERT\(FALSE,100\) at line \d+ of pcSafe_analysis\.cpp \(while compiling opt/Escapes\))");
   EXPECT_TRUE(std::regex_match(Message(), failure)) << Message();
 }
 
@@ -267,7 +267,7 @@ TEST_F(WholeClass, InternalFailureOfTheInlining) {
   });
   nc::Nil(xiEnv::config)->SetOption(nc::Chars("PROCINLINE"), false);
   EXPECT_FALSE(ok);
-  static const std::regex failure(R"(Internal crash while bytecode compiling: ASSERT\(FALSE,100\) at line \d+ of pcConst_inline\.cpp)");
+  static const std::regex failure(R"(Internal crash while bytecode compiling: ASSERT\(FALSE,100\) at line \d+ of pcConst_inline\.cpp \(while compiling opt/Calls\))");
   EXPECT_TRUE(std::regex_match(Message(), failure)) << Message();
 }
 

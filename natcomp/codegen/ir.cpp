@@ -128,7 +128,7 @@ void MakeRoom(std::vector<T>& table, std::int32_t count) {
 const LocalType& Local(const Proc& p, std::int32_t l) { return p.locals[static_cast<std::size_t>(nc::Idx(l, p.nLocals))]; }
 }  // namespace
 
-std::int32_t NewLocal(Proc& p, nc::String name, std::int16_t owner, std::uint8_t align) {
+std::int32_t NewLocal(Proc& p, nc::String name, std::int32_t owner, std::uint8_t align) {
   MakeRoom(p.locals, p.nLocals);
   LocalType& l = p.locals[static_cast<std::size_t>(p.nLocals)];
   l = LocalType{};

@@ -271,7 +271,7 @@ enum : std::uint64_t {
 
 // One local of the procedure being compiled.
 struct LocalType {
-  std::int16_t owner = -1;          // -1 a local of the procedure, >= 0 data outside the frame
+  std::int32_t owner = -1;          // -1 a local of the procedure, >= 0 data outside the frame
   nc::String name;
   pcK::object_rec* obj = nullptr;   // the object the local stands for
   std::uint8_t align = 0;
@@ -493,7 +493,7 @@ bool BetweenEdits();
 // Starts the tables of a procedure: room for 20 locals and 20 variables.
 void NewLocals(Proc& p);
 // Appends a local; its number.
-std::int32_t NewLocal(Proc& p, nc::String name, std::int16_t owner, std::uint8_t align);
+std::int32_t NewLocal(Proc& p, nc::String name, std::int32_t owner, std::uint8_t align);
 bool IsOuterLocal(const Proc& p, std::int32_t l);
 bool IsParamLocal(const Proc& p, std::int32_t l);
 bool LocalHasFlag10(const Proc& p, std::int32_t l);

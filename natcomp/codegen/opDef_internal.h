@@ -55,7 +55,7 @@ bool set_info(pcK::object_rec* o, std::uint8_t kind, std::uint8_t code, std::int
               std::int32_t& w3);
 void set_local_info(ir::Proc& proc, pcK::object_rec* o, std::uint8_t code, std::int32_t l, std::int32_t offset);
 // A new local standing for o: name, owner, alignment, class and size.
-std::int32_t NewObjectLocal(ir::Proc& proc, pcK::object_rec* o, std::int16_t owner, std::uint8_t align,
+std::int32_t NewObjectLocal(ir::Proc& proc, pcK::object_rec* o, std::int32_t owner, std::uint8_t align,
                             std::uint8_t cls, std::int32_t size);
 // A global that lives in another DLL, reached through a pointer: an
 // exported variable or type of level 0 that check_ext_name rejects.

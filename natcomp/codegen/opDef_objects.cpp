@@ -51,7 +51,7 @@ void def_var_local(ir::Proc& proc, object_rec* o) {
   std::uint8_t align = type_align(t);
   std::uint8_t cls = type_kind(t);
   std::int32_t size = type_size(t) + opAttrs::obj_extra_size(o);
-  std::int16_t owner = IsGeneratedLocal(o) ? -1 : owner_of(HostObject(o));
+  std::int32_t owner = IsGeneratedLocal(o) ? -1 : owner_of(HostObject(o));
   std::uint8_t info = info_local;
   if (IsIndirectGlobal(o)) {
     align = 4;
@@ -193,17 +193,17 @@ bool IsIndirectGlobal(object_rec* o) {
          !opAttrs::check_ext_name(o);
 }
 
-std::int16_t owner_of(object_rec* h) {
+std::int32_t owner_of(object_rec* h) {
   if (h == nullptr || h->mno == kNoModule) return 0;
   if (h->mno == opAttrs::module_no && h != opAttrs::module_obj) {
     NC_ASSERT_CODE(h == opAttrs::cur_proc_obj, nc::kAssertBackEnd);
     return -1;
   }
   NC_ASSERT_CODE(h->mno >= 0, nc::kAssertBackEnd);
-  return static_cast<std::int16_t>(h->mno + 1);
+  return h->mno + 1;
 }
 
-std::int32_t NewObjectLocal(ir::Proc& proc, object_rec* o, std::int16_t owner, std::uint8_t align, std::uint8_t cls,
+std::int32_t NewObjectLocal(ir::Proc& proc, object_rec* o, std::int32_t owner, std::uint8_t align, std::uint8_t cls,
                             std::int32_t size) {
   std::int32_t l = ir::NewLocal(proc, o->name, owner, align);
   ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];

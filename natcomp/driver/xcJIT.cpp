@@ -686,6 +686,15 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
       SetErrorMessage(nc::StrOf("the class " + std::string(name->Text()) + " has no object file name: " + nameFault));
       return false;
     }
+    // One class is one module and one object file: a second copy handed
+    // over (the same bytes or others of the same name) is refused, not
+    // kept beside the first.
+    for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next) {
+      if (entry->object != nullptr && entry->object->name != nullptr && entry->object->name->Text() == name->Text()) {
+        SetErrorMessage(nc::StrOf("PrepareToCompile: the class " + std::string(name->Text()) + " is handed over twice"));
+        return false;
+      }
+    }
     jbcFront::FindInnerClass(cls, name);
     object_rec* obj = jbcFront::NewUnitSlot(name, cls->accessFlags);
     auto* eobj = nc::Guard<pcO::eobject_rec>(obj);

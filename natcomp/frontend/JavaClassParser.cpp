@@ -573,7 +573,13 @@ bool ReadClass(xiFiles::SymFileDesc* ch, bool dump) {
     if (!ReadMethods(dump)) return false;
     c.attributesCount = ReadU2();
     if (dump) PrintLabelNum("AttributeCount  ", c.attributesCount, 6);
-    return ReadAttributes(c.attributesCount, c.attributes, dump);
+    if (!ReadAttributes(c.attributesCount, c.attributes, dump)) return false;
+    // A class file ends with its last attribute: bytes after it belong to no
+    // structure of the class and are refused rather than ignored.
+    std::int64_t left = static_cast<std::int64_t>(channel->Length()) - channel->GetPos();
+    if (left > 0) return Failed(std::to_string(left) + " bytes after the end of the class file");
+    CheckClassStructure(c);
+    return true;
   });
   if (ok) pending.Keep();
   return EndRead(ok);

@@ -40,6 +40,12 @@ const ConstantInfo& Entry(std::uint16_t index);
 // The text of entry `index` when it is Utf8, else the empty text.
 nc::String TextOfEntry(std::uint16_t index);
 
+// Throws Refused when a class read whole breaks a rule a JVM checks while
+// it loads it: access flags, members declared twice, constructors,
+// parameter slots, Code attributes, and the constants of the
+// ConstantValue, Exceptions and InnerClasses attributes.
+void CheckClassStructure(const ClassInfo& c);
+
 // Printing through the information channel.
 void Print(const char* format, const nc::Args& args);
 void PrintText(const char* text);

@@ -269,6 +269,11 @@ void BuildSuperclass(Build& b) {
     } else if ((baseTags & kInterface) != 0) {
       ExtraPass::MarkClassIncompatible(b.module);
       NoCode(b, "its superclass " + std::string(superName->Text()) + " is an interface");
+    } else if ((baseTags & kFinal) != 0) {
+      // A final class has no subclasses: its methods are bound without a
+      // table slot to override.
+      ExtraPass::MarkClassIncompatible(b.module);
+      NoCode(b, "its superclass " + std::string(superName->Text()) + " is final");
     }
     if (base->mode != ty_record)
       nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, 451, nc::Args{Text(b.className), Text(sm->name)});

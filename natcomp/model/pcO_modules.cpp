@@ -2,6 +2,8 @@
 // growing the table, and driving modules read from symbol data (completing
 // the read, bodies on demand, dropping members and re-reading them, the
 // whole-program load), and the clean-up of a compiled module's types.
+#include <algorithm>
+
 #include "natcomp/model/pcO.h"
 
 namespace pcO {
@@ -42,12 +44,11 @@ void CallLookupHook(std::int32_t n) {
 // Making modules
 
 void resize_mods() {
-  auto count = static_cast<std::int16_t>(mod_cnt);
-  std::size_t size = count > 0 ? static_cast<std::size_t>(2 * count) : 10;
-  std::vector<object_rec*> table(size, nullptr);
-  for (std::int32_t i = 0; i < count && static_cast<std::size_t>(i) < mods.size(); ++i)
-    table[static_cast<std::size_t>(i)] = mods[static_cast<std::size_t>(i)];
-  mods = std::move(table);
+  // The table doubles past the modules made so far; it never shrinks below
+  // what it holds, whatever the count.
+  std::size_t count = mod_cnt > 0 ? static_cast<std::size_t>(mod_cnt) : 0;
+  std::size_t size = std::max<std::size_t>({std::size_t{10}, 2 * count, mods.size() + 1});
+  mods.resize(size, nullptr);
 }
 
 object_rec* NewModule(std::span<const char> name) {

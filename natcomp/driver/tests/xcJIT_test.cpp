@@ -165,7 +165,7 @@ TEST_F(LibraryFunctions, ReportsPoolClassesThenFieldThenMethodDescriptorClasses)
   b.Class("[I");
   b.Class("java/lang/String");
   b.Field("v", "Ljava/util/Vector;");
-  b.Method("m", "(Ljava/lang/String;)V");
+  b.Method("m", "(Ljava/lang/String;)V", 0x0401);  // abstract: no code
   std::vector<std::string> reported;
   ASSERT_TRUE(Prepare(b.Build(), &reported));
   EXPECT_EQ(reported, (std::vector<std::string>{"p/Foo", "java/lang/Object", "java/lang/String",
@@ -264,14 +264,15 @@ TEST_F(LibraryFunctions, RefusedClassesAndTheirValidOriginals) {
 }
 
 // A method that is neither abstract nor native and has no code cannot be
-// translated: Compile answers FALSE and the message names the class, the
-// method with its descriptor and the reason.
-TEST_F(LibraryFunctions, TranslationFailureNamesTheMethod) {
+// translated: the class is refused when it is handed over, the message
+// names the method with its descriptor and the reason, and Compile fails.
+TEST_F(LibraryFunctions, MethodWithoutCodeIsRefusedWithItsName) {
   ClassBuilder b("p/Foo", "java/lang/Object");
   b.Method("m", "(I)J");
-  ASSERT_TRUE(Prepare(b.Build()));
+  EXPECT_FALSE(Prepare(b.Build()));
+  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: "
+                       "method m(I)J: neither abstract nor native, and without a Code attribute");
   EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
-  EXPECT_EQ(Message().rfind("translating p/Foo.m(I)J: ASSERT(FALSE,100) at line ", 0), 0u) << Message();
 }
 
 // A class other than java/lang/Object without a superclass entry is
@@ -335,6 +336,8 @@ TEST_F(LibraryFunctions, ClassesThatGetNoCodeFailWithTheReason) {
        "the class A is not compiled: its superclasses are circular (its superclass is B)"},
       {{ClassBuilder("I", "java/lang/Object", 0x601), ClassBuilder("C", "I")},
        "the class C is not compiled: its superclass I is an interface"},
+      {{ClassBuilder("F", "java/lang/Object", 0x31), ClassBuilder("G", "F")},
+       "the class G is not compiled: its superclass F is final"},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -350,6 +353,29 @@ TEST_F(LibraryFunctions, TruncatedClassForPrepareRecordsTheParseMessage) {
   bytes.resize(bytes.size() - 3);
   EXPECT_FALSE(Prepare(bytes));
   EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: truncated class file");
+}
+
+// A class file with bytes after its end is refused; a class handed over a
+// second time (the same bytes, or other bytes of the same name) is refused
+// with its name, and the compilation fails.
+TEST_F(LibraryFunctions, TrailingBytesAndClassesHandedOverTwiceAreRefused) {
+  Bytes padded = SimpleClass("pkg/Foo");
+  padded.resize(padded.size() + 100, 0);
+  EXPECT_FALSE(Prepare(padded));
+  EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: "
+                       "100 bytes after the end of the class file");
+
+  ClassBuilder other("pkg/Foo");
+  other.Method("m", "()V", 0x0401);
+  for (const Bytes& second : {SimpleClass("pkg/Foo"), other.Build()}) {
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Prepare(SimpleClass("pkg/Foo"))) << Message();
+    ASSERT_TRUE(Prepare(SimpleClass("pkg/Bar"))) << Message();
+    EXPECT_FALSE(Prepare(second));
+    EXPECT_EQ(Message(), "PrepareToCompile: the class pkg/Foo is handed over twice");
+    EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+  }
 }
 
 // The C boundary under null pointers: bytes NULL with a size, a notifier

@@ -1,6 +1,7 @@
 // The class-file reader on hand-made class files: edge cases of the format,
 // refused constants, failures, truncated and corrupted input, the opcode
 // table and the class dump.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -448,6 +449,121 @@ TEST_F(ReaderTest, ClassFormatRefusals) {
   EXPECT_EQ(refusal->Text(), "truncated class file");
   jcp_test::ReadWhole(Bytes{'P', 'K', 3, 4, 0, 0, 0, 0}, false, &ok);
   EXPECT_EQ(refusal->Text(), "False magic number : 0x504B0304");
+
+  // Bytes after the last attribute: padding, or a second class behind the
+  // first.
+  struct Tail {
+    Bytes extra;
+    const char* reason;
+  };
+  Bytes twice = whole;
+  twice.insert(twice.end(), whole.begin(), whole.end());
+  for (const Tail& t : {Tail{Bytes{0}, "1 bytes after the end of the class file"},
+                        Tail{Bytes(4096, 0xFF), "4096 bytes after the end of the class file"}}) {
+    Bytes padded = whole;
+    padded.insert(padded.end(), t.extra.begin(), t.extra.end());
+    EXPECT_EQ(jcp_test::ReadWhole(padded, false, &ok), nullptr) << t.reason;
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->Text(), t.reason);
+    EXPECT_EQ(classList, nullptr);
+  }
+  EXPECT_EQ(jcp_test::ReadWhole(twice, false, &ok), nullptr);
+  EXPECT_EQ(refusal->Text(), std::to_string(whole.size()) + " bytes after the end of the class file");
+}
+
+// Classes a JVM refuses while it loads them (ClassFormatError): members
+// declared twice, access flags that contradict each other, constructors
+// that are static or abstract, more than 255 parameter slots, methods
+// without code, attributes that refer to constants of the wrong kind.  Each is refused with the
+// member and the reason; the valid class is read.
+TEST_F(ReaderTest, MemberAndAttributeRefusals) {
+  // Pool: #1 "p/C", #2 Class #1, #3 kRoot, #4 Class #3, #5 "f", #6 "I",
+  // #7 "m", #8 "()V", #9 "Code", #10 "ConstantValue", #11 "Exceptions",
+  // #12 "InnerClasses", #13 Integer 1, #14 "<init>", #15 a descriptor of
+  // 200 long parameters, #16 String #5, #17 "Ljava/lang/String;".
+  struct Member {
+    unsigned flags, name, descriptor;
+    Bytes attrs;  // count and attributes
+  };
+  const Bytes body = Writer().u2(1).bytes(CodeAttribute(Writer().u2(1).u2(1).u4(1).u1(0xb1).u2(0).u2(0).b, 9)).b;
+  const Bytes none = Writer().u2(0).b;
+  struct Shape {
+    unsigned flags = 0x21;
+    std::vector<Member> fields;
+    std::vector<Member> methods;
+    Bytes classAttrs = Writer().u2(0).b;
+  };
+  auto valueOf = [](unsigned index) { return Writer().u2(1).u2(10).u4(2).u2(index).b; };
+  auto build = [](const Shape& k) {
+    std::string longs = "(" + std::string(200, 'J') + ")V";
+    Writer w = Head(18);
+    w.utf8("p/C").u1(kClass).u2(1).utf8(kRoot).u1(kClass).u2(3).utf8("f").utf8("I").utf8("m").utf8("()V");
+    w.utf8("Code").utf8("ConstantValue").utf8("Exceptions").utf8("InnerClasses").u1(kInteger).u4(1);
+    w.utf8("<init>").utf8(longs).u1(kString).u2(5).utf8("Ljava/lang/String;");
+    w.u2(k.flags).u2(2).u2(4).u2(0);
+    for (const auto* list : {&k.fields, &k.methods}) {
+      w.u2(static_cast<unsigned>(list->size()));
+      for (const Member& m : *list) w.u2(m.flags).u2(m.name).u2(m.descriptor).bytes(m.attrs);
+    }
+    w.bytes(k.classAttrs);
+    return w.b;
+  };
+  Shape valid;
+  valid.fields = {{0x19, 5, 6, valueOf(13)}, {0x19, 7, 17, valueOf(16)}};
+  valid.methods = {{0x1, 14, 8, body}, {0x401, 7, 8, none}};
+  valid.classAttrs = Writer().u2(1).u2(12).u4(10).u2(1).u2(2).u2(4).u2(5).u2(0x9).b;
+  bool ok = false;
+  ASSERT_NE(jcp_test::ReadWhole(build(valid), false, &ok), nullptr) << refusal->Text();
+
+  struct Case {
+    std::string reason;
+    std::function<void(Shape&)> fault;
+  };
+  const Case cases[] = {
+      {"method m()V is declared twice", [&](Shape& k) { k.methods.push_back({0x1, 7, 8, body}); }},
+      {"method <init>()V is declared twice", [&](Shape& k) { k.methods.push_back({0x2, 14, 8, body}); }},
+      {"field f I is declared twice", [&](Shape& k) { k.fields.push_back({0x2, 5, 6, none}); }},
+      {"method m()V: more than one of public, private and protected",
+       [&](Shape& k) { k.methods[1].flags = 0xFFFF; }},
+      {"method m()V: abstract with private, static, final, synchronized, native or strictfp",
+       [&](Shape& k) { k.methods[1].flags = 0x411; }},
+      {"field f: more than one of public, private and protected", [&](Shape& k) { k.fields[0].flags = 0xFFFF; }},
+      {"field f: both final and volatile", [&](Shape& k) { k.fields[0].flags = 0x58; }},
+      {"the class is final and abstract (or an interface)", [&](Shape& k) { k.flags = 0x7FFF; }},
+      {"the class is final and abstract (or an interface)", [&](Shape& k) { k.flags = 0x411; }},
+      {"method <init>()V: a constructor is not static, final, synchronized, native or abstract",
+       [&](Shape& k) { k.methods[0].flags = 0x9; }},
+      {"method <init>(" + std::string(200, 'J') + ")V: 401 parameter slots, more than 255",
+       [&](Shape& k) { k.methods.push_back({0x1, 14, 15, body}); }},
+      {"method m(" + std::string(200, 'J') + ")V: 400 parameter slots, more than 255",
+       [&](Shape& k) { k.methods.push_back({0x109, 7, 15, none}); }},
+      {"method m()V: neither abstract nor native, and without a Code attribute",
+       [&](Shape& k) { k.methods[1].flags = 0x1; }},
+      {"method m()V: an abstract or native method has no Code attribute",
+       [&](Shape& k) { k.methods[1].attrs = body; }},
+      {"field f: its ConstantValue #16 is a String constant, not one of type I",
+       [&](Shape& k) { k.fields[0].attrs = valueOf(16); }},
+      {"field m: its ConstantValue #13 is an Integer constant, not one of type Ljava/lang/String;",
+       [&](Shape& k) { k.fields[1].attrs = valueOf(13); }},
+      {"field f: its ConstantValue #0 is no constant, not one of type I",
+       [&](Shape& k) { k.fields[0].attrs = valueOf(0); }},
+      {"method m()V: its Exceptions attribute names #13, an Integer constant",
+       [&](Shape& k) { k.methods[1].attrs = Writer().u2(1).u2(11).u4(4).u2(1).u2(13).b; }},
+      {"InnerClasses: the inner class #5 is a Utf8 constant",
+       [&](Shape& k) { k.classAttrs = Writer().u2(1).u2(12).u4(10).u2(1).u2(5).u2(4).u2(5).u2(0x9).b; }},
+      {"InnerClasses: the outer class #13 is an Integer constant",
+       [&](Shape& k) { k.classAttrs = Writer().u2(1).u2(12).u4(10).u2(1).u2(2).u2(13).u2(5).u2(0x9).b; }},
+      {"InnerClasses: the inner name #2 is a Class constant",
+       [&](Shape& k) { k.classAttrs = Writer().u2(1).u2(12).u4(10).u2(1).u2(2).u2(4).u2(2).u2(0x9).b; }},
+  };
+  for (const Case& c : cases) {
+    Shape k = valid;
+    c.fault(k);
+    EXPECT_EQ(jcp_test::ReadWhole(build(k), false, &ok), nullptr) << c.reason;
+    ASSERT_NE(refusal, nullptr) << c.reason;
+    EXPECT_EQ(refusal->Text(), c.reason);
+    EXPECT_EQ(classList, nullptr);
+  }
 }
 
 TEST(ReaderDescriptors, FieldAndMethodDescriptors) {

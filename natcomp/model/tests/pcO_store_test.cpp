@@ -360,6 +360,24 @@ TEST_F(StoreTest, ModuleShapeAndTableGrowth) {
   EXPECT_EQ(E(fake->obj)->ExtName(false, false)->Text(), "Object");
 }
 
+// The table grows past every count a 16-bit number could hold (32,768 and
+// the 40,960 at which such a count turns the table back to 10 slots), and
+// keeps every module it held.
+TEST_F(StoreTest, ModuleTableGrowsPastSixteenBitCounts) {
+  object_rec* first = pcO::NewModule(nc::Chars("p/First"));
+  for (std::int32_t full : {32767, 32768, 40960, 40961, 65536, 100000}) {
+    mods.resize(static_cast<std::size_t>(full), nullptr);
+    mods[0] = first;
+    mod_cnt = full;
+    pcO::resize_mods();
+    EXPECT_GT(mods.size(), static_cast<std::size_t>(full)) << full;
+    EXPECT_EQ(mods[0], first) << full;
+    object_rec* m = pcO::NewModule(nc::Chars("p/Next"));
+    EXPECT_EQ(m->mno, full) << full;
+    EXPECT_EQ(mods[static_cast<std::size_t>(full)], m) << full;
+  }
+}
+
 TEST_F(StoreTest, ModuleOperationsWithoutReaderDoNothing) {
   object_rec* m = pcO::NewModule(nc::Chars("p/C"));
   object_rec* proc = Method(m, "f", "()V", pcO::xtag_static, {}, void_type);
