@@ -318,8 +318,12 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
 // below the arms' are computed before them, in their order.
 void MeetInTemporary(MethodState& st, const std::vector<StackItemDesc*>& chain, bool lastItemRule) {
   TempVarDesc* t = NewTemp(st, nullptr);
+  // A goto whose arm computed nothing before it (its mark moved to its
+  // target) gets its value where it lands, as a condition's jump does: the
+  // arm there assigns it.
+  const auto valueBeforeJump = [](const StackItemDesc* s) { return s->jump != nullptr && s->mark <= s->jump->pc; };
   for (std::size_t i = 0; i < chain.size(); ++i)
-    if (i == 0 || chain[i]->jump != nullptr) AssignArm(st, chain[i], t, false);
+    if (i == 0 || valueBeforeJump(chain[i])) AssignArm(st, chain[i], t, false);
   if (lastItemRule) {
     StackItemDesc* last = chain.back();
     NC_ASSERT(last->jump == nullptr);  // the fall-through arm

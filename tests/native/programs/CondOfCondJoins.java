@@ -78,6 +78,16 @@ public class CondOfCondJoins {
     return s;
   }
 
+  // A goto to the false arm that carries no value of its own: the arm
+  // pushes it where the goto lands.
+  static boolean andOfInner(int s, int i, boolean c, int u) {
+    return ((s != 41) ? ((i < -34) ? false : c) : (u >= 255)) && (s < 17);
+  }
+
+  static int argAndOfInner(int s, int i, boolean c, int u) {
+    return two(g(8), (((s != 41) ? ((i < -34) ? false : c) : (u >= 255)) && (s < 17)) ? 1 : 0);
+  }
+
   public static void main(String[] args) {
     boolean[] tf = {false, true};
     CondOfCondJoins o = new CondOfCondJoins();
@@ -103,6 +113,15 @@ public class CondOfCondJoins {
                  bothArguments(a, b) + " " + inLoop(a, b, i);
       System.out.println(r + " [" + log.toString() + "]");
     }
+    int[] vs = {-50, 0, 41, 300};
+    StringBuffer ands = new StringBuffer();
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++)
+        for (int k = 0; k < 2; k++) {
+          ands.append(andOfInner(vs[i], vs[j], k == 0, vs[3 - j]) ? '1' : '0');
+          ands.append(argAndOfInner(vs[i], vs[j], k == 1, vs[j]) % 10);
+        }
+    System.out.println(ands.toString());
     for (int i = 0; i < 4; i++) System.out.print(longs[i] + " ");
     System.out.println("calls " + calls);
   }
