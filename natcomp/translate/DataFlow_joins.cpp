@@ -88,15 +88,39 @@ void Flush(MethodState& st) {
   }
 }
 
-// The statements from the earliest pending condition of the chain on are
-// conditional jumps (never two in a row, not the last), gotos, null
-// statements and pops: the arms computed nothing but values.
-bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
+// Whether control enters the code between from (exclusive) and to
+// (exclusive) only from code between from (inclusive) and to: no jump,
+// switch or handler from outside lands inside.
+bool EnteredOnlyFromWithin(const MethodState& st, std::int32_t from, std::int32_t to) {
+  const auto inside = [from, to](std::int32_t pc) { return pc > from && pc < to; };
+  for (const BasicBlockDesc* b : st.blocks) {
+    if (b->last >= from && b->last < to) continue;  // its jump lies within
+    for (std::int32_t pc : b->succ)
+      if (inside(pc)) return false;
+    for (const PcNode* h = b->handlers; h != nullptr; h = h->next)
+      if (inside(h->pc)) return false;
+  }
+  return true;
+}
+
+// The earliest pending condition of the chain; NIL when none.
+CondJumpDesc* EarliestCondition(const std::vector<StackItemDesc*>& chain) {
   CondJumpDesc* earliest = nullptr;
   for (StackItemDesc* s : chain) {
     if (s->context == nullptr || s->context->cond == nullptr) continue;
     if (earliest == nullptr || s->context->cond->pc < earliest->pc) earliest = s->context->cond;
   }
+  return earliest;
+}
+
+// The statements from the earliest pending condition of the chain on are
+// conditional jumps (never two in a row, not the last), gotos, null
+// statements and pops: the arms computed nothing but values.  And their code
+// is entered only through those conditions: when the condition of a
+// conditional is itself a conditional compiled to jumps, as in
+// (a ? true : b) ? 1 : 2, a jump from before them lands on an arm.
+bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
+  CondJumpDesc* earliest = EarliestCondition(chain);
   if (earliest == nullptr) return false;
   bool lastWasCond = false;
   OperatorDesc* last = nullptr;
@@ -107,7 +131,8 @@ bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
     lastWasCond = isCond;
     last = o;
   }
-  return last == st.opTail && !lastWasCond;  // the condition is still in the list
+  if (last != st.opTail || lastWasCond) return false;  // the condition is still in the list
+  return EnteredOnlyFromWithin(st, earliest->pc, st.pc);
 }
 
 // A and B meet in a conditional expression on A's stack: B's value is the
@@ -289,17 +314,33 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
 }
 
 // The arms' values meet in a new numbered temporary, which the stack holds.
+// Where each arm produced its value, the conditions stay jumps: the values
+// below the arms' are computed before them, in their order.
 void MeetInTemporary(MethodState& st, const std::vector<StackItemDesc*>& chain, bool lastItemRule) {
   TempVarDesc* t = NewTemp(st, nullptr);
+  // A goto whose arm computed nothing before it (its mark moved to its
+  // target) gets its value where it lands, as a condition's jump does: the
+  // arm there assigns it.
+  const auto valueBeforeJump = [](const StackItemDesc* s) { return s->jump != nullptr && s->mark <= s->jump->pc; };
   for (std::size_t i = 0; i < chain.size(); ++i)
-    if (i == 0 || chain[i]->jump != nullptr) AssignArm(st, chain[i], t, false);
+    if (i == 0 || valueBeforeJump(chain[i])) AssignArm(st, chain[i], t, false);
   if (lastItemRule) {
     StackItemDesc* last = chain.back();
     NC_ASSERT(last->jump == nullptr);  // the fall-through arm
     AssignArm(st, last, t, true);
   }
+  if (!lastItemRule && !st.opStack->Empty()) SpillStack(st);
   PushValue(st, t);
   if (IsWideValue(t)) PushFiller(st);
+}
+
+// Whether found and every further saved stack waiting for pc hold the
+// values of the current stack, the same ones.
+bool SameStacks(MethodState& st, std::int32_t pc, const StackItemDesc* found) {
+  if (!found->stack->Equals(st.opStack)) return false;
+  for (const StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next)
+    if (s->target == pc && !s->stack->Equals(st.opStack)) return false;
+  return true;
 }
 
 }  // namespace
@@ -367,6 +408,12 @@ void SaveStackAtJoin(MethodState& st) {
     CollectRest(st, pc, chain);
     if (OnlyValueArms(st, chain) && PairsUp(st, chain)) BuildConditionalExpressions(st, chain);
     else MeetInTemporary(st, chain, false);
+  } else if (c == n && n > 0 && SameStacks(st, pc, found)) {
+    // The arms left the values below the condition as they were (a
+    // conditional's condition that joins before the conditional's own
+    // arms): control joins, the stack stays.
+    while (TakeFirst(st, pc) != nullptr) {
+    }
   } else if (c == n && n > 0) {
     if (restored != nullptr) {
       chain = {restored, found};

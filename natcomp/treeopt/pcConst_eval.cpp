@@ -128,15 +128,7 @@ void DecideTest(node_rec* n, node_rec* e, int r) {
     return;
   }
   Note(n->pos, kNoteInstanceTest);
-  node_rec* c = ConstantNode(n->pos, n->type, r == 1 ? st.one : st.zero);
-  n->mode = nd_replace;
-  n->sub = 0;
-  n->obj = nullptr;
-  n->val = nullptr;
-  n->l = e;
-  n->r = c;
-  KillDeadCalls(n->l);
-  if (n->l == nullptr) BecomeCopy(n, n->r);
+  BecomeConstantAfter(n, e, r == 1 ? st.one : st.zero);
 }
 
 // The argument i (from 0) of a standard-procedure call.
@@ -345,6 +337,18 @@ bool HasNoExit(node_rec* n) { return n != nullptr && (n->nflags & no_exit) != 0;
 // Replacing nodes
 
 void DecideInstanceTest(node_rec* n, node_rec* e, int r) { DecideTest(n, e, r); }
+
+void BecomeConstantAfter(node_rec* n, node_rec* e, value_rec* shared) {
+  node_rec* c = ConstantNode(n->pos, n->type, shared);
+  n->mode = nd_replace;
+  n->sub = 0;
+  n->obj = nullptr;
+  n->val = nullptr;
+  n->l = e;
+  n->r = c;
+  KillDeadCalls(n->l);
+  if (n->l == nullptr) BecomeCopy(n, n->r);
+}
 
 value_rec* NewValue(const TPOS& pos, struct_rec* type) {
   return nc::Nil(nc::Nil(pcK::value)->new_value(pos, nc::Nil(type)));

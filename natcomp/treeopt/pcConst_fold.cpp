@@ -151,13 +151,9 @@ void FoldDivision(node_rec* n) {
     return;
   }
   if (IsOne(r->val)) {
-    if (n->sub == sb_div) {
-      BecomeCopy(n, l);
-    } else {
-      value_rec* z = NewValue(n->pos, n->type);
-      z->unary(su_cast, st.zero);
-      ReplaceNode(n, z);
-    }
+    // x / 1 is x; x mod 1 is 0, once x has been computed for its effects.
+    if (n->sub == sb_div) BecomeCopy(n, l);
+    else BecomeConstantAfter(n, l, st.zero);
     return;
   }
   if (n->sub != sb_mod || r->val->is_neg() || !Compare(sb_lss, r->val, nc::Nil(longint_type->max))) return;

@@ -10,6 +10,9 @@ namespace pcConst {
 // An instance test of e whose compile-time answer is r (-1 undecided, 0
 // no, 1 yes, 2 yes unless null) rewritten in n.
 void DecideInstanceTest(node_rec* n, node_rec* e, int r);
+// n becomes the shared value converted to n's type, after what of e must
+// still run (its calls, assignments and checks; nothing when none).
+void BecomeConstantAfter(node_rec* n, node_rec* e, value_rec* shared);
 
 // Type sets of the operator folding, by type mode.
 bool IsScalar(std::uint8_t m);

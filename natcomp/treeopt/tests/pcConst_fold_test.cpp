@@ -209,6 +209,10 @@ TEST_F(FoldTest, DivisionRemainderAndShiftsByTrivialConstants) {
   const Case cases[] = {
       {Binary(sb_slash, I, Var(x), Int(1)), "x", 0},
       {Binary(sb_rem, I, Var(x), Int(1)), "0", 0},
+      // The operand still runs for its effect.
+      {Binary(sb_rem, I, Binary(sb_pre_inc, I, Var(x), Int(1)), Int(1)), "(replace (binary:sb_pre_inc x 1) 0)", 0},
+      {Binary(sb_rem, pcO::longType, Binary(sb_pre_dec, pcO::longType, Var(y), Long(1)), Long(1)),
+       "(replace (binary:sb_pre_dec y 1) 0)", 0},
       {Binary(sb_slash, pcO::longType, Var(y), Long(1)), "y", 0},
       {Binary(sb_rem, I, Var(x), Int(8)), "(binary:sb_rem x 8)", 0},
       {Binary(sb_slash, I, Var(x), Int(0), 9), "(binary:sb_slash x 0)", 1},
@@ -234,6 +238,7 @@ TEST_F(FoldTest, ModuloOfAPowerOfTwoBecomesAMask) {
   EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(-8))), "(binary:sb_mod x -8)");
   EXPECT_EQ(Eval(Binary(sb_div, I, Var(x), Int(1))), "x");
   EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(1))), "0");
+  EXPECT_EQ(Eval(Binary(sb_mod, I, Binary(sb_pre_inc, I, Var(x), Int(1)), Int(1))), "(replace (binary:sb_pre_inc x 1) 0)");
 }
 
 TEST_F(FoldTest, BooleanComparedWithAConstant) {
