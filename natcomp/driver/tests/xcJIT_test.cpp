@@ -350,7 +350,7 @@ TEST_F(LibraryFunctions, ClassesThatGetNoCodeFailWithTheReason) {
 
 TEST_F(LibraryFunctions, TruncatedClassForPrepareRecordsTheParseMessage) {
   Bytes bytes = SimpleClass("pkg/Foo");
-  bytes.resize(bytes.size() - 3);
+  bytes.erase(bytes.end() - 3, bytes.end());  // the last three bytes cut off
   EXPECT_FALSE(Prepare(bytes));
   EXPECT_EQ(Message(), "bytecode parser internal error: could not parse bytecode: truncated class file");
 }
