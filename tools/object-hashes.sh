@@ -31,7 +31,13 @@ hash() {
   mkdir -p "$out"
   local options=()
   [ "$set" = default ] || options=(--options="$set")
-  (cd "$out" && "$natc" "${options[@]}" --no-jdk -o . "$@" >/dev/null 2>"$work/log")
+  # The object file's header names the class's source file below the
+  # current directory: the binary forms are made from "/", so that the
+  # list does not depend on where it is made; the assembler text (written
+  # below the current directory) names the file alone.
+  local from=/
+  [ "$set" = GENASM+ ] && from=$out
+  (cd "$from" && "$natc" "${options[@]}" --no-jdk -o "$out" "$@" >/dev/null 2>"$work/log")
   echo "status $?  $set/$name"
   (cd "$work/$set" && find "$name" -type f -print0 | sort -z | xargs -0 -r sha256sum | sed "s|  |  $set/|")
 }
