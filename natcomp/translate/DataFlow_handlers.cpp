@@ -1,6 +1,8 @@
 // The exception-handler table of a method, prepared before the method is
 // interpreted, and the instruction lengths its checks step with.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "natcomp/frontend/JavaClassParser.h"
 #include "natcomp/translate/DataFlow.h"
@@ -27,17 +29,24 @@ void MakeHandlers(MethodState& st) {
       continue;
     }
     // Entries that share the handler become one range over all of them.
+    // The ranges they had are kept for the check below: the merged range
+    // also covers the code between them, which they did not protect.
+    std::vector<std::pair<std::int32_t, std::int32_t>> parts{{e.startPc, e.endPc}};
     for (std::size_t j = i + 1; j < table.size(); ++j) {
       if (removed[j] || table[j].handlerPc != h) continue;
       if (table[j].catchType != e.catchType) Refuse("one handler with two catch classes");
+      parts.emplace_back(table[j].startPc, table[j].endPc);
       e.startPc = std::min(e.startPc, table[j].startPc);
       e.endPc = std::max(e.endPc, table[j].endPc);
       removed[j] = true;
       ++count;
     }
-    // A handler inside its own range ends the range.
+    // A handler inside its own range ends the range; no lreturn may lose
+    // its protection by the cut (a finally that returns a long, placed
+    // between the protected parts, lies only in the merged gap).
     if (e.startPc <= h && h < e.endPc) {
-      NC_ASSERT(FreeOfLReturn(st, h, e.endPc));
+      for (auto [from, to] : parts)
+        if (to > h) NC_ASSERT(FreeOfLReturn(st, std::max(from, h), to));
       e.endPc = static_cast<std::uint16_t>(h);
     }
   }

@@ -46,6 +46,8 @@ TEST_F(Handlers, PreparationRules) {
        Nops(50), {{0, 10, 40, 5}, {20, 30, 40, 5}}, {{0, 30, 40, 5}}, {}},
       {"a handler inside its own range cuts the range",
        Nops(30), {{0, 20, 12, 0}}, {{0, 12, 12, 0}}, {}},
+      {"merged ranges cut at their handler: an lreturn in the gap they did not protect is no matter",
+       Nops(40, {{20, 0xad}}), {{0, 10, 15, 0}, {30, 33, 15, 0}}, {{0, 15, 15, 0}}, {}},
       {"the first handler that only rethrows goes, and its athrow becomes a nop; a second one stays",
        Nops(70, {{50, 0xbf}, {60, 0xbf}}), {{0, 10, 50, 7}, {10, 20, 60, 0}, {20, 30, 50, 0}},
        {{10, 20, 60, 0}}, {{50, 0x00}, {60, 0xbf}}},
@@ -78,6 +80,7 @@ TEST_F(Handlers, RefusesWhatTheyCannotPrepare) {
   const Case cases[] = {
       {"one handler with two catch classes", Nops(20), {{0, 5, 10, 3}, {5, 8, 10, 4}}},
       {"an lreturn in the part of a range after its own handler", Nops(20, {{15, 0xad}}), {{0, 18, 12, 0}}},
+      {"an lreturn in a merged part after the handler", Nops(40, {{31, 0xad}}), {{0, 10, 15, 0}, {30, 33, 15, 0}}},
       {"a handler beyond the code", Nops(20), {{0, 5, 20, 0}}},
       {"a range beyond the code", Nops(20), {{0, 21, 10, 0}}},
   };
