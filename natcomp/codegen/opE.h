@@ -176,6 +176,9 @@ void int_const(std::int32_t n, ir::Arg& res);
 // Resets the side-effect mode and the operator depth (module start).
 void reset_expression_state();
 bool side_effect_mode();
+// Whether the value of node, read as a variable, may change before the
+// expression that reads it ends (front-end locals and constants cannot).
+bool may_change(node_rec* node);
 
 // ---------------------------------------------------------------------------
 // Operators

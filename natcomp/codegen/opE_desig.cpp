@@ -192,6 +192,44 @@ void StoreCheck(ir::Proc& proc, node_rec* target, const xiEnv::TPOS& pos, ir::Ar
   ControlGraph::PutTriade(proc, t);
 }
 
+// The index expression gen_index_value translates: below the widening
+// conversions between ordinal types.
+node_rec* IndexOperand(node_rec* idx) {
+  while (idx->mode == pcK::nd_unary && idx->sub == pcK::su_conv && nc::Nil(nc::Nil(idx->l)->type)->IsOrdinalType())
+    idx = idx->l;
+  return idx;
+}
+
+// Translates n ahead of its use and keeps its value: a variable is read
+// into a copy, which a later write of the variable leaves alone.
+void TranslateAhead(ir::Proc& proc, node_rec* n) {
+  if ((n->nflags & nf_translated) != 0) return;
+  ir::Arg a;
+  gen_value(proc, n, 0, a);
+  if (a.kind != ir::pk_local || !may_change(n)) return;
+  ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_assign, n->type);
+  t->pos = n->pos;
+  ir::ParFromArg(proc, t->params[0], &a);
+  ir::SetResultNewVar(proc, t);
+  ControlGraph::PutTriade(proc, t);
+  ir::ArgOfVar(proc, &a, t->res);
+  n->extra = pcK::NewRecord<ir::Arg>(a);
+}
+
+// A store into a Java array element computes the array reference and the
+// index before the value and checks them (null array, index bounds) only
+// at the store, after the value: s[0] = f() calls f() before a null s
+// throws.  The operands are translated here; TRUE when the target, with
+// its checks, is to be translated after the value.
+bool ElementOperandsFirst(ir::Proc& proc, node_rec* target, node_rec* value) {
+  if (target->mode != pcK::nd_index || value->mode == pcK::nd_value || value->mode == pcK::nd_var) return false;
+  node_rec* arr = nc::Nil(target->l);
+  if (arr->mode != pcK::nd_deref || nc::Nil(arr->type)->mode != pcK::ty_array_of) return false;
+  TranslateAhead(proc, nc::Nil(arr->l));
+  TranslateAhead(proc, IndexOperand(nc::Nil(target->r)));
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -369,8 +407,7 @@ void gen_index_addr(ir::Proc& proc, node_rec* node, ir::Arg& res) {
 
 void gen_index_value(ir::Proc& proc, node_rec* idx, node_rec* arr, std::int32_t dim, std::uint64_t flags,
                      ir::Arg& x) {
-  while (idx->mode == pcK::nd_unary && idx->sub == pcK::su_conv && nc::Nil(nc::Nil(idx->l)->type)->IsOrdinalType())
-    idx = idx->l;
+  idx = IndexOperand(idx);
   struct_rec* itype = nc::Nil(idx->type);
   NC_ASSERT_CODE(itype->IsOrdinalType(), nc::kAssertBackEnd);
   index_value(proc, idx, x);
@@ -518,9 +555,11 @@ void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res) {
   node_rec* right = nc::Nil(node->r);
   if (opDef::is_register_type(type)) {
     ir::Arg target;
-    Target(proc, node, rq_target, target);
+    const bool valueFirst = node->obj == nullptr && ElementOperandsFirst(proc, nc::Nil(node->l), right);
+    if (!valueFirst) Target(proc, node, rq_target, target);
     ir::Arg v;
     gen_value(proc, right, 0, v);
+    if (valueFirst) Target(proc, node, rq_target, target);
     if (stat_depth > 2 && v.kind == ir::pk_local) {
       ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_assign, type);
       t->pos = node->pos;

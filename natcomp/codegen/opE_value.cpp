@@ -55,7 +55,7 @@ void GenVar(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res) {
   object_rec* obj = nc::Nil(node->obj);
   var_arg(proc, node->pos, obj, flags & ~rq_complement, res);
   apply_invert(proc, node, flags, res);
-  if (se_mode && (flags & (rq_address | rq_target)) == 0 && (obj->xtags & xt_noCapture) == 0) {
+  if (se_mode && (flags & (rq_address | rq_target)) == 0 && may_change(node)) {
     ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_assign, obj->type);
     t->pos = node->pos;
     ir::ParFromArg(proc, t->params[0], &res);
@@ -162,6 +162,10 @@ void reset_expression_state() {
 }
 
 bool side_effect_mode() { return se_mode; }
+
+bool may_change(node_rec* node) {
+  return node->mode != pcK::nd_var || (nc::Nil(node->obj)->xtags & xt_noCapture) == 0;
+}
 
 void int_const(std::int32_t n, ir::Arg& res) { ir::ArgOfConst(&res, Calc::CalcInt(n, 4)); }
 

@@ -171,7 +171,8 @@ TEST_F(ExprTest, IncrementsOfFieldsAndLocals) {
 // A compound update of a variable whose operand has side effects takes the
 // value the variable had before them (s += (s = 5), i++ of a local inside
 // i += ...); without the side-effect mark the update reads the variable
-// itself.
+// itself.  Inside such an expression the value of an update is a copy of
+// the variable ((s += 1) + (s = 5) adds the value s had after the update).
 TEST_F(ExprTest, UpdatesReadTheVariableBeforeTheirOperand) {
   object_rec* s = Static("s", pcK::longint_type, cls);
   object_rec* i = Local("i", pcK::longint_type);
@@ -192,6 +193,7 @@ TEST_F(ExprTest, UpdatesReadTheVariableBeforeTheirOperand) {
                           "v2 = o_assign int4 l1",
                           "l1 = o_add int4 l1, #1:int4",
                           "l1 = o_mul int4 v1, v2",
+                          "v3 = o_assign int4 l1",  // the value, kept from later writes of i
                           "l1 = o_mul int4 l1, #3:int4",
                           "o_ret void0",
                       }));

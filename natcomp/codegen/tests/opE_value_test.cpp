@@ -204,8 +204,11 @@ TEST_F(ExprTest, InvertRequests) {
   EXPECT_EQ(Triads(), (Lines{"v0 = o_not int1 l0", "o_ret void0"}));
 }
 
-// A Java element store a[i] = v: the element's address first, then the
-// value, then the store through the address.
+// A Java element store a[i] = v computes the array and the index, then the
+// value, then checks the array and the index and stores: a value that
+// throws or writes the array variable goes before the checks.  An array
+// variable that may change is read into a copy first; a plain value needs
+// no reordering.
 TEST_F(ExprTest, ElementStores) {
   object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
   object_rec* i = Local("i", pcK::longint_type, true);
@@ -213,16 +216,42 @@ TEST_F(ExprTest, ElementStores) {
   ir::Arg r = Value(AssignTo(Elem(Use(a), Use(i)), Bin(pcK::sb_plus, pcK::longint_type, Use(v), Int(1))));
   EXPECT_EQ(r.kind, ir::pk_var);
   EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_add int4 l2, #1:int4",
                           "o_chknil ref4 l0 {0,18}",
-                          "v0 = o_add ref4 l0, #16:int4",
+                          "v1 = o_add ref4 l0, #16:int4",
                           "o_chknil ref4 l0 {0,18}",
-                          "v1 = o_add ref4 l0, #8:int4",
-                          "v2 = o_loadmem int4 v1 {4}",
-                          "o_chkgeu int4 l1, v2 {0,5,18}",
-                          "v3 = o_mul int4 l1, #4:int4",
-                          "v4 = o_add ref4 v0, v3",
-                          "v5 = o_add int4 l2, #1:int4",
-                          "o_storemem int4 v4, v5",
+                          "v2 = o_add ref4 l0, #8:int4",
+                          "v3 = o_loadmem int4 v2 {4}",
+                          "o_chkgeu int4 l1, v3 {0,5,18}",
+                          "v4 = o_mul int4 l1, #4:int4",
+                          "v5 = o_add ref4 v1, v4",
+                          "o_storemem int4 v5, v0",
+                          "o_ret void0",
+                      }));
+  StartProcedure(method);
+  object_rec* b = Local("b", JavaArray(pcK::longint_type));
+  object_rec* w = Local("w", pcK::longint_type, true);
+  Value(AssignTo(Elem(Use(b), Int(0)), Bin(pcK::sb_plus, pcK::longint_type, Use(w), Int(1))));
+  Value(AssignTo(Elem(Use(b), Int(0)), Use(w)));
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_assign ref4 l0",
+                          "v1 = o_add int4 l1, #1:int4",
+                          "o_chknil ref4 v0 {0,18}",
+                          "v2 = o_add ref4 v0, #16:int4",
+                          "o_chknil ref4 v0 {0,18}",
+                          "v3 = o_add ref4 v0, #8:int4",
+                          "v4 = o_loadmem int4 v3 {4}",
+                          "o_chkgeu int4 #0:int4, v4 {0,5,18}",
+                          "v5 = o_add ref4 v2, #0:int4",
+                          "o_storemem int4 v5, v1",
+                          "o_chknil ref4 l0 {0,18}",
+                          "v6 = o_add ref4 l0, #16:int4",
+                          "o_chknil ref4 l0 {0,18}",
+                          "v7 = o_add ref4 l0, #8:int4",
+                          "v8 = o_loadmem int4 v7 {4}",
+                          "o_chkgeu int4 #0:int4, v8 {0,5,18}",
+                          "v9 = o_add ref4 v6, #0:int4",
+                          "o_storemem int4 v9, l1",
                           "o_ret void0",
                       }));
 }
