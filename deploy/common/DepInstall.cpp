@@ -230,6 +230,7 @@ void Reset() {
 }
 
 void SetHooks(const Hooks& hooks) { state.hooks = hooks; }
+const Hooks& GetHooks() { return state.hooks; }
 
 void CloseAll() {
   DepIO::SetHaltOnError(false);
@@ -407,7 +408,7 @@ void RequestStop() { stopRequested = true; }
 bool StopRequested() { return stopRequested; }
 
 void CheckStop() {
-  if (stopRequested) throw Stopped{};
+  if (stopRequested.exchange(false)) throw Stopped{};
 }
 
 }  // namespace DepInstall

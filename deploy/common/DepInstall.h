@@ -59,6 +59,7 @@ void Init();
 // the modules below it keep).
 void Reset();
 void SetHooks(const Hooks& hooks);
+const Hooks& GetHooks();
 
 // Registers the exit procedure that closes the package and the log and
 // removes a file cut short (CloseAll).
@@ -119,7 +120,8 @@ void wrFile(const std::string& target, std::int32_t length, bool skip);
 void UpdateIni(const std::string& chosenJreHome);
 
 // Stopping: RequestStop asks the running engine to stop at the next
-// record, block or decoder report; CheckStop throws Stopped when asked.
+// record, block or decoder report; CheckStop throws Stopped when asked,
+// and the request is then served: a later run starts afresh.
 void RequestStop();
 bool StopRequested();
 void CheckStop();

@@ -1,8 +1,10 @@
 // The engine's operations in this process: path cleaning and PATH texts,
 // an autoexec.bat whose rewrite cannot complete, and a stop in the middle
 // of a file.
+#include <optional>
 #include <thread>
 
+#include "deploy/common/DepInstall.h"
 #include "deploy/instcon/tests/KovWorld.h"
 #include "deploy/instwin/DepInside.h"
 #include "deploy/instwin/InstconPath.h"
@@ -11,6 +13,30 @@
 namespace {
 
 using namespace kovworld;
+
+// Asks for a stop from the engine's own thread as soon as it names the
+// target "big.bin", while it lives: the stop then falls inside that file
+// however slowly the test's thread is scheduled.
+class StopAtBigFile {
+public:
+  StopAtBigFile() : saved_(DepInstall::GetHooks()) {
+    setupTarget = saved_.target;
+    DepInstall::Hooks hooks = saved_;
+    hooks.target = StopAtBig;
+    DepInstall::SetHooks(hooks);
+  }
+  ~StopAtBigFile() { DepInstall::SetHooks(saved_); }
+  StopAtBigFile(const StopAtBigFile&) = delete;
+  StopAtBigFile& operator=(const StopAtBigFile&) = delete;
+
+private:
+  static void StopAtBig(const std::string& path) {
+    if (setupTarget != nullptr) setupTarget(path);
+    if (path.ends_with("\\big.bin")) DepInside::RequestStop();
+  }
+  static inline void (*setupTarget)(const std::string& path) = nullptr;
+  DepInstall::Hooks saved_;
+};
 
 TEST(DepInside, CleanPath) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -98,10 +124,9 @@ TEST(DepInside, StopInTheMiddleOfAFile) {
   std::string target = "C:\\t", home = "";
   ASSERT_EQ(DepInside::CheckFolders(target, home), "");
   bool complete = true;
+  StopAtBigFile stopper;
   std::thread worker([&] { complete = DepInside::Install(); });
   DepInside::Progress& progress = DepInside::GetProgress();
-  while (progress.fileNumber.load() < 2) std::this_thread::yield();
-  DepInside::RequestStop();
   worker.join();
   DepInside::Cleanup();
   EXPECT_FALSE(complete);
@@ -128,15 +153,12 @@ TEST(DepInside, StopDuringAReinstall) {
     std::string target = "C:\\t", home = "";
     EXPECT_EQ(DepInside::CheckFolders(target, home), "");
     bool complete = true;
-    DepInside::Progress& progress = DepInside::GetProgress();
-    // The file number counts on over the installs of one process.
-    const std::uint32_t first = progress.fileNumber.load();
-    std::thread worker([&] { complete = DepInside::Install(); });
-    if (stop) {
-      while (progress.fileNumber.load() < first + 2) std::this_thread::yield();
-      DepInside::RequestStop();
+    {
+      std::optional<StopAtBigFile> stopper;
+      if (stop) stopper.emplace();
+      std::thread worker([&] { complete = DepInside::Install(); });
+      worker.join();
     }
-    worker.join();
     DepInside::Cleanup();
     return complete;
   };

@@ -53,10 +53,12 @@ struct Transcript {
   int code = -1;
   std::vector<std::string> lines;
   std::vector<std::string> lnk;  // the shortcut helper's lines
+  std::string wine;              // what Wine and the program printed
 
   std::string Text() const {
     std::string t;
     for (const std::string& l : lines) t += l + "\n";
+    if (!wine.empty()) t += "(printed:)\n" + wine;
     return t;
   }
   // The ids of the pages in the order they were recorded.
@@ -168,6 +170,7 @@ public:
     int code = run.Wait();
     t = Read();
     t.code = code;
+    t.wine = Output();
     return t;
   }
 
