@@ -1091,6 +1091,9 @@ nc::String TypeOfCode(std::int32_t code);
 // also as array elements ([Z and [I are assignable to each other, which
 // the JVM does not allow).
 bool SigAssignable(const nc::String& from, const nc::String& to);
+// Whether class record type `a` is `b` or extends it, `a`'s class (and so
+// its ancestors) loaded first when only its name was known.
+bool ClassExtends(pcK::struct_rec* a, pcK::struct_rec* b);
 // The LocalVariableTable inside the Code attribute of method `methodIndex`;
 // NIL when either is missing.
 AttributeInfo* FindLocalVarTable(ClassInfo* cls, std::int32_t methodIndex);

@@ -276,7 +276,7 @@ node_rec* ReturnOpDesc::Gen() {
 node_rec* ThrowOpDesc::Gen() {
   node_rec* v = Lower(value);
   struct_rec* throwable = nc::Nil(SigType(ThrowableSig))->base;
-  const bool isThrowable = v->type != nullptr && v->type->base != nullptr && IsExtensionOf(v->type->base, throwable);
+  const bool isThrowable = v->type != nullptr && v->type->base != nullptr && ClassExtends(v->type->base, throwable);
   // throw null throws a NullPointerException, as throwing a null variable does.
   const bool isNull = v->mode == nd_value && v->type != nullptr && v->type->mode == pcK::ty_AA;
   if (!isThrowable && !isNull) return VerifyErrorNode(v->type);

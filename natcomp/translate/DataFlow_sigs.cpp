@@ -140,6 +140,14 @@ nc::String TypeOfCode(std::int32_t code) {
   return codeSigs[code];
 }
 
+bool ClassExtends(pcK::struct_rec* a, pcK::struct_rec* b) {
+  // SigType imports the class in full: a class known only by name so far
+  // (the type of a field or a method result, named by a class loaded
+  // before) gets its ancestors.
+  if (nc::Nil(a)->mode == pcK::ty_record) SigType(ClassSig(ModuleNameOf(a)));
+  return pcK::IsExtensionOf(a, b);
+}
+
 bool SigAssignable(const nc::String& from, const nc::String& to) {
   std::set<std::int32_t> expanded;
   return Assignable(from, to, expanded);

@@ -53,7 +53,10 @@ class Run:
         self.h = harness.Harness(args.build, java_timeout=args.java_timeout, native_timeout=args.native_timeout,
                                  plain_natc=args.plain_natc)
         self.features = gen.parse_features(args.features)
-        self.sets = [set_of(s) for s in args.sets.split(',')] if args.sets else OPTION_SETS
+        if args.sets == 'all':
+            self.sets = harness.matrix_sets()
+        else:
+            self.sets = [set_of(s) for s in args.sets.split(',')] if args.sets else OPTION_SETS
         self.work = os.path.abspath(args.work or os.path.join(args.build, 'randjava', 'work'))
         self.lock = threading.Lock()
         self.programs = 0
@@ -182,7 +185,8 @@ class Run:
         r = reduce.Reducer(tree, test, jobs=a.jobs, deadline=deadline,
                            log=(lambda m: self.say('  seed %d %s' % (seed, m))) if a.verbose else None)
         small = r.run()
-        name = 'R%d%s' % (seed, TAGS[optset])
+        name = 'R%d%s' % (seed, TAGS.get(optset) or
+                          ''.join(w.capitalize() for w in re.findall('[A-Za-z0-9]+', set_name(optset))))
         text = re.sub(r'\bMain\b', name, jast.text(small))
         # The reduced program's runs, for its header.
         d = os.path.join(scratch_root, 'final')
@@ -257,7 +261,7 @@ class Run:
                     for seed, diffs in pending:
                         if not isinstance(seed, int):
                             continue
-                        s = next(x for x in REDUCE_ORDER if x in diffs)
+                        s = next(x for x in REDUCE_ORDER + self.sets if x in diffs)
                         self.reduce(seed, s, diffs[s])
                     pending = []
         self.h.close()
@@ -360,7 +364,7 @@ def read_expected(path):
             if not m:
                 raise SystemExit('%s:%d: expected "<seed or program> <set> [<kind>] <reason>"' % (path, n))
             item, s, kind, reason = m.groups()
-            if s != '*' and set_of(s) not in OPTION_SETS:
+            if s != '*' and set_of(s) not in harness.matrix_sets():
                 raise SystemExit('%s:%d: unknown option set %s' % (path, n, s))
             if (item, s) in out:
                 raise SystemExit('%s:%d: %s under %s is listed twice' % (path, n, item, s))
@@ -409,7 +413,8 @@ def main():
     ap.add_argument('--first', type=int, help='the first seed of a timed run (default random)')
     ap.add_argument('--features', default='', help="the generator's features, e.g. -fp,-exc")
     ap.add_argument('--small', action='store_true', help='smaller programs')
-    ap.add_argument('--sets', help='option sets, comma-separated (default all; "default" for none)')
+    ap.add_argument('--sets', help='option sets, comma-separated ("default" for none; default the seven main '
+                    'sets; "all": every set of tests/native/option-sets.txt)')
     ap.add_argument('--expected', help='the file of expected differences')
     ap.add_argument('--print-expected', action='store_true',
                     help='print the differences seen as lines of a file of expected differences')

@@ -37,12 +37,35 @@ OPTION_SETS = ['', 'NOOPTIMIZE+', 'SPACE+', 'GENSTACKALLOC+', 'PROCINLINE+', 'GE
                'PROCINLINE+GENSTACKALLOC+GENMULTIALLOC+']
 
 
+# A set is written as in tests/native/option-sets.txt: options, then
+# "@" and equations if any ("default" for no option): "NOOPTIMIZE+",
+# "default@CPU=386;".  Internally the set without "default": "",
+# "@CPU=386;".
+
 def set_name(s):
-    return s or 'default'
+    return 'default' + s if not s or s.startswith('@') else s
 
 
 def set_of(name):
-    return '' if name == 'default' else name
+    return name[len('default'):] if name.startswith('default') else name
+
+
+def split_set(s):
+    """(options, equations) of a set."""
+    options, _, equations = s.partition('@')
+    return options, equations
+
+
+def matrix_sets():
+    """Every option set of the native programs' matrix
+    (tests/native/option-sets.txt), the sets above first."""
+    out = list(OPTION_SETS)
+    with open(os.path.join(ROOT, 'tests', 'native', 'option-sets.txt')) as f:
+        for line in f:
+            words = line.split()
+            if words and not words[0].startswith('#') and set_of(words[0]) not in out:
+                out.append(set_of(words[0]))
+    return out
 
 
 class Outcome:
@@ -152,7 +175,9 @@ class Harness:
         natc = self.natc_of(optset)
         # The library is compiled once per set (run-native.sh): the
         # program's classes alone, against it.
-        cmd = [natc, '--messages', '--options=GENASM+'] + (['--options=' + optset] if optset else []) + \
+        options, equations = split_set(optset)
+        cmd = [natc, '--messages', '--options=GENASM+'] + (['--options=' + options] if options else []) + \
+              (['--equations=' + equations] if equations else []) + \
               ['--no-jdk', '-cp', self.lib, os.path.abspath(classes)]
         st, out, err = _run(cmd, cwd=work, env=env, timeout=600)
         if st == 0:
@@ -164,8 +189,11 @@ class Harness:
         env = dict(os.environ)
         env['NATIVE_TIMEOUT'] = str(self.native_timeout)
         cmd = [RUN_NATIVE, '-b', self.build]
-        if optset:
-            cmd += ['-O', optset]
+        options, equations = split_set(optset)
+        if options:
+            cmd += ['-O', options]
+        if equations:
+            cmd += ['-E', equations]
         if self.natc_of(optset) != self.own_natc:
             cmd += ['-n', self.natc_of(optset)]
         if work:
