@@ -722,7 +722,7 @@ def write_matcher(rules, terms, opcodes, out):
             w("  " + cpp_comment(r))
             if r.conds:
                 w("  if (%s) {" % " &&\n      ".join(r.conds))
-            for line in store_code(r, "  ", "c0 + %d" % r.cost, not r.conds):
+            for line in store_code(r, "  ", "Saturated(c0 + %d)" % r.cost, not r.conds):
                 w(line)
             if r.conds:
                 w("  }")
@@ -739,8 +739,8 @@ def write_matcher(rules, terms, opcodes, out):
             w("  " + cpp_comment(r))
             tests = ["Op(%s, ir::%s)" % (path_code("t." + ".".join(str(p) for p in path)), opn)
                      for path, opn in r.inner] + r.conds
-            cost = " + ".join(["Cost(%s, RDefs::nt_%s)" % (path_code(("t." + p) if p else "t"), nt)
-                               for p, nt in r.kids] + [str(r.cost)])
+            kid_costs = ["Cost(%s, RDefs::nt_%s)" % (path_code(("t." + p) if p else "t"), nt) for p, nt in r.kids]
+            cost = ("SumCost({%s}, %d)" % (", ".join(kid_costs), r.cost)) if kid_costs else str(r.cost)
             if tests:
                 w("  if (%s) {" % " &&\n      ".join(tests))
             for line in store_code(r, "  ", cost, not tests):

@@ -11,7 +11,8 @@
 // resets the costs (0 for nt_none, 32767 "impossible" for the others), then
 // tries the op's rules in decreasing number; a rule whose inner pattern ops
 // and conditions hold stores its cost (the kids' costs for their
-// nonterminals plus its constant, in 32-bit arithmetic) and number when
+// nonterminals plus its constant, held below 32767 when every kid is
+// possible, so that a large tree stays coverable) and number when
 // that is strictly cheaper than what its result has, and runs the closure
 // of that nonterminal: the chain rules from it, in decreasing number, each
 // stored when strictly cheaper.  Ties keep the rule stored first, and an

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "natcomp/codegen/ir.h"
 #include "natcomp/emit/LinkProc.h"
@@ -61,6 +62,21 @@ inline bool IsIntConstOperand(const TREE* x) {
 // The location kind of a variable; none for a triad without variable
 // result (a call whose result is not used).
 inline std::uint8_t LocKind(std::int32_t v) { return v < 0 ? std::uint8_t{RDefs::nt_none} : RDefs::Loc(v).kind; }
+
+// A candidate cost stays below "impossible" however large the tree it
+// covers: a tree of thousands of operations adds up costs past the 16 bits
+// the row holds, and is still coverable.
+inline std::int32_t Saturated(std::int32_t c) { return c < RDefs::kImpossible ? c : RDefs::kImpossible - 1; }
+// The cost of a rule over kids of the costs given: impossible when one of
+// them is, else their sum and the rule's own, saturated.
+inline std::int32_t SumCost(std::initializer_list<std::int32_t> kids, std::int32_t own) {
+  std::int32_t c = own;
+  for (std::int32_t k : kids) {
+    if (k >= RDefs::kImpossible) return RDefs::kImpossible;
+    c += k;
+  }
+  return Saturated(c);
+}
 
 // The label routines' cost row and stores.
 inline void ResetCosts(TREE* t) {
