@@ -13,7 +13,7 @@
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/model/pcStandIns.h"
+#include "natcomp/model/tests/pcStandIns.h"
 #include "natcomp/model/pcVisIR.h"
 #include "natcomp/treeopt/pcConst.h"
 #include "natcomp/treeopt/pcMix.h"

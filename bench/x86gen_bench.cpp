@@ -27,7 +27,7 @@
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/model/pcNum.h"
-#include "natcomp/model/pcStandIns.h"
+#include "natcomp/model/tests/pcStandIns.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/x86/Color.h"

@@ -8,9 +8,10 @@
 #     layers holds while folders fill.  Which folder may include which is
 #     stated in cmake/layers.txt and checked by a test.
 #
-#   nc_tests(NAME [DIR subdir] [SHARDS n] DEPS dep...)
+#   nc_tests(NAME [DIR subdir] [SHARDS n] [EXCLUDE src...] DEPS dep...)
 #     A GoogleTest program made of every *.cpp in the folder's tests/
-#     subfolder (or DIR), linked with the shared test support.  Nothing in
+#     subfolder (or DIR) but those EXCLUDE names (the sources of a test
+#     library kept there), linked with the shared test support.  Nothing in
 #     a tree without tests (NC_TESTS off), or when there are no sources.
 
 function(nc_library name)
@@ -37,11 +38,14 @@ function(nc_tests name)
   if(NOT NC_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DIR;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SHARDS" "EXCLUDE;DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR tests)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  foreach(src IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/${src})
+  endforeach()
   if(NOT srcs)
     return()
   endif()

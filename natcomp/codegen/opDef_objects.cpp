@@ -11,8 +11,8 @@
 #include "natcomp/codegen/opTune.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/model/pcNum.h"
+#include "natcomp/model/pcK_answers.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -395,14 +395,14 @@ void Init() {
   opTune::Init();
   Calc::Init();
   if (data_sink == nullptr) data_sink = nc::New<DataSink>();
-  // The stand-in code generator answers the object model's questions about
-  // types with these definitions.
-  pcStandIns::TypeAnswers answers;
+  // A code generator object without definitions of its own answers the
+  // object model's questions about types with these.
+  pcK::TypeAnswers answers;
   answers.size = type_size;
   answers.align = [](pcK::struct_rec* t) { return static_cast<std::int32_t>(type_align(t)); };
   answers.setMax = Calc::CalcTypeMax;
   answers.setMin = Calc::CalcTypeMin;
-  pcStandIns::InstallTypeAnswers(answers);
+  pcK::InstallTypeAnswers(answers);
 }
 
 }  // namespace opDef

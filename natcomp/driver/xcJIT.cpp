@@ -30,7 +30,6 @@
 #include "natcomp/frontend/jbcParser.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/model/pcVisIR.h"
 #include "natcomp/translate/ControlFlow.h"
 #include "natcomp/translate/DataFlow.h"
@@ -792,7 +791,7 @@ void Init() {
   JUtil::Init();
   jbcParser::Init();
   pcNum::Init();
-  pcStandIns::Init();  // the front end's registration
+  pcK::Init();
   ControlFlow::Init();
   opCode::Init();
   pcConst::Init();

@@ -1,5 +1,6 @@
 // Kernel of the object model: variables, creation defaults, standard types.
 #include "natcomp/model/pcK.h"
+#include "natcomp/model/pcK_answers.h"
 
 #include <limits>
 
@@ -96,6 +97,13 @@ void Init() {
   value = nullptr;
   mod_cnt = 0;
 }
+
+namespace {
+TypeAnswers installedAnswers;
+}  // namespace
+
+void InstallTypeAnswers(const TypeAnswers& answers) { installedAnswers = answers; }
+const TypeAnswers& InstalledTypeAnswers() { return installedAnswers; }
 
 TPOS NullPos() { return xiEnv::nullPos; }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "natcomp/model/JniNames.h"
-#include "natcomp/model/pcStandIns.h"
 #include "natcomp/util/Module.h"
 
 namespace pcK {

@@ -25,8 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "natcomp/codegen/ir.h"
 #include "natcomp/emit/Emit.h"
@@ -298,96 +296,23 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad);
 // The grammar's names (r386_rules.cpp maps each to its action; the names
 // that equal an action's are declared above)
 
-void InitProcFrame(ir::Proc& p, bool needsFrame, bool hasAlloca);
-void AddrOfNode(ir::Proc& p, Emit::AddrMode& am, ir::Param* q);
-void LockAddrRegs(ir::Proc& p, Emit::AddrMode& am);
-void HintReg(ir::Proc& p, TREE* t, std::uint8_t r);
-void NoteFloatPush(ir::Proc& p, std::int32_t v);
-void AddrCombine(ir::Proc& p, TREE* t, TREE* a, TREE* b, const Emit::RegPlacement& pa, const Emit::RegPlacement& pb,
-                 std::uint16_t scale);
-void AddrAddConst(ir::Proc& p, TREE* t, TREE* a, TREE* k);
-void AddrSubConst(ir::Proc& p, TREE* t, TREE* a, TREE* k);
-void AddrScaleSelf(ir::Proc& p, TREE* t, TREE* a, TREE* k);
-void IndexByMul(ir::Proc& p, TREE* t, TREE* a, TREE* k);
-void IndexByShift(ir::Proc& p, TREE* t, TREE* a, TREE* k);
-void RegAsBase(ir::Proc& p, TREE* t);
-void LeaToReg(ir::Proc& p, TREE* t, std::int32_t size);
-void LoadMemOperandToReg(ir::Proc& p, TREE* t, std::uint32_t mask, std::int32_t size);
-void LoadValToReg(ir::Proc& p, TREE* t, std::int32_t size);
-void LoadConstToReg(ir::Proc& p, TREE* t, std::int32_t size);
-void StoreRegToHome(ir::Proc& p, TREE* t, std::int32_t size);
-void CopyMemToHome(ir::Proc& p, TREE* t, TREE* a, std::int32_t size);
-bool ParamInHome(ir::Proc& p, ir::Triade* c);
-void LoadParamToReg(ir::Proc& p, TREE* t);
-void LoadParamToFreg(ir::Proc& p, TREE* t);
-void BinOpInMemory(ir::Proc& p, TREE* m, TREE* b, ir::Triade* c);
-void UnaryInMemory(ir::Proc& p, TREE* m, ir::Triade* c);
-void ShiftInMemory(ir::Proc& p, TREE* t, TREE* m, TREE* k);
-void MulByConst(ir::Proc& p, TREE* t, TREE* a, TREE* k);
-// high: the upper half of the product (o_mulh), else the lower.
-void WideMul(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool high);
-void DivideOp(ir::Proc& p, TREE* t, TREE* a, TREE* b);
-void MakePair(ir::Proc& p, TREE* t, TREE* a, TREE* b);
-void StorePair(ir::Proc& p, TREE* m, TREE* a, TREE* b);
-void BitIncludeExclude(ir::Proc& p, TREE* t, TREE* a, TREE* b);
-void SingleBitSet(ir::Proc& p, TREE* t, TREE* b);
-void RangeSet(ir::Proc& p, TREE* t, TREE* a);
-void DynamicAlloc(ir::Proc& p, TREE* t, TREE* a);
-// form: nt_stmt (no result), nt_reg, nt_val or nt_freg.
-void CallProc(ir::Proc& p, TREE* t, TREE* a, std::uint8_t form);
-void CompareRegOperand(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool eqOnly);
-void CompareMemOperand(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool eqOnly);
-void TestConstBranch(ir::Proc& p, TREE* t, TREE* a, TREE* k);
-void BitTestBranch(ir::Proc& p, TREE* t, TREE* a, TREE* b);
-void HaltCall(ir::Proc& p, TREE* t, TREE* code);
-void TrapCall(ir::Proc& p, TREE* t, TREE* code);
-void NullCheck(ir::Proc& p, TREE* t, TREE* a);
-void ClearBlock(ir::Proc& p, TREE* a, TREE* b);
-void ClearFrameBlock(ir::Proc& p, TREE* a, TREE* k);
-void CopyBlock(ir::Proc& p, TREE* t, TREE* src, TREE* dst, TREE* n);
-void CompareExchange(ir::Proc& p, TREE* t, TREE* a, TREE* b, TREE* c);
-void PushOperand(ir::Proc& p, TREE* t, TREE* a);
-void PushRealConst(ir::Proc& p, TREE* t, TREE* k);
-void StoreOperand(ir::Proc& p, TREE* m, TREE* a, std::int32_t size);
-void StoreCastBits(ir::Proc& p, TREE* m, TREE* a);
-void CopyMem8(ir::Proc& p, TREE* m, TREE* src);
-void CopyFloat8(ir::Proc& p, TREE* m, TREE* src, std::int32_t size);
-void ReturnNoValue(ir::Proc& p, ir::Triade* c);
-void LoadFloat(ir::Proc& p, TREE* t, TREE* m, std::int32_t size);
-void LoadFloatConst(ir::Proc& p, TREE* t, std::int32_t size);
-// form: nt_freg, nt_mem, nt_imm or kIntMemForm.
-void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t form, bool reversed, std::int32_t size);
-void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed);
-void FloatUnary(ir::Proc& p, TREE* t, TREE* a);
-void FloatUnaryInMemory(ir::Proc& p, TREE* m, ir::Triade* c);
-void FloatCompare(ir::Proc& p, TREE* t, TREE* b, std::uint8_t form, std::int32_t size, bool le, bool reversed, bool flag17);
-void FloatZeroTest(ir::Proc& p, TREE* m, std::int32_t size);
-void FloatToInt(ir::Proc& p, TREE* t, TREE* a, std::uint8_t cls, std::int32_t size);
-void IntToFloat(ir::Proc& p, TREE* t, TREE* a, std::uint8_t cls, std::int32_t size);
-void FregToReg(ir::Proc& p, TREE* t, TREE* a, std::int32_t size);
-void RegToFreg(ir::Proc& p, TREE* t, TREE* a, std::int32_t size);
-void FregToHome(ir::Proc& p, TREE* t, std::int32_t size);
-void StoreFreg(ir::Proc& p, TREE* m, TREE* a, std::int32_t size);
-void StoreRealConst(ir::Proc& p, TREE* m, TREE* k, std::int32_t size);
+#define NC_GRAMMAR_NAME(result, name, params, args) result name params;
+#include "natcomp/x86/r386_names.def"
+#undef NC_GRAMMAR_NAME
 
-// ---------------------------------------------------------------------------
-// The stand-ins (the selector's tests)
-
-namespace StandIn {
-// With active set, every grammar name runs its stand-in, which records the
-// call, does the selector's bookkeeping and emits nothing: the selector's
-// own tests reduce trees without a procedure's frame or homes.
-extern bool active;
-// Every call of a grammar name while record is set, as "Name(arguments)";
-// trees are named by TreeName.
-extern std::vector<std::string> calls;
-extern bool record;
-extern std::string (*TreeName)(const TREE* t);
-// Called by every stand-in when it is recorded (tests emit through it).
-extern void (*onAction)();
-// Clears the record and the hook (active stays as it is).
-void Reset();
-}  // namespace StandIn
+// The grammar's names as one interface: other actions to run in place of
+// the rules' own (the selector's own tests reduce trees with actions that
+// emit nothing and need no frame or homes).
+class GrammarNames {
+public:
+  virtual ~GrammarNames() = default;
+#define NC_GRAMMAR_NAME(result, name, params, args) virtual result name params = 0;
+#include "natcomp/x86/r386_names.def"
+#undef NC_GRAMMAR_NAME
+};
+// While set, every grammar name runs its substitute's action; none in the
+// compiler.
+extern GrammarNames* substitute;
 
 void Init();
 

@@ -103,7 +103,7 @@ bool BusyFor(ir::Proc& p, std::int32_t v, std::uint8_t r) {
 // Address modes
 
 void SetNodePos(ir::Proc& p, TREE* t) {
-  NC_STANDIN(SetNodePos, p, t);
+  NC_SUBSTITUTE(SetNodePos, p, t);
   ir::Triade* x = t->IsLeaf() ? (t->operand != nullptr ? t->operand->triade : nullptr) : t->triad;
   if (x != nullptr) Emit::SetTriadePos(x);
 }
@@ -255,7 +255,7 @@ void AddrToReg(ir::Proc& p, TREE* t, std::int32_t s) {
 // Loads, stores and value moves
 
 void LoadMemToReg(ir::Proc& p, TREE* t, TREE* a) {
-  NC_STANDIN(LoadMemToReg, p, t, a);
+  NC_SUBSTITUTE(LoadMemToReg, p, t, a);
   ir::Triade* x = TriadOf(t);
   std::int32_t s = x->resSize;
   std::int32_t v = ResultVar(t);

@@ -131,7 +131,7 @@ void ForgetAccumulators(std::int32_t s) {
 // Two-operand and one-operand operations
 
 void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
-  NC_STANDIN(BinOpToReg, p, t, l, r);
+  NC_SUBSTITUTE(BinOpToReg, p, t, l, r);
   ir::Triade* x = TriadOf(t);
   std::int32_t v = ResultVar(t);
   std::int32_t s = x->resSize;
@@ -251,7 +251,7 @@ std::uint8_t KidRegFits(ir::Proc& p, std::uint8_t r, std::int32_t w, std::int32_
 }
 
 void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
-  NC_STANDIN(UnaryToReg, p, t, k);
+  NC_SUBSTITUTE(UnaryToReg, p, t, k);
   ir::Triade* x = TriadOf(t);
   std::int32_t v = ResultVar(t);
   std::int32_t sR = x->resSize, sO = x->opSize;
@@ -319,7 +319,7 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
 // Shifts
 
 void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
-  NC_STANDIN(ShiftToReg, p, t, l, c);
+  NC_SUBSTITUTE(ShiftToReg, p, t, l, c);
   ir::Triade* x = TriadOf(t);
   std::int32_t v = ResultVar(t);
   std::int32_t s = x->resSize;

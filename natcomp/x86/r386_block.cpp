@@ -235,7 +235,7 @@ void BlockClearLocal(ir::Proc& p, TREE* a, TREE* n) {
 // Compare-exchange
 
 void CompareExchange(ir::Proc& p, TREE* t, TREE* a, TREE* e, TREE* nv) {
-  NC_STANDIN(CompareExchange, p, t, a, e, nv);
+  NC_SUBSTITUTE(CompareExchange, p, t, a, e, nv);
   bool lock = false, generic = false;
   if ((TriadOf(t)->flags & kLocked) != 0) {
     switch (opAttrs::single_processor) {

@@ -231,7 +231,7 @@ void EmitTheCall(ir::Proc& p, TREE* t, TREE* c, const CallState& s) {
 }  // namespace
 
 void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
-  NC_STANDIN(CallProc, p, t, c, k);
+  NC_SUBSTITUTE(CallProc, p, t, c, k);
   CallState s;
   ir::Triade* x = TriadOf(t);
   s.triad = x;
@@ -385,7 +385,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
 // Argument pushes
 
 void PushOperand(ir::Proc& p, TREE* t, TREE* x) {
-  NC_STANDIN(PushOperand, p, t, x);
+  NC_SUBSTITUTE(PushOperand, p, t, x);
   ir::Triade* push = TriadOf(t);
   AfterCall(p, t);
   std::int32_t size = push->opSize;
@@ -397,7 +397,7 @@ void PushOperand(ir::Proc& p, TREE* t, TREE* x) {
 }
 
 void PushRealConst(ir::Proc& p, TREE* t, TREE* x) {
-  NC_STANDIN(PushRealConst, p, t, x);
+  NC_SUBSTITUTE(PushRealConst, p, t, x);
   ir::Triade* push = TriadOf(t);
   AfterCall(p, t);
   NC_ASSERT_CODE((push->flags & kRecordSp) == 0, nc::kAssertBackEnd);
@@ -411,13 +411,13 @@ void PushRealConst(ir::Proc& p, TREE* t, TREE* x) {
 // Halt and trap: calls of run-time routines that do not return
 
 void HaltCall(ir::Proc& p, TREE* t, TREE* x) {
-  NC_STANDIN(HaltCall, p, t, x);
+  NC_SUBSTITUTE(HaltCall, p, t, x);
   PushArg(p, x, 4);
   E().CallStd(32);  // V2U_HALT
 }
 
 void TrapCall(ir::Proc& p, TREE* t, TREE* x) {
-  NC_STANDIN(TrapCall, p, t, x);
+  NC_SUBSTITUTE(TrapCall, p, t, x);
   pcK::value_rec* code = nc::Nil(nc::Nil(x->operand)->Value());
   auto is = [&](std::int32_t n) {
     return Calc::CalcCompareInt(pcK::sb_equ, code, n, ir::tc_int, 4);

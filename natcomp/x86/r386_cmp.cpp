@@ -142,7 +142,7 @@ void CompareReg(ir::Proc& p, TREE* t, TREE* l, TREE* x, bool eq) {
 }
 
 void CheckTrap(ir::Proc& p, TREE* t, std::uint8_t ccSigned, std::uint8_t ccUnsigned) {
-  NC_STANDIN(CheckTrap, p, t, ccSigned, ccUnsigned);
+  NC_SUBSTITUTE(CheckTrap, p, t, ccSigned, ccUnsigned);
   ir::Triade* x = TriadOf(t);
   std::uint8_t cc = x->resClass == ir::tc_int ? ccSigned : ccUnsigned;
   E().TrapIf(cc, TrapKindOf(x), x->pos);
@@ -205,7 +205,7 @@ void NilCheck(ir::Proc& p, TREE*, TREE* ptr) {
 // Selects and the case jump
 
 void SelectToReg(ir::Proc& p, TREE* t, std::uint8_t cc) {
-  NC_STANDIN(SelectToReg, p, t, cc);
+  NC_SUBSTITUTE(SelectToReg, p, t, cc);
   ir::Triade* x = TriadOf(t);
   std::int32_t v = ResultVar(t);
   std::int32_t s = x->resSize;
@@ -237,7 +237,7 @@ void SelectToReg(ir::Proc& p, TREE* t, std::uint8_t cc) {
 }
 
 void SelectToMem(ir::Proc& p, TREE* t, Emit::AddrMode& am, std::uint8_t cc) {
-  NC_STANDIN(SelectToMem, p, t, am, cc);
+  NC_SUBSTITUTE(SelectToMem, p, t, am, cc);
   reg386::CheckOperandReg(p, am.base);
   reg386::CheckOperandReg(p, am.index);
   LoadAddrRegs(p, am);
@@ -247,7 +247,7 @@ void SelectToMem(ir::Proc& p, TREE* t, Emit::AddrMode& am, std::uint8_t cc) {
 }
 
 void CaseJump(ir::Proc& p, TREE* t, TREE* x) {
-  NC_STANDIN(CaseJump, p, t, x);
+  NC_SUBSTITUTE(CaseJump, p, t, x);
   ir::Triade* tr = TriadOf(t);
   std::int32_t sc = tr->opSize;
   reg386::CheckOperandReg(p, x->result);
@@ -282,7 +282,7 @@ void ReturnPlain(ir::Proc& p, ir::Triade* x) {
 }
 
 void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
-  NC_STANDIN(ReturnValue, p, x, triad);
+  NC_SUBSTITUTE(ReturnValue, p, x, triad);
   std::int32_t s = triad->resSize;
   auto fromFloatStack = [&](std::int32_t size) {
     SettleForStore(p, size);

@@ -228,7 +228,7 @@ void ParamToFreg(ir::Proc& p, TREE* t) {
 // Integers and floats
 
 void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
-  NC_STANDIN(IntToFloat, p, t, x, c, s);
+  NC_SUBSTITUTE(IntToFloat, p, t, x, c, s);
   BeforePush(p);
   RegOperandToHome(p, x);
   bool mem = x->goal == nt_mem;
@@ -290,7 +290,7 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
 }
 
 void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
-  NC_STANDIN(FloatToInt, p, t, x, c, s);
+  NC_SUBSTITUTE(FloatToInt, p, t, x, c, s);
   NC_ASSERT_CODE(c == ir::tc_int && (s == 4 || s == 8), nc::kAssertBackEnd);
   switch (x->goal) {
     case nt_freg:
@@ -395,7 +395,7 @@ void FregToIntBits(ir::Proc& p, TREE* t, TREE* x, std::int32_t s) {
 // Stores
 
 void StoreFreg(ir::Proc& p, TREE* d, TREE* x, std::int32_t s) {
-  NC_STANDIN(StoreFreg, p, d, x, s);
+  NC_SUBSTITUTE(StoreFreg, p, d, x, s);
   reg386::CheckAddrModeRegs(p, d);
   UseAddr(p, d);
   CheckTos(p, VarOf(p, x), 0);
@@ -426,7 +426,7 @@ void CopyFloatMem(ir::Proc& p, TREE* d, TREE* x, std::int32_t s) {
 }
 
 void StoreRealConst(ir::Proc& p, TREE* d, TREE* c, std::int32_t s) {
-  NC_STANDIN(StoreRealConst, p, d, c, s);
+  NC_SUBSTITUTE(StoreRealConst, p, d, c, s);
   reg386::CheckAddrModeRegs(p, d);
   LoadAddrRegs(p, d->addrMode);
   std::uint8_t r = kNone;
@@ -517,7 +517,7 @@ bool IsPowerOfTwoLeaf(TREE* b) {
 }  // namespace
 
 void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool reversed, std::int32_t s) {
-  NC_STANDIN(FloatArith, p, t, a, b, kind, reversed, s);
+  NC_SUBSTITUTE(FloatArith, p, t, a, b, kind, reversed, s);
   bool fromMemory = a->goal == nt_mem;
   OntoStack(p, a);
   ir::Triade* x = TriadOf(t);
@@ -593,7 +593,7 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
 }
 
 void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed) {
-  NC_STANDIN(FloatBinFunc, p, t, a, b, reversed);
+  NC_SUBSTITUTE(FloatBinFunc, p, t, a, b, reversed);
   std::int32_t n = UsesReg(p, a, Emit::EAX) + UsesReg(p, b, Emit::EAX);
   OntoStack(p, a);
   Settle(p, 1);
@@ -684,7 +684,7 @@ void FloatFunc(ir::Proc& p, TREE* t, TREE* x) {
 }
 
 void FloatConvOnStack(ir::Proc& p, TREE* t, TREE* x) {
-  if (StandIn::active) {
+  if (substitute != nullptr) {
     t->goal = nt_freg;
     PopTOS(p);
     NoteFloatPush(p, VarOf(p, t));
@@ -818,7 +818,7 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
 }
 
 void FloatZeroTest(ir::Proc& p, TREE* m, std::int32_t s) {
-  NC_STANDIN(FloatZeroTest, p, m, s);
+  NC_SUBSTITUTE(FloatZeroTest, p, m, s);
   AdjustSP(p);
   reg386::CheckAddrModeRegs(p, m);
   LoadAddrRegs(p, m->addrMode);

@@ -100,7 +100,7 @@ std::int32_t TreeVar(const TREE* t) { return t->IsLeaf() ? LeafVar(t) : t->Defin
 void ClearAddrMode(ir::Proc&, Emit::AddrMode& am, std::uint8_t) { am = Emit::AddrMode{}; }
 
 void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
-  NC_STANDIN(AddrOfVar, p, am, v);
+  NC_SUBSTITUTE(AddrOfVar, p, am, v);
   am = Emit::AddrMode{};
   Location& l = Loc(v);
   if (l.local < 0) {
@@ -114,7 +114,7 @@ void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
 }
 
 void AddrOfParam(ir::Proc& p, Emit::AddrMode& am, ir::Param* q) {
-  NC_STANDIN(AddrOfParam, p, am, q);
+  NC_SUBSTITUTE(AddrOfParam, p, am, q);
   am = Emit::AddrMode{};
   switch (q->kind) {
     case ir::pk_intconst: am.offset = ConstValue(q, 4); break;

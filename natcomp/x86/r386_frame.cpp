@@ -174,7 +174,7 @@ void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
 }
 
 void ClearBeforeReducing(ir::Proc& p) {
-  NC_STANDIN(ClearBeforeReducing, p);
+  NC_SUBSTITUTE(ClearBeforeReducing, p);
   Emit::x87Depth = 0;
   floatDepth = 0;
   reservedSize = reservedAlign = reservedOffset = 0;
@@ -240,7 +240,7 @@ std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
 }
 
 void Prologue(ir::Proc& p, bool saveAll) {
-  NC_STANDIN(Prologue, p, saveAll);
+  NC_SUBSTITUTE(Prologue, p, saveAll);
   E().BeginPrologue();
   E().ForgetFlags2();
   switch (opAttrs::profile_level) {
@@ -303,7 +303,7 @@ void MarkParamsHomed(ir::Proc&) {
 }
 
 void Epilogue(ir::Proc& p) {
-  NC_STANDIN(Epilogue, p);
+  NC_SUBSTITUTE(Epilogue, p);
   if (opAttrs::profile_level >= 1 && opAttrs::profile_level <= 3) ProfileCall(p, 94);
   if (Emitting() && epilogueNode != ir::kNoNode) epilogueOffset = CodeLength(epilogueNode);
   E().ForgetFlags2();
@@ -343,7 +343,7 @@ void Epilogue(ir::Proc& p) {
 }
 
 void AdjustSP(ir::Proc& p) {
-  NC_STANDIN(AdjustSP, p);
+  NC_SUBSTITUTE(AdjustSP, p);
   if (Emit::pendingPush == 0) return;
   std::uint32_t candidates = reg386::allowedRegs & ((reg386::defaultRegs & reg386::kScratchRegs) | reg386::usedRegs) &
                              reg386::defaultRegs;
@@ -436,7 +436,7 @@ std::uint32_t BusyRegsIn(ir::Proc&, std::uint32_t set, std::int32_t& count) {
 // x87 stack tracking
 
 void IncFloats(ir::Proc& p) {
-  NC_STANDIN(IncFloats, p);
+  NC_SUBSTITUTE(IncFloats, p);
   ++Emit::x87Depth;
   x87HighWater = std::max(x87HighWater, Emit::x87Depth);
 }
@@ -444,7 +444,7 @@ void IncFloats(ir::Proc& p) {
 void ReserveX87Depth(ir::Proc&, std::int32_t k) { x87HighWater = std::max(x87HighWater, Emit::x87Depth + k); }
 
 void CheckFloats(ir::Proc& p) {
-  NC_STANDIN(CheckFloats, p);
+  NC_SUBSTITUTE(CheckFloats, p);
   // The registers of this (trial) round are the ones the prologue saves
   // when it is the last one.
   if (!FinalRound()) savedRegs = reg386::usedRegs;
@@ -467,7 +467,7 @@ std::uint8_t RoundingAt(ir::Proc&, std::int32_t offs) {
 }
 
 void PopTOS(ir::Proc& p) {
-  NC_STANDIN(PopTOS, p);
+  NC_SUBSTITUTE(PopTOS, p);
   NC_ASSERT_CODE(floatDepth > 0, nc::kAssertBackEnd);
   --floatDepth;
 }
@@ -479,7 +479,7 @@ void SwapTOS(ir::Proc&) {
 }
 
 bool FloatAtST(ir::Proc& p, std::int32_t v, std::int32_t i) {
-  NC_STANDIN(FloatAtST, p, v, i);
+  NC_SUBSTITUTE(FloatAtST, p, v, i);
   std::int32_t at = floatDepth - 1 - i;
   return i >= 0 && at >= 0 && x87List[at] == v;
 }

@@ -3,8 +3,11 @@
 // The rule grammar (x86.burg) calls the actions by names of its own; where
 // a name differs from the action's, this table says which action it runs.
 // The names that equal an action's are the actions themselves (r386.h).
-// Every entry runs its stand-in instead while StandIn::active is set.
+// Every entry runs its substitute's action instead while one is set.
+#include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
+#include "natcomp/util/Module.h"
+#include "natcomp/x86/Color.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"
 #include "natcomp/x86/r386_internal.h"
@@ -15,7 +18,7 @@ namespace r386 {
 // An entry: grammar name, parameters, the call of its action.
 #define NC_RULE(name, params, args, action) \
   void name params {                        \
-    NC_STANDIN(name, args);                 \
+    NC_SUBSTITUTE(name, args);                 \
     action;                                 \
   }
 #define NC_ARGS(...) __VA_ARGS__
@@ -50,7 +53,7 @@ NC_RULE(StoreRegToHome, (ir::Proc & p, TREE * t, std::int32_t size), NC_ARGS(p, 
 NC_RULE(CopyMemToHome, (ir::Proc & p, TREE * t, TREE * a, std::int32_t size), NC_ARGS(p, t, a, size),
         CopyMemToVal(p, t, a, size))
 bool ParamInHome(ir::Proc& p, ir::Triade* c) {
-  NC_STANDIN(ParamInHome, p, c);
+  NC_SUBSTITUTE(ParamInHome, p, c);
   return ParamAlreadyHome(p, c);
 }
 NC_RULE(LoadParamToReg, (ir::Proc & p, TREE * t), NC_ARGS(p, t), ParamToReg(p, t))
@@ -110,5 +113,16 @@ NC_RULE(FregToHome, (ir::Proc & p, TREE * t, std::int32_t size), NC_ARGS(p, t, s
 
 #undef NC_RULE
 #undef NC_ARGS
+
+GrammarNames* substitute = nullptr;
+
+void Init() {
+  NC_INIT_ONCE();
+  RDefs::Init();
+  Color::Init();
+  reg386::Init();
+  Emit::Init();
+  Options::Init();
+}
 
 }  // namespace r386

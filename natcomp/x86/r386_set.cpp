@@ -28,7 +28,7 @@ bool HasOwnReg(std::int32_t v) { return v >= 0 && Loc(v).kind == nt_reg && Loc(v
 }  // namespace
 
 void BitIncludeExclude(ir::Proc& p, TREE* t, TREE* s, TREE* b) {
-  NC_STANDIN(BitIncludeExclude, p, t, s, b);
+  NC_SUBSTITUTE(BitIncludeExclude, p, t, s, b);
   reg386::CheckOperandReg(p, b->result);
   EnsureReg(p, b->result, GeneralRegs(), 4);
   if (s->goal == nt_mem) {
@@ -79,12 +79,12 @@ void MaskFromTable(ir::Proc& p, TREE* t, TREE* n, bool ownReg) {
 }  // namespace
 
 void SingleBitSet(ir::Proc& p, TREE* t, TREE* b) {
-  NC_STANDIN(SingleBitSet, p, t, b);
+  NC_SUBSTITUTE(SingleBitSet, p, t, b);
   MaskFromTable(p, t, b, true);
 }
 
 void RangeSet(ir::Proc& p, TREE* t, TREE* n) {
-  NC_STANDIN(RangeSet, p, t, n);
+  NC_SUBSTITUTE(RangeSet, p, t, n);
   reg386::CheckOperandReg(p, n->result);
   MaskFromTable(p, t, n, false);
 }
@@ -126,7 +126,7 @@ void StoreWords(ir::Proc& p, const Emit::AddrMode& am, TREE* low, TREE* high) {
 }  // namespace
 
 void MakePair(ir::Proc& p, TREE* t, TREE* low, TREE* high) {
-  NC_STANDIN(MakePair, p, t, low, high);
+  NC_SUBSTITUTE(MakePair, p, t, low, high);
   std::int32_t v = ResultVar(t);
   NC_ASSERT_CODE(v >= 0, nc::kAssertBackEnd);
   switch (Loc(v).kind) {
@@ -180,7 +180,7 @@ void MakePair(ir::Proc& p, TREE* t, TREE* low, TREE* high) {
 }
 
 void StorePair(ir::Proc& p, TREE* d, TREE* low, TREE* high) {
-  NC_STANDIN(StorePair, p, d, low, high);
+  NC_SUBSTITUTE(StorePair, p, d, low, high);
   LoadAddrRegs(p, d->addrMode);
   StoreWords(p, d->addrMode, low, high);
   reg386::ReleaseAddrRegs(p, d->addrMode);

@@ -29,23 +29,7 @@ std::uint32_t outsideRegs = 0;
 std::uint8_t regHint = Emit::kNoReg;
 std::int32_t stateBlock[LinkProc::kStateBlock] = {};
 
-namespace StandIn {
-std::vector<std::string> calls;
-bool record = false;
-std::vector<std::int32_t> giveUp;
-bool raiseOnGiveUp = true;
-bool giveUpOnlyInFinalPass = false;
-bool redoWithoutGivingUp = false;
-
-void Reset() {
-  calls.clear();
-  record = false;
-  giveUp.clear();
-  raiseOnGiveUp = true;
-  giveUpOnlyInFinalPass = false;
-  redoWithoutGivingUp = false;
-}
-}  // namespace StandIn
+Probe* probe = nullptr;
 
 namespace {
 
@@ -53,14 +37,7 @@ constexpr std::uint8_t kNone = Emit::kNoReg;
 constexpr std::uint8_t kLost = Emit::kLostReg;
 
 void Note(const char* name, std::initializer_list<std::int64_t> values) {
-  if (!StandIn::record) return;
-  std::string s = std::string(name) + "(";
-  bool first = true;
-  for (std::int64_t v : values) {
-    s += (first ? "" : ",") + std::to_string(v);
-    first = false;
-  }
-  StandIn::calls.push_back(s + ")");
+  if (probe != nullptr) probe->Called(name, values);
 }
 
 bool IsReg(std::uint8_t r) { return r < 8; }
@@ -288,17 +265,7 @@ std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
 
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly) {
   Note("AllocVarReg", {v, allowed, pair ? 1 : 0});
-  if (StandIn::redoWithoutGivingUp && !finalPass) redoNeeded = true;
-  auto given = std::find(StandIn::giveUp.begin(), StandIn::giveUp.end(), v);
-  if (given != StandIn::giveUp.end() && finalPass == StandIn::giveUpOnlyInFinalPass) {
-    StandIn::giveUp.erase(given);
-    Location& lv = Loc(v);
-    lv.spillRequest = 1;
-    if (TREE* t = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(v); t != nullptr && lv.kind < RDefs::kNonterminals)
-      t->forbid[lv.kind] = 1;
-    redoNeeded = true;
-    if (StandIn::raiseOnGiveUp) throw RDefs::RegAllocSource();
-  }
+  if (probe != nullptr) probe->BeforeAllocVarReg(p, v);
   Location& l = Loc(v);
   if ((!pair && InPassHookSet(v)) || IsAddressOnly(p, v)) allowed &= ~kPairRegs;
   std::uint8_t r = l.reg;
@@ -461,8 +428,8 @@ void ReleaseAddrRegs(ir::Proc& p, Emit::AddrMode& am) {
 }
 
 void CheckOperandReg(ir::Proc&, Emit::RegPlacement& pl) {
-  // Registers are shared under the stand-ins: nothing to check there.
-  if (!IsReg(pl.reg) || pl.reg == kLost || pl.var < 0 || r386::StandIn::active) return;
+  // Registers are shared under substituted actions: nothing to check there.
+  if (!IsReg(pl.reg) || pl.reg == kLost || pl.var < 0 || r386::substitute != nullptr) return;
   if (RegVar(pl.reg) == pl.var) return;
   if (HasVar(pl.var) && Loc(pl.var).passMark != 0) return;
   if (redoNeeded) {
@@ -516,9 +483,9 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
 // Sending variables to memory
 
 std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
-  // The selector's own tests run the rules' stand-ins, whose bookkeeping is
-  // approximate: there a register is shared rather than freed.
-  if (r386::StandIn::active) {
+  // Substituted actions (the selector's own tests) keep approximate
+  // bookkeeping: there a register is shared rather than freed.
+  if (r386::substitute != nullptr) {
     for (std::uint8_t r = 0; r < 8; ++r)
       if ((allowed & Bit(r)) != 0) return r;
     return Emit::EAX;
@@ -564,7 +531,7 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
 }
 
 std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias) {
-  if (r386::StandIn::active) return FreeRegBySpill(p, allowed, VarSize(p, v));
+  if (r386::substitute != nullptr) return FreeRegBySpill(p, allowed, VarSize(p, v));
   NC_ASSERT_CODE((allowed & (Bit(Emit::ESP) | Bit(Emit::frameReg))) == 0, nc::kAssertBackEnd);
   bool wantSaved = CallCrossing(p, v);
   std::int32_t n = static_cast<std::int32_t>(RDefs::locations.size());

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -174,23 +175,18 @@ void LoadOperandToReg(ir::Proc& p, std::uint8_t reg, ir::Param* q, std::int32_t 
 void ClearNodeState(ir::Proc& p);
 
 // ---------------------------------------------------------------------------
-// Test controls
+// An observer of the allocator (the selector's own tests; none in the
+// compiler): told of every call of the selector's names, and asked at every
+// AllocVarReg before the allocator chooses, where it may send the variable
+// to memory as the allocator itself would.
 
-namespace StandIn {
-// Calls of the selector's names, as "Name(arguments)", while record is set.
-extern std::vector<std::string> calls;
-extern bool record;
-// Variables to send to memory at their next AllocVarReg of a trial round
-// (the round is abandoned when raiseOnGiveUp, else finished with the redo
-// flag set); with giveUpOnlyInFinalPass in the final round instead, and
-// with redoWithoutGivingUp every trial round asks for another without
-// giving anything up: faults of an allocator the driver must refuse.
-extern std::vector<std::int32_t> giveUp;
-extern bool raiseOnGiveUp;
-extern bool giveUpOnlyInFinalPass;
-extern bool redoWithoutGivingUp;
-void Reset();
-}  // namespace StandIn
+class Probe {
+public:
+  virtual ~Probe() = default;
+  virtual void Called(const char* name, std::initializer_list<std::int64_t> values) = 0;
+  virtual void BeforeAllocVarReg(ir::Proc& p, std::int32_t v) = 0;
+};
+extern Probe* probe;
 
 void Init();
 

@@ -18,7 +18,7 @@
 #include "natcomp/env/xmConfig.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/model/pcNum.h"
-#include "natcomp/model/pcStandIns.h"
+#include "natcomp/model/tests/pcStandIns.h"
 #include "natcomp/model/pcVisIR.h"
 
 namespace model_test {

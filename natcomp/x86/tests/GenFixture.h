@@ -63,6 +63,7 @@
 #include "natcomp/x86/reg386.h"
 #include "natcomp/x86/tests/EmitBin_harness.h"
 #include "natcomp/x86/tests/Images.h"
+#include "natcomp/x86/tests/StandIns.h"
 
 namespace x86_test {
 
@@ -131,7 +132,7 @@ public:
     opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
     irDump::Configure("", true);
     r386::StandIn::Reset();
-    r386::StandIn::active = false;
+    r386::StandIn::Activate(false);
     reg386::StandIn::Reset();
     r386::cleanStackFrame = false;
     ControlGraph::AddNode(P());

@@ -21,6 +21,7 @@
 #include "natcomp/x86/r386.h"
 #include "natcomp/x86/reg386.h"
 #include "natcomp/x86/tests/MachineFixture.h"
+#include "natcomp/x86/tests/StandIns.h"
 
 namespace x86_test {
 
@@ -33,7 +34,7 @@ public:
     Polymorph::Init();
     opAttrs::proc_no = -1;
     r386::StandIn::Reset();
-    r386::StandIn::active = true;
+    r386::StandIn::Activate(true);
     reg386::StandIn::Reset();
     RDefs::ForgetTrees();
     // No colouring results of an earlier procedure.
@@ -56,7 +57,7 @@ public:
     RDefs::ForgetTrees();
     LinkProc::nodes.clear();
     r386::StandIn::Reset();
-    r386::StandIn::active = false;
+    r386::StandIn::Activate(false);
     reg386::StandIn::Reset();
     Color::coloured = -1;
     MachineTest::TearDown();

@@ -1,10 +1,11 @@
 // Stand-ins for the code generator and the front end.
-#include "natcomp/model/pcStandIns.h"
+#include "natcomp/model/tests/pcStandIns.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
 
+#include "natcomp/model/pcK_answers.h"
 #include "natcomp/util/Module.h"
 
 namespace pcStandIns {
@@ -183,13 +184,8 @@ bool x86_code_rec::HasObjAttrs(object_rec*) { return false; }
 void x86_code_rec::ImportHook(std::int32_t, const nc::String&) {}
 void x86_code_rec::ClassHook(std::int32_t, std::int32_t, std::int32_t) {}
 
-namespace {
-TypeAnswers installed;
-}  // namespace
-
-void InstallTypeAnswers(const TypeAnswers& answers) { installed = answers; }
-
 std::int32_t x86_code_rec::TypeAlign(struct_rec* t) {
+  const TypeAnswers& installed = InstalledTypeAnswers();
   if (installed.align != nullptr) return installed.align(t);
   nc::Nil(t);
   switch (t->mode) {
@@ -215,6 +211,7 @@ std::int32_t x86_code_rec::TypeAlign(struct_rec* t) {
 }
 
 std::int32_t x86_code_rec::TypeSize(std::uint8_t unit, struct_rec* t) {
+  const TypeAnswers& installed = InstalledTypeAnswers();
   std::int32_t bytes = installed.size != nullptr ? installed.size(t) : SizeOf(t);
   switch (unit) {
     case 1:
@@ -228,11 +225,13 @@ std::int32_t x86_code_rec::TypeSize(std::uint8_t unit, struct_rec* t) {
 }
 
 void x86_code_rec::SetMax(struct_rec* t, value_rec*& v) {
+  const TypeAnswers& installed = InstalledTypeAnswers();
   if (installed.setMax != nullptr) installed.setMax(t, v);
   else SetBound(t, v, true);
 }
 
 void x86_code_rec::SetMin(struct_rec* t, value_rec*& v) {
+  const TypeAnswers& installed = InstalledTypeAnswers();
   if (installed.setMin != nullptr) installed.setMin(t, v);
   else SetBound(t, v, false);
 }

@@ -1,5 +1,6 @@
-// Stand-ins of the x86 rules: what every grammar name does while
-// StandIn::active is set (the selector's own tests).
+// Stand-ins of the x86 rules: what every grammar name does while they are
+// the rules' substitute (the selector's own tests), and the allocator's
+// test switches.
 //
 // Each stand-in records its call (StandIn::calls), counts one use of the
 // registers of its operand trees, and leaves its tree in the form its
@@ -13,7 +14,11 @@
 // procedure while the code itself is not yet made.  The bookkeeping the selector relies on (frame
 // register, per-node push and x87 counters, the x87 stack model, address
 // modes of homes, source positions, ParamInHome) is done for real.
+#include "natcomp/x86/tests/StandIns.h"
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "natcomp/codegen/ir.h"
 #include "natcomp/codegen/opAttrs.h"
@@ -32,6 +37,12 @@
 namespace r386 {
 
 using namespace RDefs;
+
+namespace StandIn {
+#define NC_GRAMMAR_NAME(result, name, params, args) result name params;
+#include "natcomp/x86/r386_names.def"
+#undef NC_GRAMMAR_NAME
+}  // namespace StandIn
 
 namespace {
 
@@ -119,16 +130,16 @@ void PickReg(ir::Proc& p, TREE* t) { PickReg(p, t, 0xFF & reg386::allowedRegs); 
 // through the entries the real actions use and keep both counts they
 // keep, the value list (floatDepth) and the physical depth (floatTemps),
 // so that every node ends with the depth the node-end checks expect.  With
-// every action a stand-in (StandIn::active) the entries reach the stand-in
-// model and the depth is not counted.
+// every action a stand-in (the stand-ins the substitute) the entries reach
+// the stand-in model and the depth is not counted.
 void PushFloat(ir::Proc& p, std::int32_t v) {
   r386::NoteFloatPush(p, v);
-  if (!StandIn::active) r386::IncFloats(p);
+  if (substitute == nullptr) r386::IncFloats(p);
 }
 
 void PullFloat(ir::Proc& p) {
   r386::PopTOS(p);
-  if (!StandIn::active) --floatTemps;
+  if (substitute == nullptr) --floatTemps;
 }
 
 // The value t's triad defines goes where its variable lives: its home for
@@ -166,7 +177,6 @@ void PopFloat(ir::Proc& p, TREE* a) {
 }  // namespace
 
 namespace StandIn {
-bool active = false;
 std::vector<std::string> calls;
 bool record = false;
 std::string (*TreeName)(const TREE* t) = DefaultTreeName;
@@ -226,8 +236,6 @@ void Epilogue(ir::Proc&) {
 
 // ---------------------------------------------------------------------------
 // Address modes
-
-void ClearAddrMode(ir::Proc&, Emit::AddrMode& am, std::uint8_t) { am = Emit::AddrMode{}; }
 
 void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
   am = Emit::AddrMode{};
@@ -748,15 +756,79 @@ void StoreRealConst(ir::Proc& p, TREE* m, TREE* k, std::int32_t size) {
   Use(p, m);
 }
 
+namespace {
+
+// The stand-ins as the grammar names' substitute.
+class Actions final : public GrammarNames {
+public:
+#define NC_GRAMMAR_NAME(result, name, params, args) \
+  result name params override { return StandIn::name args; }
+#include "natcomp/x86/r386_names.def"
+#undef NC_GRAMMAR_NAME
+};
+
+Actions actions;
+
+}  // namespace
+
+void Activate(bool on) { substitute = on ? &actions : nullptr; }
+
 }  // namespace StandIn
 
-void Init() {
-  NC_INIT_ONCE();
-  RDefs::Init();
-  Color::Init();
-  reg386::Init();
-  Emit::Init();
-  Options::Init();
+}  // namespace r386
+
+namespace reg386::StandIn {
+
+std::vector<std::string> calls;
+bool record = false;
+std::vector<std::int32_t> giveUp;
+bool raiseOnGiveUp = true;
+bool giveUpOnlyInFinalPass = false;
+bool redoWithoutGivingUp = false;
+
+void Reset() {
+  calls.clear();
+  record = false;
+  giveUp.clear();
+  raiseOnGiveUp = true;
+  giveUpOnlyInFinalPass = false;
+  redoWithoutGivingUp = false;
 }
 
-}  // namespace r386
+namespace {
+
+// The switches as the allocator's observer, there from the start.
+class Switches final : public Probe {
+public:
+  void Called(const char* name, std::initializer_list<std::int64_t> values) override {
+    if (!record) return;
+    std::string s = std::string(name) + "(";
+    bool first = true;
+    for (std::int64_t v : values) {
+      s += (first ? "" : ",") + std::to_string(v);
+      first = false;
+    }
+    calls.push_back(s + ")");
+  }
+
+  void BeforeAllocVarReg(ir::Proc&, std::int32_t v) override {
+    if (redoWithoutGivingUp && !finalPass) redoNeeded = true;
+    auto given = std::find(giveUp.begin(), giveUp.end(), v);
+    if (given == giveUp.end() || finalPass != giveUpOnlyInFinalPass) return;
+    giveUp.erase(given);
+    RDefs::Location& lv = RDefs::Loc(v);
+    lv.spillRequest = 1;
+    if (RDefs::TREE* t = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(v);
+        t != nullptr && lv.kind < RDefs::kNonterminals)
+      t->forbid[lv.kind] = 1;
+    redoNeeded = true;
+    if (raiseOnGiveUp) throw RDefs::RegAllocSource();
+  }
+};
+
+Switches switches;
+[[maybe_unused]] const bool installed = (probe = &switches, true);
+
+}  // namespace
+
+}  // namespace reg386::StandIn

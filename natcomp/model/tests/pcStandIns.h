@@ -1,9 +1,12 @@
 // Stand-ins for the passes that plug into the object model through its
 // interfaces, for the programs that set up the object model without the
 // driver (the tests of the model, the front end and the tree optimiser, the
-// fuzz targets and some benchmarks): a description of the 32-bit x86
-// target (sizes, alignments and bounds of the types) in place of the code
-// generator, which the library makes with opCode::Set, and the bytecode
+// fuzz targets and some benchmarks; a library of their own, never part of
+// the compiler): a description of the 32-bit x86
+// target (sizes, alignments and bounds of the types; the code generator's
+// own definitions once they have installed their answers in the model) in
+// place of the code generator, which the library makes with opCode::Set,
+// and the bytecode
 // front end's registration.  Each does what the object model relies on and
 // nothing more.
 #pragma once
@@ -42,17 +45,6 @@ public:
 // The size of a type in bytes on the target (0 or less: not known).
 std::int32_t SizeOf(pcK::struct_rec* t);
 
-// The code generator's own answers about types.  The object model cannot
-// call the code generator (it lies above the model); the code generator's
-// definitions install their answers here when they start, and the stand-in
-// gives them from then on.  An answer not installed is the stand-in's own.
-struct TypeAnswers {
-  std::int32_t (*size)(pcK::struct_rec* t) = nullptr;  // in bytes
-  std::int32_t (*align)(pcK::struct_rec* t) = nullptr;
-  void (*setMax)(pcK::struct_rec* t, pcK::value_rec*& v) = nullptr;
-  void (*setMin)(pcK::struct_rec* t, pcK::value_rec*& v) = nullptr;
-};
-void InstallTypeAnswers(const TypeAnswers& answers);
 
 // Creates the x86 code generator and leaves it as the kernel's current code
 // generator (the caller registers it under its name).
