@@ -49,7 +49,16 @@
 # driver runs `tools/run-native.sh -b BUILD -O SET CLASSDIR MAIN`).
 set -uo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
+# Every process a run starts costs (a run is about a second, and make test
+# makes some thousand of them): what the shell can do itself, it does.
+# Paths made absolute without a process each.
+absolute() {
+  local -n path=$1
+  [[ $path = /* ]] || path=$PWD/$path
+}
+here=${BASH_SOURCE[0]%/*}
+[[ ${BASH_SOURCE[0]} = */* ]] || here=.
+absolute here
 usage() {
   echo "usage: $0 [-b BUILD] [-O OPTIONS] [-E EQUATIONS] [-n NATC] {CLASSDIR MAINCLASS [ARGS...] | --library}" >&2
   exit 125
@@ -101,16 +110,13 @@ runtime=$build/native/runtime/libnatrt.a
 [ -f "$runtime" ] || step_failed setup "no run time in $runtime (build the tree with the tests)"
 $library_only || [ -d "$classdir" ] || step_failed setup "$classdir is no directory"
 
-# Paths made absolute without a process each: every run makes a few.
-absolute() {
-  local -n path=$1
-  [[ $path = /* ]] || path=$PWD/$path
-}
 absolute natc
 absolute own_natc
 absolute lib
 # natc loads the compiler library beside its own file (links resolved).
-natclib=${NATC_LIBRARY:-$(dirname "$(readlink -f "$natc")")/libnatcomp.so}
+real_natc=$natc
+[ -L "$natc" ] && real_natc=$(readlink -f "$natc")
+natclib=${NATC_LIBRARY:-${real_natc%/*}/libnatcomp.so}
 switches=(--messages --options=GENASM+)
 [ -n "$options" ] && switches+=("--options=$options")
 [ -n "$equations" ] && switches+=("--equations=$equations")
@@ -118,52 +124,76 @@ switches=(--messages --options=GENASM+)
 # Runs natc in DIR (it writes assembler files below the current directory,
 # one folder per package) with the set's switches and ARGS, its messages in
 # LOG; fails the compile step, naming WHAT, unless it wrote assembler
-# files.  A natc built with the address sanitizer must leave the loaded
+# files: status 1 with the failure ("compile" and the message) in
+# `failure`.  A natc built with the address sanitizer must leave the loaded
 # library's thread-local storage alone (other builds ignore the variable).
 compile() {
-  local dir=$1 log=$2 what=$3 status
+  local dir=$1 log=$2 what=$3 status back=$PWD
   shift 3
-  (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0" \
-    "$natc" "${switches[@]}" --no-jdk "$@") >"$log" 2>&1
+  cd "$dir" || { failure="compile cannot enter $dir"; return 1; }
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0" \
+    "$natc" "${switches[@]}" --no-jdk "$@" >"$log" 2>&1
   status=$?
+  cd "$back" || { failure="compile cannot enter $back"; return 1; }
   if [ $status -ne 0 ]; then
     # The status tells a refusal (1) from the end of the process on a fault
     # (9) or a crash (a signal).
     # natc's messages without its warnings, notes and the paths of the
     # files it wrote for the classes that did compile.
-    echo "compile" "natc$what (status $status): $(grep -v '^Warning \|^Note \|^/' "$log" | tail -n 5)"
+    failure="compile natc$what (status $status): $(grep -v '^Warning \|^Note \|^/' "$log" | tail -n 5)"
     return 1
   fi
-  if [ -z "$(find "$dir" -type f \( -name '*.asm' -o -name '*.s' \) -print -quit)" ]; then
-    echo "compile" "natc$what wrote no assembler file"
+  local -a written
+  assembler_files written "$dir"
+  if [ ${#written[@]} -eq 0 ]; then
+    failure="compile natc$what wrote no assembler file"
     return 1
   fi
 }
 
-# Assembles every assembler file below ASMDIR into OBJDIR; prints the
-# objects, one a line, or the failure ("assemble" and the message) with
-# status 1.
+# The assembler files below DIR (*.asm, *.s) into the array named VAR, in
+# the byte order of their paths.
+assembler_files() {
+  local -n files=$1
+  local LC_ALL=C
+  local -a asm dot_s
+  shopt -s globstar nullglob
+  asm=("$2"/**/*.asm)
+  dot_s=("$2"/**/*.s)
+  shopt -u globstar nullglob
+  files=("${asm[@]}" "${dot_s[@]}")
+  if [ ${#asm[@]} -gt 0 ] && [ ${#dot_s[@]} -gt 0 ]; then
+    mapfile -t files < <(printf '%s\n' "${files[@]}" | sort)
+  fi
+}
+
+# Assembles every assembler file below ASMDIR into OBJDIR; the objects in
+# the array `objects`, or status 1 with the failure ("assemble" and the
+# message) in `failure`.
 assemble() {
   local asmdir=$1 objdir=$2 log=$3 s o
-  local -a sources objects=()
-  mapfile -t sources < <(find "$asmdir" -type f \( -name '*.asm' -o -name '*.s' \) | LC_ALL=C sort)
+  local -a sources
+  objects=()
+  assembler_files sources "$asmdir"
   for s in "${sources[@]}"; do
     o=${s#"$asmdir/"}
     o=$objdir/${o//\//.}.o
     if ! as --32 -o "$o" "$s" >"$log" 2>&1; then
-      echo "assemble" "as --32 $s: $(head -n 5 "$log")"
+      failure="assemble as --32 $s: $(head -n 5 "$log")"
       return 1
     fi
     objects+=("$o")
   done
-  printf '%s\n' "${objects[@]}"
 }
 
 # ---------------------------------------------------------------------------
 # The library of the set
 
 set_name=${options:-default}
-[ -n "$equations" ] && set_name+="@$(printf '%s' "$equations" | tr ';' ',' | tr -c 'A-Za-z0-9_+=,.-' '_')"
+if [ -n "$equations" ]; then
+  set_name+="@${equations//;/,}"
+  set_name=${set_name//[^A-Za-z0-9_+=,.@-]/_}
+fi
 if [ "$natc" != "$own_natc" ]; then
   # A short hash of natc's path (FNV-1a), computed in the shell.
   hash=2166136261
@@ -196,23 +226,20 @@ library_key() {
 # (every class linked into one object), lib.index (its symbols), the
 # assembler text and natc's messages; or "failed" (the step and message).
 make_library() {
-  local tmp=$cache.tmp.$$ failure objects
+  local tmp=$cache.tmp.$$ failure= objects
   rm -rf "$tmp"
   mkdir -p "$tmp/asm" "$tmp/obj"
-  if failure=$(compile "$tmp/asm" "$tmp/compile.log" " on the library under '$set_name'" "$lib"); then
-    if objects=$(assemble "$tmp/asm" "$tmp/obj" "$tmp/assemble.log"); then
-      mapfile -t objs <<<"$objects"
-      if ! ld -m elf_i386 -r -o "$tmp/lib.o" "${objs[@]}" >"$tmp/ld.log" 2>&1; then
+  if compile "$tmp/asm" "$tmp/compile.log" " on the library under '$set_name'" "$lib"; then
+    if assemble "$tmp/asm" "$tmp/obj" "$tmp/assemble.log"; then
+      if ! ld -m elf_i386 -r -o "$tmp/lib.o" "${objects[@]}" >"$tmp/ld.log" 2>&1; then
         failure="link ld -r of the library under '$set_name': $(head -n 5 "$tmp/ld.log")"
-      elif ! "$python" "$here/native-link.py" --write-index "$tmp/lib.index" "$tmp/lib.o" 2>"$tmp/index.log"; then
+      elif ! "$python" -S "$here/native-link.py" --write-index "$tmp/lib.index" "$tmp/lib.o" 2>"$tmp/index.log"; then
         failure="link-gen $(cat "$tmp/index.log")"
       fi
-    else
-      failure=$objects
     fi
     rm -rf "$tmp/obj"
   fi
-  [ -n "${failure:-}" ] && printf '%s\n' "$failure" >"$tmp/failed"
+  [ -n "$failure" ] && printf '%s\n' "$failure" >"$tmp/failed"
   printf '%s\n' "$key" >"$tmp/key"
   rm -rf "$cache"
   mv "$tmp" "$cache"
@@ -238,18 +265,23 @@ cached_key() {
   [ "$cached" = "$key"$'\n' ]
 }
 # The lock: exclusive while the library is checked and made, shared while
-# a program links against it.
+# a program links against it (most runs find the library made: one flock).
 exec 9>"$cache.lock"
 ready=false
-for _ in 1 2 3; do
-  flock -x 9
-  cached_key || make_library
-  flock -s 9
-  if cached_key; then
-    ready=true
-    break
-  fi
-done
+flock -s 9
+if cached_key; then
+  ready=true
+else
+  for _ in 1 2 3; do
+    flock -x 9
+    cached_key || make_library
+    flock -s 9
+    if cached_key; then
+      ready=true
+      break
+    fi
+  done
+fi
 $ready || step_failed setup "the library under '$set_name' keeps changing in $cache"
 if [ -f "$cache/failed" ]; then
   read -r failed_step failed_message <"$cache/failed"
@@ -262,27 +294,29 @@ $library_only && exit 0
 
 if [ -n "${NATIVE_WORK:-}" ]; then
   work=$NATIVE_WORK
-  rm -rf "$work"
-  mkdir -p "$work"
+  [ -e "$work" ] && rm -rf "$work"
+  mkdir -p "$work/asm" "$work/obj" || step_failed setup "cannot make $work"
 else
-  work=$(mktemp -d "${TMPDIR:-/tmp}/run-native.XXXXXX")
+  # A fresh directory of this process (mkdir without -p fails on one that
+  # is there already).
+  work=${TMPDIR:-/tmp}/run-native.$$.$SRANDOM
+  mkdir -m 700 "$work" "$work/asm" "$work/obj" || step_failed setup "cannot make $work"
   trap 'rm -rf "$work"' EXIT
 fi
-mkdir -p "$work/asm" "$work/obj"
-work=$(cd "$work" && pwd)
+absolute work
 absolute classdir
 
 # compile
+failure=
 # shellcheck disable=SC2086
-failure=$(compile "$work/asm" "$work/compile.log" "" -cp "$lib" ${NATC_OPTIONS:-} "$classdir") ||
+compile "$work/asm" "$work/compile.log" "" -cp "$lib" ${NATC_OPTIONS:-} "$classdir" ||
   step_failed "${failure%% *}" "${failure#* }"
 
 # assemble
-objects=$(assemble "$work/asm" "$work/obj" "$work/assemble.log") || step_failed "${objects%% *}" "${objects#* }"
-mapfile -t objects <<<"$objects"
+assemble "$work/asm" "$work/obj" "$work/assemble.log" || step_failed "${failure%% *}" "${failure#* }"
 
 # link-gen
-if ! "$python" "$here/native-link.py" --main "$mainclass" --index "$cache/lib.index" "${objects[@]}" \
+if ! "$python" -S "$here/native-link.py" --main "$mainclass" --index "$cache/lib.index" "${objects[@]}" \
   >"$work/link.s" 2>"$work/link-gen.log"; then
   step_failed link-gen "$(cat "$work/link-gen.log")"
 fi
@@ -298,7 +332,7 @@ if ! gcc -m32 -static "${linker[@]}" -o "$work/program" "${objects[@]}" "$work/l
   >"$work/link.log" 2>&1; then
   step_failed link "$(head -n 10 "$work/link.log")"
 fi
-flock -u 9
+exec 9>&-
 
 # run
 timeout "${NATIVE_TIMEOUT:-60}" qemu-i386 "$work/program" "$@"
