@@ -20,6 +20,11 @@ endif()
 set(bad)
 foreach(entry IN LISTS files)
   string(REGEX REPLACE "^\"file\": \"(.*)\"$" "\\1" path "${entry}")
+  # Sources generated at build time (the selector's matcher) come from
+  # the grammar and read no system header of their own.
+  if(NOT EXISTS ${path})
+    continue()
+  endif()
   file(STRINGS ${path} includes REGEX "^#include <windows\\.h>")
   if(includes)
     list(APPEND bad ${path})

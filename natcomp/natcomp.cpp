@@ -4,6 +4,7 @@
 // a FALSE (or NIL) result.
 #include "natcomp/natcomp.h"
 
+#include <iterator>
 #include <string>
 
 #include "natcomp/driver/xcJIT.h"
@@ -33,6 +34,34 @@ constexpr char kOneCompilation[] = ": the library has compiled already; one load
 
 unsigned char Refuse(const std::string& text) {
   xcJIT::SetErrorMessage(nc::StrOf(text));
+  return 0;
+}
+
+// The first slot of the host table (from 1; slot 0 is never called) that
+// has no procedure, 0 when every one has.
+int EmptySlot(const NatHostTable& t) {
+  const void* const slots[] = {
+      reinterpret_cast<const void*>(t.FindClass), reinterpret_cast<const void*>(t.RuntimeDllName),
+      reinterpret_cast<const void*>(t.ClassDllName), reinterpret_cast<const void*>(t.ClassName),
+      reinterpret_cast<const void*>(t.ClassFlags), reinterpret_cast<const void*>(t.SuperClass),
+      reinterpret_cast<const void*>(t.ClassDepth), reinterpret_cast<const void*>(t.VirtualMethodCount),
+      reinterpret_cast<const void*>(t.InstanceSize), reinterpret_cast<const void*>(t.InterfaceCount),
+      reinterpret_cast<const void*>(t.InterfaceAt), reinterpret_cast<const void*>(t.OuterClass),
+      reinterpret_cast<const void*>(t.InnerClassCount), reinterpret_cast<const void*>(t.InnerClassAt),
+      reinterpret_cast<const void*>(t.FieldCount), reinterpret_cast<const void*>(t.FieldName),
+      reinterpret_cast<const void*>(t.FieldDescriptor), reinterpret_cast<const void*>(t.FieldFlags),
+      reinterpret_cast<const void*>(t.FieldOffset), reinterpret_cast<const void*>(t.StaticFieldCount),
+      reinterpret_cast<const void*>(t.StaticFieldName), reinterpret_cast<const void*>(t.StaticFieldDescriptor),
+      reinterpret_cast<const void*>(t.StaticFieldFlags), reinterpret_cast<const void*>(t.MethodCount),
+      reinterpret_cast<const void*>(t.MethodName), reinterpret_cast<const void*>(t.MethodDescriptor),
+      reinterpret_cast<const void*>(t.MethodFlags), reinterpret_cast<const void*>(t.MethodThrowsCount),
+      reinterpret_cast<const void*>(t.MethodThrowsAt), reinterpret_cast<const void*>(t.MethodVirtualIndex),
+      reinterpret_cast<const void*>(t.StaticMethodCount), reinterpret_cast<const void*>(t.StaticMethodName),
+      reinterpret_cast<const void*>(t.StaticMethodDescriptor), reinterpret_cast<const void*>(t.StaticMethodFlags),
+      reinterpret_cast<const void*>(t.StaticMethodThrowsCount), reinterpret_cast<const void*>(t.StaticMethodThrowsAt),
+  };
+  for (int k = 0; k < static_cast<int>(std::size(slots)); ++k)
+    if (slots[k] == nullptr) return k + 1;
   return 0;
 }
 
@@ -84,6 +113,8 @@ unsigned char Compile(const NatHostTable *table) {
     if (stage == Stage::kLoaded) return Refuse(std::string("Compile") + kNotInitialised);
     if (stage == Stage::kCompiled) return Refuse(std::string("Compile") + kOneCompilation);
     if (table == nullptr) return Refuse("Compile: the host table is NULL");
+    if (int slot = EmptySlot(*table); slot != 0)
+      return Refuse("Compile: the host table has no procedure in slot " + std::to_string(slot));
     if (!handedOver) return Refuse("Compile: no class was handed over (PrepareToCompile was not called)");
     stage = Stage::kCompiled;
     return Bool(xcJIT::Compile(table));

@@ -72,9 +72,11 @@ TEST(Natc, LibraryExportsExactlySevenFunctions) {
 
 // The C interface called out of order, by a fresh load of the library each
 // (in a child process): every step's result, then the message recorded.
-// Steps: I Initialize, N Initialize with a NULL DLL name, P PrepareToCompile
+// Steps: I Initialize, N Initialize with a NULL DLL name, Q with an output
+// directory on a drive that does not exist, V with another interface
+// version, P PrepareToCompile
 // of a valid class, G GetClassName of it, C Compile with natc's host table,
-// 0 Compile with a NULL table.
+// 0 Compile with a NULL table, H with a table whose slot 7 is empty.
 std::string CallSequence(const std::string& steps, const std::vector<std::uint8_t>& cls) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
@@ -105,10 +107,18 @@ std::string CallSequence(const std::string& steps, const std::vector<std::uint8_
         switch (step) {
           case 'I': ok = init(NATCOMP_VERSION, &top, winDir.c_str(), "natcomp"); break;
           case 'N': ok = init(NATCOMP_VERSION, &top, winDir.c_str(), nullptr); break;
+          case 'Q': ok = init(NATCOMP_VERSION, &top, "Q:\\out", "natcomp"); break;
+          case 'V': ok = init(NATCOMP_VERSION - 1, &top, winDir.c_str(), "natcomp"); break;
           case 'P': ok = prepare(&notifier, cls.data(), static_cast<std::int32_t>(cls.size())); break;
           case 'G': ok = name(cls.data(), static_cast<std::int32_t>(cls.size())) != nullptr; break;
           case 'C': ok = compile(&host::HostTable()); break;
           case '0': ok = compile(nullptr); break;
+          case 'H': {
+            NatHostTable holed = host::HostTable();
+            holed.ClassDepth = nullptr;
+            ok = compile(&holed);
+            break;
+          }
         }
         out += ok ? '1' : '0';
       }
@@ -147,9 +157,12 @@ TEST(Natc, TheCInterfaceCalledOutOfOrder) {
       {"G", "0 GetClassName" + notInitialised},
       {"IC", "10 Compile: no class was handed over (PrepareToCompile was not called)"},
       {"IP0", "110 Compile: the host table is NULL"},
+      {"IPH", "110 Compile: the host table has no procedure in slot 7"},
       {"N", "0 Initialize: the DLL name is NULL"},
       {"NIPC", "0111 Initialize: the DLL name is NULL"},
       {"II", "10 Initialize: the library is initialised already; one load serves one compilation"},
+      {"QIPC", "0111 Initialize: the output directory Q:\\out is on drive Q:, which does not exist"},
+      {"V", "0 Initialize: interface version 3 is not the library's (4)"},
       {"IPCC", "1110 Compile" + once},
       {"IPCP", "1110 PrepareToCompile" + once},
   };

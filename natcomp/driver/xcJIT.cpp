@@ -3,6 +3,7 @@
 #include "natcomp/driver/xcJIT.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@
 #include "natcomp/util/Commands.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
+#include "natcomp/util/Limit.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/x86Passes.h"
 #include "platform/win32/Win32.h"
@@ -167,6 +169,12 @@ R Captured(const char* crashText, R onFailure, F&& work) {
   } catch (const TDObjectsLoader::HostFault& fault) {
     try {
       SetErrorMessage(nc::StrOf(WhileCompiling(fault.what())));
+    } catch (...) {
+    }
+    return onFailure;
+  } catch (const nc::LimitExceeded& limit) {
+    try {
+      SetErrorMessage(nc::StrOf(WhileCompiling(limit.what())));
     } catch (...) {
     }
     return onFailure;
@@ -600,7 +608,22 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
                 const char* dllName) {
   auto top = reinterpret_cast<std::uintptr_t>(stackTopAddress);
   if (top > stackTop) stackTop = top;
-  if (version != NATCOMP_VERSION) return false;
+  if (version != NATCOMP_VERSION) {
+    SetErrorMessage(nc::StrOf("Initialize: interface version " + std::to_string(version) + " is not the library's (" +
+                              std::to_string(NATCOMP_VERSION) + ")"));
+    return false;
+  }
+  // An output directory on a drive the system does not have could never be
+  // written: refused now, not at the first object file.
+  if (outputDirectory != nullptr && std::isalpha(static_cast<unsigned char>(outputDirectory[0])) != 0 &&
+      outputDirectory[1] == ':') {
+    int drive = std::toupper(static_cast<unsigned char>(outputDirectory[0])) - 'A';
+    if ((win32::GetLogicalDrives() & (1u << drive)) == 0) {
+      SetErrorMessage(nc::StrOf("Initialize: the output directory " + std::string(outputDirectory) + " is on drive " +
+                                static_cast<char>('A' + drive) + ":, which does not exist"));
+      return false;
+    }
+  }
   // The dump and verification of the triad graphs (natc's --dump-ir and
   // --verify-ir), read once here.
   if (std::string unknown; !irDump::ConfigureFromEnvironment(&unknown)) {

@@ -16,6 +16,7 @@
 #include "natcomp/emit/JavaDesc_internal.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/env/xiEnv.h"
+#include "natcomp/util/Limit.h"
 #include "natcomp/util/Sorts.h"
 
 namespace JavaDesc {
@@ -96,10 +97,9 @@ void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int
       CodeDef::StoreLong(&value, at, CodeDef::SwapByteOrder);
       continue;
     }
-    if (value >= 0xFFFF) {
-      nc::Nil(xiEnv::info)->InfoPrint(nc::Chars("\\nINTERNAL ERROR: class descriptor too long\\n"), nc::Args{});
-      JD_ASSERT(false);
-    }
+    if (value >= 0xFFFF)
+      throw nc::LimitExceeded("the class descriptor of " + className + " is too long: an offset in it reaches byte " +
+                              std::to_string(value) + ", past the 65,534 its 16-bit offsets can reach");
     auto word = static_cast<std::uint16_t>(value);
     CodeDef::StoreWord(&word, at, CodeDef::SwapByteOrder);
   }

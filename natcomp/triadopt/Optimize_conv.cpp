@@ -356,9 +356,15 @@ bool PushNilCheckToPreds(Proc& p, Triade* t) {
 // ---------------------------------------------------------------------------
 // Associative operations, shifts, exclusive or
 
+// Operands of one merged associative operation at most: a sum of thousands
+// of terms stays a chain of sums of this many, since every merge copies the
+// operands and the searches over one operation's operands go by pairs.
+constexpr std::int32_t kMaxMergedOperands = 64;
+
 bool MergeIntoUser(Proc& p, Triade* t, Param* u) {
   if (u == nullptr || u->nextUse != nullptr || p.opt.machineLevel || NoFold(t)) return false;
   Triade* s = u->triade;
+  if (t->params.size() + s->params.size() - 1 > kMaxMergedOperands) return false;
   if (s == t || s->op != t->op || s->resSize != t->resSize || s->node == ir::kNoNode) return false;
   auto intLike = [](std::uint8_t c) { return c == ir::tc_int || c == ir::tc_unsigned || c == ir::tc_ref; };
   if (s->resClass != t->resClass && !(intLike(s->resClass) && intLike(t->resClass))) return false;

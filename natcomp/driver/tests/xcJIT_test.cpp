@@ -26,12 +26,13 @@ Bytes SimpleClass(const std::string& name) { return ClassBuilder(name).Build(); 
 
 using LibraryFunctions = LibraryTest;
 
-TEST(LibraryInit, WrongVersionAnswersFalseAndRecordsNothing) {
+TEST(LibraryInit, WrongVersionAnswersFalseWithTheVersions) {
   xcJIT::Init();
   xcJIT::Finalize();
   int top = 0;
   EXPECT_FALSE(xcJIT::Initialize(3, &top, "Z:\\out", "natcomp"));
-  EXPECT_EQ(xcJIT::GetErrorMessage(), nullptr);
+  ASSERT_NE(xcJIT::GetErrorMessage(), nullptr);
+  EXPECT_STREQ(xcJIT::GetErrorMessage(), "Initialize: interface version 3 is not the library's (4)");
   xcJIT::Finalize();
 }
 

@@ -21,6 +21,7 @@
 #include "natcomp/emit/Options.h"
 #include "natcomp/emit/tests/DescModel.h"
 #include "natcomp/model/pcO.h"
+#include "natcomp/util/Limit.h"
 
 namespace {
 
@@ -235,8 +236,9 @@ TEST_F(DescWriteTest, AnInterfaceDescriptorHoldsItsNameAfterTheShortHeader) {
   EXPECT_EQ(FixupsAt(d, 0x28).at(0).object, r);
 }
 
-// A short relative offset of 0xFFFF or more stops with the message, in
-// the reflection block (bias 0) as well; 0xFFFE is the largest.
+// A short relative offset of 0xFFFF or more stops the class with a message
+// naming it and the limit, in the reflection block (bias 0) as well; 0xFFFE
+// is the largest.
 TEST_F(DescWriteTest, AShortOffsetOf0xFFFFIsTooLong) {
   for (std::int32_t addend : {0, 1}) {
     SCOPED_TRACE(addend);
@@ -254,8 +256,15 @@ TEST_F(DescWriteTest, AShortOffsetOf0xFFFFIsTooLong) {
       EXPECT_EQ(Word(refl, 2), 0xFFFEu);
       EXPECT_EQ(info->printed, "");
     } else {
-      EXPECT_THROW(JavaDesc::AssembleBlock(refl, reflObj, JavaDesc::kReflectionBlock, 0), nc::InternalFailure);
-      EXPECT_EQ(info->printed, "\\nINTERNAL ERROR: class descriptor too long\\n");
+      try {
+        JavaDesc::AssembleBlock(refl, reflObj, JavaDesc::kReflectionBlock, 0);
+        ADD_FAILURE() << "no failure";
+      } catch (const nc::LimitExceeded& limit) {
+        EXPECT_EQ(std::string(limit.what()),
+                  "the class descriptor of p/Long is too long: an offset in it reaches byte 65535, past the 65,534 "
+                  "its 16-bit offsets can reach");
+      }
+      EXPECT_EQ(info->printed, "");
     }
   }
 }

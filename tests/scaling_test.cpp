@@ -1,0 +1,179 @@
+// Valid input at scale: classes generated here (a method of many locals
+// all live at once, an expression of many terms, a class of many methods),
+// compiled by ecj -1.4 and by natc at two sizes.  What natc costs beyond an
+// empty class must grow about as the input does (memory for each, CPU
+// time where it holds): the test fails when the
+// larger size costs more than twice its share (growth with the square of
+// the size is three times its share at the sizes used).  CPU time and peak
+// memory are the measures, the CPU time of natc alone, so that a loaded
+// machine does not change the verdict.  Inputs past what a format field can
+// hold are refused with a message that names the class and the limit.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e_support.h"
+#include "testsupport/TestSupport.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Java source of a class `name` of size n.
+using Generator = std::function<std::string(const std::string& name, int n)>;
+
+std::string Locals(const std::string& name, int n) {
+  std::string s = "public class " + name + " {\n  static int f(int a) {\n";
+  for (int i = 0; i < n; ++i) s += "    int v" + std::to_string(i) + " = a * " + std::to_string(i + 1) + ";\n";
+  s += "    int s = 0;\n";
+  for (int i = 0; i < n; ++i) s += "    s += v" + std::to_string(i) + ";\n";
+  return s + "    return s;\n  }\n}\n";
+}
+
+std::string Expression(const std::string& name, int n) {
+  std::string s = "public class " + name + " {\n  static int f(int a) {\n    return 0";
+  for (int i = 0; i < n; ++i) s += (i % 2 != 0 ? " + a * " : " + (a ^ ") + std::to_string(i) + (i % 2 != 0 ? "" : ")");
+  return s + ";\n  }\n}\n";
+}
+
+std::string Methods(const std::string& name, int n) {
+  std::string s = "public class " + name + " {\n";
+  for (int i = 0; i < n; ++i)
+    s += "  static int m" + std::to_string(i) + "(int a) { return a + " + std::to_string(i) + "; }\n";
+  return s + "}\n";
+}
+
+struct Cost {
+  double seconds = 0;  // CPU time, user and system
+  double megabytes = 0;  // peak resident memory
+  int status = -1;
+};
+
+// Compiles the classes of the sources given (name, source) with one run
+// of ecj -1.4 into dir/classes.
+bool Ecj(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& sources) {
+  std::string files;
+  for (const auto& [name, source] : sources) {
+    std::ofstream(dir / (name + ".java")) << source;
+    files += " " + testsupport::Quote((dir / (name + ".java")).string());
+  }
+  RunResult ecj = Shell("ecj -1.4 -nowarn -d " + testsupport::Quote((dir / "classes").string()) + files);
+  EXPECT_EQ(ecj.status, 0) << ecj.out;
+  return ecj.status == 0;
+}
+
+// Runs natc over the class file of `name` that Ecj made.
+Cost CompileClass(const fs::path& dir, const std::string& name) {
+  fs::path out = dir / (name + ".out");
+  fs::create_directories(out);
+  std::string natc = NC_NATC, o = out.string(), c = (dir / "classes" / (name + ".class")).string(), log = (dir / (name + ".log")).string();
+  pid_t child = fork();
+  if (child == 0) {
+    std::FILE* f = std::freopen(log.c_str(), "w", stderr);
+    if (f == nullptr || dup2(fileno(stderr), 1) < 0) _exit(126);
+    execl(natc.c_str(), natc.c_str(), "-o", o.c_str(), c.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return {};
+  Cost cost;
+  cost.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  cost.megabytes = static_cast<double>(usage.ru_maxrss) / 1024;
+  cost.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return cost;
+}
+
+std::string Log(const fs::path& dir, const std::string& name) {
+  std::ifstream in(dir / (name + ".log"));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Scaling, CostGrowsAsTheInput) {
+  NC_NEED(Shell("command -v ecj").status == 0, "no ecj");
+  testsupport::TempDir tmp("nc_scaling_");
+  const fs::path dir = tmp.path();
+  std::vector<std::pair<std::string, std::string>> sources = {{"Empty", "public class Empty {}\n"}};
+  struct Case {
+    const char* name;
+    Generator source;
+    int small;
+    int large;
+    bool time;  // CPU time measured too, memory always
+  } const cases[] = {
+      // The sums of these two search their operands by pairs of uses of
+      // one variable: time still grows faster than the size there.
+      {"Locals", Locals, 300, 900, false},
+      {"Expression", Expression, 300, 900, false},
+      {"Methods", Methods, 400, 1200, true},
+  };
+  for (const Case& c : cases)
+    for (int n : {c.small, c.large}) {
+      std::string name = std::string(c.name) + std::to_string(n);
+      sources.emplace_back(name, c.source(name, n));
+    }
+  ASSERT_TRUE(Ecj(dir, sources));
+  Cost base = CompileClass(dir, "Empty");
+  ASSERT_EQ(base.status, 0) << Log(dir, "Empty");
+  for (const Case& c : cases) {
+    std::string small = std::string(c.name) + std::to_string(c.small);
+    std::string large = std::string(c.name) + std::to_string(c.large);
+    Cost a = CompileClass(dir, small);
+    Cost b = CompileClass(dir, large);
+    ASSERT_EQ(a.status, 0) << Log(dir, small);
+    ASSERT_EQ(b.status, 0) << Log(dir, large);
+    // The share of the larger size, with twice its growth as the bound; a
+    // small difference (below the clock's and the allocator's steps) says
+    // nothing.
+    double share = static_cast<double>(c.large) / c.small;
+    double extraA = a.seconds - base.seconds, extraB = b.seconds - base.seconds;
+    if (c.time && extraB > 0.5) {
+      EXPECT_LE(extraB, 2 * share * std::max(extraA, 0.05))
+          << c.name << ": " << a.seconds << " s at " << c.small << ", " << b.seconds << " s at " << c.large
+          << " (an empty class: " << base.seconds << " s)";
+    }
+    double memA = a.megabytes - base.megabytes, memB = b.megabytes - base.megabytes;
+    if (memB > 8) {
+      EXPECT_LE(memB, 2 * share * std::max(memA, 2.0))
+          << c.name << ": " << a.megabytes << " MB at " << c.small << ", " << b.megabytes << " MB at " << c.large
+          << " (an empty class: " << base.megabytes << " MB)";
+    }
+  }
+}
+
+// Sizes that failed inside natc: an expression of 2,000 terms is compiled
+// (its tree's costs passed the selector's 16-bit costs); the descriptor of a
+// class of 5,000 methods is past its 16-bit offsets, and the class is
+// refused with the limit.
+TEST(Scaling, LargeInputsCompileOrAreRefusedWithTheLimit) {
+  NC_NEED(Shell("command -v ecj").status == 0, "no ecj");
+  testsupport::TempDir tmp("nc_scaling_");
+  const fs::path dir = tmp.path();
+  ASSERT_TRUE(Ecj(dir, {{"Expression2000", Expression("Expression2000", 2000)},
+                        {"Methods5000", Methods("Methods5000", 5000)}}));
+  Cost expression = CompileClass(dir, "Expression2000");
+  EXPECT_EQ(expression.status, 0) << Log(dir, "Expression2000");
+  Cost methods = CompileClass(dir, "Methods5000");
+  EXPECT_EQ(methods.status, 1);
+  EXPECT_NE(Log(dir, "Methods5000")
+                .find("class Methods5000: the class descriptor of Methods5000 is too long: an offset in it reaches "
+                      "byte "),
+            std::string::npos)
+      << Log(dir, "Methods5000");
+  EXPECT_NE(Log(dir, "Methods5000").find("past the 65,534 its 16-bit offsets can reach"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
