@@ -188,7 +188,6 @@ int main() {
   opAttrs::cur_proc_obj = nullptr;
   opAttrs::profile_level = 0;
   opAttrs::target_cpu = Options::cpu_GENERIC;
-  r386::cleanStackFrame = false;
   std::int32_t callee = Callee();
 
   const int procedures = 20, diamonds = 40;

@@ -61,6 +61,9 @@ struct Passes {
   void (*ColorReset)() = nullptr;
   // Iselect_IDB_Rec.GenProc: selects and emits the procedure's code.
   void (*GenProc)(ir::Proc& p, bool usesFloat, bool frameRequired, bool needsFrame) = nullptr;
+  // Iselect.CheckSelection: the register and frame invariants of the
+  // selected code (run while verification is on).
+  Pass CheckSelection = nullptr;
   Pass FreeProcData = nullptr;      // Iselect_IDB_Rec.FreeProcData
 };
 
@@ -71,8 +74,9 @@ extern Passes passes;
   X(DecomposeInit) X(OptimizeInit) X(FindCondMoves) X(UnrollFors) X(OptimizeReturns) X(ConvertToSSA) \
   X(FreeLiveAtTop) X(KillDeadCode) X(OptimizeGraph) X(FindIfChains) X(FindOdds) X(FindExtraDeps)      \
   X(ModifyDecompose) X(OptimizeLoops) X(DecomposeDo) X(OptimizeDone) X(InsertNodes) X(InitOutput)     \
-  X(MultiallocOptimizeNew) X(PrepGenPrepare) X(ColorVariables) X(ColorReset) X(GenProc) X(FreeProcData)
-inline constexpr int kEntries = 24;
+  X(MultiallocOptimizeNew) X(PrepGenPrepare) X(ColorVariables) X(ColorReset) X(GenProc) X(CheckSelection) \
+  X(FreeProcData)
+inline constexpr int kEntries = 25;
 static_assert(sizeof(Passes) == kEntries * sizeof(void (*)()), "an entry of Passes is missing from the list");
 
 // What module generation asks of the emission side (natcomp/emit), which

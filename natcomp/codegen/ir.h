@@ -465,6 +465,14 @@ public:
   // prologue reads it.
   bool cleanStackFrame = false;
 
+  // The code generator's state of the procedure's generation (the x86
+  // back end's ProcGen), made by the back end on first use and dropped
+  // with the procedure.
+  struct GenState {
+    virtual ~GenState() = default;
+  };
+  std::unique_ptr<GenState> gen;
+
   Pool pool;
 };
 

@@ -8,6 +8,7 @@
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/codegen/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opDef.h"
@@ -356,6 +357,10 @@ void GenProc(ir::Proc& proc) {
                                   opAttrs::proc_needs_frame != 0);
   if (opAttrs::cur_proc_obj->mode != pcK::ob_module) attach_debug_locations(proc);
 }
+// The selected code's invariants, checked while verification is on.
+void CheckSelection(ir::Proc& proc) {
+  if (irDump::Verifying()) Need(passes.CheckSelection, "CheckSelection")(proc);
+}
 void ColorReset(ir::Proc&) { Need(passes.ColorReset, "ColorReset")(); }
 void FreeProcData(ir::Proc& proc) { Need(passes.FreeProcData, "FreeProcData")(proc); }
 
@@ -399,6 +404,7 @@ constexpr PassEntry kPassList[] = {
     {"FindLoops2",              'c', W::always,     FindLoops,             true},
     {"ColorVariables",          'l', W::always,     ColorVariables,        true},
     {"GenProc",                 '-', W::always,     GenProc,               false},
+    {"CheckSelection",          '-', W::always,     CheckSelection,        false},
     {"ColorReset",              '-', W::always,     ColorReset,            false},
     {"FreeProcData",            '-', W::always,     FreeProcData,          false},
 };
@@ -424,6 +430,8 @@ constexpr PassOrder kPassOrder[] = {
     {"FindLoops2", "ColorVariables", "colouring weighs variables by their loop depth"},
     {"ColorVariables", "GenProc", "selection places variables where colouring put them"},
     {"GenProc", "ColorReset", "colouring's state lives until the code is selected"},
+    {"GenProc", "CheckSelection", "the check reads the selected code's frame and registers"},
+    {"CheckSelection", "FreeProcData", "the check reads the procedure's generation state"},
     {"ColorReset", "FreeProcData", "the procedure's data is released last"},
 };
 

@@ -1,10 +1,13 @@
 #include "natcomp/x86/Iselect.h"
 
+#include <bit>
+
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/util/BitVect.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/r386.h"
 #include "natcomp/x86/reg386.h"
 
 namespace Iselect {
@@ -79,6 +82,34 @@ void Iselect_IDB_Rec::LabelTree(ir::Proc&, TREE*) { nc::Abstract(); }
 
 void InitOutput() { nc::Nil(RDefs::hook)->InitOutput(); }
 
+void CheckSelection(ir::Proc& p) {
+  // Substituted actions (the selector's own tests) lay out no frame.
+  if (r386::substitute != nullptr) return;
+  const r386::FrameState& f = r386::Frame(p);
+  auto check = [](bool holds) { NC_ASSERT_CODE(holds, nc::kAssertBackEnd); };
+  auto bit = [](std::uint8_t r) { return 1u << r; };
+  const std::uint32_t calleeSaved = bit(Emit::EBX) | bit(Emit::EBP) | bit(Emit::ESI) | bit(Emit::EDI);
+  check(f.x87HighWater <= 8);
+  check(f.epilogueNode == ir::kNoNode || (f.epilogueNode >= 0 && f.epilogueNode < p.nNodes));
+  // The prologue ran: the frame holds at least the return address.
+  check(f.frameDepth >= 4);
+  check(f.localSize >= 0 && f.localSize % 4 == 0);
+  check((f.pushedRegs & ~calleeSaved) == 0 && (f.pushedRegs & ~f.savedRegs) == 0);
+  check(f.frameDepth == 4 + 4 * std::popcount(f.pushedRegs) + f.localSize);
+  check(f.prologueFrame >= f.prologueEnd);
+  if (Emit::frameReg == Emit::EBP) {
+    check((f.pushedRegs & bit(Emit::EBP)) != 0);
+    check(f.prologueFlag == 1 && f.prologueSecond == f.frameDepth && f.frameBase == 4);
+  } else {
+    check(f.prologueFlag == 0 && f.prologueSecond == f.frameDepth - 4 && f.frameBase == f.frameDepth - 4);
+  }
+  // A callee-saved register the code writes keeps the caller's value only
+  // when the prologue pushed it (EBP of an EBP frame is the frame itself).
+  std::uint32_t written = reg386::usedRegs & calleeSaved;
+  if (Emit::frameReg == Emit::EBP) written &= ~bit(Emit::EBP);
+  check((written & ~f.pushedRegs) == 0);
+}
+
 void FreeUnneededMemory(ir::Proc& p) {
   for (std::int32_t n = 0; n < p.nNodes; ++n) {
     ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
@@ -109,6 +140,7 @@ void Init() {
   PassTable::Passes& passes = PassTable::passes;
   PassTable::Install(passes.InitOutput, InitOutput);
   PassTable::Install(passes.GenProc, GenProcPass);
+  PassTable::Install(passes.CheckSelection, CheckSelection);
   PassTable::Install(passes.FreeProcData, FreeProcDataPass);
 }
 

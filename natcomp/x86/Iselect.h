@@ -49,6 +49,12 @@ extern Iselect_IDB_Rec* hook;
 // Makes the output emitter of the class (once per class, before its
 // procedures).
 void InitOutput();
+// The register and frame invariants of a procedure's selected code (a
+// failed one is an internal failure): the frame the prologue laid out
+// agrees with the registers it pushed, every callee-saved register the
+// code uses was pushed, the epilogue lies in a node of the graph and at
+// most eight values were on the x87 stack.
+void CheckSelection(ir::Proc& p);
 // Frees the dominator sets and forgets the frontier tables of the flow
 // graph, which selection no longer needs.
 void FreeUnneededMemory(ir::Proc& p);

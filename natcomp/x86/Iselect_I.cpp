@@ -194,8 +194,8 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   // writes, those the prologue saves or uses (EAX, ECX clearing the frame)
   // and those the procedure's own calls destroy.
   if (opAttrs::proc_no >= 0)
-    opProcs::set_proc_addr(opAttrs::proc_no, trialUsedRegs | r386::savedRegs | reg386::usedRegs |
-                                                 reg386::outsideRegs | r386::callClobbers);
+    opProcs::set_proc_addr(opAttrs::proc_no, trialUsedRegs | r386::Frame(p).savedRegs | reg386::usedRegs |
+                                                 reg386::outsideRegs | r386::Frame(p).callClobbers);
   reg386::finalPass = false;
   ir::TraceHook(p, 'S', "after selection (S)");
 }

@@ -227,7 +227,7 @@ bool EndsInCase(const ir::Proc& p, std::int32_t n) {
 // Where each local of the frame lives, for the debugger.
 void DebugPlaces(ir::Proc& p) {
   if (p.nLocals == 0) return;
-  std::int32_t base = Emit::frameReg == Emit::EBP ? r386::frameBase : 0;
+  std::int32_t base = Emit::frameReg == Emit::EBP ? r386::Frame(p).frameBase : 0;
   constexpr std::uint64_t kNoSinglePlace = 1ull << 31;
   for (std::int32_t l = 0; l < p.nLocals; ++l) {
     ir::LocalType& local = p.locals[static_cast<std::size_t>(l)];
@@ -275,14 +275,14 @@ void DebugPlaces(ir::Proc& p) {
 }
 
 // The procedure's prologue and epilogue values, recorded on its segment.
-void RecordFrameValues(CodeDef::segm_desc* seg, std::int32_t codeLength, bool all) {
-  seg->prologue_end = r386::prologueFrame;
-  seg->epilogue_start = r386::epilogueNode == ir::kNoNode
+void RecordFrameValues(ir::Proc& p, CodeDef::segm_desc* seg, std::int32_t codeLength, bool all) {
+  seg->prologue_end = r386::Frame(p).prologueFrame;
+  seg->epilogue_start = r386::Frame(p).epilogueNode == ir::kNoNode
                             ? codeLength
-                            : Info(r386::epilogueNode).addr + r386::epilogueOffset;
+                            : Info(r386::Frame(p).epilogueNode).addr + r386::Frame(p).epilogueOffset;
   if (!all) return;
-  seg->frame_extent = r386::prologueSecond;
-  seg->ebp_frame = r386::prologueFlag;
+  seg->frame_extent = r386::Frame(p).prologueSecond;
+  seg->ebp_frame = r386::Frame(p).prologueFlag;
 }
 
 void BinaryLayout(Layout& l) {
@@ -367,7 +367,7 @@ void BinaryLayout(Layout& l) {
   if (!Space())
     while (proc->length % 16 != 0) CodeDef::GenByte(0x90);
   if ((opAttrs::option_word & Options::kGenDebug) != 0) DebugPlaces(p);
-  RecordFrameValues(proc, codeLength, true);
+  RecordFrameValues(p, proc, codeLength, true);
   CodeDef::SetObjectSegment(p.obj, proc);
   // Class contexts, with offsets in the procedure.
   CodeDef::class_context* head = nullptr;
@@ -387,12 +387,12 @@ void BinaryLayout(Layout& l) {
 }
 
 // The label at the start of node n's text, made on first use.
-std::int32_t LabelOf(std::int32_t n) {
+std::int32_t LabelOf(ir::Proc& p, std::int32_t n) {
   NodeInfoType& info = Info(n);
   if (info.label == -1) {
     E().SelectSegment(n, info.code);
     E().NewLabelHere(info.label);
-    if (n == r386::epilogueNode) r386::epilogueOffset += 1;
+    if (n == r386::Frame(p).epilogueNode) r386::Frame(p).epilogueOffset += 1;
   }
   return info.label;
 }
@@ -411,8 +411,8 @@ void TextLayout(Layout& l) {
     NodeInfoType& info = Info(n);
     if (info.code == nullptr) CodeDef::NewSegment(info.code);
     if (info.cond != kNoJump) {
-      std::int32_t first = LabelOf(l.FirstTarget(n));
-      std::int32_t second = info.secondJump ? LabelOf(l.SecondTarget(n)) : -1;
+      std::int32_t first = LabelOf(p, l.FirstTarget(n));
+      std::int32_t second = info.secondJump ? LabelOf(p, l.SecondTarget(n)) : -1;
       E().SelectSegment(n, info.code);
       E().JccLabel(info.cond, first);
       if (info.secondJump) E().JccLabel(kJump, second);
@@ -428,7 +428,7 @@ void TextLayout(Layout& l) {
     std::int32_t n = l.At(i);
     if (!EndsInCase(p, n)) continue;
     std::vector<std::int32_t> labels;
-    TableEntries(l, n, [&](std::int32_t target) { labels.push_back(LabelOf(target)); });
+    TableEntries(l, n, [&](std::int32_t target) { labels.push_back(LabelOf(p, target)); });
     if (tables == nullptr) {
       CodeDef::NewSegment(tables);
       E().SelectSegment(-1, tables);
@@ -451,7 +451,7 @@ void TextLayout(Layout& l) {
   for (std::int32_t i = firstPos; i <= lastPos; ++i) CodeDef::CopySegment(Info(l.At(i)).code);
   if (tables != nullptr) CodeDef::CopySegment(tables);
   if ((opAttrs::option_word & Options::kGenDebug) != 0) DebugPlaces(p);
-  RecordFrameValues(proc, addr, false);
+  RecordFrameValues(p, proc, addr, false);
   CodeDef::SetObjectSegment(p.obj, proc);
 }
 

@@ -362,15 +362,15 @@ void Rec::EndNode(ir::Proc& p, std::int32_t n) {
   if (!leaves) r386::AdjustSP(p);
   NC_ASSERT_CODE(r386::floatTemps == 0, nc::kAssertBackEnd);
   bool floatReturn = last != nullptr && last->op == ir::o_retval && last->resClass == ir::tc_float;
-  NC_ASSERT_CODE(r386::floatDepth == (floatReturn ? 1 : 0), nc::kAssertBackEnd);
+  NC_ASSERT_CODE(r386::Frame(p).floatDepth == (floatReturn ? 1 : 0), nc::kAssertBackEnd);
   std::copy(std::begin(reg386::stateBlock), std::end(reg386::stateBlock), Info(n).endRegs);
 }
 
 void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
   if (n != 0 || first) nc::Nil(Emit::current)->BeginNode(n, Info(n).code);
-  r386::currentNode = n;
+  r386::Frame(p).currentNode = n;
   r386::pushedBytes = 0;
-  r386::floatDepth = 0;
+  r386::Frame(p).floatDepth = 0;
   reg386::ClearNodeState(p);
   reg386::allowedRegs = reg386::defaultRegs;
   if (n != 0) {

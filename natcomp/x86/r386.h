@@ -45,45 +45,58 @@ inline constexpr std::uint8_t kIntMemForm = 12;
 // ---------------------------------------------------------------------------
 // Frame state
 
-// Bytes pushed since the node's start (the emitter's pending push count),
-// x87 values counted on the stack (the emitter's x87 depth, 0 at a node's
-// end), and the entries of the x87 value list (1 at the end of a node that
-// returns a floating value, else 0).
+// Bytes pushed since the node's start (the emitter's pending push count)
+// and x87 values counted on the stack (the emitter's x87 depth, 0 at a
+// node's end); the entries of the x87 value list (FrameState::floatDepth)
+// are 1 at the end of a node that returns a floating value, else 0.
 extern std::int32_t& pushedBytes;
 extern std::int32_t& floatTemps;
-extern std::int32_t floatDepth;
-// The node whose code is being generated (the node register state's
-// BeginNode sets it).
-extern std::int32_t currentNode;
-// The node whose return produced the epilogue (ir::kNoNode none) and the
-// code offset in it where the epilogue starts.
-extern std::int32_t epilogueNode;
-extern std::int32_t epilogueOffset;
-// What the layout records for the procedure: the code offset where the
-// prologue (with the homing of the parameters) ends, the frame extent, the
-// EBP-frame mark, and the offset of the frame register from the
-// return-address slot that debug places add.
-extern std::int32_t prologueFrame;
-extern std::int32_t prologueSecond;
-extern std::uint8_t prologueFlag;
-extern std::int32_t frameBase;
-// The CLEANSTACKFRAME setting of the procedure: stack frames are zeroed, a
-// 4-byte home that receives no value gets 0.
-extern bool cleanStackFrame;
-
-// The rest of the frame state.
-extern bool savesESP;              // the procedure allocates on the stack: ESP kept in a slot
-extern bool shortForms;            // prefer short instruction forms (SPACE, 386, 486)
-extern bool align8;                // the frame must be aligned to 8 bytes
-extern std::int32_t localSize;     // bytes below the saved registers
-extern std::int32_t savedEspSlot;  // frame offset of the saved ESP
-extern std::int32_t reservedSize, reservedAlign, reservedOffset;  // the rules' scratch area
-extern std::int32_t frameDepth;    // 4 + saved-register bytes + local area
-extern std::int32_t prologueEnd;   // code offset of the first body instruction (final round)
-extern std::uint32_t savedRegs;    // registers the prologue saves (and EAX/ECX it uses)
-extern std::int32_t savedHolders[8];  // holders of the registers SaveReg pushed
-extern std::uint32_t callClobbers; // scratch registers clobbered by the round's calls
-extern std::int32_t paramsHomed;   // code length of node 0 at the last parameter homing
+// The frame state of one procedure's generation: its part of the
+// procedure's generation context (ProcGen.h), reached through Frame.
+struct FrameState {
+  // The node whose code is being generated (the node register state's
+  // BeginNode sets it).
+  std::int32_t currentNode = 0;
+  // x87 values in the value list.
+  std::int32_t floatDepth = 0;
+  // The node whose return produced the epilogue (ir::kNoNode none) and the
+  // code offset in it where the epilogue starts.
+  std::int32_t epilogueNode = ir::kNoNode;
+  std::int32_t epilogueOffset = 0;
+  // What the layout records for the procedure: the code offset where the
+  // prologue (with the homing of the parameters) ends, the frame extent,
+  // the EBP-frame mark, and the offset of the frame register from the
+  // return-address slot that debug places add.
+  std::int32_t prologueFrame = 0;
+  std::int32_t prologueSecond = 0;
+  std::uint8_t prologueFlag = 0;
+  std::int32_t frameBase = 0;
+  // The CLEANSTACKFRAME setting of the procedure: stack frames are zeroed,
+  // a 4-byte home that receives no value gets 0.
+  bool cleanStackFrame = true;
+  bool savesESP = false;              // the procedure allocates on the stack: ESP kept in a slot
+  bool shortForms = false;            // prefer short instruction forms (SPACE, 386, 486)
+  bool align8 = false;                // the frame must be aligned to 8 bytes
+  std::int32_t localSize = 0;         // bytes below the saved registers
+  std::int32_t savedEspSlot = 0;      // frame offset of the saved ESP
+  std::int32_t reservedSize = 0, reservedAlign = 0, reservedOffset = 0;  // the rules' scratch area
+  std::int32_t frameDepth = 0;        // 4 + saved-register bytes + local area
+  std::int32_t prologueEnd = 0;       // code offset of the first body instruction (final round)
+  std::uint32_t savedRegs = 0;        // registers the prologue saves (and EAX/ECX it uses)
+  std::int32_t savedHolders[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // holders of the registers SaveReg pushed
+  std::uint32_t callClobbers = 0;     // scratch registers clobbered by the round's calls
+  std::int32_t paramsHomed = 0;       // code length of node 0 at the last parameter homing
+  std::int32_t x87HighWater = 0;      // the high-water mark of the x87 stack
+  // The registers the prologue pushed.
+  std::uint32_t pushedRegs = 0;
+  // The x87 value list: the variable of each value from the bottom, and
+  // the rounding each still needs (X87Rounding).
+  std::int32_t x87List[8] = {};
+  std::uint8_t x87Rounding[8] = {};
+  bool eaxSaved = false;
+};
+// The frame state of the procedure's generation.
+FrameState& Frame(ir::Proc& p);
 
 // ---------------------------------------------------------------------------
 // Procedure frame, prologue and epilogue
@@ -160,8 +173,6 @@ std::uint8_t X87ArithCode(std::uint8_t op, bool reversed);
 void SaveEAX(ir::Proc& p, std::int32_t n);
 void RestoreEAX(ir::Proc& p);
 void FTrigOp(ir::Proc& p, TREE* t, std::uint8_t op);
-// The high-water mark of the procedure.
-extern std::int32_t x87HighWater;
 
 // ---------------------------------------------------------------------------
 // Operand and address forms

@@ -266,7 +266,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   }
   s.saveSet = BusyRegsIn(p, s.clobber & ~reg386::allowedRegs, s.saveCount);
   s.floats = Emit::x87Depth;
-  callClobbers |= s.clobber;
+  Frame(p).callClobbers |= s.clobber;
 
   // Saves by push, or in the frame area.
   if (HasStackParams(proto) || protoFlag) {
@@ -275,7 +275,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   } else if ((x->flags & kAlign8) == 0) {
     s.pushMode = true;
   } else {
-    align8 = true;
+    Frame(p).align8 = true;
     std::int32_t w = Emit::pendingPush / 4;
     if ((s.saveCount + w) % 2 == 0) {
       s.pushMode = true;
@@ -299,7 +299,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   SpillFloatsForCall(p, s);
   if (opAttrs::profile_level == 2 || opAttrs::profile_level == 3) ProfileCall(p, 95);
   EmitTheCall(p, t, c, s);
-  if ((x->flags & kContext) != 0) E().RecordClassContext(Emit::pendingPush + frameDepth, x);
+  if ((x->flags & kContext) != 0) E().RecordClassContext(Emit::pendingPush + Frame(p).frameDepth, x);
 
   // Arguments the callee removed.
   bool ordinaryPops = (s.direct || s.lang == 6 || s.lang == 8) && !protoFlag;

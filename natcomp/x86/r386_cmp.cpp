@@ -277,7 +277,7 @@ void CaseJump(ir::Proc& p, TREE* t, TREE* x) {
 // Returns
 
 void ReturnPlain(ir::Proc& p, ir::Triade* x) {
-  epilogueNode = x->node;
+  Frame(p).epilogueNode = x->node;
   Epilogue(p);
 }
 
@@ -386,7 +386,7 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
       }
     }
   }
-  epilogueNode = triad->node;
+  Frame(p).epilogueNode = triad->node;
   Epilogue(p);
 }
 

@@ -88,7 +88,7 @@ void UseAddr(ir::Proc& p, TREE* m) {
 // list holds eight; a ninth value is the fault of a stack that overflows,
 // reported at once (the list could not record the round to its end).
 void Pushed(ir::Proc& p, std::int32_t v) {
-  if (floatDepth >= 8) reg386::FatalFault(951, xiEnv::nullPos);
+  if (Frame(p).floatDepth >= 8) reg386::FatalFault(951, xiEnv::nullPos);
   PushTOS(p, v);
 }
 
@@ -180,7 +180,7 @@ void Settle(ir::Proc& p, std::int32_t offs) {
 
 // Before a value is pushed: the value it covers settled.
 void BeforePush(ir::Proc& p) {
-  if (floatDepth > 0) Settle(p, 0);
+  if (Frame(p).floatDepth > 0) Settle(p, 0);
 }
 
 }  // namespace

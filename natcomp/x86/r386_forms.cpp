@@ -302,7 +302,7 @@ void LoadParam(ir::Proc& p, std::uint8_t r, ir::Param* q, std::int32_t size) {
       break;
     }
     case ir::pk_none:
-      if (size == 4 && cleanStackFrame) Emit::GenLoadConst(r, 0, 4);
+      if (size == 4 && Frame(p).cleanStackFrame) Emit::GenLoadConst(r, 0, 4);
       break;
     default: NC_FAIL(nc::kAssertBackEnd);
   }

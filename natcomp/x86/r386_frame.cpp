@@ -32,39 +32,8 @@ using namespace RDefs;
 
 std::int32_t& pushedBytes = Emit::pendingPush;
 std::int32_t& floatTemps = Emit::x87Depth;
-std::int32_t floatDepth = 0;
-std::int32_t currentNode = 0;
-std::int32_t epilogueNode = ir::kNoNode;
-std::int32_t epilogueOffset = 0;
-std::int32_t prologueFrame = 0;
-std::int32_t prologueSecond = 0;
-std::uint8_t prologueFlag = 0;
-std::int32_t frameBase = 0;
-bool cleanStackFrame = true;
-
-bool savesESP = false;
-bool shortForms = false;
-bool align8 = false;
-std::int32_t localSize = 0;
-std::int32_t savedEspSlot = 0;
-std::int32_t reservedSize = 0, reservedAlign = 0, reservedOffset = 0;
-std::int32_t frameDepth = 0;
-std::int32_t prologueEnd = 0;
-std::uint32_t savedRegs = 0;
-std::int32_t savedHolders[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-std::uint32_t callClobbers = 0;
-std::int32_t paramsHomed = 0;
-std::int32_t x87HighWater = 0;
 
 namespace {
-
-// The registers the prologue pushed.
-std::uint32_t pushedRegs = 0;
-// The x87 value list: the variable of each value from the bottom, and
-// the rounding each still needs (X87Rounding).
-std::int32_t x87List[8] = {};
-std::uint8_t x87Rounding[8] = {};
-bool eaxSaved = false;
 
 constexpr std::uint32_t kNoFrameOffsetMark = 0x80000001u;
 
@@ -102,20 +71,20 @@ void PublishLocals(ir::Proc& p) {
   ir::nLocals = p.nLocals;
 }
 
-void AllocFrame(std::int32_t s) {
+void AllocFrame(ir::Proc& p, std::int32_t s) {
   if (s == 0) return;
   if (s == 4) {
-    if (cleanStackFrame) E().PushImm(0, 4);
-    else if (shortForms) Emit::GenPushReg(Emit::EAX);
+    if (Frame(p).cleanStackFrame) E().PushImm(0, 4);
+    else if (Frame(p).shortForms) Emit::GenPushReg(Emit::EAX);
     else Emit::GenAddImm(Emit::ESP, -4, 4);
     return;
   }
-  if (s == 8 && cleanStackFrame) {
+  if (s == 8 && Frame(p).cleanStackFrame) {
     E().PushImm(0, 4);
     E().PushImm(0, 4);
     return;
   }
-  if (!cleanStackFrame) {
+  if (!Frame(p).cleanStackFrame) {
     if (s < 0x1000) {
       Emit::GenAddImm(Emit::ESP, -s, 4);
       return;
@@ -129,11 +98,11 @@ void AllocFrame(std::int32_t s) {
     if (s != 0) Emit::GenAddImm(Emit::ESP, -s, 4);
     return;
   }
-  savedRegs |= Bit(Emit::EAX);
+  Frame(p).savedRegs |= Bit(Emit::EAX);
   Emit::GenSubReg(Emit::EAX, Emit::EAX, 4);
   std::int32_t rest = s;
   if (s > 0x20) {
-    savedRegs |= Bit(Emit::ECX);
+    Frame(p).savedRegs |= Bit(Emit::ECX);
     Emit::GenLoadConst(Emit::ECX, s / 16, 4);
     for (int i = 0; i < 4; ++i) Emit::GenPushReg(Emit::EAX);
     Emit::GenDec(Emit::ECX, 4);
@@ -155,52 +124,52 @@ void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
   Emit::frameReg = frame ? Emit::EBP : Emit::ESP;
   Emit::genRegs = frame ? 0xCF : 0xEF;
   reg386::defaultRegs = Emit::genRegs;
-  savesESP = savesEsp;
-  shortForms = Emit::PreferShortForms();
-  align8 = false;
-  x87HighWater = 0;
+  Frame(p).savesESP = savesEsp;
+  Frame(p).shortForms = Emit::PreferShortForms();
+  Frame(p).align8 = false;
+  Frame(p).x87HighWater = 0;
   Emit::frameDisp = 0;
   // The code generator read CLEANSTACKFRAME for this procedure (proc_gen_init).
-  cleanStackFrame = p.cleanStackFrame;
-  epilogueNode = ir::kNoNode;
-  epilogueOffset = 0;
-  prologueFrame = prologueSecond = 0;
-  prologueFlag = 0;
-  frameBase = 0;
-  localSize = 0;
-  savedRegs = pushedRegs = 0;
-  paramsHomed = 0;
-  reservedSize = reservedAlign = reservedOffset = 0;
+  Frame(p).cleanStackFrame = p.cleanStackFrame;
+  Frame(p).epilogueNode = ir::kNoNode;
+  Frame(p).epilogueOffset = 0;
+  Frame(p).prologueFrame = Frame(p).prologueSecond = 0;
+  Frame(p).prologueFlag = 0;
+  Frame(p).frameBase = 0;
+  Frame(p).localSize = 0;
+  Frame(p).savedRegs = Frame(p).pushedRegs = 0;
+  Frame(p).paramsHomed = 0;
+  Frame(p).reservedSize = Frame(p).reservedAlign = Frame(p).reservedOffset = 0;
 }
 
 void ClearBeforeReducing(ir::Proc& p) {
   NC_SUBSTITUTE(ClearBeforeReducing, p);
   Emit::x87Depth = 0;
-  floatDepth = 0;
-  reservedSize = reservedAlign = reservedOffset = 0;
-  callClobbers = 0;
+  Frame(p).floatDepth = 0;
+  Frame(p).reservedSize = Frame(p).reservedAlign = Frame(p).reservedOffset = 0;
+  Frame(p).callClobbers = 0;
 }
 
-std::int32_t ReserveFrameArea(ir::Proc&, std::int32_t size, std::int32_t alignment) {
+std::int32_t ReserveFrameArea(ir::Proc& p, std::int32_t size, std::int32_t alignment) {
   if (!FinalRound()) {
-    reservedSize = std::max(reservedSize, size);
-    reservedAlign = std::max(reservedAlign, alignment);
+    Frame(p).reservedSize = std::max(Frame(p).reservedSize, size);
+    Frame(p).reservedAlign = std::max(Frame(p).reservedAlign, alignment);
     return 0;
   }
-  NC_ASSERT_CODE(size <= reservedSize && alignment <= reservedAlign, nc::kAssertBackEnd);
-  return reservedOffset;
+  NC_ASSERT_CODE(size <= Frame(p).reservedSize && alignment <= Frame(p).reservedAlign, nc::kAssertBackEnd);
+  return Frame(p).reservedOffset;
 }
 
 std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
   std::int32_t pad = (ParamArea() / 4) % 2 == 0 ? 4 : 0;
   std::int32_t running = pad + 4 * n;
-  if (savesESP) {
+  if (Frame(p).savesESP) {
     running += 4;
-    savedEspSlot = pad - running;
+    Frame(p).savedEspSlot = pad - running;
   }
-  if (reservedSize > 0) {
-    running = opAttrs::align_up(running + reservedSize, std::max(reservedAlign, 1));
-    reservedOffset = pad - running;
+  if (Frame(p).reservedSize > 0) {
+    running = opAttrs::align_up(running + Frame(p).reservedSize, std::max(Frame(p).reservedAlign, 1));
+    Frame(p).reservedOffset = pad - running;
   }
   auto place = [&](std::vector<std::int32_t> group) {
     std::vector<LocRec> recs;
@@ -235,7 +204,7 @@ std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
     place(groupV);
     place(groupL);
   }
-  if (align8) running = opAttrs::align_up(running, 8);
+  if (Frame(p).align8) running = opAttrs::align_up(running, 8);
   return running - 4 * n - pad;
 }
 
@@ -251,75 +220,75 @@ void Prologue(ir::Proc& p, bool saveAll) {
     default: break;
   }
   bool ebpFrame = Emit::frameReg == Emit::EBP;
-  auto saved = [&](std::uint8_t r) { return saveAll || (savedRegs & Bit(r)) != 0; };
+  auto saved = [&](std::uint8_t r) { return saveAll || (Frame(p).savedRegs & Bit(r)) != 0; };
   bool saveEbp = ebpFrame || saved(Emit::EBP);
   std::int32_t n = saveAll ? 4
                            : (saveEbp ? 1 : 0) + (saved(Emit::EBX) ? 1 : 0) + (saved(Emit::ESI) ? 1 : 0) +
                                  (saved(Emit::EDI) ? 1 : 0);
-  localSize = FrameSize(p, n);
-  NC_ASSERT_CODE(localSize % 4 == 0, nc::kAssertBackEnd);
-  frameDepth = 4 + 4 * n + localSize;
-  pushedRegs = 0;
+  Frame(p).localSize = FrameSize(p, n);
+  NC_ASSERT_CODE(Frame(p).localSize % 4 == 0, nc::kAssertBackEnd);
+  Frame(p).frameDepth = 4 + 4 * n + Frame(p).localSize;
+  Frame(p).pushedRegs = 0;
   if (ebpFrame) {
-    prologueFlag = 1;
-    prologueSecond = 4 + 4 * n + localSize;
+    Frame(p).prologueFlag = 1;
+    Frame(p).prologueSecond = 4 + 4 * n + Frame(p).localSize;
     Emit::GenPushReg(Emit::EBP);
     Emit::GenMoveRR(Emit::EBP, Emit::ESP, 4);
-    pushedRegs |= Bit(Emit::EBP);
+    Frame(p).pushedRegs |= Bit(Emit::EBP);
   } else {
-    prologueFlag = 0;
-    prologueSecond = 4 * n + localSize;
+    Frame(p).prologueFlag = 0;
+    Frame(p).prologueSecond = 4 * n + Frame(p).localSize;
     if (saveAll || saved(Emit::EBP)) {
       Emit::GenPushReg(Emit::EBP);
-      pushedRegs |= Bit(Emit::EBP);
+      Frame(p).pushedRegs |= Bit(Emit::EBP);
     }
   }
   for (std::uint8_t r : {Emit::EBX, Emit::ESI, Emit::EDI})
     if (saved(r)) {
       Emit::GenPushReg(r);
-      pushedRegs |= Bit(r);
+      Frame(p).pushedRegs |= Bit(r);
     }
-  savedRegs |= pushedRegs;
-  AllocFrame(localSize);
+  Frame(p).savedRegs |= Frame(p).pushedRegs;
+  AllocFrame(p, Frame(p).localSize);
   E().EndPrologue();
   E().ForgetFlags();
-  Emit::frameDisp = ebpFrame ? 4 : 4 * n + localSize;
-  frameBase = Emit::frameDisp;
+  Emit::frameDisp = ebpFrame ? 4 : 4 * n + Frame(p).localSize;
+  Frame(p).frameBase = Emit::frameDisp;
   Emit::pendingPush = 0;
   PublishLocals(p);
-  if (savesESP) {
+  if (Frame(p).savesESP) {
     Emit::AddrMode slot;
-    AddrOfFrameSlot(p, slot, savedEspSlot);
+    AddrOfFrameSlot(p, slot, Frame(p).savedEspSlot);
     Emit::GenStoreReg(slot, Emit::ESP, 4);
   }
-  prologueEnd = CodeLength(0);
-  prologueFrame = std::max(prologueEnd, paramsHomed);
+  Frame(p).prologueEnd = CodeLength(0);
+  Frame(p).prologueFrame = std::max(Frame(p).prologueEnd, Frame(p).paramsHomed);
 }
 
-void MarkParamsHomed(ir::Proc&) {
+void MarkParamsHomed(ir::Proc& p) {
   if (!Emitting()) return;
-  paramsHomed = CodeLength(0);
-  prologueFrame = std::max(prologueEnd, paramsHomed);
+  Frame(p).paramsHomed = CodeLength(0);
+  Frame(p).prologueFrame = std::max(Frame(p).prologueEnd, Frame(p).paramsHomed);
 }
 
 void Epilogue(ir::Proc& p) {
   NC_SUBSTITUTE(Epilogue, p);
   if (opAttrs::profile_level >= 1 && opAttrs::profile_level <= 3) ProfileCall(p, 94);
-  if (Emitting() && epilogueNode != ir::kNoNode) epilogueOffset = CodeLength(epilogueNode);
+  if (Emitting() && Frame(p).epilogueNode != ir::kNoNode) Frame(p).epilogueOffset = CodeLength(Frame(p).epilogueNode);
   E().ForgetFlags2();
-  if (savesESP) {
+  if (Frame(p).savesESP) {
     Emit::AddrMode slot;
-    AddrOfFrameSlot(p, slot, savedEspSlot);
+    AddrOfFrameSlot(p, slot, Frame(p).savedEspSlot);
     Emit::GenLoadZeroExt(Emit::ESP, slot, 4);
     Emit::pendingPush = 0;
   }
-  std::int32_t t = localSize + Emit::pendingPush;
+  std::int32_t t = Frame(p).localSize + Emit::pendingPush;
   bool ebpFrame = Emit::frameReg == Emit::EBP;
   if (t != 0) {
     std::uint32_t others = Bit(Emit::EBX) | Bit(Emit::ESI) | Bit(Emit::EDI);
-    if (ebpFrame && (pushedRegs & others) == 0) {
+    if (ebpFrame && (Frame(p).pushedRegs & others) == 0) {
       Emit::GenMoveRR(Emit::ESP, Emit::EBP, 4);
-    } else if (shortForms && t == 4) {
+    } else if (Frame(p).shortForms && t == 4) {
       Emit::GenPop(Emit::ECX);
       reg386::usedRegs |= Bit(Emit::ECX);
     } else {
@@ -328,8 +297,8 @@ void Epilogue(ir::Proc& p) {
   }
   Emit::pendingPush = 0;
   for (std::uint8_t r : {Emit::EDI, Emit::ESI, Emit::EBX})
-    if ((pushedRegs & Bit(r)) != 0) Emit::GenPop(r);
-  if (ebpFrame || (pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(Emit::EBP);
+    if ((Frame(p).pushedRegs & Bit(r)) != 0) Emit::GenPop(r);
+  if (ebpFrame || (Frame(p).pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(Emit::EBP);
   std::int32_t n = 0;
   if (opAttrs::proc_no >= 0 && opAttrs::proc_no < opProcs::nProcs && ProcProto() >= 0) {
     std::uint8_t lang = opProcs::proc_lang(opAttrs::proc_no);
@@ -347,7 +316,7 @@ void AdjustSP(ir::Proc& p) {
   if (Emit::pendingPush == 0) return;
   std::uint32_t candidates = reg386::allowedRegs & ((reg386::defaultRegs & reg386::kScratchRegs) | reg386::usedRegs) &
                              reg386::defaultRegs;
-  if (shortForms && Emit::pendingPush == 4 && candidates != 0) {
+  if (Frame(p).shortForms && Emit::pendingPush == 4 && candidates != 0) {
     std::uint8_t r = reg386::PickScratchReg(p, candidates);
     reg386::usedRegs |= Bit(r);
     reg386::RegVar(r) = -1;
@@ -361,7 +330,7 @@ void AdjustSP(ir::Proc& p) {
 void AfterCall(ir::Proc& p, TREE* t) {
   const ir::Triade* x = TriadOf(t);
   if ((x->flags & (1ull << 23)) != 0) {
-    align8 = true;
+    Frame(p).align8 = true;
     if ((Emit::pendingPush / 4) % 2 != 0) AdjustSP(p);
   }
   if ((x->flags & (1ull << 24)) != 0) AdjustSP(p);
@@ -383,12 +352,12 @@ void SaveReg(ir::Proc& p, std::uint8_t r, std::int32_t threshold) {
   }
   Emit::GenPushReg(r);
   Emit::pendingPush += 4;
-  savedHolders[r] = reg386::RegVar(r);
+  Frame(p).savedHolders[r] = reg386::RegVar(r);
 }
 
-void PopSavedVar(ir::Proc&, std::uint8_t r) {
+void PopSavedVar(ir::Proc& p, std::uint8_t r) {
   Emit::GenPop(r);
-  reg386::RegVar(r) = savedHolders[r];
+  reg386::RegVar(r) = Frame(p).savedHolders[r];
   Emit::pendingPush -= 4;
 }
 
@@ -438,58 +407,60 @@ std::uint32_t BusyRegsIn(ir::Proc&, std::uint32_t set, std::int32_t& count) {
 void IncFloats(ir::Proc& p) {
   NC_SUBSTITUTE(IncFloats, p);
   ++Emit::x87Depth;
-  x87HighWater = std::max(x87HighWater, Emit::x87Depth);
+  Frame(p).x87HighWater = std::max(Frame(p).x87HighWater, Emit::x87Depth);
 }
 
-void ReserveX87Depth(ir::Proc&, std::int32_t k) { x87HighWater = std::max(x87HighWater, Emit::x87Depth + k); }
+void ReserveX87Depth(ir::Proc& p, std::int32_t k) {
+  Frame(p).x87HighWater = std::max(Frame(p).x87HighWater, Emit::x87Depth + k);
+}
 
 void CheckFloats(ir::Proc& p) {
   NC_SUBSTITUTE(CheckFloats, p);
   // The registers of this (trial) round are the ones the prologue saves
   // when it is the last one.
-  if (!FinalRound()) savedRegs = reg386::usedRegs;
-  if (x87HighWater > 8) reg386::FatalFault(951, xiEnv::nullPos);
+  if (!FinalRound()) Frame(p).savedRegs = reg386::usedRegs;
+  if (Frame(p).x87HighWater > 8) reg386::FatalFault(951, xiEnv::nullPos);
 }
 
-void PushTOS(ir::Proc&, std::int32_t v) {
-  x87Rounding[nc::Idx(floatDepth, 8)] = kRounded;
-  x87List[nc::Idx(floatDepth++, 8)] = v;
+void PushTOS(ir::Proc& p, std::int32_t v) {
+  Frame(p).x87Rounding[nc::Idx(Frame(p).floatDepth, 8)] = kRounded;
+  Frame(p).x87List[nc::Idx(Frame(p).floatDepth++, 8)] = v;
 }
 
-void SetRoundingOfTop(ir::Proc&, std::uint8_t rounding) {
-  NC_ASSERT_CODE(floatDepth > 0, nc::kAssertBackEnd);
-  x87Rounding[nc::Idx(floatDepth - 1, 8)] = rounding;
+void SetRoundingOfTop(ir::Proc& p, std::uint8_t rounding) {
+  NC_ASSERT_CODE(Frame(p).floatDepth > 0, nc::kAssertBackEnd);
+  Frame(p).x87Rounding[nc::Idx(Frame(p).floatDepth - 1, 8)] = rounding;
 }
 
-std::uint8_t RoundingAt(ir::Proc&, std::int32_t offs) {
-  std::int32_t at = floatDepth - 1 - offs;
-  return offs >= 0 && at >= 0 ? x87Rounding[nc::Idx(at, 8)] : std::uint8_t{kRounded};
+std::uint8_t RoundingAt(ir::Proc& p, std::int32_t offs) {
+  std::int32_t at = Frame(p).floatDepth - 1 - offs;
+  return offs >= 0 && at >= 0 ? Frame(p).x87Rounding[nc::Idx(at, 8)] : std::uint8_t{kRounded};
 }
 
 void PopTOS(ir::Proc& p) {
   NC_SUBSTITUTE(PopTOS, p);
-  NC_ASSERT_CODE(floatDepth > 0, nc::kAssertBackEnd);
-  --floatDepth;
+  NC_ASSERT_CODE(Frame(p).floatDepth > 0, nc::kAssertBackEnd);
+  --Frame(p).floatDepth;
 }
 
-void SwapTOS(ir::Proc&) {
-  NC_ASSERT_CODE(floatDepth >= 2, nc::kAssertBackEnd);
-  std::swap(x87List[floatDepth - 1], x87List[floatDepth - 2]);
-  std::swap(x87Rounding[floatDepth - 1], x87Rounding[floatDepth - 2]);
+void SwapTOS(ir::Proc& p) {
+  NC_ASSERT_CODE(Frame(p).floatDepth >= 2, nc::kAssertBackEnd);
+  std::swap(Frame(p).x87List[Frame(p).floatDepth - 1], Frame(p).x87List[Frame(p).floatDepth - 2]);
+  std::swap(Frame(p).x87Rounding[Frame(p).floatDepth - 1], Frame(p).x87Rounding[Frame(p).floatDepth - 2]);
 }
 
 bool FloatAtST(ir::Proc& p, std::int32_t v, std::int32_t i) {
   NC_SUBSTITUTE(FloatAtST, p, v, i);
-  std::int32_t at = floatDepth - 1 - i;
-  return i >= 0 && at >= 0 && x87List[at] == v;
+  std::int32_t at = Frame(p).floatDepth - 1 - i;
+  return i >= 0 && at >= 0 && Frame(p).x87List[at] == v;
 }
 
 void CheckTos(ir::Proc& p, std::int32_t v, std::int32_t offs) {
   if (FloatAtST(p, v, offs)) return;
   if (xiEnv::info != nullptr) {
     xiEnv::info->InfoPrint(nc::Chars("\\nCheckTos v=%d, offs=%d\\n"), nc::Args{v, offs});
-    for (std::int32_t i = 0; i < floatDepth; ++i)
-      xiEnv::info->InfoPrint(nc::Chars("Stack %d %d\\n"), nc::Args{i, x87List[floatDepth - 1 - i]});
+    for (std::int32_t i = 0; i < Frame(p).floatDepth; ++i)
+      xiEnv::info->InfoPrint(nc::Chars("Stack %d %d\\n"), nc::Args{i, Frame(p).x87List[Frame(p).floatDepth - 1 - i]});
   }
   NC_FAIL(54321);
 }
@@ -504,23 +475,23 @@ std::uint8_t X87ArithCode(std::uint8_t op, bool reversed) {
   }
 }
 
-void SaveEAX(ir::Proc&, std::int32_t n) {
+void SaveEAX(ir::Proc& p, std::int32_t n) {
   if ((reg386::allowedRegs & Bit(Emit::EAX)) == 0 && reg386::UseCount(Emit::EAX) > n) {
     Emit::GenPushReg(Emit::EAX);
     Emit::pendingPush += 4;
-    eaxSaved = true;
+    Frame(p).eaxSaved = true;
   } else {
-    eaxSaved = false;
+    Frame(p).eaxSaved = false;
   }
 }
 
-void RestoreEAX(ir::Proc&) {
+void RestoreEAX(ir::Proc& p) {
   if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) {
-    NC_ASSERT_CODE(!eaxSaved, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(!Frame(p).eaxSaved, nc::kAssertBackEnd);
     reg386::usedRegs |= Bit(Emit::EAX);
     reg386::RegVar(Emit::EAX) = -1;
   } else {
-    NC_ASSERT_CODE(eaxSaved, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(Frame(p).eaxSaved, nc::kAssertBackEnd);
     Emit::GenPop(Emit::EAX);
     Emit::pendingPush -= 4;
   }

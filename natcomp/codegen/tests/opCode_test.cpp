@@ -41,7 +41,7 @@ protected:
     NC_RECORD(OptimizeReturns) NC_RECORD(ConvertToSSA) NC_RECORD(FreeLiveAtTop) NC_RECORD(KillDeadCode)
     NC_RECORD(FindIfChains) NC_RECORD(FindOdds) NC_RECORD(FindExtraDeps) NC_RECORD(ModifyDecompose)
     NC_RECORD(OptimizeLoops) NC_RECORD(DecomposeDo) NC_RECORD(OptimizeDone) NC_RECORD(InsertNodes)
-    NC_RECORD(MultiallocOptimizeNew) NC_RECORD(PrepGenPrepare) NC_RECORD(FreeProcData)
+    NC_RECORD(MultiallocOptimizeNew) NC_RECORD(PrepGenPrepare) NC_RECORD(CheckSelection) NC_RECORD(FreeProcData)
 #undef NC_RECORD
     p.OptimizeGraph = [](ir::Proc& q) { Record(q.opt.machineLevel ? "OptimizeGraph*" : "OptimizeGraph"); };
     p.ColorVariables = [](ir::Proc& q) {

@@ -134,7 +134,6 @@ public:
     r386::StandIn::Reset();
     r386::StandIn::Activate(false);
     reg386::StandIn::Reset();
-    r386::cleanStackFrame = false;
     ControlGraph::AddNode(P());
   }
 
@@ -159,7 +158,6 @@ public:
     Emit::current = Emit::nullEmitter;
     opStd::Exi();
     opAttrs::option_word = 0;
-    r386::cleanStackFrame = true;
     triadopt_test::ProgramTest::TearDown();
   }
 
@@ -343,7 +341,7 @@ public:
     Iselect_I::recordSelection = false;
     Iselect::hook->GenProc(P(), false, frameWanted, hasAlloca);
     trialRounds = Iselect_I::trialPasses;
-    savedRegs = r386::savedRegs;
+    savedRegs = r386::Frame(P()).savedRegs;
     finalUsedRegs = reg386::usedRegs;
     memoryVars.clear();
     for (std::size_t v = 0; v < RDefs::locations.size(); ++v)

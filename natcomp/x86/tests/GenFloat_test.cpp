@@ -706,7 +706,7 @@ TEST_F(GenFloat, EightValuesDeepPassNineAreFault951) {
   Run(c);
   // 1 - (2 - (3 - (4 - (5 - (6 - (7 - 8)))))) = -4
   EXPECT_EQ(GetDouble(gr), -4.0);
-  EXPECT_EQ(r386::x87HighWater, 8);
+  EXPECT_EQ(r386::Frame(P()).x87HighWater, 8);
   Restart();
   build(9);
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,6 +1,10 @@
 // Procedure frames executed: EBP and ESP frames, with and without saved
 // registers, local areas of 0 to 10000 bytes, clean frames and short forms.
 #include "natcomp/codegen/opProcs.h"
+#include "natcomp/util/Fail.h"
+#include "natcomp/x86/Iselect.h"
+#include "natcomp/x86/r386.h"
+#include "natcomp/x86/reg386.h"
 #include "natcomp/x86/tests/GenFixture.h"
 
 namespace x86_test {
@@ -37,6 +41,7 @@ TEST_F(GenFrame, PrologueAndEpilogueMatrix) {
             Compiled c = Compile();
             std::string text = Listing(c);
             SCOPED_TRACE(text);
+            EXPECT_NO_THROW(Iselect::CheckSelection(P()));
             if (saved) {
               EXPECT_NE(text.find("push ebx"), std::string::npos);
             }
@@ -145,6 +150,37 @@ TEST_F(GenFrame, CalleePoppedArguments) {
           ASSERT_TRUE(Clean(o, pop));
           EXPECT_EQ(o.eax, total);
         }
+}
+
+// The check after selection holds the frame the prologue laid out to the
+// registers it pushed and the registers the code wrote: each broken
+// invariant is refused.
+TEST_F(GenFrame, SelectionCheckRefusesBrokenFrames) {
+  struct Row {
+    const char* what;
+    void (*breakIt)(r386::FrameState& f);
+  };
+  const Row rows[] = {
+      {"depth without its pushes", [](r386::FrameState& f) { f.frameDepth += 4; }},
+      {"a scratch register pushed", [](r386::FrameState& f) { f.pushedRegs |= 1u << Emit::EAX; }},
+      {"a local area of no whole words", [](r386::FrameState& f) { f.localSize += 2; }},
+      {"nine x87 values", [](r386::FrameState& f) { f.x87HighWater = 9; }},
+      {"an epilogue beyond the graph", [](r386::FrameState& f) { f.epilogueNode = 1000; }},
+      {"a callee-saved register written unsaved",
+       [](r386::FrameState& f) {
+         f.pushedRegs &= ~(1u << Emit::ESI);
+         reg386::usedRegs |= 1u << Emit::ESI;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Restart();
+    Return(0, Load(0, Param(0)));
+    Compiled c = Compile();
+    ASSERT_NO_THROW(Iselect::CheckSelection(P()));
+    row.breakIt(r386::Frame(P()));
+    EXPECT_THROW(Iselect::CheckSelection(P()), nc::InternalFailure);
+  }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
   EXPECT_EQ(p.ColorReset, &Color::ResetAfterProc);
   EXPECT_EQ(p.InitOutput, &Iselect::InitOutput);
   EXPECT_NE(p.GenProc, nullptr);
+  EXPECT_EQ(p.CheckSelection, &Iselect::CheckSelection);
   EXPECT_NE(p.FreeProcData, nullptr);
 }
 

@@ -128,7 +128,7 @@ void PickReg(ir::Proc& p, TREE* t) { PickReg(p, t, 0xFF & reg386::allowedRegs); 
 
 // One value pushed on or popped off the x87 stack.  The stand-ins go
 // through the entries the real actions use and keep both counts they
-// keep, the value list (floatDepth) and the physical depth (floatTemps),
+// keep, the value list (Frame(p).floatDepth) and the physical depth (floatTemps),
 // so that every node ends with the depth the node-end checks expect.  With
 // every action a stand-in (the stand-ins the substitute) the entries reach
 // the stand-in model and the depth is not counted.
@@ -191,16 +191,16 @@ void Reset() {
 // ---------------------------------------------------------------------------
 // Per-procedure and per-node state
 
-void InitProcFrame(ir::Proc&, bool needsFrame, bool hasAlloca) {
+void InitProcFrame(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Rec("InitProcFrame", needsFrame, hasAlloca);
   bool frame = needsFrame || (opAttrs::option_word & Options::kGenFrame) != 0;
   Emit::frameReg = frame ? Emit::EBP : Emit::ESP;
   reg386::defaultRegs = frame ? 0xCF : 0xEF;
-  epilogueNode = ir::kNoNode;
-  epilogueOffset = 0;
-  prologueFrame = prologueSecond = 0;
-  prologueFlag = 0;
-  frameBase = 0;
+  Frame(p).epilogueNode = ir::kNoNode;
+  Frame(p).epilogueOffset = 0;
+  Frame(p).prologueFrame = Frame(p).prologueSecond = 0;
+  Frame(p).prologueFlag = 0;
+  Frame(p).frameBase = 0;
 }
 
 void Prologue(ir::Proc& p, bool flagTest) {
@@ -210,9 +210,9 @@ void Prologue(ir::Proc& p, bool flagTest) {
   ir::nLocals = p.nLocals;
 }
 
-void ClearBeforeReducing(ir::Proc&) {
+void ClearBeforeReducing(ir::Proc& p) {
   Rec("ClearBeforeReducing");
-  pushedBytes = floatTemps = floatDepth = 0;
+  pushedBytes = floatTemps = Frame(p).floatDepth = 0;
   x87.clear();
 }
 
@@ -225,13 +225,13 @@ void AdjustSP(ir::Proc&) {
 
 void IncFloats(ir::Proc&) { ++floatTemps; }
 
-void Epilogue(ir::Proc&) {
+void Epilogue(ir::Proc& p) {
   Rec("Epilogue");
   if (Emit::current != Emit::outputEmitter) return;
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::GetSegment(seg);
-  epilogueNode = currentNode;
-  epilogueOffset = seg != nullptr ? seg->length : 0;
+  Frame(p).epilogueNode = Frame(p).currentNode;
+  Frame(p).epilogueOffset = seg != nullptr ? seg->length : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -650,7 +650,7 @@ void ReturnValue(ir::Proc& p, TREE* a, ir::Triade* c) {
   Rec("ReturnValue", a, c);
   Use(p, a);
   // A floating result stays in ST(0) for the caller.
-  floatDepth = c->resClass == ir::tc_float ? 1 : 0;
+  Frame(p).floatDepth = c->resClass == ir::tc_float ? 1 : 0;
   Epilogue(p);
   Emit::current->Ret(0);
 }

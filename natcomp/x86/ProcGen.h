@@ -1,0 +1,21 @@
+// One procedure's generation in the x86 back end: the state that the
+// selector, the rule actions and the frame keep while the procedure's code
+// is made, owned by the procedure (ir::Proc::gen) so that it lives exactly
+// as long as the procedure and nothing of it is left in module state.  It
+// is made on first use; the back end's passes reach it through the
+// procedure they are given.
+#pragma once
+
+#include "natcomp/codegen/ir.h"
+#include "natcomp/x86/r386.h"
+
+namespace x86 {
+
+struct ProcGen final : ir::Proc::GenState {
+  r386::FrameState frame;
+};
+
+// The generation context of the procedure, made when it has none.
+ProcGen& Gen(ir::Proc& p);
+
+}  // namespace x86
