@@ -693,6 +693,10 @@ public:
 class MonitorEnterOpDesc : public Record<MonitorEnterOpDesc, OperatorDesc> {
 public:
   ValueDesc* object = nullptr;
+  // Lowered only when it stands for an empty synchronized block (its
+  // monitorexit follows it and is dropped): a synchronized statement with
+  // no body.
+  node_rec* Gen() override;
   nc::String ToString() override;
   void Copy(ObjectDesc* from) override;
 };

@@ -15,6 +15,7 @@
 // act, so "the current pc" of a store or load is the offset after it.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "natcomp/env/xiEnv.h"
@@ -427,6 +428,15 @@ void MonitorOp(MethodState& st) {
   m->object = nc::Nil(PopValue(st));
   m->flags |= kDropped | kNeverLabelled;
   AppendStatement(st, m);
+  // A monitorexit right after its monitorenter is an empty synchronized
+  // block that no handler guards (ecj's code for synchronized (x) {}): no
+  // region makes it a synchronized statement, so the enter stands for the
+  // whole block, which still evaluates x, fails on null and takes and
+  // releases the lock; a jump may reach it.
+  if constexpr (std::is_same_v<Monitor, MonitorExitOpDesc>) {
+    if (auto* enter = dynamic_cast<MonitorEnterOpDesc*>(m->prev))
+      enter->flags &= ~static_cast<std::uint32_t>(kDropped | kNeverLabelled);
+  }
 }
 
 void LoadOp(MethodState& st, std::int32_t index, std::int32_t typeCode) {

@@ -286,6 +286,12 @@ node_rec* ThrowOpDesc::Gen() {
   return n;
 }
 
+node_rec* MonitorEnterOpDesc::Gen() {
+  node_rec* n = NewTreeNode(nd_synchron, pcO::voidType);
+  n->l = Lower(object);
+  return n;
+}
+
 // A goto to a return is that return, unless a finally runs between them:
 // the return then reads its value after the finally.
 node_rec* GotoOpDesc::Gen() {
