@@ -418,6 +418,32 @@ TEST_F(NatcHostile, BytecodeAVerifierRefuses) {
   }
 }
 
+// A count the object-file format cannot hold, reached by valid input: with
+// HLL line numbers the source path is a name of at most 255 bytes, and natc
+// run from a deep folder makes it longer.  The class is refused with what
+// overflowed; no object file is written.
+TEST_F(NatcHostile, FormatLimits) {
+  std::string deep = dir + "/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  std::filesystem::create_directories(deep);
+  WriteFile(dir + "/H.class", SmallClass());
+  std::vector<std::string> args{"--options=GENDEBUG+LINENO+", "--equations=DBGFMT=HLL;", "-o", dir + "/out",
+                                dir + "/H.class"};
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(deep);
+  NatcRun r = RunNatc(args, dir);
+  std::filesystem::current_path(dir);
+  NatcRun shallow = RunNatc(args, dir);
+  std::filesystem::current_path(here);
+  ExpectCleanRefusal(r, "deep folder");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("natc: " + dir + "/H.class: class p/H: the class p/H is not compiled: its OMF object file "
+                       "cannot hold the name Z:"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" bytes (this name holds at most 255)"), std::string::npos) << r.out;
+  EXPECT_EQ(shallow.status, 0) << shallow.out;
+}
+
 // Jars, each in a run of its own: the message names the jar, the entry where
 // there is one, and the reason.
 TEST_F(NatcHostile, Jars) {
