@@ -258,6 +258,20 @@ protected:
     return RunNatc({"-o", dir + "/out", dir + "/" + set}, dir);
   }
 
+  // Runs natc on the class alone: it fails with the file and the reason
+  // and writes no object file.
+  void ExpectRefusedAlone(const std::string& what, const std::string& bytes, const std::string& reason) {
+    std::filesystem::remove_all(dir + "/out");
+    std::filesystem::create_directories(dir + "/out");
+    WriteFile(dir + "/H.class", bytes);
+    NatcRun r = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
+    ExpectCleanRefusal(r, what);
+    EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
+    EXPECT_NE(r.out.find("natc: " + dir + "/H.class"), std::string::npos) << what << "\n" << r.out;
+    EXPECT_NE(r.out.find(reason), std::string::npos) << what << "\n" << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/out")) << what;
+  }
+
   // The path of the i-th class file of a set.
   std::string Member(const std::string& set, std::size_t i) const {
     std::string n = std::to_string(i);
@@ -364,15 +378,7 @@ TEST_F(NatcHostile, ClassesAJvmRefuses) {
   for (const Case& c : cases) {
     std::string bad = good;
     c.patch(bad);
-    std::filesystem::remove_all(dir + "/out");
-    std::filesystem::create_directories(dir + "/out");
-    WriteFile(dir + "/H.class", bad);
-    NatcRun r = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
-    ExpectCleanRefusal(r, c.what);
-    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find("natc: " + dir + "/H.class"), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_TRUE(std::filesystem::is_empty(dir + "/out")) << c.what;
+    ExpectRefusedAlone(c.what, bad, c.reason);
   }
   WriteFile(dir + "/H.class", good);
   NatcRun ok = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
@@ -406,15 +412,7 @@ TEST_F(NatcHostile, BytecodeAVerifierRefuses) {
        "class file version 99.0, which the compiler does not read (it reads 45.0 to 61.0)"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(dir + "/out");
-    std::filesystem::create_directories(dir + "/out");
-    WriteFile(dir + "/H.class", c.bytes);
-    NatcRun r = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
-    ExpectCleanRefusal(r, c.what);
-    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find("natc: " + dir + "/H.class"), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_TRUE(std::filesystem::is_empty(dir + "/out")) << c.what;
+    ExpectRefusedAlone(c.what, c.bytes, c.reason);
   }
 }
 
