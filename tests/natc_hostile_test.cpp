@@ -214,8 +214,10 @@ std::size_t PoolEnd(const std::string& c) {
 }
 
 // A small class: p/H with field "f" (I) and method "m" ()V whose Code
-// returns; `patch` can then overwrite parts of it.
-std::string SmallClass() {
+// returns (or runs `code`, with the exception table `handlers`: its count
+// and entries); `patch` can then overwrite parts of it.
+std::string SmallClass(const std::string& code = "\xb1", unsigned maxStack = 0, unsigned maxLocals = 1,
+                       const std::string& handlers = std::string(2, '\0')) {
   std::string b;
   auto u1 = [&](unsigned v) { b.push_back(static_cast<char>(v)); };
   auto u2 = [&](unsigned v) { u1(v >> 8); u1(v & 0xFF); };
@@ -228,7 +230,9 @@ std::string SmallClass() {
   u2(0x21); u2(2); u2(4); u2(0);                    // flags, this, super, interfaces
   u2(1); u2(0x2); u2(5); u2(6); u2(0);              // field f
   u2(1); u2(0x1); u2(7); u2(8); u2(1);              // method m, one attribute
-  u2(9); u4(13); u2(0); u2(1); u4(1); u1(0xb1); u2(0); u2(0);  // Code: return
+  auto length = static_cast<std::uint32_t>(code.size());
+  u2(9); u4(12 + length + static_cast<std::uint32_t>(handlers.size()));  // Code
+  u2(maxStack); u2(maxLocals); u4(length); b += code; b += handlers; u2(0);
   u2(0);
   return b;
 }
@@ -252,6 +256,20 @@ protected:
     std::filesystem::create_directories(dir + "/" + set);
     for (std::size_t i = 0; i < classes.size(); ++i) WriteFile(Member(set, i), classes[i]);
     return RunNatc({"-o", dir + "/out", dir + "/" + set}, dir);
+  }
+
+  // Runs natc on the class alone: it fails with the file and the reason
+  // and writes no object file.
+  void ExpectRefusedAlone(const std::string& what, const std::string& bytes, const std::string& reason) {
+    std::filesystem::remove_all(dir + "/out");
+    std::filesystem::create_directories(dir + "/out");
+    WriteFile(dir + "/H.class", bytes);
+    NatcRun r = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
+    ExpectCleanRefusal(r, what);
+    EXPECT_EQ(r.status, 1) << what << "\n" << r.out;
+    EXPECT_NE(r.out.find("natc: " + dir + "/H.class"), std::string::npos) << what << "\n" << r.out;
+    EXPECT_NE(r.out.find(reason), std::string::npos) << what << "\n" << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/out")) << what;
   }
 
   // The path of the i-th class file of a set.
@@ -360,19 +378,68 @@ TEST_F(NatcHostile, ClassesAJvmRefuses) {
   for (const Case& c : cases) {
     std::string bad = good;
     c.patch(bad);
-    std::filesystem::remove_all(dir + "/out");
-    std::filesystem::create_directories(dir + "/out");
-    WriteFile(dir + "/H.class", bad);
-    NatcRun r = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
-    ExpectCleanRefusal(r, c.what);
-    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find("natc: " + dir + "/H.class"), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_TRUE(std::filesystem::is_empty(dir + "/out")) << c.what;
+    ExpectRefusedAlone(c.what, bad, c.reason);
   }
   WriteFile(dir + "/H.class", good);
   NatcRun ok = RunNatc({"-o", dir + "/out", dir + "/H.class"}, dir);
   EXPECT_EQ(ok.status, 0) << ok.out;
+}
+
+// Bytecode the translation cannot give a meaning to, each as the method of
+// the small class: natc names the file, the method, the pc and the reason,
+// and writes no object file.
+TEST_F(NatcHostile, BytecodeAVerifierRefuses) {
+  const std::string handlerMidInstruction("\x00\x01\x00\x01\x00\x04\x00\x03\x00\x00", 10);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } const cases[] = {
+      {"opcode 0xCA", SmallClass("\xca"), "method m()V, pc 0: undefined opcode 0xCA"},
+      {"opcode 0xFF", SmallClass(std::string("\x00\xff", 2)), "method m()V, pc 1: undefined opcode 0xFF"},
+      {"ret without jsr", SmallClass(std::string("\xa9\x00", 2)),
+       "method m()V, pc 0: ret of local 0, which holds no return address (no jsr reaches it)"},
+      {"stack underflow", SmallClass("\x57\xb1"), "method m()V, pc 0: pop underflows the operand stack"},
+      {"past max_stack", SmallClass("\x03\x57\xb1"), "method m()V, pc 0: iconst_0 grows the operand stack past max_stack 0"},
+      {"athrow of an int", SmallClass("\x03\xbf", 1), "method m()V, pc 1: athrow takes a reference, not an int"},
+      {"object before its constructor", SmallClass(std::string("\xbb\x00\x04\xbf", 4), 1),
+       "method m()V, pc 3: athrow uses an object before its constructor ran"},
+      {"branch into an instruction", SmallClass(std::string("\xa7\x00\x01\xb1", 4)),
+       "method m()V, pc 0: the branch of goto goes to 1, which is no instruction start"},
+      {"handler mid-instruction", SmallClass(std::string("\x11\x00\x01\x57\xb1", 5), 1, 1, handlerMidInstruction),
+       "method m()V: exception handler 0: its start 1 is no instruction start"},
+      {"version 99", SmallClass().replace(6, 2, std::string("\x00\x63", 2)),
+       "class file version 99.0, which the compiler does not read (it reads 45.0 to 61.0)"},
+  };
+  for (const Case& c : cases) {
+    ExpectRefusedAlone(c.what, c.bytes, c.reason);
+  }
+}
+
+// A count the object-file format cannot hold, reached by valid input: with
+// HLL line numbers the source path is a name of at most 255 bytes, and natc
+// run from a deep folder makes it longer.  The class is refused with what
+// overflowed; no object file is written.
+TEST_F(NatcHostile, FormatLimits) {
+  std::string deep = dir + "/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  std::filesystem::create_directories(deep);
+  WriteFile(dir + "/H.class", SmallClass());
+  std::vector<std::string> args{"--options=GENDEBUG+LINENO+", "--equations=DBGFMT=HLL;", "-o", dir + "/out",
+                                dir + "/H.class"};
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(deep);
+  NatcRun r = RunNatc(args, dir);
+  std::filesystem::current_path(dir);
+  NatcRun shallow = RunNatc(args, dir);
+  std::filesystem::current_path(here);
+  ExpectCleanRefusal(r, "deep folder");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("natc: " + dir + "/H.class: class p/H: the class p/H is not compiled: its OMF object file "
+                       "cannot hold the name Z:"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" bytes (this name holds at most 255)"), std::string::npos) << r.out;
+  EXPECT_EQ(shallow.status, 0) << shallow.out;
 }
 
 // Jars, each in a run of its own: the message names the jar, the entry where

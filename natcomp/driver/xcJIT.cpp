@@ -178,6 +178,13 @@ R Captured(const char* crashText, R onFailure, F&& work) {
     } catch (...) {
     }
     return onFailure;
+  } catch (const nc::FormatLimit& limit) {
+    // The object-file writer names the class and what its format cannot hold.
+    try {
+      SetErrorMessage(nc::StrOf(limit.what()));
+    } catch (...) {
+    }
+    return onFailure;
   } catch (const ControlFlow::TranslationFailure& failure) {
     // The translation names the class, method and pc itself.
     try {

@@ -155,8 +155,22 @@ void Dword(std::uint32_t v) {
   Bytes(b);
 }
 
+void FormatLimit(const std::string& what) {
+  pcK::object_rec* module = opAttrs::module_obj;
+  std::string name = module != nullptr ? Text(module->name) : std::string();
+  throw nc::FormatLimit("the class " + name + " is not compiled: its OMF object file cannot hold " + what);
+}
+
+namespace {
+// The start of a long name, for a message.
+std::string Shortened(std::string_view name) {
+  return name.size() <= 60 ? std::string(name) : std::string(name.substr(0, 60)) + "...";
+}
+}  // namespace
+
 void Index(std::int32_t i) {
-  OMF_ASSERT(i >= 0 && i <= 32767);
+  OMF_ASSERT(i >= 0);
+  if (i > 32767) FormatLimit("the index " + std::to_string(i) + " (an index holds at most 32767)");
   if (i <= 127) {
     Byte(static_cast<std::uint32_t>(i));
   } else {
@@ -168,13 +182,17 @@ void Index(std::int32_t i) {
 void Chars(std::string_view text) { Bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}); }
 
 void CountedName(std::string_view name) {
-  OMF_ASSERT(name.size() <= 255);
+  if (name.size() > 255)
+    FormatLimit("the name " + Shortened(name) + " of " + std::to_string(name.size()) +
+                " bytes (this name holds at most 255)");
   Byte(static_cast<std::uint32_t>(name.size()));
   Chars(name);
 }
 
 void LongName(std::string_view name) {
-  OMF_ASSERT(name.size() <= 0xFFFF);
+  if (name.size() > 0xFFFF)
+    FormatLimit("the name " + Shortened(name) + " of " + std::to_string(name.size()) +
+                " bytes (a name holds at most 65535)");
   Word(static_cast<std::uint32_t>(name.size()));
   Chars(name);
 }

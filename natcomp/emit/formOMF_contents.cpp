@@ -363,6 +363,8 @@ void WriteLineNumbers(pcK::object_rec* obj) {
   };
   head();
   if (w.hll) {
+    if (lines.size() > 0xFFFF)
+      FormatLimit(std::to_string(lines.size()) + " line-number entries in one segment (HLL holds at most 65535)");
     Word(0);
     Byte(0);
     Byte(0);

@@ -85,9 +85,13 @@ std::int32_t Room();
 void Byte(std::uint32_t b);
 void Word(std::uint32_t v);
 void Dword(std::uint32_t v);
+// An index (up to 32767), a name of up to 255 and one of up to 65535
+// bytes; a longer one refuses the class (FormatLimit).
 void Index(std::int32_t i);
 void CountedName(std::string_view name);
 void LongName(std::string_view name);
+// Throws nc::FormatLimit: the class's object file cannot hold `what`.
+[[noreturn]] void FormatLimit(const std::string& what);
 void Chars(std::string_view text);
 void Bytes(std::span<const std::uint8_t> bytes);
 

@@ -300,6 +300,19 @@ void CheckThisAndSuper(const ClassInfo& c) {
   }
 }
 
+// The newest class-file version the reader knows (Java 17's): the layout
+// of a class file is the same from 45.0 on, and later versions may add
+// constants and attributes with meanings the reader does not know.
+constexpr std::uint16_t kNewestMajor = 61;
+
+// Whether the reader knows a class-file version: 45.0 (JDK 1.0.2) to
+// kNewestMajor.0; from 56 on the minor version is 0 except for classes that
+// use preview features of their release (minor 65535), which are refused.
+bool KnownVersion(std::uint16_t major, std::uint16_t minor) {
+  if (major < 45 || major > kNewestMajor) return false;
+  return major < 56 || minor == 0;
+}
+
 // Magic, versions and the pool count.
 bool ReadStart(ClassInfo& c, bool dump, bool reportMagic) {
   c.magic = ReadU4();
@@ -315,6 +328,9 @@ bool ReadStart(ClassInfo& c, bool dump, bool reportMagic) {
   if (dump) PrintLabelNum("Version minor   ", c.minorVersion, 6);
   c.majorVersion = ReadU2();
   if (dump) PrintLabelNum("Version major   ", c.majorVersion, 6);
+  if (!KnownVersion(c.majorVersion, c.minorVersion))
+    return Failed("class file version " + std::to_string(c.majorVersion) + "." + std::to_string(c.minorVersion) +
+                  ", which the compiler does not read (it reads 45.0 to " + std::to_string(kNewestMajor) + ".0)");
   c.constantPoolCount = ReadU2();
   if (dump) PrintLabelNum("Constant count  ", c.constantPoolCount, 6);
   return ReadConstantPool(dump);

@@ -1,7 +1,8 @@
 // The class-format checks on a class read whole: access flags of the class
 // and its members, members declared twice, constructors, parameter slots,
-// the Code attribute a method must or must not have, and the constants the
-// ConstantValue, Exceptions and InnerClasses attributes refer to.  Each
+// the Code attribute a method must or must not have (and, through
+// CheckCode, the bytecode in it), and the constants the ConstantValue,
+// Exceptions and InnerClasses attributes refer to.  Each
 // refuses what a JVM refuses while it loads the class, so that nothing
 // after the reader meets a class no JVM would run.
 #include <iterator>
@@ -152,6 +153,7 @@ void CheckMethod(const ClassInfo& c, const MemberInfo& m) {
   if (!noBody && code.size() != 1)
     Refuse(what + (code.empty() ? ": neither abstract nor native, and without a Code attribute"
                                 : ": more than one Code attribute"));
+  if (!code.empty() && code.front()->code != nullptr) CheckCode(c, m, *code.front()->code, what);
   auto thrown = Named(m.attributes, "Exceptions");
   if (thrown.size() > 1) Refuse(what + ": more than one Exceptions attribute");
   for (const AttributeInfo* a : thrown)
@@ -196,6 +198,9 @@ void CheckClassStructure(const ClassInfo& c) {
   if ((flags & 0x8000) != 0) return;  // a module descriptor: no class
   if ((flags & kFinal) != 0 && (flags & (kAbstract | kInterface)) != 0)
     Refuse("the class is final and abstract (or an interface)");
+  // An interface is abstract: `new` of one then throws InstantiationError,
+  // as of an abstract class.
+  if ((flags & kInterface) != 0 && (flags & kAbstract) == 0) Refuse("the class is an interface but not abstract");
   CheckTwice(c.fields, "field");
   CheckTwice(c.methods, "method");
   for (const MemberInfo& f : c.fields) CheckField(c, f);

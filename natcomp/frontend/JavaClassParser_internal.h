@@ -46,6 +46,14 @@ nc::String TextOfEntry(std::uint16_t index);
 // ConstantValue, Exceptions and InnerClasses attributes.
 void CheckClassStructure(const ClassInfo& c);
 
+// Throws Refused when the bytecode of a method's Code attribute is
+// something the translation cannot give a meaning to: undefined opcodes,
+// branches and handlers off instruction starts, stack underflow or growth
+// past max_stack, operands of the wrong kind, stacks that differ where
+// paths join, a ret without a return address, an object used before its
+// constructor ran.  `what` names the method in the reason.
+void CheckCode(const ClassInfo& c, const MemberInfo& m, const CodeInfo& code, const std::string& what);
+
 // Printing through the information channel.
 void Print(const char* format, const nc::Args& args);
 void PrintText(const char* text);

@@ -337,7 +337,9 @@ node_rec* NewObjDesc::Gen() {
     return n;
   }
   if ((o->xtags & kIncompatible) != 0) return IncompatibleClassNode(module, t);
-  if ((o->xtags & kAbstract) != 0) return InstantiationNode(module, t);
+  // An interface or abstract class is not instantiated: `new` throws
+  // InstantiationError when it runs, as a JVM's does.
+  if ((o->xtags & (kAbstract | kInterface)) != 0) return InstantiationNode(module, t);
   node_rec* n = NewTreeNode(nd_sproc, t);
   n->sub = sp_jnew;
   return n;

@@ -14,6 +14,7 @@
 #include <source_location>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace nc {
 
@@ -31,6 +32,20 @@ private:
   std::string source_;
   int line_;
   int code_;
+  std::string text_;
+};
+
+// A count or a size that valid input reached and that a field of the
+// output format cannot hold (a name longer than its length field, an index
+// past the largest the format encodes): no internal failure but the
+// refusal of the class.  The text says which class and what overflowed;
+// the library records it as it stands.
+class FormatLimit : public std::exception {
+public:
+  explicit FormatLimit(std::string text) : text_(std::move(text)) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+private:
   std::string text_;
 };
 

@@ -692,7 +692,7 @@ TEST_P(JavapCorpus, EveryClassEqualsJavap) {
       EXPECT_EQ(classList, before) << j.path;
       continue;
     }
-    ASSERT_TRUE(ok) << j.path << "\n" << info->text;
+    ASSERT_TRUE(ok) << j.path << "\n" << info->text << (refusal != nullptr ? refusal->Text() : "");
     ++accepted;
     EXPECT_EQ(consumed, static_cast<std::int32_t>(bytes.size())) << j.path;
     EXPECT_EQ(errors->faults, 0) << j.path;

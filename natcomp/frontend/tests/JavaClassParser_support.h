@@ -21,6 +21,20 @@ namespace jcp_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Writes class-file bytes, big-endian.
+struct Writer {
+  Bytes b;
+  Writer& u1(unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); return *this; }
+  Writer& u2(unsigned v) { return u1(v >> 8).u1(v); }
+  Writer& u4(std::uint32_t v) { return u2(v >> 16).u2(v & 0xFFFF); }
+  Writer& utf8(const std::string& s) {
+    u1(JavaClassParser::kUtf8).u2(static_cast<unsigned>(s.size()));
+    for (char c : s) u1(static_cast<unsigned char>(c));
+    return *this;
+  }
+  Writer& bytes(const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); return *this; }
+};
+
 // A raw file over a byte vector: delivers the bytes in order, then nothing.
 class BytesRawFile : public xiFiles::RawFileDesc {
 public:

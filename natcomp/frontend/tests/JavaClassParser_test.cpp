@@ -18,19 +18,7 @@ namespace {
 using namespace JavaClassParser;
 using jcp_test::Bytes;
 
-// Writes class-file bytes, big-endian.
-struct Writer {
-  Bytes b;
-  Writer& u1(unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); return *this; }
-  Writer& u2(unsigned v) { return u1(v >> 8).u1(v); }
-  Writer& u4(std::uint32_t v) { return u2(v >> 16).u2(v & 0xFFFF); }
-  Writer& utf8(const std::string& s) {
-    u1(kUtf8).u2(static_cast<unsigned>(s.size()));
-    for (char c : s) u1(static_cast<unsigned char>(c));
-    return *this;
-  }
-  Writer& bytes(const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); return *this; }
-};
+using jcp_test::Writer;
 
 // The head of a class: magic, version 0.49, the pool count.
 Writer Head(unsigned poolCount, unsigned major = 49) {
@@ -88,14 +76,32 @@ TEST_F(ReaderTest, EmptyClassHasAbsentArraysAndRootSuper) {
   EXPECT_EQ(errors->faults, 0);
 }
 
-TEST_F(ReaderTest, EveryVersionIsAccepted) {
-  for (unsigned major : {0u, 45u, 46u, 50u, 52u, 65u, 0xFFFFu}) {
-    Writer w = Head(3, major);
+// The versions from JDK 1.0.2's 45.0 to Java 17's 61.0 are read; others
+// are refused with the version and what the reader reads.
+TEST_F(ReaderTest, KnownVersionsAreRead) {
+  struct Version {
+    unsigned major, minor;
+    bool known;
+  };
+  const Version versions[] = {{45, 0, true},   {45, 3, true},  {46, 0, true},  {48, 0, true},  {49, 0, true},
+                              {50, 0, true},   {52, 0, true},  {55, 7, true},  {61, 0, true},  {0, 0, false},
+                              {44, 0, false},  {62, 0, false}, {65, 0, false}, {0xFFFF, 0, false},
+                              {61, 0xFFFF, false}, {56, 1, false}};
+  for (const Version& v : versions) {
+    Writer w;
+    w.u4(0xCAFEBABE).u2(v.minor).u2(v.major).u2(3);
     w.utf8(kRoot).u1(kClass).u2(1).u2(0).u2(2).u2(0).u2(0).u2(0).u2(0).u2(0);
     bool ok = false;
     ClassInfo* c = jcp_test::ReadWhole(w.b, false, &ok);
-    ASSERT_TRUE(ok) << major;
-    EXPECT_EQ(c->majorVersion, major);
+    std::string version = std::to_string(v.major) + "." + std::to_string(v.minor);
+    ASSERT_EQ(ok, v.known) << version;
+    if (v.known) {
+      EXPECT_EQ(c->majorVersion, v.major);
+    } else {
+      EXPECT_EQ(refusal->Text(), "class file version " + version +
+                                     ", which the compiler does not read (it reads 45.0 to 61.0)");
+      EXPECT_EQ(classList, nullptr);
+    }
   }
 }
 
@@ -222,7 +228,7 @@ TEST_F(ReaderTest, AttributesConsumeTheirStructureNotTheirLength) {
                     .u2(6).u4(9).u2(7)            // SourceFile: length ignored, 2 bytes
                     .u2(8).u4(0)                  // Custom, empty
                     .u2(8).u4(3).u1(1).u1(2).u1(3)  // Custom, 3 raw bytes
-                    .u2(5).u4(14).u2(4).u2(2).u4(0).u2(0).u2(0)  // Code (12 bytes), no bytecode
+                    .u2(5).u4(14).u2(4).u2(2).u4(1).u1(0xb1).u2(0).u2(0)  // Code (13 bytes): return
                     .b;
   Writer w = ClassWithMethod(3, pool, 4, attrs);
   bool ok = false;
@@ -240,8 +246,8 @@ TEST_F(ReaderTest, AttributesConsumeTheirStructureNotTheirLength) {
   ASSERT_TRUE(a[3].code);
   EXPECT_EQ(a[3].code->maxStack, 4);
   EXPECT_EQ(a[3].code->maxLocals, 2);
-  EXPECT_EQ(a[3].code->codeLength, 0u);
-  EXPECT_TRUE(a[3].code->code.empty());
+  EXPECT_EQ(a[3].code->codeLength, 1u);
+  EXPECT_EQ(a[3].code->code, (Bytes{0xb1}));
 }
 
 TEST_F(ReaderTest, MemberAndAttributeNamesMustBeTexts) {
@@ -359,7 +365,7 @@ TEST_F(ReaderTest, ClassFormatRefusals) {
     unsigned classNameIndex = 1;
     unsigned flags = 0x21;
     unsigned thisClass = 2, superClass = 10, interface = 10;
-    Bytes code = CodeAttribute(Writer().u2(1).u2(1).u4(1).u1(0xb1).u2(0).u2(0).b, 7);
+    Bytes code = CodeAttribute(Writer().u2(1).u2(6).u4(1).u1(0xb1).u2(0).u2(0).b, 7);  // 6 locals: this, I, J, [B, a/B
     Bytes classAttrs = Writer().u2(0).b;
   };
   auto build = [](const Shape& k) {
@@ -531,6 +537,10 @@ TEST_F(ReaderTest, MemberAndAttributeRefusals) {
       {"field f: both final and volatile", [&](Shape& k) { k.fields[0].flags = 0x58; }},
       {"the class is final and abstract (or an interface)", [&](Shape& k) { k.flags = 0x7FFF; }},
       {"the class is final and abstract (or an interface)", [&](Shape& k) { k.flags = 0x411; }},
+      {"the class is an interface but not abstract", [&](Shape& k) {
+         k.flags = 0x201;
+         k.methods.clear();
+       }},
       {"method <init>()V: a constructor is not static, final, synchronized, native or abstract",
        [&](Shape& k) { k.methods[0].flags = 0x9; }},
       {"method <init>(" + std::string(200, 'J') + ")V: 401 parameter slots, more than 255",
@@ -659,7 +669,9 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
   bool ok = false;
   std::int32_t used = 0;
   jcp_test::ReadWhole(w.b, true, &ok, &used);
-  ASSERT_TRUE(ok) << refusal->Text();
+  // The whole class is dumped; then its code is refused.
+  ASSERT_FALSE(ok);
+  EXPECT_EQ(refusal->Text(), "method m()V, pc 46: sipush runs past the end of the code");
   EXPECT_EQ(used, static_cast<std::int32_t>(w.b.size()));
   const char* expected =
       "Version minor        0\n"
@@ -756,7 +768,10 @@ TEST_F(ReaderTest, DumpOfASmallClass) {
 
 TEST_F(ReaderTest, NonZeroSwitchPaddingFailsTheDump) {
   for (unsigned op : {0xaau, 0xabu}) {
-    Bytes code = Writer().u1(op).u1(0).u1(1).u1(0).u4(0).u4(0).u4(0).b;
+    // iconst_0, then the switch (padding 0, 1) back to it.
+    Bytes code = Writer().u1(0x03).u1(op).u1(0).u1(1).u4(0xFFFFFFFF).b;
+    if (op == 0xaa) code = Writer().bytes(code).u4(0).u4(0).u4(0xFFFFFFFF).b;
+    else code = Writer().bytes(code).u4(0).b;
     Bytes attr = CodeAttribute(
         Writer().u2(1).u2(1).u4(static_cast<std::uint32_t>(code.size())).bytes(code).u2(0).u2(0).b);
     Writer w = ClassWithMethod(0, {}, 1, attr);
