@@ -188,13 +188,13 @@ void RunProgram(Bytes in) {
         std::int32_t version = (a & 0x30) == 0x30 ? a % 8 : NATCOMP_VERSION;
         static const char* const dirs[] = {nullptr, "missing/sub", "Q:\\out", "file"};
         std::string dir = workDir;
-        const char* outputDir = dir.c_str();
         if ((a & 3) != 0) {
           if ((a & 3) == 1) dir = workDir + "/" + dirs[1];
           else if ((a & 3) == 2) dir = dirs[2];
           else dir = workDir + "/" + dirs[3];
         }
-        if ((a & 0xC0) == 0xC0) outputDir = nullptr;
+        // Taken after the last assignment: an earlier pointer would dangle.
+        const char* outputDir = (a & 0xC0) == 0xC0 ? nullptr : dir.c_str();
         const char* dll = (a & 4) != 0 ? nullptr : (a & 8) != 0 ? "" : "natcomp";
         int top = 0;
         bool callerFault = outputDir == nullptr || dll == nullptr;

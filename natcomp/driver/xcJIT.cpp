@@ -40,7 +40,6 @@
 #include "natcomp/util/Commands.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/util/JStrings.h"
-#include "natcomp/util/Limit.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/x86Passes.h"
 #include "platform/win32/Win32.h"
@@ -172,14 +171,8 @@ R Captured(const char* crashText, R onFailure, F&& work) {
     } catch (...) {
     }
     return onFailure;
-  } catch (const nc::LimitExceeded& limit) {
-    try {
-      SetErrorMessage(nc::StrOf(WhileCompiling(limit.what())));
-    } catch (...) {
-    }
-    return onFailure;
   } catch (const nc::FormatLimit& limit) {
-    // The object-file writer names the class and what its format cannot hold.
+    // The object-file writers name the class and what its format cannot hold.
     try {
       SetErrorMessage(nc::StrOf(limit.what()));
     } catch (...) {

@@ -16,7 +16,7 @@
 #include "natcomp/emit/JavaDesc_internal.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/env/xiEnv.h"
-#include "natcomp/util/Limit.h"
+#include "natcomp/util/Fail.h"
 #include "natcomp/util/Sorts.h"
 
 namespace JavaDesc {
@@ -98,8 +98,8 @@ void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int
       continue;
     }
     if (value >= 0xFFFF)
-      throw nc::LimitExceeded("the class descriptor of " + className + " is too long: an offset in it reaches byte " +
-                              std::to_string(value) + ", past the 65,534 its 16-bit offsets can reach");
+      throw nc::FormatLimit("the class descriptor of " + className + " is too long: an offset in it reaches byte " +
+                            std::to_string(value) + ", past the 65,534 its 16-bit offsets can reach");
     auto word = static_cast<std::uint16_t>(value);
     CodeDef::StoreWord(&word, at, CodeDef::SwapByteOrder);
   }

@@ -21,7 +21,6 @@
 #include "natcomp/emit/Options.h"
 #include "natcomp/emit/tests/DescModel.h"
 #include "natcomp/model/pcO.h"
-#include "natcomp/util/Limit.h"
 
 namespace {
 
@@ -259,7 +258,7 @@ TEST_F(DescWriteTest, AShortOffsetOf0xFFFFIsTooLong) {
       try {
         JavaDesc::AssembleBlock(refl, reflObj, JavaDesc::kReflectionBlock, 0);
         ADD_FAILURE() << "no failure";
-      } catch (const nc::LimitExceeded& limit) {
+      } catch (const nc::FormatLimit& limit) {
         EXPECT_EQ(std::string(limit.what()),
                   "the class descriptor of p/Long is too long: an offset in it reaches byte 65535, past the 65,534 "
                   "its 16-bit offsets can reach");

@@ -237,9 +237,9 @@ TEST_F(Framing, ChecksumLengthAndIndexes) {
   EXPECT_EQ(omf::Read(omf::Bytes{'X', 'O', 'M', 'F', 2, 0, 0, 0}).error, "");
 
   formOMF::Begin(formOMF::rt_GRPDEF);
-  EXPECT_THROW(formOMF::Index(32768), nc::InternalFailure);
+  EXPECT_THROW(formOMF::Index(32768), nc::FormatLimit);
   EXPECT_THROW(formOMF::Index(-1), nc::InternalFailure);
-  EXPECT_THROW(formOMF::CountedName(std::string(256, 'n')), nc::InternalFailure);
+  EXPECT_THROW(formOMF::CountedName(std::string(256, 'n')), nc::FormatLimit);
   formOMF::CountedName(std::string(255, 'n'));
   formOMF::End();
 }
