@@ -314,7 +314,10 @@ node_rec* NullOpDesc::Gen() { return NewTreeNode(nd_null, pcO::voidType); }
 // nd_case: the key, then an nd_caselse whose entries pair each label value
 // with a jump to its target and whose own jump goes to the default; a
 // range pair of the lowest and highest label follows the nd_caselse.  A
-// switch without entries evaluates its key and jumps to the default.
+// switch without entries evaluates its key and jumps to the default.  The
+// labels are ints whatever the key's type: a key loaded from a byte, short
+// or char is widened to them, so that a label outside the key's range never
+// matches (compared at the key's width, it would be cut to that width).
 node_rec* SwitchOpDesc::Gen() {
   auto* table = dynamic_cast<TableSwitchOpDesc*>(this);
   auto* lookup = dynamic_cast<LookupSwitchOpDesc*>(this);
@@ -329,7 +332,7 @@ node_rec* SwitchOpDesc::Gen() {
   }
   node_rec* c = NewTreeNode(nd_case, pcO::voidType);
   c->l = keyNode;
-  struct_rec* keyType = keyNode->type;
+  struct_rec* keyType = pcO::intType;
   node_rec* other = NewTreeNode(nd_caselse, pcO::voidType);
   other->r = Goto(defaultOp);
   c->r = other;

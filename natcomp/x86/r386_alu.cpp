@@ -24,6 +24,12 @@ namespace {
 
 constexpr std::uint8_t kNone = Emit::kNoReg;
 
+// The count of a shift by a constant: its five low bits, as the processor
+// takes them from CL (a larger immediate count does not assemble).
+std::int32_t ShiftCount(ir::Param* q) {
+  return Emit::GetImmValue(q, q->size == ir::kNoSize || q->size > 4 ? 4 : q->size) & 31;
+}
+
 bool RegKind(std::int32_t v) { return v >= 0 && Loc(v).kind == nt_reg; }
 bool HasReg(std::int32_t v) { return RegKind(v) && Loc(v).reg != kNone; }
 bool Busy(ir::Proc& p, std::int32_t v, std::uint8_t r) {
@@ -342,7 +348,7 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
   }
   if (constant) {
     ir::Param* q = nc::Nil(c->operand);
-    std::int32_t count = Emit::GetImmValue(q, q->size == ir::kNoSize || q->size > 4 ? 4 : q->size);
+    std::int32_t count = ShiftCount(q);
     LoadPlacementInto(p, d, l->result, s, true);
     reg386::ReleaseReg(p, l->result, s);
     Emit::GenShiftImm(x, d, count, s);
@@ -399,7 +405,7 @@ void ShiftMemByConst(ir::Proc& p, TREE* t, TREE* m, TREE* c) {
   LoadAddrRegs(p, m->addrMode);
   reg386::ReleaseAddrRegs(p, m->addrMode);
   ir::Param* q = nc::Nil(c->operand);
-  std::int32_t count = Emit::GetImmValue(q, q->size == ir::kNoSize || q->size > 4 ? 4 : q->size);
+  std::int32_t count = ShiftCount(q);
   Emit::GenShiftMemImm(TriadOf(t), m->addrMode, count, TriadOf(t)->resSize);
 }
 
