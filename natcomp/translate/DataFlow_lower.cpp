@@ -250,6 +250,24 @@ void CastValue(ValueDesc*& v, const nc::String& sig) {
   if (auto* x = dynamic_cast<IfExprDesc*>(v)) {
     CastValue(x->thenVal, sig);
     CastValue(x->elseVal, sig);
+    // The join of two references has their common superclass, which the
+    // verifier lets an interface call or an interface-typed store take
+    // without a cast: each arm becomes a reference of the interface asked
+    // for, so that a call on the conditional is dispatched through it.
+    if (IsRefSig(x->sig) && TextOf(sig).starts_with('L') && nc::Nil(SigType(sig))->base == nullptr &&
+        !SigAssignable(x->sig, sig)) {
+      for (ValueDesc** arm : {&x->thenVal, &x->elseVal}) {
+        const nc::String armSig = ValueSig(*arm);
+        if (armSig == nullptr || TextOf(armSig) == TextOf(sig)) continue;
+        auto* c = New<VarCastDesc>();
+        c->sig = sig;
+        c->operand = *arm;
+        c->pc = (*arm)->pc;
+        c->startPc = (*arm)->startPc;
+        *arm = c;
+      }
+      x->sig = sig;
+    }
     return;
   }
   if (!Exactly<VarDesc>(v) && !Exactly<AssignValDesc>(v) && !Exactly<ArrElemValDesc>(v) &&

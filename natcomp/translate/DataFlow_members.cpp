@@ -201,7 +201,12 @@ node_rec* ResolveMember(bool method, bool isStatic, bool isVirtual, const nc::St
   struct_rec* ct = nc::Nil(SigType(ClassSigOf(owner)));
   if (ct->obj != nullptr && (ct->obj->xtags & kInterface) != 0) {
     NC_ASSERT(object != nullptr);  // an interface call has a receiver
-    if (object->sig != nullptr) ct = nc::Nil(SigType(object->sig));
+    // The receiver's own class is searched when it is known to implement
+    // the interface.  The verifier takes any reference as the receiver of
+    // an interface call: a value merged from two branches has the common
+    // superclass of their classes, which need not implement it, and the
+    // method is then found in the interface.
+    if (object->sig != nullptr && SigAssignable(object->sig, ClassSigOf(owner))) ct = nc::Nil(SigType(object->sig));
   }
   struct_rec* rt = nullptr;
   bool arrayReceiver = false;
