@@ -168,8 +168,8 @@ TEST(Scaling, LargeInputsCompileOrAreRefusedWithTheLimit) {
   Cost methods = CompileClass(dir, "Methods5000");
   EXPECT_EQ(methods.status, 1);
   EXPECT_NE(Log(dir, "Methods5000")
-                .find("class Methods5000: the class descriptor of Methods5000 is too long: an offset in it reaches "
-                      "byte "),
+                .find("class Methods5000: the class Methods5000 is not compiled: its class descriptor is too long: an "
+                      "offset in it reaches byte "),
             std::string::npos)
       << Log(dir, "Methods5000");
   EXPECT_NE(Log(dir, "Methods5000").find("past the 65,534 its 16-bit offsets can reach"), std::string::npos);

@@ -98,8 +98,9 @@ void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int
       continue;
     }
     if (value >= 0xFFFF)
-      throw nc::FormatLimit("the class descriptor of " + className + " is too long: an offset in it reaches byte " +
-                            std::to_string(value) + ", past the 65,534 its 16-bit offsets can reach");
+      throw nc::FormatLimit("the class " + className + " is not compiled: its class descriptor is too long: an " +
+                            "offset in it reaches byte " + std::to_string(value) +
+                            ", past the 65,534 its 16-bit offsets can reach");
     auto word = static_cast<std::uint16_t>(value);
     CodeDef::StoreWord(&word, at, CodeDef::SwapByteOrder);
   }

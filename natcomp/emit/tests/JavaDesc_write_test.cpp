@@ -260,8 +260,8 @@ TEST_F(DescWriteTest, AShortOffsetOf0xFFFFIsTooLong) {
         ADD_FAILURE() << "no failure";
       } catch (const nc::FormatLimit& limit) {
         EXPECT_EQ(std::string(limit.what()),
-                  "the class descriptor of p/Long is too long: an offset in it reaches byte 65535, past the 65,534 "
-                  "its 16-bit offsets can reach");
+                  "the class p/Long is not compiled: its class descriptor is too long: an offset in it reaches "
+                  "byte 65535, past the 65,534 its 16-bit offsets can reach");
       }
       EXPECT_EQ(info->printed, "");
     }
