@@ -161,6 +161,9 @@ void load_word_20(ir::Proc& proc, ir::Arg& arg);
 void gen_value(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
 void value_to_addr(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
 void apply_invert(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res);
+// Puts op(arg), of the given type, into a new variable that arg then names:
+// a copy (o_assign) keeps a value that a later write of its variable changes.
+void unary_into_new_var(ir::Proc& proc, std::uint8_t op, struct_rec* type, const xiEnv::TPOS& pos, ir::Arg& arg);
 void unsupported_op(const xiEnv::TPOS& pos, ir::Arg& res);
 void new_temp_of_type(ir::Proc& proc, struct_rec* type, std::int32_t& local);
 void gen_fi(ir::Proc& proc, const xiEnv::TPOS& pos, std::int16_t n, std::uint8_t cls, std::uint8_t size,

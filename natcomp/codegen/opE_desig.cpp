@@ -207,12 +207,7 @@ void TranslateAhead(ir::Proc& proc, node_rec* n) {
   ir::Arg a;
   gen_value(proc, n, 0, a);
   if (a.kind != ir::pk_local || !may_change(n)) return;
-  ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_assign, n->type);
-  t->pos = n->pos;
-  ir::ParFromArg(proc, t->params[0], &a);
-  ir::SetResultNewVar(proc, t);
-  ControlGraph::PutTriade(proc, t);
-  ir::ArgOfVar(proc, &a, t->res);
+  unary_into_new_var(proc, ir::o_assign, n->type, n->pos, a);
   n->extra = pcK::NewRecord<ir::Arg>(a);
 }
 
@@ -561,12 +556,7 @@ void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res) {
     gen_value(proc, right, 0, v);
     if (valueFirst) Target(proc, node, rq_target, target);
     if (stat_depth > 2 && v.kind == ir::pk_local) {
-      ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_assign, type);
-      t->pos = node->pos;
-      ir::ParFromArg(proc, t->params[0], &v);
-      ir::SetResultNewVar(proc, t);
-      ControlGraph::PutTriade(proc, t);
-      ir::ArgOfVar(proc, &v, t->res);
+      unary_into_new_var(proc, ir::o_assign, type, node->pos, v);
     }
     res = v;
     if ((target.argFlags & opDef::af_storeThrough) != 0) {

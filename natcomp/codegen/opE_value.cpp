@@ -56,12 +56,7 @@ void GenVar(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res) {
   var_arg(proc, node->pos, obj, flags & ~rq_complement, res);
   apply_invert(proc, node, flags, res);
   if (se_mode && (flags & (rq_address | rq_target)) == 0 && may_change(node)) {
-    ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_assign, obj->type);
-    t->pos = node->pos;
-    ir::ParFromArg(proc, t->params[0], &res);
-    ir::SetResultNewVar(proc, t);
-    ControlGraph::PutTriade(proc, t);
-    ir::ArgOfVar(proc, &res, t->res);
+    unary_into_new_var(proc, ir::o_assign, obj->type, node->pos, res);
   }
 }
 
@@ -255,12 +250,16 @@ void apply_invert(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& 
     ir::ArgOfConst(&res, Calc::CalcUnaryOp(pcK::su_not, res.typeClass, res.size, static_cast<pcK::value_rec*>(res.val)));
     return;
   }
-  ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_not, node->type);
-  t->pos = node->pos;
-  ir::ParFromArg(proc, t->params[0], &res);
+  unary_into_new_var(proc, ir::o_not, node->type, node->pos, res);
+}
+
+void unary_into_new_var(ir::Proc& proc, std::uint8_t op, struct_rec* type, const xiEnv::TPOS& pos, ir::Arg& arg) {
+  ir::Triade* t = opDef::new_typed_triad(proc, 1, op, type);
+  t->pos = pos;
+  ir::ParFromArg(proc, t->params[0], &arg);
   ir::SetResultNewVar(proc, t);
   ControlGraph::PutTriade(proc, t);
-  ir::ArgOfVar(proc, &res, t->res);
+  ir::ArgOfVar(proc, &arg, t->res);
 }
 
 void unsupported_op(const xiEnv::TPOS& pos, ir::Arg& res) {
