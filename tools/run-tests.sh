@@ -41,6 +41,7 @@ status=0
 t3=$(now); cpu c3
 printf 'times: plain build %ds, sanitizer build %ds, tests %ds, total %ds\n' \
   $((t1 - t0)) $((t2 - t1)) $((t3 - t2)) $((t3 - t0))
+# shellcheck disable=SC2154  # c0..c3 are set by cpu through its name reference
 printf 'processor time: plain build %ds, sanitizer build %ds, tests %ds, total %ds\n' \
   $((c1 - c0)) $((c2 - c1)) $((c3 - c2)) $((c3 - c0))
 exit $status
