@@ -57,6 +57,12 @@ function(nc_tests name)
     endif()
   endforeach()
   target_link_libraries(${name} PRIVATE nc_testsupport GTest::gtest_main GTest::gmock)
+  if(NC_SANITIZE)
+    # The test programs' own code takes little of the tests' time: -O1 (with
+    # -g1, the tree's level) compiles their long test functions in half the
+    # time of -O2 -g; the compiler's libraries keep -O2.
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   target_compile_definitions(${name} PRIVATE
     NC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     NC_BINARY_DIR="${PROJECT_BINARY_DIR}")
