@@ -47,6 +47,13 @@ std::string Expression(const std::string& name, int n) {
   return s + ";\n  }\n}\n";
 }
 
+std::string Switch(const std::string& name, int n) {
+  std::string s = "public class " + name + " {\n  static int f(int a) {\n    switch (a) {\n";
+  for (int i = 0; i < n; ++i)
+    s += "      case " + std::to_string(3 * i) + ": return " + std::to_string(7 * i + 1) + ";\n";
+  return s + "      default: return -1;\n    }\n  }\n}\n";
+}
+
 std::string Methods(const std::string& name, int n) {
   std::string s = "public class " + name + " {\n";
   for (int i = 0; i < n; ++i)
@@ -114,10 +121,14 @@ TEST(Scaling, CostGrowsAsTheInput) {
     bool time;  // CPU time measured too, memory always
   } const cases[] = {
       // The sums of these two search their operands by pairs of uses of
-      // one variable: time still grows faster than the size there.
+      // one variable: time still grows faster than the size there (much
+      // less than before, but each pair is still asked).
       {"Locals", Locals, 300, 900, false},
       {"Expression", Expression, 300, 900, false},
       {"Methods", Methods, 400, 1200, true},
+      // A switch of many cases: the arc dominators and the proofs about
+      // its selector.
+      {"Switch", Switch, 300, 900, true},
   };
   for (const Case& c : cases)
     for (int n : {c.small, c.large}) {
@@ -173,6 +184,37 @@ TEST(Scaling, LargeInputsCompileOrAreRefusedWithTheLimit) {
             std::string::npos)
       << Log(dir, "Methods5000");
   EXPECT_NE(Log(dir, "Methods5000").find("past the 65,534 its 16-bit offsets can reach"), std::string::npos);
+}
+
+// The assembler text refuses the class descriptor past its 16-bit offsets
+// with the binary form's text: before, its `.short` offsets were written
+// past 64 KB, and natc answered success.  Below the limit, as --32
+// assembles the text without a word.
+TEST(Scaling, TheAssemblerTextRefusesTheDescriptorTheBinaryFormRefuses) {
+  NC_NEED(Shell("command -v ecj").status == 0, "no ecj");
+  NC_NEED(Shell("command -v as").status == 0, "no as");
+  testsupport::TempDir tmp("nc_scaling_");
+  const fs::path dir = tmp.path();
+  ASSERT_TRUE(Ecj(dir, {{"Methods3000", Methods("Methods3000", 3000)}, {"Methods5000", Methods("Methods5000", 5000)}}));
+  fs::create_directories(dir / "asm");
+  auto natc = [&](const std::string& name) {
+    return Shell("cd " + testsupport::Quote((dir / "asm").string()) + " && " + NC_NATC + " --options=GENASM+ " +
+                 testsupport::Quote((dir / "classes" / (name + ".class")).string()));
+  };
+  RunResult refused = natc("Methods5000");
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find("class Methods5000: the class Methods5000 is not compiled: its class descriptor is too "
+                             "long: an offset in it reaches byte "),
+            std::string::npos)
+      << refused.out;
+  EXPECT_NE(refused.out.find("past the 65,534 its 16-bit offsets can reach"), std::string::npos) << refused.out;
+  EXPECT_FALSE(fs::exists(dir / "asm" / "Methods5000.asm"));
+  RunResult written = natc("Methods3000");
+  ASSERT_EQ(written.status, 0) << written.out;
+  RunResult as = Shell("as --32 -o " + testsupport::Quote((dir / "Methods3000.o").string()) + " " +
+                       testsupport::Quote((dir / "asm" / "Methods3000.asm").string()));
+  EXPECT_EQ(as.status, 0) << as.out;
+  EXPECT_EQ(as.out, "");
 }
 
 }  // namespace

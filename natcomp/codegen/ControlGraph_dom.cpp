@@ -318,43 +318,72 @@ void MakePDominatorsTree(Proc& p) {
 // ---------------------------------------------------------------------------
 // Arc dominators
 
+// An arc u->v lies on every path to n exactly when v dominates n and the
+// arc lies on every path to v; the latter holds when it is v's only arc
+// from a reached node that v does not dominate (every path first enters v
+// by such an arc).  So a node's set is its immediate dominator's plus the
+// one arc that enters it so, if there is one: the answer of the iterative
+// equations (each node's set the meet over its arcs of the source's set
+// plus the arc), in one pass over the nodes.
 void FindArcsDominators(Proc& p) {
   if (p.arcDomValid) return;
   EnsureOrder(p);
-  std::int32_t bits = p.nArcs;
-  for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) {
-    BitVect::BitVect& set = Node(p, OrderAt(p, k)).arcDom;
-    SetSize(set, bits);
-    SetFillOnes(set, bits);
+  std::vector<std::int32_t> sequence, rank;
+  ReversePostorder(p, sequence, rank);
+  auto preds = [&p](std::int32_t n, auto visit) {
+    const ir::NodeType& node = Node(p, n);
+    for (std::int32_t i = 0; i < node.nPred; ++i) visit(At(node.preds, i));
+  };
+  std::vector<std::int32_t> idom = ImmediateDominators(sequence, rank, preds, p.nNodes);
+  // Intervals of a preorder walk of the dominator tree: d dominates n when
+  // n's entry lies within d's interval.
+  std::vector<std::int32_t> firstChild(static_cast<std::size_t>(p.nNodes), -1),
+      nextSibling(static_cast<std::size_t>(p.nNodes), -1);
+  for (std::size_t k = sequence.size(); k-- > 1;) {
+    std::int32_t n = sequence[k], d = idom[static_cast<std::size_t>(n)];
+    nextSibling[static_cast<std::size_t>(n)] = firstChild[static_cast<std::size_t>(d)];
+    firstChild[static_cast<std::size_t>(d)] = n;
   }
-  SetClear(Node(p, 0).arcDom, bits);
-  BitVect::BitVect work = nullptr;
-  SetSize(work, bits);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (std::int32_t k = p.orderStart + 1; k < p.nNodes; ++k) {
-      std::int32_t n = OrderAt(p, k);
-      const ir::NodeType& node = Node(p, n);
-      bool first = true;
-      for (std::int32_t j = 0; j < node.nPred; ++j) {
-        std::int32_t q = At(node.preds, j);
-        if (!Node(p, q).reached) continue;
-        std::int32_t arc = At(node.predArcs, j);
-        if (first) {
-          SetCopy(work, Node(p, q).arcDom, bits);
-          SetIncl(work, arc);
-          first = false;
-        } else {
-          bool had = SetIn(work, arc);
-          SetAnd(work, Node(p, q).arcDom, bits);
-          if (had) SetIncl(work, arc);
-        }
+  std::vector<std::int32_t> enter(static_cast<std::size_t>(p.nNodes), -1), leave(static_cast<std::size_t>(p.nNodes), -1);
+  std::int32_t clock = 0;
+  if (!sequence.empty()) {
+    std::vector<std::int32_t> stack{sequence.front()};
+    while (!stack.empty()) {
+      std::int32_t n = stack.back();
+      if (enter[static_cast<std::size_t>(n)] < 0) {
+        enter[static_cast<std::size_t>(n)] = clock++;
+        for (std::int32_t c = firstChild[static_cast<std::size_t>(n)]; c >= 0; c = nextSibling[static_cast<std::size_t>(c)])
+          stack.push_back(c);
+        continue;
       }
-      if (first) SetClear(work, bits);
-      if (SetAssignChanged(Node(p, n).arcDom, work, bits)) changed = true;
+      leave[static_cast<std::size_t>(n)] = clock;
+      stack.pop_back();
     }
   }
-  BitVect::BitVectFree(work);
+  auto dominates = [&](std::int32_t d, std::int32_t n) {
+    std::int32_t e = enter[static_cast<std::size_t>(n)];
+    return e >= enter[static_cast<std::size_t>(d)] && e < leave[static_cast<std::size_t>(d)];
+  };
+  std::int32_t bits = p.nArcs;
+  for (std::size_t k = 0; k < sequence.size(); ++k) {
+    std::int32_t n = sequence[k];
+    BitVect::BitVect& set = Node(p, n).arcDom;
+    SetSize(set, bits);
+    if (k == 0) {
+      SetClear(set, bits);
+      continue;
+    }
+    SetCopy(set, Node(p, idom[static_cast<std::size_t>(n)]).arcDom, bits);
+    const ir::NodeType& node = Node(p, n);
+    std::int32_t entry = -1, entries = 0;
+    for (std::int32_t j = 0; j < node.nPred; ++j) {
+      std::int32_t q = At(node.preds, j);
+      if (!Node(p, q).reached || dominates(n, q)) continue;
+      entry = At(node.predArcs, j);
+      ++entries;
+    }
+    if (entries == 1) SetIncl(set, entry);
+  }
   p.arcDomValid = true;
 }
 

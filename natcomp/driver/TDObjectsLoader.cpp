@@ -121,6 +121,7 @@ public:
     for (std::int32_t i = 0; i < n; ++i) LoadInstanceMethod(i);
     n = Signed(Slot(t_.StaticMethodCount)(cls_));
     for (std::int32_t i = 0; i < n; ++i) LoadStaticMethod(i);
+    CheckRootFinalizer();
     MarkSameNames();
     pcO::exit_scope();
     return obj_->mno;
@@ -343,6 +344,22 @@ private:
     m->type->lang = kHostLanguage;
     AppendMember(m);
     methods_.push_back({m, name, desc});
+  }
+
+  // Every class's method table has a finalize() entry, inherited from the
+  // class without superclass: a java/lang/Object described without one
+  // (an instance method finalize()V with a slot of the table) leaves no
+  // class a table to be built.
+  void CheckRootFinalizer() {
+    if (!TextIs(name_, "java/lang/Object")) return;
+    for (const Method& m : methods_)
+      if (m.obj->mode == pcK::ob_xproc && TextIs(m.name, "finalize") && TextIs(m.desc, "()V")) {
+        if (m.obj->type->len >= 0) return;
+        throw HostFault("class " + Name() + ": the host gives its method finalize()V no slot of the method table (" +
+                        std::to_string(m.obj->type->len) + "), and every class's table has its finalize() entry");
+      }
+    throw HostFault("class " + Name() + ": the host describes no instance method finalize()V, and every class's " +
+                    "method table has its finalize() entry");
   }
 
   // The marks of methods whose names (and parameters) another method of the

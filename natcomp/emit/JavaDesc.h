@@ -62,6 +62,12 @@ std::int32_t VirtualSlotCount(pcK::struct_rec* cls);
 // An interface cls does not implement is an internal error.
 std::int16_t InterfaceSlot(pcK::struct_rec* cls, pcK::struct_rec* intf);
 
+// Refuses the class being described (nc::FormatLimit): a 16-bit offset of
+// its descriptor would reach byte `offset` from its reference point.  The
+// binary form's assembly of a block and the assembler text's writer, which
+// measures its data, refuse with the one text.
+[[noreturn]] void RefuseLongDescriptor(std::int32_t offset);
+
 // Writes both blocks of the class descriptor of the module's class into
 // the object module: the descriptor block becomes the segment of the
 // class's type object, the reflection block that of the generated object

@@ -97,16 +97,19 @@ void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int
       CodeDef::StoreLong(&value, at, CodeDef::SwapByteOrder);
       continue;
     }
-    if (value >= 0xFFFF)
-      throw nc::FormatLimit("the class " + className + " is not compiled: its class descriptor is too long: an " +
-                            "offset in it reaches byte " + std::to_string(value) +
-                            ", past the 65,534 its 16-bit offsets can reach");
+    if (value >= 0xFFFF) RefuseLongDescriptor(value);
     auto word = static_cast<std::uint16_t>(value);
     CodeDef::StoreWord(&word, at, CodeDef::SwapByteOrder);
   }
 }
 
 }  // namespace
+
+void RefuseLongDescriptor(std::int32_t offset) {
+  throw nc::FormatLimit("the class " + className + " is not compiled: its class descriptor is too long: an " +
+                        "offset in it reaches byte " + std::to_string(offset) +
+                        ", past the 65,534 its 16-bit offsets can reach");
+}
 
 void ResetBlocks(segm_desc* descriptor, pcK::object_rec* descPoint, segm_desc* reflection,
                  pcK::object_rec* reflPoint, std::string_view name) {

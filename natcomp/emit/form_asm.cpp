@@ -1,6 +1,9 @@
 #include "natcomp/emit/form_asm.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +38,118 @@ formASM_rec* format = nullptr;
 xiFiles::TextFileDesc* file = nullptr;
 std::string pending;
 
+// The layout of the data the file defines, measured from its lines as they
+// are printed: each label's offset from the start of the section, and the
+// 16-bit differences of two labels ("<target>[+-n]-<point>": the relative
+// offsets inside a class descriptor), which the assembler would cut to
+// their low 16 bits without failing.
+class DataLayout {
+public:
+  void Start() {
+    *this = DataLayout();
+    active_ = true;
+  }
+  void Stop() { active_ = false; }
+
+  void Line(std::string_view line) {
+    if (!active_) return;
+    std::string_view text = Trim(line);
+    if (text.empty() || text[0] == '#') return;
+    if (text.back() == ':' && text.find_first_of(" \t") == std::string_view::npos) {
+      labels_[std::string(text.substr(0, text.size() - 1))] = at_;
+      return;
+    }
+    std::size_t gap = text.find_first_of(" \t");
+    std::string_view directive = text.substr(0, gap);
+    std::string_view operands = gap == std::string_view::npos ? std::string_view() : Trim(text.substr(gap));
+    if (directive == ".byte") at_ += Count(operands);
+    else if (directive == ".short") {
+      at_ += 2 * Count(operands);
+      Difference(operands);
+    } else if (directive == ".long" || directive == ".float") at_ += 4 * Count(operands);
+    else if (directive == ".quad" || directive == ".double") at_ += 8 * Count(operands);
+    else if (directive == ".ascii") at_ += StringBytes(operands);
+    else if (directive == ".align" || directive == ".balign") {
+      std::int64_t n = std::max<std::int64_t>(1, std::atoll(std::string(operands).c_str()));
+      at_ = (at_ + n - 1) / n * n;
+    } else if (directive == ".set") {
+      // "<name>, <label>+<n>"
+      std::size_t comma = operands.find(',');
+      std::string_view value = comma == std::string_view::npos ? std::string_view() : Trim(operands.substr(comma + 1));
+      std::size_t plus = value.find('+');
+      auto base = labels_.find(std::string(value.substr(0, plus)));
+      if (comma != std::string_view::npos && base != labels_.end())
+        labels_[std::string(Trim(operands.substr(0, comma)))] =
+            base->second + (plus == std::string_view::npos ? 0 : std::atoll(std::string(value.substr(plus + 1)).c_str()));
+    } else if (directive != ".global" && directive != ".data") {
+      known_ = false;  // a line of a kind no data of a class has
+    }
+  }
+
+  // The largest difference measured, or -1 when there is none (or the
+  // data held a line the layout does not know).
+  std::int64_t LargestDifference() const {
+    std::int64_t largest = -1;
+    if (!known_) return largest;
+    for (const Difference_& d : differences_) {
+      auto target = labels_.find(d.target), point = labels_.find(d.point);
+      if (target == labels_.end() || point == labels_.end()) continue;
+      largest = std::max(largest, target->second + d.addend - point->second);
+    }
+    return largest;
+  }
+
+private:
+  static std::string_view Trim(std::string_view s) {
+    std::size_t a = s.find_first_not_of(" \t");
+    if (a == std::string_view::npos) return {};
+    std::size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+  }
+  static std::int64_t Count(std::string_view operands) {
+    return operands.empty() ? 0 : 1 + std::count(operands.begin(), operands.end(), ',');
+  }
+  // The bytes of a quoted string: "\\" and "\ooo" are one byte each.
+  static std::int64_t StringBytes(std::string_view operand) {
+    std::int64_t n = 0;
+    for (std::size_t i = 1; i + 1 < operand.size(); ++i, ++n)
+      if (operand[i] == '\\') i += operand[i + 1] == '\\' ? 1 : 3;
+    return n;
+  }
+  // "<target>[+n|-n]-<point>": two symbols, the second one subtracted.
+  void Difference(std::string_view expression) {
+    if (expression.find(',') != std::string_view::npos) return;
+    std::size_t minus = expression.rfind('-');
+    if (minus == std::string_view::npos || minus == 0) return;
+    std::string_view point = expression.substr(minus + 1), target = expression.substr(0, minus);
+    if (point.empty() || !IsSymbolStart(point[0])) return;
+    std::int64_t addend = 0;
+    std::size_t sign = target.find_last_of("+-");
+    if (sign != std::string_view::npos && sign > 0) {
+      std::string_view number = target.substr(sign + 1);
+      if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return;
+      addend = std::atoll(std::string(number).c_str()) * (target[sign] == '-' ? -1 : 1);
+      target = target.substr(0, sign);
+    }
+    if (target.empty() || !IsSymbolStart(target[0])) return;
+    differences_.push_back({std::string(target), addend, std::string(point)});
+  }
+  static bool IsSymbolStart(char c) { return !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '('; }
+
+  struct Difference_ {
+    std::string target;
+    std::int64_t addend;
+    std::string point;
+  };
+  bool active_ = false;
+  bool known_ = true;
+  std::int64_t at_ = 0;
+  std::map<std::string, std::int64_t> labels_;
+  std::vector<Difference_> differences_;
+};
+
+DataLayout dataLayout;
+
 void Put(std::string_view text) {
   pending.append(text);
   if (pending.size() >= 1 << 16) {
@@ -44,6 +159,7 @@ void Put(std::string_view text) {
 }
 
 void PutLine(std::string_view text) {
+  dataLayout.Line(text);
   Put(text);
   Put("\n");
 }
@@ -372,7 +488,12 @@ void WriteFile() {
     }
     PutLine(std::string(kCodeEnd) + ":");
     if (NoErrors()) {
+      // A relative offset of the class descriptor past 16 bits refuses the
+      // class, as the binary form's writer does.
+      dataLayout.Start();
       WriteConstants(objects);
+      dataLayout.Stop();
+      if (dataLayout.LargestDifference() >= 0xFFFF) JavaDesc::RefuseLongDescriptor(static_cast<std::int32_t>(dataLayout.LargestDifference()));
       WriteGlobals(objects);
       WriteSymbols();
     }

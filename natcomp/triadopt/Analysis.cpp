@@ -1,5 +1,9 @@
 #include "natcomp/triadopt/Analysis.h"
 
+#include <compare>
+#include <map>
+#include <vector>
+
 #include "natcomp/codegen/Calc.h"
 #include "natcomp/codegen/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
@@ -73,6 +77,56 @@ void ForEachUse(Proc& p, const Param* v, const Triade* ctx, F f) {
     if (u->triade == ctx) continue;
     if (f(u)) return;
   }
+}
+
+// The uses of a variable kept while a UseScope lives: by variable, context,
+// class and size, and the variable's side of the relation (left: a).
+struct UseKey {
+  std::int32_t var;
+  const Triade* ctx;
+  std::uint8_t cls, size;
+  bool left;
+  auto operator<=>(const UseKey&) const = default;
+};
+std::map<UseKey, std::vector<Param*>>* keptUses = nullptr;
+
+// Whether ProveRelation's walk can do anything with the use u of its left
+// (a) or right (b) operand at ctx: what it skips without a step.
+bool UseCounts(const Proc& p, const Param* u, bool left, std::uint8_t cls, std::uint8_t size, const Triade* ctx) {
+  const Triade* t = u->triade;
+  if (!Matches(t, cls, size)) return false;
+  if (left) {
+    if (t->op == ir::o_chkgeu || t->op == ir::o_chkge) return u->paramNo == 0 && Dominates(p, t, ctx);
+    if (t->op == ir::o_chklt) return u->paramNo == 1 && Dominates(p, t, ctx);
+    if (t->op == ir::o_ifle) return u->paramNo == 0 && OrderedOnArc(t, 0) && ArcOfDominates(p, t, 0, ctx);
+    return false;
+  }
+  if (t->op == ir::o_chkgeu) return (u->paramNo != 0 && u->paramNo != 1) || Dominates(p, t, ctx);
+  if (t->op == ir::o_chkge) return u->paramNo == 1 && Dominates(p, t, ctx);
+  if (t->op == ir::o_chklt) return u->paramNo == 0 && Dominates(p, t, ctx);
+  if (t->op == ir::o_ifle) return u->paramNo == 1 && OrderedOnArc(t, 0) && ArcOfDominates(p, t, 0, ctx);
+  return false;
+}
+
+// ForEachUse over the uses that count, in the same order; while a
+// UseScope lives, found once per key.
+template <class F>
+void ForEachCountingUse(Proc& p, const Param* v, bool left, std::uint8_t cls, std::uint8_t size, const Triade* ctx,
+                        F f) {
+  if (keptUses == nullptr) {
+    ForEachUse(p, v, ctx, f);
+    return;
+  }
+  auto [it, added] = keptUses->try_emplace(UseKey{v->index, ctx, cls, size, left});
+  if (added)
+    ForEachUse(p, v, ctx, [&](Param* u) {
+      if (UseCounts(p, u, left, cls, size, ctx)) it->second.push_back(u);
+      return false;
+    });
+  // Copied: a proof below may keep further keys.
+  std::vector<Param*> uses = it->second;
+  for (Param* u : uses)
+    if (f(u)) return;
 }
 
 bool RelateLoopVariable(Proc& p, std::int32_t v, Param* other, bool left, std::uint8_t cls, std::uint8_t size,
@@ -190,6 +244,18 @@ bool SumRule(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, T
 
 // ---------------------------------------------------------------------------
 
+UseScope::UseScope() {
+  if (keptUses != nullptr) return;
+  keptUses = new std::map<UseKey, std::vector<Param*>>();
+  owner_ = true;
+}
+
+UseScope::~UseScope() {
+  if (!owner_) return;
+  delete keptUses;
+  keptUses = nullptr;
+}
+
 bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
   // x <= x fails for NaN: floating operands are never proved by sameness.
   if (cls != ir::tc_float && a->typeClass != ir::tc_float && Equal(a, b, cls, size)) return true;
@@ -206,7 +272,7 @@ bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t s
   bool proved = false;
   if (IsVar(a)) {
     if (RelateLoopVariable(p, a->index, b, true, cls, size, ProveRelation)) return true;
-    ForEachUse(p, a, ctx, [&](Param* u) {
+    ForEachCountingUse(p, a, true, cls, size, ctx, [&](Param* u) {
       Triade* t = u->triade;
       if (!Matches(t, cls, size)) return false;
       if ((t->op == ir::o_chkgeu || t->op == ir::o_chkge) && u->paramNo == 0 && Dominates(p, t, ctx))
@@ -221,7 +287,7 @@ bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t s
   }
   if (IsVar(b)) {
     if (RelateLoopVariable(p, b->index, a, false, cls, size, ProveRelationSwapped)) return true;
-    ForEachUse(p, b, ctx, [&](Param* u) {
+    ForEachCountingUse(p, b, false, cls, size, ctx, [&](Param* u) {
       Triade* t = u->triade;
       if (!Matches(t, cls, size)) return false;
       if (t->op == ir::o_chkgeu) {

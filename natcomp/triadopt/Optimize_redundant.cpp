@@ -188,56 +188,58 @@ bool TryShareOperandPair(Proc& p, Triade* a, Triade* b) {
   auto kind = [](std::uint8_t c) { return c < ir::kTypeClasses ? Analysis::ConstKind[c] : Analysis::kNoKind; };
   if (kind(a->resClass) != kind(b->resClass) || kind(a->opClass) != kind(b->opClass)) return false;
   if (a->resSize != b->resSize || a->opSize != b->opSize || Has(b, tf_noFold)) return false;
-  if (!ControlGraph::TriadeDominatesNear(p, a, b)) return false;
   // Ordered sums and products (floating, or trapping) share their first
   // pair only.
   bool ordered = StrictClass(a->resClass) || StrictClass(b->resClass) || TrapMarked(a) || TrapMarked(b);
   std::int32_t na = ordered ? std::min<std::int32_t>(a->params.size(), 2) : a->params.size();
-  std::vector<bool> used(static_cast<std::size_t>(b->params.size()), false);
-  std::int32_t i1 = -1, j1 = -1;
-  for (std::int32_t i = 0; i < na; ++i) {
+  // The first two operands of a that equal two distinct operands of b, each
+  // matched with b's first free equal one.  Found before the dominance is
+  // asked: the search runs for every pair of uses of one variable, and most
+  // pairs share no second operand.
+  std::int32_t i1 = -1, j1 = -1, i2 = -1, j2 = -1;
+  for (std::int32_t i = 0; i < na && i2 < 0; ++i)
     for (std::int32_t j = 0; j < b->params.size(); ++j) {
-      if (used[static_cast<std::size_t>(j)] || !ir::ParamsEqual(a->params[i], b->params[j], a->resClass, a->resSize))
-        continue;
+      if (j == j1 || !ir::ParamsEqual(a->params[i], b->params[j], a->resClass, a->resSize)) continue;
       if (i1 < 0) {
         i1 = i;
         j1 = j;
-        used[static_cast<std::size_t>(j)] = true;
-        break;
+      } else {
+        i2 = i;
+        j2 = j;
       }
-      std::int32_t i2 = i, j2 = j;
-      if (ordered && ((b->params.size() > 2 && std::max(j1, j2) > 1) || (a->params.size() > 2 && i2 > 1))) return false;
-      p.opt.changed = true;
-      if (a->params.size() == 2 && b->params.size() == 2) {
-        RemoveRepeat(p, a, b, nullptr);
-        return true;
-      }
-      if (a->params.size() == 2) {
-        ir::ParVar(p, p.opt.scratch, a->res, false, 0);
-        MergeOperands(p, b, p.opt.scratch, j1, j2);
-        ir::ParNone(p.opt.scratch);
-        p.opt.cursor = a;
-        return true;
-      }
-      Triade* pair = ir::NewTriadeInit(p, 2, a->op, a->opClass, a->opSize);
-      pair->resClass = a->resClass;
-      pair->resSize = a->resSize;
-      if (a->resClass == ir::tc_ref && i1 != 0) pair->opClass = pair->resClass = ir::tc_int;
-      pair->pos = a->pos;
-      pair->flags = a->flags & ~tf_trapMarks;
-      ir::CopyParamAll(p, a->params[i1], pair->params[0]);
-      ir::CopyParamAll(p, a->params[i2], pair->params[1]);
-      ir::SetResultNewVar(p, pair);
-      ControlGraph::InsertTriadeBefore(p, pair, a);
-      ir::ParVar(p, p.opt.scratch, pair->res, false, 0);
-      MergeOperands(p, a, p.opt.scratch, i1, i2);
-      MergeOperands(p, b, p.opt.scratch, j1, j2);
-      ir::ParNone(p.opt.scratch);
-      p.opt.cursor = pair;
-      return true;
+      break;
     }
+  if (i2 < 0) return false;
+  if (ordered && ((b->params.size() > 2 && std::max(j1, j2) > 1) || (a->params.size() > 2 && i2 > 1))) return false;
+  if (!ControlGraph::TriadeDominatesNear(p, a, b)) return false;
+  p.opt.changed = true;
+  if (a->params.size() == 2 && b->params.size() == 2) {
+    RemoveRepeat(p, a, b, nullptr);
+    return true;
   }
-  return false;
+  if (a->params.size() == 2) {
+    ir::ParVar(p, p.opt.scratch, a->res, false, 0);
+    MergeOperands(p, b, p.opt.scratch, j1, j2);
+    ir::ParNone(p.opt.scratch);
+    p.opt.cursor = a;
+    return true;
+  }
+  Triade* pair = ir::NewTriadeInit(p, 2, a->op, a->opClass, a->opSize);
+  pair->resClass = a->resClass;
+  pair->resSize = a->resSize;
+  if (a->resClass == ir::tc_ref && i1 != 0) pair->opClass = pair->resClass = ir::tc_int;
+  pair->pos = a->pos;
+  pair->flags = a->flags & ~tf_trapMarks;
+  ir::CopyParamAll(p, a->params[i1], pair->params[0]);
+  ir::CopyParamAll(p, a->params[i2], pair->params[1]);
+  ir::SetResultNewVar(p, pair);
+  ControlGraph::InsertTriadeBefore(p, pair, a);
+  ir::ParVar(p, p.opt.scratch, pair->res, false, 0);
+  MergeOperands(p, a, p.opt.scratch, i1, i2);
+  MergeOperands(p, b, p.opt.scratch, j1, j2);
+  ir::ParNone(p.opt.scratch);
+  p.opt.cursor = pair;
+  return true;
 }
 
 namespace {

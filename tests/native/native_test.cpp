@@ -331,6 +331,51 @@ TEST(RunNativeScript, AFailingStepExitsWith125NamingIt) {
   EXPECT_NE(o.err.find("run-native: step 'setup' failed: bad option set 'NOOPTIMIZE'"), std::string::npos) << o.err;
 }
 
+// ---------------------------------------------------------------------------
+// Programs whose classes changed after they were compiled
+
+// `new` of a class that became abstract, or an interface, after its user
+// was compiled throws InstantiationError (an IncompatibleClassChangeError),
+// as under java: the tests' java.lang has the class the run time throws.
+TEST(SeparateCompilation, NewOfAClassMadeAbstractThrowsInstantiationError) {
+  NC_NEED(HaveQemu(), "qemu-i386");
+  NC_NEED(testsupport::HaveTool("ecj") && testsupport::HaveTool("java"), "ecj and java");
+  testsupport::TempDir work("nc_native_separate_");
+  fs::path src = work.path() / "src", classes = work.path() / "classes";
+  fs::create_directories(src);
+  auto ecj = [&](const std::string& files) {
+    RunResult r = testsupport::Run("cd " + Quote(src.string()) + " && ecj -1.4 -nowarn -bootclasspath " +
+                                   Quote(kNativeDir + "/lib-classes") + " -d " + Quote(classes.string()) + " " +
+                                   files + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+  };
+  testsupport::WriteFile(src / "A.java", "public class A {}\n");
+  testsupport::WriteFile(src / "B.java", "public class B {}\n");
+  testsupport::WriteFile(src / "Main.java",
+                         "public class Main {\n"
+                         "  static void report(String what, Throwable e) {\n"
+                         "    System.out.println(what + \": \" + e.getClass().getName() + \" \"\n"
+                         "        + (e instanceof IncompatibleClassChangeError) + \" \" + (e instanceof LinkageError));\n"
+                         "  }\n"
+                         "  public static void main(String[] args) {\n"
+                         "    try { new A(); System.out.println(\"A made\"); } catch (InstantiationError e) { report(\"A\", e); }\n"
+                         "    try { new B(); System.out.println(\"B made\"); } catch (Error e) { report(\"B\", e); }\n"
+                         "  }\n"
+                         "}\n");
+  ecj("A.java B.java Main.java");
+  testsupport::WriteFile(src / "A.java", "public abstract class A {}\n");
+  testsupport::WriteFile(src / "B.java", "public interface B {}\n");
+  ecj("A.java B.java");
+  RunResult java = testsupport::Run("java -cp " + Quote(classes.string()) + " Main");
+  ASSERT_EQ(java.status, 0) << java.out;
+  ASSERT_EQ(java.out, "A: java.lang.InstantiationError true true\nB: java.lang.InstantiationError true true\n");
+  Outcome o = RunSplit("NATIVE_WORK=" + Quote((work.path() / "build").string()) + " " + Quote(kRunNative) + " -b " +
+                           Quote(NC_BINARY_DIR) + " " + Quote(classes.string()) + " Main",
+                       work.path());
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, java.out) << o.err;
+}
+
 // A build tree of its own for run-native.sh: a natc (the plain tree's when
 // there is one: the library is compiled a few times), copies of the
 // library's classes (with the stamp the tree touches when it compiles them)

@@ -1,5 +1,6 @@
 // The import of host-described classes: what the host is asked at each
 // level, and the objects built from its answers.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -305,11 +306,25 @@ TEST_F(HostImport, DescriptionsThatCannotBeBuiltOnAreHostFaults) {
       {"p/Nameless", "class p/Nameless: the host names no class for its handle 999"},
       {"p/Alias", "class p/Alias: the host's handle 4 names p/Y"},
       {"p/BadField", "class p/BadField: the host describes field f by the descriptor \"X\", which does not parse"},
+      // Every method table has the root class's finalize() entry: before,
+      // the class descriptor stopped with an internal failure.
+      {"java/lang/Object", "class java/lang/Object: the host describes no instance method finalize()V, and every "
+                           "class's method table has its finalize() entry"},
+      {"java/lang/Object", "class java/lang/Object: the host gives its method finalize()V no slot of the method "
+                           "table (-1), and every class's table has its finalize() entry"},
   };
+  int objectCase = 0;
   for (const Case& c : cases) {
     TearDown();  // each case in a library of its own
     SetUp();
     describe(FakeHost::Get());
+    if (std::string(c.name) == "java/lang/Object") {
+      std::vector<FakeMember>& methods = FakeHost::Get().classes["java/lang/Object"].methods;
+      auto finalize = std::find_if(methods.begin(), methods.end(), [](const FakeMember& m) { return m.name == "finalize"; });
+      ASSERT_NE(finalize, methods.end());
+      if (objectCase++ == 0) methods.erase(finalize);
+      else finalize->offsetOrSlot = 0xFFFFFFFFu;
+    }
     try {
       Import(c.name, 1);
       ADD_FAILURE() << c.name << " was imported";
