@@ -521,8 +521,11 @@ std::int32_t RawIntrinsic(object_rec* proc) {
   struct_rec* host = proc->host;
   if (host == nullptr) return 0;
   if (host->mode == pcK::ty_module && host->inx != nullptr) host = host->inx->base;
-  if (host == nullptr || host->obj == nullptr || host->obj->name == nullptr || proc->name == nullptr) return 0;
-  std::string_view cls = host->obj->name->Text();
+  if (host == nullptr || proc->name == nullptr) return 0;
+  // The class's full name is its module's ("java/lang/Math"); the record's
+  // own object carries the simple name only.
+  nc::String clsName = module_name(host);
+  std::string_view cls = clsName->Text();
   std::string_view name = proc->name->Text();
   if (cls == "java/lang/StrictMath" || cls == "java/lang/Math") {
     for (std::size_t k = 1; k < kMathNames.size(); ++k)
