@@ -781,9 +781,10 @@ TEST(Natc, DescribesClassesOfOtherJdkModules) {
 // operation at the call site, whichever way Math reaches the compiler:
 // described from the JDK, from a class directory on -cp (before the JDK),
 // or handed over with the program.  The assembler text shows the x87's own instruction
-// (fsqrt, fabs, fsin, ...) or the run-time routine of the operation
-// (JR_pow, JR_floor, ...), never a call of a Math method; Math.max, which
-// is no intrinsic, stays a call.
+// (fsqrt, fabs) or the run-time routine of the operation (JR_pow,
+// JR_floor, ...), never a call of such a Math method.  Math.max, which is
+// no intrinsic, stays a call, and so do sin, cos, tan, atan and log, whose
+// x87 instructions do not give java's values (fsin of 1e20 is 1e20).
 TEST(Natc, MathIntrinsicsBecomeTheirOperationWhereverMathComesFrom) {
   NC_NEED(Shell("command -v ecj").status == 0, "ecj");
   const std::string dir = TempDir("intrinsics");
@@ -837,12 +838,13 @@ TEST(Natc, MathIntrinsicsBecomeTheirOperationWhereverMathComesFrom) {
     std::ifstream in(out + "/M.asm");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty()) << r.out;
-    for (const char* shown : {"\tfsqrt", "\tfabs", "\tfsin", "\tfcos", "\tfptan", "\tfpatan", "\tfyl2x", "JR_exp",
-                              "JR_pow", "JR_floor", "JR_ceil", "call\t_3java_lang_Math_max"})
+    for (const char* shown : {"\tfsqrt", "\tfabs", "JR_exp", "JR_pow", "JR_floor", "JR_ceil",
+                              "call\t_3java_lang_Math_max", "call\t_3java_lang_Math_sin", "call\t_3java_lang_Math_cos",
+                              "call\t_3java_lang_Math_tan", "call\t_3java_lang_Math_atan", "call\t_3java_lang_Math_log"})
       EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
-    for (const char* call : {"_3java_lang_Math_sqrt", "_3java_lang_Math_abs", "_3java_lang_Math_sin",
-                             "_3java_lang_Math_pow", "_3java_lang_Math_floor", "_3java_lang_Math_log"})
-      EXPECT_EQ(text.find(call), std::string::npos) << call << "\n" << text;
+    for (const char* absent : {"_3java_lang_Math_sqrt", "_3java_lang_Math_abs", "_3java_lang_Math_pow",
+                               "_3java_lang_Math_floor", "\tfsin", "\tfcos", "\tfptan", "\tfpatan", "\tfyl2x"})
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
   }
   std::filesystem::remove_all(dir);
 }

@@ -540,6 +540,15 @@ std::int32_t RawIntrinsic(object_rec* proc) {
   return 0;
 }
 
+// The functions whose x87 instruction does not give java's value: FSIN,
+// FCOS and FPTAN leave an argument of 2^63 or more unreduced and reduce
+// smaller ones with a 66-bit pi, and FPATAN and FYL2X round differently from
+// java's Math and StrictMath.  Their calls stay calls of the library's
+// methods, which compute java's value.
+bool InexactOnTheX87(std::int32_t k) {
+  return k == 1 || k == 2 || k == 3 || k == 6 || k == 8 || k == 13;  // sin cos tan atan log atan2
+}
+
 void CastOperandType(ir::Triade* t) {
   if (t->op != ir::o_cast) return;
   NC_ASSERT_CODE(t->params.size() == 1, nc::kAssertBackEnd);
@@ -551,7 +560,7 @@ void CastOperandType(ir::Triade* t) {
 
 std::int32_t intrinsic_index(object_rec* proc) {
   std::int32_t k = RawIntrinsic(nc::Nil(proc));
-  return k == 20 || k == 22 ? 0 : k;
+  return k == 20 || k == 22 || InexactOnTheX87(k) ? 0 : k;
 }
 
 bool is_intrinsic(object_rec* proc) { return intrinsic_index(proc) != 0; }
