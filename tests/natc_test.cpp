@@ -777,6 +777,78 @@ TEST(Natc, DescribesClassesOfOtherJdkModules) {
   EXPECT_EQ(r.out.find("host: FindClass(java/util/logging/Logger) = 0\n"), std::string::npos);
 }
 
+// Every call of a java.lang.Math method of the intrinsic table becomes its
+// operation at the call site, whichever way Math reaches the compiler:
+// described from the JDK, from a class directory on -cp (before the JDK),
+// or handed over with the program.  The assembler text shows the x87's own instruction
+// (fsqrt, fabs) or the run-time routine of the operation (JR_pow,
+// JR_floor, ...), never a call of such a Math method.  Math.max, which is
+// no intrinsic, stays a call, and so do sin, cos, tan, atan and log, whose
+// x87 instructions do not give java's values (fsin of 1e20 is 1e20).
+TEST(Natc, MathIntrinsicsBecomeTheirOperationWhereverMathComesFrom) {
+  NC_NEED(Shell("command -v ecj").status == 0, "ecj");
+  const std::string dir = TempDir("intrinsics");
+  {
+    std::ofstream user(dir + "/M.java");
+    user << "public class M {\n"
+            "  static double f(double x, double y, int i) {\n"
+            "    return Math.sqrt(x) + Math.abs(x) + Math.sin(x) + Math.cos(x) + Math.tan(x) + Math.atan(x)\n"
+            "        + Math.log(x) + Math.exp(x) + Math.pow(x, y) + Math.floor(x) + Math.ceil(y) + Math.abs(i)\n"
+            "        + Math.max(x, y);\n"
+            "  }\n"
+            "}\n";
+    std::filesystem::create_directories(dir + "/lib/java/lang");
+    std::ofstream math(dir + "/lib/java/lang/Math.java");
+    math << "package java.lang;\n"
+            "public final class Math {\n"
+            "  public static native double sqrt(double a);\n"
+            "  public static native double sin(double a);\n"
+            "  public static native double cos(double a);\n"
+            "  public static native double tan(double a);\n"
+            "  public static native double atan(double a);\n"
+            "  public static native double log(double a);\n"
+            "  public static native double exp(double a);\n"
+            "  public static native double pow(double a, double b);\n"
+            "  public static native double floor(double a);\n"
+            "  public static native double ceil(double a);\n"
+            "  public static double abs(double a) { return a <= 0.0 ? 0.0 - a : a; }\n"
+            "  public static int abs(int a) { return a < 0 ? -a : a; }\n"
+            "  public static double max(double a, double b) { return a >= b ? a : b; }\n"
+            "}\n";
+  }
+  RunResult built = Shell("cd " + dir + " && ecj -1.4 -nowarn -d classes M.java && ecj -1.4 -nowarn -d lib-classes " +
+                          "lib/java/lang/Math.java 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out;
+  struct Row {
+    const char* way;
+    std::string switches;  // before the program's class
+  };
+  const Row rows[] = {
+      {"the JDK", ""},
+      {"-cp", "-cp " + dir + "/lib-classes"},
+      {"handed over", dir + "/lib-classes/java/lang/Math.class"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.way);
+    const std::string out = dir + "/" + std::to_string(&row - rows);
+    std::filesystem::create_directories(out);
+    RunResult r = Shell("cd " + out + " && " + kNatc + " --options=GENASM+ " + row.switches + " " + dir +
+                        "/classes/M.class 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(out + "/M.asm");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << r.out;
+    for (const char* shown : {"\tfsqrt", "\tfabs", "JR_exp", "JR_pow", "JR_floor", "JR_ceil",
+                              "call\t_3java_lang_Math_max", "call\t_3java_lang_Math_sin", "call\t_3java_lang_Math_cos",
+                              "call\t_3java_lang_Math_tan", "call\t_3java_lang_Math_atan", "call\t_3java_lang_Math_log"})
+      EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    for (const char* absent : {"_3java_lang_Math_sqrt", "_3java_lang_Math_abs", "_3java_lang_Math_pow",
+                               "_3java_lang_Math_floor", "\tfsin", "\tfcos", "\tfptan", "\tfpatan", "\tfyl2x"})
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A warning of class preparation names the member and its place under
 // --messages (a method whose result type differs from the one it seems to
 // override: javac's covariant result); it once came with neither.

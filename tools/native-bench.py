@@ -7,7 +7,14 @@ Each kernel K of DIR is a Java program K.java and its twin in C, k.c (the
 file name in lower case), computing the same checksum.  qemu-i386 emulates
 both alike, so the timed figure is a ratio within one run: the kernel
 compiled by natcomp (tools/run-native.sh with the tree BUILD) against the C
-kernel built with `gcc -m32 -O2`, both run under qemu-i386 (best of three).
+kernel built with `gcc -m32 -O2 -mfpmath=387` (doubles in the x87 unit, as
+natcomp keeps them), both run under qemu-i386 (best of three).  The hot
+method of a kernel is its method (main aside) with the most bytecode, the
+function of the same name in C (main where gcc inlined it); the
+instructions of its inner loop are those of the innermost loop at the
+deepest nesting (the code from a backward branch's target to the branch;
+the largest of them on a tie), counted in natcomp's object and in gcc's
+program alike, one iteration's static instructions.
 Per method of the kernel it reports the bytecode bytes (from the class
 file), natcomp's x86 bytes and static instruction count (objdump -d), the
 x86 bytes per bytecode byte, and, as a reference figure only, the size of
@@ -137,6 +144,44 @@ def x86_sizes(obj):
     return out
 
 
+def disassembly(path):
+    """[(symbol, [(address, mnemonic, target or None)])] of objdump -d;
+    the code's local labels (L0, L1, ...) do not split a function."""
+    functions = []
+    for line in run(["objdump", "-d", "--no-show-raw-insn", path]).stdout.splitlines():
+        m = re.match(r"^[0-9a-f]+ <([^>]+)>:$", line)
+        if m:
+            # natcomp's local labels (L0, L1, ...) continue the function.
+            if not (re.match(r"L\d+$", m.group(1)) and functions):
+                functions.append((m.group(1), []))
+            continue
+        m = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
+        if m and functions:
+            target = re.match(r"([0-9a-f]+)\b", m.group(3)) if m.group(2).startswith(("j", "loop")) else None
+            functions[-1][1].append((int(m.group(1), 16), m.group(2), int(target.group(1), 16) if target else None))
+    return functions
+
+
+def inner_loop_instructions(code):
+    """The static instructions of one iteration of the deepest innermost
+    loop of a function's code (None without a loop)."""
+    loops = [(t, a) for a, _, t in code if t is not None and t <= a and t >= code[0][0]]
+    if not loops:
+        return None
+    innermost = [l for l in loops if not any(o != l and l[0] <= o[0] and o[1] <= l[1] for o in loops)]
+    depth = lambda l: sum(1 for o in loops if o[0] <= l[0] and l[1] <= o[1])
+    size = lambda l: sum(1 for a, _, _ in code if l[0] <= a <= l[1])
+    return size(max(innermost, key=lambda l: (depth(l), size(l))))
+
+
+def hot_loop(path, pattern):
+    """inner_loop_instructions of the first function whose name matches."""
+    for name, code in disassembly(path):
+        if re.match(pattern, name) and code:
+            return inner_loop_instructions(code)
+    return None
+
+
 def escaped(name):
     return name.replace("_", "_1").replace("/", "_").replace(".", "_")
 
@@ -168,7 +213,8 @@ def main():
             continue
         expected = run(["java", "-cp", classes, k], timeout=600).stdout
         cexe = os.path.join(kdir, "c-kernel")
-        r = run(["gcc", "-m32", "-O2", "-static", "-o", cexe, os.path.join(a.kernels, k.lower() + ".c")])
+        r = run(["gcc", "-m32", "-O2", "-mfpmath=387", "-static", "-o", cexe, os.path.join(a.kernels, k.lower() + ".c"),
+                 "-lm"])
         ctime, cproblem = (None, "gcc: " + r.stderr) if r.returncode != 0 else best_time(["qemu-i386", cexe], expected)
         native = os.path.join(kdir, "native")
         env = dict(os.environ, NATIVE_WORK=native)
@@ -178,13 +224,25 @@ def main():
             nproblem = r.stderr.strip().splitlines()[0] if r.stderr.strip() else "run-native failed"
         else:
             ntime, nproblem = best_time(["qemu-i386", os.path.join(native, "program")], expected)
-        rows.append((k, ntime, ctime, nproblem or cproblem))
         bytecode = code_lengths(os.path.join(classes, k + ".class"))
         names = sorted({m.split("(")[0] for m in bytecode if not m.startswith("<")})
         c1 = c1_sizes(classes, k, names)
         objdir = os.path.join(native, "obj")
         objs = [f for f in os.listdir(objdir) if f.split(".")[0] == k] if os.path.isdir(objdir) else []
         x86 = x86_sizes(os.path.join(objdir, objs[0])) if objs else {}
+        hot = max((m for m in bytecode if not m.startswith("<") and not m.startswith("main(")),
+                  key=lambda m: bytecode[m], default=None)
+        hot_name = hot.split("(")[0] if hot else "main"
+        sym_pattern = r"_[0-3]%s_%s(__|$)" % (re.escape(escaped(k)), re.escape(hot_name))
+        nloop = hot_loop(os.path.join(objdir, objs[0]), sym_pattern) if objs else None
+        cloop = None
+        if os.path.exists(cexe):
+            cloop = hot_loop(cexe, r"%s(\.\w+)*$" % re.escape(hot_name))
+            if cloop is None:
+                cloop = hot_loop(cexe, r"main$")
+        hot_sym = next((s for s in x86 if re.match(sym_pattern, s)), None)
+        per_byte = x86[hot_sym][0] / bytecode[hot] if hot_sym and hot else None
+        rows.append((k, ntime, ctime, nproblem or cproblem, hot_name, nloop, cloop, per_byte))
         for m, length in sorted(bytecode.items()):
             name = m.split("(")[0]
             sym = next((s for s in x86 if re.match(r"_[0-3]%s_%s(__|$)" % (re.escape(escaped(k)),
@@ -192,11 +250,16 @@ def main():
             size, count = x86.get(sym, (None, None))
             methods_report.append((k + "." + m, length, size, count, c1.get(name)))
     print("== native kernels: natcomp against gcc -m32 -O2, both under qemu-i386 (best of three)")
-    print("%-12s %12s %12s %8s" % ("kernel", "natcomp s", "gcc -O2 s", "ratio"))
-    for k, n, c, problem in rows:
+    print("%-12s %10s %10s %6s  %-10s %12s %10s %9s" % ("kernel", "natcomp s", "gcc -O2 s", "ratio", "hot method",
+                                                         "loop natcomp", "loop gcc", "x86/byte"))
+    for k, n, c, problem, hot_name, nloop, cloop, per_byte in rows:
         ratio = "%.2f" % (n / c) if n and c else "-"
-        print("%-12s %12s %12s %8s%s" % (k, "%.3f" % n if n else "-", "%.3f" % c if c else "-", ratio,
-                                         "   (" + problem + ")" if problem else ""))
+        print("%-12s %10s %10s %6s  %-10s %12s %10s %9s%s" % (
+            k, "%.3f" % n if n else "-", "%.3f" % c if c else "-", ratio, hot_name,
+            nloop if nloop is not None else "-", cloop if cloop is not None else "-",
+            "%.1f" % per_byte if per_byte else "-", "   (" + problem + ")" if problem else ""))
+    print("(loop: static instructions of one iteration of the hot method's inner loop; x86/byte: natcomp's code"
+          " bytes of the hot method per bytecode byte)")
     print("%-40s %9s %10s %7s %10s %10s" % ("method", "bytecode", "x86 bytes", "instr", "x86/byte", "C1 bytes"))
     for m, length, size, count, c1 in methods_report:
         print("%-40s %9d %10s %7s %10s %10s" % (m, length, size if size is not None else "-",

@@ -521,8 +521,11 @@ std::int32_t RawIntrinsic(object_rec* proc) {
   struct_rec* host = proc->host;
   if (host == nullptr) return 0;
   if (host->mode == pcK::ty_module && host->inx != nullptr) host = host->inx->base;
-  if (host == nullptr || host->obj == nullptr || host->obj->name == nullptr || proc->name == nullptr) return 0;
-  std::string_view cls = host->obj->name->Text();
+  if (host == nullptr || proc->name == nullptr) return 0;
+  // The class's full name is its module's ("java/lang/Math"); the record's
+  // own object carries the simple name only.
+  nc::String clsName = module_name(host);
+  std::string_view cls = clsName->Text();
   std::string_view name = proc->name->Text();
   if (cls == "java/lang/StrictMath" || cls == "java/lang/Math") {
     for (std::size_t k = 1; k < kMathNames.size(); ++k)
@@ -537,6 +540,15 @@ std::int32_t RawIntrinsic(object_rec* proc) {
   return 0;
 }
 
+// The functions whose x87 instruction does not give java's value: FSIN,
+// FCOS and FPTAN leave an argument of 2^63 or more unreduced and reduce
+// smaller ones with a 66-bit pi, and FPATAN and FYL2X round differently from
+// java's Math and StrictMath.  Their calls stay calls of the library's
+// methods, which compute java's value.
+bool InexactOnTheX87(std::int32_t k) {
+  return k == 1 || k == 2 || k == 3 || k == 6 || k == 8 || k == 13;  // sin cos tan atan log atan2
+}
+
 void CastOperandType(ir::Triade* t) {
   if (t->op != ir::o_cast) return;
   NC_ASSERT_CODE(t->params.size() == 1, nc::kAssertBackEnd);
@@ -548,7 +560,7 @@ void CastOperandType(ir::Triade* t) {
 
 std::int32_t intrinsic_index(object_rec* proc) {
   std::int32_t k = RawIntrinsic(nc::Nil(proc));
-  return k == 20 || k == 22 ? 0 : k;
+  return k == 20 || k == 22 || InexactOnTheX87(k) ? 0 : k;
 }
 
 bool is_intrinsic(object_rec* proc) { return intrinsic_index(proc) != 0; }

@@ -166,6 +166,12 @@ const char* nat_class_name(Desc d);
 // The routine of a native method of the library of the tests, NULL for none.
 void* nat_native(const char* dottedClass, const char* method);
 void* nat_lang_native(const char* dottedClass, const char* method);  // those of java.lang
+void* nat_math_native(const char* method);                          // those of java.lang.Math
+// A native method under the name the compiler links it by when it links
+// natives statically (dynlink_natives-): the method's name,
+// stdcall-decorated with the bytes of its parameters (the environment, the
+// receiver or the class, the declared ones), as natrt_start.c's write0.
+#define NAT_STATIC_NAME(name, code) __asm__(".globl " name "\n.set " name ", " #code)
 // The java.lang.Class object of a type (levels of arrays of elem; 0 for a
 // class), one per type; of an object's type.
 Obj nat_class_object(Desc elem, uint32_t levels);

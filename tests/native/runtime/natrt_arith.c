@@ -3,6 +3,7 @@
 // floating-point functions, the truncating conversions (NaN to 0, values
 // out of range to the nearest limit).
 #include <math.h>
+#include <string.h>
 
 #include "tests/native/runtime/natrt.h"
 
@@ -55,7 +56,10 @@ static double Unary(double (*f)(double), double a) {
   return Restored(cw, f(a));
 }
 
+// Java's pow differs from C's where C answers 1: a NaN exponent gives NaN
+// (C: pow(1, NaN) is 1), and so does 1 or -1 to an infinite power.
 STDCALL double JR_pow(double a, double b) {
+  if (isnan(b) || (isinf(b) && fabs(a) == 1.0)) return NAN;
   uint16_t cw = FullPrecision();
   return Restored(cw, pow(a, b));
 }
@@ -64,6 +68,54 @@ STDCALL double JR_asin(double a) { return Unary(asin, a); }
 STDCALL double JR_acos(double a) { return Unary(acos, a); }
 STDCALL double JR_ceil(double a) { return Unary(ceil, a); }
 STDCALL double JR_floor(double a) { return Unary(floor, a); }
+
+// java.lang.Math's native methods (where a call of one does not become the
+// x87's own instruction): the environment and the class come first.
+#define MATH_UNARY(name)                                                   \
+  static STDCALL double nat_Math_##name(NatEnv* env, Desc cls, double a) { \
+    (void)env;                                                             \
+    (void)cls;                                                             \
+    return Unary(name, a);                                                 \
+  }                                                                        \
+  NAT_STATIC_NAME("_" #name "$16", nat_Math_##name);
+MATH_UNARY(sin)
+MATH_UNARY(cos)
+MATH_UNARY(tan)
+MATH_UNARY(asin)
+MATH_UNARY(acos)
+MATH_UNARY(atan)
+MATH_UNARY(exp)
+MATH_UNARY(log)
+
+static STDCALL double nat_Math_pow(NatEnv* env, Desc cls, double a, double b) {
+  (void)env;
+  (void)cls;
+  return JR_pow(a, b);
+}
+NAT_STATIC_NAME("_pow$24", nat_Math_pow);
+
+static STDCALL double nat_Math_atan2(NatEnv* env, Desc cls, double y, double x) {
+  (void)env;
+  (void)cls;
+  uint16_t cw = FullPrecision();
+  return Restored(cw, atan2(y, x));
+}
+NAT_STATIC_NAME("_atan2$24", nat_Math_atan2);
+
+void* nat_math_native(const char* method) {
+  static const struct {
+    const char* method;
+    void* code;
+  } natives[] = {
+      {"sin", (void*)nat_Math_sin},   {"cos", (void*)nat_Math_cos},   {"tan", (void*)nat_Math_tan},
+      {"asin", (void*)nat_Math_asin}, {"acos", (void*)nat_Math_acos}, {"atan", (void*)nat_Math_atan},
+      {"exp", (void*)nat_Math_exp},   {"log", (void*)nat_Math_log},   {"pow", (void*)nat_Math_pow},
+      {"atan2", (void*)nat_Math_atan2},
+  };
+  for (size_t i = 0; i < sizeof natives / sizeof natives[0]; ++i)
+    if (strcmp(natives[i].method, method) == 0) return natives[i].code;
+  return NULL;
+}
 
 // Called by R2A_dtoi32trunc and R2A_dtoi64trunc (assembly), which take
 // the value from the x87 stack and keep every register but the result's.

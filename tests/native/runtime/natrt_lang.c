@@ -1,6 +1,7 @@
 // The native methods of java.lang in the library of the tests: the class
 // of an object, the identity hash, clone, System.arraycopy, the bits and
-// text forms of floats and doubles, the square root.  Each behaves as
+// text forms of floats and doubles and their reading, the square root,
+// the clock.  Each behaves as
 // java's, messages of the exceptions included.
 //
 // A native method takes the environment, then the object (an instance
@@ -10,6 +11,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <math.h>
+#include <time.h>
 
 #include "tests/native/runtime/natrt.h"
 
@@ -273,12 +276,130 @@ STDCALL double nat_Math_sqrt(NatEnv* env, Desc cls, double d) {
 }
 
 // ---------------------------------------------------------------------------
+// The clock: the processor time of the program (what a benchmark measures
+// under an emulator as on the machine).
+
+static int64_t CpuNanos(void) {
+  struct timespec t;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+STDCALL int64_t nat_System_nanoTime(NatEnv* env, Desc cls) {
+  (void)env;
+  (void)cls;
+  return CpuNanos();
+}
+
+STDCALL int64_t nat_System_currentTimeMillis(NatEnv* env, Desc cls) {
+  (void)env;
+  (void)cls;
+  return CpuNanos() / 1000000;
+}
+
+// ---------------------------------------------------------------------------
+// Reading a double or a float: java's syntax (Double.valueOf) of a trimmed
+// text, checked here, then the C library's correctly rounded conversion
+// of the text without its type suffix.  A text that is no number gives
+// NaN (the library tells it from the texts of NaN itself).
+
+static int IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+static int IsHexDigit(uint16_t c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// Copies the characters of s[from, to) into out while each satisfies
+// accept; the count copied.
+static int32_t Span(const uint16_t* s, int32_t from, int32_t to, int (*accept)(uint16_t), char* out, int32_t* n) {
+  int32_t i = from;
+  while (i < to && accept(s[i])) out[(*n)++] = (char)s[i++];
+  return i - from;
+}
+
+static int Matches(const uint16_t* s, int32_t from, int32_t to, const char* word) {
+  int32_t n = (int32_t)strlen(word);
+  if (to - from != n) return 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (s[from + i] != (uint8_t)word[i]) return 0;
+  return 1;
+}
+
+// The C form of a Java floating text into out (room for length + 8
+// characters): 1 when the text has java's syntax, else 0.
+static int JavaFloatingText(const uint16_t* s, int32_t length, char* out) {
+  int32_t i = 0, n = 0;
+  if (i < length && (s[i] == '+' || s[i] == '-')) out[n++] = (char)s[i++];
+  if (Matches(s, i, length, "NaN")) return 0;
+  if (Matches(s, i, length, "Infinity")) {
+    memcpy(out + n, "inf", 4);
+    return 1;
+  }
+  int32_t end = length;
+  if (end > i && (s[end - 1] == 'f' || s[end - 1] == 'F' || s[end - 1] == 'd' || s[end - 1] == 'D')) --end;
+  int hex = end - i >= 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X');
+  int (*digit)(uint16_t) = hex ? IsHexDigit : IsDigit;
+  if (hex) {
+    out[n++] = '0';
+    out[n++] = 'x';
+    i += 2;
+  }
+  int32_t digits = Span(s, i, end, digit, out, &n);
+  i += digits;
+  if (i < end && s[i] == '.') {
+    out[n++] = '.';
+    int32_t fraction = Span(s, i + 1, end, digit, out, &n);
+    i += 1 + fraction;
+    digits += fraction;
+  }
+  if (digits == 0) return 0;
+  // The exponent: decimal digits, required after a hexadecimal significand.
+  if (i < end && (hex ? (s[i] | 0x20) == 'p' : (s[i] | 0x20) == 'e')) {
+    out[n++] = (char)s[i++];
+    if (i < end && (s[i] == '+' || s[i] == '-')) out[n++] = (char)s[i++];
+    int32_t expDigits = Span(s, i, end, IsDigit, out, &n);
+    if (expDigits == 0) return 0;
+    i += expDigits;
+  } else if (hex) {
+    return 0;
+  }
+  out[n] = 0;
+  return i == end;
+}
+
+// The text's characters in a C buffer (NULL when it cannot be had).
+static char* FloatingText(Obj s) {
+  int32_t length = nat_string_length(s);
+  char* out = malloc((size_t)length + 8);
+  if (out == NULL) return NULL;
+  if (!JavaFloatingText(nat_string_chars(s), length, out)) {
+    free(out);
+    return NULL;
+  }
+  return out;
+}
+
+STDCALL double nat_Double_textToDouble(NatEnv* env, Desc cls, Obj s) {
+  (void)env;
+  (void)cls;
+  char* text = FloatingText(s);
+  if (text == NULL) return NAN;
+  double d = strtod(text, NULL);
+  free(text);
+  return d;
+}
+
+STDCALL float nat_Float_textToFloat(NatEnv* env, Desc cls, Obj s) {
+  (void)env;
+  (void)cls;
+  char* text = FloatingText(s);
+  if (text == NULL) return NAN;
+  float f = strtof(text, NULL);
+  free(text);
+  return f;
+}
+
+// ---------------------------------------------------------------------------
 
 // The same methods under the names the compiler calls native methods by
-// when it links them statically (dynlink_natives-): the method's name,
-// stdcall-decorated with the bytes of its parameters (the environment, the
-// receiver or the class, the declared ones), as natrt_start.c's write0.
-#define NAT_STATIC_NAME(name, code) __asm__(".globl " name "\n.set " name ", " #code)
+// when it links them statically (NAT_STATIC_NAME).
 NAT_STATIC_NAME("_getClass$8", nat_Object_getClass);
 NAT_STATIC_NAME("_hashCode$8", nat_Object_hashCode);
 NAT_STATIC_NAME("_clone$8", nat_Object_clone);
@@ -292,6 +413,10 @@ NAT_STATIC_NAME("_floatToRawIntBits$12", nat_Float_floatToRawIntBits);
 NAT_STATIC_NAME("_intBitsToFloat$12", nat_Float_intBitsToFloat);
 NAT_STATIC_NAME("_toString0$12", nat_Float_toString);
 NAT_STATIC_NAME("_sqrt$16", nat_Math_sqrt);
+NAT_STATIC_NAME("_nanoTime$8", nat_System_nanoTime);
+NAT_STATIC_NAME("_currentTimeMillis$8", nat_System_currentTimeMillis);
+NAT_STATIC_NAME("_textToDouble$12", nat_Double_textToDouble);
+NAT_STATIC_NAME("_textToFloat$12", nat_Float_textToFloat);
 
 void* nat_lang_native(const char* dottedClass, const char* method) {
   static const struct {
@@ -311,8 +436,13 @@ void* nat_lang_native(const char* dottedClass, const char* method) {
       {"java.lang.Float", "intBitsToFloat", (void*)nat_Float_intBitsToFloat},
       {"java.lang.Float", "toString0", (void*)nat_Float_toString},
       {"java.lang.Math", "sqrt", (void*)nat_Math_sqrt},
+      {"java.lang.System", "nanoTime", (void*)nat_System_nanoTime},
+      {"java.lang.System", "currentTimeMillis", (void*)nat_System_currentTimeMillis},
+      {"java.lang.Double", "textToDouble", (void*)nat_Double_textToDouble},
+      {"java.lang.Float", "textToFloat", (void*)nat_Float_textToFloat},
   };
   for (size_t i = 0; i < sizeof natives / sizeof natives[0]; ++i)
     if (strcmp(natives[i].cls, dottedClass) == 0 && strcmp(natives[i].method, method) == 0) return natives[i].code;
+  if (strcmp(dottedClass, "java.lang.Math") == 0) return nat_math_native(method);
   return NULL;
 }

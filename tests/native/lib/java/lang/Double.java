@@ -13,6 +13,34 @@ public final class Double extends Number implements Comparable {
     this.value = value;
   }
 
+  public Double(String s) {
+    this(parseDouble(s));
+  }
+
+  // Java's syntax of a double's text after trim(): an optional sign, then
+  // "NaN", "Infinity", decimal digits with an optional point and exponent
+  // or a hexadecimal significand with a binary exponent, then an optional
+  // f, F, d or D; the value correctly rounded (the run time reads it).
+  public static double parseDouble(String s) {
+    String t = s.trim();
+    if (t.length() == 0) throw new NumberFormatException("empty String");
+    double d = textToDouble(t);
+    if (d != d && !Double.isNaNText(t)) throw new NumberFormatException("For input string: \"" + t + "\"");
+    return d;
+  }
+
+  // NaN for a text that is no number (and for the texts of NaN).
+  private static native double textToDouble(String trimmed);
+
+  // The texts of NaN java reads: "NaN" with an optional sign.
+  static boolean isNaNText(String t) {
+    return t.equals("NaN") || t.equals("+NaN") || t.equals("-NaN");
+  }
+
+  public static Double valueOf(String s) {
+    return new Double(parseDouble(s));
+  }
+
   public static boolean isNaN(double d) {
     return d != d;
   }

@@ -17,6 +17,27 @@ public final class Float extends Number implements Comparable {
     this.value = (float) value;
   }
 
+  public Float(String s) {
+    this(parseFloat(s));
+  }
+
+  // Double.parseDouble's syntax; the value rounded once, from the text
+  // straight to a float.
+  public static float parseFloat(String s) {
+    String t = s.trim();
+    if (t.length() == 0) throw new NumberFormatException("empty String");
+    float f = textToFloat(t);
+    if (f != f && !Double.isNaNText(t)) throw new NumberFormatException("For input string: \"" + t + "\"");
+    return f;
+  }
+
+  // NaN for a text that is no number (and for the texts of NaN).
+  private static native float textToFloat(String trimmed);
+
+  public static Float valueOf(String s) {
+    return new Float(parseFloat(s));
+  }
+
   public static boolean isNaN(float f) {
     return f != f;
   }

@@ -96,4 +96,28 @@ public final class Math {
   // The x87 unit's square root (the run time's native method): correctly
   // rounded, NaN below 0, -0.0 for -0.0.
   public static native double sqrt(double a);
+
+  // The elementary functions: where the compiler makes a call of one of
+  // them the x87 unit's own instruction, these methods are not reached;
+  // otherwise the run time's native methods compute them (the C library at
+  // the x87's full precision, rounded once to a double).
+  public static native double sin(double a);
+
+  public static native double cos(double a);
+
+  public static native double tan(double a);
+
+  public static native double asin(double a);
+
+  public static native double acos(double a);
+
+  public static native double atan(double a);
+
+  public static native double atan2(double y, double x);
+
+  public static native double exp(double a);
+
+  public static native double log(double a);
+
+  public static native double pow(double a, double b);
 }
