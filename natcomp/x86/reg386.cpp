@@ -263,11 +263,19 @@ std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
   return b;
 }
 
+namespace {
+// The registers v may take: not EAX and EDX when they are kept for the long
+// variables it is related to, or when it only forms addresses.
+std::uint32_t UsableRegs(ir::Proc& p, std::int32_t v, bool pair) {
+  return (!pair && InPassHookSet(v)) || IsAddressOnly(p, v) ? ~kPairRegs : ~0u;
+}
+}  // namespace
+
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly) {
   Note("AllocVarReg", {v, allowed, pair ? 1 : 0});
   if (probe != nullptr) probe->BeforeAllocVarReg(p, v);
   Location& l = Loc(v);
-  if ((!pair && InPassHookSet(v)) || IsAddressOnly(p, v)) allowed &= ~kPairRegs;
+  allowed &= UsableRegs(p, v, pair);
   std::uint8_t r = l.reg;
   if (r == kNone) {
     std::vector<std::int32_t> members = ClusterOf(v);
@@ -327,7 +335,7 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
 
 std::uint8_t ChooseResultReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair) {
   if (v >= 0 && (Loc(v).kind == nt_reg || IsAlias(v))) return AllocVarReg(p, v, allowed, pair, true, IsAlias(v));
-  if (v >= 0 && ((!pair && InPassHookSet(v)) || IsAddressOnly(p, v))) allowed &= ~kPairRegs;
+  if (v >= 0) allowed &= UsableRegs(p, v, pair);
   return ChooseReg(p, allowed, v >= 0 ? VarSize(p, v) : (pair ? 8 : 4));
 }
 
@@ -602,6 +610,11 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
     DemoteVar(p, v, VarSize(p, v));
     return kLost;
   }
+  // Offered no register at all (its owner's neighbours hold every one left
+  // to it): one of those v may take, whose holder goes to memory.
+  std::int32_t size = VarSize(p, v);
+  std::uint32_t any = SizeMask(size) & defaultRegs & UsableRegs(p, v, size == 8);
+  if ((allowed & defaultRegs) == 0 && any != 0) return ChooseSpill(p, v, any, vAlias);
   FatalFault(951, xiEnv::nullPos);
 }
 

@@ -3,6 +3,7 @@
 // impossible kids, address forming), and the order in which a reduction
 // runs pre-actions, kids, source positions and actions, read from the
 // calls the x86 rules' stand-ins record.
+#include "natcomp/codegen/Calc.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/x86/Burg.h"
 #include "natcomp/x86/tests/SelectFixture.h"
@@ -44,10 +45,24 @@ TEST_F(BurgTest, IntegerConstantLeafThroughEveryChain) {
   TREE* k = LeafOf(x, 1);
   Prepare();
   Label(k);
+  // The chain rules run as each cost is stored: reg (44) first, with imm
+  // (2), ri, rmi, base and freg (209) from it and val, mem, stmt from
+  // freg; addr directly (22) with the chain to reg not cheaper than 44,
+  // which stays.  An integer constant has no x87 load of its own (181
+  // takes real constants only: it loads the value as a real).
+  EXPECT_EQ(Row(k), "stmt:176/283 reg:44/11 ri:3/0 rmi:4/0 mem:282/283 base:6/11 addr:22/0 val:199/283 "
+                    "freg:209/212 imm:2/0");
+}
+
+TEST_F(BurgTest, RealConstantLeafLoadsOntoTheX87Stack) {
+  ir::Triade* x = Op2(ir::o_add, ir::tc_float, 8);
+  ir::ParReal(x->params[1], Calc::CalcNewReal(2.5, 8));
+  TREE* k = LeafOf(x, 1);
+  Prepare();
+  Label(k);
   // The chain rules run as each cost is stored: freg (181) first, its
   // closure reaching val, mem, stmt; then reg (44) cheaper, imm (2) and
-  // ri, rmi from it; addr directly (22) with the chain to reg not cheaper
-  // than 44, which stays.
+  // ri, rmi from it; addr directly (22).
   EXPECT_EQ(Row(k), "stmt:176/102 reg:44/11 ri:3/0 rmi:4/0 mem:282/102 base:6/11 addr:22/0 val:199/102 "
                     "freg:181/31 imm:2/0");
 }
