@@ -372,6 +372,21 @@ void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   for (std::int32_t m : ClusterOf(x)) Loc(m).reg = r;
 }
 
+void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
+  if (t->IsLeaf() || t->IsRoot()) return;
+  std::int32_t x = t->DefinedVar();
+  if (!HasVar(x) || !IsAlias(x)) return;
+  std::uint8_t r = Loc(x).reg;
+  if (!IsReg(r) || r == kLost) return;
+  // None of t's operands holds a register yet: a register taken now holds
+  // a value from outside t that lives beyond it.
+  std::vector<std::int32_t> members = ClusterOf(x);
+  auto takenByOther = [&](std::uint8_t y) { return !Free(y) && !HolderInCluster(y, members); };
+  if (!takenByOther(r) && !(VarSize(p, x) == 8 && takenByOther(Emit::EDX))) return;
+  for (std::int32_t m : members)
+    if (Loc(m).reg == r) Loc(m).reg = kNone;
+}
+
 // ---------------------------------------------------------------------------
 // Binding and giving back
 
