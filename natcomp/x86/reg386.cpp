@@ -591,7 +591,9 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
           if (!IsReg(pl->reg) || (allowed & Bit(pl->reg)) == 0 || !HasVar(w) || IsAlias(w) != aliases) continue;
           const Location& lw = Loc(w);
           if (lw.hooked == 0 && !aliases) continue;
-          if (lw.kind == nt_mem || temporaryIn(lw.reg)) continue;
+          // A variable in its home, loaded only to form the address, has
+          // nothing to give up.
+          if (lw.kind == nt_mem || lw.kind == nt_val || lw.spillRequest != 0 || temporaryIn(lw.reg)) continue;
           Pick c{w, Weight(w), lw.reg};
           if (better(c, kept)) kept = c;
         }
