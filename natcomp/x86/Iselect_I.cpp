@@ -66,6 +66,7 @@ void LabelTree(ir::Proc& p, TREE* t) {
 
 void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
   std::uint16_t rule = t->rule[goal];
+  reg386::KeepPreferredRegIfFree(p, t);
   Burg::RuleAction(p, static_cast<std::int16_t>(-rule), t);
   TREE* kids[3] = {};
   int n = Burg::RuleKids(t, rule, kids);

@@ -175,7 +175,11 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
   std::uint8_t r = reg386::RegOfVar(p, v, allowed);
   std::uint8_t s = kNone;
   if (r == kNone) {
-    s = reg386::RegOfVar(p, v, GeneralRegs());
+    // The value is copied from the register that holds it: the
+    // placement's own (EAX or EDX too, which the general set leaves out
+    // beside 8-byte variables), else another.  Only a value in no register
+    // is loaded from its home.
+    s = cur < kNone && cur != Emit::kLostReg && RegVar(cur) == v ? cur : reg386::RegOfVar(p, v, GeneralRegs());
     r = reg386::ChooseReg(p, allowed, size);
   }
   if (size == 8) {

@@ -380,6 +380,21 @@ void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   for (std::int32_t m : ClusterOf(x)) Loc(m).reg = r;
 }
 
+void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
+  if (t->IsLeaf() || t->IsRoot()) return;
+  std::int32_t x = t->DefinedVar();
+  if (!HasVar(x) || !IsAlias(x)) return;
+  std::uint8_t r = Loc(x).reg;
+  if (!IsReg(r) || r == kLost) return;
+  // None of t's operands holds a register yet: a register taken now holds
+  // a value from outside t that lives beyond it.
+  std::vector<std::int32_t> members = ClusterOf(x);
+  auto takenByOther = [&](std::uint8_t y) { return !Free(y) && !HolderInCluster(y, members); };
+  if (!takenByOther(r) && !(VarSize(p, x) == 8 && takenByOther(Emit::EDX))) return;
+  for (std::int32_t m : members)
+    if (Loc(m).reg == r) Loc(m).reg = kNone;
+}
+
 // ---------------------------------------------------------------------------
 // Binding and giving back
 
@@ -584,7 +599,9 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
           if (!IsReg(pl->reg) || (allowed & Bit(pl->reg)) == 0 || !HasVar(w) || IsAlias(w) != aliases) continue;
           const Location& lw = Loc(w);
           if (lw.hooked == 0 && !aliases) continue;
-          if (lw.kind == nt_mem || temporaryIn(lw.reg)) continue;
+          // A variable in its home, loaded only to form the address, has
+          // nothing to give up.
+          if (lw.kind == nt_mem || lw.kind == nt_val || lw.spillRequest != 0 || temporaryIn(lw.reg)) continue;
           Pick c{w, Weight(w), lw.reg};
           if (better(c, kept)) kept = c;
         }

@@ -132,6 +132,12 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
 void AssignRegToVar(ir::Proc& p, std::int32_t v, std::uint8_t r, bool thisOnly);
 // The variable t defines gets r, when it is a register candidate without one.
 void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r);
+// Before a folded tree t is reduced: a register preferred for the variable
+// it defines is a wish, not a reservation, and the operands reduced since
+// (a sibling's value) may have taken it; then the variable gives it up and
+// gets a register of its own when its value is computed, instead of
+// overwriting a value that is still to be used.
+void KeepPreferredRegIfFree(ir::Proc& p, TREE* t);
 
 // ---------------------------------------------------------------------------
 // Binding and giving back
