@@ -137,15 +137,21 @@ TEST_F(CallTest, Intrinsics) {
                       }));
 }
 
-// The compiled body of Math.sin.
+// The compiled body of Math.sqrt.  Math.sin and its kin are no intrinsics:
+// the x87's instructions for them do not give java's values.
 TEST_F(CallTest, IntrinsicBody) {
   model_test::JavaClass math = defs_test::AddClass("java/lang/Math");
-  object_rec* sin = Method(math, "sin", pcK::longreal_type, {pcK::longreal_type});
-  StartProcedure(sin);
-  EXPECT_TRUE(opE::gen_intrinsic_body(P(), sin));
+  model_test::JavaClass strict = defs_test::AddClass("java/lang/StrictMath");
+  for (const char* name : {"sin", "cos", "tan", "atan", "log"}) {
+    EXPECT_FALSE(opE::is_intrinsic(Method(math, name, pcK::longreal_type, {pcK::longreal_type}))) << name;
+    EXPECT_FALSE(opE::is_intrinsic(Method(strict, name, pcK::longreal_type, {pcK::longreal_type}))) << name;
+  }
+  object_rec* sqrt = Method(math, "sqrt", pcK::longreal_type, {pcK::longreal_type});
+  StartProcedure(sqrt);
+  EXPECT_TRUE(opE::gen_intrinsic_body(P(), sqrt));
   ControlGraph::FinishNode(P());
   EXPECT_EQ(Triads(), (Lines{
-                          "v0 = o_sin float8 l0",
+                          "v0 = o_sqrt float8 l0",
                           "o_ret float8 v0",
                       }));
 }
