@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/driver/xcJIT.h"
 #include "natcomp/env/xiEnv.h"

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/env/xiEnv.h"
 
 namespace bench {

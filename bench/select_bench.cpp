@@ -9,9 +9,9 @@
 #include <random>
 
 #include "bench/BenchSupport.h"
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/model/pcK.h"

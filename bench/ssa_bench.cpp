@@ -8,9 +8,9 @@
 #include <random>
 
 #include "bench/BenchSupport.h"
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/triadopt/ssa.h"
 
 namespace {

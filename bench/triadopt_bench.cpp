@@ -10,10 +10,10 @@
 #include <random>
 
 #include "bench/BenchSupport.h"
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opTune_I.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/x86/x86Passes.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/tests/GraphGen.h"
 #include "natcomp/util/Fail.h"

@@ -5,7 +5,7 @@ selector's matcher, so that the grammar is written once, as data.
     tools/gen-burg.py GRAMMAR OPCODES OUT_MATCHER OUT_TABLES
     tools/gen-burg.py --self-test OPCODES
 
-GRAMMAR is the rule table, OPCODES natcomp/codegen/ir_opcodes.def (the
+GRAMMAR is the rule table, OPCODES natcomp/ir/ir_opcodes.def (the
 numbers of the tree ops).  OUT_MATCHER receives the label routine of every
 tree op, the chain-rule routine of every nonterminal that chain rules start
 from and the rule-action dispatcher (module Burg); OUT_TABLES the kid paths

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Str.h"
 #include "natcomp/util/Fail.h"

@@ -23,7 +23,7 @@
 #include <span>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Args.h"
 #include "natcomp/util/Str.h"

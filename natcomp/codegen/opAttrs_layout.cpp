@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xiEnv.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Str.h"
@@ -117,6 +117,9 @@ struct PassEntry {
   bool point;  // a dump and verification point after it
 };
 std::span<const PassEntry> PassList();
+// The entries' names in list order: the keys a dump selection may name
+// (irDump::Configure).
+std::span<const std::string_view> PassNames();
 
 // What the passes need of each other: `before` must run earlier than
 // `after` (each names an entry).

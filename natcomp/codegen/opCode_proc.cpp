@@ -3,12 +3,13 @@
 // list from the initial graph through SSA form, optimisation, lowering and
 // register colouring to instruction selection.
 #include <algorithm>
+#include <array>
 #include <string>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opDef.h"
@@ -173,6 +174,7 @@ void proc_gen_init(ir::Proc& proc) {
   opAttrs::proc_needs_frame = 0;
   proc.cleanStackFrame = nc::Nil(xiEnv::config)->OptionValue(nc::Chars("CLEANSTACKFRAME"));
   proc.entryLiveVars = nullptr;
+  proc.callees = &opProcs::Described();
   ControlGraph::NewGraph(proc);
   ir::NewLocals(proc);
   ControlGraph::Init(proc);
@@ -452,6 +454,14 @@ bool Runs(PassWhen when) {
 }  // namespace
 
 std::span<const PassEntry> PassList() { return kPassList; }
+std::span<const std::string_view> PassNames() {
+  static constexpr auto names = [] {
+    std::array<std::string_view, std::size(kPassList)> n{};
+    for (std::size_t i = 0; i < n.size(); ++i) n[i] = kPassList[i].name;
+    return n;
+  }();
+  return names;
+}
 std::span<const PassOrder> PassOrderConstraints() { return kPassOrder; }
 
 std::string CheckPassOrder(std::span<const PassEntry> list, std::span<const PassOrder> order) {

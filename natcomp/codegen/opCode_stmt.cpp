@@ -4,8 +4,8 @@
 // unreachable, and a statement list skips what follows up to its next label.
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opDef.h"

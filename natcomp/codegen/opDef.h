@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <span>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/model/pcK.h"
 

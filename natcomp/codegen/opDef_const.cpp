@@ -2,7 +2,7 @@
 // the object module, and the byte layout of every kind of constant data.
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opDef_internal.h"
 #include "natcomp/env/xiEnv.h"

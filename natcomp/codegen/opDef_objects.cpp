@@ -2,13 +2,13 @@
 // translation, and opDef's per-compilation state.
 #include <string_view>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opDef_internal.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcK_answers.h"

@@ -6,7 +6,7 @@
 
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opDef_internal.h"
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/util/Fail.h"

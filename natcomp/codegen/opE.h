@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/model/pcK.h"
 
 namespace opE {

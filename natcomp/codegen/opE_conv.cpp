@@ -3,8 +3,8 @@
 // it, read as another type).
 #include <cstdint>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"

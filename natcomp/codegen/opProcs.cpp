@@ -140,6 +140,39 @@ std::int16_t obj_proc_no(pcK::object_rec* obj) {
   return static_cast<std::int16_t>(info->w1 & 0xFFFF);
 }
 
+namespace {
+
+class Tables : public ir::Callees {
+public:
+  bool Procedure(std::int32_t n, pcK::object_rec*& obj, nc::String& name) const override {
+    if (n < 0 || n >= nProcs) return false;
+    const proc_info& info = procs[static_cast<std::size_t>(n)];
+    obj = info.obj;
+    name = info.name;
+    return true;
+  }
+  bool Prototype(std::int32_t n, ir::CalleeProto& proto) const override {
+    if (n < 0 || n >= nProtos || protos[static_cast<std::size_t>(n)] == nullptr) return false;
+    const Proto_rec* r = protos[static_cast<std::size_t>(n)];
+    proto.lang = r->lang;
+    proto.pushOrder = r->pushOrder != 0;
+    proto.extraArgs = r->extraArgs;
+    proto.resClass = r->resClass;
+    proto.resSize = r->resSize;
+    proto.resLoc = r->resLoc;
+    proto.params.clear();
+    for (const param& q : r->protoParams) proto.params.push_back({q.typeClass, q.size, q.poffset});
+    return true;
+  }
+};
+
+}  // namespace
+
+const ir::Callees& Described() {
+  static const Tables tables;
+  return tables;
+}
+
 void Init() {
   NC_INIT_ONCE();
   opAttrs::Init();

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Str.h"
@@ -122,6 +122,9 @@ std::int32_t param_area_size(std::int32_t p);
 bool cur_proc_flags();
 // The procedure number recorded in a procedure object's information attribute.
 std::int16_t obj_proc_no(pcK::object_rec* obj);
+
+// The tables as the triads' dump reads them (ir::Proc::callees).
+const ir::Callees& Described();
 
 void Init();
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/env/xiEnv.h"

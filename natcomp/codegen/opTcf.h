@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opPrepare.h"
 #include "natcomp/model/pcK.h"
 

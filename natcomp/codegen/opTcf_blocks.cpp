@@ -1,7 +1,7 @@
 // Try statements, catch clauses, finally statements, synchronized
 // statements and throws, lowered into nodes, arcs and run-time calls.
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/RunTimeLayout.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"

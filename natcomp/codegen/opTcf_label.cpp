@@ -2,7 +2,7 @@
 // into label and block nodes the number of try and synchronized levels
 // around them (recording walk), and into every level the number of exits
 // and gotos that leave it (counting walk).
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opTcf.h"
 #include "natcomp/env/xiEnv.h"

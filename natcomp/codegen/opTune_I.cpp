@@ -1,6 +1,6 @@
 #include "natcomp/codegen/opTune_I.h"
 
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/util/Module.h"
 

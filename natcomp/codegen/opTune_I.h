@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/opTune.h"
 
 namespace opTune_I {
 

@@ -11,7 +11,7 @@
 #include <exception>
 #include <string>
 
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/driver/xcJIT_passes.h"
 #include "natcomp/driver/xcMain.h"
@@ -626,7 +626,7 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
   }
   // The dump and verification of the triad graphs (natc's --dump-ir and
   // --verify-ir), read once here.
-  if (std::string unknown; !irDump::ConfigureFromEnvironment(&unknown)) {
+  if (std::string unknown; !irDump::ConfigureFromEnvironment(opCode::PassNames(), &unknown)) {
     SetErrorMessage(nc::StrOf(("NATCOMP_DUMP_IR names no dump point: '" + unknown +
                                "' is no entry of the pass list nor a run of dump point letters").c_str()));
     return false;

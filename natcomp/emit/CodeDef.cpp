@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"

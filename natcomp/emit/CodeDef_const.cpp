@@ -7,8 +7,8 @@
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/emit/CodeDef.h"
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 

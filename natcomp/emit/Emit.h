@@ -28,7 +28,7 @@
 #include <array>
 #include <cstdint>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/model/pcK.h"

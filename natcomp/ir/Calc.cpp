@@ -1,11 +1,11 @@
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 
 #include <array>
 #include <cfloat>
 #include <cmath>
 
-#include "natcomp/codegen/ir.h"
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/ir.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"

@@ -2,8 +2,8 @@
 // triad lists of the nodes.
 #include <algorithm>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph_internal.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph_internal.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/BitVect.h"
 #include "natcomp/util/Module.h"

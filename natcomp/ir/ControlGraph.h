@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <string>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace ControlGraph {
 

@@ -4,8 +4,8 @@
 // any depth are handled; they visit in the order a recursive walk would.
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph_internal.h"
-#include "natcomp/codegen/ControlGraph_sets.h"
+#include "natcomp/ir/ControlGraph_internal.h"
+#include "natcomp/ir/ControlGraph_sets.h"
 
 namespace ControlGraph {
 

@@ -12,8 +12,8 @@
 #include <bit>
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph_internal.h"
-#include "natcomp/codegen/ControlGraph_sets.h"
+#include "natcomp/ir/ControlGraph_internal.h"
+#include "natcomp/ir/ControlGraph_sets.h"
 
 namespace ControlGraph {
 

@@ -1,7 +1,7 @@
 // Editing the flow graph: reordering successors, removing arcs and nodes,
 // moving arcs between nodes, splitting arcs and nodes, merging nodes.  The
 // fi triads of a node keep one operand per predecessor throughout.
-#include "natcomp/codegen/ControlGraph_internal.h"
+#include "natcomp/ir/ControlGraph_internal.h"
 
 namespace ControlGraph {
 

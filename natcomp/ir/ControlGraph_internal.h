@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/util/Fail.h"
 
 namespace ControlGraph::detail {

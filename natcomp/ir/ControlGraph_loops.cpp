@@ -3,8 +3,8 @@
 // innermost loops, and a table sorted so that inner loops come first.
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph_internal.h"
-#include "natcomp/codegen/ControlGraph_sets.h"
+#include "natcomp/ir/ControlGraph_internal.h"
+#include "natcomp/ir/ControlGraph_sets.h"
 
 namespace ControlGraph {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph_internal.h"
+#include "natcomp/ir/ControlGraph_internal.h"
 
 namespace ControlGraph {
 

@@ -13,9 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph_internal.h"
-#include "natcomp/codegen/ControlGraph_sets.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph_internal.h"
+#include "natcomp/ir/ControlGraph_sets.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/util/ScratchHeap.h"
 

@@ -1,13 +1,12 @@
 // The records of the triad representation, the procedure context, and the
 // tables of locals and variables.
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 #include <algorithm>
 #include <new>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/opTune.h"
-#include "natcomp/codegen/opTune_I.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -337,7 +336,6 @@ void Init() {
   pcK::Init();
   BitVect::Init();
   Calc::Init();
-  opTune_I::Init();
 }
 
 }  // namespace ir

@@ -48,7 +48,7 @@ namespace ir {
 
 enum : std::uint8_t {
 #define OPCODE(code, id, name, attr, rule) id = code,
-#include "natcomp/codegen/ir_opcodes.def"
+#include "natcomp/ir/ir_opcodes.def"
 #undef OPCODE
 };
 inline constexpr int kOpcodes = 0x67;
@@ -67,7 +67,7 @@ enum : std::uint8_t {
 // The attribute byte of each opcode.
 inline constexpr std::uint8_t attrs[kOpcodes] = {
 #define OPCODE(code, id, name, attr, rule) attr,
-#include "natcomp/codegen/ir_opcodes.def"
+#include "natcomp/ir/ir_opcodes.def"
 #undef OPCODE
 };
 
@@ -77,7 +77,7 @@ std::uint8_t Attr(std::uint8_t op);
 // The printed name of each opcode.
 inline constexpr const char* opNames[kOpcodes] = {
 #define OPCODE(code, id, name, attr, rule) name,
-#include "natcomp/codegen/ir_opcodes.def"
+#include "natcomp/ir/ir_opcodes.def"
 #undef OPCODE
 };
 
@@ -366,6 +366,34 @@ private:
   std::byte* top_ = nullptr;  // the next free byte of the last chunk
 };
 
+// The procedures and prototypes of the compilation, which operands
+// (pk_proc) and calls (Triade::proto) name by number.  Their tables belong
+// to the code generator above; it describes them to every procedure it
+// makes (Proc::callees), and the dump reads them so.
+struct CalleeParam {
+  std::uint8_t typeClass = 0;
+  std::uint8_t size = 0;
+  std::int32_t offset = 0;  // stack offset, including the first-parameter offset
+};
+struct CalleeProto {
+  std::uint8_t lang = 0;      // the calling convention
+  bool pushOrder = false;
+  std::uint8_t extraArgs = 0;
+  std::uint8_t resClass = 0;
+  std::uint8_t resSize = 0;
+  std::uint8_t resLoc = 0;
+  std::vector<CalleeParam> params;
+};
+class Callees {
+public:
+  virtual ~Callees() = default;
+  // Procedure n: its object, or the name of one without; false when the
+  // table has no entry n.
+  virtual bool Procedure(std::int32_t n, pcK::object_rec*& obj, nc::String& name) const = 0;
+  // Prototype n; false when the table has none.
+  virtual bool Prototype(std::int32_t n, CalleeProto& proto) const = 0;
+};
+
 // One procedure being compiled.  The field names are those by which the
 // passes read and write the tables directly.
 class Proc {
@@ -375,6 +403,7 @@ public:
   Proc& operator=(const Proc&) = delete;
 
   pcK::object_rec* obj = nullptr;   // the procedure (the module object for its initialiser)
+  const Callees* callees = nullptr; // the compilation's procedures and prototypes; NIL: not known
 
   // Locals and variables.
   std::vector<LocalType> locals;

@@ -1,4 +1,4 @@
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 
 #include <charconv>
 #include <cstdio>
@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/ControlGraph_sets.h"
-#include "natcomp/codegen/opCode.h"
-#include "natcomp/codegen/opProcs.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/ControlGraph_sets.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/JFormOut.h"
 #include "natcomp/model/pcNum.h"
@@ -90,10 +88,11 @@ std::string ConstantText(const ir::Param* q) {
   return std::to_string(static_cast<std::int64_t>(bits));
 }
 
-std::string ProcName(std::int32_t n) {
-  if (n < 0 || n >= opProcs::nProcs) return "?";
-  const opProcs::proc_info& info = opProcs::procs[static_cast<std::size_t>(n)];
-  return info.obj != nullptr ? ObjectName(info.obj, true) : Name(info.name);
+std::string ProcName(const Proc& p, std::int32_t n) {
+  pcK::object_rec* obj = nullptr;
+  nc::String name;
+  if (p.callees == nullptr || !p.callees->Procedure(n, obj, name)) return "?";
+  return obj != nullptr ? ObjectName(obj, true) : Name(name);
 }
 
 std::string SpecialName(nc::Managed* w) {
@@ -102,7 +101,7 @@ std::string SpecialName(nc::Managed* w) {
   return "?";
 }
 
-std::string OperandText(const ir::Param* q) {
+std::string OperandText(const Proc& p, const ir::Param* q) {
   std::string s;
   switch (q->kind) {
     case ir::pk_none: s = "_"; break;
@@ -118,7 +117,7 @@ std::string OperandText(const ir::Param* q) {
       }
       s += (q->offset < 0 ? "" : "+") + std::to_string(q->offset);
       break;
-    case ir::pk_proc: s = "proc" + std::to_string(q->index) + ":" + ProcName(q->index); break;
+    case ir::pk_proc: s = "proc" + std::to_string(q->index) + ":" + ProcName(p, q->index); break;
     case ir::pk_local: s = "l" + std::to_string(q->index); break;
     case ir::pk_var: s = "v" + std::to_string(q->index); break;
     case ir::pk_special: s = "spec:" + SpecialName(q->extra); break;
@@ -133,14 +132,14 @@ std::string OperandText(const ir::Param* q) {
   return s;
 }
 
-std::string TriadLine(const Triade* t) {
+std::string TriadLine(const Proc& p, const Triade* t) {
   std::string s = "  ";
   if (t->tag == ir::tag_var) s += "v" + std::to_string(t->res) + " = ";
   else if (t->tag == ir::tag_local) s += "l" + std::to_string(t->res) + " = ";
   s += t->op < ir::kOpcodes ? ir::opNames[t->op] : "op" + std::to_string(t->op);
   s += " " + TypeName(t->opClass, t->opSize);
   if (t->resClass != t->opClass || t->resSize != t->opSize) s += ">" + TypeName(t->resClass, t->resSize);
-  for (std::int32_t i = 0; i < t->params.size(); ++i) s += (i == 0 ? " " : ", ") + OperandText(t->params[i]);
+  for (std::int32_t i = 0; i < t->params.size(); ++i) s += (i == 0 ? " " : ", ") + OperandText(p, t->params[i]);
   if (t->flags != 0) {
     s += " {";
     bool first = true;
@@ -168,18 +167,19 @@ std::int32_t IdomFromSets(const Proc& p, std::int32_t n, const std::vector<std::
   return idom;
 }
 
-std::string ProtoLine(std::int32_t n) {
-  if (n < 0 || n >= opProcs::nProtos || opProcs::protos[static_cast<std::size_t>(n)] == nullptr) return {};
-  const opProcs::Proto_rec* r = opProcs::protos[static_cast<std::size_t>(n)];
+std::string ProtoLine(const Proc& p, std::int32_t n) {
+  ir::CalleeProto proto;
+  if (p.callees == nullptr || !p.callees->Prototype(n, proto)) return {};
+  const ir::CalleeProto* r = &proto;
   char loc[8];
   std::snprintf(loc, sizeof loc, "%x", r->resLoc);
   std::string s = "proto " + std::to_string(n) + " lang " + std::to_string(r->lang) + " push " +
-                  std::to_string(r->pushOrder != 0 ? 1 : 0) + " extra " + std::to_string(r->extraArgs) + " res " +
+                  std::to_string(r->pushOrder ? 1 : 0) + " extra " + std::to_string(r->extraArgs) + " res " +
                   TypeName(r->resClass, r->resSize) + "@0x" + loc + " params ";
-  if (r->protoParams.empty()) return s + "-\n";
-  for (std::size_t i = 0; i < r->protoParams.size(); ++i) {
-    const opProcs::param& q = r->protoParams[i];
-    s += (i == 0 ? "" : ",") + TypeName(q.typeClass, q.size) + "@" + std::to_string(q.poffset);
+  if (r->params.empty()) return s + "-\n";
+  for (std::size_t i = 0; i < r->params.size(); ++i) {
+    const ir::CalleeParam& q = r->params[i];
+    s += (i == 0 ? "" : ",") + TypeName(q.typeClass, q.size) + "@" + std::to_string(q.offset);
   }
   return s + "\n";
 }
@@ -238,9 +238,9 @@ std::string_view EntryOf(std::string_view label) {
   return label.starts_with("after ") ? label.substr(6) : label;
 }
 
-bool IsEntry(std::string_view name) {
-  for (const opCode::PassEntry& e : opCode::PassList())
-    if (e.name == name) return true;
+bool IsEntry(Entries entries, std::string_view name) {
+  for (std::string_view e : entries)
+    if (e == name) return true;
   return false;
 }
 
@@ -287,7 +287,7 @@ std::string Render(const Proc& p, char letter, std::string_view label) {
     if (node.handlerEntry) out += " handler";
     out += "\n";
     for (const Triade* t = node.first; t != nullptr; t = t->next) {
-      out += TriadLine(t);
+      out += TriadLine(p, t);
       if (t->proto != ir::kNoProto) protos.insert(t->proto);
     }
   }
@@ -303,7 +303,7 @@ std::string Render(const Proc& p, char letter, std::string_view label) {
              " preheader " + std::to_string(loop.preheader) + " back " + std::to_string(loop.backArc) + " nodes " +
              (members.empty() ? "-" : members) + "\n";
     }
-  for (std::int32_t n : protos) out += ProtoLine(n);
+  for (std::int32_t n : protos) out += ProtoLine(p, n);
   return out;
 }
 
@@ -320,21 +320,21 @@ bool ValidLetters(std::string_view letters, char& bad) {
   return true;
 }
 
-bool ValidSelection(std::string_view spec, std::string& bad) {
+bool ValidSelection(std::string_view spec, Entries entries, std::string& bad) {
   bad.clear();
   ForEachItem(spec, [&](std::string_view item) {
     char c = 0;
-    if (bad.empty() && !item.empty() && !IsEntry(item) && !ValidLetters(item, c)) bad = item;
+    if (bad.empty() && !item.empty() && !IsEntry(entries, item) && !ValidLetters(item, c)) bad = item;
   });
   return bad.empty();
 }
 
-void Configure(std::string_view spec, bool verify, bool allowWrongLoads) {
+void Configure(std::string_view spec, Entries entries, bool verify, bool allowWrongLoads) {
   selected.clear();
   selectedNames.clear();
   selectedAll = false;
-  ForEachItem(spec, [](std::string_view item) {
-    if (IsEntry(item)) {
+  ForEachItem(spec, [entries](std::string_view item) {
+    if (IsEntry(entries, item)) {
       selectedNames.emplace(item);
       return;
     }
@@ -354,16 +354,16 @@ void Configure(std::string_view spec, bool verify, bool allowWrongLoads) {
 
 bool Verifying() { return verifyAll; }
 
-bool ConfigureFromEnvironment(std::string* unknown) {
+bool ConfigureFromEnvironment(Entries entries, std::string* unknown) {
   const char* letters = std::getenv("NATCOMP_DUMP_IR");
   const char* verify = std::getenv("NATCOMP_VERIFY_IR");
   std::string_view chosen = letters != nullptr ? letters : "";
   std::string bad;
-  if (!ValidSelection(chosen, bad)) {
+  if (!ValidSelection(chosen, entries, bad)) {
     if (unknown != nullptr) *unknown = bad;
     return false;
   }
-  Configure(chosen, verify != nullptr && verify[0] != '\0' && std::string_view(verify) != "0");
+  Configure(chosen, entries, verify != nullptr && verify[0] != '\0' && std::string_view(verify) != "0");
   return true;
 }
 
@@ -371,8 +371,6 @@ void Init() {
   NC_INIT_ONCE();
   ir::Init();
   ControlGraph::Init();
-  opCode::Init();
-  opProcs::Init();
   JFormOut::Init();
 }
 

@@ -23,14 +23,17 @@
 // valid (read from the sets), "loop" while the loops are.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace irDump {
 
 // The dump of the procedure at a dump point; reads and changes nothing.
+// Procedures and prototypes show as the procedure's callees describe them
+// (without a description: "?" and no prototype lines).
 std::string Render(const ir::Proc& p, char letter, std::string_view label);
 
 // The dump-point letters: those of the pass list, "0" for the unreachable
@@ -46,13 +49,15 @@ bool ValidLetters(std::string_view letters, char& bad);
 // loaded before any store fails the verification unless `allowWrongLoads`.
 //
 // `spec` selects the points: comma-separated items, each the name of an
-// entry of the pass list (opCode::PassList(): the point after it) or a run
-// of letters (every point of each letter), e.g. "ConvertToSSA,fl".
-void Configure(std::string_view spec, bool verify, bool allowWrongLoads = false);
+// entry of the pass list (one of `entries`, which the pass list's owner
+// gives: the point after it) or a run of letters (every point of each
+// letter), e.g. "ConvertToSSA,fl".
+using Entries = std::span<const std::string_view>;
+void Configure(std::string_view spec, Entries entries, bool verify, bool allowWrongLoads = false);
 
-// Whether every item of a selection names an entry or holds only dump-point
-// letters; false with the first other item in `bad`.
-bool ValidSelection(std::string_view spec, std::string& bad);
+// Whether every item of a selection names one of the entries or holds only
+// dump-point letters; false with the first other item in `bad`.
+bool ValidSelection(std::string_view spec, Entries entries, std::string& bad);
 
 // Whether the verification of every dump point is on: passes with checks
 // of their own results (too costly for plain runs) run them then.
@@ -70,7 +75,7 @@ void SetRenderer(char letter, Renderer renderer);
 // Reads NATCOMP_DUMP_IR and NATCOMP_VERIFY_IR (set and not "0") and calls
 // Configure; false when NATCOMP_DUMP_IR holds an item that is no entry
 // name nor letters (then nothing is installed), that item in `unknown`.
-bool ConfigureFromEnvironment(std::string* unknown = nullptr);
+bool ConfigureFromEnvironment(Entries entries, std::string* unknown = nullptr);
 
 void Init();
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/util/Fail.h"
 
 namespace ir {

@@ -1,6 +1,6 @@
 // The operand rules of the opcodes: the class and the size that each
 // operand of a triad must have (ir_opcodes.def names each opcode's rule).
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/util/Fail.h"
 
 namespace ir {
@@ -16,7 +16,7 @@ enum class Rule : std::uint8_t {
 
 constexpr Rule rules[kOpcodes] = {
 #define OPCODE(code, id, name, attr, rule) Rule::rule,
-#include "natcomp/codegen/ir_opcodes.def"
+#include "natcomp/ir/ir_opcodes.def"
 #undef OPCODE
 };
 

@@ -1,4 +1,4 @@
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/opTune.h"
 
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"

@@ -12,7 +12,7 @@
 // one of every class and size, powers of two), rebuilt per procedure.
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace Analysis {
 

@@ -23,7 +23,7 @@
 // and breaks the derived graph information.
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/model/pcK.h"
 
 namespace Decompose {

@@ -9,8 +9,8 @@
 // unsigned; the targets' fi triads get an operand for each new arc.
 #include <string>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/Optimize.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Module.h"

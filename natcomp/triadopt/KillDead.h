@@ -12,7 +12,7 @@
 // (the stop node is made and removed, arcs change).
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace KillDead {
 

@@ -20,11 +20,11 @@
 
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/triadopt/Analysis.h"
 #include "natcomp/triadopt/Modify_internal.h"
 #include "natcomp/triadopt/Optimize.h"

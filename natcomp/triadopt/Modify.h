@@ -23,7 +23,7 @@
 // records; nothing survives from one procedure to the next.
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace Modify {
 

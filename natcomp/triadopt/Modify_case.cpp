@@ -19,8 +19,8 @@
 // that the simplifier leaves the tree as built.
 #include <cstdlib>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/triadopt/Modify_internal.h"
 
 namespace Modify::detail {

@@ -18,7 +18,7 @@
 // trap in the pre-header in that sense.
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/triadopt/Analysis.h"
 #include "natcomp/triadopt/Modify.h"
 #include "natcomp/triadopt/Modify_internal.h"

@@ -19,9 +19,9 @@
 // stay.
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/triadopt/Modify_internal.h"
 #include "natcomp/triadopt/Optimize.h"
 

@@ -14,8 +14,8 @@
 // with no fi.  Every triad made carries the silent mark.
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/triadopt/Modify.h"
 #include "natcomp/triadopt/Modify_internal.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/triadopt/Analysis.h"

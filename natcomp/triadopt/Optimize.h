@@ -10,7 +10,7 @@
 // dead.  All of them work on a procedure in SSA form with access sets.
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace Optimize {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/triadopt/Analysis.h"
 #include "natcomp/triadopt/Optimize.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/triadopt/Optimize_internal.h"
 #include "natcomp/util/Fail.h"
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/triadopt/ssa_internal.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/util/ScratchHeap.h"

@@ -17,7 +17,7 @@
 // graph's own).
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace ssa {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace ssa::detail {
 

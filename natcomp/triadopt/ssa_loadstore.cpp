@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/triadopt/ssa_internal.h"
 

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/x86/BurgTables.h"
 #include "natcomp/x86/RDefs.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/emit/LinkProc.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/Burg.h"

@@ -16,10 +16,10 @@
 #include <set>
 #include <tuple>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/emit/Options.h"

@@ -36,7 +36,7 @@
 #include <functional>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/util/BitVect.h"
 
 namespace Color {

@@ -6,7 +6,7 @@
 // first walk along "is read by" links); a walk that comes back to a copy in
 // progress has found a cycle, whose values are rotated instead of moved.
 // Copies nothing reads are emitted last, in the order of their fi triads.
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Color_internal.h"

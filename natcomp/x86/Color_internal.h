@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace Color::detail {
 

@@ -11,7 +11,7 @@
 // are skipped by following their chains.
 #include <algorithm>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/Options.h"

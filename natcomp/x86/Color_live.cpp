@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Color_internal.h"

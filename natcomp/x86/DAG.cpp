@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/util/Heap.h"
 #include "natcomp/x86/RDefs.h"
 

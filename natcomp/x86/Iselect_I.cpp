@@ -1,7 +1,7 @@
 #include "natcomp/x86/Iselect_I.h"
 
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/emit/LinkProc.h"

@@ -1,7 +1,7 @@
 #include "natcomp/x86/LinkProc.h"
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Emit.h"

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/emit/LinkProc.h"
 
 namespace LinkProc {

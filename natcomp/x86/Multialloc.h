@@ -15,7 +15,7 @@
 // only the triad graph and its analyses.  Requires SSA form; keeps it.
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace Multialloc {
 

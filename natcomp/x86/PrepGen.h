@@ -28,7 +28,7 @@
 
 #include <cstdint>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/util/Heap.h"
 
 namespace PrepGen {

@@ -6,7 +6,7 @@
 // procedure they are given.
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/x86/r386.h"
 
 namespace x86 {

@@ -19,7 +19,7 @@
 #include <exception>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/util/Heap.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/RDefs_D.h"

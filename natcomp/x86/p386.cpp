@@ -1,6 +1,6 @@
 #include "natcomp/x86/p386.h"
 
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/emit/Emit.h"

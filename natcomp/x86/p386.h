@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/x86/RDefs.h"
 
 namespace p386 {

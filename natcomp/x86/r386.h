@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/emit/Emit.h"
 
 namespace RDefs {

@@ -7,7 +7,7 @@
 // one for a commutative operation); CL is freed for a shift count by
 // parking ECX in a scratch register; a narrowing conversion of a variable
 // already in a suitable register shares that register.
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"

@@ -6,7 +6,7 @@
 // REP STOSD and STOSB, or with dword, word and byte stores into a frame
 // local), so a block whose length is not a multiple of 4 leaves the bytes
 // after it alone.
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/RDefs.h"

@@ -11,7 +11,7 @@
 // order EAX .. EDI; the x87 spills; MOV AL, n; the call or jump; the fix-up
 // of a tagged reference; the result moves and the x87 reloads; the
 // restores in register order EDI .. EAX.
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/util/Fail.h"

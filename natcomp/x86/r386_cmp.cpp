@@ -6,7 +6,7 @@
 // which no trap happens: the grammar's condition column holds exactly that
 // (GE for o_chklt a < b, L for o_chkge, B for o_chkgeu, NE for o_chkeq), so
 // it is passed on unchanged.
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/emit/LinkProc.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"

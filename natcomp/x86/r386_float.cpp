@@ -48,7 +48,7 @@
 //   double are rounded by the store of the type.
 #include <cmath>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/LinkProc.h"

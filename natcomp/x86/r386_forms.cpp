@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"

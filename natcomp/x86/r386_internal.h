@@ -3,7 +3,7 @@
 // small helpers.
 #pragma once
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"

@@ -148,6 +148,18 @@ TEST(Layers, EveryIncludeFollowsThePolicy) {
   for (const std::string& finding : check.Check()) ADD_FAILURE() << finding;
 }
 
+// The triad optimiser and the emitters are peers over the triad
+// representation: neither may use the other, both use the representation,
+// and so does everything from the code generator up to the x86 back end.
+TEST(Layers, TheTriadOptimiserAndTheEmittersArePeersOverTheIr) {
+  LayerCheck check(NC_SOURCE_DIR, TreePolicy());
+  EXPECT_FALSE(check.Reachable("natcomp/triadopt").contains("natcomp/emit"));
+  EXPECT_FALSE(check.Reachable("natcomp/emit").contains("natcomp/triadopt"));
+  for (const char* folder : {"natcomp/codegen", "natcomp/triadopt", "natcomp/emit", "natcomp/x86"})
+    EXPECT_TRUE(check.Reachable(folder).contains("natcomp/ir")) << folder;
+  EXPECT_FALSE(check.Reachable("natcomp/ir").contains("natcomp/codegen"));
+}
+
 // The checker itself, on a small tree: a wrong-way include, a folder without
 // a line and a missing header are each found; the right-way ones are not.
 TEST(Layers, TheCheckFindsWrongWayIncludes) {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/tests/GraphFixture.h"
 
 namespace {

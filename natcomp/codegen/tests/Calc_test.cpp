@@ -1,5 +1,5 @@
 // Constant arithmetic on triad operands, and the tuning answers built on it.
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opIO.h"
-#include "natcomp/codegen/opTune.h"
+#include "natcomp/ir/opTune.h"
 #include "natcomp/codegen/tests/GraphFixture.h"
 #include "natcomp/model/pcNum.h"
 #include "testsupport/TestSupport.h"

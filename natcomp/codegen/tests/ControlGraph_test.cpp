@@ -1,5 +1,5 @@
 // Building and editing the flow graph, and editing the triads inside it.
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 
 #include <gtest/gtest.h>
 

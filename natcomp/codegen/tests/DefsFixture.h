@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opProcs.h"
@@ -230,6 +230,7 @@ protected:
     opAttrs::proc_no = opDef::obj_info_word(m);
     ++opAttrs::proc_seq;
     proc = std::make_unique<ir::Proc>();
+    proc->callees = &opProcs::Described();
     BitVect::defaultHeap->Reset();
     ControlGraph::NewGraph(*proc);
     ir::NewLocals(*proc);

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/tests/GraphFixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/tests/DefsFixture.h"
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/ir.h"
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/ir.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/model/tests/ModelFixture.h"
 
 namespace graph_test {

@@ -14,9 +14,9 @@
 #include <map>
 #include <string>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/util/Fail.h"
 
 namespace expr_test {

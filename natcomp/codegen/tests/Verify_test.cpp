@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/tests/GraphFixture.h"
 #include "natcomp/util/JFormOut.h"
 

@@ -1,11 +1,12 @@
 // The text dump of a graph and the observer of the dump points.
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/tests/GraphFixture.h"
 #include "natcomp/model/pcNum.h"
@@ -18,13 +19,14 @@ namespace cg = ControlGraph;
 class Dump : public GraphTest {
 public:
   void TearDown() override {
-    irDump::Configure("", false);
+    irDump::Configure("", opCode::PassNames(), false);
     GraphTest::TearDown();
   }
 
   // A procedure with a call, a handler, a loop and operands of every kind.
   void Demo() {
     P().obj = model_test::NewObject(pcK::ob_proc, "Demo.run(I)V");
+    P().callees = &opProcs::Described();
     opProcs::Ini();
     std::int16_t f = opProcs::new_proc(model_test::NewObject(pcK::ob_proc, "Demo.f(I)I"));
     std::int16_t proto = 0;
@@ -151,7 +153,7 @@ TEST_F(Dump, Letters) {
               {"ConvertToSsa", "ConvertToSsa"}, {"fl,", ""}, {"f,,l", ""}, {"ix,ConvertToSSA", "ix"}};
   for (const auto& row : rows) {
     std::string why;
-    EXPECT_EQ(irDump::ValidSelection(row.spec, why), std::string(row.bad).empty()) << row.spec;
+    EXPECT_EQ(irDump::ValidSelection(row.spec, opCode::PassNames(), why), std::string(row.bad).empty()) << row.spec;
     EXPECT_EQ(why, row.bad) << row.spec;
   }
 }
@@ -159,7 +161,7 @@ TEST_F(Dump, Letters) {
 // A name selects the point after its entry only, whatever its letter.
 TEST_F(Dump, ANameSelectsOnePoint) {
   Build(2, {{0, 1}});
-  irDump::Configure("OptimizeGraph2", false);
+  irDump::Configure("OptimizeGraph2", opCode::PassNames(), false);
   testing::internal::CaptureStderr();
   ir::TraceHook(P(), 'o', "after OptimizeLoops");
   ir::TraceHook(P(), 'o', "after OptimizeGraph2");
@@ -168,29 +170,29 @@ TEST_F(Dump, ANameSelectsOnePoint) {
   EXPECT_EQ(err.find("== o - after OptimizeGraph2\nnode 0"), 0u) << err;
   EXPECT_EQ(err.find("OptimizeLoops"), std::string::npos);
   EXPECT_EQ(err.find("OptimizeGraph3"), std::string::npos);
-  irDump::Configure("*", false);
+  irDump::Configure("*", opCode::PassNames(), false);
   testing::internal::CaptureStderr();
   ir::TraceHook(P(), '-', "after OptimizeGraph3");
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("== - - after OptimizeGraph3"), 0u);
-  irDump::Configure("", false);
+  irDump::Configure("", opCode::PassNames(), false);
 }
 
 TEST_F(Dump, ObserverPrintsTheChosenPoints) {
   Build(2, {{0, 1}});
-  irDump::Configure("r", false);
+  irDump::Configure("r", opCode::PassNames(), false);
   testing::internal::CaptureStderr();
   ir::TraceHook(P(), 'i', "initial (i)");
   ir::TraceHook(P(), 'r', "after UnifyReturns (r)");
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("== i"), std::string::npos);
   EXPECT_EQ(err.find("== r - after UnifyReturns (r)\nnode 0"), 0u);
-  irDump::Configure("", false);
+  irDump::Configure("", opCode::PassNames(), false);
   EXPECT_EQ(ir::GetTraceObserver(), nullptr);
 }
 
 TEST_F(Dump, VerificationFailsWithTheLetter) {
   Build(2, {{0, 1}});
-  irDump::Configure("", true);
+  irDump::Configure("", opCode::PassNames(), true);
   ir::TraceHook(P(), 'i', "initial (i)");  // a sound graph passes
   cg::NewArc(P(), 1, 1, 0, 0);             // node 1 returns yet has a successor
   testing::internal::CaptureStderr();
@@ -216,11 +218,11 @@ TEST_F(Dump, LocalsLoadedBeforeStoreFailVerification) {
   ir::ParLocal(P(), load->params[0], l);
   ir::SetResultNewVar(P(), load);
   cg::PutTriadeFirst(P(), load, 0);
-  irDump::Configure("", true);
+  irDump::Configure("", opCode::PassNames(), true);
   testing::internal::CaptureStderr();
   EXPECT_NE(graph_test::FailureCode([&] { ir::TraceHook(P(), 'i', "initial (i)"); }), -9999);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Wrong o_load of local y"), std::string::npos);
-  irDump::Configure("", true, true);  // a fixture that expects it
+  irDump::Configure("", opCode::PassNames(), true, true);  // a fixture that expects it
   testing::internal::CaptureStderr();
   ir::TraceHook(P(), 'i', "initial (i)");
   testing::internal::GetCapturedStderr();
@@ -228,17 +230,17 @@ TEST_F(Dump, LocalsLoadedBeforeStoreFailVerification) {
 
 TEST_F(Dump, SettingsFromTheEnvironment) {
   setenv("NATCOMP_DUMP_IR", "iq", 1);
-  EXPECT_FALSE(irDump::ConfigureFromEnvironment());
+  EXPECT_FALSE(irDump::ConfigureFromEnvironment(opCode::PassNames()));
   EXPECT_EQ(ir::GetTraceObserver(), nullptr);
   setenv("NATCOMP_DUMP_IR", "*", 1);
-  EXPECT_TRUE(irDump::ConfigureFromEnvironment());
+  EXPECT_TRUE(irDump::ConfigureFromEnvironment(opCode::PassNames()));
   EXPECT_NE(ir::GetTraceObserver(), nullptr);
   unsetenv("NATCOMP_DUMP_IR");
   setenv("NATCOMP_VERIFY_IR", "0", 1);
-  EXPECT_TRUE(irDump::ConfigureFromEnvironment());
+  EXPECT_TRUE(irDump::ConfigureFromEnvironment(opCode::PassNames()));
   EXPECT_EQ(ir::GetTraceObserver(), nullptr);
   setenv("NATCOMP_VERIFY_IR", "1", 1);
-  EXPECT_TRUE(irDump::ConfigureFromEnvironment());
+  EXPECT_TRUE(irDump::ConfigureFromEnvironment(opCode::PassNames()));
   EXPECT_NE(ir::GetTraceObserver(), nullptr);
   unsetenv("NATCOMP_VERIFY_IR");
 }

@@ -1,5 +1,5 @@
 // Triad records and tables, operand operations and operand rules.
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"

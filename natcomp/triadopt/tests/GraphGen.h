@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace graphgen {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
 
 namespace interp {
 

@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace interp {
 

@@ -1,7 +1,7 @@
 // Dead-code removal: what goes, what stays, and which warnings it gives.
 #include "natcomp/triadopt/KillDead.h"
 
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/triadopt/tests/ProgramFixture.h"
 

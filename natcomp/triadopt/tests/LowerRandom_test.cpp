@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/triadopt/optPasses.h"

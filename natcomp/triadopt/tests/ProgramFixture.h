@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "natcomp/codegen/Calc.h"
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/ir.h"
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/ir.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/tests/GraphFixture.h"
 #include "natcomp/codegen/tests/RecordingErrors.h"
 #include "natcomp/triadopt/Optimize.h"

@@ -1,7 +1,7 @@
 // SSA construction and dead-code removal keep the meaning of random
 // programs: the interpreter gives the same outcome before ConvertToSSA,
 // after it and after KillDeadCode, and the verifier passes after each.
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/triadopt/KillDead.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/triadopt/tests/ProgramFixture.h"

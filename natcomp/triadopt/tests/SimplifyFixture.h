@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/tests/ProgramFixture.h"
 

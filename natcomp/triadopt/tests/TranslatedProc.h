@@ -3,7 +3,7 @@
 // the pass list on it.
 #pragma once
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/Optimize.h"

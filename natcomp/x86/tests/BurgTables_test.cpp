@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/x86/Burg.h"
 #include "natcomp/x86/BurgTables.h"
 

@@ -3,7 +3,7 @@
 // impossible kids, address forming), and the order in which a reduction
 // runs pre-actions, kids, source positions and actions, read from the
 // calls the x86 rules' stand-ins record.
-#include "natcomp/codegen/Calc.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/x86/Burg.h"
 #include "natcomp/x86/tests/SelectFixture.h"

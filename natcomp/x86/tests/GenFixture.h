@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/ControlGraph.h"
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
@@ -130,7 +130,7 @@ public:
     opAttrs::target_cpu = Options::cpu_GENERIC;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
     opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
-    irDump::Configure("", true);
+    irDump::Configure("", {}, true);
     r386::StandIn::Reset();
     r386::StandIn::Activate(false);
     reg386::StandIn::Reset();
@@ -151,7 +151,7 @@ public:
   }
 
   void TearDown() override {
-    irDump::Configure("", false);
+    irDump::Configure("", {}, false);
     Color::ResetAfterProc();
     RDefs::ForgetTrees();
     LinkProc::nodes.clear();

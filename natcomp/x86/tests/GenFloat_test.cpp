@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/emit/tests/AsmCompare.h"
 #include "natcomp/x86/tests/GenFixture.h"
 #include "natcomp/x86/tests/GenValues.h"
@@ -37,7 +38,7 @@ class GenFloat : public GenTest {
 public:
   void SetUp() override {
     GenTest::SetUp();
-    if (const char* d = getenv("NC_DUMP")) irDump::Configure(d, true);
+    if (const char* d = getenv("NC_DUMP")) irDump::Configure(d, opCode::PassNames(), true);
   }
   // A static real of the size.
   std::int32_t Real(std::int32_t size = 8) { return Global(size, ir::tc_float); }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "natcomp/codegen/ir.h"
+#include "natcomp/ir/ir.h"
 
 namespace x86_test {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/irDump.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/triadopt/tests/ProgramFixture.h"
@@ -35,11 +35,11 @@ public:
     PrepGen_I::Init();
     DAG_I::Init();
     Color::Init();
-    irDump::Configure("", true);
+    irDump::Configure("", {}, true);
   }
   void TearDown() override {
     ClearOptions();
-    irDump::Configure("", false);
+    irDump::Configure("", {}, false);
     Color::ResetAfterProc();
     RDefs::ForgetTrees();
     opStd::Exi();

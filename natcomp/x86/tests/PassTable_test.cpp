@@ -3,7 +3,7 @@
 // themselves, and the stand-ins doing nothing.
 #include <gtest/gtest.h>
 
-#include "natcomp/codegen/ControlGraph.h"
+#include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"

@@ -158,11 +158,11 @@ TEST_F(DriverTest, RetryWithoutAVariableGivenUpIsRefused) {
 
 TEST_F(DriverTest, DumpPointSListsTheRulesOfEveryRoot) {
   ASSERT_TRUE(Ready(3));
-  irDump::Configure("S", false);
+  irDump::Configure("S", {}, false);
   testing::internal::CaptureStderr();
   Gen();
   std::string out = testing::internal::GetCapturedStderr();
-  irDump::Configure("", true);
+  irDump::Configure("", {}, true);
   std::vector<std::string> lines = testsupport::Lines(out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].rfind("== S ", 0), 0u) << out;
