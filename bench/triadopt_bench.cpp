@@ -14,7 +14,7 @@
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/ir/ir.h"
-#include "natcomp/codegen/opTune_I.h"
+#include "natcomp/ir/opTune_I.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/x86/x86Passes.h"
 

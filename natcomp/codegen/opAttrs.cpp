@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "natcomp/codegen/opTune_I.h"
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xiFiles.h"
@@ -332,9 +331,6 @@ void Init() {
   xcStr::Init();
   pcK::Init();
   ir::Init();
-  // The x86 answers to the triad optimiser's tuning questions, which read
-  // the option word kept here.
-  opTune_I::Init();
 }
 
 }  // namespace opAttrs

@@ -7,6 +7,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/opTune.h"
+#include "natcomp/ir/opTune_I.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -336,6 +337,7 @@ void Init() {
   pcK::Init();
   BitVect::Init();
   Calc::Init();
+  opTune_I::Init();
 }
 
 }  // namespace ir

@@ -1,14 +1,9 @@
-#include "natcomp/codegen/opTune_I.h"
+#include "natcomp/ir/opTune_I.h"
 
 #include "natcomp/ir/Calc.h"
-#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/util/Module.h"
 
 namespace opTune_I {
-
-namespace {
-constexpr std::uint32_t kSpace = 0x800;  // option-word bit of SPACE
-}  // namespace
 
 bool Rec::ReduceMulByConst(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size) {
   if (size != 2 && size != 4) return true;
@@ -17,11 +12,11 @@ bool Rec::ReduceMulByConst(pcK::value_rec* v, std::uint8_t cls, std::uint8_t siz
            Calc::CalcCompareInt(pcK::sb_equ, v, 8, cls, size));
 }
 
-bool Rec::MulToShifts(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size) {
+bool Rec::MulToShifts(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size, bool space) {
   if (Calc::CalcIsNeg(v, size)) return false;
   std::int16_t ones = Calc::CalcBitCount(v, size);
   if (size > 4) return ones == 1;
-  if ((opAttrs::option_word & kSpace) != 0) {
+  if (space) {
     if (ones == 1) return true;
     return ones == 2 && Calc::CalcCompareInt(pcK::sb_lss, v, 10, cls, size);
   }
@@ -32,7 +27,6 @@ void Init() {
   NC_INIT_ONCE();
   opTune::Init();
   Calc::Init();
-  opAttrs::Init();
   opTune::Install(nc::New<Rec>());
 }
 

@@ -18,8 +18,8 @@ public:
   bool ReduceMulByConst(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size) override;
   // Shifts and additions pay off for few one bits: never for a negative v;
   // above 4 bytes only for a power of two; up to 4 bytes for fewer than 6
-  // one bits, or under SPACE for a power of two or two bits below 10.
-  bool MulToShifts(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size) override;
+  // one bits, or with `space` for a power of two or two bits below 10.
+  bool MulToShifts(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size, bool space) override;
 };
 
 void Init();

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kAssertLine = 15;
 constexpr std::uint8_t kPentiumPro = 5;
+constexpr std::uint32_t kSpace = 0x800;  // option-word bit of SPACE
 
 // x * n emitted in front of `before`: a two-operand copy of t.
 Triade* EmitMul(Proc& p, Triade* t, Triade* before, std::int32_t x, std::uint32_t n) {
@@ -359,7 +360,8 @@ Triade* Simplify_AddMul(Proc& p, Triade* t) {
   if (p.opt.machineLevel && !strict && !traps && opAttrs::target_cpu != kPentiumPro) {
     for (std::int32_t i = 0; i < t->params.size(); ++i) {
       Param* q = t->params[i];
-      if (IsIntConst(q) && Fits(q, c, s) && opTune::Current()->MulToShifts(q->Value(), c, s)) {
+      if (IsIntConst(q) && Fits(q, c, s) &&
+          opTune::Current()->MulToShifts(q->Value(), c, s, (opAttrs::option_word & kSpace) != 0)) {
         Triade* r = MulByConst(p, t, i);
         return r;
       }

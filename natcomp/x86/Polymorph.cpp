@@ -1,6 +1,6 @@
 #include "natcomp/x86/Polymorph.h"
 
-#include "natcomp/codegen/opTune_I.h"
+#include "natcomp/ir/opTune_I.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/DAG_I.h"
 #include "natcomp/x86/Iselect_I.h"

@@ -9,10 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opIO.h"
 #include "natcomp/ir/opTune.h"
-#include "natcomp/codegen/tests/GraphFixture.h"
+#include "natcomp/ir/tests/GraphFixture.h"
 #include "natcomp/model/pcNum.h"
 #include "testsupport/TestSupport.h"
 
@@ -330,15 +329,12 @@ TEST_F(CalcTest, TuningAnswersOfX86) {
   } shifts[] = {{31, 4, false, true}, {63, 4, false, false}, {-4, 4, false, false}, {16, 8, false, true},
                 {24, 8, false, false}, {8, 4, true, true},   {6, 4, true, true},    {10, 4, true, false},
                 {7, 4, true, false}};
-  std::uint32_t saved = opAttrs::option_word;
   for (const auto& c : shifts) {
     SCOPED_TRACE(c.value);
-    opAttrs::option_word = c.space ? 0x800 : 0;
-    EXPECT_EQ(tune->MulToShifts(CalcNewInt(c.value, c.size), ir::tc_int, c.size), c.shifts);
+    EXPECT_EQ(tune->MulToShifts(CalcNewInt(c.value, c.size), ir::tc_int, c.size, c.space), c.shifts);
   }
-  opAttrs::option_word = saved;
   opTune::opTune_IDB_Rec base;
-  EXPECT_NE(FailureCode([&] { base.MulToShifts(CalcInt(2, 4), ir::tc_int, 4); }), -9999);
+  EXPECT_NE(FailureCode([&] { base.MulToShifts(CalcInt(2, 4), ir::tc_int, 4, false); }), -9999);
 }
 
 TEST_F(CalcTest, TraceLabelsOnlyCount) {

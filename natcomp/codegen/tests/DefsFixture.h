@@ -18,7 +18,7 @@
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
-#include "natcomp/codegen/opTune_I.h"
+#include "natcomp/ir/opTune_I.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/codegen/tests/RecordingErrors.h"
 #include "natcomp/env/xiEnv.h"

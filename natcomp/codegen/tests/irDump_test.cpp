@@ -8,7 +8,7 @@
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opProcs.h"
-#include "natcomp/codegen/tests/GraphFixture.h"
+#include "natcomp/ir/tests/GraphFixture.h"
 #include "natcomp/model/pcNum.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "natcomp/codegen/tests/ExprFixture.h"
-#include "natcomp/codegen/tests/TriadRunner.h"
+#include "natcomp/ir/tests/TriadRunner.h"
 
 namespace {
 

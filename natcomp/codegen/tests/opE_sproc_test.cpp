@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "natcomp/codegen/tests/CallFixture.h"
-#include "natcomp/codegen/tests/TriadRunner.h"
+#include "natcomp/ir/tests/TriadRunner.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/opStd.h"
-#include "natcomp/codegen/opTune_I.h"
+#include "natcomp/ir/opTune_I.h"
 #include "natcomp/codegen/tests/DefsFixture.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/JavaDesc_internal.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "natcomp/codegen/tests/GraphFixture.h"
+#include "natcomp/ir/tests/GraphFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/tests/GraphFixture.h"
+#include "natcomp/ir/tests/GraphFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/tests/GraphFixture.h"
+#include "natcomp/ir/tests/GraphFixture.h"
 #include "natcomp/util/JFormOut.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/ir/ir.h"
 #include "natcomp/ir/irDump.h"
-#include "natcomp/codegen/tests/GraphFixture.h"
+#include "natcomp/ir/tests/GraphFixture.h"
 #include "natcomp/codegen/tests/RecordingErrors.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/ssa.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "natcomp/codegen/tests/GraphFixture.h"
+#include "natcomp/ir/tests/GraphFixture.h"
 #include "natcomp/triadopt/Optimize.h"
 #include "natcomp/triadopt/tests/GraphGen.h"
 
