@@ -480,6 +480,12 @@ public:
     std::int32_t rounds = 0, sweeps = 0, redundancyWalks = 0;
     // Called after every round of the simplifier when set (the tests verify there).
     void (*afterRound)(Proc& p) = nullptr;
+    // The relation prover's uses kept while an Analysis::UseScope over the
+    // procedure lives (made and dropped by the outermost scope; NIL: none).
+    struct KeptUses {
+      virtual ~KeptUses() = default;
+    };
+    std::unique_ptr<KeptUses> keptUses;
   } opt;
 
   // Set by the code generator for a procedure compiled with the least

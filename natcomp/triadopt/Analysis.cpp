@@ -88,7 +88,9 @@ struct UseKey {
   bool left;
   auto operator<=>(const UseKey&) const = default;
 };
-std::map<UseKey, std::vector<Param*>>* keptUses = nullptr;
+struct KeptUses : Proc::OptimizerState::KeptUses {
+  std::map<UseKey, std::vector<Param*>> uses;
+};
 
 // Whether ProveRelation's walk can do anything with the use u of its left
 // (a) or right (b) operand at ctx: what it skips without a step.
@@ -113,11 +115,12 @@ bool UseCounts(const Proc& p, const Param* u, bool left, std::uint8_t cls, std::
 template <class F>
 void ForEachCountingUse(Proc& p, const Param* v, bool left, std::uint8_t cls, std::uint8_t size, const Triade* ctx,
                         F f) {
-  if (keptUses == nullptr) {
+  if (p.opt.keptUses == nullptr) {
     ForEachUse(p, v, ctx, f);
     return;
   }
-  auto [it, added] = keptUses->try_emplace(UseKey{v->index, ctx, cls, size, left});
+  auto& kept = static_cast<KeptUses&>(*p.opt.keptUses).uses;
+  auto [it, added] = kept.try_emplace(UseKey{v->index, ctx, cls, size, left});
   if (added)
     ForEachUse(p, v, ctx, [&](Param* u) {
       if (UseCounts(p, u, left, cls, size, ctx)) it->second.push_back(u);
@@ -244,16 +247,14 @@ bool SumRule(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, T
 
 // ---------------------------------------------------------------------------
 
-UseScope::UseScope() {
-  if (keptUses != nullptr) return;
-  keptUses = new std::map<UseKey, std::vector<Param*>>();
+UseScope::UseScope(Proc& p) : p_(p) {
+  if (p.opt.keptUses != nullptr) return;
+  p.opt.keptUses = std::make_unique<KeptUses>();
   owner_ = true;
 }
 
 UseScope::~UseScope() {
-  if (!owner_) return;
-  delete keptUses;
-  keptUses = nullptr;
+  if (owner_) p_.opt.keptUses.reset();
 }
 
 bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {

@@ -32,19 +32,21 @@ void CreatePredefValues(ir::Proc& p);
 using Prover = bool (*)(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size,
                         ir::Triade* ctx);
 
-// While one lives, the graph stands still: ProveRelation keeps, per
+// While one lives over a procedure (its cache lies in the procedure's
+// optimiser state), the graph stands still: ProveRelation keeps, per
 // variable, context, class and size, the uses of the variable that can
 // prove anything there (the dominating checks and branches) and walks only
 // those.  A pass asking many relations of one variable at one triad (the
 // ranges of a case) so costs the variable's uses once, not once a range.
 class UseScope {
 public:
-  UseScope();
+  explicit UseScope(ir::Proc& p);
   ~UseScope();
   UseScope(const UseScope&) = delete;
   UseScope& operator=(const UseScope&) = delete;
 
 private:
+  ir::Proc& p_;
   bool owner_ = false;  // an inner scope leaves the outer one's uses
 };
 

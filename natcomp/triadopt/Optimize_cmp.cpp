@@ -416,7 +416,7 @@ Triade* SimplifyCase(Proc& p, Triade* t) {
   std::uint8_t c = t->opClass, s = t->opSize;
   Param* sel = t->params[0];
   std::int32_t ranges = (t->params.size() - 1) / 2;
-  Analysis::UseScope scope;  // every range asks about sel at t
+  Analysis::UseScope scope(p);  // every range asks about sel at t
   for (std::int32_t r = 0; r < ranges; ++r)
     if (Analysis::ProveRelation(p, t->params[1 + 2 * r], sel, c, s, t) &&
         Analysis::ProveRelation(p, sel, t->params[2 + 2 * r], c, s, t))
