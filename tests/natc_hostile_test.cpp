@@ -484,6 +484,42 @@ TEST_F(NatcHostile, Jars) {
       << r.out;
 }
 
+// A jar of a thousand entries the library refuses, each for a reason of its
+// own: a magic number of its own, or the one class of the jar handed over
+// again.  Each is named with its own reason, and the whole costs about what
+// handing them over costs (before, each refusal after the first cost a
+// process of its own to learn its reason: 37 s for such a jar).
+TEST_F(NatcHostile, AThousandRefusedEntriesEachWithItsOwnReason) {
+  constexpr std::size_t kEntries = 1000;
+  std::vector<ZipEntry> entries;
+  std::vector<std::string> expected;
+  std::string jar = dir + "/bad.jar";
+  for (std::size_t i = 0; i < kEntries; ++i) {
+    char name[32], magic[16];
+    bool again = i % 10 == 9;  // p/H again after its first copy at 0
+    std::snprintf(name, sizeof name, "p/%s%04zu.class", i == 0 || again ? "H" : "C", i);
+    std::snprintf(magic, sizeof magic, "0x%08zX", 0xCAFE0000u + i);
+    std::string bytes = i == 0 || again ? SmallClass() : SmallClass().replace(0, 4, "\xCA\xFE\0\0", 4);
+    if (!again && i != 0) Patch(bytes, 2, i, 2);
+    entries.push_back({name, bytes});
+    if (i == 0) continue;
+    expected.push_back("natc: " + jar + ", entry " + name + ": " +
+                       (again ? std::string("class p/H: PrepareToCompile: the class p/H is handed over twice")
+                              : "bytecode parser internal error: could not parse bytecode: False magic number : " +
+                                    std::string(magic)) +
+                       "\n");
+  }
+  WriteFile(jar, Zip(entries));
+  NatcRun r = RunNatc({"-o", dir + "/out", jar}, dir);
+  ExpectCleanRefusal(r, "a thousand refused entries");
+  EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000);
+  for (const std::string& line : expected) EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  EXPECT_NE(r.out.find("natc: " + std::to_string(kEntries - 1) + " of " + std::to_string(kEntries) + " classes failed"),
+            std::string::npos)
+      << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 2000));
+  EXPECT_LT(r.seconds, 10.0);  // a process per refusal took 16 s of the plain build
+}
+
 TEST_F(NatcHostile, EmptyFolder) {
   std::filesystem::create_directories(dir + "/nothing");
   NatcRun r = RunNatc({"-o", dir + "/out", dir + "/nothing"}, dir);

@@ -70,6 +70,15 @@ constexpr std::uint64_t kClassPrepared = 0x800000;
 // fault, warning and note is also printed on standard error.
 bool printMessages = false;
 
+// natc's own way to learn why each class it hands over is refused
+// (NATCOMP_MESSAGE_PER_CLASS, read by Initialize): each PrepareToCompile
+// starts afresh, so that the first message it records replaces the one
+// recorded before and GetErrorMessage answers the reason of the latest
+// refusal.  Without it the first message since load stays, whatever
+// follows.  messageOpen: the next message recorded replaces the one there.
+bool messagePerClass = false;
+bool messageOpen = false;
+
 // Sets the options of NATCOMP_OPTIONS, a list such as "NOOPTIMIZE+SPACE+":
 // each name followed by "+" (TRUE) or "-" (FALSE); a name no module
 // declares is declared by setting it.  FALSE, with the item named in the
@@ -531,7 +540,9 @@ void ErrorsDesc::IterateMessages(void (*proc)(), void*) {
 // Operations
 
 void SetErrorMessage(const nc::String& text) {
-  if (firstMessage == nullptr && text != nullptr) firstMessage = text;
+  if (text == nullptr || (firstMessage != nullptr && !messageOpen)) return;
+  firstMessage = text;
+  messageOpen = false;
 }
 
 void ReportCrash(std::string_view text, std::string_view failure) {
@@ -656,6 +667,10 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
     const char* v = std::getenv("NATCOMP_MESSAGES");
     return v != nullptr && std::strcmp(v, "0") != 0;
   }();
+  messagePerClass = [] {
+    const char* v = std::getenv("NATCOMP_MESSAGE_PER_CLASS");
+    return v != nullptr && v[0] != '\0' && std::strcmp(v, "0") != 0;
+  }();
   if (!ApplyOptionsFromEnvironment() || !ApplyEquationsFromEnvironment() || !ReadCommandsFromEnvironment())
     return false;
   outputDir = nc::StrOf(outputDirectory != nullptr ? outputDirectory : "");
@@ -672,7 +687,8 @@ bool Initialize(std::int32_t version, void* stackTopAddress, const char* outputD
 }
 
 bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::int32_t size) {
-  return Captured(kParseCrash, false, [&] {
+  messageOpen = messagePerClass;
+  bool ok = Captured(kParseCrash, false, [&] {
     // The queue gets its entry whatever follows, so that a class that
     // failed here fails the compilation too.
     auto queue = [] {
@@ -741,6 +757,8 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     queueTail->object = obj;
     return true;
   });
+  messageOpen = false;
+  return ok;
 }
 
 bool Compile(const NatHostTable* table) {
@@ -857,6 +875,8 @@ void Finalize() {
   hostTable = nullptr;
   outputDir = nullptr;
   firstMessage = nullptr;
+  messagePerClass = false;
+  messageOpen = false;
   compilingClass = nullptr;
   commands.clear();
   compiledModules.clear();

@@ -13,8 +13,11 @@
 // over is built from its bytes, every other class is described by the host
 // through its callback table (TDObjectsLoader).
 //
-// One load of the library serves one compilation: the queue and the
-// recorded message are never reset while it is loaded.
+// One load of the library serves one compilation: the queue is never
+// reset while it is loaded, nor is the recorded message, unless the host
+// program natc asks (NATCOMP_MESSAGE_PER_CLASS) for the message of each
+// class it hands over: then each PrepareToCompile's first message replaces
+// the one before.
 #pragma once
 
 #include <cstdint>

@@ -202,7 +202,7 @@ std::string NameOf(const Library& lib, const host::ByteVector& bytes) {
 }
 
 // ---------------------------------------------------------------------------
-// Explaining refusals
+// Compiling in fresh copies of the library
 
 // Moves all n bytes through io (read or write); FALSE when it stops early.
 template <class Byte, class Io>
@@ -248,15 +248,15 @@ struct Answer {
   std::string message;
 };
 
-// The library keeps only the first message since it was loaded, and one
-// load serves one compilation.  So the reasons of later refusals, and the
-// compilations after a failed one, come from copies of this process made
-// before any class was handed over: a child, forked right after
-// Initialize, waits for jobs and for each forks a grandchild that does the
-// job on a fresh library and sends back its result and message.  A job
-// either hands one class over (to learn why it is refused) or hands a
-// list of classes over and compiles them, with other classes described
-// from their bytes (the classes that failed, which the others may use).
+// One load of the library serves one compilation, and it stops at the
+// first class that fails.  So the compilations after a failed class, and
+// those of the classes handed over when others were refused (which the
+// library would fail on), run in copies of this process made before any
+// class was handed over: a child, forked right after Initialize, waits for
+// jobs and for each forks a grandchild that does the job on a fresh
+// library and sends back its result and message.  A job hands a list of
+// classes over and compiles them, with other classes described from their
+// bytes (the classes that failed, which the others may use).
 class Snapshot {
 public:
   Snapshot(const Library& lib, const host::ClassPath& path) {
@@ -297,33 +297,19 @@ public:
 
   bool Works() const { return child_ > 0; }
 
-  // The library's message for the class, as if it were the first one.
-  std::string Explain(const host::ByteVector& bytes) {
-    std::vector<const Input*> none;
-    Input one{nullptr, "", bytes};
-    Answer a = Ask(kExplain, {&one}, none);
-    return a.message.empty() ? "(refused; the library keeps only its first message)" : a.message;
-  }
-
   // Hands the classes over in the order given and compiles them, the
   // classes of `described` being described from their bytes.
   Answer Compile(const std::vector<const Input*>& classes, const std::vector<const Input*>& described) {
-    Answer a = Ask(kCompile, classes, described);
+    Answer a;
+    if (child_ > 0 && WriteList(toChild_, classes) && WriteList(toChild_, described)) {
+      std::uint64_t ok = 0;
+      if (ReadAll(fromChild_, &ok, sizeof ok) && ReadText(fromChild_, a.message)) a.ok = ok != 0;
+    }
     if (a.message.empty() && !a.ok) a.message = "(no process to compile them in)";
     return a;
   }
 
 private:
-  static constexpr std::uint64_t kExplain = 0, kCompile = 1;
-
-  Answer Ask(std::uint64_t kind, const std::vector<const Input*>& classes, const std::vector<const Input*>& described) {
-    Answer a;
-    if (child_ <= 0) return a;
-    bool sent = WriteAll(toChild_, &kind, sizeof kind) && WriteList(toChild_, classes) && WriteList(toChild_, described);
-    std::uint64_t ok = 0;
-    if (sent && ReadAll(fromChild_, &ok, sizeof ok) && ReadText(fromChild_, a.message)) a.ok = ok != 0;
-    return a;
-  }
 
   static bool WriteList(int fd, const std::vector<const Input*>& list) {
     std::uint64_t n = list.size();
@@ -356,17 +342,16 @@ private:
   }
 
   // The job of a grandchild: its answer, in the form the pipe carries.
-  static std::string Work(const Library& lib, const host::ClassPath& path, std::uint64_t kind,
-                          const std::vector<Received>& classes, const std::vector<Received>& described) {
+  static std::string Work(const Library& lib, const host::ClassPath& path, const std::vector<Received>& classes,
+                          const std::vector<Received>& described) {
     auto answer = [&](bool ok) {
       const char* m = lib.getErrorMessage();
       return std::string(1, ok ? '1' : '0') + (m != nullptr ? m : "");
     };
-    NatNotifier notifier{kind == kExplain ? +[](const char*) {} : Notify};
+    NatNotifier notifier{Notify};
     for (const Received& c : classes)
       if (!lib.prepareToCompile(&notifier, c.bytes.data(), static_cast<std::int32_t>(c.bytes.size())))
         return answer(false);
-    if (kind == kExplain) return answer(true);
     host::ClassPath withFailed = path;
     std::map<std::string, std::pair<host::ClassSource, host::ByteVector>> extra;
     for (const Received& c : described)
@@ -380,16 +365,15 @@ private:
 
   static void Serve(const Library& lib, const host::ClassPath& path, int in, int out) {
     for (;;) {
-      std::uint64_t kind = 0;
       std::vector<Received> classes, described;
-      if (!ReadAll(in, &kind, sizeof kind) || !ReadList(in, classes) || !ReadList(in, described)) return;
+      if (!ReadList(in, classes) || !ReadList(in, described)) return;
       int result[2];
       if (pipe(result) != 0) return;
       std::fflush(nullptr);
       pid_t worker = fork();
       if (worker == 0) {
         close(result[0]);
-        std::string text = Work(lib, path, kind, classes, described);
+        std::string text = Work(lib, path, classes, described);
         std::fflush(nullptr);
         WriteAll(result[1], text.data(), text.size());
         _exit(0);
@@ -669,6 +653,9 @@ int main(int argc, char** argv) {
   host::SetDescriber(&describer);
   if (verbose) host::SetTrace([](const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); });
 
+  // The library gives the reason of each class it refuses, not only of the
+  // first one.
+  setenv("NATCOMP_MESSAGE_PER_CLASS", "1", 1);
   int stackTop = 0;
   std::string out = win32::WindowsPathOf(std::filesystem::absolute(outDir, ec).lexically_normal().string());
   if (out.size() > 3 && out.back() == '\\') out.pop_back();
@@ -684,7 +671,6 @@ int main(int argc, char** argv) {
   Snapshot snapshot(lib, path);
   NatNotifier notifier{Notify};
   std::size_t failed = problems.size();
-  bool firstRefusal = true;
   std::vector<Input> inputs;            // handed over, in order
   std::vector<Input> refused;           // refused or handed over twice
   std::map<std::string, std::size_t> inputOf;  // by class name
@@ -697,10 +683,9 @@ int main(int argc, char** argv) {
       continue;
     }
     bool ok = lib.prepareToCompile(&notifier, in.bytes.data(), static_cast<std::int32_t>(in.bytes.size()));
+    std::string message = ok ? "" : MessageOf(lib);
     in.name = NameOf(lib, in.bytes);
     if (!ok) {
-      std::string message = firstRefusal ? MessageOf(lib) : snapshot.Explain(in.bytes);
-      firstRefusal = false;
       std::string cls = in.name.empty() ? "" : "class " + in.name + ": ";
       std::fprintf(stderr, "natc: %s: %s%s\n", source.Where().c_str(), cls.c_str(), message.c_str());
       ++failed;

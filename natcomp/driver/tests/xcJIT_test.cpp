@@ -208,6 +208,40 @@ TEST_F(LibraryFunctions, BadMagicRecordsTheParseMessageAndCompileFails) {
   EXPECT_EQ(Message(), parse);
 }
 
+// natc's NATCOMP_MESSAGE_PER_CLASS: the first message of each
+// PrepareToCompile replaces the one before, so that each refused class has
+// its own reason; a class handed over without fault, GetClassName and
+// Compile leave the message as it is.  Without it the first message since
+// load stays.
+TEST_F(LibraryFunctions, EachRefusedClassHasItsOwnMessageWhenTheHostAsks) {
+  const std::string parse = "bytecode parser internal error: could not parse bytecode: False magic number : 0x";
+  const std::string first = parse + "CAFEBABF", second = parse + "CAFEBAB0";
+  const std::string twice = "PrepareToCompile: the class pkg/Foo is handed over twice";
+  Bytes junk1 = {0xCA, 0xFE, 0xBA, 0xBF, 0, 0, 0, 48, 0, 1};
+  Bytes junk2 = {0xCA, 0xFE, 0xBA, 0xB0, 0, 0, 0, 48, 0, 1};
+  Bytes text = {'h', 'e', 'l', 'l', 'o'};
+  for (bool perClass : {false, true}) {
+    SCOPED_TRACE(perClass ? "per class" : "first since load");
+    xcJIT::Finalize();
+    if (perClass) setenv("NATCOMP_MESSAGE_PER_CLASS", "1", 1);
+    int top = 0;
+    ASSERT_TRUE(xcJIT::Initialize(NATCOMP_VERSION, &top, "Z:\\out", "natcomp"));
+    unsetenv("NATCOMP_MESSAGE_PER_CLASS");
+    EXPECT_FALSE(Prepare(junk1));
+    EXPECT_EQ(Message(), first);
+    EXPECT_TRUE(Prepare(SimpleClass("pkg/Foo")));
+    EXPECT_EQ(Message(), first);
+    EXPECT_FALSE(Prepare(junk2));
+    EXPECT_EQ(Message(), perClass ? second : first);
+    EXPECT_EQ(xcJIT::GetClassName(text.data(), 5), nullptr);
+    EXPECT_EQ(Message(), perClass ? second : first);
+    EXPECT_FALSE(Prepare(SimpleClass("pkg/Foo")));
+    EXPECT_EQ(Message(), perClass ? twice : first);
+    EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
+    EXPECT_EQ(Message(), perClass ? twice : first);
+  }
+}
+
 TEST_F(LibraryFunctions, GetClassNameQueuesNothing) {
   Bytes bytes = SimpleClass("pkg/Foo");
   const char* name = xcJIT::GetClassName(bytes.data(), static_cast<std::int32_t>(bytes.size()));
