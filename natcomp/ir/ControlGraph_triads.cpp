@@ -181,12 +181,7 @@ Triade* RemoveFiParam(Proc& p, Triade* fi, std::int32_t k) {
     }
     return next;
   }
-  ir::ParamArray fresh = ir::NewParams(p, n - 1, fi);
-  std::int32_t j = 0;
-  for (std::int32_t i = 0; i < n; ++i)
-    if (i != k) ir::CopyParamAll(p, fi->params[i], fresh[j++]);
-  for (Param* q : fi->params) ir::ReleaseVarUse(p, q);
-  fi->params = fresh;
+  ir::RemoveParamAt(p, fi, k);
   return fi;
 }
 

@@ -53,6 +53,11 @@ std::uint8_t Attr(std::uint8_t op) { return attrs[nc::Idx<int>(op, kOpcodes)]; }
 
 Param* ParamArray::operator[](std::int32_t i) const { return first_ + nc::Idx(i, count_); }
 
+ParamArray ParamArray::Resized(std::int32_t count) const {
+  NC_ASSERT(count >= 0 && count <= capacity_);
+  return ParamArray(first_, count, capacity_);
+}
+
 bool Triade::TriadeAttrBit2() const {
   switch (op) {
     case o_incl:

@@ -166,8 +166,9 @@ public:
 };
 
 // The operand array of a triad: `count` operands stored one after the
-// other.  Iterating yields the address of each operand; an array of no
-// operands is empty (the triad has none).
+// other, in storage for `capacity` of them (spare operands past the count
+// are no operands of the triad).  Iterating yields the address of each
+// operand; an array of no operands is empty (the triad has none).
 class ParamArray {
 public:
   class iterator {
@@ -189,10 +190,15 @@ public:
   };
 
   ParamArray() = default;
-  ParamArray(Param* first, std::int32_t count) : first_(first), count_(count) {}
+  ParamArray(Param* first, std::int32_t count) : first_(first), count_(count), capacity_(count) {}
+  ParamArray(Param* first, std::int32_t count, std::int32_t capacity)
+      : first_(first), count_(count), capacity_(capacity) {}
 
   bool empty() const { return count_ == 0; }
   std::int32_t size() const { return count_; }
+  std::int32_t capacity() const { return capacity_; }
+  // The same storage holding `count` operands (at most its capacity).
+  ParamArray Resized(std::int32_t count) const;
   // Operand i; an index outside the array is an internal failure.
   Param* operator[](std::int32_t i) const;
   iterator begin() const { return iterator(first_); }
@@ -201,6 +207,7 @@ public:
 private:
   Param* first_ = nullptr;
   std::int32_t count_ = 0;
+  std::int32_t capacity_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -585,6 +592,15 @@ Triade* NewTriadeTagged(Proc& p, std::int32_t n, std::uint8_t op, std::uint8_t t
 Triade* CopyTriade(Proc& p, Triade* t, std::int32_t n);
 ParamArray NewParams(Proc& p, std::int32_t n, Triade* t);
 void NewParam(Proc& p, Param*& param);
+// Operand k of t goes, the others keep their order.  Every remaining
+// operand is renewed and its use goes to the head of its variable's list,
+// in operand order, as copies into a fresh array would; the storage stays,
+// so that a phi losing and gaining operands one at a time (a switch's arcs
+// retargeted) allocates nothing.
+void RemoveParamAt(Proc& p, Triade* t, std::int32_t k);
+// A copy of operand k of t is appended; every operand is renewed and
+// relinked as by RemoveParamAt.  The storage grows by doubling.
+void AppendParamCopy(Proc& p, Triade* t, std::int32_t k);
 
 void ParNone(Param* p);
 void ParConst(Param* p, pcK::value_rec* v);

@@ -1,5 +1,6 @@
 // Making triads and operands, filling, copying and comparing operands, and
 // keeping the use lists of variables right while operands change.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -57,6 +58,53 @@ ParamArray NewParams(Proc& p, std::int32_t n, Triade* t) {
     q->paramNo = static_cast<std::int16_t>(i);
   }
   return ParamArray(first, n);
+}
+
+namespace {
+
+// Slot i of t's operand storage becomes a fresh operand holding the
+// contents and flags of src (unlinked; the slot itself or a later one),
+// linked at the head of its variable's uses.
+void RenewParam(Proc& p, Triade* t, std::int32_t i, Param* slot, const Param* src) {
+  Param saved;
+  CopyContents(src, &saved);
+  saved.opFlags = src->opFlags;
+  new (slot) Param();
+  slot->InitParam();
+  slot->triade = t;
+  slot->paramNo = static_cast<std::int16_t>(i);
+  CopyParamAll(p, &saved, slot);
+}
+
+}  // namespace
+
+void RemoveParamAt(Proc& p, Triade* t, std::int32_t k) {
+  std::int32_t n = t->params.size();
+  NC_ASSERT_CODE(k >= 0 && k < n, kAssert);
+  for (Param* q : t->params) ReleaseVarUse(p, q);
+  ParamArray all = t->params;
+  for (std::int32_t i = 0; i + 1 < n; ++i) RenewParam(p, t, i, all[i], all[i < k ? i : i + 1]);
+  t->params = all.Resized(n - 1);
+}
+
+void AppendParamCopy(Proc& p, Triade* t, std::int32_t k) {
+  std::int32_t n = t->params.size();
+  NC_ASSERT_CODE(k >= 0 && k < n, kAssert);
+  if (n < t->params.capacity()) {
+    ParamArray all = t->params.Resized(n + 1);
+    for (std::int32_t j = 0; j < n; ++j) {
+      ReleaseVarUse(p, all[j]);
+      RenewParam(p, t, j, all[j], all[j]);
+    }
+    RenewParam(p, t, n, all[n], all[k]);
+    t->params = all;
+    return;
+  }
+  std::int32_t capacity = std::min<std::int32_t>(std::max(2 * n, n + 1), 0x7FFF);
+  ParamArray grown = NewParams(p, capacity, t).Resized(n + 1);
+  for (std::int32_t j = 0; j < n; ++j) MoveParamAll(p, t->params[j], grown[j]);
+  CopyParamAll(p, grown[k], grown[n]);
+  t->params = grown;
 }
 
 void NewParam(Proc& p, Param*& param) {

@@ -1,5 +1,7 @@
 #include "natcomp/triadopt/Analysis.h"
 
+#include <algorithm>
+#include <bit>
 #include <compare>
 #include <map>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/ir/opTune.h"
+#include "natcomp/util/BitVect.h"
 #include "natcomp/util/Module.h"
 
 namespace Analysis {
@@ -71,8 +74,65 @@ bool BothConst(const Param* a, const Param* b, std::uint8_t cls) {
   return a->kind == k && b->kind == k;
 }
 
+// Nodes and triads searched at most near a context before the walk over
+// all the uses of a variable is taken instead.
+constexpr std::int32_t kNearBudget = 256;
+
+template <class F>
+void ForEachBit(BitVect::BitVect v, F f) {
+  if (v == nullptr) return;
+  for (std::int32_t i = 0; i < v->count; ++i)
+    for (std::uint32_t w = v->words()[i]; w != 0; w &= w - 1) f(32 * i + std::countr_zero(w));
+}
+
+// Every walk over the uses of a variable here acts only on a use whose
+// triad dominates ctx or ends its node with an arc that lies on every path
+// to ctx's node: a triad of ctx's node, of a node of its dominator set or
+// of the source of an arc of its arc dominator set.  The uses of v in those
+// nodes, when they hold few triads; FALSE when they hold many (or ctx is
+// in no node), and the caller walks every use.  Within a switch of many
+// cases the uses of the selector are many and each case's dominators few.
+bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Param*>& uses) {
+  if (ctx == nullptr || ctx->node < 0 || ctx->node >= p.nNodes) return false;
+  const ir::NodeType& home = p.nodes[static_cast<std::size_t>(ctx->node)];
+  std::vector<std::int32_t> nodes{ctx->node};
+  bool few = true;
+  ForEachBit(home.dom, [&](std::int32_t m) {
+    few = few && static_cast<std::int32_t>(nodes.size()) < kNearBudget;
+    if (few) nodes.push_back(m);
+  });
+  ForEachBit(home.arcDom, [&](std::int32_t a) {
+    few = few && static_cast<std::int32_t>(nodes.size()) < kNearBudget && a < p.nArcs;
+    if (few) nodes.push_back(p.arcs[static_cast<std::size_t>(a)].from);
+  });
+  if (!few) return false;
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  const Param* first = ir::FirstVarUse(p, v->index);
+  std::int32_t scanned = 0;
+  for (std::int32_t m : nodes) {
+    if (m < 0 || m >= p.nNodes) return false;
+    for (Triade* t = p.nodes[static_cast<std::size_t>(m)].first; t != nullptr && t->node == m; t = t->next) {
+      if (++scanned > kNearBudget) return false;
+      if (t == ctx) continue;
+      for (Param* q : t->params)
+        if (q->kind == ir::pk_var && q->index == v->index && (q->prevUse != nullptr || q == first)) uses.push_back(q);
+    }
+  }
+  return true;
+}
+
+// f on the uses of v outside ctx until it answers TRUE; only the uses near
+// ctx (UsesNear) when they are few.  The walks answer whether some use
+// proves a relation, whichever order they take.
 template <class F>
 void ForEachUse(Proc& p, const Param* v, const Triade* ctx, F f) {
+  std::vector<Param*> near;
+  if (UsesNear(p, v, ctx, near)) {
+    for (Param* u : near)
+      if (f(u)) return;
+    return;
+  }
   for (Param* u = ir::FirstVarUse(p, v->index); u != nullptr; u = u->nextUse) {
     if (u->triade == ctx) continue;
     if (f(u)) return;

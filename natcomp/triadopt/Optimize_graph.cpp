@@ -191,12 +191,7 @@ void RetargetArc(Proc& p, std::int32_t a, std::int32_t target, std::int32_t like
   arc.to = target;
   ir::NodeType& to = Node(p, target);
   ControlGraph::AddToArcLists(to.predArcs, a, to.preds, arc.from, to.nPred);
-  for (Triade* fi = to.first; fi != nullptr && fi->op == ir::o_fi; fi = fi->next) {
-    ir::ParamArray grown = ir::NewParams(p, fi->params.size() + 1, fi);
-    for (std::int32_t j = 0; j < fi->params.size(); ++j) ir::MoveParamAll(p, fi->params[j], grown[j]);
-    ir::CopyParamAll(p, grown[k], grown[fi->params.size()]);
-    fi->params = grown;
-  }
+  for (Triade* fi = to.first; fi != nullptr && fi->op == ir::o_fi; fi = fi->next) ir::AppendParamCopy(p, fi, k);
   ControlGraph::GraphChanged(p);
 }
 
