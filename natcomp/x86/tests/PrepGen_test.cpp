@@ -376,6 +376,7 @@ TEST_F(PrepGenTest, Shapes) {
   for (const ShapeRow& row : ShapeRows) {
     SCOPED_TRACE(row.name);
     Fresh();
+    P().callees = &opProcs::Described();  // calls show the run-time routines' names
     StandardLocals();
     opAttrs::reduced_opt = 0;
     ControlGraph::AddNode(P());
