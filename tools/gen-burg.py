@@ -401,7 +401,7 @@ class Expr:
             "__intconst": (["tree"], "IsIntConstOperand(%s)", "bool"),
             "__lockind": (["var"], "LocKind(%s)", "nt"),
             "__operand": (["tree"], "Operand(%s)", "param"),
-            "__sizemask": (["int"], "SizeMaskAllowed(%s)", "mask"),
+            "__sizemask": (["int"], "SizeMaskAllowed(p, %s)", "mask"),
         }
         if tok in builtins:
             kinds, fmt, result = builtins[tok]

@@ -109,6 +109,6 @@ inline void SetCond(TREE* t, int cc) {
 inline BitVect::BitVect ReadSet(TREE* t) { return Tr(t)->readSet; }
 inline BitVect::BitVect WriteSet(TREE* t) { return Tr(t)->writeSet; }
 // The registers of a value of the size that may be chosen now.
-inline std::uint32_t SizeMaskAllowed(std::int32_t size) { return reg386::SizeMask(size) & reg386::allowedRegs; }
+inline std::uint32_t SizeMaskAllowed(ir::Proc& p, std::int32_t size) { return reg386::SizeMask(size) & reg386::Regs(p).allowedRegs; }
 
 }  // namespace Burg

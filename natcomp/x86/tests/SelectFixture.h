@@ -47,11 +47,11 @@ public:
     Color::clusterCount = 0;
     Color::coloured = 0;
     Emit::current = Emit::nullEmitter;
-    reg386::finalPass = false;
-    reg386::redoNeeded = false;
-    reg386::allowedRegs = reg386::defaultRegs = 0xEF;
+    reg386::Regs(P()).finalPass = false;
+    reg386::Regs(P()).redoNeeded = false;
+    reg386::Regs(P()).allowedRegs = reg386::Regs(P()).defaultRegs = 0xEF;
     reg386::ClearNodeState(P());
-    Iselect_I::recordSelection = false;
+    Iselect_I::Selection(P()).recordSelection = false;
   }
   void TearDown() override {
     RDefs::ForgetTrees();
