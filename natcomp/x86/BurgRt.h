@@ -47,9 +47,9 @@ inline bool Flag(TREE* t, int bit) { return ((Tr(t)->flags >> bit) & 1) != 0; }
 inline std::int32_t Res(TREE* t) { return t->DefinedVar(); }
 // res is a temporary that lives only inside selection: numbered at or
 // above the coloured count.
-inline bool ResNotColoured(TREE* t) {
+inline bool ResNotColoured(ir::Proc& p, TREE* t) {
   std::int32_t v = Res(t);
-  return v >= 0 && v >= Color::coloured;
+  return v >= 0 && v >= Color::ColorOf(p).coloured;
 }
 
 inline bool IsLeaf(const TREE* x) { return x->op == ir::o_leaf; }

@@ -14,15 +14,15 @@ namespace Iselect {
 
 Iselect_IDB_Rec* hook = nullptr;
 
-void Iselect_IDB_Rec::FreeProcData(ir::Proc&) {
+void Iselect_IDB_Rec::FreeProcData(ir::Proc& p) {
   RDefs::ForgetTrees();
-  for (BitVect::BitVect& v : Color::liveIn) BitVect::BitVectFree(v);
-  for (BitVect::BitVect& v : Color::liveOut) BitVect::BitVectFree(v);
-  Color::liveIn.clear();
-  Color::liveOut.clear();
-  Color::homes.clear();
-  Color::clusters.clear();
-  Color::clusterCount = 0;
+  for (BitVect::BitVect& v : Color::ColorOf(p).liveIn) BitVect::BitVectFree(v);
+  for (BitVect::BitVect& v : Color::ColorOf(p).liveOut) BitVect::BitVectFree(v);
+  Color::ColorOf(p).liveIn.clear();
+  Color::ColorOf(p).liveOut.clear();
+  Color::ColorOf(p).homes.clear();
+  Color::ColorOf(p).clusters.clear();
+  Color::ColorOf(p).clusterCount = 0;
 }
 
 // The four callbacks of the fi copies: each passes its arguments to the

@@ -171,7 +171,7 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   reg386::Regs(p).finalPass = true;
   LinkProc::ClearContents(p);
   Selection(p).trialUsedRegs = reg386::Regs(p).usedRegs;
-  Color::FreeInterference();
+  Color::FreeInterference(p);
   reg386::Regs(p).usedRegs = 0;
   LinkProc::InitGenProc(p);
   Selection(p).selection.clear();

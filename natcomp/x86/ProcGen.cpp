@@ -33,3 +33,15 @@ const SelectState* FindSelection(const ir::Proc& p) {
 }
 
 }  // namespace Iselect_I
+
+namespace Color {
+
+ColorState& ColorOf(ir::Proc& p) { return x86::Gen(p).colour; }
+
+const ColorState& ColorOf(const ir::Proc& p) {
+  static const ColorState none;
+  const auto* gen = static_cast<const x86::ProcGen*>(p.gen.get());
+  return gen != nullptr ? gen->colour : none;
+}
+
+}  // namespace Color

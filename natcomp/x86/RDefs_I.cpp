@@ -136,7 +136,7 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
       // local's memory is the variable's memory: a version not loaded on
       // this path still lives there.
       if (!wide && p.cleanStackFrame && size == 4 && dst.Base() == Emit::frameReg &&
-          dst.local >= Color::firstNewLocal)
+          dst.local >= Color::ColorOf(p).firstNewLocal)
         e.StoreImm(dst, 0, 4);
       return;
     case ir::pk_intconst:
@@ -265,9 +265,9 @@ bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
   }
   if (q == nullptr || q->kind != ir::pk_var) return false;
   std::int32_t u = q->index;
-  if (Color::IsColoured(u) && Color::IsColoured(v)) {
-    const Color::VarHome& hu = Color::homes[static_cast<std::size_t>(u)];
-    const Color::VarHome& hv = Color::homes[static_cast<std::size_t>(v)];
+  if (Color::IsColoured(p, u) && Color::IsColoured(p, v)) {
+    const Color::VarHome& hu = Color::ColorOf(p).homes[static_cast<std::size_t>(u)];
+    const Color::VarHome& hv = Color::ColorOf(p).homes[static_cast<std::size_t>(v)];
     if (hu.local == hv.local && hu.offset == hv.offset) return true;
   }
   const Location& lu = Loc(u);
@@ -388,7 +388,7 @@ void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
       }
     }
     // The registers of the variables live into the node are held again.
-    BitVect::BitVect live = static_cast<std::size_t>(n) < Color::liveIn.size() ? Color::liveIn[static_cast<std::size_t>(n)] : nullptr;
+    BitVect::BitVect live = static_cast<std::size_t>(n) < Color::ColorOf(p).liveIn.size() ? Color::ColorOf(p).liveIn[static_cast<std::size_t>(n)] : nullptr;
     std::int32_t nv = static_cast<std::int32_t>(locations.size());
     for (std::int32_t w = 0; live != nullptr && w < nv; ++w) {
       if (!BitVect::BitVectIn(live, w)) continue;

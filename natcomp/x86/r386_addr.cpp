@@ -316,7 +316,7 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
     else d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(v));
   } else if (lv < 0) {
     d = reg386::ChooseReg(p, allowed, s);
-  } else if (Color::IsColoured(lv)) {
+  } else if (Color::IsColoured(p, lv)) {
     v = lv;
     std::int32_t last = v;
     for (int guard = 0; guard < 64 && Loc(last).owner >= 0 && Loc(last).owner != last; ++guard) last = Loc(last).owner;

@@ -283,7 +283,7 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
     reg386::AssignRegToVar(p, v, d, false);
   } else {
     std::uint8_t fit = k->goal == nt_reg ? KidRegFits(p, kr, w, sR) : kNone;
-    bool narrowing = fit != kNone && sO >= sR && (x->op == ir::o_conv || x->op == ir::o_cast) && IsAliasCluster(v) &&
+    bool narrowing = fit != kNone && sO >= sR && (x->op == ir::o_conv || x->op == ir::o_cast) && IsAliasCluster(p, v) &&
                      kr != Emit::kLostReg && fit != Emit::kLostReg && !PairHook(v) && k->IsLeaf() &&
                      (k->operand->opFlags & 1) == 0;
     if (narrowing) {

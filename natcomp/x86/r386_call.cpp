@@ -337,7 +337,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     case nt_val: {
       Emit::AddrMode home;
       AddrOfVar(p, home, v);
-      bool store = Color::IsColoured(v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr;
+      bool store = Color::IsColoured(p, v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr;
       if (onX87) {
         if (store) E().FStpMem(home, s.resultSize);
         else E().FStpSt(0);

@@ -721,7 +721,7 @@ void FloatSignOpMem(ir::Proc& p, TREE* m, ir::Triade* x) {
 
 void FregToVal(ir::Proc& p, TREE* t, std::int32_t s) {
   std::int32_t v = VarOf(p, t);
-  if (v >= 0 && (Color::IsColoured(v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr)) {
+  if (v >= 0 && (Color::IsColoured(p, v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr)) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
     SettleForStore(p, s);

@@ -831,11 +831,11 @@ bool RegFitsVar(ir::Proc& p, std::int32_t v, std::uint8_t r) {
   return true;
 }
 
-bool IsAliasCluster(std::int32_t v) {
+bool IsAliasCluster(ir::Proc& p, std::int32_t v) {
   if (v < 0) return false;
   if (reg386::IsAlias(v)) return true;
-  if (!Color::IsColoured(v)) return false;
-  for (std::int32_t m : reg386::ClusterOf(v))
+  if (!Color::IsColoured(p, v)) return false;
+  for (std::int32_t m : reg386::ClusterOf(p, v))
     if (!reg386::IsAlias(m)) return false;
   return true;
 }

@@ -144,7 +144,7 @@ void MakePair(ir::Proc& p, TREE* t, TREE* low, TREE* high) {
   if (low->goal == nt_mem) LoadAddrRegsFreeing(p, Emit::EAX, low->addrMode);
   reg386::ReleaseReg(p, high->result, 4);
   if (high->goal == nt_mem) LoadAddrRegsFreeing(p, Emit::EDX, high->addrMode);
-  std::uint8_t r = reg386::AllocVarReg(p, v, GeneralRegs(p), true, true, IsAliasCluster(v));
+  std::uint8_t r = reg386::AllocVarReg(p, v, GeneralRegs(p), true, true, IsAliasCluster(p, v));
   if (r == Emit::kLostReg) {
     // v was sent to memory in a trial round: the round is done again.
     t->result = Emit::RegPlacement{v, r};

@@ -154,11 +154,11 @@ std::int32_t VarSize(ir::Proc& p, std::int32_t v) {
   return d != nullptr ? d->resSize : 4;
 }
 
-std::vector<std::int32_t> ClusterOf(std::int32_t v) {
-  if (Color::IsColoured(v) && static_cast<std::size_t>(v) < Color::homes.size()) {
-    std::int32_t c = Color::homes[static_cast<std::size_t>(v)].cluster;
-    if (c >= 0 && static_cast<std::size_t>(c) < Color::clusters.size()) {
-      const Color::Cluster& cl = Color::clusters[static_cast<std::size_t>(c)];
+std::vector<std::int32_t> ClusterOf(ir::Proc& p, std::int32_t v) {
+  if (Color::IsColoured(p, v) && static_cast<std::size_t>(v) < Color::ColorOf(p).homes.size()) {
+    std::int32_t c = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].cluster;
+    if (c >= 0 && static_cast<std::size_t>(c) < Color::ColorOf(p).clusters.size()) {
+      const Color::Cluster& cl = Color::ColorOf(p).clusters[static_cast<std::size_t>(c)];
       if (cl.count > 0) return std::vector<std::int32_t>(cl.members.begin(), cl.members.begin() + cl.count);
     }
   }
@@ -269,7 +269,7 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   allowed &= UsableRegs(p, v, pair);
   std::uint8_t r = l.reg;
   if (r == kNone) {
-    std::vector<std::int32_t> members = ClusterOf(v);
+    std::vector<std::int32_t> members = ClusterOf(p, v);
     bool byte = VarSize(p, v) == 1;
     for (std::int32_t m : members) byte = byte || VarSize(p, m) == 1;
     if (byte) allowed &= kByteRegs;
@@ -343,7 +343,7 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
   if (l.reg == kNone && IsReg(r) && Free(p, r) && (sizeMask & Bit(r)) != 0 && (BusyRegsOfOthers(p, v) & Bit(r)) == 0 &&
       ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !InPassHookSet(v)) {
     if (l.kind == nt_reg || l.kind == nt_mem)
-      for (std::int32_t m : ClusterOf(v)) Loc(m).reg = r;
+      for (std::int32_t m : ClusterOf(p, v)) Loc(m).reg = r;
     return r;
   }
   std::uint32_t allowed = sizeMask;
@@ -351,12 +351,12 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
   return AllocVarReg(p, v, allowed, size == 8, take, false);
 }
 
-void AssignRegToVar(ir::Proc&, std::int32_t v, std::uint8_t r, bool thisOnly) {
+void AssignRegToVar(ir::Proc& p, std::int32_t v, std::uint8_t r, bool thisOnly) {
   if (v < 0) return;
   if (thisOnly) {
     Loc(v).reg = r;
   } else if (Loc(v).kind == nt_reg || Loc(v).kind == nt_mem) {
-    for (std::int32_t m : ClusterOf(v)) Loc(m).reg = r;
+    for (std::int32_t m : ClusterOf(p, v)) Loc(m).reg = r;
   }
 }
 
@@ -368,7 +368,7 @@ void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   if (l.kind != nt_reg || l.reg != kNone || (SizeMask(VarSize(p, x)) & Bit(r)) == 0 ||
       (BusyRegsOfOthers(p, x) & Bit(r)) != 0)
     return;
-  for (std::int32_t m : ClusterOf(x)) Loc(m).reg = r;
+  for (std::int32_t m : ClusterOf(p, x)) Loc(m).reg = r;
 }
 
 void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
@@ -379,7 +379,7 @@ void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
   if (!IsReg(r) || r == kLost) return;
   // None of t's operands holds a register yet: a register taken now holds
   // a value from outside t that lives beyond it.
-  std::vector<std::int32_t> members = ClusterOf(x);
+  std::vector<std::int32_t> members = ClusterOf(p, x);
   auto takenByOther = [&](std::uint8_t y) { return !Free(p, y) && !HolderInCluster(p, y, members); };
   if (!takenByOther(r) && !(VarSize(p, x) == 8 && takenByOther(Emit::EDX))) return;
   for (std::int32_t m : members)
@@ -409,9 +409,9 @@ void HoldVarInReg(ir::Proc& p, std::int32_t h, std::int32_t v, std::uint8_t r, s
   Regs(p).allowedRegs &= ~Bit(r);
   RegVar(p, r) = h;
   if (UseCount(p, r) >= kHoldCap || v < 0) return;
-  bool liveOut = static_cast<std::size_t>(node) < Color::liveOut.size() &&
-                 Color::liveOut[static_cast<std::size_t>(node)] != nullptr &&
-                 BitVect::BitVectIn(Color::liveOut[static_cast<std::size_t>(node)], v);
+  bool liveOut = static_cast<std::size_t>(node) < Color::ColorOf(p).liveOut.size() &&
+                 Color::ColorOf(p).liveOut[static_cast<std::size_t>(node)] != nullptr &&
+                 BitVect::BitVectIn(Color::ColorOf(p).liveOut[static_cast<std::size_t>(node)], v);
   if (liveOut) {
     UseCount(p, r) += kNeverFree;
     return;
@@ -638,9 +638,9 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
   if (r == kNone) r = Loc(v).reg;
   Location& l = Loc(v);
   std::int32_t w = l.owner;
-  std::vector<std::int32_t> members = ClusterOf(v);
+  std::vector<std::int32_t> members = ClusterOf(p, v);
   if (r != kNone && IsReg(r) && l.hooked != 0 && w >= 0 && w != v && HasVar(w) && !HolderInCluster(p, r, members) &&
-      HolderInCluster(p, r, ClusterOf(w))) {
+      HolderInCluster(p, r, ClusterOf(p, w))) {
     TREE* d = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(w);
     std::uint8_t kind = Loc(w).kind;
     if (d != nullptr && kind < RDefs::kNonterminals) {

@@ -65,7 +65,7 @@ public:
       Gen();
       reg386::StandIn::record = false;
       for (std::int32_t v : AllocatedVars())
-        if (!Color::IsColoured(v)) return {seed, v};
+        if (!Color::IsColoured(P(), v)) return {seed, v};
     }
     return {0, -1};
   }
@@ -233,15 +233,15 @@ TEST_F(DriverTest, HookSetsRelateWholeClusters) {
   Iselect_I::BeginSelection(P(), false, false);
   for (std::int32_t v = 0; v < P().nVars; ++v) RDefs::Loc(v).kind = RDefs::nt_reg;
   // Clusters {0, 1}, {2, 3} and {4, 5}; only 1 and 2 interfere.
-  for (Color::VarSet& set : Color::interference) set = Color::VarSet{};
-  Color::interference[1].Add(2);
-  Color::interference[2].Add(1);
-  Color::clusters.assign(3, Color::Cluster{});
+  for (Color::VarSet& set : Color::ColorOf(P()).interference) set = Color::VarSet{};
+  Color::ColorOf(P()).interference[1].Add(2);
+  Color::ColorOf(P()).interference[2].Add(1);
+  Color::ColorOf(P()).clusters.assign(3, Color::Cluster{});
   for (std::int32_t c = 0; c < 3; ++c) {
-    Color::clusters[static_cast<std::size_t>(c)].members = {2 * c, 2 * c + 1};
-    Color::clusters[static_cast<std::size_t>(c)].count = 2;
+    Color::ColorOf(P()).clusters[static_cast<std::size_t>(c)].members = {2 * c, 2 * c + 1};
+    Color::ColorOf(P()).clusters[static_cast<std::size_t>(c)].count = 2;
   }
-  Color::clusterCount = 3;
+  Color::ColorOf(P()).clusterCount = 3;
   Heuristics::RecalcHookedAndProfits(P());
   for (std::int32_t x : {0, 1})
     for (std::int32_t y : {2, 3}) EXPECT_TRUE(Heuristics::Related(x, y)) << x << " " << y;
