@@ -393,7 +393,7 @@ class Expr:
             "index": (["tree"], "Am(%s).index", "placement"),
             "scale": (["tree"], "Am(%s).scale", "scale"),
             "__notrap": (["tree"], "NoTrapMark(%s)", "bool"),
-            "__resnotcoloured": (["tree"], "ResNotColoured(%s)", "bool"),
+            "__resnotcoloured": (["tree"], "ResNotColoured(p, %s)", "bool"),
             "__flag": (["num"], "Flag(t, %s)", "bool"),
             "__leaf": (["tree"], "IsLeaf(%s)", "bool"),
             "__varleaf": (["tree"], "IsVarLeaf(%s)", "bool"),
@@ -401,7 +401,7 @@ class Expr:
             "__intconst": (["tree"], "IsIntConstOperand(%s)", "bool"),
             "__lockind": (["var"], "LocKind(%s)", "nt"),
             "__operand": (["tree"], "Operand(%s)", "param"),
-            "__sizemask": (["int"], "SizeMaskAllowed(%s)", "mask"),
+            "__sizemask": (["int"], "SizeMaskAllowed(p, %s)", "mask"),
         }
         if tok in builtins:
             kinds, fmt, result = builtins[tok]

@@ -47,9 +47,9 @@ inline bool Flag(TREE* t, int bit) { return ((Tr(t)->flags >> bit) & 1) != 0; }
 inline std::int32_t Res(TREE* t) { return t->DefinedVar(); }
 // res is a temporary that lives only inside selection: numbered at or
 // above the coloured count.
-inline bool ResNotColoured(TREE* t) {
+inline bool ResNotColoured(ir::Proc& p, TREE* t) {
   std::int32_t v = Res(t);
-  return v >= 0 && v >= Color::coloured;
+  return v >= 0 && v >= Color::ColorOf(p).coloured;
 }
 
 inline bool IsLeaf(const TREE* x) { return x->op == ir::o_leaf; }
@@ -109,6 +109,6 @@ inline void SetCond(TREE* t, int cc) {
 inline BitVect::BitVect ReadSet(TREE* t) { return Tr(t)->readSet; }
 inline BitVect::BitVect WriteSet(TREE* t) { return Tr(t)->writeSet; }
 // The registers of a value of the size that may be chosen now.
-inline std::uint32_t SizeMaskAllowed(std::int32_t size) { return reg386::SizeMask(size) & reg386::allowedRegs; }
+inline std::uint32_t SizeMaskAllowed(ir::Proc& p, std::int32_t size) { return reg386::SizeMask(size) & reg386::Regs(p).allowedRegs; }
 
 }  // namespace Burg

@@ -35,15 +35,7 @@ using ir::Param;
 using ir::Proc;
 using ir::Triade;
 
-std::int32_t coloured = -1;
-std::vector<VarHome> homes;
-std::vector<Cluster> clusters;
-std::int32_t clusterCount = 0;
-std::int32_t firstNewLocal = 0;
-
 namespace detail {
-
-Walks walks;
 
 void Walks::Start(const Proc& p) {
   if (marks_.size() < static_cast<std::size_t>(p.nNodes)) marks_.resize(static_cast<std::size_t>(p.nNodes), 0);
@@ -107,8 +99,8 @@ std::int32_t ParamLocal(const Proc& p, std::int32_t i) {
 }
 
 void ResetAfterProc() {
-  coloured = -1;
-  ForgetWeights();
+  // The colouring lives in the procedure's generation context and goes
+  // with the procedure: nothing is left to reset.
 }
 
 namespace {
@@ -141,7 +133,7 @@ void SplitVars(Proc& p) {
   ir::Squeeze(p);
   ComputeLiveness(p);
   std::int32_t nodes = p.nNodes;
-  for (std::int32_t v = coloured; v < p.nVars; ++v) {
+  for (std::int32_t v = ColorOf(p).coloured; v < p.nVars; ++v) {
     std::int16_t weight = GetVarWeight(p, v);
     for (std::int32_t l = 0; l < p.nLoops; ++l) {
       const ir::LoopType& loop = p.loops[static_cast<std::size_t>(l)];
@@ -174,7 +166,7 @@ void SplitVars(Proc& p) {
       }
       NC_ASSERT_CODE(moved, nc::kAssertBackEnd);
       ComputeLiveness(p);
-      GrowWeights(p.nVars);
+      GrowWeights(p, p.nVars);
     }
   }
 }
@@ -247,28 +239,28 @@ struct Colouring {
   }
   void Unrank(std::int32_t v, std::int32_t i) { ranking.erase(KeyOf(v, i)); }
 
-  bool HasHome(std::int32_t v) const { return homes[static_cast<std::size_t>(v)].local >= 0; }
+  bool HasHome(std::int32_t v) const { return ColorOf(p).homes[static_cast<std::size_t>(v)].local >= 0; }
   bool CanBePartner(std::int32_t v) const {
-    return IsColoured(v) && !HasHome(v) && !inGroup[static_cast<std::size_t>(v)];
+    return IsColoured(p, v) && !HasHome(v) && !inGroup[static_cast<std::size_t>(v)];
   }
 
   void CollectHomeCandidates() {
-    candidates.assign(static_cast<std::size_t>(coloured), Candidates{});
-    for (std::int32_t v = 0; v < coloured; ++v) {
+    candidates.assign(static_cast<std::size_t>(ColorOf(p).coloured), Candidates{});
+    for (std::int32_t v = 0; v < ColorOf(p).coloured; ++v) {
       std::int32_t origin = Var(p, v).origin;
       if (origin != -1) AddKey(v, origin, 0, VarSize(p, v), 0);
     }
     for (std::int32_t n : Rpo(p)) {
       std::int32_t b = Node(p, n).loopDepth + 1;
       for (Triade* t = Node(p, n).first; t != nullptr; t = t->next) {
-        bool definesColoured = Defines(t) && IsColoured(t->res);
+        bool definesColoured = Defines(t) && IsColoured(p, t->res);
         switch (t->op) {
           case ir::o_load:
             if (definesColoured && t->params[0]->kind == ir::pk_local)
               AddKey(t->res, t->params[0]->index, 0, t->resSize, b);
             break;
           case ir::o_store:
-            if (!t->params.empty() && IsVarUse(t->params[0]) && IsColoured(t->params[0]->index) &&
+            if (!t->params.empty() && IsVarUse(t->params[0]) && IsColoured(p, t->params[0]->index) &&
                 t->tag == ir::tag_local)
               AddKey(t->params[0]->index, t->res, 0, t->resSize, b);
             break;
@@ -277,7 +269,7 @@ struct Colouring {
               AddKey(t->res, t->params[0]->index, t->params[0]->offset, t->resSize, b);
             break;
           case ir::o_storemem:
-            if (IsVarUse(t->params[1]) && IsColoured(t->params[1]->index) && IsAddr(t->params[0]) &&
+            if (IsVarUse(t->params[1]) && IsColoured(p, t->params[1]->index) && IsAddr(t->params[0]) &&
                 t->params[0]->index != ir::kNoLocal)
               AddKey(t->params[1]->index, t->params[0]->index, t->params[0]->offset, t->resSize, b);
             break;
@@ -297,9 +289,9 @@ struct Colouring {
     return aOff < bOff + bSize && bOff < aOff + aSize;
   }
   bool AddrOfLocal(const Param* q) const { return IsAddr(q) && q->index == local; }
-  bool IsNewLocal(std::int32_t l) const { return l >= firstNewLocal; }
+  bool IsNewLocal(std::int32_t l) const { return l >= ColorOf(p).firstNewLocal; }
   bool HomeIs(std::int32_t r, std::int32_t rSize) const {
-    const VarHome& h = homes[static_cast<std::size_t>(r)];
+    const VarHome& h = ColorOf(p).homes[static_cast<std::size_t>(r)];
     return h.local == local && h.offset == offset && rSize == size;
   }
 
@@ -319,11 +311,11 @@ struct Colouring {
   }
 
   bool InLiveIn(std::int32_t n, std::int32_t v) const {
-    BitVect::BitVect s = liveIn[static_cast<std::size_t>(n)];
+    BitVect::BitVect s = ColorOf(p).liveIn[static_cast<std::size_t>(n)];
     return s != nullptr && BitVect::BitVectIn(s, v);
   }
   bool InLiveOut(std::int32_t n, std::int32_t v) const {
-    BitVect::BitVect s = liveOut[static_cast<std::size_t>(n)];
+    BitVect::BitVect s = ColorOf(p).liveOut[static_cast<std::size_t>(n)];
     return s != nullptr && BitVect::BitVectIn(s, v);
   }
 
@@ -348,14 +340,14 @@ struct Colouring {
       const ir::NodeType& node = Node(p, n);
       for (std::int32_t i = 0; i < node.nSucc; ++i) {
         std::int32_t s = node.succs[static_cast<std::size_t>(i)];
-        if (walks.Visited(s) || !InLiveIn(s, var)) continue;
-        walks.Mark(s);
+        if (ColorOf(p).walks.Visited(s) || !InLiveIn(s, var)) continue;
+        ColorOf(p).walks.Mark(s);
         if (HomeWrittenWhileLive(Node(p, s).first, s)) return true;
       }
     }
     std::int32_t h = HandlerReached(n, start);
-    if (h < 0 || walks.Visited(h) || !InLiveIn(h, var)) return false;
-    walks.Mark(h);
+    if (h < 0 || ColorOf(p).walks.Visited(h) || !InLiveIn(h, var)) return false;
+    ColorOf(p).walks.Mark(h);
     return HomeWrittenWhileLive(Node(p, h).first, h);
   }
 
@@ -368,9 +360,9 @@ struct Colouring {
         for (const Param* q : d->params) {
           if (!IsVarUse(q)) return false;
           std::int32_t u = q->index;
-          if (IsColoured(u) && inGroup[static_cast<std::size_t>(u)]) continue;
-          if (IsColoured(u) && !HasHome(u)) continue;
-          if (!IsColoured(u) || !HomeIs(u, VarSize(p, u))) return false;
+          if (IsColoured(p, u) && inGroup[static_cast<std::size_t>(u)]) continue;
+          if (IsColoured(p, u) && !HasHome(u)) continue;
+          if (!IsColoured(p, u) || !HomeIs(u, VarSize(p, u))) return false;
         }
         for (const Param* q : d->params) {
           std::int32_t u = q->index;
@@ -414,24 +406,24 @@ struct Colouring {
           return true;
         }
       }
-      if (Defines(t) && t->op != ir::o_fi && IsColoured(t->res) &&
+      if (Defines(t) && t->op != ir::o_fi && IsColoured(p, t->res) &&
           (inGroup[static_cast<std::size_t>(t->res)] || HomeIs(t->res, t->resSize)))
         return false;
     }
     const ir::NodeType& node = Node(p, n);
     for (std::int32_t i = 0; i < node.nSucc; ++i) {
       std::int32_t s = node.succs[static_cast<std::size_t>(i)];
-      if (walks.Visited(s)) continue;
-      walks.Mark(s);
+      if (ColorOf(p).walks.Visited(s)) continue;
+      ColorOf(p).walks.Mark(s);
       if (HomeValueStillRead(Node(p, s).first, s)) return true;
     }
     std::int32_t h = HandlerReached(n, start);
-    if (h < 0 || walks.Visited(h)) return false;
-    walks.Mark(h);
+    if (h < 0 || ColorOf(p).walks.Visited(h)) return false;
+    ColorOf(p).walks.Mark(h);
     return HomeValueStillRead(Node(p, h).first, h);
   }
 
-  bool Interfere(std::int32_t a, std::int32_t b) const { return Interferes(a, b) || Interferes(b, a); }
+  bool Interfere(std::int32_t a, std::int32_t b) const { return Interferes(p, a, b) || Interferes(p, b, a); }
 
   bool CanTakeHome(std::size_t k) {
     std::int32_t v = group[k];
@@ -439,31 +431,31 @@ struct Colouring {
     // The variables already in this local's bytes that v interferes with:
     // through the shorter of the two lists (the relation is symmetric).
     auto clashes = [&](std::int32_t u) {
-      const VarHome& h = homes[static_cast<std::size_t>(u)];
+      const VarHome& h = ColorOf(p).homes[static_cast<std::size_t>(u)];
       return h.local == local && Overlaps(offset, size, h.offset, VarSize(p, u)) && Interfere(v, u);
     };
     const std::vector<std::int32_t>* here =
         static_cast<std::size_t>(local) < homed.size() ? &homed[static_cast<std::size_t>(local)] : nullptr;
-    const VarSet& others = interference[static_cast<std::size_t>(v)];
+    const VarSet& others = ColorOf(p).interference[static_cast<std::size_t>(v)];
     if (here != nullptr && static_cast<std::int32_t>(here->size()) <= others.Count()) {
       for (std::int32_t u : *here)
         if (clashes(u)) return false;
     } else if (here != nullptr) {
       bool clash = false;
-      others.ForEach([&](std::int32_t u) { clash = clash || (IsColoured(u) && u != v && clashes(u)); });
+      others.ForEach([&](std::int32_t u) { clash = clash || (IsColoured(p, u) && u != v && clashes(u)); });
       if (clash) return false;
     }
     for (std::size_t i = 0; i < k; ++i)
       if (Interfere(v, group[i])) return false;
     if (IsNewLocal(local)) return true;
     const Triade* d = Var(p, v).def;
-    walks.Start(p);
+    ColorOf(p).walks.Start(p);
     if (Var(p, v).firstUse != nullptr && HomeWrittenWhileLive(d->next, d->node)) return false;
     std::int32_t origin = Var(p, v).origin;
     std::int32_t originOwner = origin != -1 ? p.locals[static_cast<std::size_t>(origin)].owner : -1;
     std::int32_t owner = p.locals[static_cast<std::size_t>(local)].owner;
     if (owner == originOwner && DefIsHomeValue(d)) return true;
-    walks.Start(p);
+    ColorOf(p).walks.Start(p);
     if (HomeValueStillRead(d->next, d->node)) return false;
     return owner == originOwner;
   }
@@ -473,8 +465,8 @@ struct Colouring {
 
   void AssignHome(std::int32_t v, std::int32_t l, std::int32_t off, std::int32_t sz) {
     for (std::int32_t i = 0; i < candidates[static_cast<std::size_t>(v)].count; ++i) Unrank(v, i);
-    homes[static_cast<std::size_t>(v)].local = l;
-    homes[static_cast<std::size_t>(v)].offset = off;
+    ColorOf(p).homes[static_cast<std::size_t>(v)].local = l;
+    ColorOf(p).homes[static_cast<std::size_t>(v)].offset = off;
     if (homed.size() <= static_cast<std::size_t>(l)) homed.resize(static_cast<std::size_t>(l) + 1);
     homed[static_cast<std::size_t>(l)].push_back(v);
     --remaining;
@@ -504,7 +496,7 @@ struct Colouring {
     for (;;) {
       if (ranking.empty()) {
         while (lastFree >= 0 && HasHome(lastFree)) --lastFree;
-        std::int32_t v = nc::Idx(lastFree, coloured);
+        std::int32_t v = nc::Idx(lastFree, ColorOf(p).coloured);
         const Triade* d = Var(p, v).def;
         std::int32_t l = ir::NewLocal(p, nc::String(), -1, d->resSize);
         ir::LocalType& loc = p.locals[static_cast<std::size_t>(l)];
@@ -537,22 +529,22 @@ struct Colouring {
 
   void Run() {
     CollectHomeCandidates();
-    inGroup.assign(static_cast<std::size_t>(coloured), false);
+    inGroup.assign(static_cast<std::size_t>(ColorOf(p).coloured), false);
     homed.assign(static_cast<std::size_t>(p.nLocals), {});
-    remaining = coloured;
+    remaining = ColorOf(p).coloured;
     if (NoOptimize())
-      for (std::int32_t v = 0; v < coloured; ++v) {
+      for (std::int32_t v = 0; v < ColorOf(p).coloured; ++v) {
         std::int32_t origin = Var(p, v).origin;
         if (origin != -1) {
-          homes[static_cast<std::size_t>(v)].local = origin;
-          homes[static_cast<std::size_t>(v)].offset = 0;
+          ColorOf(p).homes[static_cast<std::size_t>(v)].local = origin;
+          ColorOf(p).homes[static_cast<std::size_t>(v)].offset = 0;
           homed[static_cast<std::size_t>(origin)].push_back(v);
           --remaining;
         }
       }
-    lastFree = coloured - 1;
+    lastFree = ColorOf(p).coloured - 1;
     ranking.clear();
-    for (std::int32_t v = 0; v < coloured; ++v)
+    for (std::int32_t v = 0; v < ColorOf(p).coloured; ++v)
       for (std::int32_t i = 0; i < candidates[static_cast<std::size_t>(v)].count; ++i) Rank(v, i);
     while (remaining > 0) ColorStep();
   }
@@ -562,39 +554,39 @@ struct Colouring {
 // Clusters
 
 void BuildClusters(Proc& p) {
-  clusters.clear();
-  clusterCount = 0;
+  ColorOf(p).clusters.clear();
+  ColorOf(p).clusterCount = 0;
   std::vector<std::vector<std::int32_t>> byLocal(static_cast<std::size_t>(p.nLocals));
-  for (std::int32_t v = 0; v < coloured; ++v) {
-    VarHome& h = homes[static_cast<std::size_t>(v)];
+  for (std::int32_t v = 0; v < ColorOf(p).coloured; ++v) {
+    VarHome& h = ColorOf(p).homes[static_cast<std::size_t>(v)];
     std::int32_t found = -1;
     for (std::int32_t c : byLocal[static_cast<std::size_t>(h.local)])
-      if (homes[static_cast<std::size_t>(clusters[static_cast<std::size_t>(c)].members[0])].offset == h.offset) {
+      if (ColorOf(p).homes[static_cast<std::size_t>(ColorOf(p).clusters[static_cast<std::size_t>(c)].members[0])].offset == h.offset) {
         found = c;
         break;
       }
     if (found < 0) {
-      found = clusterCount++;
-      clusters.emplace_back();
+      found = ColorOf(p).clusterCount++;
+      ColorOf(p).clusters.emplace_back();
       byLocal[static_cast<std::size_t>(h.local)].push_back(found);
     }
-    Cluster& c = clusters[static_cast<std::size_t>(found)];
+    Cluster& c = ColorOf(p).clusters[static_cast<std::size_t>(found)];
     c.members.push_back(v);
     ++c.count;
     h.cluster = found;
   }
-  for (Cluster& c : clusters) {
+  for (Cluster& c : ColorOf(p).clusters) {
     std::uint16_t all = 0;
     for (std::int32_t m : c.members) all |= Var(p, m).crossings;
     for (std::int32_t m : c.members) Var(p, m).crossings = all;
     if (c.count < 2) continue;
     // Every member inherits the interferences of all members.
     VarSet others;
-    for (std::int32_t m : c.members) interference[static_cast<std::size_t>(m)].ForEach([&](std::int32_t u) { others.Add(u); });
+    for (std::int32_t m : c.members) ColorOf(p).interference[static_cast<std::size_t>(m)].ForEach([&](std::int32_t u) { others.Add(u); });
     others.ForEach([&](std::int32_t u) {
       for (std::int32_t m : c.members) {
-        interference[static_cast<std::size_t>(u)].Add(m);
-        interference[static_cast<std::size_t>(m)].Add(u);
+        ColorOf(p).interference[static_cast<std::size_t>(u)].Add(m);
+        ColorOf(p).interference[static_cast<std::size_t>(m)].Add(u);
       }
     });
   }
@@ -618,27 +610,27 @@ void RebuildUseLists(Proc& p) {
 }  // namespace
 
 void ColorVariables(Proc& p) {
-  firstNewLocal = p.nLocals;
-  clusterCount = 0;
-  clusters.clear();
+  ColorOf(p).firstNewLocal = p.nLocals;
+  ColorOf(p).clusterCount = 0;
+  ColorOf(p).clusters.clear();
   ControlGraph::FindLoops(p);
   ControlGraph::TopSort(p);
   ControlGraph::MarkCatchNodes(p);
   ir::Squeeze(p);
-  coloured = 0;
+  ColorOf(p).coloured = 0;
   for (std::int32_t v = 0; v < p.nVars; ++v)
     if (Selected(p, v)) {
-      if (v != coloured) ir::SwapVars(p, v, coloured);
-      ++coloured;
+      if (v != ColorOf(p).coloured) ir::SwapVars(p, v, ColorOf(p).coloured);
+      ++ColorOf(p).coloured;
     }
-  homes.assign(static_cast<std::size_t>(coloured), VarHome{});
+  ColorOf(p).homes.assign(static_cast<std::size_t>(ColorOf(p).coloured), VarHome{});
   if (p.nVars > 0 && Options::option_state("nosplitvars") != 1) SplitVars(p);
   RebuildUseLists(p);
-  walks.Reset();
-  interference.clear();
+  ColorOf(p).walks.Reset();
+  ColorOf(p).interference.clear();
   if (p.nVars > 0) {
     BuildInterference(p);
-    if (coloured > 0) {
+    if (ColorOf(p).coloured > 0) {
       Colouring c(p);
       c.Run();
       BuildClusters(p);
@@ -648,7 +640,7 @@ void ColorVariables(Proc& p) {
   }
   // What the pass list checks before selection: no variable may be live at
   // the entry.
-  p.entryLiveVars = liveIn.empty() ? nullptr : liveIn[0];
+  p.entryLiveVars = ColorOf(p).liveIn.empty() ? nullptr : ColorOf(p).liveIn[0];
   if (irDump::Verifying()) CheckColouring(p);
 }
 
@@ -659,8 +651,6 @@ void Init() {
   opProcs::Init();
   irDump::Init();
   Options::Init();
-  coloured = -1;
-  ForgetWeights();
   PassTable::Install(PassTable::passes.ColorVariables, ColorVariables);
   PassTable::Install(PassTable::passes.ColorReset, ResetAfterProc);
 }

@@ -42,43 +42,21 @@
 namespace Color {
 
 // ---------------------------------------------------------------------------
-// Results of ColorVariables (valid until ResetAfterProc)
-
-// The coloured count: variables 0 .. coloured-1 have homes; -1 outside a
-// procedure's generation.
-extern std::int32_t coloured;
+// Results of ColorVariables (in the procedure's ColorState below)
 
 struct VarHome {
   std::int32_t local = -1;    // the home local; -1 while not coloured
   std::int32_t offset = 0;    // byte offset inside it
   std::int32_t cluster = -1;  // index in the cluster table
 };
-// One entry per coloured variable.
-extern std::vector<VarHome> homes;
-
 // The variables that share one home.
 struct Cluster {
   std::int32_t count = 0;
   std::vector<std::int32_t> members;
 };
-extern std::vector<Cluster> clusters;
-extern std::int32_t clusterCount;
-
-// Locals numbered from here on were made by colouring.
-extern std::int32_t firstNewLocal;
-
-// Whether v is a coloured variable.
-inline bool IsColoured(std::int32_t v) { return v >= 0 && v < coloured; }
 
 // ---------------------------------------------------------------------------
 // Liveness and interference
-
-// Per node slot: the variables live at the head of the node just after its
-// fi triads, and those live on its outgoing arcs (the operands it supplies
-// to its successors' fi triads included, their results excluded).  NIL for
-// nodes not reached.
-extern std::vector<BitVect::BitVect> liveIn;
-extern std::vector<BitVect::BitVect> liveOut;
 
 // A set of variable numbers: a sorted list while it is sparse, a bit set
 // once it is dense, so that a procedure of many variables does not need a
@@ -115,8 +93,61 @@ private:
   mutable std::size_t sorted_ = 0;   // list_[0 .. sorted_-1] is sorted and unique
 };
 
-// Per variable: the variables it interferes with.
-extern std::vector<VarSet> interference;
+namespace detail {
+
+// Node marks: a node is visited in the current walk when its mark equals
+// the walk counter; each walk takes a new counter, so marks are never
+// cleared.
+class Walks {
+public:
+  void Start(const ir::Proc& p);
+  bool Visited(std::int32_t n) const { return marks_[static_cast<std::size_t>(n)] == walk_; }
+  void Mark(std::int32_t n) { marks_[static_cast<std::size_t>(n)] = walk_; }
+  void Reset() { marks_.clear(); walk_ = 0; }
+
+private:
+  std::vector<std::int32_t> marks_;
+  std::int32_t walk_ = 0;
+};
+
+}  // namespace detail
+
+// The colouring of one procedure's generation, its liveness and
+// interference, and the node marks and weights it works with: its part of
+// the procedure's generation context (ProcGen.h), reached through
+// ColorOf.
+struct ColorState {
+  // The coloured count: variables 0 .. coloured-1 have homes; -1 before
+  // the procedure is coloured.
+  std::int32_t coloured = -1;
+  // One entry per coloured variable.
+  std::vector<VarHome> homes;
+  std::vector<Cluster> clusters;
+  std::int32_t clusterCount = 0;
+  // Locals numbered from here on were made by colouring.
+  std::int32_t firstNewLocal = 0;
+  // Per node slot: the variables live at the head of the node just after
+  // its fi triads, and those live on its outgoing arcs (the operands it
+  // supplies to its successors' fi triads included, their results
+  // excluded).  NIL for nodes not reached.
+  std::vector<BitVect::BitVect> liveIn;
+  std::vector<BitVect::BitVect> liveOut;
+  // Per variable: the variables it interferes with.
+  std::vector<VarSet> interference;
+  // The node marks of the walks.
+  detail::Walks walks;
+  // The weight cache (GetVarWeight), valid until ResetAfterProc.
+  std::vector<std::int16_t> weights;
+  bool weightsValid = false;
+};
+// The colouring of the procedure's generation.
+ColorState& ColorOf(ir::Proc& p);
+// The same for reading: an empty state before the procedure's generation
+// began.
+const ColorState& ColorOf(const ir::Proc& p);
+
+// Whether v is a coloured variable.
+inline bool IsColoured(const ir::Proc& p, std::int32_t v) { return v >= 0 && v < ColorOf(p).coloured; }
 
 // Rebuilds liveIn, liveOut and the last-use marks (bit 0 of Param::lastUse),
 // the marks from the settled sets only.
@@ -124,9 +155,9 @@ void ComputeLiveness(ir::Proc& p);
 // ComputeLiveness, then the interference sets and the crossings flags.
 void BuildInterference(ir::Proc& p);
 // Whether a and b interfere; FALSE for numbers outside the table.
-bool Interferes(std::int32_t a, std::int32_t b);
+bool Interferes(const ir::Proc& p, std::int32_t a, std::int32_t b);
 // Forgets the interference sets (the driver, before the final pass).
-void FreeInterference();
+void FreeInterference(ir::Proc& p);
 
 // Crossings flags of VarInfoType: what happens while the variable lives.
 enum : std::uint16_t {

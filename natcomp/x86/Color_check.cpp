@@ -97,9 +97,9 @@ struct Checker {
   std::int32_t Size(std::int32_t v) const { return VarSize(p, v); }
 
   void Conflict(std::int32_t r, std::int32_t u, std::int32_t n, int line) const {
-    if (r == u || !IsColoured(r) || !IsColoured(u)) return;
-    const VarHome& a = homes[static_cast<std::size_t>(r)];
-    const VarHome& b = homes[static_cast<std::size_t>(u)];
+    if (r == u || !IsColoured(p, r) || !IsColoured(p, u)) return;
+    const VarHome& a = ColorOf(p).homes[static_cast<std::size_t>(r)];
+    const VarHome& b = ColorOf(p).homes[static_cast<std::size_t>(u)];
     if (a.local != b.local || a.offset >= b.offset + Size(u) || b.offset >= a.offset + Size(r)) return;
     Fail(line, "v" + std::to_string(r) + " is defined in node " + std::to_string(n) + " while v" + std::to_string(u) +
                    " is live, and both live in l" + std::to_string(a.local) + " (offsets " + std::to_string(a.offset) +
@@ -107,28 +107,28 @@ struct Checker {
   }
 
   void Homes() const {
-    for (std::int32_t v = 0; v < coloured; ++v) {
-      const VarHome& h = homes[static_cast<std::size_t>(v)];
+    for (std::int32_t v = 0; v < ColorOf(p).coloured; ++v) {
+      const VarHome& h = ColorOf(p).homes[static_cast<std::size_t>(v)];
       std::string name = "v" + std::to_string(v);
       if (h.local < 0 || h.local >= p.nLocals) Fail(__LINE__, name + " has no home");
       const ir::LocalType& l = p.locals[static_cast<std::size_t>(h.local)];
       if (h.offset < 0 || (l.size > 0 && h.offset + Size(v) > l.size))
         Fail(__LINE__, name + " lies outside its home l" + std::to_string(h.local));
-      if (h.cluster < 0 || h.cluster >= clusterCount) Fail(__LINE__, name + " is in no cluster");
-      const Cluster& c = clusters[static_cast<std::size_t>(h.cluster)];
+      if (h.cluster < 0 || h.cluster >= ColorOf(p).clusterCount) Fail(__LINE__, name + " is in no cluster");
+      const Cluster& c = ColorOf(p).clusters[static_cast<std::size_t>(h.cluster)];
       std::int32_t seen = 0;
       for (std::int32_t m : c.members) seen += m == v ? 1 : 0;
       if (seen != 1) Fail(__LINE__, name + " is not once in its cluster");
     }
-    for (std::int32_t c = 0; c < clusterCount; ++c) {
-      const Cluster& cl = clusters[static_cast<std::size_t>(c)];
+    for (std::int32_t c = 0; c < ColorOf(p).clusterCount; ++c) {
+      const Cluster& cl = ColorOf(p).clusters[static_cast<std::size_t>(c)];
       if (cl.count != static_cast<std::int32_t>(cl.members.size()) || cl.count == 0)
         Fail(__LINE__, "cluster " + std::to_string(c) + " has a wrong count");
-      const VarHome& first = homes[static_cast<std::size_t>(cl.members[0])];
+      const VarHome& first = ColorOf(p).homes[static_cast<std::size_t>(cl.members[0])];
       for (std::int32_t m : cl.members)
-        if (!IsColoured(m) || homes[static_cast<std::size_t>(m)].local != first.local ||
-            homes[static_cast<std::size_t>(m)].offset != first.offset ||
-            homes[static_cast<std::size_t>(m)].cluster != c)
+        if (!IsColoured(p, m) || ColorOf(p).homes[static_cast<std::size_t>(m)].local != first.local ||
+            ColorOf(p).homes[static_cast<std::size_t>(m)].offset != first.offset ||
+            ColorOf(p).homes[static_cast<std::size_t>(m)].cluster != c)
           Fail(__LINE__, "the members of cluster " + std::to_string(c) + " do not share one home");
     }
   }
@@ -139,7 +139,7 @@ struct Checker {
       Bits live = AtEnd(n);
       const Triade* t = Node(p, n).last;
       for (; t != nullptr && t->op != ir::o_fi; t = t->prev) {
-        if (Defines(t) && IsColoured(t->res)) ForEach(live, [&](std::int32_t u) { Conflict(t->res, u, n, __LINE__); });
+        if (Defines(t) && IsColoured(p, t->res)) ForEach(live, [&](std::int32_t u) { Conflict(t->res, u, n, __LINE__); });
         Step(t, live);
       }
       // The fi results are written together on every incoming arc.
@@ -157,7 +157,7 @@ struct Checker {
 }  // namespace
 
 void CheckColouring(const Proc& p) {
-  if (coloured <= 0) return;
+  if (ColorOf(p).coloured <= 0) return;
   Checker c(p);
   c.Homes();
   c.Lifetimes();

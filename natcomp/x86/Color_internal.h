@@ -6,24 +6,9 @@
 #include <vector>
 
 #include "natcomp/ir/ir.h"
+#include "natcomp/x86/Color.h"
 
 namespace Color::detail {
-
-// Node marks: a node is visited in the current walk when its mark equals
-// the walk counter; each walk takes a new counter, so marks are never
-// cleared.
-class Walks {
-public:
-  void Start(const ir::Proc& p);
-  bool Visited(std::int32_t n) const { return marks_[static_cast<std::size_t>(n)] == walk_; }
-  void Mark(std::int32_t n) { marks_[static_cast<std::size_t>(n)] = walk_; }
-  void Reset() { marks_.clear(); walk_ = 0; }
-
-private:
-  std::vector<std::int32_t> marks_;
-  std::int32_t walk_ = 0;
-};
-extern Walks walks;
 
 // The reachable nodes in reverse postorder (TopSort first).
 std::vector<std::int32_t> Rpo(ir::Proc& p);
@@ -45,7 +30,7 @@ bool WriteSpoilsHome(const ir::Triade* x, std::int32_t local, std::int32_t offse
 
 // The weight cache: one more entry for a variable made by splitting; all
 // forgotten.
-void GrowWeights(std::int32_t vars);
-void ForgetWeights();
+void GrowWeights(ir::Proc& p, std::int32_t vars);
+void ForgetWeights(ir::Proc& p);
 
 }  // namespace Color::detail

@@ -189,11 +189,11 @@ struct Layout {
 }  // namespace
 
 std::int32_t FollowChain(ir::Proc& p, std::int32_t arc, const HasContentsFn& hasContents) {
-  walks.Start(p);
+  ColorOf(p).walks.Start(p);
   std::int32_t t = p.arcs[static_cast<std::size_t>(arc)].to;
   while (!hasContents(t)) {
-    if (walks.Visited(t)) break;
-    walks.Mark(t);
+    if (ColorOf(p).walks.Visited(t)) break;
+    ColorOf(p).walks.Mark(t);
     t = Node(p, t).succs[0];
   }
   return t;

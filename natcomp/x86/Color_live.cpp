@@ -21,14 +21,7 @@ using ir::Param;
 using ir::Proc;
 using ir::Triade;
 
-std::vector<BitVect::BitVect> liveIn;
-std::vector<BitVect::BitVect> liveOut;
-std::vector<VarSet> interference;
-
 namespace {
-
-std::vector<std::int16_t> weights;
-bool weightsValid = false;
 
 // ---------------------------------------------------------------------------
 // Variable sets
@@ -123,7 +116,7 @@ void LiveAtNodeEnd(Proc& p, std::int32_t n, BitVect::BitVect live, std::int32_t 
   const ir::NodeType& node = Node(p, n);
   BitVect::BitVectFill(live, false, vars);
   for (std::int32_t i = 0; i < node.nSucc; ++i)
-    BitVect::BitVectOr(live, liveIn[static_cast<std::size_t>(node.succs[static_cast<std::size_t>(i)])], live);
+    BitVect::BitVectOr(live, ColorOf(p).liveIn[static_cast<std::size_t>(node.succs[static_cast<std::size_t>(i)])], live);
   for (std::int32_t i = 0; i < node.nSucc; ++i)
     for (Triade* f = Node(p, node.succs[static_cast<std::size_t>(i)]).first; f != nullptr && f->op == ir::o_fi;
          f = f->next)
@@ -174,12 +167,12 @@ void ForEachIn(BitVect::BitVect s, std::int32_t vars, F f) {
 void ComputeLiveness(Proc& p) {
   std::int32_t vars = p.nVars;
   std::vector<std::int32_t> rpo = Rpo(p);
-  liveIn.assign(static_cast<std::size_t>(p.nNodes), nullptr);
-  liveOut.assign(static_cast<std::size_t>(p.nNodes), nullptr);
+  ColorOf(p).liveIn.assign(static_cast<std::size_t>(p.nNodes), nullptr);
+  ColorOf(p).liveOut.assign(static_cast<std::size_t>(p.nNodes), nullptr);
   if (vars == 0) return;
   for (std::int32_t n : rpo) {
-    liveIn[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
-    liveOut[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
+    ColorOf(p).liveIn[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
+    ColorOf(p).liveOut[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
   }
   BitVect::BitVect live = BitVect::BitVectNew(vars, false);
   for (bool changed = true; changed;) {
@@ -187,9 +180,9 @@ void ComputeLiveness(Proc& p) {
     for (auto it = rpo.rbegin(); it != rpo.rend(); ++it) {
       std::int32_t n = *it;
       LiveAtNodeEnd(p, n, live, vars, false);
-      changed |= BitVect::BitVectOrChanged(liveOut[static_cast<std::size_t>(n)], live);
+      changed |= BitVect::BitVectOrChanged(ColorOf(p).liveOut[static_cast<std::size_t>(n)], live);
       WalkNode(p, n, live, false);
-      changed |= BitVect::BitVectOrChanged(liveIn[static_cast<std::size_t>(n)], live);
+      changed |= BitVect::BitVectOrChanged(ColorOf(p).liveIn[static_cast<std::size_t>(n)], live);
     }
   }
   // The last-use marks, from the settled sets only.
@@ -208,12 +201,12 @@ void BuildInterference(Proc& p) {
   if (vars == 0) return;
   ComputeLiveness(p);
   VarSet::SetUniverse(vars);
-  interference.clear();
-  interference.resize(static_cast<std::size_t>(vars));
+  ColorOf(p).interference.clear();
+  ColorOf(p).interference.resize(static_cast<std::size_t>(vars));
   BitVect::BitVect live = BitVect::BitVectNew(vars, false);
   auto define = [&](std::int32_t r) {
-    interference[static_cast<std::size_t>(r)].AddAll(live, vars);
-    ForEachIn(live, vars, [&](std::int32_t u) { interference[static_cast<std::size_t>(u)].Add(r); });
+    ColorOf(p).interference[static_cast<std::size_t>(r)].AddAll(live, vars);
+    ForEachIn(live, vars, [&](std::int32_t u) { ColorOf(p).interference[static_cast<std::size_t>(u)].Add(r); });
   };
   for (std::int32_t n : Rpo(p)) {
     LiveAtNodeEnd(p, n, live, vars, false);
@@ -241,12 +234,12 @@ void BuildInterference(Proc& p) {
   BitVect::BitVectFree(live);
 }
 
-bool Interferes(std::int32_t a, std::int32_t b) {
-  if (a < 0 || b < 0 || a >= static_cast<std::int32_t>(interference.size())) return false;
-  return interference[static_cast<std::size_t>(a)].Contains(b);
+bool Interferes(const ir::Proc& p, std::int32_t a, std::int32_t b) {
+  if (a < 0 || b < 0 || a >= static_cast<std::int32_t>(ColorOf(p).interference.size())) return false;
+  return ColorOf(p).interference[static_cast<std::size_t>(a)].Contains(b);
 }
 
-void FreeInterference() { std::vector<VarSet>().swap(interference); }
+void FreeInterference(ir::Proc& p) { std::vector<VarSet>().swap(ColorOf(p).interference); }
 
 // ---------------------------------------------------------------------------
 // Weights
@@ -268,30 +261,30 @@ bool InLoop(const Proc& p, const Triade* t, std::int32_t loop) {
 
 // Whether a and b are coloured and in one cluster (an uncoloured variable
 // is in none).
-bool SameCluster(std::int32_t a, std::int32_t b) {
-  if (!IsColoured(a) || !IsColoured(b)) return false;
-  std::int32_t ca = homes[static_cast<std::size_t>(a)].cluster;
-  return ca >= 0 && ca == homes[static_cast<std::size_t>(b)].cluster;
+bool SameCluster(ir::Proc& p, std::int32_t a, std::int32_t b) {
+  if (!IsColoured(p, a) || !IsColoured(p, b)) return false;
+  std::int32_t ca = ColorOf(p).homes[static_cast<std::size_t>(a)].cluster;
+  return ca >= 0 && ca == ColorOf(p).homes[static_cast<std::size_t>(b)].cluster;
 }
 
 // Whether address operand q names v's home (an uncoloured v has none).
-bool AddrOfHome(const Param* q, std::int32_t v) {
-  if (!IsColoured(v) || q->kind != ir::pk_addr) return false;
-  const VarHome& h = homes[static_cast<std::size_t>(v)];
+bool AddrOfHome(ir::Proc& p, const Param* q, std::int32_t v) {
+  if (!IsColoured(p, v) || q->kind != ir::pk_addr) return false;
+  const VarHome& h = ColorOf(p).homes[static_cast<std::size_t>(v)];
   return h.local >= 0 && q->index == h.local && q->offset == h.offset;
 }
 
-bool LocalIsHome(std::int32_t l, std::int32_t v) {
-  if (!IsColoured(v)) return false;
-  const VarHome& h = homes[static_cast<std::size_t>(v)];
+bool LocalIsHome(ir::Proc& p, std::int32_t l, std::int32_t v) {
+  if (!IsColoured(p, v)) return false;
+  const VarHome& h = ColorOf(p).homes[static_cast<std::size_t>(v)];
   return h.local >= 0 && l == h.local && h.offset == 0;
 }
 
-void StartWeights(std::int32_t vars) {
-  if (weightsValid) return;
-  if (weights.size() < static_cast<std::size_t>(vars)) weights.assign(static_cast<std::size_t>(vars), 0);
-  std::fill(weights.begin(), weights.begin() + vars, kWeightUnknown);
-  weightsValid = true;
+void StartWeights(ir::Proc& p, std::int32_t vars) {
+  if (ColorOf(p).weightsValid) return;
+  if (ColorOf(p).weights.size() < static_cast<std::size_t>(vars)) ColorOf(p).weights.assign(static_cast<std::size_t>(vars), 0);
+  std::fill(ColorOf(p).weights.begin(), ColorOf(p).weights.begin() + vars, kWeightUnknown);
+  ColorOf(p).weightsValid = true;
 }
 
 std::int16_t Divide(std::int64_t benefit, std::int64_t nodes, std::int64_t divisor) {
@@ -308,11 +301,11 @@ std::int32_t VarBenefit(Proc& p, std::int32_t v, std::int32_t loop) {
     sum = -1;
   } else if (d->op == ir::o_fi) {
     for (const Param* q : d->params)
-      if (!IsVarUse(q) || !SameCluster(q->index, v)) ++sum;
+      if (!IsVarUse(q) || !SameCluster(p, q->index, v)) ++sum;
   } else if ((d->op == ir::o_load && !d->params.empty() && d->params[0]->kind == ir::pk_local &&
-              LocalIsHome(d->params[0]->index, v)) ||
-             (d->op == ir::o_loadmem && !d->params.empty() && AddrOfHome(d->params[0], v)) ||
-             (d->op == ir::o_unk38 && LocalIsHome(ParamLocal(p, d->aux1), v))) {
+              LocalIsHome(p, d->params[0]->index, v)) ||
+             (d->op == ir::o_loadmem && !d->params.empty() && AddrOfHome(p, d->params[0], v)) ||
+             (d->op == ir::o_unk38 && LocalIsHome(p, ParamLocal(p, d->aux1), v))) {
     sum = -W(p, d);
   } else {
     sum = W(p, d);
@@ -321,9 +314,9 @@ std::int32_t VarBenefit(Proc& p, std::int32_t v, std::int32_t loop) {
     const Triade* t = u->triade;
     if (!InLoop(p, t, loop)) continue;
     switch (t->op) {
-      case ir::o_fi: sum += Defines(t) && SameCluster(t->res, v) ? 0 : 1; break;
-      case ir::o_store: sum += t->tag == ir::tag_local && LocalIsHome(t->res, v) ? -W(p, t) : W(p, t); break;
-      case ir::o_storemem: sum += AddrOfHome(t->params[0], v) ? -W(p, t) : W(p, t); break;
+      case ir::o_fi: sum += Defines(t) && SameCluster(p, t->res, v) ? 0 : 1; break;
+      case ir::o_store: sum += t->tag == ir::tag_local && LocalIsHome(p, t->res, v) ? -W(p, t) : W(p, t); break;
+      case ir::o_storemem: sum += AddrOfHome(p, t->params[0], v) ? -W(p, t) : W(p, t); break;
       default: sum += W(p, t); break;
     }
   }
@@ -334,42 +327,42 @@ std::int32_t LiveNodeCount(Proc& p, std::int32_t v, std::int32_t loop) {
   std::int32_t count = 0;
   for (std::int32_t n : Rpo(p)) {
     if (loop != -1 && !ControlGraph::NodeInLoop(p, n, loop)) continue;
-    BitVect::BitVect out = liveOut[static_cast<std::size_t>(n)];
+    BitVect::BitVect out = ColorOf(p).liveOut[static_cast<std::size_t>(n)];
     if (out != nullptr && In(out, v)) ++count;
   }
   return count;
 }
 
 std::int16_t GetVarWeight(Proc& p, std::int32_t v) {
-  StartWeights(p.nVars);
-  std::int16_t& entry = weights[static_cast<std::size_t>(nc::Idx(v, weights.size()))];
+  StartWeights(p, p.nVars);
+  std::int16_t& entry = ColorOf(p).weights[static_cast<std::size_t>(nc::Idx(v, ColorOf(p).weights.size()))];
   if (entry != kWeightUnknown) return entry;
-  if (IsColoured(v) && homes[static_cast<std::size_t>(v)].cluster >= 0) {
-    const Cluster& c = clusters[static_cast<std::size_t>(homes[static_cast<std::size_t>(v)].cluster)];
+  if (IsColoured(p, v) && ColorOf(p).homes[static_cast<std::size_t>(v)].cluster >= 0) {
+    const Cluster& c = ColorOf(p).clusters[static_cast<std::size_t>(ColorOf(p).homes[static_cast<std::size_t>(v)].cluster)];
     std::int64_t benefit = 0, live = 1;
     for (std::int32_t m : c.members) {
       benefit += VarBenefit(p, m, -1);
       live += LiveNodeCount(p, m, -1);
     }
     std::int16_t w = Divide(benefit, p.nNodes, live / 5 + 1);
-    for (std::int32_t m : c.members) weights[static_cast<std::size_t>(m)] = w;
+    for (std::int32_t m : c.members) ColorOf(p).weights[static_cast<std::size_t>(m)] = w;
   } else {
     std::int64_t benefit = VarBenefit(p, v, -1);
     entry = Divide(benefit, p.nNodes, LiveNodeCount(p, v, -1) / 5 + 1);
   }
-  return weights[static_cast<std::size_t>(v)];
+  return ColorOf(p).weights[static_cast<std::size_t>(v)];
 }
 
 namespace detail {
 
 // The weight cache grows by one entry for a variable made by splitting.
-void GrowWeights(std::int32_t vars) {
-  if (!weightsValid) return;
-  if (weights.size() < static_cast<std::size_t>(vars)) weights.resize(static_cast<std::size_t>(vars), kWeightUnknown);
-  weights[static_cast<std::size_t>(vars - 1)] = kWeightUnknown;
+void GrowWeights(ir::Proc& p, std::int32_t vars) {
+  if (!ColorOf(p).weightsValid) return;
+  if (ColorOf(p).weights.size() < static_cast<std::size_t>(vars)) ColorOf(p).weights.resize(static_cast<std::size_t>(vars), kWeightUnknown);
+  ColorOf(p).weights[static_cast<std::size_t>(vars - 1)] = kWeightUnknown;
 }
 
-void ForgetWeights() { weightsValid = false; }
+void ForgetWeights(ir::Proc& p) { ColorOf(p).weightsValid = false; }
 
 }  // namespace detail
 

@@ -25,19 +25,19 @@ struct HomeWalk {
   bool Clobbered(const Triade* stop, const Triade* x, std::int32_t n) {
     for (; x != nullptr; x = x->prev) {
       if (x == stop) return false;
-      if (x->writeSet != nullptr && local < firstNewLocal && local < p.setWidth &&
+      if (x->writeSet != nullptr && local < ColorOf(p).firstNewLocal && local < p.setWidth &&
           BitVect::BitVectIn(x->writeSet, local) && WriteSpoilsHome(x, local, offset, size, v))
         return true;
-      if (Defines(x) && IsColoured(x->res)) {
-        const VarHome& h = homes[static_cast<std::size_t>(x->res)];
+      if (Defines(x) && IsColoured(p, x->res)) {
+        const VarHome& h = ColorOf(p).homes[static_cast<std::size_t>(x->res)];
         if (h.local == local && h.offset < offset + size && offset < h.offset + x->resSize) return true;
       }
     }
     const ir::NodeType& node = Node(p, n);
     for (std::int32_t i = 0; i < node.nPred; ++i) {
       std::int32_t m = node.preds[static_cast<std::size_t>(i)];
-      if (walks.Visited(m)) continue;
-      walks.Mark(m);
+      if (ColorOf(p).walks.Visited(m)) continue;
+      ColorOf(p).walks.Mark(m);
       if (Clobbered(stop, Node(p, m).last, m)) return true;
     }
     return false;
@@ -67,8 +67,8 @@ struct DependenceWalk {
     const ir::NodeType& node = Node(p, n);
     for (std::int32_t i = 0; i < node.nPred; ++i) {
       std::int32_t m = node.preds[static_cast<std::size_t>(i)];
-      if (walks.Visited(m)) continue;
-      walks.Mark(m);
+      if (ColorOf(p).walks.Visited(m)) continue;
+      ColorOf(p).walks.Mark(m);
       if (!Clean(stop, Node(p, m).last, m)) return false;
     }
     return true;
@@ -78,12 +78,12 @@ struct DependenceWalk {
 }  // namespace
 
 bool HomeIntactAtUses(Proc& p, std::int32_t v, std::int32_t u) {
-  if (!IsColoured(v)) return true;
-  const VarHome& h = homes[static_cast<std::size_t>(v)];
+  if (!IsColoured(p, v)) return true;
+  const VarHome& h = ColorOf(p).homes[static_cast<std::size_t>(v)];
   HomeWalk walk{p, h.local, h.offset, VarSize(p, v), v};
   const Triade* d = Var(p, u).def;
   for (const ir::Param* q = Var(p, u).firstUse; q != nullptr; q = q->nextUse) {
-    walks.Start(p);
+    ColorOf(p).walks.Start(p);
     if (walk.Clobbered(d, q->triade->prev, q->triade->node)) return false;
   }
   return true;
@@ -92,7 +92,7 @@ bool HomeIntactAtUses(Proc& p, std::int32_t v, std::int32_t u) {
 bool DefMovableToUses(Proc& p, Triade* x, std::int32_t u) {
   DependenceWalk walk{p, x, ssa::MayTrap(x)};
   for (const ir::Param* q = Var(p, u).firstUse; q != nullptr; q = q->nextUse) {
-    walks.Start(p);
+    ColorOf(p).walks.Start(p);
     if (!walk.Clean(x, q->triade->prev, q->triade->node)) return false;
   }
   return true;

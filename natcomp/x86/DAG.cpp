@@ -155,7 +155,7 @@ private:
   TREE* Folded(const Param* q) {
     if (q->kind != ir::pk_var) return nullptr;
     std::int32_t v = q->index;
-    if (!foldAll && Color::IsColoured(v)) return nullptr;
+    if (!foldAll && Color::IsColoured(p_, v)) return nullptr;
     const ir::VarInfoType& e = p_.vars[static_cast<std::size_t>(v)];
     if (e.firstUse != q || q->nextUse != nullptr) return nullptr;
     if (e.def == nullptr || e.def->node != n_) return nullptr;
@@ -228,34 +228,34 @@ TREE* DAG_IDB_Rec::NewLeaf(Proc& p, Param* q) {
 
 void DAG_IDB_Rec::InitLocations(Proc& p) {
   RDefs::locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-  for (std::int32_t v = 0; v < p.nVars && v < Color::coloured; ++v) {
+  for (std::int32_t v = 0; v < p.nVars && v < Color::ColorOf(p).coloured; ++v) {
     RDefs::Location& l = RDefs::Loc(v);
-    l.local = Color::homes[static_cast<std::size_t>(v)].local;
-    l.offset = Color::homes[static_cast<std::size_t>(v)].offset;
+    l.local = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].local;
+    l.offset = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].offset;
   }
 }
 
 void DAG_IDB_Rec::AllocStackSlot(Proc& p, std::int32_t v) {
   RDefs::Location& loc = RDefs::Loc(v);
   loc.kind = RDefs::nt_val;
-  if (Color::IsColoured(v)) {
-    loc.local = Color::homes[static_cast<std::size_t>(v)].local;
-    loc.offset = Color::homes[static_cast<std::size_t>(v)].offset;
+  if (Color::IsColoured(p, v)) {
+    loc.local = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].local;
+    loc.offset = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].offset;
     return;
   }
   loc.offset = 0;
   const Triade* d = p.vars[static_cast<std::size_t>(v)].def;
   if (d->resClass == ir::tc_float) {
-    std::int32_t from = std::max(Color::coloured, 0);
+    std::int32_t from = std::max(Color::ColorOf(p).coloured, 0);
     for (std::int32_t w = from; w < p.nVars; ++w) {
       if (w == v) continue;
       const RDefs::Location& lw = RDefs::Loc(w);
       if (lw.kind != RDefs::nt_val || lw.local < 0 || !FloatDef(p, w) ||
-          p.vars[static_cast<std::size_t>(w)].def->resSize != d->resSize || Color::Interferes(v, w))
+          p.vars[static_cast<std::size_t>(w)].def->resSize != d->resSize || Color::Interferes(p, v, w))
         continue;
       bool taken = false;
       for (std::int32_t u = from; u < p.nVars && !taken; ++u)
-        taken = u != v && RDefs::Loc(u).kind == RDefs::nt_val && RDefs::Loc(u).local == lw.local && Color::Interferes(v, u);
+        taken = u != v && RDefs::Loc(u).kind == RDefs::nt_val && RDefs::Loc(u).local == lw.local && Color::Interferes(p, v, u);
       if (taken) continue;
       loc.local = lw.local;
       return;

@@ -60,7 +60,7 @@ TREE* Rec::NewLeaf(Proc& p, ir::Param* q) {
 }
 
 void Rec::PlaceVars(Proc& p) {
-  for (std::int32_t v = 0; v < Color::coloured && v < p.nVars; ++v) Color::GetVarWeight(p, v);
+  for (std::int32_t v = 0; v < Color::ColorOf(p).coloured && v < p.nVars; ++v) Color::GetVarWeight(p, v);
   bool minimal = opAttrs::reduced_opt != 0;
   std::uint32_t word = opAttrs::option_word;
   if (minimal)
@@ -73,9 +73,9 @@ void Rec::PlaceVars(Proc& p) {
     if (l.folded != 0) {
       toMemory = Wide(d) || d->resClass == ir::tc_float;
     } else {
-      bool coloured = Color::IsColoured(v);
+      bool coloured = Color::IsColoured(p, v);
       const ir::LocalType* home =
-          coloured ? &p.locals[static_cast<std::size_t>(Color::homes[static_cast<std::size_t>(v)].local)] : nullptr;
+          coloured ? &p.locals[static_cast<std::size_t>(Color::ColorOf(p).homes[static_cast<std::size_t>(v)].local)] : nullptr;
       toMemory = minimal || ((word & Options::kNoOptimize) != 0 && p.vars[static_cast<std::size_t>(v)].origin != -1) ||
                  (coloured && d->resClass == ir::tc_float) || (d->resClass == ir::tc_int && d->resSize == 8) ||
                  (home != nullptr && home->typeClass == ir::tc_int && home->size == 8) ||
@@ -103,9 +103,9 @@ void Rec::StartRound(Proc& p, bool final) {
     if (l.kind == RDefs::nt_val) continue;
     if (l.spillRequest != 0) {
       if (SecondChance(p, v)) {
-        if (Color::IsColoured(v)) {
+        if (Color::IsColoured(p, v)) {
           const Color::Cluster& c =
-              Color::clusters[static_cast<std::size_t>(Color::homes[static_cast<std::size_t>(v)].cluster)];
+              Color::ColorOf(p).clusters[static_cast<std::size_t>(Color::ColorOf(p).homes[static_cast<std::size_t>(v)].cluster)];
           for (std::int32_t m : c.members) NC_ASSERT_CODE(RDefs::Loc(m).spillRequest != 0, 55659);
           for (std::int32_t m : c.members) GiveSecondChance(p, m);
         } else {

@@ -116,12 +116,12 @@ void Relate(std::int32_t a, std::int32_t b) {
 
 // The members of y's cluster, or y alone when it is not coloured.
 template <class F>
-void ForClusterOf(std::int32_t y, F f) {
-  if (!Color::IsColoured(y)) {
+void ForClusterOf(ir::Proc& p, std::int32_t y, F f) {
+  if (!Color::IsColoured(p, y)) {
     f(y);
     return;
   }
-  const Color::Cluster& c = Color::clusters[static_cast<std::size_t>(Color::homes[static_cast<std::size_t>(y)].cluster)];
+  const Color::Cluster& c = Color::ColorOf(p).clusters[static_cast<std::size_t>(Color::ColorOf(p).homes[static_cast<std::size_t>(y)].cluster)];
   for (std::int32_t i = 0; i < c.count; ++i) f(c.members[static_cast<std::size_t>(i)]);
 }
 
@@ -137,10 +137,10 @@ void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v) {
   // ways): the variables whose sets hold v are those of v's own set.
   std::vector<std::int32_t> related;
   hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t w) { related.push_back(w); });
-  for (std::int32_t w : related) ForClusterOf(y, [&](std::int32_t m) { Relate(m, w); });
+  for (std::int32_t w : related) ForClusterOf(p, y, [&](std::int32_t m) { Relate(m, w); });
   std::uint16_t crossings = p.vars[static_cast<std::size_t>(v)].crossings;
   std::int32_t profit = lv.profit;
-  ForClusterOf(y, [&](std::int32_t m) {
+  ForClusterOf(p, y, [&](std::int32_t m) {
     Loc(m).profit += profit;
     p.vars[static_cast<std::size_t>(m)].crossings |= crossings;
   });
@@ -198,8 +198,8 @@ void RecalcHookedAndProfits(ir::Proc& p) {
   std::int32_t n = static_cast<std::int32_t>(locations.size());
   hookSets.assign(static_cast<std::size_t>(n), Color::VarSet{});
   for (std::int32_t v = 0; v < n; ++v) {
-    if (static_cast<std::size_t>(v) < Color::interference.size())
-      hookSets[static_cast<std::size_t>(v)] = Color::interference[static_cast<std::size_t>(v)];
+    if (static_cast<std::size_t>(v) < Color::ColorOf(p).interference.size())
+      hookSets[static_cast<std::size_t>(v)] = Color::ColorOf(p).interference[static_cast<std::size_t>(v)];
     Location& l = Loc(v);
     l.profit = Weight(p, v);
     l.hooked = l.folded == 0;
@@ -216,11 +216,11 @@ void RecalcHookedAndProfits(ir::Proc& p) {
       HookInputs(p, t, kind, v);
     }
   }
-  for (std::int32_t c1 = 0; c1 < Color::clusterCount; ++c1)
-    for (std::int32_t c2 = 0; c2 < Color::clusterCount; ++c2) {
+  for (std::int32_t c1 = 0; c1 < Color::ColorOf(p).clusterCount; ++c1)
+    for (std::int32_t c2 = 0; c2 < Color::ColorOf(p).clusterCount; ++c2) {
       if (c1 == c2) continue;
-      const Color::Cluster& a = Color::clusters[static_cast<std::size_t>(c1)];
-      const Color::Cluster& b = Color::clusters[static_cast<std::size_t>(c2)];
+      const Color::Cluster& a = Color::ColorOf(p).clusters[static_cast<std::size_t>(c1)];
+      const Color::Cluster& b = Color::ColorOf(p).clusters[static_cast<std::size_t>(c2)];
       if (!ClustersHooked(a, b)) continue;
       for (std::int32_t i = 0; i < a.count; ++i)
         for (std::int32_t j = 0; j < b.count; ++j)
@@ -238,7 +238,7 @@ void RecalcHookedAndProfits(ir::Proc& p) {
 std::uint8_t ChooseLocKind(ir::Proc& p, TREE* t) {
   ir::Triade* x = nc::Nil(t->triad);
   std::int32_t v = t->DefinedVar();
-  bool special = !Color::IsColoured(v);
+  bool special = !Color::IsColoured(p, v);
   if (special && x->op == ir::o_loadmem) {
     std::int32_t uses = 0;
     bool sameNode = AllUses(p, v, [&](ir::Param*, ir::Triade* u) {

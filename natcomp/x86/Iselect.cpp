@@ -14,15 +14,15 @@ namespace Iselect {
 
 Iselect_IDB_Rec* hook = nullptr;
 
-void Iselect_IDB_Rec::FreeProcData(ir::Proc&) {
+void Iselect_IDB_Rec::FreeProcData(ir::Proc& p) {
   RDefs::ForgetTrees();
-  for (BitVect::BitVect& v : Color::liveIn) BitVect::BitVectFree(v);
-  for (BitVect::BitVect& v : Color::liveOut) BitVect::BitVectFree(v);
-  Color::liveIn.clear();
-  Color::liveOut.clear();
-  Color::homes.clear();
-  Color::clusters.clear();
-  Color::clusterCount = 0;
+  for (BitVect::BitVect& v : Color::ColorOf(p).liveIn) BitVect::BitVectFree(v);
+  for (BitVect::BitVect& v : Color::ColorOf(p).liveOut) BitVect::BitVectFree(v);
+  Color::ColorOf(p).liveIn.clear();
+  Color::ColorOf(p).liveOut.clear();
+  Color::ColorOf(p).homes.clear();
+  Color::ColorOf(p).clusters.clear();
+  Color::ColorOf(p).clusterCount = 0;
 }
 
 // The four callbacks of the fi copies: each passes its arguments to the
@@ -56,7 +56,7 @@ void Iselect_IDB_Rec::ReduceAll(ir::Proc& p) {
     // A trial pass is abandoned where it stands; the driver starts another.
     // The final pass repeats the last trial pass's choices and so never
     // gives a variable up: if it did, its code would be cut short here.
-    if (reg386::finalPass) NC_FAIL(nc::kAssertBackEnd);
+    if (reg386::Regs(p).finalPass) NC_FAIL(nc::kAssertBackEnd);
   }
 }
 
@@ -105,7 +105,7 @@ void CheckSelection(ir::Proc& p) {
   }
   // A callee-saved register the code writes keeps the caller's value only
   // when the prologue pushed it (EBP of an EBP frame is the frame itself).
-  std::uint32_t written = reg386::usedRegs & calleeSaved;
+  std::uint32_t written = reg386::Regs(p).usedRegs & calleeSaved;
   if (Emit::frameReg == Emit::EBP) written &= ~bit(Emit::EBP);
   check((written & ~f.pushedRegs) == 0);
 }

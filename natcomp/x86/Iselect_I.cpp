@@ -22,16 +22,8 @@ namespace Iselect_I {
 
 using namespace RDefs;
 
-bool kidOrder = true;
-std::vector<RootSelection> selection;
-bool recordSelection = false;
-std::int32_t trialPasses = 0;
-
 namespace {
 
-// The registers the last trial pass used, for the prologue and the
-// procedure's record.
-std::uint32_t trialUsedRegs = 0;
 
 // The selection of the root being reduced, when recording.
 RootSelection* recording = nullptr;
@@ -75,7 +67,7 @@ void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
   // there before the constants and memory operands an instruction takes
   // directly; the operands of a floating operation keep their order, which
   // decides their places on the x87 stack.
-  bool inOrder = !kidOrder || (!t->IsLeaf() && t->triad != nullptr && t->triad->resClass == ir::tc_float);
+  bool inOrder = !Selection(p).kidOrder || (!t->IsLeaf() && t->triad != nullptr && t->triad->resClass == ir::tc_float);
   for (int pass = inOrder ? 1 : 0; pass < 2; ++pass)
     for (int i = 0; i < n; ++i) {
       bool leaf = kids[i]->IsLeaf();
@@ -93,16 +85,16 @@ void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
 void Rec::LabelTree(ir::Proc& p, TREE* t) { Iselect_I::LabelTree(p, t); }
 
 void Rec::ReduceRoot(ir::Proc& p, TREE* t) {
-  if (recordSelection && reg386::finalPass)
-    recording = &selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, nt_stmt, {}});
+  if (Selection(p).recordSelection && reg386::Regs(p).finalPass)
+    recording = &Selection(p).selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, nt_stmt, {}});
   ReduceTree(p, t, nt_stmt, 0);
   recording = nullptr;
 }
 
 void Rec::ReduceToVar(ir::Proc& p, TREE* t) {
   std::uint8_t goal = Loc(t->DefinedVar()).kind;
-  if (recordSelection && reg386::finalPass)
-    recording = &selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, goal, {}});
+  if (Selection(p).recordSelection && reg386::Regs(p).finalPass)
+    recording = &Selection(p).selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, goal, {}});
   ReduceTree(p, t, goal, 0);
   recording = nullptr;
   RDefs::hook->StoreResult(p, t);
@@ -133,7 +125,7 @@ void Rec::PropagateGoals(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t d
 }
 
 void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
-  kidOrder = true;
+  Selection(p).kidOrder = true;
   ControlGraph::TopSort(p);
   Iselect::FreeUnneededMemory(p);
   DAG::hook->InitLocations(p);
@@ -145,28 +137,28 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   DAG::hook->PlaceVars(p);
   p386::FindLongs(p);
   Emit::current = Emit::nullEmitter;
-  reg386::finalPass = false;
-  trialPasses = 0;
+  reg386::Regs(p).finalPass = false;
+  Selection(p).trialPasses = 0;
 }
 
 bool TrialPass(ir::Proc& p) {
   Iselect::Iselect_IDB_Rec& self = *nc::Nil(Iselect::hook);
-  reg386::redoNeeded = false;
+  reg386::Regs(p).redoNeeded = false;
   DAG::hook->StartRound(p, false);
   passHookSet.Clear();
   self.LabelAll(p);
   LinkProc::ClearContents(p);
   Heuristics::RecalcHookedAndProfits(p);
-  reg386::usedRegs = 0;
+  reg386::Regs(p).usedRegs = 0;
   r386::ClearBeforeReducing(p);
   std::vector<std::uint8_t> before = SpillRequests();
   self.ReduceAll(p);
   r386::CheckFloats(p);
-  ++trialPasses;
+  ++Selection(p).trialPasses;
   // Every pass that asks for another must have given a variable up, so
   // that the passes end.
-  NC_ASSERT_CODE(!reg386::redoNeeded || GaveUpSince(before), nc::kAssertBackEnd);
-  return reg386::redoNeeded;
+  NC_ASSERT_CODE(!reg386::Regs(p).redoNeeded || GaveUpSince(before), nc::kAssertBackEnd);
+  return reg386::Regs(p).redoNeeded;
 }
 
 void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
@@ -176,28 +168,29 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
 
   Emit::current = Emit::outputEmitter;
   DAG::hook->StartRound(p, true);
-  reg386::finalPass = true;
+  reg386::Regs(p).finalPass = true;
   LinkProc::ClearContents(p);
-  trialUsedRegs = reg386::usedRegs;
-  Color::FreeInterference();
-  reg386::usedRegs = 0;
+  Selection(p).trialUsedRegs = reg386::Regs(p).usedRegs;
+  Color::FreeInterference(p);
+  reg386::Regs(p).usedRegs = 0;
   LinkProc::InitGenProc(p);
-  selection.clear();
-  recordSelection = recordSelection || irDump::Wants('S');
+  Selection(p).selection.clear();
+  Selection(p).recordSelection = Selection(p).recordSelection || irDump::Wants('S');
   RDefs::hook->BeginNode(p, 0, true);
   r386::Prologue(p, opAttrs::cur_proc_obj != nullptr && opProcs::cur_proc_flags());
   ReduceAll(p);
   // The final pass repeats the last trial pass and never asks for another.
-  NC_ASSERT_CODE(!reg386::redoNeeded, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(!reg386::Regs(p).redoNeeded, nc::kAssertBackEnd);
   LinkProc::EndGenProc(p);
   // The callers of this procedure keep values in the scratch registers this
   // word leaves out across its calls: it holds every register the code
   // writes, those the prologue saves or uses (EAX, ECX clearing the frame)
   // and those the procedure's own calls destroy.
   if (opAttrs::proc_no >= 0)
-    opProcs::set_proc_addr(opAttrs::proc_no, trialUsedRegs | r386::Frame(p).savedRegs | reg386::usedRegs |
-                                                 reg386::outsideRegs | r386::Frame(p).callClobbers);
-  reg386::finalPass = false;
+    opProcs::set_proc_addr(opAttrs::proc_no, Selection(p).trialUsedRegs | r386::Frame(p).savedRegs |
+                                                 reg386::Regs(p).usedRegs | reg386::Regs(p).outsideRegs |
+                                                 r386::Frame(p).callClobbers);
+  reg386::Regs(p).finalPass = false;
   ir::TraceHook(p, 'S', "after selection (S)");
 }
 
@@ -205,13 +198,15 @@ void Rec::FreeProcData(ir::Proc& p) {
   hookSets.clear();
   passHookSet.Clear();
   LinkProc::nodes.clear();
-  selection.clear();
+  Selection(p).selection.clear();
   Iselect_IDB_Rec::FreeProcData(p);
 }
 
-std::string RenderSelection(const ir::Proc&) {
+std::string RenderSelection(const ir::Proc& p) {
   std::string out;
-  for (const RootSelection& r : selection) {
+  const SelectState* state = FindSelection(p);
+  if (state == nullptr) return out;
+  for (const RootSelection& r : state->selection) {
     out += "root " + std::to_string(r.node) + " " + ir::opNames[r.op] + " " + Burg::NtName(r.goal) + " rules";
     for (std::uint16_t rule : r.rules) out += " " + std::to_string(rule);
     out += "\n";

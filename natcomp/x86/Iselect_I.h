@@ -52,27 +52,38 @@ void LabelTree(ir::Proc& p, TREE* t);
 // Reduces t towards goal (depth: 0 from callers).
 void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth);
 
-// Reduce leaf kids after the others (set by GenProc for every procedure).
-extern bool kidOrder;
-
-// What the final pass of the last GenProc applied, root by root, when
-// recording is on (the 'S' dump point turns it on): the root's node, tree
-// op and goal, and the rule numbers in the order their actions ran.
+// What the final pass of GenProc applied, root by root, when recording is
+// on (the 'S' dump point turns it on): the root's node, tree op and goal,
+// and the rule numbers in the order their actions ran.
 struct RootSelection {
   std::int32_t node = 0;
   std::uint8_t op = 0;
   std::uint8_t goal = 0;
   std::vector<std::uint16_t> rules;
 };
-extern std::vector<RootSelection> selection;
-extern bool recordSelection;
+
+// The selector's state of one procedure's generation: its part of the
+// procedure's generation context (ProcGen.h), reached through Selection.
+struct SelectState {
+  // Reduce leaf kids after the others (set by GenProc for every procedure).
+  bool kidOrder = true;
+  // The selection of the final pass, and whether it is recorded.
+  std::vector<RootSelection> selection;
+  bool recordSelection = false;
+  // The number of trial passes GenProc ran.
+  std::int32_t trialPasses = 0;
+  // The registers the last trial pass used, for the prologue and the
+  // procedure's record.
+  std::uint32_t trialUsedRegs = 0;
+};
+// The selector's state of the procedure's generation.
+SelectState& Selection(ir::Proc& p);
+// The same for reading, none before the procedure's generation began.
+const SelectState* FindSelection(const ir::Proc& p);
 
 // The 'S' dump of the selection above: one line per root,
 //   root <node> <opname> <goal> rules <numbers>
 std::string RenderSelection(const ir::Proc& p);
-
-// The number of trial passes the last GenProc ran.
-extern std::int32_t trialPasses;
 
 // Installs the x86 object in Iselect's hook.
 void Init();

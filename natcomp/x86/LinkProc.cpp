@@ -255,10 +255,10 @@ void DebugPlaces(ir::Proc& p) {
     if (w == -1) w = v;
     else if (!samePlace(RDefs::Loc(w), lv)) local.lflags |= kNoSinglePlace;
   };
-  for (std::int32_t c = 0; c < Color::clusterCount; ++c)
-    if (Color::clusters[static_cast<std::size_t>(c)].count > 0) consider(Color::clusters[static_cast<std::size_t>(c)].members[0]);
+  for (std::int32_t c = 0; c < Color::ColorOf(p).clusterCount; ++c)
+    if (Color::ColorOf(p).clusters[static_cast<std::size_t>(c)].count > 0) consider(Color::ColorOf(p).clusters[static_cast<std::size_t>(c)].members[0]);
   std::int32_t nv = static_cast<std::int32_t>(RDefs::locations.size());
-  for (std::int32_t v = std::max(Color::coloured, 0); v < nv; ++v) consider(v);
+  for (std::int32_t v = std::max(Color::ColorOf(p).coloured, 0); v < nv; ++v) consider(v);
   for (std::int32_t l = 0; l < p.nLocals; ++l) {
     ir::LocalType& local = p.locals[static_cast<std::size_t>(l)];
     std::int32_t v = varOf[static_cast<std::size_t>(l)];

@@ -16,3 +16,32 @@ namespace r386 {
 FrameState& Frame(ir::Proc& p) { return x86::Gen(p).frame; }
 
 }  // namespace r386
+
+namespace reg386 {
+
+RegState& Regs(ir::Proc& p) { return x86::Gen(p).regs; }
+
+}  // namespace reg386
+
+namespace Iselect_I {
+
+SelectState& Selection(ir::Proc& p) { return x86::Gen(p).select; }
+
+const SelectState* FindSelection(const ir::Proc& p) {
+  const auto* gen = static_cast<const x86::ProcGen*>(p.gen.get());
+  return gen != nullptr ? &gen->select : nullptr;
+}
+
+}  // namespace Iselect_I
+
+namespace Color {
+
+ColorState& ColorOf(ir::Proc& p) { return x86::Gen(p).colour; }
+
+const ColorState& ColorOf(const ir::Proc& p) {
+  static const ColorState none;
+  const auto* gen = static_cast<const x86::ProcGen*>(p.gen.get());
+  return gen != nullptr ? gen->colour : none;
+}
+
+}  // namespace Color

@@ -7,12 +7,18 @@
 #pragma once
 
 #include "natcomp/ir/ir.h"
+#include "natcomp/x86/Color.h"
+#include "natcomp/x86/Iselect_I.h"
 #include "natcomp/x86/r386.h"
+#include "natcomp/x86/reg386.h"
 
 namespace x86 {
 
 struct ProcGen final : ir::Proc::GenState {
   r386::FrameState frame;
+  reg386::RegState regs;
+  Iselect_I::SelectState select;
+  Color::ColorState colour;
 };
 
 // The generation context of the procedure, made when it has none.

@@ -36,25 +36,28 @@ LinkProc::NodeInfoType& Info(std::int32_t n) {
 // A register taken for one sequence, given back at once.
 class Scratch {
 public:
-  Scratch(ir::Proc& p, std::uint32_t mask, std::int32_t size) : reg(reg386::ChooseReg(p, mask, size, false)) {}
+  Scratch(ir::Proc& p, std::uint32_t mask, std::int32_t size) : reg(reg386::ChooseReg(p, mask, size, false)), p(p) {}
   ~Scratch() {
     if (reg >= 8) return;
-    reg386::RegVar(reg) = -1;
-    reg386::UseCount(reg) = 0;
-    reg386::allowedRegs |= Bit(reg) & reg386::defaultRegs;
+    reg386::RegVar(p, reg) = -1;
+    reg386::UseCount(p, reg) = 0;
+    reg386::Regs(p).allowedRegs |= Bit(reg) & reg386::Regs(p).defaultRegs;
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   const std::uint8_t reg;
+
+private:
+  ir::Proc& p;
 };
 
 // A register that a fi copy has just given its variable's value: the
 // copies after it at the node's end take no scratch register from it (a fi
 // variable is not live out of the node, so nothing else holds it).
-void KeepForNodeEnd(std::uint8_t r, std::int32_t size) {
+void KeepForNodeEnd(ir::Proc& p, std::uint8_t r, std::int32_t size) {
   if (r >= 8 || r == Emit::ESP) return;
-  reg386::allowedRegs &= ~Bit(r);
-  if (size == 8 && r == Emit::EAX) reg386::allowedRegs &= ~Bit(Emit::EDX);
+  reg386::Regs(p).allowedRegs &= ~Bit(r);
+  if (size == 8 && r == Emit::EAX) reg386::Regs(p).allowedRegs &= ~Bit(Emit::EDX);
 }
 
 // Copies size bytes (1, 2 or 4) from memory to memory through a register.
@@ -64,8 +67,8 @@ void KeepForNodeEnd(std::uint8_t r, std::int32_t size) {
 // busy register carries the value and keeps its own, exchanged with the
 // source before the store and back after it.
 void CopyMemory(ir::Proc& p, const Emit::AddrMode& dst, const Emit::AddrMode& src, std::int32_t size) {
-  std::uint32_t mask = reg386::SizeMask(size) & reg386::defaultRegs;
-  std::uint32_t free = mask & reg386::allowedRegs & (p386::hasLongVars ? ~reg386::kPairRegs : ~0u);
+  std::uint32_t mask = reg386::SizeMask(size) & reg386::Regs(p).defaultRegs;
+  std::uint32_t free = mask & reg386::Regs(p).allowedRegs & (p386::hasLongVars ? ~reg386::kPairRegs : ~0u);
   if (free != 0) {
     Scratch s(p, mask, size);
     Emit::GenLoadZeroExt(s.reg, src, size);
@@ -133,7 +136,7 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
       // local's memory is the variable's memory: a version not loaded on
       // this path still lives there.
       if (!wide && p.cleanStackFrame && size == 4 && dst.Base() == Emit::frameReg &&
-          dst.local >= Color::firstNewLocal)
+          dst.local >= Color::ColorOf(p).firstNewLocal)
         e.StoreImm(dst, 0, 4);
       return;
     case ir::pk_intconst:
@@ -170,7 +173,7 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
         Emit::GenStoreReg(dst, s.reg, size);
         return;
       }
-      if (reg386::allowedRegs != 0 && CpuPrefersScratch()) {
+      if (reg386::Regs(p).allowedRegs != 0 && CpuPrefersScratch()) {
         Scratch s(p, reg386::SizeMask(4), 4);
         Emit::GenStoreRealConst(dst, q->Value(), s.reg, size);
       } else {
@@ -230,7 +233,7 @@ bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
     const ir::Triade* d = Def(p, v);
     std::uint32_t sizeMask = reg386::SizeMask(d->resSize);
     std::uint32_t busy = reg386::BusyRegsOfOthers(p, v);
-    std::uint32_t free = reg386::allowedRegs & sizeMask & ~busy;
+    std::uint32_t free = reg386::Regs(p).allowedRegs & sizeMask & ~busy;
     const ir::Param* first = p.vars[static_cast<std::size_t>(v)].firstUse;
     bool returned = first != nullptr && first->triade != nullptr && first->triade->op == ir::o_retval;
     if (returned && (p.vars[static_cast<std::size_t>(v)].crossings & Color::cr_call) == 0 &&
@@ -262,9 +265,9 @@ bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
   }
   if (q == nullptr || q->kind != ir::pk_var) return false;
   std::int32_t u = q->index;
-  if (Color::IsColoured(u) && Color::IsColoured(v)) {
-    const Color::VarHome& hu = Color::homes[static_cast<std::size_t>(u)];
-    const Color::VarHome& hv = Color::homes[static_cast<std::size_t>(v)];
+  if (Color::IsColoured(p, u) && Color::IsColoured(p, v)) {
+    const Color::VarHome& hu = Color::ColorOf(p).homes[static_cast<std::size_t>(u)];
+    const Color::VarHome& hv = Color::ColorOf(p).homes[static_cast<std::size_t>(v)];
     if (hu.local == hv.local && hu.offset == hv.offset) return true;
   }
   const Location& lu = Loc(u);
@@ -307,20 +310,20 @@ void Rec::RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::in
       Emit::GenXchgReg(la.reg, lb.reg, 4);
       reg386::NoteRegVar(p, a, la.reg);
       reg386::NoteRegVar(p, b, lb.reg);
-      KeepForNodeEnd(la.reg, size);
-      KeepForNodeEnd(lb.reg, size);
+      KeepForNodeEnd(p, la.reg, size);
+      KeepForNodeEnd(p, lb.reg, size);
     } else if (ra) {
       Emit::GenXchgMem(la.reg, HomeOf(p, b), size);
       reg386::NoteRegVar(p, a, la.reg);
-      KeepForNodeEnd(la.reg, size);
+      KeepForNodeEnd(p, la.reg, size);
     } else if (rb) {
       Emit::GenXchgMem(lb.reg, HomeOf(p, a), size);
       reg386::NoteRegVar(p, b, lb.reg);
-      KeepForNodeEnd(lb.reg, size);
+      KeepForNodeEnd(p, lb.reg, size);
     } else {
       NC_ASSERT_CODE((size >= 1 && size <= 4) || size == 8, nc::kAssertBackEnd);
       std::int32_t part = size == 8 ? 4 : size;
-      Scratch s(p, size == 8 ? reg386::defaultRegs : reg386::SizeMask(size), part);
+      Scratch s(p, size == 8 ? reg386::Regs(p).defaultRegs : reg386::SizeMask(size), part);
       Emit::AddrMode ha = HomeOf(p, a), hb = HomeOf(p, b);
       for (std::int32_t off = 0; off < size; off += part) {
         Emit::GenLoadZeroExt(s.reg, Plus(ha, off), part);
@@ -343,17 +346,17 @@ void Rec::EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) {
       if (q->kind == ir::pk_var) reg386::LoadVarToReg(p, r, q->index, size);
       else reg386::LoadOperandToReg(p, r, q, size);
       reg386::NoteRegVar(p, v, r);
-      KeepForNodeEnd(r, size);
+      KeepForNodeEnd(p, r, size);
       return;
     }
     default: NC_FAIL(nc::kNoBranch);
   }
 }
 
-void Rec::CheckReg(ir::Proc&, std::int32_t v) {
+void Rec::CheckReg(ir::Proc& p, std::int32_t v) {
   std::uint8_t r = Loc(v).reg;
   if (r >= 8 || r == Emit::ESP) return;
-  NC_ASSERT_CODE(reg386::UseCount(r) == 0 && (reg386::allowedRegs & Bit(r)) != 0, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(reg386::UseCount(p, r) == 0 && (reg386::Regs(p).allowedRegs & Bit(r)) != 0, nc::kAssertBackEnd);
 }
 
 void Rec::EndNode(ir::Proc& p, std::int32_t n) {
@@ -363,7 +366,7 @@ void Rec::EndNode(ir::Proc& p, std::int32_t n) {
   NC_ASSERT_CODE(r386::floatTemps == 0, nc::kAssertBackEnd);
   bool floatReturn = last != nullptr && last->op == ir::o_retval && last->resClass == ir::tc_float;
   NC_ASSERT_CODE(r386::Frame(p).floatDepth == (floatReturn ? 1 : 0), nc::kAssertBackEnd);
-  std::copy(std::begin(reg386::stateBlock), std::end(reg386::stateBlock), Info(n).endRegs);
+  std::copy(std::begin(reg386::Regs(p).stateBlock), std::end(reg386::Regs(p).stateBlock), Info(n).endRegs);
 }
 
 void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
@@ -372,7 +375,7 @@ void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
   r386::pushedBytes = 0;
   r386::Frame(p).floatDepth = 0;
   reg386::ClearNodeState(p);
-  reg386::allowedRegs = reg386::defaultRegs;
+  reg386::Regs(p).allowedRegs = reg386::Regs(p).defaultRegs;
   if (n != 0) {
     const ir::NodeType& node = p.nodes[static_cast<std::size_t>(nc::Idx(n, p.nNodes))];
     if (node.nPred > 0) {
@@ -381,11 +384,11 @@ void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
         std::int32_t v = Info(node.preds[0]).EndRegVar(r);
         for (std::int32_t i = 1; i < node.nPred && v >= 0; ++i)
           if (Info(node.preds[static_cast<std::size_t>(i)]).EndRegVar(r) != v) v = -1;
-        reg386::RegVar(r) = v;
+        reg386::RegVar(p, r) = v;
       }
     }
     // The registers of the variables live into the node are held again.
-    BitVect::BitVect live = static_cast<std::size_t>(n) < Color::liveIn.size() ? Color::liveIn[static_cast<std::size_t>(n)] : nullptr;
+    BitVect::BitVect live = static_cast<std::size_t>(n) < Color::ColorOf(p).liveIn.size() ? Color::ColorOf(p).liveIn[static_cast<std::size_t>(n)] : nullptr;
     std::int32_t nv = static_cast<std::int32_t>(locations.size());
     for (std::int32_t w = 0; live != nullptr && w < nv; ++w) {
       if (!BitVect::BitVectIn(live, w)) continue;
@@ -415,8 +418,8 @@ void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
       }
     }
   }
-  reg386::UseCount(Emit::ESP) = reg386::kNeverFree;
-  reg386::UseCount(Emit::frameReg) = reg386::kNeverFree;
+  reg386::UseCount(p, Emit::ESP) = reg386::kNeverFree;
+  reg386::UseCount(p, Emit::frameReg) = reg386::kNeverFree;
 }
 
 void Init() {

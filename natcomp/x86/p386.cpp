@@ -58,15 +58,15 @@ bool VarLeafOfKind(const TREE* t, std::uint8_t kind) {
 // without variable result.
 std::int32_t DefinedVar(const TREE* t) { return IsLeaf(t) ? -1 : t->DefinedVar(); }
 
-bool SameHome(std::int32_t v, std::int32_t local, std::int32_t offset) {
-  const Color::VarHome& h = Color::homes[static_cast<std::size_t>(nc::Idx(v, Color::homes.size()))];
+bool SameHome(ir::Proc& p, std::int32_t v, std::int32_t local, std::int32_t offset) {
+  const Color::VarHome& h = Color::ColorOf(p).homes[static_cast<std::size_t>(nc::Idx(v, Color::ColorOf(p).homes.size()))];
   return h.local == local && h.offset == offset;
 }
 
 // A leaf address (kind 3) at the home of coloured variable v.
-bool IsAddrOfHome(const TREE* a, std::int32_t v) {
+bool IsAddrOfHome(ir::Proc& p, const TREE* a, std::int32_t v) {
   const ir::Param* q = LeafOperand(a);
-  return q != nullptr && q->kind == ir::pk_addr && Color::IsColoured(v) && SameHome(v, q->index, q->offset);
+  return q != nullptr && q->kind == ir::pk_addr && Color::IsColoured(p, v) && SameHome(p, v, q->index, q->offset);
 }
 
 // Whether a floating result comes back in ST(0) by the rules of the
@@ -222,26 +222,26 @@ bool IsLongInt(ir::Proc&, const ir::Triade* x) {
 bool SameCluster(ir::Proc& p, TREE* t, TREE* k) {
   std::int32_t v = DefinedVar(t);
   std::int32_t w = GetVarNumber(p, k);
-  if (!Color::IsColoured(v) || !Color::IsColoured(w)) return false;
-  return Color::homes[static_cast<std::size_t>(v)].cluster == Color::homes[static_cast<std::size_t>(w)].cluster;
+  if (!Color::IsColoured(p, v) || !Color::IsColoured(p, w)) return false;
+  return Color::ColorOf(p).homes[static_cast<std::size_t>(v)].cluster == Color::ColorOf(p).homes[static_cast<std::size_t>(w)].cluster;
 }
 
-bool IsOwnHomeAddr(ir::Proc&, TREE* t, TREE* k) {
+bool IsOwnHomeAddr(ir::Proc& p, TREE* t, TREE* k) {
   std::int32_t v = DefinedVar(t);
-  return v >= 0 && IsAddrOfHome(k, v);
+  return v >= 0 && IsAddrOfHome(p, k, v);
 }
 
 bool IsHomeAddrOfStackVar(ir::Proc& p, TREE* a, TREE* k) {
   std::int32_t w = GetVarNumber(p, k);
-  return Color::IsColoured(w) && RDefs::Loc(w).kind == RDefs::nt_val && IsAddrOfHome(a, w);
+  return Color::IsColoured(p, w) && RDefs::Loc(w).kind == RDefs::nt_val && IsAddrOfHome(p, a, w);
 }
 
 bool SameHomeStackVars(ir::Proc& p, TREE* a, TREE* b) {
   std::int32_t v = GetVarNumber(p, a), w = GetVarNumber(p, b);
-  if (!Color::IsColoured(v) || !Color::IsColoured(w)) return false;
+  if (!Color::IsColoured(p, v) || !Color::IsColoured(p, w)) return false;
   if (RDefs::Loc(v).kind != RDefs::nt_val || RDefs::Loc(w).kind != RDefs::nt_val) return false;
-  const Color::VarHome& h = Color::homes[static_cast<std::size_t>(w)];
-  return SameHome(v, h.local, h.offset);
+  const Color::VarHome& h = Color::ColorOf(p).homes[static_cast<std::size_t>(w)];
+  return SameHome(p, v, h.local, h.offset);
 }
 
 bool StoresBackToLoadAddr(ir::Proc& p, TREE* s, TREE* k) {
@@ -301,7 +301,7 @@ ir::Triade* FirstTriadOfTree(ir::Proc&, ir::Triade* c) {
 }
 
 bool CanStayInFReg(ir::Proc& p, std::int32_t v) {
-  if (Color::IsColoured(v)) return false;
+  if (Color::IsColoured(p, v)) return false;
   const ir::VarInfoType& info = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))];
   ir::Triade* d = nc::Nil(info.def);
   if (info.firstUse == nullptr || info.firstUse->nextUse != nullptr) return false;

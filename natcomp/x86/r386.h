@@ -209,7 +209,7 @@ void MoveArgsToRegs(ir::Proc& p, const std::uint8_t* targets, TREE* const* trees
 void ReleaseTree(ir::Proc& p, TREE* t);
 std::int32_t UsesReg(ir::Proc& p, TREE* t, std::uint8_t r);
 bool RegFitsVar(ir::Proc& p, std::int32_t v, std::uint8_t r);
-bool IsAliasCluster(std::int32_t v);
+bool IsAliasCluster(ir::Proc& p, std::int32_t v);
 // The variable of a tree (a variable leaf's, an inner tree's result), -1.
 std::int32_t TreeVar(const TREE* t);
 

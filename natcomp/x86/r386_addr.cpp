@@ -172,7 +172,7 @@ void SelfScaledAddr(ir::Proc& p, TREE* t, TREE* r, TREE* c) {
     reg386::ReleaseReg(p, r->result, 4);
     pl.reg = kNone;
   } else if (IsReg(pl.reg)) {
-    ++UseCount(pl.reg);  // the address reads it twice
+    ++UseCount(p, pl.reg);  // the address reads it twice
   }
   t->addrMode.base = t->addrMode.index = pl;
   t->addrMode.scale = ScaleOf(k - 1);
@@ -219,7 +219,7 @@ void AddrToReg(ir::Proc& p, TREE* t, std::int32_t s) {
   bool inPlace = false;
   if (t->IsLeaf()) {
     v = LeafVar(t);
-    if (v >= 0) d = reg386::RegOfVar(p, v, reg386::defaultRegs);
+    if (v >= 0) d = reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs);
     if (d != kNone) inPlace = true;
     else d = reg386::ChooseReg(p, allowed, s);
   } else {
@@ -233,11 +233,11 @@ void AddrToReg(ir::Proc& p, TREE* t, std::int32_t s) {
       d = reg386::AllocVarReg(p, v, allowed, s == 8, true, false);
     } else if (IsReg(base) && base != Emit::frameReg &&
                (index == kNone || index == base || (am.scale == Emit::scale1 && am.offset == 0)) &&
-               UseCount(base) <= 0 && fits(base)) {
+               UseCount(p, base) <= 0 && fits(base)) {
       // x + x * 8 whose register dies here overwrites it as well.
       d = base;
       reg386::AssignRegToVar(p, v, d, false);
-    } else if (IsReg(index) && index != Emit::frameReg && am.scale == Emit::scale1 && UseCount(index) <= 0 &&
+    } else if (IsReg(index) && index != Emit::frameReg && am.scale == Emit::scale1 && UseCount(p, index) <= 0 &&
                (am.offset == 0 || base == kNone) && fits(index)) {
       d = index;
       reg386::AssignRegToVar(p, v, d, false);
@@ -261,7 +261,7 @@ void LoadMemToReg(ir::Proc& p, TREE* t, TREE* a) {
   std::int32_t v = ResultVar(t);
   LoadAddrRegs(p, a->addrMode);
   reg386::ReleaseAddrRegs(p, a->addrMode);
-  std::uint8_t d = reg386::ChooseResultReg(p, v, GeneralRegs(), s == 8);
+  std::uint8_t d = reg386::ChooseResultReg(p, v, GeneralRegs(p), s == 8);
   a->addrMode.localSet = x->readSet;
   if (s == 8) LoadPair(p, a->addrMode);
   else if (s == 2) Emit::GenLoadZeroExtByAnd(d, a->addrMode, 4, 2);
@@ -292,14 +292,14 @@ void ValToReg(ir::Proc& p, TREE* t, std::int32_t s) {
 // (fault 951 with every register held by a variable that could go, or with
 // another register free): the size's registers are offered instead.
 namespace {
-std::uint32_t TakeableOr(std::uint32_t allowed, std::int32_t s, std::uint32_t owed = 0) {
-  if ((allowed & ~owed & GeneralRegs() & reg386::allowedRegs) == 0) allowed = Allowed(s);
+std::uint32_t TakeableOr(ir::Proc& p, std::uint32_t allowed, std::int32_t s, std::uint32_t owed = 0) {
+  if ((allowed & ~owed & GeneralRegs(p) & reg386::Regs(p).allowedRegs) == 0) allowed = Allowed(s);
   return allowed & ~owed;
 }
 }  // namespace
 
 void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
-  allowed = TakeableOr(allowed, s);
+  allowed = TakeableOr(p, allowed, s);
   std::int32_t lv = LeafVar(t);
   if (lv >= 0 && Loc(lv).kind == nt_val) {
     t->result = Emit::RegPlacement{lv, kNone};
@@ -312,11 +312,11 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
   std::uint8_t d;
   if (!t->IsLeaf()) {
     v = ResultVar(t);
-    if (v < 0 || Loc(v).kind != nt_reg) d = reg386::ChooseReg(p, TakeableOr(allowed, s, reg386::RegsOwedInTree(p, t)), s);
-    else d = reg386::AllocVarReg(p, v, GeneralRegs(), s == 8, true, reg386::IsAlias(v));
+    if (v < 0 || Loc(v).kind != nt_reg) d = reg386::ChooseReg(p, TakeableOr(p, allowed, s, reg386::RegsOwedInTree(p, t)), s);
+    else d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(v));
   } else if (lv < 0) {
     d = reg386::ChooseReg(p, allowed, s);
-  } else if (Color::IsColoured(lv)) {
+  } else if (Color::IsColoured(p, lv)) {
     v = lv;
     std::int32_t last = v;
     for (int guard = 0; guard < 64 && Loc(last).owner >= 0 && Loc(last).owner != last; ++guard) last = Loc(last).owner;
@@ -329,11 +329,11 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
     }
   } else {
     v = lv;
-    d = reg386::AllocVarReg(p, v, GeneralRegs(), s == 8, true, reg386::IsAlias(v));
+    d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(v));
   }
   if (s == 8) {
-    if (!(RegVar(Emit::EAX) == v && RegVar(Emit::EDX) == v && v >= 0)) LoadPair(p, t->addrMode);
-  } else if (RegVar(d) != v || v < 0) {
+    if (!(RegVar(p, Emit::EAX) == v && RegVar(p, Emit::EDX) == v && v >= 0)) LoadPair(p, t->addrMode);
+  } else if (RegVar(p, d) != v || v < 0) {
     Emit::GenLoadZeroExt(d, t->addrMode, s);
   }
   reg386::BindReg(p, v, d);
@@ -375,7 +375,7 @@ void RegToVal(ir::Proc& p, TREE* t, std::int32_t s) {
     Emit::GenStoreReg(a, r, s);
   } else {
     std::uint8_t b = reg386::ChooseReg(p, Allowed(s), s);
-    GiveBack(b);
+    GiveBack(p, b);
     Emit::GenMoveRR(b, r, 4);
     Emit::GenStoreReg(a, b, s);
   }
@@ -385,7 +385,7 @@ void RegToVal(ir::Proc& p, TREE* t, std::int32_t s) {
 void CopyMemToVal(ir::Proc& p, TREE* t, TREE* a, std::int32_t s) {
   Emit::AddrMode target;
   AddrOfVar(p, target, TreeVar(t));
-  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(), 4);
+  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
   MemCopy(p, target, a->addrMode, r, s);
 }
 
@@ -427,7 +427,7 @@ void StoreRi(ir::Proc& p, TREE* target, TREE* value, std::int32_t s) {
         }
       } else {
         std::uint8_t b = reg386::ChooseReg(p, Allowed(s), s);
-        GiveBack(b);
+        GiveBack(p, b);
         Emit::GenMoveRR(b, r, 4);
         Emit::GenStoreReg(am, b, s);
       }
@@ -446,14 +446,14 @@ void CopyPairMemToMem(ir::Proc& p, TREE* target, TREE* source) {
   reg386::CheckAddrModeRegs(p, source);
   LoadAddrRegs(p, source->addrMode);
   LoadAddrRegs(p, target->addrMode);
-  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(), 4);
+  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
   for (std::int32_t off : {0, 4}) {
     Emit::GenLoadZeroExt(r, Plus(source->addrMode, off), 4);
     Emit::GenStoreReg(Plus(target->addrMode, off), r, 4);
   }
   reg386::ReleaseAddrRegs(p, source->addrMode);
   reg386::ReleaseAddrRegs(p, target->addrMode);
-  GiveBack(r);
+  GiveBack(p, r);
 }
 
 void StoreIntBitsAsFloat(ir::Proc& p, TREE* target, TREE* x) {
@@ -461,7 +461,7 @@ void StoreIntBitsAsFloat(ir::Proc& p, TREE* target, TREE* x) {
   switch (x->goal) {
     case nt_reg: {
       NC_ASSERT_CODE(x->size == 4 || (x->triad != nullptr && x->triad->resSize == 4) || x->IsLeaf(), nc::kAssertBackEnd);
-      EnsureReg(p, x->result, GeneralRegs(), 4);
+      EnsureReg(p, x->result, GeneralRegs(p), 4);
       Emit::GenStoreReg(target->addrMode, x->result.reg, 4);
       reg386::ReleaseReg(p, x->result, 4);
       break;
@@ -469,7 +469,7 @@ void StoreIntBitsAsFloat(ir::Proc& p, TREE* target, TREE* x) {
     case nt_mem: {
       std::int32_t size = x->IsLeaf() ? x->operand->size : x->size;
       LoadAddrRegs(p, x->addrMode);
-      std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(), 4);
+      std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
       if (size == 8) {
         Emit::GenLoadZeroExt(r, Plus(x->addrMode, 4), 4);
         Emit::GenStoreReg(Plus(target->addrMode, 4), r, 4);
@@ -477,7 +477,7 @@ void StoreIntBitsAsFloat(ir::Proc& p, TREE* target, TREE* x) {
       Emit::GenLoadZeroExt(r, x->addrMode, 4);
       Emit::GenStoreReg(target->addrMode, r, 4);
       reg386::ReleaseAddrRegs(p, x->addrMode);
-      GiveBack(r);
+      GiveBack(p, r);
       break;
     }
     default: NC_FAIL(nc::kNoBranch);

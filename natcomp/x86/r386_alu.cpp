@@ -42,7 +42,7 @@ bool CopyFlag(std::int32_t v) { return v >= 0 && Loc(v).passMark != 0; }
 // the result variable v.
 bool Dies(ir::Proc& p, TREE* k, TREE* other, std::int32_t v, std::int32_t s) {
   std::uint8_t r = k->goal == nt_reg ? k->result.reg : kNone;
-  return IsReg(r) && (Allowed(s) & Bit(r)) != 0 && UseCount(r) <= UsesReg(p, other, r) + 1 && !Busy(p, v, r) &&
+  return IsReg(r) && (Allowed(s) & Bit(r)) != 0 && UseCount(p, r) <= UsesReg(p, other, r) + 1 && !Busy(p, v, r) &&
          RegFitsVar(p, v, r);
 }
 
@@ -84,8 +84,8 @@ void FinishAccumulatorOp(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t res,
     if ((pushed & Bit(r)) != 0) {
       PopSavedVar(p, r);
     } else {
-      RegVar(r) = -1;
-      reg386::allowedRegs |= Bit(r) & reg386::defaultRegs;
+      RegVar(p, r) = -1;
+      reg386::Regs(p).allowedRegs |= Bit(r) & reg386::Regs(p).defaultRegs;
     }
   };
   if (dest != Emit::EDX && s != 1) restore(Emit::EDX);
@@ -126,9 +126,9 @@ std::uint32_t SaveAccumulators(ir::Proc& p, std::uint8_t dest, std::int32_t s) {
   return pushed;
 }
 
-void ForgetAccumulators(std::int32_t s) {
-  if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) RegVar(Emit::EAX) = -1;
-  if (s != 1 && (reg386::allowedRegs & Bit(Emit::EDX)) != 0) RegVar(Emit::EDX) = -1;
+void ForgetAccumulators(ir::Proc& p, std::int32_t s) {
+  if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) RegVar(p, Emit::EAX) = -1;
+  if (s != 1 && (reg386::Regs(p).allowedRegs & Bit(Emit::EDX)) != 0) RegVar(p, Emit::EDX) = -1;
 }
 
 }  // namespace
@@ -147,24 +147,24 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
   std::uint8_t d;
   if (HasReg(v)) {
     d = Loc(v).reg;
-    if (UseCount(d) > 0 || !IsReg(d)) {
+    if (UseCount(p, d) > 0 || !IsReg(d)) {
       if (l->result.reg == d) {
         BinOpOperand(p, d, r, x);
       } else if (commutative && r->goal == nt_reg && r->result.reg == d) {
         BinOpOperand(p, d, l, x);
       } else {
         std::int32_t lv = l->result.var;
-        std::uint8_t tmp = lv >= 0 ? reg386::RegOfVar(p, lv, reg386::allowedRegs & Allowed(s)) : kNone;
+        std::uint8_t tmp = lv >= 0 ? reg386::RegOfVar(p, lv, reg386::Regs(p).allowedRegs & Allowed(s)) : kNone;
         if (tmp == kNone) {
           tmp = reg386::ChooseReg(p, Allowed(s), s);
           LoadPlacementInto(p, tmp, l->result, s, false);
         }
         reg386::ReleaseReg(p, l->result, s);
-        reg386::allowedRegs &= ~Bit(tmp);
-        RegVar(tmp) = v;
+        reg386::Regs(p).allowedRegs &= ~Bit(tmp);
+        RegVar(p, tmp) = v;
         BinOpOperand(p, tmp, r, x);
         if (s < 8) Emit::GenMoveRR(d, tmp, s);
-        GiveBack(tmp);
+        GiveBack(p, tmp);
       }
     } else if (commutative && r->goal == nt_mem) {
       LoadAddrRegs(p, r->addrMode);
@@ -228,7 +228,7 @@ void BinOpToMem(ir::Proc& p, TREE* m, TREE* x, ir::Triade* triad) {
         Emit::GenBinOpMemReg(triad, m->addrMode, r);
       } else {
         std::uint8_t b = reg386::ChooseReg(p, Allowed(s), s);
-        GiveBack(b);
+        GiveBack(p, b);
         Emit::GenMoveRR(b, r, 4);
         Emit::GenBinOpMemReg(triad, m->addrMode, b);
       }
@@ -250,7 +250,7 @@ void UnaryToMem(ir::Proc& p, TREE* m, ir::Triade* triad) {
 std::uint8_t KidRegFits(ir::Proc& p, std::uint8_t r, std::int32_t w, std::int32_t size) {
   if (IsReg(r) && (Allowed(size) & Bit(r)) != 0) return r;
   if (w >= 0) {
-    std::uint8_t h = reg386::RegOfVar(p, w, reg386::defaultRegs);
+    std::uint8_t h = reg386::RegOfVar(p, w, reg386::Regs(p).defaultRegs);
     if (h != kNone && (Allowed(size) & Bit(h)) != 0) return h;
   }
   return kNone;
@@ -270,20 +270,20 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
   std::uint8_t d = kNone;
   if (HasReg(v)) {
     d = Loc(v).reg;
-  } else if (x->op == ir::o_hiword && inEax() && !PairHook(v) && UseCount(Emit::EAX) == 1) {
+  } else if (x->op == ir::o_hiword && inEax() && !PairHook(v) && UseCount(p, Emit::EAX) == 1) {
     d = Emit::EDX;
     reg386::AssignRegToVar(p, v, d, false);
-  } else if (IsReg(kr) && !CopyFlag(w) && UseCount(kr) == 1 && !Busy(p, v, kr) && (Allowed(sR) & Bit(kr)) != 0 &&
+  } else if (IsReg(kr) && !CopyFlag(w) && UseCount(p, kr) == 1 && !Busy(p, v, kr) && (Allowed(sR) & Bit(kr)) != 0 &&
              RegFitsVar(p, v, kr) && !((kr == Emit::EAX || kr == Emit::EDX) && PairHook(v))) {
     d = kr;
     reg386::AssignRegToVar(p, v, d, false);
-  } else if (sO == 8 && inEax() && !PairHook(v) && UseCount(Emit::EAX) == 1 && !Busy(p, v, Emit::EAX)) {
-    NC_ASSERT_CODE(UseCount(Emit::EDX) == 1, nc::kAssertBackEnd);
+  } else if (sO == 8 && inEax() && !PairHook(v) && UseCount(p, Emit::EAX) == 1 && !Busy(p, v, Emit::EAX)) {
+    NC_ASSERT_CODE(UseCount(p, Emit::EDX) == 1, nc::kAssertBackEnd);
     d = Emit::EAX;
     reg386::AssignRegToVar(p, v, d, false);
   } else {
     std::uint8_t fit = k->goal == nt_reg ? KidRegFits(p, kr, w, sR) : kNone;
-    bool narrowing = fit != kNone && sO >= sR && (x->op == ir::o_conv || x->op == ir::o_cast) && IsAliasCluster(v) &&
+    bool narrowing = fit != kNone && sO >= sR && (x->op == ir::o_conv || x->op == ir::o_cast) && IsAliasCluster(p, v) &&
                      kr != Emit::kLostReg && fit != Emit::kLostReg && !PairHook(v) && k->IsLeaf() &&
                      (k->operand->opFlags & 1) == 0;
     if (narrowing) {
@@ -337,7 +337,7 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
   std::uint8_t d;
   if (HasReg(v)) {
     d = Loc(v).reg;
-  } else if (IsReg(lr) && (lr != Emit::ECX || constant) && UseCount(lr) == UsesReg(p, c, lr) + 1 &&
+  } else if (IsReg(lr) && (lr != Emit::ECX || constant) && UseCount(p, lr) == UsesReg(p, c, lr) + 1 &&
              (Allowed(s) & Bit(lr)) != 0 && !Busy(p, v, lr)) {
     d = lr;
     reg386::AssignRegToVar(p, v, d, false);
@@ -353,11 +353,11 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
     reg386::ReleaseReg(p, l->result, s);
     Emit::GenShiftImm(x, d, count, s);
   } else if (d != Emit::ECX && UsesReg(p, c, d) == 0 &&
-             UseCount(Emit::ECX) <= UsesReg(p, c, Emit::ECX) + UsesReg(p, l, Emit::ECX)) {
+             UseCount(p, Emit::ECX) <= UsesReg(p, c, Emit::ECX) + UsesReg(p, l, Emit::ECX)) {
     ShiftByCL(p, x, d, l, c, s, true);
   } else {
-    reg386::allowedRegs &= ~Bit(d);
-    std::uint8_t tmp = reg386::ChooseReg(p, GeneralRegs() & ~Bit(d), 4);
+    reg386::Regs(p).allowedRegs &= ~Bit(d);
+    std::uint8_t tmp = reg386::ChooseReg(p, GeneralRegs(p) & ~Bit(d), 4);
     if (HasReg(v)) d = Loc(v).reg;
     if (d == Emit::ECX) {
       ShiftByCL(p, x, tmp, l, c, s, true);
@@ -366,8 +366,8 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
       // ECX is parked in tmp for the shift, and every reference of the
       // operands to ECX goes to tmp meanwhile.
       Emit::GenMoveRR(tmp, Emit::ECX, 4);
-      RegVar(tmp) = RegVar(Emit::ECX);
-      UseCount(tmp) = UseCount(Emit::ECX);
+      RegVar(p, tmp) = RegVar(p, Emit::ECX);
+      UseCount(p, tmp) = UseCount(p, Emit::ECX);
       Emit::RegPlacement* refs[] = {&l->result, c->goal == nt_reg ? &c->result : nullptr,
                                     c->goal == nt_mem ? &c->addrMode.base : nullptr,
                                     c->goal == nt_mem ? &c->addrMode.index : nullptr};
@@ -378,7 +378,7 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
           moved[i] = true;
         }
       if (c->goal == nt_reg && c->result.reg == d) {
-        reg386::usedRegs |= Bit(Emit::ECX);
+        reg386::Regs(p).usedRegs |= Bit(Emit::ECX);
         LoadPlacementInto(p, Emit::ECX, c->result, 1, true);
         reg386::ReleaseReg(p, c->result, 4);
         LoadPlacementInto(p, d, l->result, s, true);
@@ -386,15 +386,15 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
       } else {
         ShiftByCL(p, x, d, l, c, s, false);
       }
-      RegVar(Emit::ECX) = RegVar(tmp);
-      UseCount(Emit::ECX) = UseCount(tmp);
-      if (UseCount(Emit::ECX) > 0) reg386::allowedRegs &= ~Bit(Emit::ECX);
-      else reg386::allowedRegs |= Bit(Emit::ECX) & reg386::defaultRegs;
+      RegVar(p, Emit::ECX) = RegVar(p, tmp);
+      UseCount(p, Emit::ECX) = UseCount(p, tmp);
+      if (UseCount(p, Emit::ECX) > 0) reg386::Regs(p).allowedRegs &= ~Bit(Emit::ECX);
+      else reg386::Regs(p).allowedRegs |= Bit(Emit::ECX) & reg386::Regs(p).defaultRegs;
       for (int i = 0; i < 4; ++i)
         if (moved[i]) refs[i]->reg = Emit::ECX;
       Emit::GenMoveRR(Emit::ECX, tmp, 4);
     }
-    GiveBack(tmp);
+    GiveBack(p, tmp);
     if (d != Emit::ECX) reg386::ReleaseReg(p, l->result, s);
   }
   Result(p, t, v, d);
@@ -473,7 +473,7 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
     E().Cwd(s);
   }
   EmitDivide(p, q, x);
-  ForgetAccumulators(s);
+  ForgetAccumulators(p, s);
   FinishAccumulatorOp(p, t, v, res, dest, s, pushDivisor, pushed);
 }
 
@@ -516,7 +516,7 @@ void WideMulToReg(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool high) {
     MoveToReg(p, Emit::EAX, b, s, false);
     EmitWideMul(p, a, x);
   }
-  ForgetAccumulators(s);
+  ForgetAccumulators(p, s);
   if ((x->flags & ir::tf_checkOverflow) != 0) Emit::GenTrapOverflow(x->pos);
   FinishAccumulatorOp(p, t, v, res, dest, s, false, pushed);
 }
@@ -531,7 +531,7 @@ void ImulConstToReg(ir::Proc& p, TREE* t, TREE* f, TREE* c) {
   std::uint8_t dest;
   if (HasReg(v)) {
     dest = Loc(v).reg;
-  } else if (IsReg(fr) && UseCount(fr) == 1 && (Allowed(s) & Bit(fr)) != 0 && !Busy(p, v, fr) && RegFitsVar(p, v, fr)) {
+  } else if (IsReg(fr) && UseCount(p, fr) == 1 && (Allowed(s) & Bit(fr)) != 0 && !Busy(p, v, fr) && RegFitsVar(p, v, fr)) {
     reg386::AssignRegToVar(p, v, fr, false);
     dest = fr;
   } else {

@@ -26,7 +26,7 @@ constexpr std::uint8_t kNone = Emit::kNoReg;
 constexpr std::uint64_t kParamHome = 1ull << 13;  // the copy homes an incoming parameter
 constexpr std::uint64_t kLocked = 1ull << 25;     // compare-exchange wants a lock prefix
 
-bool IsFree(std::uint8_t r) { return (reg386::allowedRegs & Bit(r)) != 0; }
+bool IsFree(ir::Proc& p, std::uint8_t r) { return (reg386::Regs(p).allowedRegs & Bit(r)) != 0; }
 
 // An integer constant leaf's value as an unsigned 32-bit count.
 std::uint32_t CountOf(TREE* n) {
@@ -43,7 +43,7 @@ std::uint8_t HeldIn(ir::Proc& p, TREE* t) {
   if (t->goal != nt_reg) return kNone;
   if (IsReg(t->result.reg)) return t->result.reg;
   std::int32_t v = TreeVar(t);
-  return v >= 0 ? reg386::RegOfVar(p, v, reg386::defaultRegs) : kNone;
+  return v >= 0 ? reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs) : kNone;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void StackAlloc(ir::Proc& p, TREE* t, TREE* x) {
   if (v >= 0 && Loc(v).kind == nt_reg) dest = Loc(v).reg;
   // The pushed word becomes part of the block.
   Emit::GenPushReg(Emit::EAX);
-  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(), 4);
+  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
   if (Emitting()) {
     switch (x->goal) {
       case nt_imm: Emit::GenLoadConst(r, Emit::GetImmValue(nc::Nil(x->operand), 4), 4); break;
@@ -92,7 +92,7 @@ void StackAlloc(ir::Proc& p, TREE* t, TREE* x) {
     E().ForgetFlags();
     Emit::GenSubReg(Emit::ESP, r, 4);
   }
-  GiveBack(r);
+  GiveBack(p, r);
   Emit::GenAndImm(Emit::ESP, -4, 4);
   if (v >= 0 && Loc(v).kind == nt_val) {
     Emit::AddrMode home;
@@ -117,7 +117,7 @@ void BlockCopy(ir::Proc& p, TREE* t, TREE* s, TREE* d, TREE* n) {
   ReleaseTree(p, n);
   bool constant = IsIntConstLeaf(n);
   std::uint32_t c = constant ? CountOf(n) : 0;
-  bool small = constant && c < (IsFree(Emit::ECX) ? 32u : 40u);
+  bool small = constant && c < (IsFree(p, Emit::ECX) ? 32u : 40u);
   ir::Triade* x = TriadOf(t);
   std::int32_t k = p.nodes[static_cast<std::size_t>(nc::Idx(x->node, p.nodes.size()))].loopDepth;
   SaveReg(p, Emit::ESI, 2 * k);
@@ -172,9 +172,9 @@ void BlockClearRegs(ir::Proc& p, TREE* a, TREE* n) {
   const std::uint8_t regs[3] = {Emit::EAX, Emit::ECX, Emit::EDI};
   bool wasFree[8] = {};
   for (std::uint8_t r : regs) {
-    reg386::usedRegs |= Bit(r);
-    if (!IsFree(r)) SaveReg(p, r, 0);
-    wasFree[r] = IsFree(r);
+    reg386::Regs(p).usedRegs |= Bit(r);
+    if (!IsFree(p, r)) SaveReg(p, r, 0);
+    wasFree[r] = IsFree(p, r);
   }
   bool aInEcx = a->goal == nt_reg && a->result.reg == Emit::ECX;
   bool nInEdi = n->goal == nt_reg && n->result.reg == Emit::EDI;
@@ -193,9 +193,9 @@ void BlockClearRegs(ir::Proc& p, TREE* a, TREE* n) {
   Emit::GenBlockClearRegs();
   for (std::uint8_t r : {Emit::EDI, Emit::ECX, Emit::EAX}) {
     if (wasFree[r]) {
-      RegVar(r) = -1;
-      UseCount(r) = 0;
-      reg386::allowedRegs |= Bit(r) & reg386::defaultRegs;
+      RegVar(p, r) = -1;
+      UseCount(p, r) = 0;
+      reg386::Regs(p).allowedRegs |= Bit(r) & reg386::Regs(p).defaultRegs;
     } else {
       PopSavedVar(p, r);
     }
@@ -245,10 +245,10 @@ void CompareExchange(ir::Proc& p, TREE* t, TREE* a, TREE* e, TREE* nv) {
       default: NC_FAIL(nc::kNoBranch);
     }
   }
-  bool saveEax = !IsFree(Emit::EAX) && !(e->goal == nt_reg && e->result.reg == Emit::EAX);
-  reg386::usedRegs |= Bit(Emit::EAX);
+  bool saveEax = !IsFree(p, Emit::EAX) && !(e->goal == nt_reg && e->result.reg == Emit::EAX);
+  reg386::Regs(p).usedRegs |= Bit(Emit::EAX);
   if (saveEax) SaveReg(p, Emit::EAX, 0);
-  LoadAddrRegsIn(p, a->addrMode, GeneralRegs() & ~Bit(Emit::EAX));
+  LoadAddrRegsIn(p, a->addrMode, GeneralRegs(p) & ~Bit(Emit::EAX));
   EnsureReg(p, nv->result, 0xFE, 4);
   MoveToReg(p, Emit::EAX, e, 4, true);
   E().ForgetFlags2();
@@ -259,8 +259,8 @@ void CompareExchange(ir::Proc& p, TREE* t, TREE* a, TREE* e, TREE* nv) {
   if (saveEax) {
     RestoreReg(p, Emit::EAX);
   } else {
-    RegVar(Emit::EAX) = -1;
-    reg386::allowedRegs |= Bit(Emit::EAX) & reg386::defaultRegs;
+    RegVar(p, Emit::EAX) = -1;
+    reg386::Regs(p).allowedRegs |= Bit(Emit::EAX) & reg386::Regs(p).defaultRegs;
   }
 }
 

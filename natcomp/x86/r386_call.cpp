@@ -79,8 +79,8 @@ bool IsResultReg(std::uint8_t r, std::uint8_t resultReg, std::int32_t size) {
 }
 
 void SaveCallRegs(ir::Proc& p, CallState& s) {
-  if ((s.saveSet & Bit(Emit::EAX)) != 0) s.eaxHolder = RegVar(Emit::EAX);
-  if ((s.saveSet & Bit(Emit::EDX)) != 0) s.edxHolder = RegVar(Emit::EDX);
+  if ((s.saveSet & Bit(Emit::EAX)) != 0) s.eaxHolder = RegVar(p, Emit::EAX);
+  if ((s.saveSet & Bit(Emit::EDX)) != 0) s.edxHolder = RegVar(p, Emit::EDX);
   std::int32_t slot = s.slotBase;
   for (std::uint8_t r = 0; r < 8; ++r) {
     if ((s.saveSet & Bit(r)) == 0) continue;
@@ -120,9 +120,9 @@ std::int32_t FloatResultSlot(ir::Proc& p, const CallState& s, std::int32_t size)
 
 void RestoreCallRegs(ir::Proc& p, const CallState& s) {
   if ((s.saveSet & Bit(Emit::EAX)) != 0 && s.eaxHolder >= 0 && Loc(s.eaxHolder).reg == Emit::EAX)
-    RegVar(Emit::EAX) = s.eaxHolder;
+    RegVar(p, Emit::EAX) = s.eaxHolder;
   if ((s.saveSet & Bit(Emit::EDX)) != 0 && s.edxHolder >= 0 && Loc(s.edxHolder).reg == Emit::EDX)
-    RegVar(Emit::EDX) = s.edxHolder;
+    RegVar(p, Emit::EDX) = s.edxHolder;
   std::int32_t slot = s.slotBase + 4 * (s.saveCount - 1);
   for (std::int32_t r = 7; r >= 0; --r) {
     std::uint8_t reg = static_cast<std::uint8_t>(r);
@@ -141,8 +141,8 @@ void RestoreCallRegs(ir::Proc& p, const CallState& s) {
     if (reg == Emit::ESP || reg == Emit::frameReg || result) continue;
     if ((s.clobber & Bit(reg)) != 0 && (reg386::kCalleeSaved & Bit(reg)) == 0) {
       // A value still needed was destroyed by the call.
-      NC_ASSERT_CODE(UseCount(reg) <= 0, nc::kAssertBackEnd);
-      RegVar(reg) = -1;
+      NC_ASSERT_CODE(UseCount(p, reg) <= 0, nc::kAssertBackEnd);
+      RegVar(p, reg) = -1;
     }
   }
 }
@@ -152,15 +152,15 @@ void RestoreCallRegs(ir::Proc& p, const CallState& s) {
 void PrepareCallee(ir::Proc& p, TREE* c, const CallState& s) {
   switch (c->goal) {
     case nt_mem: {
-      bool hold = s.countInAL && (reg386::allowedRegs & Bit(Emit::EAX)) != 0;
+      bool hold = s.countInAL && (reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0;
       if (hold) {
         // No address register may land in EAX, which receives the count.
-        reg386::allowedRegs &= ~Bit(Emit::EAX);
-        reg386::usedRegs |= Bit(Emit::EAX);
-        RegVar(Emit::EAX) = -1;
+        reg386::Regs(p).allowedRegs &= ~Bit(Emit::EAX);
+        reg386::Regs(p).usedRegs |= Bit(Emit::EAX);
+        RegVar(p, Emit::EAX) = -1;
       }
       LoadAddrRegs(p, c->addrMode);
-      if (hold) reg386::allowedRegs |= Bit(Emit::EAX);
+      if (hold) reg386::Regs(p).allowedRegs |= Bit(Emit::EAX);
       reg386::ReleaseAddrRegs(p, c->addrMode);
       break;
     }
@@ -264,7 +264,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     opProcs::get_proc_addr(callee->index, a);
     s.clobber = static_cast<std::uint32_t>(a) & reg386::kScratchRegs;
   }
-  s.saveSet = BusyRegsIn(p, s.clobber & ~reg386::allowedRegs, s.saveCount);
+  s.saveSet = BusyRegsIn(p, s.clobber & ~reg386::Regs(p).allowedRegs, s.saveCount);
   s.floats = Emit::x87Depth;
   Frame(p).callClobbers |= s.clobber;
 
@@ -325,7 +325,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     case nt_stmt: ReloadFloatsAfterCall(p, s, false); break;
     case nt_reg:
       if (IsReg(s.resultReg) && s.resultReg != Emit::EAX) {
-        if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) RegVar(Emit::EAX) = v;
+        if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) RegVar(p, Emit::EAX) = v;
         Emit::GenMoveRR(s.resultReg, Emit::EAX, 4);
       }
       reg386::BindReg(p, v, s.resultReg);
@@ -337,7 +337,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     case nt_val: {
       Emit::AddrMode home;
       AddrOfVar(p, home, v);
-      bool store = Color::IsColoured(v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr;
+      bool store = Color::IsColoured(p, v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr;
       if (onX87) {
         if (store) E().FStpMem(home, s.resultSize);
         else E().FStpSt(0);
@@ -375,9 +375,9 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   if ((k == nt_stmt || k == nt_freg) && onX87) PushTOS(p, p386::GetVarNumber(p, t));
 
   RestoreCallRegs(p, s);
-  if (k == nt_val && (reg386::allowedRegs & Bit(Emit::EAX)) != 0 && x->resClass != ir::tc_float) {
-    RegVar(Emit::EAX) = v;
-    if (s.resultSize == 8 && (reg386::allowedRegs & Bit(Emit::EDX)) != 0) RegVar(Emit::EDX) = v;
+  if (k == nt_val && (reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0 && x->resClass != ir::tc_float) {
+    RegVar(p, Emit::EAX) = v;
+    if (s.resultSize == 8 && (reg386::Regs(p).allowedRegs & Bit(Emit::EDX)) != 0) RegVar(p, Emit::EDX) = v;
   }
 }
 

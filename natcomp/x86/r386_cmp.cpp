@@ -34,7 +34,7 @@ bool ZeroInt(TREE* x) {
 // The register of set that holds a variable leaf's value, none else.
 std::uint8_t LeafReg(ir::Proc& p, TREE* x, std::uint32_t set) {
   std::int32_t v = LeafVar(x);
-  return v >= 0 ? reg386::RegOfVar(p, v, set & reg386::defaultRegs) : kNone;
+  return v >= 0 ? reg386::RegOfVar(p, v, set & reg386::Regs(p).defaultRegs) : kNone;
 }
 
 Emit::AddrMode Home(ir::Proc& p, std::int32_t v) {
@@ -84,7 +84,7 @@ void CompareMem(ir::Proc& p, TREE* t, TREE* m, TREE* x, bool eq) {
     case nt_imm: CompareWithConst(p, t, r, &m->addrMode, x, eq, sc); break;
     case nt_reg: {
       std::int32_t xv = TreeVar(x);
-      if (r != kNone && x->result.reg == kNone && xv >= 0 && reg386::RegOfVar(p, xv, reg386::defaultRegs) == kNone) {
+      if (r != kNone && x->result.reg == kNone && xv >= 0 && reg386::RegOfVar(p, xv, reg386::Regs(p).defaultRegs) == kNone) {
         Emit::GenCmpMem(r, Home(p, xv), sc);
         break;
       }
@@ -111,7 +111,7 @@ void CompareReg(ir::Proc& p, TREE* t, TREE* l, TREE* x, bool eq) {
       std::uint8_t rx = LeafReg(p, x, Allowed(sc));
       if (rx != kNone) {
         std::uint8_t rl = l->result.reg != kNone ? l->result.reg
-                                                  : (lv >= 0 ? reg386::RegOfVar(p, lv, Allowed(sc) & reg386::defaultRegs) : kNone);
+                                                  : (lv >= 0 ? reg386::RegOfVar(p, lv, Allowed(sc) & reg386::Regs(p).defaultRegs) : kNone);
         if (rl != kNone) Emit::GenCmpReg(rl, rx, sc);
         else Emit::GenCmpMemReg(Home(p, lv), rx, sc);
       } else {
@@ -125,7 +125,7 @@ void CompareReg(ir::Proc& p, TREE* t, TREE* l, TREE* x, bool eq) {
     case nt_reg: {
       std::int32_t xv = TreeVar(x);
       std::uint8_t rx = x->result.reg != kNone ? x->result.reg
-                                               : (xv >= 0 ? reg386::RegOfVar(p, xv, Allowed(sc) & reg386::defaultRegs) : kNone);
+                                               : (xv >= 0 ? reg386::RegOfVar(p, xv, Allowed(sc) & reg386::Regs(p).defaultRegs) : kNone);
       if (rx != kNone) {
         if (l->result.reg != kNone) Emit::GenCmpReg(l->result.reg, rx, sc);
         else Emit::GenCmpMemReg(Home(p, lv), rx, sc);
@@ -183,7 +183,7 @@ void TestMaskBits(ir::Proc& p, TREE* t, TREE* x, TREE* c) {
 void TestSetBit(ir::Proc& p, TREE* t, TREE* b, TREE* s) {
   std::int32_t sz = TriadOf(t)->resSize;
   reg386::CheckOperandReg(p, b->result);
-  EnsureReg(p, b->result, GeneralRegs(), 4);
+  EnsureReg(p, b->result, GeneralRegs(p), 4);
   reg386::CheckOperandReg(p, s->result);
   EnsureReg(p, s->result, Allowed(sz), sz);
   reg386::ReleaseReg(p, b->result, 4);
@@ -297,13 +297,13 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
   if (triad->resClass != ir::tc_float) {
     if (x->goal == nt_freg) {
       Emit::AddrMode am = fromFloatStack(4);
-      reg386::usedRegs |= Bit(Emit::EAX);
+      reg386::Regs(p).usedRegs |= Bit(Emit::EAX);
       Emit::GenLoadZeroExt(Emit::EAX, am, 4);
     } else if (s == 8) {
-      reg386::usedRegs |= Bit(Emit::EAX) | Bit(Emit::EDX);
+      reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | Bit(Emit::EDX);
       LoadPairFromTree(p, Emit::EAX, Emit::EDX, x, 8, true);
     } else {
-      reg386::usedRegs |= Bit(Emit::EAX);
+      reg386::Regs(p).usedRegs |= Bit(Emit::EAX);
       MoveToReg(p, Emit::EAX, x, s, true);
     }
   } else if (p386::ProcReturnsFloatInST0(p, triad)) {
@@ -344,12 +344,12 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
     }
     Emit::x87Depth = 0;
   } else {
-    reg386::usedRegs |= Bit(Emit::EAX) | (s == 8 ? Bit(Emit::EDX) : 0);
+    reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | (s == 8 ? Bit(Emit::EDX) : 0);
     Emit::AddrMode a;
     bool load = true;
     switch (x->goal) {
       case nt_imm:
-        if (s == 8) reg386::usedRegs |= Bit(Emit::EDX);
+        if (s == 8) reg386::Regs(p).usedRegs |= Bit(Emit::EDX);
         Emit::GenLoadRealConst(Emit::EAX, Emit::EDX, nc::Nil(x->operand)->Value(), s);
         load = false;
         break;
@@ -361,9 +361,9 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
         break;
       case nt_freg: a = fromFloatStack(s); break;
       default:
-        if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) {
-          reg386::allowedRegs &= ~Bit(Emit::EAX);
-          reg386::RegVar(Emit::EAX) = -1;
+        if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) {
+          reg386::Regs(p).allowedRegs &= ~Bit(Emit::EAX);
+          reg386::RegVar(p, Emit::EAX) = -1;
         }
         LoadAddrRegs(p, x->addrMode);
         reg386::ReleaseAddrRegs(p, x->addrMode);
@@ -373,10 +373,10 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
     if (load && s == 4) {
       Emit::GenLoadZeroExt(Emit::EAX, a, 4);
     } else if (load) {
-      reg386::usedRegs |= Bit(Emit::EDX);
+      reg386::Regs(p).usedRegs |= Bit(Emit::EDX);
       if (a.Base() == Emit::EAX || a.Index() == Emit::EAX) {
         std::uint8_t tmp = a.Base() == Emit::ECX || a.Index() == Emit::ECX ? std::uint8_t{Emit::EBX} : std::uint8_t{Emit::ECX};
-        reg386::usedRegs |= Bit(tmp);
+        reg386::Regs(p).usedRegs |= Bit(tmp);
         Emit::GenLoadZeroExt(tmp, a, 4);
         Emit::GenLoadZeroExt(Emit::EDX, Plus(a, 4), 4);
         Emit::GenMoveRR(Emit::EAX, tmp, 4);

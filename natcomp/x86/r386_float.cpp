@@ -242,7 +242,7 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
       NC_ASSERT_CODE(isSigned || s < 4, nc::kAssertBackEnd);  // FILD DWORD is signed
       std::uint8_t r;
       if (mem) {
-        r = reg386::ChooseReg(p, GeneralRegs(), 4);
+        r = reg386::ChooseReg(p, GeneralRegs(p), 4);
         if (s == 4) Emit::GenLoadZeroExt(r, x->addrMode, 4);
         else if (!isSigned) Emit::GenLoadZeroExtByAnd(r, x->addrMode, 4, s);
         else Emit::GenLoadSignExt(r, x->addrMode, 4, s);
@@ -256,7 +256,7 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
       Emit::AddrMode slot = Slot(p, 4);
       Emit::GenStoreReg(slot, r, 4);
       E().FIldMem(slot, 4);
-      if (mem) GiveBack(r);
+      if (mem) GiveBack(p, r);
     }
   } else if (mem && isSigned) {
     E().FIldMem(x->addrMode, 8);
@@ -275,8 +275,8 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
     Emit::GenStoreReg(Plus(slot, 4), Emit::EDX, 4);
     E().FIldMem(slot, 8);
     if (mem) {
-      GiveBack(Emit::EAX);
-      GiveBack(Emit::EDX);
+      GiveBack(p, Emit::EAX);
+      GiveBack(p, Emit::EDX);
     }
   }
   Pushed(p, VarOf(p, t));
@@ -317,9 +317,9 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   Emit::GenFloatToInt(false, s);
   --Emit::x87Depth;
   PopTOS(p);
-  reg386::usedRegs |= Bit(Emit::EAX) | (s == 8 ? Bit(Emit::EDX) : 0u);
-  if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) RegVar(Emit::EAX) = -1;
-  if (s == 8 && (reg386::allowedRegs & Bit(Emit::EDX)) != 0) RegVar(Emit::EDX) = -1;
+  reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | (s == 8 ? Bit(Emit::EDX) : 0u);
+  if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) RegVar(p, Emit::EAX) = -1;
+  if (s == 8 && (reg386::Regs(p).allowedRegs & Bit(Emit::EDX)) != 0) RegVar(p, Emit::EDX) = -1;
   if (inMemory) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
@@ -337,8 +337,8 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
     t->result = Emit::RegPlacement{v, dest};
     t->goal = nt_reg;
   } else {
-    if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) RegVar(Emit::EAX) = v;
-    if (s == 8 && (reg386::allowedRegs & Bit(Emit::EDX)) != 0) RegVar(Emit::EDX) = v;
+    if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) RegVar(p, Emit::EAX) = v;
+    if (s == 8 && (reg386::Regs(p).allowedRegs & Bit(Emit::EDX)) != 0) RegVar(p, Emit::EDX) = v;
     t->result = Emit::RegPlacement{v, kNone};
     t->goal = nt_val;
   }
@@ -421,7 +421,7 @@ void CopyFloatMem(ir::Proc& p, TREE* d, TREE* x, std::int32_t s) {
   } else {
     AddrOfVar(p, source, LeafVar(src));
   }
-  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(), 4);
+  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
   MemCopy(p, target, source, r, s);
 }
 
@@ -430,9 +430,9 @@ void StoreRealConst(ir::Proc& p, TREE* d, TREE* c, std::int32_t s) {
   reg386::CheckAddrModeRegs(p, d);
   LoadAddrRegs(p, d->addrMode);
   std::uint8_t r = kNone;
-  if ((reg386::allowedRegs & reg386::defaultRegs) != 0 && opAttrs::target_cpu > Options::cpu_486) {
-    r = reg386::ChooseReg(p, reg386::defaultRegs, 4);
-    GiveBack(r);
+  if ((reg386::Regs(p).allowedRegs & reg386::Regs(p).defaultRegs) != 0 && opAttrs::target_cpu > Options::cpu_486) {
+    r = reg386::ChooseReg(p, reg386::Regs(p).defaultRegs, 4);
+    GiveBack(p, r);
   }
   reg386::ReleaseAddrRegs(p, d->addrMode);
   Emit::GenStoreRealConst(d->addrMode, nc::Nil(c->operand)->Value(), r, s);
@@ -721,7 +721,7 @@ void FloatSignOpMem(ir::Proc& p, TREE* m, ir::Triade* x) {
 
 void FregToVal(ir::Proc& p, TREE* t, std::int32_t s) {
   std::int32_t v = VarOf(p, t);
-  if (v >= 0 && (Color::IsColoured(v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr)) {
+  if (v >= 0 && (Color::IsColoured(p, v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr)) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
     SettleForStore(p, s);
@@ -826,8 +826,8 @@ void FloatZeroTest(ir::Proc& p, TREE* m, std::int32_t s) {
     case 4: E().TestMemImm(m->addrMode, 0x7FFFFFFF, 4); break;
     case 8: {
       // ZF exactly when every bit but the sign is zero: +0.0 and -0.0.
-      std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(), 4);
-      GiveBack(r);
+      std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+      GiveBack(p, r);
       Emit::GenLoadZeroExt(r, Plus(m->addrMode, 4), 4);
       E().BinOpImm(Emit::op_and, r, 0x7FFFFFFF, 4);
       E().BinOpMem(Emit::op_or, r, m->addrMode, 4);

@@ -69,8 +69,8 @@ std::uint32_t ConstWord(ir::Param* q, std::int32_t size, int w) {
 
 std::uint32_t Allowed(std::int32_t size) { return reg386::SizeMask(size); }
 
-std::uint32_t GeneralRegs() {
-  std::uint32_t g = reg386::defaultRegs;
+std::uint32_t GeneralRegs(ir::Proc& p) {
+  std::uint32_t g = reg386::Regs(p).defaultRegs;
   if (p386::hasLongVars) g &= ~reg386::kPairRegs;
   return g;
 }
@@ -80,14 +80,14 @@ Emit::AddrMode Plus(Emit::AddrMode am, std::int32_t d) {
   return am;
 }
 
-Scratch::Scratch(ir::Proc& p, std::uint32_t allowed, std::int32_t size) : reg(reg386::ChooseReg(p, allowed, size)) {}
-Scratch::~Scratch() { GiveBack(reg); }
+Scratch::Scratch(ir::Proc& p, std::uint32_t allowed, std::int32_t size) : reg(reg386::ChooseReg(p, allowed, size)), p_(p) {}
+Scratch::~Scratch() { GiveBack(p_, reg); }
 
-void GiveBack(std::uint8_t r) {
+void GiveBack(ir::Proc& p, std::uint8_t r) {
   if (!IsReg(r)) return;
-  RegVar(r) = -1;
-  UseCount(r) = 0;
-  reg386::allowedRegs |= Bit(r) & reg386::defaultRegs;
+  RegVar(p, r) = -1;
+  UseCount(p, r) = 0;
+  reg386::Regs(p).allowedRegs |= Bit(r) & reg386::Regs(p).defaultRegs;
 }
 
 std::int32_t LeafValue(TREE* c, std::int32_t size) { return ConstValue(nc::Nil(c->operand), size); }
@@ -162,10 +162,10 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
   reg386::CheckOperandReg(p, pl);
   std::uint8_t cur = pl.reg;
   if (cur < kNone && ((allowed & Bit(cur)) != 0 || cur == Emit::ESP)) {
-    if (UseCount(cur) <= 0) {
-      RegVar(cur) = pl.var;
-      reg386::allowedRegs &= ~Bit(cur);
-      UseCount(cur) = 1;
+    if (UseCount(p, cur) <= 0) {
+      RegVar(p, cur) = pl.var;
+      reg386::Regs(p).allowedRegs &= ~Bit(cur);
+      UseCount(p, cur) = 1;
     }
     return;
   }
@@ -179,21 +179,21 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
     // placement's own (EAX or EDX too, which the general set leaves out
     // beside 8-byte variables), else another.  Only a value in no register
     // is loaded from its home.
-    s = cur < kNone && cur != Emit::kLostReg && RegVar(cur) == v ? cur : reg386::RegOfVar(p, v, GeneralRegs());
+    s = cur < kNone && cur != Emit::kLostReg && RegVar(p, cur) == v ? cur : reg386::RegOfVar(p, v, GeneralRegs(p));
     r = reg386::ChooseReg(p, allowed, size);
   }
   if (size == 8) {
-    if (r != Emit::kLostReg && RegVar(r) != v) {
+    if (r != Emit::kLostReg && RegVar(p, r) != v) {
       Emit::AddrMode home;
       AddrOfVar(p, home, v);
       Emit::GenLoadZeroExt(Emit::EDX, Plus(home, 4), 4);
       Emit::GenLoadZeroExt(r, home, 4);
-      RegVar(Emit::EDX) = v;
-      RegVar(r) = v;
+      RegVar(p, Emit::EDX) = v;
+      RegVar(p, r) = v;
     }
-    ++UseCount(Emit::EDX);
-    reg386::allowedRegs &= ~Bit(Emit::EDX);
-  } else if (r != Emit::kLostReg && RegVar(r) != v) {
+    ++UseCount(p, Emit::EDX);
+    reg386::Regs(p).allowedRegs &= ~Bit(Emit::EDX);
+  } else if (r != Emit::kLostReg && RegVar(p, r) != v) {
     if (s == kNone) {
       Emit::AddrMode src;
       TREE* def = Loc(v).kind == nt_mem && !defTrees.empty() ? DefTree(v) : nullptr;
@@ -205,10 +205,10 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
     }
   }
   if (IsReg(r)) {
-    RegVar(r) = v;
-    reg386::allowedRegs &= ~Bit(r);
-    ++UseCount(r);
-    reg386::usedRegs |= Bit(r);
+    RegVar(p, r) = v;
+    reg386::Regs(p).allowedRegs &= ~Bit(r);
+    ++UseCount(p, r);
+    reg386::Regs(p).usedRegs |= Bit(r);
   }
   pl.reg = r;
 }
@@ -216,7 +216,7 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
 namespace {
 void EnsureAddrPart(ir::Proc& p, Emit::RegPlacement& pl, std::uint8_t other, std::uint32_t set) {
   if (pl.reg == kNone && pl.var < 0) return;
-  std::uint32_t allowed = (Bit(pl.reg) | (GeneralRegs() & ~Bit(other))) & set;
+  std::uint32_t allowed = (Bit(pl.reg) | (GeneralRegs(p) & ~Bit(other))) & set;
   EnsureReg(p, pl, allowed, 4);
 }
 }  // namespace
@@ -234,7 +234,7 @@ void LoadAddrRegsIn(ir::Proc& p, Emit::AddrMode& am, std::uint32_t set) {
 void LoadAddrRegs(ir::Proc& p, Emit::AddrMode& am) { LoadAddrRegsIn(p, am, 0xFF); }
 
 void LoadAddrRegsFreeing(ir::Proc& p, std::uint8_t r, Emit::AddrMode& am) {
-  if (IsReg(r) && UseCount(r) <= 0) reg386::allowedRegs |= Bit(r) & reg386::defaultRegs;
+  if (IsReg(r) && UseCount(p, r) <= 0) reg386::Regs(p).allowedRegs |= Bit(r) & reg386::Regs(p).defaultRegs;
   LoadAddrRegs(p, am);
 }
 
@@ -244,23 +244,23 @@ void LoadPlacementInto(ir::Proc& p, std::uint8_t r, Emit::RegPlacement& pl, std:
   std::int32_t v = pl.var;
   if (pl.reg != kNone) {
     if (pl.reg != r && size != 8) Emit::GenMoveRR(r, pl.reg, size);
-    if (record) RegVar(r) = v;
+    if (record) RegVar(p, r) = v;
   } else {
     NC_ASSERT_CODE(v >= 0, nc::kAssertBackEnd);
-    if (RegVar(r) != v) {
+    if (RegVar(p, r) != v) {
       Emit::AddrMode home;
       AddrOfVar(p, home, v);
       if (size == 8) LoadPairInto(r, Emit::EDX, home);
       else Emit::GenLoadZeroExt(r, home, size);
     }
-    if (record) RegVar(r) = SizeOf(p, v) == size ? v : -1;
+    if (record) RegVar(p, r) = SizeOf(p, v) == size ? v : -1;
   }
-  reg386::allowedRegs &= ~Bit(r);
-  reg386::usedRegs |= Bit(r);
+  reg386::Regs(p).allowedRegs &= ~Bit(r);
+  reg386::Regs(p).usedRegs |= Bit(r);
 }
 
 void LoadVarInto(ir::Proc& p, std::uint8_t r, std::int32_t v, std::int32_t size) {
-  std::uint8_t s = reg386::RegOfVar(p, v, reg386::defaultRegs);
+  std::uint8_t s = reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs);
   if (s != kNone) {
     if (s != r && size != 8) Emit::GenMoveRR(r, s, size == 1 && s > 3 ? 4 : size);
     return;
@@ -310,7 +310,7 @@ void LoadParam(ir::Proc& p, std::uint8_t r, ir::Param* q, std::int32_t size) {
       break;
     default: NC_FAIL(nc::kAssertBackEnd);
   }
-  if (IsReg(r)) RegVar(r) = -1;
+  if (IsReg(r)) RegVar(p, r) = -1;
 }
 
 void MoveToReg(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, bool release) {
@@ -321,7 +321,7 @@ void MoveToReg(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, bool rel
       return;
     case nt_mem: {
       std::int32_t v = TreeVar(t);
-      std::uint8_t s = v >= 0 ? reg386::RegOfVar(p, v, reg386::defaultRegs) : kNone;
+      std::uint8_t s = v >= 0 ? reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs) : kNone;
       if (release) {
         LoadAddrRegsFreeing(p, r, t->addrMode);
         reg386::ReleaseAddrRegs(p, t->addrMode);
@@ -332,12 +332,12 @@ void MoveToReg(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, bool rel
         if (size == 8) LoadPairInto(r, Emit::EDX, t->addrMode);
         else Emit::GenLoadZeroExt(r, t->addrMode, size);
       }
-      reg386::usedRegs |= Bit(r);
+      reg386::Regs(p).usedRegs |= Bit(r);
       return;
     }
     case nt_imm:
       LoadParam(p, r, nc::Nil(t->operand), size);
-      reg386::usedRegs |= Bit(r);
+      reg386::Regs(p).usedRegs |= Bit(r);
       return;
     default: NC_FAIL(nc::kAssertBackEnd);
   }
@@ -349,7 +349,7 @@ namespace {
 std::uint8_t SourceReg(ir::Proc& p, TREE* t) {
   if (t->result.reg != kNone) return t->result.reg;
   std::int32_t v = TreeVar(t);
-  return v >= 0 ? reg386::RegOfVar(p, v, reg386::defaultRegs) : kNone;
+  return v >= 0 ? reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs) : kNone;
 }
 
 // A value of srcSize extended to size into r, signed or not.
@@ -389,7 +389,7 @@ void Extend(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, std::int32_
     }
     case nt_mem: {
       std::int32_t v = TreeVar(t);
-      std::uint8_t s = v >= 0 ? reg386::RegOfVar(p, v, reg386::defaultRegs) : kNone;
+      std::uint8_t s = v >= 0 ? reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs) : kNone;
       LoadAddrRegsFreeing(p, r, t->addrMode);
       reg386::ReleaseAddrRegs(p, t->addrMode);
       if (s != kNone) fromReg(s);
@@ -416,7 +416,7 @@ void Extend(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, std::int32_
     }
     default: NC_FAIL(nc::kNoBranch);
   }
-  reg386::usedRegs |= Bit(r) | (size == 8 ? Bit(Emit::EDX) : 0);
+  reg386::Regs(p).usedRegs |= Bit(r) | (size == 8 ? Bit(Emit::EDX) : 0);
 }
 }  // namespace
 
@@ -430,10 +430,10 @@ void LoadZeroExtended(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, s
 
 void LoadPairFromTree(ir::Proc& p, std::uint8_t lo, std::uint8_t hi, TREE* t, std::int32_t size, bool release) {
   if (t->goal == nt_reg) return;
-  bool eaxFree = (reg386::allowedRegs & Bit(Emit::EAX)) != 0;
-  bool onlyAddr = t->goal == nt_mem && UseCount(Emit::EAX) <= UsesReg(p, t, Emit::EAX);
+  bool eaxFree = (reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0;
+  bool onlyAddr = t->goal == nt_mem && UseCount(p, Emit::EAX) <= UsesReg(p, t, Emit::EAX);
   if (!eaxFree && !onlyAddr) reg386::FreeRegBySpill(p, Bit(Emit::EAX), 8);
-  if ((reg386::allowedRegs & Bit(Emit::EDX)) == 0) reg386::FreeRegBySpill(p, Bit(Emit::EDX), 8);
+  if ((reg386::Regs(p).allowedRegs & Bit(Emit::EDX)) == 0) reg386::FreeRegBySpill(p, Bit(Emit::EDX), 8);
   switch (t->goal) {
     case nt_imm: {
       ir::Param* q = nc::Nil(t->operand);
@@ -496,7 +496,7 @@ void MemCopy(ir::Proc& p, const Emit::AddrMode& target, const Emit::AddrMode& so
     Emit::GenLoadZeroExt(r, Plus(src, off), part);
     Emit::GenStoreReg(Plus(dst, off), r, part);
   }
-  GiveBack(r);
+  GiveBack(p, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -530,7 +530,7 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
     case nt_mem: {
       std::int32_t v = TreeVar(t);
       if (v >= 0 && Loc(v).kind == nt_val) {
-        std::uint8_t r = reg386::RegOfVar(p, v, reg386::defaultRegs);
+        std::uint8_t r = reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs);
         if (r != kNone) {
           if ((opAttrs::option_word & (1u << 26)) != 0) NC_ASSERT_CODE(SizeOf(p, v) == size, nc::kAssertBackEnd);
           pushReg(r);
@@ -592,7 +592,7 @@ void BinOpOperand(ir::Proc& p, std::uint8_t d, TREE* t, ir::Triade* x) {
   auto varReg = [&]() -> std::uint8_t {
     std::int32_t v = LeafVar(t);
     if (v < 0) return kNone;
-    std::uint8_t r = reg386::RegOfVar(p, v, Allowed(s) & reg386::defaultRegs & ~Bit(d));
+    std::uint8_t r = reg386::RegOfVar(p, v, Allowed(s) & reg386::Regs(p).defaultRegs & ~Bit(d));
     return r;
   };
   switch (t->goal) {
@@ -684,7 +684,7 @@ void PushCount(ir::Proc& p, TREE* c) {
 }  // namespace
 
 void ShiftByCL(ir::Proc& p, ir::Triade* x, std::uint8_t d, TREE* dst, TREE* count, std::int32_t size, bool release) {
-  reg386::usedRegs |= Bit(Emit::ECX);
+  reg386::Regs(p).usedRegs |= Bit(Emit::ECX);
   if (UsesReg(p, dst, Emit::ECX) == 0) {
     CountToEcx(p, count);
     LoadPlacementInto(p, d, dst->result, size, true);
@@ -697,7 +697,7 @@ void ShiftByCL(ir::Proc& p, ir::Triade* x, std::uint8_t d, TREE* dst, TREE* coun
     Emit::pendingPush -= 4;
   }
   Emit::GenShiftCL(x, d, size);
-  GiveBack(Emit::ECX);
+  GiveBack(p, Emit::ECX);
 }
 
 void StoreStackPtr(ir::Proc& p, TREE* t) {
@@ -705,16 +705,16 @@ void StoreStackPtr(ir::Proc& p, TREE* t) {
   bool scratch = false;
   switch (t->goal) {
     case nt_reg:
-      EnsureReg(p, t->result, GeneralRegs(), 4);
+      EnsureReg(p, t->result, GeneralRegs(p), 4);
       r = t->result.reg;
       break;
     case nt_mem: {
       std::int32_t v = TreeVar(t);
-      r = v >= 0 ? reg386::RegOfVar(p, v, reg386::defaultRegs) : kNone;
+      r = v >= 0 ? reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs) : kNone;
       if (r == kNone) {
         LoadAddrRegs(p, t->addrMode);
         reg386::ReleaseAddrRegs(p, t->addrMode);
-        r = reg386::ChooseReg(p, GeneralRegs(), 4);
+        r = reg386::ChooseReg(p, GeneralRegs(p), 4);
         Emit::GenLoadZeroExt(r, t->addrMode, 4);
         scratch = true;
       }
@@ -726,7 +726,7 @@ void StoreStackPtr(ir::Proc& p, TREE* t) {
   rec.base.reg = r;
   rec.offset = 0x2C;
   Emit::GenStoreReg(rec, Emit::ESP, 4);
-  if (scratch) GiveBack(r);
+  if (scratch) GiveBack(p, r);
 }
 
 void MoveArgsToRegs(ir::Proc& p, const std::uint8_t* targets, TREE* const* trees, std::int32_t n) {
@@ -746,7 +746,7 @@ void MoveArgsToRegs(ir::Proc& p, const std::uint8_t* targets, TREE* const* trees
   auto load = [&](std::int32_t i) {
     TREE* t = trees[i];
     std::uint8_t r = targets[i];
-    reg386::usedRegs |= Bit(r);
+    reg386::Regs(p).usedRegs |= Bit(r);
     if (t->goal == nt_imm) {
       LoadParam(p, r, nc::Nil(t->operand), 4);
     } else if (t->goal == nt_reg && t->result.reg == kNone) {
@@ -831,11 +831,11 @@ bool RegFitsVar(ir::Proc& p, std::int32_t v, std::uint8_t r) {
   return true;
 }
 
-bool IsAliasCluster(std::int32_t v) {
+bool IsAliasCluster(ir::Proc& p, std::int32_t v) {
   if (v < 0) return false;
   if (reg386::IsAlias(v)) return true;
-  if (!Color::IsColoured(v)) return false;
-  for (std::int32_t m : reg386::ClusterOf(v))
+  if (!Color::IsColoured(p, v)) return false;
+  for (std::int32_t m : reg386::ClusterOf(p, v))
     if (!reg386::IsAlias(m)) return false;
   return true;
 }

@@ -44,7 +44,7 @@ std::int32_t CodeLength(std::int32_t n) {
   return s != nullptr ? s->length : 0;
 }
 
-bool FinalRound() { return reg386::finalPass; }
+bool FinalRound(ir::Proc& p) { return reg386::Regs(p).finalPass; }
 
 std::int32_t ProcProto() {
   if (opAttrs::proc_no < 0 || opAttrs::proc_no >= opProcs::nProcs) return -1;
@@ -123,7 +123,7 @@ void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
   bool frame = frameWanted || (opAttrs::option_word & Options::kGenFrame) != 0;
   Emit::frameReg = frame ? Emit::EBP : Emit::ESP;
   Emit::genRegs = frame ? 0xCF : 0xEF;
-  reg386::defaultRegs = Emit::genRegs;
+  reg386::Regs(p).defaultRegs = Emit::genRegs;
   Frame(p).savesESP = savesEsp;
   Frame(p).shortForms = Emit::PreferShortForms();
   Frame(p).align8 = false;
@@ -151,7 +151,7 @@ void ClearBeforeReducing(ir::Proc& p) {
 }
 
 std::int32_t ReserveFrameArea(ir::Proc& p, std::int32_t size, std::int32_t alignment) {
-  if (!FinalRound()) {
+  if (!FinalRound(p)) {
     Frame(p).reservedSize = std::max(Frame(p).reservedSize, size);
     Frame(p).reservedAlign = std::max(Frame(p).reservedAlign, alignment);
     return 0;
@@ -290,7 +290,7 @@ void Epilogue(ir::Proc& p) {
       Emit::GenMoveRR(Emit::ESP, Emit::EBP, 4);
     } else if (Frame(p).shortForms && t == 4) {
       Emit::GenPop(Emit::ECX);
-      reg386::usedRegs |= Bit(Emit::ECX);
+      reg386::Regs(p).usedRegs |= Bit(Emit::ECX);
     } else {
       Emit::GenSubImm(Emit::ESP, -t, 4);
     }
@@ -314,12 +314,12 @@ void Epilogue(ir::Proc& p) {
 void AdjustSP(ir::Proc& p) {
   NC_SUBSTITUTE(AdjustSP, p);
   if (Emit::pendingPush == 0) return;
-  std::uint32_t candidates = reg386::allowedRegs & ((reg386::defaultRegs & reg386::kScratchRegs) | reg386::usedRegs) &
-                             reg386::defaultRegs;
+  std::uint32_t candidates = reg386::Regs(p).allowedRegs & ((reg386::Regs(p).defaultRegs & reg386::kScratchRegs) | reg386::Regs(p).usedRegs) &
+                             reg386::Regs(p).defaultRegs;
   if (Frame(p).shortForms && Emit::pendingPush == 4 && candidates != 0) {
     std::uint8_t r = reg386::PickScratchReg(p, candidates);
-    reg386::usedRegs |= Bit(r);
-    reg386::RegVar(r) = -1;
+    reg386::Regs(p).usedRegs |= Bit(r);
+    reg386::RegVar(p, r) = -1;
     Emit::GenPop(r);
   } else {
     Emit::GenAddImm(Emit::ESP, Emit::pendingPush, 4);
@@ -343,26 +343,26 @@ void LoadArgWordCount(ir::Proc&, TREE* t) {
 }
 
 void SaveReg(ir::Proc& p, std::uint8_t r, std::int32_t threshold) {
-  reg386::usedRegs |= Bit(r);
-  if ((reg386::allowedRegs & Bit(r)) != 0) return;
-  std::int32_t v = reg386::RegVar(r);
+  reg386::Regs(p).usedRegs |= Bit(r);
+  if ((reg386::Regs(p).allowedRegs & Bit(r)) != 0) return;
+  std::int32_t v = reg386::RegVar(p, r);
   if (v >= 0 && Loc(v).kind == nt_reg && !reg386::IsAlias(v) && Loc(v).profit <= threshold) {
     reg386::DemoteVar(p, v, 4);
     return;
   }
   Emit::GenPushReg(r);
   Emit::pendingPush += 4;
-  Frame(p).savedHolders[r] = reg386::RegVar(r);
+  Frame(p).savedHolders[r] = reg386::RegVar(p, r);
 }
 
 void PopSavedVar(ir::Proc& p, std::uint8_t r) {
   Emit::GenPop(r);
-  reg386::RegVar(r) = Frame(p).savedHolders[r];
+  reg386::RegVar(p, r) = Frame(p).savedHolders[r];
   Emit::pendingPush -= 4;
 }
 
 void RestoreReg(ir::Proc& p, std::uint8_t r) {
-  if ((reg386::allowedRegs & Bit(r)) != 0) reg386::RegVar(r) = -1;
+  if ((reg386::Regs(p).allowedRegs & Bit(r)) != 0) reg386::RegVar(p, r) = -1;
   else PopSavedVar(p, r);
 }
 
@@ -390,11 +390,11 @@ void ProfileCall(ir::Proc& p, std::int32_t routine) {
   E().CallDirect(target);
 }
 
-std::uint32_t BusyRegsIn(ir::Proc&, std::uint32_t set, std::int32_t& count) {
+std::uint32_t BusyRegsIn(ir::Proc& p, std::uint32_t set, std::int32_t& count) {
   std::uint32_t b = 0;
   count = 0;
   for (std::uint8_t r = 0; r < 8; ++r)
-    if ((set & Bit(r)) != 0 && reg386::UseCount(r) != 0) {
+    if ((set & Bit(r)) != 0 && reg386::UseCount(p, r) != 0) {
       b |= Bit(r);
       ++count;
     }
@@ -418,7 +418,7 @@ void CheckFloats(ir::Proc& p) {
   NC_SUBSTITUTE(CheckFloats, p);
   // The registers of this (trial) round are the ones the prologue saves
   // when it is the last one.
-  if (!FinalRound()) Frame(p).savedRegs = reg386::usedRegs;
+  if (!FinalRound(p)) Frame(p).savedRegs = reg386::Regs(p).usedRegs;
   if (Frame(p).x87HighWater > 8) reg386::FatalFault(951, xiEnv::nullPos);
 }
 
@@ -476,7 +476,7 @@ std::uint8_t X87ArithCode(std::uint8_t op, bool reversed) {
 }
 
 void SaveEAX(ir::Proc& p, std::int32_t n) {
-  if ((reg386::allowedRegs & Bit(Emit::EAX)) == 0 && reg386::UseCount(Emit::EAX) > n) {
+  if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) == 0 && reg386::UseCount(p, Emit::EAX) > n) {
     Emit::GenPushReg(Emit::EAX);
     Emit::pendingPush += 4;
     Frame(p).eaxSaved = true;
@@ -486,10 +486,10 @@ void SaveEAX(ir::Proc& p, std::int32_t n) {
 }
 
 void RestoreEAX(ir::Proc& p) {
-  if ((reg386::allowedRegs & Bit(Emit::EAX)) != 0) {
+  if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) {
     NC_ASSERT_CODE(!Frame(p).eaxSaved, nc::kAssertBackEnd);
-    reg386::usedRegs |= Bit(Emit::EAX);
-    reg386::RegVar(Emit::EAX) = -1;
+    reg386::Regs(p).usedRegs |= Bit(Emit::EAX);
+    reg386::RegVar(p, Emit::EAX) = -1;
   } else {
     NC_ASSERT_CODE(Frame(p).eaxSaved, nc::kAssertBackEnd);
     Emit::GenPop(Emit::EAX);

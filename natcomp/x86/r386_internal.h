@@ -34,7 +34,7 @@ inline std::int32_t LeafVar(const TREE* t) {
 std::uint32_t Allowed(std::int32_t size);
 // The general registers, less EAX and EDX while the procedure has an
 // 8-byte integer variable.
-std::uint32_t GeneralRegs();
+std::uint32_t GeneralRegs(ir::Proc& p);
 Emit::AddrMode Plus(Emit::AddrMode am, std::int32_t d);
 // A register taken for one sequence, given back when the object dies.
 class Scratch {
@@ -44,9 +44,12 @@ public:
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   const std::uint8_t reg;
+
+private:
+  ir::Proc& p_;
 };
 // A scratch register given back at once (holder -1, free).
-void GiveBack(std::uint8_t r);
+void GiveBack(ir::Proc& p, std::uint8_t r);
 // An integer constant leaf operand's 32-bit value.
 std::int32_t LeafValue(TREE* c, std::int32_t size);
 

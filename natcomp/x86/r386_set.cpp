@@ -30,7 +30,7 @@ bool HasOwnReg(std::int32_t v) { return v >= 0 && Loc(v).kind == nt_reg && Loc(v
 void BitIncludeExclude(ir::Proc& p, TREE* t, TREE* s, TREE* b) {
   NC_SUBSTITUTE(BitIncludeExclude, p, t, s, b);
   reg386::CheckOperandReg(p, b->result);
-  EnsureReg(p, b->result, GeneralRegs(), 4);
+  EnsureReg(p, b->result, GeneralRegs(p), 4);
   if (s->goal == nt_mem) {
     // In place: OR or AND the mask into the set's memory.  The store of the
     // in-place rules carries the set operation as its kid.
@@ -41,7 +41,7 @@ void BitIncludeExclude(ir::Proc& p, TREE* t, TREE* s, TREE* b) {
     reg386::CheckAddrModeRegs(p, s);
     LoadAddrRegs(p, s->addrMode);
     std::uint8_t r = reg386::ChooseReg(p, Allowed(size), size);
-    GiveBack(r);
+    GiveBack(p, r);
     reg386::ReleaseAddrRegs(p, s->addrMode);
     if (!store) t->goal = nt_val;
     Emit::GenSetBitOpMem(x, s->addrMode, b->result.reg, r);
@@ -65,7 +65,7 @@ namespace {
 
 // One mask from the table of t's opcode, by the register operand n.
 void MaskFromTable(ir::Proc& p, TREE* t, TREE* n, bool ownReg) {
-  EnsureReg(p, n->result, GeneralRegs(), 4);
+  EnsureReg(p, n->result, GeneralRegs(p), 4);
   reg386::ReleaseReg(p, n->result, 4);
   ir::Triade* x = TriadOf(t);
   std::int32_t size = x->resSize;
@@ -103,7 +103,7 @@ void StoreWord(ir::Proc& p, const Emit::AddrMode& am, TREE* w) {
       LoadAddrRegs(p, w->addrMode);
       reg386::ReleaseAddrRegs(p, w->addrMode);
       std::uint8_t r = reg386::ChooseReg(p, Allowed(4), 4);
-      GiveBack(r);
+      GiveBack(p, r);
       Emit::GenLoadZeroExt(r, w->addrMode, 4);
       Emit::GenStoreReg(am, r, 4);
       break;
@@ -144,7 +144,7 @@ void MakePair(ir::Proc& p, TREE* t, TREE* low, TREE* high) {
   if (low->goal == nt_mem) LoadAddrRegsFreeing(p, Emit::EAX, low->addrMode);
   reg386::ReleaseReg(p, high->result, 4);
   if (high->goal == nt_mem) LoadAddrRegsFreeing(p, Emit::EDX, high->addrMode);
-  std::uint8_t r = reg386::AllocVarReg(p, v, GeneralRegs(), true, true, IsAliasCluster(v));
+  std::uint8_t r = reg386::AllocVarReg(p, v, GeneralRegs(p), true, true, IsAliasCluster(p, v));
   if (r == Emit::kLostReg) {
     // v was sent to memory in a trial round: the round is done again.
     t->result = Emit::RegPlacement{v, r};
@@ -168,12 +168,12 @@ void MakePair(ir::Proc& p, TREE* t, TREE* low, TREE* high) {
     Emit::GenXchgReg(Emit::EAX, Emit::EDX, 4);
   } else {
     std::uint8_t s = reg386::ChooseReg(p, Allowed(4) & ~(Bit(Emit::EAX) | Bit(Emit::EDX)), 4);
-    GiveBack(s);
+    GiveBack(p, s);
     MoveToReg(p, s, high, 4, false);
     MoveToReg(p, Emit::EAX, low, 4, false);
     Emit::GenMoveRR(Emit::EDX, s, 4);
   }
-  reg386::usedRegs |= Bit(Emit::EAX) | Bit(Emit::EDX);
+  reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | Bit(Emit::EDX);
   reg386::BindReg(p, v, Emit::EAX);
   t->result = Emit::RegPlacement{v, Emit::EAX};
   t->goal = nt_reg;

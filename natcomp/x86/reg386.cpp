@@ -20,15 +20,6 @@ using RDefs::Loc;
 using RDefs::Location;
 using namespace RDefs;  // the nonterminal numbers
 
-bool redoNeeded = false;
-bool finalPass = false;
-std::uint32_t usedRegs = 0;
-std::uint32_t allowedRegs = 0xEF;
-std::uint32_t defaultRegs = 0xEF;
-std::uint32_t outsideRegs = 0;
-std::uint8_t regHint = Emit::kNoReg;
-std::int32_t stateBlock[LinkProc::kStateBlock] = {};
-
 Probe* probe = nullptr;
 
 namespace {
@@ -41,11 +32,11 @@ void Note(const char* name, std::initializer_list<std::int64_t> values) {
 }
 
 bool IsReg(std::uint8_t r) { return r < 8; }
-bool Free(std::uint8_t r) { return (allowedRegs & Bit(r)) != 0; }
+bool Free(ir::Proc& p, std::uint8_t r) { return (Regs(p).allowedRegs & Bit(r)) != 0; }
 
-void Take(std::uint8_t r) {
-  allowedRegs &= ~Bit(r);
-  usedRegs |= Bit(r);
+void Take(ir::Proc& p, std::uint8_t r) {
+  Regs(p).allowedRegs &= ~Bit(r);
+  Regs(p).usedRegs |= Bit(r);
 }
 
 std::uint16_t& Flags(ir::Proc& p, std::int32_t v) { return p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].crossings; }
@@ -66,13 +57,13 @@ bool CallCrossing(ir::Proc& p, std::int32_t v) { return (Flags(p, v) & (Color::c
 std::int32_t Weight(std::int32_t v) { return Loc(v).profit; }
 
 // The scratch preference over the non-empty candidate set k.
-std::uint8_t Prefer(std::uint32_t k) {
-  std::uint32_t pref = ((defaultRegs & 0x17) | usedRegs) & k;
-  std::uint32_t q = pref & ~Bit(regHint);
+std::uint8_t Prefer(ir::Proc& p, std::uint32_t k) {
+  std::uint32_t pref = ((Regs(p).defaultRegs & 0x17) | Regs(p).usedRegs) & k;
+  std::uint32_t q = pref & ~Bit(Regs(p).regHint);
   if (q == 0) q = pref;
   if (pref == 0) q = k;
   for (std::uint8_t r = 0; r < 8; ++r)
-    if ((q & Bit(r)) != 0 && UseCount(r) <= 0) return r;
+    if ((q & Bit(r)) != 0 && UseCount(p, r) <= 0) return r;
   NC_FAIL(nc::kAssertBackEnd);
 }
 
@@ -111,8 +102,8 @@ std::uint32_t RegsOfLocation(std::int32_t u) {
   return b;
 }
 
-bool HolderInCluster(std::uint8_t r, const std::vector<std::int32_t>& members) {
-  return IsReg(r) && std::find(members.begin(), members.end(), RegVar(r)) != members.end();
+bool HolderInCluster(ir::Proc& p, std::uint8_t r, const std::vector<std::int32_t>& members) {
+  return IsReg(r) && std::find(members.begin(), members.end(), RegVar(p, r)) != members.end();
 }
 
 // Every placement of a member of the set in the trees of the procedure
@@ -163,11 +154,11 @@ std::int32_t VarSize(ir::Proc& p, std::int32_t v) {
   return d != nullptr ? d->resSize : 4;
 }
 
-std::vector<std::int32_t> ClusterOf(std::int32_t v) {
-  if (Color::IsColoured(v) && static_cast<std::size_t>(v) < Color::homes.size()) {
-    std::int32_t c = Color::homes[static_cast<std::size_t>(v)].cluster;
-    if (c >= 0 && static_cast<std::size_t>(c) < Color::clusters.size()) {
-      const Color::Cluster& cl = Color::clusters[static_cast<std::size_t>(c)];
+std::vector<std::int32_t> ClusterOf(ir::Proc& p, std::int32_t v) {
+  if (Color::IsColoured(p, v) && static_cast<std::size_t>(v) < Color::ColorOf(p).homes.size()) {
+    std::int32_t c = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].cluster;
+    if (c >= 0 && static_cast<std::size_t>(c) < Color::ColorOf(p).clusters.size()) {
+      const Color::Cluster& cl = Color::ColorOf(p).clusters[static_cast<std::size_t>(c)];
       if (cl.count > 0) return std::vector<std::int32_t>(cl.members.begin(), cl.members.begin() + cl.count);
     }
   }
@@ -210,43 +201,43 @@ bool IsAddressOnly(ir::Proc& p, std::int32_t v) {
 
 std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   if (size == 8) {
-    if (!Free(Emit::EDX)) FreeRegBySpill(p, Bit(Emit::EDX), 4);
-    if (!Free(Emit::EAX)) FreeRegBySpill(p, Bit(Emit::EAX), 4);
+    if (!Free(p, Emit::EDX)) FreeRegBySpill(p, Bit(Emit::EDX), 4);
+    if (!Free(p, Emit::EAX)) FreeRegBySpill(p, Bit(Emit::EAX), 4);
     for (std::uint8_t r : {Emit::EAX, Emit::EDX}) {
-      Take(r);
-      UseCount(r) = 0;
-      RegVar(r) = -1;
+      Take(p, r);
+      UseCount(p, r) = 0;
+      RegVar(p, r) = -1;
     }
     return Emit::EAX;
   }
   if (p386::hasLongVars) allowed &= ~kPairRegs;
   if (size == 1) allowed &= kByteRegs;
-  std::uint32_t k = allowed & allowedRegs;
+  std::uint32_t k = allowed & Regs(p).allowedRegs;
   std::uint8_t r;
   if (k == 0) {
-    r = FreeRegBySpill(p, allowed & defaultRegs, size);
+    r = FreeRegBySpill(p, allowed & Regs(p).defaultRegs, size);
   } else {
-    r = Prefer(k);
-    regHint = r;
+    r = Prefer(p, k);
+    Regs(p).regHint = r;
   }
-  Take(r);
-  UseCount(r) = 0;
-  RegVar(r) = -1;
+  Take(p, r);
+  UseCount(p, r) = 0;
+  RegVar(p, r) = -1;
   return r;
 }
 
-std::uint8_t PickScratchReg(ir::Proc&, std::uint32_t set) {
-  std::uint8_t r = Prefer(set);
-  regHint = r;
+std::uint8_t PickScratchReg(ir::Proc& p, std::uint32_t set) {
+  std::uint8_t r = Prefer(p, set);
+  Regs(p).regHint = r;
   return r;
 }
 
 std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set) {
   if ((opAttrs::option_word & Options::kNoOptimize) != 0 || v < 0) return kNone;
   if (v < p.nVars && VarSize(p, v) == 8)
-    return RegVar(Emit::EAX) == v && RegVar(Emit::EDX) == v ? std::uint8_t{Emit::EAX} : kNone;
+    return RegVar(p, Emit::EAX) == v && RegVar(p, Emit::EDX) == v ? std::uint8_t{Emit::EAX} : kNone;
   for (std::uint8_t r = 0; r < 8; ++r)
-    if ((set & Bit(r)) != 0 && RegVar(r) == v) return r;
+    if ((set & Bit(r)) != 0 && RegVar(p, r) == v) return r;
   return kNone;
 }
 
@@ -278,19 +269,19 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   allowed &= UsableRegs(p, v, pair);
   std::uint8_t r = l.reg;
   if (r == kNone) {
-    std::vector<std::int32_t> members = ClusterOf(v);
+    std::vector<std::int32_t> members = ClusterOf(p, v);
     bool byte = VarSize(p, v) == 1;
     for (std::int32_t m : members) byte = byte || VarSize(p, m) == 1;
     if (byte) allowed &= kByteRegs;
     std::uint32_t busy = BusyRegsOfOthers(p, v);
-    std::uint32_t k = allowed & allowedRegs & ~busy;
+    std::uint32_t k = allowed & Regs(p).allowedRegs & ~busy;
     if (pair) {
-      std::uint32_t a = allowedRegs & ~busy;
+      std::uint32_t a = Regs(p).allowedRegs & ~busy;
       r = Emit::EAX;
       if ((a & Bit(Emit::EDX)) == 0 && ChooseSpill(p, v, Bit(Emit::EDX), thisOnly) == kLost) r = kLost;
       if (r != kLost && (k & Bit(Emit::EAX)) == 0) r = ChooseSpill(p, v, Bit(Emit::EAX), thisOnly);
     } else if (k == 0) {
-      r = ChooseSpill(p, v, allowed & defaultRegs, thisOnly);
+      r = ChooseSpill(p, v, allowed & Regs(p).defaultRegs, thisOnly);
     } else {
       std::uint16_t f = Flags(p, v);
       if ((f & Color::cr_edxeax) != 0) {
@@ -308,16 +299,16 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
           if (s == 0) s = k;
           r = kNone;
           for (int x = 7; x >= 0 && r == kNone; --x)
-            if ((s & Bit(static_cast<std::uint8_t>(x))) != 0 && RegVar(x) == -1) r = static_cast<std::uint8_t>(x);
+            if ((s & Bit(static_cast<std::uint8_t>(x))) != 0 && RegVar(p, x) == -1) r = static_cast<std::uint8_t>(x);
           if (r == kNone) {
             for (int x = 7; x >= 0 && r == kNone; --x)
               if ((s & Bit(static_cast<std::uint8_t>(x))) != 0) r = static_cast<std::uint8_t>(x);
-            NC_ASSERT_CODE(UseCount(r) <= 0, nc::kAssertBackEnd);
+            NC_ASSERT_CODE(UseCount(p, r) <= 0, nc::kAssertBackEnd);
           }
         }
       } else {
-        r = Prefer(k);
-        regHint = r;
+        r = Prefer(p, k);
+        Regs(p).regHint = r;
       }
     }
     if (thisOnly) {
@@ -327,8 +318,8 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
     }
   }
   if (take && r != kLost && IsReg(r)) {
-    Take(r);
-    if (pair) Take(Emit::EDX);
+    Take(p, r);
+    if (pair) Take(p, Emit::EDX);
   }
   return r;
 }
@@ -346,13 +337,13 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
   if (l.kind == nt_val) {
     NC_ASSERT_CODE(take, nc::kAssertBackEnd);
     if (memOK && (l.hooked != 0 || preferMemory)) return kNone;
-    if (IsReg(r) && Free(r) && (sizeMask & Bit(r)) != 0) return r;
+    if (IsReg(r) && Free(p, r) && (sizeMask & Bit(r)) != 0) return r;
     return ChooseReg(p, sizeMask, size);
   }
-  if (l.reg == kNone && IsReg(r) && Free(r) && (sizeMask & Bit(r)) != 0 && (BusyRegsOfOthers(p, v) & Bit(r)) == 0 &&
+  if (l.reg == kNone && IsReg(r) && Free(p, r) && (sizeMask & Bit(r)) != 0 && (BusyRegsOfOthers(p, v) & Bit(r)) == 0 &&
       ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !InPassHookSet(v)) {
     if (l.kind == nt_reg || l.kind == nt_mem)
-      for (std::int32_t m : ClusterOf(v)) Loc(m).reg = r;
+      for (std::int32_t m : ClusterOf(p, v)) Loc(m).reg = r;
     return r;
   }
   std::uint32_t allowed = sizeMask;
@@ -360,24 +351,24 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
   return AllocVarReg(p, v, allowed, size == 8, take, false);
 }
 
-void AssignRegToVar(ir::Proc&, std::int32_t v, std::uint8_t r, bool thisOnly) {
+void AssignRegToVar(ir::Proc& p, std::int32_t v, std::uint8_t r, bool thisOnly) {
   if (v < 0) return;
   if (thisOnly) {
     Loc(v).reg = r;
   } else if (Loc(v).kind == nt_reg || Loc(v).kind == nt_mem) {
-    for (std::int32_t m : ClusterOf(v)) Loc(m).reg = r;
+    for (std::int32_t m : ClusterOf(p, v)) Loc(m).reg = r;
   }
 }
 
 void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
-  if (!IsReg(r) || !Free(r) || t->IsLeaf()) return;
+  if (!IsReg(r) || !Free(p, r) || t->IsLeaf()) return;
   std::int32_t x = t->DefinedVar();
   if (x < 0) return;
   Location& l = Loc(x);
   if (l.kind != nt_reg || l.reg != kNone || (SizeMask(VarSize(p, x)) & Bit(r)) == 0 ||
       (BusyRegsOfOthers(p, x) & Bit(r)) != 0)
     return;
-  for (std::int32_t m : ClusterOf(x)) Loc(m).reg = r;
+  for (std::int32_t m : ClusterOf(p, x)) Loc(m).reg = r;
 }
 
 void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
@@ -388,8 +379,8 @@ void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
   if (!IsReg(r) || r == kLost) return;
   // None of t's operands holds a register yet: a register taken now holds
   // a value from outside t that lives beyond it.
-  std::vector<std::int32_t> members = ClusterOf(x);
-  auto takenByOther = [&](std::uint8_t y) { return !Free(y) && !HolderInCluster(y, members); };
+  std::vector<std::int32_t> members = ClusterOf(p, x);
+  auto takenByOther = [&](std::uint8_t y) { return !Free(p, y) && !HolderInCluster(p, y, members); };
   if (!takenByOther(r) && !(VarSize(p, x) == 8 && takenByOther(Emit::EDX))) return;
   for (std::int32_t m : members)
     if (Loc(m).reg == r) Loc(m).reg = kNone;
@@ -401,12 +392,12 @@ void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
 void BindReg(ir::Proc& p, std::int32_t v, std::uint8_t r) {
   if (!IsReg(r) || r == kLost) return;
   auto bind = [&](std::uint8_t x) {
-    if (RegVar(x) == v && UseCount(x) > 0) ++UseCount(x);
+    if (RegVar(p, x) == v && UseCount(p, x) > 0) ++UseCount(p, x);
     else {
-      UseCount(x) = 1;
-      RegVar(x) = v;
+      UseCount(p, x) = 1;
+      RegVar(p, x) = v;
     }
-    Take(x);
+    Take(p, x);
   };
   if (v >= 0 && VarSize(p, v) == 8) bind(Emit::EDX);
   bind(r);
@@ -415,31 +406,31 @@ void BindReg(ir::Proc& p, std::int32_t v, std::uint8_t r) {
 void HoldVarInReg(ir::Proc& p, std::int32_t h, std::int32_t v, std::uint8_t r, std::int32_t node) {
   if (h >= 0 && IsAlias(h)) Loc(h).owner = v;
   if (!IsReg(r)) return;
-  allowedRegs &= ~Bit(r);
-  RegVar(r) = h;
-  if (UseCount(r) >= kHoldCap || v < 0) return;
-  bool liveOut = static_cast<std::size_t>(node) < Color::liveOut.size() &&
-                 Color::liveOut[static_cast<std::size_t>(node)] != nullptr &&
-                 BitVect::BitVectIn(Color::liveOut[static_cast<std::size_t>(node)], v);
+  Regs(p).allowedRegs &= ~Bit(r);
+  RegVar(p, r) = h;
+  if (UseCount(p, r) >= kHoldCap || v < 0) return;
+  bool liveOut = static_cast<std::size_t>(node) < Color::ColorOf(p).liveOut.size() &&
+                 Color::ColorOf(p).liveOut[static_cast<std::size_t>(node)] != nullptr &&
+                 BitVect::BitVectIn(Color::ColorOf(p).liveOut[static_cast<std::size_t>(node)], v);
   if (liveOut) {
-    UseCount(r) += kNeverFree;
+    UseCount(p, r) += kNeverFree;
     return;
   }
   for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].firstUse; q != nullptr; q = q->nextUse)
-    if (q->triade != nullptr && q->triade->node == node && q->triade->op != ir::o_fi) ++UseCount(r);
+    if (q->triade != nullptr && q->triade->node == node && q->triade->op != ir::o_fi) ++UseCount(p, r);
 }
 
 void ReleaseReg(ir::Proc& p, Emit::RegPlacement& pl, std::int32_t size) {
   std::int32_t v = pl.var;
   if (v >= 0 && v < p.nVars) {
     size = VarSize(p, v);
-    if (HasVar(v) && Loc(v).passMark != 0 && IsReg(pl.reg) && RegVar(pl.reg) != v) return;
+    if (HasVar(v) && Loc(v).passMark != 0 && IsReg(pl.reg) && RegVar(p, pl.reg) != v) return;
   }
   CheckOperandReg(p, pl);
   std::uint8_t r = pl.reg;
   if (!IsReg(r) || r == kLost) return;
-  auto drop = [](std::uint8_t x) {
-    if (--UseCount(x) <= 0) allowedRegs |= Bit(x) & defaultRegs;
+  auto drop = [&](std::uint8_t x) {
+    if (--UseCount(p, x) <= 0) Regs(p).allowedRegs |= Bit(x) & Regs(p).defaultRegs;
   };
   drop(r);
   if (size == 8) drop(Emit::EDX);
@@ -450,12 +441,12 @@ void ReleaseAddrRegs(ir::Proc& p, Emit::AddrMode& am) {
   ReleaseReg(p, am.index, 4);
 }
 
-void CheckOperandReg(ir::Proc&, Emit::RegPlacement& pl) {
+void CheckOperandReg(ir::Proc& p, Emit::RegPlacement& pl) {
   // Registers are shared under substituted actions: nothing to check there.
   if (!IsReg(pl.reg) || pl.reg == kLost || pl.var < 0 || r386::substitute != nullptr) return;
-  if (RegVar(pl.reg) == pl.var) return;
+  if (RegVar(p, pl.reg) == pl.var) return;
   if (HasVar(pl.var) && Loc(pl.var).passMark != 0) return;
-  if (redoNeeded) {
+  if (Regs(p).redoNeeded) {
     pl.reg = kLost;
     return;
   }
@@ -491,7 +482,7 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
                                  : x->DefinedVar();
     if (HasVar(v)) {
       std::uint8_t r = Loc(v).reg;
-      if (IsReg(r) && r != kLost && RegVar(r) >= 0 && RegVar(r) != v) {
+      if (IsReg(r) && r != kLost && RegVar(p, r) >= 0 && RegVar(p, r) != v) {
         owed |= Bit(r);
         if (VarSize(p, v) == 8) owed |= kPairRegs;
       }
@@ -516,8 +507,8 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
   std::int32_t best = INT_MAX, victim = -1;
   std::uint8_t at = kNone;
   for (std::uint8_t r = 0; r < 8; ++r) {
-    if ((allowed & Bit(r)) == 0 || UseCount(r) <= 0) continue;
-    std::int32_t u = RegVar(r);
+    if ((allowed & Bit(r)) == 0 || UseCount(p, r) <= 0) continue;
+    std::int32_t u = RegVar(p, r);
     if (!HasVar(u) || IsAlias(u)) continue;
     const Location& l = Loc(u);
     bool candidate = (l.kind == nt_reg && l.reg != kLost) || l.kind == nt_mem || (l.kind == nt_val && l.spillRequest == 0);
@@ -534,7 +525,7 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
   }
   for (std::uint8_t r = 0; r < 8; ++r) {
     if ((allowed & Bit(r)) == 0) continue;
-    std::int32_t u = RegVar(r);
+    std::int32_t u = RegVar(p, r);
     if (!HasVar(u) || Loc(u).kind != nt_reg || !IsAlias(u)) continue;
     const ir::Param* first = p.vars[static_cast<std::size_t>(u)].firstUse;
     const ir::Triade* t = first != nullptr ? first->triade : nullptr;
@@ -570,7 +561,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
     return wantSaved ? saved : !saved;
   };
   // A candidate's register is taken by a temporary: never chosen.
-  auto temporaryIn = [](std::uint8_t r) { return IsReg(r) && !Free(r) && RegVar(r) == -1; };
+  auto temporaryIn = [&](std::uint8_t r) { return IsReg(r) && !Free(p, r) && RegVar(p, r) == -1; };
   auto scan = [&](bool aliases) {
     Pick kept;
     for (std::int32_t u = 0; u < n; ++u) {
@@ -630,26 +621,26 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   // Offered no register at all (its owner's neighbours hold every one left
   // to it): one of those v may take, whose holder goes to memory.
   std::int32_t size = VarSize(p, v);
-  std::uint32_t any = SizeMask(size) & defaultRegs & UsableRegs(p, v, size == 8);
-  if ((allowed & defaultRegs) == 0 && any != 0) return ChooseSpill(p, v, any, vAlias);
+  std::uint32_t any = SizeMask(size) & Regs(p).defaultRegs & UsableRegs(p, v, size == 8);
+  if ((allowed & Regs(p).defaultRegs) == 0 && any != 0) return ChooseSpill(p, v, any, vAlias);
   FatalFault(951, xiEnv::nullPos);
 }
 
 void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
-  redoNeeded = true;
+  Regs(p).redoNeeded = true;
   std::uint8_t r = kNone;
   if ((opAttrs::option_word & Options::kNoOptimize) == 0) {
-    if (VarSize(p, v) == 8 && RegVar(Emit::EAX) == v && RegVar(Emit::EDX) == v) r = Emit::EAX;
+    if (VarSize(p, v) == 8 && RegVar(p, Emit::EAX) == v && RegVar(p, Emit::EDX) == v) r = Emit::EAX;
     else
       for (std::uint8_t x = 0; x < 8 && r == kNone; ++x)
-        if ((defaultRegs & Bit(x)) != 0 && RegVar(x) == v) r = x;
+        if ((Regs(p).defaultRegs & Bit(x)) != 0 && RegVar(p, x) == v) r = x;
   }
   if (r == kNone) r = Loc(v).reg;
   Location& l = Loc(v);
   std::int32_t w = l.owner;
-  std::vector<std::int32_t> members = ClusterOf(v);
-  if (r != kNone && IsReg(r) && l.hooked != 0 && w >= 0 && w != v && HasVar(w) && !HolderInCluster(r, members) &&
-      HolderInCluster(r, ClusterOf(w))) {
+  std::vector<std::int32_t> members = ClusterOf(p, v);
+  if (r != kNone && IsReg(r) && l.hooked != 0 && w >= 0 && w != v && HasVar(w) && !HolderInCluster(p, r, members) &&
+      HolderInCluster(p, r, ClusterOf(p, w))) {
     TREE* d = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(w);
     std::uint8_t kind = Loc(w).kind;
     if (d != nullptr && kind < RDefs::kNonterminals) {
@@ -659,7 +650,7 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
     NC_ASSERT_CODE(kind != nt_reg, nc::kAssertBackEnd);
     DemoteVar(p, w, flag);
   } else {
-    NC_ASSERT_CODE(!finalPass, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(!Regs(p).finalPass, nc::kAssertBackEnd);
     NC_ASSERT_CODE(l.spillRequest == 0, 55656);
     NC_ASSERT_CODE(l.kind == nt_reg || l.kind == nt_mem || l.kind == nt_val, l.kind);
     for (std::int32_t m : members) {
@@ -670,10 +661,10 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
       lm.spillRequest = 1;
     }
   }
-  if (r != kNone && IsReg(r) && r != kLost && !Free(r) && HolderInCluster(r, members)) {
-    allowedRegs |= Bit(r) & defaultRegs;
-    RegVar(r) = -1;
-    UseCount(r) = 0;
+  if (r != kNone && IsReg(r) && r != kLost && !Free(p, r) && HolderInCluster(p, r, members)) {
+    Regs(p).allowedRegs |= Bit(r) & Regs(p).defaultRegs;
+    RegVar(p, r) = -1;
+    UseCount(p, r) = 0;
   }
   if (r != kNone) LosePlacements(members);
 }
@@ -698,10 +689,10 @@ void HoldReg(ir::Proc& p, std::int32_t var, std::int32_t owner, std::uint8_t reg
   HoldVarInReg(p, var, owner, reg, node);
 }
 
-void NoteRegVar(ir::Proc&, std::int32_t v, std::uint8_t reg) {
+void NoteRegVar(ir::Proc& p, std::int32_t v, std::uint8_t reg) {
   if (!IsReg(reg) || reg == kLost) return;
-  RegVar(reg) = v;
-  usedRegs |= Bit(reg);
+  RegVar(p, reg) = v;
+  Regs(p).usedRegs |= Bit(reg);
 }
 
 void UseReg(ir::Proc& p, const Emit::RegPlacement& pl, std::uint8_t, std::int32_t size) {
@@ -712,23 +703,23 @@ void UseReg(ir::Proc& p, const Emit::RegPlacement& pl, std::uint8_t, std::int32_
 void LoadVarToReg(ir::Proc& p, std::uint8_t reg, std::int32_t v, std::int32_t size) {
   Note("LoadVarToReg", {reg, v, size});
   if (!IsReg(reg) || reg == kLost) return;
-  usedRegs |= Bit(reg) | (size == 8 ? Bit(Emit::EDX) : 0);
+  Regs(p).usedRegs |= Bit(reg) | (size == 8 ? Bit(Emit::EDX) : 0);
   r386::LoadVarInto(p, reg, v, size);
 }
 
 void LoadOperandToReg(ir::Proc& p, std::uint8_t reg, ir::Param* q, std::int32_t size) {
   Note("LoadOperandToReg", {reg, size});
   if (!IsReg(reg) || reg == kLost) return;
-  usedRegs |= Bit(reg) | (size == 8 ? Bit(Emit::EDX) : 0);
+  Regs(p).usedRegs |= Bit(reg) | (size == 8 ? Bit(Emit::EDX) : 0);
   r386::LoadParam(p, reg, q, size);
 }
 
-void ClearNodeState(ir::Proc&) {
+void ClearNodeState(ir::Proc& p) {
   for (int r = 0; r < 8; ++r) {
-    RegVar(r) = -1;
-    UseCount(r) = 0;
+    RegVar(p, r) = -1;
+    UseCount(p, r) = 0;
   }
-  regHint = kNone;
+  Regs(p).regHint = kNone;
 }
 
 void Init() {

@@ -55,21 +55,27 @@ using RDefs::TREE;
 // ---------------------------------------------------------------------------
 // State of the procedure being reduced
 
-extern bool redoNeeded;           // a variable was sent to memory: the round is repeated
-extern bool finalPass;            // the emitting round
-extern std::uint32_t usedRegs;    // registers taken in the current round
-extern std::uint32_t allowedRegs; // the free set: registers not taken
-extern std::uint32_t defaultRegs; // the general registers (0xEF, 0xCF with an EBP frame)
-extern std::uint32_t outsideRegs; // registers used outside selection (prologue, helpers)
-extern std::uint8_t regHint;      // the round-robin mark: the register picked last, kNoReg none
+// The register state of one procedure's generation: its part of the
+// procedure's generation context (ProcGen.h), reached through Regs.
+struct RegState {
+  bool redoNeeded = false;               // a variable was sent to memory: the round is repeated
+  bool finalPass = false;                // the emitting round
+  std::uint32_t usedRegs = 0;            // registers taken in the current round
+  std::uint32_t allowedRegs = 0xEF;      // the free set: registers not taken
+  std::uint32_t defaultRegs = 0xEF;      // the general registers (0xEF, 0xCF with an EBP frame)
+  std::uint32_t outsideRegs = 0;         // registers used outside selection (prologue, helpers)
+  std::uint8_t regHint = Emit::kNoReg;   // the round-robin mark: the register picked last, kNoReg none
+  // The state block, copied whole into a node's endRegs at its end: entries
+  // LinkProc::kEndRegVar .. +7 map each register to its holder (-1 none), the
+  // eight after them hold the use counts.
+  std::int32_t stateBlock[LinkProc::kStateBlock] = {};
+};
+// The register state of the procedure's generation.
+RegState& Regs(ir::Proc& p);
 
-// The state block, copied whole into a node's endRegs at its end: entries
-// LinkProc::kEndRegVar .. +7 map each register to its holder (-1 none), the
-// eight after them hold the use counts.
-extern std::int32_t stateBlock[LinkProc::kStateBlock];
 inline constexpr int kUseCount = LinkProc::kEndRegVar + 8;
-inline std::int32_t& RegVar(int r) { return stateBlock[LinkProc::kEndRegVar + r]; }
-inline std::int32_t& UseCount(int r) { return stateBlock[kUseCount + r]; }
+inline std::int32_t& RegVar(ir::Proc& p, int r) { return Regs(p).stateBlock[LinkProc::kEndRegVar + r]; }
+inline std::int32_t& UseCount(ir::Proc& p, int r) { return Regs(p).stateBlock[kUseCount + r]; }
 
 // The use count of a register that holds a variable live beyond its node.
 inline constexpr std::int32_t kNeverFree = 1000000;
@@ -102,7 +108,7 @@ std::uint32_t SizeMask(std::int32_t size);
 
 std::int32_t VarSize(ir::Proc& p, std::int32_t v);
 // The members of v's cluster (v alone when it has none).
-std::vector<std::int32_t> ClusterOf(std::int32_t v);
+std::vector<std::int32_t> ClusterOf(ir::Proc& p, std::int32_t v);
 bool IsAlias(std::int32_t v);
 // Every use of v forms an address: such a variable keeps out of EAX and EDX.
 bool IsAddressOnly(ir::Proc& p, std::int32_t v);

@@ -289,9 +289,9 @@ TEST_F(BurgTest, LeafKidsLastExceptUnderFloatingOperations) {
   EXPECT_LT(index("MulByConst"), index("LoadConstToReg"));
   // Without the kid-order flag, in rule order.
   r386::StandIn::calls.clear();
-  Iselect_I::kidOrder = false;
+  Iselect_I::Selection(P()).kidOrder = false;
   Iselect_I::ReduceTree(P(), t, RDefs::nt_reg, 0);
-  Iselect_I::kidOrder = true;
+  Iselect_I::Selection(P()).kidOrder = true;
   EXPECT_GT(index("MulByConst"), index("LoadConstToReg"));
 }
 
@@ -303,7 +303,7 @@ TEST_F(BurgTest, ChainRuleReducesTheSameNodeTwice) {
   TREE* k = LeafOf(x, 1);
   Label(k);
   // base of a constant: 6 (base from reg) over 44 (reg from the leaf).
-  Iselect_I::recordSelection = false;
+  Iselect_I::Selection(P()).recordSelection = false;
   Iselect_I::ReduceTree(P(), k, RDefs::nt_base, 0);
   std::vector<std::string> want = {"SetNodePos(#7)", "LoadConstToReg(#7,4)", "RegAsBase(#7)"};
   EXPECT_EQ(r386::StandIn::calls, want);

@@ -107,9 +107,9 @@ TEST_F(ColorLiveTest, LivenessInterferenceAndLastUsesEqualABruteForceSearch) {
     };
     for (std::int32_t n : rpo) {
       for (std::int32_t v = 0; v < p.nVars; ++v) {
-        ASSERT_EQ(In(Color::liveIn[static_cast<std::size_t>(n)], v), paths.LiveAtHead(n, v))
+        ASSERT_EQ(In(Color::ColorOf(p).liveIn[static_cast<std::size_t>(n)], v), paths.LiveAtHead(n, v))
             << "live-in of node " << n << ", v" << v;
-        ASSERT_EQ(In(Color::liveOut[static_cast<std::size_t>(n)], v), paths.LiveAtEnd(n, v))
+        ASSERT_EQ(In(Color::ColorOf(p).liveOut[static_cast<std::size_t>(n)], v), paths.LiveAtEnd(n, v))
             << "live-out of node " << n << ", v" << v;
       }
       const ir::Triade* t = N(n).first;
@@ -138,9 +138,9 @@ TEST_F(ColorLiveTest, LivenessInterferenceAndLastUsesEqualABruteForceSearch) {
     }
     std::set<std::pair<std::int32_t, std::int32_t>> built;
     for (std::int32_t a = 0; a < p.nVars; ++a)
-      Color::interference[static_cast<std::size_t>(a)].ForEach([&](std::int32_t b) {
+      Color::ColorOf(p).interference[static_cast<std::size_t>(a)].ForEach([&](std::int32_t b) {
         if (a != b) built.insert({std::min(a, b), std::max(a, b)});
-        EXPECT_TRUE(Color::Interferes(b, a)) << "v" << a << " and v" << b << " one way only";
+        EXPECT_TRUE(Color::Interferes(p, b, a)) << "v" << a << " and v" << b << " one way only";
       });
     ASSERT_EQ(built, pairs);
   }

@@ -44,7 +44,7 @@ public:
     return k;
   }
 
-  const Color::VarHome& Home(std::int32_t v) { return Color::homes[static_cast<std::size_t>(v)]; }
+  const Color::VarHome& Home(std::int32_t v) { return Color::ColorOf(P()).homes[static_cast<std::size_t>(v)]; }
   // The variable a triad defines now (colouring renumbers variables).
   static std::int32_t Res(const ir::Triade* t) { return t->res; }
 };
@@ -83,10 +83,10 @@ TEST_F(ColorTest, RandomProgramsColourCorrectlyAndKeepTheirMeaning) {
 TEST_F(ColorTest, TheCheckCatchesTwoLiveVariablesInOneHome) {
   SumOfTwoLoads(a, b);
   Color::ColorVariables(P());
-  ASSERT_EQ(Color::coloured, 2);
+  ASSERT_EQ(Color::ColorOf(P()).coloured, 2);
   EXPECT_NE(Home(0).local, Home(1).local);
-  Color::homes[1].local = Home(0).local;
-  Color::homes[1].offset = Home(0).offset;
+  Color::ColorOf(P()).homes[1].local = Home(0).local;
+  Color::ColorOf(P()).homes[1].offset = Home(0).offset;
   EXPECT_THROW(Color::CheckColouring(P()), nc::InternalFailure);
 }
 
@@ -100,7 +100,7 @@ TEST_F(ColorTest, WithoutOptimisationVariablesLiveInTheirOwnLocals) {
     std::int32_t origin = P().vars[static_cast<std::size_t>(v)].origin;
     if (origin == -1) continue;
     ++withOrigin;
-    ASSERT_TRUE(Color::IsColoured(v)) << "v" << v;
+    ASSERT_TRUE(Color::IsColoured(P(), v)) << "v" << v;
     EXPECT_EQ(Home(v).local, origin);
     EXPECT_EQ(Home(v).offset, 0);
   }
@@ -120,8 +120,8 @@ TEST_F(ColorTest, MoreThan32768VariablesColourCorrectly) {
   std::int32_t vx = x->res, vy = y->res;
   ASSERT_GE(vx, 32768);
   ASSERT_GE(vy, 32768);
-  EXPECT_TRUE(Color::Interferes(vx, vy));
-  EXPECT_TRUE(Color::Interferes(vy, vx));
+  EXPECT_TRUE(Color::Interferes(P(), vx, vy));
+  EXPECT_TRUE(Color::Interferes(P(), vy, vx));
   EXPECT_FALSE(Home(vx).local == Home(vy).local && Home(vx).offset == Home(vy).offset);
 }
 
@@ -140,10 +140,10 @@ TEST_F(ColorTest, AFiWebTakesOneHome) {
   Use(end->params[0], f->res);
   Put(3, end);
   Color::ColorVariables(P());
-  ASSERT_EQ(Color::coloured, 3);
-  EXPECT_EQ(Color::clusterCount, 1);
-  EXPECT_EQ(Color::clusters[0].count, 3);
-  EXPECT_GE(Home(0).local, Color::firstNewLocal);  // no candidate: a new local
+  ASSERT_EQ(Color::ColorOf(P()).coloured, 3);
+  EXPECT_EQ(Color::ColorOf(P()).clusterCount, 1);
+  EXPECT_EQ(Color::ColorOf(P()).clusters[0].count, 3);
+  EXPECT_GE(Home(0).local, Color::ColorOf(P()).firstNewLocal);  // no candidate: a new local
 }
 
 // A cluster's weight divides its members' benefit by its live count over
@@ -159,9 +159,9 @@ TEST_F(ColorTest, AClustersLiveCountStartsAtOne) {
   Use(end->params[0], f->res);
   Put(4, end);
   Color::ColorVariables(P());
-  ASSERT_EQ(Color::clusterCount, 1);
+  ASSERT_EQ(Color::ColorOf(P()).clusterCount, 1);
   std::int32_t benefit = 0, live = 0;
-  for (std::int32_t m : Color::clusters[0].members) {
+  for (std::int32_t m : Color::ColorOf(P()).clusters[0].members) {
     benefit += Color::VarBenefit(P(), m, -1);
     live += Color::LiveNodeCount(P(), m, -1);
   }
@@ -169,7 +169,7 @@ TEST_F(ColorTest, AClustersLiveCountStartsAtOne) {
   EXPECT_EQ(live, 4);
   std::int16_t w = Color::GetVarWeight(P(), f->res);
   EXPECT_EQ(w, (benefit + P().nNodes - 1) / 2);
-  for (std::int32_t m : Color::clusters[0].members) EXPECT_EQ(Color::GetVarWeight(P(), m), w);
+  for (std::int32_t m : Color::ColorOf(P()).clusters[0].members) EXPECT_EQ(Color::GetVarWeight(P(), m), w);
 }
 
 // Two variables that are live together share an 8-byte local in its two
@@ -188,13 +188,13 @@ TEST_F(ColorTest, InterferingVariablesShareALocalInBytesThatDoNotOverlap) {
   Use(end->params[0], sum->res);
   Put(0, end);
   Color::ColorVariables(P());
-  ASSERT_EQ(Color::coloured, 2);
-  EXPECT_TRUE(Color::Interferes(0, 1));
+  ASSERT_EQ(Color::ColorOf(P()).coloured, 2);
+  EXPECT_TRUE(Color::Interferes(P(), 0, 1));
   EXPECT_EQ(Home(lo->res).local, wide);
   EXPECT_EQ(Home(lo->res).offset, 0);
   EXPECT_EQ(Home(hi->res).local, wide);
   EXPECT_EQ(Home(hi->res).offset, 4);
-  EXPECT_EQ(Color::clusterCount, 2);
+  EXPECT_EQ(Color::ColorOf(P()).clusterCount, 2);
 }
 
 // A load past the end of a local (an element behind a bounds check that
@@ -209,8 +209,8 @@ TEST_F(ColorTest, AnAccessPastTheEndOfALocalOffersNoHome) {
   Use(end->params[0], past->res);
   Put(0, end);
   Color::ColorVariables(P());
-  ASSERT_EQ(Color::coloured, 1);
-  EXPECT_GE(Home(past->res).local, Color::firstNewLocal);
+  ASSERT_EQ(Color::ColorOf(P()).coloured, 1);
+  EXPECT_GE(Home(past->res).local, Color::ColorOf(P()).firstNewLocal);
   EXPECT_NO_THROW(Color::CheckColouring(P()));
 }
 
@@ -223,10 +223,10 @@ TEST_F(ColorTest, EqualWeightsGoToTheLowerVariableAndTheEarlierCandidate) {
   Use(store->params[0], x->res);
   ControlGraph::InsertTriadeBefore(P(), store, N(0).last);
   Color::ColorVariables(P());
-  ASSERT_TRUE(Color::IsColoured(x->res));
+  ASSERT_TRUE(Color::IsColoured(P(), x->res));
   ASSERT_LT(x->res, y->res);
   EXPECT_EQ(Home(x->res).local, a);                     // not b, its later candidate
-  EXPECT_GE(Home(y->res).local, Color::firstNewLocal);  // a taken by x, live with y
+  EXPECT_GE(Home(y->res).local, Color::ColorOf(P()).firstNewLocal);  // a taken by x, live with y
 }
 
 TEST_F(ColorTest, AProcedureWithVariablesButNoneSelectedHasNoClusters) {
@@ -236,9 +236,9 @@ TEST_F(ColorTest, AProcedureWithVariablesButNoneSelectedHasNoClusters) {
   Use(end->params[0], v);
   Put(0, end);
   Color::ColorVariables(P());
-  EXPECT_EQ(Color::coloured, 0);
-  EXPECT_EQ(Color::clusterCount, 0);
-  EXPECT_FALSE(Color::liveOut.empty());
+  EXPECT_EQ(Color::ColorOf(P()).coloured, 0);
+  EXPECT_EQ(Color::ColorOf(P()).clusterCount, 0);
+  EXPECT_FALSE(Color::ColorOf(P()).liveOut.empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -338,11 +338,11 @@ public:
       EmitBin::InitOutput();
     }
     Emit::outputEmitter->Init();
-    Iselect_I::recordSelection = false;
+    Iselect_I::Selection(P()).recordSelection = false;
     Iselect::hook->GenProc(P(), false, frameWanted, hasAlloca);
-    trialRounds = Iselect_I::trialPasses;
+    trialRounds = Iselect_I::Selection(P()).trialPasses;
     savedRegs = r386::Frame(P()).savedRegs;
-    finalUsedRegs = reg386::usedRegs;
+    finalUsedRegs = reg386::Regs(P()).usedRegs;
     memoryVars.clear();
     for (std::size_t v = 0; v < RDefs::locations.size(); ++v)
       if (RDefs::locations[v].spillRequest != 0) memoryVars.push_back(static_cast<std::int32_t>(v));

@@ -158,18 +158,18 @@ TEST_F(GenFrame, CalleePoppedArguments) {
 TEST_F(GenFrame, SelectionCheckRefusesBrokenFrames) {
   struct Row {
     const char* what;
-    void (*breakIt)(r386::FrameState& f);
+    void (*breakIt)(ir::Proc& p, r386::FrameState& f);
   };
   const Row rows[] = {
-      {"depth without its pushes", [](r386::FrameState& f) { f.frameDepth += 4; }},
-      {"a scratch register pushed", [](r386::FrameState& f) { f.pushedRegs |= 1u << Emit::EAX; }},
-      {"a local area of no whole words", [](r386::FrameState& f) { f.localSize += 2; }},
-      {"nine x87 values", [](r386::FrameState& f) { f.x87HighWater = 9; }},
-      {"an epilogue beyond the graph", [](r386::FrameState& f) { f.epilogueNode = 1000; }},
+      {"depth without its pushes", [](ir::Proc&, r386::FrameState& f) { f.frameDepth += 4; }},
+      {"a scratch register pushed", [](ir::Proc&, r386::FrameState& f) { f.pushedRegs |= 1u << Emit::EAX; }},
+      {"a local area of no whole words", [](ir::Proc&, r386::FrameState& f) { f.localSize += 2; }},
+      {"nine x87 values", [](ir::Proc&, r386::FrameState& f) { f.x87HighWater = 9; }},
+      {"an epilogue beyond the graph", [](ir::Proc&, r386::FrameState& f) { f.epilogueNode = 1000; }},
       {"a callee-saved register written unsaved",
-       [](r386::FrameState& f) {
+       [](ir::Proc& p, r386::FrameState& f) {
          f.pushedRegs &= ~(1u << Emit::ESI);
-         reg386::usedRegs |= 1u << Emit::ESI;
+         reg386::Regs(p).usedRegs |= 1u << Emit::ESI;
        }},
   };
   for (const Row& row : rows) {
@@ -178,7 +178,7 @@ TEST_F(GenFrame, SelectionCheckRefusesBrokenFrames) {
     Return(0, Load(0, Param(0)));
     Compiled c = Compile();
     ASSERT_NO_THROW(Iselect::CheckSelection(P()));
-    row.breakIt(r386::Frame(P()));
+    row.breakIt(P(), r386::Frame(P()));
     EXPECT_THROW(Iselect::CheckSelection(P()), nc::InternalFailure);
   }
 }

@@ -94,8 +94,8 @@ TEST_F(GenRegs, RegisterChoiceEdgeCases) {
   ir::Proc& p = P();
   auto fresh = [&] {
     ClearNodeState(p);
-    defaultRegs = allowedRegs = 0xEF;
-    usedRegs = 0;
+    Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
+    Regs(p).usedRegs = 0;
     p386::hasLongVars = false;
     opAttrs::option_word = 0;
   };
@@ -125,22 +125,22 @@ TEST_F(GenRegs, RegisterChoiceEdgeCases) {
     SCOPED_TRACE("an 8-byte request");
     fresh();
     EXPECT_EQ(ChooseReg(p, 0xEF, 8), Emit::EAX);
-    EXPECT_EQ(allowedRegs & (Bit(Emit::EAX) | Bit(Emit::EDX)), 0u);
+    EXPECT_EQ(Regs(p).allowedRegs & (Bit(Emit::EAX) | Bit(Emit::EDX)), 0u);
   }
   {
     SCOPED_TRACE("EAX taken: ECX, released at once, then EDX");
     fresh();
-    allowedRegs &= ~Bit(Emit::EAX);
+    Regs(p).allowedRegs &= ~Bit(Emit::EAX);
     std::uint8_t first = ChooseReg(p, 0xEF, 4);
     EXPECT_EQ(first, Emit::ECX);
     release(first, 4);
-    EXPECT_NE(allowedRegs & Bit(Emit::ECX), 0u);
+    EXPECT_NE(Regs(p).allowedRegs & Bit(Emit::ECX), 0u);
     EXPECT_EQ(ChooseReg(p, 0xEF, 4), Emit::EDX);
   }
   {
     SCOPED_TRACE("NOOPTIMIZE finds no variable in a register");
     fresh();
-    RegVar(Emit::EBX) = 0;
+    RegVar(p, Emit::EBX) = 0;
     EXPECT_EQ(RegOfVar(p, 0, 0xFF), Emit::EBX);
     opAttrs::option_word = Options::kNoOptimize;
     EXPECT_EQ(RegOfVar(p, 0, 0xFF), Emit::kNoReg);
@@ -148,11 +148,11 @@ TEST_F(GenRegs, RegisterChoiceEdgeCases) {
   {
     SCOPED_TRACE("a lost placement's release changes no count");
     fresh();
-    for (int r = 0; r < 8; ++r) UseCount(r) = 3;
-    std::uint32_t before = allowedRegs;
+    for (int r = 0; r < 8; ++r) UseCount(p, r) = 3;
+    std::uint32_t before = Regs(p).allowedRegs;
     release(Emit::kLostReg, 4);
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(UseCount(r), 3) << r;
-    EXPECT_EQ(allowedRegs, before);
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(UseCount(p, r), 3) << r;
+    EXPECT_EQ(Regs(p).allowedRegs, before);
   }
   fresh();
 }
@@ -170,8 +170,8 @@ TEST_F(GenRegs, NoVictimLeftIsFault951) {
         xiEnv::errors = nc::New<PrintingErrors>();
         RDefs::locations.assign(1, RDefs::Location{});
         reg386::ClearNodeState(P());
-        reg386::allowedRegs = 0;
-        for (int r = 0; r < 8; ++r) reg386::UseCount(r) = 1;  // every register a temporary's
+        reg386::Regs(P()).allowedRegs = 0;
+        for (int r = 0; r < 8; ++r) reg386::UseCount(P(), r) = 1;  // every register a temporary's
         reg386::FreeRegBySpill(P(), 0xEF, 4);
       },
       ::testing::ExitedWithCode(9), "fault 951");

@@ -126,7 +126,7 @@ TEST_F(HeuristicsTest, TheSumOfTwoVariablesAsAnAddress) {
     StoreMem(x, y);
     if (row.more) row.more(*this, x, s);
     Select();
-    ASSERT_FALSE(Color::IsColoured(x->res));
+    ASSERT_FALSE(Color::IsColoured(P(), x->res));
     TREE* tree = RDefs::DefTree(x->res);
     EXPECT_EQ(KindOf(x), row.want) << Row(tree);
     // Minimal allocation keeps every variable in memory: no place is
@@ -240,7 +240,7 @@ TEST_F(HeuristicsTest, AColouredVariableGetsTheDefault) {
   ir::Triade* keep = Put(last, Def(ir::o_store, c, 1));
   Use(keep->params[0], x->res);
   Select();
-  ASSERT_TRUE(Color::IsColoured(x->res));
+  ASSERT_TRUE(Color::IsColoured(P(), x->res));
   EXPECT_EQ(KindOf(x), RDefs::nt_reg);
 }
 

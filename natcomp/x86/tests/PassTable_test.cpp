@@ -58,7 +58,9 @@ TEST(PassTable, ColouringLeavesTheVariablesLiveAtTheEntry) {
   PassTable::passes.ColorVariables(proc);
   EXPECT_EQ(proc.entryLiveVars, nullptr);
   PassTable::passes.ColorReset();
-  EXPECT_EQ(Color::coloured, -1);
+  // The colouring stays with its procedure: the next one starts uncoloured.
+  ir::Proc next;
+  EXPECT_EQ(Color::ColorOf(next).coloured, -1);
 }
 
 TEST(PassTable, ASecondPassForOneEntryIsRefused) {

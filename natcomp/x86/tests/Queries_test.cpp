@@ -51,8 +51,8 @@ TEST_F(QueriesTest, AStoreIntoTheHomeOnOneBranchSpoilsIt) {
     UseIn(3, {u});
     Colour();
     std::int32_t v = load->res;
-    ASSERT_TRUE(Color::IsColoured(v));
-    ASSERT_EQ(Color::homes[static_cast<std::size_t>(v)].local, a);
+    ASSERT_TRUE(Color::IsColoured(P(), v));
+    ASSERT_EQ(Color::ColorOf(P()).homes[static_cast<std::size_t>(v)].local, a);
     EXPECT_EQ(Color::HomeIntactAtUses(P(), v, u), ownValue);
     EXPECT_TRUE(Color::HomeIntactAtUses(P(), u, v));  // u is not coloured: no walk
   }

@@ -101,10 +101,10 @@ TEST_F(RegisterStateTest, RegisterKeptAtAJoinOnlyWhenEveryPredecessorAgrees) {
   LinkProc::nodes[1].EndRegVar(Emit::ESI) = w;
   LinkProc::nodes[2].code = seg;
   RDefs::hook->BeginNode(P(), 2, false);
-  EXPECT_EQ(reg386::RegVar(Emit::EBX), v);
-  EXPECT_EQ(reg386::RegVar(Emit::ESI), -1);
-  EXPECT_EQ(reg386::UseCount(Emit::ESP), reg386::kNeverFree);
-  EXPECT_EQ(reg386::UseCount(Emit::EBP), reg386::kNeverFree);
+  EXPECT_EQ(reg386::RegVar(P(), Emit::EBX), v);
+  EXPECT_EQ(reg386::RegVar(P(), Emit::ESI), -1);
+  EXPECT_EQ(reg386::UseCount(P(), Emit::ESP), reg386::kNeverFree);
+  EXPECT_EQ(reg386::UseCount(P(), Emit::EBP), reg386::kNeverFree);
   // At the end the state block goes into the node's record.
   Put(2, Plain(ir::o_ret, 0, ir::tc_void, 0));
   RDefs::hook->EndNode(P(), 2);
@@ -116,7 +116,7 @@ TEST_F(RegisterStateTest, ReturnedValueGetsEax) {
   ir::Triade* r = Put(0, Plain(ir::o_retval, 1, ir::tc_int, 4));
   Use(r->params[0], v);
   Locations();
-  reg386::allowedRegs = 0xCF;
+  reg386::Regs(P()).allowedRegs = 0xCF;
   EXPECT_FALSE(RDefs::hook->AssignReg(P(), v, nullptr));
   EXPECT_EQ(RDefs::Loc(v).reg, Emit::EAX);
   // Not when it lives across a call.
@@ -154,7 +154,7 @@ TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {
       else InRegister(vars[i], regs[i]);
     }
     reg386::ClearNodeState(P());
-    reg386::allowedRegs = 0x07;  // EAX, ECX, EDX for the scratch register
+    reg386::Regs(P()).allowedRegs = 0x07;  // EAX, ECX, EDX for the scratch register
     RDefs::hook->RotateVars(P(), {vars[0], vars[1], vars[2]}, 3);
     // The values back to memory for reading.
     for (int i = 0; i < 3; ++i)
@@ -185,7 +185,7 @@ TEST_F(RegisterStateTest, MoveBetweenHomesKeepsTheRegisterAnEarlierCopyFilled) {
   Home(w, -12);
   Home(x, -16);
   reg386::ClearNodeState(P());
-  reg386::allowedRegs = (1u << Emit::ESI) | (1u << Emit::EDI);
+  reg386::Regs(P()).allowedRegs = (1u << Emit::ESI) | (1u << Emit::EDI);
   RDefs::hook->EmitMove(P(), v, use->params[0]);
   RDefs::hook->EmitMove(P(), w, use->params[1]);
   Emit::current->StoreReg(MemAddr(Emit::EBP, kNoReg, 0, 16), Emit::ESI, 4);
@@ -230,7 +230,7 @@ TEST_F(RegisterStateTest, CopiesAfterARegisterCopyLeaveItsValue) {
   Home(x, -48);
   Home(y, -52);
   reg386::ClearNodeState(P());
-  reg386::allowedRegs = reg386::Bit(Emit::EBX);
+  reg386::Regs(P()).allowedRegs = reg386::Bit(Emit::EBX);
   RDefs::hook->EmitMove(P(), v, use->params[0]);
   RDefs::hook->EmitMove(P(), w, use->params[1]);
   RDefs::hook->EmitMove(P(), x, use->params[2]);

@@ -39,19 +39,19 @@ public:
     RDefs::ForgetTrees();
     // No colouring results of an earlier procedure.
     Color::ResetAfterProc();
-    Color::liveIn.clear();
-    Color::liveOut.clear();
-    Color::interference.clear();
-    Color::homes.clear();
-    Color::clusters.clear();
-    Color::clusterCount = 0;
-    Color::coloured = 0;
+    Color::ColorOf(P()).liveIn.clear();
+    Color::ColorOf(P()).liveOut.clear();
+    Color::ColorOf(P()).interference.clear();
+    Color::ColorOf(P()).homes.clear();
+    Color::ColorOf(P()).clusters.clear();
+    Color::ColorOf(P()).clusterCount = 0;
+    Color::ColorOf(P()).coloured = 0;
     Emit::current = Emit::nullEmitter;
-    reg386::finalPass = false;
-    reg386::redoNeeded = false;
-    reg386::allowedRegs = reg386::defaultRegs = 0xEF;
+    reg386::Regs(P()).finalPass = false;
+    reg386::Regs(P()).redoNeeded = false;
+    reg386::Regs(P()).allowedRegs = reg386::Regs(P()).defaultRegs = 0xEF;
     reg386::ClearNodeState(P());
-    Iselect_I::recordSelection = false;
+    Iselect_I::Selection(P()).recordSelection = false;
   }
   void TearDown() override {
     RDefs::ForgetTrees();
@@ -59,7 +59,7 @@ public:
     r386::StandIn::Reset();
     r386::StandIn::Activate(false);
     reg386::StandIn::Reset();
-    Color::coloured = -1;
+    Color::ColorOf(P()).coloured = -1;
     MachineTest::TearDown();
   }
 

@@ -65,7 +65,7 @@ public:
       Gen();
       reg386::StandIn::record = false;
       for (std::int32_t v : AllocatedVars())
-        if (!Color::IsColoured(v)) return {seed, v};
+        if (!Color::IsColoured(P(), v)) return {seed, v};
     }
     return {0, -1};
   }
@@ -85,21 +85,21 @@ TEST_F(DriverTest, RandomProgramsAreSelectedInOneTrialPass) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     if (!Ready(seed)) continue;
     opAttrs::option_word = seed % 2 == 0 ? std::uint32_t{Options::kTrapStubs} : 0u;
-    Iselect_I::recordSelection = true;
+    Iselect_I::Selection(P()).recordSelection = true;
     try {
       Gen();
     } catch (const nc::InternalFailure& f) {
       ADD_FAILURE() << f.what() << "\n" << irDump::Render(P(), 'l', "selected");
       return;
     }
-    EXPECT_EQ(Iselect_I::trialPasses, 1);
+    EXPECT_EQ(Iselect_I::Selection(P()).trialPasses, 1);
     // Every root of every reachable node was reduced with rules of the
     // grammar, the root's own rule last.
     std::size_t roots = 0;
     for (std::int32_t i = P().orderStart; i < P().nNodes; ++i)
       for (TREE* t = RDefs::Forest(P().order[static_cast<std::size_t>(i)]); t != nullptr; t = t->nextRoot) ++roots;
-    ASSERT_EQ(Iselect_I::selection.size(), roots);
-    for (const Iselect_I::RootSelection& r : Iselect_I::selection) {
+    ASSERT_EQ(Iselect_I::Selection(P()).selection.size(), roots);
+    for (const Iselect_I::RootSelection& r : Iselect_I::Selection(P()).selection) {
       ASSERT_FALSE(r.rules.empty());
       for (std::uint16_t rule : r.rules) EXPECT_TRUE(BurgTables::IsRule(rule)) << rule;
       EXPECT_EQ(BurgTables::RuleResult[r.rules.back()], r.goal);
@@ -123,7 +123,7 @@ TEST_P(GiveUpTest, GivenUpVariableEndsInMemoryAfterOneMoreTrialPass) {
   reg386::StandIn::raiseOnGiveUp = GetParam();
   std::int32_t localsBefore = P().nLocals;
   Gen();
-  EXPECT_EQ(Iselect_I::trialPasses, 2);
+  EXPECT_EQ(Iselect_I::Selection(P()).trialPasses, 2);
   const RDefs::Location& l = RDefs::Loc(v);
   EXPECT_EQ(l.spillRequest, 1);
   EXPECT_EQ(l.kind, RDefs::nt_val);
@@ -167,7 +167,7 @@ TEST_F(DriverTest, DumpPointSListsTheRulesOfEveryRoot) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].rfind("== S ", 0), 0u) << out;
   EXPECT_NE(lines[0].find("after selection (S)"), std::string::npos);
-  ASSERT_EQ(lines.size(), Iselect_I::selection.size() + 1);
+  ASSERT_EQ(lines.size(), Iselect_I::Selection(P()).selection.size() + 1);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::istringstream in(lines[i]);
     std::string root, op, goal, rules;
@@ -205,15 +205,15 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     Iselect::InitOutput();
     Emit::outputEmitter->Init();
     ASSERT_EQ(P().nVars, 0);
-    Iselect_I::recordSelection = true;
+    Iselect_I::Selection(P()).recordSelection = true;
     std::int32_t nodes = P().nNodes;
     Iselect::hook->GenProc(P(), usesFloat, false, false);
-    EXPECT_EQ(Iselect_I::trialPasses, 1);
+    EXPECT_EQ(Iselect_I::Selection(P()).trialPasses, 1);
     EXPECT_TRUE(RDefs::locations.empty());
     EXPECT_TRUE(RDefs::hookSets.empty());
-    ASSERT_EQ(Iselect_I::selection.size(), 2u);
-    EXPECT_EQ(Iselect_I::selection[0].op, ir::o_storemem);
-    EXPECT_EQ(Iselect_I::selection[1].op, ir::o_ret);
+    ASSERT_EQ(Iselect_I::Selection(P()).selection.size(), 2u);
+    EXPECT_EQ(Iselect_I::Selection(P()).selection[0].op, ir::o_storemem);
+    EXPECT_EQ(Iselect_I::Selection(P()).selection[1].op, ir::o_ret);
     ASSERT_NE(Code(), nullptr);
     EXPECT_GT(Code()->length, 0);
     EXPECT_EQ(Code()->length % 16, 0);
@@ -233,15 +233,15 @@ TEST_F(DriverTest, HookSetsRelateWholeClusters) {
   Iselect_I::BeginSelection(P(), false, false);
   for (std::int32_t v = 0; v < P().nVars; ++v) RDefs::Loc(v).kind = RDefs::nt_reg;
   // Clusters {0, 1}, {2, 3} and {4, 5}; only 1 and 2 interfere.
-  for (Color::VarSet& set : Color::interference) set = Color::VarSet{};
-  Color::interference[1].Add(2);
-  Color::interference[2].Add(1);
-  Color::clusters.assign(3, Color::Cluster{});
+  for (Color::VarSet& set : Color::ColorOf(P()).interference) set = Color::VarSet{};
+  Color::ColorOf(P()).interference[1].Add(2);
+  Color::ColorOf(P()).interference[2].Add(1);
+  Color::ColorOf(P()).clusters.assign(3, Color::Cluster{});
   for (std::int32_t c = 0; c < 3; ++c) {
-    Color::clusters[static_cast<std::size_t>(c)].members = {2 * c, 2 * c + 1};
-    Color::clusters[static_cast<std::size_t>(c)].count = 2;
+    Color::ColorOf(P()).clusters[static_cast<std::size_t>(c)].members = {2 * c, 2 * c + 1};
+    Color::ColorOf(P()).clusters[static_cast<std::size_t>(c)].count = 2;
   }
-  Color::clusterCount = 3;
+  Color::ColorOf(P()).clusterCount = 3;
   Heuristics::RecalcHookedAndProfits(P());
   for (std::int32_t x : {0, 1})
     for (std::int32_t y : {2, 3}) EXPECT_TRUE(Heuristics::Related(x, y)) << x << " " << y;
@@ -267,7 +267,7 @@ TEST_F(DriverTest, OnlyTheFinalPassReachesTheCode) {
   r386::StandIn::onAction = Marker;
   Gen();
   r386::StandIn::onAction = nullptr;
-  ASSERT_EQ(Iselect_I::trialPasses, 2);
+  ASSERT_EQ(Iselect_I::Selection(P()).trialPasses, 2);
   const std::uint8_t marker[] = {0x81, 0xF7, 0x5A, 0x5A, 0x5A, 0x5A};
   auto bytes = Code()->Bytes();
   int found = 0;

@@ -124,7 +124,7 @@ void PickReg(ir::Proc& p, TREE* t, std::uint32_t mask) {
   t->goal = nt_reg;
 }
 
-void PickReg(ir::Proc& p, TREE* t) { PickReg(p, t, 0xFF & reg386::allowedRegs); }
+void PickReg(ir::Proc& p, TREE* t) { PickReg(p, t, 0xFF & reg386::Regs(p).allowedRegs); }
 
 // One value pushed on or popped off the x87 stack.  The stand-ins go
 // through the entries the real actions use and keep both counts they
@@ -195,7 +195,7 @@ void InitProcFrame(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Rec("InitProcFrame", needsFrame, hasAlloca);
   bool frame = needsFrame || (opAttrs::option_word & Options::kGenFrame) != 0;
   Emit::frameReg = frame ? Emit::EBP : Emit::ESP;
-  reg386::defaultRegs = frame ? 0xCF : 0xEF;
+  reg386::Regs(p).defaultRegs = frame ? 0xCF : 0xEF;
   Frame(p).epilogueNode = ir::kNoNode;
   Frame(p).epilogueOffset = 0;
   Frame(p).prologueFrame = Frame(p).prologueSecond = 0;
@@ -267,12 +267,12 @@ void LockAddrRegs(ir::Proc&, Emit::AddrMode& am) { Rec("LockAddrRegs", am); }
 // ---------------------------------------------------------------------------
 // x87 stack model and positions
 
-void HintReg(ir::Proc&, TREE* t, std::uint8_t r) {
+void HintReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   Rec("HintReg", t, r);
-  if ((reg386::allowedRegs & (1u << r)) == 0 || t->IsLeaf()) return;
+  if ((reg386::Regs(p).allowedRegs & (1u << r)) == 0 || t->IsLeaf()) return;
   std::int32_t v = t->DefinedVar();
   if (v < 0 || Loc(v).kind != nt_reg || Loc(v).reg != Emit::kNoReg) return;
-  if ((reg386::SizeMask(t->triad->resSize) & (1u << r)) == 0 || reg386::RegVar(r) >= 0) return;
+  if ((reg386::SizeMask(t->triad->resSize) & (1u << r)) == 0 || reg386::RegVar(p, r) >= 0) return;
   Loc(v).reg = r;
 }
 
@@ -811,17 +811,18 @@ public:
     calls.push_back(s + ")");
   }
 
-  void BeforeAllocVarReg(ir::Proc&, std::int32_t v) override {
-    if (redoWithoutGivingUp && !finalPass) redoNeeded = true;
+  void BeforeAllocVarReg(ir::Proc& p, std::int32_t v) override {
+    RegState& regs = Regs(p);
+    if (redoWithoutGivingUp && !regs.finalPass) regs.redoNeeded = true;
     auto given = std::find(giveUp.begin(), giveUp.end(), v);
-    if (given == giveUp.end() || finalPass != giveUpOnlyInFinalPass) return;
+    if (given == giveUp.end() || regs.finalPass != giveUpOnlyInFinalPass) return;
     giveUp.erase(given);
     RDefs::Location& lv = RDefs::Loc(v);
     lv.spillRequest = 1;
     if (RDefs::TREE* t = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(v);
         t != nullptr && lv.kind < RDefs::kNonterminals)
       t->forbid[lv.kind] = 1;
-    redoNeeded = true;
+    regs.redoNeeded = true;
     if (raiseOnGiveUp) throw RDefs::RegAllocSource();
   }
 };
