@@ -40,7 +40,8 @@
 # names another, bin/natc.  NATIVE_WORK names a directory for the
 # program's intermediate files (kept; default a temporary one, removed at
 # the end), NATIVE_TIMEOUT the seconds the run may take (default 60; the
-# run's status is then timeout's 124), NATC_OPTIONS more natc switches for
+# run's status is then timeout's 124), NATIVE_BUILD_ONLY=1 stops after the
+# link step (status 0 when every step passed), NATC_OPTIONS more natc switches for
 # the program's classes only (after OPTIONS and EQUATIONS, so that its
 # --options win; switches that change code belong in -O or -E, which the
 # library gets too).
@@ -333,6 +334,7 @@ if ! gcc -m32 -static "${linker[@]}" -o "$work/program" "${objects[@]}" "$work/l
   step_failed link "$(head -n 10 "$work/link.log")"
 fi
 exec 9>&-
+[ "${NATIVE_BUILD_ONLY:-0}" = 1 ] && exit 0
 
 # run
 timeout "${NATIVE_TIMEOUT:-60}" qemu-i386 "$work/program" "$@"

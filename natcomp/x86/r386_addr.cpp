@@ -312,10 +312,11 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
   std::uint8_t d;
   if (!t->IsLeaf()) {
     v = ResultVar(t);
-    if (v < 0 || Loc(v).kind != nt_reg) d = reg386::ChooseReg(p, TakeableOr(p, allowed, s, reg386::RegsOwedInTree(p, t)), s);
+    if (v < 0 || Loc(v).kind != nt_reg)
+      d = reg386::ChooseHeldReg(p, t, TakeableOr(p, allowed, s, reg386::RegsOwedInTree(p, t)), s);
     else d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(v));
   } else if (lv < 0) {
-    d = reg386::ChooseReg(p, allowed, s);
+    d = reg386::ChooseHeldReg(p, t, allowed, s);
   } else if (Color::IsColoured(p, lv)) {
     v = lv;
     std::int32_t last = v;

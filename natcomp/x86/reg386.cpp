@@ -226,6 +226,23 @@ std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   return r;
 }
 
+std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t size) {
+  TREE* root = t;
+  while (root->parent != nullptr) root = root->parent;
+  std::int32_t last = root->IsLeaf() ? -1 : root->DefinedVar();
+  if (size != 8 && HasVar(last) && Loc(last).kind >= nt_mem && Loc(last).kind <= nt_addr) {
+    for (int guard = 0; guard < 64 && Loc(last).owner >= 0 && Loc(last).owner != last && HasVar(Loc(last).owner);
+         ++guard)
+      last = Loc(last).owner;
+    std::uint32_t k = allowed & Regs(p).allowedRegs;
+    if (p386::hasLongVars) k &= ~kPairRegs;
+    if (size == 1) k &= kByteRegs;
+    std::uint32_t busy = BusyRegsOfOthers(p, last);
+    if (k != 0 && (busy & Bit(Prefer(p, k))) != 0 && (k & ~busy) != 0) allowed &= ~busy;
+  }
+  return ChooseReg(p, allowed, size);
+}
+
 std::uint8_t PickScratchReg(ir::Proc& p, std::uint32_t set) {
   std::uint8_t r = Prefer(p, set);
   Regs(p).regHint = r;

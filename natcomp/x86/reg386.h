@@ -119,6 +119,12 @@ bool IsAddressOnly(ir::Proc& p, std::int32_t v);
 // A free register of the allowed set for a temporary (spilling when none is
 // free); taken, with holder -1 and use count 0.  Size 8 takes EDX:EAX.
 std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size);
+// ChooseReg for a temporary of tree t.  When t's root defines a variable
+// used in place (a memory operand or an address: its registers stay held
+// until that variable's uses, or its owner's), the register the choice
+// would take is passed over if a variable living beside that one is bound
+// to it and another is free: defined meanwhile, it would overwrite it.
+std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t size);
 // The register the scratch preference takes from set; moves the mark only.
 std::uint8_t PickScratchReg(ir::Proc& p, std::uint32_t set);
 // The register of set that holds v (EAX when both EAX and EDX hold an

@@ -8,9 +8,11 @@ Each seed's program (gen.py) is compiled by ecj -1.4 against the library of
 the tests and run by java (tools/randjava/Oracle.java keeps one JVM per
 job), then compiled and run by tools/run-native.sh under each option set.
 With --programs, the programs of DIR run instead (each DIR/Name.java with
-its main class Name: the reduced programs of findings).  A difference is a
+its main class Name: the reduced programs of findings; each also runs
+under the set its header says it was found under).  A difference is a
 failing step of natcomp's pipeline, a crash, a timeout, another exit
-status or other output.  With --reduce, the program of each difference is
+status or other output; under a set that switches Java's checks off,
+which generated programs rely on, only a failing step (README.md).  With --reduce, the program of each difference is
 reduced (reduce.py) while the same difference (same option set, same kind)
 stays, and written to the folder of findings with a header that says where
 it came from and what java and natcomp printed.
@@ -28,6 +30,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import sys
 import threading
 import time
@@ -106,7 +109,7 @@ class Run:
             self.say('%s: the program is wrong: %s (kept in %s)' % (label(seed), why, d))
             return seed, None, None
         diffs = {}
-        for s in self.sets:
+        for s in self.sets_of(item, text):
             if self.a.compile_only:
                 kind = self.h.natc(os.path.join(d, 'cls'), s, os.path.join(d, 'asm-' + set_name(s)))
                 ours = harness.Outcome(125, '', kind or '', kind)
@@ -131,6 +134,16 @@ class Run:
         else:
             shutil.rmtree(d)
         return seed, {s: k for s, (k, _) in diffs.items()}, java
+
+    def sets_of(self, item, text):
+        """The sets an item runs under: those of the run and, for a reduced
+        program, the set its header says it was found under."""
+        out = list(self.sets)
+        if not isinstance(item, int):
+            m = re.search(r'option set (\S+)\.\n', text[:2000])
+            if m and set_of(m.group(1)) not in out:
+                out.append(set_of(m.group(1)))
+        return out
 
     @staticmethod
     def detail(java, ours, kind):
@@ -437,6 +450,14 @@ def main():
         print('missing: %s' % ', '.join(missing))
         sys.exit(1 if os.environ.get('CI') == 'true' else 77)
     t0 = time.time()
+
+    def stop(signum, _frame):
+        # The runs are process groups of their own: they end with the driver.
+        harness.end_runs()
+        sys.exit(128 + signum)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     run.run()
     run.summary(time.time() - t0)
     if a.print_expected:

@@ -6,6 +6,7 @@ through tools/run-native.sh; the comparison of the two runs.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -56,6 +57,20 @@ def split_set(s):
     return options, equations
 
 
+# Java's own checks that an option set can switch off.  A generated
+# program trips them on purpose (it catches the exceptions they throw):
+# without them its run is no longer Java's, so under such a set only
+# natcomp's own steps count (compile, assemble, link), never the run.
+CHECKS_OFF = ('CHECKINDEX-', 'CHECKNULL-', 'CHECKTYPE-')
+
+
+def build_only(s):
+    """Whether programs under the set are built but not run: the set
+    switches one of Java's checks off."""
+    options = split_set(s)[0]
+    return any(re.search(r'(^|[+-])' + re.escape(c), options) for c in CHECKS_OFF)
+
+
 def matrix_sets():
     """Every option set of the native programs' matrix
     (tests/native/option-sets.txt), the sets above first."""
@@ -70,23 +85,60 @@ def matrix_sets():
 
 class Outcome:
     """What one run gave: its exit status and standard output, and for
-    natcomp's pipeline the step that failed before the run, if any."""
+    natcomp's pipeline the step that failed before the run, if any, and
+    whether the program was built but not run."""
 
-    def __init__(self, status, out, err='', step=None):
-        self.status, self.out, self.err, self.step = status, out, err, step
+    def __init__(self, status, out, err='', step=None, built=False):
+        self.status, self.out, self.err, self.step, self.built = status, out, err, step, built
 
     def __repr__(self):
         return 'Outcome(%r, %d lines, step=%r)' % (self.status, self.out.count('\n'), self.step)
 
 
 def _run(cmd, cwd=None, timeout=None, env=None):
+    """Runs cmd in a process group of its own: on a timeout the whole group
+    ends (the script's natc, as, gcc or qemu-i386 with it), so that no
+    process outlives the run."""
+    with _running_lock:
+        if _stopped:
+            return 125, '', 'stopped'
+        p = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             errors='replace', start_new_session=True)
+        _running.add(p.pid)
     try:
-        p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                           timeout=timeout, errors='replace')
-        return p.returncode, p.stdout, p.stderr
-    except subprocess.TimeoutExpired as e:
-        out = e.stdout.decode(errors='replace') if isinstance(e.stdout, bytes) else (e.stdout or '')
-        return 124, out, 'timeout after %ss' % timeout
+        out, err = p.communicate(timeout=timeout)
+        return p.returncode, out, err
+    except subprocess.TimeoutExpired:
+        _kill_group(p.pid)
+        out, _ = p.communicate()
+        return 124, out or '', 'timeout after %ss' % timeout
+    finally:
+        with _running_lock:
+            _running.discard(p.pid)
+
+
+# The process groups of the runs under way: ended with the driver, after
+# which no run starts.
+_running = set()
+_running_lock = threading.Lock()
+_stopped = False
+
+
+def _kill_group(pid):
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def end_runs():
+    """Ends every run under way and lets no other start (the driver is
+    stopped)."""
+    global _stopped
+    with _running_lock:
+        _stopped = True
+        for pid in list(_running):
+            _kill_group(pid)
 
 
 class Harness:
@@ -185,9 +237,13 @@ class Harness:
         return natc_failure(st, out + err)
 
     def native(self, classes, main, optset, work=None):
-        """natcomp's run of the program under the option set."""
+        """natcomp's run of the program under the option set; under a set
+        that switches Java's checks off (build_only) the steps up to the
+        link only, status 0 and no output when they pass."""
         env = dict(os.environ)
         env['NATIVE_TIMEOUT'] = str(self.native_timeout)
+        if build_only(optset):
+            env['NATIVE_BUILD_ONLY'] = '1'
         cmd = [RUN_NATIVE, '-b', self.build]
         options, equations = split_set(optset)
         if options:
@@ -208,7 +264,7 @@ class Harness:
                 if step == 'compile':
                     s = re.search(r'natc \(status (\d+)\)', err)
                     step = natc_failure(int(s.group(1)) if s else -1, err)
-        return Outcome(st, out, err, step)
+        return Outcome(st, out, err, step, built=build_only(optset))
 
 
 def natc_failure(status, log):
@@ -254,9 +310,12 @@ def difference(java, ours):
     a failing step of the pipeline, 'timeout', 'crash' (a signal, a fault
     of the emulator, or a memory fault the run time caught: its status 70),
     'status' (another exit status, with ours; 1 is an uncaught exception),
-    or 'output'."""
+    or 'output'.  A run built but not run (build_only) differs only by a
+    failing step."""
     if ours.step:
         return ours.step
+    if ours.built:
+        return None if ours.status == 0 else 'status %d' % ours.status
     if ours.status == 124 and java.status != 124:
         return 'timeout'
     if ours.status != java.status:

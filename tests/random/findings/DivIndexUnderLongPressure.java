@@ -2,6 +2,7 @@
 // compound multiplication by an assignment to a long static, inside
 // try/catch/catch/finally in a synchronized method; with the index and null
 // checks off the remainder folds into the element's address.
+// Found under option set CHECKINDEX-CHECKNULL-CHECKTYPE-.
 // natcomp, CHECKINDEX-CHECKNULL-CHECKTYPE-: Fault #951 (the register
 // allocator offered no register to choose from).
 public class DivIndexUnderLongPressure {
