@@ -34,6 +34,18 @@ function(nc_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# In the sanitizer tree, the sources given that are no *_test.cpp (the
+# helpers of a test program) compile at -O1 (see nc_tests).
+function(nc_test_helpers_optimised)
+  if(NC_SANITIZE)
+    foreach(src IN LISTS ARGN)
+      if(NOT src MATCHES "_test\\.cpp$")
+        set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -O1)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 function(nc_tests name)
   if(NOT NC_TESTS)
     return()
@@ -58,10 +70,13 @@ function(nc_tests name)
   endforeach()
   target_link_libraries(${name} PRIVATE nc_testsupport GTest::gtest_main GTest::gmock)
   if(NC_SANITIZE)
-    # The test programs' own code takes little of the tests' time: -O1 (with
-    # -g1, the tree's level) compiles their long test functions in half the
-    # time of -O2 -g; the compiler's libraries keep -O2.
-    target_compile_options(${name} PRIVATE -O1)
+    # The test programs' own code takes little of the tests' time: their
+    # long test functions compile unoptimised (-O0, with -g1, the tree's
+    # level) in about 60% of the time of -O1 and a third of -O2 -g; the
+    # compiler's libraries keep -O2.  The helpers beside the tests (an
+    # interpreter, program generators) do the tests' own computing: -O1.
+    target_compile_options(${name} PRIVATE -O0)
+    nc_test_helpers_optimised(${srcs})
   endif()
   target_compile_definitions(${name} PRIVATE
     NC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -29,7 +29,9 @@
 # with "@EQUATIONS" after it when there are equations, and "~<hash>" when
 # NATC is not BUILD's own natc): it is made on first use under a lock and
 # made again when natc, libnatcomp.so, the library's classes, this script
-# or tools/native-link.py change.  When the library fails a step under a
+# or tools/native-link.py change (the objects of its classes are shared
+# between the sets whose text of a class is the same: BUILD/native/
+# libcache/objects/).  When the library fails a step under a
 # set, the failure is kept too: every program of the set then fails at that
 # step, naming the library, until one of those changes.  --library only
 # makes the library of the set (status 0, or 125 naming the step that
@@ -223,22 +225,47 @@ library_key() {
   stat -L -c '%n %s %Y %i' "$natc" "$natclib" "$lib" "${stamp[@]}" "$here/run-native.sh" "$here/native-link.py" 2>&1
 }
 
+# Assembles the library's files below ASMDIR like `assemble`, each once
+# for every set: most classes read the same under many sets, and an
+# assembler file of the same path and text gives the same object, which is
+# kept in the tree's libcache/objects/ under the text's checksum and path
+# (one md5sum for all files; `as` only for a text not seen before).
+assemble_library() {
+  local asmdir=$1 log=$2 sum path o store=$cache_root/objects
+  local -a sources
+  objects=()
+  assembler_files sources "$asmdir"
+  mkdir -p "$store" || { failure="assemble cannot make $store"; return 1; }
+  while read -r sum path; do
+    o=$store/$sum.${path//\//.}.o
+    if [ ! -f "$o" ]; then
+      if ! as --32 -o "$o.$$" "$asmdir/$path" >"$log" 2>&1; then
+        rm -f "$o.$$"
+        failure="assemble as --32 $asmdir/$path: $(head -n 5 "$log")"
+        return 1
+      fi
+      mv -f "$o.$$" "$o"
+    fi
+    objects+=("$o")
+  done < <(cd "$asmdir" && md5sum -- "${sources[@]#"$asmdir/"}")
+  [ ${#objects[@]} -eq ${#sources[@]} ] || { failure="assemble md5sum over $asmdir failed"; return 1; }
+}
+
 # Makes the library in a fresh directory, then puts it in place: lib.o
 # (every class linked into one object), lib.index (its symbols), the
 # assembler text and natc's messages; or "failed" (the step and message).
 make_library() {
   local tmp=$cache.tmp.$$ failure= objects
   rm -rf "$tmp"
-  mkdir -p "$tmp/asm" "$tmp/obj"
+  mkdir -p "$tmp/asm"
   if compile "$tmp/asm" "$tmp/compile.log" " on the library under '$set_name'" "$lib"; then
-    if assemble "$tmp/asm" "$tmp/obj" "$tmp/assemble.log"; then
+    if assemble_library "$tmp/asm" "$tmp/assemble.log"; then
       if ! ld -m elf_i386 -r -o "$tmp/lib.o" "${objects[@]}" >"$tmp/ld.log" 2>&1; then
         failure="link ld -r of the library under '$set_name': $(head -n 5 "$tmp/ld.log")"
       elif ! "$python" -S "$here/native-link.py" --write-index "$tmp/lib.index" "$tmp/lib.o" 2>"$tmp/index.log"; then
         failure="link-gen $(cat "$tmp/index.log")"
       fi
     fi
-    rm -rf "$tmp/obj"
   fi
   [ -n "$failure" ] && printf '%s\n' "$failure" >"$tmp/failed"
   printf '%s\n' "$key" >"$tmp/key"
