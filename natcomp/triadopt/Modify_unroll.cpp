@@ -11,7 +11,8 @@
 // runs the doubled body only, an odd one runs one peeled body first.  A
 // loop qualifies when its body is 1 to 99 triads without calls or fi
 // triads whose temporaries are used only inside it, and its exit starts
-// with no fi.  Every triad made carries the silent mark.
+// with no fi, in a procedure without exception handlers.  Every triad
+// made carries the silent mark.
 #include <vector>
 
 #include "natcomp/ir/Calc.h"
@@ -164,6 +165,13 @@ void UnrollForLoop(Proc& p, std::int32_t l) {
 }  // namespace
 
 void UnrollFors(Proc& p) {
+  // The doubled body reads the loop variable's next value from a
+  // temporary while the local still holds the value before it: an
+  // exception handler that reads the local after a trap in the second
+  // copy would see the counter one step behind.  A procedure with
+  // handlers keeps its loops as they are.
+  for (std::int32_t n = 0; n < p.nNodes; ++n)
+    if (Node(p, n).alive && Node(p, n).handlerEntry) return;
   ControlGraph::TopSort(p);
   std::vector<std::int32_t> order(p.order.begin() + p.orderStart, p.order.begin() + p.nNodes);
   for (std::int32_t l : order)

@@ -308,6 +308,10 @@ TEST_F(UnrollTest, OnlySmallLoopsWithAUnitStepAreUnrolled) {
   Const(use->params[1], 0);
   ControlGraph::InsertTriadeBefore(P(), use, N(2).last);
   EXPECT_FALSE(Unrolled());
+  // A handler could read the counter's local after a trap in the copy.
+  Build(0, 10, 1);
+  N(2).handlerEntry = true;
+  EXPECT_FALSE(Unrolled());
 }
 
 TEST_F(UnrollTest, TheNewForCarriesFlag12OnlyForANonNegativeConstantStart) {
