@@ -26,10 +26,10 @@ bytecode bytes per processor second and natc's peak memory (maximum
 resident set).
 """
 import argparse
+import importlib.util
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -38,45 +38,20 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def _load_native_bench():
+    """tools/native-bench.py as a module (its name is no identifier)."""
+    spec = importlib.util.spec_from_file_location("native_bench", os.path.join(HERE, "native-bench.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+NATIVE_BENCH = _load_native_bench()
+
+
 def code_bytes(path):
     """The bytes of bytecode of every method of a class file."""
-    data = open(path, "rb").read()
-    count = struct.unpack(">H", data[8:10])[0]
-    pool = [None] * count
-    pos, i = 10, 1
-    while i < count:
-        tag = data[pos]
-        if tag == 1:
-            n = struct.unpack(">H", data[pos + 1:pos + 3])[0]
-            pool[i] = data[pos + 3:pos + 3 + n]
-            pos += 3 + n
-        elif tag in (3, 4, 9, 10, 11, 12, 17, 18):
-            pos += 5
-        elif tag in (5, 6):
-            pos += 9
-            i += 1
-        elif tag in (7, 8, 16, 19, 20):
-            pos += 3
-        elif tag == 15:
-            pos += 4
-        else:
-            raise ValueError("constant pool tag %d in %s" % (tag, path))
-        i += 1
-    pos += 6
-    pos += 2 + 2 * struct.unpack(">H", data[pos:pos + 2])[0]
-    total = 0
-    for want_code in (False, True):
-        n = struct.unpack(">H", data[pos:pos + 2])[0]
-        pos += 2
-        for _ in range(n):
-            attrs = struct.unpack(">H", data[pos + 6:pos + 8])[0]
-            pos += 8
-            for _ in range(attrs):
-                aname, alen = struct.unpack(">HI", data[pos:pos + 6])
-                if want_code and pool[aname] == b"Code":
-                    total += struct.unpack(">I", data[pos + 10:pos + 14])[0]
-                pos += 6 + alen
-    return total
+    return sum(NATIVE_BENCH.code_lengths(path).values())
 
 
 def class_files(folder):
