@@ -192,10 +192,24 @@ void StoreCheck(ir::Proc& proc, node_rec* target, const xiEnv::TPOS& pos, ir::Ar
   ControlGraph::PutTriade(proc, t);
 }
 
-// The index expression gen_index_value translates: below the widening
-// conversions between ordinal types.
+// TRUE when the conversion conv between ordinal types keeps every value of
+// its operand (a widening: byte, short or char to int).  A narrowing one
+// (int to byte, short or char) changes the index: a[(byte) 128] is a[-128].
+bool KeepsEveryValue(node_rec* conv) {
+  struct_rec* from = nc::Nil(nc::Nil(conv->l)->type);
+  struct_rec* to = nc::Nil(conv->type);
+  if (!from->IsOrdinalType() || !to->IsOrdinalType()) return false;
+  std::uint8_t fromCls = 0, fromSize = 0, toCls = 0, toSize = 0;
+  opDef::value_class_size(from, fromCls, fromSize);
+  opDef::value_class_size(to, toCls, toSize);
+  if (fromSize > toSize || toSize > 4) return false;
+  return LimitOf(to, false) <= LimitOf(from, false) && LimitOf(from, true) <= LimitOf(to, true);
+}
+
+// The index expression gen_index_value translates: below the conversions
+// that keep the index's value.
 node_rec* IndexOperand(node_rec* idx) {
-  while (idx->mode == pcK::nd_unary && idx->sub == pcK::su_conv && nc::Nil(nc::Nil(idx->l)->type)->IsOrdinalType())
+  while (idx->mode == pcK::nd_unary && idx->sub == pcK::su_conv && KeepsEveryValue(idx))
     idx = idx->l;
   return idx;
 }
