@@ -834,24 +834,29 @@ TEST(Natc, BytesThatAreNoClassFile) {
 
 // A jar of Debian's, compiled by javac, whose classes use invokedynamic: each
 // refused class is named with the library's reason (which the library keeps
-// only for the first), and the others are still handed over.
+// only for the first), and the others are still handed over.  The refusals
+// come first, as the classes are handed over; the classes that fail while
+// they are compiled follow, each named with its reason too.
 TEST(Natc, EveryRefusedClassOfAJarIsNamedWithItsReason) {
   const std::string jar = "/usr/share/java/commons-lang3.jar";
   ASSERT_TRUE(std::filesystem::exists(jar)) << "install libcommons-lang3-java (tools/install-deps.sh)";
   RunResult r = Shell(kNatc + " -o " + TempDir("indy") + " " + jar);
   EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000);
-  std::size_t refused = 0;
+  std::size_t refused = 0, atHandover = 0;
+  bool compiling = false;
   for (const std::string& line : Lines(r.out)) {
     if (line.rfind("natc: " + jar + ", entry ", 0) != 0) continue;
     ++refused;
     // natc: JAR, entry p/C.class: class p/C: bytecode parser ...: Illegal constant type : 18
     std::string entry = line.substr(6 + jar.size() + 8, line.find(".class: ") - (6 + jar.size() + 8));
-    EXPECT_NE(line.find(".class: class " + entry + ": bytecode parser internal error: could not parse bytecode: "
-                        "Illegal constant type : "),
-              std::string::npos)
-        << line;
+    EXPECT_NE(line.find(".class: class " + entry + ": "), std::string::npos) << line;
+    const bool parse = line.find(".class: class " + entry + ": bytecode parser internal error: could not parse "
+                                 "bytecode: Illegal constant type : ") != std::string::npos;
+    EXPECT_FALSE(parse && compiling) << line;
+    compiling = compiling || !parse;
+    if (parse) ++atHandover;
   }
-  EXPECT_GT(refused, 10u);
+  EXPECT_GT(atHandover, 10u);
   EXPECT_NE(r.out.find("natc: " + std::to_string(refused) + " of "), std::string::npos) << r.out.substr(0, 2000);
 }
 
