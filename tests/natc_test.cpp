@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -236,6 +237,15 @@ TEST(Natc, CompilationFailuresNameTheFileOfTheClass) {
        "natc: " + dir + "/A.class: class p/C0: Error #424 in p\\C0.java (line 12)\nnatc: 1 of 2 classes failed; no object file was written\n"},
       {"Internal crash while bytecode compiling: x",
        "natc: the compilation failed: Internal crash while bytecode compiling: x\n"},
+      // An internal failure of the translation names the method (before,
+      // it was taken as the compilation's and the classes after it were
+      // not compiled).
+      {"translating p/C1.f(I)I at pc 4: ASSERT(FALSE,100) at line 48 of F.cpp",
+       "natc: " + dir + "/B.class: class p/C1: translating p/C1.f(I)I at pc 4: ASSERT(FALSE,100) at line 48 of F.cpp\n" +
+           dir + "/out/p/~C0.obj\nnatc: 1 of 2 classes failed\n"},
+      {"translating p/C0: NIL reference at line 9 of F.cpp",
+       "natc: " + dir + "/A.class: class p/C0: translating p/C0: NIL reference at line 9 of F.cpp\nnatc: 1 of 2 "
+       "classes failed; no object file was written\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir + "/out");
@@ -246,26 +256,105 @@ TEST(Natc, CompilationFailuresNameTheFileOfTheClass) {
   std::filesystem::remove_all(dir);
 }
 
+// natc -o dir/out over the fake library's classes p/A .. p/E (the files
+// dir/A.class .. dir/E.class), with the environment's settings given.
+RunResult NatcOverFakeClasses(const std::string& dir, const std::string& settings) {
+  std::string files;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    std::ofstream(dir + "/" + name + ".class") << "p/" << name;
+    files += " " + dir + "/" + name + ".class";
+  }
+  return Shell(settings + " NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc + " -o " + dir + "/out" + files);
+}
+
 // Every class that can be compiled is: a class that fails is reported
 // with its file and reason, and the classes after it are compiled all the
 // same (before, the first failure stopped the whole library, and the
 // classes after it were never tried).  The exit status is 1.
 TEST(Natc, CompilesEveryClassThatCanBeCompiled) {
   std::string dir = TempDir("every");
-  std::string files;
-  for (const char* name : {"A", "B", "C", "D", "E"}) {
-    std::ofstream(dir + "/" + name + ".class") << "p/" << name;
-    files += " " + dir + "/" + name + ".class";
-  }
   const std::string out = dir + "/out";
-  RunResult r = Shell("NATC_FAKE_FAILING='p/B p/D' NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc +
-                      " -o " + out + files);
+  RunResult r = NatcOverFakeClasses(dir, "NATC_FAKE_FAILING='p/B p/D'");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
                               "natc: " + dir + "/B.class: class p/B: the class p/B is not compiled: it fails on purpose",
                               "natc: " + dir + "/D.class: class p/D: the class p/D is not compiled: it fails on purpose",
                               out + "/p/~A.obj", out + "/p/~C.obj", out + "/p/~E.obj", "natc: 2 of 5 classes failed"}));
   for (const char* name : {"B", "D"}) EXPECT_FALSE(std::filesystem::exists(out + "/p/~" + name + ".obj"));
+  std::filesystem::remove_all(dir);
+}
+
+// A copy of the library that dies while it writes a file leaves no
+// temporary file behind: natc removes the temporaries of that process.
+// The class it died on is not known, so the compilation fails as a whole
+// from there; the classes compiled before stay written.
+TEST(Natc, LeavesNoTemporaryFileOfALibraryThatDied) {
+  std::string dir = TempDir("died");
+  const std::string out = dir + "/out";
+  RunResult r = NatcOverFakeClasses(dir, "NATC_FAKE_FAILING=p/B NATC_FAKE_CRASHING=p/D");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                              "natc: " + dir + "/B.class: class p/B: the class p/B is not compiled: it fails on purpose",
+                              "natc: the compilation failed: the library crashed (signal 9)", out + "/p/~A.obj",
+                              out + "/p/~C.obj", "natc: 1 of 5 classes failed"}));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out + "/p")) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"~A.obj", "~C.obj"}));
+  std::filesystem::remove_all(dir);
+}
+
+// Through the library, classes that fail while they are translated (javac's
+// finally code copied into each exit, which the translation refuses) among
+// classes that are compiled and a file that is no class: each failure
+// names its file and class, every other class is compiled (before, the
+// first failure of a translation was taken as the whole compilation's and
+// the classes after it were not compiled), the status is 1 and no
+// temporary file is left.
+TEST(Natc, TranslationFailuresNameTheirClassAndTheOthersAreCompiled) {
+  const std::string classes = std::string(NC_PROGRAMS_DIR) + "/javac8/classes/programs";
+  NC_NEED(std::filesystem::exists(classes + "/Inventory.class"), "no program corpus");
+  std::string dir = TempDir("translation");
+  std::filesystem::create_directories(dir + "/in");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(classes)) {
+    if (entry.path().extension() != ".class") continue;
+    std::filesystem::copy_file(entry.path(), dir + "/in/" + entry.path().filename().string());
+    names.push_back(entry.path().stem());
+  }
+  std::ofstream(dir + "/in/Junk.class") << "not a class file";
+  const std::string out = dir + "/out";
+  RunResult r = Shell(kNatc + " -o " + out + " " + dir + "/in");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("natc: " + dir + "/in/Junk.class: "), std::string::npos) << r.out;
+  const std::vector<std::string> lines = Lines(r.out);
+  std::size_t failed = 1, translating = 0, written = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string failure = "natc: " + dir + "/in/" + name + ".class: class programs/" + name + ": ";
+    std::size_t at = r.out.find(failure);
+    // The object file's name has '~' before each capital.
+    std::string object = out + "/programs/";
+    for (char c : name) object += std::string(std::isupper(static_cast<unsigned char>(c)) ? "~" : "") + c;
+    object += ".obj";
+    const bool listed = std::find(lines.begin(), lines.end(), object) != lines.end();
+    EXPECT_NE(at == std::string::npos, !listed) << r.out;
+    EXPECT_EQ(listed, std::filesystem::exists(object));
+    if (at != std::string::npos) {
+      ++failed;
+      if (r.out.compare(at + failure.size(), 12, "translating ") == 0) ++translating;
+    } else {
+      ++written;
+    }
+  }
+  EXPECT_GE(translating, 1u) << r.out;
+  EXPECT_GE(written, 3u) << r.out;
+  EXPECT_NE(r.out.find("natc: " + std::to_string(failed) + " of " + std::to_string(names.size() + 1) +
+                       " classes failed\n"),
+            std::string::npos)
+      << r.out;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("xtmp_")) << entry.path();
   std::filesystem::remove_all(dir);
 }
 
@@ -745,24 +834,29 @@ TEST(Natc, BytesThatAreNoClassFile) {
 
 // A jar of Debian's, compiled by javac, whose classes use invokedynamic: each
 // refused class is named with the library's reason (which the library keeps
-// only for the first), and the others are still handed over.
+// only for the first), and the others are still handed over.  The refusals
+// come first, as the classes are handed over; the classes that fail while
+// they are compiled follow, each named with its reason too.
 TEST(Natc, EveryRefusedClassOfAJarIsNamedWithItsReason) {
   const std::string jar = "/usr/share/java/commons-lang3.jar";
   ASSERT_TRUE(std::filesystem::exists(jar)) << "install libcommons-lang3-java (tools/install-deps.sh)";
   RunResult r = Shell(kNatc + " -o " + TempDir("indy") + " " + jar);
   EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000);
-  std::size_t refused = 0;
+  std::size_t refused = 0, atHandover = 0;
+  bool compiling = false;
   for (const std::string& line : Lines(r.out)) {
     if (line.rfind("natc: " + jar + ", entry ", 0) != 0) continue;
     ++refused;
     // natc: JAR, entry p/C.class: class p/C: bytecode parser ...: Illegal constant type : 18
     std::string entry = line.substr(6 + jar.size() + 8, line.find(".class: ") - (6 + jar.size() + 8));
-    EXPECT_NE(line.find(".class: class " + entry + ": bytecode parser internal error: could not parse bytecode: "
-                        "Illegal constant type : "),
-              std::string::npos)
-        << line;
+    EXPECT_NE(line.find(".class: class " + entry + ": "), std::string::npos) << line;
+    const bool parse = line.find(".class: class " + entry + ": bytecode parser internal error: could not parse "
+                                 "bytecode: Illegal constant type : ") != std::string::npos;
+    EXPECT_FALSE(parse && compiling) << line;
+    compiling = compiling || !parse;
+    if (parse) ++atHandover;
   }
-  EXPECT_GT(refused, 10u);
+  EXPECT_GT(atHandover, 10u);
   EXPECT_NE(r.out.find("natc: " + std::to_string(refused) + " of "), std::string::npos) << r.out.substr(0, 2000);
 }
 

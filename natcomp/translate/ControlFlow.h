@@ -81,8 +81,14 @@ void AttachStructure(OperatorDesc* op, StructureDesc* s);
 // --- Reachability -------------------------------------------------------------
 
 // Sets the reached flag on every operator reachable from op (not through
-// FinallyStarts).  Callers clear the flag again after use.
+// FinallyStarts; from the exit label of a region of a try or synchronized
+// statement, on at the operator after the statement).  Callers clear the
+// flag again after use.
 void MarkReachable(OperatorDesc* op);
+// The operator after the statement whose region (protected code, catch,
+// finally or synchronized body) has `label` as its exit label; NIL for
+// another operator or while the statement has no structure.
+OperatorDesc* ExitContinuation(OperatorDesc* label);
 // Whether a jump from outside [start, end] (from `first` up to `start` and
 // after `end`) lands inside it; inclStart/inclEnd make the bounds part of
 // the region.

@@ -116,6 +116,9 @@ private:
   void MarkOtherControl(TryGroup* g);
   void RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* x, ObjectDesc*& target, std::int32_t& targetPc);
   OperatorDesc* RegionExitLabel(PcRange* r);
+  OperatorDesc* FinallyExitLabel(RetOpDesc* ret);
+  bool EndsEnclosingFinally(OperatorDesc* ret, std::int32_t pc);
+  PcRange* SyncRangeAround(std::int32_t pc);
   bool LastOfRegion(OperatorDesc* x, PcRange* r);
   bool IsEntryStart(std::int32_t pc);
   void FixFinallyBody(TryGroup* g, OperatorDesc* endOp);
@@ -488,6 +491,31 @@ NullOpDesc* HandlerRecovery::RestartTarget(OperatorDesc* calls, GotoOpDesc* go) 
   return restarted->restart;
 }
 
+PcRange* HandlerRecovery::SyncRangeAround(std::int32_t pc) {
+  PcRange* inner = nullptr;
+  for (PcRange* r = SyncRanges; r != nullptr; r = r->next)
+    if (r->start <= pc && pc < r->end && (inner == nullptr || r->start >= inner->start)) inner = r;
+  return inner;
+}
+
+bool HandlerRecovery::EndsEnclosingFinally(OperatorDesc* ret, std::int32_t pc) {
+  for (TryGroup* h = TryGroups; h != nullptr; h = h->nextGroup) {
+    PcRange* f = h->finallyRange;
+    if (f != nullptr && f->end == ret->pc && f->start <= pc && pc < f->end) return true;
+  }
+  return false;
+}
+
+OperatorDesc* HandlerRecovery::FinallyExitLabel(RetOpDesc* ret) {
+  for (TryGroup* h = TryGroups; h != nullptr; h = h->nextGroup) {
+    PcRange* f = h->finallyRange;
+    if (f == nullptr || f->end != ret->pc) continue;
+    if (f->exitLabel == nullptr) f->exitLabel = NewExitLabel(ret->pc);
+    return f->exitLabel;
+  }
+  return nullptr;
+}
+
 bool HandlerRecovery::LastOfRegion(OperatorDesc* x, PcRange* r) { return x->next == nullptr || x->next->pc >= r->end; }
 
 OperatorDesc* HandlerRecovery::RegionExitLabel(PcRange* r) {
@@ -526,6 +554,18 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
         goTo(t);
         continue;
       }
+      // The ret of an enclosing finally: the jump leaves that finally's
+      // code at its end, as the jumps FixFinallyBody sends there (the
+      // finally's body may have been walked before this jump led to it).
+      if (auto* ret = dynamic_cast<RetOpDesc*>(t))
+        if (OperatorDesc* exit = FinallyExitLabel(ret)) return goTo(exit);
+      // The release of a synchronized block around the statement: the
+      // jump leaves that block too, and goes where its releases lead.
+      if (nc::Is<MonitorExitOpDesc>(t))
+        if (PcRange* sync = SyncRangeAround(x->pc)) {
+          goTo(t);
+          return RetargetSyncExit(sync, target, targetPc);
+        }
       if (!EndsFlow(t)) return goTo(t);
       if (t->pc >= r->start && t->pc < r->end) return goTo(t);
       if (jsr->pc == FindOperator(r->end)->pc) return goTo(RegionExitLabel(r));
@@ -680,9 +720,18 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
   } else if (f != nullptr || (g->lastCatch != nullptr && g->lastCatch->end == 0)) {
     PcRange* part = f != nullptr ? f : g->lastCatch;
     OperatorDesc* found = nullptr;
+    bool atRet = false;
     for (OperatorDesc* x = FindOperator(part->start); x != nullptr;) {
       if ((x->flags & kReached) != 0) {
         found = x;
+        break;
+      }
+      // The statement lies in the code of a finally subroutine: it ends
+      // at the latest where that code ends (the jumps that lead past the
+      // subroutine's ret may go to exit labels that no walk follows).
+      if (nc::Is<RetOpDesc>(x) && EndsEnclosingFinally(x, part->start)) {
+        found = x;
+        atRet = true;
         break;
       }
       if (x->structures != nullptr) {
@@ -700,7 +749,7 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
         (found == nullptr || go->targetPc < found->pc)) {
       endOp = nc::Guard<OperatorDesc>(go->target);
       endPc = endOp->pc;
-    } else if (found != nullptr && (found->flags & kReached) != 0) {
+    } else if (found != nullptr && ((found->flags & kReached) != 0 || atRet)) {
       endOp = found;
       endPc = found->pc;
     } else {
@@ -794,6 +843,22 @@ void HandlerRecovery::Run() {
 }
 
 }  // namespace
+
+OperatorDesc* ExitContinuation(OperatorDesc* label) {
+  for (TryGroup* g = TryGroups; g != nullptr; g = g->nextGroup) {
+    bool its = (g->tryRange != nullptr && g->tryRange->exitLabel == label) ||
+               (g->finallyRange != nullptr && g->finallyRange->exitLabel == label);
+    for (PcRange* c = g->firstCatch; c != nullptr && !its; c = c->next) its = c->exitLabel == label;
+    if (its) return g->block != nullptr ? g->block->next : nullptr;
+  }
+  for (PcRange* r = SyncRanges; r != nullptr; r = r->next) {
+    if (r->exitLabel != label) continue;
+    OperatorDesc* first = FindOperator(r->start);
+    for (ObjectDesc* c = first->structures; c != nullptr && c != first; c = nc::Guard<StructureDesc>(c)->inner)
+      if (auto* s = dynamic_cast<SyncBlockDesc*>(c); s != nullptr && s->range == r) return s->next;
+  }
+  return nullptr;
+}
 
 void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassInfo* cls, bool makeVars) {
   if (table == nullptr || table->empty()) return;

@@ -136,6 +136,10 @@ void MarkReachable(OperatorDesc* start) {
         break;
       }
       x->flags |= kReached;
+      // An exit label stands outside the list: a jump that leaves a
+      // region there goes on after its statement.
+      if (x->next == nullptr && x->prev == nullptr)
+        if (OperatorDesc* after = ExitContinuation(x)) work.push_back(after);
       if (auto* j = dynamic_cast<JsrOpDesc*>(x)) {
         // A subroutine that returns from the method: nothing follows.
         if (nc::Is<ReturnOpDesc>(nc::Guard<OperatorDesc>(j->target)->next)) {

@@ -310,6 +310,10 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
   } else {
     st.stmtStart = st.pc;
     AppendOperator(st, a);
+    // Its code is the arm's value, not the instruction at the join: a
+    // value spilled later that reads the temporary goes after it.
+    a->firstPc = value->startPc;
+    a->lastPc = value->pc;
   }
 }
 

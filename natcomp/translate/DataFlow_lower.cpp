@@ -246,6 +246,31 @@ void AppendOperand(node_rec* node, ValueDesc* value) {
   *at = v;
 }
 
+namespace {
+
+bool IsInterfaceSig(const nc::String& sig) {
+  return TextOf(sig).starts_with('L') && nc::Nil(SigType(sig))->base == nullptr;
+}
+
+// Each arm of the conditional that is not a reference of the interface
+// sig becomes one, and so does the conditional: a class reference and an
+// interface reference are represented differently.
+void ArmsToInterface(IfExprDesc* x, const nc::String& sig) {
+  for (ValueDesc** arm : {&x->thenVal, &x->elseVal}) {
+    const nc::String armSig = ValueSig(*arm);
+    if (armSig == nullptr || TextOf(armSig) == TextOf(sig)) continue;
+    auto* c = New<VarCastDesc>();
+    c->sig = sig;
+    c->operand = *arm;
+    c->pc = (*arm)->pc;
+    c->startPc = (*arm)->startPc;
+    *arm = c;
+  }
+  x->sig = sig;
+}
+
+}  // namespace
+
 void CastValue(ValueDesc*& v, const nc::String& sig) {
   if (auto* x = dynamic_cast<IfExprDesc*>(v)) {
     CastValue(x->thenVal, sig);
@@ -254,20 +279,7 @@ void CastValue(ValueDesc*& v, const nc::String& sig) {
     // verifier lets an interface call or an interface-typed store take
     // without a cast: each arm becomes a reference of the interface asked
     // for, so that a call on the conditional is dispatched through it.
-    if (IsRefSig(x->sig) && TextOf(sig).starts_with('L') && nc::Nil(SigType(sig))->base == nullptr &&
-        !SigAssignable(x->sig, sig)) {
-      for (ValueDesc** arm : {&x->thenVal, &x->elseVal}) {
-        const nc::String armSig = ValueSig(*arm);
-        if (armSig == nullptr || TextOf(armSig) == TextOf(sig)) continue;
-        auto* c = New<VarCastDesc>();
-        c->sig = sig;
-        c->operand = *arm;
-        c->pc = (*arm)->pc;
-        c->startPc = (*arm)->startPc;
-        *arm = c;
-      }
-      x->sig = sig;
-    }
+    if (IsRefSig(x->sig) && IsInterfaceSig(sig) && !SigAssignable(x->sig, sig)) ArmsToInterface(x, sig);
     return;
   }
   if (!Exactly<VarDesc>(v) && !Exactly<AssignValDesc>(v) && !Exactly<ArrElemValDesc>(v) &&
@@ -457,6 +469,9 @@ node_rec* CompValDesc::Gen() {
 
 node_rec* IfExprDesc::Gen() {
   SetLine(pc);
+  // Class references whose common supertype is an interface they both
+  // implement: the conditional is of that interface, and so is each arm.
+  if (sig != nullptr && IsRefSig(sig) && IsInterfaceSig(sig)) ArmsToInterface(this, sig);
   node_rec* n = NewTreeNode(nd_if);
   n->l = GenCondition(cond, sense);
   n->r = NewTreeNode(nd_node);

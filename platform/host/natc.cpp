@@ -246,6 +246,7 @@ struct Input {
 struct Answer {
   bool ok = false;
   std::string message;
+  pid_t crashed = 0;  // the process that compiled, when it ended abnormally
 };
 
 // One load of the library serves one compilation, and it stops at the
@@ -302,8 +303,12 @@ public:
   Answer Compile(const std::vector<const Input*>& classes, const std::vector<const Input*>& described) {
     Answer a;
     if (child_ > 0 && WriteList(toChild_, classes) && WriteList(toChild_, described)) {
-      std::uint64_t ok = 0;
-      if (ReadAll(fromChild_, &ok, sizeof ok) && ReadText(fromChild_, a.message)) a.ok = ok != 0;
+      std::uint64_t ok = 0, crashed = 0;
+      if (ReadAll(fromChild_, &ok, sizeof ok) && ReadText(fromChild_, a.message) &&
+          ReadAll(fromChild_, &crashed, sizeof crashed)) {
+        a.ok = ok != 0;
+        a.crashed = static_cast<pid_t>(crashed);
+      }
     }
     if (a.message.empty() && !a.ok) a.message = "(no process to compile them in)";
     return a;
@@ -393,7 +398,8 @@ private:
         message = "the library ended the process with exit code " + std::to_string(WEXITSTATUS(status)) +
                   (message.empty() ? "" : ": " + message);
       else if (message.empty() && ok == 0) message = "(refused without a message)";
-      if (!WriteAll(out, &ok, sizeof ok) || !WriteText(out, message)) return;
+      std::uint64_t crashed = worker > 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ? worker : 0;
+      if (!WriteAll(out, &ok, sizeof ok) || !WriteText(out, message) || !WriteAll(out, &crashed, sizeof crashed)) return;
     }
   }
 
@@ -415,11 +421,17 @@ std::string Between(const std::string& message, const std::string& key, const st
 }
 
 // The class a message of Compile names as the one being compiled: "...
-// (while compiling p/Foo)", "the class p/Foo is not compiled: ...", or a
-// compiler error "... in p\Foo.java (line 12)".
+// (while compiling p/Foo)", "the class p/Foo is not compiled: ...", a
+// failure of the translation "translating p/Foo.f(I)V at pc 4: ..." (or
+// "translating p/Foo: ..." outside a method; a class name holds no '.'),
+// or a compiler error "... in p\Foo.java (line 12)".
 std::string CompiledClassOf(const std::string& message) {
   std::string name = Between(message, "(while compiling ", ")");
   if (name.empty() && message.starts_with("the class ")) name = Between(message, "the class ", " is not compiled");
+  if (name.empty() && message.starts_with("translating ")) {
+    std::string where = Between(message, "translating ", ": ");
+    name = where.substr(0, std::min(where.find('.'), where.find(' ')));
+  }
   if (name.empty()) {
     name = Between(message, " in ", ".java (line ");
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -490,6 +502,31 @@ std::vector<std::string> OutputFiles(const Library& lib, const std::vector<Input
   if (ec) return paths;
   for (const Input& in : inputs) paths.push_back(here + "/" + in.name + "." + ext);
   return paths;
+}
+
+// Removes the temporary files a library process that ended abnormally
+// left in the directories of the output files: the library writes each
+// file as "xtmp_<extension>_<process>.<number>" beside it and renames it
+// when it is complete.
+void RemoveTemporaries(const std::vector<std::string>& outputs, pid_t process) {
+  namespace fs = std::filesystem;
+  const std::string mark = "_" + std::to_string(process) + ".";
+  std::vector<fs::path> dirs;
+  for (const std::string& p : outputs) {
+    fs::path dir = fs::path(p).parent_path();
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  for (const fs::path& dir : dirs) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string name = entry.path().filename().string();
+      std::size_t at = name.find(mark);
+      if (!name.starts_with("xtmp_") || at == std::string::npos || at + mark.size() >= name.size()) continue;
+      if (name.find_first_not_of("0123456789", at + mark.size()) != std::string::npos) continue;
+      std::error_code ignored;
+      fs::remove(entry.path(), ignored);
+    }
+  }
 }
 
 // The paths given, for messages: "a, b, c".
@@ -721,7 +758,9 @@ int main(int argc, char** argv) {
   auto attempt = [&]() -> Answer {
     std::vector<const Input*> classes;
     for (std::size_t i : order) classes.push_back(&inputs[i]);
-    return snapshot.Compile(classes, described);
+    Answer a = snapshot.Compile(classes, described);
+    if (a.crashed > 0) RemoveTemporaries(outputs, a.crashed);
+    return a;
   };
   Answer answer;
   if (order.empty()) {

@@ -12,7 +12,13 @@
 // classes in the order handed over and stops at the first one that
 // NATC_FAKE_FAILING names (names separated by blanks), with the message
 // "the class p/B is not compiled: ...", as the library stops at a class
-// that fails; the classes before it are written.
+// that fails; the classes before it are written.  At the class that
+// NATC_FAKE_CRASHING names, Compile leaves a temporary file beside the
+// class's object file, as the library writes one, and the process dies
+// of a signal.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,7 +83,17 @@ unsigned char Compile(const NatHostTable*) {
   if (failure != nullptr && std::string(failure).find("p/") == std::string::npos &&
       std::string(failure).find("p\\") == std::string::npos)
     return 0;
+  const char* crashing = std::getenv("NATC_FAKE_CRASHING");
   for (const std::string& name : names) {
+    if (crashing != nullptr && name == crashing) {
+      std::filesystem::path dir = std::filesystem::path(LinuxPath(ObjectName(name))).parent_path();
+      std::filesystem::create_directories(dir);
+      if (FILE* f = std::fopen((dir / ("xtmp_obj_" + std::to_string(getpid()) + ".153")).c_str(), "wb")) {
+        std::fputs("half an object", f);
+        std::fclose(f);
+      }
+      std::raise(SIGKILL);
+    }
     if (Failing(name)) {
       const char* failure = std::getenv("NATC_FAKE_FAILURE");
       if (message.empty()) message = failure != nullptr ? failure : "the class " + name + " is not compiled: it fails on purpose";
