@@ -157,6 +157,45 @@ TEST(Scaling, CostGrowsAsTheInput) {
   }
 }
 
+// Loops whose locals hold a NaN or a negative zero that the loop does not
+// change: the optimiser iterates each loop until what it knows at the loop
+// head no longer changes, and a NaN compared with itself by value never
+// equals itself, so that the iteration did not end (a single while loop
+// over a float NaN kept natc busy for good).  Loops one after the other
+// and nested, float and double, each compiled within a bound of its own.
+std::string NaNLoops(const std::string& name, int depth) {
+  std::string s = "public class " + name + " {\n  static double f(int n) {\n";
+  s += "    float x = 0.0f / 0.0f;\n    double y = 0.0 / 0.0;\n    double z = -0.0;\n    double s = 0;\n";
+  for (int i = 0; i < depth; ++i)
+    s += "    int i" + std::to_string(i) + " = 0;\n    while (i" + std::to_string(i) + "++ < n) {\n      s += x + y * z;\n";
+  for (int i = 0; i < depth; ++i) s += "    }\n";
+  for (int i = 0; i < depth; ++i)
+    s += "    for (int j" + std::to_string(i) + " = 0; j" + std::to_string(i) + " < n; j" + std::to_string(i) +
+         "++) s += x / z;\n";
+  return s + "    return s;\n  }\n}\n";
+}
+
+TEST(Scaling, LoopsOverNaNInvariantsEnd) {
+  NC_NEED(Shell("command -v ecj").status == 0, "no ecj");
+  NC_NEED(Shell("command -v timeout").status == 0, "no timeout");
+  testsupport::TempDir tmp("nc_scaling_");
+  const fs::path dir = tmp.path();
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int depth : {1, 4, 8}) {
+    std::string name = "NaNLoops" + std::to_string(depth);
+    sources.emplace_back(name, NaNLoops(name, depth));
+  }
+  ASSERT_TRUE(Ecj(dir, sources));
+  fs::create_directories(dir / "asm");
+  for (const auto& [name, source] : sources)
+    for (const char* options : {"", " --options=PROCINLINE+", " --options=NOOPTIMIZE+"}) {
+      RunResult r = Shell("cd " + testsupport::Quote((dir / "asm").string()) + " && timeout 120 " + NC_NATC +
+                          " --options=GENASM+" + options + " " +
+                          testsupport::Quote((dir / "classes" / (name + ".class")).string()));
+      EXPECT_EQ(r.status, 0) << name << options << " (124: still compiling after 120 s)\n" << r.out;
+    }
+}
+
 // Sizes that failed inside natc: an expression of 2,000 terms is compiled
 // (its tree's costs passed the selector's 16-bit costs); the descriptor of a
 // class of 5,000 methods is past its 16-bit offsets, and the class is

@@ -1,6 +1,9 @@
 // Expression evaluation and constant propagation: EvalExpr and
 // EvalDesignator rewrite expressions in place, NoteUse records accesses,
 // and the table of known values carries what is known about locals.
+#include <cstring>
+
+#include "natcomp/model/pcNum.h"
 #include "natcomp/model/pcO.h"
 #include "natcomp/treeopt/pcConst_internal.h"
 
@@ -35,7 +38,30 @@ void ClearRangeOfConstant(node_rec* n) {
     n->nflags &= ~chk_range;
 }
 
-bool ValuesEqual(value_rec* a, value_rec* b) { return Compare(sb_equ, a, b); }
+namespace {
+
+template <typename Real>
+bool SameBits(Real x, Real y) {
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// Whether two known values are the same value: floating-point values
+// bit for bit (a NaN is the same as itself, 0.0 is not -0.0), others by
+// their equality.
+bool SameValue(value_rec* a, value_rec* b) {
+  if (auto* x = dynamic_cast<pcNum::double_value*>(a))
+    if (auto* y = dynamic_cast<pcNum::double_value*>(b)) return SameBits(x->val, y->val);
+  if (auto* x = dynamic_cast<pcNum::float_value*>(a))
+    if (auto* y = dynamic_cast<pcNum::float_value*>(b)) return SameBits(x->val, y->val);
+  return Compare(sb_equ, a, b);
+}
+
+}  // namespace
+
+// Whether a variable keeps its known value where control joins: equal
+// values, zeros of one sign (0.0 and -0.0 compare equal but divide
+// differently); a NaN is not kept, as it equals nothing.
+bool ValuesEqual(value_rec* a, value_rec* b) { return Compare(sb_equ, a, b) && SameValue(a, b); }
 
 VarEntry* EntryOf(object_rec* o) {
   if (!IsTracked(o)) return nullptr;
@@ -405,10 +431,7 @@ bool TablesEqual(const VarTable* a, const VarTable* b) {
     const VarEntry& y = (*b)[i];
     if (x.state != y.state) return false;
     if ((x.value == nullptr) != (y.value == nullptr)) return false;
-    if (x.value != nullptr) {
-      st.scratch->binary(sb_neq, x.value, y.value);
-      if (!st.scratch->is_zero()) return false;
-    }
+    if (x.value != nullptr && !SameValue(x.value, y.value)) return false;
   }
   return true;
 }

@@ -41,6 +41,11 @@ FEATURES = {
     'arraystore': 'stores into covariant arrays that fail their check',
     'sync': 'synchronized blocks and methods',
     'strings': 'String and StringBuffer: concatenation, appends, queries',
+    'copy': 'System.arraycopy (overlapping ranges and its exceptions too) and clone() of arrays',
+    'objmethods': 'overrides of equals, hashCode and toString, string conversion of objects',
+    'initblocks': 'instance initialiser blocks and initialisers of instance fields',
+    'nested': "the program's classes as static member classes of the main class",
+    'clinit': 'static initialisers that throw: ExceptionInInitializerError, then NoClassDefFoundError',
 }
 
 # The exception classes a catch clause names, with their superclass; the
@@ -172,6 +177,7 @@ class Cls:
         self.ctor = None         # Meth
         self.members = []        # member nodes
         self.subs = []
+        self.hash_code = False   # overrides hashCode()
 
     def chain(self):
         c = self
@@ -236,6 +242,7 @@ class Gen:
         self.families = []
         self.methods = []        # static methods (Meth) of every class
         self.callable = []       # static methods generated so far
+        self.kclasses = []       # classes whose static initialiser may throw
 
     # --------------------------------------------------------------- basics
 
@@ -800,6 +807,10 @@ class Gen:
             b = self.expr(ctx, other, d - 1)
             return E('String', '(', a, ' + ', b, ')') if self.chance(0.6) else E('String', '(', b, ' + ', a, ')')
         if way == 'valueOf':
+            if self.on('objmethods') and self.on('objects') and self.chance(0.3):
+                cands = self.objects_of_classes(ctx, True)
+                if cands:
+                    return E('String', 'String.valueOf(', self.r.choice(cands)[1](), ')')
             vt = self.r.choice(['int', 'boolean'] + (['char'] if self.on('narrow') else []) + (['long'] if self.on('long') else []))
             return E('String', 'String.valueOf(', self.exact(ctx, vt, d - 1), ')')
         if way == 'sub':
@@ -837,6 +848,11 @@ class Gen:
                            (['long'] if self.on('long') else []))
         n = base
         for _ in range(self.r.randint(1, 3)):
+            if self.on('objmethods') and self.on('objects') and self.chance(0.15):
+                cands = self.objects_of_classes(ctx, True)
+                if cands:
+                    n = E('StringBuffer', n, '.append(', self.r.choice(cands)[1](), ')')
+                    continue
             n = E('StringBuffer', n, '.append(', self.exact(ctx, at, d - 1), ')')
         return n
 
@@ -862,6 +878,10 @@ class Gen:
         if t == 'StringBuffer':
             return self.sb_expr(ctx, max(d, 1))
         if is_array(t):
+            if self.on('copy') and self.chance(0.2):
+                a = self.read(ctx, t, exact=True)
+                if a is not None:
+                    return E(t, '((', t, ') ', a, '.clone())')
             return self.new_array(ctx, t, d)
         if ctx.no_alloc:
             return E(t, 'null')
@@ -1068,6 +1088,12 @@ class Gen:
                 opts.append((1, self.labelled_block))
         if self.on('calls') or self.on('objects'):
             opts.append((4, self.call_stmt))
+        if self.on('copy') and self.on('arrays'):
+            opts.append((2, self.copy_stmt))
+        if self.on('objmethods') and self.on('objects'):
+            opts.append((1, self.objmethod_stmt))
+        if self.on('clinit') and self.kclasses:
+            opts.append((1, self.kclass_stmt))
         if ctx.targets:
             opts.append((2, self.jump))
         if ctx.meth is not None and ctx.meth.ret is not None:
@@ -1135,6 +1161,74 @@ class Gen:
                 return self.mix_of(ctx, e)
         t = self.r.choice(self.prims() + (['String'] if self.on('strings') else []))
         return self.mix_of(ctx, self.expr(ctx, t, 4))
+
+    def copy_stmt(self, ctx, d):
+        """System.arraycopy between arrays of the context, within one array
+        now and then (overlapping ranges), where faults are welcome also
+        between arrays of other types and out of range; its exceptions are
+        caught on the spot."""
+        if ctx.only_params:
+            return None
+        unsafe = self.unsafe(ctx)
+        arrays = [(v, b) for v, b in self.readable(ctx, is_array) if not v.nullable or unsafe]
+        if not arrays:
+            return None
+        v, src = self.r.choice(arrays)
+        if self.chance(0.4):
+            dst = src
+        else:
+            same = [(w, b) for w, b in arrays if w.t == v.t or (unsafe and self.chance(0.3))]
+            dst = self.r.choice(same)[1]
+        a, b = src(), dst()
+        if unsafe and self.chance(0.5):
+            sp, dp, n = (self.expr(ctx, 'int', 1) for _ in range(3))
+        else:
+            sp, dp = lit('int', self.r.randint(0, 2)), lit('int', self.r.randint(0, 3))
+            if self.chance(0.6):
+                # As many as both ranges hold (nothing, or an exception,
+                # when a position lies past its array).
+                n = X('Math.min(', a.copy(), '.length - ', sp.copy(), ', ', b.copy(), '.length - ', dp.copy(), ')')
+            else:
+                n = lit('int', self.r.randint(0, 4))
+        x = self.name('x')
+        call = S('System.arraycopy(', a, ', ', sp, ', ', b, ', ', dp, ', ', n, ');')
+        return S('try ', B([call]), ' catch (RuntimeException ', x, ') ', B([S(ctx.q('mix'), '(', ctx.q('code'), '(', x, '));')]))
+
+    def objects_of_classes(self, ctx, nullable_ok):
+        """Reads of variables whose type is a class or an interface of the
+        program (their objects are the program's own)."""
+        return [(v, b) for v, b in self.readable(ctx, lambda t: self.cls(t) is not None)
+                if nullable_ok or not v.nullable]
+
+    def objmethod_stmt(self, ctx, d):
+        """A call of equals, hashCode or toString of an object of the
+        program, its result mixed into the checksum."""
+        if ctx.only_params:
+            return None
+        cands = self.objects_of_classes(ctx, self.unsafe(ctx))
+        if not cands:
+            return None
+        v, build = self.r.choice(cands)
+        c = self.cls(v.t)
+        way = self.pick([(3, 'equals'), (2 if not c.iface and self.hashes(c) else 0, 'hash'),
+                         (2 if self.on('strings') else 0, 'str')])
+        if way == 'equals':
+            other = self.expr(ctx, self.r.choice([v.t, 'Object']), 2) if self.chance(0.6) else build()
+            return S(ctx.q('mixz'), '(', build(), '.equals(', other, '));')
+        if way == 'hash':
+            return S(ctx.q('mix'), '(', build(), '.hashCode());')
+        return S(ctx.q('mixs'), '(', build(), '.toString());')
+
+    def hashes(self, c):
+        """Whether the objects of class c (and its subclasses) have a
+        hashCode of their own, not the identity's."""
+        return any(k.hash_code for k in c.chain())
+
+    def kclass_stmt(self, ctx, d):
+        if ctx.only_params or ctx.no_alloc:
+            return None
+        k = self.r.choice(self.kclasses)
+        return S(ctx.q('mix'), '(', k.name, '.get(', self.expr(ctx, 'int', 2), '));')
 
     def guard(self, ctx, rare=False):
         """The condition of a jump, a return or a throw: true now and then."""
@@ -1553,12 +1647,18 @@ class Gen:
                         f.impls[k.name] = m
         for c in self.classes:
             c.ctor = Meth(c.name, None, self.params(self.r.randint(0, 3)), c, False)
+        if self.on('objmethods'):
+            for c in self.classes:
+                c.hash_code = self.chance(0.6 if c.sup is None else 0.3)
 
     def program(self):
         r = self.r
         self.need = set()
         self.mainc = Cls(self.main_name)
         self.plan_classes()
+        if self.on('clinit'):
+            self.kclasses = [Cls(self.name('K')) for _ in range(self.r.randint(1, 2))]
+        self.nested = self.on('nested') and self.chance(0.5)
         # Main's static fields: a few of each kind, a lock.
         for _ in range(r.randint(3, 5) if self.small else r.randint(4, 9)):
             self.mainc.statics.append(Var(self.name('s'), self.value_type(), 'static', owner=self.mainc))
@@ -1743,7 +1843,12 @@ class Gen:
         if not c.iface and c.statics and self.on('statics') and self.chance(0.5):
             members.append(self.static_block(c))
         for v in c.fields:
-            members.append(N('m', [v.t, ' ', v.name, ';']))
+            if self.on('initblocks') and (v.t in WIDER or v.t == 'String') and self.chance(0.3):
+                members.append(N('m', [v.t, ' ', v.name, ' = ', self.literal(v.t), ';']))
+            else:
+                members.append(N('m', [v.t, ' ', v.name, ';']))
+        if not c.iface and self.on('initblocks') and self.chance(0.5):
+            members.append(self.init_block(c))
         if c.iface:
             for f in c.families:
                 params = [X(p.t, ' ', p.name) for p in f.params]
@@ -1758,8 +1863,91 @@ class Gen:
             stmts.append(S('return h;'))
             members.append(N('m', ['long hash() ', B(stmts)]))
             if self.on('strings'):
-                members.append(N('m', ['public String toString() ', B([S('return "', c.name, '" + hash();')])]))
+                # Below a class with its own, now and then none (the
+                # inherited one) or one that extends the inherited text.
+                way = 'own' if c.sup is None or not self.on('objmethods') else \
+                    self.pick([(3, 'own'), (2, 'none'), (2, 'super')])
+                if way == 'own':
+                    members.append(N('m', ['public String toString() ', B([S('return "', c.name, '" + hash();')])]))
+                elif way == 'super':
+                    members.append(N('m', ['public String toString() ', B([S('return super.toString() + "/', c.name,
+                                                                            '" + hash();')])]))
+            if self.on('objmethods'):
+                members += self.object_methods(c)
+        if self.nested:
+            head = ['static '] + head
         return N('c', head + [' {', N('ml', members), '}'])
+
+    def init_block(self, c):
+        """{ ... }: an instance initialiser, run before the constructor's
+        body: the fields of the class changed by values that cannot fail."""
+        ctx = Ctx(self, None, c, False, 0)
+        stmts = []
+        for f in c.fields:
+            if not self.chance(0.6):
+                continue
+            if f.t in NUMERIC:
+                stmts.append(S(f.name, self.r.choice([' += ', ' -= ', ' = ']), self.literal(f.t), ';')
+                             if self.chance(0.7) else S(f.name, '++;'))
+                if self.chance(0.4):
+                    stmts.append(S(ctx.q('mix'), '(', self.hash_of(ctx, f.t, X(f.name), False), ');'))
+            elif f.t == 'boolean':
+                stmts.append(S(f.name, ' = !', f.name, ';'))
+            elif f.t == 'String':
+                stmts.append(S(f.name, ' = ', self.literal('String'), ' + ', f.name, ';'))
+        if self.chance(0.3):
+            # A virtual call before the constructors ran: an override sees
+            # the fields of its class as the initialisers left them.
+            stmts.append(S(ctx.q('mix'), '(hash());'))
+        return N('m', [B(stmts)])
+
+    def object_methods(self, c):
+        """equals (now and then) and hashCode (as planned) of class c."""
+        out = []
+        ctx = Ctx(self, None, c, False, 0)
+        if self.chance(0.5):
+            terms = []
+            sup_eq = c.sup is not None and self.chance(0.5)
+            if sup_eq:
+                terms.append(X('super.equals(o)'))
+            for f in c.fields:
+                if f.t == 'String':
+                    terms.append(X('(', f.name, ' == null ? q.', f.name, ' == null : ', f.name, '.equals(q.', f.name, '))'))
+                else:
+                    terms.append(X(f.name, ' == q.', f.name))
+            cond = [terms[0]] if terms else ['true']
+            for t in terms[1:]:
+                cond += [' && ', t]
+            out.append(N('m', ['public boolean equals(Object o) ', B([
+                S('if (!(o instanceof ', c.name, ')) return false;'),
+                S(c.name, ' q = (', c.name, ') o;'),
+                S('return ', X(*cond), ';')])]))
+        if c.hash_code:
+            if c.sup is not None and self.hashes(c.sup) and self.chance(0.5):
+                out.append(N('m', ['public int hashCode() ', B([S('return super.hashCode() * 31 + (int) hash();')])]))
+            else:
+                out.append(N('m', ['public int hashCode() ', B([S('long h = hash();'), S('return (int) (h ^ (h >>> 32));')])]))
+        return out
+
+    def kclass_node(self, k):
+        """A class whose static initialiser throws now and then, as the
+        program's state is when the class is first used: the use that
+        starts it meets ExceptionInInitializerError, every later one
+        NoClassDefFoundError."""
+        m = self.mainc.name + '.ck'
+        way = self.r.choice(['throw', 'divide', 'index'])
+        stmts = [S('v = v * 31 + (int) (', m, ' >>> ', str(self.r.randint(0, 40)), ');')]
+        if way == 'throw':
+            stmts.append(S('if ((v & 3) == ', str(self.r.randint(0, 3)), ') throw new XE(v & 15);'))
+        elif way == 'divide':
+            stmts.append(S('v = v / (v & 1);'))
+        else:
+            stmts.append(S('v = new int[v & 3][0].length + v;'))
+        members = [N('m', ['static int v = ', self.literal('int'), ';']),
+                   N('m', ['static ', B(stmts)]),
+                   N('m', ['static int get(int a) ', B([S('return v ^ a;')])])]
+        head = ['static '] if self.nested else []
+        return N('c', head + ['class ', k.name, ' {', N('ml', members), '}'])
 
     def helpers(self):
         out = [
@@ -1790,11 +1978,15 @@ class Gen:
                     S('return s * ((long) d * 2053 + e);')])]),
             ]
         out.append(N('m', ['static int code(Throwable t) ', B([
+            S('if (t == null) return 0;'),
             S('if (t instanceof ArithmeticException) return 1;'),
             S('if (t instanceof ArrayIndexOutOfBoundsException) return 2;'),
             S('if (t instanceof NullPointerException) return 3;'),
             S('if (t instanceof ClassCastException) return 4;'),
             S('if (t instanceof NegativeArraySizeException) return 5;'),
+            S('if (t instanceof ArrayStoreException) return 10;'),
+            S('if (t instanceof ExceptionInInitializerError) return 300 + code(((ExceptionInInitializerError) t).getException());'),
+            S('if (t instanceof NoClassDefFoundError) return 400;'),
             S('if (t instanceof IndexOutOfBoundsException) return 6;'),
             S('if (t instanceof XE) return 100 + ((XE) t).code;'),
             S('if (t instanceof XC) return 200 + ((XC) t).code;'),
@@ -1828,14 +2020,20 @@ class Gen:
                 done.add(key)
                 t = key[1:].replace('A', '[]')
                 members.append(self.array_hasher(t))
-        classes = [N('c', ['public class ', main.name, ' {', N('ml', members), '}'])]
-        for c in self.ifaces + self.classes:
-            classes.append(self.class_node(c))
-        classes.append(N('c', ['class XE extends RuntimeException {', N('ml', [
+        others = [self.class_node(c) for c in self.ifaces + self.classes]
+        others += [self.kclass_node(k) for k in self.kclasses]
+        st = 'static ' if self.nested else ''
+        others.append(N('c', [st, 'class XE extends RuntimeException {', N('ml', [
             N('m', ['int code;']), N('m', ['XE(int c) ', B([S('code = c;')])])]), '}']))
-        classes.append(N('c', ['class XF extends XE {', N('ml', [N('m', ['XF(int c) ', B([S('super(c + 1);')])])]), '}']))
-        classes.append(N('c', ['class XC extends Exception {', N('ml', [
+        others.append(N('c', [st, 'class XF extends XE {', N('ml', [N('m', ['XF(int c) ', B([S('super(c + 1);')])])]), '}']))
+        others.append(N('c', [st, 'class XC extends Exception {', N('ml', [
             N('m', ['int code;']), N('m', ['XC(int c) ', B([S('code = c;')])])]), '}']))
+        if self.nested:
+            # Member classes of the main class: their names mean the same
+            # everywhere in the program.
+            members += others
+            others = []
+        classes = [N('c', ['public class ', main.name, ' {', N('ml', members), '}'])] + others
         head = N('x', ['// seed %d%s, features %s\n' % (self.seed, ' (small)' if self.small else '', ','.join(sorted(self.f)))])
         return N('prog', [head] + classes)
 
