@@ -261,12 +261,13 @@ std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set) {
 std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
   std::uint32_t b = 0;
   if (!HasVar(v)) return 0;
-  std::int32_t n = static_cast<std::int32_t>(RDefs::locations.size());
-  for (std::int32_t u = 0; u < n; ++u) {
-    if (u == v || Loc(u).kind == nt_val) continue;
-    std::uint32_t regs = RegsOfLocation(u);
-    if (regs != 0 && Interfere(u, v)) b |= regs;
-  }
+  // The variables v interferes with are the members of its hook set (the
+  // sets are symmetric): only those are looked at, not every variable.
+  auto n = static_cast<std::int32_t>(std::min(RDefs::locations.size(), RDefs::hookSets.size()));
+  if (v < n)
+    RDefs::hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
+      if (u != v && u < n && Loc(u).kind != nt_val) b |= RegsOfLocation(u);
+    });
   if (VarSize(p, v) != 8 && InPassHookSet(v)) b |= kPairRegs;
   return b;
 }
