@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Options.h"
@@ -580,9 +581,22 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   };
   // A candidate's register is taken by a temporary: never chosen.
   auto temporaryIn = [&](std::uint8_t r) { return IsReg(r) && !Free(p, r) && RegVar(p, r) == -1; };
+  // The variables that can be picked: v itself and those v interferes
+  // with (the members of its hook set, which is symmetric), in increasing
+  // order as every variable was once looked at.
+  auto candidates = [&] {
+    std::vector<std::int32_t> near;
+    if (v < n && static_cast<std::size_t>(v) < RDefs::hookSets.size())
+      RDefs::hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
+        if (u < n && static_cast<std::size_t>(u) < RDefs::hookSets.size()) near.push_back(u);
+      });
+    if (v >= 0 && v < n && !std::binary_search(near.begin(), near.end(), v))
+      near.insert(std::lower_bound(near.begin(), near.end(), v), v);
+    return near;
+  };
   auto scan = [&](bool aliases) {
     Pick kept;
-    for (std::int32_t u = 0; u < n; ++u) {
+    for (std::int32_t u : candidates()) {
       const Location& l = Loc(u);
       if (!aliases) {
         if (IsAlias(u)) continue;
