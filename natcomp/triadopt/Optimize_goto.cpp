@@ -65,6 +65,11 @@ bool IsPred(const Proc& p, std::int32_t m, std::int32_t of) {
 
 // S, of one predecessor N, becomes part of N in place of N's goto t.
 void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
+  // Without loops, the dominators lose s and its arc alone: they are
+  // updated, not made anew.
+  bool update = p.loopsValid && p.nLoops == 0;
+  bool domValid = p.domValid, arcDomValid = p.arcDomValid;
+  std::int32_t arc = Node(p, n).succArcs[0];
   while (Node(p, s).first != nullptr && Node(p, s).first->op == ir::o_fi)
     ControlGraph::SimplifyFi(p, Node(p, s).first);
   while (Triade* x = Node(p, s).first) {
@@ -77,6 +82,7 @@ void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   ControlGraph::KillNode(p, s, false, false);
   ControlGraph::GraphChanged(p);
   p.loopsValid = false;
+  if (update) ControlGraph::DominatorsAfterMerge(p, s, arc, domValid, arcDomValid);
   ControlGraph::FindLoops(p);
   ControlGraph::FindArcsDominators(p);
   ControlGraph::FindDominators(p);
