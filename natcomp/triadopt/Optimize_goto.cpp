@@ -56,8 +56,16 @@ bool IsLoopHeader(const Proc& p, std::int32_t n) {
   return false;
 }
 
+// The shorter of m's successors and of's predecessors is searched (a
+// node of many predecessors is the end of a switch's cases).
 bool IsPred(const Proc& p, std::int32_t m, std::int32_t of) {
   const ir::NodeType& n = p.nodes[static_cast<std::size_t>(of)];
+  const ir::NodeType& from = p.nodes[static_cast<std::size_t>(m)];
+  if (from.nSucc < n.nPred) {
+    for (std::int32_t i = 0; i < from.nSucc; ++i)
+      if (from.succs[static_cast<std::size_t>(i)] == of) return true;
+    return false;
+  }
   for (std::int32_t i = 0; i < n.nPred; ++i)
     if (n.preds[static_cast<std::size_t>(i)] == m) return true;
   return false;
