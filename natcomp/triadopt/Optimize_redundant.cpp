@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "natcomp/model/pcNum.h"
@@ -267,8 +268,9 @@ public:
     if (e.uses.empty()) return false;
     std::vector<std::int32_t> ordinals;
     auto take = [&](std::uint64_t key) {
-      auto it = e.byKey.find(key);
-      if (it != e.byKey.end()) ordinals.insert(ordinals.end(), it->second.begin(), it->second.end());
+      auto range = std::equal_range(e.byKey.begin(), e.byKey.end(), std::pair<std::uint64_t, std::int32_t>{key, 0},
+                                    [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (auto it = range.first; it != range.second; ++it) ordinals.push_back(it->second);
     };
     if (t->params.size() == 1) {
       take(Key(t->op, kAlone));
@@ -291,7 +293,8 @@ private:
 
   struct Entry {
     std::vector<Param*> uses;  // empty: few uses
-    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> byKey;
+    // (key, position in uses), sorted.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> byKey;
   };
 
   // Loads, stores and class checks repeat triads of other opcodes.
@@ -338,17 +341,14 @@ private:
       auto k = static_cast<std::int32_t>(e.uses.size());
       e.uses.push_back(u);
       const Triade* b = u->triade;
-      auto put = [&](std::uint64_t key) {
-        std::vector<std::int32_t>& list = e.byKey[key];
-        if (list.empty() || list.back() != k) list.push_back(k);
-      };
       if (b->params.size() == 1) {
-        put(Key(b->op, kAlone));
+        e.byKey.emplace_back(Key(b->op, kAlone), k);
         continue;
       }
       for (const Param* q : b->params)
-        if (q != u) put(Key(b->op, Hash(q)));
+        if (q != u) e.byKey.emplace_back(Key(b->op, Hash(q)), k);
     }
+    std::sort(e.byKey.begin(), e.byKey.end());
     return e;
   }
 
