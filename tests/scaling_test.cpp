@@ -1,14 +1,13 @@
 // Valid input at scale: classes generated here (a method of many locals
-// all live at once, an expression of many terms, a class of many methods),
-// compiled by ecj -1.4 and by natc at two sizes.  What natc costs beyond an
-// empty class must grow about as the input does (memory for each, CPU
-// time where it holds): the test fails when the
+// all live at once, an expression of many terms, a class of many methods,
+// a switch of many cases), compiled by ecj -1.4 and by natc at two sizes.
+// What natc costs beyond an empty class must grow about as the input does
+// (memory for each, CPU time where it holds): the test fails when the
 // larger size costs more than twice its share (growth with the square of
 // the size is three times its share at the sizes used).  CPU time and peak
 // memory are the measures, the CPU time of natc alone, so that a loaded
 // machine does not change the verdict.  Inputs past what a format field can
 // hold are refused with a message that names the class and the limit.
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kTime = "/usr/bin/time";
+
 // The Java source of a class `name` of size n.
 using Generator = std::function<std::string(const std::string& name, int n)>;
 
@@ -45,6 +46,16 @@ std::string Expression(const std::string& name, int n) {
   std::string s = "public class " + name + " {\n  static int f(int a) {\n    return 0";
   for (int i = 0; i < n; ++i) s += (i % 2 != 0 ? " + a * " : " + (a ^ ") + std::to_string(i) + (i % 2 != 0 ? "" : ")");
   return s + ";\n  }\n}\n";
+}
+
+// A switch of n cases 3 apart, which keeps up to 1,666 cases in one jump
+// table.
+std::string Switch(const std::string& name, int n) {
+  const int stride = 3;
+  std::string s = "public class " + name + " {\n  static int f(int a) {\n    switch (a) {\n";
+  for (int i = 0; i < n; ++i)
+    s += "      case " + std::to_string(stride * i) + ": return " + std::to_string(7 * i + 1) + ";\n";
+  return s + "      default: return -1;\n    }\n  }\n}\n";
 }
 
 std::string Methods(const std::string& name, int n) {
@@ -73,26 +84,41 @@ bool Ecj(const fs::path& dir, const std::vector<std::pair<std::string, std::stri
   return ecj.status == 0;
 }
 
-// Runs natc over the class file of `name` that Ecj made.
+// Runs natc over the class file of `name` that Ecj made, under
+// /usr/bin/time, which reports natc's own CPU time and peak memory: a
+// child forked from this process starts with this process's pages, and
+// its peak would count them.
 Cost CompileClass(const fs::path& dir, const std::string& name) {
   fs::path out = dir / (name + ".out");
   fs::create_directories(out);
-  std::string natc = NC_NATC, o = out.string(), c = (dir / "classes" / (name + ".class")).string(), log = (dir / (name + ".log")).string();
+  std::string natc = NC_NATC, o = out.string(), c = (dir / "classes" / (name + ".class")).string(),
+              log = (dir / (name + ".log")).string(), measured = (dir / (name + ".cost")).string();
   pid_t child = fork();
   if (child == 0) {
     std::FILE* f = std::freopen(log.c_str(), "w", stderr);
     if (f == nullptr || dup2(fileno(stderr), 1) < 0) _exit(126);
-    execl(natc.c_str(), natc.c_str(), "-o", o.c_str(), c.c_str(), static_cast<char*>(nullptr));
+    execl(kTime, kTime, "-f", "%U %S %M", "-o", measured.c_str(), natc.c_str(), "-o", o.c_str(), c.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return {};
+  if (child < 0 || waitpid(child, &status, 0) != child) return {};
   Cost cost;
-  cost.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  cost.megabytes = static_cast<double>(usage.ru_maxrss) / 1024;
   cost.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The last line: time writes a line of its own before it when the
+  // command failed.
+  std::ifstream in(measured);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  double user = 0, system = 0, kilobytes = 0;
+  if (std::sscanf(last.c_str(), "%lf %lf %lf", &user, &system, &kilobytes) != 3) {
+    ADD_FAILURE() << name << ": no measure from " << kTime << ": " << last;
+    cost.status = -1;
+    return cost;
+  }
+  cost.seconds = user + system;
+  cost.megabytes = kilobytes / 1024;
   return cost;
 }
 
@@ -103,6 +129,7 @@ std::string Log(const fs::path& dir, const std::string& name) {
 
 TEST(Scaling, CostGrowsAsTheInput) {
   NC_NEED(Shell("command -v ecj").status == 0, "no ecj");
+  NC_NEED(access(kTime, X_OK) == 0, kTime);
   testsupport::TempDir tmp("nc_scaling_");
   const fs::path dir = tmp.path();
   std::vector<std::pair<std::string, std::string>> sources = {{"Empty", "public class Empty {}\n"}};
@@ -113,15 +140,20 @@ TEST(Scaling, CostGrowsAsTheInput) {
     int large;
     bool time;  // CPU time measured too, memory always
   } const cases[] = {
-      // The sums of these two search their operands by pairs of uses of
-      // one variable: time still grows faster than the size there (much
-      // less than before, but each pair is still asked).
+      // The sums of these two: time still grows faster than the size
+      // (each change of the redundancy walk makes its index of the uses
+      // of the shared variable anew).
       {"Locals", Locals, 300, 900, false},
       {"Expression", Expression, 300, 900, false},
       {"Methods", Methods, 400, 1200, true},
-      // A switch of many cases is not here: its arc dominators are linear
-      // now, but the proofs about its selector still grow faster than the
-      // cases in time and memory (900 cases cost about thirteen times 300).
+      // A switch of many cases in one jump table: the merges of its arms
+      // and the arc dominators.
+      {"Switch", Switch, 300, 900, true},
+      // A switch split into a tree of small tables (cases 20 apart) is not
+      // here: each retargeted default arc ends a sweep of the simplifier
+      // and the dominator sets are made anew, so that its time and, under
+      // the sanitizers, its memory still grow faster than the cases (900
+      // cases cost seven times the memory of 300 beyond an empty class).
   };
   for (const Case& c : cases)
     for (int n : {c.small, c.large}) {
@@ -202,6 +234,7 @@ TEST(Scaling, LoopsOverNaNInvariantsEnd) {
 // refused with the limit.
 TEST(Scaling, LargeInputsCompileOrAreRefusedWithTheLimit) {
   NC_NEED(Shell("command -v ecj").status == 0, "no ecj");
+  NC_NEED(access(kTime, X_OK) == 0, kTime);
   testsupport::TempDir tmp("nc_scaling_");
   const fs::path dir = tmp.path();
   ASSERT_TRUE(Ecj(dir, {{"Expression2000", Expression("Expression2000", 2000)},

@@ -120,6 +120,12 @@ void MakeDominatorsTree(Proc& p);
 void MakePDominatorsTree(Proc& p);
 void FindArcsDominators(Proc& p);
 bool ArcDominates(const Proc& p, std::int32_t a, std::int32_t n);
+// Node s, whose one predecessor left only to s by arc a, was merged into
+// that predecessor (s and a are gone, the graph is otherwise the same):
+// renumbers the nodes and takes s out of the dominator sets and a out of
+// the arc dominator sets, each when it was valid before the merge (and
+// marks it valid again).
+void DominatorsAfterMerge(Proc& p, std::int32_t s, std::int32_t a, bool domWasValid, bool arcDomWasValid);
 // The immediate dominator of a reachable node read from the dom sets (the
 // strict dominator latest in reverse postorder); kNoNode for node 0 or an
 // unreached node.  Requires domValid.

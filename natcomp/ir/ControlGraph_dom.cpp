@@ -387,6 +387,21 @@ void FindArcsDominators(Proc& p) {
   p.arcDomValid = true;
 }
 
+void DominatorsAfterMerge(Proc& p, std::int32_t s, std::int32_t a, bool domWasValid, bool arcDomWasValid) {
+  // A path to a node of the merged graph is a path of the old graph with
+  // s (and the arc into it) taken out: each other node keeps its dominators
+  // and arc dominators but those two.
+  p.orderValid = false;
+  EnsureOrder(p);
+  for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) {
+    ir::NodeType& node = Node(p, OrderAt(p, k));
+    if (domWasValid) SetExcl(node.dom, s);
+    if (arcDomWasValid) SetExcl(node.arcDom, a);
+  }
+  p.domValid = domWasValid;
+  p.arcDomValid = arcDomWasValid;
+}
+
 bool ArcDominates(const Proc& p, std::int32_t a, std::int32_t n) {
   NC_ASSERT_CODE(p.arcDomValid, kVerify);
   return SetIn(Node(p, n).arcDom, a);

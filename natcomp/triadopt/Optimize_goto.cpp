@@ -56,8 +56,16 @@ bool IsLoopHeader(const Proc& p, std::int32_t n) {
   return false;
 }
 
+// The shorter of m's successors and of's predecessors is searched (a
+// node of many predecessors is the end of a switch's cases).
 bool IsPred(const Proc& p, std::int32_t m, std::int32_t of) {
   const ir::NodeType& n = p.nodes[static_cast<std::size_t>(of)];
+  const ir::NodeType& from = p.nodes[static_cast<std::size_t>(m)];
+  if (from.nSucc < n.nPred) {
+    for (std::int32_t i = 0; i < from.nSucc; ++i)
+      if (from.succs[static_cast<std::size_t>(i)] == of) return true;
+    return false;
+  }
   for (std::int32_t i = 0; i < n.nPred; ++i)
     if (n.preds[static_cast<std::size_t>(i)] == m) return true;
   return false;
@@ -65,6 +73,11 @@ bool IsPred(const Proc& p, std::int32_t m, std::int32_t of) {
 
 // S, of one predecessor N, becomes part of N in place of N's goto t.
 void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
+  // Without loops, the dominators lose s and its arc alone: they are
+  // updated, not made anew.
+  bool update = p.loopsValid && p.nLoops == 0;
+  bool domValid = p.domValid, arcDomValid = p.arcDomValid;
+  std::int32_t arc = Node(p, n).succArcs[0];
   while (Node(p, s).first != nullptr && Node(p, s).first->op == ir::o_fi)
     ControlGraph::SimplifyFi(p, Node(p, s).first);
   while (Triade* x = Node(p, s).first) {
@@ -77,6 +90,7 @@ void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   ControlGraph::KillNode(p, s, false, false);
   ControlGraph::GraphChanged(p);
   p.loopsValid = false;
+  if (update) ControlGraph::DominatorsAfterMerge(p, s, arc, domValid, arcDomValid);
   ControlGraph::FindLoops(p);
   ControlGraph::FindArcsDominators(p);
   ControlGraph::FindDominators(p);

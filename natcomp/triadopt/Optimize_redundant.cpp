@@ -8,8 +8,13 @@
 // Requires SSA form, dominators and arc dominators.  Floating sums and
 // products share only their first pair, so that Java's order of
 // evaluation stays.
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "natcomp/model/pcNum.h"
 #include "natcomp/triadopt/Optimize_internal.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Fail.h"
@@ -244,25 +249,139 @@ bool TryShareOperandPair(Proc& p, Triade* a, Triade* b) {
 
 namespace {
 
-bool SearchUses(Proc& p, Triade* t, bool& hadVar) {
+// The uses of the variables with many uses, by what the triad of each use
+// holds besides it: a search for t's repeats and shared pairs asks only
+// the triads of t's opcode that hold one of t's other operands (or, for t
+// of one operand, every triad of t's opcode and one operand), in the order
+// of the use list.  Every triad left out fails both tests at their first
+// comparisons, without an effect, so the first triad that passes is the
+// one the walk over every use finds.  A change of the graph makes the
+// index stale: it is dropped after every success.
+class UseIndex {
+public:
+  // The uses of v to try for t, whose operand i reads v, in list order;
+  // FALSE when the walk over every use is to be taken instead.
+  bool Candidates(const Proc& p, const Triade* t, std::int32_t i, std::vector<Param*>& out) {
+    out.clear();
+    if (Special(t->op)) return false;
+    const Entry& e = Of(p, t->params[i]->index);
+    if (e.uses.empty()) return false;
+    std::vector<std::int32_t> ordinals;
+    auto take = [&](std::uint64_t key) {
+      auto range = std::equal_range(e.byKey.begin(), e.byKey.end(), std::pair<std::uint64_t, std::int32_t>{key, 0},
+                                    [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (auto it = range.first; it != range.second; ++it) ordinals.push_back(it->second);
+    };
+    if (t->params.size() == 1) {
+      take(Key(t->op, kAlone));
+    } else {
+      for (std::int32_t k = 0; k < t->params.size(); ++k)
+        if (k != i) take(Key(t->op, Hash(t->params[k])));
+    }
+    std::sort(ordinals.begin(), ordinals.end());
+    ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
+    for (std::int32_t k : ordinals) out.push_back(e.uses[static_cast<std::size_t>(k)]);
+    return true;
+  }
+
+  void Clear() { vars_.clear(); }
+
+private:
+  // Below this many uses the walk over every use is cheaper.
+  static constexpr std::size_t kFewUses = 32;
+  static constexpr std::uint64_t kAlone = 0x9E3779B97F4A7C15ull;
+
+  struct Entry {
+    std::vector<Param*> uses;  // empty: few uses
+    // (key, position in uses), sorted.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> byKey;
+  };
+
+  // Loads, stores and class checks repeat triads of other opcodes.
+  static bool Special(std::uint8_t op) {
+    return op == ir::o_store || op == ir::o_load || op == ir::o_storemem || op == ir::o_loadmem ||
+           op == ir::o_clinit;
+  }
+
+  static std::uint64_t Mix(std::uint64_t h, std::uint64_t x) {
+    h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+  }
+
+  // Equal operands (ir::EqualParams) hash alike.
+  static std::uint64_t Hash(const Param* q) {
+    std::uint64_t h = Mix(q->kind, q->opFlags);
+    switch (q->kind) {
+      case ir::pk_var:
+      case ir::pk_local:
+      case ir::pk_proc: return Mix(h, static_cast<std::uint32_t>(q->index));
+      case ir::pk_addr:
+        h = Mix(Mix(h, static_cast<std::uint32_t>(q->index)), static_cast<std::uint32_t>(q->offset));
+        return q->index == ir::kNoLocal ? Mix(h, reinterpret_cast<std::uintptr_t>(q->val)) : h;
+      case ir::pk_special: return Mix(h, reinterpret_cast<std::uintptr_t>(q->extra));
+      case ir::pk_intconst:
+        // Equal integers are the same 96-bit number.
+        if (auto* v = dynamic_cast<const pcNum::int_value*>(q->val))
+          for (std::uint32_t w : v->words) h = Mix(h, w);
+        return h;
+      default: return h;
+    }
+  }
+
+  static std::uint64_t Key(std::uint8_t op, std::uint64_t h) { return Mix(h, op); }
+
+  const Entry& Of(const Proc& p, std::int32_t v) {
+    auto [it, added] = vars_.try_emplace(v);
+    Entry& e = it->second;
+    if (!added) return e;
+    std::size_t count = 0;
+    for (Param* u = FirstUse(p, v); u != nullptr && count < kFewUses; u = u->nextUse) ++count;
+    if (count < kFewUses) return e;
+    for (Param* u = FirstUse(p, v); u != nullptr; u = u->nextUse) {
+      auto k = static_cast<std::int32_t>(e.uses.size());
+      e.uses.push_back(u);
+      const Triade* b = u->triade;
+      if (b->params.size() == 1) {
+        e.byKey.emplace_back(Key(b->op, kAlone), k);
+        continue;
+      }
+      for (const Param* q : b->params)
+        if (q != u) e.byKey.emplace_back(Key(b->op, Hash(q)), k);
+    }
+    std::sort(e.byKey.begin(), e.byKey.end());
+    return e;
+  }
+
+  std::unordered_map<std::int32_t, Entry> vars_;
+};
+
+bool TryUse(Proc& p, Triade* t, Param* u, bool assoc) {
+  Triade* other = u->triade;
+  if (other == t || other->node == ir::kNoNode) return false;
+  return TryRemoveRedundant(p, t, other) || (assoc && TryShareOperandPair(p, t, other));
+}
+
+bool SearchUses(Proc& p, Triade* t, bool& hadVar, UseIndex& index) {
   bool assoc = (ir::Attr(t->op) & ir::a_assoc) != 0;
   std::int32_t n = t->op == ir::o_storemem ? 1 : t->params.size();
+  std::vector<Param*> candidates;
   for (std::int32_t i = 0; i < n; ++i) {
     Param* q = t->params[i];
     if (!IsVar(q)) continue;
     hadVar = true;
-    for (Param* u = FirstUse(p, q->index); u != nullptr; u = u->nextUse) {
-      Triade* other = u->triade;
-      if (other == t || other->node == ir::kNoNode) continue;
-      if (TryRemoveRedundant(p, t, other)) return true;
-      if (assoc && TryShareOperandPair(p, t, other)) return true;
+    if (index.Candidates(p, t, i, candidates)) {
+      for (Param* u : candidates)
+        if (TryUse(p, t, u, assoc)) return true;
+    } else {
+      for (Param* u = FirstUse(p, q->index); u != nullptr; u = u->nextUse)
+        if (TryUse(p, t, u, assoc)) return true;
     }
     if (!assoc) return false;
   }
   return false;
 }
 
-void SearchCandidates(Proc& p, Triade* t) {
+bool SearchCandidates(Proc& p, Triade* t) {
   auto& c = p.opt.candidates;
   while (p.opt.candCount > 1 && c[static_cast<std::size_t>(p.opt.candCount - 1)] == nullptr) --p.opt.candCount;
   if (p.opt.candNewest <= 0 || c[static_cast<std::size_t>(p.opt.candNewest)] != t) {
@@ -274,8 +393,9 @@ void SearchCandidates(Proc& p, Triade* t) {
     Triade* e = c[static_cast<std::size_t>(i)];
     if (e == nullptr || e->node == ir::kNoNode) continue;
     p.opt.candCompared = i;
-    if (TryRemoveRedundant(p, e, t)) return;
+    if (TryRemoveRedundant(p, e, t)) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -285,6 +405,7 @@ void RemoveRedundant(Proc& p) {
   if (p.opt.candidates.empty()) p.opt.candidates.assign(50, nullptr);
   ControlGraph::TopSort(p);
   std::vector<std::int32_t> order(p.order.begin() + p.orderStart, p.order.begin() + p.nNodes);
+  UseIndex index;
   for (std::int32_t n : order) {
     if (n < 0 || n >= p.nNodes || !Node(p, n).alive) continue;
     if (Node(p, n).last != nullptr && Has(Node(p, n).last, ir::tf_noReturn)) continue;
@@ -297,10 +418,12 @@ void RemoveRedundant(Proc& p) {
       if (key) {
         bool hadVar = false;
         Triade* before = next;
-        if (!SearchUses(p, t, hadVar)) {
+        if (SearchUses(p, t, hadVar, index)) {
+          index.Clear();
+        } else {
           bool assoc = (ir::Attr(t->op) & ir::a_assoc) != 0;
           if (!(assoc && hadVar)) {
-            SearchCandidates(p, t);
+            if (SearchCandidates(p, t)) index.Clear();
             p.opt.cursor = before;
           }
         }

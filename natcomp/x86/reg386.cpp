@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Options.h"
@@ -261,12 +262,13 @@ std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set) {
 std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
   std::uint32_t b = 0;
   if (!HasVar(v)) return 0;
-  std::int32_t n = static_cast<std::int32_t>(RDefs::locations.size());
-  for (std::int32_t u = 0; u < n; ++u) {
-    if (u == v || Loc(u).kind == nt_val) continue;
-    std::uint32_t regs = RegsOfLocation(u);
-    if (regs != 0 && Interfere(u, v)) b |= regs;
-  }
+  // The variables v interferes with are the members of its hook set (the
+  // sets are symmetric): only those are looked at, not every variable.
+  auto n = static_cast<std::int32_t>(std::min(RDefs::locations.size(), RDefs::hookSets.size()));
+  if (v < n)
+    RDefs::hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
+      if (u != v && u < n && Loc(u).kind != nt_val) b |= RegsOfLocation(u);
+    });
   if (VarSize(p, v) != 8 && InPassHookSet(v)) b |= kPairRegs;
   return b;
 }
@@ -579,9 +581,22 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   };
   // A candidate's register is taken by a temporary: never chosen.
   auto temporaryIn = [&](std::uint8_t r) { return IsReg(r) && !Free(p, r) && RegVar(p, r) == -1; };
+  // The variables that can be picked: v itself and those v interferes
+  // with (the members of its hook set, which is symmetric), in increasing
+  // order as every variable was once looked at.
+  auto candidates = [&] {
+    std::vector<std::int32_t> near;
+    if (v < n && static_cast<std::size_t>(v) < RDefs::hookSets.size())
+      RDefs::hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
+        if (u < n && static_cast<std::size_t>(u) < RDefs::hookSets.size()) near.push_back(u);
+      });
+    if (v >= 0 && v < n && !std::binary_search(near.begin(), near.end(), v))
+      near.insert(std::lower_bound(near.begin(), near.end(), v), v);
+    return near;
+  };
   auto scan = [&](bool aliases) {
     Pick kept;
-    for (std::int32_t u = 0; u < n; ++u) {
+    for (std::int32_t u : candidates()) {
       const Location& l = Loc(u);
       if (!aliases) {
         if (IsAlias(u)) continue;
