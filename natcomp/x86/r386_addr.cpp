@@ -97,6 +97,14 @@ bool BusyFor(ir::Proc& p, std::int32_t v, std::uint8_t r) {
   return v >= 0 && Loc(v).kind == nt_reg && (reg386::BusyRegsOfOthers(p, v) & Bit(r)) != 0;
 }
 
+// An address's displacement plus or minus a constant: address arithmetic
+// wraps around at 32 bits (i - 0x80000000 is i + 0x80000000).
+std::int32_t WrappedOffset(std::int32_t offset, std::int32_t c, bool subtract) {
+  const std::uint32_t u = static_cast<std::uint32_t>(offset);
+  const std::uint32_t k = static_cast<std::uint32_t>(c);
+  return static_cast<std::int32_t>(subtract ? u - k : u + k);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -118,13 +126,13 @@ void AddLeafToAddr(ir::Proc&, TREE* t, TREE* a, TREE* c) {
   Emit::AddrMode am = OwnCopy(a->addrMode);
   ir::Param* q = nc::Nil(c->operand);
   switch (q->kind) {
-    case ir::pk_intconst: am.offset += ConstValue(q, TriadOf(t)->resSize); break;
+    case ir::pk_intconst: am.offset = WrappedOffset(am.offset, ConstValue(q, TriadOf(t)->resSize), false); break;
     case ir::pk_addr:
       if (q->index != ir::kNoLocal) {
         if (am.local == -1) am.local = q->index;
         else am.locals = LocalNode(q->index, am.locals);
       }
-      am.offset += q->offset;
+      am.offset = WrappedOffset(am.offset, q->offset, false);
       break;
     case ir::pk_proc:
       if (am.proc == -1) am.proc = static_cast<std::int16_t>(q->index);
@@ -140,7 +148,7 @@ void SubLeafFromAddr(ir::Proc&, TREE* t, TREE* a, TREE* c) {
   Emit::AddrMode am = OwnCopy(a->addrMode);
   ir::Param* q = nc::Nil(c->operand);
   switch (q->kind) {
-    case ir::pk_intconst: am.offset -= ConstValue(q, TriadOf(t)->resSize); break;
+    case ir::pk_intconst: am.offset = WrappedOffset(am.offset, ConstValue(q, TriadOf(t)->resSize), true); break;
     case ir::pk_realconst: reg386::FatalFault(952, PosOf(t));
     default: NC_FAIL(nc::kNoBranch);
   }
