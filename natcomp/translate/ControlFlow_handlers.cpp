@@ -335,8 +335,10 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
     target = r->exitLabel;
     targetPc = r->exitLabel->pc;
   };
+  // A ret inside the block ends a finally of a try statement within it,
+  // not the release: only one at or past the block's end releases.
   auto releaseAtEnd = [&](ObjectDesc* o) {
-    return nc::Is<RetOpDesc>(o) || (nc::Is<MonitorExitOpDesc>(o) && static_cast<OperatorDesc*>(o)->pc >= r->end);
+    return (nc::Is<RetOpDesc>(o) || nc::Is<MonitorExitOpDesc>(o)) && static_cast<OperatorDesc*>(o)->pc >= r->end;
   };
   if (releaseAtEnd(target)) return exitLabel();
   // The walk follows the block's releases (a monitorexit, or a call of a

@@ -349,7 +349,11 @@ void KillDeadCalls(node_rec*& e) {
               e = nullptr;
               return;
             }
-            if (!IsConst(n->r) || n->r->val->get_cardinal() < 0) return;
+            // An unused array goes only when no length can be negative:
+            // every length counts (new T[7][-2] throws, not only new T[-2]).
+            if (n->r == nullptr) return;
+            for (node_rec* len = n->r; len != nullptr; len = len->next)
+              if (!IsConst(len) || len->val->get_cardinal() < 0) return;
             e = ReduceArguments(n->r);
             return;
           }

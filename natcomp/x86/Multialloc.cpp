@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
@@ -19,6 +20,19 @@ namespace {
 constexpr std::uint64_t kPassMark = 1ull << 2;
 
 bool IsAllocation(const Triade* t) { return t->op == ir::o_new || t->op == ir::o_newarr; }
+
+// Allocation t cannot throw where it is made: an object, or an array whose
+// lengths are all constants that are not negative.  Only such an allocation
+// may move into a buffer made before it; a length that may be negative
+// would throw NegativeArraySizeException ahead of what lies in between.
+bool CannotThrow(const Triade* t) {
+  if (t->op != ir::o_newarr) return true;
+  for (std::int32_t k = 3; k < t->params.size(); ++k) {
+    const Param* q = t->params[k];
+    if (q->kind != ir::pk_intconst || Calc::CalcToInt64(q->Value(), 8) < 0) return false;
+  }
+  return true;
+}
 
 // The buffer that allocation t already takes, or none.
 Triade* BufferOf(const Proc& p, const Triade* t) {
@@ -86,10 +100,10 @@ void Merger::TryMerge(Triade* a, Triade* b, std::size_t i, std::size_t j) {
     return;
   }
   if (IsAllocation(b)) {
-    if (!Available(b, anchor)) return;
+    if (!Available(b, anchor) || !CannotThrow(b)) return;
   } else {
     for (Param* u = ir::FirstVarUse(p_, b->res); u != nullptr; u = u->nextUse)
-      if (!Available(u->triade, anchor)) return;
+      if (!Available(u->triade, anchor) || !CannotThrow(u->triade)) return;
   }
   MergeAllocs(anchor, b);
 }

@@ -228,6 +228,13 @@ TEST_F(EvalTest, UnusedExpressionsReduceToTheirEffects) {
       {index(), "(call)"},
       {aggregate(), "(replace (replace (call) (call)) (call))"},
       {Sproc(sp_jnew, b.pointer, {}), "-"},
+      // An array goes only when no length can be negative.
+      {Sproc(sp_jnew, ArrayOf(pcO::intType), {Int(3)}), "-"},
+      {Sproc(sp_jnew, ArrayOf(pcO::intType), {Int(-2)}), "(sproc:sp_jnew -2)"},
+      {Sproc(sp_jnew, ArrayOf(pcO::intType), {Var(x)}), "(sproc:sp_jnew x)"},
+      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::intType, 2), {Int(7), Int(1)}), "-"},
+      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::intType, 2), {Int(7), Int(-2)}), "(sproc:sp_jnew [7 -2])"},
+      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::intType, 2), {Int(7), Var(x)}), "(sproc:sp_jnew [7 x])"},
       {Sproc(sp_iinstof, pcO::booleanType, {Call(q, pcO::intType), TypeNode(a.pointer)}), "(call)"},
       {Binary(sb_pre_inc, pcO::intType, Var(x), Int(1)), "(binary:sb_pre_inc x 1)"},
   };

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "natcomp/codegen/opProcs.h"
@@ -224,7 +226,7 @@ TEST_F(MultiallocTest, AnAllocationInALoopIsNotMergedWithOneOutside) {
 }
 
 // new int[x + 1] after a first allocation: its length is computed after
-// the first, so it is not merged; new int[x] is.
+// the first, so it is not merged.
 TEST_F(MultiallocTest, AnAllocationWhoseLengthIsComputedLaterIsNotMerged) {
   ir::Triade* a = New(plain);
   ir::Triade* late = NewInts(Bin(pcK::sb_plus, pcK::longint_type, Use(x), Int(1)));
@@ -234,6 +236,52 @@ TEST_F(MultiallocTest, AnAllocationWhoseLengthIsComputedLaterIsNotMerged) {
   EXPECT_EQ(BufferOf(a), nullptr);
   EXPECT_EQ(BufferOf(late), nullptr);
 }
+
+// An array after a first allocation moves into the buffer made there only
+// when none of its lengths can be negative: else NegativeArraySizeException
+// would come before whatever lies between the two.  The first allocation
+// stays where it is, whatever its lengths.
+constexpr std::int32_t kX = INT32_MIN;  // a length: the parameter x
+struct LengthCase {
+  const char* what;
+  std::vector<std::int32_t> lengths;
+  bool mergedAfterAnother;
+};
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.what; }
+const LengthCase kLengthCases[] = {
+    {"new int[3]", {3}, true},
+    {"new int[0]", {0}, true},
+    {"new int[-2]", {-2}, false},
+    {"new int[x]", {kX}, false},
+    {"new int[7][1]", {7, 1}, true},
+    {"new int[7][-2]", {7, -2}, false},
+    {"new int[x][1]", {kX, 1}, false},
+};
+
+class MultiallocLengthTest : public MultiallocTest,
+                             public ::testing::WithParamInterface<std::tuple<LengthCase, bool>> {};
+
+TEST_P(MultiallocLengthTest, OnlyAnArrayThatCannotThrowMovesIntoAnEarlierBuffer) {
+  const auto& [c, later] = GetParam();
+  auto array = [&, &c = c] {
+    node_rec* n = Sproc(pcK::sp_jnew, c.lengths.size() == 1 ? ints : JavaArray(ints), {});
+    node_rec** at = &n->r;
+    for (std::int32_t k : c.lengths) {
+      *at = k == kX ? Use(x) : Int(k);
+      at = &(*at)->next;
+    }
+    return Made(Value(n));
+  };
+  ir::Triade* a = later ? New(plain) : array();
+  ir::Triade* b = later ? array() : New(plain);
+  ToSSA();
+  Multialloc::OptimizeNew(P());
+  Verify();
+  const bool merged = BufferOf(a) != nullptr && BufferOf(b) == BufferOf(a);
+  EXPECT_EQ(merged, later ? c.mergedAfterAnother : true) << c.what << (later ? " after" : " before") << " new Plain()";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, MultiallocLengthTest, ::testing::Combine(::testing::ValuesIn(kLengthCases), ::testing::Bool()));
 
 // Two buffers of control-equivalent allocations collapse into one.
 TEST_F(MultiallocTest, TwoBuffersMergeOnTheSecondCall) {

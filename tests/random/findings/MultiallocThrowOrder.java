@@ -2,12 +2,11 @@
 // Reduced from 510 lines in 195 tests (307s); the difference: output.
 // The last argument but one, new float[7][8][0x80000000 % 9], has a
 // negative size: java throws NegativeArraySizeException after s2-- of the
-// first iteration (s2 is -1).  Not mended yet:
-// natcomp, GENMULTIALLOC+: the exception comes before s2-- (s2 stays 0),
-// as if the allocations merged into one were checked where the first is;
-// natcomp, PROCINLINE+ (and the three together): no exception at all (s2
-// ends at -3), as if the allocation went with the unused argument of the
-// inlined m1.
+// first iteration (s2 is -1).  natcomp, GENMULTIALLOC+: the allocation
+// went into the buffer made at the first argument's new boolean[], so the
+// exception came before s2--; PROCINLINE+: the unused argument of the
+// inlined m1 was dropped as if only its first length could be negative,
+// so no exception at all (s2 ended at -3).
 public class MultiallocThrowOrder {
   static long ck;
 
