@@ -836,11 +836,21 @@ TEST(Natc, BytesThatAreNoClassFile) {
 // refused class is named with the library's reason (which the library keeps
 // only for the first), and the others are still handed over.  The refusals
 // come first, as the classes are handed over; the classes that fail while
-// they are compiled follow, each named with its reason too.
+// they are compiled follow, each named with its reason too.  The jar is cut
+// down to its classes that use invokedynamic (they name the lambda
+// factory) and five others: natc compiles every class it can, and the whole
+// jar would take minutes under the sanitizers.
 TEST(Natc, EveryRefusedClassOfAJarIsNamedWithItsReason) {
-  const std::string jar = "/usr/share/java/commons-lang3.jar";
-  ASSERT_TRUE(std::filesystem::exists(jar)) << "install libcommons-lang3-java (tools/install-deps.sh)";
-  RunResult r = Shell(kNatc + " -o " + TempDir("indy") + " " + jar);
+  const std::string whole = "/usr/share/java/commons-lang3.jar";
+  ASSERT_TRUE(std::filesystem::exists(whole)) << "install libcommons-lang3-java (tools/install-deps.sh)";
+  const std::string dir = TempDir("indy");
+  const std::string jar = dir + "/subset.jar";
+  const std::string factory = "java/lang/invoke/LambdaMetafactory";
+  RunResult cut = Shell("cd " + dir + " && unzip -q " + whole + " 'org/*' && { grep -rl --include='*.class' " + factory +
+                        " org | sort; grep -rL --include='*.class' " + factory + " org | sort | head -5; } > list && zip -q " +
+                        jar + " -@ < list");
+  ASSERT_EQ(cut.status, 0) << cut.out;
+  RunResult r = Shell(kNatc + " -o " + TempDir("indy-out") + " " + jar);
   EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000);
   std::size_t refused = 0, atHandover = 0;
   bool compiling = false;
