@@ -594,7 +594,10 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
 
 void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed) {
   NC_SUBSTITUTE(FloatBinFunc, p, t, a, b, reversed);
-  std::int32_t n = UsesReg(p, a, Emit::EAX) + UsesReg(p, b, Emit::EAX);
+  // The uses of EAX the operands still hold when the remainder's loop reads
+  // the status word through AX: an A in memory has released its address
+  // registers by then (its load), so its uses must not excuse the save.
+  std::int32_t n = (a->goal == nt_mem ? 0 : UsesReg(p, a, Emit::EAX)) + UsesReg(p, b, Emit::EAX);
   OntoStack(p, a);
   Settle(p, 1);
   Settle(p, 0);
