@@ -416,6 +416,8 @@ void HandlerRecovery::RecogniseSync(std::int32_t k, const ExcepInfo& e, Operator
       ForEachTarget(x, [&](ObjectDesc*& target, std::int32_t& pc) {
         RetargetSyncExit(r, target, pc);
         if (pc >= e.endPc) nc::Guard<OperatorDesc>(target)->flags |= kLeavesRegion;
+        // A return after the block reads its value after the release.
+        if (pc >= e.endPc && nc::Is<GotoOpDesc>(x) && nc::Is<ReturnOpDesc>(target)) x->flags |= kPastFinally;
       });
     }
   }
@@ -436,6 +438,9 @@ void HandlerRecovery::RecogniseSync(std::int32_t k, const ExcepInfo& e, Operator
     OperatorDesc* a = release->next;
     auto* go = dynamic_cast<GotoOpDesc*>(a);
     if (!(go != nullptr && s->next != nullptr && go->targetPc == s->next->pc)) s->after = a;
+    // The block's exit to a return after it: the return reads its value
+    // after the release, so the goto stays a jump.
+    if (go != nullptr && nc::Is<ReturnOpDesc>(go->target)) go->flags |= kPastFinally;
   }
   // The monitorenter leaves the list.
   if (enter->prev != nullptr) enter->prev->next = first;

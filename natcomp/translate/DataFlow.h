@@ -551,7 +551,7 @@ enum OperatorFlag : std::uint32_t {
   kAbsorbed = 1u << 4,        // the jump is expressed by a structure
   kNeverLabelled = 1u << 6,   // never receives a label
   kRecoveryGoto = 1u << 8,    // goto made by structure recovery
-  kPastFinally = 1u << 9,     // goto to a return that a finally runs before: stays a jump
+  kPastFinally = 1u << 9,     // goto to a return that a finally or a release runs before: stays a jump
 };
 
 // Base of the statements.  `pc` is the offset at which the statement
