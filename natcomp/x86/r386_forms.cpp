@@ -107,6 +107,11 @@ void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
     NC_ASSERT_CODE(l.kind == nt_freg, nc::kAssertBackEnd);
     DAG::hook->AllocStackSlot(p, v);
     l.kind = nt_freg;
+  } else if (l.kind != nt_val && l.kind != nt_freg && l.local < p.nLocals && !Outer(p, l.local)) {
+    // The frame places the homes of the variables kept in memory; a
+    // variable of another kind read or written through its home (one that
+    // got no register) needs the slot as well.
+    p.locals[static_cast<std::size_t>(l.local)].needsSlot = true;
   }
   am.local = l.local;
   am.offset = l.offset;

@@ -3,9 +3,9 @@
 // java (status 0):    
 // natcomp (status 70): 
 // natcomp stderr: natrt: segmentation fault at 0x8048a1a reading 0xc0800438
-// Not mended yet: --s2 (a long) compared as a double is stored for FILD
-// to the home of the copy of JR_lsub's result, and under NOOPTIMIZE+ that
-// home has no place in the frame (the store goes to 0x8000002C(%esp)).
+// --s2 (a long) compared as a double is stored for FILD to the home of
+// the copy of JR_lsub's result, a variable that got no register: its home
+// had no place in the frame (the store went to 0x8000002C(%esp)).
 public class LongDecAsDoubleHome {
   static long s2 = 0L;
 

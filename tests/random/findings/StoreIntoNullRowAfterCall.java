@@ -2,7 +2,8 @@
 // NOOPTIMIZE+.): a store into a row of a two-dimensional array that is
 // null, of a new object whose constructor's argument is a call; java
 // throws NullPointerException, natcomp's program ends in a segmentation
-// fault without the optimiser.
+// fault without the optimiser (the long compared as a double went to FILD
+// through a home that had no place in the frame).
 public class StoreIntoNullRowAfterCall {
   static long s6 = 0L;
 
