@@ -599,45 +599,58 @@ TEST(InstwinWizard, SplashPicturesRefused) {
 TEST(InstwinWizard, ProgressBarAndPlacement) {
   NEED_DESKTOP();
   NC_NEED(splash::Have(), "convert (ImageMagick) for the splash pictures");
-  WizardWorld w;
   std::vector<Rec> records = {{"FILE SPLASH314.BMP", splash::File("bits24.bmp")}};
   // Enough records for the install to last a second or more.
   for (int i = 0; i < 1500; ++i)
     records.push_back({"FILE \"data\\f" + std::to_string(i) + ".txt\"", Bytes(100, static_cast<std::uint8_t>(i))});
-  Save(w.D("big.exe"), Package(Instwin(), records, kVersion + "-"));
   using Clock = std::chrono::steady_clock;
   Clock::time_point splashSeen{}, folderSeen{};
   std::string percent, fileName;
   std::vector<std::uint8_t> bar;
   Rect barAt{};
-  int holds = 0;
-  Transcript t = w.Run(
-      "big.exe", "dialog 110\ntext 1002 D:\\big\nclick 1\ndialog 106\nwait 400\nhold 2500\nbox Setup complete ok\n", {},
-      [&](const Transcript& now, std::size_t line) {
-        if (++holds != 1) return;
-        fs::path shot = w.Screenshot("progress");
-        KeepArtefact(shot, "progress");
-        // The record just before the hold: the dialog as the screen shows it.
-        std::size_t page = line;
-        while (page > 0 && now.lines[page].rfind("page ", 0) != 0) --page;
-        std::vector<std::string> record(now.lines.begin() + static_cast<std::ptrdiff_t>(page),
-                                        now.lines.begin() + static_cast<std::ptrdiff_t>(line));
-        std::string label = Ctl(record, 1020);
-        percent = label.substr(label.find('"') + 1, label.find('"', label.find('"') + 1) - label.find('"') - 1);
-        std::string name = Ctl(record, 1022);
-        fileName = name.substr(name.find('"') + 1, name.rfind('"') - name.find('"') - 1);
-        barAt = RectOf(Ctl(record, 1021));
-        fs::path raw = w.Root() / "bar.rgb";
-        Shell("convert " + Quote(shot.string()) + " -crop " + std::to_string(barAt.Width()) + "x" +
-              std::to_string(barAt.Height()) + "+" + std::to_string(barAt.left) + "+" + std::to_string(barAt.top) +
-              " +repage -depth 8 rgb:" + Quote(raw.string()));
-        bar = Load(raw);
-      },
-      [&](const Transcript& now) {
-        std::vector<int> pages = now.Pages();
-        if (splashSeen == Clock::time_point{} && !pages.empty() && pages.back() == 104) splashSeen = Clock::now();
-        if (folderSeen == Clock::time_point{} && !pages.empty() && pages.back() == 110) folderSeen = Clock::now();
-      });
+  Transcript t;
+  // The screenshot is taken a moment after the install's page appears.  A
+  // loaded machine may not have begun the first file by then (the page
+  // names no file yet): the run is repeated in a fresh world, waiting longer.
+  for (int wait : {400, 2000, 5000}) {
+    WizardWorld w;
+    Save(w.D("big.exe"), Package(Instwin(), records, kVersion + "-"));
+    splashSeen = folderSeen = Clock::time_point{};
+    percent.clear();
+    fileName.clear();
+    bar.clear();
+    barAt = Rect{};
+    int holds = 0;
+    t = w.Run(
+        "big.exe", "dialog 110\ntext 1002 D:\\big\nclick 1\ndialog 106\nwait " + std::to_string(wait) +
+                       "\nhold 2500\nbox Setup complete ok\n", {},
+        [&](const Transcript& now, std::size_t line) {
+          if (++holds != 1) return;
+          fs::path shot = w.Screenshot("progress");
+          KeepArtefact(shot, "progress");
+          // The record just before the hold: the dialog as the screen shows it.
+          std::size_t page = line;
+          while (page > 0 && now.lines[page].rfind("page ", 0) != 0) --page;
+          std::vector<std::string> record(now.lines.begin() + static_cast<std::ptrdiff_t>(page),
+                                          now.lines.begin() + static_cast<std::ptrdiff_t>(line));
+          std::string label = Ctl(record, 1020);
+          percent = label.substr(label.find('"') + 1, label.find('"', label.find('"') + 1) - label.find('"') - 1);
+          std::string name = Ctl(record, 1022);
+          fileName = name.substr(name.find('"') + 1, name.rfind('"') - name.find('"') - 1);
+          barAt = RectOf(Ctl(record, 1021));
+          fs::path raw = w.Root() / "bar.rgb";
+          Shell("convert " + Quote(shot.string()) + " -crop " + std::to_string(barAt.Width()) + "x" +
+                std::to_string(barAt.Height()) + "+" + std::to_string(barAt.left) + "+" + std::to_string(barAt.top) +
+                " +repage -depth 8 rgb:" + Quote(raw.string()));
+          bar = Load(raw);
+        },
+        [&](const Transcript& now) {
+          std::vector<int> pages = now.Pages();
+          if (splashSeen == Clock::time_point{} && !pages.empty() && pages.back() == 104) splashSeen = Clock::now();
+          if (folderSeen == Clock::time_point{} && !pages.empty() && pages.back() == 110) folderSeen = Clock::now();
+        });
+    if (t.code != 0 || !fileName.empty()) break;
+  }
   ASSERT_EQ(t.code, 0) << t.Text();
   EXPECT_EQ(t.Pages(), (std::vector<int>{102, 104, 110, 104, 106, 106})) << t.Text();
 
