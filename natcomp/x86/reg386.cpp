@@ -265,9 +265,23 @@ std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
   // The variables v interferes with are the members of its hook set (the
   // sets are symmetric): only those are looked at, not every variable.
   auto n = static_cast<std::int32_t>(std::min(RDefs::locations.size(), RDefs::hookSets.size()));
+  // A folded variable in a register lives only inside the statement it is
+  // folded into: outside the nodes of its uses its location register is
+  // the one it was computed in there, and counts only while that register
+  // is taken.  Once given back it holds no value of the variable, and
+  // keeping it from the variables the folded one's cluster interferes with
+  // could leave a variable no register at all.
+  std::int32_t node = r386::Frame(p).currentNode;
+  auto holdsValue = [&](std::int32_t u) {
+    const Location& l = Loc(u);
+    if (!IsAlias(u) || l.kind != nt_reg || !IsReg(l.reg) || !Free(p, l.reg)) return true;
+    for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(u, p.nVars))].firstUse; q != nullptr; q = q->nextUse)
+      if (q->triade == nullptr || q->triade->node == node) return true;
+    return false;
+  };
   if (v < n)
     RDefs::hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-      if (u != v && u < n && Loc(u).kind != nt_val) b |= RegsOfLocation(u);
+      if (u != v && u < n && Loc(u).kind != nt_val && holdsValue(u)) b |= RegsOfLocation(u);
     });
   if (VarSize(p, v) != 8 && InPassHookSet(v)) b |= kPairRegs;
   return b;

@@ -157,6 +157,59 @@ TEST_F(GenRegs, RegisterChoiceEdgeCases) {
   fresh();
 }
 
+// A folded variable's register counts as busy for the variables it
+// interferes with while it is taken, or while the node being reduced holds
+// a use of it; given back elsewhere it holds no value of the folded
+// variable, whose value lives inside one statement.
+TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
+  using namespace reg386;
+  ir::Proc& p = P();
+  std::int32_t other = Node();
+  std::int32_t usedElsewhere = Load(0, Param(0)), usedHere = Load(0, Param(1));
+  Op(other, ir::o_add, {V(usedElsewhere), K(1)});
+  Op(0, ir::o_add, {V(usedHere), K(1)});
+  std::int32_t plain = Load(0, Param(2)), v = Load(0, Param(3));
+  struct Case {
+    const char* name;
+    std::int32_t inEBX;  // the variable whose location register is EBX
+    bool folded;
+    bool taken;
+    std::uint32_t busy;
+  };
+  const std::uint32_t both = Bit(Emit::ECX) | Bit(Emit::EBX);
+  const Case cases[] = {
+      {"folded, used in another node, given back", usedElsewhere, true, false, Bit(Emit::ECX)},
+      {"folded, used in another node, taken", usedElsewhere, true, true, both},
+      {"folded, used in this node, given back", usedHere, true, false, both},
+      {"not folded, given back", usedElsewhere, false, false, both},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearNodeState(p);
+    Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
+    r386::Frame(p).currentNode = 0;
+    RDefs::locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+    RDefs::hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+    RDefs::passHookSet.Clear();
+    for (std::int32_t u : {c.inEBX, plain}) {
+      RDefs::hookSets[static_cast<std::size_t>(u)].Add(v);
+      RDefs::hookSets[static_cast<std::size_t>(v)].Add(u);
+    }
+    RDefs::Loc(c.inEBX).folded = c.folded ? 1 : 0;
+    RDefs::Loc(c.inEBX).reg = Emit::EBX;
+    RDefs::Loc(plain).reg = Emit::ECX;
+    if (c.taken) {
+      Regs(p).allowedRegs &= ~Bit(Emit::EBX);
+      RegVar(p, Emit::EBX) = c.inEBX;
+      UseCount(p, Emit::EBX) = 1;
+    }
+    EXPECT_EQ(BusyRegsOfOthers(p, v), c.busy);
+  }
+  RDefs::locations.clear();
+  RDefs::hookSets.clear();
+  ClearNodeState(p);
+}
+
 // The error reporter of the death tests: the fault on standard error.
 class PrintingErrors : public xiEnv::ErrorsDesc {
 public:

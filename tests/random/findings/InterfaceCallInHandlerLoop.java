@@ -1,7 +1,10 @@
 // Found by tools/randjava (seed 910002, --small, option set NOOPTIMIZE+.):
 // an interface call in a loop inside a catch clause, its arguments a call
-// and a conditional; without the optimiser natc gives up with fault 951
-// (no register or x87 slot left).
+// and a conditional; without the optimiser natc gave up with fault 951 (no
+// register or x87 slot left): the boolean result of equals() may live only
+// in ECX or EBX beside the long values, and both were kept from it as the
+// registers of the constant stores of the boolean local (folded into their
+// own statements and long given back), whose cluster it interferes with.
 public class InterfaceCallInHandlerLoop {
   static void mix(long v) {
   }
