@@ -625,7 +625,7 @@ protected:
     // The descriptors are captured and linked here: no object file is
     // written (the output directory is none of the test's).
     const PassTable::Emission saved = PassTable::emission;
-    PassTable::emission.WriteObjectFile = [] {};
+    PassTable::emission.WriteObjectFile = [](pcK::object_rec*) {};
     if (c.failure.empty() && !CompileTranslatingWith(TranslateAndDescribe)) {
       const char* m = xcJIT::GetErrorMessage();
       c.failure = std::string("Compile: ") + (m != nullptr ? m : "<no message>");

@@ -88,9 +88,9 @@ struct Emission {
   void (*GetGencodeOptions)() = nullptr;  // Options.get_gencode_options
   // JavaDesc.GenerateClassDesc: the class's run-time descriptor in new segments.
   void (*GenerateClassDesc)(pcK::object_rec* module) = nullptr;
-  // The object-format item that OBJFMT names writes the class's object
-  // file (error 501 and no file when there is none).
-  void (*WriteObjectFile)() = nullptr;
+  // The object-format item that OBJFMT names writes the object file of the
+  // class module (error 501 and no file when there is none).
+  void (*WriteObjectFile)(pcK::object_rec* module) = nullptr;
   void (*MakeDebugName)(pcK::object_rec* o, std::span<char> buffer) = nullptr;
   nc::String (*QuoteModuleName)(pcK::object_rec* o) = nullptr;
   bool (*IsPlainIdent)(std::span<const char> text) = nullptr;

@@ -327,7 +327,7 @@ void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   clear_module_marks();
   if (ErrorCount() == 0) {
     warn_unused(mt->locals);
-    PassTable::Need(PassTable::emission.WriteObjectFile, "emission.WriteObjectFile")();
+    PassTable::Need(PassTable::emission.WriteObjectFile, "emission.WriteObjectFile")(mod);
   }
 }
 

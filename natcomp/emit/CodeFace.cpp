@@ -44,7 +44,7 @@ std::string FileExtension(std::string_view equation, std::string_view deflt) {
   return ext.empty() ? std::string(deflt) : ext;
 }
 
-void formobj_rec::WriteObject() { NC_FAIL(nc::kAssertBackEnd); }
+void formobj_rec::WriteObject(pcK::object_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 
 bool formobj_rec::SelectDebugFormat() {
   std::string deflt = default_debug != nullptr ? std::string(default_debug->Name()) : std::string();
@@ -77,7 +77,7 @@ std::uint8_t ObjectSection(pcK::object_rec* obj) {
   }
 }
 
-void WriteObjectOutput() {
+void WriteObjectOutput(pcK::object_rec* module) {
   std::string deflt(opAttrs::default_obj_format.data());
   Registry::item_rec* item = Registry::RegistrySelectFromEquation("OBJFMT", deflt, "objFormat", nullptr);
   if (item == nullptr) {
@@ -86,7 +86,7 @@ void WriteObjectOutput() {
   }
   formobj_rec* format = nc::Guard<formobj_rec>(item);
   format->SelectDebugFormat();
-  format->WriteObject();
+  format->WriteObject(module);
 }
 
 nc::String OutputDirOf(std::string_view name, std::string_view placedAs) {

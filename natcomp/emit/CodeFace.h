@@ -26,8 +26,8 @@ public:
   // none that fits.
   Registry::item_rec* default_debug = nullptr;
 
-  // Writes the object file of the current class (each format overrides it).
-  virtual void WriteObject();
+  // Writes the object file of the class module (each format overrides it).
+  virtual void WriteObject(pcK::object_rec* module);
   // Selects the debug format from DBGFMT among the ones this format lists;
   // warning 500 and FALSE when none could be selected.
   virtual bool SelectDebugFormat();
@@ -40,9 +40,9 @@ std::uint8_t ObjectLinkage(pcK::object_rec* obj);
 std::uint8_t ObjectSection(pcK::object_rec* obj);
 
 // Picks the object format from OBJFMT (default: the option word's default
-// format), its debug format, and has the file written; error 501 and no
-// file when no format can be selected.
-void WriteObjectOutput();
+// format), its debug format, and has the file of the class module written;
+// error 501 and no file when no format can be selected.
+void WriteObjectOutput(pcK::object_rec* module);
 
 // The output of BeginOutput.
 extern xiFiles::RawFileDesc* out_file;

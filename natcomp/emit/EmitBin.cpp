@@ -23,11 +23,6 @@ using namespace Emit;
 
 namespace detail {
 
-FlagsCache flags;
-MergeRecord merge;
-std::int32_t curNode = 0;
-nc::String srcFile;
-
 CodeDef::segm_desc& Seg() {
   CodeDef::segm_desc* s = nullptr;
   CodeDef::GetSegment(s);
@@ -77,28 +72,6 @@ void Imm(std::int32_t v, std::int32_t size, bool isShort) {
   if (isShort || size == 1) Byte(v);
   else if (size == 2) Word(v);
   else Long(v);
-}
-
-void Carry(std::int32_t before) {
-  if (flags.pos == before) flags.pos = Len();
-}
-
-void CarryUnless(std::uint8_t written, std::int32_t before) {
-  if (written != flags.reg) Carry(before);
-}
-
-void SetFlags(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
-  flags.op = op;
-  flags.reg = reg;
-  flags.size = static_cast<std::uint8_t>(size);
-  flags.pos = Len();
-}
-
-void ResetFlags() {
-  flags.op = 0;
-  flags.reg = 0x7F;
-  flags.size = 0;
-  flags.pos = kInvalidPos;
 }
 
 // ---------------------------------------------------------------------------
@@ -342,6 +315,31 @@ void ForgetConstants() { constCache.clear(); }
 }  // namespace detail
 
 using namespace detail;
+
+// ---------------------------------------------------------------------------
+// The flags cache
+
+void SelfBinRec::Carry(std::int32_t before) {
+  if (flags.pos == before) flags.pos = Len();
+}
+
+void SelfBinRec::CarryUnless(std::uint8_t written, std::int32_t before) {
+  if (written != flags.reg) Carry(before);
+}
+
+void SelfBinRec::SetFlags(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
+  flags.op = op;
+  flags.reg = reg;
+  flags.size = static_cast<std::uint8_t>(size);
+  flags.pos = Len();
+}
+
+void SelfBinRec::ResetFlags() {
+  flags.op = 0;
+  flags.reg = 0x7F;
+  flags.size = 0;
+  flags.pos = kInvalidPos;
+}
 
 pcK::object_rec* (*RealConstObject)(pcK::value_rec* value, std::int32_t size) = DefaultRealConst;
 pcK::object_rec* (*IntConstObject)(std::int32_t value, std::int32_t size) = DefaultIntConst;

@@ -11,8 +11,31 @@
 #include <cstdint>
 
 #include "natcomp/emit/Emit.h"
+#include "natcomp/util/Str.h"
 
 namespace EmitBin {
+
+namespace detail {
+
+constexpr std::int32_t kInvalidPos = 0x3FFFFFFF;
+
+// What the condition flags describe.
+struct FlagsCache {
+  std::uint8_t op = 0;
+  std::uint8_t reg = 0x7F;
+  std::uint8_t size = 0;
+  std::int32_t pos = kInvalidPos;
+};
+
+// The last fstp to memory, for merging it with a following fld.
+struct MergeRecord {
+  Emit::AddrMode am;
+  std::int32_t size = 0;
+  std::int32_t modrmOffset = 0;
+  std::int32_t end = kInvalidPos;
+};
+
+}  // namespace detail
 
 class SelfBinRec : public Emit::SelfRec {
 public:
@@ -25,6 +48,24 @@ public:
   bool SizeTrapJumps(std::int32_t position) override;
   void JccNode(std::uint8_t cc, std::int32_t disp, bool isLong) override;
   void RecordClassContext(std::int32_t depth, ir::Triade* t) override;
+
+  // The class's source file: positions in other files are not recorded.
+  nc::String srcFile;
+
+private:
+  // The encoder's state within the node being encoded: the node, what the
+  // condition flags describe and the last fstp that a fld may merge with.
+  std::int32_t curNode = 0;
+  detail::FlagsCache flags;
+  detail::MergeRecord merge;
+
+  // The flags stay valid over an instruction that began at `before` and
+  // leaves them alone (unless it writes the register they describe).
+  void Carry(std::int32_t before);
+  void CarryUnless(std::uint8_t written, std::int32_t before);
+  void SetFlags(std::uint8_t op, std::uint8_t reg, std::int32_t size);
+  void ResetFlags();
+  void DisableMerge();
 };
 
 // Makes a new encoder the output emitter of Emit (once per class).

@@ -29,8 +29,6 @@ void CallFixup(pcK::object_rec* obj) {
 
 void Float() { opAttrs::float_used = 1; }
 
-void DisableMerge() { merge.end = kInvalidPos; }
-
 }  // namespace
 
 pcK::object_rec* MultiCpuFlag() {
@@ -51,16 +49,15 @@ pcK::object_rec* MultiCpuFlag() {
 void InitOutput() {
   instance = nc::New<SelfBinRec>();
   outputEmitter = instance;
-  srcFile = nullptr;
   // The module's source file, whether or not its position has a line.
   if (opAttrs::module_obj != nullptr) {
     std::int32_t line = 0, col = 0;
-    opAttrs::module_obj->pos.PosUnpack(srcFile, line, col);
+    opAttrs::module_obj->pos.PosUnpack(instance->srcFile, line, col);
   }
   ForgetConstants();
-  ResetFlags();
-  DisableMerge();
 }
+
+void SelfBinRec::DisableMerge() { merge.end = kInvalidPos; }
 
 void SelfBinRec::BeginNode(std::int32_t node, CodeDef::segm_desc* seg) {
   CodeDef::SetSegment(seg);
@@ -468,8 +465,6 @@ void Init() {
   LinkProc::Init();
   opStd::Init();
   opProcs::Init();
-  ResetFlags();
-  DisableMerge();
 }
 
 }  // namespace EmitBin

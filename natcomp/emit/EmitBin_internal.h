@@ -8,35 +8,13 @@
 
 namespace EmitBin::detail {
 
-constexpr std::int32_t kInvalidPos = 0x3FFFFFFF;
 // Flags-cache operation of inc, dec and neg: recorded, never reused.
 constexpr std::uint8_t kUnaryFlags = 0xFE;
-
-// What the condition flags describe.
-struct FlagsCache {
-  std::uint8_t op = 0;
-  std::uint8_t reg = 0x7F;
-  std::uint8_t size = 0;
-  std::int32_t pos = kInvalidPos;
-};
-
-// The last fstp to memory, for merging it with a following fld.
-struct MergeRecord {
-  Emit::AddrMode am;
-  std::int32_t size = 0;
-  std::int32_t modrmOffset = 0;
-  std::int32_t end = kInvalidPos;
-};
 
 struct Displacement {
   std::int32_t d;
   bool fixup;
 };
-
-extern FlagsCache flags;
-extern MergeRecord merge;
-extern std::int32_t curNode;
-extern nc::String srcFile;
 
 CodeDef::segm_desc& Seg();
 std::int32_t Len();
@@ -50,10 +28,6 @@ void Prefix(std::int32_t size);
 std::int32_t WidthBit(std::int32_t size);
 bool Fits(std::int32_t v, std::int32_t size);
 void Imm(std::int32_t v, std::int32_t size, bool isShort);
-void Carry(std::int32_t before);
-void CarryUnless(std::uint8_t written, std::int32_t before);
-void SetFlags(std::uint8_t op, std::uint8_t reg, std::int32_t size);
-void ResetFlags();
 Displacement DisplacementOf(const Emit::AddrMode& am);
 bool IsLong(const Displacement& d);
 void Field(const Emit::AddrMode& am, std::int32_t d);

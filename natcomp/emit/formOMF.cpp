@@ -612,14 +612,14 @@ bool formOMF_rec::SelectDebugFormat() {
   return CodeFace::formobj_rec::SelectDebugFormat();
 }
 
-void formOMF_rec::WriteObject() {
+void formOMF_rec::WriteObject(pcK::object_rec* module) {
   Registry::item_rec* dbg = Registry::RegistryCurrent("dbgFormat");
   w = Writer{};
   w.hll = dbg != nullptr && dbg->Name() == "HLL";
   w.edif = dbg != nullptr && dbg->Name() == "EDIF";
   if (nc::Nil(xiEnv::errors)->errCount != 0) return;
 
-  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+  nc::Nil(module);
   nc::String encoded = xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span());
   std::string name = Text(encoded);
   if (name.size() > 256) name.resize(256);

@@ -468,8 +468,8 @@ void Close() {
   if (message) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultClose, nc::Args{message});
 }
 
-void WriteFile() {
-  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+void WriteFile(pcK::object_rec* module) {
+  nc::Nil(module);
   pcK::object_rec* td = OwnDescriptor();
   bool ownBlock = td != nullptr && OfClass(td) && Segment(td) != nullptr;
   descriptorName = ownBlock ? Name(td) : std::string();
@@ -510,7 +510,7 @@ void WriteFile() {
 
 }  // namespace
 
-void formASM_rec::WriteObject() { WriteFile(); }
+void formASM_rec::WriteObject(pcK::object_rec* module) { WriteFile(module); }
 
 formASM_rec* Format() { return format; }
 

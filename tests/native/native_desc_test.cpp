@@ -63,7 +63,7 @@ void TranslateDescribeAndWrite(std::int32_t m) {
   JavaDesc::GenerateClassDesc(module);
   std::string file = win32::WindowsPathOf((outDir / (Dotted(name) + ".s")).string());
   xiEnv::config->SetEquation(nc::Chars("OUT"), nc::Chars(file.c_str()));
-  form_asm::Format()->WriteObject();
+  form_asm::Format()->WriteObject(opAttrs::module_obj);
   if (xiEnv::errors->errCount > 0 && writeFailure.empty()) writeFailure = name;
   opAttrs::option_word = saved;
   opDef::exi();

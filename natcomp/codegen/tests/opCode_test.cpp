@@ -56,7 +56,7 @@ protected:
     e.GetTargetOptions = [] {};
     e.GetGencodeOptions = [] {};
     e.GenerateClassDesc = [](object_rec*) { Record("GenerateClassDesc"); };
-    e.WriteObjectFile = [] { Record("WriteObjectFile"); };
+    e.WriteObjectFile = [](pcK::object_rec*) { Record("WriteObjectFile"); };
     e.MakeDebugName = [](object_rec* o, std::span<char> b) {
       std::snprintf(b.data(), b.size(), "%s", std::string(o->name->Text()).c_str());
     };

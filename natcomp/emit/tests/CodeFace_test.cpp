@@ -165,7 +165,11 @@ TEST_F(ObjectFileTest, CreationAndClosingFailuresAreFaults) {
 class CountingFormat : public CodeFace::formobj_rec {
 public:
   int written = 0;
-  void WriteObject() override { ++written; }
+  pcK::object_rec* module = nullptr;  // the module of the last file written
+  void WriteObject(pcK::object_rec* m) override {
+    ++written;
+    module = m;
+  }
 };
 
 struct Formats {
@@ -215,7 +219,11 @@ TEST(CodeFace, ObjectFormatSelection) {
     if (c.objfmt) SetEquation("OBJFMT", c.objfmt);
     std::snprintf(opAttrs::default_obj_format.data(), opAttrs::default_obj_format.size(), "%s", c.deflt);
     int omf = f.omf->written, asmText = f.asmText->written;
-    CodeFace::WriteObjectOutput();
+    pcK::object_rec* module = nc::New<pcK::object_rec>();
+    CodeFace::WriteObjectOutput(module);
+    if (c.written != nullptr) {
+      EXPECT_EQ(c.written->module, module);
+    }
     EXPECT_EQ(f.omf->written - omf, c.written == f.omf ? 1 : 0);
     EXPECT_EQ(f.asmText->written - asmText, c.written == f.asmText ? 1 : 0);
     if (c.objfmt && std::string(c.objfmt) == "asm") {
@@ -247,7 +255,7 @@ TEST(CodeFace, DebugFormatSelection) {
   f.omf->default_debug = f.omf->Find("HLL");
 
   auto* base = nc::New<CodeFace::formobj_rec>();
-  EXPECT_THROW(base->WriteObject(), nc::InternalFailure);
+  EXPECT_THROW(base->WriteObject(nullptr), nc::InternalFailure);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST_F(DebugRecords, EdifSideFileNames) {
     Registry::RegistrySelect("dbgFormat", "EDIF");
     emit_test::BuildShape();
     manager->files.clear();
-    formOMF::Format()->WriteObject();
+    formOMF::Format()->WriteObject(opAttrs::module_obj);
     EXPECT_NE(manager->Find(std::string("/") + c.file), nullptr);
   }
 }
