@@ -1,7 +1,9 @@
 // Variables, fields, dereferences and array elements; stores and
 // assignments; the run-time checks that guard them (class initialisation,
 // null references, indexes).
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "natcomp/ir/Calc.h"
@@ -239,6 +241,53 @@ bool ElementOperandsFirst(ir::Proc& proc, node_rec* target, node_rec* value) {
   return true;
 }
 
+// Whether reading the variable obj first runs its class's initialiser.
+bool InitialisesClass(object_rec* obj) {
+  return nc::Nil(obj)->mode == pcK::ob_var && (obj->xtags & xt_classStatic) != 0 &&
+         opAttrs::module_obj != opAttrs::cur_proc_obj && !clinit_known(declaring_class(obj));
+}
+
+bool IsQuietUnary(std::uint8_t sub) {
+  return sub == pcK::su_conv || sub == pcK::su_cast || sub == pcK::su_neg || sub == pcK::su_not ||
+         sub == pcK::su_compl;
+}
+
+// Comparisons, and the arithmetic that cannot throw (no division).
+bool IsQuietBinary(std::uint8_t sub) {
+  static constexpr std::uint8_t kArithmetic[] = {pcK::sb_plus, pcK::sb_minus, pcK::sb_mul, pcK::sb_and,
+                                                 pcK::sb_or,   pcK::sb_xor,   pcK::sb_bic, pcK::sb_shl,
+                                                 pcK::sb_shr,  pcK::sb_sar,   pcK::sb_ash, pcK::sb_lsh,
+                                                 pcK::sb_cand, pcK::sb_cor};
+  return (sub >= pcK::sb_equ && sub <= pcK::sb_geq) || std::ranges::find(kArithmetic, sub) != std::end(kArithmetic);
+}
+
+// TRUE when evaluating n can neither throw nor change anything: constants,
+// variables (whose class is initialised) and the arithmetic of them that
+// has no check (no division, no field, element or call).
+bool IsQuiet(node_rec* n) {
+  if ((n->nflags & nf_sideEffects) != 0) return false;
+  const bool unchecked = (n->nflags & (nf_check | nf_negFlagged)) == 0;
+  switch (n->mode) {
+    case pcK::nd_value: return true;
+    case pcK::nd_var: return !InitialisesClass(n->obj);
+    case pcK::nd_unary: return unchecked && IsQuietUnary(n->sub) && IsQuiet(nc::Nil(n->l));
+    case pcK::nd_binary:
+      return unchecked && IsQuietBinary(n->sub) && IsQuiet(nc::Nil(n->l)) && IsQuiet(nc::Nil(n->r));
+    default: return false;
+  }
+}
+
+// An element of a Java array evaluates the array reference, then the
+// index, and checks the array (null) and the index (bounds) only at the
+// access: a[f()] with a null a calls f() before it throws, and a[b[9]]
+// throws for b, not for a.  An index that may throw or have an effect is
+// translated here, after the reference and before the checks.
+void IndexBeforeChecks(ir::Proc& proc, node_rec* arr, node_rec* idx) {
+  if (arr->mode != pcK::nd_deref || nc::Nil(arr->type)->mode != pcK::ty_array_of || IsQuiet(idx)) return;
+  TranslateAhead(proc, nc::Nil(arr->l));
+  TranslateAhead(proc, IndexOperand(idx));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -388,6 +437,7 @@ void gen_index_addr(ir::Proc& proc, node_rec* node, ir::Arg& res) {
     break;
   }
   const std::int32_t k = static_cast<std::int32_t>(levels.size());
+  if (k == 1) IndexBeforeChecks(proc, arr, nc::Nil(levels[0].index));
   ir::Arg base;
   gen_value(proc, arr, rq_address, base);
   if ((base.argFlags & opDef::af_marked) != 0) marked = true;

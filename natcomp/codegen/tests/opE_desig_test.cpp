@@ -1,6 +1,7 @@
 // Designators, stores, assignments and their run-time checks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,80 @@ TEST_F(ExprTest, JavaArrayElements) {
                           "v5 = o_loadmem int4 v4",
                           "o_ret void0",
                       }));
+}
+
+// An element computes the array reference, then an index that may throw or
+// have an effect, and only then checks the array: a[i / j] with a null a
+// throws for the division.  An array variable that may change is read into
+// a copy first.
+TEST_F(ExprTest, IndexThatMayThrowBeforeTheArrayCheck) {
+  object_rec* a = Local("a", JavaArray(pcK::longint_type));
+  object_rec* i = Local("i", pcK::longint_type, true);
+  object_rec* j = Local("j", pcK::longint_type, true);
+  Value(Elem(Use(a), Bin(pcK::sb_slash, pcK::longint_type, Use(i), Use(j))));
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_assign ref4 l0",
+                          "v1 = o_slash int4 l1, l2 {0,18}",
+                          "o_chknil ref4 v0 {0,18}",
+                          "v2 = o_add ref4 v0, #16:int4",
+                          "o_chknil ref4 v0 {0,18}",
+                          "v3 = o_add ref4 v0, #8:int4",
+                          "v4 = o_loadmem int4 v3 {4}",
+                          "o_chkgeu int4 v1, v4 {0,5,18}",
+                          "v5 = o_mul int4 v1, #4:int4",
+                          "v6 = o_add ref4 v2, v5",
+                          "v7 = o_loadmem int4 v6",
+                          "o_ret void0",
+                      }));
+}
+
+// Which indexes go before the array's null check: those that may throw,
+// have an effect or start a class initialiser; arithmetic without checks
+// of constants and variables keeps the check first.
+TEST_F(ExprTest, IndexesEvaluatedBeforeTheArrayCheck) {
+  model_test::JavaClass other = defs_test::AddClass("pkg/Other");
+  object_rec* s = Static("s", pcK::longint_type, other);
+  object_rec* b = nullptr;
+  object_rec* i = nullptr;
+  const struct {
+    const char* name;
+    std::function<node_rec*()> index;
+    bool first;
+  } cases[] = {
+      {"constant", [&] { return Int(3); }, false},
+      {"local", [&] { return Use(i); }, false},
+      {"sum, shift, negation",
+       [&] {
+         return Bin(pcK::sb_plus, pcK::longint_type, Un(pcK::su_neg, pcK::longint_type, Use(i)),
+                    Bin(pcK::sb_shl, pcK::longint_type, Use(i), Int(2)));
+       },
+       false},
+      {"remainder", [&] { return Bin(pcK::sb_rem, pcK::longint_type, Int(7), Use(i)); }, true},
+      {"element", [&] { return Elem(Use(b), Use(i)); }, true},
+      {"static of another class", [&] { return Use(s); }, true},
+      {"update",
+       [&] {
+         node_rec* n = Bin(pcK::sb_pre_inc, pcK::longint_type, Use(i), Int(1));
+         n->nflags |= opE::nf_sideEffects;
+         return n;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartProcedure(method);
+    object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
+    b = Local("b", JavaArray(pcK::longint_type), true);
+    i = Local("i", pcK::longint_type, true);
+    Value(Elem(Use(a), c.index()));
+    // A triad of the index (or of its class's initialiser) before the
+    // array's first null check shows the index first.
+    const Lines lines = Triads();
+    std::size_t check = 0;
+    while (check < lines.size() && lines[check] != "o_chknil ref4 l0 {0,18}") ++check;
+    ASSERT_LT(check, lines.size());
+    EXPECT_EQ(check > 0, c.first);
+  }
 }
 
 // A byte array's index is added unscaled; a 2-byte index becomes a 4-byte
