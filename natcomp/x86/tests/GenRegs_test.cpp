@@ -168,7 +168,7 @@ TEST_F(GenRegs, NoVictimLeftIsFault951) {
   EXPECT_EXIT(
       {
         xiEnv::errors = nc::New<PrintingErrors>();
-        RDefs::locations.assign(1, RDefs::Location{});
+        RDefs::Trees(P()).locations.assign(1, RDefs::Location{});
         reg386::ClearNodeState(P());
         reg386::Regs(P()).allowedRegs = 0;
         for (int r = 0; r < 8; ++r) reg386::UseCount(P(), r) = 1;  // every register a temporary's
@@ -201,12 +201,12 @@ TEST_F(GenRegs, RealConstantAsAddressIsFault952) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ir::Triade* x = Temp(ir::o_add, 2, ir::tc_int, 4);
   ir::ParConst(x->params[1], Real(1.5));
-  RDefs::TREE* base = RDefs::NewTreeNode();
+  RDefs::TREE* base = RDefs::NewTreeNode(P());
   base->goal = RDefs::nt_base;
-  RDefs::TREE* leaf = RDefs::NewTreeNode();
+  RDefs::TREE* leaf = RDefs::NewTreeNode(P());
   leaf->op = ir::o_leaf;
   leaf->operand = x->params[1];
-  RDefs::TREE* t = RDefs::NewTreeNode();
+  RDefs::TREE* t = RDefs::NewTreeNode(P());
   t->op = ir::o_add;
   t->triad = x;
   EXPECT_EXIT(
