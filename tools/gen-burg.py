@@ -399,7 +399,7 @@ class Expr:
             "__varleaf": (["tree"], "IsVarLeaf(%s)", "bool"),
             "__leafvar": (["tree"], "LeafVar(%s)", "var"),
             "__intconst": (["tree"], "IsIntConstOperand(%s)", "bool"),
-            "__lockind": (["var"], "LocKind(%s)", "nt"),
+            "__lockind": (["var"], "LocKind(p, %s)", "nt"),
             "__operand": (["tree"], "Operand(%s)", "param"),
             "__sizemask": (["int"], "SizeMaskAllowed(p, %s)", "mask"),
         }
@@ -559,7 +559,7 @@ def assignment(lhs, rhs):
     if m:
         m2 = re.fullmatch(r"__defam\((t(?:\.\d)*)\)", rhs)
         if m2:
-            return "Am(%s) = DefTreeAm(%s);" % (path_code(m.group(1)), path_code(m2.group(1)))
+            return "Am(%s) = DefTreeAm(p, %s);" % (path_code(m.group(1)), path_code(m2.group(1)))
         v = Expr(rhs).parse()
         if v[1] != "am":
             raise GrammarError("address mode from a %s" % v[1])
@@ -575,7 +575,7 @@ def assignment(lhs, rhs):
         m2 = re.fullmatch(r"__leafvarreg\((t(?:\.\d)*)\)", rhs)
         if not m2:
             raise GrammarError("unknown result %r" % rhs)
-        return "SetResultOfLeafVar(%s, %s);" % (path_code(m.group(1)), path_code(m2.group(1)))
+        return "SetResultOfLeafVar(p, %s, %s);" % (path_code(m.group(1)), path_code(m2.group(1)))
     m = re.fullmatch(r"__resultvar\((t(?:\.\d)*)\)", lhs)
     if m:
         v = Expr(rhs).parse()

@@ -474,6 +474,15 @@ public:
     BitVect::BitVect nodeMarks = nullptr;  // visited marks of the path walks
     BitVect::BitVect heapSet = nullptr;    // the heap pseudo-locals
     Param* scratch = nullptr;    // carries a constant or a use into a replacement
+    // The constant operands the simplifier reuses, made anew for every
+    // procedure (Analysis::CreatePredefValues): the null reference, zero
+    // and one of every class and size (NIL: none of that class and size),
+    // and the powers of two as 8-byte values.
+    static constexpr int kConstSizes = 11;
+    Param* zeroParam = nullptr;
+    Param* zeroConsts[kTypeClasses][kConstSizes] = {};
+    Param* oneConsts[kTypeClasses][kConstSizes] = {};
+    pcK::value_rec* powersOfTwo[64] = {};
     // The redundancy walk's candidates (entry 0 unused; NIL entries were
     // removed), the entry being compared, the newest entry, and the triad
     // at which the walk continues.

@@ -22,12 +22,6 @@ using ir::Param;
 using ir::Proc;
 using ir::Triade;
 
-Param* ZeroParam = nullptr;
-Param* ZeroConsts[ir::kTypeClasses][kSizes] = {};
-Param* OneConsts[ir::kTypeClasses][kSizes] = {};
-pcK::value_rec* PowersOfTwo[64] = {};
-const std::uint8_t ConstKind[ir::kTypeClasses] = {kNoKind, kNoKind, 2, 2, 4, 5, 2, kNoKind, kNoKind, kNoKind, 2, 4};
-
 namespace {
 
 constexpr std::uint32_t kNoOptimize = 0x20;
@@ -353,7 +347,7 @@ bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t s
       if (!Matches(t, cls, size)) return false;
       if (t->op == ir::o_chkgeu) {
         if (u->paramNo == 0 && Dominates(p, t, ctx))
-          proved = ProveRelation(p, a, ZeroConsts[cls][size], cls, size, ctx);
+          proved = ProveRelation(p, a, p.opt.zeroConsts[cls][size], cls, size, ctx);
         else if (u->paramNo == 1 && Dominates(p, t, ctx))
           proved = ProveRelation(p, a, t->params[0], cls, size, t);
         else
@@ -482,8 +476,8 @@ bool ProveNil(Proc& p, Param* a, Triade* ctx) {
   if (a->kind == ir::pk_addr) return false;
   if (NoOptimize()) return false;
   if (IsIntConst(a))
-    return Calc::CalcRelation(pcK::sb_equ, a->Value(), ZeroParam->Value(), ir::tc_ref, 4, false);
-  return ByEqualityBranch(p, a, ZeroParam, ir::tc_ref, 4, ctx, 0);
+    return Calc::CalcRelation(pcK::sb_equ, a->Value(), p.opt.zeroParam->Value(), ir::tc_ref, 4, false);
+  return ByEqualityBranch(p, a, p.opt.zeroParam, ir::tc_ref, 4, ctx, 0);
 }
 
 bool ProveNotNil(Proc& p, Param* a, Triade* ctx) {
@@ -507,7 +501,7 @@ bool ProveNotNil(Proc& p, Param* a, Triade* ctx) {
     });
     if (proved) return true;
   }
-  return ProveRelation3(p, a, ZeroParam, ir::tc_ref, 4, ctx);
+  return ProveRelation3(p, a, p.opt.zeroParam, ir::tc_ref, 4, ctx);
 }
 
 bool ConstFitsType(std::uint8_t cls, std::uint8_t size, Param* c) { return InRange(c->Value(), cls, size); }
@@ -519,32 +513,35 @@ bool MayBeNonFinite(Param* q) {
 }
 
 void CreatePredefValues(Proc& p) {
-  ZeroParam = NewConst(p, Calc::CalcZero());
-  for (auto& row : ZeroConsts)
+  auto& zero = p.opt.zeroConsts;
+  auto& one = p.opt.oneConsts;
+  auto& powers = p.opt.powersOfTwo;
+  p.opt.zeroParam = NewConst(p, Calc::CalcZero());
+  for (auto& row : zero)
     for (Param*& e : row) e = nullptr;
-  for (auto& row : OneConsts)
+  for (auto& row : one)
     for (Param*& e : row) e = nullptr;
   std::uint8_t ext = opTune::Current()->extSize;
   // The object model makes no values of the 8-byte unsigned type (Java has
   // none), so those entries stay empty.
   auto constOrNone = [&p](pcK::value_rec* v) { return v != nullptr ? NewConst(p, v) : nullptr; };
   for (std::uint8_t size : {1, 2, 4, 8}) {
-    ZeroConsts[ir::tc_int][size] = NewConst(p, Calc::CalcInt(0, size));
-    ZeroConsts[ir::tc_unsigned][size] = constOrNone(Calc::CalcCard(0, size));
-    OneConsts[ir::tc_int][size] = NewConst(p, Calc::CalcInt(1, size));
-    OneConsts[ir::tc_unsigned][size] = constOrNone(Calc::CalcCard(1, size));
+    zero[ir::tc_int][size] = NewConst(p, Calc::CalcInt(0, size));
+    zero[ir::tc_unsigned][size] = constOrNone(Calc::CalcCard(0, size));
+    one[ir::tc_int][size] = NewConst(p, Calc::CalcInt(1, size));
+    one[ir::tc_unsigned][size] = constOrNone(Calc::CalcCard(1, size));
   }
-  ZeroConsts[ir::tc_ref][4] = NewConst(p, Calc::CalcZero());
+  zero[ir::tc_ref][4] = NewConst(p, Calc::CalcZero());
   for (std::uint8_t size : {std::uint8_t{4}, std::uint8_t{8}, ext}) {
     if (size >= kSizes) continue;
-    ZeroConsts[ir::tc_float][size] = NewConst(p, Calc::CalcRealConst(0.0, size));
-    OneConsts[ir::tc_float][size] = NewConst(p, Calc::CalcRealConst(1.0, size));
+    zero[ir::tc_float][size] = NewConst(p, Calc::CalcRealConst(0.0, size));
+    one[ir::tc_float][size] = NewConst(p, Calc::CalcRealConst(1.0, size));
   }
   // Without 8-byte unsigned values the powers are the same bit patterns in
   // the 8-byte signed type (entry 63 reads as the smallest long).
   std::uint8_t cls = Calc::CalcCard(1, 8) != nullptr ? ir::tc_unsigned : ir::tc_int;
-  PowersOfTwo[0] = Calc::CalcMake(1, cls, 8);
-  for (int i = 1; i < 64; ++i) PowersOfTwo[i] = Calc::CalcArith(pcK::sb_plus, cls, 8, PowersOfTwo[i - 1], PowersOfTwo[i - 1]);
+  powers[0] = Calc::CalcMake(1, cls, 8);
+  for (int i = 1; i < 64; ++i) powers[i] = Calc::CalcArith(pcK::sb_plus, cls, 8, powers[i - 1], powers[i - 1]);
 }
 
 void Init() {
@@ -556,7 +553,6 @@ void Init() {
   opStd::Init();
   opAttrs::Init();
   opTune::Init();
-  ZeroParam = nullptr;
 }
 
 }  // namespace Analysis

@@ -8,25 +8,23 @@
 // branches among their uses that dominate the context.  The rules that use
 // branches need the dominator and arc-dominator sets.
 //
-// The module also owns the constant operands the optimiser reuses (zero and
-// one of every class and size, powers of two), rebuilt per procedure.
+// The module also makes the constant operands the optimiser reuses (zero and
+// one of every class and size, powers of two), kept in the procedure's
+// optimiser state and made anew for every procedure.
 #pragma once
 
 #include "natcomp/ir/ir.h"
 
 namespace Analysis {
 
-inline constexpr int kSizes = 11;
+inline constexpr int kSizes = ir::Proc::OptimizerState::kConstSizes;
 inline constexpr std::uint8_t kNoKind = 0x7F;
 
-// The predefined operands and values (CreatePredefValues).
-extern ir::Param* ZeroParam;
-extern ir::Param* ZeroConsts[ir::kTypeClasses][kSizes];
-extern ir::Param* OneConsts[ir::kTypeClasses][kSizes];
-extern pcK::value_rec* PowersOfTwo[64];
 // The operand kind of a constant of each class; kNoKind for none.
-extern const std::uint8_t ConstKind[ir::kTypeClasses];
+inline constexpr std::uint8_t ConstKind[ir::kTypeClasses] = {kNoKind, kNoKind, 2, 2, 4, 5, 2, kNoKind, kNoKind, kNoKind, 2, 4};
 
+// Makes the procedure's predefined operands and values (p.opt.zeroParam,
+// zeroConsts, oneConsts, powersOfTwo).
 void CreatePredefValues(ir::Proc& p);
 
 using Prover = bool (*)(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size,

@@ -252,7 +252,7 @@ bool ForLoop::SimpleStepSafe(Triade* fe) {
       if (loopClass == ir::tc_int) {
         loopClass = ir::tc_unsigned;
         safe = (forFlags & kStartNotNegative) != 0 ||
-               Analysis::ProveRelationSwapped(p, start, Analysis::ZeroConsts[ir::tc_int][size], ir::tc_int, size, fe);
+               Analysis::ProveRelationSwapped(p, start, p.opt.zeroConsts[ir::tc_int][size], ir::tc_int, size, fe);
       }
     }
   } else {

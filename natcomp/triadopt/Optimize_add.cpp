@@ -384,7 +384,7 @@ Triade* OptimizeAddition(Proc& p, Triade* t) {
         Param* tj = t->params[j];
         if (!ir::ParamsEqual(t0, tj, c, s)) continue;
         t0->opFlags ^= 1;
-        Param* zero = Analysis::ZeroConsts[tj->typeClass][tj->size < Analysis::kSizes ? tj->size : 0];
+        Param* zero = p.opt.zeroConsts[tj->typeClass][tj->size < Analysis::kSizes ? tj->size : 0];
         if (zero == nullptr) return next;
         p.opt.changed = true;
         return MergeOperands(p, t, zero, 0, j);

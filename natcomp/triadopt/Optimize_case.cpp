@@ -31,8 +31,8 @@ bool SelectorAndConst(const Triade* t, Param*& x, Param*& k) {
 }
 
 // c + 1 or c - 1 in the comparison's class and size.
-pcK::value_rec* Step(pcK::value_rec* c, std::uint8_t cls, std::uint8_t size, bool down) {
-  return Calc::CalcArith(down ? pcK::sb_minus : pcK::sb_plus, cls, size, c, Analysis::OneConsts[cls][size]->Value());
+pcK::value_rec* Step(const Proc& p, pcK::value_rec* c, std::uint8_t cls, std::uint8_t size, bool down) {
+  return Calc::CalcArith(down ? pcK::sb_minus : pcK::sb_plus, cls, size, c, p.opt.oneConsts[cls][size]->Value());
 }
 
 Triade* NotEqualTest(Proc& p, const Triade* t) {
@@ -49,7 +49,7 @@ std::int32_t ChainLength(Proc& p, Triade* t, Param* x, pcK::value_rec* c, bool d
     if (!SelectorAndConst(t, y, k) || t->opClass != cls || t->opSize != size) return length;
     const ir::NodeType& n = Node(p, t->node);
     if (n.first != t || n.last != t || n.nPred != 1 || !ir::EqualParams(y, x)) return length;
-    pcK::value_rec* want = Step(c, cls, size, down);
+    pcK::value_rec* want = Step(p, c, cls, size, down);
     if (!Calc::CalcRelation(pcK::sb_equ, k->Value(), want, cls, size, false)) return length;
     ++length;
     c = k->Value();
@@ -127,7 +127,7 @@ bool TryCreateCase(Proc& p, Triade* t) {
     std::int32_t m = p.arcs[static_cast<std::size_t>(ne)].to;
     std::int32_t next = Node(p, m).succArcs[1];
     ControlGraph::KillArcKeep(p, ne, false);
-    c = Step(c, cls, size, down);
+    c = Step(p, c, cls, size, down);
     ir::ParConst(q->params[2 * k + 1], c);
     ir::ParConst(q->params[2 * k + 2], c);
     MoveArcSource(p, Node(p, m).succArcs[0], n);

@@ -269,7 +269,7 @@ Triade* TryRemoveCmpAsSenseless(Proc& p, Triade* t) {
     ir::SwapParams(p, a, b);
     ControlGraph::ExchangeSuccessors(p, t->node);
     ir::ReleaseVarUse(p, t->params[1]);
-    ir::CopyParam(p, Analysis::ZeroConsts[c][s], t->params[1], false);
+    ir::CopyParam(p, p.opt.zeroConsts[c][s], t->params[1], false);
     if (c == ir::tc_unsigned) t->op = ir::o_ifeq;
     p.opt.changed = true;
     return nullptr;
@@ -326,7 +326,7 @@ Triade* SimplifySelLe(Proc& p, Triade* t) {
     ir::SwapParams(p, a, b);
     ir::SwapParams(p, t->params[2], t->params[3]);
     ir::ReleaseVarUse(p, t->params[1]);
-    ir::CopyParam(p, Analysis::ZeroConsts[c][s], t->params[1], false);
+    ir::CopyParam(p, p.opt.zeroConsts[c][s], t->params[1], false);
     if (c == ir::tc_unsigned) t->op = ir::o_seleq;
     p.opt.changed = true;
   }
@@ -455,7 +455,7 @@ Triade* SimplifyIfBit(Proc& p, Triade* t) {
     ControlGraph::InsertTriadeBefore(p, a, t);
     Triade* br = ir::NewTriadeInit(p, 2, ir::o_ifeq, c, s);
     ir::ParVarUse(p, br->params[0], a->res);
-    ir::ParConst(br->params[1], Analysis::ZeroConsts[c][s]->Value());
+    ir::ParConst(br->params[1], p.opt.zeroConsts[c][s]->Value());
     br->pos = t->pos;
     br->flags = t->flags;
     ControlGraph::InsertTriadeBefore(p, br, t);
@@ -520,7 +520,7 @@ Triade* SimplifyHiWord(Proc& p, Triade* t) {
       Triade* br = u->triade;
       Param* other = br->params[1 - u->paramNo];
       SetOperand(p, u, hi);
-      ir::CopyParam(p, Analysis::ZeroConsts[hi->typeClass][hi->size], other, false);
+      ir::CopyParam(p, p.opt.zeroConsts[hi->typeClass][hi->size], other, false);
       br->opClass = br->resClass = hi->typeClass;
       br->opSize = br->resSize = hi->size;
     }
@@ -529,7 +529,7 @@ Triade* SimplifyHiWord(Proc& p, Triade* t) {
   }
   if (d->op == ir::o_conv && d->opSize == 4 && d->resSize == 8) {
     auto refLike = [](std::uint8_t k) { return k == ir::tc_unsigned || k == ir::tc_ref; };
-    if (refLike(d->opClass) && refLike(d->resClass)) return ReplaceBy(p, t, Analysis::ZeroConsts[c][s]);
+    if (refLike(d->opClass) && refLike(d->resClass)) return ReplaceBy(p, t, p.opt.zeroConsts[c][s]);
     if (d->opClass == ir::tc_int && d->resClass == ir::tc_int) {
       t->op = ir::o_sgnext;
       SetOperand(p, x, d->params[0]);

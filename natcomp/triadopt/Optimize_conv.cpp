@@ -132,7 +132,7 @@ Triade* SimplifyChkLt(Proc& p, Triade* t) {
   if (c == ir::tc_int && s < Analysis::kSizes && IsOne(y, c, s) && IsIntConst(y)) {
     ir::SwapParams(p, x, y);
     ir::ReleaseVarUse(p, t->params[0]);
-    ir::CopyParam(p, Analysis::ZeroConsts[c][s], t->params[0], false);
+    ir::CopyParam(p, p.opt.zeroConsts[c][s], t->params[0], false);
     t->op = ir::o_chkge;
     p.opt.changed = true;
     return t;
@@ -171,7 +171,7 @@ Triade* SimplifyChkGe(Proc& p, Triade* t) {
   if (c == ir::tc_int && s < Analysis::kSizes && IsOne(y, c, s) && IsIntConst(y)) {
     ir::SwapParams(p, x, y);
     ir::ReleaseVarUse(p, t->params[0]);
-    ir::CopyParam(p, Analysis::ZeroConsts[c][s], t->params[0], false);
+    ir::CopyParam(p, p.opt.zeroConsts[c][s], t->params[0], false);
     t->op = ir::o_chklt;
     p.opt.changed = true;
     return t;
@@ -243,10 +243,10 @@ bool HarmlessBefore(const Proc& p, const Triade* t) {
   return true;
 }
 
-bool ComparesWithNil(const Triade* c, const Param* v) {
+bool ComparesWithNil(const Proc& p, const Triade* c, const Param* v) {
   if (c->op != ir::o_ifeq) return false;
   for (int i = 0; i < 2; ++i)
-    if (ir::EqualParams(c->params[i], v) && ir::EqualParams(c->params[1 - i], Analysis::ZeroParam)) return true;
+    if (ir::EqualParams(c->params[i], v) && ir::EqualParams(c->params[1 - i], p.opt.zeroParam)) return true;
   return false;
 }
 
@@ -286,7 +286,7 @@ bool PullNilCheckIntoNilBranch(Proc& p, Triade* t) {
         Node(p, pred).succArcs[0] != Node(p, n).predArcs[static_cast<std::size_t>(k)])
       continue;
     const Param* v = OnArc(p, t, t->params[0], k);
-    if (!ComparesWithNil(c, v)) continue;
+    if (!ComparesWithNil(p, c, v)) continue;
     Triade* copy = ir::CopyTriade(p, t, 1);
     ir::CopyParam(p, v, copy->params[0], true);
     ControlGraph::InsertTriadeBefore(p, copy, c);
@@ -309,7 +309,7 @@ int ForkBenefit(Proc& p, Triade* t, std::int32_t k) {
   if (t->op == ir::o_chknil) {
     const Param* v = OnArc(p, t, t->params[0], k);
     if (c != nullptr && Node(p, pred).succArcs[0] == Node(p, t->node).predArcs[static_cast<std::size_t>(k)] &&
-        ComparesWithNil(c, v))
+        ComparesWithNil(p, c, v))
       return 1;
     return c != nullptr && Analysis::ProveNotNil(p, const_cast<Param*>(v), c) ? 1 : 0;
   }

@@ -130,12 +130,12 @@ bool ProveLe(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, T
 }
 
 bool ProveNonNegative(Proc& p, Param* a, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
-  Param* zero = Analysis::ZeroConsts[cls][size];
+  Param* zero = p.opt.zeroConsts[cls][size];
   return zero != nullptr && Analysis::ProveRelation(p, zero, a, cls, size, ctx);
 }
 
 bool ProveNegative(Proc& p, Param* a, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
-  Param* zero = Analysis::ZeroConsts[cls][size];
+  Param* zero = p.opt.zeroConsts[cls][size];
   return zero != nullptr && Analysis::ProveRelation2(p, a, zero, cls, size, ctx);
 }
 

@@ -424,7 +424,7 @@ bool DivByPowerOfTwo(Proc& p, Triade* t) {
       h->pos = t->pos;
       h->flags = g->flags;
       ir::ParVarUse(p, h->params[0], g->res);
-      ir::ParConst(h->params[1], Calc::CalcArith(pcK::sb_minus, c, s, q->Value(), Analysis::OneConsts[c][s]->Value()));
+      ir::ParConst(h->params[1], Calc::CalcArith(pcK::sb_minus, c, s, q->Value(), p.opt.oneConsts[c][s]->Value()));
       ir::SetResultNewVar(p, h);
       ControlGraph::InsertTriadeBefore(p, h, t);
       a = ir::NewTriadeInit(p, 2, ir::o_add, c, s);
@@ -475,7 +475,7 @@ bool RemByPowerOfTwo(Proc& p, Triade* t) {
   }
   t->op = ir::o_and;
   t->flags &= ~tf_trapMarks;
-  ir::ParConst(q, Calc::CalcArith(pcK::sb_minus, c, s, q->Value(), Analysis::OneConsts[c][s]->Value()));
+  ir::ParConst(q, Calc::CalcArith(pcK::sb_minus, c, s, q->Value(), p.opt.oneConsts[c][s]->Value()));
   if (correct) {
     std::int32_t res = t->res;
     ir::SetResultNewVar(p, t);
@@ -499,7 +499,7 @@ Triade* SimplifyDivision(Proc& p, Triade* t, std::uint8_t m) {
   if (IsConst(q) && IsOne(q, c, s)) return ReplaceBy(p, t, d);
   // 0 / q is 0 for integers, once q = 0 has trapped.
   if (IntegerClass(oc) && IsConst(d) && IsZero(d, oc, os)) {
-    Param* zero = Analysis::ZeroConsts[oc][os];
+    Param* zero = p.opt.zeroConsts[oc][os];
     if (!Analysis::ProveRelation3(p, q, zero, oc, os, t)) {
       Triade* chk = ir::NewTriadeInit(p, 2, ir::o_chkeq, oc, os);
       chk->pos = t->pos;
@@ -511,8 +511,8 @@ Triade* SimplifyDivision(Proc& p, Triade* t, std::uint8_t m) {
     }
     return ReplaceBy(p, t, d);
   }
-  if (IntegerClass(c) && s < Analysis::kSizes && Analysis::ZeroConsts[c][s] != nullptr) {
-    Param* zero = Analysis::ZeroConsts[c][s];
+  if (IntegerClass(c) && s < Analysis::kSizes && p.opt.zeroConsts[c][s] != nullptr) {
+    Param* zero = p.opt.zeroConsts[c][s];
     if (c == ir::tc_unsigned) t->flags &= ~ir::tf_checkOverflow;
     else if (Analysis::ProveRelation2(p, zero, d, c, s, t) || Analysis::ProveRelation2(p, zero, q, c, s, t))
       t->flags &= ~ir::tf_checkOverflow;

@@ -91,7 +91,7 @@ Triade* ModRem(Proc& p, Triade* t) {
   std::uint8_t c = t->resClass, s = t->resSize;
   Param* d = t->params[0];
   Param* q = t->params[1];
-  if (IntegerClass(c) && IsOne(q, c, s)) return ReplaceBy(p, t, Analysis::ZeroConsts[c][s]);
+  if (IntegerClass(c) && IsOne(q, c, s)) return ReplaceBy(p, t, p.opt.zeroConsts[c][s]);
   if (c != ir::tc_float && IsZero(q, c, s)) return Trap(p, t, 6);
   if (!IsConstOf(q, c) || !Fits(q, c, s)) return t->next;
   if (!IsConstOf(d, c)) {
@@ -203,12 +203,12 @@ Triade* SgnExt(Proc& p, Triade* t) {
   std::uint8_t xs = x->size;
   if (x->typeClass == ir::tc_unsigned) {
     if (xiEnv::info != nullptr) xiEnv::info->InfoPrint(nc::Chars("%s"), nc::Args{nc::Chars("\nUNSIGNED SGNEXT!!!!!!!\n")});
-    return ReplaceBy(p, t, Analysis::ZeroConsts[ir::tc_unsigned][xs]);
+    return ReplaceBy(p, t, p.opt.zeroConsts[ir::tc_unsigned][xs]);
   }
-  if (xs >= Analysis::kSizes || Analysis::ZeroConsts[ir::tc_int][xs] == nullptr) return t->next;
+  if (xs >= Analysis::kSizes || p.opt.zeroConsts[ir::tc_int][xs] == nullptr) return t->next;
   if (ProveNonNegative(p, x, ir::tc_int, xs, t)) {
     NC_ASSERT_CODE(x->typeClass == ir::tc_int, kAssertLine);
-    return ReplaceBy(p, t, Analysis::ZeroConsts[ir::tc_int][xs]);
+    return ReplaceBy(p, t, p.opt.zeroConsts[ir::tc_int][xs]);
   }
   if (ProveNegative(p, x, ir::tc_int, xs, t)) {
     NC_ASSERT_CODE(x->typeClass == ir::tc_int, kAssertLine);
@@ -251,7 +251,7 @@ Triade* ChkGeU(Proc& p, Triade* t) {
   if (Analysis::ProveRelation2(p, x, y, c, s, t)) {
     t->op = ir::o_chklt;
     ir::ReleaseVarUse(p, y);
-    ir::CopyParam(p, Analysis::ZeroConsts[c][s], y, false);
+    ir::CopyParam(p, p.opt.zeroConsts[c][s], y, false);
     p.opt.changed = true;
     return t;
   }

@@ -61,7 +61,7 @@ inline bool IsIntConstOperand(const TREE* x) {
 }
 // The location kind of a variable; none for a triad without variable
 // result (a call whose result is not used).
-inline std::uint8_t LocKind(std::int32_t v) { return v < 0 ? std::uint8_t{RDefs::nt_none} : RDefs::Loc(v).kind; }
+inline std::uint8_t LocKind(ir::Proc& p, std::int32_t v) { return v < 0 ? std::uint8_t{RDefs::nt_none} : RDefs::Loc(p, v).kind; }
 
 // A candidate cost stays below "impossible" however large the tree it
 // covers: a tree of thousands of operations adds up costs past the 16 bits
@@ -92,13 +92,13 @@ inline void Record(TREE* t, int nt, std::int32_t c, int rule) {
 inline void SetGoal(TREE* x, std::uint8_t nt) { x->goal = nt; }
 inline Emit::AddrMode& Am(TREE* x) { return x->addrMode; }
 // The address mode of the defining tree of a variable leaf's variable.
-inline const Emit::AddrMode& DefTreeAm(TREE* leaf) { return nc::Nil(RDefs::DefTree(LeafVar(leaf)))->addrMode; }
+inline const Emit::AddrMode& DefTreeAm(ir::Proc& p, TREE* leaf) { return nc::Nil(RDefs::DefTree(p, LeafVar(leaf)))->addrMode; }
 inline ir::Param* Operand(TREE* x) { return nc::Nil(x->operand); }
 // result(t) := the variable of the leaf's operand and that variable's register.
-inline void SetResultOfLeafVar(TREE* t, TREE* leaf) {
+inline void SetResultOfLeafVar(ir::Proc& p, TREE* t, TREE* leaf) {
   std::int32_t v = LeafVar(leaf);
   t->result.var = v;
-  t->result.reg = RDefs::Loc(v).reg;
+  t->result.reg = RDefs::Loc(p, v).reg;
 }
 inline void SetResultVar(TREE* t, std::int32_t v) { t->result.var = v; }
 // cond := cc of the node of t's triad.

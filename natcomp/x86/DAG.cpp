@@ -41,14 +41,14 @@ public:
         for (const Param* q : x->params) NeedsSlot(p_, q);
         continue;
       }
-      TREE* t = hook->NewTree(x);
+      TREE* t = hook->NewTree(p_, x);
       Kids(t, x);
       t->prevRoot = last_;
       if (last_ != nullptr) last_->nextRoot = t;
       else first_ = t;
       t->nextRoot = nullptr;
       last_ = t;
-      if (x->tag == ir::tag_var) RDefs::defTrees[static_cast<std::size_t>(x->res)] = t;
+      if (x->tag == ir::tag_var) RDefs::Trees(p_).defTrees[static_cast<std::size_t>(x->res)] = t;
       if (x->resClass == ir::tc_float) t->op = FloatOp(t->op);
     }
     return first_;
@@ -108,7 +108,7 @@ private:
       case 3: {
         NC_ASSERT_CODE(x->op == ir::o_copy || x->op == ir::o_cmpxchg, nc::kAssertBackEnd);
         t->kid[1] = Operand(x, 2, t);
-        TREE* list = RDefs::NewTreeNode();
+        TREE* list = RDefs::NewTreeNode(p_);
         list->op = ir::o_arglist;
         list->triad = x;
         list->parent = t;
@@ -122,7 +122,7 @@ private:
   }
 
   TREE* ArgList(Triade* x, std::int32_t i) {
-    TREE* list = RDefs::NewTreeNode();
+    TREE* list = RDefs::NewTreeNode(p_);
     if (i == x->params.size()) {
       list->op = ir::o_argend;
       return list;
@@ -159,10 +159,10 @@ private:
     const ir::VarInfoType& e = p_.vars[static_cast<std::size_t>(v)];
     if (e.firstUse != q || q->nextUse != nullptr) return nullptr;
     if (e.def == nullptr || e.def->node != n_) return nullptr;
-    TREE* d = RDefs::defTrees[static_cast<std::size_t>(v)];
+    TREE* d = RDefs::Trees(p_).defTrees[static_cast<std::size_t>(v)];
     if (d == nullptr || d != last_) return nullptr;
     if (e.origin != -1 && (OptionWord() & Options::kNoRegVars) != 0) return nullptr;
-    RDefs::Loc(v).folded = 1;
+    RDefs::Loc(p_, v).folded = 1;
     last_ = d->prevRoot;
     if (last_ != nullptr) last_->nextRoot = nullptr;
     else first_ = nullptr;
@@ -210,8 +210,8 @@ std::uint8_t DAG_IDB_Rec::TreeOp(const Triade* x) {
   }
 }
 
-TREE* DAG_IDB_Rec::NewTree(Triade* x) {
-  TREE* t = RDefs::NewTreeNode();
+TREE* DAG_IDB_Rec::NewTree(Proc& p, Triade* x) {
+  TREE* t = RDefs::NewTreeNode(p);
   t->op = TreeOp(x);
   t->triad = x;
   t->size = x->resSize;
@@ -220,23 +220,23 @@ TREE* DAG_IDB_Rec::NewTree(Triade* x) {
 
 TREE* DAG_IDB_Rec::NewLeaf(Proc& p, Param* q) {
   NeedsSlot(p, q);
-  TREE* t = RDefs::NewTreeNode();
+  TREE* t = RDefs::NewTreeNode(p);
   t->op = ir::o_leaf;
   t->operand = q;
   return t;
 }
 
 void DAG_IDB_Rec::InitLocations(Proc& p) {
-  RDefs::locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+  RDefs::Trees(p).locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
   for (std::int32_t v = 0; v < p.nVars && v < Color::ColorOf(p).coloured; ++v) {
-    RDefs::Location& l = RDefs::Loc(v);
+    RDefs::Location& l = RDefs::Loc(p, v);
     l.local = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].local;
     l.offset = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].offset;
   }
 }
 
 void DAG_IDB_Rec::AllocStackSlot(Proc& p, std::int32_t v) {
-  RDefs::Location& loc = RDefs::Loc(v);
+  RDefs::Location& loc = RDefs::Loc(p, v);
   loc.kind = RDefs::nt_val;
   if (Color::IsColoured(p, v)) {
     loc.local = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].local;
@@ -249,13 +249,13 @@ void DAG_IDB_Rec::AllocStackSlot(Proc& p, std::int32_t v) {
     std::int32_t from = std::max(Color::ColorOf(p).coloured, 0);
     for (std::int32_t w = from; w < p.nVars; ++w) {
       if (w == v) continue;
-      const RDefs::Location& lw = RDefs::Loc(w);
+      const RDefs::Location& lw = RDefs::Loc(p, w);
       if (lw.kind != RDefs::nt_val || lw.local < 0 || !FloatDef(p, w) ||
           p.vars[static_cast<std::size_t>(w)].def->resSize != d->resSize || Color::Interferes(p, v, w))
         continue;
       bool taken = false;
       for (std::int32_t u = from; u < p.nVars && !taken; ++u)
-        taken = u != v && RDefs::Loc(u).kind == RDefs::nt_val && RDefs::Loc(u).local == lw.local && Color::Interferes(p, v, u);
+        taken = u != v && RDefs::Loc(p, u).kind == RDefs::nt_val && RDefs::Loc(p, u).local == lw.local && Color::Interferes(p, v, u);
       if (taken) continue;
       loc.local = lw.local;
       return;
@@ -309,7 +309,7 @@ void DAG_IDB_Rec::SplitTree(Proc& p, TREE* root, TREE* t) {
   t->prevRoot = at->prevRoot;
   t->nextRoot = at;
   if (at->prevRoot != nullptr) at->prevRoot->nextRoot = t;
-  else RDefs::forests[static_cast<std::size_t>(at->triad->node)] = t;
+  else RDefs::Trees(p).forests[static_cast<std::size_t>(at->triad->node)] = t;
   at->prevRoot = t;
   // A leaf for the operand of the parent's triad that uses t's variable.
   std::int32_t v = t->DefinedVar();
@@ -324,17 +324,17 @@ void DAG_IDB_Rec::SplitTree(Proc& p, TREE* root, TREE* t) {
   else if (parent->kid[1] == t) parent->kid[1] = leaf;
   else NC_FAIL(nc::kAssertBackEnd);
   t->parent = nullptr;
-  RDefs::Loc(v).folded = 0;
+  RDefs::Loc(p, v).folded = 0;
 }
 
 void MakeDAG(Proc& p) {
   foldAll = Options::option_state("lowforest") != 1;
-  RDefs::defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
-  RDefs::forests.assign(static_cast<std::size_t>(p.nNodes), nullptr);
+  RDefs::Trees(p).defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
+  RDefs::Trees(p).forests.assign(static_cast<std::size_t>(p.nNodes), nullptr);
   ControlGraph::TopSort(p);
   for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
     std::int32_t n = p.order[static_cast<std::size_t>(i)];
-    RDefs::forests[static_cast<std::size_t>(n)] = ForestBuilder(p, n).Build();
+    RDefs::Trees(p).forests[static_cast<std::size_t>(n)] = ForestBuilder(p, n).Build();
   }
 }
 

@@ -49,7 +49,7 @@ public:
   // Whether calls take their argument lists as trees: FALSE.
   virtual bool CallArgsInTree();
   virtual std::int32_t KidCount(const ir::Triade* x);
-  virtual TREE* NewTree(ir::Triade* x);
+  virtual TREE* NewTree(ir::Proc& p, ir::Triade* x);
   virtual std::uint8_t TreeOp(const ir::Triade* x);
   virtual TREE* NewLeaf(ir::Proc& p, ir::Param* q);
 };

@@ -39,7 +39,7 @@ bool SecondChance(const Proc& p, std::int32_t v) {
 }
 
 void GiveSecondChance(Proc& p, std::int32_t v) {
-  Location& l = RDefs::Loc(v);
+  Location& l = RDefs::Loc(p, v);
   l.kind = RDefs::nt_reg;
   l.spillRequest = 0;
   p.vars[static_cast<std::size_t>(v)].crossings |= Color::cr_retried;
@@ -47,8 +47,8 @@ void GiveSecondChance(Proc& p, std::int32_t v) {
 
 }  // namespace
 
-TREE* Rec::NewTree(Triade* x) {
-  TREE* t = DAG_IDB_Rec::NewTree(x);
+TREE* Rec::NewTree(Proc& p, Triade* x) {
+  TREE* t = DAG_IDB_Rec::NewTree(p, x);
   ClearPlacements(t);
   return t;
 }
@@ -64,11 +64,11 @@ void Rec::PlaceVars(Proc& p) {
   bool minimal = opAttrs::reduced_opt != 0;
   std::uint32_t word = opAttrs::option_word;
   if (minimal)
-    for (TREE* t : RDefs::defTrees)
+    for (TREE* t : RDefs::Trees(p).defTrees)
       if (t != nullptr) t->forbid[RDefs::nt_base] = t->forbid[RDefs::nt_index] = 1;
   for (std::int32_t v = 0; v < p.nVars; ++v) {
     const Triade* d = Def(p, v);
-    Location& l = RDefs::Loc(v);
+    Location& l = RDefs::Loc(p, v);
     bool toMemory;
     if (l.folded != 0) {
       toMemory = Wide(d) || d->resClass == ir::tc_float;
@@ -92,12 +92,12 @@ void Rec::PlaceVars(Proc& p) {
 
 void Rec::StartRound(Proc& p, bool final) {
   for (std::int32_t v = 0; v < p.nVars; ++v) {
-    if (TREE* t = RDefs::DefTree(v); t != nullptr) {
+    if (TREE* t = RDefs::DefTree(p, v); t != nullptr) {
       t->result.reg = Emit::kNoReg;
       t->addrMode.base = Emit::RegPlacement{};
       t->addrMode.index = Emit::RegPlacement{};
     }
-    Location& l = RDefs::Loc(v);
+    Location& l = RDefs::Loc(p, v);
     l.passMark = 0;
     l.reg = Emit::kNoReg;
     if (l.kind == RDefs::nt_val) continue;
@@ -106,14 +106,14 @@ void Rec::StartRound(Proc& p, bool final) {
         if (Color::IsColoured(p, v)) {
           const Color::Cluster& c =
               Color::ColorOf(p).clusters[static_cast<std::size_t>(Color::ColorOf(p).homes[static_cast<std::size_t>(v)].cluster)];
-          for (std::int32_t m : c.members) NC_ASSERT_CODE(RDefs::Loc(m).spillRequest != 0, 55659);
+          for (std::int32_t m : c.members) NC_ASSERT_CODE(RDefs::Loc(p, m).spillRequest != 0, 55659);
           for (std::int32_t m : c.members) GiveSecondChance(p, m);
         } else {
           GiveSecondChance(p, v);
         }
       } else {
         if (l.folded != 0) {
-          TREE* t = RDefs::DefTree(v);
+          TREE* t = RDefs::DefTree(p, v);
           SplitTree(p, RootOf(t), t);
         }
         AllocStackSlot(p, v);

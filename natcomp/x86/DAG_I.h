@@ -13,7 +13,7 @@ class Rec : public DAG::DAG_IDB_Rec {
 public:
   void StartRound(ir::Proc& p, bool final) override;
   void PlaceVars(ir::Proc& p) override;
-  TREE* NewTree(ir::Triade* x) override;
+  TREE* NewTree(ir::Proc& p, ir::Triade* x) override;
   TREE* NewLeaf(ir::Proc& p, ir::Param* q) override;
 };
 

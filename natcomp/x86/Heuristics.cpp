@@ -94,7 +94,7 @@ bool FoldedInputsIntact(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v)
     int n = KidsOf(t, kind, kids, nts);
     if (n == 0) {
       std::int32_t y = LeafVar(t);
-      return y < 0 || FoldedInputsIntact(p, nc::Nil(DefTree(y)), kind, v);
+      return y < 0 || FoldedInputsIntact(p, nc::Nil(DefTree(p, y)), kind, v);
     }
     for (int i = 0; i < n; ++i)
       if (!FoldedInputsIntact(p, kids[i], nts[i], v)) return false;
@@ -109,9 +109,9 @@ bool FoldedInputsIntact(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v)
   return Color::HomeIntactAtUses(p, y, v);
 }
 
-void Relate(std::int32_t a, std::int32_t b) {
-  hookSets[static_cast<std::size_t>(a)].Add(b);
-  hookSets[static_cast<std::size_t>(b)].Add(a);
+void Relate(ir::Proc& p, std::int32_t a, std::int32_t b) {
+  RDefs::Trees(p).hookSets[static_cast<std::size_t>(a)].Add(b);
+  RDefs::Trees(p).hookSets[static_cast<std::size_t>(b)].Add(a);
 }
 
 // The members of y's cluster, or y alone when it is not coloured.
@@ -127,8 +127,8 @@ void ForClusterOf(ir::Proc& p, std::int32_t y, F f) {
 
 // y must stay alive wherever v is used.
 void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v) {
-  Location& ly = Loc(y);
-  const Location& lv = Loc(v);
+  Location& ly = Loc(p, y);
+  const Location& lv = Loc(p, v);
   if (lv.hooked) {
     ly.hooked = 1;
     if (ly.owner == -1) ly.owner = v;
@@ -136,12 +136,12 @@ void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v) {
   // The hook sets stay symmetric (interference is, and Relate adds both
   // ways): the variables whose sets hold v are those of v's own set.
   std::vector<std::int32_t> related;
-  hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t w) { related.push_back(w); });
-  for (std::int32_t w : related) ForClusterOf(p, y, [&](std::int32_t m) { Relate(m, w); });
+  RDefs::Trees(p).hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t w) { related.push_back(w); });
+  for (std::int32_t w : related) ForClusterOf(p, y, [&](std::int32_t m) { Relate(p, m, w); });
   std::uint16_t crossings = p.vars[static_cast<std::size_t>(v)].crossings;
   std::int32_t profit = lv.profit;
   ForClusterOf(p, y, [&](std::int32_t m) {
-    Loc(m).profit += profit;
+    Loc(p, m).profit += profit;
     p.vars[static_cast<std::size_t>(m)].crossings |= crossings;
   });
 }
@@ -155,15 +155,15 @@ void HookInputs(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
     if (n == 0) {
       std::int32_t y = LeafVar(t);
       if (y >= 0) {
-        HookInputs(p, nc::Nil(DefTree(y)), kind, v);
-        if (Loc(y).owner == -1) Loc(y).owner = v;
+        HookInputs(p, nc::Nil(DefTree(p, y)), kind, v);
+        if (Loc(p, y).owner == -1) Loc(p, y).owner = v;
       }
       return;
     }
     for (int i = 0; i < n; ++i) {
       HookInputs(p, kids[i], nts[i], v);
       std::int32_t y = p386::GetVarNumber(p, kids[i]);
-      if (y >= 0 && Loc(y).owner == -1) Loc(y).owner = v;
+      if (y >= 0 && Loc(p, y).owner == -1) Loc(p, y).owner = v;
     }
     return;
   }
@@ -175,10 +175,10 @@ void HookInputs(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
   }
 }
 
-bool ClustersHooked(const Color::Cluster& c1, const Color::Cluster& c2) {
+bool ClustersHooked(ir::Proc& p, const Color::Cluster& c1, const Color::Cluster& c2) {
   for (std::int32_t i = 0; i < c1.count; ++i)
     for (std::int32_t j = 0; j < c2.count; ++j)
-      if (Related(c1.members[static_cast<std::size_t>(i)], c2.members[static_cast<std::size_t>(j)])) return true;
+      if (Related(p, c1.members[static_cast<std::size_t>(i)], c2.members[static_cast<std::size_t>(j)])) return true;
   return false;
 }
 
@@ -189,25 +189,26 @@ std::int32_t FloorDiv10(std::int32_t w) { return w >= 0 ? w / 10 : -((-w + 9) / 
 
 }  // namespace
 
-bool Related(std::int32_t a, std::int32_t b) {
+bool Related(ir::Proc& p, std::int32_t a, std::int32_t b) {
+  const std::vector<Color::VarSet>& hookSets = RDefs::Trees(p).hookSets;
   return hookSets[static_cast<std::size_t>(nc::Idx(a, hookSets.size()))].Contains(b) ||
          hookSets[static_cast<std::size_t>(nc::Idx(b, hookSets.size()))].Contains(a);
 }
 
 void RecalcHookedAndProfits(ir::Proc& p) {
-  std::int32_t n = static_cast<std::int32_t>(locations.size());
-  hookSets.assign(static_cast<std::size_t>(n), Color::VarSet{});
+  std::int32_t n = static_cast<std::int32_t>(RDefs::Trees(p).locations.size());
+  RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(n), Color::VarSet{});
   for (std::int32_t v = 0; v < n; ++v) {
     if (static_cast<std::size_t>(v) < Color::ColorOf(p).interference.size())
-      hookSets[static_cast<std::size_t>(v)] = Color::ColorOf(p).interference[static_cast<std::size_t>(v)];
-    Location& l = Loc(v);
+      RDefs::Trees(p).hookSets[static_cast<std::size_t>(v)] = Color::ColorOf(p).interference[static_cast<std::size_t>(v)];
+    Location& l = Loc(p, v);
     l.profit = Weight(p, v);
     l.hooked = l.folded == 0;
   }
   for (std::int32_t v = 0; v < n; ++v) {
-    TREE* t = defTrees.empty() ? nullptr : defTrees[static_cast<std::size_t>(v)];
+    TREE* t = RDefs::Trees(p).defTrees.empty() ? nullptr : RDefs::DefTree(p, v);
     if (t == nullptr) continue;
-    std::uint8_t kind = Loc(v).kind;
+    std::uint8_t kind = Loc(p, v).kind;
     if (kind == nt_mem) {
       if (t->op == ir::o_loadmem) HookInputs(p, nc::Nil(t->kid[0]), nt_addr, v);
       else if (t->op == ir::o_conv || t->op == ir::o_cast || t->op == ir::o_hiword)
@@ -221,17 +222,17 @@ void RecalcHookedAndProfits(ir::Proc& p) {
       if (c1 == c2) continue;
       const Color::Cluster& a = Color::ColorOf(p).clusters[static_cast<std::size_t>(c1)];
       const Color::Cluster& b = Color::ColorOf(p).clusters[static_cast<std::size_t>(c2)];
-      if (!ClustersHooked(a, b)) continue;
+      if (!ClustersHooked(p, a, b)) continue;
       for (std::int32_t i = 0; i < a.count; ++i)
         for (std::int32_t j = 0; j < b.count; ++j)
-          Relate(a.members[static_cast<std::size_t>(i)], b.members[static_cast<std::size_t>(j)]);
+          Relate(p, a.members[static_cast<std::size_t>(i)], b.members[static_cast<std::size_t>(j)]);
     }
-  passHookSet.Clear();
+  RDefs::Trees(p).passHookSet.Clear();
   for (std::int32_t v = 0; v < n; ++v) {
     const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
     if (d == nullptr || !p386::IsLongInt(p, d)) continue;
     for (std::int32_t w = 0; w < n; ++w)
-      if (Related(v, w)) passHookSet.Add(w);
+      if (Related(p, v, w)) RDefs::Trees(p).passHookSet.Add(w);
   }
 }
 

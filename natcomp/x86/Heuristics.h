@@ -45,7 +45,7 @@ std::int32_t AddrModeVarCount(ir::Proc& p, TREE* t);
 
 // Whether a and b must not share a register (either is in the other's
 // hook set).
-bool Related(std::int32_t a, std::int32_t b);
+bool Related(ir::Proc& p, std::int32_t a, std::int32_t b);
 
 void Init();
 

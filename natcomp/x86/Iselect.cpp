@@ -15,7 +15,7 @@ namespace Iselect {
 Iselect_IDB_Rec* hook = nullptr;
 
 void Iselect_IDB_Rec::FreeProcData(ir::Proc& p) {
-  RDefs::ForgetTrees();
+  RDefs::ForgetTrees(p);
   for (BitVect::BitVect& v : Color::ColorOf(p).liveIn) BitVect::BitVectFree(v);
   for (BitVect::BitVect& v : Color::ColorOf(p).liveOut) BitVect::BitVectFree(v);
   Color::ColorOf(p).liveIn.clear();
@@ -41,7 +41,7 @@ void Iselect_IDB_Rec::ReduceAll(ir::Proc& p) {
     for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
       std::int32_t n = p.order[static_cast<std::size_t>(i)];
       RDefs::hook->BeginNode(p, n, false);
-      for (TREE* t = RDefs::forests.empty() ? nullptr : RDefs::Forest(n); t != nullptr; t = t->nextRoot) {
+      for (TREE* t = RDefs::Trees(p).forests.empty() ? nullptr : RDefs::Forest(p, n); t != nullptr; t = t->nextRoot) {
         if (t->DefinedVar() >= 0) ReduceToVar(p, t);
         else ReduceRoot(p, t);
       }
@@ -63,7 +63,7 @@ void Iselect_IDB_Rec::ReduceAll(ir::Proc& p) {
 void Iselect_IDB_Rec::LabelAll(ir::Proc& p) {
   for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
     std::int32_t n = p.order[static_cast<std::size_t>(i)];
-    for (TREE* t = RDefs::forests.empty() ? nullptr : RDefs::Forest(n); t != nullptr; t = t->nextRoot) {
+    for (TREE* t = RDefs::Trees(p).forests.empty() ? nullptr : RDefs::Forest(p, n); t != nullptr; t = t->nextRoot) {
       LabelTree(p, t);
       std::int32_t v = t->DefinedVar();
       if (v >= 0) PlaceVar(p, v, t);

@@ -28,14 +28,16 @@ namespace {
 // The selection of the root being reduced, when recording.
 RootSelection* recording = nullptr;
 
-std::vector<std::uint8_t> SpillRequests() {
+std::vector<std::uint8_t> SpillRequests(ir::Proc& p) {
+  const std::vector<Location>& locations = RDefs::Trees(p).locations;
   std::vector<std::uint8_t> marks(locations.size());
   for (std::size_t v = 0; v < locations.size(); ++v) marks[v] = locations[v].spillRequest;
   return marks;
 }
 
 // Whether a variable was given up since the marks were taken.
-bool GaveUpSince(const std::vector<std::uint8_t>& before) {
+bool GaveUpSince(ir::Proc& p, const std::vector<std::uint8_t>& before) {
+  const std::vector<Location>& locations = RDefs::Trees(p).locations;
   for (std::size_t v = 0; v < locations.size(); ++v)
     if (locations[v].spillRequest != 0 && before[v] == 0) return true;
   return false;
@@ -92,7 +94,7 @@ void Rec::ReduceRoot(ir::Proc& p, TREE* t) {
 }
 
 void Rec::ReduceToVar(ir::Proc& p, TREE* t) {
-  std::uint8_t goal = Loc(t->DefinedVar()).kind;
+  std::uint8_t goal = Loc(p, t->DefinedVar()).kind;
   if (Selection(p).recordSelection && reg386::Regs(p).finalPass)
     recording = &Selection(p).selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, goal, {}});
   ReduceTree(p, t, goal, 0);
@@ -101,7 +103,7 @@ void Rec::ReduceToVar(ir::Proc& p, TREE* t) {
 }
 
 void Rec::PlaceVar(ir::Proc& p, std::int32_t v, TREE* t) {
-  Location& l = Loc(v);
+  Location& l = Loc(p, v);
   if (l.kind != nt_val && l.kind != nt_freg) {
     l.kind = Heuristics::ChooseLocKind(p, t);
     const ir::Triade* x = nc::Nil(t->triad);
@@ -116,8 +118,8 @@ void Rec::PropagateGoals(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t d
   TREE* kids[3] = {};
   int n = Burg::RuleKids(t, rule, kids);
   const std::uint8_t* nts = BurgTables::RuleNts(rule);
-  if (std::int32_t v = t->IsLeaf() ? -1 : t->DefinedVar(); v >= 0 && Loc(v).folded != 0) {
-    Location& l = Loc(v);
+  if (std::int32_t v = t->IsLeaf() ? -1 : t->DefinedVar(); v >= 0 && Loc(p, v).folded != 0) {
+    Location& l = Loc(p, v);
     if (l.kind != nt_val && goal == nt_val) DAG::hook->AllocStackSlot(p, v);
     else if (!((l.kind == nt_reg || l.kind == nt_val) && goal == nt_mem)) l.kind = goal;
   }
@@ -130,7 +132,7 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Iselect::FreeUnneededMemory(p);
   DAG::hook->InitLocations(p);
   DAG::MakeDAG(p);
-  hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+  RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
   bool trapStubs = (opAttrs::option_word & Options::kTrapStubs) != 0;
   LinkProc::nodes.assign(static_cast<std::size_t>(p.nNodes + (trapStubs ? 1 : 0)), LinkProc::NodeInfoType{});
   r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
@@ -145,19 +147,19 @@ bool TrialPass(ir::Proc& p) {
   Iselect::Iselect_IDB_Rec& self = *nc::Nil(Iselect::hook);
   reg386::Regs(p).redoNeeded = false;
   DAG::hook->StartRound(p, false);
-  passHookSet.Clear();
+  RDefs::Trees(p).passHookSet.Clear();
   self.LabelAll(p);
   LinkProc::ClearContents(p);
   Heuristics::RecalcHookedAndProfits(p);
   reg386::Regs(p).usedRegs = 0;
   r386::ClearBeforeReducing(p);
-  std::vector<std::uint8_t> before = SpillRequests();
+  std::vector<std::uint8_t> before = SpillRequests(p);
   self.ReduceAll(p);
   r386::CheckFloats(p);
   ++Selection(p).trialPasses;
   // Every pass that asks for another must have given a variable up, so
   // that the passes end.
-  NC_ASSERT_CODE(!reg386::Regs(p).redoNeeded || GaveUpSince(before), nc::kAssertBackEnd);
+  NC_ASSERT_CODE(!reg386::Regs(p).redoNeeded || GaveUpSince(p, before), nc::kAssertBackEnd);
   return reg386::Regs(p).redoNeeded;
 }
 
@@ -195,8 +197,8 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
 }
 
 void Rec::FreeProcData(ir::Proc& p) {
-  hookSets.clear();
-  passHookSet.Clear();
+  RDefs::Trees(p).hookSets.clear();
+  RDefs::Trees(p).passHookSet.Clear();
   LinkProc::nodes.clear();
   Selection(p).selection.clear();
   Iselect_IDB_Rec::FreeProcData(p);

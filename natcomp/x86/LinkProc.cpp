@@ -245,7 +245,7 @@ void DebugPlaces(ir::Proc& p) {
     return a.local == b.local && a.offset == b.offset;
   };
   auto consider = [&](std::int32_t v) {
-    const RDefs::Location& lv = RDefs::Loc(v);
+    const RDefs::Location& lv = RDefs::Loc(p, v);
     if (lv.kind != RDefs::nt_reg && lv.kind != RDefs::nt_val) return;
     std::int32_t o = p.vars[static_cast<std::size_t>(v)].origin;
     if (o < 0 || o >= p.nLocals) return;
@@ -253,17 +253,17 @@ void DebugPlaces(ir::Proc& p) {
     if ((local.lflags & kNoSinglePlace) != 0) return;
     std::int32_t& w = varOf[static_cast<std::size_t>(o)];
     if (w == -1) w = v;
-    else if (!samePlace(RDefs::Loc(w), lv)) local.lflags |= kNoSinglePlace;
+    else if (!samePlace(RDefs::Loc(p, w), lv)) local.lflags |= kNoSinglePlace;
   };
   for (std::int32_t c = 0; c < Color::ColorOf(p).clusterCount; ++c)
     if (Color::ColorOf(p).clusters[static_cast<std::size_t>(c)].count > 0) consider(Color::ColorOf(p).clusters[static_cast<std::size_t>(c)].members[0]);
-  std::int32_t nv = static_cast<std::int32_t>(RDefs::locations.size());
+  std::int32_t nv = static_cast<std::int32_t>(RDefs::Trees(p).locations.size());
   for (std::int32_t v = std::max(Color::ColorOf(p).coloured, 0); v < nv; ++v) consider(v);
   for (std::int32_t l = 0; l < p.nLocals; ++l) {
     ir::LocalType& local = p.locals[static_cast<std::size_t>(l)];
     std::int32_t v = varOf[static_cast<std::size_t>(l)];
     if (ir::IsOuterLocal(p, l) || (local.lflags & kNoSinglePlace) != 0 || local.obj == nullptr || v < 0) continue;
-    const RDefs::Location& lv = RDefs::Loc(v);
+    const RDefs::Location& lv = RDefs::Loc(p, v);
     if (lv.kind == RDefs::nt_reg && lv.reg != Emit::kNoReg) {
       local.debug.dkind = 1;
       local.debug.location = lv.reg;

@@ -45,3 +45,9 @@ const ColorState& ColorOf(const ir::Proc& p) {
 }
 
 }  // namespace Color
+
+namespace RDefs {
+
+TreeState& Trees(ir::Proc& p) { return x86::Gen(p).trees; }
+
+}  // namespace RDefs

@@ -9,6 +9,7 @@
 #include "natcomp/ir/ir.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Iselect_I.h"
+#include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/r386.h"
 #include "natcomp/x86/reg386.h"
 
@@ -19,6 +20,7 @@ struct ProcGen final : ir::Proc::GenState {
   reg386::RegState regs;
   Iselect_I::SelectState select;
   Color::ColorState colour;
+  RDefs::TreeState trees;
 };
 
 // The generation context of the procedure, made when it has none.

@@ -1,35 +1,22 @@
 #include "natcomp/x86/RDefs.h"
 
-#include <deque>
-
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
 namespace RDefs {
 
-std::vector<TREE*> forests;
-std::vector<TREE*> defTrees;
-std::vector<Location> locations;
-std::vector<Color::VarSet> hookSets;
 RDefs_IDB_Rec* hook = nullptr;
-Color::VarSet passHookSet;
 
-namespace {
+TREE* NewTreeNode(ir::Proc& p) { return &Trees(p).store.emplace_back(); }
 
-// The trees of the procedure; a deque keeps their addresses while it grows.
-std::deque<TREE> store;
-
-}  // namespace
-
-TREE* NewTreeNode() { return &store.emplace_back(); }
-
-void ForgetTrees() {
-  forests.clear();
-  defTrees.clear();
-  locations.clear();
-  hookSets.clear();
-  passHookSet.Clear();
-  store.clear();
+void ForgetTrees(ir::Proc& p) {
+  TreeState& s = Trees(p);
+  s.forests.clear();
+  s.defTrees.clear();
+  s.locations.clear();
+  s.hookSets.clear();
+  s.passHookSet.Clear();
+  s.store.clear();
 }
 
 void RDefs_IDB_Rec::InitOutput() {}
@@ -42,17 +29,25 @@ void RDefs_IDB_Rec::CheckReg(ir::Proc&, std::int32_t) { nc::Abstract(); }
 void RDefs_IDB_Rec::EndNode(ir::Proc&, std::int32_t) { nc::Abstract(); }
 void RDefs_IDB_Rec::BeginNode(ir::Proc&, std::int32_t, bool) { nc::Abstract(); }
 
-Location& Loc(std::int32_t v) { return locations[static_cast<std::size_t>(nc::Idx(v, locations.size()))]; }
+Location& Loc(ir::Proc& p, std::int32_t v) {
+  std::vector<Location>& locations = Trees(p).locations;
+  return locations[static_cast<std::size_t>(nc::Idx(v, locations.size()))];
+}
 
-TREE* DefTree(std::int32_t v) { return defTrees[static_cast<std::size_t>(nc::Idx(v, defTrees.size()))]; }
+TREE* DefTree(ir::Proc& p, std::int32_t v) {
+  const std::vector<TREE*>& defTrees = Trees(p).defTrees;
+  return defTrees[static_cast<std::size_t>(nc::Idx(v, defTrees.size()))];
+}
 
-TREE* Forest(std::int32_t node) { return forests[static_cast<std::size_t>(nc::Idx(node, forests.size()))]; }
+TREE* Forest(ir::Proc& p, std::int32_t node) {
+  const std::vector<TREE*>& forests = Trees(p).forests;
+  return forests[static_cast<std::size_t>(nc::Idx(node, forests.size()))];
+}
 
 void Init() {
   NC_INIT_ONCE();
   RDefs_D::Init();
   ir::Init();
-  ForgetTrees();
   hook = nc::New<RDefs_IDB_Rec>();
 }
 

@@ -9,13 +9,15 @@
 // Location that says where its value lives during selection (a register, the
 // registers of an address expression, its memory home, the x87 stack).
 //
-// The tables below belong to the procedure being generated: the instruction
-// DAG makes them (InitLocations, MakeDAG) and the generation driver forgets
-// them all at once when the procedure is done (ForgetTrees, and the
-// location table with it).  Trees are never freed one by one.
+// The tables below belong to the procedure being generated and live in its
+// generation context: the instruction DAG makes them (InitLocations,
+// MakeDAG) and the generation driver forgets them all at once when the
+// procedure is done (ForgetTrees, and the location table with it).  Trees
+// are never freed one by one.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <vector>
 
@@ -107,23 +109,31 @@ struct Location {
 // ---------------------------------------------------------------------------
 // The tables of the procedure being generated
 
-// Per flow-graph node, the first root of its forest (none for an empty
-// forest or a node not reached).
-extern std::vector<TREE*> forests;
-// Per variable, the tree made for its defining triad (none for a variable
-// defined by a fi); it stays the defining tree when folded and split again.
-extern std::vector<TREE*> defTrees;
-// Per variable, its location; empty when the procedure has no variables.
-extern std::vector<Location> locations;
+// The trees and tables of one procedure's selection, kept in its
+// generation context (x86::ProcGen) and reached through Trees(p).
+struct TreeState {
+  // Per flow-graph node, the first root of its forest (none for an empty
+  // forest or a node not reached).
+  std::vector<TREE*> forests;
+  // Per variable, the tree made for its defining triad (none for a variable
+  // defined by a fi); it stays the defining tree when folded and split again.
+  std::vector<TREE*> defTrees;
+  // Per variable, its location; empty when the procedure has no variables.
+  std::vector<Location> locations;
+  // Per variable, the variables that must not share a register with it: a
+  // copy of its interference set at the start of every selection pass, which
+  // the selection heuristics extend (Heuristics.h).  Empty when the procedure
+  // has no variables.
+  std::vector<Color::VarSet> hookSets;
+  // The variables related to an 8-byte integer variable, made anew for every
+  // selection pass (the heuristics and the register allocator read it).
+  Color::VarSet passHookSet;
+  // The trees of the procedure; a deque keeps their addresses while it grows.
+  std::deque<TREE> store;
+};
 
-// Per variable, the variables that must not share a register with it: a
-// copy of its interference set at the start of every selection pass, which
-// the selection heuristics extend (Heuristics.h).  Empty when the procedure
-// has no variables.
-extern std::vector<Color::VarSet> hookSets;
-// The variables related to an 8-byte integer variable, made anew for every
-// selection pass (the heuristics and the register allocator read it).
-extern Color::VarSet passHookSet;
+// The tree tables of the procedure, made with its generation context.
+TreeState& Trees(ir::Proc& p);
 
 // The register allocator gave variables up in a trial pass: the pass is
 // abandoned where it stands and another one follows.  The selection pass
@@ -163,14 +173,14 @@ extern RDefs_IDB_Rec* hook;
 
 // A new tree with every field at its default, owned by the procedure's
 // tree store.
-TREE* NewTreeNode();
+TREE* NewTreeNode(ir::Proc& p);
 // Forgets every tree, the forests, the defining trees and the locations.
-void ForgetTrees();
+void ForgetTrees(ir::Proc& p);
 
 // Checked access to the tables.
-Location& Loc(std::int32_t v);
-TREE* DefTree(std::int32_t v);
-TREE* Forest(std::int32_t node);
+Location& Loc(ir::Proc& p, std::int32_t v);
+TREE* DefTree(ir::Proc& p, std::int32_t v);
+TREE* Forest(ir::Proc& p, std::int32_t node);
 
 void Init();
 

@@ -190,7 +190,7 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
     }
     case ir::pk_var: {
       std::int32_t u = q->index;
-      const Location& lu = Loc(u);
+      const Location& lu = Loc(p, u);
       if (wide) {
         NC_ASSERT_CODE(lu.kind == nt_val, nc::kAssertBackEnd);
         Emit::AddrMode src = HomeOf(p, u);
@@ -228,7 +228,7 @@ void Rec::InitOutput() {
 }
 
 bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
-  Location& lv = Loc(v);
+  Location& lv = Loc(p, v);
   if (lv.kind == nt_reg && lv.reg == Emit::kNoReg) {
     const ir::Triade* d = Def(p, v);
     std::uint32_t sizeMask = reg386::SizeMask(d->resSize);
@@ -252,9 +252,9 @@ bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
         if (r != Emit::kNoReg) {
           reg386::SetVarReg(p, v, r, false);
           done = true;
-        } else if (Loc(u).kind == nt_reg && Loc(u).reg < 8 && Loc(u).reg != Emit::ESP &&
-                   (free & Bit(Loc(u).reg)) != 0) {
-          reg386::SetVarReg(p, v, Loc(u).reg, false);
+        } else if (Loc(p, u).kind == nt_reg && Loc(p, u).reg < 8 && Loc(p, u).reg != Emit::ESP &&
+                   (free & Bit(Loc(p, u).reg)) != 0) {
+          reg386::SetVarReg(p, v, Loc(p, u).reg, false);
           done = true;
         }
         if (done) break;
@@ -270,7 +270,7 @@ bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
     const Color::VarHome& hv = Color::ColorOf(p).homes[static_cast<std::size_t>(v)];
     if (hu.local == hv.local && hu.offset == hv.offset) return true;
   }
-  const Location& lu = Loc(u);
+  const Location& lu = Loc(p, u);
   return lu.kind == nt_reg && lv.kind == nt_reg && lu.reg == lv.reg && lu.reg != Emit::kNoReg &&
          lu.reg != Emit::ESP;
 }
@@ -300,8 +300,8 @@ void Rec::StoreResult(ir::Proc& p, TREE* t) {
 void Rec::RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::int32_t n) {
   for (std::int32_t i = 1; i < n; ++i) {
     std::int32_t a = vars[0], b = vars[static_cast<std::size_t>(i)];
-    const Location& la = Loc(a);
-    const Location& lb = Loc(b);
+    const Location& la = Loc(p, a);
+    const Location& lb = Loc(p, b);
     NC_ASSERT_CODE(la.kind != nt_reg || la.reg != Emit::kNoReg, nc::kAssertBackEnd);
     NC_ASSERT_CODE(lb.kind != nt_reg || lb.reg != Emit::kNoReg, nc::kAssertBackEnd);
     std::int32_t size = std::max(ResultSize(p, a), ResultSize(p, b));
@@ -337,7 +337,7 @@ void Rec::RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::in
 void Rec::EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) {
   if (Emit::current == Emit::outputEmitter) SetMovePos(q);
   std::int32_t size = ResultSize(p, v);
-  Location& lv = Loc(v);
+  Location& lv = Loc(p, v);
   switch (lv.kind) {
     case nt_val: MoveToHome(p, v, q, size); return;
     case nt_reg: {
@@ -354,7 +354,7 @@ void Rec::EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) {
 }
 
 void Rec::CheckReg(ir::Proc& p, std::int32_t v) {
-  std::uint8_t r = Loc(v).reg;
+  std::uint8_t r = Loc(p, v).reg;
   if (r >= 8 || r == Emit::ESP) return;
   NC_ASSERT_CODE(reg386::UseCount(p, r) == 0 && (reg386::Regs(p).allowedRegs & Bit(r)) != 0, nc::kAssertBackEnd);
 }
@@ -389,14 +389,14 @@ void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
     }
     // The registers of the variables live into the node are held again.
     BitVect::BitVect live = static_cast<std::size_t>(n) < Color::ColorOf(p).liveIn.size() ? Color::ColorOf(p).liveIn[static_cast<std::size_t>(n)] : nullptr;
-    std::int32_t nv = static_cast<std::int32_t>(locations.size());
+    std::int32_t nv = static_cast<std::int32_t>(RDefs::Trees(p).locations.size());
     for (std::int32_t w = 0; live != nullptr && w < nv; ++w) {
       if (!BitVect::BitVectIn(live, w)) continue;
-      const Location& l = Loc(w);
+      const Location& l = Loc(p, w);
       auto hold = [&](const Emit::RegPlacement& pl) {
         if (pl.reg < 8 && pl.reg != Emit::frameReg) reg386::HoldReg(p, pl.var, w, pl.reg, n);
       };
-      TREE* def = defTrees.empty() ? nullptr : defTrees[static_cast<std::size_t>(w)];
+      TREE* def = RDefs::Trees(p).defTrees.empty() ? nullptr : RDefs::DefTree(p, w);
       switch (l.kind) {
         case nt_reg:
           if (l.reg < 8 && l.reg != Emit::frameReg) reg386::HoldReg(p, w, w, l.reg, n);

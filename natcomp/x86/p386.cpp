@@ -49,9 +49,9 @@ std::int32_t LeafVar(const TREE* t) {
   return q != nullptr && q->kind == ir::pk_var ? q->index : -1;
 }
 
-bool VarLeafOfKind(const TREE* t, std::uint8_t kind) {
+bool VarLeafOfKind(ir::Proc& p, const TREE* t, std::uint8_t kind) {
   std::int32_t v = LeafVar(t);
-  return v >= 0 && RDefs::Loc(v).kind == kind;
+  return v >= 0 && RDefs::Loc(p, v).kind == kind;
 }
 
 // The variable an interior tree's triad defines, -1 for a leaf or a triad
@@ -171,16 +171,16 @@ bool IsSpecialLeaf(ir::Proc&, TREE* t) {
   return q != nullptr && q->kind == ir::pk_special;
 }
 
-bool IsRegVar(ir::Proc&, TREE* t) { return VarLeafOfKind(t, RDefs::nt_reg); }
-bool IsMemOpVar(ir::Proc&, TREE* t) { return VarLeafOfKind(t, RDefs::nt_mem); }
-bool IsBaseVar(ir::Proc&, TREE* t) { return VarLeafOfKind(t, RDefs::nt_base); }
-bool IsIndexVar(ir::Proc&, TREE* t) { return VarLeafOfKind(t, RDefs::nt_index); }
-bool IsAddrVar(ir::Proc&, TREE* t) { return VarLeafOfKind(t, RDefs::nt_addr); }
-bool IsStackVar(ir::Proc&, TREE* t) { return VarLeafOfKind(t, RDefs::nt_val); }
-bool IsFRegVar(ir::Proc&, TREE* t) { return VarLeafOfKind(t, RDefs::nt_freg); }
+bool IsRegVar(ir::Proc& p, TREE* t) { return VarLeafOfKind(p, t, RDefs::nt_reg); }
+bool IsMemOpVar(ir::Proc& p, TREE* t) { return VarLeafOfKind(p, t, RDefs::nt_mem); }
+bool IsBaseVar(ir::Proc& p, TREE* t) { return VarLeafOfKind(p, t, RDefs::nt_base); }
+bool IsIndexVar(ir::Proc& p, TREE* t) { return VarLeafOfKind(p, t, RDefs::nt_index); }
+bool IsAddrVar(ir::Proc& p, TREE* t) { return VarLeafOfKind(p, t, RDefs::nt_addr); }
+bool IsStackVar(ir::Proc& p, TREE* t) { return VarLeafOfKind(p, t, RDefs::nt_val); }
+bool IsFRegVar(ir::Proc& p, TREE* t) { return VarLeafOfKind(p, t, RDefs::nt_freg); }
 
 bool IsStackVarJustStored(ir::Proc& p, TREE* t) {
-  if (!VarLeafOfKind(t, RDefs::nt_val)) return false;
+  if (!VarLeafOfKind(p, t, RDefs::nt_val)) return false;
   const ir::Triade* def = p.vars[static_cast<std::size_t>(nc::Idx(LeafVar(t), p.nVars))].def;
   const ir::Triade* owner = t->operand->triade;
   return def != nullptr && owner != nullptr && owner->prev == def;
@@ -191,26 +191,26 @@ bool IsStackVarJustStored(ir::Proc& p, TREE* t) {
 
 std::int32_t GetVarNumber(ir::Proc&, TREE* t) { return IsLeaf(t) ? LeafVar(t) : t->DefinedVar(); }
 
-bool DefinesStackVar(ir::Proc&, TREE* t) {
+bool DefinesStackVar(ir::Proc& p, TREE* t) {
   std::int32_t v = DefinedVar(t);
-  return v >= 0 && RDefs::Loc(v).kind == RDefs::nt_val;
+  return v >= 0 && RDefs::Loc(p, v).kind == RDefs::nt_val;
 }
 
-bool DefinesFoldedVar(ir::Proc&, TREE* t) {
+bool DefinesFoldedVar(ir::Proc& p, TREE* t) {
   std::int32_t v = DefinedVar(t);
-  return v >= 0 && RDefs::Loc(v).folded != 0;
+  return v >= 0 && RDefs::Loc(p, v).folded != 0;
 }
 
 bool NotFoldedStackDef(ir::Proc& p, TREE* t) {
-  return !(DefinesFoldedVar(p, t) && RDefs::Loc(DefinedVar(t)).kind == RDefs::nt_val);
+  return !(DefinesFoldedVar(p, t) && RDefs::Loc(p, DefinedVar(t)).kind == RDefs::nt_val);
 }
 
 bool NoSpillRequest(ir::Proc& p, TREE* t) {
   std::int32_t v = GetVarNumber(p, t);
-  return v == -1 || RDefs::Loc(v).spillRequest == 0;
+  return v == -1 || RDefs::Loc(p, v).spillRequest == 0;
 }
 
-bool IsMemOpVarNo(ir::Proc&, std::int32_t v) { return RDefs::Loc(v).kind == RDefs::nt_mem; }
+bool IsMemOpVarNo(ir::Proc& p, std::int32_t v) { return RDefs::Loc(p, v).kind == RDefs::nt_mem; }
 
 bool IsLongInt(ir::Proc&, const ir::Triade* x) {
   return (x->resClass == ir::tc_int || x->resClass == ir::tc_unsigned) && x->resSize == 8;
@@ -233,13 +233,13 @@ bool IsOwnHomeAddr(ir::Proc& p, TREE* t, TREE* k) {
 
 bool IsHomeAddrOfStackVar(ir::Proc& p, TREE* a, TREE* k) {
   std::int32_t w = GetVarNumber(p, k);
-  return Color::IsColoured(p, w) && RDefs::Loc(w).kind == RDefs::nt_val && IsAddrOfHome(p, a, w);
+  return Color::IsColoured(p, w) && RDefs::Loc(p, w).kind == RDefs::nt_val && IsAddrOfHome(p, a, w);
 }
 
 bool SameHomeStackVars(ir::Proc& p, TREE* a, TREE* b) {
   std::int32_t v = GetVarNumber(p, a), w = GetVarNumber(p, b);
   if (!Color::IsColoured(p, v) || !Color::IsColoured(p, w)) return false;
-  if (RDefs::Loc(v).kind != RDefs::nt_val || RDefs::Loc(w).kind != RDefs::nt_val) return false;
+  if (RDefs::Loc(p, v).kind != RDefs::nt_val || RDefs::Loc(p, w).kind != RDefs::nt_val) return false;
   const Color::VarHome& h = Color::ColorOf(p).homes[static_cast<std::size_t>(w)];
   return SameHome(p, v, h.local, h.offset);
 }
@@ -249,7 +249,7 @@ bool StoresBackToLoadAddr(ir::Proc& p, TREE* s, TREE* k) {
   const ir::Param* loadAddr = nullptr;
   if (std::int32_t v = LeafVar(k); v >= 0) {
     const ir::Triade* def = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].def;
-    if (RDefs::Loc(v).kind == RDefs::nt_mem && def != nullptr && def->op == ir::o_loadmem) loadAddr = def->params[0];
+    if (RDefs::Loc(p, v).kind == RDefs::nt_mem && def != nullptr && def->op == ir::o_loadmem) loadAddr = def->params[0];
   } else if (k != nullptr && k->op == ir::o_loadmem) {
     loadAddr = nc::Nil(k->triad)->params[0];
   }
@@ -277,12 +277,12 @@ bool ProcReturnsFloatInST0(ir::Proc&, const ir::Triade* x) {
 // ---------------------------------------------------------------------------
 // The x87 stack test
 
-ir::Triade* FirstTriadOfTree(ir::Proc&, ir::Triade* c) {
+ir::Triade* FirstTriadOfTree(ir::Proc& p, ir::Triade* c) {
   TREE* t = nullptr;
   if (c->tag == ir::tag_var) {
-    t = RDefs::DefTree(c->res);
+    t = RDefs::DefTree(p, c->res);
   } else {
-    for (TREE* r = RDefs::Forest(c->node); r != nullptr && t == nullptr; r = r->nextRoot)
+    for (TREE* r = RDefs::Forest(p, c->node); r != nullptr && t == nullptr; r = r->nextRoot)
       if (r->triad == c) t = r;
   }
   nc::Nil(t);
@@ -320,7 +320,7 @@ bool CanStayInFReg(ir::Proc& p, std::int32_t v) {
     if (x->op == ir::o_push || x->op == ir::o_storemem) continue;
     if (x->resClass != ir::tc_float && x->opClass != ir::tc_float) continue;
     if (x->tag == ir::tag_var) {
-      if (RDefs::Loc(x->res).folded != 0) return false;
+      if (RDefs::Loc(p, x->res).folded != 0) return false;
       if (CanStayInFReg(p, x->res)) return false;
     }
     x = FirstTriadOfTree(p, x);

@@ -73,13 +73,13 @@ const xiEnv::TPOS& PosOf(TREE* t) {
   return none;
 }
 
-bool MemoryVar(std::int32_t v) { return v >= 0 && Loc(v).kind == nt_val; }
+bool MemoryVar(ir::Proc& p, std::int32_t v) { return v >= 0 && Loc(p, v).kind == nt_val; }
 
 // An index (or base and index) placement of r, given back at once when its
 // variable lives in memory: LoadAddrRegs loads it when the address is used.
 Emit::RegPlacement IndexPlacement(ir::Proc& p, TREE* r) {
   Emit::RegPlacement pl = r->result;
-  if (MemoryVar(pl.var)) {
+  if (MemoryVar(p, pl.var)) {
     reg386::ReleaseReg(p, r->result, 4);
     pl.reg = kNone;
   }
@@ -94,7 +94,7 @@ const ir::Triade* StoreTriad(TREE* target) {
 }
 
 bool BusyFor(ir::Proc& p, std::int32_t v, std::uint8_t r) {
-  return v >= 0 && Loc(v).kind == nt_reg && (reg386::BusyRegsOfOthers(p, v) & Bit(r)) != 0;
+  return v >= 0 && Loc(p, v).kind == nt_reg && (reg386::BusyRegsOfOthers(p, v) & Bit(r)) != 0;
 }
 
 // An address's displacement plus or minus a constant: address arithmetic
@@ -176,7 +176,7 @@ void SelfScaledAddr(ir::Proc& p, TREE* t, TREE* r, TREE* c) {
   if (k != 3 && k != 5 && k != 9) NC_FAIL(nc::kNoBranch);
   t->addrMode = Emit::AddrMode{};
   Emit::RegPlacement pl = r->result;
-  if (MemoryVar(pl.var)) {
+  if (MemoryVar(p, pl.var)) {
     reg386::ReleaseReg(p, r->result, 4);
     pl.reg = kNone;
   } else if (IsReg(pl.reg)) {
@@ -233,11 +233,11 @@ void AddrToReg(ir::Proc& p, TREE* t, std::int32_t s) {
   } else {
     v = ResultVar(t);
     std::uint8_t base = am.base.reg, index = am.index.reg;
-    bool regKind = v >= 0 && Loc(v).kind == nt_reg;
+    bool regKind = v >= 0 && Loc(p, v).kind == nt_reg;
     auto fits = [&](std::uint8_t r) {
       return (!regKind || !BusyFor(p, v, r)) && RegFitsVar(p, v, r) && (allowed & Bit(r)) != 0;
     };
-    if (regKind && Loc(v).reg != kNone) {
+    if (regKind && Loc(p, v).reg != kNone) {
       d = reg386::AllocVarReg(p, v, allowed, s == 8, true, false);
     } else if (IsReg(base) && base != Emit::frameReg &&
                (index == kNone || index == base || (am.scale == Emit::scale1 && am.offset == 0)) &&
@@ -309,7 +309,7 @@ std::uint32_t TakeableOr(ir::Proc& p, std::uint32_t allowed, std::int32_t s, std
 void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
   allowed = TakeableOr(p, allowed, s);
   std::int32_t lv = LeafVar(t);
-  if (lv >= 0 && Loc(lv).kind == nt_val) {
+  if (lv >= 0 && Loc(p, lv).kind == nt_val) {
     t->result = Emit::RegPlacement{lv, kNone};
     t->goal = nt_reg;
     return;
@@ -320,25 +320,25 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
   std::uint8_t d;
   if (!t->IsLeaf()) {
     v = ResultVar(t);
-    if (v < 0 || Loc(v).kind != nt_reg)
+    if (v < 0 || Loc(p, v).kind != nt_reg)
       d = reg386::ChooseHeldReg(p, t, TakeableOr(p, allowed, s, reg386::RegsOwedInTree(p, t)), s);
-    else d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(v));
+    else d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(p, v));
   } else if (lv < 0) {
     d = reg386::ChooseHeldReg(p, t, allowed, s);
   } else if (Color::IsColoured(p, lv)) {
     v = lv;
     std::int32_t last = v;
-    for (int guard = 0; guard < 64 && Loc(last).owner >= 0 && Loc(last).owner != last; ++guard) last = Loc(last).owner;
+    for (int guard = 0; guard < 64 && Loc(p, last).owner >= 0 && Loc(p, last).owner != last; ++guard) last = Loc(p, last).owner;
     std::uint32_t mask = last != v ? allowed & ~reg386::BusyRegsOfOthers(p, last) : 0;
     if (mask != 0) {
       d = reg386::ChooseReg(p, mask, s);
-      Loc(v).reg = d;
+      Loc(p, v).reg = d;
     } else {
       d = reg386::AllocVarReg(p, v, allowed, s == 8, true, false);
     }
   } else {
     v = lv;
-    d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(v));
+    d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(p, v));
   }
   if (s == 8) {
     if (!(RegVar(p, Emit::EAX) == v && RegVar(p, Emit::EDX) == v && v >= 0)) LoadPair(p, t->addrMode);
@@ -515,7 +515,7 @@ void ParamToReg(ir::Proc& p, TREE* t) {
 
 bool ParamAlreadyHome(ir::Proc& p, ir::Triade* x) {
   if (x->tag != ir::tag_var) return false;
-  const Location& l = Loc(x->res);
+  const Location& l = Loc(p, x->res);
   return l.local >= 0 && l.offset == 0 && l.local == Color::ParamLocal(p, x->aux1);
 }
 

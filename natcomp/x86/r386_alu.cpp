@@ -30,13 +30,13 @@ std::int32_t ShiftCount(ir::Param* q) {
   return Emit::GetImmValue(q, q->size == ir::kNoSize || q->size > 4 ? 4 : q->size) & 31;
 }
 
-bool RegKind(std::int32_t v) { return v >= 0 && Loc(v).kind == nt_reg; }
-bool HasReg(std::int32_t v) { return RegKind(v) && Loc(v).reg != kNone; }
+bool RegKind(ir::Proc& p, std::int32_t v) { return v >= 0 && Loc(p, v).kind == nt_reg; }
+bool HasReg(ir::Proc& p, std::int32_t v) { return RegKind(p, v) && Loc(p, v).reg != kNone; }
 bool Busy(ir::Proc& p, std::int32_t v, std::uint8_t r) {
-  return RegKind(v) && (reg386::BusyRegsOfOthers(p, v) & Bit(r)) != 0;
+  return RegKind(p, v) && (reg386::BusyRegsOfOthers(p, v) & Bit(r)) != 0;
 }
-bool PairHook(std::int32_t v) { return v >= 0 && RDefs::passHookSet.Contains(v); }
-bool CopyFlag(std::int32_t v) { return v >= 0 && Loc(v).passMark != 0; }
+bool PairHook(ir::Proc& p, std::int32_t v) { return v >= 0 && RDefs::Trees(p).passHookSet.Contains(v); }
+bool CopyFlag(ir::Proc& p, std::int32_t v) { return v >= 0 && Loc(p, v).passMark != 0; }
 
 // A register operand whose register dies at this instruction and may take
 // the result variable v.
@@ -47,7 +47,7 @@ bool Dies(ir::Proc& p, TREE* k, TREE* other, std::int32_t v, std::int32_t s) {
 }
 
 void Result(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t d) {
-  if (HasReg(v)) d = Loc(v).reg;
+  if (HasReg(p, v)) d = Loc(p, v).reg;
   reg386::BindReg(p, v, d);
   t->result = Emit::RegPlacement{v, d};
   t->goal = nt_reg;
@@ -68,7 +68,7 @@ std::uint8_t ResultRegOf(const ir::Triade* x, std::int32_t s) {
 // the free set alone cannot tell whether a pop is owed.
 void FinishAccumulatorOp(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t res, std::uint8_t dest, std::int32_t s,
                          bool divisorPushed, std::uint32_t pushed) {
-  if (v >= 0 && Loc(v).kind == nt_val) {
+  if (v >= 0 && Loc(p, v).kind == nt_val) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
     Emit::GenStoreReg(home, res, s);
@@ -90,7 +90,7 @@ void FinishAccumulatorOp(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t res,
   };
   if (dest != Emit::EDX && s != 1) restore(Emit::EDX);
   if (dest != Emit::EAX) restore(Emit::EAX);
-  if (v >= 0 && Loc(v).kind == nt_val) {
+  if (v >= 0 && Loc(p, v).kind == nt_val) {
     t->goal = nt_val;
     return;
   }
@@ -106,7 +106,7 @@ std::uint8_t AccumulatorDest(ir::Proc& p, std::int32_t v, std::uint8_t res, std:
     dest = res == Emit::AH ? reg386::ChooseReg(p, Allowed(1), 1) : res;
   } else {
     dest = reg386::RegForVar(p, res, v, true, true, true);
-    if (Loc(v).kind == nt_reg) dest = Loc(v).reg;
+    if (Loc(p, v).kind == nt_reg) dest = Loc(p, v).reg;
   }
   (void)s;
   return dest;
@@ -145,8 +145,8 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
   reg386::CheckOperandReg(p, l->result);
   reg386::CheckAddrModeRegs(p, r);
   std::uint8_t d;
-  if (HasReg(v)) {
-    d = Loc(v).reg;
+  if (HasReg(p, v)) {
+    d = Loc(p, v).reg;
     if (UseCount(p, d) > 0 || !IsReg(d)) {
       if (l->result.reg == d) {
         BinOpOperand(p, d, r, x);
@@ -268,27 +268,27 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
     return kr == Emit::EAX || (w >= 0 && reg386::RegOfVar(p, w, Bit(Emit::EAX)) == Emit::EAX);
   };
   std::uint8_t d = kNone;
-  if (HasReg(v)) {
-    d = Loc(v).reg;
-  } else if (x->op == ir::o_hiword && inEax() && !PairHook(v) && UseCount(p, Emit::EAX) == 1) {
+  if (HasReg(p, v)) {
+    d = Loc(p, v).reg;
+  } else if (x->op == ir::o_hiword && inEax() && !PairHook(p, v) && UseCount(p, Emit::EAX) == 1) {
     d = Emit::EDX;
     reg386::AssignRegToVar(p, v, d, false);
-  } else if (IsReg(kr) && !CopyFlag(w) && UseCount(p, kr) == 1 && !Busy(p, v, kr) && (Allowed(sR) & Bit(kr)) != 0 &&
-             RegFitsVar(p, v, kr) && !((kr == Emit::EAX || kr == Emit::EDX) && PairHook(v))) {
+  } else if (IsReg(kr) && !CopyFlag(p, w) && UseCount(p, kr) == 1 && !Busy(p, v, kr) && (Allowed(sR) & Bit(kr)) != 0 &&
+             RegFitsVar(p, v, kr) && !((kr == Emit::EAX || kr == Emit::EDX) && PairHook(p, v))) {
     d = kr;
     reg386::AssignRegToVar(p, v, d, false);
-  } else if (sO == 8 && inEax() && !PairHook(v) && UseCount(p, Emit::EAX) == 1 && !Busy(p, v, Emit::EAX)) {
+  } else if (sO == 8 && inEax() && !PairHook(p, v) && UseCount(p, Emit::EAX) == 1 && !Busy(p, v, Emit::EAX)) {
     NC_ASSERT_CODE(UseCount(p, Emit::EDX) == 1, nc::kAssertBackEnd);
     d = Emit::EAX;
     reg386::AssignRegToVar(p, v, d, false);
   } else {
     std::uint8_t fit = k->goal == nt_reg ? KidRegFits(p, kr, w, sR) : kNone;
     bool narrowing = fit != kNone && sO >= sR && (x->op == ir::o_conv || x->op == ir::o_cast) && IsAliasCluster(p, v) &&
-                     kr != Emit::kLostReg && fit != Emit::kLostReg && !PairHook(v) && k->IsLeaf() &&
+                     kr != Emit::kLostReg && fit != Emit::kLostReg && !PairHook(p, v) && k->IsLeaf() &&
                      (k->operand->opFlags & 1) == 0;
     if (narrowing) {
       reg386::AssignRegToVar(p, v, fit, true);
-      Loc(v).passMark = 1;
+      Loc(p, v).passMark = 1;
       t->result = Emit::RegPlacement{v, fit};
       t->goal = nt_reg;
       return;
@@ -315,8 +315,8 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
       Emit::GenUnaryReg(x, d);
       break;
   }
-  if (HasReg(v)) d = sR == 8 ? std::uint8_t{Emit::EAX} : Loc(v).reg;
-  if (!CopyFlag(v)) reg386::BindReg(p, v, d);
+  if (HasReg(p, v)) d = sR == 8 ? std::uint8_t{Emit::EAX} : Loc(p, v).reg;
+  if (!CopyFlag(p, v)) reg386::BindReg(p, v, d);
   t->result = Emit::RegPlacement{v, d};
   t->goal = nt_reg;
 }
@@ -335,8 +335,8 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
   bool constant = c->goal == nt_imm;
   std::uint8_t lr = l->result.reg;
   std::uint8_t d;
-  if (HasReg(v)) {
-    d = Loc(v).reg;
+  if (HasReg(p, v)) {
+    d = Loc(p, v).reg;
   } else if (IsReg(lr) && (lr != Emit::ECX || constant) && UseCount(p, lr) == UsesReg(p, c, lr) + 1 &&
              (Allowed(s) & Bit(lr)) != 0 && !Busy(p, v, lr)) {
     d = lr;
@@ -358,7 +358,7 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
   } else {
     reg386::Regs(p).allowedRegs &= ~Bit(d);
     std::uint8_t tmp = reg386::ChooseReg(p, GeneralRegs(p) & ~Bit(d), 4);
-    if (HasReg(v)) d = Loc(v).reg;
+    if (HasReg(p, v)) d = Loc(p, v).reg;
     if (d == Emit::ECX) {
       ShiftByCL(p, x, tmp, l, c, s, true);
       Emit::GenMoveRR(Emit::ECX, tmp, 4);
@@ -529,8 +529,8 @@ void ImulConstToReg(ir::Proc& p, TREE* t, TREE* f, TREE* c) {
   reg386::CheckAddrModeRegs(p, c);
   std::uint8_t fr = f->goal == nt_reg ? f->result.reg : kNone;
   std::uint8_t dest;
-  if (HasReg(v)) {
-    dest = Loc(v).reg;
+  if (HasReg(p, v)) {
+    dest = Loc(p, v).reg;
   } else if (IsReg(fr) && UseCount(p, fr) == 1 && (Allowed(s) & Bit(fr)) != 0 && !Busy(p, v, fr) && RegFitsVar(p, v, fr)) {
     reg386::AssignRegToVar(p, v, fr, false);
     dest = fr;

@@ -61,7 +61,7 @@ void StackAlloc(ir::Proc& p, TREE* t, TREE* x) {
   }
   std::int32_t v = ResultVar(t);
   std::uint8_t dest = reg386::RegForVar(p, Emit::EDI, v, true, true, false);
-  if (v >= 0 && Loc(v).kind == nt_reg) dest = Loc(v).reg;
+  if (v >= 0 && Loc(p, v).kind == nt_reg) dest = Loc(p, v).reg;
   // The pushed word becomes part of the block.
   Emit::GenPushReg(Emit::EAX);
   std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
@@ -94,7 +94,7 @@ void StackAlloc(ir::Proc& p, TREE* t, TREE* x) {
   }
   GiveBack(p, r);
   Emit::GenAndImm(Emit::ESP, -4, 4);
-  if (v >= 0 && Loc(v).kind == nt_val) {
+  if (v >= 0 && Loc(p, v).kind == nt_val) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
     Emit::GenStoreReg(home, Emit::ESP, 4);

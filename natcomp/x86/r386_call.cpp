@@ -119,9 +119,9 @@ std::int32_t FloatResultSlot(ir::Proc& p, const CallState& s, std::int32_t size)
 }
 
 void RestoreCallRegs(ir::Proc& p, const CallState& s) {
-  if ((s.saveSet & Bit(Emit::EAX)) != 0 && s.eaxHolder >= 0 && Loc(s.eaxHolder).reg == Emit::EAX)
+  if ((s.saveSet & Bit(Emit::EAX)) != 0 && s.eaxHolder >= 0 && Loc(p, s.eaxHolder).reg == Emit::EAX)
     RegVar(p, Emit::EAX) = s.eaxHolder;
-  if ((s.saveSet & Bit(Emit::EDX)) != 0 && s.edxHolder >= 0 && Loc(s.edxHolder).reg == Emit::EDX)
+  if ((s.saveSet & Bit(Emit::EDX)) != 0 && s.edxHolder >= 0 && Loc(p, s.edxHolder).reg == Emit::EDX)
     RegVar(p, Emit::EDX) = s.edxHolder;
   std::int32_t slot = s.slotBase + 4 * (s.saveCount - 1);
   for (std::int32_t r = 7; r >= 0; --r) {
@@ -250,7 +250,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   if (k == nt_reg) {
     s.resultVar = x->tag == ir::tag_var ? x->res : -1;
     reg386::RegForVar(p, Emit::EAX, s.resultVar, true, true, false);
-    s.resultReg = Loc(s.resultVar).reg;
+    s.resultReg = Loc(p, s.resultVar).reg;
   } else if (x->tag == ir::tag_var) {
     s.resultVar = x->res;
   }

@@ -211,8 +211,8 @@ void SelectToReg(ir::Proc& p, TREE* t, std::uint8_t cc) {
   std::int32_t s = x->resSize;
   std::uint8_t dest;
   const ir::Param* first = v >= 0 ? p.vars[static_cast<std::size_t>(v)].firstUse : nullptr;
-  if (v >= 0 && Loc(v).kind == nt_reg && Loc(v).reg != kNone) {
-    dest = Loc(v).reg;
+  if (v >= 0 && Loc(p, v).kind == nt_reg && Loc(p, v).reg != kNone) {
+    dest = Loc(p, v).reg;
   } else if (first != nullptr && first->triade != nullptr && first->triade->op == ir::o_retval) {
     dest = reg386::RegForVar(p, Emit::EAX, v, false, true, false);
   } else {

@@ -307,9 +307,9 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   }
   std::int32_t v = ResultVar(t);
   NC_ASSERT_CODE(v >= 0, nc::kAssertBackEnd);
-  bool inMemory = Loc(v).kind == nt_val;
+  bool inMemory = Loc(p, v).kind == nt_val;
   std::uint8_t dest = reg386::RegForVar(p, Emit::EAX, v, true, true, true);
-  if (Loc(v).kind == nt_reg && Loc(v).reg != kNone) dest = Loc(v).reg;
+  if (Loc(p, v).kind == nt_reg && Loc(p, v).reg != kNone) dest = Loc(p, v).reg;
   if (dest != Emit::EAX) {
     SaveReg(p, Emit::EAX, 0);
     if (s == 8) SaveReg(p, Emit::EDX, 0);
@@ -409,7 +409,7 @@ void CopyFloatMem(ir::Proc& p, TREE* d, TREE* x, std::int32_t s) {
   if (x->op == ir::o_loadmem) {
     src = x->kid[0];
   } else if (std::int32_t v = LeafVar(x); v >= 0) {
-    TREE* def = defTrees.empty() ? nullptr : DefTree(v);
+    TREE* def = RDefs::Trees(p).defTrees.empty() ? nullptr : DefTree(p, v);
     if (def != nullptr && def->op == ir::o_loadmem && def->goal == nt_mem) src = def->kid[0];
   }
   Emit::AddrMode source;

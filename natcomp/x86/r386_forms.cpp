@@ -102,7 +102,7 @@ void ClearAddrMode(ir::Proc&, Emit::AddrMode& am, std::uint8_t) { am = Emit::Add
 void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
   NC_SUBSTITUTE(AddrOfVar, p, am, v);
   am = Emit::AddrMode{};
-  Location& l = Loc(v);
+  Location& l = Loc(p, v);
   if (l.local < 0) {
     NC_ASSERT_CODE(l.kind == nt_freg, nc::kAssertBackEnd);
     DAG::hook->AllocStackSlot(p, v);
@@ -201,7 +201,7 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
   } else if (r != Emit::kLostReg && RegVar(p, r) != v) {
     if (s == kNone) {
       Emit::AddrMode src;
-      TREE* def = Loc(v).kind == nt_mem && !defTrees.empty() ? DefTree(v) : nullptr;
+      TREE* def = Loc(p, v).kind == nt_mem && !RDefs::Trees(p).defTrees.empty() ? DefTree(p, v) : nullptr;
       if (def != nullptr) src = def->addrMode;
       else AddrOfVar(p, src, v);
       Emit::GenLoadZeroExt(r, src, size);
@@ -270,7 +270,7 @@ void LoadVarInto(ir::Proc& p, std::uint8_t r, std::int32_t v, std::int32_t size)
     if (s != r && size != 8) Emit::GenMoveRR(r, s, size == 1 && s > 3 ? 4 : size);
     return;
   }
-  const Location& l = Loc(v);
+  const Location& l = Loc(p, v);
   if (l.kind != nt_reg) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
@@ -484,9 +484,9 @@ void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t) {
   }
 }
 
-void DropNonRegPlacements(ir::Proc&, Emit::AddrMode& am) {
+void DropNonRegPlacements(ir::Proc& p, Emit::AddrMode& am) {
   for (Emit::RegPlacement* pl : {&am.base, &am.index})
-    if (pl->var >= 0 && Loc(pl->var).kind != nt_reg) pl->reg = kNone;
+    if (pl->var >= 0 && Loc(p, pl->var).kind != nt_reg) pl->reg = kNone;
 }
 
 void MemCopy(ir::Proc& p, const Emit::AddrMode& target, const Emit::AddrMode& source, std::uint8_t r,
@@ -534,7 +534,7 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
       return;
     case nt_mem: {
       std::int32_t v = TreeVar(t);
-      if (v >= 0 && Loc(v).kind == nt_val) {
+      if (v >= 0 && Loc(p, v).kind == nt_val) {
         std::uint8_t r = reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs);
         if (r != kNone) {
           if ((opAttrs::option_word & (1u << 26)) != 0) NC_ASSERT_CODE(SizeOf(p, v) == size, nc::kAssertBackEnd);
@@ -828,7 +828,7 @@ std::int32_t UsesReg(ir::Proc& p, TREE* t, std::uint8_t r) {
 }
 
 bool RegFitsVar(ir::Proc& p, std::int32_t v, std::uint8_t r) {
-  if (v < 0 || Loc(v).kind != nt_reg) return true;
+  if (v < 0 || Loc(p, v).kind != nt_reg) return true;
   std::uint16_t f = p.vars[static_cast<std::size_t>(v)].crossings;
   if ((f & Color::cr_call) != 0 && (reg386::kCalleeSaved & Bit(r)) == 0) return false;
   if (r == Emit::EAX && (f & Color::cr_float) != 0) return false;
@@ -838,10 +838,10 @@ bool RegFitsVar(ir::Proc& p, std::int32_t v, std::uint8_t r) {
 
 bool IsAliasCluster(ir::Proc& p, std::int32_t v) {
   if (v < 0) return false;
-  if (reg386::IsAlias(v)) return true;
+  if (reg386::IsAlias(p, v)) return true;
   if (!Color::IsColoured(p, v)) return false;
   for (std::int32_t m : reg386::ClusterOf(p, v))
-    if (!reg386::IsAlias(m)) return false;
+    if (!reg386::IsAlias(p, m)) return false;
   return true;
 }
 

@@ -193,8 +193,8 @@ std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
   std::vector<std::int32_t> groupL, groupV;
   for (std::int32_t l = 0; l < p.nLocals; ++l)
     if (p.locals[static_cast<std::size_t>(l)].needsSlot) groupL.push_back(l);
-  for (std::size_t v = 0; v < locations.size(); ++v) {
-    const Location& loc = locations[v];
+  for (std::size_t v = 0; v < RDefs::Trees(p).locations.size(); ++v) {
+    const Location& loc = RDefs::Trees(p).locations[v];
     if ((loc.kind == nt_val || loc.kind == nt_freg) && loc.local >= 0) groupV.push_back(loc.local);
   }
   if (Emit::frameReg == Emit::ESP) {
@@ -346,7 +346,7 @@ void SaveReg(ir::Proc& p, std::uint8_t r, std::int32_t threshold) {
   reg386::Regs(p).usedRegs |= Bit(r);
   if ((reg386::Regs(p).allowedRegs & Bit(r)) != 0) return;
   std::int32_t v = reg386::RegVar(p, r);
-  if (v >= 0 && Loc(v).kind == nt_reg && !reg386::IsAlias(v) && Loc(v).profit <= threshold) {
+  if (v >= 0 && Loc(p, v).kind == nt_reg && !reg386::IsAlias(p, v) && Loc(p, v).profit <= threshold) {
     reg386::DemoteVar(p, v, 4);
     return;
   }

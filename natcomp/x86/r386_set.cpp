@@ -23,7 +23,7 @@ void SetResult(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t d) {
   t->goal = nt_reg;
 }
 
-bool HasOwnReg(std::int32_t v) { return v >= 0 && Loc(v).kind == nt_reg && Loc(v).reg != Emit::kNoReg; }
+bool HasOwnReg(ir::Proc& p, std::int32_t v) { return v >= 0 && Loc(p, v).kind == nt_reg && Loc(p, v).reg != Emit::kNoReg; }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ void BitIncludeExclude(ir::Proc& p, TREE* t, TREE* s, TREE* b) {
   EnsureReg(p, s->result, Allowed(size), size);
   reg386::ReleaseReg(p, s->result, 4);
   std::uint8_t d = reg386::RegForVar(p, s->result.reg, v, false, true, false);
-  if (HasOwnReg(v)) d = Loc(v).reg;
+  if (HasOwnReg(p, v)) d = Loc(p, v).reg;
   Emit::GenSetBitOp(x, d, s->result.reg, b->result.reg);
   reg386::ReleaseReg(p, b->result, 4);
   SetResult(p, t, v, d);
@@ -71,7 +71,7 @@ void MaskFromTable(ir::Proc& p, TREE* t, TREE* n, bool ownReg) {
   std::int32_t size = x->resSize;
   std::int32_t v = ResultVar(t);
   std::uint8_t d = reg386::ChooseResultReg(p, v, Allowed(size), size == 8);
-  if (ownReg && HasOwnReg(v)) d = Loc(v).reg;
+  if (ownReg && HasOwnReg(p, v)) d = Loc(p, v).reg;
   Emit::GenLoadTable(x, d, n->result.reg);
   SetResult(p, t, v, d);
 }
@@ -129,7 +129,7 @@ void MakePair(ir::Proc& p, TREE* t, TREE* low, TREE* high) {
   NC_SUBSTITUTE(MakePair, p, t, low, high);
   std::int32_t v = ResultVar(t);
   NC_ASSERT_CODE(v >= 0, nc::kAssertBackEnd);
-  switch (Loc(v).kind) {
+  switch (Loc(p, v).kind) {
     case nt_val: {
       Emit::AddrMode home;
       AddrOfVar(p, home, v);

@@ -42,20 +42,20 @@ void Take(ir::Proc& p, std::uint8_t r) {
 
 std::uint16_t& Flags(ir::Proc& p, std::int32_t v) { return p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].crossings; }
 
-bool HasVar(std::int32_t v) { return v >= 0 && static_cast<std::size_t>(v) < RDefs::locations.size(); }
+bool HasVar(ir::Proc& p, std::int32_t v) { return v >= 0 && static_cast<std::size_t>(v) < RDefs::Trees(p).locations.size(); }
 
-bool Interfere(std::int32_t a, std::int32_t b) {
+bool Interfere(ir::Proc& p, std::int32_t a, std::int32_t b) {
   if (a == b || a < 0 || b < 0) return false;
-  std::size_t n = RDefs::hookSets.size();
+  std::size_t n = RDefs::Trees(p).hookSets.size();
   if (static_cast<std::size_t>(a) >= n || static_cast<std::size_t>(b) >= n) return false;
-  return Heuristics::Related(a, b);
+  return Heuristics::Related(p, a, b);
 }
 
-bool InPassHookSet(std::int32_t v) { return RDefs::passHookSet.Contains(v); }
+bool InPassHookSet(ir::Proc& p, std::int32_t v) { return RDefs::Trees(p).passHookSet.Contains(v); }
 
 bool CallCrossing(ir::Proc& p, std::int32_t v) { return (Flags(p, v) & (Color::cr_call | Color::cr_retried)) != 0; }
 
-std::int32_t Weight(std::int32_t v) { return Loc(v).profit; }
+std::int32_t Weight(ir::Proc& p, std::int32_t v) { return Loc(p, v).profit; }
 
 // The scratch preference over the non-empty candidate set k.
 std::uint8_t Prefer(ir::Proc& p, std::uint32_t k) {
@@ -68,16 +68,16 @@ std::uint8_t Prefer(ir::Proc& p, std::uint32_t k) {
   NC_FAIL(nc::kAssertBackEnd);
 }
 
-const TREE* DefTreeOf(std::int32_t v) {
-  return RDefs::defTrees.empty() || static_cast<std::size_t>(v) >= RDefs::defTrees.size()
-             ? nullptr
-             : RDefs::defTrees[static_cast<std::size_t>(v)];
+const TREE* DefTreeOf(ir::Proc& p, std::int32_t v) {
+  const std::vector<TREE*>& defTrees = RDefs::Trees(p).defTrees;
+  return defTrees.empty() || static_cast<std::size_t>(v) >= defTrees.size() ? nullptr
+                                                                           : defTrees[static_cast<std::size_t>(v)];
 }
 
 // The registers of u that count as busy, by u's location kind.
-std::uint32_t RegsOfLocation(std::int32_t u) {
-  const Location& l = Loc(u);
-  const TREE* d = DefTreeOf(u);
+std::uint32_t RegsOfLocation(ir::Proc& p, std::int32_t u) {
+  const Location& l = Loc(p, u);
+  const TREE* d = DefTreeOf(p, u);
   std::uint32_t b = 0;
   auto add = [&](std::uint8_t r) {
     if (r != kNone) b |= Bit(r);
@@ -109,13 +109,13 @@ bool HolderInCluster(ir::Proc& p, std::uint8_t r, const std::vector<std::int32_t
 
 // Every placement of a member of the set in the trees of the procedure
 // loses its register.
-void LosePlacements(const std::vector<std::int32_t>& members) {
+void LosePlacements(ir::Proc& p, const std::vector<std::int32_t>& members) {
   auto hit = [&](Emit::RegPlacement& pl) {
     if (pl.reg != kNone && pl.var >= 0 && std::find(members.begin(), members.end(), pl.var) != members.end())
       pl.reg = kLost;
   };
   std::vector<TREE*> stack;
-  for (TREE* root : RDefs::forests)
+  for (TREE* root : RDefs::Trees(p).forests)
     for (TREE* t = root; t != nullptr; t = t->nextRoot) stack.push_back(t);
   while (!stack.empty()) {
     TREE* t = stack.back();
@@ -166,7 +166,7 @@ std::vector<std::int32_t> ClusterOf(ir::Proc& p, std::int32_t v) {
   return {v};
 }
 
-bool IsAlias(std::int32_t v) { return HasVar(v) && Loc(v).folded != 0; }
+bool IsAlias(ir::Proc& p, std::int32_t v) { return HasVar(p, v) && Loc(p, v).folded != 0; }
 
 bool IsAddressOnly(ir::Proc& p, std::int32_t v) {
   auto addressArith = [](const ir::Triade* t) {
@@ -231,10 +231,10 @@ std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int
   TREE* root = t;
   while (root->parent != nullptr) root = root->parent;
   std::int32_t last = root->IsLeaf() ? -1 : root->DefinedVar();
-  if (size != 8 && HasVar(last) && Loc(last).kind >= nt_mem && Loc(last).kind <= nt_addr) {
-    for (int guard = 0; guard < 64 && Loc(last).owner >= 0 && Loc(last).owner != last && HasVar(Loc(last).owner);
+  if (size != 8 && HasVar(p, last) && Loc(p, last).kind >= nt_mem && Loc(p, last).kind <= nt_addr) {
+    for (int guard = 0; guard < 64 && Loc(p, last).owner >= 0 && Loc(p, last).owner != last && HasVar(p, Loc(p, last).owner);
          ++guard)
-      last = Loc(last).owner;
+      last = Loc(p, last).owner;
     std::uint32_t k = allowed & Regs(p).allowedRegs;
     if (p386::hasLongVars) k &= ~kPairRegs;
     if (size == 1) k &= kByteRegs;
@@ -261,10 +261,11 @@ std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set) {
 
 std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
   std::uint32_t b = 0;
-  if (!HasVar(v)) return 0;
+  if (!HasVar(p, v)) return 0;
   // The variables v interferes with are the members of its hook set (the
   // sets are symmetric): only those are looked at, not every variable.
-  auto n = static_cast<std::int32_t>(std::min(RDefs::locations.size(), RDefs::hookSets.size()));
+  const RDefs::TreeState& trees = RDefs::Trees(p);
+  auto n = static_cast<std::int32_t>(std::min(trees.locations.size(), trees.hookSets.size()));
   // A folded variable in a register lives only inside the statement it is
   // folded into: outside the nodes of its uses its location register is
   // the one it was computed in there, and counts only while that register
@@ -273,17 +274,17 @@ std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
   // could leave a variable no register at all.
   std::int32_t node = r386::Frame(p).currentNode;
   auto holdsValue = [&](std::int32_t u) {
-    const Location& l = Loc(u);
-    if (!IsAlias(u) || l.kind != nt_reg || !IsReg(l.reg) || !Free(p, l.reg)) return true;
+    const Location& l = Loc(p, u);
+    if (!IsAlias(p, u) || l.kind != nt_reg || !IsReg(l.reg) || !Free(p, l.reg)) return true;
     for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(u, p.nVars))].firstUse; q != nullptr; q = q->nextUse)
       if (q->triade == nullptr || q->triade->node == node) return true;
     return false;
   };
   if (v < n)
-    RDefs::hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-      if (u != v && u < n && Loc(u).kind != nt_val && holdsValue(u)) b |= RegsOfLocation(u);
+    trees.hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
+      if (u != v && u < n && Loc(p, u).kind != nt_val && holdsValue(u)) b |= RegsOfLocation(p, u);
     });
-  if (VarSize(p, v) != 8 && InPassHookSet(v)) b |= kPairRegs;
+  if (VarSize(p, v) != 8 && InPassHookSet(p, v)) b |= kPairRegs;
   return b;
 }
 
@@ -291,14 +292,14 @@ namespace {
 // The registers v may take: not EAX and EDX when they are kept for the long
 // variables it is related to, or when it only forms addresses.
 std::uint32_t UsableRegs(ir::Proc& p, std::int32_t v, bool pair) {
-  return (!pair && InPassHookSet(v)) || IsAddressOnly(p, v) ? ~kPairRegs : ~0u;
+  return (!pair && InPassHookSet(p, v)) || IsAddressOnly(p, v) ? ~kPairRegs : ~0u;
 }
 }  // namespace
 
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly) {
   Note("AllocVarReg", {v, allowed, pair ? 1 : 0});
   if (probe != nullptr) probe->BeforeAllocVarReg(p, v);
-  Location& l = Loc(v);
+  Location& l = Loc(p, v);
   allowed &= UsableRegs(p, v, pair);
   std::uint8_t r = l.reg;
   if (r == kNone) {
@@ -347,7 +348,7 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
     if (thisOnly) {
       l.reg = r;
     } else if (l.kind == nt_reg || l.kind == nt_mem) {
-      for (std::int32_t m : members) Loc(m).reg = r;
+      for (std::int32_t m : members) Loc(p, m).reg = r;
     }
   }
   if (take && r != kLost && IsReg(r)) {
@@ -358,13 +359,13 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
 }
 
 std::uint8_t ChooseResultReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair) {
-  if (v >= 0 && (Loc(v).kind == nt_reg || IsAlias(v))) return AllocVarReg(p, v, allowed, pair, true, IsAlias(v));
+  if (v >= 0 && (Loc(p, v).kind == nt_reg || IsAlias(p, v))) return AllocVarReg(p, v, allowed, pair, true, IsAlias(p, v));
   if (v >= 0) allowed &= UsableRegs(p, v, pair);
   return ChooseReg(p, allowed, v >= 0 ? VarSize(p, v) : (pair ? 8 : 4));
 }
 
 std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, bool take, bool preferMemory) {
-  Location& l = Loc(v);
+  Location& l = Loc(p, v);
   std::int32_t size = VarSize(p, v);
   std::uint32_t sizeMask = SizeMask(size);
   if (l.kind == nt_val) {
@@ -374,9 +375,9 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
     return ChooseReg(p, sizeMask, size);
   }
   if (l.reg == kNone && IsReg(r) && Free(p, r) && (sizeMask & Bit(r)) != 0 && (BusyRegsOfOthers(p, v) & Bit(r)) == 0 &&
-      ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !InPassHookSet(v)) {
+      ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !InPassHookSet(p, v)) {
     if (l.kind == nt_reg || l.kind == nt_mem)
-      for (std::int32_t m : ClusterOf(p, v)) Loc(m).reg = r;
+      for (std::int32_t m : ClusterOf(p, v)) Loc(p, m).reg = r;
     return r;
   }
   std::uint32_t allowed = sizeMask;
@@ -387,9 +388,9 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
 void AssignRegToVar(ir::Proc& p, std::int32_t v, std::uint8_t r, bool thisOnly) {
   if (v < 0) return;
   if (thisOnly) {
-    Loc(v).reg = r;
-  } else if (Loc(v).kind == nt_reg || Loc(v).kind == nt_mem) {
-    for (std::int32_t m : ClusterOf(p, v)) Loc(m).reg = r;
+    Loc(p, v).reg = r;
+  } else if (Loc(p, v).kind == nt_reg || Loc(p, v).kind == nt_mem) {
+    for (std::int32_t m : ClusterOf(p, v)) Loc(p, m).reg = r;
   }
 }
 
@@ -397,18 +398,18 @@ void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   if (!IsReg(r) || !Free(p, r) || t->IsLeaf()) return;
   std::int32_t x = t->DefinedVar();
   if (x < 0) return;
-  Location& l = Loc(x);
+  Location& l = Loc(p, x);
   if (l.kind != nt_reg || l.reg != kNone || (SizeMask(VarSize(p, x)) & Bit(r)) == 0 ||
       (BusyRegsOfOthers(p, x) & Bit(r)) != 0)
     return;
-  for (std::int32_t m : ClusterOf(p, x)) Loc(m).reg = r;
+  for (std::int32_t m : ClusterOf(p, x)) Loc(p, m).reg = r;
 }
 
 void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
   if (t->IsLeaf() || t->IsRoot()) return;
   std::int32_t x = t->DefinedVar();
-  if (!HasVar(x) || !IsAlias(x)) return;
-  std::uint8_t r = Loc(x).reg;
+  if (!HasVar(p, x) || !IsAlias(p, x)) return;
+  std::uint8_t r = Loc(p, x).reg;
   if (!IsReg(r) || r == kLost) return;
   // None of t's operands holds a register yet: a register taken now holds
   // a value from outside t that lives beyond it.
@@ -416,7 +417,7 @@ void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
   auto takenByOther = [&](std::uint8_t y) { return !Free(p, y) && !HolderInCluster(p, y, members); };
   if (!takenByOther(r) && !(VarSize(p, x) == 8 && takenByOther(Emit::EDX))) return;
   for (std::int32_t m : members)
-    if (Loc(m).reg == r) Loc(m).reg = kNone;
+    if (Loc(p, m).reg == r) Loc(p, m).reg = kNone;
 }
 
 // ---------------------------------------------------------------------------
@@ -437,7 +438,7 @@ void BindReg(ir::Proc& p, std::int32_t v, std::uint8_t r) {
 }
 
 void HoldVarInReg(ir::Proc& p, std::int32_t h, std::int32_t v, std::uint8_t r, std::int32_t node) {
-  if (h >= 0 && IsAlias(h)) Loc(h).owner = v;
+  if (h >= 0 && IsAlias(p, h)) Loc(p, h).owner = v;
   if (!IsReg(r)) return;
   Regs(p).allowedRegs &= ~Bit(r);
   RegVar(p, r) = h;
@@ -457,7 +458,7 @@ void ReleaseReg(ir::Proc& p, Emit::RegPlacement& pl, std::int32_t size) {
   std::int32_t v = pl.var;
   if (v >= 0 && v < p.nVars) {
     size = VarSize(p, v);
-    if (HasVar(v) && Loc(v).passMark != 0 && IsReg(pl.reg) && RegVar(p, pl.reg) != v) return;
+    if (HasVar(p, v) && Loc(p, v).passMark != 0 && IsReg(pl.reg) && RegVar(p, pl.reg) != v) return;
   }
   CheckOperandReg(p, pl);
   std::uint8_t r = pl.reg;
@@ -478,7 +479,7 @@ void CheckOperandReg(ir::Proc& p, Emit::RegPlacement& pl) {
   // Registers are shared under substituted actions: nothing to check there.
   if (!IsReg(pl.reg) || pl.reg == kLost || pl.var < 0 || r386::substitute != nullptr) return;
   if (RegVar(p, pl.reg) == pl.var) return;
-  if (HasVar(pl.var) && Loc(pl.var).passMark != 0) return;
+  if (HasVar(p, pl.var) && Loc(p, pl.var).passMark != 0) return;
   if (Regs(p).redoNeeded) {
     pl.reg = kLost;
     return;
@@ -513,8 +514,8 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
     if (x == t) continue;
     std::int32_t v = x->IsLeaf() ? (x->operand != nullptr && x->operand->kind == ir::pk_var ? x->operand->index : -1)
                                  : x->DefinedVar();
-    if (HasVar(v)) {
-      std::uint8_t r = Loc(v).reg;
+    if (HasVar(p, v)) {
+      std::uint8_t r = Loc(p, v).reg;
       if (IsReg(r) && r != kLost && RegVar(p, r) >= 0 && RegVar(p, r) != v) {
         owed |= Bit(r);
         if (VarSize(p, v) == 8) owed |= kPairRegs;
@@ -542,11 +543,11 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
   for (std::uint8_t r = 0; r < 8; ++r) {
     if ((allowed & Bit(r)) == 0 || UseCount(p, r) <= 0) continue;
     std::int32_t u = RegVar(p, r);
-    if (!HasVar(u) || IsAlias(u)) continue;
-    const Location& l = Loc(u);
+    if (!HasVar(p, u) || IsAlias(p, u)) continue;
+    const Location& l = Loc(p, u);
     bool candidate = (l.kind == nt_reg && l.reg != kLost) || l.kind == nt_mem || (l.kind == nt_val && l.spillRequest == 0);
-    if (candidate && Weight(u) < best) {
-      best = Weight(u);
+    if (candidate && Weight(p, u) < best) {
+      best = Weight(p, u);
       victim = u;
       at = r;
     }
@@ -559,14 +560,14 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
   for (std::uint8_t r = 0; r < 8; ++r) {
     if ((allowed & Bit(r)) == 0) continue;
     std::int32_t u = RegVar(p, r);
-    if (!HasVar(u) || Loc(u).kind != nt_reg || !IsAlias(u)) continue;
+    if (!HasVar(p, u) || Loc(p, u).kind != nt_reg || !IsAlias(p, u)) continue;
     const ir::Param* first = p.vars[static_cast<std::size_t>(u)].firstUse;
     const ir::Triade* t = first != nullptr ? first->triade : nullptr;
-    if (t == nullptr || t->tag != ir::tag_var || !HasVar(t->res)) continue;
-    std::uint8_t k = Loc(t->res).kind;
+    if (t == nullptr || t->tag != ir::tag_var || !HasVar(p, t->res)) continue;
+    std::uint8_t k = Loc(p, t->res).kind;
     if (k < nt_mem || k > nt_addr) continue;
-    if (Weight(u) < best) {
-      best = Weight(u);
+    if (Weight(p, u) < best) {
+      best = Weight(p, u);
       victim = u;
     }
   }
@@ -581,7 +582,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   if (r386::substitute != nullptr) return FreeRegBySpill(p, allowed, VarSize(p, v));
   NC_ASSERT_CODE((allowed & (Bit(Emit::ESP) | Bit(Emit::frameReg))) == 0, nc::kAssertBackEnd);
   bool wantSaved = CallCrossing(p, v);
-  std::int32_t n = static_cast<std::int32_t>(RDefs::locations.size());
+  std::int32_t n = static_cast<std::int32_t>(RDefs::Trees(p).locations.size());
   struct Pick {
     std::int32_t var = -1;
     std::int32_t weight = INT_MAX;
@@ -600,9 +601,9 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   // order as every variable was once looked at.
   auto candidates = [&] {
     std::vector<std::int32_t> near;
-    if (v < n && static_cast<std::size_t>(v) < RDefs::hookSets.size())
-      RDefs::hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-        if (u < n && static_cast<std::size_t>(u) < RDefs::hookSets.size()) near.push_back(u);
+    if (v < n && static_cast<std::size_t>(v) < RDefs::Trees(p).hookSets.size())
+      RDefs::Trees(p).hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
+        if (u < n && static_cast<std::size_t>(u) < RDefs::Trees(p).hookSets.size()) near.push_back(u);
       });
     if (v >= 0 && v < n && !std::binary_search(near.begin(), near.end(), v))
       near.insert(std::lower_bound(near.begin(), near.end(), v), v);
@@ -611,35 +612,35 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   auto scan = [&](bool aliases) {
     Pick kept;
     for (std::int32_t u : candidates()) {
-      const Location& l = Loc(u);
+      const Location& l = Loc(p, u);
       if (!aliases) {
-        if (IsAlias(u)) continue;
+        if (IsAlias(p, u)) continue;
         if (u == v) {
           if (!vAlias && VarSize(p, v) < 8 && !temporaryIn(l.reg)) {
-            Pick c{u, Weight(u), l.reg};
+            Pick c{u, Weight(p, u), l.reg};
             if (better(c, kept)) kept = c;
           }
           continue;
         }
       }
-      if (u == v || l.kind == nt_val || !Interfere(u, v)) continue;
+      if (u == v || l.kind == nt_val || !Interfere(p, u, v)) continue;
       if (l.kind == nt_reg && !aliases) {
         std::uint8_t r = l.reg;
         if (!IsReg(r) || (allowed & Bit(r)) == 0 || temporaryIn(r)) continue;
-        Pick c{u, Weight(u), r};
+        Pick c{u, Weight(p, u), r};
         if (better(c, kept)) kept = c;
       } else if (l.kind >= nt_mem && l.kind <= nt_addr) {
-        const TREE* d = DefTreeOf(u);
+        const TREE* d = DefTreeOf(p, u);
         if (d == nullptr) continue;
         for (const Emit::RegPlacement* pl : {&d->addrMode.base, &d->addrMode.index}) {
           std::int32_t w = pl->var;
-          if (!IsReg(pl->reg) || (allowed & Bit(pl->reg)) == 0 || !HasVar(w) || IsAlias(w) != aliases) continue;
-          const Location& lw = Loc(w);
+          if (!IsReg(pl->reg) || (allowed & Bit(pl->reg)) == 0 || !HasVar(p, w) || IsAlias(p, w) != aliases) continue;
+          const Location& lw = Loc(p, w);
           if (lw.hooked == 0 && !aliases) continue;
           // A variable in its home, loaded only to form the address, has
           // nothing to give up.
           if (lw.kind == nt_mem || lw.kind == nt_val || lw.spillRequest != 0 || temporaryIn(lw.reg)) continue;
-          Pick c{w, Weight(w), lw.reg};
+          Pick c{w, Weight(p, w), lw.reg};
           if (better(c, kept)) kept = c;
         }
       }
@@ -649,7 +650,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   for (;;) {
     Pick a = scan(false);
     if (a.var < 0) break;
-    std::uint8_t r = Loc(a.var).reg;
+    std::uint8_t r = Loc(p, a.var).reg;
     DemoteVar(p, a.var, VarSize(p, v));
     if (a.var == v) return kLost;
     if (r == kNone || (BusyRegsOfOthers(p, v) & Bit(r)) != 0) continue;
@@ -681,14 +682,14 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
       for (std::uint8_t x = 0; x < 8 && r == kNone; ++x)
         if ((Regs(p).defaultRegs & Bit(x)) != 0 && RegVar(p, x) == v) r = x;
   }
-  if (r == kNone) r = Loc(v).reg;
-  Location& l = Loc(v);
+  if (r == kNone) r = Loc(p, v).reg;
+  Location& l = Loc(p, v);
   std::int32_t w = l.owner;
   std::vector<std::int32_t> members = ClusterOf(p, v);
-  if (r != kNone && IsReg(r) && l.hooked != 0 && w >= 0 && w != v && HasVar(w) && !HolderInCluster(p, r, members) &&
+  if (r != kNone && IsReg(r) && l.hooked != 0 && w >= 0 && w != v && HasVar(p, w) && !HolderInCluster(p, r, members) &&
       HolderInCluster(p, r, ClusterOf(p, w))) {
-    TREE* d = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(w);
-    std::uint8_t kind = Loc(w).kind;
+    TREE* d = RDefs::Trees(p).defTrees.empty() ? nullptr : RDefs::DefTree(p, w);
+    std::uint8_t kind = Loc(p, w).kind;
     if (d != nullptr && kind < RDefs::kNonterminals) {
       NC_ASSERT_CODE(d->forbid[kind] == 0, nc::kAssertBackEnd);
       d->forbid[kind] = 1;
@@ -700,7 +701,7 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
     NC_ASSERT_CODE(l.spillRequest == 0, 55656);
     NC_ASSERT_CODE(l.kind == nt_reg || l.kind == nt_mem || l.kind == nt_val, l.kind);
     for (std::int32_t m : members) {
-      Location& lm = Loc(m);
+      Location& lm = Loc(p, m);
       lm.reg = kLost;
       if (flag == 1) Flags(p, m) |= kByteSpill;
       NC_ASSERT_CODE(lm.spillRequest == 0, 55656);
@@ -712,7 +713,7 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
     RegVar(p, r) = -1;
     UseCount(p, r) = 0;
   }
-  if (r != kNone) LosePlacements(members);
+  if (r != kNone) LosePlacements(p, members);
 }
 
 // ---------------------------------------------------------------------------

@@ -109,7 +109,7 @@ std::uint32_t SizeMask(std::int32_t size);
 std::int32_t VarSize(ir::Proc& p, std::int32_t v);
 // The members of v's cluster (v alone when it has none).
 std::vector<std::int32_t> ClusterOf(ir::Proc& p, std::int32_t v);
-bool IsAlias(std::int32_t v);
+bool IsAlias(ir::Proc& p, std::int32_t v);
 // Every use of v forms an address: such a variable keeps out of EAX and EDX.
 bool IsAddressOnly(ir::Proc& p, std::int32_t v);
 

@@ -74,9 +74,9 @@ TEST_F(AnalysisTest, ConstantsAreDecidedEvenWithoutOptimisation) {
     EXPECT_TRUE(ProveRelation3(P(), K(3), K(5), ir::tc_int, 4, ctx));
     EXPECT_FALSE(ProveEqual(P(), K(3), K(5), ir::tc_int, 4, ctx));
   }
-  EXPECT_FALSE(ProveNil(P(), ZeroParam, ctx));  // under NOOPTIMIZE
+  EXPECT_FALSE(ProveNil(P(), P().opt.zeroParam, ctx));  // under NOOPTIMIZE
   opAttrs::option_word = 0;
-  EXPECT_TRUE(ProveNil(P(), ZeroParam, ctx));
+  EXPECT_TRUE(ProveNil(P(), P().opt.zeroParam, ctx));
 }
 
 TEST_F(AnalysisTest, LimitsOfTheType) {

@@ -325,12 +325,12 @@ TEST_F(OptimizeTest, StoresIntoARecordWhoseAddressEscapesStay) {
 TEST_F(OptimizeTest, PredefinedValues) {
   StandardLocals();
   Optimize::Init(P());
-  EXPECT_TRUE(Analysis::ZeroConsts[ir::tc_int][4]->Value()->is_zero());
-  EXPECT_TRUE(Analysis::OneConsts[ir::tc_float][8]->Value()->is_one());
-  EXPECT_EQ(Analysis::ZeroConsts[ir::tc_ref][4]->kind, ir::pk_intconst);
-  EXPECT_EQ(Analysis::OneConsts[ir::tc_int][3], nullptr);
-  EXPECT_EQ(static_cast<std::uint64_t>(Calc::CalcToInt64(Analysis::PowersOfTwo[63], 8)), 1ull << 63);
-  EXPECT_EQ(Calc::CalcToInt64(Analysis::PowersOfTwo[10], 8), 1024);
+  EXPECT_TRUE(P().opt.zeroConsts[ir::tc_int][4]->Value()->is_zero());
+  EXPECT_TRUE(P().opt.oneConsts[ir::tc_float][8]->Value()->is_one());
+  EXPECT_EQ(P().opt.zeroConsts[ir::tc_ref][4]->kind, ir::pk_intconst);
+  EXPECT_EQ(P().opt.oneConsts[ir::tc_int][3], nullptr);
+  EXPECT_EQ(static_cast<std::uint64_t>(Calc::CalcToInt64(P().opt.powersOfTwo[63], 8)), 1ull << 63);
+  EXPECT_EQ(Calc::CalcToInt64(P().opt.powersOfTwo[10], 8), 1024);
   EXPECT_NE(P().opt.heapSet, nullptr);
   EXPECT_TRUE(BitVect::BitVectIn(P().opt.heapSet, P().heapInt4));
   EXPECT_FALSE(BitVect::BitVectIn(P().opt.heapSet, a));

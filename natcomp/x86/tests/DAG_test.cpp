@@ -32,10 +32,10 @@ public:
     Use(r->params[0], v);
     Put(n, r);
   }
-  TREE* TreeOf(const ir::Triade* t) { return RDefs::DefTree(t->res); }
+  TREE* TreeOf(const ir::Triade* t) { return RDefs::DefTree(P(), t->res); }
   std::vector<TREE*> Roots(std::int32_t n) {
     std::vector<TREE*> out;
-    for (TREE* t = RDefs::Forest(n); t != nullptr; t = t->nextRoot) out.push_back(t);
+    for (TREE* t = RDefs::Forest(P(), n); t != nullptr; t = t->nextRoot) out.push_back(t);
     return out;
   }
 };
@@ -100,9 +100,9 @@ TEST_F(DAGTest, TheConditionsOfFolding) {
     ASSERT_NE(kid, nullptr);
     EXPECT_EQ(kid == TreeOf(v), row.folds);
     EXPECT_EQ(kid->IsLeaf(), !row.folds);
-    EXPECT_EQ(RDefs::Loc(v->res).folded, row.folds ? 1 : 0);
+    EXPECT_EQ(RDefs::Loc(P(), v->res).folded, row.folds ? 1 : 0);
     EXPECT_EQ(kid->parent, TreeOf(w));
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
     Color::ResetAfterProc();
   }
 }
@@ -197,11 +197,11 @@ TEST_F(DAGTest, FloatingVariablesThatDoNotInterfereShareASlotIntegersNever) {
   Color::ColorVariables(P());
   DAG::hook->InitLocations(P());
   for (ir::Triade* t : {f1, f2, i1, i2, f3, f4}) DAG::hook->AllocStackSlot(P(), t->res);
-  auto slot = [&](ir::Triade* t) { return RDefs::Loc(t->res).local; };
+  auto slot = [&](ir::Triade* t) { return RDefs::Loc(P(), t->res).local; };
   EXPECT_EQ(slot(f1), slot(f2));
   EXPECT_NE(slot(i1), slot(i2));
   EXPECT_NE(slot(f3), slot(f4));
-  EXPECT_EQ(RDefs::Loc(f1->res).kind, RDefs::nt_val);
+  EXPECT_EQ(RDefs::Loc(P(), f1->res).kind, RDefs::nt_val);
 }
 
 // ---------------------------------------------------------------------------
@@ -228,19 +228,19 @@ TEST_F(DAGTest, AGivenUpVariableGetsOneMoreTryInARegisterThenAStackSlot) {
     return P().vars[static_cast<std::size_t>(t->res)].crossings;
   };
   for (ir::Triade* t : {x, byte}) {
-    RDefs::Loc(t->res).spillRequest = 1;
+    RDefs::Loc(P(), t->res).spillRequest = 1;
     crossings(t) |= Color::cr_retry;
   }
   DAG::hook->StartRound(P(), false);
-  EXPECT_EQ(RDefs::Loc(x->res).kind, RDefs::nt_reg);
-  EXPECT_EQ(RDefs::Loc(x->res).spillRequest, 0);
+  EXPECT_EQ(RDefs::Loc(P(), x->res).kind, RDefs::nt_reg);
+  EXPECT_EQ(RDefs::Loc(P(), x->res).spillRequest, 0);
   EXPECT_NE(crossings(x) & Color::cr_retried, 0);
-  EXPECT_EQ(RDefs::Loc(byte->res).kind, RDefs::nt_val);  // bytes go to memory at once
-  RDefs::Loc(x->res).spillRequest = 1;
+  EXPECT_EQ(RDefs::Loc(P(), byte->res).kind, RDefs::nt_val);  // bytes go to memory at once
+  RDefs::Loc(P(), x->res).spillRequest = 1;
   DAG::hook->StartRound(P(), false);
-  EXPECT_EQ(RDefs::Loc(x->res).kind, RDefs::nt_val);
-  EXPECT_GE(RDefs::Loc(x->res).local, 0);
-  EXPECT_EQ(RDefs::Loc(x->res).spillRequest, 1);
+  EXPECT_EQ(RDefs::Loc(P(), x->res).kind, RDefs::nt_val);
+  EXPECT_GE(RDefs::Loc(P(), x->res).local, 0);
+  EXPECT_EQ(RDefs::Loc(P(), x->res).spillRequest, 1);
 }
 
 // A folded variable sent to memory comes out of its user's tree: its tree
@@ -260,7 +260,7 @@ TEST_F(DAGTest, SplitTreePutsTheSubtreeBackAtItsTriadsPlace) {
   DAG::hook->PlaceVars(P());
   ASSERT_EQ(TreeOf(w)->kid[0], TreeOf(v));
   ASSERT_EQ(TreeOf(v)->kid[0], TreeOf(s));
-  RDefs::Loc(v->res).spillRequest = 1;
+  RDefs::Loc(P(), v->res).spillRequest = 1;
   DAG::hook->StartRound(P(), false);
   std::vector<TREE*> roots = Roots(0);
   ASSERT_EQ(roots.size(), 4u);
@@ -269,8 +269,8 @@ TEST_F(DAGTest, SplitTreePutsTheSubtreeBackAtItsTriadsPlace) {
   EXPECT_TRUE(TreeOf(w)->kid[0]->IsLeaf());
   EXPECT_EQ(TreeOf(w)->kid[0]->operand, w->params[0]);
   EXPECT_EQ(TreeOf(v)->parent, nullptr);
-  EXPECT_EQ(RDefs::Loc(v->res).folded, 0);
-  EXPECT_EQ(RDefs::Loc(v->res).kind, RDefs::nt_val);
+  EXPECT_EQ(RDefs::Loc(P(), v->res).folded, 0);
+  EXPECT_EQ(RDefs::Loc(P(), v->res).kind, RDefs::nt_val);
 }
 
 // A split-off tree takes along the folded trees of its root that compute
@@ -295,7 +295,7 @@ TEST_F(DAGTest, SplitTreeKeepsTheEarlierFoldedTreesFirst) {
   DAG::hook->PlaceVars(P());
   ASSERT_EQ(TreeOf(x)->kid[0], TreeOf(c));
   ASSERT_EQ(TreeOf(x)->kid[1], TreeOf(v));
-  RDefs::Loc(v->res).spillRequest = 1;
+  RDefs::Loc(P(), v->res).spillRequest = 1;
   DAG::hook->StartRound(P(), false);
   std::vector<TREE*> roots = Roots(0);
   ASSERT_EQ(roots.size(), 6u);
@@ -305,8 +305,8 @@ TEST_F(DAGTest, SplitTreeKeepsTheEarlierFoldedTreesFirst) {
   EXPECT_EQ(roots[3], TreeOf(x));
   EXPECT_TRUE(TreeOf(x)->kid[0]->IsLeaf());
   EXPECT_TRUE(TreeOf(x)->kid[1]->IsLeaf());
-  EXPECT_EQ(RDefs::Loc(c->res).folded, 0);
-  EXPECT_EQ(RDefs::Loc(v->res).folded, 0);
+  EXPECT_EQ(RDefs::Loc(P(), c->res).folded, 0);
+  EXPECT_EQ(RDefs::Loc(P(), v->res).folded, 0);
 }
 
 TEST_F(DAGTest, WithNoRegVarsEveryVariableLivesInMemory) {
@@ -322,16 +322,16 @@ TEST_F(DAGTest, WithNoRegVarsEveryVariableLivesInMemory) {
   End(0, x->res);
   Forests();
   DAG::hook->PlaceVars(P());
-  EXPECT_EQ(RDefs::Loc(v).folded, 0);
+  EXPECT_EQ(RDefs::Loc(P(), v).folded, 0);
   // Every variable but those folded into their users' trees (which never
   // came from a local under this option).
   std::int32_t inMemory = 0;
   for (std::int32_t x = 0; x < P().nVars; ++x) {
-    if (RDefs::Loc(x).folded != 0) {
+    if (RDefs::Loc(P(), x).folded != 0) {
       EXPECT_EQ(P().vars[static_cast<std::size_t>(x)].origin, -1);
       continue;
     }
-    EXPECT_EQ(RDefs::Loc(x).kind, RDefs::nt_val) << "v" << x;
+    EXPECT_EQ(RDefs::Loc(P(), x).kind, RDefs::nt_val) << "v" << x;
     ++inMemory;
   }
   EXPECT_EQ(inMemory, 2);
@@ -359,8 +359,8 @@ std::int32_t CheckForests(ir::Proc& p) {
           ++folded;
           std::int32_t v = kid->DefinedVar();
           ASSERT_GE(v, 0);
-          EXPECT_EQ(RDefs::Loc(v).folded, 1);
-          EXPECT_EQ(RDefs::DefTree(v), kid);
+          EXPECT_EQ(RDefs::Loc(p, v).folded, 1);
+          EXPECT_EQ(RDefs::DefTree(p, v), kid);
           EXPECT_EQ(kid->triad->node, n);
           const ir::Param* use = p.vars[static_cast<std::size_t>(v)].firstUse;
           ASSERT_NE(use, nullptr);
@@ -372,7 +372,7 @@ std::int32_t CheckForests(ir::Proc& p) {
     };
     std::int32_t last = -1;
     TREE* prev = nullptr;
-    for (TREE* r = RDefs::Forest(n); r != nullptr; r = r->nextRoot) {
+    for (TREE* r = RDefs::Forest(p, n); r != nullptr; r = r->nextRoot) {
       EXPECT_EQ(r->prevRoot, prev);
       EXPECT_EQ(r->parent, nullptr);
       if (!place.contains(r->triad)) {
@@ -382,7 +382,7 @@ std::int32_t CheckForests(ir::Proc& p) {
       EXPECT_GT(place[r->triad], last) << "roots out of triad order";
       last = place[r->triad];
       if (r->DefinedVar() >= 0) {
-        EXPECT_EQ(RDefs::Loc(r->DefinedVar()).folded, 0);
+        EXPECT_EQ(RDefs::Loc(p, r->DefinedVar()).folded, 0);
       }
       walk(r);
       prev = r;
@@ -410,15 +410,15 @@ TEST_F(DAGTest, RandomProgramsGiveWellFormedForestsAndSplitCleanly) {
     ++programs;
     std::vector<std::int32_t> given;
     for (std::int32_t v = 0; v < P().nVars; ++v)
-      if (RDefs::Loc(v).folded != 0) {
-        RDefs::Loc(v).spillRequest = 1;
+      if (RDefs::Loc(P(), v).folded != 0) {
+        RDefs::Loc(P(), v).spillRequest = 1;
         given.push_back(v);
       }
     DAG::hook->StartRound(P(), false);
     EXPECT_EQ(CheckForests(P()), 0);
-    for (std::int32_t v : given) EXPECT_EQ(RDefs::Loc(v).kind, RDefs::nt_val) << "v" << v;
+    for (std::int32_t v : given) EXPECT_EQ(RDefs::Loc(P(), v).kind, RDefs::nt_val) << "v" << v;
     if (HasFailure()) return;
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
     Color::ResetAfterProc();
   }
   EXPECT_GT(programs, 150);

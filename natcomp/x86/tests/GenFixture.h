@@ -141,7 +141,7 @@ public:
   // options stay).
   void Restart() {
     Color::ResetAfterProc();
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
     LinkProc::nodes.clear();
     globals_.clear();
     globalsIn.clear();
@@ -153,7 +153,7 @@ public:
   void TearDown() override {
     irDump::Configure("", {}, false);
     Color::ResetAfterProc();
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
     LinkProc::nodes.clear();
     Emit::current = Emit::nullEmitter;
     opStd::Exi();
@@ -344,8 +344,8 @@ public:
     savedRegs = r386::Frame(P()).savedRegs;
     finalUsedRegs = reg386::Regs(P()).usedRegs;
     memoryVars.clear();
-    for (std::size_t v = 0; v < RDefs::locations.size(); ++v)
-      if (RDefs::locations[v].spillRequest != 0) memoryVars.push_back(static_cast<std::int32_t>(v));
+    for (std::size_t v = 0; v < RDefs::Trees(P()).locations.size(); ++v)
+      if (RDefs::Trees(P()).locations[v].spillRequest != 0) memoryVars.push_back(static_cast<std::int32_t>(v));
     Compiled c;
     c.test = this;
     c.seg = CodeDef::GetObjectSegment(P().obj);

@@ -188,16 +188,17 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
     ClearNodeState(p);
     Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
     r386::Frame(p).currentNode = 0;
-    RDefs::locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-    RDefs::hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
-    RDefs::passHookSet.Clear();
+    RDefs::TreeState& trees = RDefs::Trees(p);
+    trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+    trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+    trees.passHookSet.Clear();
     for (std::int32_t u : {c.inEBX, plain}) {
-      RDefs::hookSets[static_cast<std::size_t>(u)].Add(v);
-      RDefs::hookSets[static_cast<std::size_t>(v)].Add(u);
+      trees.hookSets[static_cast<std::size_t>(u)].Add(v);
+      trees.hookSets[static_cast<std::size_t>(v)].Add(u);
     }
-    RDefs::Loc(c.inEBX).folded = c.folded ? 1 : 0;
-    RDefs::Loc(c.inEBX).reg = Emit::EBX;
-    RDefs::Loc(plain).reg = Emit::ECX;
+    RDefs::Loc(p, c.inEBX).folded = c.folded ? 1 : 0;
+    RDefs::Loc(p, c.inEBX).reg = Emit::EBX;
+    RDefs::Loc(p, plain).reg = Emit::ECX;
     if (c.taken) {
       Regs(p).allowedRegs &= ~Bit(Emit::EBX);
       RegVar(p, Emit::EBX) = c.inEBX;
@@ -205,8 +206,8 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
     }
     EXPECT_EQ(BusyRegsOfOthers(p, v), c.busy);
   }
-  RDefs::locations.clear();
-  RDefs::hookSets.clear();
+  RDefs::Trees(p).locations.clear();
+  RDefs::Trees(p).hookSets.clear();
   ClearNodeState(p);
 }
 
@@ -221,7 +222,7 @@ TEST_F(GenRegs, NoVictimLeftIsFault951) {
   EXPECT_EXIT(
       {
         xiEnv::errors = nc::New<PrintingErrors>();
-        RDefs::locations.assign(1, RDefs::Location{});
+        RDefs::Trees(P()).locations.assign(1, RDefs::Location{});
         reg386::ClearNodeState(P());
         reg386::Regs(P()).allowedRegs = 0;
         for (int r = 0; r < 8; ++r) reg386::UseCount(P(), r) = 1;  // every register a temporary's
@@ -254,12 +255,12 @@ TEST_F(GenRegs, RealConstantAsAddressIsFault952) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ir::Triade* x = Temp(ir::o_add, 2, ir::tc_int, 4);
   ir::ParConst(x->params[1], Real(1.5));
-  RDefs::TREE* base = RDefs::NewTreeNode();
+  RDefs::TREE* base = RDefs::NewTreeNode(P());
   base->goal = RDefs::nt_base;
-  RDefs::TREE* leaf = RDefs::NewTreeNode();
+  RDefs::TREE* leaf = RDefs::NewTreeNode(P());
   leaf->op = ir::o_leaf;
   leaf->operand = x->params[1];
-  RDefs::TREE* t = RDefs::NewTreeNode();
+  RDefs::TREE* t = RDefs::NewTreeNode(P());
   t->op = ir::o_add;
   t->triad = x;
   EXPECT_EXIT(

@@ -44,7 +44,7 @@ public:
   }
   // The location kind the heuristics choose for the variable x defines
   // (colouring renumbers the variables: x->res is read afterwards).
-  std::uint8_t KindOf(const ir::Triade* x) { return Heuristics::ChooseLocKind(P(), RDefs::DefTree(x->res)); }
+  std::uint8_t KindOf(const ir::Triade* x) { return Heuristics::ChooseLocKind(P(), RDefs::DefTree(P(), x->res)); }
 
   // v := load l in node n.
   ir::Triade* Load(std::int32_t l, std::int32_t n = 0) {
@@ -127,13 +127,13 @@ TEST_F(HeuristicsTest, TheSumOfTwoVariablesAsAnAddress) {
     if (row.more) row.more(*this, x, s);
     Select();
     ASSERT_FALSE(Color::IsColoured(P(), x->res));
-    TREE* tree = RDefs::DefTree(x->res);
+    TREE* tree = RDefs::DefTree(P(), x->res);
     EXPECT_EQ(KindOf(x), row.want) << Row(tree);
     // Minimal allocation keeps every variable in memory: no place is
     // chosen, and no address is cheaper than a register.
     if (!row.minimal) {
       EXPECT_LT(tree->cost[RDefs::nt_addr], tree->cost[RDefs::nt_reg]) << Row(tree);
-      EXPECT_EQ(RDefs::Loc(x->res).kind, row.want);
+      EXPECT_EQ(RDefs::Loc(P(), x->res).kind, row.want);
     }
     // A variable folded into an address keeps its inputs alive at its uses:
     // they are hooked to it, may share no register with what lives beside
@@ -141,14 +141,14 @@ TEST_F(HeuristicsTest, TheSumOfTwoVariablesAsAnAddress) {
     if (row.want == RDefs::nt_addr) {
       for (const ir::Triade* in : {s, t}) {
         std::int32_t v = in->res;
-        EXPECT_EQ(RDefs::Loc(v).owner, x->res);
-        EXPECT_TRUE(RDefs::Loc(v).hooked);
-        EXPECT_TRUE(Heuristics::Related(v, y->res));
-        EXPECT_EQ(RDefs::Loc(v).profit, Color::GetVarWeight(P(), v) + RDefs::Loc(x->res).profit);
+        EXPECT_EQ(RDefs::Loc(P(), v).owner, x->res);
+        EXPECT_TRUE(RDefs::Loc(P(), v).hooked);
+        EXPECT_TRUE(Heuristics::Related(P(), v, y->res));
+        EXPECT_EQ(RDefs::Loc(P(), v).profit, Color::GetVarWeight(P(), v) + RDefs::Loc(P(), x->res).profit);
       }
     }
     Color::ResetAfterProc();
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
   }
   opAttrs::reduced_opt = 0;
 }
@@ -183,9 +183,9 @@ TEST_F(HeuristicsTest, AProductByAScaleAsAnIndex) {
     StoreMem(x, y);
     if (row.pushed) Push(x);
     Select();
-    EXPECT_EQ(KindOf(x), row.want) << Row(RDefs::DefTree(x->res));
+    EXPECT_EQ(KindOf(x), row.want) << Row(RDefs::DefTree(P(), x->res));
     Color::ResetAfterProc();
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
   }
   opAttrs::reduced_opt = 0;
 }
@@ -221,9 +221,9 @@ TEST_F(HeuristicsTest, ALoadedValueAsItsMemoryOperand) {
     for (std::int32_t i = 0; i < row.uses; ++i) Push(y);
     if (row.asAddress) LoadMem(y, last);
     Select();
-    EXPECT_EQ(KindOf(y), row.want) << Row(RDefs::DefTree(y->res));
+    EXPECT_EQ(KindOf(y), row.want) << Row(RDefs::DefTree(P(), y->res));
     Color::ResetAfterProc();
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
   }
   opAttrs::reduced_opt = 0;
 }

@@ -41,7 +41,7 @@ public:
     ClearOptions();
     irDump::Configure("", {}, false);
     Color::ResetAfterProc();
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
     opStd::Exi();
     opAttrs::option_word = 0;
     opAttrs::reduced_opt = 0;

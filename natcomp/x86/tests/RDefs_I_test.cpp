@@ -57,14 +57,14 @@ protected:
   void Home(std::int32_t v, std::int32_t offset) {
     std::int32_t l = x86_test::AddLocal(offset);
     while (P().nLocals <= l) ir::NewLocal(P(), nc::StrOf("h"), -1, 4);
-    RDefs::Location& loc = RDefs::Loc(v);
+    RDefs::Location& loc = RDefs::Loc(P(), v);
     loc.kind = RDefs::nt_val;
     loc.local = l;
     loc.offset = 0;
   }
   void InRegister(std::int32_t v, std::uint8_t r) {
-    RDefs::Loc(v).kind = RDefs::nt_reg;
-    RDefs::Loc(v).reg = r;
+    RDefs::Loc(P(), v).kind = RDefs::nt_reg;
+    RDefs::Loc(P(), v).reg = r;
   }
 
   std::unique_ptr<Machine> Run(const std::function<void(Machine&)>& before) {
@@ -118,7 +118,7 @@ TEST_F(RegisterStateTest, ReturnedValueGetsEax) {
   Locations();
   reg386::Regs(P()).allowedRegs = 0xCF;
   EXPECT_FALSE(RDefs::hook->AssignReg(P(), v, nullptr));
-  EXPECT_EQ(RDefs::Loc(v).reg, Emit::EAX);
+  EXPECT_EQ(RDefs::Loc(P(), v).reg, Emit::EAX);
   // Not when it lives across a call.
   std::int32_t u = Var();
   ir::Triade* r2 = Put(0, Plain(ir::o_retval, 1, ir::tc_int, 4));
@@ -131,7 +131,7 @@ TEST_F(RegisterStateTest, ReturnedValueGetsEax) {
   // The allocator chooses, EAX not bound for it.
   ASSERT_FALSE(reg386::StandIn::calls.empty());
   EXPECT_EQ(reg386::StandIn::calls[0].rfind("AllocVarReg(" + std::to_string(u) + ",", 0), 0u);
-  EXPECT_NE(RDefs::Loc(u).reg, Emit::kNoReg);
+  EXPECT_NE(RDefs::Loc(P(), u).reg, Emit::kNoReg);
 }
 
 TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {

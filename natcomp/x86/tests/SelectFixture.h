@@ -36,7 +36,7 @@ public:
     r386::StandIn::Reset();
     r386::StandIn::Activate(true);
     reg386::StandIn::Reset();
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
     // No colouring results of an earlier procedure.
     Color::ResetAfterProc();
     Color::ColorOf(P()).liveIn.clear();
@@ -54,7 +54,7 @@ public:
     Iselect_I::Selection(P()).recordSelection = false;
   }
   void TearDown() override {
-    RDefs::ForgetTrees();
+    RDefs::ForgetTrees(P());
     LinkProc::nodes.clear();
     r386::StandIn::Reset();
     r386::StandIn::Activate(false);
@@ -65,12 +65,12 @@ public:
 
   // The location table for every variable made so far: register
   // candidates without register, or the kinds given.
-  void Locations() { RDefs::locations.assign(static_cast<std::size_t>(P().nVars), RDefs::Location{}); }
-  RDefs::Location& Loc(std::int32_t v) { return RDefs::Loc(v); }
+  void Locations() { RDefs::Trees(P()).locations.assign(static_cast<std::size_t>(P().nVars), RDefs::Location{}); }
+  RDefs::Location& Loc(std::int32_t v) { return RDefs::Loc(P(), v); }
 
   // A leaf for operand q, of q's size.
   TREE* Leaf(ir::Param* q) {
-    TREE* t = RDefs::NewTreeNode();
+    TREE* t = RDefs::NewTreeNode(P());
     t->op = ir::o_leaf;
     t->operand = q;
     t->size = q->size;
@@ -78,7 +78,7 @@ public:
   }
   // The tree of triad x with its kids.
   TREE* Tree(ir::Triade* x, TREE* k0 = nullptr, TREE* k1 = nullptr, std::uint8_t op = 0) {
-    TREE* t = RDefs::NewTreeNode();
+    TREE* t = RDefs::NewTreeNode(P());
     t->op = op != 0 ? op : x->op;
     t->triad = x;
     t->size = x->resSize;

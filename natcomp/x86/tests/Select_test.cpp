@@ -97,7 +97,7 @@ TEST_F(DriverTest, RandomProgramsAreSelectedInOneTrialPass) {
     // grammar, the root's own rule last.
     std::size_t roots = 0;
     for (std::int32_t i = P().orderStart; i < P().nNodes; ++i)
-      for (TREE* t = RDefs::Forest(P().order[static_cast<std::size_t>(i)]); t != nullptr; t = t->nextRoot) ++roots;
+      for (TREE* t = RDefs::Forest(P(), P().order[static_cast<std::size_t>(i)]); t != nullptr; t = t->nextRoot) ++roots;
     ASSERT_EQ(Iselect_I::Selection(P()).selection.size(), roots);
     for (const Iselect_I::RootSelection& r : Iselect_I::Selection(P()).selection) {
       ASSERT_FALSE(r.rules.empty());
@@ -124,7 +124,7 @@ TEST_P(GiveUpTest, GivenUpVariableEndsInMemoryAfterOneMoreTrialPass) {
   std::int32_t localsBefore = P().nLocals;
   Gen();
   EXPECT_EQ(Iselect_I::Selection(P()).trialPasses, 2);
-  const RDefs::Location& l = RDefs::Loc(v);
+  const RDefs::Location& l = RDefs::Loc(P(), v);
   EXPECT_EQ(l.spillRequest, 1);
   EXPECT_EQ(l.kind, RDefs::nt_val);
   // The stack slot made in the trial pass is a local of the procedure.
@@ -209,8 +209,8 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     std::int32_t nodes = P().nNodes;
     Iselect::hook->GenProc(P(), usesFloat, false, false);
     EXPECT_EQ(Iselect_I::Selection(P()).trialPasses, 1);
-    EXPECT_TRUE(RDefs::locations.empty());
-    EXPECT_TRUE(RDefs::hookSets.empty());
+    EXPECT_TRUE(RDefs::Trees(P()).locations.empty());
+    EXPECT_TRUE(RDefs::Trees(P()).hookSets.empty());
     ASSERT_EQ(Iselect_I::Selection(P()).selection.size(), 2u);
     EXPECT_EQ(Iselect_I::Selection(P()).selection[0].op, ir::o_storemem);
     EXPECT_EQ(Iselect_I::Selection(P()).selection[1].op, ir::o_ret);
@@ -231,7 +231,7 @@ TEST_F(DriverTest, HookSetsRelateWholeClusters) {
   std::uint32_t seed = 0;
   while (!(Ready(seed) && P().nVars >= 6)) ++seed;
   Iselect_I::BeginSelection(P(), false, false);
-  for (std::int32_t v = 0; v < P().nVars; ++v) RDefs::Loc(v).kind = RDefs::nt_reg;
+  for (std::int32_t v = 0; v < P().nVars; ++v) RDefs::Loc(P(), v).kind = RDefs::nt_reg;
   // Clusters {0, 1}, {2, 3} and {4, 5}; only 1 and 2 interfere.
   for (Color::VarSet& set : Color::ColorOf(P()).interference) set = Color::VarSet{};
   Color::ColorOf(P()).interference[1].Add(2);
@@ -244,10 +244,10 @@ TEST_F(DriverTest, HookSetsRelateWholeClusters) {
   Color::ColorOf(P()).clusterCount = 3;
   Heuristics::RecalcHookedAndProfits(P());
   for (std::int32_t x : {0, 1})
-    for (std::int32_t y : {2, 3}) EXPECT_TRUE(Heuristics::Related(x, y)) << x << " " << y;
+    for (std::int32_t y : {2, 3}) EXPECT_TRUE(Heuristics::Related(P(), x, y)) << x << " " << y;
   for (std::int32_t x : {0, 1, 2, 3})
-    for (std::int32_t y : {4, 5}) EXPECT_FALSE(Heuristics::Related(x, y)) << x << " " << y;
-  EXPECT_FALSE(Heuristics::Related(0, 1));
+    for (std::int32_t y : {4, 5}) EXPECT_FALSE(Heuristics::Related(P(), x, y)) << x << " " << y;
+  EXPECT_FALSE(Heuristics::Related(P(), 0, 1));
 }
 
 // What every rule action of the final pass emits, and of trial passes

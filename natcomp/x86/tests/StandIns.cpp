@@ -115,7 +115,7 @@ void PickReg(ir::Proc& p, TREE* t, std::uint32_t mask) {
   std::int32_t size = ValueSize(t);
   mask &= reg386::SizeMask(size);
   std::uint8_t r;
-  if (v >= 0 && Loc(v).reg != Emit::kNoReg) r = Loc(v).reg;
+  if (v >= 0 && Loc(p, v).reg != Emit::kNoReg) r = Loc(p, v).reg;
   else if (v >= 0) r = reg386::AllocVarReg(p, v, mask, size == 8, false, 0);
   else r = reg386::ChooseReg(p, mask, size, false);
   reg386::BindReg(p, v, r);
@@ -148,7 +148,7 @@ void PullFloat(ir::Proc& p) {
 void Deliver(ir::Proc& p, TREE* t) {
   std::int32_t v = t->DefinedVar();
   if (v < 0) return;
-  if (Loc(v).kind == nt_val) t->goal = nt_val;
+  if (Loc(p, v).kind == nt_val) t->goal = nt_val;
   else if (t->triad->resClass == ir::tc_float) {
     PushFloat(p, v);
     t->goal = nt_freg;
@@ -239,7 +239,7 @@ void Epilogue(ir::Proc& p) {
 
 void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
   am = Emit::AddrMode{};
-  const Location& l = Loc(v);
+  const Location& l = Loc(p, v);
   am.local = l.local;
   am.offset = l.offset;
   if (l.local >= 0 && !ir::IsOuterLocal(p, l.local)) am.base.reg = Emit::frameReg;
@@ -271,9 +271,9 @@ void HintReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   Rec("HintReg", t, r);
   if ((reg386::Regs(p).allowedRegs & (1u << r)) == 0 || t->IsLeaf()) return;
   std::int32_t v = t->DefinedVar();
-  if (v < 0 || Loc(v).kind != nt_reg || Loc(v).reg != Emit::kNoReg) return;
+  if (v < 0 || Loc(p, v).kind != nt_reg || Loc(p, v).reg != Emit::kNoReg) return;
   if ((reg386::SizeMask(t->triad->resSize) & (1u << r)) == 0 || reg386::RegVar(p, r) >= 0) return;
-  Loc(v).reg = r;
+  Loc(p, v).reg = r;
 }
 
 void PopTOS(ir::Proc&) {
@@ -389,7 +389,7 @@ void CopyMemToHome(ir::Proc& p, TREE* t, TREE* a, std::int32_t size) {
 
 bool ParamInHome(ir::Proc& p, ir::Triade* c) {
   if (c->tag != ir::tag_var) return false;
-  const Location& l = Loc(c->res);
+  const Location& l = Loc(p, c->res);
   return l.local >= 0 && l.offset == 0 && l.local == Color::ParamLocal(p, c->aux1);
 }
 
@@ -817,9 +817,9 @@ public:
     auto given = std::find(giveUp.begin(), giveUp.end(), v);
     if (given == giveUp.end() || regs.finalPass != giveUpOnlyInFinalPass) return;
     giveUp.erase(given);
-    RDefs::Location& lv = RDefs::Loc(v);
+    RDefs::Location& lv = RDefs::Loc(p, v);
     lv.spillRequest = 1;
-    if (RDefs::TREE* t = RDefs::defTrees.empty() ? nullptr : RDefs::DefTree(v);
+    if (RDefs::TREE* t = RDefs::Trees(p).defTrees.empty() ? nullptr : RDefs::DefTree(p, v);
         t != nullptr && lv.kind < RDefs::kNonterminals)
       t->forbid[lv.kind] = 1;
     regs.redoNeeded = true;
