@@ -33,6 +33,12 @@ std::string TempDir(const char* name) {
   return testsupport::MakeTempDir(std::string("natc_test_") + name + "_").string();
 }
 
+// The whole text of a file ("" when there is none).
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST(Natc, CommandLine) {
   RunResult help = Shell(kNatc + " --help");
   EXPECT_EQ(help.status, 0);
@@ -939,8 +945,7 @@ TEST(Natc, MathIntrinsicsBecomeTheirOperationWhereverMathComesFrom) {
     RunResult r = Shell("cd " + out + " && " + kNatc + " --options=GENASM+ " + row.switches + " " + dir +
                         "/classes/M.class 2>&1");
     ASSERT_EQ(r.status, 0) << r.out;
-    std::ifstream in(out + "/M.asm");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = FileText(out + "/M.asm");
     ASSERT_FALSE(text.empty()) << r.out;
     for (const char* shown : {"\tfsqrt", "\tfabs", "JR_exp", "JR_pow", "JR_floor", "JR_ceil",
                               "call\t_3java_lang_Math_max", "call\t_3java_lang_Math_sin", "call\t_3java_lang_Math_cos",
@@ -970,6 +975,29 @@ TEST(Natc, PreparationWarningsNameTheMemberAndItsPlace) {
                        "r/A.get()Ljava/lang/Object;: the result types differ\n"),
             std::string::npos)
       << r.out;
+  std::filesystem::remove_all(dir);
+}
+
+// Bridge methods of classes the host describes (java.io.Writer's
+// append(CharSequence) for Appendable, PrintWriter's for Writer) are
+// methods with a slot of the method table; they were once taken for
+// constructors, and the method table of a class below them found no
+// implementation of Appendable.append.
+TEST(Natc, ClassesBelowDescribedClassesWithBridgeMethods) {
+  NC_NEED(Shell("command -v ecj").status == 0, "ecj");
+  const std::string dir = TempDir("bridges");
+  std::ofstream(dir + "/Sink.java") << "public class Sink extends java.io.Writer {\n"
+                                       "  public void write(char[] b, int o, int n) {}\n"
+                                       "  public void flush() {}\n"
+                                       "  public void close() {}\n"
+                                       "}\n";
+  std::ofstream(dir + "/Printer.java") << "public class Printer extends java.io.PrintWriter {\n"
+                                          "  public Printer() { super(new Sink()); }\n"
+                                          "}\n";
+  RunResult built = Shell("cd " + dir + " && ecj -1.4 -nowarn -d classes Sink.java Printer.java 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out;
+  RunResult r = Shell(kNatc + " -o " + dir + "/out " + dir + "/classes/Sink.class " + dir + "/classes/Printer.class 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
   std::filesystem::remove_all(dir);
 }
 
