@@ -1001,6 +1001,42 @@ TEST(Natc, ClassesBelowDescribedClassesWithBridgeMethods) {
   std::filesystem::remove_all(dir);
 }
 
+// A class the host describes whose superclass is handed over: loading
+// the superclass (asked for by the described class's own load) prepared
+// the classes made before it too, the described one among them while it
+// had no superclass yet, and its inheritance depth became 0 (a cast to it
+// then failed in the code generator).  The caller's code is the same
+// whichever way its classes come.
+TEST(Natc, DescribedClassBelowAHandedOverOne) {
+  NC_NEED(Shell("command -v ecj").status == 0, "ecj");
+  const std::string dir = TempDir("describedbelow");
+  std::ofstream(dir + "/P.java") << "public abstract class P { public abstract Object left(); }\n";
+  std::ofstream(dir + "/Q.java") << "public class Q extends P { public Object left() { return null; } }\n";
+  std::ofstream(dir + "/R.java") << "public class R { static Object f(Object o) { return ((Q) o).left(); } }\n";
+  RunResult built = Shell("cd " + dir + " && ecj -1.4 -nowarn -d classes P.java Q.java R.java 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out;
+  struct Row {
+    const char* way;
+    std::vector<std::string> handedOver;  // besides R
+  };
+  const Row rows[] = {{"all handed over", {"P", "Q"}}, {"Q described", {"P"}}, {"P and Q described", {}}};
+  std::string first;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.way);
+    const std::string out = dir + "/" + std::to_string(&row - rows);
+    std::filesystem::create_directories(out);
+    std::string classes = dir + "/classes/R.class";
+    for (const std::string& name : row.handedOver) classes += " " + dir + "/classes/" + name + ".class";
+    RunResult r = Shell("cd " + out + " && " + kNatc + " --options=GENASM+ -cp " + dir + "/classes " + classes + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string text = FileText(out + "/R.asm");
+    ASSERT_FALSE(text.empty()) << r.out;
+    if (first.empty()) first = text;
+    EXPECT_EQ(text, first);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // -v shows the notifier's calls: the classes the library reports as used.
 TEST(Natc, TraceShowsTheNotifiersCalls) {
   std::string cls = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes/Shape.class";
