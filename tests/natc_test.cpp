@@ -1037,6 +1037,37 @@ TEST(Natc, DescribedClassBelowAHandedOverOne) {
   std::filesystem::remove_all(dir);
 }
 
+// A later compiler names the array class as the owner of an array's
+// clone() ("[I".clone, not java/lang/Object.clone as ecj -1.4 does): the
+// call resolves to Object's method all the same, and its code is the code
+// of the call java/lang/Object names.
+TEST(Natc, CloneOfAnArrayWhoseClassOwnsTheCall) {
+  NC_NEED(Shell("command -v ecj && command -v javac && command -v javap").status == 0, "ecj, javac and javap");
+  const std::string dir = TempDir("arrayclone");
+  std::ofstream(dir + "/A.java") << "public class A {\n"
+                                    "  static Object ints(int[] a) { return a.clone(); }\n"
+                                    "  static Object flags(boolean[] a) { return a.clone(); }\n"
+                                    "  static Object names(String[] a) { return a.clone(); }\n"
+                                    "  static Object rows(int[][] a) { return a.clone(); }\n"
+                                    "}\n";
+  RunResult built = Shell("cd " + dir + " && ecj -1.4 -nowarn -d ecj A.java && javac --release 8 -nowarn -d javac A.java" +
+                          " && javap -c -cp javac A 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out;
+  for (const char* owner : {"\"[I\".clone", "\"[Z\".clone", "\"[Ljava/lang/String;\".clone", "\"[[I\".clone"})
+    EXPECT_NE(built.out.find(std::string("// Method ") + owner), std::string::npos) << owner << "\n" << built.out;
+  std::map<std::string, std::string> text;
+  for (const char* compiler : {"ecj", "javac"}) {
+    const std::string out = dir + "/out-" + compiler;
+    std::filesystem::create_directories(out);
+    RunResult r = Shell("cd " + out + " && " + kNatc + " --options=GENASM+ " + dir + "/" + compiler + "/A.class 2>&1");
+    ASSERT_EQ(r.status, 0) << compiler << "\n" << r.out;
+    text[compiler] = FileText(out + "/A.asm");
+    ASSERT_FALSE(text[compiler].empty()) << compiler << "\n" << r.out;
+  }
+  EXPECT_EQ(text["javac"], text["ecj"]);
+  std::filesystem::remove_all(dir);
+}
+
 // -v shows the notifier's calls: the classes the library reports as used.
 TEST(Natc, TraceShowsTheNotifiersCalls) {
   std::string cls = std::string(NC_E2E_CORPUS_DIR) + "/ecj14/classes/shapes/Shape.class";
