@@ -97,10 +97,6 @@ private:
 inline constexpr std::uint16_t kAccPrivate = 0x0002;
 inline constexpr std::uint16_t kAccStatic = 0x0008;
 inline constexpr std::uint16_t kAccFinal = 0x0010;
-// A method's bridge mark: the compiler's loader reads bit 0x0040 of a
-// method's flags as its constructor mark, so the flags the host answers
-// for methods leave it out.
-inline constexpr std::uint16_t kAccBridge = 0x0040;
 inline constexpr std::uint16_t kAccInterface = 0x0200;
 inline constexpr std::uint16_t kAccAbstract = 0x0400;
 
