@@ -114,9 +114,15 @@ TEST_F(HostImportVersusJavap, JdkClasses) {
       }
       return bits;
     };
+    // A method's bridge flag (0x0040) is left out: among a method's extra
+    // tags that bit marks a constructor.
+    auto flags = [](const JavapMember& mem) {
+      const bool method = !mem.descriptor.empty() && mem.descriptor[0] == '(';
+      return method ? mem.flags & ~0x40u : mem.flags;
+    };
     std::multiset<std::string> expected;
     for (const JavapMember& mem : c.members)
-      expected.insert(Describe(mem.name, mem.descriptor, mem.flags | marks(mem), mem.throws));
+      expected.insert(Describe(mem.name, mem.descriptor, flags(mem) | marks(mem), mem.throws));
     EXPECT_EQ(LibraryMembers(m), expected) << c.name;
     // The class itself: its flags and, unless it is an interface or the
     // root, its superclass.

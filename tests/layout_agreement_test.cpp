@@ -172,6 +172,22 @@ TEST_F(LayoutAgreement, FixturesCoverTheRules) {
   // Interface references take 8 bytes: Circle's fields start after Shape's.
   EXPECT_GT(LaidOut(circle), LaidOut(shape));
   EXPECT_GT(LaidOut(failure), pcO::ClassSizeOf(failure->base->obj));
+
+  // A bridge method of a described class (Writer's append for Appendable,
+  // flag 0x0040) is a virtual method with a slot of its own, apart from
+  // the method it bridges to; no constructor.
+  const host::Described* writer = describer_->Get(describer_->Find("java/io/Writer"));
+  ASSERT_NE(writer, nullptr);
+  auto hostSlot = [&](const std::string& desc) {
+    for (std::size_t i = 0; i < writer->instanceMethods.size(); ++i)
+      if (writer->instanceMethods[i]->name == "append" && writer->instanceMethods[i]->descriptor == desc)
+        return writer->methodSlots[i];
+    return -100;
+  };
+  const std::int32_t bridge = hostSlot("(Ljava/lang/CharSequence;)Ljava/lang/Appendable;");
+  EXPECT_GE(bridge, 0);
+  EXPECT_GE(hostSlot("(Ljava/lang/CharSequence;)Ljava/io/Writer;"), 0);
+  EXPECT_NE(bridge, hostSlot("(Ljava/lang/CharSequence;)Ljava/io/Writer;"));
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ std::string TempDir(const char* name) {
   return testsupport::MakeTempDir(std::string("natc_test_") + name + "_").string();
 }
 
+// The whole text of a file ("" when there is none).
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST(Natc, CommandLine) {
   RunResult help = Shell(kNatc + " --help");
   EXPECT_EQ(help.status, 0);
@@ -939,8 +945,7 @@ TEST(Natc, MathIntrinsicsBecomeTheirOperationWhereverMathComesFrom) {
     RunResult r = Shell("cd " + out + " && " + kNatc + " --options=GENASM+ " + row.switches + " " + dir +
                         "/classes/M.class 2>&1");
     ASSERT_EQ(r.status, 0) << r.out;
-    std::ifstream in(out + "/M.asm");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = FileText(out + "/M.asm");
     ASSERT_FALSE(text.empty()) << r.out;
     for (const char* shown : {"\tfsqrt", "\tfabs", "JR_exp", "JR_pow", "JR_floor", "JR_ceil",
                               "call\t_3java_lang_Math_max", "call\t_3java_lang_Math_sin", "call\t_3java_lang_Math_cos",
@@ -970,6 +975,96 @@ TEST(Natc, PreparationWarningsNameTheMemberAndItsPlace) {
                        "r/A.get()Ljava/lang/Object;: the result types differ\n"),
             std::string::npos)
       << r.out;
+  std::filesystem::remove_all(dir);
+}
+
+// Bridge methods of classes the host describes (java.io.Writer's
+// append(CharSequence) for Appendable, PrintWriter's for Writer) are
+// methods with a slot of the method table; they were once taken for
+// constructors, and the method table of a class below them found no
+// implementation of Appendable.append.
+TEST(Natc, ClassesBelowDescribedClassesWithBridgeMethods) {
+  NC_NEED(Shell("command -v ecj").status == 0, "ecj");
+  const std::string dir = TempDir("bridges");
+  std::ofstream(dir + "/Sink.java") << "public class Sink extends java.io.Writer {\n"
+                                       "  public void write(char[] b, int o, int n) {}\n"
+                                       "  public void flush() {}\n"
+                                       "  public void close() {}\n"
+                                       "}\n";
+  std::ofstream(dir + "/Printer.java") << "public class Printer extends java.io.PrintWriter {\n"
+                                          "  public Printer() { super(new Sink()); }\n"
+                                          "}\n";
+  RunResult built = Shell("cd " + dir + " && ecj -1.4 -nowarn -d classes Sink.java Printer.java 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out;
+  RunResult r = Shell(kNatc + " -o " + dir + "/out " + dir + "/classes/Sink.class " + dir + "/classes/Printer.class 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::filesystem::remove_all(dir);
+}
+
+// A class the host describes whose superclass is handed over: loading
+// the superclass (asked for by the described class's own load) prepared
+// the classes made before it too, the described one among them while it
+// had no superclass yet, and its inheritance depth became 0 (a cast to it
+// then failed in the code generator).  The caller's code is the same
+// whichever way its classes come.
+TEST(Natc, DescribedClassBelowAHandedOverOne) {
+  NC_NEED(Shell("command -v ecj").status == 0, "ecj");
+  const std::string dir = TempDir("describedbelow");
+  std::ofstream(dir + "/P.java") << "public abstract class P { public abstract Object left(); }\n";
+  std::ofstream(dir + "/Q.java") << "public class Q extends P { public Object left() { return null; } }\n";
+  std::ofstream(dir + "/R.java") << "public class R { static Object f(Object o) { return ((Q) o).left(); } }\n";
+  RunResult built = Shell("cd " + dir + " && ecj -1.4 -nowarn -d classes P.java Q.java R.java 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out;
+  struct Row {
+    const char* way;
+    std::vector<std::string> handedOver;  // besides R
+  };
+  const Row rows[] = {{"all handed over", {"P", "Q"}}, {"Q described", {"P"}}, {"P and Q described", {}}};
+  std::string first;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.way);
+    const std::string out = dir + "/" + std::to_string(&row - rows);
+    std::filesystem::create_directories(out);
+    std::string classes = dir + "/classes/R.class";
+    for (const std::string& name : row.handedOver) classes += " " + dir + "/classes/" + name + ".class";
+    RunResult r = Shell("cd " + out + " && " + kNatc + " --options=GENASM+ -cp " + dir + "/classes " + classes + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string text = FileText(out + "/R.asm");
+    ASSERT_FALSE(text.empty()) << r.out;
+    if (first.empty()) first = text;
+    EXPECT_EQ(text, first);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A later compiler names the array class as the owner of an array's
+// clone() ("[I".clone, not java/lang/Object.clone as ecj -1.4 does): the
+// call resolves to Object's method all the same, and its code is the code
+// of the call java/lang/Object names.
+TEST(Natc, CloneOfAnArrayWhoseClassOwnsTheCall) {
+  NC_NEED(Shell("command -v ecj && command -v javac && command -v javap").status == 0, "ecj, javac and javap");
+  const std::string dir = TempDir("arrayclone");
+  std::ofstream(dir + "/A.java") << "public class A {\n"
+                                    "  static Object ints(int[] a) { return a.clone(); }\n"
+                                    "  static Object flags(boolean[] a) { return a.clone(); }\n"
+                                    "  static Object names(String[] a) { return a.clone(); }\n"
+                                    "  static Object rows(int[][] a) { return a.clone(); }\n"
+                                    "}\n";
+  RunResult built = Shell("cd " + dir + " && ecj -1.4 -nowarn -d ecj A.java && javac --release 8 -nowarn -d javac A.java" +
+                          " && javap -c -cp javac A 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out;
+  for (const char* owner : {"\"[I\".clone", "\"[Z\".clone", "\"[Ljava/lang/String;\".clone", "\"[[I\".clone"})
+    EXPECT_NE(built.out.find(std::string("// Method ") + owner), std::string::npos) << owner << "\n" << built.out;
+  std::map<std::string, std::string> text;
+  for (const char* compiler : {"ecj", "javac"}) {
+    const std::string out = dir + "/out-" + compiler;
+    std::filesystem::create_directories(out);
+    RunResult r = Shell("cd " + out + " && " + kNatc + " --options=GENASM+ " + dir + "/" + compiler + "/A.class 2>&1");
+    ASSERT_EQ(r.status, 0) << compiler << "\n" << r.out;
+    text[compiler] = FileText(out + "/A.asm");
+    ASSERT_FALSE(text[compiler].empty()) << compiler << "\n" << r.out;
+  }
+  EXPECT_EQ(text["javac"], text["ecj"]);
   std::filesystem::remove_all(dir);
 }
 

@@ -26,6 +26,9 @@ namespace {
 constexpr std::uint32_t kAccPrivate = 0x0002;
 constexpr std::uint32_t kAccStatic = 0x0008;
 constexpr std::uint32_t kAccVolatile = 0x0040;
+// A method's bridge flag: the same bit as a method's constructor mark among
+// the extra tags, which it does not become (nor the volatile mark).
+constexpr std::uint32_t kAccBridge = 0x0040;
 constexpr std::uint32_t kAccInterface = 0x0200;
 constexpr std::uint32_t kTagVolatile = 0x10000000;
 constexpr std::uint32_t kTagFakeType = 0x200000;
@@ -305,7 +308,7 @@ private:
     nc::String desc = Text(t_.MethodDescriptor, i);
     nc::String name = Text(t_.MethodName, i);
     CheckDescriptor(desc, true, name);
-    std::uint32_t flags = Slot(t_.MethodFlags)(cls_, static_cast<std::uint32_t>(i));
+    std::uint32_t flags = Slot(t_.MethodFlags)(cls_, static_cast<std::uint32_t>(i)) & ~kAccBridge;
     // A private instance method of an interface (the body of a lambda in a
     // later Java's interface) has no slot, and no class compiled from Java
     // 1.4 code can call or override it: the interface is described without it.
@@ -332,7 +335,7 @@ private:
     nc::String desc = Text(t_.StaticMethodDescriptor, i);
     nc::String name = Text(t_.StaticMethodName, i);
     CheckDescriptor(desc, true, name);
-    std::uint32_t flags = Slot(t_.StaticMethodFlags)(cls_, static_cast<std::uint32_t>(i));
+    std::uint32_t flags = Slot(t_.StaticMethodFlags)(cls_, static_cast<std::uint32_t>(i)) & ~kAccBridge;
     object_rec* m = NewHostObject(pcK::ob_proc, name, desc, flags, obj_->type);
     if (TextIs(name, "<clinit>")) {
       m->xtags |= kXtagStaticMember;

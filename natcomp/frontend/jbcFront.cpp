@@ -3,6 +3,7 @@
 // thrown classes; the front end's options and the symbol files.
 #include "natcomp/frontend/jbcFront.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +24,7 @@ using JavaClassParser::MemberInfo;
 nc::String sourceName;
 std::int32_t currentLine = xiEnv::kNoLine;
 std::int32_t firstModule = -1;
+std::int32_t firstNewModule = -1;
 node_rec* classNode = nullptr;
 bool optInitConst = false;
 bool optShowNatives = false;
@@ -601,6 +603,7 @@ void Set() {
   mods.assign(10, nullptr);
   mod_cnt = 0;
   firstModule = -1;
+  firstNewModule = -1;
   JUtil::ClassImportHook = IgnoreClassAbsence;
   xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
   config->NewOption(nc::Chars("CHECKINDEX"), true, 10);
@@ -645,8 +648,15 @@ void ConvertClass(ClassInfo* cls, object_rec* module, JUtil::ImportProc hook, st
   if (!cls->methods.empty()) BuildMethods(b);
   pcO::exit_scope();
   if (cur_mod == firstModule) {
-    for (std::int32_t n = firstModule; n < mod_cnt; ++n) ExtraPass::PrepareClass(JUtil::ModuleClassType(Module(n)));
+    // The class and the classes its load brought in are prepared; not the
+    // classes made before the load began, which may be loading still (a
+    // class the host describes whose superclass is this one has no
+    // superclass yet).
+    ExtraPass::PrepareClass(JUtil::ModuleClassType(Module(firstModule)));
+    for (std::int32_t n = std::max(firstNewModule, firstModule + 1); n < mod_cnt; ++n)
+      ExtraPass::PrepareClass(JUtil::ModuleClassType(Module(n)));
     firstModule = -1;
+    firstNewModule = -1;
   }
 }
 

@@ -163,7 +163,10 @@ std::int32_t LoadClassFile(object_rec* module, ClassInfo* cls, JUtil::ImportProc
   {
     SavedState saved;
     SetSourceName(cls, module->name);
-    if (firstModule == -1) firstModule = module->mno;
+    if (firstModule == -1) {
+      firstModule = module->mno;
+      firstNewModule = mod_cnt;
+    }
     currentLine = 0;
     struct ObjectName {
       xiEnv::InfoDesc* info;
@@ -186,7 +189,10 @@ std::int32_t LoadClassObjects(xiFiles::SymFileDesc* channel) {
   ClassInfo* cls = nc::Nil(JavaClassParser::classList);
   SavedState saved;
   SetSourceName(cls, nc::Nil(xiEnv::info)->objectName);
-  if (firstModule == -1) firstModule = n;
+  if (firstModule == -1) {
+    firstModule = n;
+    firstNewModule = n;
+  }
   currentLine = 0;
   ConvertClass(cls, nullptr, IgnoreClassAbsence, static_cast<std::uint8_t>(pcO::curLevel));
   return n;

@@ -29,7 +29,9 @@ constexpr std::uint32_t kJumpTag = 0x4;
 
 std::string_view TextOf(const nc::String& s) { return s == nullptr ? std::string_view() : s->Text(); }
 
-nc::String ClassSigOf(const nc::String& owner) { return nc::StrOf("L" + std::string(TextOf(owner)) + ";"); }
+// The signature of a member's owner: a class name, or the descriptor of an
+// array class (a later compiler names the array as the owner of clone()).
+nc::String ClassSigOf(const nc::String& owner) { return ClassDescriptor(owner); }
 
 // The return part of a method descriptor (the text after the last ")").
 nc::String ReturnPart(const nc::String& descriptor) {
@@ -198,7 +200,8 @@ node_rec* ResolveMember(bool method, bool isStatic, bool isVirtual, const nc::St
     if (!Lookup(method, t, name, descriptor, m)) return NotFound(method, owner, name, descriptor);
     return Designator(m, method, true, isVirtual, false, object);
   }
-  struct_rec* ct = nc::Nil(SigType(ClassSigOf(owner)));
+  // An array class's members are java/lang/Object's.
+  struct_rec* ct = nc::Nil(SigType(TextOf(owner).starts_with('[') ? ObjectSig : ClassSigOf(owner)));
   if (ct->obj != nullptr && (ct->obj->xtags & kInterface) != 0) {
     NC_ASSERT(object != nullptr);  // an interface call has a receiver
     // The receiver's own class is searched when it is known to implement

@@ -419,7 +419,9 @@ void Describer::Lay(Described& d, int depth) {
     return a.descriptor > b.descriptor;
   });
   for (SlotEntry& m : list) {
-    bool constructor = m.name == "<init>" || (m.flags & 0x0040) != 0;
+    // A bridge method (0x0040 in a method's flags) takes a slot like any
+    // other virtual method.
+    bool constructor = m.name == "<init>";
     bool inherited = false;
     if (!constructor && (m.flags & kAccPrivate) == 0 && base != nullptr) {
       const SlotEntry* f = findIn(base, m.name, m.descriptor);
