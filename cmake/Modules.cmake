@@ -87,6 +87,13 @@ function(nc_tests name)
   # each dump point of the pass list (natc and the library read
   # NATCOMP_VERIFY_IR once at start).
   set(test_env "NATCOMP_VERIFY_IR=1")
+  # The leak check at the exit of a sanitized natc run from a test can read
+  # a dynamic TLS range of libnatcomp.so that the sanitizer recorded wrongly
+  # (a range from 0x21fd, under some layouts of the library) and crash
+  # itself: the sanitizer does not follow the C library's dynamic TLS.
+  if(NC_SANITIZE)
+    list(APPEND test_env "ASAN_OPTIONS=intercept_tls_get_addr=0")
+  endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
