@@ -247,18 +247,21 @@ bool InitialisesClass(object_rec* obj) {
          opAttrs::module_obj != opAttrs::cur_proc_obj && !clinit_known(declaring_class(obj));
 }
 
+// Conversions, casts and the sign and bit operators: they cannot throw
+// unless marked with a check (IsQuiet refuses those).
 bool IsQuietUnary(std::uint8_t sub) {
   return sub == pcK::su_conv || sub == pcK::su_cast || sub == pcK::su_neg || sub == pcK::su_not ||
          sub == pcK::su_compl;
 }
 
-// Comparisons, and the arithmetic that cannot throw (no division).
+// Comparisons, the arithmetic that cannot throw (no division) and the
+// short-circuit operators (quiet when their operands are).
 bool IsQuietBinary(std::uint8_t sub) {
-  static constexpr std::uint8_t kArithmetic[] = {pcK::sb_plus, pcK::sb_minus, pcK::sb_mul, pcK::sb_and,
-                                                 pcK::sb_or,   pcK::sb_xor,   pcK::sb_bic, pcK::sb_shl,
-                                                 pcK::sb_shr,  pcK::sb_sar,   pcK::sb_ash, pcK::sb_lsh,
-                                                 pcK::sb_cand, pcK::sb_cor};
-  return (sub >= pcK::sb_equ && sub <= pcK::sb_geq) || std::ranges::find(kArithmetic, sub) != std::end(kArithmetic);
+  static constexpr std::uint8_t kQuiet[] = {pcK::sb_plus, pcK::sb_minus, pcK::sb_mul, pcK::sb_and,
+                                            pcK::sb_or,   pcK::sb_xor,   pcK::sb_bic, pcK::sb_shl,
+                                            pcK::sb_shr,  pcK::sb_sar,   pcK::sb_ash, pcK::sb_lsh,
+                                            pcK::sb_cand, pcK::sb_cor};
+  return (sub >= pcK::sb_equ && sub <= pcK::sb_geq) || std::ranges::find(kQuiet, sub) != std::end(kQuiet);
 }
 
 // TRUE when evaluating n can neither throw nor change anything: constants,
