@@ -348,7 +348,12 @@ TEST(Natc, TranslationFailuresNameTheirClassAndTheOthersAreCompiled) {
     EXPECT_EQ(listed, std::filesystem::exists(object));
     if (at != std::string::npos) {
       ++failed;
-      if (r.out.compare(at + failure.size(), 12, "translating ") == 0) ++translating;
+      if (r.out.compare(at + failure.size(), 12, "translating ") == 0) {
+        ++translating;
+        // A refusal reads as its reason, without the compiler's own source place.
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_EQ(line.find(" at line "), std::string::npos) << line;
+      }
     } else {
       ++written;
     }

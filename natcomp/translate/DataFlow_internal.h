@@ -55,8 +55,9 @@ void CheckExceptionEntry(const MethodState& st, const ExcepInfo& e);
 // Descriptor strings made at initialisation.
 void InitDescriptors();
 
-// A refusal of the translation: an internal failure whose text names the
-// rule that refused ("<reason> at line N of <source>").
+// A refusal of the translation: an internal failure whose text is the
+// reason alone (the source place of the rule is kept in the record, not in
+// the text, since the user reads the text as the class's error).
 [[noreturn]] void Refuse(const char* reason,
                          const std::source_location& where = std::source_location::current());
 

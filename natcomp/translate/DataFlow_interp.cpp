@@ -29,9 +29,9 @@ namespace DataFlow {
 
 void Refuse(const char* reason, const std::source_location& where) {
   const char* src = nc::SourceName(where.file_name());
-  const int line = static_cast<int>(where.line());
-  throw nc::InternalFailure(src, line, nc::kAssertDefault,
-                            std::string(reason) + " at line " + std::to_string(line) + " of " + src);
+  // The reason alone is the text the user reads; the rule's place stays in
+  // the record for whoever debugs it.
+  throw nc::InternalFailure(src, static_cast<int>(where.line()), nc::kAssertDefault, reason);
 }
 
 std::int32_t ReadU8(MethodState& st) {

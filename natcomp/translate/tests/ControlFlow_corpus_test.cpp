@@ -38,9 +38,9 @@ Outcome LowerAll(const std::string& dir) {
         if (ControlFlow::TryGroups != nullptr || ControlFlow::SyncRanges != nullptr) ++out.structured;
       } catch (const nc::InternalFailure& f) {
         const std::string text = f.what();
-        const std::size_t at = text.find(" at line ");
-        if (at != std::string::npos && text.rfind("NIL", 0) != 0 && text.rfind("ASSERT", 0) != 0)
-          ++out.refused[text.substr(0, at)];
+        // A refusal's text is its reason; an internal failure's names its place.
+        if (text.find(" at line ") == std::string::npos)
+          ++out.refused[text];
         else
           out.failures.push_back(name + "." + MethodName(cls, i) + ": " + text);
       }

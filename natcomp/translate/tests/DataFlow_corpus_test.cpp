@@ -26,7 +26,7 @@ constexpr Refusal kRefusals[] = {
 const Refusal* RefusalOf(const nc::InternalFailure& f) {
   const std::string text = f.what();
   for (const Refusal& r : kRefusals)
-    if (text.rfind(std::string(r.reason) + " at line ", 0) == 0) return &r;
+    if (text == r.reason) return &r;
   return nullptr;
 }
 

@@ -356,7 +356,7 @@ TEST_F(Interp, RefusalsNameTheirRule) {
       {"an opcode no instruction has", {0xcb, 0xb1}, "an opcode without a handler"},
       {"jsr with a value on the stack", {0x04, 0xa8, 0, 4, 0x4c, 0xa9, 1}, "jsr with values on the operand stack"},
       {"athrow of nothing in reached code", {0xbf}, "athrow of an empty operand stack in reached code"},
-      {"wide before an instruction without a local", {0xc4, 0x60, 0, 0, 0xb1}, "wide before an instruction"},
+      {"wide before an instruction without a local", {0xc4, 0x60, 0, 0, 0xb1}, "wide before an instruction without a local index"},
       {"a store of nothing", {0x3c, 0xb1}, "a store of an empty operand stack"},
   };
   for (const Case& c : cases) {
@@ -366,7 +366,7 @@ TEST_F(Interp, RefusalsNameTheirRule) {
       MakeDataFlow(h.cls, 0);
       ADD_FAILURE() << "translated";
     } catch (const nc::InternalFailure& f) {
-      EXPECT_EQ(std::string(f.what()).rfind(c.reason, 0), 0u) << f.what();
+      EXPECT_STREQ(f.what(), c.reason);
     }
     ClearTables();
   }
