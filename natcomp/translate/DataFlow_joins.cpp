@@ -71,7 +71,14 @@ void InsertBefore(MethodState& st, OperatorDesc* o, OperatorDesc* before) {
 // After a statement was inserted: the one after it starts after it.
 void AdjustAfter(MethodState& st, OperatorDesc* a) {
   if (OperatorDesc* next = a->next) {
-    if (nc::Is<TempAssignOpDesc>(next)) return;
+    if (nc::Is<TempAssignOpDesc>(next)) {
+      // An assignment of a temporary keeps its pc, unless the statement put
+      // before it starts there or later (spills of the values under a new
+      // array's assignment, which began at the statement's start): the
+      // list stays in pc order, which the search by pc relies on.
+      for (OperatorDesc* o = a; o->next != nullptr && o->pc >= o->next->pc; o = o->next) o->next->pc = o->pc + 1;
+      return;
+    }
     next->pc = next->firstPc;
     if (a->pc >= next->pc) next->pc = a->pc + 1;
   } else if (a->pc >= st.stmtStart) {
