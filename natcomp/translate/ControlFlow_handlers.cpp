@@ -662,8 +662,12 @@ void HandlerRecovery::FixFinallyBody(TryGroup* g, OperatorDesc* endOp) {
   PcRange* f = g->finallyRange;
   if (f == nullptr) return;
   auto inside = [&](std::int32_t pc) { return pc >= f->start && (f->end < 0 || pc < f->end); };
+  // A jump to this finally's own ret leaves its code at the end.  The ret
+  // of a finally nested in it is that finally's end, not this one's: a jump
+  // there that went to this finally's end would skip the rest of the outer
+  // finally code, the rethrow of a pending exception among it.
   auto toExit = [&](ObjectDesc*& target, std::int32_t& pc) {
-    if (nc::Is<RetOpDesc>(target)) {
+    if (auto* ret = dynamic_cast<RetOpDesc*>(target); ret != nullptr && ret->pc == f->end) {
       if (f->exitLabel == nullptr) f->exitLabel = NewExitLabel(static_cast<OperatorDesc*>(target)->pc);
       target = f->exitLabel;
       pc = f->exitLabel->pc;
