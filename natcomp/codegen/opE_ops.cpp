@@ -113,6 +113,7 @@ void GenBinaryArith(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg
   ir::Triade* t = operator_triad(proc, node->pos, node->sub, l, r, node->type);
   ControlGraph::PutTriade(proc, t);
   ir::ArgOfVar(proc, &res, t->res);
+  apply_invert(proc, node, flags, res);
   value_to_addr(proc, node, flags, res);
 }
 
@@ -206,6 +207,7 @@ void gen_binary(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& re
     case pcK::sb_ashl:
     case pcK::sb_ashr:
       gen_update(proc, node, res);
+      apply_invert(proc, node, flags, res);
       value_to_addr(proc, node, flags, res);
       break;
     default: unsupported_op(node->pos, res); break;

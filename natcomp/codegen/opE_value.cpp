@@ -218,7 +218,12 @@ void gen_value(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res
       gen_call(proc, node, flags & ~rq_complement, res);
       apply_invert(proc, node, flags, res);
       break;
-    case pcK::nd_assign: GenAssignCounted(proc, node, res); break;
+    case pcK::nd_assign:
+      // An assignment's value is the value stored, complemented here when
+      // a negation asks for it (b[i] = !(b[i] = c)).
+      GenAssignCounted(proc, node, res);
+      apply_invert(proc, node, flags, res);
+      break;
     case pcK::nd_if:
       if (nc::Nil(node->type)->mode != pcK::ty_void) gen_cond_expr(proc, node, flags, res);
       else Statement(proc, node, res);

@@ -204,6 +204,32 @@ TEST_F(ExprTest, InvertRequests) {
   EXPECT_EQ(Triads(), (Lines{"v0 = o_not int1 l0", "o_ret void0"}));
 }
 
+// An assignment or compound assignment whose value is negated
+// (!(x = y), !(x |= y), !(b[0] = y)) stores the value and answers its
+// complement, computed after the store.
+TEST_F(ExprTest, InvertedAssignments) {
+  object_rec* x = Local("x", Bool(), true);
+  object_rec* y = Local("y", Bool(), true);
+  object_rec* b = Local("b", JavaArray(Bool()), true);
+  ir::Arg set = Value(Assign(x, Use(y)), opDef::rq_complement);
+  ir::Arg update = Value(Bin(pcK::sb_asor, Bool(), Use(x), Use(y)), opDef::rq_complement);
+  ir::Arg element = Value(Un(pcK::su_not, Bool(), AssignTo(Elem(Use(b), Int(0), false), Use(y))));
+  EXPECT_EQ(set.kind, ir::pk_var);
+  EXPECT_EQ(update.kind, ir::pk_var);
+  EXPECT_EQ(element.kind, ir::pk_var);
+  EXPECT_EQ(Triads(), (Lines{
+                          "l0 = o_assign int1 l1 {8}",
+                          "v0 = o_not int1 l1",
+                          "l0 = o_or int1 l0, l1",
+                          "v1 = o_not int1 l0",
+                          "v2 = o_add ref4 l2, #16:int4",
+                          "v3 = o_add ref4 v2, #0:int4",
+                          "o_storemem int1 v3, l1",
+                          "v4 = o_not int1 l1",
+                          "o_ret void0",
+                      }));
+}
+
 // A Java element store a[i] = v computes the array and the index, then the
 // value, then checks the array and the index and stores: a value that
 // throws or writes the array variable goes before the checks.  An array
