@@ -82,8 +82,9 @@ void AttachStructure(OperatorDesc* op, StructureDesc* s);
 
 // Sets the reached flag on every operator reachable from op (not through
 // FinallyStarts; from the exit label of a region of a try or synchronized
-// statement, on at the operator after the statement).  Callers clear the
-// flag again after use.
+// statement, on at the operator after the statement: the label, outside
+// the list, takes no flag).  Callers clear the flags of the list again
+// after use.
 void MarkReachable(OperatorDesc* op);
 // The operator after the statement whose region (protected code, catch,
 // finally or synchronized body) has `label` as its exit label; NIL for

@@ -126,6 +126,15 @@ void MarkReachable(OperatorDesc* start) {
     work.pop_back();
     if (op == nullptr || (op->flags & kReached) != 0) continue;
     if (FinallyStarts != nullptr && op->pc >= 0 && FinallyStarts->Get(op->pc)) continue;
+    // An exit label stands outside the list: a jump that leaves a region
+    // there goes on after its statement.  The callers clear the flags of
+    // the list only, so the label takes no mark: a later walk that meets
+    // it goes on after the statement as well.
+    if (op->next == nullptr && op->prev == nullptr)
+      if (OperatorDesc* after = ExitContinuation(op)) {
+        work.push_back(after);
+        continue;
+      }
     // The straight run up to the operator that transfers control.
     OperatorDesc* x = op;
     bool stop = false;
@@ -136,10 +145,6 @@ void MarkReachable(OperatorDesc* start) {
         break;
       }
       x->flags |= kReached;
-      // An exit label stands outside the list: a jump that leaves a
-      // region there goes on after its statement.
-      if (x->next == nullptr && x->prev == nullptr)
-        if (OperatorDesc* after = ExitContinuation(x)) work.push_back(after);
       if (auto* j = dynamic_cast<JsrOpDesc*>(x)) {
         // A subroutine that returns from the method: nothing follows.
         if (nc::Is<ReturnOpDesc>(nc::Guard<OperatorDesc>(j->target)->next)) {

@@ -13,6 +13,8 @@
 // jumps join into compound conditions (a || b, a && b) as they are met.
 // Every open forward jump keeps its context and a copy of the stack, from
 // which the joins rebuild conditional expressions.
+#include <algorithm>
+
 #include "natcomp/translate/DataFlow.h"
 #include "natcomp/translate/DataFlow_internal.h"
 
@@ -296,10 +298,21 @@ void BuildConditionalExpressions(MethodState& st, std::vector<StackItemDesc*>& c
   st.condContext = chain.front()->context;
 }
 
+// The value on top of the stack (below the filler of a long or double);
+// NIL when none.
+const ValueDesc* TopValue(ValStackDesc* stack) {
+  Vectors::Object v = stack->Top();
+  if (v == nullptr && stack->Size() > 1) v = stack->At(stack->Size() - 2);
+  return dynamic_cast<const ValueDesc*>(v);
+}
+
 // The assignment of an arm's value to the temporary t.
 void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastItemRule) {
   auto* a = New<TempAssignOpDesc>();
-  a->pc = item->mark > 0 ? item->mark - 1 : 0;
+  // Before a goto whose mark moved to its target, the goto's pc is the
+  // statement start: the assignment stays in pc order before the goto.
+  const std::int32_t mark = item->jump != nullptr ? std::min(item->mark, item->jump->pc) : item->mark;
+  a->pc = mark > 0 ? mark - 1 : 0;
   a->temp = t;
   Vectors::Object v = item->stack->Pop();
   if (v == nullptr) v = item->stack->Pop();
@@ -331,8 +344,15 @@ void MeetInTemporary(MethodState& st, const std::vector<StackItemDesc*>& chain, 
   TempVarDesc* t = NewTemp(st, nullptr);
   // A goto whose arm computed nothing before it (its mark moved to its
   // target) gets its value where it lands, as a condition's jump does: the
-  // arm there assigns it.
-  const auto valueBeforeJump = [](const StackItemDesc* s) { return s->jump != nullptr && s->mark <= s->jump->pc; };
+  // arm there assigns it.  An arm whose value was computed by statements
+  // (an array with its initialiser, held in a temporary) and that jumps
+  // right after the last of them moved its mark as well, but its value is
+  // older than the goto: the arm assigns it before the goto.
+  const auto valueBeforeJump = [](const StackItemDesc* s) {
+    if (s->jump == nullptr) return false;
+    const ValueDesc* value = TopValue(s->stack);
+    return s->mark <= s->jump->pc || (value != nullptr && value->pc < s->jump->pc);
+  };
   for (std::size_t i = 0; i < chain.size(); ++i)
     if (i == 0 || valueBeforeJump(chain[i])) AssignArm(st, chain[i], t, false);
   if (lastItemRule) {

@@ -1507,13 +1507,19 @@ class Gen:
                              else self.expr(ctx, m.ret, 1), ';'))
             else:
                 pre.append(S('if (', d, ' <= 0 || ', d, ' > 6) return;'))
+            # The calls of itself pass the depth it was called with: the body
+            # may assign the parameter (an increment would undo the bound,
+            # and the recursion end in a stack overflow, whose depth is the
+            # JVM's).  The copy is no variable of the context, so the
+            # random choices stay those of the program without it.
+            pre.append(S('final int ', d, 'd = ', d, ';'))
         body = self.block(ctx, 3, n=self.r.randint(1, 4) if self.small else self.r.randint(2, 6), pre=pre)
         if m.rec is not None:
             # One or two calls of itself, one level less deep.
             sites = self.r.randint(1, 2)
             for _ in range(sites):
                 args = self.args(ctx, m.params, 2, None)
-                args[m.rec] = X(m.params[m.rec].name, ' - 1')
+                args[m.rec] = X(m.params[m.rec].name, 'd - 1')
                 call = E(m.ret, m.name, '(', self.listed(m.name, args), ')')
                 if m.ret == 'void':
                     s = S(call, ';')
@@ -1521,11 +1527,12 @@ class Gen:
                     s = self.mix_of(ctx, call)
                 else:
                     s = S(ctx.q('mixz'), '(', X(call, ' != null'), ');')
-                body.p.insert(self.r.randint(len(pre), len(body.p)), s)
+                # After the depth's copy (drawn as without it).
+                body.p.insert(self.r.randint(len(pre) - 1, len(body.p) - 1) + 1, s)
             ctx.cost = ctx.cost * (7 if sites == 1 else 127)
         if m.ret != 'void' and ret_expr:
             body.p.append(S('return ', self.expr(ctx, m.ret, 3), ';'))
-        m.cost = max(ctx.cost, 1) + len(body.p)
+        m.cost = max(ctx.cost, 1) + len(body.p) - (1 if m.rec is not None else 0)  # the copy costs nothing
         return body
 
     def header(self, m, static, public=False):
