@@ -522,7 +522,10 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
     if (x == t) continue;
     std::int32_t v = x->IsLeaf() ? (x->operand != nullptr && x->operand->kind == ir::pk_var ? x->operand->index : -1)
                                  : x->DefinedVar();
-    if (HasVar(p, v)) {
+    // A variable in its home expects no register back: its location's
+    // register is its cluster's, taken by the members kept in registers
+    // (loaded for this statement, it sits wherever the load put it).
+    if (HasVar(p, v) && Loc(p, v).kind != nt_val) {
       std::uint8_t r = Loc(p, v).reg;
       if (IsReg(r) && r != kLost && RegVar(p, r) >= 0 && RegVar(p, r) != v) {
         owed |= Bit(r);

@@ -211,6 +211,50 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
   ClearNodeState(p);
 }
 
+// The registers a statement's other variables expect back: a variable kept
+// in a register whose location register holds another variable now; not
+// one in its home, whose location register is only its cluster's.
+TEST_F(GenRegs, VariableInItsHomeExpectsNoRegisterBack) {
+  using namespace reg386;
+  ir::Proc& p = P();
+  std::int32_t other = Load(0, Param(0)), u = Load(0, Param(1));
+  Op(0, ir::o_add, {V(u), K(1)});
+  ir::Triade* use = last_;
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    std::int32_t holder;  // EBX's variable
+    std::uint32_t owed;
+  };
+  const Case cases[] = {
+      {"in a register, its register holding another", RDefs::nt_reg, other, Bit(Emit::EBX)},
+      {"in a register, its register holding it", RDefs::nt_reg, u, 0},
+      {"in its home, its cluster's register holding another", RDefs::nt_val, other, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearNodeState(p);
+    RDefs::Trees(p).locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+    RDefs::Loc(p, u).kind = c.kind;
+    RDefs::Loc(p, u).reg = Emit::EBX;
+    RegVar(p, Emit::EBX) = c.holder;
+    // The statement's root holds u's leaf and the tree t being reduced.
+    RDefs::TREE* leaf = RDefs::NewTreeNode(p);
+    leaf->op = ir::o_leaf;
+    leaf->operand = use->params[0];
+    RDefs::TREE* t = RDefs::NewTreeNode(p);
+    t->op = ir::o_loadmem;
+    RDefs::TREE* root = RDefs::NewTreeNode(p);
+    root->op = ir::o_storemem;
+    root->kid[0] = leaf;
+    root->kid[1] = t;
+    leaf->parent = t->parent = root;
+    EXPECT_EQ(RegsOwedInTree(p, t), c.owed);
+  }
+  RDefs::Trees(p).locations.clear();
+  ClearNodeState(p);
+}
+
 // A register held for a variable used in place (an address) stays taken
 // until its owners' uses: the choice passes over the registers of the
 // variables living beside the variable and beside every owner after it,
