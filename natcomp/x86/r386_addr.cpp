@@ -329,7 +329,7 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
     v = lv;
     std::int32_t last = v;
     for (int guard = 0; guard < 64 && Loc(p, last).owner >= 0 && Loc(p, last).owner != last; ++guard) last = Loc(p, last).owner;
-    std::uint32_t mask = last != v ? allowed & ~reg386::BusyRegsOfOthers(p, last) : 0;
+    std::uint32_t mask = last != v ? allowed & ~reg386::BusyRegsOfOwners(p, v) : 0;
     if (mask != 0) {
       d = reg386::ChooseReg(p, mask, s);
       Loc(p, v).reg = d;

@@ -455,8 +455,34 @@ bool FloatAtST(ir::Proc& p, std::int32_t v, std::int32_t i) {
   return i >= 0 && at >= 0 && Frame(p).x87List[at] == v;
 }
 
+namespace {
+
+// A variable kept on the x87 stack from its defining tree to its user's
+// (p386::CanStayInFReg) that a rule finds away from where it takes it: the
+// user's tree pushed values of its own first, which CanStayInFReg, looking
+// only at the trees in between, cannot foresee.  In a trial pass every
+// such variable on the stack is given up (to its stack slot in the next
+// pass) and true returned.
+bool GiveUpStackVars(ir::Proc& p) {
+  if (r386::substitute != nullptr || reg386::Regs(p).finalPass) return false;
+  bool any = false;
+  for (std::int32_t i = 0; i < Frame(p).floatDepth; ++i) {
+    std::int32_t w = Frame(p).x87List[static_cast<std::size_t>(i)];
+    if (w < 0 || static_cast<std::size_t>(w) >= RDefs::Trees(p).locations.size()) continue;
+    RDefs::Location& l = RDefs::Loc(p, w);
+    if (l.kind != nt_freg || l.folded != 0 || l.spillRequest != 0) continue;
+    l.spillRequest = 1;
+    any = true;
+  }
+  if (any) reg386::Regs(p).redoNeeded = true;
+  return any;
+}
+
+}  // namespace
+
 void CheckTos(ir::Proc& p, std::int32_t v, std::int32_t offs) {
   if (FloatAtST(p, v, offs)) return;
+  if (GiveUpStackVars(p)) throw RDefs::RegAllocSource();
   if (xiEnv::info != nullptr) {
     xiEnv::info->InfoPrint(nc::Chars("\\nCheckTos v=%d, offs=%d\\n"), nc::Args{v, offs});
     for (std::int32_t i = 0; i < Frame(p).floatDepth; ++i)

@@ -227,18 +227,26 @@ std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   return r;
 }
 
+std::uint32_t BusyRegsOfOwners(ir::Proc& p, std::int32_t v) {
+  std::uint32_t busy = 0;
+  for (int guard = 0; guard < 64 && HasVar(p, v) && Loc(p, v).owner >= 0 && Loc(p, v).owner != v && HasVar(p, Loc(p, v).owner);
+       ++guard) {
+    v = Loc(p, v).owner;
+    busy |= BusyRegsOfOthers(p, v);
+  }
+  return busy;
+}
+
 std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t size) {
   TREE* root = t;
   while (root->parent != nullptr) root = root->parent;
-  std::int32_t last = root->IsLeaf() ? -1 : root->DefinedVar();
-  if (size != 8 && HasVar(p, last) && Loc(p, last).kind >= nt_mem && Loc(p, last).kind <= nt_addr) {
-    for (int guard = 0; guard < 64 && Loc(p, last).owner >= 0 && Loc(p, last).owner != last && HasVar(p, Loc(p, last).owner);
-         ++guard)
-      last = Loc(p, last).owner;
+  std::int32_t v = root->IsLeaf() ? -1 : root->DefinedVar();
+  if (size != 8 && HasVar(p, v) && Loc(p, v).kind >= nt_mem && Loc(p, v).kind <= nt_addr) {
+    // The register lives as long as the root's variable and its owners.
+    std::uint32_t busy = BusyRegsOfOthers(p, v) | BusyRegsOfOwners(p, v);
     std::uint32_t k = allowed & Regs(p).allowedRegs;
     if (p386::hasLongVars) k &= ~kPairRegs;
     if (size == 1) k &= kByteRegs;
-    std::uint32_t busy = BusyRegsOfOthers(p, last);
     if (k != 0 && (busy & Bit(Prefer(p, k))) != 0 && (k & ~busy) != 0) allowed &= ~busy;
   }
   return ChooseReg(p, allowed, size);
@@ -514,7 +522,10 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
     if (x == t) continue;
     std::int32_t v = x->IsLeaf() ? (x->operand != nullptr && x->operand->kind == ir::pk_var ? x->operand->index : -1)
                                  : x->DefinedVar();
-    if (HasVar(p, v)) {
+    // A variable in its home expects no register back: its location's
+    // register is its cluster's, taken by the members kept in registers
+    // (loaded for this statement, it sits wherever the load put it).
+    if (HasVar(p, v) && Loc(p, v).kind != nt_val) {
       std::uint8_t r = Loc(p, v).reg;
       if (IsReg(r) && r != kLost && RegVar(p, r) >= 0 && RegVar(p, r) != v) {
         owed |= Bit(r);

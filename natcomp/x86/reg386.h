@@ -119,6 +119,11 @@ bool IsAddressOnly(ir::Proc& p, std::int32_t v);
 // A free register of the allowed set for a temporary (spilling when none is
 // free); taken, with holder -1 and use count 0.  Size 8 takes EDX:EAX.
 std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size);
+// The registers bound to variables living beside v's owners (the variables
+// whose address modes hold v's register, followed to the last): a register
+// held for v stays taken until the last owner's uses, so a variable beside
+// any of them, not only beside the last, may be overwritten.
+std::uint32_t BusyRegsOfOwners(ir::Proc& p, std::int32_t v);
 // ChooseReg for a temporary of tree t.  When t's root defines a variable
 // used in place (a memory operand or an address: its registers stay held
 // until that variable's uses, or its owner's), the register the choice

@@ -719,6 +719,42 @@ TEST_F(GenFloat, EightValuesDeepPassNineAreFault951) {
       ::testing::ExitedWithCode(9), "fault 951");
 }
 
+// A value kept on the x87 stack from its own tree to its single use, with
+// only integer work between, where the user's tree loads another operand
+// onto the stack before the use: c op (s * m) with the constant c pushed
+// first finds s below it.  The trial pass gives s up to its stack slot and
+// the next one computes the same values.
+TEST_F(GenFloat, KeptValueFoundBelowAnOperandPushedBeforeItsUseGoesToMemory) {
+  NC_NEED(HaveImages(), "the run-time stubs");
+  for (std::uint8_t op : {ir::o_rem, ir::o_sub, ir::o_slash}) {
+    Restart();
+    SCOPED_TRACE(ir::opNames[op]);
+    std::int32_t ga = Real(), gb = Real(), gi = Int(4), gr = Real();
+    std::int32_t s = OnStack(0, Load(0, ga));
+    Stmt(0, ir::o_storemem, {A(gi, 0), K(7)}, ir::tc_int, 4);
+    std::int32_t m = FOp(0, ir::o_mul, V(s), V(Load(0, gb)));
+    std::int32_t r = FOp(0, op, K(0, ir::tc_float, 8), V(m));
+    RealOperand(0, 5.0);
+    StoreTo(0, gr, r, ir::tc_float, 8);
+    ReturnNothing(0);
+    Compiled c = Compile();
+    SCOPED_TRACE(Listing(c));
+    // The remainder has no form that takes the constant from memory: a
+    // second trial pass follows the one that gave s up.
+    if (op == ir::o_rem) {
+      EXPECT_GE(trialRounds, 2);
+    }
+    for (auto [a, b] : {std::pair{1.5, 2.0}, {-0.75, 4.0}, {2.5, -0.0}}) {
+      SetDouble(ga, a);
+      SetDouble(gb, b);
+      Run(c);
+      double want = op == ir::o_rem ? std::fmod(5.0, a * b) : op == ir::o_sub ? 5.0 - a * b : 5.0 / (a * b);
+      EXPECT_TRUE(SameDouble(GetDouble(gr), want)) << a << " " << b;
+      EXPECT_EQ(GlobalWord(gi), 7u);
+    }
+  }
+}
+
 // An 8-byte integer read through its address and converted: a signed one
 // is loaded by FILD QWORD, an unsigned one goes through EDX:EAX, whose
 // loads must not overwrite the address before both words are read.

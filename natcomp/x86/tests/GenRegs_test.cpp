@@ -211,6 +211,98 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
   ClearNodeState(p);
 }
 
+// The registers a statement's other variables expect back: a variable kept
+// in a register whose location register holds another variable now; not
+// one in its home, whose location register is only its cluster's.
+TEST_F(GenRegs, VariableInItsHomeExpectsNoRegisterBack) {
+  using namespace reg386;
+  ir::Proc& p = P();
+  std::int32_t other = Load(0, Param(0)), u = Load(0, Param(1));
+  Op(0, ir::o_add, {V(u), K(1)});
+  ir::Triade* use = last_;
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    std::int32_t holder;  // EBX's variable
+    std::uint32_t owed;
+  };
+  const Case cases[] = {
+      {"in a register, its register holding another", RDefs::nt_reg, other, Bit(Emit::EBX)},
+      {"in a register, its register holding it", RDefs::nt_reg, u, 0},
+      {"in its home, its cluster's register holding another", RDefs::nt_val, other, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearNodeState(p);
+    RDefs::Trees(p).locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+    RDefs::Loc(p, u).kind = c.kind;
+    RDefs::Loc(p, u).reg = Emit::EBX;
+    RegVar(p, Emit::EBX) = c.holder;
+    // The statement's root holds u's leaf and the tree t being reduced.
+    RDefs::TREE* leaf = RDefs::NewTreeNode(p);
+    leaf->op = ir::o_leaf;
+    leaf->operand = use->params[0];
+    RDefs::TREE* t = RDefs::NewTreeNode(p);
+    t->op = ir::o_loadmem;
+    RDefs::TREE* root = RDefs::NewTreeNode(p);
+    root->op = ir::o_storemem;
+    root->kid[0] = leaf;
+    root->kid[1] = t;
+    leaf->parent = t->parent = root;
+    EXPECT_EQ(RegsOwedInTree(p, t), c.owed);
+  }
+  RDefs::Trees(p).locations.clear();
+  ClearNodeState(p);
+}
+
+// A register held for a variable used in place (an address) stays taken
+// until its owners' uses: the choice passes over the registers of the
+// variables living beside the variable and beside every owner after it,
+// not only beside the last owner.
+TEST_F(GenRegs, HeldRegisterAvoidsTheNeighboursOfEveryOwner) {
+  using namespace reg386;
+  ir::Proc& p = P();
+  std::int32_t a = Op(0, ir::o_assign, {K(0)}), o1 = Op(0, ir::o_assign, {K(1)}), o2 = Op(0, ir::o_assign, {K(2)});
+  struct Beside {
+    std::int32_t of;
+    std::uint8_t reg;
+  };
+  const Beside neighbours[] = {{a, Emit::EAX}, {a, Emit::EDX}, {o1, Emit::ECX},
+                               {o1, Emit::ESI}, {o2, Emit::EBX}, {o2, Emit::EBP}};
+  std::vector<std::int32_t> vars;
+  for (std::size_t i = 0; i < std::size(neighbours); ++i) vars.push_back(Op(0, ir::o_assign, {K(10)}));
+  ClearNodeState(p);
+  Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
+  p386::hasLongVars = false;
+  r386::Frame(p).currentNode = 0;
+  RDefs::TreeState& trees = RDefs::Trees(p);
+  trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+  trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+  trees.defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
+  trees.passHookSet.Clear();
+  for (std::size_t i = 0; i < std::size(neighbours); ++i) {
+    std::int32_t n = vars[i];
+    trees.hookSets[static_cast<std::size_t>(n)].Add(neighbours[i].of);
+    trees.hookSets[static_cast<std::size_t>(neighbours[i].of)].Add(n);
+    RDefs::Loc(p, n).reg = neighbours[i].reg;
+  }
+  RDefs::Loc(p, a).kind = RDefs::nt_addr;
+  RDefs::Loc(p, a).owner = o1;
+  RDefs::Loc(p, o1).kind = RDefs::nt_mem;
+  RDefs::Loc(p, o1).owner = o2;
+  RDefs::Loc(p, o2).kind = RDefs::nt_mem;
+  EXPECT_EQ(BusyRegsOfOwners(p, a), Bit(Emit::ECX) | Bit(Emit::ESI) | Bit(Emit::EBX) | Bit(Emit::EBP));
+  EXPECT_EQ(BusyRegsOfOwners(p, o2), 0u);
+  RDefs::TREE* t = RDefs::NewTreeNode(p);
+  t->op = ir::o_loadmem;
+  t->triad = p.vars[static_cast<std::size_t>(a)].def;
+  EXPECT_EQ(ChooseHeldReg(p, t, 0xEF, 4), Emit::EDI);
+  trees.locations.clear();
+  trees.hookSets.clear();
+  trees.defTrees.clear();
+  ClearNodeState(p);
+}
+
 // The error reporter of the death tests: the fault on standard error.
 class PrintingErrors : public xiEnv::ErrorsDesc {
 public:
