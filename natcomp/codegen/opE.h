@@ -222,6 +222,15 @@ void gen_check(ir::Proc& proc, std::uint8_t op, std::uint64_t extra, ir::Arg& a,
                std::uint8_t size, const xiEnv::TPOS& pos);
 void gen_check_typed(ir::Proc& proc, std::uint8_t op, std::uint64_t extra, ir::Arg& a, ir::Arg& b, struct_rec* type,
                      const xiEnv::TPOS& pos);
+// An object's field store and method call evaluate the object, then the
+// stored value or every argument, and check the object for null only at
+// the store or the call: p.f = g() and p.m(g()) call g() before a null p
+// throws.  When one of operands (a list) may throw or have an effect, the
+// object is translated here, ahead of them, and kept: TRUE, and its null
+// check is to follow them.  Operands of constants, variables and arithmetic
+// without checks leave the object alone (FALSE).  flags: the requests of
+// the object's translation.
+bool object_before_operands(ir::Proc& proc, node_rec* object, node_rec* operands, std::uint32_t flags = 0);
 void gen_index_addr(ir::Proc& proc, node_rec* node, ir::Arg& res);
 void gen_index_value(ir::Proc& proc, node_rec* idx, node_rec* arr, std::int32_t dim, std::uint64_t flags,
                      ir::Arg& x);

@@ -153,7 +153,16 @@ struct CallState {
   std::uint32_t argFlags = 0;
   bool reverse = false;
   bool native = false;
+  // The receiver argument whose null check waits for the other arguments,
+  // and its value.
+  node_rec* lateReceiver = nullptr;
+  ir::Arg receiverValue;
 };
+
+// Whether the call's null check of the argument arg is wanted.
+bool ArgNeedsCheck(node_rec* arg) {
+  return (arg->nflags & (nf_maybeNil | nf_check)) == (nf_maybeNil | nf_check) && !IsFinalField(arg) && CheckNull();
+}
 
 void OneArg(CallState& s, std::int32_t i, node_rec* arg) {
   ir::Proc& proc = s.proc;
@@ -168,8 +177,7 @@ void OneArg(CallState& s, std::int32_t i, node_rec* arg) {
       if (size < 4) gen_conv(proc, arg->pos, v, cls, size, cls, 4);
     }
   }
-  if ((arg->nflags & (nf_maybeNil | nf_check)) == (nf_maybeNil | nf_check) && !IsFinalField(arg) && CheckNull())
-    null_check(proc, arg->pos, v);
+  if (arg != s.lateReceiver && ArgNeedsCheck(arg)) null_check(proc, arg->pos, v);
   if (!s.reverse && v.kind == ir::pk_local) {
     // A later argument may change the local: its value is taken now.
     ir::Triade* t = ir::NewTriadeInit(proc, 1, ir::o_assign, v.typeClass, v.size);
@@ -179,6 +187,7 @@ void OneArg(CallState& s, std::int32_t i, node_rec* arg) {
     ControlGraph::PutTriade(proc, t);
     ir::ArgOfVar(proc, &v, t->res);
   }
+  if (arg == s.lateReceiver) s.receiverValue = v;
   ir::ParFromArg(proc, s.call->params[i + 1], &v);
 }
 
@@ -319,6 +328,8 @@ void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res)
     if (method) {
       receiver = nc::Nil(des->l);
       if (is_null_literal(receiver)) {
+        // The arguments are evaluated before the call throws.
+        eval_for_effects(proc, node->r);
         ir::ArgOfZero(&res);
         gen_chknil(proc, pos, res);
         default_value_arg(nc::Nil(ptype->base), res);
@@ -354,11 +365,22 @@ void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res)
   if (native || (call->flags & cf_module) != 0) set_call_context(call, native);
   if (native && is_object_result_type(nc::Nil(ptype->base))) call->flags |= cf_objectResult;
 
-  CallState s{proc, call, proto, temp, argFlags, false, native};
+  CallState s{proc, call, proto, temp, argFlags, false, native, nullptr, {}};
   s.reverse = (des != nullptr && des->mode == pcK::nd_module) || !any_side_effects(node->r);
 
-  ir::Arg base, recv;
+  // The receiver is evaluated before the arguments and checked for null
+  // (and its method table read) after them when an argument may throw or
+  // have an effect: p.m(g()) calls g() before a null p throws.
+  bool late = false;
   if (method) {
+    late = object_before_operands(proc, receiver, node->r);
+  } else if (des == nullptr && node->r != nullptr && ArgNeedsCheck(node->r) &&
+             object_before_operands(proc, node->r, node->r->next, argFlags)) {
+    s.lateReceiver = node->r;
+  }
+
+  ir::Arg base, recv;
+  auto dispatch = [&] {
     if (fake) {
       NC_ASSERT_CODE(receiver->mode == pcK::nd_var || (receiver->mode == pcK::nd_assign && receiver->obj != nullptr),
                      nc::kAssertBackEnd);
@@ -371,16 +393,16 @@ void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res)
       gen_dispatch_base(proc, receiver, CheckNull(), base, recv, done);
       if (!done) gen_value(proc, receiver, 0, recv);
     }
-  }
-
-  std::int32_t first = 1;
-  if (proto->nParams > 0) EnvOperand(proc, call->params[1]);
-  if (method) {
     NC_ASSERT_CODE(proto->nParams > 1, nc::kAssertBackEnd);
     ir::ParFromArg(proc, call->params[2], &recv);
-    first = 2;
-  }
+  };
+  if (method && !late) dispatch();
+
+  if (proto->nParams > 0) EnvOperand(proc, call->params[1]);
+  const std::int32_t first = method ? 2 : 1;
   if (des == nullptr || des->mode != pcK::nd_module) gen_call_args(s, first, node->r);
+  if (method && late) dispatch();
+  if (s.lateReceiver != nullptr) null_check(proc, s.lateReceiver->pos, s.receiverValue);
 
   ir::Arg saved;
   if (native) save_native_frame_word(proc, pos, saved);

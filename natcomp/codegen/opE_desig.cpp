@@ -216,29 +216,16 @@ node_rec* IndexOperand(node_rec* idx) {
   return idx;
 }
 
-// Translates n ahead of its use and keeps its value: a variable is read
-// into a copy, which a later write of the variable leaves alone.
-void TranslateAhead(ir::Proc& proc, node_rec* n) {
+// Translates n ahead of its use (with the requests flags) and keeps its
+// value: a variable is read into a copy, which a later write of the
+// variable leaves alone.
+void TranslateAhead(ir::Proc& proc, node_rec* n, std::uint32_t flags = 0) {
   if ((n->nflags & nf_translated) != 0) return;
   ir::Arg a;
-  gen_value(proc, n, 0, a);
+  gen_value(proc, n, flags, a);
   if (a.kind != ir::pk_local || !may_change(n)) return;
   unary_into_new_var(proc, ir::o_assign, n->type, n->pos, a);
   n->extra = pcK::NewRecord<ir::Arg>(a);
-}
-
-// A store into a Java array element computes the array reference and the
-// index before the value and checks them (null array, index bounds) only
-// at the store, after the value: s[0] = f() calls f() before a null s
-// throws.  The operands are translated here; TRUE when the target, with
-// its checks, is to be translated after the value.
-bool ElementOperandsFirst(ir::Proc& proc, node_rec* target, node_rec* value) {
-  if (target->mode != pcK::nd_index || value->mode == pcK::nd_value || value->mode == pcK::nd_var) return false;
-  node_rec* arr = nc::Nil(target->l);
-  if (arr->mode != pcK::nd_deref || nc::Nil(arr->type)->mode != pcK::ty_array_of) return false;
-  TranslateAhead(proc, nc::Nil(arr->l));
-  TranslateAhead(proc, IndexOperand(nc::Nil(target->r)));
-  return true;
 }
 
 // Whether reading the variable obj first runs its class's initialiser.
@@ -280,6 +267,27 @@ bool IsQuiet(node_rec* n) {
   }
 }
 
+// A store into a Java array element computes the array reference and the
+// index before the value and checks them (null array, index bounds) only
+// at the store, after the value: s[0] = f() calls f() before a null s
+// throws.  A store into an object's field likewise computes the object
+// before a value that may throw or have an effect (p.f = g()) and checks
+// it at the store.  The operands are translated here; TRUE when the
+// target, with its checks, is to be translated after the value.
+bool OperandsFirst(ir::Proc& proc, node_rec* target, node_rec* value) {
+  if (target->mode == pcK::nd_field) {
+    node_rec* object = nc::Nil(target->l);
+    return object->mode == pcK::nd_deref && (object->nflags & nf_check) != 0 &&
+           object_before_operands(proc, nc::Nil(object->l), value);
+  }
+  if (target->mode != pcK::nd_index || value->mode == pcK::nd_value || value->mode == pcK::nd_var) return false;
+  node_rec* arr = nc::Nil(target->l);
+  if (arr->mode != pcK::nd_deref || nc::Nil(arr->type)->mode != pcK::ty_array_of) return false;
+  TranslateAhead(proc, nc::Nil(arr->l));
+  TranslateAhead(proc, IndexOperand(nc::Nil(target->r)));
+  return true;
+}
+
 // An element of a Java array evaluates the array reference, then the
 // index, and checks the array (null) and the index (bounds) only at the
 // access: a[f()] with a null a calls f() before it throws, and a[b[9]]
@@ -292,6 +300,15 @@ void IndexBeforeChecks(ir::Proc& proc, node_rec* arr, node_rec* idx) {
 }
 
 }  // namespace
+
+bool object_before_operands(ir::Proc& proc, node_rec* object, node_rec* operands, std::uint32_t flags) {
+  for (node_rec* n = operands;; n = n->next) {
+    if (n == nullptr) return false;
+    if (!IsQuiet(n)) break;
+  }
+  TranslateAhead(proc, object, flags);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Variables and class initialisation
@@ -617,7 +634,7 @@ void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res) {
   node_rec* right = nc::Nil(node->r);
   if (opDef::is_register_type(type)) {
     ir::Arg target;
-    const bool valueFirst = node->obj == nullptr && ElementOperandsFirst(proc, nc::Nil(node->l), right);
+    const bool valueFirst = node->obj == nullptr && OperandsFirst(proc, nc::Nil(node->l), right);
     if (!valueFirst) Target(proc, node, rq_target, target);
     ir::Arg v;
     gen_value(proc, right, 0, v);

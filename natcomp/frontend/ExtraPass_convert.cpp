@@ -361,18 +361,35 @@ namespace {
 
 bool IsShiftAssignment(std::uint8_t sub) { return sub == sb_asar || sub == sb_ashl || sub == sb_ashr; }
 
-// The class-initialiser rules; TRUE when the node was consumed.
-bool ClassInitialiserRules(node_rec* n, bool top) {
+bool IsClassInitialiser(object_rec* proc) {
+  return proc != nullptr && proc->name != nullptr && proc->name->Text() == "<clinit>";
+}
+
+// The static field of the current class that the assignment or update n
+// writes, or NIL.
+object_rec* OwnStaticTarget(node_rec* n) {
   object_rec* proc = state.curProc;
-  if (proc == nullptr || proc->name == nullptr || proc->name->Text() != "<clinit>") return false;
   object_rec* v = n->l == nullptr ? n->obj : n->l->mode == nd_var ? n->l->obj : nullptr;
-  if (v == nullptr || v->mno != proc->mno || v->lev != 0) return false;
+  if (proc == nullptr || v == nullptr || v->mno != proc->mno || v->lev != 0) return nullptr;
+  return v;
+}
+
+// The class-initialiser rules; TRUE when the node was consumed.  A
+// constant becomes the field's initial value only in the initialiser's
+// constant prefix: a read of the field before the assignment (through a
+// call, another class's initialiser, an allocation's constructor, or an
+// earlier statement) must see the field's default.
+bool ClassInitialiserRules(node_rec* n, bool top) {
+  if (!IsClassInitialiser(state.curProc)) return false;
+  object_rec* v = OwnStaticTarget(n);
+  if (v == nullptr) return false;
   if (!genAsserts && (v->tags & kAssertSwitch) != 0) {
     node_rec* empty = NewNode(nd_null, pcO::voidType);
     n->CopyNode(empty);
     return true;
   }
-  if (initConst && top && n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value && v->val == nullptr) {
+  if (initConst && top && state.constantPrefix && n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value &&
+      v->val == nullptr) {
     node_rec* value = n->r;
     struct_rec* vt = nc::Nil(v->type);
     if (value->type != vt) {
@@ -420,6 +437,22 @@ bool ClassInitialiserRules(node_rec* n, bool top) {
 }
 
 }  // namespace
+
+bool InitialValuesAllowed(object_rec* proc) {
+  if (!IsClassInitialiser(proc)) return false;
+  for (struct_rec* s = JUtil::ModuleClassType(state.curClass)->base; s != nullptr; s = s->base) {
+    object_rec* module = ModuleOfNumber(s->mno);
+    for (object_rec* list : {s->locals, nc::Nil(module->type)->members, module->type->locals})
+      for (object_rec* o = list; o != nullptr; o = o->next)
+        if (IsProcMode(o->mode) && o->name != nullptr && o->name->Text() == "<clinit>") return false;
+  }
+  return true;
+}
+
+bool KeepsConstantPrefix(node_rec* n) {
+  if (n->mode == nd_null || n->mode == nd_block) return true;
+  return n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value && OwnStaticTarget(n) != nullptr;
+}
 
 void AssignValue(node_rec* n, bool top) {
   node_rec* d = n->l;

@@ -47,6 +47,9 @@ struct State {
   pcJCA::STRLIST* notInline = nullptr;
   std::int16_t regionDepth = 0;
   bool labelInRegion = false;
+  // In the class initialiser: the statements so far only gave the class's
+  // own static fields constants, so no code has run that could read one.
+  bool constantPrefix = false;
   std::int32_t tempCounter = 0;
 };
 extern State state;
@@ -89,6 +92,14 @@ void CastNode(node_rec* n);
 // `top`: the walk is at the top level of the method (for the class
 // initialiser's constant fields).
 void AssignValue(node_rec* n, bool top);
+// Whether the class initialiser proc may give its constants to the
+// fields as their initial values: no superclass has an initialiser that
+// could read them before proc runs.
+bool InitialValuesAllowed(object_rec* proc);
+// Whether the top-level statement n of the class initialiser keeps its
+// constant prefix: a constant given to a static field of the class, or
+// what such an assignment became.
+bool KeepsConstantPrefix(node_rec* n);
 void ConvertIndex(node_rec* n);
 
 // --- Calls and compound assignments -------------------------------------------

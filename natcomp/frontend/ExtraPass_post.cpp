@@ -358,6 +358,7 @@ void WalkStatements(node_rec* node, node_rec* parent, object_rec* proc, bool top
     else if (n->mode == nd_field && n->l != nullptr && n->l->type != nullptr)
       LoadClassModule(n->l->type->mno);
     Work(n, parent, proc, top);
+    if (top && !KeepsConstantPrefix(n)) state.constantPrefix = false;
     if (!FallsThroughOnce(n)) top = false;
     if (n->mode == nd_value) continue;
     if (n->mode == nd_deref && n->l != nullptr && n->l->mode == nd_var && n->l->obj != nullptr &&
@@ -407,6 +408,7 @@ void PerMethod(object_rec* proc) {
   }
   if ((proc->xtags & kNativeObj) != 0) return;
   state.labelInRegion = false;
+  state.constantPrefix = InitialValuesAllowed(proc);
   WalkStatements(block->r, body, proc, true);
   if (state.labelInRegion) FixGotos(proc, block->r);
 }

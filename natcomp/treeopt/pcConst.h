@@ -285,6 +285,10 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced);
 // Expands the call in place into a block with the bound arguments and a
 // copy of the callee's body.
 void InlineCall(node_rec* n, bool other);
+// Whether the arguments are constants and variables of the procedure of
+// type procType only: their evaluation cannot throw or have an effect, so
+// a receiver's null check may come before them.
+bool OnlyConstantsAndLocals(node_rec* args, struct_rec* procType);
 // Rewrites the virtual call into IF receiver's method is p THEN direct
 // call ELSE virtual call.
 void QuasiInline(node_rec* n, object_rec* p, bool forced);

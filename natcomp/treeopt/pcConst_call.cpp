@@ -171,7 +171,10 @@ bool TryQuasiInline(node_rec* n, node_rec* d, object_rec* t) {
   object_rec* cur = CurrentProc();
   if (st.quasiPass) {
     if (object_rec* q = FindQuasiTarget(n)) {
-      if (ProcSize(cur) < 2 * st.inlineToLimit) {
+      // The test of the receiver's method reads its class and throws for
+      // a null receiver before the arguments, which java evaluates first:
+      // only arguments without effects allow it.
+      if (ProcSize(cur) < 2 * st.inlineToLimit && OnlyConstantsAndLocals(n->r, st.curProcType)) {
         QuasiInline(n, q, true);
         return true;
       }

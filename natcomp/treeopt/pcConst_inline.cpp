@@ -316,9 +316,14 @@ void Expansion::Run(node_rec* n, bool other) {
     AddObjectPair(o, t);
   }
 
-  // 5. The parameters.
+  // 5. The parameters.  The receiver's null check follows the copies of
+  // the other arguments when one of them is more than a constant or a
+  // local variable: java evaluates every argument before the call throws
+  // for a null receiver (p.m(g()) calls g() first).
   object_rec* firstFormal = pcMix::NextObject(pt->members);
   node_rec* a = n->r;
+  node_rec* receiverCheck = nullptr;
+  const bool checkLast = a != nullptr && !OnlyConstantsAndLocals(a->next, qt);
   for (object_rec* f = firstFormal; f != nullptr && a != nullptr; f = f->next) {
     NC_ASSERT(f->mode == ob_var);
     node_rec* next = a->next;
@@ -349,11 +354,13 @@ void Expansion::Run(node_rec* n, bool other) {
         node_rec* check = pcMix::NewNode(n->pos, nd_sproc, pcO::voidType);
         check->sub = sp_chknull;
         check->r = VarAt(n->pos, subst);
-        pcMix::AppendStatement(s, check);
+        if (checkLast) receiverCheck = check;
+        else pcMix::AppendStatement(s, check);
       }
     }
     a = next;
   }
+  if (receiverCheck != nullptr) pcMix::AppendStatement(s, receiverCheck);
 
   // 6. The body.
   node_rec* body = CopyList(nc::Nil(p_->val)->r);
@@ -531,6 +538,13 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
   }
   for (object_rec* o = pcMix::NextObject(pt->members); o != nullptr; o = o->next)
     if (o->type != nullptr && o->type->mode == ty_array_of) return RefuseAndMark(p, other);
+  return true;
+}
+
+bool OnlyConstantsAndLocals(node_rec* args, struct_rec* procType) {
+  for (node_rec* b = args; b != nullptr; b = b->next)
+    if (!(b->mode == nd_value || (b->mode == nd_var && b->obj != nullptr && pcMix::IsParamOrLocal(procType, b->obj))))
+      return false;
   return true;
 }
 

@@ -67,6 +67,74 @@ TEST_F(CallTest, VirtualCall) {
                       }));
 }
 
+// An argument that may throw or have an effect is evaluated after the
+// receiver and before the receiver's null check: o.m(g()) with a null o
+// calls g() first.  The descriptor and slot words are read after the
+// check.
+TEST_F(CallTest, VirtualCallArgumentBeforeTheReceiverCheck) {
+  object_rec* m = Method(cls, "m", pcK::longint_type, {pcK::longint_type}, false, 5);
+  object_rec* g = Method(cls, "g", pcK::longint_type, {});
+  object_rec* o = Local("o", cls.pointer, true);
+  node_rec* arg = Call(g, {});
+  arg->nflags |= opE::nf_sideEffects;
+  Value(Invoke(Use(o), m, {arg}));
+  EXPECT_EQ(Triads(), (Lines{
+                          "v0 = o_call int4 proc2:g, l0 {8,18,23,26} proto 6",
+                          "o_chknil ref4 l2 {0,18}",
+                          "v1 = o_add ref4 l2, #-4:int4",
+                          "v2 = o_loadmem ref4 v1 {4}",
+                          "v3 = o_add ref4 v2, #176:int4",
+                          "v4 = o_loadmem ref4 v3 {4}",
+                          "v5 = o_call int4 v4, l0, l2, v0 {8,18,23,26} proto 5",
+                          "o_ret void0",
+                      }));
+}
+
+// The same order for a method bound statically, whose receiver is the
+// first argument (with the receiver and check marks), and for the null
+// literal as the receiver; a constant argument leaves the check first.
+class ReceiverCheckTest : public CallTest {
+ protected:
+  // Whether the call of g comes before the first null check.
+  bool ArgumentFirst() {
+    const Lines lines = Triads();
+    std::size_t check = 0, call = 0;
+    while (check < lines.size() && lines[check].rfind("o_chknil", 0) != 0) ++check;
+    while (call < lines.size() && lines[call].find(":g,") == std::string::npos) ++call;
+    EXPECT_LT(check, lines.size());
+    return call < check;
+  }
+  node_rec* Effect() {
+    node_rec* n = Call(Method(cls, "g", pcK::longint_type, {}), {});
+    n->nflags |= opE::nf_sideEffects;
+    return n;
+  }
+  void BoundCall(node_rec* arg) {
+    object_rec* b = Method(cls, "b", pcK::void_type, {pcK::longint_type}, false);
+    node_rec* receiver = Use(Local("o", cls.pointer, true));
+    receiver->nflags |= kReceiverMark | opE::nf_check;
+    Value(Call(b, {receiver, arg}));
+  }
+  static constexpr std::uint32_t kReceiverMark = 0x2000;
+};
+
+TEST_F(ReceiverCheckTest, BoundCallArgumentWithEffect) {
+  BoundCall(Effect());
+  EXPECT_TRUE(ArgumentFirst());
+}
+
+TEST_F(ReceiverCheckTest, BoundCallConstantArgument) {
+  Method(cls, "g", pcK::longint_type, {});
+  BoundCall(Int(4));
+  EXPECT_FALSE(ArgumentFirst());
+}
+
+TEST_F(ReceiverCheckTest, NullLiteralReceiver) {
+  object_rec* m = Method(cls, "m", pcK::longint_type, {pcK::longint_type}, false, 5);
+  Value(Invoke(Null(), m, {Effect()}));
+  EXPECT_TRUE(ArgumentFirst());
+}
+
 // A null receiver: an always-failing null check and the result type's zero.
 TEST_F(CallTest, NullReceiver) {
   object_rec* m = Method(cls, "m", pcK::longint_type, {}, false, 5);

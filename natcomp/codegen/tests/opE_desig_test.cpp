@@ -63,11 +63,24 @@ TEST_F(ExprTest, IndexThatMayThrowBeforeTheArrayCheck) {
                       }));
 }
 
-// Which indexes go before the array's null check: those that may throw,
-// have an effect or start a class initialiser; arithmetic without checks
-// of constants and variables keeps the check first.
+// Whether a triad comes before the first null check of the local l0: an
+// operand (or its class's initialiser) translated before the check.
+bool SomethingBeforeTheCheck(const Lines& lines) {
+  std::size_t check = 0;
+  while (check < lines.size() && lines[check] != "o_chknil ref4 l0 {0,18}") ++check;
+  EXPECT_LT(check, lines.size());
+  return check > 0 && check < lines.size();
+}
+
+// Which indexes go before the array's null check, and which stored values
+// before the null check of the object whose field they are stored into:
+// those that may throw, have an effect or start a class initialiser;
+// arithmetic without checks of constants and variables keeps the check
+// first.
 TEST_F(ExprTest, IndexesEvaluatedBeforeTheArrayCheck) {
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
+  model_test::JavaClass k = defs_test::AddClass("pkg/K");
+  object_rec* f = Field("f", pcK::longint_type, k);
   object_rec* s = Static("s", pcK::longint_type, other);
   object_rec* b = nullptr;
   object_rec* i = nullptr;
@@ -102,13 +115,18 @@ TEST_F(ExprTest, IndexesEvaluatedBeforeTheArrayCheck) {
     b = Local("b", JavaArray(pcK::longint_type), true);
     i = Local("i", pcK::longint_type, true);
     Value(Elem(Use(a), c.index()));
-    // A triad of the index (or of its class's initialiser) before the
-    // array's first null check shows the index first.
-    const Lines lines = Triads();
-    std::size_t check = 0;
-    while (check < lines.size() && lines[check] != "o_chknil ref4 l0 {0,18}") ++check;
-    ASSERT_LT(check, lines.size());
-    EXPECT_EQ(check > 0, c.first);
+    EXPECT_EQ(SomethingBeforeTheCheck(Triads()), c.first);
+  }
+  // A static keeps the home of the procedure that first used it.
+  s = Static("t", pcK::longint_type, other);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", stored into a field");
+    StartProcedure(method);
+    object_rec* o = Local("o", k.pointer, true);
+    b = Local("b", JavaArray(pcK::longint_type), true);
+    i = Local("i", pcK::longint_type, true);
+    Value(AssignTo(FieldOf(Use(o), f), c.index()));
+    EXPECT_EQ(SomethingBeforeTheCheck(Triads()), c.first);
   }
 }
 

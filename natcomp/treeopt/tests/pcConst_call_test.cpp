@@ -402,6 +402,29 @@ TEST_F(CallTest, ReceiverReturnedAfterAnArgumentAssignedIt) {
   EXPECT_EQ(Run(f, {9, 4}), "9") << ChainText(Block(f)->r);
 }
 
+// p.get(fail()) with a null p, inlined: java evaluates the argument (which
+// throws its own exception) before the call throws for the receiver, so
+// the receiver's null check follows the copies of the other arguments.
+TEST_F(CallTest, InlinedReceiverCheckedAfterTheArguments) {
+  On("PROCINLINE");
+  object_rec* get = MethodOf(cls.module, "get", "(I)I", 0, {cls.pointer, pcO::intType}, pcO::intType);
+  SetBody(get, nullptr);
+  object_rec* value = pcMix::NextObject(get->type->members)->next;
+  Block(get)->r = Return(get, Var(value));
+  std::vector<object_rec*> ps, qs;
+  object_rec* fail = IntMethod("fail", {"x"}, ps);
+  Block(fail)->r = Throw(2);
+  object_rec* f = IntMethod("f", {"a", "b"}, qs);
+  object_rec* p = Local("p", cls.pointer, f->type);
+  node_rec* receiver = Var(p);
+  receiver->nflags |= 2 | 0x2000;  // the receiver, checked for null
+  Block(f)->r = Chain({Set(p, Null()), Return(f, Call(get, {receiver, Call(fail, {Var(qs[0])}, 5)}, 5))});
+  ASSERT_EQ(Run(f, {1, 2}), "threw thrown");
+  Optimise();
+  EXPECT_TRUE(Reported(kNoteInlined, 5));
+  EXPECT_EQ(Run(f, {1, 2}), "threw thrown") << ChainText(Block(f)->r);
+}
+
 // sq(b) as a statement: its value goes to a temporary nobody reads.
 TEST_F(CallTest, ValueNotUsedGoesToAFakeResult) {
   On("PROCINLINE");
