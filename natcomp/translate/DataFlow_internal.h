@@ -103,7 +103,9 @@ VarDesc* FirstRecord(MethodState& st, std::int32_t slot, const nc::String& sig);
 void InsertRecord(MethodState& st, std::int32_t slot, VarDesc* v);
 // A duplicated value saved in a temporary (dup, dup_x1).
 ValueDesc* DupTemp(MethodState& st, ValueDesc* v);
-// The pop statement of a discarded value.
+// The statement of a discarded value (pop, pop2).  The values left below
+// it on the stack that its evaluation could precede wrongly are saved in
+// temporaries first, in their order.
 void PopStatement(MethodState& st, ValueDesc* v);
 
 // Conditions (jumps on conditions and comparisons).

@@ -98,9 +98,64 @@ OperatorDesc* DiscardOf(ValueDesc* v) {
   return o;
 }
 
+// Whether evaluating the value can neither call, throw nor store: a
+// constant, a string or null, a variable or a caught exception.
+bool Quiet(ValueDesc* v) {
+  return nc::Is<ConstantDesc>(v) || nc::Is<StrDesc>(v) || nc::Is<NullValDesc>(v) || nc::Is<VarDesc>(v) ||
+         nc::Is<TempVarDesc>(v) || nc::Is<ExcepValDesc>(v);
+}
+
+// Whether evaluating the value leaves every local as it was: FALSE for a
+// value that holds an assignment or increment, or one of a kind not known
+// here.
+bool StoresNoLocal(ValueDesc* v) {
+  if (v == nullptr || Quiet(v) || nc::Is<NewObjDesc>(v)) return true;
+  if (auto* e = dynamic_cast<ExpressionDesc*>(v)) return StoresNoLocal(e->left) && StoresNoLocal(e->right);
+  if (auto* c = dynamic_cast<CompValDesc*>(v)) return StoresNoLocal(c->left) && StoresNoLocal(c->right);
+  if (auto* u = dynamic_cast<UnarExpDesc*>(v)) return StoresNoLocal(u->operand);
+  if (auto* c = dynamic_cast<CastValDesc*>(v)) return StoresNoLocal(c->operand);
+  if (auto* i = dynamic_cast<InstanceOfValDesc*>(v)) return StoresNoLocal(i->operand);
+  if (auto* a = dynamic_cast<ArrElemValDesc*>(v)) return StoresNoLocal(a->array) && StoresNoLocal(a->index);
+  if (auto* n = dynamic_cast<ArrLenValDesc*>(v)) return StoresNoLocal(n->array);
+  if (auto* n = dynamic_cast<NewArrValDesc*>(v)) return StoresNoLocal(n->count);
+  if (auto* g = dynamic_cast<GetFieldValDesc*>(v)) return StoresNoLocal(g->object);
+  if (auto* call = dynamic_cast<InvokeValDesc*>(v)) {
+    if (!StoresNoLocal(call->receiver)) return false;
+    if (call->args != nullptr)
+      for (ValueDesc* a : *call->args)
+        if (!StoresNoLocal(a)) return false;
+    return true;
+  }
+  return false;
+}
+
+// The values left on the stack below a discarded value are evaluated
+// before it (a[i % a.length] = new StringBuffer().append(g() & false)
+// discards g(), which must not run before a.length throws): when its
+// statement could throw or change one of them, they are saved in
+// temporaries first, in their order.  A local below changes only when the
+// discarded value stores one.  Within a condition they are left to the
+// join of its arms.
+void SaveBelowDiscarded(MethodState& st, ValueDesc* v) {
+  if (st.condContext != nullptr || Quiet(v)) return;
+  const bool keepsLocals = StoresNoLocal(v);
+  ValStackDesc* stack = nc::Nil(st.opStack);
+  for (std::int32_t d = 0; d < stack->Size(); ++d) {
+    Vectors::Object entry = stack->At(d);
+    if (entry == nullptr || nc::Is<TempVarDesc>(entry) || nc::Is<NewObjDesc>(entry) || nc::Is<ConstantDesc>(entry) ||
+        nc::Is<StrDesc>(entry) || nc::Is<NullValDesc>(entry) || (keepsLocals && nc::Is<VarDesc>(entry)))
+      continue;
+    SpillStack(st);
+    return;
+  }
+}
+
 }  // namespace
 
-void PopStatement(MethodState& st, ValueDesc* v) { AppendStatement(st, DiscardOf(v)); }
+void PopStatement(MethodState& st, ValueDesc* v) {
+  SaveBelowDiscarded(st, nc::Nil(v));
+  AppendStatement(st, DiscardOf(v));
+}
 
 // ---------------------------------------------------------------------------
 // Handlers
@@ -254,6 +309,7 @@ void Pop2(MethodState& st) {
   ValueDesc* upper = PopValue(st);
   const std::int32_t upperStart = st.startStamp;
   ValueDesc* lower = nc::Nil(PopValue(st));  // two one-slot values
+  SaveBelowDiscarded(st, Quiet(lower) ? nc::Nil(upper) : lower);
   OperatorDesc* first = DiscardOf(lower);
   first->pc = st.stmtStart;
   AppendOperator(st, first);

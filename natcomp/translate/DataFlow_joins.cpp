@@ -112,6 +112,16 @@ bool EnteredOnlyFromWithin(const MethodState& st, std::int32_t from, std::int32_
   return true;
 }
 
+// Whether o is the pop of a value whose evaluation can neither throw nor
+// call: a constant, a string, null or a variable.
+bool DroppablePop(OperatorDesc* o) {
+  auto* p = dynamic_cast<PopOpDesc*>(o);
+  if (p == nullptr) return false;
+  ValueDesc* v = p->value;
+  return v == nullptr || nc::Is<ConstantDesc>(v) || nc::Is<StrDesc>(v) || nc::Is<NullValDesc>(v) ||
+         nc::Is<VarDesc>(v) || nc::Is<TempVarDesc>(v);
+}
+
 // The earliest pending condition of the chain; NIL when none.
 CondJumpDesc* EarliestCondition(const std::vector<StackItemDesc*>& chain) {
   CondJumpDesc* earliest = nullptr;
@@ -124,10 +134,12 @@ CondJumpDesc* EarliestCondition(const std::vector<StackItemDesc*>& chain) {
 
 // The statements from the earliest pending condition of the chain on are
 // conditional jumps (never two in a row, not the last), gotos, null
-// statements and pops: the arms computed nothing but values.  And their code
-// is entered only through those conditions: when the condition of a
-// conditional is itself a conditional compiled to jumps, as in
-// (a ? true : b) ? 1 : 2, a jump from before them lands on an arm.
+// statements and pops of values that can neither throw nor call (a pop of
+// a field read, which may throw, stays a statement): the arms computed
+// nothing but values.  And their code is entered only through those
+// conditions: when the condition of a conditional is itself a conditional
+// compiled to jumps, as in (a ? true : b) ? 1 : 2, a jump from before them
+// lands on an arm.
 bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
   CondJumpDesc* earliest = EarliestCondition(chain);
   if (earliest == nullptr) return false;
@@ -135,7 +147,7 @@ bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
   OperatorDesc* last = nullptr;
   for (OperatorDesc* o = earliest; o != nullptr; o = o->next) {
     const bool isCond = nc::Is<CondJumpDesc>(o);
-    if (!isCond && !nc::Is<GotoOpDesc>(o) && !nc::Is<NullOpDesc>(o) && !nc::Is<PopOpDesc>(o)) return false;
+    if (!isCond && !nc::Is<GotoOpDesc>(o) && !nc::Is<NullOpDesc>(o) && !DroppablePop(o)) return false;
     if (isCond && lastWasCond) return false;
     lastWasCond = isCond;
     last = o;
