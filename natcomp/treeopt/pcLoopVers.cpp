@@ -2,6 +2,7 @@
 // one test before the loop run a copy without index checks.  A nest of
 // loops is versioned once: a loop holding a loop versioned already keeps
 // its checks (each level would double the copies of the levels inside).
+// The loops of the copy with checks are marked to stay rolled.
 #include "natcomp/treeopt/pcLoopVers.h"
 
 #include <cstdint>
@@ -394,7 +395,13 @@ object_rec* VersionLoop(node_rec* f) {
   ifNode->r = branches;
   ifNode->next = f->next;
   f->next = nullptr;
+  // The copy that keeps its checks runs only when the test fails: its
+  // loops stay rolled, so that versioning does not double the unrolled code.
   branches->r = CopyMarked(f);
+  pcMix::AllNodesSatisfy(branches->r, [](node_rec* x) {
+    if (x->mode == nd_for) x->nflags |= pcConst::nf_keep_rolled;
+    return true;
+  });
   for (Access& x : ls.accesses) {
     if (!x.ok) continue;
     x.index->nflags &= ~kCheck;
