@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark of compiled kernels (run by `make bench`; test infrastructure).
 
-    tools/native-bench.py --build BUILD --kernels DIR [--work DIR]
+    tools/native-bench.py --build BUILD --kernels DIR [--work DIR] [--runs N]
 
 Each kernel K of DIR is a Java program K.java and its twin in C, k.c (the
 file name in lower case), computing the same checksum.  qemu-i386 emulates
@@ -25,12 +25,12 @@ cannot compile or run a kernel yet, the report names the failing step.
 import argparse
 import os
 import re
+import resource
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -87,13 +87,17 @@ def code_lengths(path):
     return methods
 
 
-def best_time(cmd, expected):
-    """The best wall time of three runs, or the problem as text."""
+def best_time(cmd, expected, runs):
+    """The least processor time (user and system) of the runs, or the
+    problem as text."""
     best = None
-    for _ in range(3):
-        start = time.perf_counter()
+    for _ in range(runs):
+        # The runs are this script's only children while they run: what
+        # the children's times grew by is the run's.
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         r = run(cmd, timeout=600)
-        elapsed = time.perf_counter() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        elapsed = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         if r.returncode != 0 or r.stdout != expected:
             return None, "output %r, status %d (expected %r)" % (r.stdout[:80], r.returncode, expected)
         best = elapsed if best is None else min(best, elapsed)
@@ -191,6 +195,7 @@ def main():
     p.add_argument("--build", required=True)
     p.add_argument("--kernels", required=True)
     p.add_argument("--work")
+    p.add_argument("--runs", type=int, default=3, help="runs of each program, the least time counts")
     a = p.parse_args()
     work = a.work or tempfile.mkdtemp(prefix="native-bench.")
     lib = os.path.join(a.build, "native", "lib-classes")
@@ -215,7 +220,7 @@ def main():
         cexe = os.path.join(kdir, "c-kernel")
         r = run(["gcc", "-m32", "-O2", "-mfpmath=387", "-static", "-o", cexe, os.path.join(a.kernels, k.lower() + ".c"),
                  "-lm"])
-        ctime, cproblem = (None, "gcc: " + r.stderr) if r.returncode != 0 else best_time(["qemu-i386", cexe], expected)
+        ctime, cproblem = (None, "gcc: " + r.stderr) if r.returncode != 0 else best_time(["qemu-i386", cexe], expected, a.runs)
         native = os.path.join(kdir, "native")
         env = dict(os.environ, NATIVE_WORK=native)
         r = run([os.path.join(HERE, "run-native.sh"), "-b", a.build, classes, k], env=env, timeout=1800)
@@ -223,7 +228,7 @@ def main():
         if r.returncode == 125:
             nproblem = r.stderr.strip().splitlines()[0] if r.stderr.strip() else "run-native failed"
         else:
-            ntime, nproblem = best_time(["qemu-i386", os.path.join(native, "program")], expected)
+            ntime, nproblem = best_time(["qemu-i386", os.path.join(native, "program")], expected, a.runs)
         bytecode = code_lengths(os.path.join(classes, k + ".class"))
         names = sorted({m.split("(")[0] for m in bytecode if not m.startswith("<")})
         c1 = c1_sizes(classes, k, names)
@@ -249,7 +254,7 @@ def main():
                                                                            re.escape("init" if name == "<init>" else name)), s)), None)
             size, count = x86.get(sym, (None, None))
             methods_report.append((k + "." + m, length, size, count, c1.get(name)))
-    print("== native kernels: natcomp against gcc -m32 -O2, both under qemu-i386 (best of three)")
+    print("== native kernels: natcomp against gcc -m32 -O2, both under qemu-i386 (least processor time of %d runs)" % a.runs)
     print("%-12s %10s %10s %6s  %-10s %12s %10s %9s" % ("kernel", "natcomp s", "gcc -O2 s", "ratio", "hot method",
                                                          "loop natcomp", "loop gcc", "x86/byte"))
     for k, n, c, problem, hot_name, nloop, cloop, per_byte in rows:

@@ -36,6 +36,10 @@ using pcK::node_rec;
 using pcK::object_rec;
 using pcK::struct_rec;
 
+// On the o_forend of a counted loop: the loop is not to be unrolled (the
+// copy of a versioned loop that keeps its index checks).
+inline constexpr std::uint64_t tf_keepRolled = 1ull << 33;
+
 // ---------------------------------------------------------------------------
 // The code generator object
 

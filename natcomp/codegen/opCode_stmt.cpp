@@ -13,6 +13,7 @@
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/codegen/opTcf.h"
 #include "natcomp/env/xiEnv.h"
+#include "natcomp/treeopt/pcConst.h"
 #include "natcomp/util/Fail.h"
 
 namespace opCode {
@@ -141,6 +142,7 @@ void gen_for(ir::Proc& proc, node_rec* node, bool via_exit) {
   ir::Triade* tail = ir::NewTriadeTagged(proc, 3, ir::o_forend, ir::tag_local, cls, size);
   tail->pos = pos;
   tail->res = counter;
+  if ((node->nflags & pcConst::nf_keep_rolled) != 0) tail->flags |= tf_keepRolled;
   ir::ParLocal(proc, tail->params[0], counter);
   ir::ParFromArg(proc, tail->params[1], &limit);
   ir::ParFromArg(proc, tail->params[2], &step);

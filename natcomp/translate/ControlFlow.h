@@ -118,11 +118,15 @@ public:
 
 // A counted loop: `controlVar` from `initial` to the inclusive `limit` by
 // `step` (never 0); the body runs from `bodyStart` through `bodyLast`.
+// `entryTest`, when set, is the loop's own test (taken to go on): the
+// counter gets its start value and the FOR runs only when the test holds
+// for it, which keeps a limit of a local plus or minus one from wrapping.
 class ForOperatorDesc : public DataFlow::Record<ForOperatorDesc, StructureDesc> {
 public:
   DataFlow::VarDesc* controlVar = nullptr;
   DataFlow::ValueDesc* initial = nullptr;
   DataFlow::ValueDesc* limit = nullptr;
+  DataFlow::CondJumpDesc* entryTest = nullptr;
   std::int32_t step = 0;
   OperatorDesc* bodyStart = nullptr;
   OperatorDesc* bodyLast = nullptr;
@@ -139,7 +143,9 @@ public:
 // option "WhileToFor") only when the FOR runs exactly the loop's
 // iterations: its limit is a constant, a local or the length of a local
 // array that the body does not write, the body changes the counter only in
-// its closing increment, and a limit adjusted by one does not wrap.  Every
+// its closing increment, a limit adjusted by one does not wrap (a local
+// adjusted by one is computed only once the loop's first test held), and
+// the counter does not wrap past the last iteration.  Every
 // backward jump examined sets the method's hasSwitchOrHandlers, which keeps
 // do-while recognition off for the code before it.
 void Cycles();

@@ -6,7 +6,12 @@
 // iterations of the original: the limit is a constant, a local or the
 // length of a local array, none of which the body writes (as a statement or
 // inside an expression); the body writes the counter nowhere but in the
-// closing increment; and a limit adjusted by one does not wrap.
+// closing increment; a limit adjusted by one does not wrap; and the value
+// after the last iteration does not wrap either (the original loop would
+// go on).  A local limit adjusted by one (i < n counting up by one, i > n
+// counting down by one) is guarded by the loop's own first test: the FOR,
+// and the adjusted limit with it, is reached only when the test holds for
+// the start value, so n is not the end of the int range there.
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -203,12 +208,14 @@ private:
   bool WhileForm(WhileOperatorDesc* w);
   bool DoWhileForm(WhileOperatorDesc* w);
   // The inclusive limit for the comparison and the step, NIL when the
-  // comparison does not count towards the limit or the adjusted limit
-  // could wrap.
-  ValueDesc* Limit(SimpleCondDesc* cond, std::int32_t step, bool formA, VarDesc* v);
+  // comparison does not count towards the limit, the adjusted limit could
+  // wrap or the loop could go on past the end of the int range.  `guarded`
+  // tells that the FOR must run only when the loop's first test holds.
+  ValueDesc* Limit(SimpleCondDesc* cond, std::int32_t step, bool formA, VarDesc* v, bool& guarded);
 };
 
-ValueDesc* LoopMaker::Limit(SimpleCondDesc* cond, std::int32_t step, bool formA, VarDesc* v) {
+ValueDesc* LoopMaker::Limit(SimpleCondDesc* cond, std::int32_t step, bool formA, VarDesc* v, bool& guarded) {
+  guarded = false;
   const std::string cmp = CompareText(cond->opcode);
   std::int32_t a;
   if (step > 0 && cmp == "<") a = formA ? -1 : 0;
@@ -224,13 +231,27 @@ ValueDesc* LoopMaker::Limit(SimpleCondDesc* cond, std::int32_t step, bool formA,
     c->sig = nc::StrOf("I");
     return c;
   }
-  if (a == 0) return r;
   if (auto* c = dynamic_cast<IntegerDesc*>(r)) {
     const std::int64_t adjusted = static_cast<std::int64_t>(c->value) + a;
     if (adjusted < std::numeric_limits<std::int32_t>::min() || adjusted > std::numeric_limits<std::int32_t>::max())
       return nullptr;  // the loop runs zero times: keep it a while loop
-  } else if (!(nc::Is<ArrLenValDesc>(r) && a < 0)) {
-    return nullptr;  // a variable limit adjusted by one may wrap; a length less one never does
+    // Past the last iteration the counter steps beyond the limit; where
+    // that wraps, the original loop goes on.
+    const std::int64_t after = adjusted + step;
+    if (after < std::numeric_limits<std::int32_t>::min() || after > std::numeric_limits<std::int32_t>::max())
+      return nullptr;
+    if (a == 0) return r;
+  } else if (nc::Is<ArrLenValDesc>(r)) {
+    if (a == 0) return r;
+    if (a > 0) return nullptr;  // a length less one never wraps; plus one may
+  } else {
+    // A local: i < n or i > n by one step of one.  Adjusted by one it is
+    // computed only where the first test held; unadjusted (i <= n) the
+    // counter may wrap at the end of the range and the loop never end.
+    auto* var = dynamic_cast<VarDesc*>(r);
+    if (var == nullptr || var->sig == nullptr || var->sig->Text() != std::string("I")) return nullptr;
+    if (!formA || a == 0 || (step != 1 && step != -1)) return nullptr;
+    guarded = true;
   }
   return Plus(r, a, r->sig != nullptr ? r->sig : v->sig);
 }
@@ -282,8 +303,10 @@ bool LoopMaker::WhileForm(WhileOperatorDesc* w) {
   auto* last = dynamic_cast<IncOpDesc*>(w->bodyLast);
   if (last != nullptr && SameVar(last->var, v) && last->amount != 0 && last != g &&
       stable(WritesIn(w->bodyStart, last)) && !JumpsAbove(w->bodyStart, last, last->pc)) {
-    f->limit = Limit(cond, last->amount, true, v);
+    bool guarded = false;
+    f->limit = Limit(cond, last->amount, true, v, guarded);
     if (f->limit == nullptr) return false;
+    if (guarded) f->entryTest = cond;
     f->step = last->amount;
     f->bodyStart = w->bodyStart;
     Redirect(f->bodyStart, last->pc, last->pc, f->continueLabel);
@@ -297,8 +320,9 @@ bool LoopMaker::WhileForm(WhileOperatorDesc* w) {
   if (first == nullptr || !SameVar(first->var, v) || first->amount == 0) return false;
   if (!stable(WritesIn(first->next, w->cond)) || JumpsAbove(first->next, w->cond, w->next->pc)) return false;
   const std::int32_t s = first->amount;
-  f->limit = Limit(cond, s, false, v);
-  if (f->limit == nullptr) return false;
+  bool guarded = false;
+  f->limit = Limit(cond, s, false, v, guarded);
+  if (f->limit == nullptr || guarded) return false;
   f->step = s;
   f->bodyStart = first->next;
   Redirect(f->bodyStart, w->cond->pc, w->cond->pc, f->continueLabel);
@@ -435,11 +459,25 @@ node_rec* ForOperatorDesc::Gen() {
   n->obj = templ->obj;
   node_rec* range = NewTreeNode(pcK::nd_node);
   range->val = IntConstNode(step, pcO::intType)->val;
-  range->l = nc::Nil(nc::Nil(initial)->Gen());
-  range->r = nc::Nil(nc::Nil(limit)->Gen());
   n->l = range;
+  if (entryTest == nullptr) {
+    range->l = nc::Nil(nc::Nil(initial)->Gen());
+    range->r = nc::Nil(nc::Nil(limit)->Gen());
+    n->r = GenStatements(bodyStart, nc::Nil(bodyLast->next)->pc, continueLabel);
+    return n;
+  }
+  // V := initial; IF first test THEN FOR V := V TO limit ... END: the limit
+  // is evaluated only when the loop runs at all.
+  node_rec* start = NewPairNode(n->obj, nc::Nil(nc::Nil(initial)->Gen()));
+  node_rec* test = NewTreeNode(pcK::nd_if, pcO::voidType);
+  test->l = GenCondition(entryTest, true);
+  test->r = NewTreeNode(pcK::nd_node);
+  test->r->l = n;
+  range->l = nc::Nil(controlVar->Gen());
+  range->r = nc::Nil(nc::Nil(limit)->Gen());
   n->r = GenStatements(bodyStart, nc::Nil(bodyLast->next)->pc, continueLabel);
-  return n;
+  start->next = test;
+  return start;
 }
 
 std::int32_t ForOperatorDesc::EntryPc() { return nc::Guard<ValueDesc>(initial)->startPc; }

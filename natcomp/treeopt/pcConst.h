@@ -39,6 +39,9 @@ inline constexpr std::uint32_t chk_ovfl = 0x1;
 inline constexpr std::uint32_t chk_range = 0x2;  // on a dereference: the null check is needed
 inline constexpr std::uint32_t no_exit = 0x4;    // evaluation never completes normally
 inline constexpr std::uint32_t nf_tail_call = 0x800000;
+// On a FOR: its body is not to be unrolled (the copy of a versioned loop
+// that keeps its index checks, run only when the test before it fails).
+inline constexpr std::uint32_t nf_keep_rolled = 0x100000;
 // On a call: not to be inlined; inline forced (a quasi-inlined direct
 // call of a known library method); no quasi-inlining target.
 inline constexpr std::uint32_t nf_no_inline = 0x40000;

@@ -1,8 +1,13 @@
 // Loop versioning: FOR loops whose array accesses are proved in range by
-// one test before the loop run a copy without index checks.
+// one test before the loop run a copy without index checks.  A nest of
+// loops is versioned once: a loop holding a loop versioned already keeps
+// its checks (each level would double the copies of the levels inside).
+// The loops of the copy with checks are marked to stay rolled.
 #include "natcomp/treeopt/pcLoopVers.h"
 
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "natcomp/model/pcO.h"
@@ -62,13 +67,23 @@ node_rec* Copy(node_rec* n) { return pcConst::CopyStatements(n, false, nullptr, 
 
 bool IsControl(node_rec* n) { return n != nullptr && n->mode == nd_var && n->obj == ls.control; }
 
+bool IsInt(node_rec* n) { return n != nullptr && n->type != nullptr && n->type->mode == ty_longint; }
+
+// Past the conversions that leave an index's value as it is: a guard, or a
+// conversion between 32-bit ints (a narrowing one, to a byte, a short or a
+// char, changes the index, so it ends the shape).
+node_rec* ThroughIndex(node_rec* n) {
+  while (IsConversion(n) && (n->mode == nd_guard || (IsInt(n) && IsInt(n->l)))) n = n->l;
+  return n;
+}
+
 // The index shapes V, V + c, c + V and V - c (c a constant).
 bool IndexShape(node_rec* e) {
-  e = Through(e);
+  e = ThroughIndex(e);
   if (IsControl(e)) return true;
   if (e == nullptr || e->mode != nd_binary) return false;
-  node_rec* l = Through(e->l);
-  node_rec* r = Through(e->r);
+  node_rec* l = ThroughIndex(e->l);
+  node_rec* r = ThroughIndex(e->r);
   if (e->sub == sb_plus) return (IsControl(l) && pcConst::IsConst(r)) || (pcConst::IsConst(l) && IsControl(r));
   if (e->sub == sb_minus) return IsControl(l) && pcConst::IsConst(r);
   return false;
@@ -162,11 +177,11 @@ node_rec* Long(const TPOS& pos, node_rec* x) {
 
 // The index expression at the control variable's value x, in 64 bits.
 node_rec* IndexAt(const TPOS& pos, node_rec* e, node_rec* x) {
-  e = Through(e);
+  e = ThroughIndex(e);
   if (IsControl(e)) return Long(pos, Copy(x));
   NC_ASSERT(e->mode == nd_binary);
-  node_rec* l = Through(e->l);
-  node_rec* r = Through(e->r);
+  node_rec* l = ThroughIndex(e->l);
+  node_rec* r = ThroughIndex(e->r);
   node_rec* n = Made(pos, nd_binary, pcO::longType);
   n->sub = e->sub;
   n->l = IsControl(l) ? Long(pos, Copy(x)) : Long(pos, Copy(l));
@@ -187,12 +202,53 @@ node_rec* And(const TPOS& pos, node_rec* l, node_rec* r) { return Binary(pos, sb
 // The array designator and the pointer it dereferences.
 node_rec* ArrayPointer(Access& a) { return nc::Nil(Through(a.index->l))->l; }
 
+node_rec* IntConst(const TPOS& pos, std::int32_t x) {
+  node_rec* c = Made(pos, nd_value, pcO::intType);
+  c->val = pcConst::NewValue(pos, pcO::intType);
+  c->val->set_integer(x);
+  return c;
+}
+
+// The constant k of an index V + k over 32-bit ints, when -k is an int too.
+bool Offset(node_rec* e, std::int32_t& k) {
+  if (ls.control->type == nullptr || ls.control->type->mode != ty_longint) return false;
+  e = ThroughIndex(e);
+  if (IsControl(e)) {
+    k = 0;
+    return true;
+  }
+  if (!IsInt(e)) return false;
+  node_rec* l = ThroughIndex(e->l);
+  node_rec* c = IsControl(l) ? ThroughIndex(e->r) : l;
+  if (!IsInt(c) || !pcConst::IsConst(c)) return false;
+  const std::int64_t v = c->val->get_cardinal();
+  const std::int64_t offset = e->sub == sb_minus ? -v : v;
+  if (offset <= std::numeric_limits<std::int32_t>::min() || offset > std::numeric_limits<std::int32_t>::max())
+    return false;
+  k = static_cast<std::int32_t>(offset);
+  return true;
+}
+
+// The tests low + k >= 0 and high + k < length in 32-bit arithmetic that
+// does not wrap where it matters: the first as low >= -k; the second as
+// high < length - k for k >= 0 (length - k lies within the ints), and as
+// high + k < length for k < 0, where the first test holding and the loop
+// running (low <= high) make high + k at least 0.  Where the loop does not
+// run, both copies do nothing and the test's answer does not matter.
+void IntTests(const TPOS& pos, std::int32_t k, node_rec* low, node_rec* high, node_rec* length, node_rec*& t1,
+              node_rec*& t2) {
+  t1 = Binary(pos, sb_geq, pcO::booleanType, Copy(low), IntConst(pos, -k));
+  if (k >= 0) {
+    node_rec* room = k == 0 ? length : Binary(pos, sb_minus, pcO::intType, length, IntConst(pos, k));
+    t2 = Binary(pos, sb_lss, pcO::booleanType, Copy(high), room);
+  } else {
+    node_rec* last = Binary(pos, sb_plus, pcO::intType, Copy(high), IntConst(pos, k));
+    t2 = Binary(pos, sb_lss, pcO::booleanType, last, length);
+  }
+}
+
 bool RangeTest(Access& a, node_rec* low, node_rec* high, node_rec*& test, const TPOS& pos) {
   node_rec* e = a.index->r;
-  node_rec* zero = Made(pos, nd_value, pcO::longType);
-  pcConst::ReplaceByValue(zero, st.zero);
-  zero->mode = nd_value;
-  node_rec* t1 = Binary(pos, sb_geq, pcO::booleanType, IndexAt(pos, e, low), zero);
   node_rec* length = Made(pos, nd_unary, pcO::intType);
   length->sub = su_length;
   if (!a.fields.empty() && !ls.hasCalls) {
@@ -203,7 +259,18 @@ bool RangeTest(Access& a, node_rec* low, node_rec* high, node_rec*& test, const 
   } else {
     length->l = Copy(ArrayPointer(a));
   }
-  node_rec* t2 = Binary(pos, sb_lss, pcO::booleanType, IndexAt(pos, e, high), Long(pos, length));
+  node_rec* t1 = nullptr;
+  node_rec* t2 = nullptr;
+  std::int32_t k = 0;
+  if (Offset(e, k)) {
+    IntTests(pos, k, low, high, length, t1, t2);
+  } else {
+    node_rec* zero = Made(pos, nd_value, pcO::longType);
+    pcConst::ReplaceByValue(zero, st.zero);
+    zero->mode = nd_value;
+    t1 = Binary(pos, sb_geq, pcO::booleanType, IndexAt(pos, e, low), zero);
+    t2 = Binary(pos, sb_lss, pcO::booleanType, IndexAt(pos, e, high), Long(pos, length));
+  }
   node_rec* t = And(pos, t1, t2);
   if (t1->l->mode == nd_binary) pcConst::FoldConstBinary(t1->l);
   if (pcConst::FoldConstBinary(t1)) {
@@ -328,7 +395,13 @@ object_rec* VersionLoop(node_rec* f) {
   ifNode->r = branches;
   ifNode->next = f->next;
   f->next = nullptr;
+  // The copy that keeps its checks runs only when the test fails: its
+  // loops stay rolled, so that versioning does not double the unrolled code.
   branches->r = CopyMarked(f);
+  pcMix::AllNodesSatisfy(branches->r, [](node_rec* x) {
+    if (x->mode == nd_for) x->nflags |= pcConst::nf_keep_rolled;
+    return true;
+  });
   for (Access& x : ls.accesses) {
     if (!x.ok) continue;
     x.index->nflags &= ~kCheck;
@@ -347,6 +420,11 @@ object_rec* VersionLoop(node_rec* f) {
   f->next = second;
   nc::Nil(xiEnv::errors)->NoteMsg(f->pos, pcConst::kNoteVersioned, {});
   return ls.temps;
+}
+
+// Whether a loop in the body was versioned in this walk.
+bool HoldsVersioned(node_rec* body) {
+  return !pcMix::AllNodesSatisfy(body, [](node_rec* x) { return x->mode != nd_for || (x->nflags & kMadeHere) == 0; });
 }
 
 struct Walker {
@@ -370,7 +448,7 @@ struct Walker {
       if (phase == 1) {
         n->nflags &= ~kMadeHere;
       } else if ((n->nflags & kMadeHere) == 0) {
-        object_rec* temps = VersionLoop(n);
+        object_rec* temps = HoldsVersioned(n->r) ? NotVersioned(n) : VersionLoop(n);
         if (temps != nullptr) {
           object_rec** at = &ls.procType->locals;
           while (*at != nullptr) at = &(*at)->next;

@@ -28,8 +28,8 @@
 namespace Modify {
 
 // Doubles the body of every one-node counted loop of 1 to 99 triads with a
-// step of 1 or -1 (before SSA form).  Skipped by the pass list under SPACE
-// or the option "nounrolls".
+// step of 1 or -1 whose o_forend is not marked to stay rolled (before SSA
+// form).  Skipped by the pass list under SPACE or the option "nounrolls".
 void UnrollFors(ir::Proc& p);
 
 // Lowers every o_for / o_forend pair and every o_case of the procedure (in

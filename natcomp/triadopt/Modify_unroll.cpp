@@ -11,10 +11,11 @@
 // runs the doubled body only, an odd one runs one peeled body first.  A
 // loop qualifies when its body is 1 to 99 triads without calls or fi
 // triads whose temporaries are used only inside it, and its exit starts
-// with no fi, in a procedure without exception handlers.  Every triad
-// made carries the silent mark.
+// with no fi, in a procedure without exception handlers, and its o_forend
+// is not marked to stay rolled.  Every triad made carries the silent mark.
 #include <vector>
 
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/triadopt/Modify.h"
@@ -34,7 +35,8 @@ constexpr std::int32_t kMaxBody = 99;
 
 bool Eligible(Proc& p, std::int32_t l) {
   Triade* fe = Node(p, l).last;
-  if (fe == nullptr || fe->op != ir::o_forend || fe->tag != ir::tag_local) return false;
+  if (fe == nullptr || fe->op != ir::o_forend || fe->tag != ir::tag_local || (fe->flags & opCode::tf_keepRolled) != 0)
+    return false;
   if (Node(p, l).nSucc != 2 || Succ(p, l, 0) != l) return false;
   const Param* step = fe->params[2];
   if (step->kind != ir::pk_intconst) return false;

@@ -82,17 +82,26 @@ TEST_F(Loops, KindsOfLoops) {
     const char* range;  // the FOR's range node, "" when none
   };
   const Row rows[] = {
-      {"upToInclusive", "I", 1, 0, 0, "(nd_node =1 (nd_value :longint:int =0) (nd_var :longint:int obj=n))"},
+      // i <= n goes on for ever with n = Integer.MAX_VALUE: the counter wraps.
+      {"upToInclusive", "I", 0, 1, 0, ""},
+      {"upToMaxValue", nullptr, 0, 1, 0, ""},
       // A compare with zero: the limit becomes the constant 1, or 0.
       {"downToOne", "I", 1, 0, 0, "(nd_node =-1 (nd_var :longint:int obj=n) (nd_value :longint:int =1))"},
       {"downToZero", "I", 1, 0, 0, "(nd_node =-1 (nd_var :longint:int obj=n) (nd_value :longint:int =0))"},
       {"belowConstant", nullptr, 1, 0, 0,
        "(nd_node =2 (nd_value :longint:int =0) (nd_binary/sb_minus :longint:int (nd_value :longint:int =10) "
        "(nd_value :longint:int =1)))"},
-      {"nested", "[I", 2, 0, 0, "(nd_node =1 (nd_value :longint:int =0) (nd_var :longint:int obj=i))"},
+      {"nested", "[I", 1, 1, 0, ""},
       {"withContinue", "[I", 1, 0, 0, ""},
-      // n - 1 wraps for n = Integer.MIN_VALUE, where the loop runs no time.
-      {"belowVariable", "I", 0, 1, 0, ""},
+      // A local limit less one (plus one counting down) is computed only
+      // once the loop's first test held: n is then no end of the int range.
+      {"belowVariable", "I", 1, 0, 0,
+       "(nd_node =1 (nd_var :longint:int obj=i) (nd_binary/sb_minus :longint:int (nd_var :longint:int obj=n) "
+       "(nd_value :longint:int =1)))"},
+      {"aboveVariable", "I", 1, 0, 0,
+       "(nd_node =-1 (nd_var :longint:int obj=i) (nd_binary/sb_plus :longint:int (nd_var :longint:int obj=n) "
+       "(nd_value :longint:int =1)))"},
+      {"belowVariableByTwo", "I", 0, 1, 0, ""},
       {"belowMinValue", nullptr, 0, 1, 0, ""},
       // The limit or the counter changes in the body, as a statement or
       // inside an expression; a break leaves early.
@@ -117,13 +126,32 @@ TEST_F(Loops, KindsOfLoops) {
     // Inside a recovered loop only break, continue and ifs (not recovered
     // here) jump.
     const std::string m = r.method;
-    const bool jumps = m == "withBreak" || m == "withContinue" || m == "counterAssigned";
+    const bool jumps = m == "withBreak" || m == "withContinue" || m == "counterAssigned" || m == "upToMaxValue";
     if (!jumps) {
       EXPECT_EQ(Occurrences(body, "nd_goto"), 0u) << r.method << "\n" << body;
     }
     DataFlow::ClearTables();
     ControlFlow::ClearTables();
   }
+}
+
+// The counter gets its start, and the FOR over a local limit less one runs
+// under the loop's own first test.
+TEST_F(Loops, LocalLimitRunsUnderTheFirstTest) {
+  EXPECT_EQ(Body("belowVariable", "I"),
+            "nd_block :void () {\n"
+            "  nd_assign :void obj=s () (nd_value :longint:int =0)\n"
+            "  nd_assign :void obj=i () (nd_value :longint:int =0)\n"
+            "  nd_if :void (nd_binary/sb_lss :boolean:boolean (nd_var :longint:int obj=i) (nd_var :longint:int obj=n)) "
+            "(nd_node {\n"
+            "    nd_for :void obj=i (nd_node =1 (nd_var :longint:int obj=i) (nd_binary/sb_minus :longint:int (nd_var "
+            ":longint:int obj=n) (nd_value :longint:int =1))) {\n"
+            "      nd_assign :void obj=s () (nd_binary/sb_plus :longint:int (nd_var :longint:int obj=s) (nd_var "
+            ":longint:int obj=i))\n"
+            "    }\n"
+            "  })\n"
+            "  nd_return :void tags=0x4 (nd_var :longint:int obj=s) (^nd_block)\n"
+            "}");
 }
 
 TEST_F(Loops, ContinueEndsTheIteration) {

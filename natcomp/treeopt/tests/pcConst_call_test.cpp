@@ -987,6 +987,17 @@ TEST_F(LoopVersioning, VersionedLoopHasBothCopies) {
   };
   EXPECT_FALSE(checked(ifNode->r->l));
   EXPECT_TRUE(checked(ifNode->r->r));
+  // Only the checked copy's loop is marked to stay rolled.
+  auto rolled = [](node_rec* list) {
+    bool any = false;
+    pcMix::AllNodesSatisfy(list, [&](node_rec* x) {
+      if (x->mode == nd_for && (x->nflags & pcConst::nf_keep_rolled) != 0) any = true;
+      return true;
+    });
+    return any;
+  };
+  EXPECT_FALSE(rolled(ifNode->r->l));
+  EXPECT_TRUE(rolled(ifNode->r->r));
 }
 
 // this.a[i] := i; shrink() in the body: shrink replaces this.a by a

@@ -3,6 +3,7 @@
 // each (what they compute is checked against Java by the row tests).
 #include <set>
 
+#include "natcomp/codegen/opCode.h"
 #include "natcomp/triadopt/tests/LowerFixture.h"
 
 namespace lower_test {
@@ -311,6 +312,10 @@ TEST_F(UnrollTest, OnlySmallLoopsWithAUnitStepAreUnrolled) {
   // A handler could read the counter's local after a trap in the copy.
   Build(0, 10, 1);
   N(2).handlerEntry = true;
+  EXPECT_FALSE(Unrolled());
+  // A loop marked to stay rolled (the checked copy of a versioned loop).
+  Build(0, 10, 1);
+  N(1).last->flags |= opCode::tf_keepRolled;
   EXPECT_FALSE(Unrolled());
 }
 

@@ -43,7 +43,7 @@ public class Calls {
     static int fill(int n, int z) {
         int[] arr = new int[n];
         int s = 0;
-        for (int i = 0; i <= z; i++) {
+        for (int i = 0; i < z; i++) {
             arr[i] = i;
             s += arr[i];
         }
@@ -56,7 +56,7 @@ public class Calls {
 
     int fillShrinking(int z) {
         int s = 0;
-        for (int i = 0; i <= z; i++) {
+        for (int i = 0; i < z; i++) {
             a[i] = i;
             shrink();
             s++;
@@ -101,12 +101,12 @@ public class Calls {
         System.out.println(sizeOfNew());
         System.out.println(down(5000, 0));
         System.out.println(swap(1, 2, 3));
-        System.out.println(fill(10, 9));
+        System.out.println(fill(10, 10));
         System.out.println(passedEarlier(9, 4));
         System.out.println(receiverAssigned(9, 4));
         System.out.println(fromOther("abc"));
         try {
-            System.out.println(fill(10, 10));
+            System.out.println(fill(10, 11));
         } catch (ArrayIndexOutOfBoundsException e) {
             System.out.println("AIOOBE");
         }

@@ -39,6 +39,31 @@ class Loops {
         return s;
     }
 
+    // n + 1 wraps for n = Integer.MAX_VALUE, where the loop runs no time.
+    static int aboveVariable(int n) {
+        int s = 0;
+        for (int i = n + 5; i > n; i--) s += i;
+        return s;
+    }
+
+    // Steps of two may pass Integer.MAX_VALUE and go on below n.
+    static int belowVariableByTwo(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i += 2) s += i;
+        return s;
+    }
+
+    // The counter wraps at the end of the int range: the loop goes on, here
+    // until the body sees the wrapped counter.
+    static int upToMaxValue() {
+        int s = 0;
+        for (int i = 2147483640; i <= Integer.MAX_VALUE; i++) {
+            if (i < 0) return s;
+            s += i & 7;
+        }
+        return -1;
+    }
+
     static int belowMinValue() {
         int s = 0;
         for (int i = 0; i < Integer.MIN_VALUE; i++) s += i;
