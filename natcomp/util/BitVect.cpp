@@ -1,5 +1,6 @@
 #include "natcomp/util/BitVect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -65,8 +66,14 @@ void BitVectIncl(BitVect v, std::int32_t i) { WordOf(v, i) |= Bit(i); }
 void BitVectExcl(BitVect v, std::int32_t i) { WordOf(v, i) &= ~Bit(i); }
 bool BitVectIn(BitVect v, std::int32_t i) { return (WordOf(v, i) & Bit(i)) != 0; }
 
+// A source shorter than the destination (a set made before more members
+// were counted, such as a triad's locals before new locals were added)
+// holds none of the members past its end: they become zero, and nothing is
+// read past the source's words.
 void BitVectAssign(BitVect a, BitVect b) {
-  std::memmove(b->words(), a->words(), 4 * static_cast<std::size_t>(b->count));
+  const std::int32_t n = std::min(a->count, b->count);
+  std::memmove(b->words(), a->words(), 4 * static_cast<std::size_t>(n));
+  if (b->count > n) std::memset(b->words() + n, 0, 4 * static_cast<std::size_t>(b->count - n));
 }
 
 bool BitVectAssignChanged(BitVect a, BitVect b) {
@@ -74,9 +81,10 @@ bool BitVectAssignChanged(BitVect a, BitVect b) {
   const std::uint32_t* src = a->words();
   std::uint32_t* dst = b->words();
   for (std::int32_t k = 0; k < b->count; ++k) {
-    if (dst[k] != src[k]) {
+    const std::uint32_t w = k < a->count ? src[k] : 0;
+    if (dst[k] != w) {
       changed = true;
-      dst[k] = src[k];
+      dst[k] = w;
     }
   }
   return changed;

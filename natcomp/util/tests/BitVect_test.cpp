@@ -89,6 +89,21 @@ TEST_F(BitVectTest, ChangedOperationsReportWhetherTheTargetChanged) {
   EXPECT_FALSE(BitVectAssignChanged(a, c));
 }
 
+// A shorter source (a set made before more members were counted) holds
+// none of the members past its end; nothing past its words is read (the
+// sanitizers see a read of the block after it).
+TEST_F(BitVectTest, AssignFromAShorterSetClearsTheRest) {
+  Vec shorter = BitVectNew(10, false);
+  BitVectIncl(shorter, 3);
+  Vec longer = BitVectNew(200, true);
+  BitVectAssign(shorter, longer);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(BitVectIn(longer, i), i == 3) << i;
+  BitVectFill(longer, true, 200);
+  EXPECT_TRUE(BitVectAssignChanged(shorter, longer));
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(BitVectIn(longer, i), i == 3) << i;
+  EXPECT_FALSE(BitVectAssignChanged(shorter, longer));
+}
+
 TEST_F(BitVectTest, ResizeGrowsAndKeepsBits) {
   Vec v = BitVectNew(10, false);
   BitVectIncl(v, 3);
