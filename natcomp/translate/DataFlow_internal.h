@@ -103,6 +103,10 @@ VarDesc* FirstRecord(MethodState& st, std::int32_t slot, const nc::String& sig);
 void InsertRecord(MethodState& st, std::int32_t slot, VarDesc* v);
 // A duplicated value saved in a temporary (dup, dup_x1).
 ValueDesc* DupTemp(MethodState& st, ValueDesc* v);
+// The statement whose jump left a stack waiting at a join: its goto, or
+// the condition of its context (a conditional jump's copy, or a switch's
+// inside the condition's arm); NIL when none is known.
+OperatorDesc* JumpOf(const StackItemDesc* s);
 // The statement of a discarded value (pop, pop2).  The values left below
 // it on the stack that its evaluation could precede wrongly are saved in
 // temporaries first, in their order.

@@ -129,15 +129,38 @@ bool StoresNoLocal(ValueDesc* v) {
   return false;
 }
 
+// Whether each value of the stack that a stack waiting at a join shares
+// was computed before the statement whose jump left that stack began: a
+// temporary assigned where the value's code was then comes before the
+// jump.  A value the condition tests itself (dup, ifnonnull) is not, nor
+// a variable loaded again since (its record, shared by its loads, carries
+// the stamps of the last one).
+bool ComputedBeforeJumps(const MethodState& st) {
+  ValStackDesc* stack = st.opStack;
+  for (const StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
+    const OperatorDesc* jump = JumpOf(s);
+    ValStackDesc* waiting = s->stack;
+    if (waiting == nullptr || waiting == stack) continue;
+    for (std::int32_t d = 0; d < stack->Size() && d < waiting->Size(); ++d) {
+      Vectors::Object entry = stack->At(d);
+      if (entry == nullptr || entry != waiting->At(d) || nc::Is<TempVarDesc>(entry) || nc::Is<NewObjDesc>(entry))
+        continue;
+      if (jump == nullptr || nc::Guard<ValueDesc>(entry)->pc >= jump->firstPc) return false;
+    }
+  }
+  return true;
+}
+
 // The values left on the stack below a discarded value are evaluated
 // before it (a[i % a.length] = new StringBuffer().append(g() & false)
 // discards g(), which must not run before a.length throws): when its
 // statement could throw or change one of them, they are saved in
 // temporaries first, in their order.  A local below changes only when the
-// discarded value stores one.  Within a condition they are left to the
-// join of its arms.
+// discarded value stores one.  Within a condition the stacks waiting for
+// its other arms take the temporaries as well; values computed within the
+// condition's own code are left to the join of its arms.
 void SaveBelowDiscarded(MethodState& st, ValueDesc* v) {
-  if (st.condContext != nullptr || Quiet(v)) return;
+  if (Quiet(v) || !ComputedBeforeJumps(st)) return;
   const bool keepsLocals = StoresNoLocal(v);
   ValStackDesc* stack = nc::Nil(st.opStack);
   for (std::int32_t d = 0; d < stack->Size(); ++d) {

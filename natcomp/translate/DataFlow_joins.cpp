@@ -337,8 +337,12 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
     InsertBefore(st, a, item->jump);
   } else if (lastItemRule && st.stmtStart != item->mark) {
     CondJumpDesc* cond = nc::Nil(nc::Nil(item->context)->cond);
+    // Values saved in temporaries inside the condition's arm are assigned
+    // before the condition (the condition then starts after them): the
+    // assignment goes after those, the list stays in pc order.
+    if (cond->prev != nullptr && cond->prev->pc > a->pc) a->pc = cond->prev->pc;
     InsertBefore(st, a, cond);
-    cond->pc += 1;
+    if (cond->pc <= a->pc) cond->pc = a->pc + 1;
   } else {
     st.stmtStart = st.pc;
     AppendOperator(st, a);
@@ -386,10 +390,51 @@ bool SameStacks(MethodState& st, std::int32_t pc, const StackItemDesc* found) {
   return true;
 }
 
+// A value of the stack that went into a temporary: the entry at `depth`,
+// the temporary and the statement that assigns it.
+struct SpilledEntry {
+  ValueDesc* value;
+  TempVarDesc* temp;
+  OperatorDesc* assignment;
+  std::int32_t depth;
+};
+
+// Whether `later` follows `earlier` in the statement list.
+bool Follows(const OperatorDesc* earlier, const OperatorDesc* later) {
+  for (const OperatorDesc* o = earlier->next; o != nullptr; o = o->next)
+    if (o == later) return true;
+  return false;
+}
+
+// The stacks waiting at joins share the values that were on the stack
+// when their jumps left it.  A value spilled into a temporary is assigned
+// where its code was; a waiting stack that holds it at the same depth and
+// whose jump comes after that assignment takes the temporary too, so that
+// the value is evaluated once, in its place, on every path to the join
+// (else the join would evaluate it again, after whatever the arms did).
+void TakeSpillsIntoSavedStacks(MethodState& st, const std::vector<SpilledEntry>& spilled) {
+  for (StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
+    ValStackDesc* waiting = s->stack;
+    if (waiting == nullptr || waiting == st.opStack) continue;
+    const OperatorDesc* jump = JumpOf(s);  // the assignment must precede it
+    if (jump == nullptr) continue;
+    for (const SpilledEntry& e : spilled) {
+      if (e.depth >= waiting->Size() || waiting->At(e.depth) != e.value) continue;
+      if (Follows(e.assignment, jump)) waiting->SetElementAt(e.temp, e.depth);
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Joins
+
+OperatorDesc* JumpOf(const StackItemDesc* s) {
+  if (s->jump != nullptr) return s->jump;
+  if (s->context != nullptr) return s->context->cond;
+  return nullptr;
+}
 
 std::int32_t ValueCount(ValStackDesc* stack) {
   std::int32_t n = 0;
@@ -477,6 +522,7 @@ void SaveStackAtJoin(MethodState& st) {
 void SpillStack(MethodState& st) {
   ValStackDesc* stack = nc::Nil(st.opStack);
   bool placeholder = false;
+  std::vector<SpilledEntry> spilled;
   for (std::int32_t d = 0; d < stack->Size(); ++d) {
     Vectors::Object entry = stack->At(d);
     if (entry == nullptr || nc::Is<TempVarDesc>(entry)) continue;
@@ -493,11 +539,16 @@ void SpillStack(MethodState& st) {
       continue;
     }
     TempVarDesc* t;
+    ValueDesc* const entryValue = v;
+    bool dupAbove = false;
     if (auto* ta = dynamic_cast<TempAssignValDesc*>(v)) {
       t = nc::Nil(ta->temp);
       if (auto* dup = dynamic_cast<DupTempAssignValDesc*>(v)) {
         dup->MarkAssigned();
-        if (d + 1 < stack->Size() && stack->At(d + 1) == v) stack->SetElementAt(t, d + 1);
+        if (d + 1 < stack->Size() && stack->At(d + 1) == v) {
+          stack->SetElementAt(t, d + 1);
+          dupAbove = true;
+        }
       }
       v = nc::Nil(ta->value);
     } else {
@@ -527,7 +578,10 @@ void SpillStack(MethodState& st) {
     a->value = v;
     AdjustAfter(st, a);
     stack->SetElementAt(t, d);
+    spilled.push_back({entryValue, t, a, d});
+    if (dupAbove) spilled.push_back({entryValue, t, a, d + 1});
   }
+  if (!spilled.empty()) TakeSpillsIntoSavedStacks(st, spilled);
 }
 
 // ---------------------------------------------------------------------------
