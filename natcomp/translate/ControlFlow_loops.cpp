@@ -166,11 +166,26 @@ bool JumpsAbove(OperatorDesc* from, OperatorDesc* end, std::int32_t pc) {
   return false;
 }
 
+bool IsIntSig(const ValueDesc* v) { return v->sig != nullptr && v->sig->Text() == std::string("I"); }
+
+// The local of an int local plus or minus an int constant (n - 1), NIL for
+// any other value.
+VarDesc* LocalOffset(ValueDesc* v) {
+  auto* e = dynamic_cast<ExpressionDesc*>(v);
+  if (e == nullptr || (e->op != 0 && e->op != 1) || !IsIntSig(e)) return nullptr;
+  auto* var = dynamic_cast<VarDesc*>(e->left);
+  auto* c = dynamic_cast<IntegerDesc*>(e->right);
+  if (var == nullptr || c == nullptr || !IsIntSig(var)) return nullptr;
+  return var;
+}
+
 // The slots a limit reads, when it is one a FOR may evaluate once: a
-// constant, a local, or the length of a local array.
+// constant, a local, a local plus or minus a constant, or the length of a
+// local array.
 bool StableLimit(ValueDesc* v, std::set<std::int32_t>& reads) {
   if (v == nullptr || nc::Is<IntegerDesc>(v)) return true;
   if (auto* var = dynamic_cast<VarDesc*>(v)) return reads.insert(var->slot), true;
+  if (VarDesc* var = LocalOffset(v)) return reads.insert(var->slot), true;
   if (auto* len = dynamic_cast<ArrLenValDesc*>(v)) {
     auto* var = dynamic_cast<VarDesc*>(len->array);
     return var != nullptr && (reads.insert(var->slot), true);
@@ -245,11 +260,14 @@ ValueDesc* LoopMaker::Limit(SimpleCondDesc* cond, std::int32_t step, bool formA,
     if (a == 0) return r;
     if (a > 0) return nullptr;  // a length less one never wraps; plus one may
   } else {
-    // A local: i < n or i > n by one step of one.  Adjusted by one it is
-    // computed only where the first test held; unadjusted (i <= n) the
-    // counter may wrap at the end of the range and the loop never end.
+    // A local, or a local plus or minus a constant (its int value, wrapped
+    // as the loop's test computes it): i < n or i > n by one step of one.
+    // Adjusted by one it is computed only where the first test held;
+    // unadjusted (i <= n) the counter may wrap at the end of the range and
+    // the loop never end.
     auto* var = dynamic_cast<VarDesc*>(r);
-    if (var == nullptr || var->sig == nullptr || var->sig->Text() != std::string("I")) return nullptr;
+    if (var == nullptr) var = LocalOffset(r);
+    if (var == nullptr || !IsIntSig(var)) return nullptr;
     if (!formA || a == 0 || (step != 1 && step != -1)) return nullptr;
     guarded = true;
   }

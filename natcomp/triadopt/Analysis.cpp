@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <compare>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -297,6 +299,32 @@ bool SumRule(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, T
   return false;
 }
 
+// The difference rule: b = y - m with a constant m > 0 (a 4-byte int sum
+// with a negative constant, or with a constant subtracted) and a constant
+// a: a <= b when a + m - 1 < y.  Then y > a + m - 1 >= MIN + m - 1, so
+// y - m does not wrap, and y - m >= a.  A counted loop's entry test
+// 0 <= n - 1 follows so from its guard 0 < n.
+bool DifferenceRule(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
+  if (cls != ir::tc_int || size != 4 || !IsIntConst(a) || !IsVar(b)) return false;
+  if (Calc::CalcTypeClass(a->Value()) != ir::tc_int || Calc::CalcSize(a->Value()) != 4) return false;
+  Triade* d = DefOf(p, b);
+  if (d == nullptr || d->op != ir::o_add || !Matches(d, cls, size) || d->params.size() != 2) return false;
+  for (int i = 0; i < 2; ++i) {
+    Param* y = d->params[i];
+    Param* c = d->params[1 - i];
+    if (!IsVar(y) || y->opFlags != 0 || !IsIntConst(c) || c->opFlags > 1) continue;
+    if (Calc::CalcTypeClass(c->Value()) != ir::tc_int || Calc::CalcSize(c->Value()) != 4) continue;
+    const std::int64_t value = c->Value()->get_cardinal();
+    const std::int64_t m = c->opFlags == 1 ? value : -value;
+    if (m <= 0) continue;
+    const std::int64_t bound = a->Value()->get_cardinal() + m - 1;
+    if (bound > std::numeric_limits<std::int32_t>::max()) continue;
+    Param* k = NewConst(p, Calc::CalcNewInt(static_cast<std::int32_t>(bound), 4));
+    if (ProveRelation2(p, k, y, cls, size, ctx)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -365,6 +393,7 @@ bool ProveRelation(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t s
   }
   if (RelateThroughConversion(p, a, b, cls, ctx, ProveRelation)) return true;
   if (SumRule(p, a, b, cls, size, ctx)) return true;
+  if (DifferenceRule(p, a, b, cls, size, ctx)) return true;
   return RelateArrayLength(p, a, b, cls, size, ctx, ProveRelation2);
 }
 

@@ -101,6 +101,13 @@ TEST_F(Loops, KindsOfLoops) {
       {"aboveVariable", "I", 1, 0, 0,
        "(nd_node =-1 (nd_var :longint:int obj=i) (nd_binary/sb_plus :longint:int (nd_var :longint:int obj=n) "
        "(nd_value :longint:int =1)))"},
+      {"belowVariableLessOne", "I", 1, 0, 0,
+       "(nd_node =1 (nd_var :longint:int obj=i) (nd_binary/sb_minus :longint:int (nd_binary/sb_minus :longint:int "
+       "(nd_var :longint:int obj=n) (nd_value :longint:int =1)) (nd_value :longint:int =1)))"},
+      {"aboveVariablePlusTwo", "I", 1, 0, 0,
+       "(nd_node =-1 (nd_var :longint:int obj=i) (nd_binary/sb_plus :longint:int (nd_binary/sb_plus :longint:int "
+       "(nd_var :longint:int obj=n) (nd_value :longint:int =2)) (nd_value :longint:int =1)))"},
+      {"belowVariableTimesTwo", "I", 0, 1, 0, ""},
       {"belowVariableByTwo", "I", 0, 1, 0, ""},
       {"belowMinValue", nullptr, 0, 1, 0, ""},
       // The limit or the counter changes in the body, as a statement or

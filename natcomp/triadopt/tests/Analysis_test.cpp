@@ -169,6 +169,51 @@ TEST_F(AnalysisTest, SumRuleOnlyWhenTheSumCannotWrap) {
   }
 }
 
+// k <= y - m from a dominating check that proves y > lower: only when
+// k + m - 1 < y follows, which also keeps y - m from wrapping.
+TEST_F(AnalysisTest, DifferenceRuleFromALowerBound) {
+  const struct {
+    const char* name;
+    std::int32_t k;      // the constant compared
+    std::int32_t c;      // the added constant
+    std::uint8_t flag;   // 1: c is subtracted
+    bool checked;        // a check proves y > lower
+    std::int32_t lower;
+    bool proved;
+  } cases[] = {
+      {"0 <= y - 1 after y > 0", 0, 1, 1, true, 0, true},
+      {"0 <= y + (-1) after y > 0", 0, -1, 0, true, 0, true},
+      {"0 <= y - 1, nothing known of y", 0, 1, 1, false, 0, false},
+      {"1 <= y - 1 after y > 0: y may be 1", 1, 1, 1, true, 0, false},
+      {"2 <= y - 3 after y > 4", 2, 3, 1, true, 4, true},
+      {"3 <= y - 3 after y > 4: y may be 5", 3, 3, 1, true, 4, false},
+      {"MIN <= y - 1 after y > MIN: y - 1 does not wrap", INT32_MIN, 1, 1, true, INT32_MIN, true},
+      {"MIN + 1 <= y - 1 after y > MIN: y may be MIN + 1", INT32_MIN + 1, 1, 1, true, INT32_MIN, false},
+      {"0 <= y + 1 after y > 0 (a sum, not a difference)", 0, 1, 0, true, 0, false},
+      {"MAX <= y - 1 after y > 0: needs y > MAX", INT32_MAX, 1, 1, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int32_t y = Unknown(0);
+    if (c.checked) {
+      // Passing o_chkge(lower, y) proves lower < y.
+      ir::Triade* check = Plain(ir::o_chkge, 2);
+      Const(check->params[0], c.lower);
+      ir::ParVarUse(P(), check->params[1], y);
+      Put(0, check);
+    }
+    ir::Triade* sum = Temp(ir::o_add, 2);
+    ir::ParVarUse(P(), sum->params[0], y);
+    Const(sum->params[1], c.c);
+    sum->params[1]->opFlags = c.flag;
+    Put(0, sum);
+    ir::Triade* ctx = Here(0);
+    Analyse();
+    EXPECT_EQ(ProveRelation(P(), K(c.k), Use(sum->res), ir::tc_int, 4, ctx), c.proved);
+    ControlGraph::KillTriade(P(), ctx);
+  }
+}
+
 TEST_F(AnalysisTest, NotNil) {
   P().locals[static_cast<std::size_t>(p0)].typeClass = ir::tc_ref;
   ir::Triade* alloc = Temp(ir::o_new, 1, ir::tc_ref, 4);

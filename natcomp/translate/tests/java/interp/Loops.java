@@ -46,6 +46,28 @@ class Loops {
         return s;
     }
 
+    // A local less a constant, as the test computes it (n - 1 wraps for
+    // n = Integer.MIN_VALUE, and so does the start): the FOR's limit less
+    // one runs under the first test.
+    static int belowVariableLessOne(int n) {
+        int s = 0;
+        for (int i = n - 5; i < n - 1; i++) s += i;
+        return s;
+    }
+
+    static int aboveVariablePlusTwo(int n) {
+        int s = 0;
+        for (int i = n + 9; i > n + 2; i--) s += i;
+        return s;
+    }
+
+    // A product is no local plus a constant.
+    static int belowVariableTimesTwo(int n) {
+        int s = 0;
+        for (int i = 0; i < n * 2; i++) s += i;
+        return s;
+    }
+
     // Steps of two may pass Integer.MAX_VALUE and go on below n.
     static int belowVariableByTwo(int n) {
         int s = 0;
