@@ -329,7 +329,12 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
   Vectors::Object v = item->stack->Pop();
   if (v == nullptr) v = item->stack->Pop();
   auto* value = nc::Guard<ValueDesc>(v);
-  if (t->sig == nullptr) t->sig = ValueSig(value);
+  // The temporary holds every arm's value: of references, their common
+  // type (a String in one arm and an interface in the other meet as an
+  // Object).
+  const nc::String vs = ValueSig(value);
+  if (t->sig == nullptr) t->sig = vs;
+  else if (IsRefSig(t->sig) && IsRefSig(vs)) t->sig = CommonSuperSig(t->sig, vs);
   a->value = value;
   a->firstPc = value->startPc;
   a->lastPc = value->pc;

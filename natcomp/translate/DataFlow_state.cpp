@@ -84,7 +84,19 @@ void PushValue(MethodState& st, ObjectDesc* value) {
   }
 }
 
-void PushFiller(MethodState& st) { PushValue(st, nullptr); }
+// The upper half of the long or double that the instruction just pushed.
+// A saved stack that the push took along (a jump that lands on the
+// instruction, whose arm's value it is) gets the filler as well: the value
+// tops it, and it waits for the next instruction now.
+void PushFiller(MethodState& st) {
+  Vectors::Object value = nc::Nil(st.opStack)->Top();
+  st.opStack->Push(nullptr);
+  if (value == nullptr) return;
+  for (StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
+    if (s->target != st.pc || nc::Nil(s->stack)->Empty() || s->stack->Top() != value) continue;
+    s->stack->Push(nullptr);
+  }
+}
 
 ValueDesc* PopValue(MethodState& st) {
   Vectors::Object top = nc::Nil(st.opStack)->Pop();
