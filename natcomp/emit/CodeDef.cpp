@@ -488,11 +488,13 @@ void DeleteBytes(segm_desc* seg, std::int32_t from, std::int32_t to, class_conte
 }
 
 namespace {
-pcK::object_rec* LocalObject(std::int32_t n) { return ir::locals.at(static_cast<std::size_t>(nc::Idx(n, ir::nLocals))).obj; }
+pcK::object_rec* LocalObject(const ir::Proc& p, std::int32_t n) {
+  return p.locals.at(static_cast<std::size_t>(nc::Idx(n, p.nLocals))).obj;
+}
 }  // namespace
 
-std::uint8_t GetVarSegmentByte(std::int32_t n, std::int32_t offset) {
-  return GetObjectSegmentByte(LocalObject(n), offset);
+std::uint8_t GetVarSegmentByte(const ir::Proc& p, std::int32_t n, std::int32_t offset) {
+  return GetObjectSegmentByte(LocalObject(p, n), offset);
 }
 
 std::uint8_t GetObjectSegmentByte(pcK::object_rec* obj, std::int32_t offset) {
@@ -505,7 +507,7 @@ std::uint8_t GetObjectSegmentByte(pcK::object_rec* obj, std::int32_t offset) {
 // ---------------------------------------------------------------------------
 // Queries
 
-bool VarSegmentWithoutFixups(std::int32_t n) { return ObjectSegmentWithoutFixups(LocalObject(n)); }
+bool VarSegmentWithoutFixups(const ir::Proc& p, std::int32_t n) { return ObjectSegmentWithoutFixups(LocalObject(p, n)); }
 
 bool ObjectSegmentWithoutFixups(pcK::object_rec* obj) {
   if (Options::GenAsm()) return false;

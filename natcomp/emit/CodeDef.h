@@ -22,6 +22,7 @@
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/env/xiEnv.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Str.h"
 
@@ -151,15 +152,15 @@ void StoreWord(const void* src, void* dst, bool swap);
 void StoreLong(const void* src, void* dst, bool swap);
 void DeleteBytes(segm_desc* seg, std::int32_t from, std::int32_t to, class_context* list);
 
-// The byte at offset of the segment of local n's object; 0 at or beyond
-// the segment's end.  The forms on an object serve passes that hold the
-// procedure's own table of locals.
-std::uint8_t GetVarSegmentByte(std::int32_t n, std::int32_t offset);
+// The byte at offset of the segment of local n's object (a local of p); 0
+// at or beyond the segment's end.
+std::uint8_t GetVarSegmentByte(const ir::Proc& p, std::int32_t n, std::int32_t offset);
 std::uint8_t GetObjectSegmentByte(pcK::object_rec* obj, std::int32_t offset);
 
 // Queries.
-// Whether local n's object is a constant with a segment without fixups.
-bool VarSegmentWithoutFixups(std::int32_t n);
+// Whether local n's object (a local of p) is a constant with a segment
+// without fixups.
+bool VarSegmentWithoutFixups(const ir::Proc& p, std::int32_t n);
 bool ObjectSegmentWithoutFixups(pcK::object_rec* obj);
 bool SegmentsEqual(segm_desc* a, segm_desc* b);
 bool IsRelocatingFixup(const fixup_desc& fixup);

@@ -19,41 +19,55 @@ SelfRec* nullEmitter = nullptr;
 SelfRec* outputEmitter = nullptr;
 SelfRec* current = nullptr;
 
-std::uint8_t frameReg = ESP;
-std::int32_t frameDisp = 0;
-std::int32_t pendingPush = 0;
-std::int32_t x87Depth = 0;
 bool stackProbe = true;
 std::uint32_t genRegs = 0xEF;
-std::array<TrapKindRec, kTrapKinds> trapKinds{};
-TrapJump* trapJumps = nullptr;
+std::array<std::int32_t, kTrapKinds> trapRoutines{-1, -1, -1, -1, -1, -1};
 
 std::uint8_t InverseCond(std::uint8_t cc) { return static_cast<std::uint8_t>(cc ^ 1); }
+
+const ir::LocalType& ProcCode::Local(std::int32_t l) const {
+  const ir::Proc& p = *nc::Nil(proc);
+  return p.locals.at(static_cast<std::size_t>(nc::Idx(l, p.nLocals)));
+}
+
+ProcCode& SelfRec::Code() const { return *nc::Nil(code); }
+
+void BindProc(ProcCode& code) {
+  for (SelfRec* e : {nullEmitter, outputEmitter, current})
+    if (e != nullptr) e->code = &code;
+}
+
+void UnbindProc(const ProcCode& code) {
+  for (SelfRec* e : {nullEmitter, outputEmitter, current})
+    if (e != nullptr && e->code == &code) e->code = nullptr;
+}
+
+ProcCode& Code() { return nc::Nil(current)->Code(); }
 
 // ---------------------------------------------------------------------------
 // The null emitter: every operation discards what it is given.
 
 void SelfRec::Init() {
   stackProbe = true;
-  trapKinds[0].routine = opStd::std_trap_nil;
-  trapKinds[1].routine = -1;
-  trapKinds[2].routine = opStd::std_trap_index;
-  trapKinds[3].routine = -1;
-  trapKinds[4].routine = opStd::std_trap_div;
+  trapRoutines[0] = opStd::std_trap_nil;
+  trapRoutines[1] = -1;
+  trapRoutines[2] = opStd::std_trap_index;
+  trapRoutines[3] = -1;
+  trapRoutines[4] = opStd::std_trap_div;
   // Kind 5 (overflow, an INTO) keeps its entry.
 }
 
 void SelfRec::ClearTrapUsage() {
-  for (TrapKindRec& k : trapKinds) k.used = false;
-  trapJumps = nullptr;
+  for (TrapKindUse& k : Code().trapUse) k.used = false;
+  Code().trapJumps = nullptr;
 }
 
 bool SelfRec::SizeTrapJumps(std::int32_t) { return false; }
 bool SelfRec::IsSegmentEmpty(std::int32_t, CodeDef::segm_desc*) { return true; }
 
 void SelfRec::BeginNode(std::int32_t, CodeDef::segm_desc*) {
-  pendingPush = 0;
-  x87Depth = 0;
+  Code().pendingPush = 0;
+  Code().x87Depth = 0;
 }
 
 void SelfRec::RecordClassContext(std::int32_t, ir::Triade* t) {
@@ -176,15 +190,16 @@ void SelfRec::RepStosb() {}
 // Procedures around the operations
 
 void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc) {
-  trapKinds[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))].used = true;
+  ProcCode& code = Code();
+  code.trapUse[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))].used = true;
   TrapJump* r = nc::New<TrapJump>();
   r->kind = kind;
   r->node = node;
   r->offset = offset;
   r->cond = cc;
   r->isLong = true;
-  r->next = trapJumps;
-  trapJumps = r;
+  r->next = code.trapJumps;
+  code.trapJumps = r;
 }
 
 void GenSetPos(const xiEnv::TPOS& pos) { nc::Nil(current)->SetPos(pos); }
@@ -224,7 +239,7 @@ void Init() {
   outputEmitter = nullEmitter;
   current = nullEmitter;
   genRegs = 0xEF;
-  trapKinds[trap_overflow].routine = 0;  // an INTO: never -1
+  trapRoutines[trap_overflow] = 0;  // an INTO: never -1
   opProcs::first_param_offset = 4;
   Options::EmitterInit = InitCurrentEmitter;
   (void)nc::kAssertBackEnd;

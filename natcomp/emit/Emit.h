@@ -18,11 +18,12 @@
 // (12 also names the 10-byte real in a 12-byte slot); x87 integer memory
 // operands 2, 4 and 8.
 //
-// The module also owns the state that the emitters and the x86 rules share
-// (frame register and displacement, pending pushes, x87 depth, trap kinds
-// and the trap jumps of the procedure) and the checked instruction
-// procedures (Gen...), which validate register operands, pick the cheapest
-// instruction form and then call the current emitter.
+// The emitters are bound to the procedure being emitted (ProcCode: its
+// locals, frame register and displacement, pending pushes, x87 depth, the
+// trap usage and trap jumps).  The module owns the trap routines and the
+// checked instruction procedures (Gen...), which validate register
+// operands, pick the cheapest instruction form and then call the current
+// emitter.
 #pragma once
 
 #include <array>
@@ -135,8 +136,8 @@ struct AddrMode {
 // ---------------------------------------------------------------------------
 // Trap bookkeeping
 
-struct TrapKindRec {
-  std::int32_t routine = -1;     // run-time routine the trap calls, -1 none
+// How the procedure being emitted uses one trap kind.
+struct TrapKindUse {
   bool used = false;             // a trap jump of this kind was emitted
   std::int32_t stubOffset = 0;   // offset of the kind's stub in the stub segment
 };
@@ -152,10 +153,37 @@ struct TrapJump : nc::Managed {
 };
 
 // ---------------------------------------------------------------------------
+// The procedure being emitted
+
+// The emission state of one procedure, which the x86 rules and the
+// emitters share while its code is made: the procedure itself (its locals
+// with their frame offsets), the frame register and displacement, the bytes
+// pushed in the node, the x87 depth, and the trap kinds used with the trap
+// jumps made.  It belongs to the procedure's
+// generation context; the back end binds the emitters to it (BindProc) for
+// the procedure's generation.
+struct ProcCode {
+  const ir::Proc* proc = nullptr;   // whose locals the address modes name
+  std::uint8_t frameReg = ESP;      // 4 (ESP) or 5 (EBP)
+  std::int32_t frameDisp = 0;       // frame register to the return-address slot
+  std::int32_t pendingPush = 0;     // bytes pushed since the node began
+  std::int32_t x87Depth = 0;        // values on the x87 stack
+  std::array<TrapKindUse, kTrapKinds> trapUse{};
+  TrapJump* trapJumps = nullptr;    // newest first
+
+  // Local l of the procedure (index-checked).
+  const ir::LocalType& Local(std::int32_t l) const;
+};
+
+// ---------------------------------------------------------------------------
 // The emitter
 
 class SelfRec : public nc::Managed {
 public:
+  // The procedure the emitter is bound to; an internal failure when none is.
+  ProcCode& Code() const;
+  ProcCode* code = nullptr;
+
   // Per-class set-up of the shared state; no emitter overrides it.
   virtual void Init();
   // After the procedure's layout: writes the final form of every trap jump.
@@ -197,16 +225,20 @@ extern SelfRec* nullEmitter;
 extern SelfRec* outputEmitter;
 extern SelfRec* current;
 
-extern std::uint8_t frameReg;        // 4 (ESP) or 5 (EBP)
-extern std::int32_t frameDisp;       // frame register to the return-address slot
-extern std::int32_t pendingPush;     // bytes pushed since the node began
-extern std::int32_t x87Depth;        // values on the x87 stack
 extern bool stackProbe;
 extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
-extern std::array<TrapKindRec, kTrapKinds> trapKinds;
-extern TrapJump* trapJumps;        // of the procedure, newest first
+// The run-time routine each trap kind calls, -1 none.
+extern std::array<std::int32_t, kTrapKinds> trapRoutines;
 
-// Records a trap jump (called by an output emitter's TrapIf).
+// Binds the null and the output emitter to the procedure being emitted;
+// UnbindProc forgets a binding to code (when the procedure goes).
+void BindProc(ProcCode& code);
+void UnbindProc(const ProcCode& code);
+// The procedure the current emitter is bound to.
+ProcCode& Code();
+
+// Records a trap jump of the procedure being emitted (called by an output
+// emitter's TrapIf).
 void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc);
 // SetPos of the current emitter.
 void GenSetPos(const xiEnv::TPOS& pos);

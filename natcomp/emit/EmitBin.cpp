@@ -79,10 +79,7 @@ void Imm(std::int32_t v, std::int32_t size, bool isShort) {
 
 namespace {
 
-bool IsOuterLocal(std::int32_t l) {
-  const ir::LocalType& loc = ir::locals[nc::Idx(l, static_cast<std::int32_t>(ir::locals.size()))];
-  return loc.owner >= 0;
-}
+bool IsOuterLocal(std::int32_t l) { return Code().Local(l).owner >= 0; }
 
 // Adds a local's frame address to d, or notes that it needs a fixup.
 void AddLocal(std::int32_t l, std::int32_t& d, bool& needsFixup) {
@@ -90,8 +87,9 @@ void AddLocal(std::int32_t l, std::int32_t& d, bool& needsFixup) {
     needsFixup = true;
     return;
   }
-  d += ir::locals[static_cast<std::size_t>(l)].frameOffset + frameDisp;
-  if (frameReg == ESP) d += pendingPush;
+  const ProcCode& code = Code();
+  d += code.Local(l).frameOffset + code.frameDisp;
+  if (code.frameReg == ESP) d += code.pendingPush;
 }
 
 }  // namespace
@@ -110,7 +108,7 @@ bool IsLong(const Displacement& d) { return d.fixup || d.d < -128 || d.d > 127; 
 
 void Field(const AddrMode& am, std::int32_t d) {
   auto fixLocal = [](std::int32_t l) {
-    if (IsOuterLocal(l)) CodeDef::AddFixup(nc::Nil(ir::locals[static_cast<std::size_t>(l)].obj), 0, Len(), CodeDef::fx_addr);
+    if (IsOuterLocal(l)) CodeDef::AddFixup(nc::Nil(Code().Local(l).obj), 0, Len(), CodeDef::fx_addr);
   };
   if (am.local != -1) {
     fixLocal(am.local);

@@ -62,8 +62,8 @@ void SelfBinRec::DisableMerge() { merge.end = kInvalidPos; }
 void SelfBinRec::BeginNode(std::int32_t node, CodeDef::segm_desc* seg) {
   CodeDef::SetSegment(seg);
   curNode = node;
-  pendingPush = 0;
-  x87Depth = 0;
+  Code().pendingPush = 0;
+  Code().x87Depth = 0;
   ResetFlags();
   DisableMerge();
 }
@@ -200,14 +200,14 @@ void SelfBinRec::LockCmpxchg(const AddrMode& am, std::uint8_t reg, std::int32_t 
 // Traps
 
 void SelfBinRec::TrapIf(std::uint8_t skip, std::uint8_t kind, const xiEnv::TPOS&) {
-  TrapKindRec& k = trapKinds[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))];
-  NC_ASSERT_CODE(k.routine != -1, nc::kAssertBackEnd);
+  std::int32_t routine = trapRoutines[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))];
+  NC_ASSERT_CODE(routine != -1, nc::kAssertBackEnd);
   std::int32_t before = Len();
   if (kind == trap_overflow) {
     Byte(0xCE);  // into
   } else if (!TrapStubsOn()) {
     Bytes2(0x70 + skip, 0x05);  // over the 5-byte call
-    CallFixup(opStd::get_std_proc(k.routine));
+    CallFixup(opStd::get_std_proc(routine));
   } else {
     NewTrapJump(kind, curNode, Len(), InverseCond(skip));
     static const std::uint8_t kPlace[6] = {0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
@@ -226,10 +226,11 @@ void SelfBinRec::GenTrapStubs() {
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
   CodeDef::SetSegment(seg);
-  for (TrapKindRec& k : trapKinds) {
+  for (std::size_t kind = 0; kind < kTrapKinds; ++kind) {
+    TrapKindUse& k = Code().trapUse[kind];
     if (!k.used) continue;
     k.stubOffset = Len();
-    CallFixup(opStd::get_std_proc(k.routine));
+    CallFixup(opStd::get_std_proc(trapRoutines[kind]));
   }
   CodeDef::SetSegment(saved);
 }
@@ -241,7 +242,7 @@ std::int32_t JumpLength(const TrapJump* r) { return r->isLong ? 6 : 2; }
 // Displacement from the end of the jump to its kind's stub.
 std::int32_t StubDisp(const TrapJump* r) {
   const LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(r->node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
-  std::int32_t stub = LinkProc::NodeAt(LinkProc::stubPos).addr + trapKinds[r->kind].stubOffset;
+  std::int32_t stub = LinkProc::NodeAt(LinkProc::stubPos).addr + Code().trapUse[r->kind].stubOffset;
   return stub - (n.addr + r->offset + JumpLength(r));
 }
 
@@ -257,7 +258,7 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
   CodeDef::GetSegment(saved);
   CodeDef::SetSegment(n.code);
   bool changed = false;
-  for (TrapJump* r = trapJumps; r != nullptr; r = r->next) {
+  for (TrapJump* r = Code().trapJumps; r != nullptr; r = r->next) {
     if (r->node != node) continue;
     std::int32_t d = StubDisp(r);
     std::int32_t change = 0;
@@ -272,7 +273,7 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
     }
     if (change == 0) continue;
     changed = true;
-    for (TrapJump* o = trapJumps; o != nullptr; o = o->next)
+    for (TrapJump* o = Code().trapJumps; o != nullptr; o = o->next)
       if (o != r && o->node == node && o->offset > r->offset) o->offset += change;
     for (std::int32_t p = position + 1; p <= LinkProc::lastPos; ++p) LinkProc::NodeAt(p).addr += change;
   }
@@ -288,7 +289,7 @@ void SelfBinRec::FixTrapJumps() {
     LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
     if (n.code == nullptr || n.code->length == 0) continue;
     CodeDef::SetSegment(n.code);
-    for (TrapJump* r = trapJumps; r != nullptr; r = r->next) {
+    for (TrapJump* r = Code().trapJumps; r != nullptr; r = r->next) {
       if (r->node != node) continue;
       std::int32_t d = StubDisp(r);
       if (r->isLong) {

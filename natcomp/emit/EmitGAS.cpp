@@ -316,17 +316,16 @@ pcK::object_rec* Routine(std::int32_t n) { return opStd::get_std_proc(n); }
 // ---------------------------------------------------------------------------
 // Operands
 
-bool IsOuterLocal(std::int32_t n) { return ir::locals.at(static_cast<std::size_t>(nc::Idx(n, ir::nLocals))).owner >= 0; }
+bool IsOuterLocal(std::int32_t n) { return Emit::Code().Local(n).owner >= 0; }
 
-pcK::object_rec* LocalObject(std::int32_t n) {
-  return ir::locals.at(static_cast<std::size_t>(nc::Idx(n, ir::nLocals))).obj;
-}
+pcK::object_rec* LocalObject(std::int32_t n) { return Emit::Code().Local(n).obj; }
 
 // What a local of the current frame adds to a displacement.
 std::int64_t FrameAddend(std::int32_t n) {
-  std::int64_t d = ir::locals.at(static_cast<std::size_t>(nc::Idx(n, ir::nLocals))).frameOffset;
-  d += Emit::frameDisp;
-  if (Emit::frameReg == Emit::ESP) d += Emit::pendingPush;
+  const Emit::ProcCode& code = Emit::Code();
+  std::int64_t d = code.Local(n).frameOffset;
+  d += code.frameDisp;
+  if (code.frameReg == Emit::ESP) d += code.pendingPush;
   return d;
 }
 
@@ -587,7 +586,7 @@ void PutStubLabel(std::uint8_t kind) {
   Put("label_");
   PutSymbolPart(nc::Nil(opAttrs::cur_proc_obj));
   Put('_');
-  PutSymbolPart(Routine(Emit::trapKinds[kind].routine));
+  PutSymbolPart(Routine(Emit::trapRoutines[kind]));
 }
 
 }  // namespace
@@ -695,7 +694,7 @@ void SelfAsmRec::GenTrapStubs() {
   SelectSegment(-1, stubs);
   bool first = true;
   for (std::uint8_t kind = 0; kind < Emit::kTrapKinds; ++kind) {
-    if (!Emit::trapKinds[kind].used) continue;
+    if (!Code().trapUse[kind].used) continue;
     if (first) {
       Enter();
       Put("#Used Traps");
@@ -707,14 +706,14 @@ void SelfAsmRec::GenTrapStubs() {
     Put(':');
     Enter();
     Put("\tcall\t");
-    PutSym(Routine(Emit::trapKinds[kind].routine));
+    PutSym(Routine(Emit::trapRoutines[kind]));
     Instr(5);
   }
 }
 
 void SelfAsmRec::TrapIf(std::uint8_t cc, std::uint8_t kind, const xiEnv::TPOS&) {
   NC_ASSERT_CODE(kind < Emit::kTrapKinds, nc::kAssertBackEnd);
-  NC_ASSERT_CODE(Emit::trapKinds[kind].routine != -1, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(Emit::trapRoutines[kind] != -1, nc::kAssertBackEnd);
   bool valid = CacheValid();
   BeginInstr();
   std::int32_t length;
@@ -723,7 +722,7 @@ void SelfAsmRec::TrapIf(std::uint8_t cc, std::uint8_t kind, const xiEnv::TPOS&) 
     Enter();
     length = 1;
   } else if ((opAttrs::option_word & Options::kTrapStubs) != 0) {
-    Emit::trapKinds[kind].used = true;
+    Code().trapUse[kind].used = true;
     Put(JumpName(Emit::InverseCond(cc)));
     PutStubLabel(kind);
     Enter();
@@ -733,7 +732,7 @@ void SelfAsmRec::TrapIf(std::uint8_t cc, std::uint8_t kind, const xiEnv::TPOS&) 
     Put("0f");
     Enter();
     Put("\tcall\t");
-    PutSym(Routine(Emit::trapKinds[kind].routine));
+    PutSym(Routine(Emit::trapRoutines[kind]));
     Enter();
     Put("0:");
     Enter();
@@ -1401,8 +1400,8 @@ void SelfAsmRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) {
 
 void SelfAsmRec::BeginNode(std::int32_t node, CodeDef::segm_desc* seg) {
   SelectSegment(node, seg);
-  Emit::pendingPush = 0;
-  Emit::x87Depth = 0;
+  Code().pendingPush = 0;
+  Code().x87Depth = 0;
   ForgetCache();
 }
 

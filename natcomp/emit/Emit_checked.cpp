@@ -39,7 +39,7 @@ std::uint8_t Cpu() { return opAttrs::target_cpu; }
 // A static or frame operand: no registers, or the frame register in it.
 bool StaticOrFrame(const AddrMode& a) {
   if (a.Base() == kNoReg && a.Index() == kNoReg) return true;
-  return a.Base() == frameReg || a.Index() == frameReg;
+  return a.Base() == Code().frameReg || a.Index() == Code().frameReg;
 }
 
 bool ChecksOverflow(ir::Triade* t) { return (t->flags & ir::tf_checkOverflow) != 0; }

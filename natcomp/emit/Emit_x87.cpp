@@ -103,7 +103,7 @@ void GenFPremLoop(bool nearest) {
   GenFCondToFlags(kC2, cc);  // C2 set: the reduction is incomplete
   E().JccRel(cc, PreferSahf() ? -7 : -9, false);
   E().FStpSt(1);
-  --x87Depth;
+  --Code().x87Depth;
 }
 
 void GenReduce2Pi() {
@@ -112,7 +112,7 @@ void GenReduce2Pi() {
   E().FOp(fx_fscale);  // 2 pi
   E().FStpSt(1);
   E().FOp(fx_fxch1);   // x, 2 pi
-  ++x87Depth;
+  ++Code().x87Depth;
   GenFPremLoop(true);
 }
 

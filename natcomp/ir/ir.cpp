@@ -24,9 +24,6 @@ TraceObserver observer = nullptr;
 bool betweenEdits = false;
 }  // namespace
 
-std::vector<LocalType> locals;
-std::int32_t nLocals = 0;
-
 // ---------------------------------------------------------------------------
 // Records
 

@@ -299,11 +299,6 @@ struct VarInfoType {
   std::uint16_t crossings = 0;    // what clobbers registers while it lives (register allocation)
 };
 
-// The locals of the procedure being emitted, as the emitters read them.
-// The instruction selector will hand the emitters the Proc instead.
-extern std::vector<LocalType> locals;
-extern std::int32_t nLocals;
-
 // ---------------------------------------------------------------------------
 // The flow graph's records
 

@@ -97,7 +97,7 @@ void CheckSelection(ir::Proc& p) {
   check((f.pushedRegs & ~calleeSaved) == 0 && (f.pushedRegs & ~f.savedRegs) == 0);
   check(f.frameDepth == 4 + 4 * std::popcount(f.pushedRegs) + f.localSize);
   check(f.prologueFrame >= f.prologueEnd);
-  if (Emit::frameReg == Emit::EBP) {
+  if (r386::Code(p).frameReg == Emit::EBP) {
     check((f.pushedRegs & bit(Emit::EBP)) != 0);
     check(f.prologueFlag == 1 && f.prologueSecond == f.frameDepth && f.frameBase == 4);
   } else {
@@ -106,7 +106,7 @@ void CheckSelection(ir::Proc& p) {
   // A callee-saved register the code writes keeps the caller's value only
   // when the prologue pushed it (EBP of an EBP frame is the frame itself).
   std::uint32_t written = reg386::Regs(p).usedRegs & calleeSaved;
-  if (Emit::frameReg == Emit::EBP) written &= ~bit(Emit::EBP);
+  if (r386::Code(p).frameReg == Emit::EBP) written &= ~bit(Emit::EBP);
   check((written & ~f.pushedRegs) == 0);
 }
 

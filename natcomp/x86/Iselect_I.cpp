@@ -139,6 +139,7 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   DAG::hook->PlaceVars(p);
   p386::FindLongs(p);
   Emit::current = Emit::nullEmitter;
+  Emit::BindProc(r386::Code(p));
   reg386::Regs(p).finalPass = false;
   Selection(p).trialPasses = 0;
 }

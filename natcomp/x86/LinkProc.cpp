@@ -227,7 +227,7 @@ bool EndsInCase(const ir::Proc& p, std::int32_t n) {
 // Where each local of the frame lives, for the debugger.
 void DebugPlaces(ir::Proc& p) {
   if (p.nLocals == 0) return;
-  std::int32_t base = Emit::frameReg == Emit::EBP ? r386::Frame(p).frameBase : 0;
+  std::int32_t base = r386::Code(p).frameReg == Emit::EBP ? r386::Frame(p).frameBase : 0;
   constexpr std::uint64_t kNoSinglePlace = 1ull << 31;
   for (std::int32_t l = 0; l < p.nLocals; ++l) {
     ir::LocalType& local = p.locals[static_cast<std::size_t>(l)];

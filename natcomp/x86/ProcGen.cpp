@@ -5,7 +5,7 @@
 namespace x86 {
 
 ProcGen& Gen(ir::Proc& p) {
-  if (p.gen == nullptr) p.gen = std::make_unique<ProcGen>();
+  if (p.gen == nullptr) p.gen = std::make_unique<ProcGen>(p);
   return static_cast<ProcGen&>(*p.gen);
 }
 
@@ -14,6 +14,8 @@ ProcGen& Gen(ir::Proc& p) {
 namespace r386 {
 
 FrameState& Frame(ir::Proc& p) { return x86::Gen(p).frame; }
+
+Emit::ProcCode& Code(ir::Proc& p) { return x86::Gen(p).code; }
 
 }  // namespace r386
 

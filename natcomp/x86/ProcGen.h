@@ -16,6 +16,13 @@
 namespace x86 {
 
 struct ProcGen final : ir::Proc::GenState {
+  explicit ProcGen(const ir::Proc& p) { code.proc = &p; }
+  ProcGen(const ProcGen&) = delete;
+  ProcGen& operator=(const ProcGen&) = delete;
+  // The emitters forget the procedure with its context.
+  ~ProcGen() override { Emit::UnbindProc(code); }
+
+  Emit::ProcCode code;
   r386::FrameState frame;
   reg386::RegState regs;
   Iselect_I::SelectState select;

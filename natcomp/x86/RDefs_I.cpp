@@ -76,7 +76,7 @@ void CopyMemory(ir::Proc& p, const Emit::AddrMode& dst, const Emit::AddrMode& sr
     return;
   }
   for (const Emit::AddrMode* am : {&dst, &src}) mask &= ~Bit(am->Base()) & ~Bit(am->Index());
-  mask &= ~Bit(Emit::ESP) & ~Bit(Emit::frameReg);
+  mask &= ~Bit(Emit::ESP) & ~Bit(r386::Code(p).frameReg);
   NC_ASSERT_CODE(mask != 0, nc::kAssertBackEnd);
   std::uint8_t r = static_cast<std::uint8_t>(std::countr_zero(mask));
   Emit::GenXchgMem(r, src, size);
@@ -135,7 +135,7 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
       // locals (a parameter, a Java local, a static field) or an outer
       // local's memory is the variable's memory: a version not loaded on
       // this path still lives there.
-      if (!wide && p.cleanStackFrame && size == 4 && dst.Base() == Emit::frameReg &&
+      if (!wide && p.cleanStackFrame && size == 4 && dst.Base() == r386::Code(p).frameReg &&
           dst.local >= Color::ColorOf(p).firstNewLocal)
         e.StoreImm(dst, 0, 4);
       return;
@@ -288,7 +288,7 @@ void Rec::StoreResult(ir::Proc& p, TREE* t) {
     case nt_index:
     case nt_addr:
       for (const Emit::RegPlacement* pl : {&t->addrMode.base, &t->addrMode.index}) {
-        if (pl->reg >= 8 || pl->reg == Emit::frameReg) continue;
+        if (pl->reg >= 8 || pl->reg == r386::Code(p).frameReg) continue;
         reg386::HoldReg(p, pl->var, v, pl->reg, node);
         reg386::UseReg(p, *pl, ir::tc_int, pl->var >= 0 ? ResultSize(p, pl->var) : 4);
       }
@@ -363,7 +363,7 @@ void Rec::EndNode(ir::Proc& p, std::int32_t n) {
   const ir::Triade* last = p.nodes[static_cast<std::size_t>(nc::Idx(n, p.nNodes))].last;
   bool leaves = last != nullptr && ((ir::Attr(last->op) & ir::a_leaves) != 0 || (last->flags & ir::tf_noReturn) != 0);
   if (!leaves) r386::AdjustSP(p);
-  NC_ASSERT_CODE(r386::floatTemps == 0, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(r386::Code(p).x87Depth == 0, nc::kAssertBackEnd);
   bool floatReturn = last != nullptr && last->op == ir::o_retval && last->resClass == ir::tc_float;
   NC_ASSERT_CODE(r386::Frame(p).floatDepth == (floatReturn ? 1 : 0), nc::kAssertBackEnd);
   std::copy(std::begin(reg386::Regs(p).stateBlock), std::end(reg386::Regs(p).stateBlock), Info(n).endRegs);
@@ -372,7 +372,7 @@ void Rec::EndNode(ir::Proc& p, std::int32_t n) {
 void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
   if (n != 0 || first) nc::Nil(Emit::current)->BeginNode(n, Info(n).code);
   r386::Frame(p).currentNode = n;
-  r386::pushedBytes = 0;
+  r386::Code(p).pendingPush = 0;
   r386::Frame(p).floatDepth = 0;
   reg386::ClearNodeState(p);
   reg386::Regs(p).allowedRegs = reg386::Regs(p).defaultRegs;
@@ -394,12 +394,12 @@ void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
       if (!BitVect::BitVectIn(live, w)) continue;
       const Location& l = Loc(p, w);
       auto hold = [&](const Emit::RegPlacement& pl) {
-        if (pl.reg < 8 && pl.reg != Emit::frameReg) reg386::HoldReg(p, pl.var, w, pl.reg, n);
+        if (pl.reg < 8 && pl.reg != r386::Code(p).frameReg) reg386::HoldReg(p, pl.var, w, pl.reg, n);
       };
       TREE* def = RDefs::Trees(p).defTrees.empty() ? nullptr : RDefs::DefTree(p, w);
       switch (l.kind) {
         case nt_reg:
-          if (l.reg < 8 && l.reg != Emit::frameReg) reg386::HoldReg(p, w, w, l.reg, n);
+          if (l.reg < 8 && l.reg != r386::Code(p).frameReg) reg386::HoldReg(p, w, w, l.reg, n);
           break;
         case nt_mem:
         case nt_addr:
@@ -419,7 +419,7 @@ void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
     }
   }
   reg386::UseCount(p, Emit::ESP) = reg386::kNeverFree;
-  reg386::UseCount(p, Emit::frameReg) = reg386::kNeverFree;
+  reg386::UseCount(p, r386::Code(p).frameReg) = reg386::kNeverFree;
 }
 
 void Init() {

@@ -45,12 +45,13 @@ inline constexpr std::uint8_t kIntMemForm = 12;
 // ---------------------------------------------------------------------------
 // Frame state
 
-// Bytes pushed since the node's start (the emitter's pending push count)
-// and x87 values counted on the stack (the emitter's x87 depth, 0 at a
-// node's end); the entries of the x87 value list (FrameState::floatDepth)
-// are 1 at the end of a node that returns a floating value, else 0.
-extern std::int32_t& pushedBytes;
-extern std::int32_t& floatTemps;
+// The emission state the rules share with the emitters (Emit::ProcCode):
+// the frame register and displacement, the bytes pushed since the node's
+// start and the x87 values counted on the stack (0 at a node's end; the
+// entries of the x87 value list, FrameState::floatDepth, are 1 at the end
+// of a node that returns a floating value, else 0).  Part of the
+// procedure's generation context.
+Emit::ProcCode& Code(ir::Proc& p);
 // The frame state of one procedure's generation: its part of the
 // procedure's generation context (ProcGen.h), reached through Frame.
 struct FrameState {

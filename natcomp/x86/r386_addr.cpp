@@ -239,13 +239,13 @@ void AddrToReg(ir::Proc& p, TREE* t, std::int32_t s) {
     };
     if (regKind && Loc(p, v).reg != kNone) {
       d = reg386::AllocVarReg(p, v, allowed, s == 8, true, false);
-    } else if (IsReg(base) && base != Emit::frameReg &&
+    } else if (IsReg(base) && base != Code(p).frameReg &&
                (index == kNone || index == base || (am.scale == Emit::scale1 && am.offset == 0)) &&
                UseCount(p, base) <= 0 && fits(base)) {
       // x + x * 8 whose register dies here overwrites it as well.
       d = base;
       reg386::AssignRegToVar(p, v, d, false);
-    } else if (IsReg(index) && index != Emit::frameReg && am.scale == Emit::scale1 && UseCount(p, index) <= 0 &&
+    } else if (IsReg(index) && index != Code(p).frameReg && am.scale == Emit::scale1 && UseCount(p, index) <= 0 &&
                (am.offset == 0 || base == kNone) && fits(index)) {
       d = index;
       reg386::AssignRegToVar(p, v, d, false);

@@ -76,9 +76,9 @@ void FinishAccumulatorOp(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t res,
     if (res == Emit::AH) E().MoveReg(dest, res, 1);
     else Emit::GenMoveRR(dest, res, s == 1 ? 1 : 4);
   }
-  if (divisorPushed && Emit::pendingPush != 4) {
+  if (divisorPushed && Code(p).pendingPush != 4) {
     Emit::GenAddImm(Emit::ESP, 4, 4);
-    Emit::pendingPush -= 4;
+    Code(p).pendingPush -= 4;
   }
   auto restore = [&](std::uint8_t r) {
     if ((pushed & Bit(r)) != 0) {
@@ -117,9 +117,9 @@ std::uint8_t AccumulatorDest(ir::Proc& p, std::int32_t v, std::uint8_t res, std:
 std::uint32_t SaveAccumulators(ir::Proc& p, std::uint8_t dest, std::int32_t s) {
   std::uint32_t pushed = 0;
   auto save = [&](std::uint8_t r) {
-    std::int32_t before = Emit::pendingPush;
+    std::int32_t before = Code(p).pendingPush;
     SaveReg(p, r, 0);
-    if (Emit::pendingPush != before) pushed |= Bit(r);
+    if (Code(p).pendingPush != before) pushed |= Bit(r);
   };
   if (dest != Emit::EAX) save(Emit::EAX);
   if (dest != Emit::EDX && s != 1) save(Emit::EDX);
@@ -456,7 +456,7 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
   if (pushDivisor) {
     if (q->goal == nt_reg) Emit::GenPushReg(q->result.reg);
     else E().PushMem(q->addrMode);
-    Emit::pendingPush += 4;
+    Code(p).pendingPush += 4;
     Emit::AddrMode top;
     top.base.reg = Emit::ESP;
     q->addrMode = top;

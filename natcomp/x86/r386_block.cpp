@@ -131,13 +131,13 @@ void BlockCopy(ir::Proc& p, TREE* t, TREE* s, TREE* d, TREE* n) {
     bool keep = held == Emit::ECX || held == Emit::ESI || held == Emit::EDI;
     if (keep) {
       Emit::GenPushReg(Emit::ECX);
-      Emit::pendingPush += 4;
+      Code(p).pendingPush += 4;
     }
     Emit::GenShrImm(Emit::ECX, 2, 4);
     E().RepMovsd();
     if (keep) {
       Emit::GenPop(Emit::ECX);
-      Emit::pendingPush -= 4;
+      Code(p).pendingPush -= 4;
     } else if (n->goal == nt_imm) {
       LoadParam(p, Emit::ECX, nc::Nil(n->operand), 4);
     } else if (IsReg(held)) {

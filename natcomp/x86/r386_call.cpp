@@ -86,7 +86,7 @@ void SaveCallRegs(ir::Proc& p, CallState& s) {
     if ((s.saveSet & Bit(r)) == 0) continue;
     if (s.pushMode) {
       Emit::GenPushReg(r);
-      Emit::pendingPush += 4;
+      Code(p).pendingPush += 4;
     } else {
       Emit::GenStoreReg(FrameSlot(p, slot), r, 4);
       slot += 4;
@@ -131,14 +131,14 @@ void RestoreCallRegs(ir::Proc& p, const CallState& s) {
       NC_ASSERT_CODE(!result, nc::kAssertBackEnd);
       if (s.pushMode) {
         Emit::GenPop(reg);
-        Emit::pendingPush -= 4;
+        Code(p).pendingPush -= 4;
       } else {
         Emit::GenLoadZeroExt(reg, FrameSlot(p, slot), 4);
         slot -= 4;
       }
       continue;
     }
-    if (reg == Emit::ESP || reg == Emit::frameReg || result) continue;
+    if (reg == Emit::ESP || reg == Code(p).frameReg || result) continue;
     if ((s.clobber & Bit(reg)) != 0 && (reg386::kCalleeSaved & Bit(reg)) == 0) {
       // A value still needed was destroyed by the call.
       NC_ASSERT_CODE(UseCount(p, reg) <= 0, nc::kAssertBackEnd);
@@ -265,7 +265,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     s.clobber = static_cast<std::uint32_t>(a) & reg386::kScratchRegs;
   }
   s.saveSet = BusyRegsIn(p, s.clobber & ~reg386::Regs(p).allowedRegs, s.saveCount);
-  s.floats = Emit::x87Depth;
+  s.floats = Code(p).x87Depth;
   Frame(p).callClobbers |= s.clobber;
 
   // Saves by push, or in the frame area.
@@ -276,7 +276,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     s.pushMode = true;
   } else {
     Frame(p).align8 = true;
-    std::int32_t w = Emit::pendingPush / 4;
+    std::int32_t w = Code(p).pendingPush / 4;
     if ((s.saveCount + w) % 2 == 0) {
       s.pushMode = true;
     } else if (w % 2 != 0) {
@@ -299,12 +299,12 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   SpillFloatsForCall(p, s);
   if (opAttrs::profile_level == 2 || opAttrs::profile_level == 3) ProfileCall(p, 95);
   EmitTheCall(p, t, c, s);
-  if ((x->flags & kContext) != 0) E().RecordClassContext(Emit::pendingPush + Frame(p).frameDepth, x);
+  if ((x->flags & kContext) != 0) E().RecordClassContext(Code(p).pendingPush + Frame(p).frameDepth, x);
 
   // Arguments the callee removed.
   bool ordinaryPops = (s.direct || s.lang == 6 || s.lang == 8) && !protoFlag;
   bool conventionPops = opAttrs::mc_kind == 1 && (s.lang == 0 || s.lang == 1 || s.lang == 3);
-  if (ordinaryPops || conventionPops) Emit::pendingPush -= opProcs::param_area_size(proto);
+  if (ordinaryPops || conventionPops) Code(p).pendingPush -= opProcs::param_area_size(proto);
 
   if ((x->flags & kTagged) != 0) {
     // A reference with bit 0 set points (plus one) at the word that holds it.
@@ -404,7 +404,7 @@ void PushRealConst(ir::Proc& p, TREE* t, TREE* x) {
   std::int32_t size = push->opSize == 10 ? 12 : push->opSize;
   NC_ASSERT_CODE(size == 4 || size == 8 || size == 12, nc::kAssertBackEnd);
   Emit::GenPushRealConst(nc::Nil(x->operand)->Value(), size);
-  Emit::pendingPush += size;
+  Code(p).pendingPush += size;
 }
 
 // ---------------------------------------------------------------------------

@@ -290,7 +290,7 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
     Emit::AddrMode am;
     AddrOfFrameSlot(p, am, slot);
     E().FStpMem(am, size);
-    --Emit::x87Depth;
+    --Code(p).x87Depth;
     PopTOS(p);
     return am;
   };
@@ -342,7 +342,7 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
         break;
       default: NC_FAIL(nc::kNoBranch);
     }
-    Emit::x87Depth = 0;
+    Code(p).x87Depth = 0;
   } else {
     reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | (s == 8 ? Bit(Emit::EDX) : 0);
     Emit::AddrMode a;

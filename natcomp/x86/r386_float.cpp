@@ -135,7 +135,7 @@ void RegOperandToHome(ir::Proc& p, TREE* x) {
 // The FSTP that takes a value off the stack.
 void PopInto(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) {
   E().FStpMem(am, size);
-  --Emit::x87Depth;
+  --Code(p).x87Depth;
   PopTOS(p);
 }
 
@@ -315,7 +315,7 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
     if (s == 8) SaveReg(p, Emit::EDX, 0);
   }
   Emit::GenFloatToInt(false, s);
-  --Emit::x87Depth;
+  --Code(p).x87Depth;
   PopTOS(p);
   reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | (s == 8 ? Bit(Emit::EDX) : 0u);
   if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) RegVar(p, Emit::EAX) = -1;
@@ -456,8 +456,8 @@ void ScaleTop(ir::Proc& p, std::int32_t e) {
 
 // An address through no register but the frame's (statics, frame slots):
 // what it names can be read again later in the sequence.
-bool FixedAddr(const Emit::AddrMode& am) {
-  auto fixed = [](std::uint8_t r) { return r == Emit::kNoReg || r == Emit::frameReg; };
+bool FixedAddr(ir::Proc& p, const Emit::AddrMode& am) {
+  auto fixed = [&p](std::uint8_t r) { return r == Emit::kNoReg || r == Code(p).frameReg; };
   return fixed(am.Base()) && fixed(am.Index());
 }
 
@@ -538,7 +538,7 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   if (scaled && kind != nt_freg && (opAttrs::option_word & Options::kSpace) == 0) {
     CheckTos(p, VarOf(p, a), 0);
     Settle(p, 0);
-    CheckedProduct(p, b, kind, op, s, fromMemory && FixedAddr(a->addrMode) ? &a->addrMode : nullptr, a->size);
+    CheckedProduct(p, b, kind, op, s, fromMemory && FixedAddr(p, a->addrMode) ? &a->addrMode : nullptr, a->size);
     ResultOnTop(p, t);
     return;
   }
@@ -564,7 +564,7 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
       Settle(p, 0);
       scaleTop(op2 == Emit::f_div);
       Emit::GenFArithPop(op2, 1);
-      --Emit::x87Depth;
+      --Code(p).x87Depth;
       PopTOS(p);
       break;
     }
@@ -613,7 +613,7 @@ void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed) {
       CheckTos(p, vb, 0);
       CheckTos(p, va, 1);
       E().FOp(Emit::fx_fpatan);
-      --Emit::x87Depth;
+      --Code(p).x87Depth;
       PopTOS(p);
       PopTOS(p);
       break;
@@ -732,7 +732,7 @@ void FregToVal(ir::Proc& p, TREE* t, std::int32_t s) {
   } else {
     E().FStpSt(0);  // nobody reads the value
   }
-  --Emit::x87Depth;
+  --Code(p).x87Depth;
   PopTOS(p);
   t->goal = nt_val;
 }
@@ -791,7 +791,7 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
     case nt_freg:
       CheckTos(p, VarOf(p, swapped ? t->kid[0] : t->kid[1]), 1);
       E().FCompp();
-      --Emit::x87Depth;
+      --Code(p).x87Depth;
       PopTOS(p);
       break;
     case nt_imm: E().FCompConst(nc::Nil(b->operand)->Value(), s); break;
@@ -806,14 +806,14 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
         E().FStpMem(slot, 8);
         LoadReal(slot, 8);
         E().FCompp();
-        --Emit::x87Depth;
+        --Code(p).x87Depth;
       } else {
         E().FIcompMem(b->addrMode, s);
       }
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
-  --Emit::x87Depth;
+  --Code(p).x87Depth;
   PopTOS(p);
   Emit::GenFCondToFlags(mask, cc);
   RestoreEAX(p);

@@ -115,7 +115,7 @@ void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
   }
   am.local = l.local;
   am.offset = l.offset;
-  if (!Outer(p, l.local)) am.base.reg = Emit::frameReg;
+  if (!Outer(p, l.local)) am.base.reg = Code(p).frameReg;
 }
 
 void AddrOfParam(ir::Proc& p, Emit::AddrMode& am, ir::Param* q) {
@@ -126,7 +126,7 @@ void AddrOfParam(ir::Proc& p, Emit::AddrMode& am, ir::Param* q) {
     case ir::pk_addr:
       if (q->index != ir::kNoLocal) {
         am.local = q->index;
-        if (!Outer(p, q->index)) am.base.reg = Emit::frameReg;
+        if (!Outer(p, q->index)) am.base.reg = Code(p).frameReg;
       }
       am.offset = q->offset;
       break;
@@ -136,17 +136,18 @@ void AddrOfParam(ir::Proc& p, Emit::AddrMode& am, ir::Param* q) {
   }
 }
 
-void AddrOfFrameLocal(ir::Proc&, Emit::AddrMode& am, ir::Param* q) {
+void AddrOfFrameLocal(ir::Proc& p, Emit::AddrMode& am, ir::Param* q) {
   am = Emit::AddrMode{};
   am.offset = q->offset;
   am.local = q->index;
-  am.base.reg = Emit::frameReg;
+  am.base.reg = Code(p).frameReg;
 }
 
-void AddrOfFrameSlot(ir::Proc&, Emit::AddrMode& am, std::int32_t frameOffset) {
+void AddrOfFrameSlot(ir::Proc& p, Emit::AddrMode& am, std::int32_t frameOffset) {
+  const Emit::ProcCode& code = Code(p);
   am = Emit::AddrMode{};
-  am.offset = frameOffset + Emit::frameDisp + (Emit::frameReg == Emit::ESP ? Emit::pendingPush : 0);
-  am.base.reg = Emit::frameReg;
+  am.offset = frameOffset + code.frameDisp + (code.frameReg == Emit::ESP ? code.pendingPush : 0);
+  am.base.reg = code.frameReg;
 }
 
 std::int32_t ConstValue(ir::Param* q, std::int32_t size) {
@@ -512,10 +513,10 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
   auto pushReg = [&](std::uint8_t r) {
     if (size == 8) {
       Emit::GenPushReg(Emit::EDX);
-      Emit::pendingPush += 4;
+      Code(p).pendingPush += 4;
     }
     Emit::GenPushReg(r);
-    Emit::pendingPush += 4;
+    Code(p).pendingPush += 4;
   };
   auto pushWords = [&](Emit::AddrMode& am) {
     std::int32_t s = size < 4 ? 4 : size;
@@ -523,7 +524,7 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
     reg386::ReleaseAddrRegs(p, am);
     for (std::int32_t off = s - 4; off >= 0; off -= 4) {
       E().PushMem(Plus(am, off));
-      Emit::pendingPush += 4;
+      Code(p).pendingPush += 4;
     }
   };
   switch (t->goal) {
@@ -553,9 +554,9 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
       Emit::AddrMode top;
       top.base.reg = Emit::ESP;
       E().FStpMem(top, size == 12 ? 10 : size);
-      --Emit::x87Depth;
+      --Code(p).x87Depth;
       PopTOS(p);
-      Emit::pendingPush += size;
+      Code(p).pendingPush += size;
       return;
     }
     case nt_imm: {
@@ -564,26 +565,26 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
         case ir::pk_intconst:
           if (size == 8) {
             E().PushImm(static_cast<std::int32_t>(ConstWord(q, 8, 1)), 4);
-            Emit::pendingPush += 4;
+            Code(p).pendingPush += 4;
           }
           E().PushImm(static_cast<std::int32_t>(ConstWord(q, size, 0)), 4);
-          Emit::pendingPush += 4;
+          Code(p).pendingPush += 4;
           return;
         case ir::pk_realconst:
           Emit::GenPushRealConst(q->Value(), size);
-          Emit::pendingPush += size;
+          Code(p).pendingPush += size;
           return;
         case ir::pk_addr:
         case ir::pk_proc: {
           Emit::AddrMode am;
           AddrOfParam(p, am, q);
           E().PushAddr(am);
-          Emit::pendingPush += 4;
+          Code(p).pendingPush += 4;
           return;
         }
         case ir::pk_special:
           E().PushTypeDescIndex(nc::Guard<pcK::struct_rec>(q->extra));
-          Emit::pendingPush += 4;
+          Code(p).pendingPush += 4;
           return;
         default: NC_FAIL(nc::kAssertBackEnd);
       }
@@ -684,7 +685,7 @@ void PushCount(ir::Proc& p, TREE* c) {
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
-  Emit::pendingPush += 4;
+  Code(p).pendingPush += 4;
 }
 }  // namespace
 
@@ -699,7 +700,7 @@ void ShiftByCL(ir::Proc& p, ir::Triade* x, std::uint8_t d, TREE* dst, TREE* coun
     LoadPlacementInto(p, d, dst->result, size, true);
     if (release) reg386::ReleaseReg(p, dst->result, size);
     Emit::GenPop(Emit::ECX);
-    Emit::pendingPush -= 4;
+    Code(p).pendingPush -= 4;
   }
   Emit::GenShiftCL(x, d, size);
   GiveBack(p, Emit::ECX);

@@ -30,9 +30,6 @@ namespace r386 {
 
 using namespace RDefs;
 
-std::int32_t& pushedBytes = Emit::pendingPush;
-std::int32_t& floatTemps = Emit::x87Depth;
-
 namespace {
 
 constexpr std::uint32_t kNoFrameOffsetMark = 0x80000001u;
@@ -64,12 +61,6 @@ std::int32_t ParamArea() {
 struct LocRec : opAttrs::LayoutElemRec {
   std::int32_t local = -1;
 };
-
-// The emitters read the locals of the procedure being emitted from ir::locals.
-void PublishLocals(ir::Proc& p) {
-  ir::locals = p.locals;
-  ir::nLocals = p.nLocals;
-}
 
 void AllocFrame(ir::Proc& p, std::int32_t s) {
   if (s == 0) return;
@@ -121,14 +112,14 @@ void AllocFrame(ir::Proc& p, std::int32_t s) {
 
 void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
   bool frame = frameWanted || (opAttrs::option_word & Options::kGenFrame) != 0;
-  Emit::frameReg = frame ? Emit::EBP : Emit::ESP;
+  Code(p).frameReg = frame ? Emit::EBP : Emit::ESP;
   Emit::genRegs = frame ? 0xCF : 0xEF;
   reg386::Regs(p).defaultRegs = Emit::genRegs;
   Frame(p).savesESP = savesEsp;
   Frame(p).shortForms = Emit::PreferShortForms();
   Frame(p).align8 = false;
   Frame(p).x87HighWater = 0;
-  Emit::frameDisp = 0;
+  Code(p).frameDisp = 0;
   // The code generator read CLEANSTACKFRAME for this procedure (proc_gen_init).
   Frame(p).cleanStackFrame = p.cleanStackFrame;
   Frame(p).epilogueNode = ir::kNoNode;
@@ -144,7 +135,7 @@ void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
 
 void ClearBeforeReducing(ir::Proc& p) {
   NC_SUBSTITUTE(ClearBeforeReducing, p);
-  Emit::x87Depth = 0;
+  Code(p).x87Depth = 0;
   Frame(p).floatDepth = 0;
   Frame(p).reservedSize = Frame(p).reservedAlign = Frame(p).reservedOffset = 0;
   Frame(p).callClobbers = 0;
@@ -197,7 +188,7 @@ std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
     const Location& loc = RDefs::Trees(p).locations[v];
     if ((loc.kind == nt_val || loc.kind == nt_freg) && loc.local >= 0) groupV.push_back(loc.local);
   }
-  if (Emit::frameReg == Emit::ESP) {
+  if (Code(p).frameReg == Emit::ESP) {
     place(groupL);
     place(groupV);
   } else {
@@ -219,7 +210,7 @@ void Prologue(ir::Proc& p, bool saveAll) {
     case 4: ProfileCall(p, 93); break;
     default: break;
   }
-  bool ebpFrame = Emit::frameReg == Emit::EBP;
+  bool ebpFrame = Code(p).frameReg == Emit::EBP;
   auto saved = [&](std::uint8_t r) { return saveAll || (Frame(p).savedRegs & Bit(r)) != 0; };
   bool saveEbp = ebpFrame || saved(Emit::EBP);
   std::int32_t n = saveAll ? 4
@@ -252,10 +243,9 @@ void Prologue(ir::Proc& p, bool saveAll) {
   AllocFrame(p, Frame(p).localSize);
   E().EndPrologue();
   E().ForgetFlags();
-  Emit::frameDisp = ebpFrame ? 4 : 4 * n + Frame(p).localSize;
-  Frame(p).frameBase = Emit::frameDisp;
-  Emit::pendingPush = 0;
-  PublishLocals(p);
+  Code(p).frameDisp = ebpFrame ? 4 : 4 * n + Frame(p).localSize;
+  Frame(p).frameBase = Code(p).frameDisp;
+  Code(p).pendingPush = 0;
   if (Frame(p).savesESP) {
     Emit::AddrMode slot;
     AddrOfFrameSlot(p, slot, Frame(p).savedEspSlot);
@@ -280,10 +270,10 @@ void Epilogue(ir::Proc& p) {
     Emit::AddrMode slot;
     AddrOfFrameSlot(p, slot, Frame(p).savedEspSlot);
     Emit::GenLoadZeroExt(Emit::ESP, slot, 4);
-    Emit::pendingPush = 0;
+    Code(p).pendingPush = 0;
   }
-  std::int32_t t = Frame(p).localSize + Emit::pendingPush;
-  bool ebpFrame = Emit::frameReg == Emit::EBP;
+  std::int32_t t = Frame(p).localSize + Code(p).pendingPush;
+  bool ebpFrame = Code(p).frameReg == Emit::EBP;
   if (t != 0) {
     std::uint32_t others = Bit(Emit::EBX) | Bit(Emit::ESI) | Bit(Emit::EDI);
     if (ebpFrame && (Frame(p).pushedRegs & others) == 0) {
@@ -295,7 +285,7 @@ void Epilogue(ir::Proc& p) {
       Emit::GenSubImm(Emit::ESP, -t, 4);
     }
   }
-  Emit::pendingPush = 0;
+  Code(p).pendingPush = 0;
   for (std::uint8_t r : {Emit::EDI, Emit::ESI, Emit::EBX})
     if ((Frame(p).pushedRegs & Bit(r)) != 0) Emit::GenPop(r);
   if (ebpFrame || (Frame(p).pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(Emit::EBP);
@@ -313,25 +303,25 @@ void Epilogue(ir::Proc& p) {
 
 void AdjustSP(ir::Proc& p) {
   NC_SUBSTITUTE(AdjustSP, p);
-  if (Emit::pendingPush == 0) return;
+  if (Code(p).pendingPush == 0) return;
   std::uint32_t candidates = reg386::Regs(p).allowedRegs & ((reg386::Regs(p).defaultRegs & reg386::kScratchRegs) | reg386::Regs(p).usedRegs) &
                              reg386::Regs(p).defaultRegs;
-  if (Frame(p).shortForms && Emit::pendingPush == 4 && candidates != 0) {
+  if (Frame(p).shortForms && Code(p).pendingPush == 4 && candidates != 0) {
     std::uint8_t r = reg386::PickScratchReg(p, candidates);
     reg386::Regs(p).usedRegs |= Bit(r);
     reg386::RegVar(p, r) = -1;
     Emit::GenPop(r);
   } else {
-    Emit::GenAddImm(Emit::ESP, Emit::pendingPush, 4);
+    Emit::GenAddImm(Emit::ESP, Code(p).pendingPush, 4);
   }
-  Emit::pendingPush = 0;
+  Code(p).pendingPush = 0;
 }
 
 void AfterCall(ir::Proc& p, TREE* t) {
   const ir::Triade* x = TriadOf(t);
   if ((x->flags & (1ull << 23)) != 0) {
     Frame(p).align8 = true;
-    if ((Emit::pendingPush / 4) % 2 != 0) AdjustSP(p);
+    if ((Code(p).pendingPush / 4) % 2 != 0) AdjustSP(p);
   }
   if ((x->flags & (1ull << 24)) != 0) AdjustSP(p);
 }
@@ -351,14 +341,14 @@ void SaveReg(ir::Proc& p, std::uint8_t r, std::int32_t threshold) {
     return;
   }
   Emit::GenPushReg(r);
-  Emit::pendingPush += 4;
+  Code(p).pendingPush += 4;
   Frame(p).savedHolders[r] = reg386::RegVar(p, r);
 }
 
 void PopSavedVar(ir::Proc& p, std::uint8_t r) {
   Emit::GenPop(r);
   reg386::RegVar(p, r) = Frame(p).savedHolders[r];
-  Emit::pendingPush -= 4;
+  Code(p).pendingPush -= 4;
 }
 
 void RestoreReg(ir::Proc& p, std::uint8_t r) {
@@ -377,10 +367,6 @@ void ProfileCall(ir::Proc& p, std::int32_t routine) {
   if (mod != nullptr && (mod->xtags & kXtagNoProfiler) != 0) return;
   NC_ASSERT_CODE(opCode::profiler.infoLocal >= 0 && opCode::profiler.infoLocal < p.nLocals && opAttrs::proc_seq >= 0,
                  nc::kAssertBackEnd);
-  // The prologue's call comes before the layout publishes the locals, and a
-  // trial round's before any prologue: the emitter finds the table's local
-  // among this procedure's.
-  PublishLocals(p);
   Emit::AddrMode record;
   record.local = opCode::profiler.infoLocal;
   record.offset = opCode::kProfilerRecordSize * opAttrs::proc_seq;
@@ -406,12 +392,12 @@ std::uint32_t BusyRegsIn(ir::Proc& p, std::uint32_t set, std::int32_t& count) {
 
 void IncFloats(ir::Proc& p) {
   NC_SUBSTITUTE(IncFloats, p);
-  ++Emit::x87Depth;
-  Frame(p).x87HighWater = std::max(Frame(p).x87HighWater, Emit::x87Depth);
+  ++Code(p).x87Depth;
+  Frame(p).x87HighWater = std::max(Frame(p).x87HighWater, Code(p).x87Depth);
 }
 
 void ReserveX87Depth(ir::Proc& p, std::int32_t k) {
-  Frame(p).x87HighWater = std::max(Frame(p).x87HighWater, Emit::x87Depth + k);
+  Frame(p).x87HighWater = std::max(Frame(p).x87HighWater, Code(p).x87Depth + k);
 }
 
 void CheckFloats(ir::Proc& p) {
@@ -504,7 +490,7 @@ std::uint8_t X87ArithCode(std::uint8_t op, bool reversed) {
 void SaveEAX(ir::Proc& p, std::int32_t n) {
   if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) == 0 && reg386::UseCount(p, Emit::EAX) > n) {
     Emit::GenPushReg(Emit::EAX);
-    Emit::pendingPush += 4;
+    Code(p).pendingPush += 4;
     Frame(p).eaxSaved = true;
   } else {
     Frame(p).eaxSaved = false;
@@ -519,7 +505,7 @@ void RestoreEAX(ir::Proc& p) {
   } else {
     NC_ASSERT_CODE(Frame(p).eaxSaved, nc::kAssertBackEnd);
     Emit::GenPop(Emit::EAX);
-    Emit::pendingPush -= 4;
+    Code(p).pendingPush -= 4;
   }
 }
 

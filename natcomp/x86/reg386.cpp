@@ -591,7 +591,7 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
 
 std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias) {
   if (r386::substitute != nullptr) return FreeRegBySpill(p, allowed, VarSize(p, v));
-  NC_ASSERT_CODE((allowed & (Bit(Emit::ESP) | Bit(Emit::frameReg))) == 0, nc::kAssertBackEnd);
+  NC_ASSERT_CODE((allowed & (Bit(Emit::ESP) | Bit(r386::Code(p).frameReg))) == 0, nc::kAssertBackEnd);
   bool wantSaved = CallCrossing(p, v);
   std::int32_t n = static_cast<std::int32_t>(RDefs::Trees(p).locations.size());
   struct Pick {

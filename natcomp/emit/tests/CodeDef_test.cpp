@@ -40,15 +40,13 @@ void NameOf(pcK::object_rec* obj, std::span<char> buffer) {
 
 // Every test leaves the process-wide state it touches as it found it: the
 // naming procedure (which the external-naming module installs), the option
-// word, the generated objects and the table of locals.
+// word and the generated objects.
 class CodeDefTest : public ::testing::Test {
 protected:
   void SetUp() override {
     savedNameProc = CodeDef::ObjectNameProc;
     savedOptionWord = opAttrs::option_word;
     savedGenObjects = opAttrs::gen_objects;
-    savedLocals = ir::locals;
-    savedNLocals = ir::nLocals;
     errors = emit_test::FreshEnvironment();
     CodeDef::InitModule();
     CodeDef::ObjectNameProc = NameOf;
@@ -61,8 +59,6 @@ protected:
     CodeDef::ObjectNameProc = savedNameProc;
     opAttrs::option_word = savedOptionWord;
     opAttrs::gen_objects = savedGenObjects;
-    ir::locals = savedLocals;
-    ir::nLocals = savedNLocals;
   }
 
   segm_desc* Fresh() {
@@ -84,8 +80,6 @@ private:
   void (*savedNameProc)(pcK::object_rec*, std::span<char>) = nullptr;
   decltype(opAttrs::option_word) savedOptionWord{};
   pcK::object_rec* savedGenObjects = nullptr;
-  std::vector<ir::LocalType> savedLocals;
-  std::int32_t savedNLocals = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -413,22 +407,21 @@ TEST_F(CodeDefTest, SegmentsOfLocalsObjects) {
   s = Fresh();
   CodeDef::GenFixup(k, 0, CodeDef::fx_addr);
   CodeDef::SetObjectSegment(withFixup, s);
-  ir::locals.assign(3, ir::LocalType{});
-  ir::locals[0].obj = k;
-  ir::locals[1].obj = withFixup;
-  ir::nLocals = 3;
-  EXPECT_EQ(CodeDef::GetVarSegmentByte(0, 0), 1);
-  EXPECT_EQ(CodeDef::GetVarSegmentByte(0, 1), 2);
-  EXPECT_EQ(CodeDef::GetVarSegmentByte(0, 2), 0);
-  EXPECT_TRUE(CodeDef::VarSegmentWithoutFixups(0));
-  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(1));
-  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(2));
-  EXPECT_THROW(CodeDef::VarSegmentWithoutFixups(3), nc::InternalFailure);
+  ir::Proc p;
+  p.locals.assign(3, ir::LocalType{});
+  p.locals[0].obj = k;
+  p.locals[1].obj = withFixup;
+  p.nLocals = 3;
+  EXPECT_EQ(CodeDef::GetVarSegmentByte(p, 0, 0), 1);
+  EXPECT_EQ(CodeDef::GetVarSegmentByte(p, 0, 1), 2);
+  EXPECT_EQ(CodeDef::GetVarSegmentByte(p, 0, 2), 0);
+  EXPECT_TRUE(CodeDef::VarSegmentWithoutFixups(p, 0));
+  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(p, 1));
+  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(p, 2));
+  EXPECT_THROW(CodeDef::VarSegmentWithoutFixups(p, 3), nc::InternalFailure);
   TextMode(true);
-  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(0));
-  EXPECT_THROW(CodeDef::GetVarSegmentByte(0, 0), nc::InternalFailure);
-  ir::locals.clear();
-  ir::nLocals = 0;
+  EXPECT_FALSE(CodeDef::VarSegmentWithoutFixups(p, 0));
+  EXPECT_THROW(CodeDef::GetVarSegmentByte(p, 0, 0), nc::InternalFailure);
 }
 
 // ---------------------------------------------------------------------------

@@ -52,6 +52,17 @@ pcK::object_rec* Plain(const char* name, std::uint8_t mode) {
   return o;
 }
 
+// The test procedure (its locals) and its emission state, to which the
+// emitters are bound.
+ir::Proc& TestProc() {
+  static ir::Proc p;
+  return p;
+}
+Emit::ProcCode& TestCode() {
+  static Emit::ProcCode code;
+  return code;
+}
+
 // A fresh class and procedure, generated in the given form; the current
 // emitter is the output emitter, at the start of node 0.
 CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char* procName = "proc") {
@@ -61,20 +72,23 @@ CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char*
   CodeDef::Init();
   emit_test::StartRoutineTables();
   opAttrs::float_used = 0;
-  ir::locals.assign(2, ir::LocalType{});
-  ir::locals[kFrameLocal].owner = -1;
-  ir::locals[kFrameLocal].frameOffset = -8;
-  ir::locals[kStatic].owner = 0;
-  ir::locals[kStatic].obj = Plain("gvar", pcK::ob_var);
-  ir::nLocals = 2;
+  ir::Proc& p = TestProc();
+  p.locals.assign(2, ir::LocalType{});
+  p.locals[kFrameLocal].owner = -1;
+  p.locals[kFrameLocal].frameOffset = -8;
+  p.locals[kStatic].owner = 0;
+  p.locals[kStatic].obj = Plain("gvar", pcK::ob_var);
+  p.nLocals = 2;
   procNo = opProcs::new_proc(Plain("callee", pcK::ob_proc));
   opAttrs::cur_proc_obj = Plain(procName, pcK::ob_proc);
-  Emit::frameReg = Emit::EBP;
-  Emit::frameDisp = 0;
+  TestCode() = Emit::ProcCode{};
+  TestCode().proc = &p;
+  TestCode().frameReg = Emit::EBP;
   Emit::current->Init();
   if (text) EmitGAS::InitOutput();
   else EmitBin::InitOutput();
   Emit::current = Emit::outputEmitter;
+  Emit::BindProc(TestCode());
   Emit::current->ClearTrapUsage();
   LinkProc::Reset(2);
   CodeDef::segm_desc* seg = nullptr;
@@ -233,6 +247,7 @@ TEST(EmitGAS, DotPrefixedLabels) {
   EmitGAS::Init();
   EmitGAS::InitOutput();
   Emit::current = Emit::outputEmitter;
+  Emit::BindProc(TestCode());
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
   Emit::current->BeginNode(0, seg);
@@ -425,11 +440,11 @@ TEST(EmitGAS, PositionsAndFloatUse) {
   Emit::current->FLdSt(1);
   EXPECT_NE(opAttrs::float_used, 0);
   // BeginNode resets the per-node counters.
-  Emit::pendingPush = 8;
-  Emit::x87Depth = 2;
+  TestCode().pendingPush = 8;
+  TestCode().x87Depth = 2;
   Emit::current->BeginNode(1, seg);
-  EXPECT_EQ(Emit::pendingPush, 0);
-  EXPECT_EQ(Emit::x87Depth, 0);
+  EXPECT_EQ(TestCode().pendingPush, 0);
+  EXPECT_EQ(TestCode().x87Depth, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -828,12 +843,12 @@ TEST(EmitGAS, SameFrameAddressesWithEspFrame) {
   NC_NEED(HaveTools(), "as/objdump not available");
   CrossCheck(
       [](Emit::SelfRec& e) {
-        Emit::frameReg = Emit::ESP;
-        Emit::frameDisp = 12;
-        Emit::pendingPush = 8;
+        TestCode().frameReg = Emit::ESP;
+        TestCode().frameDisp = 12;
+        TestCode().pendingPush = 8;
         e.LoadMem(Emit::EAX, Local(kFrameLocal, 0, Emit::ESP), 4);
         e.StoreImm(Local(kFrameLocal, 4, Emit::ESP), 1, 4);
-        Emit::pendingPush = 136;
+        TestCode().pendingPush = 136;
         e.Lea(Emit::EDX, Local(kFrameLocal, 0, Emit::ESP));
         e.PushMem(Local(kFrameLocal, -4, Emit::ESP));
       },

@@ -18,7 +18,11 @@ protected:
     Emit::Init();
     current = nullEmitter;
     outputEmitter = nullEmitter;
+    BindProc(code);
   }
+  void TearDown() override { UnbindProc(code); }
+
+  ProcCode code;
 };
 
 TEST_F(EmitInterfaceTest, InverseConditions) {
@@ -31,39 +35,39 @@ TEST_F(EmitInterfaceTest, InitSetsTheTrapRoutines) {
   current->Init();
   EXPECT_TRUE(stackProbe);
   const std::int32_t want[5] = {52, -1, 53, -1, 51};
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(trapKinds[static_cast<std::size_t>(k)].routine, want[k]);
-  EXPECT_NE(trapKinds[trap_overflow].routine, -1);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(trapRoutines[static_cast<std::size_t>(k)], want[k]);
+  EXPECT_NE(trapRoutines[trap_overflow], -1);
   EXPECT_EQ(genRegs, 0xEFu);
 }
 
 TEST_F(EmitInterfaceTest, TrapJumpsAreRecordedNewestFirstAndCleared) {
   NewTrapJump(2, 7, 17, 3);
   NewTrapJump(0, 7, 30, 5);
-  ASSERT_NE(trapJumps, nullptr);
-  EXPECT_EQ(trapJumps->offset, 30);
-  TrapJump* r = trapJumps->next;
+  ASSERT_NE(code.trapJumps, nullptr);
+  EXPECT_EQ(code.trapJumps->offset, 30);
+  TrapJump* r = code.trapJumps->next;
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->kind, 2);
   EXPECT_EQ(r->node, 7);
   EXPECT_EQ(r->offset, 17);
   EXPECT_TRUE(r->isLong);
   EXPECT_EQ(r->cond, 3);
-  EXPECT_TRUE(trapKinds[2].used);
+  EXPECT_TRUE(code.trapUse[2].used);
   EXPECT_THROW(NewTrapJump(6, 0, 0, 0), nc::InternalFailure);
   current->ClearTrapUsage();
-  EXPECT_EQ(trapJumps, nullptr);
-  for (const TrapKindRec& k : trapKinds) EXPECT_FALSE(k.used);
+  EXPECT_EQ(code.trapJumps, nullptr);
+  for (const TrapKindUse& k : code.trapUse) EXPECT_FALSE(k.used);
 }
 
 TEST_F(EmitInterfaceTest, NullEmitterKeepsOnlyTheNodeCounters) {
-  pendingPush = 12;
-  x87Depth = 3;
+  code.pendingPush = 12;
+  code.x87Depth = 3;
   CodeDef::segm_desc seg;
   EXPECT_FALSE(current->SizeTrapJumps(0));
   EXPECT_TRUE(current->IsSegmentEmpty(0, &seg));
   current->BeginNode(4, &seg);
-  EXPECT_EQ(pendingPush, 0);
-  EXPECT_EQ(x87Depth, 0);
+  EXPECT_EQ(code.pendingPush, 0);
+  EXPECT_EQ(code.x87Depth, 0);
   // Operations discard their operands, even impossible ones.
   EXPECT_NO_THROW(current->TrapIf(cc_e, 3, xiEnv::TPOS()));
   EXPECT_NO_THROW(current->CallImm());

@@ -29,6 +29,17 @@ namespace x86_test {
 
 using namespace Emit;
 
+// The procedure the bench emits: its locals, and its emission state, to
+// which the emitters are bound.
+inline ir::Proc& BenchProc() {
+  static ir::Proc p;
+  return p;
+}
+inline ProcCode& BenchCode() {
+  static ProcCode code;
+  return code;
+}
+
 // Fresh emitter state with the binary encoder current and one node whose
 // segment receives the code.
 class Bench : public ::testing::Test {
@@ -42,19 +53,24 @@ protected:
     emit_test::StartRoutineTables();
     opAttrs::option_word = Options::kTrapStubs;
     opAttrs::target_cpu = Options::cpu_GENERIC;
-    ir::locals.clear();
-    ir::nLocals = 0;
+    BenchProc().locals.clear();
+    BenchProc().nLocals = 0;
     EmitBin::InitOutput();
     current = outputEmitter;
+    BenchCode() = ProcCode{};
+    BenchCode().proc = &BenchProc();
+    BenchCode().frameReg = EBP;
+    BindProc(BenchCode());
     current->Init();
     current->ClearTrapUsage();
-    frameReg = EBP;
-    frameDisp = 0;
     LinkProc::Reset(1);
     NewSeg();
   }
 
-  void TearDown() override { current = nullEmitter; }
+  void TearDown() override {
+    UnbindProc(BenchCode());
+    current = nullEmitter;
+  }
 
   void NewSeg() {
     seg = nullptr;
@@ -76,8 +92,8 @@ inline std::int32_t AddLocal(std::int32_t frameOffset, bool isStatic = false) {
     pcK::InitObject(l.obj, pcK::ob_var);
     l.obj->name = nc::StrOf("static_var");
   }
-  ir::locals.push_back(l);
-  return ir::nLocals++;
+  BenchProc().locals.push_back(l);
+  return BenchProc().nLocals++;
 }
 
 using emit_test::MemAddr;

@@ -95,17 +95,17 @@ TEST_F(EmitBinTest, FrameAndStaticLocalsInAddressModes) {
   std::int32_t frameLocal = AddLocal(-8);
   std::int32_t staticLocal = AddLocal(0, true);
   // A frame local on EBP: frame offset plus the frame displacement.
-  frameDisp = 4;
+  BenchCode().frameDisp = 4;
   AddrMode a = MemAddr(EBP);
   a.local = frameLocal;
   current->LoadMem(ECX, a, 4);
   EXPECT_EQ(Hex(Code()), "8B 4D FC");
   // On ESP the bytes pushed since the node began count too.
   NewSeg();
-  frameReg = ESP;
-  frameDisp = 16;
+  BenchCode().frameReg = ESP;
+  BenchCode().frameDisp = 16;
   current->PushReg(EAX);
-  pendingPush = 4;
+  BenchCode().pendingPush = 4;
   AddrMode b = MemAddr(ESP);
   b.local = frameLocal;
   current->LoadMem(ECX, b, 4);
@@ -119,7 +119,7 @@ TEST_F(EmitBinTest, FrameAndStaticLocalsInAddressModes) {
   ASSERT_EQ(seg->fixup_count, 1);
   EXPECT_EQ((*seg->fixups)[0].offset, 2);
   EXPECT_EQ((*seg->fixups)[0].kind, CodeDef::fx_addr);
-  EXPECT_EQ((*seg->fixups)[0].object, ir::locals[static_cast<std::size_t>(staticLocal)].obj);
+  EXPECT_EQ((*seg->fixups)[0].object, BenchProc().locals[static_cast<std::size_t>(staticLocal)].obj);
 }
 
 // Every instruction procedure, decoded.
@@ -370,10 +370,10 @@ TEST_F(EmitBinTest, TrapIfInlineAndThroughStubs) {
   NewSeg();
   current->TrapIf(cc_ae, trap_index, xiEnv::TPOS());
   EXPECT_EQ(Hex(Code()), "90 90 90 90 90 90");
-  ASSERT_NE(trapJumps, nullptr);
-  EXPECT_EQ(trapJumps->cond, cc_b);
-  EXPECT_TRUE(trapJumps->isLong);
-  EXPECT_TRUE(trapKinds[trap_index].used);
+  ASSERT_NE(BenchCode().trapJumps, nullptr);
+  EXPECT_EQ(BenchCode().trapJumps->cond, cc_b);
+  EXPECT_TRUE(BenchCode().trapJumps->isLong);
+  EXPECT_TRUE(BenchCode().trapUse[trap_index].used);
 
   NewSeg();
   current->TrapIf(cc_no, trap_overflow, xiEnv::TPOS());
@@ -393,8 +393,8 @@ TEST_F(EmitBinTest, TrapStubsAreOneCallPerUsedKind) {
   ASSERT_NE(stub, nullptr);
   EXPECT_EQ(LinkProc::nodes[1].cond, cc_none);
   EXPECT_EQ(stub->length, 10);
-  EXPECT_EQ(trapKinds[trap_nil].stubOffset, 0);
-  EXPECT_EQ(trapKinds[trap_div].stubOffset, 5);
+  EXPECT_EQ(BenchCode().trapUse[trap_nil].stubOffset, 0);
+  EXPECT_EQ(BenchCode().trapUse[trap_div].stubOffset, 5);
   EXPECT_THROW(current->GenTrapStubs(), nc::InternalFailure);
 }
 
@@ -405,6 +405,7 @@ TEST_F(EmitBinTest, SetPosRecordsOnlyPositionsOfTheModulesSourceFile) {
   opAttrs::module_obj = module;
   EmitBin::InitOutput();
   current = outputEmitter;
+  BindProc(BenchCode());
   NewSeg();
   xiEnv::TPOS here, other;
   here.PosPack(nc::Chars("Main.java"), 10, 2);

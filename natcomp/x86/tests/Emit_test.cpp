@@ -143,8 +143,8 @@ TEST_F(EmitTest, X87SequenceChoices) {
   EXPECT_EQ(Emitted([] { GenFArithConst(f_add, Real(2.0), 8); }), "fadd qword ptr [0]");
 
   opAttrs::target_cpu = Options::cpu_386;  // PreferSahf
-  EXPECT_EQ(Emitted([] { x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; sahf; jp 0; fstp st(1)");
-  EXPECT_EQ(x87Depth, 1);
+  EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; sahf; jp 0; fstp st(1)");
+  EXPECT_EQ(BenchCode().x87Depth, 1);
   EXPECT_EQ(Emitted([] { GenFTrig(fx_fsin); }),
             "fsin; fnstsw ax; sahf; jnp 0x1c; fld1; fldpi; fscale; fstp st(1); fxch st(1); fprem1; fnstsw ax; "
             "sahf; jp 0x11; fstp st(1); fsin");
@@ -162,15 +162,15 @@ TEST_F(EmitTest, X87SequenceChoices) {
   EXPECT_EQ(cc, cc_np);
 
   opAttrs::target_cpu = Options::cpu_GENERIC;
-  EXPECT_EQ(Emitted([] { x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; test ah, 4; jne 0; fstp st(1)");
-  EXPECT_EQ(x87Depth, 1);
+  EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; test ah, 4; jne 0; fstp st(1)");
+  EXPECT_EQ(BenchCode().x87Depth, 1);
   cc = cc_ne;
   EXPECT_EQ(Emitted([&] { GenFCondToFlags(0x40, cc); }), "fnstsw ax; test ah, 0x40");
   EXPECT_EQ(cc, cc_ne);
-  Emitted([] { x87Depth = 1; GenFExp(); });
-  EXPECT_EQ(x87Depth, 1);
-  Emitted([] { x87Depth = 1; GenReduce2Pi(); });
-  EXPECT_EQ(x87Depth, 1);
+  Emitted([] { BenchCode().x87Depth = 1; GenFExp(); });
+  EXPECT_EQ(BenchCode().x87Depth, 1);
+  Emitted([] { BenchCode().x87Depth = 1; GenReduce2Pi(); });
+  EXPECT_EQ(BenchCode().x87Depth, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -547,13 +547,13 @@ protected:
 
 TEST_F(TrapRunTest, ShortTrapJumpsReachTheirStubs) {
   Build(10);
-  for (TrapJump* r = trapJumps; r != nullptr; r = r->next) EXPECT_FALSE(r->isLong);
+  for (TrapJump* r = BenchCode().trapJumps; r != nullptr; r = r->next) EXPECT_FALSE(r->isLong);
   Check();
 }
 
 TEST_F(TrapRunTest, LongTrapJumpsReachTheirStubs) {
   Build(200);
-  for (TrapJump* r = trapJumps; r != nullptr; r = r->next) EXPECT_TRUE(r->isLong);
+  for (TrapJump* r = BenchCode().trapJumps; r != nullptr; r = r->next) EXPECT_TRUE(r->isLong);
   Check();
 }
 

@@ -21,6 +21,7 @@ public:
     LinkProc::nodes[0].code = seg;
     EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
+    Emit::BindProc(r386::Code(P()));
     Emit::current->Init();
     Emit::current->BeginNode(0, seg);
     return seg;

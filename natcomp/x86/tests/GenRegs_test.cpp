@@ -328,18 +328,18 @@ TEST_F(GenRegs, NineX87ValuesAreFault951) {
   EXPECT_EXIT(
       {
         xiEnv::errors = nc::New<PrintingErrors>();
-        Emit::x87Depth = 7;
+        r386::Code(P()).x87Depth = 7;
         r386::ReserveX87Depth(P(), 2);
         r386::CheckFloats(P());
       },
       ::testing::ExitedWithCode(9), "fault 951");
   // Eight are allowed.
-  Emit::x87Depth = 7;
+  r386::Code(P()).x87Depth = 7;
   r386::Frame(P()).x87HighWater = 0;
   r386::ReserveX87Depth(P(), 1);
   r386::CheckFloats(P());
   EXPECT_EQ(r386::Frame(P()).x87HighWater, 8);
-  Emit::x87Depth = 0;
+  r386::Code(P()).x87Depth = 0;
   r386::Frame(P()).x87HighWater = 0;
 }
 

@@ -89,7 +89,8 @@ protected:
     else EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
     Emit::current->Init();
-    Emit::frameReg = Emit::EBP;
+    r386::Code(P()).frameReg = Emit::EBP;
+    Emit::BindProc(r386::Code(P()));
     LinkProc::nodes.assign(static_cast<std::size_t>(P().nNodes + 1), LinkProc::NodeInfoType{});
     LinkProc::InitGenProc(P());
   }

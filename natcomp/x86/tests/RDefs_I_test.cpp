@@ -26,13 +26,12 @@ protected:
     SelectTest::SetUp();
     CodeDef::Init();
     EmitBin::Init();
-    ir::locals.clear();
-    ir::nLocals = 0;
     EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
     Emit::current->Init();
-    Emit::frameReg = Emit::EBP;
-    Emit::frameDisp = 0;
+    r386::Code(P()).frameReg = Emit::EBP;
+    r386::Code(P()).frameDisp = 0;
+    Emit::BindProc(r386::Code(P()));
     ControlGraph::AddNode(P());
     LinkProc::nodes.assign(4, LinkProc::NodeInfoType{});
     CodeDef::NewSegment(seg);
@@ -41,8 +40,6 @@ protected:
   }
   void TearDown() override {
     Emit::current = Emit::nullEmitter;
-    ir::locals.clear();
-    ir::nLocals = 0;
     SelectTest::TearDown();
   }
 
@@ -52,11 +49,10 @@ protected:
     Const(t->params[0], 0, 4);
     return t->res;
   }
-  // Gives v a home at the frame offset: a local of the procedure and of
-  // the emitters' table, with the same number.
+  // Gives v a home at the frame offset: a local of the procedure.
   void Home(std::int32_t v, std::int32_t offset) {
-    std::int32_t l = x86_test::AddLocal(offset);
-    while (P().nLocals <= l) ir::NewLocal(P(), nc::StrOf("h"), -1, 4);
+    std::int32_t l = ir::NewLocal(P(), nc::StrOf("h"), -1, 4);
+    P().locals[static_cast<std::size_t>(l)].frameOffset = offset;
     RDefs::Location& loc = RDefs::Loc(P(), v);
     loc.kind = RDefs::nt_val;
     loc.local = l;
@@ -140,8 +136,8 @@ TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {
     SCOPED_TRACE("shape " + std::to_string(shape));
     Fresh();
     ControlGraph::AddNode(P());
-    ir::locals.clear();
-    ir::nLocals = 0;
+    r386::Code(P()).frameReg = Emit::EBP;
+    Emit::BindProc(r386::Code(P()));
     CodeDef::NewSegment(seg);
     LinkProc::nodes[0].code = seg;
     Emit::current->BeginNode(0, seg);

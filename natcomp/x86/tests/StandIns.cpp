@@ -128,7 +128,7 @@ void PickReg(ir::Proc& p, TREE* t) { PickReg(p, t, 0xFF & reg386::Regs(p).allowe
 
 // One value pushed on or popped off the x87 stack.  The stand-ins go
 // through the entries the real actions use and keep both counts they
-// keep, the value list (Frame(p).floatDepth) and the physical depth (floatTemps),
+// keep, the value list (Frame(p).floatDepth) and the physical depth (Code(p).x87Depth),
 // so that every node ends with the depth the node-end checks expect.  With
 // every action a stand-in (the stand-ins the substitute) the entries reach
 // the stand-in model and the depth is not counted.
@@ -139,7 +139,7 @@ void PushFloat(ir::Proc& p, std::int32_t v) {
 
 void PullFloat(ir::Proc& p) {
   r386::PopTOS(p);
-  if (substitute == nullptr) --floatTemps;
+  if (substitute == nullptr) --Code(p).x87Depth;
 }
 
 // The value t's triad defines goes where its variable lives: its home for
@@ -194,7 +194,7 @@ void Reset() {
 void InitProcFrame(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Rec("InitProcFrame", needsFrame, hasAlloca);
   bool frame = needsFrame || (opAttrs::option_word & Options::kGenFrame) != 0;
-  Emit::frameReg = frame ? Emit::EBP : Emit::ESP;
+  Code(p).frameReg = frame ? Emit::EBP : Emit::ESP;
   reg386::Regs(p).defaultRegs = frame ? 0xCF : 0xEF;
   Frame(p).epilogueNode = ir::kNoNode;
   Frame(p).epilogueOffset = 0;
@@ -203,27 +203,22 @@ void InitProcFrame(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Frame(p).frameBase = 0;
 }
 
-void Prologue(ir::Proc& p, bool flagTest) {
-  Rec("Prologue", flagTest);
-  // The emitters read the procedure's locals from ir::locals.
-  ir::locals = p.locals;
-  ir::nLocals = p.nLocals;
-}
+void Prologue(ir::Proc&, bool flagTest) { Rec("Prologue", flagTest); }
 
 void ClearBeforeReducing(ir::Proc& p) {
   Rec("ClearBeforeReducing");
-  pushedBytes = floatTemps = Frame(p).floatDepth = 0;
+  Code(p).pendingPush = Code(p).x87Depth = Frame(p).floatDepth = 0;
   x87.clear();
 }
 
 void CheckFloats(ir::Proc&) { Rec("CheckFloats"); }
 
-void AdjustSP(ir::Proc&) {
+void AdjustSP(ir::Proc& p) {
   Rec("AdjustSP");
-  pushedBytes = 0;
+  Code(p).pendingPush = 0;
 }
 
-void IncFloats(ir::Proc&) { ++floatTemps; }
+void IncFloats(ir::Proc& p) { ++Code(p).x87Depth; }
 
 void Epilogue(ir::Proc& p) {
   Rec("Epilogue");
@@ -242,7 +237,7 @@ void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
   const Location& l = Loc(p, v);
   am.local = l.local;
   am.offset = l.offset;
-  if (l.local >= 0 && !ir::IsOuterLocal(p, l.local)) am.base.reg = Emit::frameReg;
+  if (l.local >= 0 && !ir::IsOuterLocal(p, l.local)) am.base.reg = Code(p).frameReg;
 }
 
 void AddrOfParam(ir::Proc& p, Emit::AddrMode& am, ir::Param* q) {
@@ -251,7 +246,7 @@ void AddrOfParam(ir::Proc& p, Emit::AddrMode& am, ir::Param* q) {
     case ir::pk_addr:
       if (q->index != ir::kNoLocal) {
         am.local = q->index;
-        if (!ir::IsOuterLocal(p, q->index)) am.base.reg = Emit::frameReg;
+        if (!ir::IsOuterLocal(p, q->index)) am.base.reg = Code(p).frameReg;
       }
       am.offset = q->offset;
       break;
@@ -614,12 +609,12 @@ void PushOperand(ir::Proc& p, TREE* t, TREE* a) {
   Rec("PushOperand", t, a);
   Use(p, a);
   PopFloat(p, a);
-  pushedBytes += a->size > 4 ? 8 : 4;
+  Code(p).pendingPush += a->size > 4 ? 8 : 4;
 }
 
-void PushRealConst(ir::Proc&, TREE* t, TREE* k) {
+void PushRealConst(ir::Proc& p, TREE* t, TREE* k) {
   Rec("PushRealConst", t, k);
-  pushedBytes += k->size > 4 ? 8 : 4;
+  Code(p).pendingPush += k->size > 4 ? 8 : 4;
 }
 
 void StoreOperand(ir::Proc& p, TREE* m, TREE* a, std::int32_t size) {
