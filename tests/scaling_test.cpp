@@ -49,15 +49,17 @@ std::string Expression(const std::string& name, int n) {
   return s + ";\n  }\n}\n";
 }
 
-// A switch of n cases 3 apart, which keeps up to 1,666 cases in one jump
-// table.
-std::string Switch(const std::string& name, int n) {
-  const int stride = 3;
+// A switch of n cases `stride` apart: 3 apart keeps up to 1,666 cases in
+// one jump table, 20 apart splits the switch into a tree of tests.
+std::string SwitchOf(const std::string& name, int n, int stride) {
   std::string s = "public class " + name + " {\n  static int f(int a) {\n    switch (a) {\n";
   for (int i = 0; i < n; ++i)
     s += "      case " + std::to_string(stride * i) + ": return " + std::to_string(7 * i + 1) + ";\n";
   return s + "      default: return -1;\n    }\n  }\n}\n";
 }
+
+std::string Switch(const std::string& name, int n) { return SwitchOf(name, n, 3); }
+std::string SwitchTree(const std::string& name, int n) { return SwitchOf(name, n, 20); }
 
 std::string Methods(const std::string& name, int n) {
   std::string s = "public class " + name + " {\n";
@@ -154,15 +156,14 @@ TEST(Scaling, CostGrowsAsTheInput) {
       {"Expression", Expression, 300, 900, false},
       {"Methods", Methods, 400, 1200, true},
       // A switch of many cases in one jump table: the merges of its arms
-      // and the arc dominators.  Its memory only: under the sanitizers its
-      // time still grows faster than its cases (each retargeted arc
-      // restarts the simplifier's sweep).
+      // and the arc dominators.  Its memory only: its time still grows
+      // faster than its cases (each merge and each bypassed arm renumbers
+      // the nodes, and each bypassed arm restarts the simplifier's sweep).
       {"Switch", Switch, 300, 900, false},
-      // A switch split into a tree of small tables (cases 20 apart) is not
-      // here: each retargeted default arc ends a sweep of the simplifier
-      // and the dominator sets are made anew, so that its time and, under
-      // the sanitizers, its memory still grow faster than the cases (900
-      // cases cost seven times the memory of 300 beyond an empty class).
+      // A switch split into a tree of tests (cases 20 apart): each arm
+      // that holds only a jump is bypassed; the dominators are brought up
+      // to date, not made anew.  Its memory only, as the switch above.
+      {"SwitchTree", SwitchTree, 300, 900, false},
   };
   for (const Case& c : cases)
     for (int n : {c.small, c.large}) {

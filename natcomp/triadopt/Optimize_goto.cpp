@@ -71,6 +71,40 @@ bool IsPred(const Proc& p, std::int32_t m, std::int32_t of) {
   return false;
 }
 
+bool InSet(BitVect::BitVect v, std::int32_t i) {
+  return v != nullptr && i >= 0 && i < 32 * v->count && BitVect::BitVectIn(v, i);
+}
+
+// Node m and arc a have left every path, the graph being otherwise the
+// same, and the paths through m go on to the nodes of `next`: a path to a
+// node of the new graph is an old path without the two, so that every
+// other node keeps its dominators and arc dominators but those two.  The
+// sets valid before the change lose them, and are marked valid.  The
+// nodes holding m are the ones m dominated, and those holding a the ones
+// a's target dominated: each is reached from `next` through such nodes
+// alone, and only they are visited.
+void TakeOutOfPaths(Proc& p, std::int32_t m, std::int32_t a, std::vector<std::int32_t> next, bool domValid,
+                    bool arcDomValid) {
+  std::vector<std::int32_t>& stack = next;
+  while (!stack.empty()) {
+    ir::NodeType& node = Node(p, stack.back());
+    stack.pop_back();
+    bool held = false;
+    if (domValid && InSet(node.dom, m)) {
+      BitVect::BitVectExcl(node.dom, m);
+      held = true;
+    }
+    if (arcDomValid && InSet(node.arcDom, a)) {
+      BitVect::BitVectExcl(node.arcDom, a);
+      held = true;
+    }
+    if (held)
+      for (std::int32_t i = 0; i < node.nSucc; ++i) stack.push_back(node.succs[static_cast<std::size_t>(i)]);
+  }
+  p.domValid = domValid;
+  p.arcDomValid = arcDomValid;
+}
+
 // S, of one predecessor N, becomes part of N in place of N's goto t.
 void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   // Without loops, the dominators lose s and its arc alone: they are
@@ -90,7 +124,13 @@ void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   ControlGraph::KillNode(p, s, false, false);
   ControlGraph::GraphChanged(p);
   p.loopsValid = false;
-  if (update) ControlGraph::DominatorsAfterMerge(p, s, arc, domValid, arcDomValid);
+  if (update) {
+    // The paths through S go on to its successors, now N's.
+    ControlGraph::TopSort(p);
+    const ir::NodeType& node = Node(p, n);
+    TakeOutOfPaths(p, s, arc, std::vector<std::int32_t>(node.succs.begin(), node.succs.begin() + node.nSucc),
+                   domValid, arcDomValid);
+  }
   ControlGraph::FindLoops(p);
   ControlGraph::FindArcsDominators(p);
   ControlGraph::FindDominators(p);
@@ -100,6 +140,11 @@ void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
 // N holds only phis and the goto t to S: N's predecessors go to S.
 void Forward(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   std::int32_t through = Node(p, n).succArcs[0];
+  // Without loops, N (unreachable after the change) is removed here, as
+  // the rebuild after the sweep would, and the dominators are brought up to
+  // date instead of made anew there.
+  bool update = p.loopsValid && p.nLoops == 0;
+  bool domValid = p.domValid, arcDomValid = p.arcDomValid;
   for (Triade* f = Node(p, n).first; f != t; f = f->next)
     for (Param* q : f->params) {
       Triade* d = DefOf(p, q);
@@ -142,6 +187,12 @@ void Forward(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   ControlGraph::SilenceNode(p, n);
   p.opt.changed = true;
   p.opt.graphChanged = true;
+  if (update) {
+    ControlGraph::KillUnreachableNodes(p, false);
+    // Removing unreachable nodes changes neither the numbering nor a path.
+    p.orderValid = true;
+    TakeOutOfPaths(p, n, through, {s}, domValid, arcDomValid);
+  }
 }
 
 }  // namespace
