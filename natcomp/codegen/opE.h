@@ -231,6 +231,10 @@ void gen_check_typed(ir::Proc& proc, std::uint8_t op, std::uint64_t extra, ir::A
 // without checks leave the object alone (FALSE).  flags: the requests of
 // the object's translation.
 bool object_before_operands(ir::Proc& proc, node_rec* object, node_rec* operands, std::uint32_t flags = 0);
+// TRUE when at most one of operands (a list) may throw or have an effect:
+// then the order of their evaluation cannot be seen, and the first that
+// throws is the one Java's left-to-right order throws.
+bool at_most_one_may_throw(node_rec* operands);
 void gen_index_addr(ir::Proc& proc, node_rec* node, ir::Arg& res);
 void gen_index_value(ir::Proc& proc, node_rec* idx, node_rec* arr, std::int32_t dim, std::uint64_t flags,
                      ir::Arg& x);

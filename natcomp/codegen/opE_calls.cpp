@@ -366,7 +366,11 @@ void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res)
   if (native && is_object_result_type(nc::Nil(ptype->base))) call->flags |= cf_objectResult;
 
   CallState s{proc, call, proto, temp, argFlags, false, native, nullptr, {}};
-  s.reverse = (des != nullptr && des->mode == pcK::nd_module) || !any_side_effects(node->r);
+  // Arguments without effects are translated last to first, unless two of
+  // them may throw: Java evaluates them left to right and the first that
+  // throws wins, m(a[9], 1 / z) throws for a[9].
+  s.reverse = (des != nullptr && des->mode == pcK::nd_module) ||
+              (!any_side_effects(node->r) && at_most_one_may_throw(node->r));
 
   // The receiver is evaluated before the arguments and checked for null
   // (and its method table read) after them when an argument may throw or

@@ -310,6 +310,16 @@ bool object_before_operands(ir::Proc& proc, node_rec* object, node_rec* operands
   return true;
 }
 
+bool at_most_one_may_throw(node_rec* operands) {
+  bool seen = false;
+  for (node_rec* n = operands; n != nullptr; n = n->next) {
+    if (IsQuiet(n)) continue;
+    if (seen) return false;
+    seen = true;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Variables and class initialisation
 
