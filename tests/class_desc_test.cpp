@@ -207,6 +207,10 @@ void RecordCallSites(object_rec* module) {
     EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
     Emit::current->Init();
+    // The emitters write into a procedure's emission state, as they do
+    // while the back end generates one.
+    Emit::ProcCode code;
+    Emit::BindProc(code);
     LinkProc::Reset(static_cast<std::int32_t>(nodes.size()));
     CodeDef::class_context* joined = nullptr;
     CodeDef::class_context** tail = &joined;
@@ -230,6 +234,7 @@ void RecordCallSites(object_rec* module) {
       *tail = nullptr;
       address += seg->length;
     }
+    Emit::UnbindProc(code);
     Emit::current = Emit::nullEmitter;
     CodeDef::SetCctxTable(proc, CodeDef::NewCctxTable(joined));
   };
