@@ -248,7 +248,33 @@ void LowerStore(Proc& p, Triade* t) {
   t->res = 0;
 }
 
+// An operand with no definition on any path that reaches it is a local read
+// on a path that cannot run (a verified method assigns every local before it
+// reads it), such as an arm of a finally's exit dispatch that no exit takes,
+// left in place when the optimiser, which drops such reads, does not run.
+// Any value will do: it reads as a zero of the type its triad takes there,
+// the instruction selection having no form for an absent value but in the
+// copies where paths meet and in a store, which leaves memory as it was.
+void DefineAbsentOperands(Triade* t) {
+  if (t->op == ir::o_fi || t->op == ir::o_store || t->op == ir::o_storemem) return;
+  for (std::int32_t k = 0; k < static_cast<std::int32_t>(t->params.size()); ++k) {
+    Param* q = t->params[static_cast<std::size_t>(k)];
+    if (q->kind != ir::pk_none) continue;
+    std::uint8_t size = ir::ParamSizeNeeded(t, k);
+    pcK::value_rec* zero = nullptr;
+    switch (ir::ParamTypeNeeded(t, k)) {
+      case ir::tc_int: zero = Calc::CalcInt(0, size); break;
+      case ir::tc_unsigned: zero = Calc::CalcCard(0, size); break;
+      case ir::tc_float: zero = Calc::CalcRealConst(0.0, size); break;
+      case ir::tc_ref: zero = size == 4 ? Calc::CalcZero() : nullptr; break;
+      default: break;
+    }
+    if (zero != nullptr) ir::ParConst(q, zero);
+  }
+}
+
 void PrepareOperations(Proc& p, Triade* t) {
+  DefineAbsentOperands(t);
   if (hook->HandlesOp(t->op)) return;
   switch (t->op) {
     case ir::o_add:
