@@ -102,7 +102,10 @@ ValueDesc* PopValue(MethodState& st) {
   Vectors::Object top = nc::Nil(st.opStack)->Pop();
   if (top == nullptr) return nullptr;
   auto* v = nc::Guard<ValueDesc>(top);
-  if (v->startPc >= st.stmtStart) st.startStamp = v->startPc;
+  // The mark only moves back: a copy that dup_x1 or dup_x2 put below
+  // the operands of a store began after them, and the store's value
+  // begins where its first operand does.
+  if (v->startPc >= st.stmtStart && v->startPc < st.startStamp) st.startStamp = v->startPc;
   return v;
 }
 
