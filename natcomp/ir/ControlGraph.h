@@ -108,6 +108,14 @@ Triade* RemoveFiParam(Proc& p, Triade* fi, std::int32_t k);
 
 void GraphChanged(Proc& p);
 void TopSort(Proc& p);
+// Node x has left the graph by an edit after which the depth-first walk
+// from node 0 meets the other nodes as it did (x had one successor and its
+// predecessors now go there, or x's one predecessor took over x's
+// successors), and the numbering was valid before the edit: the numbering
+// loses x, the nodes finished after x moving up one place, as a new walk
+// would number them, and is valid.  FALSE, nothing changed, when x was not
+// numbered or another living node was not reached.
+bool DropFromOrder(Proc& p, std::int32_t x);
 void KillUnreachableNodes(Proc& p, bool strict);
 void FindDominators(Proc& p);
 bool Dominates(const Proc& p, std::int32_t a, std::int32_t b);

@@ -67,9 +67,30 @@ void TopSort(Proc& p) {
   p.orderValid = true;
 }
 
+bool DropFromOrder(Proc& p, std::int32_t x) {
+  ir::NodeType& gone = Node(p, x);
+  if (x == 0 || !gone.reached || p.order.size() != static_cast<std::size_t>(p.nNodes) || gone.order < p.orderStart ||
+      gone.order >= p.nNodes || OrderAt(p, gone.order) != x)
+    return false;
+  for (std::int32_t n = 1; n < p.nNodes; ++n) {
+    ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
+    if (!node.alive) node.reached = false;
+    else if (n != x && !node.reached) return false;
+  }
+  for (std::int32_t k = gone.order; k > p.orderStart; --k) {
+    std::int32_t m = p.order[static_cast<std::size_t>(k - 1)];
+    p.order[static_cast<std::size_t>(k)] = m;
+    Node(p, m).order = k;
+  }
+  ++p.orderStart;
+  gone.reached = false;
+  p.orderValid = true;
+  return true;
+}
+
 void KillUnreachableNodes(Proc& p, bool strict) {
-  p.orderValid = false;
-  Number(p);
+  // A valid numbering has marked the nodes it reached.
+  if (!p.orderValid) Number(p);
   p.orderValid = true;
   for (std::int32_t n = 1; n < p.nNodes; ++n) {
     const ir::NodeType& node = Node(p, n);

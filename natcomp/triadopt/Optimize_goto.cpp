@@ -110,7 +110,7 @@ void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   // Without loops, the dominators lose s and its arc alone: they are
   // updated, not made anew.
   bool update = p.loopsValid && p.nLoops == 0;
-  bool domValid = p.domValid, arcDomValid = p.arcDomValid;
+  bool domValid = p.domValid, arcDomValid = p.arcDomValid, orderValid = p.orderValid;
   std::int32_t arc = Node(p, n).succArcs[0];
   while (Node(p, s).first != nullptr && Node(p, s).first->op == ir::o_fi)
     ControlGraph::SimplifyFi(p, Node(p, s).first);
@@ -125,11 +125,15 @@ void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   ControlGraph::GraphChanged(p);
   p.loopsValid = false;
   if (update) {
-    // The paths through S go on to its successors, now N's.
-    ControlGraph::TopSort(p);
+    // The paths through S go on to its successors, now N's; the walk that
+    // numbers the nodes meets them from N as it did from S.
+    if (!orderValid || !ControlGraph::DropFromOrder(p, s)) ControlGraph::TopSort(p);
     const ir::NodeType& node = Node(p, n);
     TakeOutOfPaths(p, s, arc, std::vector<std::int32_t>(node.succs.begin(), node.succs.begin() + node.nSucc),
                    domValid, arcDomValid);
+    // A graph without a cycle keeps none when a node joins its one
+    // predecessor: the search for loops would find none again.
+    p.loopsValid = true;
   }
   ControlGraph::FindLoops(p);
   ControlGraph::FindArcsDominators(p);
@@ -144,7 +148,7 @@ void Forward(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   // the rebuild after the sweep would, and the dominators are brought up to
   // date instead of made anew there.
   bool update = p.loopsValid && p.nLoops == 0;
-  bool domValid = p.domValid, arcDomValid = p.arcDomValid;
+  bool domValid = p.domValid, arcDomValid = p.arcDomValid, orderValid = p.orderValid;
   for (Triade* f = Node(p, n).first; f != t; f = f->next)
     for (Param* q : f->params) {
       Triade* d = DefOf(p, q);
@@ -188,8 +192,14 @@ void Forward(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   p.opt.changed = true;
   p.opt.graphChanged = true;
   if (update) {
-    ControlGraph::KillUnreachableNodes(p, false);
-    // Removing unreachable nodes changes neither the numbering nor a path.
+    // N alone has become unreachable, and the walk that numbers the nodes
+    // meets S where it met N: N leaves the numbering, else the nodes are
+    // numbered anew.  Removing unreachable nodes changes neither the
+    // numbering nor a path.
+    if (orderValid && ControlGraph::DropFromOrder(p, n))
+      ControlGraph::KillNode(p, n, true, false);
+    else
+      ControlGraph::KillUnreachableNodes(p, false);
     p.orderValid = true;
     TakeOutOfPaths(p, n, through, {s}, domValid, arcDomValid);
   }

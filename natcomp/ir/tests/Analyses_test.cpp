@@ -572,3 +572,73 @@ TEST_F(RandomGraphs, LargeGraphAgainstNetworkx) {
 }
 
 }  // namespace
+
+// A node leaves a random graph by the two edits that keep the walk from
+// node 0 as it was but for that node: its one predecessor takes over its
+// successors (the node had no other predecessor), or its predecessors go
+// straight to its one successor.  The numbering the edit leaves equals the
+// one a new walk gives, and the reached marks too.
+TEST_F(Analyses, NodeLeavingTheNumberingAsANewWalkNumbers) {
+  std::mt19937 rng(11);
+  std::int32_t merged = 0, bypassed = 0;
+  for (std::int32_t round = 0; round < 400; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Fresh();
+    std::int32_t nodes = 3 + static_cast<std::int32_t>(rng() % 12);
+    Arcs arcs;
+    for (std::int32_t n = 1; n < nodes; ++n) arcs.emplace_back(static_cast<std::int32_t>(rng() % n), n);
+    for (std::int32_t k = static_cast<std::int32_t>(rng() % nodes); k > 0; --k) {
+      std::int32_t a = static_cast<std::int32_t>(rng() % nodes), b = 1 + static_cast<std::int32_t>(rng() % (nodes - 1));
+      arcs.emplace_back(a, b);
+    }
+    Build(nodes, arcs);
+    cg::TopSort(P());
+    // x: a node of one successor s, neither node 0 nor x itself.
+    std::int32_t x = -1;
+    for (std::int32_t n = 1; n < nodes && x < 0; ++n)
+      if (N(n).nSucc == 1 && N(n).succs[0] != n && N(n).succs[0] != 0 && N(n).nPred > 0) x = n;
+    if (x < 0) continue;
+    std::int32_t s = N(x).succs[0], gone = -1;
+    if (N(s).nPred == 1) {
+      cg::KillArcKeep(P(), N(x).succArcs[0], false);
+      cg::MoveSuccs(P(), s, x);
+      cg::KillNode(P(), s, false, false);
+      gone = s;
+      ++merged;
+    } else {
+      std::int32_t through = N(x).succArcs[0];
+      cg::MovePreds(P(), x, s);
+      cg::KillArc(P(), through);
+      gone = x;
+      ++bypassed;
+    }
+    cg::GraphChanged(P());
+    ASSERT_TRUE(cg::DropFromOrder(P(), gone));
+    EXPECT_TRUE(P().orderValid);
+    std::vector<std::int32_t> order = Rpo(), ranks;
+    std::vector<bool> reached;
+    for (std::int32_t n = 0; n < P().nNodes; ++n) {
+      ranks.push_back(N(n).alive && n != gone ? N(n).order : -1);
+      reached.push_back(N(n).reached);
+    }
+    cg::GraphChanged(P());
+    cg::TopSort(P());
+    EXPECT_EQ(order, Rpo());
+    for (std::int32_t n = 0; n < P().nNodes; ++n) {
+      if (N(n).alive && n != gone) EXPECT_EQ(ranks[static_cast<std::size_t>(n)], N(n).order) << n;
+      EXPECT_EQ(reached[static_cast<std::size_t>(n)], N(n).reached) << n;
+    }
+  }
+  EXPECT_GT(merged, 20);
+  EXPECT_GT(bypassed, 20);
+}
+
+// The numbering is left alone when another node was not reached: the walk
+// is made anew.
+TEST_F(Analyses, NodeLeavingTheNumberingWithAnUnreachedNodeIsRefused) {
+  Build(4, {{0, 1}, {1, 2}, {3, 2}});
+  cg::TopSort(P());
+  std::vector<std::int32_t> before = Rpo();
+  EXPECT_FALSE(cg::DropFromOrder(P(), 1));
+  EXPECT_EQ(Rpo(), before);
+}
