@@ -211,14 +211,14 @@ void RecordCallSites(object_rec* module) {
     // while the back end generates one.
     Emit::ProcCode code;
     Emit::BindProc(code);
-    LinkProc::Reset(static_cast<std::int32_t>(nodes.size()));
+    code.layout.Reset(static_cast<std::int32_t>(nodes.size()));
     CodeDef::class_context* joined = nullptr;
     CodeDef::class_context** tail = &joined;
     std::int32_t address = 0;
     for (std::size_t n = 0; n < nodes.size(); ++n) {
       CodeDef::segm_desc* seg = nullptr;
       CodeDef::NewSegment(seg);
-      LinkProc::nodes[n].code = seg;
+      code.layout.nodes[n].code = seg;
       Emit::current->BeginNode(static_cast<std::int32_t>(n), seg);
       for (const Call& call : nodes[n]) {
         Emit::current->CallReg(0);
@@ -226,7 +226,7 @@ void RecordCallSites(object_rec* module) {
         t.context = call.chain;
         Emit::current->RecordClassContext(call.depth, &t);
       }
-      for (CodeDef::class_context* c = LinkProc::nodes[n].contexts; c != nullptr; c = c->next) {
+      for (CodeDef::class_context* c = code.layout.nodes[n].contexts; c != nullptr; c = c->next) {
         c->offset += address;
         *tail = c;
         tail = &c->next;

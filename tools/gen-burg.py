@@ -586,7 +586,7 @@ def assignment(lhs, rhs):
         v = Expr(rhs).parse()
         if v[1] != "num":
             raise GrammarError("cond from a %s" % v[1])
-        return "SetCond(t, %s);" % v[0]
+        return "SetCond(p, t, %s);" % v[0]
     raise GrammarError("cannot assign to %r" % lhs)
 
 

@@ -20,10 +20,10 @@
 //
 // The emitters are bound to the procedure being emitted (ProcCode: its
 // locals, frame register and displacement, pending pushes, x87 depth, the
-// trap usage and trap jumps).  The module owns the trap routines and the
-// checked instruction procedures (Gen...), which validate register
-// operands, pick the cheapest instruction form and then call the current
-// emitter.
+// trap usage and trap jumps, the node layout).  The module owns the trap
+// routines and the checked instruction procedures (Gen...), which validate
+// register operands, pick the cheapest instruction form and then call the
+// current emitter.
 #pragma once
 
 #include <array>
@@ -31,6 +31,7 @@
 
 #include "natcomp/ir/ir.h"
 #include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/LinkProc.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Heap.h"
@@ -158,8 +159,8 @@ struct TrapJump : nc::Managed {
 // The emission state of one procedure, which the x86 rules and the
 // emitters share while its code is made: the procedure itself (its locals
 // with their frame offsets), the frame register and displacement, the bytes
-// pushed in the node, the x87 depth, and the trap kinds used with the trap
-// jumps made.  It belongs to the procedure's
+// pushed in the node, the x87 depth, the trap kinds used with the trap
+// jumps made, and the layout of its nodes.  It belongs to the procedure's
 // generation context; the back end binds the emitters to it (BindProc) for
 // the procedure's generation.
 struct ProcCode {
@@ -170,6 +171,7 @@ struct ProcCode {
   std::int32_t x87Depth = 0;        // values on the x87 stack
   std::array<TrapKindUse, kTrapKinds> trapUse{};
   TrapJump* trapJumps = nullptr;    // newest first
+  LinkProc::LayoutState layout;     // node records and layout order
 
   // Local l of the procedure (index-checked).
   const ir::LocalType& Local(std::int32_t l) const;

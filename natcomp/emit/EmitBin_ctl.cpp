@@ -86,8 +86,7 @@ void SelfBinRec::SetPos(const xiEnv::TPOS& pos) {
 
 void SelfBinRec::RecordClassContext(std::int32_t depth, ir::Triade* t) {
   nc::Nil(t);
-  LinkProc::NodeInfoType& n =
-      LinkProc::nodes[nc::Idx(curNode, static_cast<std::int32_t>(LinkProc::nodes.size()))];
+  LinkProc::NodeInfoType& n = Code().layout.Node(curNode);
   CodeDef::class_context* c = nc::New<CodeDef::class_context>();
   c->offset = Len();
   c->depth = depth;
@@ -217,7 +216,7 @@ void SelfBinRec::TrapIf(std::uint8_t skip, std::uint8_t kind, const xiEnv::TPOS&
 }
 
 void SelfBinRec::GenTrapStubs() {
-  LinkProc::NodeInfoType& stub = LinkProc::NodeAt(LinkProc::stubPos);
+  LinkProc::NodeInfoType& stub = Code().layout.NodeAt(Code().layout.stubPos);
   NC_ASSERT_CODE(stub.code == nullptr, nc::kAssertBackEnd);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
@@ -241,8 +240,9 @@ std::int32_t JumpLength(const TrapJump* r) { return r->isLong ? 6 : 2; }
 
 // Displacement from the end of the jump to its kind's stub.
 std::int32_t StubDisp(const TrapJump* r) {
-  const LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(r->node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
-  std::int32_t stub = LinkProc::NodeAt(LinkProc::stubPos).addr + Code().trapUse[r->kind].stubOffset;
+  LinkProc::LayoutState& layout = Code().layout;
+  const LinkProc::NodeInfoType& n = layout.Node(r->node);
+  std::int32_t stub = layout.NodeAt(layout.stubPos).addr + Code().trapUse[r->kind].stubOffset;
   return stub - (n.addr + r->offset + JumpLength(r));
 }
 
@@ -251,8 +251,9 @@ bool FitsByte(std::int32_t d) { return d >= -128 && d <= 127; }
 }  // namespace
 
 bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
-  std::int32_t node = LinkProc::order[nc::Idx(position, static_cast<std::int32_t>(LinkProc::order.size()))];
-  LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
+  LinkProc::LayoutState& layout = Code().layout;
+  std::int32_t node = layout.order[nc::Idx(position, static_cast<std::int32_t>(layout.order.size()))];
+  LinkProc::NodeInfoType& n = layout.Node(node);
   if (n.code == nullptr || n.code->length == 0) return false;
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
@@ -275,7 +276,7 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
     changed = true;
     for (TrapJump* o = Code().trapJumps; o != nullptr; o = o->next)
       if (o != r && o->node == node && o->offset > r->offset) o->offset += change;
-    for (std::int32_t p = position + 1; p <= LinkProc::lastPos; ++p) LinkProc::NodeAt(p).addr += change;
+    for (std::int32_t p = position + 1; p <= layout.lastPos; ++p) layout.NodeAt(p).addr += change;
   }
   CodeDef::SetSegment(saved);
   return changed;
@@ -284,9 +285,10 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
 void SelfBinRec::FixTrapJumps() {
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
-  for (std::int32_t p = LinkProc::firstPos; p <= LinkProc::lastPos; ++p) {
-    std::int32_t node = LinkProc::order[nc::Idx(p, static_cast<std::int32_t>(LinkProc::order.size()))];
-    LinkProc::NodeInfoType& n = LinkProc::nodes[nc::Idx(node, static_cast<std::int32_t>(LinkProc::nodes.size()))];
+  LinkProc::LayoutState& layout = Code().layout;
+  for (std::int32_t p = layout.firstPos; p <= layout.lastPos; ++p) {
+    std::int32_t node = layout.order[nc::Idx(p, static_cast<std::int32_t>(layout.order.size()))];
+    LinkProc::NodeInfoType& n = layout.Node(node);
     if (n.code == nullptr || n.code->length == 0) continue;
     CodeDef::SetSegment(n.code);
     for (TrapJump* r = Code().trapJumps; r != nullptr; r = r->next) {

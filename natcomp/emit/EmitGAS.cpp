@@ -689,7 +689,7 @@ void SelfAsmRec::FLdMem(const AddrMode& addr, std::int32_t size, bool) { FMemLin
 // Traps
 
 void SelfAsmRec::GenTrapStubs() {
-  CodeDef::segm_desc* stubs = LinkProc::NodeAt(LinkProc::stubPos).code;
+  CodeDef::segm_desc* stubs = Code().layout.NodeAt(Code().layout.stubPos).code;
   NC_ASSERT_CODE(stubs != nullptr, nc::kAssertBackEnd);
   SelectSegment(-1, stubs);
   bool first = true;

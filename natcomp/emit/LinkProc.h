@@ -45,21 +45,27 @@ struct NodeInfoType {
   std::int32_t& EndRegVar(int r) { return endRegs[kEndRegVar + r]; }
 };
 
-// Nodes of the procedure being laid out, by node number.
-extern std::vector<NodeInfoType> nodes;
-// Node numbers by layout position; positions firstPos .. lastPos are used.
-extern std::vector<std::int32_t> order;
-extern std::int32_t firstPos;
-extern std::int32_t lastPos;
-// Layout position of the node that receives the trap stubs.
-extern std::int32_t stubPos;
+// The layout of one procedure: its node records and the order in which
+// the nodes are laid out.  It belongs to the procedure's emission state
+// (Emit::ProcCode).
+struct LayoutState {
+  // Nodes of the procedure, by node number.
+  std::vector<NodeInfoType> nodes;
+  // Node numbers by layout position; positions firstPos .. lastPos are used.
+  std::vector<std::int32_t> order;
+  std::int32_t firstPos = 0;
+  std::int32_t lastPos = -1;
+  // Layout position of the node that receives the trap stubs.
+  std::int32_t stubPos = -1;
 
-// The node at a layout position (index-checked).
-NodeInfoType& NodeAt(std::int32_t position);
-
-// Forgets the procedure's layout: n nodes, laid out in number order, the
-// last one reserved for the trap stubs.
-void Reset(std::int32_t n);
+  // Node n's record (index-checked).
+  NodeInfoType& Node(std::int32_t n);
+  // The node at a layout position (index-checked).
+  NodeInfoType& NodeAt(std::int32_t position);
+  // Forgets the layout: n nodes, laid out in number order, the last one
+  // reserved for the trap stubs.
+  void Reset(std::int32_t n);
+};
 
 void Init();
 

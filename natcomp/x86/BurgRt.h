@@ -102,9 +102,8 @@ inline void SetResultOfLeafVar(ir::Proc& p, TREE* t, TREE* leaf) {
 }
 inline void SetResultVar(TREE* t, std::int32_t v) { t->result.var = v; }
 // cond := cc of the node of t's triad.
-inline void SetCond(TREE* t, int cc) {
-  std::int32_t node = Tr(t)->node;
-  LinkProc::nodes[static_cast<std::size_t>(nc::Idx(node, LinkProc::nodes.size()))].cond = static_cast<std::uint8_t>(cc);
+inline void SetCond(ir::Proc& p, TREE* t, int cc) {
+  r386::Code(p).layout.Node(Tr(t)->node).cond = static_cast<std::uint8_t>(cc);
 }
 inline BitVect::BitVect ReadSet(TREE* t) { return Tr(t)->readSet; }
 inline BitVect::BitVect WriteSet(TREE* t) { return Tr(t)->writeSet; }

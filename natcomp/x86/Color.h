@@ -28,8 +28,8 @@
 // The module also holds, because they work on the same marks and results:
 // EmitFiCopies (the fi copies at a node's end as one parallel assignment),
 // LayoutNodes and FollowChain (the emission order of the nodes, written to
-// LinkProc's order, firstPos, lastPos and stubPos), and the two home and
-// dependence queries of the selection heuristics.
+// the procedure's layout state: order, firstPos, lastPos and stubPos), and
+// the two home and dependence queries of the selection heuristics.
 #pragma once
 
 #include <cstdint>
@@ -222,9 +222,9 @@ void EmitFiCopies(ir::Proc& p, std::int32_t n, const EmitMoveFn& emitMove, const
 
 using HasContentsFn = std::function<bool(std::int32_t node)>;
 
-// The emission order: LinkProc's order[firstPos .. lastPos], with the trap
-// stub node made and put last (stubPos) when trap stubs are on, else stubPos
-// -1.  Loops are contiguous and rotated so that a chosen exit comes last,
+// The emission order, in the procedure's layout state (LinkProc::LayoutOf):
+// order[firstPos .. lastPos], with the trap stub node made and put last
+// (stubPos) when trap stubs are on, else stubPos -1.  Loops are contiguous and rotated so that a chosen exit comes last,
 // the lesser-valued arc of a branch goes out of line, and nodes without
 // contents are left out.
 void LayoutNodes(ir::Proc& p, const HasContentsFn& hasContents);

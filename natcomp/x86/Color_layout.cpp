@@ -14,6 +14,7 @@
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/LinkProc.h"
+#include "natcomp/x86/LinkProc.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/Color.h"
@@ -220,18 +221,19 @@ void LayoutNodes(ir::Proc& p, const HasContentsFn& hasContents) {
   layout.main = &main;
   layout.Place(0, -1, false);
   // The in-line code right in front of the out-of-line code.
-  LinkProc::order.assign(static_cast<std::size_t>(count), -1);
+  LinkProc::LayoutState& out = LinkProc::LayoutOf(p);
+  out.order.assign(static_cast<std::size_t>(count), -1);
   std::int32_t mainCount = count - main.fill;
   std::int32_t first = layout.outOfLine.fill - mainCount;
   for (std::int32_t i = layout.outOfLine.fill; i < count; ++i)
-    LinkProc::order[static_cast<std::size_t>(i)] = layout.outOfLine.items[static_cast<std::size_t>(i)];
+    out.order[static_cast<std::size_t>(i)] = layout.outOfLine.items[static_cast<std::size_t>(i)];
   for (std::int32_t i = 0; i < mainCount; ++i)
-    LinkProc::order[static_cast<std::size_t>(first + i)] = main.items[static_cast<std::size_t>(main.fill + i)];
-  LinkProc::firstPos = first;
-  LinkProc::lastPos = count - 1;
-  LinkProc::stubPos = stubs ? count - 1 : -1;
+    out.order[static_cast<std::size_t>(first + i)] = main.items[static_cast<std::size_t>(main.fill + i)];
+  out.firstPos = first;
+  out.lastPos = count - 1;
+  out.stubPos = stubs ? count - 1 : -1;
   std::vector<bool> laid(static_cast<std::size_t>(count), false);
-  for (std::int32_t i = first; i < count; ++i) laid[static_cast<std::size_t>(LinkProc::order[static_cast<std::size_t>(i)])] = true;
+  for (std::int32_t i = first; i < count; ++i) laid[static_cast<std::size_t>(out.order[static_cast<std::size_t>(i)])] = true;
   for (std::int32_t n : rpo)
     if (!laid[static_cast<std::size_t>(n)] && hasContents(n)) NC_FAIL(n);
 }

@@ -134,7 +134,7 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   DAG::MakeDAG(p);
   RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
   bool trapStubs = (opAttrs::option_word & Options::kTrapStubs) != 0;
-  LinkProc::nodes.assign(static_cast<std::size_t>(p.nNodes + (trapStubs ? 1 : 0)), LinkProc::NodeInfoType{});
+  LinkProc::LayoutOf(p).nodes.assign(static_cast<std::size_t>(p.nNodes + (trapStubs ? 1 : 0)), LinkProc::NodeInfoType{});
   r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
   DAG::hook->PlaceVars(p);
   p386::FindLongs(p);
@@ -200,7 +200,7 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
 void Rec::FreeProcData(ir::Proc& p) {
   RDefs::Trees(p).hookSets.clear();
   RDefs::Trees(p).passHookSet.Clear();
-  LinkProc::nodes.clear();
+  LinkProc::LayoutOf(p).nodes.clear();
   Selection(p).selection.clear();
   Iselect_IDB_Rec::FreeProcData(p);
 }

@@ -19,8 +19,6 @@ namespace {
 constexpr std::uint8_t kNoJump = Emit::cc_none;
 constexpr std::uint8_t kJump = Emit::cc_jmp;
 
-NodeInfoType& Info(std::int32_t n) { return nodes[static_cast<std::size_t>(nc::Idx(n, nodes.size()))]; }
-
 const ir::NodeType& Node(const ir::Proc& p, std::int32_t n) { return p.nodes[static_cast<std::size_t>(nc::Idx(n, p.nNodes))]; }
 
 const ir::Triade* Last(const ir::Proc& p, std::int32_t n) { return Node(p, n).last; }
@@ -39,11 +37,13 @@ void ForReachable(const ir::Proc& p, F f) {
 // targets of its successors, and what the shaping decided.
 class Layout {
 public:
-  explicit Layout(ir::Proc& p) : p_(p) {}
+  explicit Layout(ir::Proc& p) : s(LayoutOf(p)), p_(p) {}
+
+  LayoutState& s;
 
   ir::Proc& p() { return p_; }
-  std::int32_t At(std::int32_t i) const { return order[static_cast<std::size_t>(i)]; }
-  bool IsStub(std::int32_t i) const { return i == stubPos; }
+  std::int32_t At(std::int32_t i) const { return s.order[static_cast<std::size_t>(i)]; }
+  bool IsStub(std::int32_t i) const { return i == s.stubPos; }
 
   bool HasContents(std::int32_t n) { return NodeHasContents(p_, n); }
 
@@ -53,18 +53,18 @@ public:
                               [this](std::int32_t m) { return HasContents(m); });
   }
   // The targets of n's first and second jumps.
-  std::int32_t FirstTarget(std::int32_t n) { return Target(n, Info(n).swapped ? 1 : 0); }
-  std::int32_t SecondTarget(std::int32_t n) { return Target(n, Info(n).swapped ? 0 : 1); }
+  std::int32_t FirstTarget(std::int32_t n) { return Target(n, s.Node(n).swapped ? 1 : 0); }
+  std::int32_t SecondTarget(std::int32_t n) { return Target(n, s.Node(n).swapped ? 0 : 1); }
 
   // The node after position i is a loop head to be aligned to 4 bytes.
   bool AlignedAfter(std::int32_t i) const {
-    if (Space() || i >= lastPos) return false;
+    if (Space() || i >= s.lastPos) return false;
     return Depth(At(i + 1)) > Depth(At(i));
   }
 
   // Whether control never falls through the end of n's code.
   bool NoFallThrough(std::int32_t n) const {
-    if (Info(n).cond == kJump) return true;
+    if (s.Node(n).cond == kJump) return true;
     if (n >= p_.nNodes) return true;
     const ir::Triade* last = Last(p_, n);
     if (last == nullptr) return true;
@@ -89,14 +89,14 @@ private:
 void Layout::Shape() {
   Color::LayoutNodes(p_, [this](std::int32_t m) { return HasContents(m); });
   // The trap pseudo-node is a node of the graph now: it needs a record.
-  if (nodes.size() < static_cast<std::size_t>(p_.nNodes)) nodes.resize(static_cast<std::size_t>(p_.nNodes));
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
+  if (s.nodes.size() < static_cast<std::size_t>(p_.nNodes)) s.nodes.resize(static_cast<std::size_t>(p_.nNodes));
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
     std::int32_t n = At(i);
-    NodeInfoType& info = Info(n);
+    NodeInfoType& info = s.Node(n);
     info.pad = 0;
     if (info.cond == kNoJump) continue;
     info.secondJump = info.longJump = info.longSecond = info.swapped = 0;
-    bool inLine = i != lastPos && !IsStub(i);
+    bool inLine = i != s.lastPos && !IsStub(i);
     std::int32_t next = inLine ? At(i + 1) : -1;
     if (info.cond == kJump) {
       if (inLine && Target(n, 0) == next) info.cond = kNoJump;
@@ -131,9 +131,10 @@ bool FitsByte(std::int32_t d) { return d >= -128 && d <= 127; }
 
 // Node addresses from the current sizes of code, jumps and alignment.
 void Address(Layout& l) {
+  LayoutState& s = l.s;
   std::int32_t addr = 0;
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
-    NodeInfoType& info = Info(l.At(i));
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
+    NodeInfoType& info = s.Node(l.At(i));
     info.addr = addr;
     addr += Length(info) + FirstJumpSize(info) + SecondJumpSize(info);
     if (l.AlignedAfter(i)) addr = (addr + 3) & ~3;
@@ -142,19 +143,20 @@ void Address(Layout& l) {
 
 // Makes too short jumps long; TRUE when anything changed (trap jumps too).
 bool SizeJumps(Layout& l) {
+  LayoutState& s = l.s;
   bool changed = false;
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
     if (TrapStubs() && E().SizeTrapJumps(i)) changed = true;
     std::int32_t n = l.At(i);
-    NodeInfoType& info = Info(n);
+    NodeInfoType& info = s.Node(n);
     if (info.cond == kNoJump) continue;
     std::int32_t end = info.addr + Length(info) + FirstJumpSize(info);
-    if (!info.longJump && !FitsByte(Info(l.FirstTarget(n)).addr - end)) {
+    if (!info.longJump && !FitsByte(s.Node(l.FirstTarget(n)).addr - end)) {
       info.longJump = 1;
       changed = true;
       end = info.addr + Length(info) + FirstJumpSize(info);
     }
-    if (info.secondJump && !info.longSecond && !FitsByte(Info(l.SecondTarget(n)).addr - (end + 2))) {
+    if (info.secondJump && !info.longSecond && !FitsByte(s.Node(l.SecondTarget(n)).addr - (end + 2))) {
       info.longSecond = 1;
       changed = true;
     }
@@ -218,8 +220,9 @@ void TableEntries(Layout& l, std::int32_t n, F entry) {
   }
 }
 
-bool EndsInCase(const ir::Proc& p, std::int32_t n) {
-  if (n >= p.nNodes || Info(n).cond != kNoJump) return false;
+bool EndsInCase(ir::Proc& p, std::int32_t n) {
+  LayoutState& s = LayoutOf(p);
+  if (n >= p.nNodes || s.Node(n).cond != kNoJump) return false;
   const ir::Triade* last = Last(p, n);
   return last != nullptr && last->op == ir::o_case;
 }
@@ -276,35 +279,37 @@ void DebugPlaces(ir::Proc& p) {
 
 // The procedure's prologue and epilogue values, recorded on its segment.
 void RecordFrameValues(ir::Proc& p, CodeDef::segm_desc* seg, std::int32_t codeLength, bool all) {
+  LayoutState& s = LayoutOf(p);
   seg->prologue_end = r386::Frame(p).prologueFrame;
   seg->epilogue_start = r386::Frame(p).epilogueNode == ir::kNoNode
                             ? codeLength
-                            : Info(r386::Frame(p).epilogueNode).addr + r386::Frame(p).epilogueOffset;
+                            : s.Node(r386::Frame(p).epilogueNode).addr + r386::Frame(p).epilogueOffset;
   if (!all) return;
   seg->frame_extent = r386::Frame(p).prologueSecond;
   seg->ebp_frame = r386::Frame(p).prologueFlag;
 }
 
 void BinaryLayout(Layout& l) {
+  LayoutState& s = l.s;
   ir::Proc& p = l.p();
   E().BeginProcCode();
   l.Shape();
   if (TrapStubs()) E().GenTrapStubs();
   // Equal exit blocks next to each other: the first falls into the second.
   bool positions = (opAttrs::option_word & (Options::kLineNo | Options::kGenDebug | Options::kGenHistory)) != 0;
-  for (std::int32_t i = firstPos; i < lastPos; ++i) {
+  for (std::int32_t i = s.firstPos; i < s.lastPos; ++i) {
     std::int32_t a = l.At(i), b = l.At(i + 1);
     if (a >= p.nNodes || b >= p.nNodes) continue;
     const ir::Triade* la = Last(p, a);
     const ir::Triade* lb = Last(p, b);
     if (la == nullptr || lb == nullptr || Node(p, a).nSucc != 0 || Node(p, b).nSucc != 0) continue;
-    if (Info(a).code == nullptr || Info(b).code == nullptr || !CodeDef::SegmentsEqual(Info(a).code, Info(b).code))
+    if (s.Node(a).code == nullptr || s.Node(b).code == nullptr || !CodeDef::SegmentsEqual(s.Node(a).code, s.Node(b).code))
       continue;
     if (positions && (la->op == ir::o_trap || la->op == ir::o_halt)) continue;
     CodeDef::segm_desc* empty = nullptr;
     CodeDef::NewSegment(empty);
-    Info(a).code = empty;
-    Info(a).contexts = nullptr;  // b's own contexts cover the code a falls into
+    s.Node(a).code = empty;
+    s.Node(a).contexts = nullptr;  // b's own contexts cover the code a falls into
   }
   for (;;) {
     Address(l);
@@ -313,9 +318,9 @@ void BinaryLayout(Layout& l) {
   if (TrapStubs()) E().FixTrapJumps();
   // The jumps and the padding, node by node.
   std::int32_t offset = 0;
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
     std::int32_t n = l.At(i);
-    NodeInfoType& info = Info(n);
+    NodeInfoType& info = s.Node(n);
     if (info.code == nullptr) CodeDef::NewSegment(info.code);
     E().SelectSegment(n, info.code);
     NC_ASSERT_CODE(offset == info.addr, nc::kAssertBackEnd);
@@ -323,19 +328,19 @@ void BinaryLayout(Layout& l) {
       std::int32_t end1 = info.addr + Length(info) + FirstJumpSize(info);
       std::int32_t end2 = end1 + SecondJumpSize(info);
       if (info.cond == kJump) JumpPos(p, n);
-      E().JccNode(info.cond, Info(l.FirstTarget(n)).addr - end1, info.longJump != 0);
+      E().JccNode(info.cond, s.Node(l.FirstTarget(n)).addr - end1, info.longJump != 0);
       if (info.secondJump) {
         JumpPos(p, n);
-        E().JccNode(kJump, Info(l.SecondTarget(n)).addr - end2, info.longSecond != 0);
+        E().JccNode(kJump, s.Node(l.SecondTarget(n)).addr - end2, info.longSecond != 0);
       }
     }
     offset = info.addr + Length(info);
     if (l.AlignedAfter(i)) info.pad = Pad(offset, !l.NoFallThrough(n));
     offset += info.pad;
   }
-  if (!Space() && lastPos >= firstPos) {
-    NodeInfoType& last = Info(l.At(lastPos));
-    E().SelectSegment(l.At(lastPos), last.code);
+  if (!Space() && s.lastPos >= s.firstPos) {
+    NodeInfoType& last = s.Node(l.At(s.lastPos));
+    E().SelectSegment(l.At(s.lastPos), last.code);
     std::int32_t k = Pad(offset, false);
     last.pad += k;
     offset += k;
@@ -344,17 +349,17 @@ void BinaryLayout(Layout& l) {
   // The jump tables, after the code.
   CodeDef::segm_desc* tables = nullptr;
   std::int32_t entries = 0;
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
     std::int32_t n = l.At(i);
     if (!EndsInCase(p, n)) continue;
-    NodeInfoType& info = Info(n);
+    NodeInfoType& info = s.Node(n);
     NC_ASSERT_CODE(Length(info) - info.pad >= 4, nc::kAssertBackEnd);
     CodeDef::SetSegment(info.code);
     CodeDef::AddFixup(p.obj, codeLength + 4 * entries, Length(info) - info.pad - 4, CodeDef::fx_addr);
     if (tables == nullptr) CodeDef::NewSegment(tables);
     CodeDef::SetSegment(tables);
     TableEntries(l, n, [&](std::int32_t target) {
-      CodeDef::GenFixup(p.obj, Info(target).addr, CodeDef::fx_addr);
+      CodeDef::GenFixup(p.obj, s.Node(target).addr, CodeDef::fx_addr);
       ++entries;
     });
   }
@@ -362,7 +367,7 @@ void BinaryLayout(Layout& l) {
   CodeDef::segm_desc* proc = nullptr;
   CodeDef::NewSegment(proc);
   CodeDef::SetSegment(proc);
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) CodeDef::CopySegment(Info(l.At(i)).code);
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) CodeDef::CopySegment(s.Node(l.At(i)).code);
   if (tables != nullptr) CodeDef::CopySegment(tables);
   if (!Space())
     while (proc->length % 16 != 0) CodeDef::GenByte(0x90);
@@ -373,8 +378,8 @@ void BinaryLayout(Layout& l) {
   CodeDef::class_context* head = nullptr;
   CodeDef::class_context** tail = &head;
   std::int32_t start = 0;
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
-    NodeInfoType& info = Info(l.At(i));
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
+    NodeInfoType& info = s.Node(l.At(i));
     for (CodeDef::class_context* c = info.contexts; c != nullptr; c = c->next) {
       c->offset += start;
       *tail = c;
@@ -388,7 +393,8 @@ void BinaryLayout(Layout& l) {
 
 // The label at the start of node n's text, made on first use.
 std::int32_t LabelOf(ir::Proc& p, std::int32_t n) {
-  NodeInfoType& info = Info(n);
+  LayoutState& s = LayoutOf(p);
+  NodeInfoType& info = s.Node(n);
   if (info.label == -1) {
     E().SelectSegment(n, info.code);
     E().NewLabelHere(info.label);
@@ -398,17 +404,18 @@ std::int32_t LabelOf(ir::Proc& p, std::int32_t n) {
 }
 
 void TextLayout(Layout& l) {
+  LayoutState& s = l.s;
   ir::Proc& p = l.p();
   E().BeginProcCode();
   l.Shape();
   if (TrapStubs()) {
-    NodeInfoType& stub = Info(l.At(stubPos));
+    NodeInfoType& stub = s.Node(l.At(s.stubPos));
     CodeDef::NewSegment(stub.code);
     stub.cond = kNoJump;
   }
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
     std::int32_t n = l.At(i);
-    NodeInfoType& info = Info(n);
+    NodeInfoType& info = s.Node(n);
     if (info.code == nullptr) CodeDef::NewSegment(info.code);
     if (info.cond != kNoJump) {
       std::int32_t first = LabelOf(p, l.FirstTarget(n));
@@ -424,7 +431,7 @@ void TextLayout(Layout& l) {
   }
   if (TrapStubs()) E().GenTrapStubs();
   CodeDef::segm_desc* tables = nullptr;
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
     std::int32_t n = l.At(i);
     if (!EndsInCase(p, n)) continue;
     std::vector<std::int32_t> labels;
@@ -435,20 +442,20 @@ void TextLayout(Layout& l) {
       CodeDef::GenAlign(4);
     }
     E().SelectSegment(-1, tables);
-    E().PlaceLabel(Info(n).tableLabel);
+    E().PlaceLabel(s.Node(n).tableLabel);
     for (std::int32_t label : labels) E().JumpTableEntry(label);
   }
   NC_ASSERT_CODE(Options::GenAsm(), nc::kAssertBackEnd);
   std::int32_t addr = 0;
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) {
-    NodeInfoType& info = Info(l.At(i));
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
+    NodeInfoType& info = s.Node(l.At(i));
     info.addr = addr;
     addr += Length(info);
   }
   CodeDef::segm_desc* proc = nullptr;
   CodeDef::NewSegment(proc);
   CodeDef::SetSegment(proc);
-  for (std::int32_t i = firstPos; i <= lastPos; ++i) CodeDef::CopySegment(Info(l.At(i)).code);
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) CodeDef::CopySegment(s.Node(l.At(i)).code);
   if (tables != nullptr) CodeDef::CopySegment(tables);
   if ((opAttrs::option_word & Options::kGenDebug) != 0) DebugPlaces(p);
   RecordFrameValues(p, proc, addr, false);
@@ -458,14 +465,16 @@ void TextLayout(Layout& l) {
 }  // namespace
 
 void ClearContents(ir::Proc& p) {
-  ForReachable(p, [](std::int32_t n) {
-    for (int r = 0; r < 8; ++r) Info(n).EndRegVar(r) = -1;
+  LayoutState& s = LayoutOf(p);
+  ForReachable(p, [&](std::int32_t n) {
+    for (int r = 0; r < 8; ++r) s.Node(n).EndRegVar(r) = -1;
   });
 }
 
 void InitGenProc(ir::Proc& p) {
-  ForReachable(p, [](std::int32_t n) {
-    NodeInfoType& info = Info(n);
+  LayoutState& s = LayoutOf(p);
+  ForReachable(p, [&](std::int32_t n) {
+    NodeInfoType& info = s.Node(n);
     info.cond = kNoJump;
     info.pad = 0;
     info.label = -1;
@@ -477,10 +486,11 @@ void InitGenProc(ir::Proc& p) {
 }
 
 bool NodeHasContents(ir::Proc& p, std::int32_t n) {
+  LayoutState& s = LayoutOf(p);
   if (n >= p.nNodes) return true;
   const ir::Triade* last = Last(p, n);
   if (last == nullptr || last->op != ir::o_goto) return true;
-  CodeDef::segm_desc* code = static_cast<std::size_t>(n) < nodes.size() ? Info(n).code : nullptr;
+  CodeDef::segm_desc* code = static_cast<std::size_t>(n) < s.nodes.size() ? s.Node(n).code : nullptr;
   return code != nullptr && !E().IsSegmentEmpty(n, code);
 }
 

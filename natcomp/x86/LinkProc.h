@@ -17,9 +17,10 @@
 // form (GENASM) emits labels and .align directives instead.  With GENDEBUG
 // it also works out where each source local lives.
 //
-// The per-node records (NodeInfoType, LinkProc::nodes and the layout order)
-// are natcomp/emit/LinkProc.h, where the emitters read them; this header
-// adds the layout's commands, which the generation driver calls.
+// The per-node records and the layout order (LayoutState) are
+// natcomp/emit/LinkProc.h, where the emitters read them in the procedure's
+// emission state; this header adds the layout's commands, which the
+// generation driver calls.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@
 #include "natcomp/emit/LinkProc.h"
 
 namespace LinkProc {
+
+// The layout state of the procedure, in its generation context.
+LayoutState& LayoutOf(ir::Proc& p);
 
 // Before every selection pass: no node has a register state at its end.
 void ClearContents(ir::Proc& p);

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "natcomp/x86/LinkProc.h"
+
 namespace x86 {
 
 ProcGen& Gen(ir::Proc& p) {
@@ -53,3 +55,9 @@ namespace RDefs {
 TreeState& Trees(ir::Proc& p) { return x86::Gen(p).trees; }
 
 }  // namespace RDefs
+
+namespace LinkProc {
+
+LayoutState& LayoutOf(ir::Proc& p) { return x86::Gen(p).code.layout; }
+
+}  // namespace LinkProc

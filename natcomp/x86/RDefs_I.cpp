@@ -29,9 +29,7 @@ const ir::Triade* Def(ir::Proc& p, std::int32_t v) {
 
 std::int32_t ResultSize(ir::Proc& p, std::int32_t v) { return Def(p, v)->resSize; }
 
-LinkProc::NodeInfoType& Info(std::int32_t n) {
-  return LinkProc::nodes[static_cast<std::size_t>(nc::Idx(n, LinkProc::nodes.size()))];
-}
+LinkProc::NodeInfoType& Info(ir::Proc& p, std::int32_t n) { return r386::Code(p).layout.Node(n); }
 
 // A register taken for one sequence, given back at once.
 class Scratch {
@@ -366,11 +364,11 @@ void Rec::EndNode(ir::Proc& p, std::int32_t n) {
   NC_ASSERT_CODE(r386::Code(p).x87Depth == 0, nc::kAssertBackEnd);
   bool floatReturn = last != nullptr && last->op == ir::o_retval && last->resClass == ir::tc_float;
   NC_ASSERT_CODE(r386::Frame(p).floatDepth == (floatReturn ? 1 : 0), nc::kAssertBackEnd);
-  std::copy(std::begin(reg386::Regs(p).stateBlock), std::end(reg386::Regs(p).stateBlock), Info(n).endRegs);
+  std::copy(std::begin(reg386::Regs(p).stateBlock), std::end(reg386::Regs(p).stateBlock), Info(p, n).endRegs);
 }
 
 void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
-  if (n != 0 || first) nc::Nil(Emit::current)->BeginNode(n, Info(n).code);
+  if (n != 0 || first) nc::Nil(Emit::current)->BeginNode(n, Info(p, n).code);
   r386::Frame(p).currentNode = n;
   r386::Code(p).pendingPush = 0;
   r386::Frame(p).floatDepth = 0;
@@ -381,9 +379,9 @@ void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
     if (node.nPred > 0) {
       // A register every predecessor left holding one variable holds it here.
       for (int r = 0; r < 8; ++r) {
-        std::int32_t v = Info(node.preds[0]).EndRegVar(r);
+        std::int32_t v = Info(p, node.preds[0]).EndRegVar(r);
         for (std::int32_t i = 1; i < node.nPred && v >= 0; ++i)
-          if (Info(node.preds[static_cast<std::size_t>(i)]).EndRegVar(r) != v) v = -1;
+          if (Info(p, node.preds[static_cast<std::size_t>(i)]).EndRegVar(r) != v) v = -1;
         reg386::RegVar(p, r) = v;
       }
     }

@@ -268,7 +268,7 @@ void CaseJump(ir::Proc& p, TREE* t, TREE* x) {
   std::int32_t label = 0;
   if (Options::GenAsm()) {
     E().NewLabel(label);
-    LinkProc::nodes[static_cast<std::size_t>(nc::Idx(tr->node, LinkProc::nodes.size()))].tableLabel = label;
+    Code(p).layout.Node(tr->node).tableLabel = label;
   }
   Emit::GenJmpTable(r, disp, label);
 }

@@ -817,7 +817,7 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
   PopTOS(p);
   Emit::GenFCondToFlags(mask, cc);
   RestoreEAX(p);
-  LinkProc::nodes[static_cast<std::size_t>(nc::Idx(x->node, LinkProc::nodes.size()))].cond = cc;
+  Code(p).layout.Node(x->node).cond = cc;
 }
 
 void FloatZeroTest(ir::Proc& p, TREE* m, std::int32_t s) {

@@ -35,9 +35,10 @@ namespace {
 constexpr std::uint32_t kNoFrameOffsetMark = 0x80000001u;
 
 // The code length of a node's buffer in the final round.
-std::int32_t CodeLength(std::int32_t n) {
-  if (n < 0 || static_cast<std::size_t>(n) >= LinkProc::nodes.size()) return 0;
-  const CodeDef::segm_desc* s = LinkProc::nodes[static_cast<std::size_t>(n)].code;
+std::int32_t CodeLength(ir::Proc& p, std::int32_t n) {
+  const std::vector<LinkProc::NodeInfoType>& nodes = Code(p).layout.nodes;
+  if (n < 0 || static_cast<std::size_t>(n) >= nodes.size()) return 0;
+  const CodeDef::segm_desc* s = nodes[static_cast<std::size_t>(n)].code;
   return s != nullptr ? s->length : 0;
 }
 
@@ -251,20 +252,20 @@ void Prologue(ir::Proc& p, bool saveAll) {
     AddrOfFrameSlot(p, slot, Frame(p).savedEspSlot);
     Emit::GenStoreReg(slot, Emit::ESP, 4);
   }
-  Frame(p).prologueEnd = CodeLength(0);
+  Frame(p).prologueEnd = CodeLength(p, 0);
   Frame(p).prologueFrame = std::max(Frame(p).prologueEnd, Frame(p).paramsHomed);
 }
 
 void MarkParamsHomed(ir::Proc& p) {
   if (!Emitting()) return;
-  Frame(p).paramsHomed = CodeLength(0);
+  Frame(p).paramsHomed = CodeLength(p, 0);
   Frame(p).prologueFrame = std::max(Frame(p).prologueEnd, Frame(p).paramsHomed);
 }
 
 void Epilogue(ir::Proc& p) {
   NC_SUBSTITUTE(Epilogue, p);
   if (opAttrs::profile_level >= 1 && opAttrs::profile_level <= 3) ProfileCall(p, 94);
-  if (Emitting() && Frame(p).epilogueNode != ir::kNoNode) Frame(p).epilogueOffset = CodeLength(Frame(p).epilogueNode);
+  if (Emitting() && Frame(p).epilogueNode != ir::kNoNode) Frame(p).epilogueOffset = CodeLength(p, Frame(p).epilogueNode);
   E().ForgetFlags2();
   if (Frame(p).savesESP) {
     Emit::AddrMode slot;

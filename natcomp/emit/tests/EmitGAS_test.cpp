@@ -90,10 +90,10 @@ CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char*
   Emit::current = Emit::outputEmitter;
   Emit::BindProc(TestCode());
   Emit::current->ClearTrapUsage();
-  LinkProc::Reset(2);
+  TestCode().layout.Reset(2);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
-  LinkProc::nodes[0].code = seg;
+  TestCode().layout.nodes[0].code = seg;
   Emit::current->BeginNode(0, seg);
   return seg;
 }
@@ -454,7 +454,7 @@ TEST(EmitGAS, TrapStubs) {
   CodeDef::segm_desc* seg = Start(true, Options::kTrapStubs, "<init>");
   CodeDef::segm_desc* stubs = nullptr;
   CodeDef::NewSegment(stubs);
-  LinkProc::nodes[1].code = stubs;
+  TestCode().layout.nodes[1].code = stubs;
   Emit::current->TrapIf(Emit::cc_b, Emit::trap_index, xiEnv::TPOS());
   Emit::current->TrapIf(Emit::cc_b, Emit::trap_index, xiEnv::TPOS());
   Emit::current->TrapIf(Emit::cc_ne, Emit::trap_nil, xiEnv::TPOS());
@@ -471,12 +471,12 @@ TEST(EmitGAS, TrapStubs) {
   // No kind used: not even the empty line.
   CodeDef::segm_desc* none = Start(true, Options::kTrapStubs);
   CodeDef::NewSegment(stubs);
-  LinkProc::nodes[1].code = stubs;
+  TestCode().layout.nodes[1].code = stubs;
   Emit::current->GenTrapStubs();
   EXPECT_EQ(stubs->length, 0);
   EXPECT_EQ(none->length, 0);
   // No stub segment.
-  LinkProc::nodes[1].code = nullptr;
+  TestCode().layout.nodes[1].code = nullptr;
   EXPECT_THROW(Emit::current->GenTrapStubs(), nc::InternalFailure);
 }
 
@@ -495,7 +495,7 @@ TEST(EmitGAS, TrapStubsAssemble) {
     CodeDef::segm_desc* seg = Start(true, Options::kTrapStubs, name);
     CodeDef::segm_desc* stubs = nullptr;
     CodeDef::NewSegment(stubs);
-    LinkProc::nodes[1].code = stubs;
+    TestCode().layout.nodes[1].code = stubs;
     Emit::current->TrapIf(Emit::cc_b, Emit::trap_index, xiEnv::TPOS());
     Emit::current->TrapIf(Emit::cc_ne, Emit::trap_nil, xiEnv::TPOS());
     Emit::current->Ret(0);

@@ -63,7 +63,7 @@ protected:
     BindProc(BenchCode());
     current->Init();
     current->ClearTrapUsage();
-    LinkProc::Reset(1);
+    BenchCode().layout.Reset(1);
     NewSeg();
   }
 
@@ -75,7 +75,7 @@ protected:
   void NewSeg() {
     seg = nullptr;
     CodeDef::NewSegment(seg);
-    LinkProc::nodes[0].code = seg;
+    BenchCode().layout.nodes[0].code = seg;
     current->BeginNode(0, seg);
   }
 

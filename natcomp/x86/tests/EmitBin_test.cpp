@@ -383,15 +383,15 @@ TEST_F(EmitBinTest, TrapIfInlineAndThroughStubs) {
 }
 
 TEST_F(EmitBinTest, TrapStubsAreOneCallPerUsedKind) {
-  LinkProc::Reset(2);
-  LinkProc::nodes[0].code = seg;
+  BenchCode().layout.Reset(2);
+  BenchCode().layout.nodes[0].code = seg;
   current->BeginNode(0, seg);
   current->TrapIf(cc_e, trap_nil, xiEnv::TPOS());
   current->TrapIf(cc_e, trap_div, xiEnv::TPOS());
   current->GenTrapStubs();
-  CodeDef::segm_desc* stub = LinkProc::nodes[1].code;
+  CodeDef::segm_desc* stub = BenchCode().layout.nodes[1].code;
   ASSERT_NE(stub, nullptr);
-  EXPECT_EQ(LinkProc::nodes[1].cond, cc_none);
+  EXPECT_EQ(BenchCode().layout.nodes[1].cond, cc_none);
   EXPECT_EQ(stub->length, 10);
   EXPECT_EQ(BenchCode().trapUse[trap_nil].stubOffset, 0);
   EXPECT_EQ(BenchCode().trapUse[trap_div].stubOffset, 5);
@@ -448,10 +448,10 @@ TEST_F(EmitBinTest, ClassContextsRecordTheReturnAddress) {
   t.context = &context;
   current->CallReg(EAX);
   current->RecordClassContext(12, &t);
-  ASSERT_NE(LinkProc::nodes[0].contexts, nullptr);
-  EXPECT_EQ(LinkProc::nodes[0].contexts->offset, 2);
-  EXPECT_EQ(LinkProc::nodes[0].contexts->depth, 12);
-  EXPECT_EQ(LinkProc::nodes[0].contexts->context, &context);
+  ASSERT_NE(BenchCode().layout.nodes[0].contexts, nullptr);
+  EXPECT_EQ(BenchCode().layout.nodes[0].contexts->offset, 2);
+  EXPECT_EQ(BenchCode().layout.nodes[0].contexts->depth, 12);
+  EXPECT_EQ(BenchCode().layout.nodes[0].contexts->context, &context);
   EXPECT_EQ(t.context, nullptr);
 }
 

@@ -493,7 +493,7 @@ protected:
   // Node 0: traps unless In(0) < In(1) (unsigned), and when In(2) is 0
   // (nil); pad bytes between the jumps and the end; then In(3) := 1.
   void Build(std::int32_t pad) {
-    LinkProc::Reset(2);
+    BenchCode().layout.Reset(2);
     NewSeg();
     current->ClearTrapUsage();
     current->LoadMem(EAX, In(0), 4);
@@ -507,12 +507,12 @@ protected:
     current->Ret(0);
     if ((opAttrs::option_word & Options::kTrapStubs) != 0) {
       current->GenTrapStubs();
-      LinkProc::nodes[1].addr = seg->length;
+      BenchCode().layout.nodes[1].addr = seg->length;
       bool changed = true;
       int passes = 0;
       while (changed) {
         changed = false;
-        for (std::int32_t p = LinkProc::firstPos; p <= LinkProc::lastPos; ++p)
+        for (std::int32_t p = BenchCode().layout.firstPos; p <= BenchCode().layout.lastPos; ++p)
           changed |= current->SizeTrapJumps(p);
         ++passes;
       }
@@ -523,7 +523,7 @@ protected:
     CodeDef::NewSegment(proc);
     CodeDef::SetSegment(proc);
     CodeDef::CopySegment(seg);
-    if (LinkProc::nodes[1].code != nullptr) CodeDef::CopySegment(LinkProc::nodes[1].code);
+    if (BenchCode().layout.nodes[1].code != nullptr) CodeDef::CopySegment(BenchCode().layout.nodes[1].code);
     machine = std::make_unique<Machine>();
     machine->Load(*proc);
   }

@@ -142,7 +142,7 @@ public:
   void Restart() {
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
-    LinkProc::nodes.clear();
+    r386::Code(P()).layout.nodes.clear();
     globals_.clear();
     globalsIn.clear();
     globalsOut.clear();
@@ -154,7 +154,7 @@ public:
     irDump::Configure("", {}, false);
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
-    LinkProc::nodes.clear();
+    r386::Code(P()).layout.nodes.clear();
     Emit::current = Emit::nullEmitter;
     opStd::Exi();
     opAttrs::option_word = 0;

@@ -17,8 +17,8 @@ public:
   CodeDef::segm_desc* StartCode() {
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
-    LinkProc::Reset(1);
-    LinkProc::nodes[0].code = seg;
+    r386::Code(P()).layout.Reset(1);
+    r386::Code(P()).layout.nodes[0].code = seg;
     EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
     Emit::BindProc(r386::Code(P()));

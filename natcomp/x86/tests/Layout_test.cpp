@@ -7,6 +7,7 @@
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/LinkProc.h"
 #include "natcomp/x86/tests/MachineFixture.h"
 
 namespace x86_test {
@@ -33,15 +34,15 @@ public:
   std::vector<std::int32_t> Layout() {
     Color::LayoutNodes(P(), Contents());
     std::vector<std::int32_t> out;
-    for (std::int32_t i = LinkProc::firstPos; i <= LinkProc::lastPos; ++i)
-      out.push_back(LinkProc::order[static_cast<std::size_t>(i)]);
+    for (std::int32_t i = LinkProc::LayoutOf(P()).firstPos; i <= LinkProc::LayoutOf(P()).lastPos; ++i)
+      out.push_back(LinkProc::LayoutOf(P()).order[static_cast<std::size_t>(i)]);
     return out;
   }
   // The layout without the trap node.
   std::vector<std::int32_t> Nodes() {
     std::vector<std::int32_t> all = Layout();
-    if (LinkProc::stubPos >= 0) {
-      EXPECT_EQ(LinkProc::stubPos, LinkProc::lastPos);
+    if (LinkProc::LayoutOf(P()).stubPos >= 0) {
+      EXPECT_EQ(LinkProc::LayoutOf(P()).stubPos, LinkProc::LayoutOf(P()).lastPos);
       all.pop_back();
     }
     return all;
@@ -61,7 +62,7 @@ TEST_F(LayoutTest, AStraightLineKeepsItsOrderAndTheTrapNodeComesLast) {
   std::vector<std::int32_t> all = Layout();
   ASSERT_EQ(all.size(), 5u);
   EXPECT_EQ(V(all.begin(), all.begin() + 4), (V{0, 1, 2, 3}));
-  EXPECT_EQ(LinkProc::stubPos, LinkProc::lastPos);
+  EXPECT_EQ(LinkProc::LayoutOf(P()).stubPos, LinkProc::LayoutOf(P()).lastPos);
   EXPECT_EQ(N(all.back()).first, nullptr);
   EXPECT_EQ(N(all.back()).nPred, 0);
 }
@@ -71,7 +72,7 @@ TEST_F(LayoutTest, WithoutTrapStubsTheLastPlaceHoldsAnOrdinaryNode) {
   Build(3, {{0, 1}, {1, 2}});
   for (std::int32_t n = 0; n < 3; ++n) Fill(n);
   EXPECT_EQ(Layout(), (V{0, 1, 2}));
-  EXPECT_EQ(LinkProc::stubPos, -1);
+  EXPECT_EQ(LinkProc::LayoutOf(P()).stubPos, -1);
   EXPECT_EQ(P().nNodes, 3);
 }
 
@@ -175,7 +176,7 @@ TEST_F(LayoutTest, RandomGraphs) {
       if (N(to).order <= N(from).order && !ControlGraph::Dominates(P(), to, from)) reducible = false;
     if (!reducible) continue;
     std::vector<std::int32_t> order = Layout();
-    ASSERT_EQ(LinkProc::stubPos, LinkProc::lastPos);
+    ASSERT_EQ(LinkProc::LayoutOf(P()).stubPos, LinkProc::LayoutOf(P()).lastPos);
     ASSERT_EQ(N(order.back()).first, nullptr);
     ASSERT_EQ(N(order.back()).nPred, 0);
     order.pop_back();

@@ -91,17 +91,17 @@ protected:
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;
     Emit::BindProc(r386::Code(P()));
-    LinkProc::nodes.assign(static_cast<std::size_t>(P().nNodes + 1), LinkProc::NodeInfoType{});
+    r386::Code(P()).layout.nodes.assign(static_cast<std::size_t>(P().nNodes + 1), LinkProc::NodeInfoType{});
     LinkProc::InitGenProc(P());
   }
   // Node n's code: `count` instructions mov eax, value; its ending cond.
   void Code(std::int32_t n, std::int32_t count, std::int32_t value, std::uint8_t cond, bool ret = false) {
-    Emit::current->BeginNode(n, LinkProc::nodes[static_cast<std::size_t>(n)].code);
+    Emit::current->BeginNode(n, r386::Code(P()).layout.nodes[static_cast<std::size_t>(n)].code);
     for (std::int32_t i = 0; i < count; ++i) Emit::current->LoadImm(Emit::EAX, value + i, 4);
     if (ret) Emit::current->Ret(0);
-    LinkProc::nodes[static_cast<std::size_t>(n)].cond = cond;
+    r386::Code(P()).layout.nodes[static_cast<std::size_t>(n)].cond = cond;
   }
-  std::int32_t Addr(std::int32_t n) { return LinkProc::nodes[static_cast<std::size_t>(n)].addr; }
+  std::int32_t Addr(std::int32_t n) { return r386::Code(P()).layout.nodes[static_cast<std::size_t>(n)].addr; }
   CodeDef::segm_desc* Segment() { return CodeDef::GetObjectSegment(P().obj); }
 
   std::vector<Insn> Objdump(const CodeDef::segm_desc* seg, std::int32_t length) {
@@ -164,7 +164,7 @@ TEST_F(ProcLayoutTest, JumpsLandOnNodeStartsAndAreShortExactlyWhenInRange) {
   }
   // Every node's ending jumps go where its successors lead.
   for (std::int32_t n = 0; n < 5; ++n) {
-    const LinkProc::NodeInfoType& info = LinkProc::nodes[static_cast<std::size_t>(n)];
+    const LinkProc::NodeInfoType& info = r386::Code(P()).layout.nodes[static_cast<std::size_t>(n)];
     if (info.cond == Emit::cc_none) continue;
     std::int32_t first = Succ(n, info.swapped ? 1 : 0);
     bool found = false;
@@ -204,7 +204,7 @@ TEST_F(ProcLayoutTest, JumpTableEntriesReferToTheNodesOfTheirValues) {
   c = Make(ir::o_case, ir::tc_int, 4, {0, 0, 0, 2, 3});
   ControlGraph::PutTriadeLast(P(), c, 0);
   Start(false);
-  Emit::current->BeginNode(0, LinkProc::nodes[0].code);
+  Emit::current->BeginNode(0, r386::Code(P()).layout.nodes[0].code);
   Emit::GenJmpTable(Emit::EAX, 0, 0);
   Code(1, 1, 10, Emit::cc_none, true);
   Code(2, 1, 20, Emit::cc_none, true);
@@ -236,7 +236,7 @@ TEST_F(ProcLayoutTest, JumpTableEntriesReferToTheNodesOfTheirValues) {
   P().obj = nc::New<pcK::object_rec>();
   pcK::InitObject(P().obj, pcK::ob_proc);
   Start(false);
-  Emit::current->BeginNode(0, LinkProc::nodes[0].code);
+  Emit::current->BeginNode(0, r386::Code(P()).layout.nodes[0].code);
   Emit::GenJmpTable(Emit::EAX, 0, 0);
   Code(1, 1, 10, Emit::cc_none, true);
   Code(2, 1, 20, Emit::cc_none, true);
@@ -254,8 +254,8 @@ TEST_F(ProcLayoutTest, SpaceLeavesOutAlignmentAndPadding) {
   Code(4, 2, 500, Emit::cc_none, true);
   LinkProc::EndGenProc(P());
   std::int32_t sum = 0;
-  for (std::int32_t n = 0; n < 5; ++n) EXPECT_EQ(LinkProc::nodes[static_cast<std::size_t>(n)].pad, 0);
-  for (std::int32_t n = 0; n < 5; ++n) sum += LinkProc::nodes[static_cast<std::size_t>(n)].code->length;
+  for (std::int32_t n = 0; n < 5; ++n) EXPECT_EQ(r386::Code(P()).layout.nodes[static_cast<std::size_t>(n)].pad, 0);
+  for (std::int32_t n = 0; n < 5; ++n) sum += r386::Code(P()).layout.nodes[static_cast<std::size_t>(n)].code->length;
   EXPECT_EQ(Segment()->length, sum);
 }
 

@@ -33,9 +33,9 @@ protected:
     r386::Code(P()).frameDisp = 0;
     Emit::BindProc(r386::Code(P()));
     ControlGraph::AddNode(P());
-    LinkProc::nodes.assign(4, LinkProc::NodeInfoType{});
+    r386::Code(P()).layout.nodes.assign(4, LinkProc::NodeInfoType{});
     CodeDef::NewSegment(seg);
-    LinkProc::nodes[0].code = seg;
+    r386::Code(P()).layout.nodes[0].code = seg;
     Emit::current->BeginNode(0, seg);
   }
   void TearDown() override {
@@ -91,11 +91,11 @@ TEST_F(RegisterStateTest, RegisterKeptAtAJoinOnlyWhenEveryPredecessorAgrees) {
   ControlGraph::NewArc(P(), 1, 2, 1, 0);
   std::int32_t v = Var(), w = Var();
   Locations();
-  LinkProc::nodes[0].EndRegVar(Emit::EBX) = v;
-  LinkProc::nodes[1].EndRegVar(Emit::EBX) = v;
-  LinkProc::nodes[0].EndRegVar(Emit::ESI) = v;
-  LinkProc::nodes[1].EndRegVar(Emit::ESI) = w;
-  LinkProc::nodes[2].code = seg;
+  r386::Code(P()).layout.nodes[0].EndRegVar(Emit::EBX) = v;
+  r386::Code(P()).layout.nodes[1].EndRegVar(Emit::EBX) = v;
+  r386::Code(P()).layout.nodes[0].EndRegVar(Emit::ESI) = v;
+  r386::Code(P()).layout.nodes[1].EndRegVar(Emit::ESI) = w;
+  r386::Code(P()).layout.nodes[2].code = seg;
   RDefs::hook->BeginNode(P(), 2, false);
   EXPECT_EQ(reg386::RegVar(P(), Emit::EBX), v);
   EXPECT_EQ(reg386::RegVar(P(), Emit::ESI), -1);
@@ -104,7 +104,7 @@ TEST_F(RegisterStateTest, RegisterKeptAtAJoinOnlyWhenEveryPredecessorAgrees) {
   // At the end the state block goes into the node's record.
   Put(2, Plain(ir::o_ret, 0, ir::tc_void, 0));
   RDefs::hook->EndNode(P(), 2);
-  EXPECT_EQ(LinkProc::nodes[2].EndRegVar(Emit::EBX), v);
+  EXPECT_EQ(r386::Code(P()).layout.nodes[2].EndRegVar(Emit::EBX), v);
 }
 
 TEST_F(RegisterStateTest, ReturnedValueGetsEax) {
@@ -138,8 +138,9 @@ TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {
     ControlGraph::AddNode(P());
     r386::Code(P()).frameReg = Emit::EBP;
     Emit::BindProc(r386::Code(P()));
+    r386::Code(P()).layout.nodes.assign(4, LinkProc::NodeInfoType{});
     CodeDef::NewSegment(seg);
-    LinkProc::nodes[0].code = seg;
+    r386::Code(P()).layout.nodes[0].code = seg;
     Emit::current->BeginNode(0, seg);
     std::int32_t vars[3] = {Var(), Var(), Var()};
     Locations();

@@ -55,7 +55,7 @@ public:
   }
   void TearDown() override {
     RDefs::ForgetTrees(P());
-    LinkProc::nodes.clear();
+    r386::Code(P()).layout.nodes.clear();
     r386::StandIn::Reset();
     r386::StandIn::Activate(false);
     reg386::StandIn::Reset();

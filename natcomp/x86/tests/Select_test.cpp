@@ -218,7 +218,7 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     EXPECT_GT(Code()->length, 0);
     EXPECT_EQ(Code()->length % 16, 0);
     // The trap stubs' node is the one made for them.
-    EXPECT_EQ(LinkProc::nodes.size(), static_cast<std::size_t>(nodes + (trapStubs ? 1 : 0)));
+    EXPECT_EQ(r386::Code(P()).layout.nodes.size(), static_cast<std::size_t>(nodes + (trapStubs ? 1 : 0)));
     Iselect::hook->FreeProcData(P());
   }
   opAttrs::option_word = 0;

@@ -555,7 +555,7 @@ void CaseJump(ir::Proc& p, TREE* t, TREE* a) {
   const ir::Triade* c = nc::Nil(t->triad);
   std::uint8_t reg = a->goal == nt_reg && a->result.reg < 8 ? a->result.reg : std::uint8_t{Emit::EAX};
   std::int32_t low = c->params.size() > 1 ? static_cast<std::int32_t>(c->params[1]->Value()->get_word(0)) : 0;
-  std::int32_t& label = LinkProc::nodes[static_cast<std::size_t>(nc::Idx(c->node, LinkProc::nodes.size()))].tableLabel;
+  std::int32_t& label = r386::Code(p).layout.Node(c->node).tableLabel;
   Emit::current->NewLabel(label);
   Emit::GenJmpTable(reg, -low, label);
 }
