@@ -107,6 +107,24 @@ ValueDesc* DupTemp(MethodState& st, ValueDesc* v);
 // the condition of its context (a conditional jump's copy, or a switch's
 // inside the condition's arm); NIL when none is known.
 OperatorDesc* JumpOf(const StackItemDesc* s);
+// Whether evaluating the value leaves every local as it was: FALSE for a
+// value that holds an assignment or increment, or one of a kind not known
+// here.
+bool StoresNoLocal(ValueDesc* v);
+// The same for the values a condition tests.
+bool ConditionStoresNoLocal(const CondJumpDesc* c);
+// For the local variable at depth d of the stack, when stacks waiting at
+// joins ahead hold it there: the first of their jumps, before which the variable
+// is read when it is saved; NIL when none holds it, or when that jump's
+// condition tests the variable itself, may store a local and its code may
+// duplicate a value (the load may then be a copy of the tested value,
+// made within the condition after such a store).  A load that stays on
+// the stack across a jump was made before the jump's condition, or within
+// it for the value the condition tests and duplicates; only a statement
+// stores a local while the stack holds a load of it, and such a statement
+// saves the stack first: reading the variable anywhere between its load
+// and that condition gives its value.
+const OperatorDesc* JumpHoldingLocal(const MethodState& st, std::int32_t d);
 // The statement of a discarded value (pop, pop2).  The values left below
 // it on the stack that its evaluation could precede wrongly are saved in
 // temporaries first, in their order.

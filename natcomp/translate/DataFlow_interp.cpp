@@ -105,9 +105,8 @@ bool Quiet(ValueDesc* v) {
          nc::Is<TempVarDesc>(v) || nc::Is<ExcepValDesc>(v);
 }
 
-// Whether evaluating the value leaves every local as it was: FALSE for a
-// value that holds an assignment or increment, or one of a kind not known
-// here.
+}  // namespace
+
 bool StoresNoLocal(ValueDesc* v) {
   if (v == nullptr || Quiet(v) || nc::Is<NewObjDesc>(v)) return true;
   if (auto* e = dynamic_cast<ExpressionDesc*>(v)) return StoresNoLocal(e->left) && StoresNoLocal(e->right);
@@ -129,22 +128,35 @@ bool StoresNoLocal(ValueDesc* v) {
   return false;
 }
 
+bool ConditionStoresNoLocal(const CondJumpDesc* c) {
+  if (auto* simple = dynamic_cast<const SimpleCondDesc*>(c)) return StoresNoLocal(simple->left) && StoresNoLocal(simple->right);
+  if (auto* compound = dynamic_cast<const CompoundCondDesc*>(c))
+    return ConditionStoresNoLocal(compound->first) && ConditionStoresNoLocal(compound->second);
+  return false;
+}
+
+namespace {
+
 // Whether each value of the stack that a stack waiting at a join shares
 // was computed before the statement whose jump left that stack began: a
 // temporary assigned where the value's code was then comes before the
-// jump.  A value the condition tests itself (dup, ifnonnull) is not, nor
-// a variable loaded again since (its record, shared by its loads, carries
-// the stamps of the last one).
+// jump.  A value the condition tests itself (dup, ifnonnull) is not.  A
+// variable loaded again since carries the stamps of the last load (its
+// record is shared by its loads), but is read before the first jump that
+// left it waiting when it is saved (JumpHoldingLocal).  Stacks left behind
+// for a target already passed wait for nothing (a local's record on them
+// is the one the stack holds now).
 bool ComputedBeforeJumps(const MethodState& st) {
   ValStackDesc* stack = st.opStack;
   for (const StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
     const OperatorDesc* jump = JumpOf(s);
     ValStackDesc* waiting = s->stack;
-    if (waiting == nullptr || waiting == stack) continue;
+    if (waiting == nullptr || waiting == stack || s->target < st.pc) continue;
     for (std::int32_t d = 0; d < stack->Size() && d < waiting->Size(); ++d) {
       Vectors::Object entry = stack->At(d);
       if (entry == nullptr || entry != waiting->At(d) || nc::Is<TempVarDesc>(entry) || nc::Is<NewObjDesc>(entry))
         continue;
+      if (nc::Is<VarDesc>(entry) && JumpHoldingLocal(st, d) != nullptr) continue;
       if (jump == nullptr || nc::Guard<ValueDesc>(entry)->pc >= jump->firstPc) return false;
     }
   }

@@ -430,10 +430,86 @@ void TakeSpillsIntoSavedStacks(MethodState& st, const std::vector<SpilledEntry>&
   }
 }
 
+// Whether the condition tests the value itself (an operand of one of its
+// jumps).
+bool TestsValue(const CondJumpDesc* c, Vectors::Object v) {
+  if (auto* simple = dynamic_cast<const SimpleCondDesc*>(c)) return simple->left == v || simple->right == v;
+  if (auto* compound = dynamic_cast<const CompoundCondDesc*>(c))
+    return TestsValue(compound->first, v) || TestsValue(compound->second, v);
+  return true;
+}
+
+// Whether the code from `from` up to `to` may duplicate a stack entry: a
+// byte of one of the dup instructions (an operand byte may pass for one).
+bool MayDuplicate(const MethodState& st, std::int32_t from, std::int32_t to) {
+  for (std::int32_t at = from; at < to; ++at) {
+    const std::int32_t b = ByteAt(st, at);
+    if (b >= op::kDup && b <= op::kDup + 5) return true;  // dup .. dup2_x2
+  }
+  return false;
+}
+
+ValueDesc* ReadingSaved(ValueDesc* v, const std::vector<SpilledEntry>& spilled);
+
+// v of kind T, or its copy with the parts `parts` read as ReadingSaved
+// reads them when one of them changes.
+template <class T, class... Part>
+ValueDesc* WithPartsRead(T* v, const std::vector<SpilledEntry>& spilled, Part... parts) {
+  if (((ReadingSaved(v->*parts, spilled) == v->*parts) && ...)) return v;
+  T* copy = Records().Make<T>(*v);
+  ((copy->*parts = ReadingSaved(v->*parts, spilled)), ...);
+  return copy;
+}
+
+// v with every part that is a value saved from the stack below it read
+// from that value's temporary: the parts a dup or dup2 left both below and
+// inside v (the array and index of a compound assignment to an element
+// and the element read for it) are evaluated once, in their place.  v
+// itself when no part is one of them; else a copy, since the stacks
+// waiting at joins whose jumps precede the temporaries' assignments may
+// still hold v.  A local variable is never taken for another load of it,
+// which may read another value (x + x++).
+ValueDesc* ReadingSaved(ValueDesc* v, const std::vector<SpilledEntry>& spilled) {
+  if (v == nullptr || nc::Is<VarDesc>(v) || nc::Is<TempVarDesc>(v)) return v;
+  for (const SpilledEntry& e : spilled)
+    if (e.value == v) return e.temp;
+  if (auto* e = dynamic_cast<ExpressionDesc*>(v))
+    return WithPartsRead(e, spilled, &ExpressionDesc::left, &ExpressionDesc::right);
+  if (auto* c = dynamic_cast<CompValDesc*>(v)) return WithPartsRead(c, spilled, &CompValDesc::left, &CompValDesc::right);
+  if (auto* u = dynamic_cast<UnarExpDesc*>(v)) return WithPartsRead(u, spilled, &UnarExpDesc::operand);
+  if (auto* c = dynamic_cast<CastValDesc*>(v)) return WithPartsRead(c, spilled, &CastValDesc::operand);
+  if (auto* i = dynamic_cast<InstanceOfValDesc*>(v)) return WithPartsRead(i, spilled, &InstanceOfValDesc::operand);
+  if (auto* a = dynamic_cast<ArrElemValDesc*>(v))
+    return WithPartsRead(a, spilled, &ArrElemValDesc::array, &ArrElemValDesc::index);
+  if (auto* n = dynamic_cast<ArrLenValDesc*>(v)) return WithPartsRead(n, spilled, &ArrLenValDesc::array);
+  if (auto* g = dynamic_cast<GetFieldValDesc*>(v)) return WithPartsRead(g, spilled, &GetFieldValDesc::object);
+  return v;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Joins
+
+const OperatorDesc* JumpHoldingLocal(const MethodState& st, std::int32_t d) {
+  ValStackDesc* stack = st.opStack;
+  if (stack == nullptr || d >= stack->Size() || !nc::Is<VarDesc>(stack->At(d))) return nullptr;
+  const OperatorDesc* first = nullptr;
+  for (const StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
+    ValStackDesc* waiting = s->stack;
+    if (waiting == nullptr || waiting == stack || s->target < st.pc || d >= waiting->Size() ||
+        waiting->At(d) != stack->At(d))
+      continue;
+    const OperatorDesc* jump = JumpOf(s);
+    if (jump == nullptr) return nullptr;
+    if (first == nullptr || jump->firstPc < first->firstPc) first = jump;
+  }
+  auto* cond = dynamic_cast<const CondJumpDesc*>(first);
+  if (cond == nullptr) return nullptr;
+  return ConditionStoresNoLocal(cond) || !TestsValue(cond, stack->At(d)) || !MayDuplicate(st, cond->firstPc, st.pc)
+             ? first
+             : nullptr;
+}
 
 OperatorDesc* JumpOf(const StackItemDesc* s) {
   if (s->jump != nullptr) return s->jump;
@@ -543,6 +619,16 @@ void SpillStack(MethodState& st) {
       if ((n->flags & kDropped) == 0) AdjustAfter(st, n);
       continue;
     }
+    if (!nc::Is<VarDesc>(v)) {
+      // The same value lower down (dup, dup2) is evaluated once: its
+      // temporary stands for this entry too.
+      auto same = std::find_if(spilled.begin(), spilled.end(), [v](const SpilledEntry& e) { return e.value == v; });
+      if (same != spilled.end()) {
+        stack->SetElementAt(same->temp, d);
+        spilled.push_back({v, same->temp, same->assignment, d});
+        continue;
+      }
+    }
     TempVarDesc* t;
     ValueDesc* const entryValue = v;
     bool dupAbove = false;
@@ -573,12 +659,24 @@ void SpillStack(MethodState& st) {
       if (vs != nullptr) t->sig = vs;
     }
     if (t->sig == nullptr) t->sig = ObjectSig;
+    // Where the value's code was; a value whose parts were saved below it
+    // reads their temporaries after their assignments, at its last
+    // instruction; a local that stacks waiting at joins hold is read
+    // before the first of their jumps (its record carries the stamps of
+    // its last load, which may lie past them).
+    std::int32_t at = v->startPc;
+    if (ValueDesc* reading = ReadingSaved(v, spilled); reading != v) {
+      v = reading;
+      at = v->pc;
+    } else if (const OperatorDesc* jump = JumpHoldingLocal(st, d); jump != nullptr && jump->firstPc < at) {
+      at = jump->firstPc;
+    }
     auto* a = New<TempAssignOpDesc>();
-    a->pc = v->startPc;
-    a->firstPc = v->startPc;
+    a->pc = at;
+    a->firstPc = at;
     a->lastPc = v->pc;
     a->temp = t;
-    InsertOperator(st, a, v->startPc);
+    InsertOperator(st, a, at);
     if (v->sig == nullptr || IsRefSig(v->sig)) RefineType(st, v, ObjectSig);
     a->value = v;
     AdjustAfter(st, a);

@@ -373,6 +373,24 @@ void StoreLocal(MethodState& st, std::int32_t index, std::int32_t typeCode) {
   AppendStatement(st, a);
 }
 
+namespace {
+
+// Whether the load of v on top of the stack is the instruction right
+// before the increment that ends at st.pc (x++: the increment's old
+// value), not a load left on the stack across a jump or a join.
+bool LoadedRightBefore(const MethodState& st, const ValueDesc* v) {
+  const std::int32_t at = v->pc;
+  std::int32_t o = ByteAt(st, at);
+  const bool wide = o == op::kWide;
+  if (wide) o = ByteAt(st, at + 1);
+  if (o < 0x15 || o > 0x2d) return false;  // iload .. aload_3
+  const std::int32_t next = at + (wide ? 1 : 0) + CodeReader::PlainLength(o, wide);
+  if (ByteAt(st, next) == op::kIinc) return next + 3 == st.pc;
+  return ByteAt(st, next) == op::kWide && ByteAt(st, next + 1) == op::kIinc && next + 6 == st.pc;
+}
+
+}  // namespace
+
 void IncLocal(MethodState& st, std::int32_t index, std::int32_t amount) {
   CheckLocal(st, index, kIntType);
   const std::size_t s = static_cast<std::size_t>(index);
@@ -413,7 +431,7 @@ void IncLocal(MethodState& st, std::int32_t index, std::int32_t amount) {
     return;
   }
   Vectors::Object t = stack->Top();
-  if (t == v) {
+  if (t == v && LoadedRightBefore(st, v)) {
     inc->postfix = true;
     PopValue(st);
     PushValue(st, inc);

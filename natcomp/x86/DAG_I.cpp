@@ -99,6 +99,7 @@ void Rec::StartRound(Proc& p, bool final) {
     }
     Location& l = RDefs::Loc(p, v);
     l.passMark = 0;
+    l.lender = -1;
     l.reg = Emit::kNoReg;
     if (l.kind == RDefs::nt_val) continue;
     if (l.spillRequest != 0) {

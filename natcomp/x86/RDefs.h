@@ -99,6 +99,9 @@ struct Location {
   std::int32_t offset = 0;             // byte offset inside the home local
   std::uint8_t folded = 0;             // the defining tree is folded into its user's tree
   std::uint8_t passMark = 0;           // a per-pass mark of the x86 rules
+  std::int32_t lender = -1;            // with passMark: the variable whose register this one
+                                       // took in passing, and whose use of it this one's
+                                       // last use gives back; -1 none
   std::int32_t profit = 0;             // the selection heuristics'
   std::uint8_t hooked = 0;             // the selection heuristics'
   std::uint8_t spillRequest = 0;       // given up by the register allocator in a trial pass

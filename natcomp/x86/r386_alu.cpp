@@ -287,8 +287,19 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
                      kr != Emit::kLostReg && fit != Emit::kLostReg && !PairHook(p, v) && k->IsLeaf() &&
                      (k->operand->opFlags & 1) == 0;
     if (narrowing) {
+      // The result is the operand's register read in a narrower size: the
+      // operand's use of its register passes to the result, and is given
+      // back when the result is used (ReleaseReg).  When the operand sits
+      // in another register than the one read, its own use ends here and
+      // the register read gets one for the result.
+      std::int32_t holder = reg386::RegVar(p, fit);
+      if (fit != kr) {
+        reg386::ReleaseReg(p, k->result, sO);
+        reg386::BindReg(p, holder, fit);
+      }
       reg386::AssignRegToVar(p, v, fit, true);
       Loc(p, v).passMark = 1;
+      Loc(p, v).lender = holder;
       t->result = Emit::RegPlacement{v, fit};
       t->goal = nt_reg;
       return;

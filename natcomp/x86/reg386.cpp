@@ -466,7 +466,14 @@ void ReleaseReg(ir::Proc& p, Emit::RegPlacement& pl, std::int32_t size) {
   std::int32_t v = pl.var;
   if (v >= 0 && v < p.nVars) {
     size = VarSize(p, v);
-    if (HasVar(p, v) && Loc(p, v).passMark != 0 && IsReg(pl.reg) && RegVar(p, pl.reg) != v) return;
+    if (HasVar(p, v) && Loc(p, v).passMark != 0 && IsReg(pl.reg) && RegVar(p, pl.reg) != v) {
+      // v holds the register of the variable it was narrowed from: the use
+      // of that variable which v took over ends now, while the register
+      // still holds that variable.
+      std::int32_t h = Loc(p, v).lender;
+      if (h < 0 || RegVar(p, pl.reg) != h) return;
+      size = h < p.nVars ? VarSize(p, h) : 4;
+    }
   }
   CheckOperandReg(p, pl);
   std::uint8_t r = pl.reg;

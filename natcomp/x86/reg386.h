@@ -25,7 +25,7 @@
 // (the alias flag), owner (the partner), hooked (spillable: not an alias,
 // set afresh each round), profit (the weight), spillRequest (sent to
 // memory), passMark (the register-copy flag: a rule gave v a register in
-// passing); crossings (the flag word: Color::cr_call .. cr_retried, and
+// passing), lender (the variable that register held); crossings (the flag word: Color::cr_call .. cr_retried, and
 // kByteSpill set here); interference through Heuristics::Related; the
 // interferes-with-64-bit set RDefs::passHookSet; clusters (Color).
 //
@@ -165,7 +165,8 @@ void BindReg(ir::Proc& p, std::int32_t v, std::uint8_t r);
 // uses v has left in the node (a million when v lives beyond it).
 void HoldVarInReg(ir::Proc& p, std::int32_t h, std::int32_t v, std::uint8_t r, std::int32_t node);
 // One use of a placement's register done; at 0 the register is free again
-// (it keeps its holder until taken).
+// (it keeps its holder until taken).  A variable holding a register in
+// passing gives back the use of its lender, while the register holds it.
 void ReleaseReg(ir::Proc& p, Emit::RegPlacement& pl, std::int32_t size);
 void ReleaseAddrRegs(ir::Proc& p, Emit::AddrMode& am);
 // A placement whose register no longer holds its variable is lost
