@@ -179,6 +179,10 @@ void int_const(std::int32_t n, ir::Arg& res);
 // Resets the side-effect mode and the operator depth (module start).
 void reset_expression_state();
 bool side_effect_mode();
+// The operands of a binary node, left then right, as gen_value translates
+// an operator's: when the node has side effects every variable the left
+// one reads is captured before the right one runs.
+void gen_operands(ir::Proc& proc, node_rec* node, ir::Arg& left, ir::Arg& right);
 // Whether the value of node, read as a variable, may change before the
 // expression that reads it ends (front-end locals and constants cannot).
 bool may_change(node_rec* node);

@@ -64,8 +64,7 @@ void CompareBranch(ir::Proc& proc, node_rec* node, std::uint8_t op, bool swap, b
   if (UsesFloat(type->mode)) opAttrs::proc_uses_float = 1;
   NC_ASSERT_CODE(opDef::is_register_type(type), nc::kAssertBackEnd);
   ir::Arg l, r;
-  gen_value(proc, nc::Nil(node->l), 0, l);
-  gen_value(proc, nc::Nil(node->r), 0, r);
+  gen_operands(proc, node, l, r);
   ir::Triade* b = nullptr;
   if (pcK::IsFakeObjectType(node->l->type) && pcK::IsFakeObjectType(node->r->type)) {
     gen_cast_triad(proc, node->pos, l, ir::tc_int, 8, ir::tc_ref, 4);

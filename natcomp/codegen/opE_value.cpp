@@ -158,6 +158,12 @@ void reset_expression_state() {
 
 bool side_effect_mode() { return se_mode; }
 
+void gen_operands(ir::Proc& proc, node_rec* node, ir::Arg& left, ir::Arg& right) {
+  OperatorBracket bracket(node);
+  gen_value(proc, nc::Nil(node->l), 0, left);
+  gen_value(proc, nc::Nil(node->r), 0, right);
+}
+
 bool may_change(node_rec* node) {
   return node->mode != pcK::nd_var || (nc::Nil(node->obj)->xtags & xt_noCapture) == 0;
 }

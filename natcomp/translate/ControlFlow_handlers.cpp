@@ -303,7 +303,14 @@ void HandlerRecovery::AddFinally(TryGroup* g, const ExcepInfo& e) {
     NC_ASSERT(nc::Is<ExcepValDesc>(store->value));  // the store of the exception
     t = nc::Guard<JsrOpDesc>(store->next);
   }
-  if (auto* jsr = dynamic_cast<JsrOpDesc*>(t)) {
+  // The handler stores the exception and calls the finally subroutine:
+  // that call names the statement's finally.  A call at the range's end
+  // is the statement's own only when it calls the same subroutine; one
+  // of another (an enclosing finally, run by a jump that leaves both
+  // statements) begins an exit, like a release or a return there.
+  auto* call = dynamic_cast<JsrOpDesc*>(FindOperator(e.handlerPc)->next);
+  auto* jsr = dynamic_cast<JsrOpDesc*>(t);
+  if (jsr != nullptr && (call == nullptr || jsr->target == call->target)) {
     Subroutine(g, jsr);
     if (auto* go = dynamic_cast<GotoOpDesc*>(jsr->next)) {
       g->exitGoto = go;
@@ -313,13 +320,18 @@ void HandlerRecovery::AddFinally(TryGroup* g, const ExcepInfo& e) {
     OperatorDesc* drop = nc::Nil(t->next);
     NC_ASSERT(nc::Is<NullOpDesc>(drop) || nc::Is<PopOpDesc>(drop));  // the exception dropped
     inlineFinally(drop);
-  } else if (auto* call = dynamic_cast<JsrOpDesc*>(FindOperator(e.handlerPc)->next); call != nullptr && EndsFlow(t)) {
+  } else if (call != nullptr && EndsFlow(t)) {
     // The range ends in a return after the finally call (every part of
     // the statement returns): the handler's call names the subroutine, and
     // the last catch goes on up to the handler with that return.
     Subroutine(g, call);
     if (g->lastCatch != nullptr && nc::Is<JsrOpDesc>(t->prev))
       g->lastCatch->end = t->next != nullptr ? t->next->pc : std::numeric_limits<std::int32_t>::max();
+  } else if (call != nullptr && (jsr != nullptr || nc::Is<MonitorExitOpDesc>(t))) {
+    // The range ends in a jump out of the statement through the finally
+    // of an enclosing statement or the release of an enclosing
+    // synchronized block: nothing leaves the range normally.
+    Subroutine(g, call);
   } else {
     Refuse(kCopiedFinally);
   }

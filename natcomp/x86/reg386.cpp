@@ -274,16 +274,22 @@ std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
   // sets are symmetric): only those are looked at, not every variable.
   const RDefs::TreeState& trees = RDefs::Trees(p);
   auto n = static_cast<std::int32_t>(std::min(trees.locations.size(), trees.hookSets.size()));
-  // A folded variable in a register lives only inside the statement it is
-  // folded into: outside the nodes of its uses its location register is
-  // the one it was computed in there, and counts only while that register
-  // is taken.  Once given back it holds no value of the variable, and
-  // keeping it from the variables the folded one's cluster interferes with
-  // could leave a variable no register at all.
+  // A folded variable lives only inside the statement it is folded into:
+  // outside the nodes of its uses the registers of its location (its
+  // register, or those of the address it stands for) are the ones it was
+  // computed or addressed in there, and count only while one of them is
+  // taken.  Once given back they hold no value of the variable, and
+  // keeping them from the variables the folded one's cluster interferes
+  // with could leave a variable no register at all.
   std::int32_t node = r386::Frame(p).currentNode;
   auto holdsValue = [&](std::int32_t u) {
     const Location& l = Loc(p, u);
-    if (!IsAlias(p, u) || l.kind != nt_reg || !IsReg(l.reg) || !Free(p, l.reg)) return true;
+    if (!IsAlias(p, u)) return true;
+    if (l.kind == nt_reg) {
+      if (!IsReg(l.reg) || !Free(p, l.reg)) return true;
+    } else if (l.kind < nt_mem || l.kind > nt_addr || (RegsOfLocation(p, u) & ~Regs(p).allowedRegs) != 0) {
+      return true;
+    }
     for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(u, p.nVars))].firstUse; q != nullptr; q = q->nextUse)
       if (q->triade == nullptr || q->triade->node == node) return true;
     return false;
