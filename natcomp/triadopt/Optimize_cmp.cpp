@@ -146,8 +146,21 @@ bool ConstAndVar(Triade* t, Param*& k, Param*& x) {
   return false;
 }
 
+// Whether y is a phi that takes the sum d's result: d steps a value
+// round a loop (y the value before the step, d's result the next one).
+bool StepsPhi(Proc& p, const Param* y, const Triade* d) {
+  Triade* phi = DefOf(p, y);
+  if (phi == nullptr || phi->op != ir::o_fi) return false;
+  for (const Param* q : phi->params)
+    if (IsVar(q) && q->index == d->res) return true;
+  return false;
+}
+
 // y + c = k solved for y, for integer sums (and address sums): the
-// addition leaves the comparison.
+// addition leaves the comparison.  A sum that stays (it has other uses)
+// and steps a loop's phi y keeps the comparison: comparing the phi would
+// hold the value before the step and the one after it at once (a
+// down-counter's decrement and its test on the next value).
 bool MoveAddConstant(Proc& p, Param* k, Param* x, Triade* d) {
   if (d->op != ir::o_add || d->params.size() != 2 || NoFold(d)) return false;
   std::uint8_t c = d->resClass, s = d->resSize;
@@ -157,6 +170,10 @@ bool MoveAddConstant(Proc& p, Param* k, Param* x, Triade* d) {
   Param* cst = d->params[ci];
   Param* y = d->params[1 - ci];
   if (y->kind == ir::pk_none || IsConst(y)) return false;
+  if (d->tag == ir::tag_var && StepsPhi(p, y, d)) {
+    Param* u = FirstUse(p, d->res);
+    if (u != nullptr && (u != x || u->nextUse != nullptr)) return false;
+  }
   std::uint8_t ac = c, as = s;
   if (c == ir::tc_ref) {
     if (cst->typeClass == ir::tc_ref || k->typeClass == ir::tc_ref) {

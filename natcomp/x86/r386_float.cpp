@@ -461,6 +461,13 @@ bool FixedAddr(ir::Proc& p, const Emit::AddrMode& am) {
   return fixed(am.Base()) && fixed(am.Index());
 }
 
+// An address whose registers are in place: making it usable emits no
+// code, so it writes no register another address still needs.
+bool AddrInPlace(const Emit::AddrMode& am) {
+  auto ready = [](const Emit::RegPlacement& pl) { return (pl.reg == kNone && pl.var < 0) || IsReg(pl.reg); };
+  return ready(am.base) && ready(am.index);
+}
+
 // A double product or quotient of the top and b, rounded once, where most
 // results take the short way: the x87's result (53 bits, exact exponent)
 // is stored as a double, which is its one rounding unless the stored
@@ -538,7 +545,13 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   if (scaled && kind != nt_freg && (opAttrs::option_word & Options::kSpace) == 0) {
     CheckTos(p, VarOf(p, a), 0);
     Settle(p, 0);
-    CheckedProduct(p, b, kind, op, s, fromMemory && FixedAddr(p, a->addrMode) ? &a->addrMode : nullptr, a->size);
+    // The top's operand is read again from its memory in the second try
+    // when nothing before it can change the address's registers: an
+    // address through fixed registers, or (b in memory) any address when
+    // b's own registers are in place already.
+    bool again = fromMemory && (FixedAddr(p, a->addrMode) ||
+                                ((kind == nt_mem || kind == kIntMemForm) && AddrInPlace(b->addrMode)));
+    CheckedProduct(p, b, kind, op, s, again ? &a->addrMode : nullptr, a->size);
     ResultOnTop(p, t);
     return;
   }

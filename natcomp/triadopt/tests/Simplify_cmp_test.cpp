@@ -90,6 +90,33 @@ TEST_F(CmpTest, EqualityWithASum) {
   EXPECT_EQ(Count(ir::o_add), 1) << Dump();
 }
 
+// A loop counted down: c := c - 1 and a branch on c = 0.  The difference
+// feeds the loop's phi as well as the test, so the test stays on it: on
+// the phi (phi = 1) it would hold the counter before and after the step
+// at once.  Without the phi's use the constant moves over as before.
+TEST_F(CmpTest, DownCounterTestStaysOnTheStep) {
+  Begin({kUns, kUns});
+  std::int32_t h = NewNode(), exit = NewNode();
+  ir::Triade* low = Op(0, ir::o_and, tc_unsigned, 4, {L(X(0)), U(7)});
+  Set(0, X(1), T(Op(0, ir::o_add, tc_unsigned, 4, {T(low), U(1)})));
+  Goto(0, h);
+  Set(h, X(0), T(Op(h, ir::o_add, tc_unsigned, 4, {L(X(0)), U(3)})));
+  Set(h, X(1), T(Op(h, ir::o_add, tc_unsigned, 4, {L(X(1)), Sub(U(1))})));
+  ir::Triade* t = Stmt(h, ir::o_ifeq, tc_unsigned, 4, {L(X(1)), U(0)});
+  Arc(h, exit);
+  Arc(h, h);
+  Ret(exit, L(X(0)), tc_unsigned, 4);
+  Prepare();
+  Simplify();
+  ASSERT_EQ(Count(ir::o_ifeq), 1) << Dump();
+  ASSERT_EQ(t->op, ir::o_ifeq) << Dump();
+  ASSERT_EQ(t->params[0]->kind, ir::pk_var) << Dump();
+  ir::Triade* d = P().vars[static_cast<std::size_t>(t->params[0]->index)].def;
+  ASSERT_NE(d, nullptr) << Dump();
+  EXPECT_EQ(d->op, ir::o_add) << Dump();
+  EXPECT_TRUE(t->params[1]->kind == ir::pk_intconst && t->params[1]->Value()->is_zero()) << Dump();
+}
+
 TEST_F(CmpTest, BranchOnAPhiOfConstants) {
   for (std::int64_t k : {3, 2}) {
     SCOPED_TRACE(k);
