@@ -906,6 +906,40 @@ void RecoverStructures(OperatorDesc*& list) {
 // ---------------------------------------------------------------------------
 // Lowering and listing
 
+namespace {
+
+// The goto that leaves the protected code normally, when it goes on past
+// the operator after the statement: the catches and the finally fall out
+// of the statement to that operator, so the jump belongs to the protected
+// code, not after the statement (NIL for any other exit, and for a goto
+// that lies before the end of the protected code: one that an inner try
+// statement handed over).
+GotoOpDesc* JumpPastStatement(TryGroup* g, OperatorDesc* next) {
+  GotoOpDesc* go = g->exitGoto;
+  if (go == nullptr || g->fallPc != -1 || next == nullptr || go->pc < g->tryRange->end) return nullptr;
+  return next->pc < go->targetPc && go->targetPc > g->tryRange->start ? go : nullptr;
+}
+
+// The jump of go, after go's label when it has one.
+node_rec* LabelledJump(GotoOpDesc* go) {
+  node_rec* jump = go->Gen();
+  if (go->label == nullptr) return jump;
+  go->label->next = jump;
+  return go->label;
+}
+
+void AppendStatements(node_rec*& list, node_rec* more) {
+  if (list == nullptr) {
+    list = more;
+    return;
+  }
+  node_rec* tail = list;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = more;
+}
+
+}  // namespace
+
 node_rec* TCFBlockDesc::Gen() {
   TryGroup* g = nc::Nil(group);
   node_rec* var = nc::Nil(g->exceptionVar);
@@ -913,7 +947,19 @@ node_rec* TCFBlockDesc::Gen() {
   varObj->xtags |= kLocalMarked;
   PcRange* range = g->tryRange;
   node_rec* e = NewTreeNode(pcK::nd_except, pcO::voidType);
-  if (range->start >= range->end && g->fallPc == -1) {
+  GotoOpDesc* inside = JumpPastStatement(g, next);
+  if (inside != nullptr) {
+    // The jump ends the protected code; the jumps that leave the region
+    // normally (to its exit label) go on after the statement.
+    if (auto* r = dynamic_cast<ReturnOpDesc*>(inside->target);
+        r != nullptr && g->finallyRange != nullptr && r->label != nullptr)
+      inside->flags |= kPastFinally;  // the return reads its value after the finally
+    node_rec* body = range->start < range->end ? GenStatements(inner, range->end, nullptr) : nullptr;
+    AppendStatements(body, LabelledJump(inside));
+    if (range->exitLabel != nullptr)
+      AppendStatements(body, GenStatements(range->exitLabel, std::numeric_limits<std::int32_t>::max(), nullptr));
+    e->l = body;
+  } else if (range->start >= range->end && g->fallPc == -1) {
     NC_ASSERT(LabelOf(inner) == nullptr);  // nothing jumps into an empty try block
   } else {
     if (g->fallPc != -1) range->end = g->fallPc;
@@ -941,15 +987,10 @@ node_rec* TCFBlockDesc::Gen() {
     result->l = e;
     result->r = GenStatements(FindOperator(f->start), f->end, f->exitLabel);
   }
-  if (GotoOpDesc* go = g->exitGoto) {
+  if (GotoOpDesc* go = g->exitGoto; go != nullptr && go != inside) {
     const bool beyond = next != nullptr && next->pc < go->targetPc;
     if ((g->fallPc == -1 && (go->label != nullptr || beyond)) || go->targetPc <= range->start) {
-      node_rec* jump = go->Gen();
-      if (go->label != nullptr) {
-        go->label->next = jump;
-        jump = go->label;
-      }
-      result->next = jump;
+      result->next = LabelledJump(go);
     }
   }
   return result;
@@ -968,7 +1009,17 @@ nc::String TCFBlockDesc::Dump(std::int32_t indent) {
   b->AppendFormatted(nc::Chars("%stry{\n"), nc::Args{prefix});
   PcRange body = *g->tryRange;
   if (g->fallPc != -1) body.end = g->fallPc;
-  if (body.start < body.end) PrintRange(b, inner, &body, indent + 1);
+  GotoOpDesc* inside = JumpPastStatement(g, next);
+  if (inside != nullptr) {
+    body.exitLabel = nullptr;
+    if (body.start < body.end) PrintRange(b, inner, &body, indent + 1);
+    const std::string bodyPrefix(2 * static_cast<std::size_t>(indent + 1), ' ');
+    for (OperatorDesc* o : {static_cast<OperatorDesc*>(inside), g->tryRange->exitLabel})
+      if (o != nullptr)
+        b->AppendFormatted(nc::Chars("%5d%s %O %d\n"), nc::Args{o->pc, nc::StrOf(bodyPrefix), o, jbcFront::currentLine});
+  } else if (body.start < body.end) {
+    PrintRange(b, inner, &body, indent + 1);
+  }
   b->AppendFormatted(nc::Chars("%s}\n"), nc::Args{prefix});
   for (PcRange* c = g->firstCatch; c != nullptr; c = c->next) {
     b->AppendFormatted(nc::Chars("%scatch (%s e){ (from %d)\n"), nc::Args{prefix, c->className, g->tryRange->start});
@@ -982,7 +1033,7 @@ nc::String TCFBlockDesc::Dump(std::int32_t indent) {
     PrintRange(b, nullptr, &f, indent + 1);
     b->AppendFormatted(nc::Chars("%s}"), nc::Args{prefix});
   }
-  if (GotoOpDesc* go = g->exitGoto) {
+  if (GotoOpDesc* go = g->exitGoto; go != nullptr && go != inside) {
     if ((next != nullptr && next->pc < go->targetPc) || go->targetPc <= g->tryRange->start)
       b->AppendFormatted(nc::Chars("\n%5d%s %O %d"), nc::Args{go->pc, prefix, go, jbcFront::currentLine});
   }

@@ -177,4 +177,36 @@ class Tries {
         }
         return x;
     }
+
+    // The protected code ends by leaving the loop; the catch goes on with
+    // the next iteration.
+    static int breakPastCatch(int n) {
+        int s = 0;
+        int i;
+        for (i = 0; i < n; i++) {
+            try {
+                s += 10 / (i & 1);
+                if (i >= 5) break;
+            } catch (ArithmeticException e) {
+                s += 1000;
+            }
+        }
+        return s + 100000 * i;
+    }
+
+    static int breakPastCatchAndFinally(int n) {
+        int s = 0;
+        int i;
+        for (i = 0; i < n; i++) {
+            try {
+                s += 10 / (i & 1);
+                if (i >= 5) break;
+            } catch (ArithmeticException e) {
+                s += 1000;
+            } finally {
+                count++;
+            }
+        }
+        return s + 100000 * i;
+    }
 }
