@@ -308,6 +308,37 @@ namespace {
 std::uint32_t UsableRegs(ir::Proc& p, std::int32_t v, bool pair) {
   return (!pair && InPassHookSet(p, v)) || IsAddressOnly(p, v) ? ~kPairRegs : ~0u;
 }
+
+// The last resort when every register of allowed is held for an address
+// used in place: a variable whose location is a memory operand or an
+// address keeps the registers of its base and index taken to its last use,
+// across nodes when it lives beyond its own, and their holder (a folded
+// load, or a variable in its home loaded only to form the address) has
+// nothing to give up itself.  The lightest such variable is sent to memory
+// (its address is then computed once and its value read from its slot
+// where it is used) and the round is abandoned, since the register stays
+// taken in this one.  Returns without a victim.
+void SpillInPlaceHolder(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
+  std::int32_t best = INT_MAX, victim = -1;
+  std::int32_t n = static_cast<std::int32_t>(RDefs::Trees(p).locations.size());
+  for (std::int32_t w = 0; w < n; ++w) {
+    const Location& l = Loc(p, w);
+    if (IsAlias(p, w) || l.hooked == 0 || l.spillRequest != 0 || l.kind < nt_mem || l.kind > nt_addr) continue;
+    const TREE* d = DefTreeOf(p, w);
+    if (d == nullptr) continue;
+    for (const Emit::RegPlacement* pl : {&d->addrMode.base, &d->addrMode.index}) {
+      std::uint8_t r = pl->reg;
+      bool held = IsReg(r) && (allowed & Bit(r)) != 0 && pl->var >= 0 && RegVar(p, r) == pl->var && UseCount(p, r) > 0;
+      if (held && (victim < 0 || Weight(p, w) < best)) {
+        best = Weight(p, w);
+        victim = w;
+      }
+    }
+  }
+  if (victim < 0) return;
+  DemoteVar(p, victim, size);
+  throw RDefs::RegAllocSource();
+}
 }  // namespace
 
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly) {
@@ -599,6 +630,7 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
     DemoteVar(p, victim, size);
     throw RDefs::RegAllocSource();
   }
+  SpillInPlaceHolder(p, allowed, size);
   FatalFault(951, xiEnv::nullPos);
 }
 
@@ -694,6 +726,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   std::int32_t size = VarSize(p, v);
   std::uint32_t any = SizeMask(size) & Regs(p).defaultRegs & UsableRegs(p, v, size == 8);
   if ((allowed & Regs(p).defaultRegs) == 0 && any != 0) return ChooseSpill(p, v, any, vAlias);
+  SpillInPlaceHolder(p, allowed, size);
   FatalFault(951, xiEnv::nullPos);
 }
 
@@ -723,7 +756,7 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
   } else {
     NC_ASSERT_CODE(!Regs(p).finalPass, nc::kAssertBackEnd);
     NC_ASSERT_CODE(l.spillRequest == 0, 55656);
-    NC_ASSERT_CODE(l.kind == nt_reg || l.kind == nt_mem || l.kind == nt_val, l.kind);
+    NC_ASSERT_CODE(l.kind == nt_reg || (l.kind >= nt_mem && l.kind <= nt_val), l.kind);
     for (std::int32_t m : members) {
       Location& lm = Loc(p, m);
       lm.reg = kLost;
