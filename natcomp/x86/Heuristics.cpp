@@ -1,5 +1,6 @@
 #include "natcomp/x86/Heuristics.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
@@ -175,6 +176,54 @@ void HookInputs(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
   }
 }
 
+// The triads that evaluate x: its uses, or for a use folded into its
+// user's tree, the triads that evaluate that user; path holds the folded
+// users on the way (they consume x's value, and so are evaluated after it).
+template <class F>
+void ForEvaluators(ir::Proc& p, std::int32_t x, std::vector<std::int32_t>& path, F f) {
+  for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(x, p.nVars))].firstUse; q != nullptr; q = q->nextUse) {
+    ir::Triade* u = q->triade;
+    if (u == nullptr) continue;
+    if (u->tag == ir::tag_var && u->res != x && static_cast<std::size_t>(u->res) < RDefs::Trees(p).locations.size() &&
+        Loc(p, u->res).folded != 0 && path.size() < 64) {
+      path.push_back(u->res);
+      ForEvaluators(p, u->res, path, f);
+      path.pop_back();
+    } else {
+      f(u);
+    }
+  }
+}
+
+// A folded variable's defining triad is evaluated inside the tree it is
+// folded into, after the triads between them, some of which the same tree
+// may evaluate first: the variables it reads that are not folded
+// themselves (registers, addresses used in place) must live up to there,
+// beside every variable defined in between but the users of its value.
+void RelateFoldedInputs(ir::Proc& p, std::int32_t n) {
+  std::vector<std::int32_t> path;
+  for (std::int32_t v = 0; v < n; ++v) {
+    if (Loc(p, v).folded == 0) continue;
+    ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
+    if (d == nullptr) continue;
+    std::vector<std::int32_t> inputs;
+    for (ir::Param* q : d->params)
+      if (q->kind == ir::pk_var && q->index != v && q->index < n && Loc(p, q->index).folded == 0)
+        inputs.push_back(q->index);
+    if (inputs.empty()) continue;
+    path.clear();
+    ForEvaluators(p, v, path, [&](ir::Triade* r) {
+      if (r == d || r->node != d->node) return;
+      for (ir::Triade* t = d->next; t != nullptr && t != r; t = t->next) {
+        if (t->tag != ir::tag_var || t->res < 0 || t->res >= n) continue;
+        if (std::find(path.begin(), path.end(), t->res) != path.end()) continue;
+        for (std::int32_t y : inputs)
+          if (y != t->res) Relate(p, y, t->res);
+      }
+    });
+  }
+}
+
 bool ClustersHooked(ir::Proc& p, const Color::Cluster& c1, const Color::Cluster& c2) {
   for (std::int32_t i = 0; i < c1.count; ++i)
     for (std::int32_t j = 0; j < c2.count; ++j)
@@ -205,6 +254,7 @@ void RecalcHookedAndProfits(ir::Proc& p) {
     l.profit = Weight(p, v);
     l.hooked = l.folded == 0;
   }
+  RelateFoldedInputs(p, n);
   for (std::int32_t v = 0; v < n; ++v) {
     TREE* t = RDefs::Trees(p).defTrees.empty() ? nullptr : RDefs::DefTree(p, v);
     if (t == nullptr) continue;

@@ -237,6 +237,52 @@ std::uint32_t BusyRegsOfOwners(ir::Proc& p, std::int32_t v) {
   return busy;
 }
 
+namespace {
+// Every free register of k is bound to a variable living beside v (a
+// memory operand or an address used in place) or beside one of its owners:
+// one held for v now would be overwritten when that variable is defined
+// before v's uses.  Sends the variable of least weight to memory that
+// frees one of them (v itself when it is a memory operand, which then is
+// loaded at its definition) and returns whether one was found.
+bool SpillBesideHeld(ir::Proc& p, std::int32_t v, std::uint32_t k, std::int32_t size) {
+  std::int32_t best = INT_MAX, victim = -1;
+  auto consider = [&](std::int32_t u) {
+    if (!HasVar(p, u) || IsAlias(p, u)) return;
+    const Location& l = Loc(p, u);
+    if (l.spillRequest != 0 || Weight(p, u) >= best) return;
+    if (u == v ? l.kind != nt_mem : l.kind != nt_reg || !IsReg(l.reg) || l.reg == kLost || (k & Bit(l.reg)) == 0)
+      return;
+    best = Weight(p, u);
+    victim = u;
+  };
+  std::size_t n = std::min(RDefs::Trees(p).locations.size(), RDefs::Trees(p).hookSets.size());
+  auto besides = [&](std::int32_t x) {
+    if (x >= 0 && static_cast<std::size_t>(x) < n)
+      RDefs::Trees(p).hookSets[static_cast<std::size_t>(x)].ForEach([&](std::int32_t u) {
+        if (static_cast<std::size_t>(u) >= n) return;
+        consider(u);
+        // The registers of an address used in place are those of the
+        // variables it is formed from.
+        const Location& l = Loc(p, u);
+        const TREE* d = DefTreeOf(p, u);
+        if (l.kind >= nt_mem && l.kind <= nt_addr && d != nullptr)
+          for (const Emit::RegPlacement* pl : {&d->addrMode.base, &d->addrMode.index})
+            if (IsReg(pl->reg) && (k & Bit(pl->reg)) != 0) consider(pl->var);
+      });
+  };
+  consider(v);
+  besides(v);
+  std::int32_t w = v;
+  for (int guard = 0; guard < 64 && HasVar(p, w) && Loc(p, w).owner >= 0 && Loc(p, w).owner != w; ++guard) {
+    w = Loc(p, w).owner;
+    besides(w);
+  }
+  if (victim < 0) return false;
+  DemoteVar(p, victim, size);
+  return true;
+}
+}  // namespace
+
 std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t size) {
   TREE* root = t;
   while (root->parent != nullptr) root = root->parent;
@@ -248,6 +294,9 @@ std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int
     if (p386::hasLongVars) k &= ~kPairRegs;
     if (size == 1) k &= kByteRegs;
     if (k != 0 && (busy & Bit(Prefer(p, k))) != 0 && (k & ~busy) != 0) allowed &= ~busy;
+    // None is free of them: the round is repeated without one of those
+    // variables in a register (the choice below only lets it go on).
+    else if (k != 0 && (k & ~busy) == 0 && !Regs(p).finalPass) SpillBesideHeld(p, v, k, size);
   }
   return ChooseReg(p, allowed, size);
 }

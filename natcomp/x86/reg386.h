@@ -129,6 +129,9 @@ std::uint32_t BusyRegsOfOwners(ir::Proc& p, std::int32_t v);
 // until that variable's uses, or its owner's), the register the choice
 // would take is passed over if a variable living beside that one is bound
 // to it and another is free: defined meanwhile, it would overwrite it.
+// When every free one is bound so (in a trial round), the variable of
+// least weight that frees one is sent to memory, the root's variable
+// itself when it is a memory operand, and the round is repeated.
 std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t size);
 // The register the scratch preference takes from set; moves the mark only.
 std::uint8_t PickScratchReg(ir::Proc& p, std::uint32_t set);
