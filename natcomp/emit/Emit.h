@@ -268,6 +268,7 @@ void GenCmpMemAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t siz
 void GenCmpMemReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size);
 void GenTestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
 void GenTestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+void GenTestZero(std::uint8_t reg, std::int32_t size);
 void GenTestTable(std::uint8_t idx, std::uint8_t reg, std::int32_t size);
 void GenShrImm(std::uint8_t reg, std::int32_t count, std::int32_t size);
 void GenLoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size);

@@ -685,6 +685,14 @@ void SelfBinRec::TestReg(std::uint8_t a, std::uint8_t b, std::int32_t size) {
   if (a == b) SetFlags(op_and, a, size);
 }
 
+void SelfBinRec::TestZero(std::uint8_t reg, std::int32_t size) {
+  // The two-operand operations up to xor and inc, dec and neg set ZF from
+  // the value they wrote (cmp writes no register, bt's flags are a bit's).
+  bool zeroFlag = flags.op < op_cmp || flags.op == kUnaryFlags;
+  if (flags.reg == reg && flags.size == size && flags.pos == Len() && zeroFlag) return;
+  TestReg(reg, reg, size);
+}
+
 void SelfBinRec::TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) {
   Prefix(size);
   if (reg == EAX) Byte(0xA8 + WidthBit(size));

@@ -1097,6 +1097,15 @@ void SelfAsmRec::TestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) {
   if (r1 == r2) Record(Emit::op_and, r1, size);
 }
 
+void SelfAsmRec::TestZero(std::uint8_t reg, std::int32_t size) {
+  // The two-operand operations up to xor, a test, and inc, dec and neg
+  // set ZF from the value they wrote (cmp writes no register).
+  bool zeroFlag = flags.op < Emit::op_cmp || flags.op == kUnaryBase + Emit::un_inc ||
+                  flags.op == kUnaryBase + Emit::un_dec || flags.op == kUnaryBase + Emit::un_neg;
+  if (reg == flags.reg && size == flags.size && CacheValid() && zeroFlag) return;
+  TestReg(reg, reg, size);
+}
+
 void SelfAsmRec::ImulMemImm(std::uint8_t reg, const AddrMode& addr, std::int32_t imm, std::int32_t size) {
   Mnemonic("\timul", size);
   PutImm(imm);

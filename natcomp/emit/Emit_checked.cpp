@@ -138,6 +138,7 @@ void GenCmpMemAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t siz
 void GenCmpMemReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size) { Check(reg, size); E().BinOpMemReg(op_cmp, addr, reg, size); }
 void GenTestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); E().TestImm(reg, imm, size); }
 void GenTestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) { Check(r1, size); Check(r2, size); E().TestReg(r1, r2, size); }
+void GenTestZero(std::uint8_t reg, std::int32_t size) { Check(reg, size); E().TestZero(reg, size); }
 
 void GenTestTable(std::uint8_t idx, std::uint8_t reg, std::int32_t size) {
   Check(reg, size);

@@ -43,6 +43,14 @@ Emit::AddrMode Home(ir::Proc& p, std::int32_t v) {
   return am;
 }
 
+// Whether the branch or select of t reads ZF alone (je, jne, sete, setne):
+// then the flags of an earlier add, sub, inc, dec ... that wrote the
+// compared register serve as well as a test (they differ in CF and OF).
+bool ZeroFlagOnly(TREE* t) {
+  ir::Triade* x = TriadOf(t);
+  return x->op == ir::o_ifeq || x->op == ir::o_seleq;
+}
+
 // The compare of register r (or, without r, of memory m) with a constant.
 void CompareWithConst(ir::Proc& p, TREE* t, std::uint8_t r, Emit::AddrMode* m, TREE* x, bool eq, std::int32_t sc) {
   ir::Param* q = nc::Nil(x->operand);
@@ -56,7 +64,8 @@ void CompareWithConst(ir::Proc& p, TREE* t, std::uint8_t r, Emit::AddrMode* m, T
       return;
     case ir::pk_intconst:
     case ir::pk_realconst:
-      if (r != kNone && (TriadOf(t)->opClass == ir::tc_int || eq) && ZeroInt(x)) Emit::GenTestReg(r, r, sc);
+      if (r != kNone && ZeroFlagOnly(t) && ZeroInt(x)) Emit::GenTestZero(r, sc);
+      else if (r != kNone && (TriadOf(t)->opClass == ir::tc_int || eq) && ZeroInt(x)) Emit::GenTestReg(r, r, sc);
       else if (r != kNone) Emit::GenCmpImm(r, Emit::GetImmValue(q, sc), sc);
       else Emit::GenCmpMemImm(*m, Emit::GetImmValue(q, sc), sc);
       return;

@@ -335,6 +335,21 @@ struct CacheCase {
   bool testWritten;
 };
 
+// Runs each case's instructions, then `test` (a test of EAX, 4 bytes, that
+// the cache may leave out), and checks whether a test was written.
+void ExpectTests(const std::vector<CacheCase>& cases, const std::function<void(Emit::SelfRec&)>& test) {
+  for (const CacheCase& c : cases) {
+    CodeDef::segm_desc* seg = Start(true);
+    c.before(*Emit::current);
+    std::int32_t before = seg->length;
+    test(*Emit::current);
+    EXPECT_EQ(seg->length > before, c.testWritten) << c.what << "\n" << Join(TextOf(seg));
+    if (seg->length > before) {
+      EXPECT_EQ(TextOf(seg).back(), "\ttestl\t%eax, %eax");
+    }
+  }
+}
+
 TEST(EmitGAS, FlagsCache) {
   using E = Emit::SelfRec;
   const std::vector<CacheCase> cases = {
@@ -401,16 +416,46 @@ TEST(EmitGAS, FlagsCache) {
        },
        true},
   };
-  for (const CacheCase& c : cases) {
-    CodeDef::segm_desc* seg = Start(true);
-    c.before(*Emit::current);
-    std::int32_t before = seg->length;
-    Emit::current->TestReg(Emit::EAX, Emit::EAX, 4);
-    EXPECT_EQ(seg->length > before, c.testWritten) << c.what << "\n" << Join(TextOf(seg));
-    if (seg->length > before) {
-      EXPECT_EQ(TextOf(seg).back(), "\ttestl\t%eax, %eax");
-    }
-  }
+  ExpectTests(cases, [](Emit::SelfRec& e) { e.TestReg(Emit::EAX, Emit::EAX, 4); });
+}
+
+// Before a branch on ZF alone, the flags of any operation that wrote the
+// register serve.
+TEST(EmitGAS, FlagsCacheServesAZeroTestAfterArithmetic) {
+  using E = Emit::SelfRec;
+  const std::vector<CacheCase> cases = {
+      {"after and", [](E& e) { e.BinOpReg(Emit::op_and, Emit::EAX, Emit::ECX, 4); }, false},
+      {"after sub", [](E& e) { e.BinOpReg(Emit::op_sub, Emit::EAX, Emit::ECX, 4); }, false},
+      {"after add imm", [](E& e) { e.BinOpImm(Emit::op_add, Emit::EAX, 3, 4); }, false},
+      {"after adc mem", [](E& e) { e.BinOpMem(Emit::op_adc, Emit::EAX, MemAddr(Emit::EBX), 4); }, false},
+      {"after dec", [](E& e) { e.UnaryReg(Emit::un_dec, Emit::EAX, 4); }, false},
+      {"after inc", [](E& e) { e.UnaryReg(Emit::un_inc, Emit::EAX, 4); }, false},
+      {"after neg", [](E& e) { e.UnaryReg(Emit::un_neg, Emit::EAX, 4); }, false},
+      {"after a test", [](E& e) { e.TestReg(Emit::EAX, Emit::EAX, 4); }, false},
+      {"store carries",
+       [](E& e) {
+         e.UnaryReg(Emit::un_dec, Emit::EAX, 4);
+         e.StoreReg(MemAddr(Emit::EBP, Emit::kNoReg, 0, -4), Emit::EAX, 4);
+       },
+       false},
+      {"after not", [](E& e) { e.UnaryReg(Emit::un_not, Emit::EAX, 4); }, true},
+      {"after cmp", [](E& e) { e.BinOpImm(Emit::op_cmp, Emit::EAX, 1, 4); }, true},
+      {"after dec of another size", [](E& e) { e.UnaryReg(Emit::un_dec, Emit::EAX, 2); }, true},
+      {"after dec of another register", [](E& e) { e.UnaryReg(Emit::un_dec, Emit::EDX, 4); }, true},
+      {"load into the register",
+       [](E& e) {
+         e.UnaryReg(Emit::un_dec, Emit::EAX, 4);
+         e.LoadMem(Emit::EAX, MemAddr(Emit::EBP, Emit::kNoReg, 0, -4), 4);
+       },
+       true},
+      {"forgotten",
+       [](E& e) {
+         e.UnaryReg(Emit::un_dec, Emit::EAX, 4);
+         e.ForgetFlags();
+       },
+       true},
+  };
+  ExpectTests(cases, [](Emit::SelfRec& e) { e.TestZero(Emit::EAX, 4); });
 }
 
 // A cached entry of one segment does not describe the flags in another

@@ -356,6 +356,38 @@ TEST_F(EmitBinTest, FlagsCacheLeavesOutOnlyATestThatChangesNothing) {
   }
 }
 
+// Before a branch on ZF alone, the flags of any operation that wrote the
+// register serve: only the operations that wrote no register, or another
+// register or size, or whose flags are gone, leave the test.
+TEST_F(EmitBinTest, FlagsCacheServesAZeroTestAfterArithmetic) {
+  struct Case {
+    std::function<void()> before;
+    bool testWritten;
+  } cases[] = {
+      {[] { current->BinOpReg(op_and, EAX, ECX, 4); }, false},
+      {[] { current->BinOpReg(op_sub, EAX, ECX, 4); }, false},
+      {[] { current->BinOpImm(op_add, EAX, 3, 4); }, false},
+      {[] { current->BinOpReg(op_sbb, EAX, ECX, 4); }, false},
+      {[] { current->UnaryReg(un_dec, EAX, 4); }, false},
+      {[] { current->UnaryReg(un_inc, EAX, 4); }, false},
+      {[] { current->UnaryReg(un_neg, EAX, 4); }, false},
+      {[] { current->UnaryReg(un_dec, EAX, 4); current->MoveReg(ECX, EDX, 4); }, false},
+      {[] { current->UnaryReg(un_not, EAX, 4); }, true},  // not leaves the flags
+      {[] { current->BinOpImm(op_cmp, EAX, 1, 4); }, true},
+      {[] { current->UnaryReg(un_dec, EAX, 2); }, true},  // another size
+      {[] { current->UnaryReg(un_dec, ECX, 4); }, true},  // another register
+      {[] { current->UnaryReg(un_dec, EAX, 4); current->MoveReg(EAX, EDX, 4); }, true},
+      {[] { current->UnaryReg(un_dec, EAX, 4); current->ForgetFlags(); }, true},
+  };
+  for (const Case& c : cases) {
+    NewSeg();
+    c.before();
+    std::int32_t len = seg->length;
+    current->TestZero(EAX, 4);
+    EXPECT_EQ(seg->length > len, c.testWritten) << Hex(Code());
+  }
+}
+
 TEST_F(EmitBinTest, TrapIfInlineAndThroughStubs) {
   opAttrs::option_word = 0;  // inline traps
   current->TrapIf(cc_ae, trap_index, xiEnv::TPOS());

@@ -60,16 +60,31 @@ TEST_F(GenControl, BranchesForEveryConditionTakenAndNot) {
         }
 }
 
+// A compare with zero is a test, left out before je/jne where the
+// subtraction that computed the value set ZF already; jle reads SF and OF
+// too, which the subtraction sets from its overflow: the test stays.
 TEST_F(GenControl, ComparesWithZeroUseTest) {
-  std::int32_t yes = Node(), no = Node();
-  std::int32_t a = Op(0, ir::o_sub, {V(Load(0, Param(0))), K(3)});
-  Branch(0, ir::o_ifeq, V(a), K(0), yes, no);
-  Return(yes, Op(yes, ir::o_assign, {K(1)}));
-  Return(no, Op(no, ir::o_assign, {K(0)}));
-  Compiled c = Compile();
-  EXPECT_NE(Listing(c).find("test eax, eax"), std::string::npos) << Listing(c);
-  EXPECT_EQ(c.Call({3}).eax, 1u);
-  EXPECT_EQ(c.Call({5}).eax, 0u);
+  struct Case {
+    std::uint8_t op;
+    bool test;
+  } cases[] = {{ir::o_ifeq, false}, {ir::o_ifle, true}};
+  for (const Case& k : cases) {
+    Restart();
+    SCOPED_TRACE(ir::opNames[k.op]);
+    std::int32_t yes = Node(), no = Node();
+    std::int32_t a = Op(0, ir::o_sub, {V(Load(0, Param(0))), K(3)});
+    Branch(0, k.op, V(a), K(0), yes, no);
+    Return(yes, Op(yes, ir::o_assign, {K(1)}));
+    Return(no, Op(no, ir::o_assign, {K(0)}));
+    Compiled c = Compile();
+    EXPECT_EQ(Listing(c).find("test eax, eax") != std::string::npos, k.test) << Listing(c);
+    EXPECT_EQ(Listing(c).find("cmp"), std::string::npos) << Listing(c);
+    for (std::uint32_t x : {3u, 5u, 2u, 0x80000002u, 0x80000003u, 0x7FFFFFFFu}) {
+      std::int32_t v = static_cast<std::int32_t>(x - 3u);
+      bool want = k.op == ir::o_ifeq ? v == 0 : v <= 0;
+      EXPECT_EQ(c.Call({x}).eax, want ? 1u : 0u) << std::hex << x;
+    }
+  }
 }
 
 // A check of a against b, then a return of 7: which runs trap.
