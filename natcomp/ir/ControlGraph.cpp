@@ -94,6 +94,8 @@ std::int32_t AddNode(Proc& p) {
   n.loopDepth = 0;
   n.alive = true;
   n.handlerEntry = false;
+  n.evenRanks = true;
+  n.walked = 0;
   for (std::int32_t l = 0; l < p.nLoops; ++l) {
     ir::LoopType& loop = p.loops[static_cast<std::size_t>(l)];
     for (BitVect::BitVect* set : {&loop.nodeSet, &loop.exits}) {
@@ -163,7 +165,32 @@ void AddGoto(Proc& p, std::int32_t n) { PutTriadeLast(p, NewGoto(p), n); }
 // ---------------------------------------------------------------------------
 // Triad lists
 
+void RankTriades(Triade* from, std::uint64_t start) {
+  for (Triade* q = from; q != nullptr; q = q->next, start += kRankStep) q->rank = start;
+}
+
+void RankList(Proc& p, std::int32_t n) {
+  ir::NodeType& node = Node(p, n);
+  std::int32_t count = 0;
+  std::uint64_t rank = kFirstRank;
+  for (Triade* q = node.first; q != nullptr; q = q->next, rank += kRankStep, ++count) q->rank = rank;
+  node.evenRanks = true;
+  // The walks of the list may step over many times as many triads as this
+  // ranking did before the next one (a ranking touches every triad, the
+  // walks stay near a few, in the cache).
+  node.walked = -128 * std::min(count, std::int32_t{1} << 23);
+}
+
 namespace {
+// The rank of a triad put between a and b (NIL at the list's ends); 0 when
+// their keys leave no room.
+std::uint64_t RankBetween(const Triade* a, const Triade* b) {
+  if (a == nullptr && b == nullptr) return kFirstRank;
+  if (a == nullptr) return b->rank > kRankStep ? b->rank - kRankStep : 0;
+  if (b == nullptr) return a->rank <= UINT64_MAX - kRankStep ? a->rank + kRankStep : 0;
+  return b->rank - a->rank >= 2 ? a->rank + (b->rank - a->rank) / 2 : 0;
+}
+
 // Links t between a and b, neighbours in node n's list (NIL at its ends).
 void LinkBetween(Proc& p, Triade* t, std::int32_t n, Triade* a, Triade* b) {
   ir::NodeType& node = Node(p, n);
@@ -174,6 +201,27 @@ void LinkBetween(Proc& p, Triade* t, std::int32_t n, Triade* a, Triade* b) {
   if (b != nullptr) b->prev = t;
   else node.last = t;
   t->node = n;
+  t->rank = RankBetween(a, b);
+  if (t->rank == 0 && a != nullptr && b != nullptr && a->rank < (std::uint64_t{1} << 63)) {
+    // No room: the triads from b on move up a step while they crowd the
+    // ones before them (put before a node's last triad time after time,
+    // the last alone moves), else the list is ranked anew.
+    constexpr std::int32_t kMoves = 64;
+    std::uint64_t r = a->rank + kRankStep;
+    t->rank = r;
+    std::int32_t moves = 0;
+    for (Triade* q = b; q != nullptr && q->rank <= r; q = q->next) {
+      if (++moves > kMoves) {
+        t->rank = 0;
+        break;
+      }
+      r += kRankStep;
+      q->rank = r;
+    }
+  }
+  if (t->rank == 0) RankList(p, n);
+  else if (a != nullptr && b != nullptr) node.evenRanks = false;  // the ends keep the steps
+  else if (a == nullptr && b == nullptr) node.evenRanks = true;
 }
 }  // namespace
 
@@ -188,6 +236,7 @@ void UnlinkTriade(Proc& p, Triade* t) {
   else node.first = t->next;
   if (t->next != nullptr) t->next->prev = t->prev;
   else node.last = t->prev;
+  if (t->prev != nullptr && t->next != nullptr) node.evenRanks = false;
   t->node = ir::kNoNode;
 }
 

@@ -58,6 +58,16 @@ void InsertTriadeBefore(Proc& p, Triade* t, Triade* w);
 void InsertTriadeAfter(Proc& p, Triade* t, Triade* w);
 void UnlinkTriade(Proc& p, Triade* t);
 std::int32_t TriadeIndex(const Triade* t);
+// The ranks of a node's list (ir::Triade::rank) are kRankStep apart from
+// kFirstRank when made anew: room for many triads put before the first or
+// between two.
+inline constexpr std::uint64_t kFirstRank = std::uint64_t{1} << 62;
+inline constexpr std::uint64_t kRankStep = std::uint64_t{1} << 31;
+// Ranks the triads from `from` to its list's end kRankStep apart, `start`
+// the first.
+void RankTriades(Triade* from, std::uint64_t start);
+// Ranks node n's list anew, kRankStep apart from kFirstRank.
+void RankList(Proc& p, std::int32_t n);
 void SilenceNode(Proc& p, std::int32_t n);
 // Warning k at t's position unless t has no line or is silent.
 void WarnAtTriade(const Triade* t, std::int32_t k);
@@ -120,7 +130,7 @@ void KillUnreachableNodes(Proc& p, bool strict);
 void FindDominators(Proc& p);
 bool Dominates(const Proc& p, std::int32_t a, std::int32_t b);
 bool TriadeDominates(const Proc& p, const Triade* a, const Triade* b);
-bool TriadeDominatesNear(const Proc& p, const Triade* a, const Triade* b);
+bool TriadeDominatesNear(Proc& p, const Triade* a, const Triade* b);
 void FindPDominators(Proc& p);
 bool PDominates(const Proc& p, std::int32_t a, std::int32_t b);
 void ClearPDominators(Proc& p);

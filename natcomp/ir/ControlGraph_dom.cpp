@@ -223,13 +223,29 @@ bool SameNodeBefore(const Triade* a, const Triade* b, std::int32_t limit) {
 bool TriadeDominates(const Proc& p, const Triade* a, const Triade* b) {
   if (a == b) return false;
   if (a->node != b->node) return SetIn(Node(p, b->node).dom, a->node);
+  // Two triads of one list: their ranks order them.
+  if (a->node != ir::kNoNode) return a->rank < b->rank;
   return SameNodeBefore(a, b, 0x7FFFFFFF);
 }
 
-bool TriadeDominatesNear(const Proc& p, const Triade* a, const Triade* b) {
+bool TriadeDominatesNear(Proc& p, const Triade* a, const Triade* b) {
+  constexpr std::int32_t kNear = 201;
   if (a == b) return false;
   if (a->node != b->node) return SetIn(Node(p, b->node).dom, a->node);
-  return SameNodeBefore(a, b, 201);
+  if (a->node == ir::kNoNode) return SameNodeBefore(a, b, kNear);
+  if (a->rank > b->rank) return false;
+  if (a->prev == nullptr || b->next == nullptr) return true;
+  // The triads between the two are counted by their ranks when these are
+  // even; else by a walk, until the walks of the list have stepped over
+  // many times its length.
+  ir::NodeType& node = Node(p, a->node);
+  if (!node.evenRanks && node.walked >= 0) RankList(p, a->node);
+  if (node.evenRanks) return (b->rank - a->rank) / kRankStep <= kNear;
+  std::int32_t steps = 0;
+  bool found = false;
+  for (const Triade* t = a->next; t != nullptr && steps < kNear && !found; t = t->next, ++steps) found = t == b;
+  node.walked += steps;
+  return found;
 }
 
 // ---------------------------------------------------------------------------

@@ -153,6 +153,7 @@ std::int32_t SplitNode(Proc& p, Triade* t, bool withGoto) {
   node.first = t->next;
   node.last = old.last;
   old.last = t;
+  node.evenRanks = old.evenRanks;
   t->next->prev = nullptr;
   t->next = nullptr;
   for (Triade* q = node.first; q != nullptr; q = q->next) q->node = k;
@@ -174,6 +175,11 @@ bool MergeNodes(Proc& p, std::int32_t a, std::int32_t b, bool withGoto) {
     na.last = nb.last;
     nb.first = nb.last = nullptr;
     for (Triade* q = first; q != nullptr; q = q->next) q->node = a;
+    // b's triads follow a's: ranked after a's last (all of a's list anew
+    // when a's keys reach far).
+    std::uint64_t after = nc::Nil(first->prev)->rank;
+    if (after < (std::uint64_t{1} << 63)) RankTriades(first, after + kRankStep);
+    else RankList(p, a);
     KillNode(p, b, true, false);
     return true;
   }

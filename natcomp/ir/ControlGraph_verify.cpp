@@ -232,6 +232,10 @@ void CheckInvariants(const Proc& p) {
       if (!linked.insert(t).second) BROKEN("a triad appears twice in the lists (node %d)", n);
       if (t->prev != prev) BROKEN("triad %d.%d has a wrong previous link", n, TriadeIndex(t));
       if (t->node != n) BROKEN("triad in node %d says node %d", n, t->node);
+      if (prev != nullptr && prev->rank >= t->rank)
+        BROKEN("triad %d.%d does not rank after the one before it", n, TriadeIndex(t));
+      if (prev != nullptr && node.evenRanks && t->rank - prev->rank != ControlGraph::kRankStep)
+        BROKEN("triad %d.%d is not ranked one step after the one before it", n, TriadeIndex(t));
       if (t->op == ir::o_fi && t->params.size() != node.nPred)
         BROKEN("fi %d.%d has %d operands for %d predecessors", n, TriadeIndex(t), t->params.size(), node.nPred);
       for (std::int32_t i = 0; i < t->params.size(); ++i) {

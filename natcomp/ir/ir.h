@@ -219,6 +219,10 @@ public:
   Triade* prev = nullptr;
   std::uint64_t flags = 0;
   std::int32_t node = kNoNode;       // the node whose list holds it
+  // Its place in the node's list: the keys grow along the list, with gaps
+  // for triads put in between (the list edits keep them so), so that which
+  // of two triads of a node comes first is a comparison, not a walk.
+  std::uint64_t rank = 0;
   std::uint8_t tag = 0;              // what the result is: tag_none, tag_local, tag_var
   std::uint8_t op = 0;
   std::uint8_t opClass = 0;          // type class and size of the operands
@@ -329,6 +333,13 @@ struct NodeType {
   bool reached = false;
   bool handlerEntry = false;
   std::int32_t catchMark = -1;
+  // The ranks of the list's triads are kRankStep apart, so that their
+  // difference counts the triads between two (appends and the removal of
+  // an end keep it so, other edits not); `walked`: the triads searches of
+  // the list step over are added to it, from below zero after it was last
+  // ranked so; at zero it is ranked anew.
+  bool evenRanks = true;
+  std::int32_t walked = 0;
 };
 
 struct ArcType {

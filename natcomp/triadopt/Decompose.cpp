@@ -76,6 +76,8 @@ std::int32_t SplitBefore(Proc& p, Triade* t) {
     Node(p, s).first = Node(p, n).first;
     Node(p, s).last = Node(p, n).last;
     Node(p, n).first = Node(p, n).last = nullptr;
+    Node(p, s).evenRanks = Node(p, n).evenRanks;
+    Node(p, n).evenRanks = true;
     for (Triade* q = Node(p, s).first; q != nullptr; q = q->next) q->node = s;
   }
   p.currentNode = n;

@@ -144,7 +144,7 @@ bool CommonMultiplier(Proc& p, Triade* t, std::uint8_t c) {
       u->params[1]->opFlags = t->params[j]->opFlags;
       ir::SetResultNewVar(p, u);
       Triade* where;
-      if (a->node == t->node && b->node == t->node) where = ControlGraph::TriadeIndex(a) > ControlGraph::TriadeIndex(b) ? a : b;
+      if (a->node == t->node && b->node == t->node) where = a->rank > b->rank ? a : b;
       else if (a->node == t->node) where = a;
       else if (b->node == t->node) where = b;
       else {

@@ -132,6 +132,54 @@ TEST_F(Analyses, TriadeDominance) {
   EXPECT_FALSE(cg::TriadeDominatesNear(P(), t[1], extra));  // 202 triads after t[1]
 }
 
+// Triads put at the ends, between two, time after time before the same
+// one, and taken out of the middle, the list split and joined again: the
+// order the two tests give is the list's, by its ranks, as a walk gives it.
+TEST_F(Analyses, TriadeOrderAfterListEdits) {
+  Build(2, {{0, 1}});
+  std::mt19937 random(12);
+  std::vector<ir::Triade*> list;  // node 0's list but its goto, in order
+  auto put = [&](std::size_t at) {
+    ir::Triade* t = Make(ir::o_assign, ir::tc_int, 4, {static_cast<std::int32_t>(list.size())});
+    if (at < list.size()) cg::InsertTriadeBefore(P(), t, list[at]);
+    else cg::InsertTriadeBefore(P(), t, N(0).last);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), t);
+  };
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 300; ++i) put(list.size());                   // before the goto, time after time
+    for (int i = 0; i < 100; ++i) put(0);                             // before the first
+    for (int i = 0; i < 100; ++i) put(list.size() / 2);               // before the same middle triad
+    for (int i = 0; i < 200; ++i) put(random() % (list.size() + 1));  // anywhere
+    for (int i = 0; i < 150; ++i) {
+      std::size_t at = 1 + random() % (list.size() - 2);
+      cg::UnlinkTriade(P(), list[at]);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    cg::FindDominators(P());
+    std::vector<const ir::Triade*> all(list.begin(), list.end());
+    all.push_back(N(0).last);
+    for (int k = 0; k < 4000; ++k) {
+      std::size_t i = random() % all.size(), j = random() % all.size();
+      if (k % 2 == 0) j = std::min(all.size() - 1, i + random() % 300);
+      bool before = i < j;
+      bool near = before && (i == 0 || j + 1 == all.size() || j - i <= 201);
+      ASSERT_EQ(cg::TriadeDominates(P(), all[i], all[j]), before) << i << " " << j;
+      ASSERT_EQ(cg::TriadeDominatesNear(P(), all[i], all[j]), near) << i << " " << j;
+    }
+    cg::CheckInvariants(P());
+  }
+  // Split behind the middle triad and joined again: the order holds.
+  std::size_t middle = list.size() / 2;
+  std::int32_t k = cg::SplitNode(P(), list[middle], false);
+  EXPECT_EQ(list[middle + 1]->node, k);
+  EXPECT_TRUE(cg::MergeNodes(P(), 0, k, false));
+  cg::FindDominators(P());
+  EXPECT_TRUE(cg::TriadeDominates(P(), list[middle], list[middle + 1]));
+  EXPECT_FALSE(cg::TriadeDominates(P(), list[middle + 1], list[middle]));
+  EXPECT_TRUE(cg::TriadeDominates(P(), list[0], list.back()));
+  cg::CheckInvariants(P());
+}
+
 TEST_F(Analyses, ArcDominators) {
   Build(5, {{0, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 4}});
   cg::FindArcsDominators(P());
