@@ -268,9 +268,9 @@ bool ReturnsFloatInST0(ir::Proc&, const ir::Triade* c) {
   return FloatInST0(c->resClass, c->resSize, opProcs::proto_lang(c->proto), ordinary);
 }
 
-bool ProcReturnsFloatInST0(ir::Proc&, const ir::Triade* x) {
+bool ProcReturnsFloatInST0(ir::Proc& p, const ir::Triade* x) {
   if (x->resClass != ir::tc_float) return false;
-  std::int32_t self = opAttrs::proc_no;
+  std::int32_t self = p.procNo;
   return FloatInST0(x->resClass, x->resSize, opProcs::proc_lang(self), opProcs::proc_is_proc(self));
 }
 
