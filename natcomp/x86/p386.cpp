@@ -8,10 +8,10 @@
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/ProcGen.h"
 
 namespace p386 {
 
-bool hasLongVars = false;
 
 namespace {
 
@@ -83,11 +83,14 @@ bool FloatInST0(std::uint8_t resClass, std::uint8_t resSize, std::uint8_t lang, 
 
 }  // namespace
 
+bool& HasLongVars(ir::Proc& p) { return x86::Gen(p).hasLongVars; }
+
 void FindLongs(ir::Proc& p) {
-  hasLongVars = false;
+  bool& longs = HasLongVars(p);
+  longs = false;
   for (std::int32_t v = 0; v < p.nVars; ++v) {
     const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
-    if (d != nullptr && IsLongInt(p, d)) hasLongVars = true;
+    if (d != nullptr && IsLongInt(p, d)) longs = true;
   }
 }
 
