@@ -367,7 +367,7 @@ class Expr:
         if tok == "res":
             return "Res(t)", "var"
         if tok == "hasLongVars":
-            return "p386::hasLongVars", "bool"
+            return "p386::HasLongVars(p)", "bool"
         if tok == "__intmem":
             return "kIntMemForm", "form"
         if tok == "r":

@@ -57,10 +57,6 @@ pcK::object_rec* loset_table = nullptr;
 pcK::object_rec* hiset_table = nullptr;
 pcK::object_rec* gen_objects = nullptr;
 
-std::uint8_t reduced_opt = 0;
-std::uint8_t proc_needs_frame = 0;
-std::uint8_t proc_uses_float = 0;
-
 std::uint8_t target_cpu = 3;
 std::uint8_t min_cpu = 1;
 std::uint8_t target_os = 0;

@@ -40,9 +40,20 @@ namespace opAttrs {
 extern std::uint32_t option_word;     // the back-end option word (0 until first computed)
 extern std::int32_t module_no;        // module being generated, -1 none
 extern pcK::object_rec* module_obj;   // its module object
-extern pcK::object_rec* cur_proc_obj; // procedure being translated (the module object for its initialiser)
-extern std::int16_t proc_no;          // its procedure number, -1 none
-extern std::int16_t proc_seq;         // ordinal of that procedure in the module, -1 before the first
+// The translator's view of the procedures of the module.  cur_proc_obj is
+// the procedure whose body is being translated (the module object for its
+// initialiser), NIL between procedures.  proc_no is the number of the
+// procedure begun last, -1 before the first of the compilation: it is not
+// reset when a procedure ends, so that the information attributes made
+// between two procedures (the next procedure's own definition, its
+// profiling record) carry the number of the one before, and a local's
+// attribute counts as current only inside the procedure whose number it
+// carries.  proc_seq is the ordinal of the procedure begun last in the
+// module, -1 before the first.  Each procedure keeps its own (ir::Proc's
+// obj, procNo and procSeq), which the passes after translation read.
+extern pcK::object_rec* cur_proc_obj;
+extern std::int16_t proc_no;
+extern std::int16_t proc_seq;
 extern std::uint8_t base_align;       // default alignment: the equation ALIGNMENT
 extern nc::String dll_name;           // name of the DLL being built (equation "dllname"), NIL none
 extern std::uint8_t module_mode;      // class flag of the module being generated
@@ -53,11 +64,6 @@ extern pcK::object_rec* excl_table;
 extern pcK::object_rec* loset_table;
 extern pcK::object_rec* hiset_table;
 extern pcK::object_rec* gen_objects;  // objects generated for the module, newest first (next links)
-
-// Per-procedure flags.
-extern std::uint8_t reduced_opt;      // compiled with reduced effort
-extern std::uint8_t proc_needs_frame; // must keep a stack frame
-extern std::uint8_t proc_uses_float;  // a floating load or conversion was generated
 
 // Target settings, written by the back end's option reading.
 extern std::uint8_t target_cpu;       // 3 (GENERIC) at load

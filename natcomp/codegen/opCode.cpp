@@ -160,8 +160,8 @@ void gen_module_initialiser() {
   ir::Proc proc;
   proc.obj = mod;
   opAttrs::cur_proc_obj = mod;
-  opAttrs::proc_no = opDef::obj_info_word(mod);
-  ++opAttrs::proc_seq;
+  opAttrs::proc_no = proc.procNo = opDef::obj_info_word(mod);
+  proc.procSeq = ++opAttrs::proc_seq;
   pcK::node_rec* body = mod->val;
   const xiEnv::TPOS pos = body != nullptr ? body->pos : mod->pos;
 

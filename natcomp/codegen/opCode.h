@@ -137,7 +137,7 @@ std::span<const PassOrder> PassOrderConstraints();
 std::string CheckPassOrder(std::span<const PassEntry> list, std::span<const PassOrder> order);
 void UnifyReturns(ir::Proc& proc);
 std::int32_t triad_count(const ir::Proc& proc);
-bool frame_required();
+bool frame_required(const ir::Proc& proc);
 void progress_proc(object_rec* o);
 void progress_clear();
 void setup_params(ir::Proc& proc, object_rec* p);

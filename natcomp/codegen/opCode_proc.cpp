@@ -167,11 +167,9 @@ void end_of_body(ir::Proc& proc, object_rec* p, node_rec* block) {
 void module_gen_init() {
   prev_name_len = 20;
   Calc::InitConstants();
-  opAttrs::proc_uses_float = 0;
 }
 
 void proc_gen_init(ir::Proc& proc) {
-  opAttrs::proc_needs_frame = 0;
   proc.cleanStackFrame = nc::Nil(xiEnv::config)->OptionValue(nc::Chars("CLEANSTACKFRAME"));
   proc.entryLiveVars = nullptr;
   proc.callees = &opProcs::Described();
@@ -180,8 +178,8 @@ void proc_gen_init(ir::Proc& proc) {
   ControlGraph::Init(proc);
 }
 
-bool frame_required() {
-  return opAttrs::proc_needs_frame != 0 || OptionWord(kOwGenFrame) ||
+bool frame_required(const ir::Proc& proc) {
+  return proc.needsFrame || OptionWord(kOwGenFrame) ||
          (nc::Nil(opAttrs::cur_proc_obj)->marks & kMarkNeedsFrame) != 0;
 }
 
@@ -238,8 +236,8 @@ void gen_proc(object_rec* p) {
   ControlGraph::StartNewNode(proc);
   opE::destroy_ret_tmp();
   opAttrs::cur_proc_obj = p;
-  opAttrs::proc_no = opDef::obj_info_word(p);
-  ++opAttrs::proc_seq;
+  opAttrs::proc_no = proc.procNo = opDef::obj_info_word(p);
+  proc.procSeq = ++opAttrs::proc_seq;
   opDef::TMP_VAR_REC* saved = nullptr;
   opDef::save_temps(saved);
   ir::SetSilentMode(proc);
@@ -355,8 +353,7 @@ void GenProc(ir::Proc& proc) {
       if (BitVect::BitVectIn(proc.entryLiveVars, v)) NC_FAIL(v);
   }
   if (Progress()) Print("\rGenerating");
-  Need(passes.GenProc, "GenProc")(proc, opAttrs::proc_uses_float != 0, frame_required(),
-                                  opAttrs::proc_needs_frame != 0);
+  Need(passes.GenProc, "GenProc")(proc, proc.usesFloat, frame_required(proc), proc.needsFrame);
   if (opAttrs::cur_proc_obj->mode != pcK::ob_module) attach_debug_locations(proc);
 }
 // The selected code's invariants, checked while verification is on.
@@ -492,8 +489,7 @@ void compile_proc(ir::Proc& proc) {
     Print("\rOptimizing");
   }
   bool clinit = p->name != nullptr && p->name->Text() == "<clinit>";
-  opAttrs::reduced_opt = OptionWord(kOwJit) || p->mode == pcK::ob_module || clinit ||
-                         triad_count(proc) > kReducedTriads;
+  proc.reducedOpt = OptionWord(kOwJit) || p->mode == pcK::ob_module || clinit || triad_count(proc) > kReducedTriads;
 
   proc.inSSA = false;
   for (const PassEntry& e : kPassList) {

@@ -185,7 +185,7 @@ void gen_load(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, std::uin
   ir::SetResultNewVar(proc, t);
   ControlGraph::PutTriade(proc, t);
   ir::ArgOfVar(proc, &arg, t->res);
-  if (cls == ir::tc_float) opAttrs::proc_uses_float = 1;
+  if (cls == ir::tc_float) proc.usesFloat = true;
 }
 
 void load_local_ssa(ir::Proc& proc, std::int32_t l, std::int32_t offset, const xiEnv::TPOS& pos, ir::Arg& arg) {

@@ -353,7 +353,7 @@ bool gen_intrinsic(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg&
 bool gen_intrinsic_body(ir::Proc& proc, object_rec* method);
 
 // Standard procedures, allocation, string concatenation, throws.
-// gen_alloca sets opAttrs::proc_needs_frame: a procedure that allocates on
+// gen_alloca sets the procedure's needsFrame: a procedure that allocates on
 // its stack keeps an EBP frame and its ESP in a slot.
 void init_object_header(ir::Proc& proc, const xiEnv::TPOS& pos, struct_rec* type, ir::Arg& addr, ir::Arg* len);
 void gen_alloca(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& size, ir::Arg& res);

@@ -611,7 +611,7 @@ bool gen_intrinsic(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg&
   }
   NC_ASSERT_CODE(i == e.count, nc::kAssertBackEnd);
   CastOperandType(t);
-  if (t->resClass == ir::tc_float) opAttrs::proc_uses_float = 1;
+  if (t->resClass == ir::tc_float) proc.usesFloat = true;
   if ((flags & rq_address) != 0) {
     std::int32_t l = 0;
     new_temp_of_type(proc, node->type, l);
@@ -642,7 +642,7 @@ bool gen_intrinsic_body(ir::Proc& proc, object_rec* method) {
   }
   NC_ASSERT_CODE(i == e.count, nc::kAssertBackEnd);
   CastOperandType(t);
-  if (t->resClass == ir::tc_float) opAttrs::proc_uses_float = 1;
+  if (t->resClass == ir::tc_float) proc.usesFloat = true;
   ir::Triade* ret = nullptr;
   if (rtype->mode == pcK::ty_void) {
     ret = ir::NewTriadeInit(proc, 0, ir::o_ret, ir::tc_void, 0);

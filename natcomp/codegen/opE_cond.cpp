@@ -61,7 +61,7 @@ void ValueTest(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f) {
 
 void CompareBranch(ir::Proc& proc, node_rec* node, std::uint8_t op, bool swap, bool exchange, struct_rec* type,
                    std::int32_t t, std::int32_t f) {
-  if (UsesFloat(type->mode)) opAttrs::proc_uses_float = 1;
+  if (UsesFloat(type->mode)) proc.usesFloat = true;
   NC_ASSERT_CODE(opDef::is_register_type(type), nc::kAssertBackEnd);
   ir::Arg l, r;
   gen_operands(proc, node, l, r);

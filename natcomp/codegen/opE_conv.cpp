@@ -219,7 +219,7 @@ void conv_triad(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t op, ir::Arg
   ir::SetResultNewVar(proc, t);
   ControlGraph::PutTriade(proc, t);
   ir::ArgOfVar(proc, &value, t->res);
-  if (fromClass == ir::tc_float || toClass == ir::tc_float) opAttrs::proc_uses_float = 1;
+  if (fromClass == ir::tc_float || toClass == ir::tc_float) proc.usesFloat = true;
 }
 
 void gen_conv(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& value, std::uint8_t fromClass, std::uint8_t fromSize,

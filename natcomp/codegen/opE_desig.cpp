@@ -383,7 +383,7 @@ void gen_store(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, std::ui
   ir::ParFromArg(proc, t->params[0], &addr);
   ir::ParFromArg(proc, t->params[1], &value);
   if ((addr.argFlags & opDef::af_marked) != 0) t->flags |= tf_flaggedAddr;
-  if (cls == ir::tc_float) opAttrs::proc_uses_float = 1;
+  if (cls == ir::tc_float) proc.usesFloat = true;
   ControlGraph::PutTriade(proc, t);
 }
 

@@ -278,7 +278,7 @@ ir::Triade* operator_triad(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t 
     t->flags |= ir::tf_mayTrap;
     mark_outside_try(t);
   }
-  if (cls == ir::tc_float) opAttrs::proc_uses_float = 1;
+  if (cls == ir::tc_float) proc.usesFloat = true;
   ir::SetResultNewVar(proc, t);
   return t;
 }
@@ -366,7 +366,7 @@ void gen_negate(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, std::u
   ir::ParFromArg(proc, t->params[0], &value);
   ir::SetParamFlags(t->params[0], 1);
   if (cls == ir::tc_int && flagged) t->flags |= ir::tf_checkOverflow;
-  if (cls == ir::tc_float) opAttrs::proc_uses_float = 1;
+  if (cls == ir::tc_float) proc.usesFloat = true;
   NewVarResult(proc, t, value);
 }
 

@@ -538,7 +538,7 @@ ir::Triade* gen_strconcat(ir::Proc& proc, const xiEnv::TPOS& pos, node_rec* args
 void gen_alloca(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& size, ir::Arg& res) {
   // ESP moves by an amount known only at run time: the procedure addresses
   // its frame from EBP and restores ESP from a slot before it returns.
-  opAttrs::proc_needs_frame = 1;
+  proc.needsFrame = true;
   ir::Triade* t = ir::NewTriadeInit(proc, 1, ir::o_alloca, ir::tc_ref, 4);
   t->pos = pos;
   ir::ParFromArg(proc, t->params[0], &size);

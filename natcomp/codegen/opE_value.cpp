@@ -362,7 +362,7 @@ void gen_sequence(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& 
     std::uint8_t m = type->mode;
     ir::Arg v;
     if (IsFloatMode(m)) {
-      opAttrs::proc_uses_float = 1;
+      proc.usesFloat = true;
       gen_value(proc, e, 0, v);
       if (m != pcK::ty_longreal) {
         std::uint8_t cls = 0, size = 0;

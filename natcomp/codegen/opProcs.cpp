@@ -110,8 +110,8 @@ void set_result_loc(std::int32_t p, std::uint8_t loc, std::int32_t w) {
   r->resWord = w;
 }
 
-std::int32_t param_offset(std::int32_t i) {
-  Proto_rec* r = proto(proc_proto_no(opAttrs::proc_no));
+std::int32_t param_offset(std::int16_t procNo, std::int32_t i) {
+  Proto_rec* r = proto(proc_proto_no(procNo));
   return r->protoParams[static_cast<std::size_t>(nc::Idx(i, r->protoParams.size()))].poffset;
 }
 
@@ -123,7 +123,7 @@ std::int32_t param_area_size(std::int32_t p) {
   return m - first_param_offset;
 }
 
-bool cur_proc_flags() { return (nc::Nil(opAttrs::cur_proc_obj)->marks & mark_procFlags) != 0; }
+bool proc_flags(const pcK::object_rec* obj) { return (nc::Nil(obj)->marks & mark_procFlags) != 0; }
 
 std::int16_t obj_proc_no(pcK::object_rec* obj) {
   nc::Nil(obj);

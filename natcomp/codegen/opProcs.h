@@ -113,13 +113,13 @@ std::uint8_t proto_flag(std::int32_t p);
 std::uint8_t proc_proto_flag(std::int32_t n);
 // Where a prototype's result comes back; a void prototype is an internal error.
 void set_result_loc(std::int32_t p, std::uint8_t loc, std::int32_t w);
-// The stack offset of parameter i of the procedure being translated.
-std::int32_t param_offset(std::int32_t i);
+// The stack offset of parameter i of procedure procNo.
+std::int32_t param_offset(std::int16_t procNo, std::int32_t i);
 // Bytes of stack that the parameters of prototype p occupy beyond the
 // first-parameter offset, rounded up to 4.
 std::int32_t param_area_size(std::int32_t p);
-// Whether the procedure being translated carries mark 0x1000 or 0x2000.
-bool cur_proc_flags();
+// Whether a procedure object carries mark 0x1000 or 0x2000.
+bool proc_flags(const pcK::object_rec* obj);
 // The procedure number recorded in a procedure object's information attribute.
 std::int16_t obj_proc_no(pcK::object_rec* obj);
 

@@ -584,7 +584,7 @@ void FPlainLine(const char* text) {
 // the symbol of the kind's run-time routine.
 void PutStubLabel(std::uint8_t kind) {
   Put("label_");
-  PutSymbolPart(nc::Nil(opAttrs::cur_proc_obj));
+  PutSymbolPart(nc::Nil(nc::Nil(Emit::Code().proc)->obj));
   Put('_');
   PutSymbolPart(Routine(Emit::trapRoutines[kind]));
 }

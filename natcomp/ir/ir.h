@@ -514,6 +514,19 @@ public:
   // effort (a class initialiser, a very large procedure, JIT mode): the
   // simplifier then keeps memory stores and looks only at class checks.
   bool minimalAlloc = false;
+  // The code generator's numbers of the procedure: its number in the
+  // compilation's procedure table (-1 none) and its ordinal in the module
+  // (the entry of its profiling record; -1 none).
+  std::int16_t procNo = -1;
+  std::int16_t procSeq = -1;
+  // The code generator's flags of the procedure: compiled with reduced
+  // effort (JIT mode, a module initialiser, a class initialiser or a very
+  // large procedure), which the selector's heuristics and the generator's
+  // preparation read; it must keep a stack frame (it allocates on the
+  // stack); a floating load, store or conversion was generated in it.
+  bool reducedOpt = false;
+  bool needsFrame = false;
+  bool usesFloat = false;
   // Register colouring leaves here the variables live at the entry of
   // node 0 (a set over variable numbers; NIL: none), which the pass list
   // checks before selection.

@@ -87,8 +87,8 @@ bool WriteSpoilsHome(const Triade* x, std::int32_t local, std::int32_t offset, s
 }  // namespace detail
 
 std::int32_t ParamLocal(const Proc& p, std::int32_t i) {
-  if (opAttrs::proc_no < 0 || i < 0) return -1;
-  opProcs::Proto_rec* proto = opProcs::proto(opProcs::proc_proto_no(opAttrs::proc_no));
+  if (p.procNo < 0 || i < 0) return -1;
+  opProcs::Proto_rec* proto = opProcs::proto(opProcs::proc_proto_no(p.procNo));
   if (i >= static_cast<std::int32_t>(proto->protoParams.size())) return -1;
   std::int32_t offset = proto->protoParams[static_cast<std::size_t>(i)].poffset;
   for (std::int32_t l = 0; l < p.nLocals; ++l) {

@@ -9,6 +9,7 @@
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/ProcGen.h"
 
 namespace DAG {
 
@@ -17,7 +18,6 @@ using ir::Proc;
 using ir::Triade;
 
 DAG_IDB_Rec* hook = nullptr;
-bool foldAll = true;
 
 namespace {
 
@@ -155,7 +155,7 @@ private:
   TREE* Folded(const Param* q) {
     if (q->kind != ir::pk_var) return nullptr;
     std::int32_t v = q->index;
-    if (!foldAll && Color::IsColoured(p_, v)) return nullptr;
+    if (!x86::Gen(p_).foldAll && Color::IsColoured(p_, v)) return nullptr;
     const ir::VarInfoType& e = p_.vars[static_cast<std::size_t>(v)];
     if (e.firstUse != q || q->nextUse != nullptr) return nullptr;
     if (e.def == nullptr || e.def->node != n_) return nullptr;
@@ -328,7 +328,7 @@ void DAG_IDB_Rec::SplitTree(Proc& p, TREE* root, TREE* t) {
 }
 
 void MakeDAG(Proc& p) {
-  foldAll = Options::option_state("lowforest") != 1;
+  x86::Gen(p).foldAll = Options::option_state("lowforest") != 1;
   RDefs::Trees(p).defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
   RDefs::Trees(p).forests.assign(static_cast<std::size_t>(p.nNodes), nullptr);
   ControlGraph::TopSort(p);

@@ -60,9 +60,6 @@ extern DAG_IDB_Rec* hook;
 // The forests of all reachable nodes.
 void MakeDAG(ir::Proc& p);
 
-// Whether forests fold only uncoloured variables (option "lowforest"), as
-// read by the last MakeDAG.
-extern bool foldAll;
 
 void Init();
 

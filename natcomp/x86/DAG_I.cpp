@@ -61,7 +61,7 @@ TREE* Rec::NewLeaf(Proc& p, ir::Param* q) {
 
 void Rec::PlaceVars(Proc& p) {
   for (std::int32_t v = 0; v < Color::ColorOf(p).coloured && v < p.nVars; ++v) Color::GetVarWeight(p, v);
-  bool minimal = opAttrs::reduced_opt != 0;
+  bool minimal = p.reducedOpt;
   std::uint32_t word = opAttrs::option_word;
   if (minimal)
     for (TREE* t : RDefs::Trees(p).defTrees)

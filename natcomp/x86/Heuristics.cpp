@@ -16,7 +16,7 @@ using namespace RDefs;
 
 namespace {
 
-bool MinimalAlloc() { return opAttrs::reduced_opt != 0; }
+bool MinimalAlloc(const ir::Proc& p) { return p.reducedOpt; }
 
 bool CarriesCheck(const ir::Triade* x) { return (x->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) != 0; }
 
@@ -296,7 +296,7 @@ std::uint8_t ChooseLocKind(ir::Proc& p, TREE* t) {
       ++uses;
       return u->node == x->node;
     });
-    if (t->forbid[nt_mem] == 0 && Color::DefMovableToUses(p, x, v) && !MinimalAlloc() &&
+    if (t->forbid[nt_mem] == 0 && Color::DefMovableToUses(p, x, v) && !MinimalAlloc(p) &&
         FoldedInputsIntact(p, nc::Nil(t->kid[0]), nt_addr, v) && sameNode && uses <= 2 &&
         !UsesTakeAddressPart(p, v))
       return nt_mem;
@@ -310,11 +310,11 @@ std::uint8_t ChooseLocKind(ir::Proc& p, TREE* t) {
       if (x->op == ir::o_sub && !p386::IsImmOperand(p, x->params[1])) return nt_reg;
       if (CarriesCheck(x) || x->resSize != 4) return nt_reg;
       if (t->cost[nt_index] < kImpossible && UsesTakeAddressPart(p, v)) return nt_index;
-      if (t->cost[nt_addr] < kImpossible && t->cost[nt_addr] < t->cost[nt_reg] && !MinimalAlloc() &&
+      if (t->cost[nt_addr] < kImpossible && t->cost[nt_addr] < t->cost[nt_reg] && !MinimalAlloc(p) &&
           FoldedInputsIntact(p, t, nt_addr, v) && UsesTakeAddress(p, v))
         return nt_addr;
       if (t->cost[nt_base] < kImpossible &&
-          (p386::IsImmOperand(p, x->params[0]) || p386::IsImmOperand(p, x->params[1])) && !MinimalAlloc() &&
+          (p386::IsImmOperand(p, x->params[0]) || p386::IsImmOperand(p, x->params[1])) && !MinimalAlloc(p) &&
           FoldedInputsIntact(p, t, nt_base, v) && UsesTakeAddressPart(p, v))
         return nt_base;
     }
@@ -328,7 +328,7 @@ std::uint8_t ChooseLocKind(ir::Proc& p, TREE* t) {
 }
 
 bool MayFoldInto(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
-  return !MinimalAlloc() && FoldedInputsIntact(p, t, kind, v);
+  return !MinimalAlloc(p) && FoldedInputsIntact(p, t, kind, v);
 }
 
 bool InputIntactAtUses(ir::Proc& p, TREE* t, std::int32_t v) {

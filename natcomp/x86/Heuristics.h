@@ -17,7 +17,7 @@
 // pass hook set.
 //
 // The other operations are guards of the rule grammar that need this
-// knowledge.  With minimal allocation (the code generator's reduced_opt)
+// knowledge.  With minimal allocation (the procedure's reducedOpt)
 // nothing is folded into an address expression.
 #pragma once
 

@@ -180,7 +180,7 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   Selection(p).selection.clear();
   Selection(p).recordSelection = Selection(p).recordSelection || irDump::Wants('S');
   RDefs::hook->BeginNode(p, 0, true);
-  r386::Prologue(p, opAttrs::cur_proc_obj != nullptr && opProcs::cur_proc_flags());
+  r386::Prologue(p, p.obj != nullptr && opProcs::proc_flags(p.obj));
   ReduceAll(p);
   // The final pass repeats the last trial pass and never asks for another.
   NC_ASSERT_CODE(!reg386::Regs(p).redoNeeded, nc::kAssertBackEnd);
@@ -189,10 +189,10 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   // word leaves out across its calls: it holds every register the code
   // writes, those the prologue saves or uses (EAX, ECX clearing the frame)
   // and those the procedure's own calls destroy.
-  if (opAttrs::proc_no >= 0)
-    opProcs::set_proc_addr(opAttrs::proc_no, Selection(p).trialUsedRegs | r386::Frame(p).savedRegs |
-                                                 reg386::Regs(p).usedRegs | reg386::Regs(p).outsideRegs |
-                                                 r386::Frame(p).callClobbers);
+  if (p.procNo >= 0)
+    opProcs::set_proc_addr(p.procNo, Selection(p).trialUsedRegs | r386::Frame(p).savedRegs |
+                                         reg386::Regs(p).usedRegs | reg386::Regs(p).outsideRegs |
+                                         r386::Frame(p).callClobbers);
   reg386::Regs(p).finalPass = false;
   ir::TraceHook(p, 'S', "after selection (S)");
 }

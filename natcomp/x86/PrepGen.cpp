@@ -287,7 +287,7 @@ void PrepareOperations(Proc& p, Triade* t) {
       SplitToBinary(p, t);
       break;
     case ir::o_copy:
-      if (opAttrs::reduced_opt == 0) ExpandCopy(p, t);
+      if (!p.reducedOpt) ExpandCopy(p, t);
       break;
     case ir::o_ret:
       if (!t->params.empty()) t->op = ir::o_retval;

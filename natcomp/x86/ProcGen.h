@@ -28,6 +28,12 @@ struct ProcGen final : ir::Proc::GenState {
   Iselect_I::SelectState select;
   Color::ColorState colour;
   RDefs::TreeState trees;
+  // Some variable of the procedure is an 8-byte integer (p386::FindLongs):
+  // the register pairs are kept from other values.
+  bool hasLongVars = false;
+  // The forests fold coloured variables too (the option "lowforest" is
+  // off), as DAG::MakeDAG read it for the procedure.
+  bool foldAll = true;
 };
 
 // The generation context of the procedure, made when it has none.

@@ -66,7 +66,7 @@ void KeepForNodeEnd(ir::Proc& p, std::uint8_t r, std::int32_t size) {
 // source before the store and back after it.
 void CopyMemory(ir::Proc& p, const Emit::AddrMode& dst, const Emit::AddrMode& src, std::int32_t size) {
   std::uint32_t mask = reg386::SizeMask(size) & reg386::Regs(p).defaultRegs;
-  std::uint32_t free = mask & reg386::Regs(p).allowedRegs & (p386::hasLongVars ? ~reg386::kPairRegs : ~0u);
+  std::uint32_t free = mask & reg386::Regs(p).allowedRegs & (p386::HasLongVars(p) ? ~reg386::kPairRegs : ~0u);
   if (free != 0) {
     Scratch s(p, mask, size);
     Emit::GenLoadZeroExt(s.reg, src, size);

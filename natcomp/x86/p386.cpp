@@ -8,10 +8,10 @@
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/ProcGen.h"
 
 namespace p386 {
 
-bool hasLongVars = false;
 
 namespace {
 
@@ -83,11 +83,14 @@ bool FloatInST0(std::uint8_t resClass, std::uint8_t resSize, std::uint8_t lang, 
 
 }  // namespace
 
+bool& HasLongVars(ir::Proc& p) { return x86::Gen(p).hasLongVars; }
+
 void FindLongs(ir::Proc& p) {
-  hasLongVars = false;
+  bool& longs = HasLongVars(p);
+  longs = false;
   for (std::int32_t v = 0; v < p.nVars; ++v) {
     const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
-    if (d != nullptr && IsLongInt(p, d)) hasLongVars = true;
+    if (d != nullptr && IsLongInt(p, d)) longs = true;
   }
 }
 
@@ -268,9 +271,9 @@ bool ReturnsFloatInST0(ir::Proc&, const ir::Triade* c) {
   return FloatInST0(c->resClass, c->resSize, opProcs::proto_lang(c->proto), ordinary);
 }
 
-bool ProcReturnsFloatInST0(ir::Proc&, const ir::Triade* x) {
+bool ProcReturnsFloatInST0(ir::Proc& p, const ir::Triade* x) {
   if (x->resClass != ir::tc_float) return false;
-  std::int32_t self = opAttrs::proc_no;
+  std::int32_t self = p.procNo;
   return FloatInST0(x->resClass, x->resSize, opProcs::proc_lang(self), opProcs::proc_is_proc(self));
 }
 

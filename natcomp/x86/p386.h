@@ -24,9 +24,10 @@ namespace p386 {
 
 using RDefs::TREE;
 
-// Some variable of the procedure is an 8-byte integer (FindLongs).
-extern bool hasLongVars;
-// Sets hasLongVars for the procedure (FALSE without variables).
+// Whether some variable of the procedure is an 8-byte integer, as FindLongs
+// found (FALSE before); kept in the procedure's generation context.
+bool& HasLongVars(ir::Proc& p);
+// Sets HasLongVars for the procedure (FALSE without variables).
 void FindLongs(ir::Proc& p);
 
 // Operand tests.

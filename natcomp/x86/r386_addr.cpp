@@ -500,7 +500,7 @@ void ParamToReg(ir::Proc& p, TREE* t) {
   std::int32_t v = ResultVar(t);
   std::uint8_t d = reg386::ChooseResultReg(p, v, Allowed(s), s == 8);
   Emit::AddrMode a;
-  AddrOfFrameSlot(p, a, opProcs::param_offset(x->aux1));
+  AddrOfFrameSlot(p, a, opProcs::param_offset(p.procNo, x->aux1));
   if (s == 8) {
     Emit::GenLoadZeroExt(Emit::EDX, Plus(a, 4), 4);
     Emit::GenLoadZeroExt(Emit::EAX, a, 4);

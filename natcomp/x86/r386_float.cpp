@@ -216,7 +216,7 @@ void ParamToFreg(ir::Proc& p, TREE* t) {
   ir::Triade* x = TriadOf(t);
   BeforePush(p);
   Emit::AddrMode a;
-  AddrOfFrameSlot(p, a, opProcs::param_offset(x->aux1));
+  AddrOfFrameSlot(p, a, opProcs::param_offset(p.procNo, x->aux1));
   LoadReal(a, x->resSize);
   IncFloats(p);
   t->goal = nt_freg;

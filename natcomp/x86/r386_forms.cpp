@@ -71,7 +71,7 @@ std::uint32_t Allowed(std::int32_t size) { return reg386::SizeMask(size); }
 
 std::uint32_t GeneralRegs(ir::Proc& p) {
   std::uint32_t g = reg386::Regs(p).defaultRegs;
-  if (p386::hasLongVars) g &= ~reg386::kPairRegs;
+  if (p386::HasLongVars(p)) g &= ~reg386::kPairRegs;
   return g;
 }
 

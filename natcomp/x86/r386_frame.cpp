@@ -44,17 +44,17 @@ std::int32_t CodeLength(ir::Proc& p, std::int32_t n) {
 
 bool FinalRound(ir::Proc& p) { return reg386::Regs(p).finalPass; }
 
-std::int32_t ProcProto() {
-  if (opAttrs::proc_no < 0 || opAttrs::proc_no >= opProcs::nProcs) return -1;
-  std::int16_t pr = opProcs::proc_proto_no(opAttrs::proc_no);
+std::int32_t ProcProto(const ir::Proc& p) {
+  if (p.procNo < 0 || p.procNo >= opProcs::nProcs) return -1;
+  std::int16_t pr = opProcs::proc_proto_no(p.procNo);
   return pr == opProcs::kNoProto || pr < 0 ? -1 : pr;
 }
 
 // The module's extended flag: no profiling code for its procedures.
 constexpr std::uint32_t kXtagNoProfiler = 0x200;
 
-std::int32_t ParamArea() {
-  std::int32_t pr = ProcProto();
+std::int32_t ParamArea(const ir::Proc& p) {
+  std::int32_t pr = ProcProto(p);
   return pr < 0 ? 0 : opProcs::param_area_size(pr);
 }
 
@@ -153,7 +153,7 @@ std::int32_t ReserveFrameArea(ir::Proc& p, std::int32_t size, std::int32_t align
 }
 
 std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
-  std::int32_t pad = (ParamArea() / 4) % 2 == 0 ? 4 : 0;
+  std::int32_t pad = (ParamArea(p) / 4) % 2 == 0 ? 4 : 0;
   std::int32_t running = pad + 4 * n;
   if (Frame(p).savesESP) {
     running += 4;
@@ -291,12 +291,12 @@ void Epilogue(ir::Proc& p) {
     if ((Frame(p).pushedRegs & Bit(r)) != 0) Emit::GenPop(r);
   if (ebpFrame || (Frame(p).pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(Emit::EBP);
   std::int32_t n = 0;
-  if (opAttrs::proc_no >= 0 && opAttrs::proc_no < opProcs::nProcs && ProcProto() >= 0) {
-    std::uint8_t lang = opProcs::proc_lang(opAttrs::proc_no);
-    bool flag = opProcs::proc_proto_flag(opAttrs::proc_no) != 0;
-    bool ordinary = opProcs::proc_is_proc(opAttrs::proc_no);
+  if (p.procNo >= 0 && p.procNo < opProcs::nProcs && ProcProto(p) >= 0) {
+    std::uint8_t lang = opProcs::proc_lang(p.procNo);
+    bool flag = opProcs::proc_proto_flag(p.procNo) != 0;
+    bool ordinary = opProcs::proc_is_proc(p.procNo);
     if (((ordinary || lang == 6 || lang == 8) && !flag) || (opAttrs::cc_kind == 1 && (lang == 0 || lang == 1 || lang == 3)))
-      n = ParamArea();
+      n = ParamArea(p);
   }
   E().Ret(n);
   E().ForgetFlags();
@@ -358,19 +358,19 @@ void RestoreReg(ir::Proc& p, std::uint8_t r) {
 }
 
 // The profiling call: the address of the procedure's 40-byte record in the
-// module's "profiler_info" table (entry proc_seq, reached through the local
+// module's "profiler_info" table (entry procSeq, reached through the local
 // the code generator gave the procedure) is pushed, and the run-time routine
 // called directly; it removes its argument.  The module initialiser and a
 // module marked to go without profiling make no call.
 void ProfileCall(ir::Proc& p, std::int32_t routine) {
   pcK::object_rec* mod = opAttrs::module_obj;
-  if (opAttrs::profile_level == 0 || opAttrs::cur_proc_obj == mod) return;
+  if (opAttrs::profile_level == 0 || p.obj == mod) return;
   if (mod != nullptr && (mod->xtags & kXtagNoProfiler) != 0) return;
-  NC_ASSERT_CODE(opCode::profiler.infoLocal >= 0 && opCode::profiler.infoLocal < p.nLocals && opAttrs::proc_seq >= 0,
+  NC_ASSERT_CODE(opCode::profiler.infoLocal >= 0 && opCode::profiler.infoLocal < p.nLocals && p.procSeq >= 0,
                  nc::kAssertBackEnd);
   Emit::AddrMode record;
   record.local = opCode::profiler.infoLocal;
-  record.offset = opCode::kProfilerRecordSize * opAttrs::proc_seq;
+  record.offset = opCode::kProfilerRecordSize * p.procSeq;
   E().PushAddr(record);
   Emit::AddrMode target;
   target.proc = opProcs::obj_proc_no(opStd::get_std_proc(routine));

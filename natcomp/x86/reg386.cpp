@@ -211,7 +211,7 @@ std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
     }
     return Emit::EAX;
   }
-  if (p386::hasLongVars) allowed &= ~kPairRegs;
+  if (p386::HasLongVars(p)) allowed &= ~kPairRegs;
   if (size == 1) allowed &= kByteRegs;
   std::uint32_t k = allowed & Regs(p).allowedRegs;
   std::uint8_t r;
@@ -291,7 +291,7 @@ std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int
     // The register lives as long as the root's variable and its owners.
     std::uint32_t busy = BusyRegsOfOthers(p, v) | BusyRegsOfOwners(p, v);
     std::uint32_t k = allowed & Regs(p).allowedRegs;
-    if (p386::hasLongVars) k &= ~kPairRegs;
+    if (p386::HasLongVars(p)) k &= ~kPairRegs;
     if (size == 1) k &= kByteRegs;
     if (k != 0 && (busy & Bit(Prefer(p, k))) != 0 && (k & ~busy) != 0) allowed &= ~busy;
     // None is free of them: the round is repeated without one of those

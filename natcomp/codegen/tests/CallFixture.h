@@ -43,7 +43,6 @@ protected:
     opE::host_record_pop(own);
     opE::virtual_slot_count = nullptr;
     opE::interface_slot = nullptr;
-    opAttrs::proc_needs_frame = 0;
     pcO::primTDCache = savedTDs;
     ExprTest::TearDown();
   }

@@ -235,7 +235,7 @@ TEST_F(PassListTest, AVariableLiveAtTheEntryStopsWithItsNumber) {
   EXPECT_NO_THROW(Compile());
 }
 
-// reduced_opt: the initialiser, "<clinit>", JIT and procedures of more
+// Reduced optimisation: the initialiser, "<clinit>", JIT and procedures of more
 // than 8192 triads.
 TEST_F(PassListTest, ReducedOptimisation) {
   auto run = [&](object_rec* m, std::int32_t triads) {
@@ -249,7 +249,7 @@ TEST_F(PassListTest, ReducedOptimisation) {
     opE::gen_ret_void(P(), xiEnv::nullPos);
     EXPECT_EQ(opCode::triad_count(P()), triads);
     Compile();
-    return opAttrs::reduced_opt != 0;
+    return P().reducedOpt;
   };
   EXPECT_FALSE(run(method, 8192));
   EXPECT_TRUE(run(method, 8193));

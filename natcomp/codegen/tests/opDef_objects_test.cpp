@@ -238,7 +238,7 @@ TEST_F(DefinitionTest, VariablesOfOtherModulesAndIndirectGlobals) {
   EXPECT_EQ(arg.kind, ir::pk_var);
   EXPECT_EQ(arg.typeClass, ir::tc_float);
   EXPECT_EQ(CountTriads(P(), ir::o_loadmem), 1);
-  EXPECT_EQ(opAttrs::proc_uses_float, 1);
+  EXPECT_TRUE(P().usesFloat);
   ir::Arg target;
   opDef::obj_arg(P(), xiEnv::nullPos, ind, opDef::rq_target, target);
   EXPECT_EQ(target.kind, ir::pk_local);

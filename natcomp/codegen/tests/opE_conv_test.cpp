@@ -37,7 +37,7 @@ TEST_F(ExprTest, PrimitiveConversions) {
       {pcK::shortint_type, pcK::uchar_type, "o_conv int1>unsg2"},
   };
   for (const Row& row : rows) {
-    opAttrs::proc_uses_float = 0;
+    P().usesFloat = false;
     P().currentNode = ControlGraph::AddNode(P());
     std::int32_t n = P().currentNode;
     object_rec* v = Local("v", row.from, true);
@@ -49,7 +49,7 @@ TEST_F(ExprTest, PrimitiveConversions) {
              ir::typeClassNames[t->resClass] + std::to_string(t->resSize);
       EXPECT_EQ(r.kind, ir::pk_var);
       EXPECT_EQ(t->next, nullptr);
-      EXPECT_EQ(opAttrs::proc_uses_float != 0, t->opClass == ir::tc_float || t->resClass == ir::tc_float);
+      EXPECT_EQ(P().usesFloat, t->opClass == ir::tc_float || t->resClass == ir::tc_float);
     }
     if (row.line == nullptr) EXPECT_TRUE(t == nullptr || t->op == ir::o_cast) << text;
     else EXPECT_EQ(text, row.line);

@@ -65,7 +65,7 @@ TEST_F(ExprTest, DivisionChecks) {
   }
   ir::Arg f = Value(Bin(pcK::sb_slash, pcK::longreal_type, Use(d), Real(0.0, pcK::longreal_type)));
   EXPECT_EQ(P().vars[static_cast<std::size_t>(f.index)].def->flags, 0u);
-  EXPECT_TRUE(opAttrs::proc_uses_float);
+  EXPECT_TRUE(P().usesFloat);
   Dump();
 }
 

@@ -73,7 +73,7 @@ TEST_F(CallTest, StackArray) {
   node_rec* alloc = Sproc(pcK::sp_jnew, ints, {Use(n)});
   alloc->nflags |= opE::nf_stackAlloc;
   Value(alloc);
-  EXPECT_EQ(opAttrs::proc_needs_frame, 1);
+  EXPECT_TRUE(P().needsFrame);
   EXPECT_EQ(Triads(), (Lines{
                           "v1 = o_cast int4>unsg4 l2",
                           "o_ifle unsg4 v1, #512:unsg4",

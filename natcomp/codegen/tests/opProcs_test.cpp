@@ -120,11 +120,10 @@ TEST_F(DefsTest, PrototypeResultsAndFlags) {
   opProcs::procs[static_cast<std::size_t>(k)].proto = n;
   EXPECT_EQ(opProcs::proc_proto_flag(k), 1);
 
-  // The parameters of the procedure being translated.
+  // The parameters of the procedure.
   p->protoParams = {{2, 0, 2, 4, 0xFF, 4}, {2, 0, 2, 8, 0xFF, 8}};
-  opAttrs::proc_no = k;
-  EXPECT_EQ(opProcs::param_offset(1), 8);
-  EXPECT_THROW(opProcs::param_offset(2), nc::InternalFailure);
+  EXPECT_EQ(opProcs::param_offset(k, 1), 8);
+  EXPECT_THROW(opProcs::param_offset(k, 2), nc::InternalFailure);
 }
 
 TEST_F(DefsTest, ProcedureNumberOfAnObject) {

@@ -455,7 +455,7 @@ TEST_F(GenCall, RegisterUseWordHoldsEveryScratchRegisterTheProcedureChanges) {
     }
     Return(0, result);
     Compiled c = Compile();
-    opAttrs::proc_no = -1;
+    P().procNo = -1;
     P().cleanStackFrame = false;
     SCOPED_TRACE(Listing(c));
     ASSERT_TRUE(opProcs::proc_has_addr(own));

@@ -123,9 +123,6 @@ public:
     EmitBin::Init();
     CodeDef::Init();
     opAttrs::option_word = Options::kTrapStubs;
-    opAttrs::reduced_opt = 0;
-    opAttrs::proc_no = -1;
-    opAttrs::cur_proc_obj = nullptr;
     opAttrs::profile_level = 0;
     opAttrs::target_cpu = Options::cpu_GENERIC;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
@@ -187,7 +184,7 @@ public:
     P().obj->type = type;
     std::int16_t proc = opProcs::new_proc(P().obj);
     opProcs::procs[static_cast<std::size_t>(proc)].proto = proto;
-    opAttrs::proc_no = proc;
+    P().procNo = proc;
     return proc;
   }
   // A local of the frame.

@@ -993,7 +993,6 @@ TEST_F(GenFloat, TextFormAssemblesToTheBinaryForm) {
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->lang = 2;
     P().obj->name = nc::StrOf("proc");
-    opAttrs::cur_proc_obj = P().obj;
   };
   for (const auto& [name, build] : procedures) {
     SCOPED_TRACE(name);
@@ -1014,7 +1013,6 @@ TEST_F(GenFloat, TextFormAssemblesToTheBinaryForm) {
     ASSERT_EQ(errors, "") << emit_test::Join(text.text);
     EXPECT_EQ(emit_test::Join(assembled), emit_test::Join(binary)) << emit_test::Join(text.text);
   }
-  opAttrs::cur_proc_obj = nullptr;
   EmitBin::RealConstObject = realConst;
   EmitBin::IntConstObject = intConst;
   EmitBin::Pow2ConstObject = pow2Const;

@@ -125,7 +125,7 @@ TEST_F(GenFrame, CalleePoppedArguments) {
           for (std::int32_t k : keep) sum = Op(0, ir::o_xor, {V(sum), V(k)});
           Return(0, sum);
           Compiled c = Compile();
-          opAttrs::proc_no = -1;
+          P().procNo = -1;
           frameWanted = false;
           std::vector<Insn> insns = Disassemble(c.code);
           SCOPED_TRACE(Texts(insns));

@@ -96,7 +96,7 @@ TEST_F(GenRegs, RegisterChoiceEdgeCases) {
     ClearNodeState(p);
     Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
     Regs(p).usedRegs = 0;
-    p386::hasLongVars = false;
+    p386::HasLongVars(p) = false;
     opAttrs::option_word = 0;
   };
   auto release = [&](std::uint8_t r, std::int32_t size) {
@@ -114,7 +114,7 @@ TEST_F(GenRegs, RegisterChoiceEdgeCases) {
   {
     SCOPED_TRACE("a procedure with a 64-bit variable");
     fresh();
-    p386::hasLongVars = true;
+    p386::HasLongVars(p) = true;
     for (int i = 0; i < 4; ++i) {
       std::uint8_t r = ChooseReg(p, 0xEF, 4);
       EXPECT_NE(r, Emit::EAX);
@@ -273,7 +273,7 @@ TEST_F(GenRegs, HeldRegisterAvoidsTheNeighboursOfEveryOwner) {
   for (std::size_t i = 0; i < std::size(neighbours); ++i) vars.push_back(Op(0, ir::o_assign, {K(10)}));
   ClearNodeState(p);
   Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
-  p386::hasLongVars = false;
+  p386::HasLongVars(p) = false;
   r386::Frame(p).currentNode = 0;
   RDefs::TreeState& trees = RDefs::Trees(p);
   trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});

@@ -117,7 +117,7 @@ TEST_F(HeuristicsTest, TheSumOfTwoVariablesAsAnAddress) {
     StandardLocals();
     ControlGraph::AddNode(P());
     last = 0;
-    opAttrs::reduced_opt = row.minimal ? 1 : 0;
+    P().reducedOpt = row.minimal;
     ir::Triade* s = Load(a);
     ir::Triade* t = Load(b);
     SecondNode();
@@ -150,7 +150,6 @@ TEST_F(HeuristicsTest, TheSumOfTwoVariablesAsAnAddress) {
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
   }
-  opAttrs::reduced_opt = 0;
 }
 
 // x := s * 4 used only as parts of addresses becomes a scaled index, before
@@ -175,7 +174,7 @@ TEST_F(HeuristicsTest, AProductByAScaleAsAnIndex) {
     StandardLocals();
     ControlGraph::AddNode(P());
     last = 0;
-    opAttrs::reduced_opt = row.minimal ? 1 : 0;
+    P().reducedOpt = row.minimal;
     ir::Triade* s = Input(12);
     SecondNode();
     ir::Triade* x = Arith(ir::o_mul, s, nullptr, row.scale);
@@ -187,7 +186,6 @@ TEST_F(HeuristicsTest, AProductByAScaleAsAnIndex) {
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
   }
-  opAttrs::reduced_opt = 0;
 }
 
 // A loaded value stays the memory operand it was loaded from only when it
@@ -215,7 +213,7 @@ TEST_F(HeuristicsTest, ALoadedValueAsItsMemoryOperand) {
     StandardLocals();
     ControlGraph::AddNode(P());
     last = 0;
-    opAttrs::reduced_opt = row.minimal ? 1 : 0;
+    P().reducedOpt = row.minimal;
     ir::Triade* y = LoadMem(Input(400), 0);
     if (row.otherNode) SecondNode();
     for (std::int32_t i = 0; i < row.uses; ++i) Push(y);
@@ -225,7 +223,6 @@ TEST_F(HeuristicsTest, ALoadedValueAsItsMemoryOperand) {
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
   }
-  opAttrs::reduced_opt = 0;
 }
 
 // A coloured variable gets the default whatever its uses: the sum of the

@@ -29,7 +29,6 @@ public:
   void SetUp() override {
     triadopt_test::ProgramTest::SetUp();
     opAttrs::option_word = 0;
-    opAttrs::reduced_opt = 0;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
     opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
     PrepGen_I::Init();
@@ -44,7 +43,6 @@ public:
     RDefs::ForgetTrees(P());
     opStd::Exi();
     opAttrs::option_word = 0;
-    opAttrs::reduced_opt = 0;
     triadopt_test::ProgramTest::TearDown();
   }
 

@@ -304,7 +304,7 @@ ShapeRow ShapeRows[] = {
      ""},
     {"with minimal allocation a copy stays",
      [](PrepGenTest& t) {
-       opAttrs::reduced_opt = 1;
+       t.P().reducedOpt = true;
        auto [k, l] = Records(t);
        Copy(t, 8, k, l);
      },
@@ -378,7 +378,6 @@ TEST_F(PrepGenTest, Shapes) {
     Fresh();
     P().callees = &opProcs::Described();  // calls show the run-time routines' names
     StandardLocals();
-    opAttrs::reduced_opt = 0;
     ControlGraph::AddNode(P());
     row.build(*this);
     if (N(0).last == nullptr || (ir::Attr(N(0).last->op) & ir::a_endsNode) == 0) Ret();

@@ -32,7 +32,6 @@ public:
   void SetUp() override {
     MachineTest::SetUp();
     Polymorph::Init();
-    opAttrs::proc_no = -1;
     r386::StandIn::Reset();
     r386::StandIn::Activate(true);
     reg386::StandIn::Reset();

@@ -113,11 +113,11 @@ TEST_F(PredicateTest, TreesWithoutVariable) {
   EXPECT_EQ(p386::GetVarNumber(P(), t), -1);
   EXPECT_TRUE(p386::NoSpillRequest(P(), t));
   p386::FindLongs(P());
-  EXPECT_FALSE(p386::hasLongVars);
+  EXPECT_FALSE(p386::HasLongVars(P()));
   Put(0, Temp(ir::o_assign, 1, ir::tc_int, 8));
   Const(N(0).last->params[0], 1, 8);
   p386::FindLongs(P());
-  EXPECT_TRUE(p386::hasLongVars);
+  EXPECT_TRUE(p386::HasLongVars(P()));
 }
 
 // Floating values between definition and single use, on forests the DAG
