@@ -348,11 +348,23 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
     targetPc = r->exitLabel->pc;
   };
   // A ret inside the block ends a finally of a try statement within it,
-  // not the release: only one at or past the block's end releases.
+  // not the release: only one at or past the block's end releases, and
+  // only the ret of a release subroutine (its monitorexit right before
+  // it).  Past the block, the ret of a finally around the block ends that
+  // finally: a jump there leaves the block and then the finally's code.
   auto releaseAtEnd = [&](ObjectDesc* o) {
-    return (nc::Is<RetOpDesc>(o) || nc::Is<MonitorExitOpDesc>(o)) && static_cast<OperatorDesc*>(o)->pc >= r->end;
+    auto* op = static_cast<OperatorDesc*>(o);
+    if (nc::Is<RetOpDesc>(o)) return op->pc >= r->end && nc::Is<MonitorExitOpDesc>(op->prev);
+    return nc::Is<MonitorExitOpDesc>(o) && op->pc >= r->end;
   };
   if (releaseAtEnd(target)) return exitLabel();
+  if (auto* ret = dynamic_cast<RetOpDesc*>(target); ret != nullptr && ret->pc >= r->end) {
+    if (OperatorDesc* exit = FinallyExitLabel(ret)) {
+      target = exit;
+      targetPc = exit->pc;
+    }
+    return;
+  }
   // The walk follows the block's releases (a monitorexit, or a call of a
   // subroutine that begins with one).  A call of a finally ends it: the
   // jump enters or leaves that try statement (one inside the block or one

@@ -156,6 +156,19 @@ bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
   return EnteredOnlyFromWithin(st, earliest->pc, st.pc);
 }
 
+// Whether the arm v, of no kind of its own, is held in a value of the
+// kind sig: an int constant beside a byte, short or char arm must fit it
+// (`c ? ch : 70000` is an int).
+bool ConstantFits(const ValueDesc* v, const nc::String& sig) {
+  auto* k = dynamic_cast<const IntegerDesc*>(v);
+  if (k == nullptr || sig == nullptr) return true;
+  const std::string_view d = sig->Text();
+  if (d == "B") return k->value >= -128 && k->value <= 127;
+  if (d == "S") return k->value >= -32768 && k->value <= 32767;
+  if (d == "C") return k->value >= 0 && k->value <= 65535;
+  return true;
+}
+
 // A and B meet in a conditional expression on A's stack: B's value is the
 // one of the arm that B stands for.
 void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
@@ -171,9 +184,13 @@ void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
   x->elseVal = nc::Guard<ValueDesc>(av);
   const nc::String& ts = x->thenVal->sig;
   const nc::String& es = x->elseVal->sig;
-  if (ts == nullptr) x->sig = es;
-  else if (es == nullptr) x->sig = ts;
+  if (ts == nullptr) x->sig = ConstantFits(x->thenVal, es) ? es : nc::StrOf("I");
+  else if (es == nullptr) x->sig = ConstantFits(x->elseVal, ts) ? ts : nc::StrOf("I");
   else if (IsRefSig(ts)) x->sig = CommonSuperSig(ts, es);
+  // Integers of different kinds (a char and a short) meet as the int
+  // each arm pushes; booleans, 0 or 1, keep their own kind.
+  else if (ts->Text() != es->Text() && IsIntSig(ts) && IsIntSig(es) && ts->Text() != "Z" && es->Text() != "Z")
+    x->sig = nc::StrOf("I");
   else x->sig = ts;
   IfsDesc* context = nc::Nil(a->context);
   CondJumpDesc* cond = nc::Nil(context->cond);

@@ -269,6 +269,12 @@ void ArmsToInterface(IfExprDesc* x, const nc::String& sig) {
   x->sig = sig;
 }
 
+// Whether a value of the type is one the machine holds as an int: byte,
+// short, char or int (booleans, 0 or 1, keep their own type).
+bool IsIntCategory(const struct_rec* t) {
+  return t == pcO::byteType || t == pcO::shortType || t == pcO::charType || t == pcO::intType;
+}
+
 }  // namespace
 
 void CastValue(ValueDesc*& v, const nc::String& sig) {
@@ -482,6 +488,15 @@ node_rec* IfExprDesc::Gen() {
   // type of one arm would let a call on the value or a store of it be
   // bound to that arm's class.
   if (n->type != n->r->r->type && IsRefSig(sig)) n->type = SigType(sig);
+  // Integers of different widths or signedness (a char and a short, a
+  // byte and an int constant) meet as the int each arm pushes: the type
+  // of one arm would cut or re-extend the other's value wherever the
+  // conditional is held.
+  if (n->type != n->r->r->type && IsIntCategory(n->type) && IsIntCategory(n->r->r->type)) {
+    n->type = pcO::intType;
+    for (node_rec** arm : {&n->r->l, &n->r->r})
+      if ((*arm)->type != pcO::intType) *arm = Unary(su_conv, pcO::intType, *arm);
+  }
   return n;
 }
 
