@@ -161,12 +161,8 @@ bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
 // (`c ? ch : 70000` is an int).
 bool ConstantFits(const ValueDesc* v, const nc::String& sig) {
   auto* k = dynamic_cast<const IntegerDesc*>(v);
-  if (k == nullptr || sig == nullptr) return true;
-  const std::string_view d = sig->Text();
-  if (d == "B") return k->value >= -128 && k->value <= 127;
-  if (d == "S") return k->value >= -32768 && k->value <= 32767;
-  if (d == "C") return k->value >= 0 && k->value <= 65535;
-  return true;
+  const RangeDesc* r = k != nullptr ? RangeOfSig(sig) : nullptr;
+  return r == nullptr || !r->narrowable || (k->value >= r->lo && k->value <= r->hi);
 }
 
 // A and B meet in a conditional expression on A's stack: B's value is the
