@@ -357,14 +357,23 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
     if (nc::Is<RetOpDesc>(o)) return op->pc >= r->end && nc::Is<MonitorExitOpDesc>(op->prev);
     return nc::Is<MonitorExitOpDesc>(o) && op->pc >= r->end;
   };
-  if (releaseAtEnd(target)) return exitLabel();
-  if (auto* ret = dynamic_cast<RetOpDesc*>(target); ret != nullptr && ret->pc >= r->end) {
+  // True when the target is where the jump leaves the block: its release
+  // at the end, or the end of a finally around it (then the target is
+  // that finally's exit label).
+  auto leaves = [&]() {
+    if (releaseAtEnd(target)) {
+      exitLabel();
+      return true;
+    }
+    auto* ret = dynamic_cast<RetOpDesc*>(target);
+    if (ret == nullptr || ret->pc < r->end) return false;
     if (OperatorDesc* exit = FinallyExitLabel(ret)) {
       target = exit;
       targetPc = exit->pc;
     }
-    return;
-  }
+    return true;
+  };
+  if (leaves()) return;
   // The walk follows the block's releases (a monitorexit, or a call of a
   // subroutine that begins with one).  A call of a finally ends it: the
   // jump enters or leaves that try statement (one inside the block or one
@@ -380,7 +389,7 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
     if (auto* go = dynamic_cast<GotoOpDesc*>(n)) {
       targetPc = go->targetPc;
       target = nc::Guard<OperatorDesc>(go->target);
-      if (releaseAtEnd(target)) return exitLabel();
+      if (leaves()) return;
     } else if (EndsFlow(n)) {
       if (n->pc < e->pc) {
         target = n;

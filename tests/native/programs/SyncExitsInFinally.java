@@ -153,6 +153,39 @@ public class SyncExitsInFinally {
     }
   }
 
+  // The block ends the finally and an if inside it jumps to its release:
+  // the release then leads straight to the finally's end.
+  static void ifInBlockEndsFinally(int c) throws Exception {
+    try {
+      k++;
+    } finally {
+      synchronized (lock) {
+        if ((c & 3) == 1) p("inc" + c);
+      }
+    }
+  }
+
+  static void throwInBlockEndsFinally(int c) throws Exception {
+    try {
+      p("t" + c);
+    } finally {
+      synchronized (lock) {
+        if ((c & 3) == 2) throw new Exception("e" + c);
+      }
+    }
+  }
+
+  static int returnInBlockEndsFinally(int c) {
+    try {
+      k += c;
+    } finally {
+      synchronized (lock) {
+        if ((c & 3) == 3) return -c;
+      }
+    }
+    return c;
+  }
+
   public static void main(String[] args) {
     for (int c = 0; c < 6; c++) {
       switchArmBreaks(c);
@@ -166,6 +199,13 @@ public class SyncExitsInFinally {
       }
       nestedFinallys(c % 3);
       syncMethod(c + 5);
+      try {
+        ifInBlockEndsFinally(c);
+        throwInBlockEndsFinally(c);
+      } catch (Exception e) {
+        p("caught-" + e.getMessage());
+      }
+      p("ret" + returnInBlockEndsFinally(c));
       System.out.println(log.toString());
       log.setLength(0);
     }
