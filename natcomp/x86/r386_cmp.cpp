@@ -262,15 +262,11 @@ void CaseJump(ir::Proc& p, TREE* t, TREE* x) {
   reg386::CheckOperandReg(p, x->result);
   EnsureReg(p, x->result, Allowed(sc), sc);
   reg386::ReleaseReg(p, x->result, 4);
-  std::uint8_t r = x->result.reg;
   pcK::value_rec* lowValue = nc::Nil(tr->params[1]->Value());
   std::int32_t low = tr->opClass == ir::tc_int
                          ? static_cast<std::int32_t>(Calc::CalcToInt64(lowValue, 8))
                          : static_cast<std::int32_t>(static_cast<std::uint32_t>(Calc::CalcToInt64(lowValue, 8)));
-  if (sc != 4) {
-    if (tr->opClass == ir::tc_int && low < 0) Emit::GenSignExtendReg(r, r, 4, sc);
-    else Emit::GenZeroExtendReg(r, r, 4, sc);
-  }
+  std::uint8_t r = WholeOperandReg(p, x, sc, tr->opClass == ir::tc_int && low < 0);
   std::int32_t disp = low == static_cast<std::int32_t>(0x80000000u)
                           ? low
                           : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(low));

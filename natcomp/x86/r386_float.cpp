@@ -249,9 +249,7 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
       } else {
         EnsureReg(p, x->result, Allowed(s), s);
         reg386::ReleaseReg(p, x->result, 4);
-        r = x->result.reg;
-        if (s < 4 && !isSigned) Emit::GenZeroExtendReg(r, r, 4, s);
-        else if (s < 4) Emit::GenSignExtendReg(r, r, 4, s);
+        r = WholeOperandReg(p, x, s, isSigned);
       }
       Emit::AddrMode slot = Slot(p, 4);
       Emit::GenStoreReg(slot, r, 4);

@@ -434,6 +434,24 @@ void LoadZeroExtended(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, s
   Extend(p, r, t, size, srcSize, false);
 }
 
+std::uint8_t WholeOperandReg(ir::Proc& p, TREE* t, std::int32_t srcSize, bool isSigned) {
+  std::uint8_t r = t->result.reg;
+  if (srcSize >= 4) return r;
+  std::uint8_t d = r;
+  // The bits above srcSize belong to the register's holder when it is
+  // wider (or unknown, a temporary); a holder no wider than the operand
+  // reads only its own low bits, which the extension keeps.
+  std::int32_t h = IsReg(r) ? RegVar(p, r) : -1;
+  bool wideHolder = h < 0 || h >= p.nVars || reg386::VarSize(p, h) > srcSize;
+  if (IsReg(r) && (reg386::Regs(p).allowedRegs & Bit(r)) == 0 && wideHolder) {
+    d = reg386::ChooseReg(p, GeneralRegs(p), 4);
+    GiveBack(p, d);
+  }
+  if (isSigned) Emit::GenSignExtendReg(d, r, 4, srcSize);
+  else Emit::GenZeroExtendReg(d, r, 4, srcSize);
+  return d;
+}
+
 void LoadPairFromTree(ir::Proc& p, std::uint8_t lo, std::uint8_t hi, TREE* t, std::int32_t size, bool release) {
   if (t->goal == nt_reg) return;
   bool eaxFree = (reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0;

@@ -50,6 +50,15 @@ private:
 };
 // A scratch register given back at once (holder -1, free).
 void GiveBack(ir::Proc& p, std::uint8_t r);
+// The register operand t, of srcSize and with its use given back, extended
+// to four bytes for an instruction that reads the whole register.  It is
+// extended in place when the register is free now (its value dies here)
+// or holds a variable no wider than the operand; a register still taken
+// by a wider value used later (a narrowed value reads the register of the
+// wider variable it was taken from) keeps it, and the extension goes to a
+// scratch register, given back at once and the caller's until it takes
+// another.
+std::uint8_t WholeOperandReg(ir::Proc& p, TREE* t, std::int32_t srcSize, bool isSigned);
 // An integer constant leaf operand's 32-bit value.
 std::int32_t LeafValue(TREE* c, std::int32_t size);
 
