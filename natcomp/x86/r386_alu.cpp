@@ -126,6 +126,24 @@ std::uint32_t SaveAccumulators(ir::Proc& p, std::uint8_t dest, std::int32_t s) {
   return pushed;
 }
 
+// An 8-byte result is about to be formed in EDX:EAX from the operands
+// ops: a value held there for a later use that is not one of the operands'
+// goes to memory (a folded value computed into EAX or EDX by a division, a
+// multiplication or a call, and kept for its user while a sibling is
+// evaluated, would be overwritten).
+void ClaimPair(ir::Proc& p, std::initializer_list<TREE*> ops) {
+  std::int32_t own[8] = {};
+  std::int32_t keep[2] = {-1, -1};
+  int i = 0;
+  for (TREE* k : ops) {
+    for (std::uint8_t r : {Emit::EAX, Emit::EDX}) own[r] += UsesReg(p, k, r);
+    std::int32_t w = TreeVar(k);
+    if (k->goal == nt_reg && w >= 0) keep[i] = w;
+    ++i;
+  }
+  reg386::EvictHolders(p, reg386::kPairRegs, own, {keep[0], keep[1]});
+}
+
 void ForgetAccumulators(ir::Proc& p, std::int32_t s) {
   if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) RegVar(p, Emit::EAX) = -1;
   if (s != 1 && (reg386::Regs(p).allowedRegs & Bit(Emit::EDX)) != 0) RegVar(p, Emit::EDX) = -1;
@@ -146,6 +164,7 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
   reg386::CheckAddrModeRegs(p, r);
   std::uint8_t d;
   if (HasReg(p, v)) {
+    if (s == 8) ClaimPair(p, {l, r});
     d = Loc(p, v).reg;
     if (UseCount(p, d) > 0 || !IsReg(d)) {
       if (l->result.reg == d) {
@@ -191,6 +210,7 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
     Emit::GenLoadZeroExt(d, r->addrMode, s);
     BinOpOperand(p, d, l, x);
   } else {
+    if (s == 8) ClaimPair(p, {l, r});
     d = s == 8 ? std::uint8_t{Emit::EAX} : reg386::ChooseResultReg(p, v, Allowed(s), false);
     LoadPlacementInto(p, d, l->result, s, true);
     reg386::ReleaseReg(p, l->result, s);
@@ -269,6 +289,7 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
   };
   std::uint8_t d = kNone;
   if (HasReg(p, v)) {
+    if (sR == 8) ClaimPair(p, {k});
     d = Loc(p, v).reg;
   } else if (x->op == ir::o_hiword && inEax() && !PairHook(p, v) && UseCount(p, Emit::EAX) == 1) {
     d = Emit::EDX;
@@ -304,6 +325,7 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
       t->goal = nt_reg;
       return;
     }
+    if (sR == 8) ClaimPair(p, {k});
     d = sR == 8 ? std::uint8_t{Emit::EAX} : reg386::ChooseResultReg(p, v, Allowed(sR), false);
   }
   switch (x->op) {
