@@ -162,9 +162,9 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
   bool commutative = (ir::Attr(x->op) & ir::a_comm) != 0;
   reg386::CheckOperandReg(p, l->result);
   reg386::CheckAddrModeRegs(p, r);
+  if (s == 8) ClaimPair(p, {l, r});
   std::uint8_t d;
   if (HasReg(p, v)) {
-    if (s == 8) ClaimPair(p, {l, r});
     d = Loc(p, v).reg;
     if (UseCount(p, d) > 0 || !IsReg(d)) {
       if (l->result.reg == d) {
@@ -210,7 +210,6 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
     Emit::GenLoadZeroExt(d, r->addrMode, s);
     BinOpOperand(p, d, l, x);
   } else {
-    if (s == 8) ClaimPair(p, {l, r});
     d = s == 8 ? std::uint8_t{Emit::EAX} : reg386::ChooseResultReg(p, v, Allowed(s), false);
     LoadPlacementInto(p, d, l->result, s, true);
     reg386::ReleaseReg(p, l->result, s);
@@ -287,9 +286,9 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
   auto inEax = [&] {
     return kr == Emit::EAX || (w >= 0 && reg386::RegOfVar(p, w, Bit(Emit::EAX)) == Emit::EAX);
   };
+  if (sR == 8) ClaimPair(p, {k});
   std::uint8_t d = kNone;
   if (HasReg(p, v)) {
-    if (sR == 8) ClaimPair(p, {k});
     d = Loc(p, v).reg;
   } else if (x->op == ir::o_hiword && inEax() && !PairHook(p, v) && UseCount(p, Emit::EAX) == 1) {
     d = Emit::EDX;
@@ -325,7 +324,6 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
       t->goal = nt_reg;
       return;
     }
-    if (sR == 8) ClaimPair(p, {k});
     d = sR == 8 ? std::uint8_t{Emit::EAX} : reg386::ChooseResultReg(p, v, Allowed(sR), false);
   }
   switch (x->op) {
