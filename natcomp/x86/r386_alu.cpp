@@ -126,6 +126,24 @@ std::uint32_t SaveAccumulators(ir::Proc& p, std::uint8_t dest, std::int32_t s) {
   return pushed;
 }
 
+// An 8-byte result is about to be formed in EDX:EAX from the operands
+// ops: a value held there for a later use that is not one of the operands'
+// goes to memory (a folded value computed into EAX or EDX by a division, a
+// multiplication or a call, and kept for its user while a sibling is
+// evaluated, would be overwritten).
+void ClaimPair(ir::Proc& p, std::initializer_list<TREE*> ops) {
+  std::int32_t own[8] = {};
+  std::int32_t keep[2] = {-1, -1};
+  int i = 0;
+  for (TREE* k : ops) {
+    for (std::uint8_t r : {Emit::EAX, Emit::EDX}) own[r] += UsesReg(p, k, r);
+    std::int32_t w = TreeVar(k);
+    if (k->goal == nt_reg && w >= 0) keep[i] = w;
+    ++i;
+  }
+  reg386::EvictHolders(p, reg386::kPairRegs, own, {keep[0], keep[1]});
+}
+
 void ForgetAccumulators(ir::Proc& p, std::int32_t s) {
   if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) RegVar(p, Emit::EAX) = -1;
   if (s != 1 && (reg386::Regs(p).allowedRegs & Bit(Emit::EDX)) != 0) RegVar(p, Emit::EDX) = -1;
@@ -144,6 +162,7 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
   bool commutative = (ir::Attr(x->op) & ir::a_comm) != 0;
   reg386::CheckOperandReg(p, l->result);
   reg386::CheckAddrModeRegs(p, r);
+  if (s == 8) ClaimPair(p, {l, r});
   std::uint8_t d;
   if (HasReg(p, v)) {
     d = Loc(p, v).reg;
@@ -267,6 +286,7 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
   auto inEax = [&] {
     return kr == Emit::EAX || (w >= 0 && reg386::RegOfVar(p, w, Bit(Emit::EAX)) == Emit::EAX);
   };
+  if (sR == 8) ClaimPair(p, {k});
   std::uint8_t d = kNone;
   if (HasReg(p, v)) {
     d = Loc(p, v).reg;

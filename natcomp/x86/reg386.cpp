@@ -779,6 +779,19 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   FatalFault(951, xiEnv::nullPos);
 }
 
+void EvictHolders(ir::Proc& p, std::uint32_t set, const std::int32_t (&own)[8], std::initializer_list<std::int32_t> keep) {
+  if (r386::substitute != nullptr) return;
+  bool abandon = false;
+  for (std::uint8_t r = 0; r < 8; ++r) {
+    if ((set & Bit(r)) == 0 || Free(p, r) || UseCount(p, r) <= own[r]) continue;
+    std::int32_t u = RegVar(p, r);
+    if (!HasVar(p, u) || Loc(p, u).spillRequest != 0 || std::find(keep.begin(), keep.end(), u) != keep.end()) continue;
+    abandon = abandon || IsAlias(p, u);
+    DemoteVar(p, u, 4);
+  }
+  if (abandon) throw RDefs::RegAllocSource();
+}
+
 void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
   Regs(p).redoNeeded = true;
   std::uint8_t r = kNone;

@@ -184,6 +184,12 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t);
 
 std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size);
 std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias);
+// An instruction is about to overwrite the registers of set with a value
+// of its own.  A register of set still held for a later use (its use count
+// beyond own[r], the uses the instruction's operands make of it) by a
+// variable other than those of keep loses that variable to memory; when
+// one of them is an alias the round is abandoned (RDefs::RegAllocSource).
+void EvictHolders(ir::Proc& p, std::uint32_t set, const std::int32_t (&own)[8], std::initializer_list<std::int32_t> keep);
 // flag: the size of the value that needed the register (1 marks kByteSpill).
 void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag);
 
