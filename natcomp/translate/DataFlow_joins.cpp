@@ -165,6 +165,12 @@ bool ConstantFits(const ValueDesc* v, const nc::String& sig) {
   return r == nullptr || !r->narrowable || (k->value >= r->lo && k->value <= r->hi);
 }
 
+// Whether two arms of the integer kinds a and b, not both of one kind,
+// meet as an int; booleans, 0 or 1, keep their own kind.
+bool MixedIntegers(const nc::String& a, const nc::String& b) {
+  return a->Text() != b->Text() && IsIntSig(a) && IsIntSig(b) && a->Text() != "Z" && b->Text() != "Z";
+}
+
 // A and B meet in a conditional expression on A's stack: B's value is the
 // one of the arm that B stands for.
 void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
@@ -184,9 +190,8 @@ void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
   else if (es == nullptr) x->sig = ConstantFits(x->elseVal, ts) ? ts : nc::StrOf("I");
   else if (IsRefSig(ts)) x->sig = CommonSuperSig(ts, es);
   // Integers of different kinds (a char and a short) meet as the int
-  // each arm pushes; booleans, 0 or 1, keep their own kind.
-  else if (ts->Text() != es->Text() && IsIntSig(ts) && IsIntSig(es) && ts->Text() != "Z" && es->Text() != "Z")
-    x->sig = nc::StrOf("I");
+  // each arm pushes.
+  else if (MixedIntegers(ts, es)) x->sig = nc::StrOf("I");
   else x->sig = ts;
   IfsDesc* context = nc::Nil(a->context);
   CondJumpDesc* cond = nc::Nil(context->cond);
@@ -344,10 +349,12 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
   auto* value = nc::Guard<ValueDesc>(v);
   // The temporary holds every arm's value: of references, their common
   // type (a String in one arm and an interface in the other meet as an
-  // Object).
+  // Object); of integers of different kinds (a short and a char, or a
+  // constant out of a short arm's range), the int each arm pushes.
   const nc::String vs = ValueSig(value);
   if (t->sig == nullptr) t->sig = vs;
   else if (IsRefSig(t->sig) && IsRefSig(vs)) t->sig = CommonSuperSig(t->sig, vs);
+  else if (value->sig == nullptr ? !ConstantFits(value, t->sig) : MixedIntegers(t->sig, vs)) t->sig = nc::StrOf("I");
   a->value = value;
   a->firstPc = value->startPc;
   a->lastPc = value->pc;
