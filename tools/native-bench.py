@@ -2,6 +2,7 @@
 """Benchmark of compiled kernels (run by `make bench`; test infrastructure).
 
     tools/native-bench.py --build BUILD --kernels DIR [--work DIR] [--runs N]
+                          [--natc NATC] [--options SET] [--only K,...]
 
 Each kernel K of DIR is a Java program K.java and its twin in C, k.c (the
 file name in lower case), computing the same checksum.  qemu-i386 emulates
@@ -21,6 +22,10 @@ x86 bytes per bytecode byte, and, as a reference figure only, the size of
 the "main code" of HotSpot C1's x86-64 code for the method (java -Xcomp
 -XX:TieredStopAtLevel=1 ... -XX:CompileCommand=print).  Where natcomp
 cannot compile or run a kernel yet, the report names the failing step.
+--natc names another natc (the plain tree's, several times faster than the
+sanitized one BUILD may hold), --options an option set as
+tools/run-native.sh -O takes it (the kernels and the library get it),
+--only the kernels to run (names separated by ",").
 """
 import argparse
 import os
@@ -196,6 +201,9 @@ def main():
     p.add_argument("--kernels", required=True)
     p.add_argument("--work")
     p.add_argument("--runs", type=int, default=3, help="runs of each program, the least time counts")
+    p.add_argument("--natc", help="the natc to compile with (default BUILD's)")
+    p.add_argument("--options", default="", help="the option set of the natcomp programs")
+    p.add_argument("--only", default="", help="the kernels to run, separated by ','")
     a = p.parse_args()
     work = a.work or tempfile.mkdtemp(prefix="native-bench.")
     lib = os.path.join(a.build, "native", "lib-classes")
@@ -207,6 +215,14 @@ def main():
         print("native kernels: the library of the tests is not built (%s)" % lib)
         return 0
     kernels = sorted(f[:-5] for f in os.listdir(a.kernels) if f.endswith(".java"))
+    if a.only:
+        wanted = set(a.only.split(","))
+        unknown = wanted - set(kernels)
+        if unknown:
+            print("native kernels: no kernel named %s" % ", ".join(sorted(unknown)))
+            return 1
+        kernels = [k for k in kernels if k in wanted]
+    natc_args = (["-n", a.natc] if a.natc else []) + (["-O", a.options] if a.options else [])
     rows, methods_report = [], []
     for k in kernels:
         kdir = os.path.join(work, k)
@@ -223,7 +239,7 @@ def main():
         ctime, cproblem = (None, "gcc: " + r.stderr) if r.returncode != 0 else best_time(["qemu-i386", cexe], expected, a.runs)
         native = os.path.join(kdir, "native")
         env = dict(os.environ, NATIVE_WORK=native)
-        r = run([os.path.join(HERE, "run-native.sh"), "-b", a.build, classes, k], env=env, timeout=1800)
+        r = run([os.path.join(HERE, "run-native.sh"), "-b", a.build] + natc_args + [classes, k], env=env, timeout=1800)
         ntime, nproblem = None, None
         if r.returncode == 125:
             nproblem = r.stderr.strip().splitlines()[0] if r.stderr.strip() else "run-native failed"
@@ -255,6 +271,8 @@ def main():
             size, count = x86.get(sym, (None, None))
             methods_report.append((k + "." + m, length, size, count, c1.get(name)))
     print("== native kernels: natcomp against gcc -m32 -O2, both under qemu-i386 (least processor time of %d runs)" % a.runs)
+    if a.options:
+        print("natcomp's option set: %s" % a.options)
     print("%-12s %10s %10s %6s  %-10s %12s %10s %9s" % ("kernel", "natcomp s", "gcc -O2 s", "ratio", "hot method",
                                                          "loop natcomp", "loop gcc", "x86/byte"))
     for k, n, c, problem, hot_name, nloop, cloop, per_byte in rows:
