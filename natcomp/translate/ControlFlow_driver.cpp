@@ -22,7 +22,6 @@ using JavaClassParser::ClassInfo;
 using pcK::object_rec;
 using pcK::struct_rec;
 
-std::vector<ExcepInfo>* CurrentExceptionTable = nullptr;
 bool DumpTrees = false;
 
 void ConfigureDumpFromEnvironment() {
@@ -107,9 +106,6 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
   st.proc = proc;
   st.inConstructor = name->Text() == "<init>";
   st.lineTable = lineTable;
-  AttributeInfo* code = CodeAttribute(cls, m);
-  NC_ASSERT(code != nullptr && code->code != nullptr);
-  CurrentExceptionTable = &code->code->exceptionTable;
   // Try, catch, finally and synchronized blocks, loops, ifs and labels; the
   // list's head may move.
   RecoverStructures(list);
@@ -118,7 +114,6 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
   DeclareTemps(st, nc::Nil(body->type));
   pcK::node_rec* block = GenMethodBody(st, list);
   body->r = block;
-  CurrentExceptionTable = nullptr;
   if (!clinit) {
     body->pos = block->pos;
     proc->pos = block->pos;
@@ -133,7 +128,6 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
 void ClearClassState() {
   CurClass = nullptr;
   jbcFront::classNode = nullptr;
-  CurrentExceptionTable = nullptr;
   DataFlow::ClearTables();
   ClearTables();
 }
