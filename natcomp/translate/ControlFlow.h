@@ -285,8 +285,6 @@ nc::String MethodListing(OperatorDesc* first);
 
 // --- Class translation ----------------------------------------------------------
 
-// The exception table of the method being translated; NIL between methods.
-extern std::vector<DataFlow::ExcepInfo>* CurrentExceptionTable;
 // Translates every method of the class of module number `mno` into the
 // body of its procedure object, runs the post-pass over the class and
 // takes the class off the class list.  Per method: the translator, the

@@ -22,7 +22,6 @@ using JavaClassParser::ClassInfo;
 using pcK::object_rec;
 using pcK::struct_rec;
 
-std::vector<ExcepInfo>* CurrentExceptionTable = nullptr;
 bool DumpTrees = false;
 
 void ConfigureDumpFromEnvironment() {
@@ -76,14 +75,14 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
   const nc::String descriptor = clinit ? nc::StrOf("()V") : GetCPValue(cls, m.descriptorIndex);
   place.method = Text(module->name) + "." + Text(name) + Text(descriptor);
 
-  LineTable = nullptr;
+  const std::vector<JavaClassParser::LineNumber>* lineTable = nullptr;
   if (!native) {
     AttributeInfo* code = CodeAttribute(cls, m);
     NC_ASSERT(code != nullptr && code->code != nullptr);  // a method with code has its Code attribute
     AttributeInfo* lines =
         FindAttribute(cls, code->code->attributes, code->code->attributesCount, nc::Chars("LineNumberTable"));
     if (lines != nullptr && !lines->lineNumbers.empty()) {
-      LineTable = &lines->lineNumbers;
+      lineTable = &lines->lineNumbers;
       jbcFront::currentLine = (static_cast<std::int32_t>(lines->lineNumbers.front().lineNumber) - 1) & 0xFFFF;
     }
   }
@@ -91,7 +90,6 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
   struct_rec* scope = clinit || (flags & kStatic) != 0 ? module->type : classType;
   pcO::FindOrDeclareProc(nc::Nil(scope), name->span(), descriptor->span(), proc);
   NC_ASSERT(proc != nullptr && proc->mode != pcK::ob_inv);  // the class builder declared it
-  CurProc = proc;
   if (native) return;
 
   pcK::node_rec* body = nullptr;
@@ -99,24 +97,23 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
   proc->val = body;
   body->obj = proc;
   body->type = proc->type;
-  InConstructor = name->Text() == "<init>";
 
   place.interpreting = true;
   OperatorDesc* list = MakeDataFlow(cls, i);
   place.interpreting = false;
   NC_ASSERT(list != nullptr);  // code of at least one instruction makes a statement
-  AttributeInfo* code = CodeAttribute(cls, m);
-  NC_ASSERT(code != nullptr && code->code != nullptr);
-  CurrentExceptionTable = &code->code->exceptionTable;
+  MethodState& st = *nc::Nil(Current());
+  st.proc = proc;
+  st.inConstructor = name->Text() == "<init>";
+  st.lineTable = lineTable;
   // Try, catch, finally and synchronized blocks, loops, ifs and labels; the
   // list's head may move.
   RecoverStructures(list);
   std::string listing;
   if (DumpTrees) listing = Text(MethodListing(list));
-  DeclareTemps(nc::Nil(body->type));
-  pcK::node_rec* block = GenMethodBody(list);
+  DeclareTemps(st, nc::Nil(body->type));
+  pcK::node_rec* block = GenMethodBody(st, list);
   body->r = block;
-  CurrentExceptionTable = nullptr;
   if (!clinit) {
     body->pos = block->pos;
     proc->pos = block->pos;
@@ -130,12 +127,7 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
 // Forgets the state of the class's translation.
 void ClearClassState() {
   CurClass = nullptr;
-  CurProc = nullptr;
-  CurBody = nullptr;
-  LineTable = nullptr;
-  InConstructor = false;
   jbcFront::classNode = nullptr;
-  CurrentExceptionTable = nullptr;
   DataFlow::ClearTables();
   ClearTables();
 }

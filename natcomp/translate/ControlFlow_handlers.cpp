@@ -194,7 +194,7 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
   if (makeVars_) {
     pcK::struct_rec* type = SigType(ThrowableSig);
     g->exceptionVar = NewTreeNode(pcK::nd_var, type);
-    g->exceptionVar->obj = JUtil::NewProcVar(nc::Nil(CurProc), type,
+    g->exceptionVar->obj = JUtil::NewProcVar(nc::Nil(st_->proc), type,
                                              Objects::FormatStr(nc::Chars("&Exception%d"), nc::Args{ExceptionVarCount}));
     ++ExceptionVarCount;
   }

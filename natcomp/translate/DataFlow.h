@@ -1011,6 +1011,15 @@ public:
   std::int32_t firstOrdered = 0;            // blocks the order walk did not reach
   BasicBlockDesc* entryBlock = nullptr;     // the method-entry pseudo-block
 
+  // Set by the class translation driver once the method is interpreted,
+  // for structure recovery and lowering.
+  pcK::object_rec* proc = nullptr;  // the method's procedure object
+  bool inConstructor = false;       // the method is "<init>"
+  // The LineNumberTable of the method, NIL when none (SetLine); the body's
+  // lowering drops it.
+  const std::vector<JavaClassParser::LineNumber>* lineTable = nullptr;
+  pcK::node_rec* body = nullptr;    // the body block being lowered
+
   // The code length as a pc bound (the Code record's 32-bit length).
   std::int32_t CodeLength() const;
   std::int32_t MaxLocals() const;
@@ -1249,10 +1258,9 @@ TempVarDesc* NewTemp(MethodState& st, const nc::String& sig);
 // the nodes belong to the object model.  A variable or temporary must have
 // its template before it is lowered.
 
-// The LineNumberTable of the method being lowered, NIL when none.
-extern const std::vector<JavaClassParser::LineNumber>* LineTable;
-// Makes the source line of pc (counted from 0) the line of new nodes; a
-// negative pc or a method without table changes nothing.
+// Makes the source line of pc (counted from 0) the line of new nodes by
+// the current method's line table; a negative pc, no current method or a
+// method without table changes nothing.
 void SetLine(std::int32_t pc);
 // A new node stamped with the current position.
 node_rec* NewTreeNode(std::uint8_t mode, pcK::struct_rec* type = nullptr);
@@ -1283,24 +1291,22 @@ node_rec* GenCondition(CondJumpDesc* cond, bool sense);
 // ---------------------------------------------------------------------------
 // Lowering of statements
 //
-// The class translation driver sets CurProc and InConstructor per method
-// (and LineTable, CurClass); DeclareTemps runs before GenMethodBody.
+// The class translation driver sets CurClass, and the method state's
+// proc, inConstructor and lineTable per method; DeclareTemps runs before
+// GenMethodBody.
 // Operators lower through Gen; a structure that recovery attached to an
 // operator lowers through its own Gen.  jsr, ret and the monitor operators
 // are absorbed by structures: their Gen is the root's internal failure.
 
-extern pcK::object_rec* CurProc;  // the method's procedure object
-extern bool InConstructor;        // the method is "<init>"
-extern node_rec* CurBody;         // the body block being lowered
 // Declares every local of the current method's slots and every numbered
 // and stack temporary without a template: parameters take the procedure
 // type's parameter objects (named after the records), records of one slot
 // with the same name and signature share one variable, the others and the
 // temporaries ("temp%d", "stack%d_%d") become new variables appended to
 // the procedure type's locals.
-void DeclareTemps(pcK::struct_rec* procType);
+void DeclareTemps(MethodState& st, pcK::struct_rec* procType);
 // The nd_block of the method body whose statement list starts at `list`.
-node_rec* GenMethodBody(ObjectDesc* list);
+node_rec* GenMethodBody(MethodState& st, ObjectDesc* list);
 // The statements from `list` up to the first operator at or after
 // limitPc, then `tail` (with its label) when not NIL; the first node.
 node_rec* GenStatements(ObjectDesc* list, std::int32_t limitPc, OperatorDesc* tail);

@@ -22,8 +22,6 @@ namespace DataFlow {
 
 using namespace pcK;
 
-const std::vector<JavaClassParser::LineNumber>* LineTable = nullptr;
-
 namespace {
 
 std::string_view TextOf(const nc::String& s) { return s == nullptr ? std::string_view() : s->Text(); }
@@ -170,8 +168,9 @@ node_rec* NewTreeNode(std::uint8_t mode, struct_rec* type) {
 }
 
 void SetLine(std::int32_t pc) {
-  if (pc < 0 || LineTable == nullptr) return;
-  for (auto it = LineTable->rbegin(); it != LineTable->rend(); ++it) {
+  const MethodState* st = Current();
+  if (pc < 0 || st == nullptr || st->lineTable == nullptr) return;
+  for (auto it = st->lineTable->rbegin(); it != st->lineTable->rend(); ++it) {
     if (it->startPc <= pc) {
       jbcFront::currentLine = (static_cast<std::int32_t>(it->lineNumber) - 1) & 0xFFFF;
       return;

@@ -12,10 +12,6 @@ namespace DataFlow {
 
 using namespace pcK;
 
-object_rec* CurProc = nullptr;
-bool InConstructor = false;
-node_rec* CurBody = nullptr;
-
 namespace {
 
 constexpr std::uint32_t kJumpTag = 0x4;  // gotos, returns and throws lowering makes
@@ -42,7 +38,7 @@ object_rec* VariableOf(node_rec* templ) {
 // Appends local objects to a procedure type's list, walking it only once.
 class LocalList {
 public:
-  explicit LocalList(struct_rec* procType) : type_(procType) {
+  LocalList(object_rec* proc, struct_rec* procType) : proc_(proc), type_(procType) {
     for (last_ = procType->locals; last_ != nullptr && last_->next != nullptr;) last_ = last_->next;
   }
   // A new variable of the method, with a template node that reads it.
@@ -51,7 +47,7 @@ public:
     pcO::NewObject(o, ob_var);
     o->type = SigType(sig);
     o->host = type_;
-    o->lev = static_cast<std::uint8_t>(nc::Nil(CurProc)->lev + 1);
+    o->lev = static_cast<std::uint8_t>(nc::Nil(proc_)->lev + 1);
     o->name = name;
     if (last_ == nullptr) type_->locals = o;
     else last_->next = o;
@@ -62,6 +58,7 @@ public:
   }
 
 private:
+  object_rec* proc_;
   struct_rec* type_;
   object_rec* last_ = nullptr;
 };
@@ -76,8 +73,8 @@ void DeclareTempChain(LocalList& list, TempVarDesc* t, const char* format, std::
 
 // A return in a constructor gives back the receiver.
 void CtorReturn(node_rec* n) {
-  if (!InConstructor || n->mode != nd_return) return;
   MethodState* st = nc::Nil(Current());
+  if (!st->inConstructor || n->mode != nd_return) return;
   NC_ASSERT(!st->vars.empty() && st->vars[0] != nullptr);
   n->l = st->vars[0]->templateNode;
 }
@@ -120,12 +117,12 @@ node_rec* NewPairNode(object_rec* object, node_rec* value) {
   return n;
 }
 
-void DeclareTemps(struct_rec* procType) {
+void DeclareTemps(MethodState& state, struct_rec* procType) {
   nc::Nil(procType);
-  MethodState* st = nc::Nil(Current());
+  MethodState* st = &state;
   object_rec* param = procType->members;
   if (param != nullptr && (param->xtags & kParamSkipped) != 0) param = param->next;
-  LocalList list(procType);
+  LocalList list(st->proc, procType);
   for (VarDesc* start : st->vars) {
     if (start == nullptr) continue;
     VarDesc* v = start;
@@ -163,16 +160,16 @@ void DeclareTemps(struct_rec* procType) {
 
 // The first line of the body is the table's first line, counted from 0 as
 // every other line of the method (SetLine).
-node_rec* GenMethodBody(ObjectDesc* list) {
-  CurBody = NewTreeNode(nd_block, pcO::voidType);
-  if (LineTable != nullptr && !LineTable->empty())
-    jbcFront::currentLine = (static_cast<std::int32_t>(LineTable->front().lineNumber) - 1) & 0xFFFF;
-  CurBody->r = GenStatements(list, 0x7FFFFFFF, nullptr);
-  if (LineTable != nullptr) {
-    LineTable = nullptr;
+node_rec* GenMethodBody(MethodState& st, ObjectDesc* list) {
+  st.body = NewTreeNode(nd_block, pcO::voidType);
+  if (st.lineTable != nullptr && !st.lineTable->empty())
+    jbcFront::currentLine = (static_cast<std::int32_t>(st.lineTable->front().lineNumber) - 1) & 0xFFFF;
+  st.body->r = GenStatements(list, 0x7FFFFFFF, nullptr);
+  if (st.lineTable != nullptr) {
+    st.lineTable = nullptr;
     jbcFront::currentLine = 0x7FFFFFFF;
   }
-  return CurBody;
+  return st.body;
 }
 
 node_rec* GenStatements(ObjectDesc* list, std::int32_t limitPc, OperatorDesc* tail) {
@@ -269,7 +266,7 @@ node_rec* ReturnOpDesc::Gen() {
     CastValue(value, retSig);
     n->l = Lower(value);
   }
-  n->r = CurBody;
+  n->r = nc::Nil(Current())->body;
   return n;
 }
 

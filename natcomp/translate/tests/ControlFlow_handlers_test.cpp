@@ -55,7 +55,7 @@ TEST_F(TryBlocks, OneCatch) {
             "}");
   // The exception variable is the method's, marked as made by the front end.
   pcK::object_rec* var = nullptr;
-  for (pcK::object_rec* o = CurProc->type->locals; o != nullptr; o = o->next)
+  for (pcK::object_rec* o = Current()->proc->type->locals; o != nullptr; o = o->next)
     if (Str(o->name) == "&Exception0") var = o;
   ASSERT_NE(var, nullptr);
   EXPECT_NE(var->xtags & 0x2000, 0u);
@@ -118,7 +118,7 @@ TEST_F(TryBlocks, SynchronizedBlock) {
   EXPECT_EQ(ControlFlow::TryGroups, nullptr);
   // The locked local is marked.
   bool marked = false;
-  for (pcK::object_rec* o = CurProc->type->locals; o != nullptr; o = o->next)
+  for (pcK::object_rec* o = Current()->proc->type->locals; o != nullptr; o = o->next)
     marked = marked || (Str(o->name) == "l_Object" && (o->xtags & 0x2000) != 0);
   EXPECT_TRUE(marked);
 }
@@ -228,8 +228,9 @@ TEST_F(TryBlocks, Listing) {
   for (const Row& r : rows) {
     OptionLevel level({"UseDbgInfo"});
     const std::size_t i = MethodIndex(cls_, r.method);
-    StaticProc(Str(GetCPValue(cls_, cls_->methods[i].descriptorIndex)));
+    pcK::object_rec* proc = StaticProc(Str(GetCPValue(cls_, cls_->methods[i].descriptorIndex)));
     OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(i));
+    Current()->proc = proc;
     ControlFlow::RecoverStructures(first);
     const std::string text = Str(ControlFlow::MethodListing(first));
     for (const char* s : r.shown) EXPECT_NE(text.find(s), std::string::npos) << r.method << ": " << s << "\n" << text;

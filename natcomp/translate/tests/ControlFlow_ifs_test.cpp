@@ -20,8 +20,6 @@ protected:
     cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Ifs.class"));
     ASSERT_NE(cls_, nullptr);
     jbcFront::currentLine = xiEnv::kNoLine;
-    LineTable = nullptr;
-    InConstructor = false;
   }
 
   // The method translated with loops and ifs recovered, then lowered; the
@@ -37,8 +35,9 @@ protected:
     ControlFlow::Ifs();
     ControlFlow::AssignLabels(first);
     pcK::object_rec* proc = StaticProc("(" + std::string(static_cast<std::size_t>(params), 'I') + ")I");
-    DeclareTemps(proc->type);
-    return TreeText::Node(GenMethodBody(first));
+    Current()->proc = proc;
+    DeclareTemps(*Current(), proc->type);
+    return TreeText::Node(GenMethodBody(*Current(), first));
   }
 
   std::unique_ptr<ClassModel> model_;

@@ -20,8 +20,6 @@ protected:
     cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Loops.class"));
     ASSERT_NE(cls_, nullptr);
     jbcFront::currentLine = xiEnv::kNoLine;
-    LineTable = nullptr;
-    InConstructor = false;
   }
 
   // A procedure object whose type has a parameter object per descriptor.
@@ -37,7 +35,7 @@ protected:
       o->type = SigType(nc::StrOf(param));
       type->members = o;
     }
-    CurProc = proc;
+    nc::Nil(Current())->proc = proc;
     return type;
   }
 
@@ -52,8 +50,8 @@ protected:
     ControlFlow::ResolveJumpTargets(first);
     ControlFlow::Cycles();
     ControlFlow::AssignLabels(first);
-    DeclareTemps(Proc(param));
-    return TreeText::Node(GenMethodBody(first));
+    DeclareTemps(*Current(), Proc(param));
+    return TreeText::Node(GenMethodBody(*Current(), first));
   }
 
   std::unique_ptr<ClassModel> model_;

@@ -82,7 +82,7 @@ TEST_F(Oracle, RecoveredMethodsComputeWhatTheJvmComputes) {
       ControlFlow::ClearTables();
       DataFlow::CurClass = modules[c.cls];
       bodies[key] = LowerStatic(classes[c.cls], MethodIndex(classes[c.cls], c.method));
-      procs[key] = DataFlow::CurProc;
+      procs[key] = DataFlow::Current()->proc;
     }
     pcK::object_rec* proc = procs[key];
     tree_eval::Evaluator ev;

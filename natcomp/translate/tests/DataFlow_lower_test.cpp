@@ -19,7 +19,6 @@ protected:
     model_ = std::make_unique<ClassModel>(std::vector<std::string>{Fixture("ecj14g/classes")});
     model_->Enter("interp/Stmts");
     jbcFront::currentLine = xiEnv::kNoLine;
-    LineTable = nullptr;
   }
 
   // A local variable declared with a template of its type.
@@ -64,8 +63,12 @@ protected:
 };
 
 TEST_F(Lower, SourceLinesCountFromZero) {
+  // The lines are those of the current method's table.
+  ClassInfo* cls = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
+  ASSERT_NE(cls, nullptr);
+  MethodState* st = NewMethodState(cls, static_cast<std::int32_t>(MethodIndex(cls, "chain")));
   const std::vector<JavaClassParser::LineNumber> table = {{0, 10}, {5, 12}};
-  LineTable = &table;
+  st->lineTable = &table;
   struct Row {
     std::int32_t pc;
     std::int32_t line;
@@ -76,16 +79,21 @@ TEST_F(Lower, SourceLinesCountFromZero) {
     EXPECT_EQ(jbcFront::currentLine, r.line) << r.pc;
   }
   const std::vector<JavaClassParser::LineNumber> late = {{3, 1}};
-  LineTable = &late;
+  st->lineTable = &late;
   SetLine(2);
   EXPECT_EQ(jbcFront::currentLine, 9);  // no entry at or before pc 2
   SetLine(3);
   EXPECT_EQ(jbcFront::currentLine, 0);
   const std::vector<JavaClassParser::LineNumber> zero = {{0, 0}};
-  LineTable = &zero;
+  st->lineTable = &zero;
   SetLine(0);
   EXPECT_EQ(jbcFront::currentLine, 65535);
-  LineTable = nullptr;
+  st->lineTable = nullptr;
+  SetLine(0);
+  EXPECT_EQ(jbcFront::currentLine, 65535);  // no table: nothing changes
+  ClearTables();
+  SetLine(0);  // no current method
+  EXPECT_EQ(jbcFront::currentLine, 65535);
 }
 
 TEST_F(Lower, ArithmeticConversionsAndComparisons) {
@@ -327,8 +335,6 @@ protected:
     cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
     ASSERT_NE(cls_, nullptr);
     jbcFront::currentLine = xiEnv::kNoLine;
-    LineTable = nullptr;
-    InConstructor = false;
   }
 
   // A procedure object whose type has a parameter object per descriptor.
@@ -346,7 +352,8 @@ protected:
       *at = o;
       at = &o->next;
     }
-    CurProc = proc;
+    proc_ = proc;
+    if (Current() != nullptr) Current()->proc = proc;
     return type;
   }
 
@@ -359,12 +366,17 @@ protected:
       ControlFlow::ResolveJumpTargets(first);
       ControlFlow::AssignLabels(first);
     }
-    DeclareTemps(procType);
-    return TreeText::Node(GenMethodBody(first));
+    MethodState& st = *Current();
+    st.proc = proc_;
+    st.inConstructor = inConstructor_;
+    DeclareTemps(st, procType);
+    return TreeText::Node(GenMethodBody(st, first));
   }
 
   std::unique_ptr<ClassModel> model_;
   ClassInfo* cls_ = nullptr;
+  pcK::object_rec* proc_ = nullptr;  // the procedure the last Proc made
+  bool inConstructor_ = false;        // Body lowers a constructor
 };
 
 TEST_F(LowerBody, StraightLineCode) {
@@ -447,7 +459,7 @@ TEST_F(LowerBody, DeclarationsShareOneVariablePerNameAndType) {
   st->tempStack->items.emplace(5, nullptr);
   (*st->tempStack->items)[3] = stackTemp;
   pcK::struct_rec* t = Proc({});
-  DeclareTemps(t);
+  DeclareTemps(*st, t);
   EXPECT_EQ(a->templateNode, b->templateNode);
   EXPECT_NE(a->templateNode, c->templateNode);
   std::vector<std::string> names;
@@ -461,13 +473,14 @@ TEST_F(LowerBody, EmptyListsAndDroppedOperators) {
   // The body's first line counts from 0 like every other line (a statement
   // before the table's first entry keeps it); afterwards no line is current
   // and the table is gone.
+  MethodState& st = *NewMethodState(cls_, static_cast<std::int32_t>(MethodIndex(cls_, "chain")));
   const std::vector<JavaClassParser::LineNumber> table = {{5, 10}};
-  LineTable = &table;
-  node_rec* body = GenMethodBody(New<NullOpDesc>());
+  st.lineTable = &table;
+  node_rec* body = GenMethodBody(st, New<NullOpDesc>());
   EXPECT_EQ(TreeText::Node(body), "nd_block :void () {\n  nd_null :void line=9\n}");
-  EXPECT_EQ(LineTable, nullptr);
+  EXPECT_EQ(st.lineTable, nullptr);
   EXPECT_EQ(jbcFront::currentLine, 0x7FFFFFFF);
-  EXPECT_EQ(TreeText::Node(GenMethodBody(nullptr)), "nd_block :void");
+  EXPECT_EQ(TreeText::Node(GenMethodBody(st, nullptr)), "nd_block :void");
   auto* dropped = New<NullOpDesc>();
   dropped->flags = kDropped;
   auto* kept = New<NullOpDesc>();
@@ -618,9 +631,8 @@ using namespace DataFlow;
 // A constructor's return gives back the receiver; its call of Object's
 // constructor on the receiver is nothing.
 TEST_F(LowerBody, ConstructorsReturnTheirReceiver) {
-  InConstructor = true;
+  inConstructor_ = true;
   const std::string body = Body("<init>", Proc({"Linterp/Stmts;"}));
-  InConstructor = false;
   EXPECT_EQ(body,
             "nd_block :void () {\n"
             "  nd_null :void\n"

@@ -15,7 +15,7 @@ namespace tr_test {
 
 // A procedure object of a static method of that descriptor, with one
 // parameter object per parameter (after the receiver of type `receiver`
-// when that is not empty); it becomes the current procedure.
+// when that is not empty).
 inline pcK::object_rec* StaticProc(const std::string& descriptor, const std::string& receiver = "") {
   auto* proc = nc::New<pcK::object_rec>();
   proc->mode = pcK::ob_xproc;
@@ -33,7 +33,6 @@ inline pcK::object_rec* StaticProc(const std::string& descriptor, const std::str
     *at = o;
     at = &o->next;
   }
-  DataFlow::CurProc = proc;
   return proc;
 }
 
@@ -41,18 +40,18 @@ inline pcK::object_rec* StaticProc(const std::string& descriptor, const std::str
 // the head of its operator list after recovery.
 inline pcK::node_rec* LowerStatic(DataFlow::ClassInfo* cls, std::size_t i, DataFlow::OperatorDesc** first = nullptr) {
   jbcFront::currentLine = xiEnv::kNoLine;
-  DataFlow::LineTable = nullptr;
-  DataFlow::InConstructor = false;
   const std::string receiver =
       (cls->methods[i].accessFlags & 0x0008) != 0 ? "" : "L" + Str(DataFlow::ClassNameAt(cls, cls->thisClass)) + ";";
   pcK::object_rec* proc = StaticProc(Str(DataFlow::GetCPValue(cls, cls->methods[i].descriptorIndex)), receiver);
-  DataFlow::InConstructor = Str(DataFlow::GetCPValue(cls, cls->methods[i].nameIndex)) == "<init>";
   DataFlow::OperatorDesc* list = DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(i));
   EXPECT_NE(list, nullptr);
+  DataFlow::MethodState& st = *DataFlow::Current();
+  st.proc = proc;
+  st.inConstructor = Str(DataFlow::GetCPValue(cls, cls->methods[i].nameIndex)) == "<init>";
   ControlFlow::RecoverStructures(list);
   if (first != nullptr) *first = list;
-  DataFlow::DeclareTemps(proc->type);
-  return DataFlow::GenMethodBody(list);
+  DataFlow::DeclareTemps(st, proc->type);
+  return DataFlow::GenMethodBody(st, list);
 }
 
 }  // namespace tr_test
