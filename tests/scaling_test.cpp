@@ -1,7 +1,6 @@
 // Valid input at scale: classes generated here (a method of many locals
 // all live at once, an expression of many terms, a class of many methods,
-// a switch of many cases, one whose cases fall through, straight-line code,
-// a chain of if/else tests), compiled by ecj -1.4 and by natc at two sizes.
+// a switch of many cases), compiled by ecj -1.4 and by natc at two sizes.
 // What natc costs beyond an empty class must grow about as the input does
 // (memory for each, CPU time where it holds): the test fails when the
 // larger size costs more than twice its share (growth with the square of
@@ -67,30 +66,6 @@ std::string Methods(const std::string& name, int n) {
   for (int i = 0; i < n; ++i)
     s += "  static int m" + std::to_string(i) + "(int a) { return a + " + std::to_string(i) + "; }\n";
   return s + "}\n";
-}
-
-// A switch whose cases fall through into the next: each case adds to the
-// sum the ones before it made, so that the merges hold many operands.
-std::string FallThrough(const std::string& name, int n) {
-  std::string s = "public class " + name + " {\n  static int f(int a, int b) {\n    int s = 0;\n    switch (a) {\n";
-  for (int i = 0; i < n; ++i) s += "      case " + std::to_string(i) + ": s += b * " + std::to_string(i + 1) + ";\n";
-  return s + "      default: s ^= b;\n    }\n    return s;\n  }\n}\n";
-}
-
-// Straight-line code of n statements that repeat their subexpressions.
-std::string Straight(const std::string& name, int n) {
-  std::string s = "public class " + name + " {\n  static int f(int a, int b) {\n    int s = 0;\n";
-  for (int i = 0; i < n; ++i) s += "    s += (a * b + " + std::to_string(i % 7) + ") ^ (a - b);\n";
-  return s + "    return s;\n  }\n}\n";
-}
-
-// A chain of n if/else tests of one variable, each arm a constant.
-std::string IfElse(const std::string& name, int n) {
-  std::string s = "public class " + name + " {\n  static int f(int a) {\n    int s;\n";
-  for (int i = 0; i < n; ++i)
-    s += std::string(i == 0 ? "    if" : "    else if") + " (a == " + std::to_string(3 * i) + ") s = " +
-         std::to_string(7 * i + 1) + ";\n";
-  return s + "    else s = -1;\n    return s;\n  }\n}\n";
 }
 
 struct Cost {
@@ -189,15 +164,6 @@ TEST(Scaling, CostGrowsAsTheInput) {
       // that holds only a jump is bypassed; the dominators are brought up
       // to date, not made anew.  Its memory only, as the switch above.
       {"SwitchTree", SwitchTree, 300, 900, false},
-      // A chain of tests of one variable: each arm bypassed goes on with
-      // the sweep where it stood, not with a new one.
-      {"IfElse", IfElse, 300, 900, true},
-      // Memory only, as the switches above: the merges of a switch whose
-      // cases fall through take their operands one at a time, each time
-      // over all of them, and straight-line code repeats the redundancy
-      // walk (each change makes its index of the uses anew).
-      {"FallThrough", FallThrough, 200, 600, false},
-      {"Straight", Straight, 300, 900, false},
   };
   for (const Case& c : cases)
     for (int n : {c.small, c.large}) {

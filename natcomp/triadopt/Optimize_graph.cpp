@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "natcomp/codegen/opE.h"
@@ -377,47 +376,25 @@ bool ReadsUndefined(const Triade* t) {
   return false;
 }
 
-// One sweep in topological order; FALSE when the graph changed during it.
-// A change of the graph brings its information up to date, and the sweep
-// goes on in the new order from the node where the change was made (from
-// its first triad), over the nodes it has not yet finished: starting anew
-// at each change made the sweeps of a method as many as its changes of the
-// graph (one for each arm bypassed in a chain of branches), each over all
-// of its triads.  The nodes finished are kept by the triads they held,
-// whose addresses the procedure's storage never gives to another triad.
+// One sweep; FALSE when it ended on a graph change.
 bool Sweep(Proc& p) {
   ++p.opt.sweeps;
-  std::unordered_set<const Triade*> finished;
-  bool graphChanged = false;
-  for (bool again = true; again;) {
-    again = false;
-    ControlGraph::TopSort(p);
-    std::vector<std::int32_t> order(p.order.begin() + p.orderStart, p.order.begin() + p.nNodes);
-    for (std::int32_t n : order) {
-      if (n < 0 || n >= p.nNodes || !Node(p, n).alive) continue;
-      Triade* first = Node(p, n).first;
-      if (first != nullptr && finished.contains(first)) continue;
-      Triade* t = first;
-      while (t != nullptr && t->node == n) {
-        if (ReadsUndefined(t)) {
-          MakeError(p, t, 3);
-          p.opt.graphChanged = true;
-        } else {
-          t = SimplifyTriade(p, t);
-        }
-        if (p.opt.graphChanged) break;
+  ControlGraph::TopSort(p);
+  std::vector<std::int32_t> order(p.order.begin() + p.orderStart, p.order.begin() + p.nNodes);
+  for (std::int32_t n : order) {
+    if (n < 0 || n >= p.nNodes || !Node(p, n).alive) continue;
+    Triade* t = Node(p, n).first;
+    while (t != nullptr && t->node == n) {
+      if (ReadsUndefined(t)) {
+        MakeError(p, t, 3);
+        p.opt.graphChanged = true;
+      } else {
+        t = SimplifyTriade(p, t);
       }
-      if (p.opt.graphChanged) {
-        RebuildGraphInfo(p);
-        p.opt.graphChanged = false;
-        graphChanged = again = true;
-        break;
-      }
-      for (Triade* q = Node(p, n).first; q != nullptr && q->node == n; q = q->next) finished.insert(q);
+      if (p.opt.graphChanged) return false;
     }
   }
-  p.opt.graphChanged = graphChanged;
-  return !graphChanged;
+  return true;
 }
 
 }  // namespace
@@ -426,6 +403,7 @@ void SimplifyAll(Proc& p) {
   do {
     p.opt.changed = false;
     if (!Sweep(p)) {
+      RebuildGraphInfo(p);
       p.opt.changed = true;
       return;
     }
