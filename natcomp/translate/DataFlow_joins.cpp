@@ -196,7 +196,13 @@ void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
   IfsDesc* context = nc::Nil(a->context);
   CondJumpDesc* cond = nc::Nil(context->cond);
   x->cond = cond;
-  x->sense = b->jump == nullptr;
+  // b's value is the one taken when the condition jumps if b reached the
+  // join without a goto of its own (the arm at the jump's target falls
+  // into the join, or b is the jump's copy), or if the goto that ends b's
+  // arm lies at or past the jump's target: a condition whose fall-through
+  // is a goto (`if<c> T; goto F; T: ...`, a conditional of constant arms
+  // used as a condition) lays its target's arm out first.
+  x->sense = b->jump == nullptr || b->jump->pc >= cond->targetPc;
   x->startPc = cond->firstPc;
   x->pc = cond->lastPc;
   st.stmtStart = cond->pc;

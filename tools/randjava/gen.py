@@ -518,6 +518,12 @@ class Gen:
             b = self.divisor(ctx, t, d - 1)
         else:
             b = self.operand(ctx, t, d - 1)
+            if op in ('/', '%') and a.t in INTEGRAL and b.t in INTEGRAL:
+                # Two narrower integral operands of a floating result: the
+                # division is still an integer one, whose divisor must not
+                # be zero (the cast widens only its quotient).
+                bt = promote(b.t)
+                b = E(bt, '(', b, ' | ', lit(bt, 1), ')')
         res = binary(a.t, b.t)
         if res != t:
             return E(t, '((', t, ') (', a, ' ', op, ' ', b, '))')
