@@ -328,13 +328,14 @@ TEST_F(AnalysisTest, TheEqualityIndexFollowsTheOperandsOfTheTests) {
   }
   // A scope within: its own index, and the outer one made anew after it
   // (the changes meanwhile were told to the inner one alone).
+  ir::Param* const nine = K(9);
   {
     EqualityScope inner(P());
-    ir::ParConst(branch->params[0], Calc::CalcNewInt(8, 4));
+    ir::ParConst(branch->params[0], Calc::CalcNewInt(9, 4));
     ir::ParVarUse(P(), branch->params[1], x);
-    EXPECT_TRUE(ProveEqual(P(), Use(x), eight, ir::tc_int, 4, equal));
+    EXPECT_TRUE(ProveEqual(P(), Use(x), nine, ir::tc_int, 4, equal));
   }
-  EXPECT_TRUE(ProveRelation3(P(), Use(x), eight, ir::tc_int, 4, differs));
+  EXPECT_TRUE(ProveRelation3(P(), Use(x), nine, ir::tc_int, 4, differs));
   EXPECT_FALSE(ProveRelation3(P(), Use(x), seven, ir::tc_int, 4, differs));
 }
 
