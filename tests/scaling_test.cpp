@@ -1,6 +1,7 @@
 // Valid input at scale: classes generated here (a method of many locals
 // all live at once, an expression of many terms, a class of many methods,
-// a switch of many cases), compiled by ecj -1.4 and by natc at two sizes.
+// a switch of many cases, a chain of if/else tests), compiled by ecj -1.4
+// and by natc at two sizes.
 // What natc costs beyond an empty class must grow about as the input does
 // (memory for each, CPU time where it holds): the test fails when the
 // larger size costs more than twice its share (growth with the square of
@@ -60,6 +61,15 @@ std::string SwitchOf(const std::string& name, int n, int stride) {
 
 std::string Switch(const std::string& name, int n) { return SwitchOf(name, n, 3); }
 std::string SwitchTree(const std::string& name, int n) { return SwitchOf(name, n, 20); }
+
+// A chain of n if/else tests of one variable, each arm a constant.
+std::string IfElse(const std::string& name, int n) {
+  std::string s = "public class " + name + " {\n  static int f(int a) {\n    int s;\n";
+  for (int i = 0; i < n; ++i)
+    s += std::string(i == 0 ? "    if" : "    else if") + " (a == " + std::to_string(3 * i) + ") s = " +
+         std::to_string(7 * i + 1) + ";\n";
+  return s + "    else s = -1;\n    return s;\n  }\n}\n";
+}
 
 std::string Methods(const std::string& name, int n) {
   std::string s = "public class " + name + " {\n";
@@ -164,6 +174,13 @@ TEST(Scaling, CostGrowsAsTheInput) {
       // that holds only a jump is bypassed; the dominators are brought up
       // to date, not made anew.  Its memory only, as the switch above.
       {"SwitchTree", SwitchTree, 300, 900, false},
+      // A chain of tests of one variable: each test looks for the tests
+      // before it that compare the variable with the same operand through
+      // an index of the operands, not through all the variable's uses.
+      // Its memory only, as the switches above: each arm that is bypassed
+      // ends the simplifier's sweep, and the next sweeps the tests before
+      // it again.
+      {"IfElse", IfElse, 300, 900, false},
   };
   for (const Case& c : cases)
     for (int n : {c.small, c.large}) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "natcomp/ir/Calc.h"
+#include "natcomp/ir/ir_watch.h"
 #include "natcomp/ir/opTune.h"
 #include "natcomp/ir/opTune_I.h"
 #include "natcomp/util/Fail.h"
@@ -34,6 +35,7 @@ void Param::InitParam() {
   kind = pk_none;
   typeClass = tc_inv;
   size = kNoSize;
+  OperandTouched(this);
 }
 
 pcK::value_rec* Param::Value() const {
@@ -216,7 +218,10 @@ Param* FirstVarUse(const Proc& p, std::int32_t v) {
 }
 
 void SetUsesVar(Param* first, std::int32_t v) {
-  for (Param* u = first; u != nullptr; u = u->nextUse) u->index = v;
+  for (Param* u = first; u != nullptr; u = u->nextUse) {
+    u->index = v;
+    OperandTouched(u);
+  }
 }
 
 void RenumberVar(Proc& p, std::int32_t a, std::int32_t b) {

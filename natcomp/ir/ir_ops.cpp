@@ -6,9 +6,12 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ir.h"
+#include "natcomp/ir/ir_watch.h"
 #include "natcomp/util/Fail.h"
 
 namespace ir {
+
+std::vector<Triade*>* touchedTriads = nullptr;
 
 namespace {
 constexpr int kAssert = 100;
@@ -217,12 +220,20 @@ void ParSpecial(Param* p, nc::Managed* w) {
   p->size = 4;
 }
 
-void SetParamFlags(Param* p, std::uint8_t flags) { p->opFlags = flags; }
+void SetParamFlags(Param* p, std::uint8_t flags) {
+  p->opFlags = flags;
+  OperandTouched(p);
+}
 void SetParamType(Param* p, std::uint8_t cls, std::uint8_t size) {
+  OperandTouched(p);
   p->typeClass = cls;
   p->size = size;
 }
-void SetParamTriade(Param* p, Triade* t) { p->triade = t; }
+void SetParamTriade(Param* p, Triade* t) {
+  OperandTouched(p);
+  p->triade = t;
+  OperandTouched(p);
+}
 
 // ---------------------------------------------------------------------------
 // Value locations
@@ -295,6 +306,7 @@ void ParFromArg(Proc& proc, Param* p, const Arg* a) {
   p->offset = a->offset;
   p->typeClass = a->typeClass;
   p->size = a->size;
+  OperandTouched(p);
   LinkVarUse(proc, p);
   NC_ASSERT_CODE(p->opFlags == 0, kAssert);
 }
@@ -304,6 +316,7 @@ void ParFromArg(Proc& proc, Param* p, const Arg* a) {
 
 void CopyParam(Proc& proc, const Param* src, Param* dst, bool link) {
   CopyContents(src, dst);
+  OperandTouched(dst);
   if (link) LinkVarUse(proc, dst);
 }
 
@@ -332,6 +345,8 @@ void SwapParams(Proc& proc, Param* p, Param* q) {
   p->opFlags = q->opFlags;
   CopyContents(&saved, q);
   q->opFlags = saved.opFlags;
+  OperandTouched(p);
+  OperandTouched(q);
   LinkVarUse(proc, q);
   LinkVarUse(proc, p);
 }
@@ -341,6 +356,7 @@ void SwapParams(Proc& proc, Param* p, Param* q) {
 
 void LinkVarUse(Proc& proc, Param* p) {
   if (p->kind != pk_var) return;
+  OperandTouched(p);
   VarInfoType& v = Var(proc, p->index);
   p->nextUse = v.firstUse;
   p->prevUse = nullptr;
@@ -350,6 +366,7 @@ void LinkVarUse(Proc& proc, Param* p) {
 
 void UnlinkVarUse(Proc& proc, Param* p) {
   NC_ASSERT_CODE(p->kind == pk_var, kAssert);
+  OperandTouched(p);
   if (p->prevUse != nullptr) p->prevUse->nextUse = p->nextUse;
   else Var(proc, p->index).firstUse = p->nextUse;
   if (p->nextUse != nullptr) p->nextUse->prevUse = p->prevUse;

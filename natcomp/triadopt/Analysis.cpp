@@ -6,15 +6,20 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
+#include "natcomp/ir/ir_watch.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/ir/opTune.h"
+#include "natcomp/model/pcNum.h"
 #include "natcomp/util/BitVect.h"
 #include "natcomp/util/Module.h"
 
@@ -74,11 +79,15 @@ bool BothConst(const Param* a, const Param* b, std::uint8_t cls) {
 // all the uses of a variable is taken instead.
 constexpr std::int32_t kNearBudget = 256;
 
+// f on the members of v in order while it answers TRUE; FALSE when it
+// answered FALSE.
 template <class F>
-void ForEachBit(BitVect::BitVect v, F f) {
-  if (v == nullptr) return;
+bool ForEachBitWhile(BitVect::BitVect v, F f) {
+  if (v == nullptr) return true;
   for (std::int32_t i = 0; i < v->count; ++i)
-    for (std::uint32_t w = v->words()[i]; w != 0; w &= w - 1) f(32 * i + std::countr_zero(w));
+    for (std::uint32_t w = v->words()[i]; w != 0; w &= w - 1)
+      if (!f(32 * i + std::countr_zero(w))) return false;
+  return true;
 }
 
 // Every walk over the uses of a variable here acts only on a use whose
@@ -92,14 +101,16 @@ bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Para
   if (ctx == nullptr || ctx->node < 0 || ctx->node >= p.nNodes) return false;
   const ir::NodeType& home = p.nodes[static_cast<std::size_t>(ctx->node)];
   std::vector<std::int32_t> nodes{ctx->node};
-  bool few = true;
-  ForEachBit(home.dom, [&](std::int32_t m) {
-    few = few && static_cast<std::int32_t>(nodes.size()) < kNearBudget;
-    if (few) nodes.push_back(m);
+  // Given up at the first node past the budget (or arc past the graph).
+  bool few = ForEachBitWhile(home.dom, [&](std::int32_t m) {
+    if (static_cast<std::int32_t>(nodes.size()) >= kNearBudget) return false;
+    nodes.push_back(m);
+    return true;
   });
-  ForEachBit(home.arcDom, [&](std::int32_t a) {
-    few = few && static_cast<std::int32_t>(nodes.size()) < kNearBudget && a < p.nArcs;
-    if (few) nodes.push_back(p.arcs[static_cast<std::size_t>(a)].from);
+  few = few && ForEachBitWhile(home.arcDom, [&](std::int32_t a) {
+    if (static_cast<std::int32_t>(nodes.size()) >= kNearBudget || a >= p.nArcs) return false;
+    nodes.push_back(p.arcs[static_cast<std::size_t>(a)].from);
+    return true;
   });
   if (!few) return false;
   std::sort(nodes.begin(), nodes.end());
@@ -443,7 +454,121 @@ bool ProveRelation2(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t 
   return RelateArrayLength(p, a, b, cls, size, ctx, ProveRelation2);
 }
 
+// ---------------------------------------------------------------------------
+// The index of the triads by their first two operands
+
+// A variable and what the other operand of a triad holds: its kind and its
+// number or the low word of its integer value.  Operands that are the same
+// (ir::ParamsEqual) have the same key; others may share one.
+struct OperandKey {
+  std::int32_t var;
+  std::uint8_t kind;
+  std::int64_t what;
+  bool operator==(const OperandKey&) const = default;
+};
+
+struct OperandKeyHash {
+  std::size_t operator()(const OperandKey& k) const {
+    std::uint64_t h = static_cast<std::uint32_t>(k.var);
+    h = h * 0x9E3779B97F4A7C15ull ^ k.kind;
+    h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.what);
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+struct EqualityIndex {
+  Proc* proc = nullptr;
+  EqualityIndex* outer = nullptr;
+  std::vector<Triade*>* outerTouched = nullptr;
+  std::vector<Triade*> touched;  // told by ir (ir_watch.h)
+  bool built = false;
+  std::unordered_map<OperandKey, std::vector<Triade*>, OperandKeyHash> triads;
+  // The keys each triad was last filed under (two at most, none: a
+  // default key of variable -1).
+  std::unordered_map<const Triade*, std::pair<OperandKey, OperandKey>> filed;
+};
+
 namespace {
+
+EqualityIndex* currentIndex = nullptr;
+
+OperandKey KeyOf(std::int32_t var, const Param* q) {
+  OperandKey k{var, q->kind, 0};
+  switch (q->kind) {
+    case ir::pk_var:
+    case ir::pk_local:
+    case ir::pk_proc:
+    case ir::pk_addr: k.what = q->index; break;
+    case ir::pk_intconst:
+      if (auto* v = dynamic_cast<pcNum::int_value*>(static_cast<pcK::value_rec*>(q->val)); v != nullptr)
+        k.what = v->get_word(0);
+      break;
+    default: break;
+  }
+  return k;
+}
+
+constexpr OperandKey kNoKey{-1, 0, 0};
+
+// Files t under its present keys when they changed.
+void File(EqualityIndex& ix, Triade* t) {
+  std::pair<OperandKey, OperandKey> keys{kNoKey, kNoKey};
+  if (t->params.size() >= 2) {
+    const Param* x = t->params[0];
+    const Param* y = t->params[1];
+    if (x->kind == ir::pk_var) keys.first = KeyOf(x->index, y);
+    if (y->kind == ir::pk_var) keys.second = KeyOf(y->index, x);
+  }
+  auto [it, added] = ix.filed.try_emplace(t, std::pair{kNoKey, kNoKey});
+  if (!added && it->second == keys) return;
+  it->second = keys;
+  if (keys.first.var >= 0) ix.triads[keys.first].push_back(t);
+  if (keys.second.var >= 0 && !(keys.second == keys.first)) ix.triads[keys.second].push_back(t);
+}
+
+// The index brought up to date: made from the use lists of all the
+// variables the first time, then the triads ir told of filed anew.
+void Refresh(EqualityIndex& ix) {
+  Proc& p = *ix.proc;
+  if (!ix.built) {
+    ix.touched.clear();
+    ix.triads.clear();
+    ix.filed.clear();
+    for (std::int32_t v = 0; v < p.nVars; ++v)
+      for (Param* u = ir::FirstVarUse(p, v); u != nullptr; u = u->nextUse)
+        if (u->triade != nullptr) File(ix, u->triade);
+    ix.built = true;
+    return;
+  }
+  // Filing touches no operand: the list does not grow while it is read.
+  for (Triade* t : ix.touched) File(ix, t);
+  ix.touched.clear();
+}
+
+// Whether t holds a use of v that is on v's use list.
+bool UsesOnList(const Proc& p, const Triade* t, std::int32_t v) {
+  for (const Param* q : t->params)
+    if (q->kind == ir::pk_var && q->index == v && (q->prevUse != nullptr || ir::FirstVarUse(p, v) == q)) return true;
+  return false;
+}
+
+// f on the triads other than ctx whose first two operands are `walked`
+// and `other` (in either order; with a few more that share their keys) and
+// that hold a use of walked on its list, until it answers TRUE; FALSE when
+// no index lives over p (the caller walks the uses).
+template <class F>
+bool ForEachEqualOperands(Proc& p, const Param* walked, const Param* other, const Triade* ctx, F f) {
+  EqualityIndex* ix = currentIndex;
+  if (ix == nullptr || ix->proc != &p) return false;
+  Refresh(*ix);
+  auto it = ix->triads.find(KeyOf(walked->index, other));
+  if (it == ix->triads.end()) return true;
+  // Copied: f changes no operand, but stays safe if it did.
+  std::vector<Triade*> found = it->second;
+  for (Triade* t : found)
+    if (t != ctx && UsesOnList(p, t, walked->index) && f(t)) return true;
+  return true;
+}
 
 // The branch-based part of ProveRelation3 (arc 1, inequality) and
 // ProveEqual (arc 0, equality).
@@ -455,16 +580,27 @@ bool ByEqualityBranch(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_
   };
   if (realZero(a) || realZero(b)) return false;
   bool proved = false;
-  ForEachUse(p, walked, ctx, [&](Param* u) {
-    Triade* t = u->triade;
+  auto test = [&](Triade* t) {
     if (t->op != ir::o_ifeq || t->node == ctx->node || !Matches(t, cls, size)) return false;
     if (!OrderedOnArc(t, arc) || !ArcOfDominates(p, t, arc, ctx)) return false;
     Param* x = t->params[0];
     Param* y = t->params[1];
     proved = (Equal(x, a, cls, size) && Equal(y, b, cls, size)) || (Equal(x, b, cls, size) && Equal(y, a, cls, size));
     return proved;
-  });
-  return proved;
+  };
+  // The index when one lives, else the uses near ctx when they are few,
+  // else all the uses.  Every test that proves the relation compares
+  // walked with the other operand, so the index finds it.
+  if (ForEachEqualOperands(p, walked, walked == a ? b : a, ctx, test)) return proved;
+  std::vector<Param*> near;
+  if (UsesNear(p, walked, ctx, near)) {
+    for (Param* u : near)
+      if (test(u->triade)) return true;
+    return false;
+  }
+  for (Param* u = ir::FirstVarUse(p, walked->index); u != nullptr; u = u->nextUse)
+    if (u->triade != ctx && test(u->triade)) return true;
+  return false;
 }
 
 bool SumDiffers(Proc& p, Param* a, Param* b) {
@@ -479,6 +615,22 @@ bool SumDiffers(Proc& p, Param* a, Param* b) {
 }
 
 }  // namespace
+
+EqualityScope::EqualityScope(Proc& p) : index_(new EqualityIndex) {
+  index_->proc = &p;
+  index_->outer = currentIndex;
+  index_->outerTouched = ir::touchedTriads;
+  currentIndex = index_;
+  ir::touchedTriads = &index_->touched;
+}
+
+EqualityScope::~EqualityScope() {
+  currentIndex = index_->outer;
+  ir::touchedTriads = index_->outerTouched;
+  // The outer index missed the changes made meanwhile.
+  if (currentIndex != nullptr) currentIndex->built = false;
+  delete index_;
+}
 
 bool ProveRelation3(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {
   if (BothConst(a, b, cls)) return Calc::CalcRelation(pcK::sb_neq, a->Value(), b->Value(), cls, size, true);

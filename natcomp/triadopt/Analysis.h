@@ -48,6 +48,26 @@ private:
   bool owner_ = false;  // an inner scope leaves the outer one's uses
 };
 
+// While one lives over a procedure, the equality tests that prove a # b or
+// a = b are found through an index of the procedure's triads by their
+// first two operands (a variable and the other operand) instead of a walk
+// over all the uses of the variable.  The index follows every change of an
+// operand (ir_watch.h); what it finds is checked as the walk checks it, so
+// that it answers what the walk answers.  A chain of tests of one variable
+// so costs each test its few equals, not all the tests.  Scopes nest: an
+// inner one (another procedure) leaves the outer index to be made anew.
+struct EqualityIndex;
+class EqualityScope {
+public:
+  explicit EqualityScope(ir::Proc& p);
+  ~EqualityScope();
+  EqualityScope(const EqualityScope&) = delete;
+  EqualityScope& operator=(const EqualityScope&) = delete;
+
+private:
+  EqualityIndex* index_;
+};
+
 // a <= b, a < b, a # b, a = b in the class and size, at ctx.
 bool ProveRelation(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size, ir::Triade* ctx);
 bool ProveRelation2(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size, ir::Triade* ctx);

@@ -411,6 +411,7 @@ void SimplifyAll(Proc& p) {
 }
 
 void OptimizeGraph(Proc& p) {
+  Analysis::EqualityScope equalities(p);
   p.opt.candidates.assign(50, nullptr);
   p.opt.rounds = p.opt.sweeps = p.opt.redundancyWalks = 0;
   RebuildGraphInfo(p);

@@ -49,6 +49,25 @@ public:
     ControlGraph::FindDominators(P());
     ControlGraph::FindArcsDominators(P());
   }
+  // x == k ends node 0: node 1 follows when they are equal, node 2 when
+  // not; each ends with the triad returned (the contexts), the graph
+  // analysed.
+  struct Branch {
+    ir::Triade* test;
+    ir::Triade* equal;
+    ir::Triade* differs;
+  };
+  Branch EqualityBranch(std::int32_t x, std::int32_t k) {
+    ir::Triade* branch = Plain(ir::o_ifeq, 2);
+    ir::ParVarUse(P(), branch->params[0], x);
+    Const(branch->params[1], k);
+    Put(0, branch);
+    ControlGraph::NewArc(P(), 0, 1, 0, 0);
+    ControlGraph::NewArc(P(), 0, 2, 0, 0);
+    Branch b{branch, Put(1, Plain(ir::o_ret, 0)), Put(2, Plain(ir::o_ret, 0))};
+    Analyse();
+    return b;
+  }
 
   std::uint32_t savedWord_ = 0;
 };
@@ -244,19 +263,80 @@ TEST_F(AnalysisTest, NotNil) {
 
 TEST_F(AnalysisTest, EqualityBranches) {
   std::int32_t x = Unknown(0);
-  ir::Triade* branch = Plain(ir::o_ifeq, 2);
-  ir::ParVarUse(P(), branch->params[0], x);
-  Const(branch->params[1], 7);
-  Put(0, branch);
-  ControlGraph::NewArc(P(), 0, 1, 0, 0);
-  ControlGraph::NewArc(P(), 0, 2, 0, 0);
-  ir::Triade* equal = Put(1, Plain(ir::o_ret, 0));
-  ir::Triade* differs = Put(2, Plain(ir::o_ret, 0));
-  Analyse();
+  auto [branch, equal, differs] = EqualityBranch(x, 7);
   EXPECT_TRUE(ProveEqual(P(), Use(x), K(7), ir::tc_int, 4, equal));
   EXPECT_FALSE(ProveEqual(P(), Use(x), K(7), ir::tc_int, 4, differs));
   EXPECT_TRUE(ProveRelation3(P(), K(7), Use(x), ir::tc_int, 4, differs));
   EXPECT_FALSE(ProveRelation3(P(), Use(x), K(7), ir::tc_int, 4, equal));
+}
+
+// The index of the equality tests follows every change of the test's
+// operands made through ir: after each change the proofs under a scope
+// answer by what the test now compares.
+TEST_F(AnalysisTest, TheEqualityIndexFollowsTheOperandsOfTheTests) {
+  std::int32_t x = Unknown(0);
+  std::int32_t y = Unknown(0);
+  auto [branch, equal, differs] = EqualityBranch(x, 7);
+  ir::Param* const seven = K(7);
+  ir::Param* const eight = K(8);
+  struct Step {
+    const char* change;
+    void (*apply)(ir::Proc& p, ir::Triade* branch, std::int32_t x, std::int32_t y);
+    // What the test compares afterwards: x or y with 7 or 8 (-1: nothing).
+    std::int32_t var, value;
+  } const steps[] = {
+      {"as built", [](ir::Proc&, ir::Triade*, std::int32_t, std::int32_t) {}, 0, 7},
+      {"the constant refilled",
+       [](ir::Proc&, ir::Triade* t, std::int32_t, std::int32_t) { ir::ParConst(t->params[1], Calc::CalcNewInt(8, 4)); },
+       0, 8},
+      {"the operands exchanged",
+       [](ir::Proc& p, ir::Triade* t, std::int32_t, std::int32_t) { ir::SwapParams(p, t->params[0], t->params[1]); }, 0,
+       8},
+      {"the variable replaced",
+       [](ir::Proc& p, ir::Triade* t, std::int32_t, std::int32_t y) {
+         ir::UnlinkVarUse(p, t->params[1]);
+         ir::ParVarUse(p, t->params[1], y);
+       },
+       1, 8},
+      {"the constant copied in",
+       [](ir::Proc& p, ir::Triade* t, std::int32_t, std::int32_t) {
+         ir::Param* k = nullptr;
+         ir::NewParam(p, k);
+         ir::ParConst(k, Calc::CalcNewInt(7, 4));
+         ir::CopyParam(p, k, t->params[0], false);
+       },
+       1, 7},
+      {"the variable renumbered", [](ir::Proc& p, ir::Triade*, std::int32_t x,
+                                     std::int32_t y) { ir::SwapVars(p, x, y); }, 0, 7},
+      {"the use unlinked",
+       [](ir::Proc& p, ir::Triade* t, std::int32_t, std::int32_t) { ir::UnlinkVarUse(p, t->params[1]); }, -1, 7},
+  };
+  EqualityScope scope(P());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply(P(), branch, x, y);
+    for (std::int32_t var : {0, 1})
+      for (ir::Param* k : {seven, eight}) {
+        std::int32_t v = var == 0 ? x : y;
+        bool compared = var == step.var && Calc::CalcCompareInt(pcK::sb_equ, k->Value(), step.value, ir::tc_int, 4);
+        bool indexed[] = {ProveEqual(P(), Use(v), k, ir::tc_int, 4, equal),
+                          ProveRelation3(P(), k, Use(v), ir::tc_int, 4, differs)};
+        EXPECT_EQ(indexed[0], compared) << var << " " << step.value;
+        EXPECT_EQ(indexed[1], compared) << var << " " << step.value;
+        EXPECT_FALSE(ProveEqual(P(), Use(v), k, ir::tc_int, 4, differs));
+      }
+  }
+  // A scope within: its own index, and the outer one made anew after it
+  // (the changes meanwhile were told to the inner one alone).
+  ir::Param* const nine = K(9);
+  {
+    EqualityScope inner(P());
+    ir::ParConst(branch->params[0], Calc::CalcNewInt(9, 4));
+    ir::ParVarUse(P(), branch->params[1], x);
+    EXPECT_TRUE(ProveEqual(P(), Use(x), nine, ir::tc_int, 4, equal));
+  }
+  EXPECT_TRUE(ProveRelation3(P(), Use(x), nine, ir::tc_int, 4, differs));
+  EXPECT_FALSE(ProveRelation3(P(), Use(x), seven, ir::tc_int, 4, differs));
 }
 
 TEST_F(AnalysisTest, RealZeroTakesNoPartInEqualityProofs) {
