@@ -13,7 +13,7 @@ xiFiles::TextFileDesc* sourceFile = nullptr;
 Symbol symbol;
 std::int32_t line = 0;
 std::int32_t column = 0;
-std::int32_t totalChars = 0;
+static std::int32_t totalChars = 0;
 bool endOfFile = false;
 bool warnOnEscapeError = false;
 bool lookingAhead = false;

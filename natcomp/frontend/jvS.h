@@ -55,7 +55,6 @@ extern xiFiles::TextFileDesc* sourceFile;
 extern Symbol symbol;
 extern std::int32_t line;
 extern std::int32_t column;
-extern std::int32_t totalChars;
 extern bool endOfFile;
 extern bool warnOnEscapeError;  // error 1100 becomes a warning
 extern bool lookingAhead;
