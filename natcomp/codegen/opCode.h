@@ -145,9 +145,6 @@ void init_local_objects(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* p);
 void attach_debug_locations(ir::Proc& proc);
 void after_proc_cleanup();
 
-// The width of the last progress line's name.
-extern std::int32_t prev_name_len;
-
 // ---------------------------------------------------------------------------
 // Statements
 

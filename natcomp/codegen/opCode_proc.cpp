@@ -24,7 +24,8 @@
 
 namespace opCode {
 
-std::int32_t prev_name_len = 20;
+// The width of the last progress line's name.
+static std::int32_t prev_name_len = 20;
 
 namespace {
 

@@ -50,7 +50,7 @@ using pcK::object_rec;
 using pcK::struct_rec;
 
 ModuleDesc* queueHead = nullptr;
-ModuleDesc* queueTail = nullptr;
+static ModuleDesc* queueTail = nullptr;
 const NatHostTable* hostTable = nullptr;
 nc::String outputDir;
 nc::String firstMessage;

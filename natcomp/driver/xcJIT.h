@@ -89,7 +89,6 @@ public:
 // Module state
 
 extern ModuleDesc* queueHead;
-extern ModuleDesc* queueTail;
 extern const NatHostTable* hostTable;  // the table last given to Compile
 extern nc::String outputDir;           // as given to Initialize (host form)
 extern nc::String firstMessage;        // NIL until a message is recorded

@@ -15,11 +15,9 @@
 
 namespace xcMake {
 
-MakeProc makeProc = nullptr;
 OutUnitDesc* outUnit = nullptr;
-std::int32_t progressWidth = 20;
-std::int32_t companionWord = 0;
-bool globalMode = false;
+static std::int32_t progressWidth = 20;
+static std::int32_t companionWord = 0;
 FileDesc* outFile = nullptr;
 
 namespace {
@@ -240,11 +238,8 @@ bool FileDesc::IsPending() {
   return true;
 }
 
-bool FileDesc::Process(std::intptr_t argument) {
-  if (!IsPending()) return false;
-  if (makeProc == nullptr) return false;
-  return makeProc(project, this, 256, argument);
-}
+// The library has no make procedure, so no file is processed here.
+bool FileDesc::Process(std::intptr_t) { return false; }
 
 std::uint32_t FileDesc::LatestTime() {
   nc::Nil(project)->RefreshTime();
@@ -272,11 +267,6 @@ FileDesc* NewFile(ProjectDesc* p, Chars name, std::int16_t kind) {
   f->EnterByName(p->units);
   switch (kind) {
     case kSymbolFile:
-      // A host-described class of the global scope has its object file.
-      if (globalMode) {
-        if (pcK::object_rec* g = pcO::FindGlobal(name); g != nullptr && (g->xtags & 0x40000u) != 0)
-          Push(f->imports, NewFile(p, name, kObjectFile));
-      }
       break;
     case kClassFile:
     case kJavaSource:
@@ -457,10 +447,6 @@ void ProjectDesc::AddUnit(Chars unitName) {
     d = ChooseFile(this, dir->span(), base->span(), kind);
   }
   std::string full = JoinName(dir->span(), base->span());
-  if (d == nullptr && globalMode && pcO::FindGlobal(Span(full)) != nullptr) {
-    kind = kSymbolFile;
-    d = FS()->Find(Span(full));
-  }
   if (d == nullptr) {
     Plain(kMsgUnitNotFound, nc::Args{Str(unitName)});
     Fail();
@@ -549,7 +535,7 @@ void ProjectDesc::Make() {
   if (order == nullptr) {
     Errors()->VerboseMsg(kMsgEmptyOrder, nc::Args{});
     Fail();
-  } else if (!compiled && !OptionOn("perfect") && !globalMode) {
+  } else if (!compiled && !OptionOn("perfect")) {
     Plain(kMsgNothingToCompile, nc::Args{});
     Fail();
   }
@@ -584,7 +570,6 @@ void Init() {
   outUnit = nc::New<OutUnitDesc>();
   progressWidth = 20;
   companionWord = 0;
-  globalMode = false;
 }
 
 }  // namespace xcMake

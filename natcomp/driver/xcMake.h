@@ -180,15 +180,7 @@ public:
 class PreUnitDesc : public pcK::unit_rec {};
 class ScanUnitDesc : public PreUnitDesc {};
 
-// The make procedure: (project, file, 256, argument) -> BOOLEAN.  The
-// library never sets it.
-using MakeProc = bool (*)(ProjectDesc* project, FileDesc* file, std::int32_t size, std::intptr_t argument);
-
-extern MakeProc makeProc;
 extern OutUnitDesc* outUnit;
-extern std::int32_t progressWidth;
-extern std::int32_t companionWord;
-extern bool globalMode;
 // The file of the unit being compiled (the output unit's own file).
 extern FileDesc* outFile;
 

@@ -13,9 +13,9 @@
 namespace CodeFace {
 
 xiFiles::RawFileDesc* out_file = nullptr;
-std::array<std::uint8_t, 4096> out_buffer{};
-std::int32_t out_fill = 0;
-std::int32_t out_written = 0;
+static std::array<std::uint8_t, 4096> out_buffer{};
+static std::int32_t out_fill = 0;
+static std::int32_t out_written = 0;
 
 namespace {
 

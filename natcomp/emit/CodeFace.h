@@ -46,9 +46,6 @@ void WriteObjectOutput(pcK::object_rec* module);
 
 // The output of BeginOutput.
 extern xiFiles::RawFileDesc* out_file;
-extern std::array<std::uint8_t, 4096> out_buffer;
-extern std::int32_t out_fill;
-extern std::int32_t out_written;
 
 // The extension of an output file from an equation (OBJEXT, ASMEXT,
 // DBGEXT), without leading dots: the file system puts exactly one dot

@@ -19,7 +19,6 @@ SelfRec* nullEmitter = nullptr;
 SelfRec* outputEmitter = nullptr;
 SelfRec* current = nullptr;
 
-bool stackProbe = true;
 std::uint32_t genRegs = 0xEF;
 std::array<std::int32_t, kTrapKinds> trapRoutines{-1, -1, -1, -1, -1, -1};
 
@@ -48,7 +47,6 @@ ProcCode& Code() { return nc::Nil(current)->Code(); }
 // The null emitter: every operation discards what it is given.
 
 void SelfRec::Init() {
-  stackProbe = true;
   trapRoutines[0] = opStd::std_trap_nil;
   trapRoutines[1] = -1;
   trapRoutines[2] = opStd::std_trap_index;

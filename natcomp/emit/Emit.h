@@ -227,7 +227,6 @@ extern SelfRec* nullEmitter;
 extern SelfRec* outputEmitter;
 extern SelfRec* current;
 
-extern bool stackProbe;
 extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
 // The run-time routine each trap kind calls, -1 none.
 extern std::array<std::int32_t, kTrapKinds> trapRoutines;
@@ -322,10 +321,6 @@ std::int32_t GetImmValue(ir::Param* operand, std::int32_t size);
 std::uint8_t BinOpOfTriade(std::uint8_t opcode);
 std::uint8_t ShiftOpOfTriade(std::uint8_t opcode);
 bool PreferShortForms();
-
-// The mask table object of a set opcode (o_incl .. o_hiset); installed by
-// the code generator, default: a data object named after the table.
-extern pcK::object_rec* (*SetTableProc)(std::uint8_t opcode);
 
 // ---------------------------------------------------------------------------
 // x87 sequences

@@ -61,11 +61,10 @@ pcK::object_rec* DefaultSetTable(std::uint8_t opcode) {
   return tables[i];
 }
 
-pcK::object_rec* SetTable(std::uint8_t opcode) { return nc::Nil(SetTableProc(opcode)); }
+// The mask table object of a set opcode (o_incl .. o_hiset).
+pcK::object_rec* SetTable(std::uint8_t opcode) { return nc::Nil(DefaultSetTable(opcode)); }
 
 }  // namespace
-
-pcK::object_rec* (*SetTableProc)(std::uint8_t opcode) = DefaultSetTable;
 
 // ---------------------------------------------------------------------------
 // Queries

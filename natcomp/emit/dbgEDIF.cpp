@@ -17,7 +17,8 @@
 
 namespace dbgEDIF {
 
-CodeDef::segm_desc* line_segment = nullptr;
+// The line table of the generation in progress.
+static CodeDef::segm_desc* line_segment = nullptr;
 
 namespace {
 

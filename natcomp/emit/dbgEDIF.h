@@ -32,9 +32,6 @@ protected:
   void StartTypes() override;
 };
 
-// The line table of the generation in progress.
-extern CodeDef::segm_desc* line_segment;
-
 void Init();
 
 }  // namespace dbgEDIF

@@ -10,7 +10,6 @@
 namespace PFNConv {
 
 char hostFS[8] = {};
-bool shortNames = false;
 
 namespace {
 
@@ -234,12 +233,9 @@ void ConvertToFS(Chars fileSys, Chars name, Out result, std::int32_t& size) {
   if (Is(fileSys, "VMS")) {
     ToVMS(s, out);
   } else if (Is(fileSys, "UNIX")) {
-    if (shortNames)
-      ToComponents(s, out, '/', false, true);
-    else
-      for (std::int32_t i = 0; s(i) != '\0'; ++i) out.Put(s(i));
+    for (std::int32_t i = 0; s(i) != '\0'; ++i) out.Put(s(i));
   } else {
-    ToComponents(s, out, '\\', true, shortNames || Is(fileSys, "FATFS"));
+    ToComponents(s, out, '\\', true, Is(fileSys, "FATFS"));
   }
   out.Put('\0');
   size = out.n;
@@ -385,7 +381,6 @@ void Init() {
   NC_INIT_ONCE();
   std::memset(hostFS, 0, sizeof hostFS);
   std::memcpy(hostFS, "UNC", 3);
-  shortNames = false;
 }
 
 }  // namespace PFNConv

@@ -29,7 +29,6 @@ namespace PFNConv {
 // Name of the host file system ("UNC").
 extern char hostFS[8];
 // Whether every target but "VMS" gets the eight-and-three cut of "FATFS".
-extern bool shortNames;
 
 // Where the parts of a name lie (see ParseName).
 struct NameParts {

@@ -14,7 +14,9 @@
 
 namespace xmFS {
 
-bool separatorTable[256] = {};
+// TRUE for the characters that separate the directories of a list on the
+// host file system (";" only).
+static bool separatorTable[256] = {};
 
 namespace {
 

@@ -105,10 +105,6 @@ private:
   nc::String ProgramName();
 };
 
-// TRUE for the characters that separate the directories of a list on the
-// host file system (";" only).
-extern bool separatorTable[256];
-
 // Makes the one file system into xiFiles::fs.
 void SetManagers();
 

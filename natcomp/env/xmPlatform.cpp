@@ -12,16 +12,7 @@
 
 namespace xmPlatform {
 
-char hostOS[kValuePlaces];
-char targetOS[kValuePlaces];
-char hostCPU[kValuePlaces];
-char targetCPU[kValuePlaces];
-char hostFS[kValuePlaces];
-char targetFS[kValuePlaces];
-char hostFamily[kValuePlaces];
-char targetFamily[kValuePlaces];
-bool hostBigEndian = false;
-bool targetBigEndian = false;
+constinit Values values;
 
 namespace {
 
@@ -48,16 +39,16 @@ void KeepFileSystem(nc::String& value, char (&var)[kValuePlaces], const char* eq
   Keep(value, var);
 }
 
-void HostOSHandler(nc::String& v) { Keep(v, hostOS); }
-void TargetOSHandler(nc::String& v) { Keep(v, targetOS); }
-void HostCPUHandler(nc::String& v) { Keep(v, hostCPU); }
-void TargetCPUHandler(nc::String& v) { Keep(v, targetCPU); }
-void HostFSHandler(nc::String& v) { KeepFileSystem(v, hostFS, "HOST_FS"); }
-void TargetFSHandler(nc::String& v) { KeepFileSystem(v, targetFS, "TARGET_FS"); }
-void HostFamilyHandler(nc::String& v) { Keep(v, hostFamily); }
-void TargetFamilyHandler(nc::String& v) { Keep(v, targetFamily); }
-void HostBigEndianHandler(bool v) { hostBigEndian = v; }
-void TargetBigEndianHandler(bool v) { targetBigEndian = v; }
+void HostOSHandler(nc::String& v) { Keep(v, values.hostOS); }
+void TargetOSHandler(nc::String& v) { Keep(v, values.targetOS); }
+void HostCPUHandler(nc::String& v) { Keep(v, values.hostCPU); }
+void TargetCPUHandler(nc::String& v) { Keep(v, values.targetCPU); }
+void HostFSHandler(nc::String& v) { KeepFileSystem(v, values.hostFS, "HOST_FS"); }
+void TargetFSHandler(nc::String& v) { KeepFileSystem(v, values.targetFS, "TARGET_FS"); }
+void HostFamilyHandler(nc::String& v) { Keep(v, values.hostFamily); }
+void TargetFamilyHandler(nc::String& v) { Keep(v, values.targetFamily); }
+void HostBigEndianHandler(bool v) { values.hostBigEndian = v; }
+void TargetBigEndianHandler(bool v) { values.targetBigEndian = v; }
 
 std::string_view TextOf(const nc::String& s) { return s ? s->Text() : std::string_view(); }
 

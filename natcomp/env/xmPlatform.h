@@ -3,7 +3,7 @@
 // operating system, processor, file-system kind, family and byte order.
 //
 // Declare() declares and sets them; their change handlers keep the
-// upper-cased values in the module variables below.  The file system reads
+// upper-cased values in `values` below.  The file system reads
 // TARGET_FS to choose its name conversion; the object-code definitions read
 // HOST_BIGENDIAN and TARGET_BIGENDIAN.
 #pragma once
@@ -15,16 +15,19 @@ namespace xmPlatform {
 // Upper-cased values of the equations, cut to 32 characters (NUL-terminated
 // when shorter); empty until the equation gets a value.
 inline constexpr int kValuePlaces = 32;
-extern char hostOS[kValuePlaces];
-extern char targetOS[kValuePlaces];
-extern char hostCPU[kValuePlaces];
-extern char targetCPU[kValuePlaces];
-extern char hostFS[kValuePlaces];
-extern char targetFS[kValuePlaces];
-extern char hostFamily[kValuePlaces];
-extern char targetFamily[kValuePlaces];
-extern bool hostBigEndian;
-extern bool targetBigEndian;
+struct Values {
+  char hostOS[kValuePlaces] = {};
+  char targetOS[kValuePlaces] = {};
+  char hostCPU[kValuePlaces] = {};
+  char targetCPU[kValuePlaces] = {};
+  char hostFS[kValuePlaces] = {};
+  char targetFS[kValuePlaces] = {};
+  char hostFamily[kValuePlaces] = {};
+  char targetFamily[kValuePlaces] = {};
+  bool hostBigEndian = false;
+  bool targetBigEndian = false;
+};
+extern Values values;
 
 // The file-system kinds a *_FS equation may name; any other value is
 // reported as fault 176 and kept all the same.

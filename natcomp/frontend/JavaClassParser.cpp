@@ -49,8 +49,10 @@ namespace JavaClassParser {
 
 ClassInfo* classList = nullptr;
 xiFiles::SymFileDesc* channel = nullptr;
-std::uint32_t magicNumber = 0;
-nc::String emptyText;
+// The class-file magic number 0xCAFEBABE.
+static std::uint32_t magicNumber = 0;
+// The empty text handed out for a pool entry that is not a text.
+static nc::String emptyText;
 nc::String refusal;
 
 namespace {

@@ -179,12 +179,6 @@ extern ClassInfo* classList;
 // The channel handed to the last ReadClass or ReadClassHeader.
 extern xiFiles::SymFileDesc* channel;
 
-// The class-file magic number 0xCAFEBABE.
-extern std::uint32_t magicNumber;
-
-// The empty text handed out for a pool entry that is not a text.
-extern nc::String emptyText;
-
 // The opcode table: one entry per opcode value.
 extern std::array<InstructionInfo, 256> opcodeTable;
 

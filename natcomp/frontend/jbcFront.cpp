@@ -27,7 +27,7 @@ std::int32_t firstModule = -1;
 std::int32_t firstNewModule = -1;
 node_rec* classNode = nullptr;
 bool optInitConst = false;
-bool optShowNatives = false;
+static bool optShowNatives = false;
 bool optSlimBin = false;
 
 namespace detail {

@@ -43,7 +43,6 @@ extern node_rec* classNode;       // nd_module node of the class being built
 
 // Per-unit options read by ini.
 extern bool optInitConst;
-extern bool optShowNatives;
 extern bool optSlimBin;
 
 // --- Set-up ------------------------------------------------------------------

@@ -9,29 +9,10 @@
 
 namespace jvS {
 
-xiFiles::TextFileDesc* sourceFile = nullptr;
-Symbol symbol;
-std::int32_t line = 0;
-std::int32_t column = 0;
-std::int32_t totalChars = 0;
-bool endOfFile = false;
-bool warnOnEscapeError = false;
-bool lookingAhead = false;
-bool hasValue = false;
-std::int16_t stackCount = 0;
-SyEl_desc* lookQueue = nullptr;
-SyEl_desc* replayList = nullptr;
-SyEl_desc* freeList = nullptr;
+constinit ScannerState scanner;
 pcK::struct_rec* stringType = nullptr;
 
 namespace {
-
-std::array<char, kLinePlaces> lineBuffer{};
-std::int16_t readPos = 0;
-std::int32_t lineFill = 0;
-bool pendingChar = false;
-std::uint16_t pushedChar = 0;
-bool pushedEndOfFile = false;
 
 // Reports a scanner error; a fault ends the compilation.
 void Report(char kind, const xiEnv::TPOS& pos, std::int32_t number) {
@@ -44,21 +25,21 @@ void Report(char kind, const xiEnv::TPOS& pos, std::int32_t number) {
 
 // The next character of the file, counting lines and columns.
 std::uint16_t ReadChar() {
-  ++column;
+  ++scanner.column;
   std::uint16_t c = 0;
   for (;;) {
-    if (readPos < lineFill && lineBuffer[static_cast<std::size_t>(readPos)] != '\0') {
-      c = static_cast<unsigned char>(lineBuffer[static_cast<std::size_t>(readPos++)]);
+    if (scanner.readPos < scanner.lineFill && scanner.lineBuffer[static_cast<std::size_t>(scanner.readPos)] != '\0') {
+      c = static_cast<unsigned char>(scanner.lineBuffer[static_cast<std::size_t>(scanner.readPos++)]);
       break;
     }
-    xiFiles::TextFileDesc* file = nc::Nil(sourceFile);
-    lineBuffer.fill('\0');
-    file->ReadLine(lineBuffer);
-    readPos = 0;
-    lineFill = 0;
+    xiFiles::TextFileDesc* file = nc::Nil(scanner.sourceFile);
+    scanner.lineBuffer.fill('\0');
+    file->ReadLine(scanner.lineBuffer);
+    scanner.readPos = 0;
+    scanner.lineFill = 0;
     if (file->res == xiFiles::kDone) {
-      lineFill = file->count;
-      totalChars += file->count;
+      scanner.lineFill = file->count;
+      scanner.totalChars += file->count;
       continue;
     }
     if (file->res == xiFiles::kEndOfLine) {
@@ -66,15 +47,15 @@ std::uint16_t ReadChar() {
       break;
     }
     if (file->res == xiFiles::kEndOfInput) {
-      endOfFile = true;
+      scanner.endOfFile = true;
       c = kEndOfFile;
       break;
     }
-    Report('f', symbol.start, 10);
+    Report('f', scanner.symbol.start, 10);
   }
   if (c == kEndOfLine || c == '\n') {
-    ++line;
-    column = 0;
+    ++scanner.line;
+    scanner.column = 0;
   }
   return c;
 }
@@ -88,41 +69,41 @@ bool HexDigit(std::uint16_t c, std::uint16_t& value) {
 }
 
 void PushBack(std::uint16_t c) {
-  pendingChar = true;
-  pushedChar = c;
-  pushedEndOfFile = endOfFile;
+  scanner.pendingChar = true;
+  scanner.pushedChar = c;
+  scanner.pushedEndOfFile = scanner.endOfFile;
 }
 
 void SetPos(xiEnv::TPOS& pos, std::int32_t col) {
-  pos.line = line;
+  pos.line = scanner.line;
   pos.col = static_cast<std::int16_t>(col);
 }
 
 // The text of a saved or restored symbol, by its kind.
 void CopySymbol(SyEl_desc* e) {
-  e->kind = symbol.kind;
-  e->start = symbol.start;
-  e->end = symbol.end;
-  if (symbol.kind == 1) e->text = symbol.text;
-  if (symbol.kind >= 2 && symbol.kind <= 9) e->value = symbol.value;
-  if (symbol.kind == 81) e->attribute = symbol.attribute;
+  e->kind = scanner.symbol.kind;
+  e->start = scanner.symbol.start;
+  e->end = scanner.symbol.end;
+  if (scanner.symbol.kind == 1) e->text = scanner.symbol.text;
+  if (scanner.symbol.kind >= 2 && scanner.symbol.kind <= 9) e->value = scanner.symbol.value;
+  if (scanner.symbol.kind == 81) e->attribute = scanner.symbol.attribute;
 }
 
 }  // namespace
 
 std::uint16_t NextCharToken() {
-  symbol.prevStart = symbol.start;
-  symbol.prevEnd = symbol.end;
-  if (pendingChar) {
-    pendingChar = false;
-    endOfFile = pushedEndOfFile;
-    ++column;
-    SetPos(symbol.start, column);
-    SetPos(symbol.end, column + 1);
-    return pushedChar;
+  scanner.symbol.prevStart = scanner.symbol.start;
+  scanner.symbol.prevEnd = scanner.symbol.end;
+  if (scanner.pendingChar) {
+    scanner.pendingChar = false;
+    scanner.endOfFile = scanner.pushedEndOfFile;
+    ++scanner.column;
+    SetPos(scanner.symbol.start, scanner.column);
+    SetPos(scanner.symbol.end, scanner.column + 1);
+    return scanner.pushedChar;
   }
   std::uint16_t c = ReadChar();
-  SetPos(symbol.start, column);
+  SetPos(scanner.symbol.start, scanner.column);
   if (c == 13 || c == '\n') {
     c = kEndOfLine;
   } else if (c == '\\') {
@@ -140,22 +121,23 @@ std::uint16_t NextCharToken() {
       }
       if (digits < 4) {
         PushBack(next);
-        --column;
+        --scanner.column;
         nc::String file;
         std::int32_t l = 0;
         std::int32_t col = 0;
-        symbol.start.PosUnpack(file, l, col);
+        scanner.symbol.start.PosUnpack(file, l, col);
         xiEnv::TPOS at;
-        at.PosPack(file == nullptr ? nc::Chars("") : file->span(), line < 0 ? 0 : line, column < 0 ? 0 : column);
-        Report(warnOnEscapeError ? 'w' : 'e', at, 1100);
+        at.PosPack(file == nullptr ? nc::Chars("") : file->span(), scanner.line < 0 ? 0 : scanner.line,
+                   scanner.column < 0 ? 0 : scanner.column);
+        Report(scanner.warnOnEscapeError ? 'w' : 'e', at, 1100);
       }
       c = code;
     } else {
       PushBack(next);
-      --column;
+      --scanner.column;
     }
   }
-  SetPos(symbol.end, column + 1);
+  SetPos(scanner.symbol.end, scanner.column + 1);
   return c;
 }
 
@@ -170,46 +152,46 @@ void DeclareOptions() {
 }
 
 void Lookahead() {
-  NC_ASSERT(lookQueue == nullptr);
-  SyEl_desc* e = freeList;
+  NC_ASSERT(scanner.lookQueue == nullptr);
+  SyEl_desc* e = scanner.freeList;
   if (e != nullptr) {
-    freeList = e->next;
+    scanner.freeList = e->next;
     *e = SyEl_desc();
   } else {
     e = nc::New<SyEl_desc>();
   }
   CopySymbol(e);
-  lookQueue = e;
-  lookingAhead = true;
+  scanner.lookQueue = e;
+  scanner.lookingAhead = true;
 }
 
 void UndoAll() {
-  NC_ASSERT(lookQueue != nullptr);
-  lookingAhead = false;
-  SyEl_desc* last = lookQueue;
+  NC_ASSERT(scanner.lookQueue != nullptr);
+  scanner.lookingAhead = false;
+  SyEl_desc* last = scanner.lookQueue;
   while (last->next != nullptr) last = last->next;
-  last->next = replayList;
-  replayList = lookQueue;
-  lookQueue = nullptr;
+  last->next = scanner.replayList;
+  scanner.replayList = scanner.lookQueue;
+  scanner.lookQueue = nullptr;
 }
 
 void DropLook() {
-  while (lookQueue != nullptr) {
-    SyEl_desc* e = lookQueue;
-    lookQueue = e->next;
-    e->next = freeList;
-    freeList = e;
+  while (scanner.lookQueue != nullptr) {
+    SyEl_desc* e = scanner.lookQueue;
+    scanner.lookQueue = e->next;
+    e->next = scanner.freeList;
+    scanner.freeList = e;
   }
-  lookingAhead = false;
+  scanner.lookingAhead = false;
 }
 
-void DropStack() { stackCount = 0; }
+void DropStack() { scanner.stackCount = 0; }
 
 void exi() {
   nc::Nil(xiEnv::config)->PopLevel();
-  symbol.value = nullptr;
-  hasValue = false;
-  if (xiEnv::info != nullptr) xiEnv::info->counter = line + 1;
+  scanner.symbol.value = nullptr;
+  scanner.hasValue = false;
+  if (xiEnv::info != nullptr) xiEnv::info->counter = scanner.line + 1;
 }
 
 void read_all() {
@@ -230,12 +212,12 @@ void Init() {
   NC_INIT_ONCE();
   xiEnv::Init();
   pcO::Init();
-  symbol = Symbol();
-  pendingChar = false;
-  warnOnEscapeError = false;
-  lookingAhead = false;
-  hasValue = false;
-  stackCount = 0;
+  scanner.symbol = Symbol();
+  scanner.pendingChar = false;
+  scanner.warnOnEscapeError = false;
+  scanner.lookingAhead = false;
+  scanner.hasValue = false;
+  scanner.stackCount = 0;
   const std::pair<const char*, Commands::Proc> commands[] = {
       {"DeclareOptions", DeclareOptions}, {"DropLook", DropLook}, {"DropStack", DropStack},
       {"Lookahead", Lookahead},           {"UndoAll", UndoAll},   {"exi", exi},

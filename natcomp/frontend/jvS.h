@@ -48,22 +48,36 @@ struct Symbol {
   std::uint8_t attribute = 0;
 };
 
-// --- Module state ---------------------------------------------------------------
+// --- Scanner state --------------------------------------------------------------
 
-// The source file; supplied from outside (nothing in the library sets it).
-extern xiFiles::TextFileDesc* sourceFile;
-extern Symbol symbol;
-extern std::int32_t line;
-extern std::int32_t column;
-extern std::int32_t totalChars;
-extern bool endOfFile;
-extern bool warnOnEscapeError;  // error 1100 becomes a warning
-extern bool lookingAhead;
-extern bool hasValue;
-extern std::int16_t stackCount;
-extern SyEl_desc* lookQueue;   // saved by Lookahead
-extern SyEl_desc* replayList;  // put back by UndoAll
-extern SyEl_desc* freeList;
+// The state of the scanner over its source file: the file, the current
+// symbol and position, the symbol queues, the line being read and the
+// character pushed back.
+struct ScannerState {
+  xiFiles::TextFileDesc* sourceFile = nullptr;  // supplied from outside (nothing in the library sets it)
+  Symbol symbol;
+  std::int32_t line = 0;
+  std::int32_t column = 0;
+  std::int32_t totalChars = 0;
+  bool endOfFile = false;
+  bool warnOnEscapeError = false;  // error 1100 becomes a warning
+  bool lookingAhead = false;
+  bool hasValue = false;
+  std::int16_t stackCount = 0;
+  SyEl_desc* lookQueue = nullptr;   // saved by Lookahead
+  SyEl_desc* replayList = nullptr;  // put back by UndoAll
+  SyEl_desc* freeList = nullptr;
+  std::array<char, kLinePlaces> lineBuffer{};
+  std::int16_t readPos = 0;
+  std::int32_t lineFill = 0;
+  bool pendingChar = false;
+  std::uint16_t pushedChar = 0;
+  bool pushedEndOfFile = false;
+};
+
+// The scanner's state: its commands take no arguments and work on it.
+extern ScannerState scanner;
+// The string type made by string_init.
 extern pcK::struct_rec* stringType;
 
 // --- Commands --------------------------------------------------------------

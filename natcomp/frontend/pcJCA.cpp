@@ -13,8 +13,8 @@
 namespace pcJCA {
 
 JCATREE* root = nullptr;
-JCATREE* globalNode = nullptr;
-STRLIST* globalNames = nullptr;
+static JCATREE* globalNode = nullptr;
+static STRLIST* globalNames = nullptr;
 
 namespace {
 

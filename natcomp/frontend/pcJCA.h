@@ -48,8 +48,6 @@ public:
 };
 
 extern JCATREE* root;
-extern JCATREE* globalNode;
-extern STRLIST* globalNames;
 
 // The 12-bit hash of a name.
 std::uint32_t Hash(std::span<const char> name);

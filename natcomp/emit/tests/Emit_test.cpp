@@ -31,9 +31,7 @@ TEST_F(EmitInterfaceTest, InverseConditions) {
 }
 
 TEST_F(EmitInterfaceTest, InitSetsTheTrapRoutines) {
-  stackProbe = false;
   current->Init();
-  EXPECT_TRUE(stackProbe);
   const std::int32_t want[5] = {52, -1, 53, -1, 51};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(trapRoutines[static_cast<std::size_t>(k)], want[k]);
   EXPECT_NE(trapRoutines[trap_overflow], -1);

@@ -77,14 +77,14 @@ TEST_F(PlatformTest, DeclareSetsAndDerives) {
     const char* value;
     const char* variable;
   } cases[] = {
-      {"HOST_OS", "WINNT", xmPlatform::hostOS},
-      {"TARGET_OS", "WINNT", xmPlatform::targetOS},
-      {"HOST_CPU", "X86", xmPlatform::hostCPU},
-      {"TARGET_CPU", "X86", xmPlatform::targetCPU},
-      {"HOST_FS", "UNC", xmPlatform::hostFS},
-      {"TARGET_FS", "UNC", xmPlatform::targetFS},
-      {"HOST_FAMILY", "WIN32", xmPlatform::hostFamily},
-      {"TARGET_FAMILY", "WIN32", xmPlatform::targetFamily},
+      {"HOST_OS", "WINNT", xmPlatform::values.hostOS},
+      {"TARGET_OS", "WINNT", xmPlatform::values.targetOS},
+      {"HOST_CPU", "X86", xmPlatform::values.hostCPU},
+      {"TARGET_CPU", "X86", xmPlatform::values.targetCPU},
+      {"HOST_FS", "UNC", xmPlatform::values.hostFS},
+      {"TARGET_FS", "UNC", xmPlatform::values.targetFS},
+      {"HOST_FAMILY", "WIN32", xmPlatform::values.hostFamily},
+      {"TARGET_FAMILY", "WIN32", xmPlatform::values.targetFamily},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Equ(c.name), c.value) << c.name;
@@ -93,33 +93,33 @@ TEST_F(PlatformTest, DeclareSetsAndDerives) {
   EXPECT_FALSE(cfg_->OptionValue("TARGET_BIGENDIAN"));
   EXPECT_EQ(cfg_->res, 0);
   EXPECT_FALSE(cfg_->OptionValue("HOST_BIGENDIAN"));
-  EXPECT_FALSE(xmPlatform::hostBigEndian);
-  EXPECT_FALSE(xmPlatform::targetBigEndian);
+  EXPECT_FALSE(xmPlatform::values.hostBigEndian);
+  EXPECT_FALSE(xmPlatform::values.targetBigEndian);
   EXPECT_TRUE(sink_.seen.empty());
 }
 
 TEST_F(PlatformTest, FileSystemValuesAreCheckedAndKept) {
   cfg_->SetEquation("TARGET_FS", "unix");
   EXPECT_EQ(Equ("TARGET_FS"), "UNIX");  // upper-cased in place
-  EXPECT_STREQ(xmPlatform::targetFS, "UNIX");
+  EXPECT_STREQ(xmPlatform::values.targetFS, "UNIX");
   EXPECT_TRUE(sink_.seen.empty());
 
   cfg_->SetEquation("TARGET_FS", "ntfs");
   EXPECT_EQ(Equ("TARGET_FS"), "NTFS");
-  EXPECT_STREQ(xmPlatform::targetFS, "NTFS");
+  EXPECT_STREQ(xmPlatform::values.targetFS, "NTFS");
   ASSERT_EQ(sink_.seen.size(), 1u);
   EXPECT_EQ(sink_.seen[0].kind, 'f');
   EXPECT_EQ(sink_.seen[0].number, "176");
   EXPECT_EQ(sink_.seen[0].args, (std::vector<std::string>{"NTFS", "TARGET_FS"}));
 
   cfg_->SetEquation("HOST_FS", "Vms");
-  EXPECT_STREQ(xmPlatform::hostFS, "VMS");
+  EXPECT_STREQ(xmPlatform::values.hostFS, "VMS");
   EXPECT_EQ(sink_.seen.size(), 1u);
 }
 
 TEST_F(PlatformTest, DerivedValuesAreNotRecomputed) {
   cfg_->SetEquation("TARGET_OS", "macos");
-  EXPECT_STREQ(xmPlatform::targetOS, "MACOS");
+  EXPECT_STREQ(xmPlatform::values.targetOS, "MACOS");
   EXPECT_EQ(Equ("TARGET_FS"), "UNC");
   EXPECT_EQ(Equ("TARGET_FAMILY"), "WIN32");
   cfg_->SetEquation("TARGET_CPU", "PPC");
@@ -130,19 +130,19 @@ TEST_F(PlatformTest, LevelsRestoreTheVariables) {
   cfg_->PushLevel();
   cfg_->SetEquation("HOST_CPU", "ppc");
   cfg_->SetOption("HOST_BIGENDIAN", true);
-  EXPECT_STREQ(xmPlatform::hostCPU, "PPC");
-  EXPECT_TRUE(xmPlatform::hostBigEndian);
+  EXPECT_STREQ(xmPlatform::values.hostCPU, "PPC");
+  EXPECT_TRUE(xmPlatform::values.hostBigEndian);
   cfg_->PopLevel();
-  EXPECT_STREQ(xmPlatform::hostCPU, "X86");
-  EXPECT_FALSE(xmPlatform::hostBigEndian);
+  EXPECT_STREQ(xmPlatform::values.hostCPU, "X86");
+  EXPECT_FALSE(xmPlatform::values.hostBigEndian);
 }
 
 TEST_F(PlatformTest, LongValuesAreCut) {
   std::string v(40, 'q');
   cfg_->SetEquation("HOST_OS", nc::Chars(v.c_str()));
-  EXPECT_EQ(std::string(xmPlatform::hostOS, xmPlatform::kValuePlaces), std::string(32, 'Q'));
+  EXPECT_EQ(std::string(xmPlatform::values.hostOS, xmPlatform::kValuePlaces), std::string(32, 'Q'));
   cfg_->SetEquation("HOST_OS", "dos");
-  EXPECT_STREQ(xmPlatform::hostOS, "DOS");
+  EXPECT_STREQ(xmPlatform::values.hostOS, "DOS");
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ private:
 
 std::vector<std::uint16_t> Scan(std::vector<std::string> lines) {
   LinesFile file(std::move(lines));
-  jvS::sourceFile = &file;
+  jvS::scanner.sourceFile = &file;
   std::vector<std::uint16_t> codes;
   for (std::uint16_t c; (c = jvS::NextCharToken()) != jvS::kEndOfFile;) codes.push_back(c);
-  jvS::sourceFile = nullptr;
+  jvS::scanner.sourceFile = nullptr;
   return codes;
 }
 
@@ -64,17 +64,17 @@ TEST(jvS, EscapesAndLineEnds) {
   EXPECT_EQ(Reports('e', 1100), 0);
   EXPECT_EQ(Scan({"\\u00G1"}), (std::vector<std::uint16_t>{0, 'G', '1', 10}));
   EXPECT_EQ(Reports('e', 1100), 1);
-  jvS::warnOnEscapeError = true;
+  jvS::scanner.warnOnEscapeError = true;
   Scan({"\\u1"});
   EXPECT_EQ(Reports('w', 1100), 1);
-  jvS::warnOnEscapeError = false;
+  jvS::scanner.warnOnEscapeError = false;
   // read_all on an empty file ends at the first character; without a file
   // it stops with an internal failure.
   LinesFile empty({});
-  jvS::sourceFile = &empty;
+  jvS::scanner.sourceFile = &empty;
   jvS::read_all();
-  EXPECT_TRUE(jvS::endOfFile);
-  jvS::sourceFile = nullptr;
+  EXPECT_TRUE(jvS::scanner.endOfFile);
+  jvS::scanner.sourceFile = nullptr;
   EXPECT_THROW(jvS::read_all(), nc::InternalFailure);
 }
 
@@ -82,22 +82,22 @@ TEST(jvS, SymbolQueue) {
   SetUpFrontEnd();
   jvS::Init();
   EXPECT_THROW(jvS::UndoAll(), nc::InternalFailure);
-  jvS::symbol.kind = 1;
-  std::strcpy(jvS::symbol.text.data(), "name");
+  jvS::scanner.symbol.kind = 1;
+  std::strcpy(jvS::scanner.symbol.text.data(), "name");
   jvS::Lookahead();
-  EXPECT_TRUE(jvS::lookingAhead);
+  EXPECT_TRUE(jvS::scanner.lookingAhead);
   EXPECT_THROW(jvS::Lookahead(), nc::InternalFailure);
   jvS::UndoAll();
-  EXPECT_FALSE(jvS::lookingAhead);
-  ASSERT_NE(jvS::replayList, nullptr);
-  EXPECT_STREQ(jvS::replayList->text.data(), "name");
+  EXPECT_FALSE(jvS::scanner.lookingAhead);
+  ASSERT_NE(jvS::scanner.replayList, nullptr);
+  EXPECT_STREQ(jvS::scanner.replayList->text.data(), "name");
   jvS::Lookahead();
   jvS::DropLook();
-  EXPECT_EQ(jvS::lookQueue, nullptr);
-  EXPECT_NE(jvS::freeList, nullptr);
-  jvS::stackCount = 3;
+  EXPECT_EQ(jvS::scanner.lookQueue, nullptr);
+  EXPECT_NE(jvS::scanner.freeList, nullptr);
+  jvS::scanner.stackCount = 3;
   jvS::DropStack();
-  EXPECT_EQ(jvS::stackCount, 0);
+  EXPECT_EQ(jvS::scanner.stackCount, 0);
   jvS::string_init();
   ASSERT_NE(jvS::stringType, nullptr);
   EXPECT_EQ(jvS::stringType->mode, ty_array);
