@@ -101,8 +101,15 @@ void Exi() { ResetContext(); }
 // ---------------------------------------------------------------------------
 // Attribute lists
 
+namespace {
+std::uint64_t puts = 0;
+}  // namespace
+
+std::uint64_t attrs_put() { return puts; }
+
 void put_attr(pcK::bext_rec*& list, attr_ext_rec* attr, std::uint8_t kind) {
   nc::Nil(attr);
+  ++puts;
   if (list != nullptr) nc::Guard<attr_ext_rec>(list);
   NC_ASSERT_CODE(find_attr(list, kind) == nullptr, nc::kAssertBackEnd);
   attr->kind = kind;

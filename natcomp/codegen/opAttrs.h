@@ -181,6 +181,9 @@ inline constexpr std::int32_t kNoSize = -0x7FFF;  // get_size_attr of an object 
 // Puts attr at the head of the list under `kind`; a second attribute of
 // the same kind, or a head that is not an attr_ext_rec, is an internal error.
 void put_attr(pcK::bext_rec*& list, attr_ext_rec* attr, std::uint8_t kind);
+// The count of attributes put so far (by put_attr): the release of the
+// attributes at the end of a bracket learns from it where they can be.
+std::uint64_t attrs_put();
 void put_obj_attr(pcK::object_rec* obj, attr_ext_rec* attr, std::uint8_t kind);
 void put_struct_attr(pcK::struct_rec* type, attr_ext_rec* attr, std::uint8_t kind);
 // The first attribute of that kind, or none.

@@ -2,6 +2,7 @@
 // back end's attributes at the end of a bracket.
 #include "natcomp/codegen/opCode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -55,6 +56,32 @@ constexpr std::uint32_t kNodeTranslated = 0x20000;
 constexpr std::uint8_t kLangNoInitialiser = 5;
 
 bool in_generation = false;
+
+// What the release at the end of a bracket (release_module_attrs) has to
+// visit.  A release leaves no module with attributes or with the tags it
+// clears.  A bracket that only began one module, as the announcement of
+// an imported class does (Ini, ImportHook or ClassHook, Exit), put
+// attributes on that module's objects alone: its release visits that
+// module instead of every module known, which would make each import cost
+// as much as all the classes loaded before it.
+struct ReleaseScope {
+  bool clean = false;              // nothing put since the last release
+  std::uint64_t putsAtClean = 0;   // opAttrs::attrs_put() after it
+  std::int32_t only = -1;          // the one module begun since, -1 none
+  std::uint64_t putsAfterOnly = 0; // opAttrs::attrs_put() after its beginning
+  bool wide = false;               // anything more happened: visit every module
+};
+ReleaseScope releaseScope;
+
+void NoteModuleBegun(std::int32_t n, std::uint64_t putsBefore) {
+  ReleaseScope& r = releaseScope;
+  if (r.clean && !r.wide && r.only < 0 && putsBefore == r.putsAtClean) {
+    r.only = n;
+    r.putsAfterOnly = opAttrs::attrs_put();
+  } else {
+    r.wide = true;
+  }
+}
 
 xiEnv::ConfigDesc* Config() { return nc::Nil(xiEnv::config); }
 bool OptionOn(const char* name) { return Config()->OptionValue(nc::Chars(name)); }
@@ -302,6 +329,7 @@ void x86_code_rec::Selected() { Config()->SetOption(nc::Chars("__GEN_X86__"), tr
 
 void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   GenerationBracket bracket;
+  releaseScope.wide = true;
   opAttrs::cur_proc_obj = nullptr;
   opAttrs::module_no = n;
   opAttrs::module_obj = ModuleObject(n);
@@ -382,11 +410,16 @@ void x86_code_rec::Ini() {
     throw nc::InternalFailure(nc::SourceName(__FILE__), __LINE__, nc::kAssertBackEnd,
                               "the code generator was started again while it generated the class " + name);
   }
+  const std::uint64_t putsBefore = opAttrs::attrs_put();
   limits[0] = kSmallValueBound;
   PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
   opDef::ini();
   opE::ini_labels();
   opE::destroy_ret_tmp();
+  // The attributes put so far belong to the bracket's own new records (its
+  // types and the run-time objects of no module), which no release visits.
+  ReleaseScope& r = releaseScope;
+  if (r.clean && !r.wide && r.only < 0 && putsBefore == r.putsAtClean) r.putsAtClean = opAttrs::attrs_put();
 }
 
 void Set() {
@@ -410,6 +443,7 @@ bool generating() { return in_generation; }
 // Module generation
 
 void begin_module(std::int32_t n, std::uint8_t mode, const nc::String& dll) {
+  const std::uint64_t putsBefore = opAttrs::attrs_put();
   opAttrs::cur_proc_obj = nullptr;
   opAttrs::module_no = n;
   opAttrs::module_obj = ModuleObject(n);
@@ -418,6 +452,7 @@ void begin_module(std::int32_t n, std::uint8_t mode, const nc::String& dll) {
   struct_rec* mt = nc::Nil(opAttrs::module_obj->type);
   if (OptionOn("INTRINSIC")) mark_intrinsic_types(mt->members);
   set_export_attrs_all(dll);
+  NoteModuleBegun(n, putsBefore);
 }
 
 void set_export_attrs_all(const nc::String& dll) {
@@ -496,18 +531,35 @@ void clear_module_marks() {
   visit_procs(mt->members, clear_proc_marks);
 }
 
+namespace {
+
+void ReleaseModuleAttrs(std::int32_t n) {
+  object_rec* mod = pcK::mods[static_cast<std::size_t>(n)];
+  if (mod == nullptr) return;
+  // A module object keeps what symbol files carry; its procedure number
+  // belonged to the bracket that ends.
+  opAttrs::strip_attrs(mod);
+  mod->tags &= ~(kTagDefined | kTagDescLocal);
+  if (mod->type == nullptr) return;
+  ReleaseList(mod->type->members);
+  ReleaseList(mod->type->locals);
+}
+
+}  // namespace
+
 void release_module_attrs() {
-  for (std::int32_t n = 0; n < pcK::mod_cnt && static_cast<std::size_t>(n) < pcK::mods.size(); ++n) {
-    object_rec* mod = pcK::mods[static_cast<std::size_t>(n)];
-    if (mod == nullptr) continue;
-    // A module object keeps what symbol files carry; its procedure number
-    // belonged to the bracket that ends.
-    opAttrs::strip_attrs(mod);
-    mod->tags &= ~(kTagDefined | kTagDescLocal);
-    if (mod->type == nullptr) continue;
-    ReleaseList(mod->type->members);
-    ReleaseList(mod->type->locals);
+  ReleaseScope& r = releaseScope;
+  const std::int32_t known = static_cast<std::int32_t>(std::min<std::size_t>(
+      static_cast<std::size_t>(std::max<std::int32_t>(pcK::mod_cnt, 0)), pcK::mods.size()));
+  if (r.clean && !r.wide && r.only >= 0 && r.only < known && opAttrs::attrs_put() == r.putsAfterOnly) {
+    ReleaseModuleAttrs(r.only);
+  } else {
+
+    for (std::int32_t n = 0; n < known; ++n) ReleaseModuleAttrs(n);
   }
+  r = ReleaseScope{};
+  r.clean = true;
+  r.putsAtClean = opAttrs::attrs_put();
 }
 
 // ---------------------------------------------------------------------------
