@@ -14,17 +14,10 @@ STDCALL Long JR_ladd(Long a, Long b) { return (Long)((ULong)a + (ULong)b); }
 STDCALL Long JR_lsub(Long a, Long b) { return (Long)((ULong)a - (ULong)b); }
 STDCALL Long JR_lmul(Long a, Long b) { return (Long)((ULong)a * (ULong)b); }
 
-STDCALL Long JR_ldiv(Long a, Long b) {
-  if (b == 0) nat_throw_new("java.lang.ArithmeticException", "/ by zero");
-  if (b == -1) return (Long)(0 - (ULong)a);
-  return a / b;
-}
-
-STDCALL Long JR_lrem(Long a, Long b) {
-  if (b == 0) nat_throw_new("java.lang.ArithmeticException", "/ by zero");
-  if (b == -1) return 0;
-  return a % b;
-}
+// JR_ldiv and JR_lrem (natrt_asm.S) divide themselves where the divisor's
+// magnitude fits in 32 bits; other divisors (neither 0 nor -1) come here.
+STDCALL Long nat_ldiv_wide(Long a, Long b) { return a / b; }
+STDCALL Long nat_lrem_wide(Long a, Long b) { return a % b; }
 
 STDCALL Long JR_lshl(Long a, int32_t n) { return (Long)((ULong)a << (n & 63)); }
 STDCALL Long JR_lshr(Long a, int32_t n) { return a >> (n & 63); }

@@ -69,6 +69,99 @@ R2A_dtoi64trunc:
         ret
         .size   R2A_dtoi64trunc, .-R2A_dtoi64trunc
 
+// JR_ldiv(a, b) and JR_lrem(a, b) (stdcall, each 64-bit operand low word
+// first): Java's a / b and a % b in EDX:EAX; a divisor of 0 throws
+// ArithmeticException.  Both divide the magnitudes: where the divisor's
+// magnitude fits in 32 bits (0 .. 2^32 - 1), by two 32-bit divisions (the
+// high word, then the remainder and the low word), after which the
+// quotient takes the sign of a ^ b and the remainder that of a.  MIN_VALUE
+// / -1 comes out as MIN_VALUE, as Java wraps it.  Larger divisors go to
+// nat_ldiv_wide and nat_lrem_wide (C), with the arguments as they came.
+
+// EDX:EAX negated where SIGN is -1 (left as it is where SIGN is 0).
+.macro  LONG_SIGNED sign
+        xorl    \sign, %eax
+        xorl    \sign, %edx
+        subl    \sign, %eax
+        sbbl    \sign, %edx
+.endm
+
+// Saves EBX, ESI and EDI (the arguments then from 16(%esp)); leaves |b| in
+// EDI:EBX, |a| in EDX:EAX, the sign of a (0 or -1) in ESI and the sign of
+// b in ECX; jumps to label 1 when |b| needs more than 32 bits, to label 9
+// when b is 0.
+.macro  LONG_MAGNITUDES
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        movl    24(%esp), %ebx
+        movl    28(%esp), %edi
+        movl    %edi, %ecx
+        sarl    $31, %ecx
+        xorl    %ecx, %ebx
+        xorl    %ecx, %edi
+        subl    %ecx, %ebx
+        sbbl    %ecx, %edi
+        jnz     1f
+        testl   %ebx, %ebx
+        jz      9f
+        movl    16(%esp), %eax
+        movl    20(%esp), %edx
+        movl    %edx, %esi
+        sarl    $31, %esi
+        LONG_SIGNED %esi
+.endm
+
+// Divides the magnitude EDX:EAX by EBX: the quotient in EDI:EAX, the
+// remainder in EDX.
+.macro  LONG_DIVIDE
+        movl    %eax, %edi
+        movl    %edx, %eax
+        xorl    %edx, %edx
+        divl    %ebx
+        xchgl   %eax, %edi
+        divl    %ebx
+.endm
+
+// Restores the saved registers and returns; the divisor 0 throws (label
+// 9), a wide divisor (label 1) goes to WIDE.
+.macro  LONG_RETURN wide
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        ret     $16
+1:      popl    %edi
+        popl    %esi
+        popl    %ebx
+        jmp     \wide
+9:      popl    %edi
+        popl    %esi
+        popl    %ebx
+        jmp     R2A_TRAP_DIV
+.endm
+
+        .globl  JR_ldiv
+        .type   JR_ldiv, @function
+JR_ldiv:
+        LONG_MAGNITUDES
+        xorl    %esi, %ecx
+        LONG_DIVIDE
+        movl    %edi, %edx
+        LONG_SIGNED %ecx
+        LONG_RETURN nat_ldiv_wide
+        .size   JR_ldiv, .-JR_ldiv
+
+        .globl  JR_lrem
+        .type   JR_lrem, @function
+JR_lrem:
+        LONG_MAGNITUDES
+        LONG_DIVIDE
+        movl    %edx, %eax
+        xorl    %edx, %edx
+        LONG_SIGNED %esi
+        LONG_RETURN nat_lrem_wide
+        .size   JR_lrem, .-JR_lrem
+
 // nat_call(code, count, words) (cdecl): calls compiled code with the words
 // as its stack arguments (the first lowest), on a stack aligned to 16
 // bytes, and answers EDX:EAX; the stack pointer and the callee-saved

@@ -607,7 +607,28 @@ static void CheckConversions(void) {
   }
 }
 
+// Every pair of the values as dividend and divisor (but 0) against C's
+// division: magnitudes of the divisor on either side of 2^32, dividends
+// whose high word is below, equal to and above the divisor.
+static void CheckLongDivision(void) {
+  static const int64_t values[] = {0, 1, -1, 2, -2, 7, -7, 10, -10, 1000003, -1000003, INT32_MAX, INT32_MIN,
+                                   0xffffffffLL, -0xffffffffLL, 0x100000000LL, -0x100000000LL, 0x123456789LL,
+                                   (1LL << 47) + 5, -(1LL << 47) - 5, 0x7fffffff00000000LL, INT64_MAX,
+                                   INT64_MIN, INT64_MIN + 1, 6364136223846793005LL, -1442695040888963407LL};
+  const size_t n = sizeof values / sizeof values[0];
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) {
+      int64_t a = values[i], b = values[j];
+      if (b == 0) continue;
+      int64_t q = b == -1 ? (int64_t)(0 - (uint64_t)a) : a / b, r = b == -1 ? 0 : a % b;
+      CHECK(JR_ldiv(a, b) == q && JR_lrem(a, b) == r, "%lld / %lld and %%: %lld, %lld (expected %lld, %lld)",
+            (long long)a, (long long)b, (long long)JR_ldiv(a, b), (long long)JR_lrem(a, b), (long long)q,
+            (long long)r);
+    }
+}
+
 static void CheckLongs(void) {
+  CheckLongDivision();
   CHECK(JR_ldiv(INT64_MIN, -1) == INT64_MIN && JR_lrem(INT64_MIN, -1) == 0, "Long.MIN_VALUE / -1");
   CHECK(JR_ldiv(-7, 2) == -3 && JR_lrem(-7, 2) == -1 && JR_lrem(7, -2) == 1, "truncating division");
   CHECK(JR_lshl(1, 63) == INT64_MIN && JR_lshl(1, 64) == 1 && JR_lshl(1, -1) == INT64_MIN, "shl counts mod 64");

@@ -15,7 +15,31 @@ public final class Integer extends Number implements Comparable {
   }
 
   public static String toString(int i) {
-    return Long.toString(i, 10);
+    int n = size(i);
+    char[] c = new char[n];
+    getChars(i, n, c);
+    return new String(c, true);
+  }
+
+  // The characters of the decimal form of i.
+  static int size(int i) {
+    int v = i < 0 ? i : -i;
+    int n = 1;
+    for (int limit = -10; n < 10 && v <= limit; limit *= 10) n++;
+    return i < 0 ? n + 1 : n;
+  }
+
+  // The decimal form of i into c, its last character at end - 1: digits
+  // from the lowest, on the negative side so that MIN_VALUE needs no
+  // special case.
+  static void getChars(int i, int end, char[] c) {
+    int v = i < 0 ? i : -i;
+    do {
+      int q = v / 10;
+      c[--end] = (char) ('0' + q * 10 - v);
+      v = q;
+    } while (v != 0);
+    if (i < 0) c[--end] = '-';
   }
 
   public static String toString(int i, int radix) {

@@ -17,7 +17,12 @@ public final class String implements java.io.Serializable, Comparable {
   public String(char[] chars, int offset, int count) {
     checkOffsetCount(offset, count, chars.length);
     value = new char[count];
-    for (int i = 0; i < count; i++) value[i] = chars[offset + i];
+    System.arraycopy(chars, offset, value, 0, count);
+  }
+
+  // Takes the array itself, which no one else holds.
+  String(char[] chars, boolean owned) {
+    value = chars;
   }
 
   public String(String s) {
@@ -56,7 +61,7 @@ public final class String implements java.io.Serializable, Comparable {
   public void getChars(int begin, int end, char[] dst, int at) {
     checkBeginEnd(begin, end);
     checkOffsetCount(at, end - begin, dst.length);
-    for (int i = begin; i < end; i++) dst[at++] = value[i];
+    System.arraycopy(value, begin, dst, at, end - begin);
   }
 
   public boolean equals(Object o) {

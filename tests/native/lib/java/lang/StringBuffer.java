@@ -53,7 +53,7 @@ public final class StringBuffer {
     int size = value.length * 2 + 2;
     if (size < n) size = n;
     char[] bigger = new char[size];
-    for (int i = 0; i < count; i++) bigger[i] = value[i];
+    System.arraycopy(value, 0, bigger, 0, count);
     value = bigger;
   }
 
@@ -81,8 +81,10 @@ public final class StringBuffer {
   }
 
   public StringBuffer append(char c) {
-    ensure(count + 1);
-    value[count++] = c;
+    int n = count;
+    if (n == value.length) ensure(n + 1);
+    value[n] = c;
+    count = n + 1;
     return this;
   }
 
@@ -91,7 +93,11 @@ public final class StringBuffer {
   }
 
   public StringBuffer append(int i) {
-    return append(Integer.toString(i));
+    int n = count + Integer.size(i);
+    ensure(n);
+    Integer.getChars(i, n, value);
+    count = n;
+    return this;
   }
 
   public StringBuffer append(long l) {
