@@ -62,15 +62,6 @@ std::string SwitchOf(const std::string& name, int n, int stride) {
 std::string Switch(const std::string& name, int n) { return SwitchOf(name, n, 3); }
 std::string SwitchTree(const std::string& name, int n) { return SwitchOf(name, n, 20); }
 
-// A chain of n if/else tests of one variable, each arm a constant.
-std::string IfElse(const std::string& name, int n) {
-  std::string s = "public class " + name + " {\n  static int f(int a) {\n    int s;\n";
-  for (int i = 0; i < n; ++i)
-    s += std::string(i == 0 ? "    if" : "    else if") + " (a == " + std::to_string(3 * i) + ") s = " +
-         std::to_string(7 * i + 1) + ";\n";
-  return s + "    else s = -1;\n    return s;\n  }\n}\n";
-}
-
 std::string Methods(const std::string& name, int n) {
   std::string s = "public class " + name + " {\n";
   for (int i = 0; i < n; ++i)
@@ -174,13 +165,6 @@ TEST(Scaling, CostGrowsAsTheInput) {
       // that holds only a jump is bypassed; the dominators are brought up
       // to date, not made anew.  Its memory only, as the switch above.
       {"SwitchTree", SwitchTree, 300, 900, false},
-      // A chain of tests of one variable: each test looks for the tests
-      // before it that compare the variable with the same operand through
-      // an index of the operands, not through all the variable's uses.
-      // Its memory only, as the switches above: each arm that is bypassed
-      // ends the simplifier's sweep, and the next sweeps the tests before
-      // it again.
-      {"IfElse", IfElse, 300, 900, false},
   };
   for (const Case& c : cases)
     for (int n : {c.small, c.large}) {

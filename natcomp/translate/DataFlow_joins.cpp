@@ -345,10 +345,12 @@ const ValueDesc* TopValue(ValStackDesc* stack) {
 // The assignment of an arm's value to the temporary t.
 void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastItemRule) {
   auto* a = New<TempAssignOpDesc>();
-  // Before a goto whose mark moved to its target, the goto's pc is the
-  // statement start: the assignment stays in pc order before the goto.
-  const std::int32_t mark = item->jump != nullptr ? std::min(item->mark, item->jump->pc) : item->mark;
-  a->pc = mark > 0 ? mark - 1 : 0;
+  // The assignment takes the pc where the arm's value began: a jump to
+  // that pc (the arm's start, or the join of a conditional nested in the
+  // arm) lands on it, the first operator there.  Before a goto whose mark
+  // moved to its target, the goto's pc is the statement start: the
+  // assignment stays in pc order before the goto.
+  a->pc = item->jump != nullptr ? std::min(item->mark, item->jump->pc) : item->mark;
   a->temp = t;
   Vectors::Object v = item->stack->Pop();
   if (v == nullptr) v = item->stack->Pop();
