@@ -81,6 +81,11 @@ void AdjustAfter(MethodState& st, OperatorDesc* a) {
       for (OperatorDesc* o = a; o->next != nullptr && o->pc >= o->next->pc; o = o->next) o->next->pc = o->pc + 1;
       return;
     }
+    // A statement that began before a's code (a new object, which stays on
+    // the stack, began it) now begins with a: a jump to that start lands on
+    // a, the first operator there.
+    const std::int32_t start = next->pc;
+    if (start < a->pc && (a->prev == nullptr || a->prev->pc < start)) a->pc = start;
     next->pc = next->firstPc;
     if (a->pc >= next->pc) next->pc = a->pc + 1;
   } else if (a->pc >= st.stmtStart) {
@@ -545,6 +550,16 @@ OperatorDesc* JumpOf(const StackItemDesc* s) {
   return nullptr;
 }
 
+// The context around the outermost condition of the chain: where the arms'
+// values met in a temporary, their conditions stay jumps and the value
+// held in the temporary is the stack's value whichever arm ran.
+IfsDesc* OuterOfChain(const std::vector<StackItemDesc*>& chain) {
+  IfsDesc* outermost = nullptr;
+  for (StackItemDesc* s : chain)
+    if (s->context != nullptr && (outermost == nullptr || s->context->level < outermost->level)) outermost = s->context;
+  return outermost != nullptr ? outermost->outer : nullptr;
+}
+
 std::int32_t ValueCount(ValStackDesc* stack) {
   std::int32_t n = 0;
   for (std::int32_t i = 0; i < nc::Nil(stack)->Size(); ++i)
@@ -603,8 +618,12 @@ void SaveStackAtJoin(MethodState& st) {
     StackItemDesc* head = restored != nullptr ? restored : NewItem(st, st.opStack, st.stmtStart, pc);
     chain = {head, found};
     CollectRest(st, pc, chain);
-    if (OnlyValueArms(st, chain) && PairsUp(st, chain)) BuildConditionalExpressions(st, chain);
-    else MeetInTemporary(st, chain, false);
+    if (OnlyValueArms(st, chain) && PairsUp(st, chain)) {
+      BuildConditionalExpressions(st, chain);
+    } else {
+      MeetInTemporary(st, chain, false);
+      st.condContext = OuterOfChain(chain);
+    }
   } else if (c == n && n > 0 && SameStacks(st, pc, found)) {
     // The arms left the values below the condition as they were (a
     // conditional's condition that joins before the conditional's own
