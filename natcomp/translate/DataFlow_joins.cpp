@@ -213,7 +213,10 @@ void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
   st.stmtStart = cond->pc;
   a->stack->Push(x);
   if (IsWideValue(x)) a->stack->Push(nullptr);
-  while (nc::Is<GotoOpDesc>(st.opTail) || nc::Is<PopOpDesc>(st.opTail)) DropLast(st);
+  // The arms' gotos, pops and the placeholders of new objects in them
+  // (an arm `new C(++i)`: the increment saved what the stack held) go
+  // with the condition: the expression holds the arms.
+  while (nc::Is<GotoOpDesc>(st.opTail) || nc::Is<PopOpDesc>(st.opTail) || nc::Is<NullOpDesc>(st.opTail)) DropLast(st);
   NC_ASSERT(nc::Is<CondJumpDesc>(st.opTail));  // the condition of the expression
   DropLast(st);
   a->context = context->outer;
