@@ -121,6 +121,7 @@ private:
   PcRange* SyncRangeAround(std::int32_t pc);
   bool LastOfRegion(OperatorDesc* x, PcRange* r);
   bool IsEntryStart(std::int32_t pc);
+  bool InOtherStatement(std::int32_t pc, std::int32_t start);
   void FixFinallyBody(TryGroup* g, OperatorDesc* endOp);
   TCFBlockDesc* BlockOf(TryGroup* g);
   NullOpDesc* RestartTarget(OperatorDesc* calls, GotoOpDesc* go);
@@ -186,6 +187,16 @@ TryGroup* HandlerRecovery::ChooseGroup(std::int32_t k, const ExcepInfo& e) {
   return fresh;
 }
 
+// Whether the code at pc is protected by a range that does not hold the
+// try statement beginning at start: it is the code of another statement
+// (a finally call in the body of a try statement that follows), which a
+// jump from the statement enters and must run.
+bool HandlerRecovery::InOtherStatement(std::int32_t pc, std::int32_t start) {
+  for (const ExcepInfo& e : table_)
+    if (e.startPc <= pc && pc < e.endPc && !(e.startPc <= start && start < e.endPc)) return true;
+  return false;
+}
+
 void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* first) {
   g->tryRange = New<PcRange>();
   auto* skip = dynamic_cast<GotoOpDesc*>(first);
@@ -210,7 +221,7 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
       g->exitGoto = go;
       g->exitTarget = go->targetPc;
       OperatorDesc* y = nc::Guard<OperatorDesc>(go->target);
-      if (nc::Is<JsrOpDesc>(y) || nc::Is<MonitorExitOpDesc>(y)) {
+      if ((nc::Is<JsrOpDesc>(y) || nc::Is<MonitorExitOpDesc>(y)) && !InOtherStatement(y->pc, g->tryRange->start)) {
         // Past the finally calls and releases to where they lead.
         while (y != nullptr && (nc::Is<JsrOpDesc>(y) || nc::Is<MonitorExitOpDesc>(y))) y = y->next;
         if (auto* to = dynamic_cast<GotoOpDesc*>(y)) {
@@ -846,7 +857,11 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
   }
   FixFinallyBody(g, endOp);
   TCFBlockDesc* block = BlockOf(g);
-  block->next = nc::Is<JsrOpDesc>(endOp) ? endOp->next : endOp;
+  // The statement's own finally call at its end is passed over; a call in
+  // the code of another statement (the body of a try statement right
+  // after this one) is where control goes on.
+  const bool ownCall = nc::Is<JsrOpDesc>(endOp) && !InOtherStatement(endOp->pc, g->tryRange->start);
+  block->next = ownCall ? endOp->next : endOp;
   AttachStructure(first, block);
   if (f != nullptr && FinallyStarts != nullptr && f->start >= 0) FinallyStarts->Clear(f->start);
 }

@@ -226,7 +226,8 @@ public:
   void Label(ObjectDesc*& target, std::int32_t& targetPc, std::int32_t fromPc);
 
 private:
-  // A jump to a jsr lands where the subroutine calls return to.
+  // A jump to a jsr (a finally call on the way out of a try statement)
+  // lands where the subroutine calls return to.
   OperatorDesc* PastSubroutineCalls(ObjectDesc* target);
   // The structure a jump from fromPc to an operator that begins
   // structures lands on, or that operator.
@@ -271,7 +272,9 @@ void Labeller::Label(ObjectDesc*& target, std::int32_t& targetPc, std::int32_t f
   std::int32_t* tPc = &targetPc;
   for (;;) {
     if (*t == nullptr) return;
-    if (nc::Is<JsrOpDesc>(*t)) {
+    // A jsr that begins structures (a try statement whose body leaves
+    // through its finally at once) is where they begin: the jump enters them.
+    if (nc::Is<JsrOpDesc>(*t) && static_cast<OperatorDesc*>(*t)->structures == nullptr) {
       OperatorDesc* past = PastSubroutineCalls(*t);
       *t = past;
       *tPc = past->pc;
