@@ -493,10 +493,12 @@ void gen_try(ir::Proc& proc, node_rec* node, node_rec* finally, bool via_exit) {
 void gen_synchronized(ir::Proc& proc, node_rec* node, bool via_exit) {
   if (!tcf_active) {
     // No lock is taken when the program runs single-threaded, but the lock
-    // expression is still evaluated (it may call) and a null lock throws.
+    // expression is still evaluated (it may call) and a null lock throws,
+    // an interface reference's as well (its object part is checked).
     ir::Arg lock;
     opE::gen_value(proc, nc::Nil(node->l), 0, lock);
-    if (!pcK::NodeIsFakeObject(node->l)) opE::gen_chknil(proc, node->pos, lock);
+    if (pcK::NodeIsFakeObject(node->l)) opE::gen_cast_triad(proc, node->pos, lock, ir::tc_int, 8, ir::tc_ref, 4);
+    opE::gen_chknil(proc, node->pos, lock);
     StatSeq(proc, node->r, via_exit);
     return;
   }
