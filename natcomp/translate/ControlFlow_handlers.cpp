@@ -8,6 +8,7 @@
 // catch, a catch-any entry a finally; a catch-any entry whose region
 // follows a monitorenter and whose handler releases the monitor guards a
 // synchronized statement.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -187,13 +188,21 @@ TryGroup* HandlerRecovery::ChooseGroup(std::int32_t k, const ExcepInfo& e) {
   return fresh;
 }
 
-// Whether the code at pc is protected by a range that does not hold the
-// try statement beginning at start: it is the code of another statement
-// (a finally call in the body of a try statement that follows), which a
-// jump from the statement enters and must run.
+// Whether the code at pc is protected by a range of another statement than
+// the try statement beginning at start (a range that does not hold start,
+// whose handler no range holding start shares): it is that statement's
+// code (a finally call in the body of a try statement that follows), which
+// a jump from the statement enters and must run.  A statement's finally
+// call may be protected by a range of its own handler.
 bool HandlerRecovery::InOtherStatement(std::int32_t pc, std::int32_t start) {
-  for (const ExcepInfo& e : table_)
-    if (e.startPc <= pc && pc < e.endPc && !(e.startPc <= start && start < e.endPc)) return true;
+  auto holds = [](const ExcepInfo& e, std::int32_t at) { return e.startPc <= at && at < e.endPc; };
+  for (const ExcepInfo& e : table_) {
+    if (!holds(e, pc) || holds(e, start)) continue;
+    const bool sameHandler = std::any_of(table_.begin(), table_.end(), [&](const ExcepInfo& o) {
+      return holds(o, start) && o.handlerPc == e.handlerPc;
+    });
+    if (!sameHandler) return true;
+  }
   return false;
 }
 
