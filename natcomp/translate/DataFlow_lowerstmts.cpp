@@ -174,10 +174,14 @@ node_rec* GenMethodBody(MethodState& st, ObjectDesc* list) {
 
 node_rec* GenStatements(ObjectDesc* list, std::int32_t limitPc, OperatorDesc* tail) {
   Chain chain;
+  // The walk may reach the tail itself (a statement inside the region whose
+  // exit leads to the region's exit label): it is lowered once.
+  bool tailReached = false;
   for (ObjectDesc* record = list; record != nullptr;) {
     ObjectDesc* taken = record;
     if (auto* o = dynamic_cast<OperatorDesc*>(record)) {
       if (o->pc >= limitPc) break;
+      if (o == tail) tailReached = true;
       if (o->structures != nullptr) {
         taken = o->structures;
         o->structures = nullptr;
@@ -203,7 +207,7 @@ node_rec* GenStatements(ObjectDesc* list, std::int32_t limitPc, OperatorDesc* ta
     }
     record = o->next;
   }
-  if (tail != nullptr) {
+  if (tail != nullptr && !tailReached) {
     NC_ASSERT(chain.last != nullptr && tail->label != nullptr);
     chain.Append(tail->label);
     node_rec* n = Lower(tail);
