@@ -44,7 +44,6 @@ void CheckGenerator(std::int32_t gen) { NC_ASSERT_CODE(gen == kGeneratorKind, nc
 std::uint32_t option_word = 0;
 std::int32_t module_no = -1;
 pcK::object_rec* module_obj = nullptr;
-pcK::object_rec* cur_proc_obj = nullptr;
 std::int16_t proc_no = -1;
 std::int16_t proc_seq = -1;
 std::uint8_t base_align = 0;
@@ -76,7 +75,6 @@ void ResetContext() {
   ResetLayoutState();
   incl_table = excl_table = loset_table = hiset_table = nullptr;
   gen_objects = nullptr;
-  cur_proc_obj = nullptr;
   module_obj = nullptr;
   main_module = 0;
   proc_no = -1;

@@ -40,10 +40,9 @@ namespace opAttrs {
 extern std::uint32_t option_word;     // the back-end option word (0 until first computed)
 extern std::int32_t module_no;        // module being generated, -1 none
 extern pcK::object_rec* module_obj;   // its module object
-// The translator's view of the procedures of the module.  cur_proc_obj is
-// the procedure whose body is being translated (the module object for its
-// initialiser), NIL between procedures.  proc_no is the number of the
-// procedure begun last, -1 before the first of the compilation: it is not
+// The translator's view of the procedures of the module (the procedure
+// being translated is its ir::Proc's obj: the module object for the module
+// initialiser).  proc_no is the number of the procedure begun last, -1 before the first of the compilation: it is not
 // reset when a procedure ends, so that the information attributes made
 // between two procedures (the next procedure's own definition, its
 // profiling record) carry the number of the one before, and a local's
@@ -51,7 +50,6 @@ extern pcK::object_rec* module_obj;   // its module object
 // carries.  proc_seq is the ordinal of the procedure begun last in the
 // module, -1 before the first.  Each procedure keeps its own (ir::Proc's
 // obj, procNo and procSeq), which the passes after translation read.
-extern pcK::object_rec* cur_proc_obj;
 extern std::int16_t proc_no;
 extern std::int16_t proc_seq;
 extern std::uint8_t base_align;       // default alignment: the equation ALIGNMENT

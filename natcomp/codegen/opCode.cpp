@@ -133,7 +133,7 @@ std::int32_t make_init_flag(ir::Proc& proc) {
   sink->GenByte(0);
   sink->SetObjectSegment(flag, seg);
   sink->SetSegment(saved);
-  std::int32_t l = ir::NewLocal(proc, flag->name, opDef::owner_of(opAttrs::module_obj), opAttrs::base_align);
+  std::int32_t l = ir::NewLocal(proc, flag->name, opDef::owner_of(proc, opAttrs::module_obj), opAttrs::base_align);
   ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];
   e.obj = flag;
   std::uint8_t cls = 0, size = 0;
@@ -186,13 +186,11 @@ void gen_module_initialiser() {
   struct_rec* mt = nc::Nil(mod->type);
   ir::Proc proc;
   proc.obj = mod;
-  opAttrs::cur_proc_obj = mod;
   opAttrs::proc_no = proc.procNo = opDef::obj_info_word(mod);
   proc.procSeq = ++opAttrs::proc_seq;
   pcK::node_rec* body = mod->val;
   const xiEnv::TPOS pos = body != nullptr ? body->pos : mod->pos;
 
-  opE::destroy_ret_tmp();
   proc_gen_init(proc);
   progress_proc(mod);
   ControlGraph::StartNewNode(proc);
@@ -225,7 +223,6 @@ void gen_module_initialiser() {
   opDef::TMP_VAR_REC* saved = nullptr;
   opDef::save_temps(saved);
   std::int32_t exit = AddNode(proc);
-  opTcf::ProcInit();
   opPrepare::run_iterators(body);
   stat_seq_goto(proc, body != nullptr ? body->r : nullptr, false, false, exit);
   SwitchNode(proc, exit);
@@ -243,7 +240,6 @@ void gen_module_initialiser() {
   ir::SetNormalMode(proc);
   opE::exit_labels();
   compile_proc(proc);
-  opAttrs::cur_proc_obj = nullptr;
   BitVect::defaultHeap->Reset();
 }
 
@@ -330,7 +326,6 @@ void x86_code_rec::Selected() { Config()->SetOption(nc::Chars("__GEN_X86__"), tr
 void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   GenerationBracket bracket;
   releaseScope.wide = true;
-  opAttrs::cur_proc_obj = nullptr;
   opAttrs::module_no = n;
   opAttrs::module_obj = ModuleObject(n);
   opAttrs::module_mode = static_cast<std::uint8_t>(mode);
@@ -415,7 +410,6 @@ void x86_code_rec::Ini() {
   PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
   opDef::ini();
   opE::ini_labels();
-  opE::destroy_ret_tmp();
   // The attributes put so far belong to the bracket's own new records (its
   // types and the run-time objects of no module), which no release visits.
   ReleaseScope& r = releaseScope;
@@ -444,7 +438,6 @@ bool generating() { return in_generation; }
 
 void begin_module(std::int32_t n, std::uint8_t mode, const nc::String& dll) {
   const std::uint64_t putsBefore = opAttrs::attrs_put();
-  opAttrs::cur_proc_obj = nullptr;
   opAttrs::module_no = n;
   opAttrs::module_obj = ModuleObject(n);
   opAttrs::module_mode = mode;

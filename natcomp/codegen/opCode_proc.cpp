@@ -69,7 +69,7 @@ void reject_nested(object_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 
 std::int32_t make_return_node(ir::Proc& proc, std::uint8_t cls, std::uint8_t size, std::int32_t& retLocal) {
   std::int32_t n = AddNode(proc);
-  object_rec* p = nc::Nil(opAttrs::cur_proc_obj);
+  object_rec* p = nc::Nil(proc.obj);
   ir::Triade* t = nullptr;
   retLocal = -1;
   if (cls == ir::tc_void) {
@@ -147,12 +147,12 @@ void end_of_body(ir::Proc& proc, object_rec* p, node_rec* block) {
     ir::Triade* t = ir::NewTriadeInit(proc, 0, ir::o_ret, ir::tc_void, 0);
     t->pos = p->end;
     ControlGraph::PutTriade(proc, t);
-  } else if (opE::ret_tmp != -1) {
+  } else if (proc.returnTemp != -1) {
     ControlGraph::SwitchNode(proc, opE::label_node(proc, block));
     ir::Triade* t = opDef::new_typed_triad(proc, 1, ir::o_ret, result);
     t->pos = p->end;
     ir::Arg v;
-    ir::ArgOfTemp(proc, &v, opE::ret_tmp, 0);
+    ir::ArgOfTemp(proc, &v, proc.returnTemp, 0);
     ir::ParFromArg(proc, t->params[0], &v);
     ControlGraph::PutTriade(proc, t);
   } else {
@@ -181,7 +181,7 @@ void proc_gen_init(ir::Proc& proc) {
 
 bool frame_required(const ir::Proc& proc) {
   return proc.needsFrame || OptionWord(kOwGenFrame) ||
-         (nc::Nil(opAttrs::cur_proc_obj)->marks & kMarkNeedsFrame) != 0;
+         (nc::Nil(proc.obj)->marks & kMarkNeedsFrame) != 0;
 }
 
 std::int32_t triad_count(const ir::Proc& proc) {
@@ -235,8 +235,6 @@ void gen_proc(object_rec* p) {
   proc_gen_init(proc);
   profile_proc_entry(&proc, p);
   ControlGraph::StartNewNode(proc);
-  opE::destroy_ret_tmp();
-  opAttrs::cur_proc_obj = p;
   opAttrs::proc_no = proc.procNo = opDef::obj_info_word(p);
   proc.procSeq = ++opAttrs::proc_seq;
   opDef::TMP_VAR_REC* saved = nullptr;
@@ -248,13 +246,11 @@ void gen_proc(object_rec* p) {
 
   if (!opE::gen_intrinsic_body(proc, p)) {
     node_rec* root = nc::Nil(p->val);
-    opTcf::ProcInit();
     opPrepare::run_iterators(root);
     bool viaExit = (root->nflags & opPrepare::nf_stackAlloc) != 0;
     std::int32_t frameRecord = -1;
     if (viaExit) opE::link_frame_record(proc, ir::curPos, frameRecord);
     init_local_objects(proc, ir::curPos, p);
-    opE::stat_depth = 0;
     node_rec* block = nc::Nil(root->r);
     NC_ASSERT_CODE(block->mode == pcK::nd_block && block->obj != nullptr, nc::kAssertBackEnd);
     stat_seq(proc, block, viaExit, false);
@@ -269,7 +265,6 @@ void gen_proc(object_rec* p) {
   opE::exit_labels();
   compile_proc(proc);
   after_proc_cleanup();
-  opAttrs::cur_proc_obj = nullptr;
   // The bit vectors of the procedure's analyses die with it.
   BitVect::defaultHeap->Reset();
 }
@@ -348,14 +343,14 @@ void GenProc(ir::Proc& proc) {
   ControlGraph::CheckCorrectness(proc);
   // Outside exception blocks no variable may be live where the procedure
   // starts: it would be read before any definition.
-  if ((nc::Nil(opAttrs::cur_proc_obj)->marks & opTcf::kMarkHasExceptionBlocks) == 0 && proc.entryLiveVars != nullptr) {
+  if ((nc::Nil(proc.obj)->marks & opTcf::kMarkHasExceptionBlocks) == 0 && proc.entryLiveVars != nullptr) {
     const std::int32_t bits = proc.entryLiveVars->count * 32;
     for (std::int32_t v = 0; v < proc.nVars && v < bits; ++v)
       if (BitVect::BitVectIn(proc.entryLiveVars, v)) NC_FAIL(v);
   }
   if (Progress()) Print("\rGenerating");
   Need(passes.GenProc, "GenProc")(proc, proc.usesFloat, frame_required(proc), proc.needsFrame);
-  if (opAttrs::cur_proc_obj->mode != pcK::ob_module) attach_debug_locations(proc);
+  if (proc.obj->mode != pcK::ob_module) attach_debug_locations(proc);
 }
 // The selected code's invariants, checked while verification is on.
 void CheckSelection(ir::Proc& proc) {
@@ -482,7 +477,7 @@ std::string CheckPassOrder(std::span<const PassEntry> list, std::span<const Pass
 }
 
 void compile_proc(ir::Proc& proc) {
-  object_rec* p = opAttrs::cur_proc_obj != nullptr ? opAttrs::cur_proc_obj : nc::Nil(opAttrs::module_obj);
+  object_rec* p = proc.obj != nullptr ? proc.obj : nc::Nil(opAttrs::module_obj);
   if (ShellActive()) {
     std::string status = "Optimizing " + std::string(ProgressName(p)->Text());
     xiEnv::shell->ShowStatus(nc::Chars(status.c_str()));
@@ -509,7 +504,7 @@ void compile_proc(ir::Proc& proc) {
 // After a procedure
 
 void attach_debug_locations(ir::Proc& proc) {
-  object_rec* p = nc::Nil(opAttrs::cur_proc_obj);
+  object_rec* p = nc::Nil(proc.obj);
   auto attach = [&](object_rec* o) {
     if (o->name == nullptr ||
         !Need(PassTable::emission.IsPlainIdent, "emission.IsPlainIdent")(o->name->span()))

@@ -279,7 +279,7 @@ void gen_return_stat(ir::Proc& proc, node_rec* node, std::int32_t target, bool v
 
 void gen_return(ir::Proc& proc, node_rec* node, bool via_exit) {
   node_rec* block = nc::Nil(node->r);
-  const std::int32_t levels = opTcf::goto_tcf_levels(block);
+  const std::int32_t levels = opTcf::goto_tcf_levels(proc, block);
   std::int32_t target = ir::kNoNode;
   if (levels > 0) {
     target = opTcf::tcf_exit_target(proc, levels, opE::label_node(proc, block));
@@ -294,7 +294,7 @@ void gen_return(ir::Proc& proc, node_rec* node, bool via_exit) {
 void gen_goto(ir::Proc& proc, node_rec* node) {
   node_rec* label = nc::Nil(node->l);
   NC_ASSERT_CODE(label->mode == pcK::nd_label, nc::kAssertBackEnd);
-  const std::int32_t levels = opTcf::goto_tcf_levels(label);
+  const std::int32_t levels = opTcf::goto_tcf_levels(proc, label);
   std::int32_t target = opE::label_node(proc, label);
   if (levels > 0) target = opTcf::tcf_exit_target(proc, levels, target);
   if (!Open(proc)) StartNewNode(proc);
@@ -373,7 +373,7 @@ void gen_throw_stat(ir::Proc& proc, node_rec* node) {
     ir::ParFromArg(proc, t->params[3], &a);
   }
   t->flags |= kThrowNewFlags;
-  opE::set_call_context(t, false);
+  opE::set_call_context(proc, t, false);
   PutTriade(proc, t);
   FinishNode(proc);
 }
@@ -493,14 +493,14 @@ void gen_stat(ir::Proc& proc, node_rec* node, bool via_exit, bool not_last) {
 
 void stat_seq(ir::Proc& proc, node_rec* list, bool via_exit, bool not_last) {
   if (list == nullptr) return;
-  ++opE::stat_depth;
+  ++proc.stmtDepth;
   for (node_rec* s = list; s != nullptr;) {
     gen_stat(proc, s, via_exit, not_last || s->next != nullptr);
     s = s->next;
     if (!Open(proc))
       while (s != nullptr && s->mode != pcK::nd_label) s = s->next;
   }
-  --opE::stat_depth;
+  --proc.stmtDepth;
 }
 
 void stat_seq_goto(ir::Proc& proc, node_rec* list, bool via_exit, bool not_last, std::int32_t target) {

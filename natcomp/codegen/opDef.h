@@ -112,7 +112,7 @@ void ensure_type_defined(ir::Proc* proc, pcK::struct_rec* t);
 pcK::object_rec* first_flagged_obj(std::int32_t n);
 // The owner number of a local standing for an object declared in h's scope:
 // 0 without module, -1 for the procedure being translated, module + 1.
-std::int32_t owner_of(pcK::object_rec* h);
+std::int32_t owner_of(const ir::Proc& proc, pcK::object_rec* h);
 
 // Temporaries of expression translation ("$_%d"): a statement takes them
 // from the free list, or makes new ones, and gives them back at its end.

@@ -351,7 +351,7 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
   if (with_local) {
     ir::Proc& p = NeedProc(proc);
     NC_ASSERT_CODE(!p.inSSA, nc::kAssertBackEnd);
-    d->local = NewObjectLocal(p, d->obj, owner_of(opAttrs::module_obj), type_align(t), type_kind(t), type_size(t));
+    d->local = NewObjectLocal(p, d->obj, owner_of(p, opAttrs::module_obj), type_align(t), type_kind(t), type_size(t));
     d->proc = opAttrs::proc_no;
   } else {
     d->local = -1;

@@ -51,7 +51,7 @@ void def_var_local(ir::Proc& proc, object_rec* o) {
   std::uint8_t align = type_align(t);
   std::uint8_t cls = type_kind(t);
   std::int32_t size = type_size(t) + opAttrs::obj_extra_size(o);
-  std::int32_t owner = IsGeneratedLocal(o) ? -1 : owner_of(HostObject(o));
+  std::int32_t owner = IsGeneratedLocal(o) ? -1 : owner_of(proc, HostObject(o));
   std::uint8_t info = info_local;
   if (IsIndirectGlobal(o)) {
     align = 4;
@@ -75,7 +75,7 @@ void def_static_var(ir::Proc* procOrNil, object_rec* o) {
   if (ownSegment || stringTable) {
     if (!ownSegment) gen_string_table(o);
     struct_rec* t = nc::Nil(o->type);
-    std::int32_t l = NewObjectLocal(proc, o, owner_of(opAttrs::module_obj), type_align(t), type_kind(t),
+    std::int32_t l = NewObjectLocal(proc, o, owner_of(proc, opAttrs::module_obj), type_align(t), type_kind(t),
                                     type_size(t) + opAttrs::obj_extra_size(o));
     if (stringTable) proc.locals[static_cast<std::size_t>(l)].lflags |= ir::lf_pinned;
     set_local_info(proc, o, info_local, l, opAttrs::obj_extra_offset(o));
@@ -179,7 +179,6 @@ void exi() {
   scratch_value = nullptr;
   ResetConstants();
   ResetTemps();
-  opAttrs::cur_proc_obj = nullptr;
   opAttrs::module_obj = nullptr;
 }
 
@@ -193,10 +192,10 @@ bool IsIndirectGlobal(object_rec* o) {
          !opAttrs::check_ext_name(o);
 }
 
-std::int32_t owner_of(object_rec* h) {
+std::int32_t owner_of(const ir::Proc& proc, object_rec* h) {
   if (h == nullptr || h->mno == kNoModule) return 0;
   if (h->mno == opAttrs::module_no && h != opAttrs::module_obj) {
-    NC_ASSERT_CODE(h == opAttrs::cur_proc_obj, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(h == proc.obj, nc::kAssertBackEnd);
     return -1;
   }
   NC_ASSERT_CODE(h->mno >= 0, nc::kAssertBackEnd);

@@ -277,7 +277,7 @@ void make_desc(ir::Proc& proc, struct_rec* t) {
   NC_ASSERT_CODE(!proc.inSSA && HasRuntimeHeader(t) && o->mode == pcK::ob_type, nc::kAssertBackEnd);
   def_obj(&proc, o);
   nc::String name = opAttrs::make_name(nc::Chars("%s'desc"), nc::Args{o->name});
-  std::int32_t owner = owner_of(pcK::mods.size() > static_cast<std::size_t>(o->mno) && o->mno >= 0
+  std::int32_t owner = owner_of(proc, pcK::mods.size() > static_cast<std::size_t>(o->mno) && o->mno >= 0
                                     ? pcK::mods[static_cast<std::size_t>(o->mno)]
                                     : nullptr);
   bool indirect = IsIndirectGlobal(o);

@@ -86,13 +86,6 @@ enum : std::int32_t {
 // The statement-list translator: installed by the code generator object.
 using StatSeqHook = void (*)(ir::Proc& proc, node_rec* stmts, bool a, bool b);
 extern StatSeqHook stat_seq;
-// Whether a try level is open at the current point: installed by the
-// translation of exception blocks; none answers FALSE.
-using TryLevelHook = bool (*)();
-extern TryLevelHook try_level;
-// The nesting depth of statement lists and conditions being translated; the
-// statement translator raises it, conditions raise it while they run.
-extern std::int32_t stat_depth;
 
 // ---------------------------------------------------------------------------
 // Labels, returns, frame records
@@ -119,8 +112,7 @@ std::int32_t get_env_local();
 void link_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t& l);
 void unlink_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t l);
 
-extern std::int32_t ret_tmp;
-void destroy_ret_tmp();
+// The procedure's return temporary (proc.returnTemp), made on first use.
 void make_ret_tmp(ir::Proc& proc, struct_rec* type);
 void gen_return(ir::Proc& proc, struct_rec* type, const xiEnv::TPOS& pos, ir::Arg& val, std::int32_t exit_node,
                 bool unified);
@@ -144,13 +136,13 @@ void host_record_pop(node_rec* block);
 struct context_list : nc::Managed {
   std::vector<struct_rec*> records;
 };
-context_list* class_context_list();
+context_list* class_context_list(const ir::Proc& proc);
 
 // ---------------------------------------------------------------------------
 // Small shared operations
 
 void default_value_arg(struct_rec* type, ir::Arg& res);
-void mark_outside_try(ir::Triade* t);
+void mark_outside_try(const ir::Proc& proc, ir::Triade* t);
 void gen_branch_0x31(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& arg, std::int32_t value,
                      std::int32_t equal_node, std::int32_t other_node);
 void load_word_20(ir::Proc& proc, ir::Arg& arg);
@@ -238,7 +230,7 @@ bool object_before_operands(ir::Proc& proc, node_rec* object, node_rec* operands
 // TRUE when at most one of operands (a list) may throw or have an effect:
 // then the order of their evaluation cannot be seen, and the first that
 // throws is the one Java's left-to-right order throws.
-bool at_most_one_may_throw(node_rec* operands);
+bool at_most_one_may_throw(const ir::Proc& proc, node_rec* operands);
 void gen_index_addr(ir::Proc& proc, node_rec* node, ir::Arg& res);
 void gen_index_value(ir::Proc& proc, node_rec* idx, node_rec* arr, std::int32_t dim, std::uint64_t flags,
                      ir::Arg& x);
@@ -335,7 +327,7 @@ object_rec* module_of(std::int32_t mno);
 nc::String module_name(struct_rec* t);
 nc::String module_name(object_rec* o);
 void gen_dispatch_base(ir::Proc& proc, node_rec* receiver, bool checknull, ir::Arg& base, ir::Arg& recv, bool& done);
-void set_call_context(ir::Triade* t, bool native);
+void set_call_context(const ir::Proc& proc, ir::Triade* t, bool native);
 nc::String qualified_jni_name(object_rec* obj);
 
 // Run-time routine calls: a call triad of routine n with `extra` further

@@ -127,7 +127,7 @@ void gen_removed_call(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* obj, n
   ir::Triade* t = nullptr;
   if (OptionOn("staticdebug")) {
     std::string text = "KovPerfect: caller: ";
-    text += qualified_jni_name(nc::Nil(opAttrs::cur_proc_obj))->Text();
+    text += qualified_jni_name(nc::Nil(proc.obj))->Text();
     text += "\r\n  Redundant callee: ";
     text += callee->Text();
     text += "\r\n";
@@ -273,10 +273,10 @@ bool is_static_bound(object_rec* obj) {
   return (obj->xtags & xt_final) != 0;
 }
 
-void set_call_context(ir::Triade* t, bool native) {
+void set_call_context(const ir::Proc& proc, ir::Triade* t, bool native) {
   NC_ASSERT_CODE(nc::Nil(t)->op == ir::o_call, nc::kAssertBackEnd);
   t->flags |= cf_context;
-  t->context = class_context_list();
+  t->context = class_context_list(proc);
   if (native) t->flags |= cf_nativeContext;
 }
 
@@ -362,7 +362,7 @@ void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res)
   const bool fake = method && pcK::NodeIsFakeObject(receiver);
   const bool native = des == nullptr && pcK::IsNativeMethod(obj);
   if (has_module(ptype->obj)) call->flags |= cf_module;
-  if (native || (call->flags & cf_module) != 0) set_call_context(call, native);
+  if (native || (call->flags & cf_module) != 0) set_call_context(proc, call, native);
   if (native && is_object_result_type(nc::Nil(ptype->base))) call->flags |= cf_objectResult;
 
   CallState s{proc, call, proto, temp, argFlags, false, native, nullptr, {}};
@@ -370,7 +370,7 @@ void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res)
   // them may throw: Java evaluates them left to right and the first that
   // throws wins, m(a[9], 1 / z) throws for a[9].
   s.reverse = (des != nullptr && des->mode == pcK::nd_module) ||
-              (!any_side_effects(node->r) && at_most_one_may_throw(node->r));
+              (!any_side_effects(node->r) && at_most_one_may_throw(proc, node->r));
 
   // The receiver is evaluated before the arguments and checked for null
   // (and its method table read) after them when an argument may throw or
@@ -451,7 +451,7 @@ void gen_call(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res)
   if ((node->nflags & nf_noReturn) != 0 || (obj != nullptr && pcO::GetObjAttr(obj, kAttrNoReturn)))
     call->flags |= ir::tf_noReturn;
   ControlGraph::PutTriade(proc, call);
-  mark_outside_try(call);
+  mark_outside_try(proc, call);
 
   if ((flags & rq_address) != 0) {
     if (!inMemory && proto->resClass != ir::tc_void) {
@@ -482,7 +482,7 @@ ir::Triade* new_std_call(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t ex
   ir::Triade* t = ir::NewTriadeInit(proc, extra + 1 + p->nParams, ir::o_call, p->resClass, p->resSize);
   t->pos = pos;
   t->proto = protoNo;
-  mark_outside_try(t);
+  mark_outside_try(proc, t);
   ir::ParFromArg(proc, t->params[0], &a);
   if (want_result && p->resClass != ir::tc_void) ir::SetResultNewVar(proc, t);
   return t;

@@ -22,13 +22,16 @@ namespace {
 using opDef::rq_address;
 using opDef::rq_target;
 
-// Keeps stat_depth raised while a condition is translated.
+// Keeps the procedure's statement depth raised while a condition is translated.
 class DepthBracket {
 public:
-  DepthBracket() { ++stat_depth; }
-  ~DepthBracket() { --stat_depth; }
+  explicit DepthBracket(ir::Proc& proc) : proc_(proc) { ++proc_.stmtDepth; }
+  ~DepthBracket() { --proc_.stmtDepth; }
   DepthBracket(const DepthBracket&) = delete;
   DepthBracket& operator=(const DepthBracket&) = delete;
+
+private:
+  ir::Proc& proc_;
 };
 
 bool IsConstTypeMode(std::uint8_t m) { return m == pcK::ty_ZZ || m == pcK::ty_RR || m == pcK::ty_CC; }
@@ -174,7 +177,7 @@ void UnaryCond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f) {
 }  // namespace
 
 void gen_cond(ir::Proc& proc, node_rec* node, std::int32_t t, std::int32_t f) {
-  DepthBracket depth;
+  DepthBracket depth(proc);
   switch (nc::Nil(node)->mode) {
     case pcK::nd_var:
     case pcK::nd_sproc:

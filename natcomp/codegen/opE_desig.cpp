@@ -96,7 +96,7 @@ void StaticBounds(struct_rec* t, std::int64_t& min, std::int64_t& max) {
 }
 
 void AssignLocal(ir::Proc& proc, node_rec* node, struct_rec* type, ir::Arg& target, ir::Arg& v, ir::Arg& res) {
-  if (v.kind == ir::pk_var && stat_depth <= 2) {
+  if (v.kind == ir::pk_var && proc.stmtDepth <= 2) {
     ir::VarInfoType& info = proc.vars[static_cast<std::size_t>(nc::Idx(v.index, proc.nVars))];
     ir::Triade* def = info.def;
     if (def != nullptr && info.firstUse == nullptr &&
@@ -229,9 +229,9 @@ void TranslateAhead(ir::Proc& proc, node_rec* n, std::uint32_t flags = 0) {
 }
 
 // Whether reading the variable obj first runs its class's initialiser.
-bool InitialisesClass(object_rec* obj) {
+bool InitialisesClass(const ir::Proc& proc, object_rec* obj) {
   return nc::Nil(obj)->mode == pcK::ob_var && (obj->xtags & xt_classStatic) != 0 &&
-         opAttrs::module_obj != opAttrs::cur_proc_obj && !clinit_known(declaring_class(obj));
+         opAttrs::module_obj != proc.obj && !clinit_known(declaring_class(obj));
 }
 
 // Conversions, casts and the sign and bit operators: they cannot throw
@@ -254,15 +254,15 @@ bool IsQuietBinary(std::uint8_t sub) {
 // TRUE when evaluating n can neither throw nor change anything: constants,
 // variables (whose class is initialised) and the arithmetic of them that
 // has no check (no division, no field, element or call).
-bool IsQuiet(node_rec* n) {
+bool IsQuiet(const ir::Proc& proc, node_rec* n) {
   if ((n->nflags & nf_sideEffects) != 0) return false;
   const bool unchecked = (n->nflags & (nf_check | nf_negFlagged)) == 0;
   switch (n->mode) {
     case pcK::nd_value: return true;
-    case pcK::nd_var: return !InitialisesClass(n->obj);
-    case pcK::nd_unary: return unchecked && IsQuietUnary(n->sub) && IsQuiet(nc::Nil(n->l));
+    case pcK::nd_var: return !InitialisesClass(proc, n->obj);
+    case pcK::nd_unary: return unchecked && IsQuietUnary(n->sub) && IsQuiet(proc, nc::Nil(n->l));
     case pcK::nd_binary:
-      return unchecked && IsQuietBinary(n->sub) && IsQuiet(nc::Nil(n->l)) && IsQuiet(nc::Nil(n->r));
+      return unchecked && IsQuietBinary(n->sub) && IsQuiet(proc, nc::Nil(n->l)) && IsQuiet(proc, nc::Nil(n->r));
     default: return false;
   }
 }
@@ -294,7 +294,7 @@ bool OperandsFirst(ir::Proc& proc, node_rec* target, node_rec* value) {
 // throws for b, not for a.  An index that may throw or have an effect is
 // translated here, after the reference and before the checks.
 void IndexBeforeChecks(ir::Proc& proc, node_rec* arr, node_rec* idx) {
-  if (arr->mode != pcK::nd_deref || nc::Nil(arr->type)->mode != pcK::ty_array_of || IsQuiet(idx)) return;
+  if (arr->mode != pcK::nd_deref || nc::Nil(arr->type)->mode != pcK::ty_array_of || IsQuiet(proc, idx)) return;
   TranslateAhead(proc, nc::Nil(arr->l));
   TranslateAhead(proc, IndexOperand(idx));
 }
@@ -304,16 +304,16 @@ void IndexBeforeChecks(ir::Proc& proc, node_rec* arr, node_rec* idx) {
 bool object_before_operands(ir::Proc& proc, node_rec* object, node_rec* operands, std::uint32_t flags) {
   for (node_rec* n = operands;; n = n->next) {
     if (n == nullptr) return false;
-    if (!IsQuiet(n)) break;
+    if (!IsQuiet(proc, n)) break;
   }
   TranslateAhead(proc, object, flags);
   return true;
 }
 
-bool at_most_one_may_throw(node_rec* operands) {
+bool at_most_one_may_throw(const ir::Proc& proc, node_rec* operands) {
   bool seen = false;
   for (node_rec* n = operands; n != nullptr; n = n->next) {
-    if (IsQuiet(n)) continue;
+    if (IsQuiet(proc, n)) continue;
     if (seen) return false;
     seen = true;
   }
@@ -325,7 +325,7 @@ bool at_most_one_may_throw(node_rec* operands) {
 
 void var_arg(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* obj, std::uint32_t flags, ir::Arg& res) {
   if (nc::Nil(obj)->mode == pcK::ob_var && (obj->xtags & xt_classStatic) != 0 &&
-      opAttrs::module_obj != opAttrs::cur_proc_obj)
+      opAttrs::module_obj != proc.obj)
     clinit_check(proc, declaring_class(obj), pos);
   opDef::obj_arg(proc, pos, obj, flags, res);
 }
@@ -368,7 +368,7 @@ void gen_chknil(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& arg) {
   t->pos = pos;
   ir::ParFromArg(proc, t->params[0], &arg);
   t->flags |= ir::tf_mayTrap;
-  mark_outside_try(t);
+  mark_outside_try(proc, t);
   ControlGraph::PutTriade(proc, t);
 }
 
@@ -405,7 +405,7 @@ void gen_check(ir::Proc& proc, std::uint8_t op, std::uint64_t extra, ir::Arg& a,
   ir::ParFromArg(proc, t->params[0], &a);
   ir::ParFromArg(proc, t->params[1], &b);
   t->flags |= extra | ir::tf_mayTrap;
-  mark_outside_try(t);
+  mark_outside_try(proc, t);
   ControlGraph::PutTriade(proc, t);
 }
 
@@ -649,7 +649,7 @@ void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res) {
     ir::Arg v;
     gen_value(proc, right, 0, v);
     if (valueFirst) Target(proc, node, rq_target, target);
-    if (stat_depth > 2 && v.kind == ir::pk_local) {
+    if (proc.stmtDepth > 2 && v.kind == ir::pk_local) {
       unary_into_new_var(proc, ir::o_assign, type, node->pos, v);
     }
     res = v;

@@ -276,7 +276,7 @@ ir::Triade* operator_triad(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t 
   if ((form.op == ir::o_slash || form.op == ir::o_rem) && cls != ir::tc_float &&
       (right.kind != ir::pk_intconst || Calc::CalcIsZero(ValueOf(right), right.typeClass, right.size))) {
     t->flags |= ir::tf_mayTrap;
-    mark_outside_try(t);
+    mark_outside_try(proc, t);
   }
   if (cls == ir::tc_float) proc.usesFloat = true;
   ir::SetResultNewVar(proc, t);

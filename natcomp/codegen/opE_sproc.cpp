@@ -72,7 +72,7 @@ bool AnySideEffects(node_rec* list) {
 void FinishValueCall(ir::Proc& proc, ir::Triade* t, ir::Arg& res) {
   NC_ASSERT_CODE(t->resClass != ir::tc_void, nc::kAssertBackEnd);
   ControlGraph::PutTriade(proc, t);
-  mark_outside_try(t);
+  mark_outside_try(proc, t);
   ir::ArgOfVar(proc, &res, t->res);
 }
 
@@ -327,7 +327,7 @@ void RuntimeTest(ir::Proc& proc, node_rec* node, ir::Arg& res) {
 
 void EndThrow(ir::Proc& proc, ir::Triade* t) {
   t->flags |= kThrowFlags;
-  mark_outside_try(t);
+  mark_outside_try(proc, t);
   ControlGraph::PutTriade(proc, t);
   ControlGraph::FinishNode(proc);
 }
@@ -359,7 +359,7 @@ void GenErrorThrow(ir::Proc& proc, node_rec* node) {
     string_const_arg(proc, pos, name->Text(), name->TextLength() + 1, s);
     ir::ParFromArg(proc, t->params[1], &s);
   } else if (node->sub == pcK::sp_verifyerror) {
-    object_rec* cur = nc::Nil(opAttrs::cur_proc_obj);
+    object_rec* cur = nc::Nil(proc.obj);
     std::string text = ": (class: ";
     if (opAttrs::module_obj != nullptr && opAttrs::module_obj->name != nullptr)
       text += opAttrs::module_obj->name->Text();
@@ -485,7 +485,7 @@ void gen_string_valueof(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& v) {
   ir::ParLocal(proc, t->params[1], get_env_local());
   ir::ParFromArg(proc, t->params[2], &v);
   t->flags |= cf_module;
-  set_call_context(t, false);
+  set_call_context(proc, t, false);
   ControlGraph::PutTriade(proc, t);
   ir::ArgOfVar(proc, &v, t->res);
 }
@@ -602,7 +602,7 @@ void gen_trap_code(ir::Proc& proc, std::int32_t code, const xiEnv::TPOS& pos) {
   t->pos = pos;
   ir::ParConst(t->params[0], Calc::CalcInt(code, 4));
   t->flags |= ir::tf_mayTrap | ir::tf_silent;
-  mark_outside_try(t);
+  mark_outside_try(proc, t);
   ControlGraph::PutTriade(proc, t);
   ControlGraph::FinishNode(proc);
 }
@@ -613,7 +613,7 @@ void gen_fatal_error(ir::Proc& proc, node_rec* node) {
   ir::Arg dropped;
   gen_value(proc, nc::Nil(node->r), 0, dropped);
   ir::Triade* t = call_std(proc, node->pos, rt_fatalError, true);
-  nc::String name = nc::Nil(opAttrs::cur_proc_obj)->ExtName(true, true);
+  nc::String name = nc::Nil(proc.obj)->ExtName(true, true);
   ir::Arg s;
   string_const_arg(proc, node->pos, name->Text(), name->TextLength() + 1, s);
   ir::ParFromArg(proc, t->params[1], &s);

@@ -20,9 +20,6 @@
 namespace opE {
 
 StatSeqHook stat_seq = nullptr;
-TryLevelHook try_level = nullptr;
-std::int32_t stat_depth = 0;
-std::int32_t ret_tmp = -1;
 
 namespace {
 
@@ -187,10 +184,8 @@ void unlink_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t l)
 // ---------------------------------------------------------------------------
 // Returns
 
-void destroy_ret_tmp() { ret_tmp = -1; }
-
 void make_ret_tmp(ir::Proc& proc, struct_rec* type) {
-  if (ret_tmp == -1) new_temp_of_type(proc, type, ret_tmp);
+  if (proc.returnTemp == -1) new_temp_of_type(proc, type, proc.returnTemp);
 }
 
 void gen_return(ir::Proc& proc, struct_rec* type, const xiEnv::TPOS& pos, ir::Arg& val, std::int32_t exit_node,
@@ -201,7 +196,7 @@ void gen_return(ir::Proc& proc, struct_rec* type, const xiEnv::TPOS& pos, ir::Ar
     t->pos = pos;
     ir::ParFromArg(proc, t->params[0], &val);
     t->tag = ir::tag_local;
-    t->res = ret_tmp;
+    t->res = proc.returnTemp;
     ControlGraph::PutTriade(proc, t);
     ControlGraph::GenGoto(proc, exit_node);
   } else {
@@ -268,9 +263,9 @@ void host_record_pop(node_rec* block) {
   host_stack[--host_used] = nullptr;
 }
 
-context_list* class_context_list() {
+context_list* class_context_list(const ir::Proc& proc) {
   NC_ASSERT_CODE(host_used > 0, nc::kAssertBackEnd);
-  NC_ASSERT_CODE(host_stack[0] == HostRecordOf(opAttrs::cur_proc_obj), nc::kAssertBackEnd);
+  NC_ASSERT_CODE(host_stack[0] == HostRecordOf(proc.obj), nc::kAssertBackEnd);
   if (host_used == 1) return nullptr;
   auto* list = nc::New<context_list>();
   for (std::size_t i = host_used - 1; i >= 1; --i) list->records.push_back(host_stack[i]);
@@ -292,8 +287,8 @@ void default_value_arg(struct_rec* type, ir::Arg& res) {
   }
 }
 
-void mark_outside_try(ir::Triade* t) {
-  if (try_level == nullptr || !try_level()) t->flags |= tf_outsideTry;
+void mark_outside_try(const ir::Proc& proc, ir::Triade* t) {
+  if (proc.tryCount == 0) t->flags |= tf_outsideTry;
 }
 
 void gen_branch_0x31(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& arg, std::int32_t value,

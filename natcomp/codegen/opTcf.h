@@ -79,13 +79,12 @@ using GenStatHook = void (*)(ir::Proc& proc, node_rec* stmt, bool via_exit, bool
 extern StatSeqHook stat_seq;
 extern GenStatHook gen_stat;
 
-// Module state, reset per procedure by ProcInit (tcf_active by the labeller).
-extern std::int32_t tcf_depth;
-extern std::int32_t try_count;
-extern bool tcf_active;
+// The levels open while a procedure is translated are counted in the
+// procedure (proc.tcfDepth, and proc.tryCount for the try statements).
 
-// Per procedure: no level is open (the pass list's opTcf.Init).
-void ProcInit();
+// Whether synchronized statements take locks: the option word says the
+// program may run several threads.
+bool multithreaded();
 
 // node: an nd_except (protected statements left, handler list right);
 // finally: the finally statements of an enclosing nd_finally, or NIL.
@@ -95,10 +94,9 @@ void gen_synchronized(ir::Proc& proc, node_rec* node, bool via_exit);
 // Throws the evaluated exception object and closes the node.
 void gen_throw(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& exc);
 // The number of levels that a jump to a label, or out of a block, leaves.
-std::int32_t goto_tcf_levels(node_rec* labelled);
+std::int32_t goto_tcf_levels(const ir::Proc& proc, node_rec* labelled);
 // The node a jump leaving k levels towards target goes to.
 std::int32_t tcf_exit_target(ir::Proc& proc, std::int32_t k, std::int32_t target);
-bool in_try_block();
 
 // The level stack (for tests).
 tcf_rec& level(std::int32_t i);
@@ -123,7 +121,7 @@ private:
 };
 
 // Whether the node opens a level: nd_except and nd_finally, nd_synchron
-// only while tcf_active.
+// only while multithreaded().
 bool is_tcf_node(node_rec* n);
 // The integer a labelled node carries in its value; FALSE when it has none.
 bool node_depth(node_rec* n, std::int32_t& depth);

@@ -16,9 +16,6 @@ namespace opTcf {
 
 StatSeqHook stat_seq = nullptr;
 GenStatHook gen_stat = nullptr;
-std::int32_t tcf_depth = 0;
-std::int32_t try_count = 0;
-bool tcf_active = false;
 
 namespace {
 
@@ -40,12 +37,16 @@ constexpr std::uint64_t kDispatchFlags = 0x10;
 
 std::vector<tcf_rec> tcf_stack;
 
-tcf_rec& Innermost() { return tcf_stack[static_cast<std::size_t>(nc::Idx(tcf_depth - 1, kMaxLevels))]; }
+// The levels open in a procedure are entries 0 .. proc.tcfDepth-1 of the
+// stack; an entry is made anew when its level opens.
+tcf_rec& Innermost(const ir::Proc& proc) {
+  return tcf_stack[static_cast<std::size_t>(nc::Idx(proc.tcfDepth - 1, kMaxLevels))];
+}
 
-tcf_rec& Push() {
-  tcf_rec& l = tcf_stack[static_cast<std::size_t>(nc::Idx(tcf_depth, kMaxLevels))];
+tcf_rec& Push(ir::Proc& proc) {
+  tcf_rec& l = tcf_stack[static_cast<std::size_t>(nc::Idx(proc.tcfDepth, kMaxLevels))];
   l.Init();
-  ++tcf_depth;
+  ++proc.tcfDepth;
   return l;
 }
 
@@ -192,7 +193,7 @@ void gen_protected_block(ir::Proc& proc, std::int32_t start, std::int32_t exit, 
     if (!noPop) pop_trap_frame(proc, ir::curPos);
     GenGoto(proc, exit);
   } else {
-    tcf_rec& l = Innermost();
+    tcf_rec& l = Innermost(proc);
     oa_append_code(l.codes, 0);
     GenGoto(proc, l.entry);
   }
@@ -209,7 +210,7 @@ void gen_catch_clause(ir::Proc& proc, node_rec* clause, std::int32_t next, std::
     if (Open(proc)) GenGoto(proc, target);
     return;
   }
-  tcf_rec& l = Innermost();
+  tcf_rec& l = Innermost(proc);
   if (clause->r == nullptr) {
     oa_append_code(l.fin_codes, 0);
     GenGoto(proc, target);
@@ -220,7 +221,7 @@ void gen_catch_clause(ir::Proc& proc, node_rec* clause, std::int32_t next, std::
   SwitchNode(proc, body);
   StatSeq(proc, clause->r, via_exit);
   if (Open(proc)) {
-    tcf_rec& inner = Innermost();
+    tcf_rec& inner = Innermost(proc);
     oa_append_code(inner.codes, 0);
     GenGoto(proc, inner.entry);
   }
@@ -234,7 +235,7 @@ node_rec* gen_handlers(ir::Proc& proc, node_rec* list, std::int32_t start, std::
   node_rec* rest = list->next;
   NC_ASSERT_CODE(rest != nullptr, nc::kAssertBackEnd);
   if (rest->mode == pcK::nd_catch) {
-    if (!direct) Innermost().catch_var = rest->obj;
+    if (!direct) Innermost(proc).catch_var = rest->obj;
     ir::Arg desc;
     opDef::obj_arg(proc, rest->pos, nc::Nil(rest->obj), 0, desc);
     opE::load_desc_word(proc, rest->pos, desc);
@@ -246,14 +247,14 @@ node_rec* gen_handlers(ir::Proc& proc, node_rec* list, std::int32_t start, std::
   }
   NC_ASSERT_CODE(rest != nullptr, nc::kAssertBackEnd);
   if (!direct) {
-    oa_append_code(Innermost().fin_codes, 1);
+    oa_append_code(Innermost(proc).fin_codes, 1);
     GenGoto(proc, target);
   }
   return rest;
 }
 
 void store_thrown(ir::Proc& proc) {
-  pcK::object_rec* var = Innermost().catch_var;
+  pcK::object_rec* var = Innermost(proc).catch_var;
   if (var == nullptr) return;
   ir::Arg v;
   get_thrown(proc, v, ir::curPos);
@@ -340,7 +341,7 @@ void gen_monitor_exit(ir::Proc& proc, const TPOS& pos, const ir::Arg& obj, const
   gen_barrier(proc, pos);
 }
 
-void MarkExceptionBlocks() { nc::Nil(opAttrs::cur_proc_obj)->marks |= kMarkHasExceptionBlocks; }
+void MarkExceptionBlocks(const ir::Proc& proc) { nc::Nil(proc.obj)->marks |= kMarkHasExceptionBlocks; }
 
 }  // namespace
 
@@ -363,17 +364,10 @@ void tcf_rec::Init() { *this = tcf_rec{}; }
 
 tcf_rec& level(std::int32_t i) { return tcf_stack[static_cast<std::size_t>(nc::Idx(i, kMaxLevels))]; }
 
-void ProcInit() {
-  tcf_depth = 0;
-  try_count = 0;
-}
-
-bool in_try_block() { return try_count > 0; }
-
-std::int32_t goto_tcf_levels(node_rec* labelled) {
+std::int32_t goto_tcf_levels(const ir::Proc& proc, node_rec* labelled) {
   std::int32_t depth = 0;
   NC_ASSERT_CODE(node_depth(labelled, depth), nc::kAssertBackEnd);
-  std::int32_t k = tcf_depth - depth;
+  std::int32_t k = proc.tcfDepth - depth;
   if (k < 0) {
     if (xiEnv::info != nullptr)
       xiEnv::info->InfoPrint(nc::Chars("\nINTERNAL ERROR: goto inside tcf block %x\n"),
@@ -385,8 +379,8 @@ std::int32_t goto_tcf_levels(node_rec* labelled) {
 
 std::int32_t tcf_exit_target(ir::Proc& proc, std::int32_t k, std::int32_t target) {
   if (k == 0) return target;
-  route_exit(proc, tcf_depth - 1, target, k);
-  return Innermost().entry;
+  route_exit(proc, proc.tcfDepth - 1, target, k);
+  return Innermost(proc).entry;
 }
 
 // ---------------------------------------------------------------------------
@@ -406,7 +400,7 @@ void gen_try(ir::Proc& proc, node_rec* node, node_rec* finally, bool via_exit) {
   const bool noFrame = (node->nflags & nf_noFrame) != 0;
   NC_ASSERT_CODE(noFinally || !noFrame, nc::kAssertBackEnd);
   const TPOS pos = node->pos;
-  MarkExceptionBlocks();
+  MarkExceptionBlocks(proc);
 
   std::int32_t body = AddNode(proc);
   std::int32_t handlers = AddNode(proc);
@@ -426,13 +420,13 @@ void gen_try(ir::Proc& proc, node_rec* node, node_rec* finally, bool via_exit) {
     ir::Arg frame = new_trap_frame(proc);
     gen_setjmp_test(proc, frame, pos, body, handlers);
     proc.nodes[static_cast<std::size_t>(handlers)].handlerEntry = true;
-    tcf_rec& l = Push();
+    tcf_rec& l = Push(proc);
     l.entry = entry;
     l.dispatch = noFinally ? entry : dispatch;
     l.exc_entry = noFinally ? ir::kNoNode : excEntry;
     l.next_code = noFinally ? 0 : 2;
     l.frame = frame;
-    ++try_count;
+    ++proc.tryCount;
   }
   if (!noFinally) {
     NewArc(proc, dispatch, exit, 0, 0);
@@ -445,12 +439,12 @@ void gen_try(ir::Proc& proc, node_rec* node, node_rec* finally, bool via_exit) {
     if (!noFrame) {
       SwitchNode(proc, entry);
       ir::Arg code;
-      merge_codes(proc, code, pos, Innermost().codes);
+      merge_codes(proc, code, pos, Innermost(proc).codes);
       pop_trap_frame(proc, pos);
-      gen_dispatch(proc, Innermost().next_code, code);
+      gen_dispatch(proc, Innermost(proc).next_code, code);
       FinishNode(proc);
-      --tcf_depth;
-      --try_count;
+      --proc.tcfDepth;
+      --proc.tryCount;
     }
     node_rec* rest = gen_handlers(proc, node->r, handlers, exit, true, via_exit);
     StatSeq(proc, rest, via_exit);
@@ -460,23 +454,23 @@ void gen_try(ir::Proc& proc, node_rec* node, node_rec* finally, bool via_exit) {
 
     SwitchNode(proc, entry);
     ir::Arg code;
-    merge_codes(proc, code, pos, Innermost().codes);
+    merge_codes(proc, code, pos, Innermost(proc).codes);
     pop_trap_frame(proc, pos);
-    oa_append(Innermost().fin_codes, code);
+    oa_append(Innermost(proc).fin_codes, code);
     GenGoto(proc, join);
 
     SwitchNode(proc, excEntry);
     proc.nodes[static_cast<std::size_t>(excEntry)].handlerEntry = true;
     store_thrown(proc);
-    oa_append_code(Innermost().fin_codes, 1);
+    oa_append_code(Innermost(proc).fin_codes, 1);
     GenGoto(proc, join);
 
     SwitchNode(proc, join);
     ir::Arg c;
-    merge_codes(proc, c, ir::curPos, Innermost().fin_codes);
-    std::int32_t n = Innermost().next_code;
-    --tcf_depth;
-    --try_count;
+    merge_codes(proc, c, ir::curPos, Innermost(proc).fin_codes);
+    std::int32_t n = Innermost(proc).next_code;
+    --proc.tcfDepth;
+    --proc.tryCount;
     StatSeq(proc, finally, via_exit);
     if (Open(proc)) GenGoto(proc, dispatch);
 
@@ -491,7 +485,7 @@ void gen_try(ir::Proc& proc, node_rec* node, node_rec* finally, bool via_exit) {
 }
 
 void gen_synchronized(ir::Proc& proc, node_rec* node, bool via_exit) {
-  if (!tcf_active) {
+  if (!multithreaded()) {
     // No lock is taken when the program runs single-threaded, but the lock
     // expression is still evaluated (it may call) and a null lock throws,
     // an interface reference's as well (its object part is checked).
@@ -503,7 +497,7 @@ void gen_synchronized(ir::Proc& proc, node_rec* node, bool via_exit) {
     return;
   }
   const TPOS pos = node->pos;
-  MarkExceptionBlocks();
+  MarkExceptionBlocks(proc);
   ir::Arg obj;
   opE::gen_value(proc, nc::Nil(node->l), 0, obj);
   if (pcK::NodeIsFakeObject(node->l)) opE::gen_cast_triad(proc, pos, obj, ir::tc_int, 8, ir::tc_ref, 4);
@@ -513,7 +507,7 @@ void gen_synchronized(ir::Proc& proc, node_rec* node, bool via_exit) {
   std::int32_t entry = AddNode(proc);
   std::int32_t dispatch = AddNode(proc);
   std::int32_t exit = AddNode(proc);
-  tcf_rec& l = Push();
+  tcf_rec& l = Push(proc);
   l.entry = entry;
   l.dispatch = dispatch;
   l.frame = IntConst(0);
@@ -526,11 +520,11 @@ void gen_synchronized(ir::Proc& proc, node_rec* node, bool via_exit) {
 
   SwitchNode(proc, entry);
   ir::Arg code;
-  merge_codes(proc, code, pos, Innermost().codes);
+  merge_codes(proc, code, pos, Innermost(proc).codes);
   gen_monitor_exit(proc, ir::curPos, obj, token, saved, dispatch);
-  gen_dispatch(proc, Innermost().next_code, code);
+  gen_dispatch(proc, Innermost(proc).next_code, code);
   FinishNode(proc);
-  --tcf_depth;
+  --proc.tcfDepth;
   SwitchNode(proc, exit);
 }
 
@@ -545,7 +539,6 @@ void Init() {
   tcf_stack.assign(kMaxLevels, tcf_rec{});
   static tcf_labeler_rec labeler;
   opPrepare::register_iterator(&labeler);
-  opE::try_level = in_try_block;
 }
 
 }  // namespace opTcf

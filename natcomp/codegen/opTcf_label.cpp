@@ -18,7 +18,7 @@ void SetDepth(node_rec* n, std::int32_t depth) { n->val = Calc::CalcInt(depth, 4
 
 [[noreturn]] void FlyingLabel(node_rec* root, node_rec* label) {
   if (xiEnv::info != nullptr) {
-    pcK::object_rec* proc = opAttrs::cur_proc_obj;
+    pcK::object_rec* proc = root != nullptr ? root->obj : nullptr;
     nc::String name = proc != nullptr ? proc->ExtName(true, true) : nc::StrOf("");
     xiEnv::info->InfoPrint(nc::Chars("\nINTERNAL ERROR: flying label %x method %s\n"),
                            nc::Args{opPrepare::preorder_number(root, label), name});
@@ -28,11 +28,13 @@ void SetDepth(node_rec* n, std::int32_t depth) { n->val = Calc::CalcInt(depth, 4
 
 }  // namespace
 
+bool multithreaded() { return (opAttrs::option_word & kMultithread) != 0; }
+
 bool is_tcf_node(node_rec* n) {
   switch (n->mode) {
     case pcK::nd_except:
     case pcK::nd_finally: return true;
-    case pcK::nd_synchron: return tcf_active;
+    case pcK::nd_synchron: return multithreaded();
     default: return false;
   }
 }
@@ -44,7 +46,6 @@ bool node_depth(node_rec* n, std::int32_t& depth) {
 }
 
 void tcf_labeler_rec::Run(node_rec* root) {
-  tcf_active = (opAttrs::option_word & kMultithread) != 0;
   root_ = root;
   depth = 0;
   recording = true;

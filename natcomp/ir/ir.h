@@ -519,6 +519,14 @@ public:
   // (the entry of its profiling record; -1 none).
   std::int16_t procNo = -1;
   std::int16_t procSeq = -1;
+  // The code generator's state of the statements being translated: the
+  // nesting depth of statement lists and conditions, the temporary that the
+  // return statements assign (-1 none yet), the try and synchronized levels
+  // open, and the try statements among them.
+  std::int32_t stmtDepth = 0;
+  std::int32_t returnTemp = -1;
+  std::int32_t tcfDepth = 0;
+  std::int32_t tryCount = 0;
   // The code generator's flags of the procedure: compiled with reduced
   // effort (JIT mode, a module initialiser, a class initialiser or a very
   // large procedure), which the selector's heuristics and the generator's

@@ -51,18 +51,17 @@ public:
 
 // --- State of the method being recovered --------------------------------------
 
-// The method's operators in list order (ascending pc).
-extern std::vector<OperatorDesc*> OperatorIndex;
-// The first pcs of finally code while try blocks are recovered; NIL
-// otherwise.  Reachability marking does not enter them.
-extern BitSet::BitSetDesc* FinallyStarts;
+// The method whose structures are recovered and lowered: the current
+// method state (its operatorIndex, finallyStarts, tryGroups and
+// syncRanges); internal failure when there is none.
+DataFlow::MethodState& RecoveredMethod();
 
-// Forgets the state above (after a class).
+// Forgets the class's state (after a class).
 void ClearTables();
 
 // --- Operator index -----------------------------------------------------------
 
-// Fills OperatorIndex from the list starting at `first` (not NIL).
+// Fills the method's operator index from the list starting at `first` (not NIL).
 void BuildOperatorIndex(OperatorDesc* first);
 // The first operator whose pc is the greatest at or below pc; internal
 // failure when pc lies below the first operator.
@@ -81,7 +80,7 @@ void AttachStructure(OperatorDesc* op, StructureDesc* s);
 // --- Reachability -------------------------------------------------------------
 
 // Sets the reached flag on every operator reachable from op (not through
-// FinallyStarts; from the exit label of a region of a try or synchronized
+// the method's finallyStarts; from the exit label of a region of a try or synchronized
 // statement, on at the operator after the statement: the label, outside
 // the list, takes no flag).  Callers clear the flags of the list again
 // after use.
@@ -138,7 +137,7 @@ public:
   OperatorDesc* LoopBodyStart() override;
 };
 
-// Turns the backward conditional jumps of OperatorIndex (outermost first)
+// Turns the backward conditional jumps of the operator index (outermost first)
 // into loops of the structures above.  A loop becomes a FOR (under the
 // option "WhileToFor") only when the FOR runs exactly the loop's
 // iterations: its limit is a constant, a local or the length of a local
@@ -231,10 +230,6 @@ public:
   Kind StructureKind() override;
 };
 
-// The try statements and synchronized ranges of the current method, in
-// the order they were made; NIL before RecoverHandlers.
-extern TryGroup* TryGroups;
-extern PcRange* SyncRanges;
 // The number of the next "&Exception%d" variable: it runs on across the
 // methods of a class (the class translation sets it to 0 per class).
 extern std::int32_t ExceptionVarCount;

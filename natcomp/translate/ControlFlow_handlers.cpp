@@ -24,8 +24,6 @@ namespace ControlFlow {
 
 using namespace DataFlow;
 
-TryGroup* TryGroups = nullptr;
-PcRange* SyncRanges = nullptr;
 std::int32_t ExceptionVarCount = 0;
 
 namespace {
@@ -179,7 +177,7 @@ TryGroup* HandlerRecovery::ChooseGroup(std::int32_t k, const ExcepInfo& e) {
   auto* fresh = New<TryGroup>();
   fresh->firstEntry = k;
   if (g == nullptr) {
-    TryGroups = fresh;
+    st_->tryGroups = fresh;
   } else {
     if (g->lastEntry == -1) g->lastEntry = k - 1;
     g->nextGroup = fresh;
@@ -245,7 +243,7 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
   } else {
     // A catch-any entry that begins at its end: the try statements over
     // the same code hand it their exit.
-    for (TryGroup* g2 = TryGroups; g2 != nullptr; g2 = g2->nextGroup) {
+    for (TryGroup* g2 = st_->tryGroups; g2 != nullptr; g2 = g2->nextGroup) {
       if (g2 == g || g2->tryRange == nullptr || g2->tryRange->start != g->tryRange->start) continue;
       if (g2->exitGoto == nullptr || g2->exitTarget <= g->tryRange->end) continue;
       g->exitGoto = g2->exitGoto;
@@ -404,7 +402,7 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
   };
   std::size_t steps = 0;
   while ((nc::Is<JsrOpDesc>(target) || nc::Is<MonitorExitOpDesc>(target)) && !finallyCall(target)) {
-    NC_ASSERT(++steps <= OperatorIndex.size() + 1);
+    NC_ASSERT(++steps <= st_->operatorIndex.size() + 1);
     OperatorDesc* n = nc::Nil(static_cast<OperatorDesc*>(target)->next);
     if (auto* go = dynamic_cast<GotoOpDesc*>(n)) {
       targetPc = go->targetPc;
@@ -446,7 +444,7 @@ void HandlerRecovery::RecogniseSync(std::int32_t k, const ExcepInfo& e, Operator
   auto* r = New<PcRange>();
   r->start = e.startPc;
   r->end = e.endPc;
-  if (lastSync_ == nullptr) SyncRanges = r;
+  if (lastSync_ == nullptr) st_->syncRanges = r;
   else lastSync_->next = r;
   lastSync_ = r;
   OperatorDesc* rethrow = nc::Guard<ThrowOpDesc>(h->next);  // the release is followed by the rethrow
@@ -535,7 +533,7 @@ NullOpDesc* HandlerRecovery::RestartTarget(OperatorDesc* calls, GotoOpDesc* go) 
       return nullptr;
     }
     OperatorDesc* entry = nc::Guard<OperatorDesc>(jsr->target)->next;
-    for (TryGroup* h = TryGroups; h != nullptr && entry != nullptr; h = h->nextGroup) {
+    for (TryGroup* h = st_->tryGroups; h != nullptr && entry != nullptr; h = h->nextGroup) {
       if (h->finallyRange != nullptr && h->finallyRange->start == entry->pc && h->tryRange->start == go->targetPc)
         restarted = h;
     }
@@ -553,13 +551,13 @@ NullOpDesc* HandlerRecovery::RestartTarget(OperatorDesc* calls, GotoOpDesc* go) 
 
 PcRange* HandlerRecovery::SyncRangeAround(std::int32_t pc) {
   PcRange* inner = nullptr;
-  for (PcRange* r = SyncRanges; r != nullptr; r = r->next)
+  for (PcRange* r = st_->syncRanges; r != nullptr; r = r->next)
     if (r->start <= pc && pc < r->end && (inner == nullptr || r->start >= inner->start)) inner = r;
   return inner;
 }
 
 bool HandlerRecovery::EndsEnclosingFinally(OperatorDesc* ret, std::int32_t pc) {
-  for (TryGroup* h = TryGroups; h != nullptr; h = h->nextGroup) {
+  for (TryGroup* h = st_->tryGroups; h != nullptr; h = h->nextGroup) {
     PcRange* f = h->finallyRange;
     if (f != nullptr && f->end == ret->pc && f->start <= pc && pc < f->end) return true;
   }
@@ -567,7 +565,7 @@ bool HandlerRecovery::EndsEnclosingFinally(OperatorDesc* ret, std::int32_t pc) {
 }
 
 OperatorDesc* HandlerRecovery::FinallyExitLabel(RetOpDesc* ret) {
-  for (TryGroup* h = TryGroups; h != nullptr; h = h->nextGroup) {
+  for (TryGroup* h = st_->tryGroups; h != nullptr; h = h->nextGroup) {
     PcRange* f = h->finallyRange;
     if (f == nullptr || f->end != ret->pc) continue;
     if (f->exitLabel == nullptr) f->exitLabel = NewExitLabel(ret->pc);
@@ -594,7 +592,7 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
   PcRange* f = g->finallyRange;
   if (nc::Is<JsrOpDesc>(op) && op->structures == nullptr) {
     for (std::size_t steps = 0; auto* jsr = dynamic_cast<JsrOpDesc*>(target); ++steps) {
-      NC_ASSERT(steps <= OperatorIndex.size());
+      NC_ASSERT(steps <= st_->operatorIndex.size());
       OperatorDesc* t = nc::Nil(jsr->next);
       // The finally call of the statement's normal exit: the jump leaves
       // the region as the statement ends, and goes on after the call.
@@ -653,7 +651,7 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
     if (IsEntryStart(targetPc)) return;
     OperatorDesc* o = go;
     for (std::size_t steps = 0; auto* chain = dynamic_cast<GotoOpDesc*>(o); ++steps) {
-      if (chain->targetPc == chain->pc || steps > OperatorIndex.size()) break;
+      if (chain->targetPc == chain->pc || steps > st_->operatorIndex.size()) break;
       o = nc::Guard<OperatorDesc>(chain->target);
     }
     goTo(o);
@@ -679,7 +677,7 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
 
 // Bit 1 on the code that is reached other than through the handlers of g.
 void HandlerRecovery::MarkOtherControl(TryGroup* g) {
-  for (OperatorDesc* o : OperatorIndex) o->flags &= ~static_cast<std::uint32_t>(kReached);
+  for (OperatorDesc* o : st_->operatorIndex) o->flags &= ~static_cast<std::uint32_t>(kReached);
   for (OperatorDesc* o = list_; o != nullptr; o = o->next) o->flags &= ~static_cast<std::uint32_t>(kReached);
   MarkReachable(list_);
   const std::size_t last = static_cast<std::size_t>(g->lastEntry);
@@ -692,7 +690,7 @@ void HandlerRecovery::MarkOtherControl(TryGroup* g) {
     if (!use && exitGoto != nullptr) {
       nc::Guard<GotoOpDesc>(exitGoto);
       use = exitGoto->targetPc > exitGoto->pc && exitGoto->targetPc <= e.startPc &&
-            !(FinallyStarts != nullptr && FinallyStarts->Get(g->exitTarget));
+            !(st_->finallyStarts != nullptr && st_->finallyStarts->Get(g->exitTarget));
     }
     if (!use) continue;
     MarkReachable(FindOperator(e.startPc));
@@ -817,7 +815,7 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
       endOp = found;
       endPc = found->pc;
     } else {
-      endPc = (found != nullptr ? found->pc : OperatorIndex.back()->pc) + 1;
+      endPc = (found != nullptr ? found->pc : st_->operatorIndex.back()->pc) + 1;
     }
     part->end = endPc;
   } else {
@@ -872,14 +870,14 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
   const bool ownCall = nc::Is<JsrOpDesc>(endOp) && !InOtherStatement(endOp->pc, g->tryRange->start);
   block->next = ownCall ? endOp->next : endOp;
   AttachStructure(first, block);
-  if (f != nullptr && FinallyStarts != nullptr && f->start >= 0) FinallyStarts->Clear(f->start);
+  if (f != nullptr && st_->finallyStarts != nullptr && f->start >= 0) st_->finallyStarts->Clear(f->start);
 }
 
 void HandlerRecovery::Run() {
   const std::int32_t n = static_cast<std::int32_t>(table_.size());
   Regroup();
-  FinallyStarts = New<BitSet::BitSetDesc>();
-  FinallyStarts->Init();
+  st_->finallyStarts = New<BitSet::BitSetDesc>();
+  st_->finallyStarts->Init();
   for (std::int32_t k = 0; k < n; ++k) {
     const ExcepInfo e = table_[static_cast<std::size_t>(k)];
     OperatorDesc* first = FindOperator(e.startPc);
@@ -903,23 +901,24 @@ void HandlerRecovery::Run() {
     if (g->tryRange == nullptr) SetUpGroup(g, e, first);
     if (e.catchType != 0) AddCatch(g, k, e);
     else AddFinally(g, e);
-    if (e.catchType == 0 && g->finallyRange->start >= 0) FinallyStarts->Set(g->finallyRange->start);
+    if (e.catchType == 0 && g->finallyRange->start >= 0) st_->finallyStarts->Set(g->finallyRange->start);
   }
   if (lastGroup_ != nullptr && lastGroup_->lastEntry == -1) lastGroup_->lastEntry = n - 1;
-  for (TryGroup* g = TryGroups; g != nullptr; g = g->nextGroup) BuildTryBlock(g);
-  FinallyStarts = nullptr;
+  for (TryGroup* g = st_->tryGroups; g != nullptr; g = g->nextGroup) BuildTryBlock(g);
+  st_->finallyStarts = nullptr;
 }
 
 }  // namespace
 
 OperatorDesc* ExitContinuation(OperatorDesc* label) {
-  for (TryGroup* g = TryGroups; g != nullptr; g = g->nextGroup) {
+  const MethodState& st = RecoveredMethod();
+  for (TryGroup* g = st.tryGroups; g != nullptr; g = g->nextGroup) {
     bool its = (g->tryRange != nullptr && g->tryRange->exitLabel == label) ||
                (g->finallyRange != nullptr && g->finallyRange->exitLabel == label);
     for (PcRange* c = g->firstCatch; c != nullptr && !its; c = c->next) its = c->exitLabel == label;
     if (its) return g->block != nullptr ? g->block->next : nullptr;
   }
-  for (PcRange* r = SyncRanges; r != nullptr; r = r->next) {
+  for (PcRange* r = st.syncRanges; r != nullptr; r = r->next) {
     if (r->exitLabel != label) continue;
     OperatorDesc* first = FindOperator(r->start);
     for (ObjectDesc* c = first->structures; c != nullptr && c != first; c = nc::Guard<StructureDesc>(c)->inner)
@@ -937,9 +936,9 @@ void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassIn
 }
 
 void RecoverStructures(OperatorDesc*& list) {
-  MethodState* st = nc::Nil(Current());
-  TryGroups = nullptr;
-  SyncRanges = nullptr;
+  MethodState* st = &RecoveredMethod();
+  st->tryGroups = nullptr;
+  st->syncRanges = nullptr;
   BuildOperatorIndex(list);
   ResolveJumpTargets(list);
   RecoverHandlers(list, st->excTable, st->cls, true);

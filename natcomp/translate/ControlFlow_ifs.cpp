@@ -30,7 +30,7 @@ bool EndsFlow(OperatorDesc* o) { return nc::Is<ReturnOpDesc>(o) || nc::Is<ThrowO
 // Whether the chain of gotos that begins at `from` reaches t.
 bool GotoChainReaches(OperatorDesc* from, OperatorDesc* t) {
   OperatorDesc* o = from;
-  for (std::size_t steps = 0; o != nullptr && steps <= OperatorIndex.size() + 1; ++steps) {
+  for (std::size_t steps = 0; o != nullptr && steps <= RecoveredMethod().operatorIndex.size() + 1; ++steps) {
     if (o == t) return true;
     auto* g = dynamic_cast<GotoOpDesc*>(o);
     if (g == nullptr) return false;
@@ -41,7 +41,7 @@ bool GotoChainReaches(OperatorDesc* from, OperatorDesc* t) {
 
 class IfMaker {
 public:
-  explicit IfMaker(OperatorDesc* first) : first_(first), last_(OperatorIndex.back()) {}
+  explicit IfMaker(OperatorDesc* first) : first_(first), last_(RecoveredMethod().operatorIndex.back()) {}
   void Run();
 
 private:
@@ -128,7 +128,7 @@ void IfMaker::ForwardAbsorbedJumps() {
       auto* o = dynamic_cast<OperatorDesc*>(target);
       if (o == nullptr || (o->flags & kAbsorbed) == 0) return;
       auto* g = nc::Guard<GotoOpDesc>(o);
-      NC_ASSERT(g->targetPc != g->pc && steps <= OperatorIndex.size());
+      NC_ASSERT(g->targetPc != g->pc && steps <= RecoveredMethod().operatorIndex.size());
       pc = g->targetPc;
       target = g->target;
     }
@@ -185,8 +185,8 @@ void IfMaker::Run() {
 }  // namespace
 
 void Ifs() {
-  if (OperatorIndex.empty()) return;
-  IfMaker(OperatorIndex.front()).Run();
+  if (RecoveredMethod().operatorIndex.empty()) return;
+  IfMaker(RecoveredMethod().operatorIndex.front()).Run();
 }
 
 // ---------------------------------------------------------------------------

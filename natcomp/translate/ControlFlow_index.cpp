@@ -19,16 +19,9 @@ namespace ControlFlow {
 
 using namespace DataFlow;
 
-std::vector<OperatorDesc*> OperatorIndex;
-BitSet::BitSetDesc* FinallyStarts = nullptr;
+MethodState& RecoveredMethod() { return *nc::Nil(Current()); }
 
-void ClearTables() {
-  OperatorIndex.clear();
-  FinallyStarts = nullptr;
-  TryGroups = nullptr;
-  SyncRanges = nullptr;
-  ExceptionVarCount = 0;
-}
+void ClearTables() { ExceptionVarCount = 0; }
 
 void Init() {
   NC_INIT_ONCE();
@@ -42,21 +35,23 @@ void Init() {
 
 void BuildOperatorIndex(OperatorDesc* first) {
   nc::Nil(first);  // a method has statements
-  OperatorIndex.clear();
+  std::vector<OperatorDesc*>& index = RecoveredMethod().operatorIndex;
+  index.clear();
   for (OperatorDesc* o = first; o != nullptr; o = o->next) {
     // The index is searched by pc: the list must be in pc order.
-    NC_ASSERT(OperatorIndex.empty() || OperatorIndex.back()->pc <= o->pc);
-    OperatorIndex.push_back(o);
+    NC_ASSERT(index.empty() || index.back()->pc <= o->pc);
+    index.push_back(o);
   }
 }
 
 OperatorDesc* FindOperator(std::int32_t pc) {
+  const std::vector<OperatorDesc*>& index = RecoveredMethod().operatorIndex;
   auto byPc = [](std::int32_t p, const OperatorDesc* o) { return p < o->pc; };
-  auto above = std::upper_bound(OperatorIndex.begin(), OperatorIndex.end(), pc, byPc);
-  NC_ASSERT(above != OperatorIndex.begin());  // pc at or after the first operator
+  auto above = std::upper_bound(index.begin(), index.end(), pc, byPc);
+  NC_ASSERT(above != index.begin());  // pc at or after the first operator
   // Of several operators at that pc, the first in the list begins there.
   const std::int32_t found = (*(above - 1))->pc;
-  auto first = std::lower_bound(OperatorIndex.begin(), above, found,
+  auto first = std::lower_bound(index.begin(), above, found,
                                 [](const OperatorDesc* o, std::int32_t p) { return o->pc < p; });
   return *first;
 }
@@ -120,12 +115,13 @@ void AttachStructure(OperatorDesc* op, StructureDesc* s) {
 // Reachability
 
 void MarkReachable(OperatorDesc* start) {
+  BitSet::BitSetDesc* finallyStarts = RecoveredMethod().finallyStarts;
   std::vector<OperatorDesc*> work{start};
   while (!work.empty()) {
     OperatorDesc* op = work.back();
     work.pop_back();
     if (op == nullptr || (op->flags & kReached) != 0) continue;
-    if (FinallyStarts != nullptr && op->pc >= 0 && FinallyStarts->Get(op->pc)) continue;
+    if (finallyStarts != nullptr && op->pc >= 0 && finallyStarts->Get(op->pc)) continue;
     // An exit label stands outside the list: a jump that leaves a region
     // there goes on after its statement.  The callers clear the flags of
     // the list only, so the label takes no mark: a later walk that meets
@@ -241,7 +237,7 @@ OperatorDesc* Labeller::PastSubroutineCalls(ObjectDesc* target) {
   while (nc::Is<JsrOpDesc>(t)) t = nc::Guard<OperatorDesc>(t->next);
   // Along goto chains; a chain longer than the method is a cycle.
   for (std::size_t steps = 0; auto* g = dynamic_cast<GotoOpDesc*>(t); ++steps) {
-    NC_ASSERT(steps <= OperatorIndex.size());
+    NC_ASSERT(steps <= RecoveredMethod().operatorIndex.size());
     t = nc::Guard<OperatorDesc>(g->target);
   }
   return t;

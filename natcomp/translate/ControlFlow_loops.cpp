@@ -303,7 +303,7 @@ bool LoopMaker::WhileForm(WhileOperatorDesc* w) {
   if (start->value == nullptr) return false;
   std::set<std::int32_t> limitReads;
   if (!StableLimit(cond->right, limitReads)) return false;
-  if (JumpsIntoRegion(OperatorIndex.front(), x, w->next, false, true)) return false;
+  if (JumpsIntoRegion(RecoveredMethod().operatorIndex.front(), x, w->next, false, true)) return false;
   // The condition itself may not write anything either.
   Writes condWrites;
   condWrites.Cond(cond);
@@ -391,8 +391,8 @@ void Cycles() {
   MethodState* st = nc::Nil(Current());
   xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
   const bool whileToFor = config->OptionValue(nc::Chars("WhileToFor"));
-  for (std::size_t i = OperatorIndex.size(); i-- > 0;) {
-    auto* cj = dynamic_cast<CondJumpDesc*>(OperatorIndex[i]);
+  for (std::size_t i = RecoveredMethod().operatorIndex.size(); i-- > 0;) {
+    auto* cj = dynamic_cast<CondJumpDesc*>(RecoveredMethod().operatorIndex[i]);
     if (cj == nullptr || cj->targetPc >= cj->pc) continue;
     const bool blocked = st->hasSwitchOrHandlers;
     st->hasSwitchOrHandlers = true;
@@ -408,7 +408,7 @@ void Cycles() {
     };
     if (pretest && jumpsBelow(t, entry->targetPc, entry->pc)) pretest = false;
     if (!pretest) {
-      if (blocked || JumpsIntoRegion(OperatorIndex.front(), t, cj, true, true) || jumpsBelow(t, cj->pc, t->pc))
+      if (blocked || JumpsIntoRegion(RecoveredMethod().operatorIndex.front(), t, cj, true, true) || jumpsBelow(t, cj->pc, t->pc))
         continue;
     }
     auto* w = New<WhileOperatorDesc>();

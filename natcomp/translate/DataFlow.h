@@ -41,6 +41,11 @@
 #include "natcomp/util/Str.h"
 #include "natcomp/util/Vectors.h"
 
+namespace ControlFlow {
+class TryGroup;
+class PcRange;
+}  // namespace ControlFlow
+
 namespace DataFlow {
 
 void Init();
@@ -1019,6 +1024,16 @@ public:
   // lowering drops it.
   const std::vector<JavaClassParser::LineNumber>* lineTable = nullptr;
   pcK::node_rec* body = nullptr;    // the body block being lowered
+
+  // Structure recovery's state of the method (ControlFlow): the operators
+  // in list order (ascending pc); the first pcs of finally code while try
+  // blocks are recovered, NIL otherwise (reachability marking does not
+  // enter them); the try statements and synchronized ranges in the order
+  // they were made, NIL before the handlers are recovered.
+  std::vector<OperatorDesc*> operatorIndex;
+  BitSet::BitSetDesc* finallyStarts = nullptr;
+  ControlFlow::TryGroup* tryGroups = nullptr;
+  ControlFlow::PcRange* syncRanges = nullptr;
 
   // The code length as a pc bound (the Code record's 32-bit length).
   std::int32_t CodeLength() const;

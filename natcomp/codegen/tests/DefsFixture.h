@@ -226,10 +226,10 @@ protected:
   // Translation of procedure m begins: a new procedure context.
   void StartProcedure(pcK::object_rec* m) {
     opDef::def_obj(nullptr, m);
-    opAttrs::cur_proc_obj = m;
     opAttrs::proc_no = opDef::obj_info_word(m);
     ++opAttrs::proc_seq;
     proc = std::make_unique<ir::Proc>();
+    proc->obj = m;
     proc->callees = &opProcs::Described();
     BitVect::defaultHeap->Reset();
     ControlGraph::NewGraph(*proc);

@@ -31,9 +31,6 @@ inline void RecordStatement(ir::Proc& proc, node_rec* stmt, bool, bool) {
   }
 }
 
-inline bool inTry = false;
-inline bool InTry() { return inTry; }
-
 class ExprTest : public defs_test::ProcTest {
 protected:
   void SetUp() override {
@@ -41,11 +38,8 @@ protected:
     opE::Init();
     opE::reset_expression_state();
     opE::ini_labels();
-    opE::destroy_ret_tmp();
     opE::stat_seq = RecordStatement;
-    opE::try_level = InTry;
-    opE::stat_depth = 1;
-    inTry = false;
+    P().stmtDepth = 1;
     statements.clear();
     savedFlags = xiEnv::config->flags;
     xiEnv::config->flags |= 1u << 6;  // CHECKNULL
@@ -58,7 +52,6 @@ protected:
     opDef::end_proc_temps();
     opE::exit_labels();
     opE::stat_seq = nullptr;
-    opE::try_level = nullptr;
     xiEnv::config->flags = savedFlags;
     ProcTest::TearDown();
   }
@@ -115,7 +108,7 @@ protected:
     object_rec* v = model_test::NewObject(pcK::ob_var, name);
     v->type = type;
     v->mno = cls.module->mno;
-    v->host = opAttrs::cur_proc_obj->type;
+    v->host = P().obj->type;
     v->lev = 1;
     if (frontEnd) v->xtags |= opE::xt_noCapture;
     return v;

@@ -26,10 +26,8 @@ protected:
     ExprTest::SetUp();
     opCode::Init();
     opE::stat_seq = opCode::stat_seq;
-    opE::try_level = opTcf::in_try_block;
     opTcf::stat_seq = opCode::stat_seq;
     opTcf::gen_stat = opCode::gen_stat;
-    opTcf::ProcInit();
     opAttrs::option_word = kMultithread;
     std::int32_t env = ir::NewLocal(P(), nc::StrOf("env"), -1, 4);
     P().locals[static_cast<std::size_t>(env)].typeClass = ir::tc_ref;
@@ -110,7 +108,7 @@ protected:
   void Translate(node_rec* stmts) {
     body->r = stmts;
     opPrepare::run_iterators(root);
-    opE::stat_depth = 0;
+    P().stmtDepth = 0;
     opCode::stat_seq(P(), body, false, false);
   }
 

@@ -177,7 +177,7 @@ TEST_F(StatementTest, ReturnsOfAValueThroughTheExitLabel) {
   node_rec* ret = Stmt(pcK::nd_return, Use(x), body);
   inner->r = List({ret});
   Translate(List({inner, Assign(x, Int(1))}));
-  EXPECT_NE(opE::ret_tmp, -1);
+  EXPECT_NE(P().returnTemp, -1);
   EXPECT_NE(opE::find_label(body), ir::kNoNode);
 }
 

@@ -97,7 +97,6 @@ protected:
   }
   // Generates the class as the driver does; the passes seen.
   Lines GenerateClass() {
-    opAttrs::cur_proc_obj = nullptr;
     opAttrs::proc_seq = -1;  // as the start of a bracket leaves it
     opCode::x86_code_rec code;
     code.GenModule(cls.module->mno, 0);

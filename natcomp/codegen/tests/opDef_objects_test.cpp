@@ -44,7 +44,7 @@ protected:
     object_rec* v = NewObject(pcK::ob_var, name);
     v->type = type;
     v->mno = cls.module->mno;
-    v->host = opAttrs::cur_proc_obj->type;
+    v->host = P().obj->type;
     v->lev = 1;
     return v;
   }

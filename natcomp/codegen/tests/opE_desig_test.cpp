@@ -136,7 +136,7 @@ TEST_F(ExprTest, IndexesEvaluatedBeforeTheArrayCheck) {
 TEST_F(ExprTest, ByteArrayElementsAndShortIndexes) {
   object_rec* b = Local("b", JavaArray(pcK::shortint_type), true);
   object_rec* s = Local("s", pcK::integer_type, true);
-  expr_test::inTry = true;
+  P().tryCount = 1;
   Value(Elem(Use(b), Use(s)));
   Value(Elem(Use(b), Int(3), false));
   EXPECT_EQ(Triads(), (Lines{
@@ -243,10 +243,10 @@ TEST_F(ExprTest, ClassInitialisationChecks) {
   EXPECT_THROW(opE::clinit_leave(block), nc::InternalFailure);
 
   // In a module initialiser no check is made.
-  opAttrs::cur_proc_obj = opAttrs::module_obj;
+  P().obj = opAttrs::module_obj;
   Value(Use(s));
   EXPECT_EQ(Count(ir::o_clinit), 2);
-  opAttrs::cur_proc_obj = method;
+  P().obj = method;
   ir::Triade* t = First(ir::o_clinit);
   EXPECT_EQ(t->params[0]->kind, ir::pk_special);
   EXPECT_EQ(t->params[0]->extra, base.record);
@@ -255,20 +255,20 @@ TEST_F(ExprTest, ClassInitialisationChecks) {
 }
 
 // Assignments to a local: the defining o_add writes the local directly at
-// stat_depth 2 or less; at 3 an o_assign is made, and a local value is first
+// statement depth 2 or less; at 3 an o_assign is made, and a local value is first
 // copied into a variable.
 TEST_F(ExprTest, AssignmentsToLocals) {
   object_rec* x = Local("x", pcK::longint_type);
   object_rec* y = Local("y", pcK::longint_type);
-  opE::stat_depth = 2;
+  P().stmtDepth = 2;
   ir::Arg r1 = Value(Assign(x, Bin(pcK::sb_plus, pcK::longint_type, Use(y), Int(1))));
   EXPECT_EQ(r1.kind, ir::pk_local);
-  opE::stat_depth = 3;
+  P().stmtDepth = 3;
   ir::Arg r2 = Value(Assign(x, Bin(pcK::sb_plus, pcK::longint_type, Use(y), Int(1))));
   EXPECT_EQ(r2.kind, ir::pk_var);
   ir::Arg r3 = Value(Assign(x, Use(y)));
   EXPECT_EQ(r3.kind, ir::pk_var);
-  opE::stat_depth = 2;
+  P().stmtDepth = 2;
   ir::Arg r4 = Value(Assign(x, Use(y)));
   EXPECT_EQ(r4.kind, ir::pk_local);
   EXPECT_EQ(Triads(), (Lines{

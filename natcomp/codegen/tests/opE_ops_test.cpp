@@ -57,7 +57,7 @@ TEST_F(ExprTest, DivisionChecks) {
       {pcK::sb_slash, Use(x), true, trap},        {pcK::sb_rem, Int(7), false, 0},
   };
   for (const Row& row : rows) {
-    expr_test::inTry = row.inTry;
+    P().tryCount = row.inTry ? 1 : 0;
     ir::Arg v = Value(Bin(row.sub, pcK::longint_type, Use(x), row.divisor));
     ir::Triade* t = P().vars[static_cast<std::size_t>(v.index)].def;
     EXPECT_EQ(t->op, row.sub == pcK::sb_slash ? ir::o_slash : ir::o_rem);

@@ -340,12 +340,12 @@ TEST_F(ExprTest, ClassContextLists) {
   b1->obj = NewMethod("o", outer.moduleType);
   node_rec* b2 = Node(pcK::nd_block, 0, pcK::void_type);
   b2->obj = NewMethod("i", inner.moduleType);
-  EXPECT_THROW(opE::class_context_list(), nc::InternalFailure);
+  EXPECT_THROW(opE::class_context_list(P()), nc::InternalFailure);
   opE::host_record_push(own);
-  EXPECT_EQ(opE::class_context_list(), nullptr);
+  EXPECT_EQ(opE::class_context_list(P()), nullptr);
   opE::host_record_push(b1);
   opE::host_record_push(b2);
-  opE::context_list* list = opE::class_context_list();
+  opE::context_list* list = opE::class_context_list(P());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->records, (std::vector<struct_rec*>{inner.record, outer.record}));
   opE::host_record_pop(b2);
@@ -353,20 +353,20 @@ TEST_F(ExprTest, ClassContextLists) {
   opE::host_record_pop(own);
   EXPECT_THROW(opE::host_record_pop(own), nc::InternalFailure);
   opE::host_record_push(b1);
-  EXPECT_THROW(opE::class_context_list(), nc::InternalFailure);
+  EXPECT_THROW(opE::class_context_list(P()), nc::InternalFailure);
   opE::host_record_pop(b1);
 
   // The class initialiser's body stands for the module object.
   node_rec* init = Node(pcK::nd_block, 0, pcK::void_type);
   init->obj = opAttrs::module_obj;
-  opAttrs::cur_proc_obj = opAttrs::module_obj;
+  P().obj = opAttrs::module_obj;
   opE::host_record_push(init);
-  EXPECT_EQ(opE::class_context_list(), nullptr);
+  EXPECT_EQ(opE::class_context_list(P()), nullptr);
   opE::clinit_enter(init);
   EXPECT_TRUE(opE::clinit_known(cls.record));
   opE::clinit_leave(init);
   opE::host_record_pop(init);
-  opAttrs::cur_proc_obj = method;
+  P().obj = method;
 
   // A translation that stopped inside inlined bodies leaves nothing behind
   // for the next procedure.
@@ -374,7 +374,7 @@ TEST_F(ExprTest, ClassContextLists) {
   opE::clinit_enter(b1);
   opE::ini_labels();
   EXPECT_EQ(opE::clinit_depth(), 0);
-  EXPECT_THROW(opE::class_context_list(), nc::InternalFailure);
+  EXPECT_THROW(opE::class_context_list(P()), nc::InternalFailure);
 }
 
 // With unified returns two returns assign the same return temporary and go
@@ -387,7 +387,7 @@ TEST_F(ExprTest, UnifiedReturns) {
   opE::gen_return(P(), pcK::longint_type, xiEnv::nullPos, one, exitNode, true);
   P().currentNode = ControlGraph::AddNode(P());
   opE::gen_return(P(), pcK::longint_type, xiEnv::nullPos, two, exitNode, true);
-  std::int32_t tmp = opE::ret_tmp;
+  std::int32_t tmp = P().returnTemp;
   EXPECT_NE(tmp, -1);
   P().currentNode = exitNode;
   ir::Arg r;
@@ -400,8 +400,6 @@ TEST_F(ExprTest, UnifiedReturns) {
       if (t->op == ir::o_assign) {
         EXPECT_EQ(t->res, tmp);
       }
-  opE::destroy_ret_tmp();
-  EXPECT_EQ(opE::ret_tmp, -1);
   ControlGraph::FinishNode(P());
   P().currentNode = ControlGraph::AddNode(P());
   Dump();

@@ -93,8 +93,8 @@ TEST_F(TcfTest, SetjmpCalls) {
   ControlGraph::KillUnreachableNodes(P(), false);
   EXPECT_EQ(Calls(opStd::std_setjmp), 3);
   EXPECT_NE(method->marks & opTcf::kMarkHasExceptionBlocks, 0u);
-  EXPECT_EQ(opTcf::tcf_depth, 0);
-  EXPECT_EQ(opTcf::try_count, 0);
+  EXPECT_EQ(P().tcfDepth, 0);
+  EXPECT_EQ(P().tryCount, 0);
   Dump();
 }
 

@@ -35,7 +35,8 @@ Outcome LowerAll(const std::string& dir) {
       try {
         OptionLevel level({"WhileToFor"});
         LowerStatic(cls, i);
-        if (ControlFlow::TryGroups != nullptr || ControlFlow::SyncRanges != nullptr) ++out.structured;
+        const DataFlow::MethodState& st = ControlFlow::RecoveredMethod();
+        if (st.tryGroups != nullptr || st.syncRanges != nullptr) ++out.structured;
       } catch (const nc::InternalFailure& f) {
         const std::string text = f.what();
         // A refusal's text is its reason; an internal failure's names its place.

@@ -113,9 +113,10 @@ TEST_F(TryBlocks, SynchronizedBlock) {
             "    nd_return :void tags=0x4 (nd_var :longint:int obj=count) (^nd_block)\n"
             "  }\n"
             "}");
-  ASSERT_NE(ControlFlow::SyncRanges, nullptr);
-  EXPECT_EQ(ControlFlow::SyncRanges->next, nullptr);
-  EXPECT_EQ(ControlFlow::TryGroups, nullptr);
+  const DataFlow::MethodState& st = ControlFlow::RecoveredMethod();
+  ASSERT_NE(st.syncRanges, nullptr);
+  EXPECT_EQ(st.syncRanges->next, nullptr);
+  EXPECT_EQ(st.tryGroups, nullptr);
   // The locked local is marked.
   bool marked = false;
   for (pcK::object_rec* o = Current()->proc->type->locals; o != nullptr; o = o->next)

@@ -118,6 +118,9 @@ protected:
   void SetUp() override {
     tr_test::TranslateTest::SetUp();
     cm_test::FreshStore(pool);  // label nodes come from the object store
+    // The hand-made lists are recovered as the statements of a method (a
+    // bare return) whose state holds their index.
+    tr_test::Method({0xb1}).State();
   }
   cm_test::Pool pool;
 };
@@ -253,10 +256,10 @@ TEST_F(ControlFlowTest, ReachabilityStopsAtSubroutinesThatReturnAndAtFinallyCode
   BitSet::BitSetDesc starts;
   starts.Init();
   starts.Set(10);
-  FinallyStarts = &starts;
+  RecoveredMethod().finallyStarts = &starts;
   MarkReachable(head);
   EXPECT_EQ(f.Reached(), (V{0, 1}));
-  FinallyStarts = nullptr;
+  RecoveredMethod().finallyStarts = nullptr;
 }
 
 TEST_F(ControlFlowTest, ABackwardConditionMarksTheEntryGotoOfItsLoop) {
