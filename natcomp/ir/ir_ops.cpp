@@ -79,6 +79,21 @@ void RenewParam(Proc& p, Triade* t, std::int32_t i, Param* slot, const Param* sr
   CopyParamAll(p, &saved, slot);
 }
 
+// The operand q as RenewParam(q, q) leaves it after its use was released:
+// its contents and flags kept, its position the current one, no last use,
+// its use at the head of its variable's list.  A use already at the head
+// stays where it is, so that an operand array renewed again and again
+// touches no list it need not.
+void RefreshParam(Proc& p, Param* q) {
+  OperandTouched(q);
+  q->pos = curPos;
+  q->lastUse = 0;
+  if (q->kind == pk_var && q->prevUse != nullptr) {
+    UnlinkVarUse(p, q);
+    LinkVarUse(p, q);
+  }
+}
+
 }  // namespace
 
 void RemoveParamAt(Proc& p, Triade* t, std::int32_t k) {
@@ -95,10 +110,7 @@ void AppendParamCopy(Proc& p, Triade* t, std::int32_t k) {
   NC_ASSERT_CODE(k >= 0 && k < n, kAssert);
   if (n < t->params.capacity()) {
     ParamArray all = t->params.Resized(n + 1);
-    for (std::int32_t j = 0; j < n; ++j) {
-      ReleaseVarUse(p, all[j]);
-      RenewParam(p, t, j, all[j], all[j]);
-    }
+    for (std::int32_t j = 0; j < n; ++j) RefreshParam(p, all[j]);
     RenewParam(p, t, n, all[n], all[k]);
     t->params = all;
     return;

@@ -581,14 +581,15 @@ void BuildClusters(Proc& p) {
     for (std::int32_t m : c.members) Var(p, m).crossings = all;
     if (c.count < 2) continue;
     // Every member inherits the interferences of all members.
-    VarSet others;
-    for (std::int32_t m : c.members) ColorOf(p).interference[static_cast<std::size_t>(m)].ForEach([&](std::int32_t u) { others.Add(u); });
-    others.ForEach([&](std::int32_t u) {
-      for (std::int32_t m : c.members) {
-        ColorOf(p).interference[static_cast<std::size_t>(u)].Add(m);
-        ColorOf(p).interference[static_cast<std::size_t>(m)].Add(u);
-      }
-    });
+    // United a set at a time: a cluster of many members, each beside many
+    // variables, would otherwise cost their product in single additions.
+    VarSet others, members;
+    for (std::int32_t m : c.members) {
+      others.AddSet(ColorOf(p).interference[static_cast<std::size_t>(m)]);
+      members.Add(m);
+    }
+    others.ForEach([&](std::int32_t u) { ColorOf(p).interference[static_cast<std::size_t>(u)].AddSet(members); });
+    for (std::int32_t m : c.members) ColorOf(p).interference[static_cast<std::size_t>(m)].AddSet(others);
   }
 }
 

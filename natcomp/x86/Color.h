@@ -66,6 +66,8 @@ public:
   void Add(std::int32_t v);
   // Every member of a live set of `bits` bits.
   void AddAll(BitVect::BitVect live, std::int32_t bits);
+  // Every member of another set (a word at a time where both are bit sets).
+  void AddSet(const VarSet& other);
   bool Contains(std::int32_t v) const;
   template <class F>
   void ForEach(F f) const {

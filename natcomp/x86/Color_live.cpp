@@ -72,6 +72,18 @@ void VarSet::AddAll(BitVect::BitVect live, std::int32_t bits) {
     for (std::uint32_t b = w[i]; b != 0; b &= b - 1) Add(i * 32 + std::countr_zero(b));
 }
 
+void VarSet::AddSet(const VarSet& other) {
+  if (&other == this) return;
+  other.Normalize();
+  if (other.dense_.empty()) {
+    for (std::int32_t v : other.list_) Add(v);
+    return;
+  }
+  if (dense_.empty()) MakeDense();
+  if (dense_.size() < other.dense_.size()) dense_.resize(other.dense_.size(), 0);
+  for (std::size_t w = 0; w < other.dense_.size(); ++w) dense_[w] |= other.dense_[w];
+}
+
 bool VarSet::Contains(std::int32_t v) const {
   if (v < 0) return false;
   Normalize();

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/x86/Color.h"
@@ -303,6 +304,41 @@ TEST_F(ColorLiveTest, AWeightOfOneBenefitIsTheNodeCount) {
   Color::ComputeLiveness(P());
   EXPECT_EQ(Color::VarBenefit(P(), f->res, -1), 1);
   EXPECT_EQ(Color::GetVarWeight(P(), f->res), P().nNodes);
+}
+
+// A set united with another holds the members of both, whichever of the
+// two is a sorted list or a bit set (a set past one member in 32 of the
+// universe becomes a bit set); std::set is the oracle.
+TEST(VarSetTest, AddSetUnitesListsAndBitSets) {
+  constexpr std::int32_t kUniverse = 640;
+  Color::VarSet::SetUniverse(kUniverse);
+  struct Case {
+    std::int32_t into, from;  // members of each: every kUniverse/n-th, offset
+  } const cases[] = {{3, 5}, {3, 200}, {200, 3}, {200, 300}, {0, 300}, {300, 0}, {0, 0}, {640, 7}};
+  for (const Case& c : cases) {
+    Color::VarSet into, from;
+    std::set<std::int32_t> expected;
+    auto fill = [&](Color::VarSet& set, std::int32_t n, std::int32_t offset) {
+      for (std::int32_t i = 0; i < n; ++i) {
+        std::int32_t v = (i * kUniverse / n + offset) % kUniverse;
+        set.Add(v);
+        expected.insert(v);
+      }
+    };
+    fill(into, c.into, 1);
+    fill(from, c.from, 2);
+    std::vector<std::int32_t> fromBefore;
+    from.ForEach([&](std::int32_t v) { fromBefore.push_back(v); });
+    into.AddSet(from);
+    std::vector<std::int32_t> got;
+    into.ForEach([&](std::int32_t v) { got.push_back(v); });
+    EXPECT_EQ(got, std::vector<std::int32_t>(expected.begin(), expected.end())) << c.into << " with " << c.from;
+    EXPECT_EQ(into.Count(), static_cast<std::int32_t>(expected.size()));
+    for (std::int32_t v = 0; v < kUniverse; ++v) ASSERT_EQ(into.Contains(v), expected.count(v) != 0) << v;
+    std::vector<std::int32_t> after;
+    from.ForEach([&](std::int32_t v) { after.push_back(v); });
+    EXPECT_EQ(after, fromBefore) << "the argument changed";
+  }
 }
 
 }  // namespace
