@@ -398,6 +398,106 @@ bool SearchCandidates(Proc& p, Triade* t) {
   return false;
 }
 
+// The operand q of t as it is on predecessor k of t's node, compared with
+// a's operand r (the same sign mark as q's).
+bool SameOnArc(const Proc& p, const Triade* t, const Param* q, std::int32_t k, const Param* r) {
+  const Param* x = OnArc(p, t, q, k);
+  if (!IsVar(x) && !IsConst(x)) return false;
+  if (r->opFlags != q->opFlags || r->kind != x->kind) return false;
+  if (IsVar(x)) return r->index == x->index;
+  Param* y = const_cast<Param*>(x);
+  std::uint8_t flags = y->opFlags;
+  y->opFlags = q->opFlags;
+  bool same = ir::EqualParams(y, r);
+  y->opFlags = flags;
+  return same;
+}
+
+// A triad that computes what t computes with t's operands as they are on
+// predecessor k of t's node, and whose result is there at the end of that
+// predecessor; NIL when there is none.
+Triade* AvailableOnArc(Proc& p, Triade* t, std::int32_t k) {
+  std::int32_t pred = Node(p, t->node).preds[static_cast<std::size_t>(k)];
+  const Param* key = nullptr;
+  for (const Param* q : t->params) {
+    const Param* x = OnArc(p, t, q, k);
+    if (IsVar(x)) {
+      key = x;
+      break;
+    }
+  }
+  if (key == nullptr) return nullptr;
+  for (Param* u = FirstUse(p, key->index); u != nullptr; u = u->nextUse) {
+    Triade* a = u->triade;
+    if (a == t || a->node == ir::kNoNode || a->op != t->op || a->tag != ir::tag_var) continue;
+    if (a->opClass != t->opClass || a->opSize != t->opSize || a->resClass != t->resClass || a->resSize != t->resSize)
+      continue;
+    if (a->params.size() != t->params.size() || ((a->flags ^ t->flags) & (tf_floatSense | tf_unsignedCmp)) != 0) continue;
+    if (Has(a, tf_keepAsWritten | tf_noFold) || ssa::MayTrap(a)) continue;
+    bool same = true;
+    for (std::int32_t i = 0; i < t->params.size() && same; ++i) same = SameOnArc(p, t, t->params[i], k, a->params[i]);
+    if (!same) continue;
+    if (a->node == pred || ControlGraph::Dominates(p, a->node, pred)) return a;
+  }
+  return nullptr;
+}
+
+// A floating operation at a join that reads fi triads of its node, whose
+// value with the operands of each predecessor is already computed on that
+// predecessor (the product of a loop's variables at the head of its body
+// that the loop's condition computed before it, at the entry and at the
+// end of the previous turn), becomes a fi of those results.
+bool TryRemoveAcrossFi(Proc& p, Triade* t) {
+  if (p.opt.machineLevel || t->tag != ir::tag_var || t->resClass != ir::tc_float || t->opClass != ir::tc_float) return false;
+  if (t->op != ir::o_add && t->op != ir::o_mul && t->op != ir::o_slash) return false;
+  if (Has(t, tf_keepAsWritten | tf_noFold) || ssa::MayTrap(t) || NamesMarkedLocal(p, t)) return false;
+  std::int32_t n = t->node;
+  std::int32_t preds = Node(p, n).nPred;
+  if (preds < 2) return false;
+  bool fiOperand = false;
+  for (const Param* q : t->params) {
+    if (!IsVar(q) && !IsConst(q)) return false;
+    Triade* d = DefOf(p, q);
+    if (d != nullptr && d->node == n) {
+      if (d->op != ir::o_fi) return false;
+      fiOperand = true;
+    }
+  }
+  if (!fiOperand) return false;
+  // Per predecessor the triad found there, or NIL where every operand is a
+  // constant on it (a copy there folds).
+  std::vector<Triade*> found(static_cast<std::size_t>(preds), nullptr);
+  bool reused = false;
+  for (std::int32_t k = 0; k < preds; ++k) {
+    Triade*& a = found[static_cast<std::size_t>(k)];
+    a = AvailableOnArc(p, t, k);
+    reused = reused || a != nullptr;
+    if (a == nullptr && !std::all_of(t->params.begin(), t->params.end(),
+                                     [&](const Param* q) { return IsConst(OnArc(p, t, q, k)); }))
+      return false;
+  }
+  if (!reused) return false;
+  Triade* f = ir::NewTriadeTagged(p, preds, ir::o_fi, ir::tag_none, t->resClass, t->resSize);
+  f->resClass = t->resClass;
+  f->resSize = t->resSize;
+  f->pos = t->pos;
+  for (std::int32_t k = 0; k < preds; ++k) {
+    Triade* a = found[static_cast<std::size_t>(k)];
+    if (a == nullptr) {
+      a = CopyIntoPred(p, t, k);
+      ir::SetResultNewVar(p, a);
+    }
+    ir::ParVarUse(p, f->params[k], a->res);
+  }
+  Uncandidate(p, t);
+  std::int32_t v = t->res;
+  ControlGraph::PutTriadeFirst(p, f, n);
+  ControlGraph::KillTriade(p, t);
+  ir::SetVarDef(p, v, f);
+  p.opt.changed = true;
+  return true;
+}
+
 }  // namespace
 
 void RemoveRedundant(Proc& p) {
@@ -420,6 +520,9 @@ void RemoveRedundant(Proc& p) {
         Triade* before = next;
         if (SearchUses(p, t, hadVar, index)) {
           index.Clear();
+        } else if (TryRemoveAcrossFi(p, t)) {
+          index.Clear();
+          p.opt.cursor = next;
         } else {
           bool assoc = (ir::Attr(t->op) & ir::a_assoc) != 0;
           if (!(assoc && hadVar)) {

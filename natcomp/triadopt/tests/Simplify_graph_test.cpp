@@ -8,6 +8,7 @@
 namespace triadopt_test {
 namespace {
 
+using ir::tc_float;
 using ir::tc_int;
 
 
@@ -305,6 +306,36 @@ TEST_F(GraphSimplifyTest, RepeatedSumIsReused) {
   Prepare();
   Simplify();
   EXPECT_EQ(Count(ir::o_mul), 1) << Dump();
+}
+
+// A floating product at a join that every way in computed already from the
+// operands it has there (a loop's condition before the head of its body)
+// becomes a fi of those products; where a way in lacks it, the join keeps
+// its own.
+TEST_F(GraphSimplifyTest, ProductOfEveryWayInIsReusedAtTheJoin) {
+  for (bool everyWay : {true, false}) {
+    SCOPED_TRACE(everyWay);
+    Begin({kDouble, kDouble, kDouble, kInt});
+    std::int32_t a = NewNode(), b = NewNode(), j = NewNode();
+    Stmt(0, ir::o_ifle, tc_int, 4, {L(X(3)), I(0)});
+    Arc(0, a);
+    Arc(0, b);
+    Set(a, X(0), L(X(1)));
+    Set(a, X(2), T(Op(a, ir::o_mul, tc_float, 8, {L(X(0)), L(X(0))})));
+    Goto(a, j);
+    if (everyWay) Set(b, X(2), T(Op(b, ir::o_mul, tc_float, 8, {L(X(0)), L(X(0))})));
+    else Set(b, X(2), R(1.5, 8));
+    Goto(b, j);
+    ir::Triade* m = Op(j, ir::o_mul, tc_float, 8, {L(X(0)), L(X(0))});
+    ir::Triade* s = Op(j, ir::o_add, tc_float, 8, {T(m), L(X(2))});
+    Ret(j, T(s), tc_float, 8);
+    Prepare();
+    Simplify();
+    bool productInJoin = false;
+    for (ir::Triade* x = N(j).first; x != nullptr; x = x->next) productInJoin = productInJoin || x->op == ir::o_mul;
+    EXPECT_EQ(productInJoin, !everyWay) << Dump();
+    EXPECT_EQ(Count(ir::o_mul), 2) << Dump();
+  }
 }
 
 TEST_F(GraphSimplifyTest, SharedPairOfTwoSums) {
