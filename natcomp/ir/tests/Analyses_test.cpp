@@ -673,7 +673,9 @@ TEST_F(Analyses, NodeLeavingTheNumberingAsANewWalkNumbers) {
     cg::TopSort(P());
     EXPECT_EQ(order, Rpo());
     for (std::int32_t n = 0; n < P().nNodes; ++n) {
-      if (N(n).alive && n != gone) EXPECT_EQ(ranks[static_cast<std::size_t>(n)], N(n).order) << n;
+      if (N(n).alive && n != gone) {
+        EXPECT_EQ(ranks[static_cast<std::size_t>(n)], N(n).order) << n;
+      }
       EXPECT_EQ(reached[static_cast<std::size_t>(n)], N(n).reached) << n;
     }
   }
