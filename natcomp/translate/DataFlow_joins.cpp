@@ -692,11 +692,16 @@ void SpillStack(MethodState& st) {
         }
       }
       v = nc::Nil(ta->value);
+      if (t->sig == nullptr) t->sig = ObjectSig;
     } else {
       Vectors::StackDesc* temps = nc::Nil(st.tempStack);
       t = dynamic_cast<TempVarDesc*>(temps->At(d));
+      // A value of no known type (the null constant) gets a temporary of
+      // its own, typed by the use that takes it (RefineType): its
+      // consumer may want an interface that the type of a temporary
+      // shared with other values does not implement.
       const nc::String vs = ValueSig(v);
-      if (t == nullptr || (t->sig != nullptr && vs != nullptr && t->sig->Text() != vs->Text())) {
+      if (t == nullptr || vs == nullptr || t->sig == nullptr || t->sig->Text() != vs->Text()) {
         auto* fresh = New<StackTempVarDesc>();
         fresh->depth = d;
         if (t != nullptr) {
@@ -706,9 +711,8 @@ void SpillStack(MethodState& st) {
         temps->SetElementAt(fresh, d);
         t = fresh;
       }
-      if (vs != nullptr) t->sig = vs;
+      t->sig = vs;
     }
-    if (t->sig == nullptr) t->sig = ObjectSig;
     // Where the value's code was; a value whose parts were saved below it
     // reads their temporaries after their assignments, at its last
     // instruction; a local that stacks waiting at joins hold is read

@@ -363,6 +363,9 @@ void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required) 
       RequireSig(nc::Nil(a->var), required);
       if (a->sig == nullptr) a->sig = required;
     }
+  } else if (auto* t = dynamic_cast<TempVarDesc*>(value); t != nullptr && t->sig == nullptr) {
+    // A saved null takes the type its use wants.
+    if (IsRefSig(required)) t->sig = required;
   } else if (auto* v = dynamic_cast<VarDesc*>(value); v != nullptr && IsRefSig(required) && st.HasWebs()) {
     // The variable of the web whose store reaches the slot's current load.
     const std::size_t s = static_cast<std::size_t>(nc::Idx(v->slot, st.loadHeads.size()));

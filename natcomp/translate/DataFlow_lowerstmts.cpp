@@ -67,7 +67,7 @@ void DeclareTempChain(LocalList& list, TempVarDesc* t, const char* format, std::
   for (; t != nullptr; t = t->nextTemp) {
     if (t->templateNode != nullptr) continue;
     const nc::String name = depth < 0 ? Fmt(format, {t->number}) : Fmt(format, {depth, t->number});
-    t->templateNode = list.Declare(name, t->sig);
+    t->templateNode = list.Declare(name, t->sig != nullptr ? t->sig : ObjectSig);
   }
 }
 
