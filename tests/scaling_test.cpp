@@ -62,6 +62,23 @@ std::string SwitchOf(const std::string& name, int n, int stride) {
 std::string Switch(const std::string& name, int n) { return SwitchOf(name, n, 3); }
 std::string SwitchTree(const std::string& name, int n) { return SwitchOf(name, n, 20); }
 
+// A switch of n cases, each adding to one sum and falling through into
+// the next.
+std::string FallThrough(const std::string& name, int n) {
+  std::string s = "public class " + name + " {\n  static int f(int a) {\n    int s = 0;\n    switch (a) {\n";
+  for (int i = 0; i < n; ++i)
+    s += "      case " + std::to_string(3 * i) + ": s += " + std::to_string(7 * i + 1) + ";\n";
+  return s + "      default: s += 3;\n    }\n    return s;\n  }\n}\n";
+}
+
+// A chain of n tests of one variable, each arm assigning one local.
+std::string IfElseChain(const std::string& name, int n) {
+  std::string s = "public class " + name + " {\n  static int f(int a) {\n    int s;\n    ";
+  for (int i = 0; i < n; ++i)
+    s += "if (a == " + std::to_string(3 * i) + ") s = " + std::to_string(7 * i + 1) + ";\n    else ";
+  return s + "s = -1;\n    return s;\n  }\n}\n";
+}
+
 std::string Methods(const std::string& name, int n) {
   std::string s = "public class " + name + " {\n";
   for (int i = 0; i < n; ++i)
@@ -91,8 +108,11 @@ bool Ecj(const fs::path& dir, const std::vector<std::pair<std::string, std::stri
 // Runs natc over the class file of `name` that Ecj made, under
 // /usr/bin/time, which reports natc's own CPU time and peak memory: a
 // child forked from this process starts with this process's pages, and
-// its peak would count them.
-Cost CompileClass(const fs::path& dir, const std::string& name) {
+// its peak would count them.  `ownMemory`: the address sanitizer does not
+// hold freed blocks back (its quarantine, up to 256 MB), so that the peak
+// is the memory natc holds and not a share of all it ever freed, which
+// grows with its time; for runs measured for their memory alone.
+Cost CompileClass(const fs::path& dir, const std::string& name, bool ownMemory = false) {
   fs::path out = dir / (name + ".out");
   fs::create_directories(out);
   std::string natc = NC_NATC, o = out.string(), c = (dir / "classes" / (name + ".class")).string(),
@@ -102,6 +122,7 @@ Cost CompileClass(const fs::path& dir, const std::string& name) {
   // also been seen to fail on a loaded machine, failing a sound run).
   const char* inherited = std::getenv("ASAN_OPTIONS");
   std::string asan = std::string(inherited != nullptr ? inherited : "") + ":detect_leaks=0";
+  if (ownMemory) asan += ":quarantine_size_mb=0";
   pid_t child = fork();
   if (child == 0) {
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
@@ -148,7 +169,7 @@ TEST(Scaling, CostGrowsAsTheInput) {
     Generator source;
     int small;
     int large;
-    bool time;  // CPU time measured too, memory always
+    bool time;  // CPU time measured too, memory always (natc's own memory when not)
   } const cases[] = {
       // The sums of these two: time still grows faster than the size
       // (each change of the redundancy walk makes its index of the uses
@@ -165,6 +186,13 @@ TEST(Scaling, CostGrowsAsTheInput) {
       // that holds only a jump is bypassed; the dominators are brought up
       // to date, not made anew.  Its memory only, as the switch above.
       {"SwitchTree", SwitchTree, 300, 900, false},
+      // A switch whose cases fall through into one another, each adding to
+      // one sum, and a chain of if/else tests: natc's own memory only
+      // (their time still grows faster than their size: each change of the
+      // graph starts a new round of the simplifier over every case, and the
+      // dominator sets are sets of nodes held by every node).
+      {"FallThrough", FallThrough, 300, 900, false},
+      {"IfElseChain", IfElseChain, 300, 900, false},
   };
   for (const Case& c : cases)
     for (int n : {c.small, c.large}) {
@@ -172,13 +200,15 @@ TEST(Scaling, CostGrowsAsTheInput) {
       sources.emplace_back(name, c.source(name, n));
     }
   ASSERT_TRUE(Ecj(dir, sources));
-  Cost base = CompileClass(dir, "Empty");
-  ASSERT_EQ(base.status, 0) << Log(dir, "Empty");
+  const Cost bases[] = {CompileClass(dir, "Empty"), CompileClass(dir, "Empty", true)};
+  ASSERT_EQ(bases[0].status, 0) << Log(dir, "Empty");
+  ASSERT_EQ(bases[1].status, 0) << Log(dir, "Empty");
   for (const Case& c : cases) {
     std::string small = std::string(c.name) + std::to_string(c.small);
     std::string large = std::string(c.name) + std::to_string(c.large);
-    Cost a = CompileClass(dir, small);
-    Cost b = CompileClass(dir, large);
+    const Cost& base = bases[c.time ? 0 : 1];
+    Cost a = CompileClass(dir, small, !c.time);
+    Cost b = CompileClass(dir, large, !c.time);
     ASSERT_EQ(a.status, 0) << Log(dir, small);
     ASSERT_EQ(b.status, 0) << Log(dir, large);
     // The share of the larger size, with twice its growth as the bound; a

@@ -70,6 +70,14 @@ void* Pool::Allocate(std::size_t bytes) {
   constexpr std::size_t align = alignof(std::max_align_t);
   bytes = (bytes + align - 1) / align * align;
   if (bytes > free_) {
+    // A large request that does not fit takes a chunk of its own, and the
+    // current chunk's free bytes serve the requests after it: a new
+    // current chunk would abandon them.  The first chunk, the one Reset
+    // keeps, is always one of the usual size.
+    if (bytes > kChunk / 4 && !chunks_.empty()) {
+      chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+      return chunks_.back().get();
+    }
     std::size_t size = std::max(kChunk, bytes);
     chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     top_ = chunks_.back().get();

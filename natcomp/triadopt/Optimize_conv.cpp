@@ -331,9 +331,16 @@ int ForkBenefit(Proc& p, Triade* t, std::int32_t k) {
 
 }  // namespace
 
+// Predecessors a fork copies into at most.  A join of more (a switch of
+// many cases whose arms fall through into one another, each adding to one
+// sum) keeps its operation: each fork makes the join's phi anew and a copy
+// in every predecessor, and a chain of such joins, each gaining the
+// predecessors of the one before, would cost the square of its length.
+constexpr std::int32_t kMaxForkPreds = 32;
+
 bool ForkPays(Proc& p, Triade* t) {
   std::int32_t preds = Node(p, t->node).nPred;
-  if (preds == 0) return false;
+  if (preds == 0 || preds > kMaxForkPreds) return false;
   bool gain = false;
   for (std::int32_t k = 0; k < preds; ++k) {
     int b = ForkBenefit(p, t, k);

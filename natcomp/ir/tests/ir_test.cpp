@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "natcomp/ir/tests/GraphFixture.h"
 
 namespace {
@@ -33,6 +36,38 @@ TEST(IrOpcodes, TableIsComplete) {
     EXPECT_EQ(ir::Attr(s.op), s.attr);
   }
   EXPECT_NE(FailureCode([] { ir::Attr(0x67); }), -9999);
+}
+
+// ---------------------------------------------------------------------------
+// The pool
+
+// A request larger than what is left of the current chunk: a large one
+// takes storage of its own and the requests after it go on in the current
+// chunk; a small one starts a new chunk.  Reset keeps the first chunk.
+TEST(IrPool, LargeRequestsLeaveTheCurrentChunkInUse) {
+  // Where a request goes (chunks of 16 KB, a large request being one of
+  // more than 4 KB): after the last small one, alone, or at the start of a
+  // new chunk.  A small request of 16 bytes follows each.
+  enum Where { kHere, kAlone, kNewChunk };
+  const struct {
+    std::size_t bytes;
+    Where where;
+  } steps[] = {{8 * 1024, kHere},     {64 * 1024, kAlone}, {5 * 1024, kHere},  {2 * 1024, kHere},
+               {1024, kNewChunk},     {12 * 1024, kHere},  {5 * 1024, kAlone}, {4 * 1024, kNewChunk}};
+  ir::Pool pool;
+  auto* first = static_cast<std::byte*>(pool.Allocate(16));
+  std::byte* last = first;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.bytes);
+    auto* request = static_cast<std::byte*>(pool.Allocate(s.bytes));
+    std::fill(request, request + s.bytes, std::byte{1});  // all of it is writable
+    auto* next = static_cast<std::byte*>(pool.Allocate(16));
+    EXPECT_EQ(request == last + 16, s.where == kHere);
+    EXPECT_EQ(next, s.where == kAlone ? last + 16 : request + s.bytes);
+    last = next;
+  }
+  pool.Reset();
+  EXPECT_EQ(pool.Allocate(16), first);
 }
 
 // ---------------------------------------------------------------------------
