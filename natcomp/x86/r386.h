@@ -95,6 +95,10 @@ struct FrameState {
   std::int32_t x87List[8] = {};
   std::uint8_t x87Rounding[8] = {};
   bool eaxSaved = false;
+  // The variable whose value a double product stored into its home
+  // itself: the top of the value list stands for it, the x87 holds
+  // nothing, and the move to the home that follows emits no code (-1 none).
+  std::int32_t homedTop = -1;
 };
 // The frame state of the procedure's generation.
 FrameState& Frame(ir::Proc& p);

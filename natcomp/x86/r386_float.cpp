@@ -139,15 +139,24 @@ void PopInto(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) {
   PopTOS(p);
 }
 
-// The top rounded to its type through a store of the type and a load back.
-void RoundTop(ir::Proc& p) {
+// The top rounded to its type through a store of the type and a load back;
+// answers the size of the store (0 when the top needed none) and leaves
+// the slot's address in `slot`, where the value stays until the scratch
+// slot is used again.
+std::int32_t RoundTopIn(ir::Proc& p, Emit::AddrMode& slot) {
   std::uint8_t r = RoundingAt(p, 0);
-  if (r == kRounded) return;
+  if (r == kRounded) return 0;
   std::int32_t size = r == kToFloat ? 4 : 8;
-  Emit::AddrMode slot = Slot(p, size);
+  slot = Slot(p, size);
   E().FStpMem(slot, size);
   LoadReal(slot, size);
   SetRoundingOfTop(p, kRounded);
+  return size;
+}
+
+void RoundTop(ir::Proc& p) {
+  Emit::AddrMode slot;
+  RoundTopIn(p, slot);
 }
 
 // A store of size s takes a value whose rounding is r: does it give the
@@ -477,10 +486,13 @@ bool AddrInPlace(const Emit::AddrMode& am) {
 // operand (head of this file) and its result is stored over the first;
 // overflow needs nothing, as the store gives the infinity a double
 // rounding gives.  The value is loaded back from the store: a double in
-// precision and range.  The operand on top comes again from `again`, its
-// memory, or else from a copy kept below the result.
+// precision and range; or, with `home`, the stores go to that home and
+// the value stays there, off the stack.  The operand on top comes again
+// from `again`, its memory (with `upperSlot` the scratch slot it was
+// rounded through), or else from a copy kept below the result.
 void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, std::int32_t s,
-                    const Emit::AddrMode* again, std::int32_t againSize) {
+                    const Emit::AddrMode* again, std::int32_t againSize, const Emit::AddrMode* home,
+                    bool upperSlot) {
   auto operate = [&] {
     switch (kind) {
       case nt_mem: E().FArithMem(op, b->addrMode, s); break;
@@ -495,7 +507,12 @@ void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, st
     ReserveX87Depth(p, 2);  // the copy, and in the second try its copy and the scale
   }
   operate();
-  Emit::AddrMode slot = Slot(p, 8);
+  // The upper half of a 16-byte scratch area when the lower one holds the
+  // operand read again.
+  Emit::AddrMode slot;
+  if (home != nullptr) slot = *home;
+  else if (upperSlot) AddrOfFrameSlot(p, slot, ReserveFrameArea(p, 16, 8) + 8);
+  else slot = Slot(p, 8);
   E().FStpMem(slot, 8);
   E().ForgetFlags2();
   E().TestMemImm(Plus(slot, 4), 0x7FE00000, 4);  // exponent field 2 or more
@@ -508,8 +525,23 @@ void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, st
   E().FStpMem(slot, 8);
   E().PlaceForward(done);
   E().ForgetFlags();
+  if (home != nullptr) {
+    if (again == nullptr) E().FStpSt(0);  // the copy of the operand
+    return;
+  }
   LoadReal(slot, 8);
   if (again == nullptr) E().FStpSt(1);
+}
+
+// Whether the value of variable v is read: its move off the x87 stack
+// stores it into its home, else it is dropped.
+bool HasReaders(ir::Proc& p, std::int32_t v) {
+  return v >= 0 && (Color::IsColoured(p, v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr);
+}
+
+// An address that may name memory of the frame local `local`.
+bool MayTouchLocal(const Emit::AddrMode& am, std::int32_t local) {
+  return am.local == local || am.locals != nullptr;
 }
 
 // A finite constant leaf whose magnitude is a power of two.
@@ -542,15 +574,33 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   // that need it; under SPACE the shorter scaled form serves every result.
   if (scaled && kind != nt_freg && (opAttrs::option_word & Options::kSpace) == 0) {
     CheckTos(p, VarOf(p, a), 0);
-    Settle(p, 0);
+    // An operand rounded here through the scratch slot is read again from
+    // there in the second try; the product then takes the slot above it.
+    Emit::AddrMode rounded;
+    std::int32_t roundedSize = RoundTopIn(p, rounded);
     // The top's operand is read again from its memory in the second try
     // when nothing before it can change the address's registers: an
     // address through fixed registers, or (b in memory) any address when
     // b's own registers are in place already.
-    bool again = fromMemory && (FixedAddr(p, a->addrMode) ||
-                                ((kind == nt_mem || kind == kIntMemForm) && AddrInPlace(b->addrMode)));
-    CheckedProduct(p, b, kind, op, s, again ? &a->addrMode : nullptr, a->size);
+    bool again = roundedSize != 0 ||
+                 (fromMemory && (FixedAddr(p, a->addrMode) ||
+                                 ((kind == nt_mem || kind == kIntMemForm) && AddrInPlace(b->addrMode))));
+    const Emit::AddrMode& againAddr = roundedSize != 0 ? rounded : a->addrMode;
+    // A tree whose value goes to its home in memory (its move off the
+    // stack follows at once) stores the product there itself, unless an
+    // operand read again may lie in that home.
+    std::int32_t v = t->IsRoot() ? VarOf(p, t) : -1;
+    Emit::AddrMode home;
+    bool homed = false;
+    if (HasReaders(p, v) && Loc(p, v).kind == nt_val) {
+      AddrOfVar(p, home, v);
+      homed = !(again && MayTouchLocal(againAddr, home.local)) &&
+              !(kind != nt_imm && MayTouchLocal(b->addrMode, home.local));
+    }
+    CheckedProduct(p, b, kind, op, s, again ? &againAddr : nullptr, roundedSize != 0 ? roundedSize : a->size,
+                   homed ? &home : nullptr, roundedSize != 0);
     ResultOnTop(p, t);
+    if (homed) Frame(p).homedTop = v;
     return;
   }
   switch (kind) {
@@ -735,7 +785,9 @@ void FloatSignOpMem(ir::Proc& p, TREE* m, ir::Triade* x) {
 
 void FregToVal(ir::Proc& p, TREE* t, std::int32_t s) {
   std::int32_t v = VarOf(p, t);
-  if (v >= 0 && (Color::IsColoured(p, v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr)) {
+  if (v >= 0 && Frame(p).homedTop == v) {
+    Frame(p).homedTop = -1;  // in its home already
+  } else if (HasReaders(p, v)) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
     SettleForStore(p, s);

@@ -138,6 +138,7 @@ void ClearBeforeReducing(ir::Proc& p) {
   NC_SUBSTITUTE(ClearBeforeReducing, p);
   Code(p).x87Depth = 0;
   Frame(p).floatDepth = 0;
+  Frame(p).homedTop = -1;
   Frame(p).reservedSize = Frame(p).reservedAlign = Frame(p).reservedOffset = 0;
   Frame(p).callClobbers = 0;
 }
