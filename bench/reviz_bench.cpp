@@ -114,7 +114,7 @@ object_rec* Method(const Class& c, const char* name) {
   pcO::NewStructE(pt, ty_proctype);
   pt->mno = c.module->mno;
   pt->obj = p;
-  pt->base = void_type;
+  pt->base = std_types.void_type;
   pt->len = -1;
   p->type = pt;
   // The receiver and the hidden environment parameter, as the class
@@ -155,7 +155,7 @@ void SetStepBody(const Class& c, const Class* next) {
     node_rec* designator = N(nd_method, next->step->type);
     designator->obj = next->step;
     designator->l = alloc;
-    node_rec* call = N(nd_call, void_type);
+    node_rec* call = N(nd_call, std_types.void_type);
     call->l = designator;
     last->next = call;
     last = call;

@@ -55,7 +55,7 @@ bool SameData(pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls, std::uint8
   return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
-pcK::value_rec* NewScratch() { return nc::Nil(pcK::value)->new_value(xiEnv::nullPos, nc::Nil(pcK::longint_type)); }
+pcK::value_rec* NewScratch() { return nc::Nil(pcK::value)->new_value(xiEnv::nullPos, nc::Nil(pcK::std_types.longint_type)); }
 
 }  // namespace
 
@@ -197,7 +197,7 @@ pcK::object_rec* new_gen_obj(const nc::String& name, pcK::struct_rec* type, pcK:
 pcK::object_rec* new_array_obj(std::span<const char> name, std::uint8_t mode, std::int32_t length) {
   pcK::struct_rec* t = pcK::NewStruct(pcK::ty_array);
   t->lang = kPlainData;
-  t->base = nc::Nil(pcK::shortcard_type);
+  t->base = nc::Nil(pcK::std_types.shortcard_type);
   t->len = length;
   return new_gen_obj(make_name(name, nc::Args{}), t, nc::Nil(nc::Nil(module_obj)->type), mode, false);
 }

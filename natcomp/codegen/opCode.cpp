@@ -124,7 +124,7 @@ public:
 
 // The "'init" byte of the module and a local of the initialiser for it.
 std::int32_t make_init_flag(ir::Proc& proc) {
-  object_rec* flag = opAttrs::new_gen_obj(nc::StrOf("'init"), nc::Nil(pcK::shortcard_type),
+  object_rec* flag = opAttrs::new_gen_obj(nc::StrOf("'init"), nc::Nil(pcK::std_types.shortcard_type),
                                           nc::Nil(opAttrs::module_obj)->type, pcK::ob_var, false);
   opDef::DataSink* sink = nc::Nil(opDef::data_sink);
   opAttrs::attr_ext_rec* saved = sink->GetSegment();

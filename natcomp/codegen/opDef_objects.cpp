@@ -157,9 +157,9 @@ pcK::struct_rec* refl_rec_type = nullptr;
 pcK::value_rec* scratch_value = nullptr;
 
 void ini() {
-  int_type = index_type = nc::Nil(pcK::longint_type);
+  int_type = index_type = nc::Nil(pcK::std_types.longint_type);
   ptr_type = pcK::NewStruct(pcK::ty_pointer);
-  byte_type = nc::Nil(pcK::shortcard_type);
+  byte_type = nc::Nil(pcK::std_types.shortcard_type);
   array_type = pcK::NewStruct(pcK::ty_array);
   desc_rec_type = pcK::NewStruct(pcK::ty_record);
   SetRecordSize(desc_rec_type, kDescSize);

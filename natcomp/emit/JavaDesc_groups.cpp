@@ -51,7 +51,7 @@ std::vector<struct_rec*> Exceptions(object_rec* m) {
 
 // The result named in the tables: void for a constructor.
 struct_rec* ResultType(object_rec* m) {
-  return (m->xtags & kConstructor) != 0 ? pcK::void_type : nc::Nil(m->type)->base;
+  return (m->xtags & kConstructor) != 0 ? pcK::std_types.void_type : nc::Nil(m->type)->base;
 }
 
 // A short relative offset of a sub-array named after the method holding

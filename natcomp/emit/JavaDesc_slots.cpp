@@ -296,7 +296,7 @@ pcK::object_rec* TypeDescObject(struct_rec* type) {
     ++dims;
   }
   if (t->mno > 0 && static_cast<std::size_t>(t->mno) < pcK::mods.size() && pcK::IsClassOfModule(t)) {
-    t = opStd::array_class_obj(nc::Nil(pcK::void_type));
+    t = opStd::array_class_obj(nc::Nil(pcK::std_types.void_type));
     dims = 0;
   }
   object_rec* desc = nullptr;

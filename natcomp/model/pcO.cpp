@@ -199,7 +199,7 @@ value_rec* MakeValue(const TPOS& pos, struct_rec* type, std::span<const char> te
 }
 
 std::uint32_t ValueLength(value_rec* v) {
-  value_rec* n = nc::Nil(nc::Nil(value)->new_value(NullPos(), longint_type));
+  value_rec* n = nc::Nil(nc::Nil(value)->new_value(NullPos(), std_types.longint_type));
   n->unary(su_length, nc::Nil(v));
   return static_cast<std::uint32_t>(n->get_cardinal());
 }
@@ -266,22 +266,22 @@ void CreateJavaTypes() {
       NewSystemType(ty_aux2);
       undefinedType = NewSystemType(ty_aux1);
       NewSystemType(ty_void);
-      voidType = AdoptSystemType(void_type);
-      AdoptSystemType(shortcard_type);
-      AdoptSystemType(cardinal_type);
-      AdoptSystemType(longcard_type);
-      byteType = AdoptSystemType(shortint_type);
-      shortType = AdoptSystemType(integer_type);
-      intType = AdoptSystemType(longint_type);
-      floatType = AdoptSystemType(real_type);
-      doubleType = AdoptSystemType(longreal_type);
+      voidType = AdoptSystemType(std_types.void_type);
+      AdoptSystemType(std_types.shortcard_type);
+      AdoptSystemType(std_types.cardinal_type);
+      AdoptSystemType(std_types.longcard_type);
+      byteType = AdoptSystemType(std_types.shortint_type);
+      shortType = AdoptSystemType(std_types.integer_type);
+      intType = AdoptSystemType(std_types.longint_type);
+      floatType = AdoptSystemType(std_types.real_type);
+      doubleType = AdoptSystemType(std_types.longreal_type);
       booleanType = NewSystemType(ty_boolean);
-      charType = AdoptSystemType(uchar_type);
+      charType = AdoptSystemType(std_types.uchar_type);
       genericRefType = NewSystemType(ty_pointer);
-      AdoptSystemType(AA_type);
-      AdoptSystemType(ZZ_type);
-      AdoptSystemType(RR_type);
-      longType = AdoptSystemType(longlongint_type);
+      AdoptSystemType(std_types.AA_type);
+      AdoptSystemType(std_types.ZZ_type);
+      AdoptSystemType(std_types.RR_type);
+      longType = AdoptSystemType(std_types.longlongint_type);
       NewSystemType(ty_process);
     } catch (...) {
       typeAlignment = savedAlign;
@@ -306,7 +306,7 @@ void CreateJavaTypes() {
   genericRefType->base = voidType;
   genericRefType->lang = 1;
   booleanType->base = byteType;
-  charType->base = cardinal_type;
+  charType->base = std_types.cardinal_type;
 }
 
 void DeclareTypeName(struct_rec* type, std::span<const char> name) {
@@ -344,12 +344,12 @@ void InitObjectStore(std::int32_t /*language*/, PositionHook hook) {
   cur_mod = 0x7FFFFFFF;
   recordArena = &TheArena();
   ReadOptions(hook);
-  NC_ASSERT(integer_type != nullptr);
+  NC_ASSERT(std_types.integer_type != nullptr);
   indexType = nullptr;
   genKindOffset = -300;
-  zeroValue = nc::Nil(nc::Nil(value)->new_value(NullPos(), integer_type));
+  zeroValue = nc::Nil(nc::Nil(value)->new_value(NullPos(), std_types.integer_type));
   zeroValue->set_integer(0);
-  oneValue = nc::Nil(value->new_value(NullPos(), integer_type));
+  oneValue = nc::Nil(value->new_value(NullPos(), std_types.integer_type));
   oneValue->set_integer(1);
   curScope = nullptr;
   localsTail = nullptr;
@@ -359,15 +359,15 @@ void InitObjectStore(std::int32_t /*language*/, PositionHook hook) {
   systemModule->name = emptyName;
   CreateJavaTypes();
   enter_scope(systemModule->type);
-  DeclareTypeName(shortint_type, nc::Chars("byte"));
-  DeclareTypeName(integer_type, nc::Chars("short"));
-  DeclareTypeName(longint_type, nc::Chars("int"));
-  DeclareTypeName(longlongint_type, nc::Chars("long"));
+  DeclareTypeName(std_types.shortint_type, nc::Chars("byte"));
+  DeclareTypeName(std_types.integer_type, nc::Chars("short"));
+  DeclareTypeName(std_types.longint_type, nc::Chars("int"));
+  DeclareTypeName(std_types.longlongint_type, nc::Chars("long"));
   DeclareTypeName(booleanType, nc::Chars("boolean"));
-  DeclareTypeName(uchar_type, nc::Chars("char"));
-  DeclareTypeName(real_type, nc::Chars("float"));
-  DeclareTypeName(longreal_type, nc::Chars("double"));
-  DeclareConstant(nullConst, nc::Chars("null"), AA_type, 0);
+  DeclareTypeName(std_types.uchar_type, nc::Chars("char"));
+  DeclareTypeName(std_types.real_type, nc::Chars("float"));
+  DeclareTypeName(std_types.longreal_type, nc::Chars("double"));
+  DeclareConstant(nullConst, nc::Chars("null"), std_types.AA_type, 0);
   DeclareConstant(falseConst, nc::Chars("false"), booleanType, 0);
   DeclareConstant(trueConst, nc::Chars("true"), booleanType, 1);
   DeclareConstant(interfaceNullConst, nc::Chars("interface_null"), longType, 0);

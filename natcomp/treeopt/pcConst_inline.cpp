@@ -384,7 +384,7 @@ void Expansion::Run(node_rec* n, bool other) {
   // 8. The node becomes the result.
   node_rec* block = pcMix::NewNode(n->pos, nd_block, pcO::voidType);
   block->r = s;
-  block->val = NewValue(NullPos(), ZZ_type);
+  block->val = NewValue(NullPos(), std_types.ZZ_type);
   block->val->set_integer(st.inlineNesting + 1);
   if ((p_->xtags & 0x40) != 0) block->nflags |= 0x10000;
   node_rec* value = nullptr;

@@ -43,7 +43,7 @@ inline RecordingErrors* FreshEnvironment() {
 
 // Starts a compilation's context, routine, procedure and prototype tables.
 inline void StartCompilation() {
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
 }
 
 inline std::string Text(const nc::String& s) { return s == nullptr ? std::string("<nil>") : std::string(s->Text()); }
@@ -217,7 +217,7 @@ protected:
     m->mno = host->mno;
     m->host = host;
     m->type = pcK::NewStruct(pcK::ty_proctype);
-    m->type->base = pcK::void_type;
+    m->type->base = pcK::std_types.void_type;
     m->type->obj = m;
     m->type->lang = 3;
     return m;

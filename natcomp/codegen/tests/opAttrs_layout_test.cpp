@@ -114,7 +114,7 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
 
   object_rec* a = opAttrs::new_gen_obj(nullptr, nullptr, cls.moduleType, pcK::ob_cons, true);
   object_rec* b = opAttrs::new_gen_obj(nc::StrOf(""), nullptr, scope, pcK::ob_var, true);
-  object_rec* c = opAttrs::make_obj(nc::StrOf("named"), pcK::longint_type, nullptr, pcK::ob_var, true);
+  object_rec* c = opAttrs::make_obj(nc::StrOf("named"), pcK::std_types.longint_type, nullptr, pcK::ob_var, true);
   EXPECT_EQ(Text(a->name), "$$00000000");
   EXPECT_EQ(Text(b->name), "$$00000001");
   EXPECT_EQ(Text(c->name), "named");
@@ -130,7 +130,7 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
   EXPECT_EQ(c->tags, 0u);
   EXPECT_EQ(a->memberNo, -1);
   EXPECT_TRUE(a->pos.PosLineIsNull());
-  EXPECT_EQ(c->type, pcK::longint_type);
+  EXPECT_EQ(c->type, pcK::std_types.longint_type);
 
   // A new compilation numbers them from the start again.
   opStd::Exi();
@@ -251,7 +251,7 @@ struct StringConst {
 
 StringConst MakeString(const std::vector<std::uint8_t>& utf8, std::int32_t units) {
   struct_rec* t = pcK::NewStruct(pcK::ty_array);
-  t->base = pcK::uchar_type;
+  t->base = pcK::std_types.uchar_type;
   t->len = units;
   pcK::value_rec* v = pcK::value->new_value(xiEnv::nullPos, t);
   v->set_utf8(utf8, static_cast<std::int32_t>(utf8.size()));

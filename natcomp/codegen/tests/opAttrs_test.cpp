@@ -257,9 +257,9 @@ TEST_F(ModuleTableTest, ExportDecisions) {
   object_rec* frontEndVar = MemberOf(cls.module, pcK::ob_var, "tmp");
   frontEndVar->xtags |= 0x2000;
   object_rec* intConst = MemberOf(cls.module, pcK::ob_cons, "K");
-  intConst->type = pcK::longint_type;
+  intConst->type = pcK::std_types.longint_type;
   object_rec* realConst = MemberOf(cls.module, pcK::ob_cons, "R");
-  realConst->type = pcK::longreal_type;
+  realConst->type = pcK::std_types.longreal_type;
 
   struct Row {
     object_rec* obj;

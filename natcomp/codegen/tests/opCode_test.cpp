@@ -77,7 +77,7 @@ protected:
   // The body of procedure m as the class translation makes it: a root whose
   // right operand is the procedure's block.
   void GiveBody(object_rec* m, node_rec* stmts) {
-    node_rec* block = Node(pcK::nd_block, 0, pcK::void_type, nullptr, stmts);
+    node_rec* block = Node(pcK::nd_block, 0, pcK::std_types.void_type, nullptr, stmts);
     block->obj = m;
     m->val = Node(pcK::nd_proc, 0, m->type, nullptr, block);
   }
@@ -85,7 +85,7 @@ protected:
   object_rec* Generated(const char* name) {
     object_rec* m = NewMethod(name, cls.moduleType);
     object_rec* x = model_test::NewObject(pcK::ob_var, "x");
-    x->type = pcK::longint_type;
+    x->type = pcK::std_types.longint_type;
     x->mno = cls.module->mno;
     x->host = m->type;
     x->lev = 1;
@@ -261,9 +261,9 @@ TEST_F(PassListTest, ReducedOptimisation) {
 // Three returns end in gotos to one new node, the value through "run'ret";
 // one return is left alone; SPACE leaves them all.
 TEST_F(PassListTest, UnifyReturns) {
-  method->type->base = pcK::longint_type;
+  method->type->base = pcK::std_types.longint_type;
   auto three = [&] {
-    object_rec* x = Local("x", pcK::longint_type, true);
+    object_rec* x = Local("x", pcK::std_types.longint_type, true);
     Translate(List({If(Less(Use(x), Int(0)), Stmt(pcK::nd_return, Int(1), body)),
                     If(Less(Use(x), Int(1)), Stmt(pcK::nd_return, Int(2), body)),
                     Stmt(pcK::nd_return, Int(3), body)}));
@@ -316,13 +316,13 @@ TEST_F(PassListTest, ProgressLinesBlankTheRestOfALongerName) {
 
 TEST_F(PassListTest, TypeSizeUnits) {
   opCode::x86_code_rec code;
-  EXPECT_EQ(code.TypeSize(1, pcK::longint_type), 32);
-  EXPECT_EQ(code.TypeSize(2, pcK::longint_type), 4);
-  EXPECT_EQ(code.TypeSize(3, pcK::longint_type), 4);
+  EXPECT_EQ(code.TypeSize(1, pcK::std_types.longint_type), 32);
+  EXPECT_EQ(code.TypeSize(2, pcK::std_types.longint_type), 4);
+  EXPECT_EQ(code.TypeSize(3, pcK::std_types.longint_type), 4);
   pcK::struct_rec* open = pcK::NewStruct(pcK::ty_array_of);
-  open->base = pcK::longint_type;
+  open->base = pcK::std_types.longint_type;
   for (std::uint8_t unit : {1, 2, 3}) EXPECT_EQ(code.TypeSize(unit, open), -1);
-  EXPECT_THROW(code.TypeSize(4, pcK::longint_type), nc::InternalFailure);
+  EXPECT_THROW(code.TypeSize(4, pcK::std_types.longint_type), nc::InternalFailure);
 }
 
 // A class whose module object carries xtags 0x4000000 produces nothing.
@@ -386,7 +386,7 @@ TEST_F(PassListTest, ProfilerTables) {
 TEST_F(PassListTest, ReleaseDropsAttributesAndTheirMarks) {
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
   object_rec* field = model_test::NewObject(pcK::ob_field, "f");
-  field->type = pcK::longint_type;
+  field->type = pcK::std_types.longint_type;
   field->host = other.record;
   field->mno = other.module->mno;
   other.record->members = field;
@@ -407,7 +407,7 @@ TEST_F(PassListTest, ReleaseDropsAttributesAndTheirMarks) {
   EXPECT_EQ(field->tags & 0x200u, 0u);
 
   opStd::Exi();
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
   opDef::get_info_attr(nullptr, other.module, opAttrs::kInfoAttr);
   EXPECT_LT(opDef::obj_info_word(other.module), opProcs::nProcs);
   EXPECT_EQ(opDef::record_size(other.record), 4);

@@ -157,7 +157,7 @@ TEST_F(TypeTest, Guard) {
 // library's critical-methods entry 1.
 TEST_F(TypeTest, MethodIdentity) {
   model_test::JavaClass vec = defs_test::AddClass("java/util/Vector");
-  object_rec* size = Method(vec, "size", pcK::longint_type, {}, false, 7);
+  object_rec* size = Method(vec, "size", pcK::std_types.longint_type, {}, false, 7);
   object_rec* v = Local("v", vec.pointer, true);
   // The method lives in a library other than the one being built.
   std::uint32_t savedWord = opAttrs::option_word;

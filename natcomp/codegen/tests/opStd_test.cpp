@@ -177,7 +177,7 @@ TEST_F(DefsTest, IniMakesTheModulePrototypeAndTheRuntimeModule) {
     EXPECT_NE(std::find(generated.begin(), generated.end(), v.obj), generated.end());
   }
   EXPECT_TRUE(opStd::critical_methods_var->tags & 0x20000);
-  EXPECT_EQ(opStd::multi_cpu_var->type, pcK::longint_type);
+  EXPECT_EQ(opStd::multi_cpu_var->type, pcK::std_types.longint_type);
 }
 
 // The predefined type-descriptor classes, as the object model caches them.
@@ -213,13 +213,13 @@ TEST_F(PrimitiveClasses, ArrayClassesStandForArrayTypes) {
   struct_rec* objArrays = classes[pcK::ty_array].record;
   struct_rec* primArrays = classes[pcK::ty_opaque].record;
   struct_rec* record = pcK::NewStruct(pcK::ty_record);
-  EXPECT_EQ(opStd::array_class_obj(arrayOf(pcK::longint_type)), primArrays);
-  EXPECT_EQ(opStd::array_class_obj(arrayOf(pcK::shortint_type)), primArrays);
+  EXPECT_EQ(opStd::array_class_obj(arrayOf(pcK::std_types.longint_type)), primArrays);
+  EXPECT_EQ(opStd::array_class_obj(arrayOf(pcK::std_types.shortint_type)), primArrays);
   EXPECT_EQ(opStd::array_class_obj(arrayOf(pointerTo(record))), objArrays);
-  EXPECT_EQ(opStd::array_class_obj(arrayOf(pointerTo(arrayOf(pcK::longint_type)), pcK::ty_array)), objArrays);
+  EXPECT_EQ(opStd::array_class_obj(arrayOf(pointerTo(arrayOf(pcK::std_types.longint_type)), pcK::ty_array)), objArrays);
   EXPECT_EQ(opStd::array_class_obj(pcK::NewStruct(pcK::ty_boolean)), classes[pcK::ty_boolean].record);
-  EXPECT_EQ(opStd::array_class_obj(pcK::longint_type), classes[pcK::ty_longint].record);
-  EXPECT_THROW(opStd::array_class_obj(arrayOf(pointerTo(pcK::longint_type))), nc::InternalFailure);
+  EXPECT_EQ(opStd::array_class_obj(pcK::std_types.longint_type), classes[pcK::ty_longint].record);
+  EXPECT_THROW(opStd::array_class_obj(arrayOf(pointerTo(pcK::std_types.longint_type))), nc::InternalFailure);
   EXPECT_EQ(opStd::array_td_class(true), primArrays);
   EXPECT_EQ(opStd::array_td_class(false), objArrays);
 }

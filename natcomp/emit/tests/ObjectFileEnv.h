@@ -95,7 +95,7 @@ protected:
     errors = FreshEnvironment();
     pcNum::Init();
     if (pcK::value == nullptr) pcNum::Set();
-    if (pcK::longint_type == nullptr) pcK::longint_type = IntType();
+    if (pcK::std_types.longint_type == nullptr) pcK::std_types.longint_type = IntType();
     if (xiEnv::info == nullptr) xiEnv::info = nc::New<xiEnv::InfoDesc>();
     RegisterFormats();
     xmFS::SetManagers();

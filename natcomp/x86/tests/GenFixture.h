@@ -126,7 +126,7 @@ public:
     opAttrs::profile_level = 0;
     opAttrs::target_cpu = Options::cpu_GENERIC;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
     irDump::Configure("", {}, true);
     r386::StandIn::Reset();
     r386::StandIn::Activate(false);

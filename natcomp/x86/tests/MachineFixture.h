@@ -30,7 +30,7 @@ public:
     triadopt_test::ProgramTest::SetUp();
     opAttrs::option_word = 0;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
     PrepGen_I::Init();
     DAG_I::Init();
     Color::Init();

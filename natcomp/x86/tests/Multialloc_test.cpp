@@ -42,8 +42,8 @@ protected:
     plain = ClassWith("pkg/Plain", 2);
     init = ClassWith("pkg/Init", 4);
     init.module->xtags |= 0x4000;  // a class with a static initialiser
-    x = Local("x", pcK::longint_type, true);
-    ints = JavaArray(pcK::longint_type);
+    x = Local("x", pcK::std_types.longint_type, true);
+    ints = JavaArray(pcK::std_types.longint_type);
   }
   void TearDown() override {
     opAttrs::option_word = savedOptions;
@@ -53,7 +53,7 @@ protected:
 
   model_test::JavaClass ClassWith(const char* name, std::int32_t fields) {
     model_test::JavaClass c = defs_test::AddClass(name);
-    for (std::int32_t k = 0; k < fields; ++k) Field(("f" + std::to_string(k)).c_str(), pcK::longint_type, c);
+    for (std::int32_t k = 0; k < fields; ++k) Field(("f" + std::to_string(k)).c_str(), pcK::std_types.longint_type, c);
     return c;
   }
   // new of the class; new int[length].
@@ -229,7 +229,7 @@ TEST_F(MultiallocTest, AnAllocationInALoopIsNotMergedWithOneOutside) {
 // the first, so it is not merged.
 TEST_F(MultiallocTest, AnAllocationWhoseLengthIsComputedLaterIsNotMerged) {
   ir::Triade* a = New(plain);
-  ir::Triade* late = NewInts(Bin(pcK::sb_plus, pcK::longint_type, Use(x), Int(1)));
+  ir::Triade* late = NewInts(Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(x), Int(1)));
   ToSSA();
   Multialloc::OptimizeNew(P());
   EXPECT_EQ(Buffers(), 0);
