@@ -281,8 +281,8 @@ void TranslateAndDescribe(std::int32_t m) {
     c.descriptors.Add(SymbolOf(rec->obj), "L" + Str(other->name) + ";");
   }
   const std::pair<struct_rec*, const char*> primitives[] = {
-      {pcO::voidType, "V"}, {pcO::booleanType, "Z"}, {pcO::byteType, "B"},  {pcO::shortType, "S"}, {pcO::intType, "I"},
-      {pcO::longType, "J"}, {pcO::charType, "C"},    {pcO::floatType, "F"}, {pcO::doubleType, "D"}};
+      {pcO::java.voidType, "V"}, {pcO::java.booleanType, "Z"}, {pcO::java.byteType, "B"},  {pcO::java.shortType, "S"}, {pcO::java.intType, "I"},
+      {pcO::java.longType, "J"}, {pcO::java.charType, "C"},    {pcO::java.floatType, "F"}, {pcO::java.doubleType, "D"}};
   for (const auto& [type, letter] : primitives) c.descriptors.Add(SymbolOf(JavaDesc::TypeDescObject(type)), letter);
   for (std::size_t n = 0; n < pcK::mods.size(); ++n) {
     object_rec* other = pcK::mods[n];

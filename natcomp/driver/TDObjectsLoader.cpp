@@ -265,7 +265,7 @@ private:
       self = NewParam();
       self->type = pcO::ClassPointerTypeOf(obj_->mno);
       pcO::AddParam(self, pt, tail);
-      self->name = pcO::thisName;
+      self->name = pcO::java.thisName;
     }
     std::int32_t close = JStrings::LastIndexOfChar(desc, ')');
     std::int32_t k = 1;
@@ -274,7 +274,7 @@ private:
       p->type = JUtil::TypeFromDescriptor(obj_, desc, k, level_ + 1);
       ++k;
       pcO::AddParam(p, pt, tail);
-      p->name = pcO::emptyName;
+      p->name = pcO::java.emptyName;
     }
     pcO::exit_scope();
     ++k;

@@ -238,8 +238,8 @@ void EmitModuleSymbols() {
     }
   }
   if (opAttrs::main_module != 0) {
-    for (pcK::struct_rec* t : {pcO::charType, pcO::booleanType, pcO::byteType, pcO::shortType, pcO::intType,
-                               pcO::longType, pcO::floatType, pcO::doubleType, pcO::voidType})
+    for (pcK::struct_rec* t : {pcO::java.charType, pcO::java.booleanType, pcO::java.byteType, pcO::java.shortType, pcO::java.intType,
+                               pcO::java.longType, pcO::java.floatType, pcO::java.doubleType, pcO::java.voidType})
       DBG_ASSERT(TypeIndexOf(pcO::GetArrDesc1(nc::Nil(t))) > 0);
   }
 }

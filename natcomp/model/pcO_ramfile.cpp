@@ -20,7 +20,7 @@ bool optShowFoundSym = false;
 
 RamFileDesc* NewRamFile() {
   auto* f = pcK::NewRecord<RamFileDesc>();
-  f->name = emptyName;
+  f->name = java.emptyName;
   f->write = true;
   return f;
 }

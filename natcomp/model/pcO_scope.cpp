@@ -636,7 +636,7 @@ bool IsAccessible(object_rec* member, object_rec* from) {
 
 void MakeUndeclared(std::span<const char> name, object_rec*& o) {
   NewObject(o, ob_inv);
-  o->type = undefinedType;
+  o->type = java.undefinedType;
   DupName(o, name);
   TPOS pos = NullPos();
   if (positionHook != nullptr) positionHook(pos);

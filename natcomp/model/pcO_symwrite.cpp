@@ -262,7 +262,7 @@ void SymWriter_desc::WriteModuleHeader() {
   std::int32_t line = 0;
   std::int32_t col = 0;
   if (!m->pos.PosIsNull()) m->pos.PosUnpack(file, line, col);
-  if (!file) file = emptyName;
+  if (!file) file = java.emptyName;
   positionFile = file;
   stream->SetPosFileName(file);
   WriteName(file);

@@ -37,7 +37,7 @@ constexpr std::uint32_t kLocalMarked = 0x2000;  // xtags of a variable the front
 node_rec* NewLabelNode() {
   node_rec* n = nullptr;
   pcO::NewNode(n, pcK::nd_label);
-  n->type = pcO::voidType;
+  n->type = pcO::java.voidType;
   return n;
 }
 
@@ -990,7 +990,7 @@ node_rec* TCFBlockDesc::Gen() {
   pcK::object_rec* varObj = nc::Nil(var->obj);
   varObj->xtags |= kLocalMarked;
   PcRange* range = g->tryRange;
-  node_rec* e = NewTreeNode(pcK::nd_except, pcO::voidType);
+  node_rec* e = NewTreeNode(pcK::nd_except, pcO::java.voidType);
   GotoOpDesc* inside = JumpPastStatement(g, next);
   if (inside != nullptr) {
     // The jump ends the protected code; the jumps that leave the region
@@ -1020,14 +1020,14 @@ node_rec* TCFBlockDesc::Gen() {
     last->next = k;
     last = k;
   }
-  node_rec* rethrow = NewTreeNode(pcK::nd_throw, pcO::voidType);
+  node_rec* rethrow = NewTreeNode(pcK::nd_throw, pcO::java.voidType);
   rethrow->r = NewTreeNode(pcK::nd_var);
   rethrow->r->CopyNode(var);
   last->next = rethrow;
   e->r = chainHead;
   node_rec* result = e;
   if (PcRange* f = g->finallyRange) {
-    result = NewTreeNode(pcK::nd_finally, pcO::voidType);
+    result = NewTreeNode(pcK::nd_finally, pcO::java.voidType);
     result->l = e;
     result->r = GenStatements(FindOperator(f->start), f->end, f->exitLabel);
   }
@@ -1085,7 +1085,7 @@ nc::String TCFBlockDesc::Dump(std::int32_t indent) {
 }
 
 node_rec* SyncBlockDesc::Gen() {
-  node_rec* n = NewTreeNode(pcK::nd_synchron, pcO::voidType);
+  node_rec* n = NewTreeNode(pcK::nd_synchron, pcO::java.voidType);
   n->r = GenStatements(inner, nc::Nil(range)->end, range->exitLabel);
   n->l = nc::Nil(nc::Nil(lock)->Gen());
   if (n->l->mode == pcK::nd_var && n->l->obj != nullptr && n->l->obj->lev > 0) n->l->obj->xtags |= kLocalMarked;

@@ -204,7 +204,7 @@ namespace {
 node_rec* NewLabelNode() {
   node_rec* n = nullptr;
   pcO::NewNode(n, pcK::nd_label);
-  n->type = pcO::voidType;
+  n->type = pcO::java.voidType;
   return n;
 }
 

@@ -154,7 +154,7 @@ std::string DescOf(struct_rec* t) {
     t = t->base->base;
   }
   std::string s(static_cast<std::size_t>(d), '[');
-  if (t == pcO::booleanType) return s + "Z";
+  if (t == pcO::java.booleanType) return s + "Z";
   switch (t->mode) {
     case ty_longint: return s + "I";
     case ty_longlongint: return s + "J";

@@ -51,7 +51,7 @@ inline struct_rec* PrimitiveOfDescriptor(char letter) {
   switch (letter) {
     case 'I': return std_types.longint_type;
     case 'J': return std_types.longlongint_type;
-    case 'Z': return pcO::booleanType;
+    case 'Z': return pcO::java.booleanType;
     case 'B': return std_types.shortint_type;
     case 'S': return std_types.integer_type;
     case 'C': return std_types.uchar_type;

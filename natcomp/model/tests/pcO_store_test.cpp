@@ -34,22 +34,22 @@ TEST_F(StoreTest, SystemTypesAreNumberedOnceAndSurviveAReset) {
     EXPECT_EQ(e.type->number, e.number);
   }
   EXPECT_EQ(pcO::systemTypes[2]->mode, ty_aux1);
-  EXPECT_EQ(pcO::systemTypes[13], pcO::booleanType);
-  EXPECT_EQ(pcO::systemTypes[15], pcO::genericRefType);
+  EXPECT_EQ(pcO::systemTypes[13], pcO::java.booleanType);
+  EXPECT_EQ(pcO::systemTypes[15], pcO::java.genericRefType);
   EXPECT_EQ(pcO::systemTypes[20]->mode, ty_process);
   EXPECT_EQ(pcO::systemTypes[21], nullptr);
-  EXPECT_EQ(pcO::booleanType->base, std_types.shortint_type);
-  EXPECT_EQ(pcO::charType->base, std_types.cardinal_type);
-  EXPECT_EQ(pcO::genericRefType->base, std_types.void_type);
+  EXPECT_EQ(pcO::java.booleanType->base, std_types.shortint_type);
+  EXPECT_EQ(pcO::java.charType->base, std_types.cardinal_type);
+  EXPECT_EQ(pcO::java.genericRefType->base, std_types.void_type);
   EXPECT_EQ(pcO::indexType, std_types.longint_type);
-  EXPECT_EQ(pcO::undefinedType->obj->mode, ob_inv);
+  EXPECT_EQ(pcO::java.undefinedType->obj->mode, ob_inv);
 
-  object_rec* firstModule = pcO::systemModule;
+  object_rec* firstModule = pcO::java.systemModule;
   object_rec* intName = std_types.longint_type->obj;
   std::array<struct_rec*, pcO::kSystemTypes> before = pcO::systemTypes;
   pcO::InitObjectStore(3, TestPosition);  // again, in the same load
   EXPECT_EQ(pcO::systemTypes, before);
-  EXPECT_NE(pcO::systemModule, firstModule);
+  EXPECT_NE(pcO::java.systemModule, firstModule);
   EXPECT_NE(std_types.longint_type->obj, intName);
   EXPECT_EQ(Name(std_types.longint_type->obj), "int");
 
@@ -58,22 +58,22 @@ TEST_F(StoreTest, SystemTypesAreNumberedOnceAndSurviveAReset) {
   EXPECT_EQ(std_types.longint_type->obj, nullptr);
   pcO::InitObjectStore(3, TestPosition);
   EXPECT_EQ(pcO::systemTypes, before);
-  EXPECT_TRUE(pcO::undefinedType->min->is_zero());
+  EXPECT_TRUE(pcO::java.undefinedType->min->is_zero());
 }
 
 TEST_F(StoreTest, SystemScopeHoldsTypeNamesAndConstants) {
-  struct_rec* sys = pcO::systemModule->type;
+  struct_rec* sys = pcO::java.systemModule->type;
   std::vector<std::string> names;
   for (object_rec* o = sys->members; o != nullptr; o = o->next) names.push_back(Name(o));
   EXPECT_EQ(names, (std::vector<std::string>{"byte", "short", "int", "long", "boolean", "char", "float",
                                              "double", "null", "false", "true", "interface_null"}));
   EXPECT_EQ(sys->locals, nullptr);
   auto* e = nc::Guard<pcO::estruct_rec>(sys);
-  EXPECT_EQ(pcO::TreeFind(e->constants, nc::Chars("true")), pcO::trueConst);
+  EXPECT_EQ(pcO::TreeFind(e->constants, nc::Chars("true")), pcO::java.trueConst);
   EXPECT_EQ(pcO::TreeFind(e->procedures, nc::Chars("int")), nullptr);  // type names stay out of the trees
-  EXPECT_TRUE(pcO::trueConst->val->val->is_one());
-  EXPECT_EQ(pcO::trueConst->type, pcO::booleanType);
-  EXPECT_EQ(pcO::interfaceNullConst->type, std_types.longlongint_type);
+  EXPECT_TRUE(pcO::java.trueConst->val->val->is_one());
+  EXPECT_EQ(pcO::java.trueConst->type, pcO::java.booleanType);
+  EXPECT_EQ(pcO::java.interfaceNullConst->type, std_types.longlongint_type);
   EXPECT_EQ(std_types.longint_type->obj->tags & 0x200001u, 0x200001u);
   EXPECT_EQ(std_types.longint_type->mno, -1);
 }
@@ -85,7 +85,7 @@ TEST_F(StoreTest, PositionsOfNewRecords) {
   EXPECT_TRUE(o->pos.PosEQ(HookPos()));
   EXPECT_TRUE(o->end.PosEQ(HookPos()));
   EXPECT_EQ(o->lang, 3);
-  pcO::enter_scope(pcO::systemModule->type);
+  pcO::enter_scope(pcO::java.systemModule->type);
   struct_rec* pt = nullptr;
   pcO::NewStructE(pt, ty_proctype);
   pcO::enter_scope(pt);
@@ -256,7 +256,7 @@ TEST_F(StoreTest, UndeclaredProcedureIsReportedOnce) {
   object_rec* o = nullptr;
   pcO::FindOrDeclareProc(pcO::ClassRecordOf(m->mno), nc::Chars("g"), nc::Chars("()V"), o);
   EXPECT_EQ(o->mode, ob_inv);
-  EXPECT_EQ(o->type, pcO::undefinedType);
+  EXPECT_EQ(o->type, pcO::java.undefinedType);
   EXPECT_EQ(ErrorNumbers(), std::vector<int>{20});
   object_rec* again = nullptr;
   pcO::FindOrDeclareProc(pcO::ClassRecordOf(m->mno), nc::Chars("g"), nc::Chars("()V"), again);
@@ -521,7 +521,7 @@ TEST_F(StoreTest, PrimitiveTypeDescriptorClasses) {
 
 TEST_F(StoreTest, InMemoryFile) {
   pcO::RamFileDesc* f = pcO::NewRamFile();
-  EXPECT_EQ(f->name, pcO::emptyName);
+  EXPECT_EQ(f->name, pcO::java.emptyName);
   const std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   f->Write(bytes, 0, 3);
   f->Write(bytes, 3, 5);
@@ -599,8 +599,8 @@ TEST_F(StoreTest, HiddenParameters) {
   pcO::AddEnvParam(f);
   EXPECT_EQ(Params(f), (std::vector<std::string>{"&&ee", "this", ""}));
   object_rec* env = f->type->members;
-  EXPECT_EQ(env->name, pcO::envName);
-  EXPECT_EQ(env->type, pcO::genericRefType);
+  EXPECT_EQ(env->name, pcO::java.envName);
+  EXPECT_EQ(env->type, pcO::java.genericRefType);
   EXPECT_EQ(env->lev, f->lev + 1);
 
   object_rec* s = Method(m, "s", "(I)V", pcO::xtag_static, {std_types.longint_type}, std_types.void_type);

@@ -35,8 +35,8 @@ struct_rec* FixedArray(struct_rec* elem, std::int32_t len) {
   pcO::NewStructE(t, ty_array);
   t->base = elem;
   t->len = len;
-  t->inx = pcO::intType;
-  t->mno = pcO::systemModule->mno;  // as the reader makes them
+  t->inx = pcO::java.intType;
+  t->mno = pcO::java.systemModule->mno;  // as the reader makes them
   return t;
 }
 
@@ -252,7 +252,7 @@ void GiveBody(object_rec* f, object_rec* unused) {
   node_rec* assign = Node(nd_assign, Var(x), sum);
   node_rec* less = Node(nd_binary, Var(x), IntConst(5));
   less->sub = sb_lss;
-  less->type = pcO::booleanType;
+  less->type = pcO::java.booleanType;
   node_rec* call = Node(nd_call, nullptr, Var(x));
   call->obj = f;
   call->type = std_types.longint_type;

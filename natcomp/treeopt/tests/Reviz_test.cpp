@@ -185,7 +185,7 @@ TEST_F(RevizTest, KilledClassesAndTheLoggingPackage) {
 }
 
 TEST_F(RevizTest, EmptyInitialiserBodies) {
-  auto node = [](std::uint8_t mode) { return Node(mode, pcO::voidType); };
+  auto node = [](std::uint8_t mode) { return Node(mode, pcO::java.voidType); };
   auto block = [&](node_rec* inside) {
     node_rec* b = node(nd_block);
     b->r = inside;
@@ -219,21 +219,21 @@ TEST_F(RevizTest, DeadFieldsAndUnreachableCallsAreRewritten) {
   Class c = MakeClass("r/C", 0, &lib.object);
   Class u = MakeClass("r/User", 0, &lib.object);
   Class n = MakeClass("r/Never", 0, &lib.object);
-  object_rec* sv = store_test::Field(c.module, "sv", "I", 0x8, pcO::intType);
+  object_rec* sv = store_test::Field(c.module, "sv", "I", 0x8, pcO::java.intType);
   sv->val = Int(5);
-  object_rec* wf = store_test::Field(c.module, "wf", "I", 0, pcO::intType);
+  object_rec* wf = store_test::Field(c.module, "wf", "I", 0, pcO::java.intType);
   object_rec* nm = MethodOf(n.module, "m", "()V", kPublic, {}, std_types.void_type);
-  object_rec* use = StaticMethod(u.module, "use", "(Lr/C;)I", {c.pointer}, pcO::intType);
+  object_rec* use = StaticMethod(u.module, "use", "(Lr/C;)I", {c.pointer}, pcO::java.intType);
   object_rec* param = use->type->members;
   while (param != nullptr && param->type != c.pointer) param = param->next;
   ASSERT_NE(param, nullptr);
   // p.wf = 3; never.m() through a null literal; return C.sv;
   node_rec* deref = Node(nd_deref, c.record);
   deref->l = Var(param);
-  node_rec* field = Node(nd_field, pcO::intType);
+  node_rec* field = Node(nd_field, pcO::java.intType);
   field->obj = wf;
   field->l = deref;
-  node_rec* store = Node(nd_assign, pcO::voidType);
+  node_rec* store = Node(nd_assign, pcO::java.voidType);
   store->l = field;
   store->r = Int(3);
   node_rec* designator = Node(nd_method, nm->type);
@@ -263,7 +263,7 @@ TEST_F(RevizTest, UsageListFile) {
   Library lib;
   Class c = MakeClass("f/C", 0, &lib.object);
   object_rec* m = MethodOf(c.module, "run", "()V", kPublic, {}, std_types.void_type);
-  object_rec* fld = store_test::Field(c.module, "x", "I", 0, pcO::intType);
+  object_rec* fld = store_test::Field(c.module, "x", "I", 0, pcO::java.intType);
   testsupport::TempDir dir("reviz-usage");
   const std::string path = (dir / "usage.txt").string();
   {
@@ -308,7 +308,7 @@ TEST_F(RevizTest, ArraysOfClassesWithoutInstancesKeepTheirCallsAndValues) {
   designator->l = Var(param);
   node_rec* call = Node(nd_call, lib.object.pointer);
   call->l = designator;
-  node_rec* eval = Node(nd_eval, pcO::voidType);
+  node_rec* eval = Node(nd_eval, pcO::java.voidType);
   eval->l = call;
   SetBody(use, eval);
   nc::Nil(use->val->r)->r->next = Return(use, Var(param));
