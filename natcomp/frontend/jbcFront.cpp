@@ -101,8 +101,8 @@ void SetAccess(object_rec* o, std::uint32_t flags) {
 bool NotPrivate(std::uint32_t flags) { return (flags & 0x0002) == 0; }
 
 void AppendMember(struct_rec* moduleType, object_rec* o) {
-  o->lev = pcO::curLevel;
-  o->host = pcO::curScope;
+  o->lev = pcO::scopes.curLevel;
+  o->host = pcO::scopes.curScope;
   object_rec* last = nc::Nil(moduleType)->members;
   NC_ASSERT(last != nullptr);  // the type objects come first
   while (last->next != nullptr) last = last->next;
@@ -642,7 +642,7 @@ void ConvertClass(ClassInfo* cls, object_rec* module, JUtil::ImportProc hook, st
   const nc::String& expected = xiEnv::info == nullptr ? nc::String() : xiEnv::info->objectName;
   if (expected == nullptr || !SameText(expected, b.className))
     nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, 448, nc::Args{Text(ClassFileName()), Text(b.className)});
-  pcO::curLevel = 0;
+  pcO::scopes.curLevel = 0;
   BuildClassModule(b, module);
   if (!cls->fields.empty()) BuildFields(b);
   if (!cls->methods.empty()) BuildMethods(b);

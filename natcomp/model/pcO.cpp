@@ -18,10 +18,7 @@ using namespace pcK;
 
 PositionHook positionHook = nullptr;
 NameLookupHook nameLookupHook = nullptr;
-estruct_rec* curScope = nullptr;
-object_rec* localsTail = nullptr;
-object_rec* membersTail = nullptr;
-std::uint8_t curLevel = 0;
+ScopeState scopes;
 eobject_rec* globalTree = nullptr;
 std::int32_t genKindOffset = 0;
 struct_rec* indexType = nullptr;
@@ -66,7 +63,7 @@ void NoPosition(TPOS&) {}
 
 void InitObjectE(object_rec* o, std::uint8_t mode) {
   InitObject(o, mode);
-  o->lev = curLevel;
+  o->lev = scopes.curLevel;
   o->lang = 3;
   TPOS pos = o->pos;
   if (positionHook != nullptr) positionHook(pos);
@@ -295,11 +292,11 @@ void DeclareTypeName(struct_rec* type, std::span<const char> name) {
   NewObject(o, ob_type);
   DupName(o, name);
   o->type = type;
-  o->mno = nc::Nil(curScope)->mno;
+  o->mno = nc::Nil(scopes.curScope)->mno;
   o->tags |= tag_type_name;
   type->obj = o;
   type->mno = o->mno;
-  DeclareObject(curScope, o);
+  DeclareObject(scopes.curScope, o);
   AppendToScope(o);
 }
 
@@ -307,7 +304,7 @@ void DeclareConstant(object_rec*& c, std::span<const char> name, struct_rec* typ
   NewObject(c, ob_cons);
   DupName(c, name);
   c->type = type;
-  c->mno = nc::Nil(curScope)->mno;
+  c->mno = nc::Nil(scopes.curScope)->mno;
   node_rec* v = nullptr;
   NewNode(v, nd_value);
   v->type = type;
@@ -315,7 +312,7 @@ void DeclareConstant(object_rec*& c, std::span<const char> name, struct_rec* typ
   v->val->set_integer(n);
   c->val = v;
   c->tags |= tag_type_name;
-  DeclareObject(curScope, c);
+  DeclareObject(scopes.curScope, c);
   AppendToScope(c);
 }
 
@@ -331,10 +328,10 @@ void InitObjectStore(std::int32_t /*language*/, PositionHook hook) {
   java.zeroValue->set_integer(0);
   java.oneValue = nc::Nil(value->new_value(NullPos(), std_types.integer_type));
   java.oneValue->set_integer(1);
-  curScope = nullptr;
-  localsTail = nullptr;
-  membersTail = nullptr;
-  curLevel = 0;
+  scopes.curScope = nullptr;
+  scopes.localsTail = nullptr;
+  scopes.membersTail = nullptr;
+  scopes.curLevel = 0;
   java.systemModule = NewSystemModule(-1, nc::Chars(""));
   java.systemModule->name = java.emptyName;
   CreateJavaTypes();
@@ -354,8 +351,8 @@ void InitObjectStore(std::int32_t /*language*/, PositionHook hook) {
   struct_rec* sys = java.systemModule->type;
   sys->members = sys->locals;
   sys->locals = nullptr;
-  membersTail = localsTail;
-  localsTail = nullptr;
+  scopes.membersTail = scopes.localsTail;
+  scopes.localsTail = nullptr;
   importPosition = NullPos();
 }
 
@@ -367,9 +364,9 @@ void exi() {
   indexType = nullptr;
   java.zeroValue = nullptr;
   java.oneValue = nullptr;
-  curScope = nullptr;
-  localsTail = nullptr;
-  membersTail = nullptr;
+  scopes.curScope = nullptr;
+  scopes.localsTail = nullptr;
+  scopes.membersTail = nullptr;
   java.systemModule = nullptr;
   globalTree = nullptr;
   symIO.clear();
@@ -391,7 +388,7 @@ void Reset() {
   cur_mod = 0;
   primTDCache.fill(nullptr);
   attrTables.clear();
-  curLevel = 0;
+  scopes.curLevel = 0;
   recordArena = nullptr;
   TheArena().Reset();
 }

@@ -119,10 +119,16 @@ using NameLookupHook = void (*)(std::int32_t mno);
 extern PositionHook positionHook;
 extern NameLookupHook nameLookupHook;
 
-extern estruct_rec* curScope;        // the open scope, NIL when none
-extern object_rec* localsTail;       // tail of curScope's locals list
-extern object_rec* membersTail;      // tail of curScope's members list
-extern std::uint8_t curLevel;        // current procedure level
+// Where declarations go: the open scope, the tails of its lists and the
+// procedure level.
+struct ScopeState {
+  estruct_rec* curScope = nullptr;  // the open scope, NIL when none
+  object_rec* localsTail = nullptr;  // tail of curScope's locals list
+  object_rec* membersTail = nullptr;  // tail of curScope's members list
+  std::uint8_t curLevel = 0;  // current procedure level
+};
+extern ScopeState scopes;
+
 extern eobject_rec* globalTree;      // tree of module objects
 extern std::int32_t genKindOffset;   // -300 once the store is set up
 extern struct_rec* indexType;        // index type of new open arrays and strings

@@ -41,7 +41,7 @@ void AddMethod(object_rec* obj, struct_rec* rec) {
   nc::Nil(obj);
   NC_ASSERT(nc::Nil(rec)->mode == ty_record);
   NC_ASSERT(obj->next == nullptr);
-  obj->lev = curLevel;
+  obj->lev = scopes.curLevel;
   obj->host = rec;
   obj->next = rec->locals;
   rec->locals = obj;
@@ -50,8 +50,8 @@ void AddMethod(object_rec* obj, struct_rec* rec) {
 void AddParam(object_rec* obj, struct_rec* ptype, object_rec*& tail) {
   nc::Nil(obj);
   NC_ASSERT(nc::Nil(ptype)->mode == ty_proctype);
-  if (ptype->obj != nullptr) NC_ASSERT(ptype->obj->lev + 1 == curLevel);
-  obj->lev = curLevel;
+  if (ptype->obj != nullptr) NC_ASSERT(ptype->obj->lev + 1 == scopes.curLevel);
+  obj->lev = scopes.curLevel;
   obj->host = ptype;
   if (ptype->members == nullptr) {
     ptype->members = obj;

@@ -246,8 +246,8 @@ TEST_F(StoreTest, NestedLocalRepeatingAnEnclosingLocalIsError1137) {
   pcO::exit_scope();
   pcO::exit_scope();
   pcO::exit_scope();  // the system scope: the outermost
-  EXPECT_EQ(pcO::curScope, nullptr);
-  EXPECT_EQ(pcO::curLevel, 0);
+  EXPECT_EQ(pcO::scopes.curScope, nullptr);
+  EXPECT_EQ(pcO::scopes.curLevel, 0);
 }
 
 TEST_F(StoreTest, UndeclaredProcedureIsReportedOnce) {
