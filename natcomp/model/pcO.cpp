@@ -408,8 +408,8 @@ void Init() {
   java.thisName = nc::StrOf("this");
   nameLookupHook = DefaultNameLookup;
   typeAlignment = 0;
-  optCleanStrings = false;
-  optShowFoundSym = false;
+  storeOpts.optCleanStrings = false;
+  storeOpts.optShowFoundSym = false;
 }
 
 }  // namespace pcO

@@ -606,13 +606,17 @@ public:
 // A new in-memory file: the shared empty name, open for writing, empty.
 RamFileDesc* NewRamFile();
 
-extern bool optCleanStrings;
-extern bool optGlobal;
-extern bool optWriteBodies;
-extern bool optDrop;
-extern std::int32_t optLockClass;
-extern std::int32_t optLockBod;
-extern bool optShowFoundSym;
+// Options of the object store, read by ReadOptions.
+struct StoreOptions {
+  bool optCleanStrings = false;
+  bool optGlobal = false;
+  bool optWriteBodies = false;
+  bool optDrop = false;
+  std::int32_t optLockClass = 16;
+  std::int32_t optLockBod = 8;
+  bool optShowFoundSym = false;
+};
+extern StoreOptions storeOpts;
 
 void ReadOptions(PositionHook hook);
 void ini_opt();

@@ -236,7 +236,7 @@ void SymReader_desc::ReadProcBody(object_rec* p, std::int32_t entry) {
   localObjects.clear();
   if (!inMemory) {
     stream = nullptr;
-    if (e->reads >= optLockBod) LockBody(entry);
+    if (e->reads >= storeOpts.optLockBod) LockBody(entry);
   } else {
     stream->Close();
     stream = nullptr;

@@ -105,7 +105,7 @@ void TouchModule(std::int32_t mno) {
   if (rec->base != nullptr) CallLookupHook(rec->base->mno);
   for (usage_rec* u = rec->use; u != nullptr; u = u->next)
     if (u->obj != nullptr) CallLookupHook(u->obj->mno);
-  if (r->reads >= optLockClass && !r->inMemory) LockModule(mno);
+  if (r->reads >= storeOpts.optLockClass && !r->inMemory) LockModule(mno);
 }
 
 void LockModule(std::int32_t mno) {
@@ -245,7 +245,7 @@ void SymReader_desc::OpenSymReader() {
   }
   if (symFile == nullptr) symFile = NewFileDescRec(Text(ModuleFileName(ModuleObject(mno), "SYM", "sym")));
   xiFiles::SymFileDesc* f = symFile->Open(true);
-  if (optShowFoundSym && symFile->name && f != nullptr) Info("Found sym: '%s'\n", nc::Args{symFile->name});
+  if (storeOpts.optShowFoundSym && symFile->name && f != nullptr) Info("Found sym: '%s'\n", nc::Args{symFile->name});
   stream = f;
   // A file that cannot be opened was reported; the reading stages then
   // leave the module as it is.

@@ -188,8 +188,8 @@ void WriteSymFile() {
     }
   }
   w->stream = nullptr;
-  if (optWriteBodies) w->WriteProcBodies();
-  if (optDrop) {
+  if (storeOpts.optWriteBodies) w->WriteProcBodies();
+  if (storeOpts.optDrop) {
     ReaderFinish(m->mno);
     DropModuleSyms(m->mno);
   }
@@ -476,7 +476,7 @@ void SymWriter_desc::WriteProcBodies() {
       f->AppendFile(b->partB);
     }
   }
-  if (optDrop) {
+  if (storeOpts.optDrop) {
     for (BodyWriter* b : bodies) b->partA = b->partB = nullptr;
   } else {
     bodies.clear();

@@ -65,8 +65,8 @@ protected:
     errors()->errCount = 0;
   }
   void TearDown() override {
-    pcO::optWriteBodies = false;
-    pcO::optDrop = false;
+    pcO::storeOpts.optWriteBodies = false;
+    pcO::storeOpts.optDrop = false;
     pcO::attributesOn = false;
     StoreTest::TearDown();
     xiFiles::fs = saved_.fs;

@@ -557,14 +557,14 @@ TEST_F(StoreTest, StoreOptions) {
   config->NewEquation(nc::Chars("LOCK_BOD"));
   config->SetEquation(nc::Chars("LOCK_BOD"), nc::Chars(" -3"));
   pcO::ini_opt();
-  EXPECT_TRUE(pcO::optWriteBodies);
-  EXPECT_TRUE(pcO::optGlobal);
+  EXPECT_TRUE(pcO::storeOpts.optWriteBodies);
+  EXPECT_TRUE(pcO::storeOpts.optGlobal);
   EXPECT_TRUE(pcO::attributesOn);
-  EXPECT_EQ(pcO::optLockClass, 16);
-  EXPECT_EQ(pcO::optLockBod, -3);
+  EXPECT_EQ(pcO::storeOpts.optLockClass, 16);
+  EXPECT_EQ(pcO::storeOpts.optLockBod, -3);
   config->SetOption(nc::Chars("DROP"), false);
   pcO::ReadOptions(TestPosition);
-  EXPECT_FALSE(pcO::optWriteBodies);
+  EXPECT_FALSE(pcO::storeOpts.optWriteBodies);
   EXPECT_FALSE(pcO::attributesOn);
   config->PopLevel();
 }

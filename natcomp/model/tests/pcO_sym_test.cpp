@@ -272,7 +272,7 @@ void GiveBody(object_rec* f, object_rec* unused) {
 TEST_F(SymTest, ModuleWithoutBodiesGetsTheMinimalBodyFile) {
   object_rec* t = ModuleNamed("q/X");
   F(t, "a", "I", pcO::xtag_static, std_types.longint_type);
-  pcO::optWriteBodies = true;
+  pcO::storeOpts.optWriteBodies = true;
   Write(t);
   EXPECT_TRUE(errors()->log.empty());
   Bytes sym = ReadFile(SymPath("q/~X"));
@@ -305,7 +305,7 @@ TEST_F(SymTest, BodiesReadOnDemandEqualThoseWritten) {
   g->val->obj = g;
   const std::string fText = Dump(f->val->r);
   const std::string gText = Dump(g->val->r);
-  pcO::optWriteBodies = true;
+  pcO::storeOpts.optWriteBodies = true;
   Write(t);
   ASSERT_TRUE(errors()->log.empty()) << errors()->log[0].number;
   Bytes bod = ReadFile(BodPath("q/~Y"));
@@ -346,7 +346,7 @@ TEST_F(SymTest, BodyFileOfAnotherSymbolFileIsRefused) {
   object_rec* t = ModuleNamed("q/Z");
   object_rec* f = M(t, "f", "(I)I", pcO::xtag_static, {std_types.longint_type}, std_types.longint_type);
   GiveBody(f, nullptr);
-  pcO::optWriteBodies = true;
+  pcO::storeOpts.optWriteBodies = true;
   Write(t);
   Bytes bod = ReadFile(BodPath("q/~Z"));
   bod[0] ^= 0xFF;
