@@ -183,11 +183,11 @@ int main() {
   Color::Init();
   EmitBin::Init();
   CodeDef::Init();
-  opAttrs::option_word = Options::kTrapStubs;
-  opAttrs::proc_no = -1;
+  opAttrs::target.option_word = Options::kTrapStubs;
+  opAttrs::unit.proc_no = -1;
   opAttrs::cur_proc_obj = nullptr;
-  opAttrs::profile_level = 0;
-  opAttrs::target_cpu = Options::cpu_GENERIC;
+  opAttrs::target.profile_level = 0;
+  opAttrs::target.target_cpu = Options::cpu_GENERIC;
   std::int32_t callee = Callee();
 
   const int procedures = 20, diamonds = 40;

@@ -88,12 +88,12 @@ bool proc_is_mode9(std::int32_t n) { return nc::Nil(proc_obj(n))->mode == pcK::o
 
 bool proc_is_local(std::int32_t n) {
   pcK::object_rec* o = nc::Nil(proc_obj(n));
-  return o->mode != pcK::ob_eproc && o->mno == opAttrs::module_no;
+  return o->mode != pcK::ob_eproc && o->mno == opAttrs::unit.module_no;
 }
 
 std::uint8_t proc_lang(std::int32_t n) {
   pcK::object_rec* o = nc::Nil(proc_obj(n));
-  if (o == opAttrs::module_obj && opAttrs::module_mode != 0) return 2;
+  if (o == opAttrs::unit.module_obj && opAttrs::unit.module_mode != 0) return 2;
   return nc::Nil(o->type)->lang;
 }
 

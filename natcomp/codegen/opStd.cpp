@@ -178,10 +178,10 @@ void Ini(pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* ar
   critical_methods_var = RuntimeObject("R2A_criticalMethods", ptrType, pcK::ob_var);
   critical_methods_var->tags |= tag_staysInMemory;
   multi_cpu_var = RuntimeObject("R2A_multiCPUenv", intType, pcK::ob_cons);
-  opAttrs::incl_table = RuntimeObject("V2U_INCLs", arrType, pcK::ob_cons);
-  opAttrs::excl_table = RuntimeObject("V2U_EXCLs", arrType, pcK::ob_cons);
-  opAttrs::loset_table = RuntimeObject("V2U_LOSETs", arrType, pcK::ob_cons);
-  opAttrs::hiset_table = RuntimeObject("V2U_HISETs", arrType, pcK::ob_cons);
+  opAttrs::unit.incl_table = RuntimeObject("V2U_INCLs", arrType, pcK::ob_cons);
+  opAttrs::unit.excl_table = RuntimeObject("V2U_EXCLs", arrType, pcK::ob_cons);
+  opAttrs::unit.loset_table = RuntimeObject("V2U_LOSETs", arrType, pcK::ob_cons);
+  opAttrs::unit.hiset_table = RuntimeObject("V2U_HISETs", arrType, pcK::ob_cons);
 
   std_procs.fill(nullptr);
 }

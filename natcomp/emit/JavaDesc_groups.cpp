@@ -74,7 +74,7 @@ std::vector<struct_rec*> ParamTypes(object_rec* m) {
 
 }  // namespace
 
-bool GenReflect() { return (opAttrs::option_word & Options::kGenReflect) != 0; }
+bool GenReflect() { return (opAttrs::target.option_word & Options::kGenReflect) != 0; }
 
 std::uint16_t Modifiers(object_rec* o) {
   switch (o->mode) {

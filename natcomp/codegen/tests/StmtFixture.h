@@ -28,7 +28,7 @@ protected:
     opE::stat_seq = opCode::stat_seq;
     opTcf::stat_seq = opCode::stat_seq;
     opTcf::gen_stat = opCode::gen_stat;
-    opAttrs::option_word = kMultithread;
+    opAttrs::target.option_word = kMultithread;
     std::int32_t env = ir::NewLocal(P(), nc::StrOf("env"), -1, 4);
     P().locals[static_cast<std::size_t>(env)].typeClass = ir::tc_ref;
     P().locals[static_cast<std::size_t>(env)].size = 4;
@@ -41,7 +41,7 @@ protected:
     opE::stat_seq = nullptr;
     opTcf::stat_seq = nullptr;
     opTcf::gen_stat = nullptr;
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     ExprTest::TearDown();
   }
 

@@ -118,7 +118,7 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
   EXPECT_EQ(Text(a->name), "$$00000000");
   EXPECT_EQ(Text(b->name), "$$00000001");
   EXPECT_EQ(Text(c->name), "named");
-  EXPECT_EQ(opAttrs::gen_objects, b);
+  EXPECT_EQ(opAttrs::unit.gen_objects, b);
   EXPECT_EQ(b->next, a);
   EXPECT_EQ(a->mno, 5);
   EXPECT_EQ(a->lev, 0);
@@ -141,7 +141,7 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
 
 TEST_F(DefsTest, ByteArrayObjectsHaveNoHeader) {
   model_test::JavaClass cls = model_test::MakeClass("pkg/Arr");
-  opAttrs::module_obj = cls.module;
+  opAttrs::unit.module_obj = cls.module;
   object_rec* o = opAttrs::new_array_obj(nc::Chars("table"), pcK::ob_cons, 12);
   EXPECT_EQ(Text(o->name), "table");
   EXPECT_EQ(o->host, cls.moduleType);
@@ -149,11 +149,11 @@ TEST_F(DefsTest, ByteArrayObjectsHaveNoHeader) {
   EXPECT_EQ(o->type->len, 12);
   EXPECT_EQ(o->type->base->mode, pcK::ty_shortcard);
   EXPECT_EQ(opAttrs::type_extra_size(o->type), 0);
-  EXPECT_EQ(opAttrs::gen_objects, o);
+  EXPECT_EQ(opAttrs::unit.gen_objects, o);
 }
 
 TEST_F(DefsTest, StandardTypesByClassAndSize) {
-  opAttrs::module_no = 3;
+  opAttrs::unit.module_no = 3;
   struct Row {
     std::uint8_t cls, size, mode;
   } rows[] = {{2, 1, pcK::ty_shortint},  {2, 2, pcK::ty_integer},   {2, 4, pcK::ty_longint},
@@ -226,7 +226,7 @@ TEST_F(DefsTest, ExtraSizesOfStaticData) {
 }
 
 TEST_F(DefsTest, ObjectsInMemory) {
-  opAttrs::module_no = 4;
+  opAttrs::unit.module_no = 4;
   auto obj = [](std::uint8_t mode, std::int32_t mno, std::uint64_t typeFlags) {
     object_rec* o = NewObject(mode, "o");
     o->mno = mno;

@@ -56,7 +56,7 @@ TEST_F(StatementTest, StatementsAfterAJumpMakeNoTriadsUpToTheNextLabel) {
 class WhileTest : public StatementTest {
 protected:
   void Run(bool rotate) {
-    opAttrs::option_word = kMultithread | (rotate ? 1u : 0u);
+    opAttrs::target.option_word = kMultithread | (rotate ? 1u : 0u);
     object_rec* i = Local("i", pcK::std_types.longint_type, true);
     loop = Stmt(pcK::nd_while, Less(Use(i), Int(10)), Assign(i, Int(5)));
     Translate(List({loop}));

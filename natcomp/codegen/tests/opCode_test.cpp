@@ -97,7 +97,7 @@ protected:
   }
   // Generates the class as the driver does; the passes seen.
   Lines GenerateClass() {
-    opAttrs::proc_seq = -1;  // as the start of a bracket leaves it
+    opAttrs::unit.proc_seq = -1;  // as the start of a bracket leaves it
     opCode::x86_code_rec code;
     code.GenModule(cls.module->mno, 0);
     return trail;
@@ -187,7 +187,7 @@ TEST_F(PassListTest, TheOmissionsOfNOOPTIMIZEAndSPACE) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.word);
     trail.clear();
-    opAttrs::option_word = row.word;
+    opAttrs::target.option_word = row.word;
     StartProcedure(method);
     opE::gen_ret_void(P(), xiEnv::nullPos);
     Compile();
@@ -197,7 +197,7 @@ TEST_F(PassListTest, TheOmissionsOfNOOPTIMIZEAndSPACE) {
     EXPECT_EQ(Passes(), expected);
     EXPECT_TRUE(P().opt.machineLevel);
   }
-  opAttrs::option_word = 0x20;
+  opAttrs::target.option_word = 0x20;
   StartProcedure(method);
   opE::gen_ret_void(P(), xiEnv::nullPos);
   trail.clear();
@@ -254,7 +254,7 @@ TEST_F(PassListTest, ReducedOptimisation) {
   EXPECT_TRUE(run(method, 8193));
   object_rec* clinit = NewMethod("<clinit>", cls.moduleType);
   EXPECT_TRUE(run(clinit, 10));
-  opAttrs::option_word = 0x10000000;
+  opAttrs::target.option_word = 0x10000000;
   EXPECT_TRUE(run(method, 10));
 }
 
@@ -288,7 +288,7 @@ TEST_F(PassListTest, UnifyReturns) {
   ControlGraph::CheckCorrectness(P());
 
   StartProcedure(method);
-  opAttrs::option_word = 0x800;
+  opAttrs::target.option_word = 0x800;
   three();
   opCode::UnifyReturns(P());
   EXPECT_EQ(rets(), 3);
@@ -366,9 +366,9 @@ TEST_F(PassListTest, ProfilerTables) {
   Generated("a");
   Generated("b");
   Generated("c");
-  opAttrs::profile_level = 2;
+  opAttrs::target.profile_level = 2;
   GenerateClass();
-  opAttrs::profile_level = 0;
+  opAttrs::target.profile_level = 0;
   ASSERT_NE(opCode::profiler.info, nullptr);
   EXPECT_EQ(defs_test::SegmentBytes(opCode::profiler.info).size(), 4u * 40);
   EXPECT_EQ(defs_test::SegmentBytes(opCode::profiler.xref).size(), 4u * 4);

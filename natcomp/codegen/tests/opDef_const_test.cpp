@@ -259,7 +259,7 @@ TEST_F(ConstTest, InitialisedVariablesOwnTheirData) {
   EXPECT_EQ(Local(arg.index).obj, v);
   EXPECT_EQ(arg.offset, 8);
   EXPECT_EQ(SegmentBytes(v).size(), 32u);
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next)
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
     EXPECT_NE(Text(o->name).rfind("$c_", 0), 0u) << Text(o->name);
   ir::Arg again;
   opDef::obj_arg(P(), xiEnv::nullPos, v, 0, again);
@@ -374,8 +374,8 @@ TEST_F(ConstTest, ConstantsInDataAreNumberedPerClass) {
   // The next class of the same compilation gets constants of its own: its
   // object file must define them.
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
-  opAttrs::module_no = other.module->mno;
-  opAttrs::module_obj = other.module;
+  opAttrs::unit.module_no = other.module->mno;
+  opAttrs::unit.module_obj = other.module;
   object_rec* d0other = opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
   EXPECT_NE(d0other, d0);
   EXPECT_EQ(d0other->mno, other.module->mno);
@@ -385,8 +385,8 @@ TEST_F(ConstTest, ConstantsInDataAreNumberedPerClass) {
 
   opDef::exi();
   opDef::ini();
-  opAttrs::module_no = cls.module->mno;
-  opAttrs::module_obj = cls.module;
+  opAttrs::unit.module_no = cls.module->mno;
+  opAttrs::unit.module_obj = cls.module;
   EXPECT_EQ(Text(opAttrs::get_float_const(Calc::CalcNewReal(9.0, 8), ir::tc_float, 8)->name), "R'0");
 }
 

@@ -62,7 +62,7 @@ TEST_F(DefinitionTest, ObjectsAreDefinedOnce) {
   opAttrs::inf_ext_rec* a = Info(v);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->info, 7);
-  EXPECT_EQ(a->proc, opAttrs::proc_no);
+  EXPECT_EQ(a->proc, opAttrs::unit.proc_no);
   const ir::LocalType& l = Local(a->w1);
   EXPECT_EQ(l.obj, v);
   EXPECT_EQ(l.owner, -1);
@@ -222,8 +222,8 @@ TEST_F(DefinitionTest, VariablesOfOtherModulesAndIndirectGlobals) {
 
   // Exported from another DLL while USEDLL is on: reached through a pointer.
   opAttrs::set_ext_name(lib.module, "lib.dll");
-  opAttrs::option_word = opAttrs::ow_usedll;
-  opAttrs::dll_name = nc::StrOf("app.dll");
+  opAttrs::target.option_word = opAttrs::ow_usedll;
+  opAttrs::target.dll_name = nc::StrOf("app.dll");
   object_rec* ind = Global("shared", pcK::std_types.longreal_type, lib.module);
   opAttrs::mark_exported(ind);
   opDef::def_obj(&P(), ind);
@@ -244,7 +244,7 @@ TEST_F(DefinitionTest, VariablesOfOtherModulesAndIndirectGlobals) {
   EXPECT_EQ(target.kind, ir::pk_local);
   EXPECT_TRUE(target.argFlags & opDef::af_storeThrough);
   EXPECT_EQ(CountTriads(P(), ir::o_loadmem), 1);
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
 }
 
 TEST_F(DefinitionTest, GlobalsGetANewLocalInEveryProcedure) {
@@ -266,7 +266,7 @@ TEST_F(DefinitionTest, GlobalsGetANewLocalInEveryProcedure) {
   EXPECT_EQ(other.kind, ir::pk_local);
   EXPECT_EQ(other.index, 1);
   EXPECT_EQ(Info(g)->w1, 1);
-  EXPECT_EQ(Info(g)->proc, opAttrs::proc_no);
+  EXPECT_EQ(Info(g)->proc, opAttrs::unit.proc_no);
 }
 
 TEST_F(DefinitionTest, AddressesAndOffsets) {
@@ -349,8 +349,8 @@ TEST_F(DefinitionTest, TemporariesAreReusedAcrossStatements) {
   // A new class starts again from 0.
   opDef::exi();
   opDef::ini();
-  opAttrs::module_no = cls.module->mno;
-  opAttrs::module_obj = cls.module;
+  opAttrs::unit.module_no = cls.module->mno;
+  opAttrs::unit.module_obj = cls.module;
   StartProcedure(NewMethod("fresh", cls.moduleType));
   opDef::get_temp(P(), ir::tc_ref, 4, a);
   EXPECT_EQ(Text(Local(a).name), "$_0");

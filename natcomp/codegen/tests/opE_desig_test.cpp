@@ -243,7 +243,7 @@ TEST_F(ExprTest, ClassInitialisationChecks) {
   EXPECT_THROW(opE::clinit_leave(block), nc::InternalFailure);
 
   // In a module initialiser no check is made.
-  P().obj = opAttrs::module_obj;
+  P().obj = opAttrs::unit.module_obj;
   Value(Use(s));
   EXPECT_EQ(Count(ir::o_clinit), 2);
   P().obj = method;

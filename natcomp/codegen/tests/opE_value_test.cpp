@@ -358,8 +358,8 @@ TEST_F(ExprTest, ClassContextLists) {
 
   // The class initialiser's body stands for the module object.
   node_rec* init = Node(pcK::nd_block, 0, pcK::std_types.void_type);
-  init->obj = opAttrs::module_obj;
-  P().obj = opAttrs::module_obj;
+  init->obj = opAttrs::unit.module_obj;
+  P().obj = opAttrs::unit.module_obj;
   opE::host_record_push(init);
   EXPECT_EQ(opE::class_context_list(P()), nullptr);
   opE::clinit_enter(init);

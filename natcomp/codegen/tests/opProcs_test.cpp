@@ -75,14 +75,14 @@ TEST_F(DefsTest, ProcedureEntries) {
   opProcs::get_proc_addr(n, a);
   EXPECT_EQ(a, 0x1234u);
 
-  opAttrs::module_no = 4;
+  opAttrs::unit.module_no = 4;
   EXPECT_TRUE(opProcs::proc_is_local(n));
   EXPECT_FALSE(opProcs::proc_is_proc(n));
   EXPECT_FALSE(opProcs::proc_is_mode9(n));
   p->mode = pcK::ob_eproc;
   EXPECT_FALSE(opProcs::proc_is_local(n));
   p->mode = pcK::ob_proc;
-  opAttrs::module_no = 5;
+  opAttrs::unit.module_no = 5;
   EXPECT_FALSE(opProcs::proc_is_local(n));
   EXPECT_TRUE(opProcs::proc_is_proc(n));
   EXPECT_EQ(opProcs::proc_segment(n), nullptr);
@@ -93,10 +93,10 @@ TEST_F(DefsTest, ProcedureEntries) {
   body->type = pcK::NewStruct(pcK::ty_module);
   body->type->lang = 3;
   std::int16_t m = opProcs::new_proc(body);
-  opAttrs::module_obj = body;
-  opAttrs::module_mode = 1;
+  opAttrs::unit.module_obj = body;
+  opAttrs::unit.module_mode = 1;
   EXPECT_EQ(opProcs::proc_lang(m), 2);
-  opAttrs::module_mode = 0;
+  opAttrs::unit.module_mode = 0;
   EXPECT_EQ(opProcs::proc_lang(m), 3);
 }
 

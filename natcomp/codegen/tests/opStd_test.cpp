@@ -159,12 +159,12 @@ TEST_F(DefsTest, IniMakesTheModulePrototypeAndTheRuntimeModule) {
     std::uint8_t mode;
   } vars[] = {{opStd::critical_methods_var, "R2A_criticalMethods", pcK::ob_var},
               {opStd::multi_cpu_var, "R2A_multiCPUenv", pcK::ob_cons},
-              {opAttrs::incl_table, "V2U_INCLs", pcK::ob_cons},
-              {opAttrs::excl_table, "V2U_EXCLs", pcK::ob_cons},
-              {opAttrs::loset_table, "V2U_LOSETs", pcK::ob_cons},
-              {opAttrs::hiset_table, "V2U_HISETs", pcK::ob_cons}};
+              {opAttrs::unit.incl_table, "V2U_INCLs", pcK::ob_cons},
+              {opAttrs::unit.excl_table, "V2U_EXCLs", pcK::ob_cons},
+              {opAttrs::unit.loset_table, "V2U_LOSETs", pcK::ob_cons},
+              {opAttrs::unit.hiset_table, "V2U_HISETs", pcK::ob_cons}};
   std::vector<object_rec*> generated;
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next) generated.push_back(o);
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next) generated.push_back(o);
   for (const Var& v : vars) {
     SCOPED_TRACE(v.name);
     ASSERT_NE(v.obj, nullptr);

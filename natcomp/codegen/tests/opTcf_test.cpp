@@ -50,7 +50,7 @@ TEST_F(TcfTest, LabelDepthsCountSynchronizedLevelsOnlyWithMultithread) {
   object_rec* o = Local("o", object.pointer, true);
   for (bool multithread : {true, false}) {
     SCOPED_TRACE(multithread);
-    opAttrs::option_word = multithread ? kMultithread : 0;
+    opAttrs::target.option_word = multithread ? kMultithread : 0;
     node_rec* label = Label();
     body->r = List({Sync(Use(o), List({Try(List({label}), {}, exc)}))});
     opPrepare::run_iterators(root);
@@ -146,7 +146,7 @@ TEST_F(TcfTest, MonitorsLockWithAFlaggedCompareExchange) {
 }
 
 TEST_F(TcfTest, WithoutMultithreadASynchronizedStatementIsItsBody) {
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   object_rec* o = Local("o", object.pointer, true);
   object_rec* x = Local("x", pcK::std_types.longint_type, true);
   Translate(List({Sync(Use(o), List({Assign(x, Int(1))}))}));

@@ -56,15 +56,15 @@ protected:
     opTune_I::Init();
     CodeDef::InitModule();
     Calc::InitConstants();
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     opDef::ini();
     savedMods = pcK::mods;
     cls = defs_test::AddClass("pkg/Data");
-    opAttrs::module_no = cls.module->mno;
-    opAttrs::module_obj = cls.module;
+    opAttrs::unit.module_no = cls.module->mno;
+    opAttrs::unit.module_obj = cls.module;
   }
   void TearDown() override {
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     opDef::exi();
     pcK::mods = savedMods;
     pcK::mod_cnt = static_cast<std::int32_t>(savedMods.size());
@@ -72,7 +72,7 @@ protected:
 
   // Every datum written into one segment of the given form.
   CodeDef::segm_desc* WriteAll(const std::vector<Datum>& data, bool text) {
-    opAttrs::option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
+    opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
     CodeDef::SetSegment(seg);
@@ -87,7 +87,7 @@ protected:
       EXPECT_EQ(seg->length, size);
     }
     CodeDef::SetSegment(nullptr);
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     return seg;
   }
 
@@ -178,7 +178,7 @@ TEST_F(ConstDataTest, PlacedConstantsAreSharedByTheirBytes) {
 // constant) get their data object through the code generator's constant
 // cache: equal constants share one object, written once.
 TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   CodeDef::segm_desc* code = nullptr;
   CodeDef::NewSegment(code);
   CodeDef::SetSegment(code);
@@ -212,7 +212,7 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
 
 TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
   auto write = [](bool text) {
-    opAttrs::option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
+    opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
     CodeDef::SetSegment(seg);
@@ -223,7 +223,7 @@ TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
     CodeDef::GenConstValue(Calc::CalcZero(), ir::tc_ref, 4);
     CodeDef::put_nil_value();
     CodeDef::SetSegment(nullptr);
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     return seg;
   };
   CodeDef::segm_desc* bin = write(false);
@@ -237,7 +237,7 @@ TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
 TEST(ConstValues, SizesOfConstantValues) {
   defs_test::RecordingErrors* errors = defs_test::FreshEnvironment();
   CodeDef::InitModule();
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   CodeDef::Init();
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);

@@ -84,7 +84,7 @@ protected:
     m.InstanceMethod(object, "finalize", 0, 0);
   }
   void TearDown() override {
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     opDef::exi();
     pcK::mods = savedMods;
     pcK::mod_cnt = static_cast<std::int32_t>(savedMods.size());
@@ -95,10 +95,10 @@ protected:
 
   // The class's module begins as the code generator begins it.
   void Begin(const Model::Class& c, bool text = false) {
-    opAttrs::option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
-    opAttrs::module_no = c.mno;
-    opAttrs::module_obj = c.module;
-    opAttrs::gen_objects = nullptr;
+    opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
+    opAttrs::unit.module_no = c.mno;
+    opAttrs::unit.module_obj = c.module;
+    opAttrs::unit.gen_objects = nullptr;
   }
 
   // Fresh blocks for the class, the descriptor block current.
@@ -114,7 +114,7 @@ protected:
 
   // The generated object of that name.
   static object_rec* Generated(const std::string& name) {
-    for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next)
+    for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
       if (Name(o) == name) return o;
     return nullptr;
   }
@@ -307,7 +307,7 @@ TEST_F(DescWriteTest, TheTextFormKeepsSubArraysApart) {
                                                    "        .long   a$p$T$2-4-_1p_T"}));
   EXPECT_EQ(Lines(refl), (std::vector<std::string>{"        .short  r$p$T-reflection$p$T"}));
   std::vector<std::string> generated;
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next) generated.push_back(Name(o));
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next) generated.push_back(Name(o));
   // Each block's objects in the order they were made.
   EXPECT_EQ(generated, (std::vector<std::string>{"r'p/T", "a'p/T", "a'p/T'2", "reflection'p/T"}));
 }
@@ -473,7 +473,7 @@ TEST_F(DescWriteTest, TheReflectiveSubArraysFollowTheOption) {
     Model::Append(c.record->members, f);
     m.InstanceMethod(c, "run", 0, 1);
     Begin(c);
-    if (reflect) opAttrs::option_word |= Options::kGenReflect;
+    if (reflect) opAttrs::target.option_word |= Options::kGenReflect;
     JavaDesc::GenerateClassDesc(c.module);
     segm_desc* r = CodeDef::GetObjectSegment(Generated("reflection'" + Name(c.module)));
     EXPECT_EQ(Word(r, 0x20), 1u);

@@ -32,11 +32,11 @@ protected:
     CallTest::SetUp();
     Decompose::Init();
     Optimize::Init();
-    savedOptions = opAttrs::option_word;
+    savedOptions = opAttrs::target.option_word;
   }
   void TearDown() override {
     xiEnv::config->SetOption(nc::Chars("genheaplets"), true);
-    opAttrs::option_word = savedOptions;
+    opAttrs::target.option_word = savedOptions;
     CallTest::TearDown();
   }
 

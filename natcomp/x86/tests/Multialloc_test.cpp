@@ -37,8 +37,8 @@ protected:
     Multialloc::Init();
     Decompose::Init();
     Optimize::Init();
-    savedOptions = opAttrs::option_word;
-    opAttrs::option_word = Options::kGenMultiAlloc;
+    savedOptions = opAttrs::target.option_word;
+    opAttrs::target.option_word = Options::kGenMultiAlloc;
     plain = ClassWith("pkg/Plain", 2);
     init = ClassWith("pkg/Init", 4);
     init.module->xtags |= 0x4000;  // a class with a static initialiser
@@ -46,7 +46,7 @@ protected:
     ints = JavaArray(pcK::std_types.longint_type);
   }
   void TearDown() override {
-    opAttrs::option_word = savedOptions;
+    opAttrs::target.option_word = savedOptions;
     ir::SetTraceObserver(nullptr);
     CallTest::TearDown();
   }
@@ -136,14 +136,14 @@ TEST_F(MultiallocTest, WithoutTheOptionNothingChangesAndNothingIsDumped) {
   New(plain);
   New(plain);
   ToSSA();
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   static std::string letters;
   letters.clear();
   ir::SetTraceObserver([](ir::Proc&, char letter, std::string_view) { letters += letter; });
   Multialloc::OptimizeNew(P());
   EXPECT_EQ(Buffers(), 0);
   EXPECT_EQ(letters, "");
-  opAttrs::option_word = Options::kGenMultiAlloc;
+  opAttrs::target.option_word = Options::kGenMultiAlloc;
   Multialloc::OptimizeNew(P());
   EXPECT_EQ(Buffers(), 1);
   EXPECT_EQ(letters, "MM");

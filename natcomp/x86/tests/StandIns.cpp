@@ -193,7 +193,7 @@ void Reset() {
 
 void InitProcFrame(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Rec("InitProcFrame", needsFrame, hasAlloca);
-  bool frame = needsFrame || (opAttrs::option_word & Options::kGenFrame) != 0;
+  bool frame = needsFrame || (opAttrs::target.option_word & Options::kGenFrame) != 0;
   Code(p).frameReg = frame ? Emit::EBP : Emit::ESP;
   reg386::Regs(p).defaultRegs = frame ? 0xCF : 0xEF;
   Frame(p).epilogueNode = ir::kNoNode;
