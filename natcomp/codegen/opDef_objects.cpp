@@ -120,7 +120,7 @@ void gen_code_bytes(object_rec* o) {
 void def_proc(object_rec* o) {
   std::int16_t proto = proto_no_of_type(nc::Nil(o->type));
   std::int16_t n = opProcs::new_proc(o);
-  opProcs::proc_info& e = opProcs::procs[static_cast<std::size_t>(n)];
+  opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(n)];
   bool other = o->mno != opAttrs::unit.module_no;
   bool isModule = o->mode == pcK::ob_module;
   if (other || (!isModule && (o->type->flags & tflag_intrinsic) != 0)) e.pflags |= opProcs::pf_external;

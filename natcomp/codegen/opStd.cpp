@@ -104,7 +104,7 @@ pcK::object_rec* make_std_proc(std::int32_t n) {
   obj->lang = kRuntimeLang;
   if ((r->marks & nonnull) != 0) obj->tags |= tag_newObject;
   std::int16_t procNo = opProcs::new_proc(obj);
-  opProcs::proc_info& e = opProcs::procs[static_cast<std::size_t>(procNo)];
+  opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(procNo)];
   e.pflags = opProcs::pf_external;
   e.proto = protoNo;
   opAttrs::new_inf_attr(obj, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);

@@ -45,7 +45,7 @@ std::int32_t CodeLength(ir::Proc& p, std::int32_t n) {
 bool FinalRound(ir::Proc& p) { return reg386::Regs(p).finalPass; }
 
 std::int32_t ProcProto(const ir::Proc& p) {
-  if (p.procNo < 0 || p.procNo >= opProcs::nProcs) return -1;
+  if (p.procNo < 0 || p.procNo >= opProcs::procTables.nProcs) return -1;
   std::int16_t pr = opProcs::proc_proto_no(p.procNo);
   return pr == opProcs::kNoProto || pr < 0 ? -1 : pr;
 }
@@ -291,7 +291,7 @@ void Epilogue(ir::Proc& p) {
     if ((Frame(p).pushedRegs & Bit(r)) != 0) Emit::GenPop(r);
   if (ebpFrame || (Frame(p).pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(Emit::EBP);
   std::int32_t n = 0;
-  if (p.procNo >= 0 && p.procNo < opProcs::nProcs && ProcProto(p) >= 0) {
+  if (p.procNo >= 0 && p.procNo < opProcs::procTables.nProcs && ProcProto(p) >= 0) {
     std::uint8_t lang = opProcs::proc_lang(p.procNo);
     bool flag = opProcs::proc_proto_flag(p.procNo) != 0;
     bool ordinary = opProcs::proc_is_proc(p.procNo);
@@ -329,7 +329,7 @@ void AfterCall(ir::Proc& p, TREE* t) {
 
 void LoadArgWordCount(ir::Proc&, TREE* t) {
   std::int16_t pr = TriadOf(t)->proto;
-  std::int32_t words = pr >= 0 && pr < opProcs::nProtos ? opProcs::param_area_size(pr) / 4 : 0;
+  std::int32_t words = pr >= 0 && pr < opProcs::procTables.nProtos ? opProcs::param_area_size(pr) / 4 : 0;
   Emit::GenLoadConst(Emit::EAX, words, 1);
 }
 

@@ -409,7 +409,7 @@ TEST_F(PassListTest, ReleaseDropsAttributesAndTheirMarks) {
   opStd::Exi();
   opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
   opDef::get_info_attr(nullptr, other.module, opAttrs::kInfoAttr);
-  EXPECT_LT(opDef::obj_info_word(other.module), opProcs::nProcs);
+  EXPECT_LT(opDef::obj_info_word(other.module), opProcs::procTables.nProcs);
   EXPECT_EQ(opDef::record_size(other.record), 4);
 }
 

@@ -157,13 +157,13 @@ TEST_F(DefinitionTest, ProceduresAndModulesGetProcedureEntries) {
     opDef::def_obj(nullptr, r.obj);
     std::int16_t n = opDef::obj_info_word(r.obj);
     EXPECT_EQ(opProcs::obj_proc_no(r.obj), n);
-    const opProcs::proc_info& e = opProcs::procs[static_cast<std::size_t>(n)];
+    const opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(n)];
     EXPECT_EQ(e.obj, r.obj);
     EXPECT_EQ(e.pflags, r.pflags);
     EXPECT_EQ(e.proto, opDef::proto_no_of_type(r.obj->type));
     EXPECT_EQ(Info(r.obj)->info, 6);
   }
-  EXPECT_EQ(opProcs::procs[static_cast<std::size_t>(opDef::obj_info_word(cls.module))].proto, opStd::module_proto);
+  EXPECT_EQ(opProcs::procTables.procs[static_cast<std::size_t>(opDef::obj_info_word(cls.module))].proto, opStd::module_proto);
   EXPECT_EQ(hooked, (std::vector<std::int32_t>{other.module->mno, other.module->mno}));
   opDef::module_hook = nullptr;
 
@@ -474,7 +474,7 @@ TEST_F(DefinitionTest, PrototypesOfProcedureTypes) {
   EXPECT_EQ(Params(k), (std::vector<opProcs::param>{{2, 0, ir::tc_int, 4, 0xFF, 4}, {2, 0, ir::tc_int, 8, 0xFF, 8}}));
   EXPECT_EQ(opProcs::proto(k)->typeObj, native);
   EXPECT_EQ(opDef::proto_no_of_type(nt), k);  // built once
-  EXPECT_EQ(opProcs::nProtos, k + 1);
+  EXPECT_EQ(opProcs::procTables.nProtos, k + 1);
 
   EXPECT_EQ(opDef::proto_no_of_type(cls.moduleType), opStd::module_proto);
   EXPECT_THROW(opDef::proto_no_of_type(pcK::std_types.longint_type), nc::InternalFailure);

@@ -63,7 +63,7 @@ TEST_F(DefsTest, EveryRoutineIsBuiltFromTheTable) {
 
     std::int16_t n = opProcs::obj_proc_no(o);
     EXPECT_EQ(opProcs::proc_obj(n), o);
-    const opProcs::proc_info& entry = opProcs::procs[static_cast<std::size_t>(n)];
+    const opProcs::proc_info& entry = opProcs::procTables.procs[static_cast<std::size_t>(n)];
     EXPECT_EQ(entry.pflags, opProcs::pf_external);
     EXPECT_EQ(Text(entry.name), e.name);
     EXPECT_FALSE(opProcs::proc_is_local(n));
@@ -117,25 +117,25 @@ TEST_F(DefsTest, RoutineLayoutsThatCallersRelyOn) {
 }
 
 TEST_F(DefsTest, RoutinesAreBuiltOncePerCompilation) {
-  std::int16_t before = opProcs::nProcs;
+  std::int16_t before = opProcs::procTables.nProcs;
   object_rec* a = opStd::get_std_proc(71);
   EXPECT_EQ(opStd::get_std_proc(71), a);
-  EXPECT_EQ(opProcs::nProcs, before + 1);
+  EXPECT_EQ(opProcs::procTables.nProcs, before + 1);
   std::int16_t proc = opProcs::obj_proc_no(a);
   std::int16_t proto = opProcs::proc_proto_no(proc);
   opStd::Exi();
   defs_test::StartCompilation();
   object_rec* b = opStd::get_std_proc(71);
   EXPECT_NE(b, a);
-  EXPECT_EQ(opProcs::nProcs, 1);
+  EXPECT_EQ(opProcs::procTables.nProcs, 1);
   EXPECT_EQ(opProcs::obj_proc_no(b), 0);
   EXPECT_EQ(proc, 0);
   EXPECT_EQ(opProcs::proc_proto_no(0), proto);  // after the four prototypes of Ini
 }
 
 TEST_F(DefsTest, IniMakesTheModulePrototypeAndTheRuntimeModule) {
-  EXPECT_EQ(opProcs::nProtos, 4);
-  EXPECT_EQ(opProcs::nProcs, 0);
+  EXPECT_EQ(opProcs::procTables.nProtos, 4);
+  EXPECT_EQ(opProcs::procTables.nProcs, 0);
   EXPECT_EQ(opStd::module_proto, 0);
   opProcs::Proto_rec* body = opProcs::proto(0);
   EXPECT_EQ(body->lang, 1);

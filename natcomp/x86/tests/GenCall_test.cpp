@@ -51,8 +51,8 @@ public:
     pcK::InitObject(obj, ordinary ? pcK::ob_proc : pcK::ob_xproc);
     obj->name = nc::StrOf(name);
     c.proc = opProcs::new_proc(obj);
-    opProcs::procs[static_cast<std::size_t>(c.proc)].proto = c.proto;
-    opProcs::procs[static_cast<std::size_t>(c.proc)].pflags = opProcs::pf_external;
+    opProcs::procTables.procs[static_cast<std::size_t>(c.proc)].proto = c.proto;
+    opProcs::procTables.procs[static_cast<std::size_t>(c.proc)].pflags = opProcs::pf_external;
     return c;
   }
 

@@ -183,7 +183,7 @@ public:
     P().obj->name = nc::StrOf(name);
     P().obj->type = type;
     std::int16_t proc = opProcs::new_proc(P().obj);
-    opProcs::procs[static_cast<std::size_t>(proc)].proto = proto;
+    opProcs::procTables.procs[static_cast<std::size_t>(proc)].proto = proto;
     P().procNo = proc;
     return proc;
   }

@@ -503,7 +503,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* a, std::uint8_t form) {
   Rec("CallProc", t, a, form);
   Use(p, a);
   std::int32_t callee = a->IsLeaf() && a->operand->kind == ir::pk_proc ? a->operand->index : -1;
-  if (callee >= 0 && callee < opProcs::nProcs && opProcs::proc_obj(callee) != nullptr) {
+  if (callee >= 0 && callee < opProcs::procTables.nProcs && opProcs::proc_obj(callee) != nullptr) {
     Emit::AddrMode am;
     AddrOfParam(p, am, a->operand);
     Emit::current->CallDirect(am);
