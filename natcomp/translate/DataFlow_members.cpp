@@ -291,7 +291,7 @@ node_rec* InvokeValDesc::Gen() {
     return NewTreeNode(nd_null, pcO::java.voidType);
   }
   if (receiver != nullptr) CastValue(receiver, ClassSigOf(owner));
-  if (optGensprintf) {
+  if (translateOpts.optGensprintf) {
     if (node_rec* s = GenStringConcat(this)) return s;
   }
   node_rec* n = NewTreeNode(nd_call, SigType(sig));

@@ -516,7 +516,7 @@ protected:
     cm_test::Errors()->log.clear();
   }
   void TearDown() override {
-    optGensprintf = false;
+    translateOpts.optGensprintf = false;
     LowerBody::TearDown();
   }
   static int Reported(int number) {
@@ -595,7 +595,7 @@ TEST_F(LowerMembers, FieldsCallsAndCreations) {
 TEST_F(LowerMembers, ConcatenationUnderGensprintf) {
   const std::string calls = Body("concat", Proc({"Ljava/lang/String;", "I"}));
   EXPECT_EQ(calls.find("sp_strconcat"), std::string::npos) << calls;
-  optGensprintf = true;
+  translateOpts.optGensprintf = true;
   // (String.valueOf stands for the absent String class of this model.)
   EXPECT_EQ(Body("concat", Proc({"Ljava/lang/String;", "I"})),
             "nd_block :void () {\n"

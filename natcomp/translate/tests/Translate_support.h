@@ -59,7 +59,7 @@ protected:
     ControlFlow::ClearTables();
     // The options a case read from the configuration go back to their
     // values at load: the cases of a program share one process.
-    DataFlow::optDecomp = DataFlow::optDecompAgr = DataFlow::optGensprintf = false;
+    DataFlow::translateOpts.optDecomp = DataFlow::translateOpts.optDecompAgr = DataFlow::translateOpts.optGensprintf = false;
   }
 };
 
