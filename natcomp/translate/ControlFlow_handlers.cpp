@@ -24,7 +24,6 @@ namespace ControlFlow {
 
 using namespace DataFlow;
 
-std::int32_t ExceptionVarCount = 0;
 
 namespace {
 
@@ -93,8 +92,9 @@ void InsertBefore(OperatorDesc* o, OperatorDesc* e) {
 
 class HandlerRecovery {
 public:
-  HandlerRecovery(OperatorDesc*& list, std::vector<ExcepInfo>& table, ClassInfo* cls, bool makeVars)
-      : list_(list), table_(table), cls_(cls), makeVars_(makeVars), st_(nc::Nil(Current())) {}
+  HandlerRecovery(OperatorDesc*& list, std::vector<ExcepInfo>& table, ClassInfo* cls, ClassTranslation& cl,
+                  bool makeVars)
+      : list_(list), table_(table), cls_(cls), class_(cl), makeVars_(makeVars), st_(nc::Nil(Current())) {}
   void Run();
 
 private:
@@ -128,6 +128,7 @@ private:
   OperatorDesc*& list_;
   std::vector<ExcepInfo>& table_;
   ClassInfo* cls_;
+  ClassTranslation& class_;
   bool makeVars_;
   MethodState* st_;
   TryGroup* current_ = nullptr;  // the group the last entry joined
@@ -213,8 +214,8 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
     pcK::struct_rec* type = SigType(ThrowableSig);
     g->exceptionVar = NewTreeNode(pcK::nd_var, type);
     g->exceptionVar->obj = JUtil::NewProcVar(nc::Nil(st_->proc), type,
-                                             Objects::FormatStr(nc::Chars("&Exception%d"), nc::Args{ExceptionVarCount}));
-    ++ExceptionVarCount;
+                                             Objects::FormatStr(nc::Chars("&Exception%d"), nc::Args{class_.exceptionVars}));
+    ++class_.exceptionVars;
   }
   g->finallyAborts = false;
   g->exitTarget = -1;
@@ -927,21 +928,22 @@ OperatorDesc* ExitContinuation(OperatorDesc* label) {
   return nullptr;
 }
 
-void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassInfo* cls, bool makeVars) {
+void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassInfo* cls, ClassTranslation& cl,
+                     bool makeVars) {
   if (table == nullptr || table->empty()) return;
   nc::Nil(list);
-  HandlerRecovery(list, *table, cls, makeVars).Run();
+  HandlerRecovery(list, *table, cls, cl, makeVars).Run();
   // The monitorenters left the list: the index holds the list again.
   BuildOperatorIndex(list);
 }
 
-void RecoverStructures(OperatorDesc*& list) {
+void RecoverStructures(OperatorDesc*& list, ClassTranslation& cl) {
   MethodState* st = &RecoveredMethod();
   st->tryGroups = nullptr;
   st->syncRanges = nullptr;
   BuildOperatorIndex(list);
   ResolveJumpTargets(list);
-  RecoverHandlers(list, st->excTable, st->cls, true);
+  RecoverHandlers(list, st->excTable, st->cls, cl, true);
   Cycles();
   if (nc::Nil(xiEnv::config)->OptionValue(nc::Chars("DecompIfs")) && !st->hasSwitchOrHandlers) Ifs();
   AssignLabels(list);

@@ -21,8 +21,6 @@ using namespace DataFlow;
 
 MethodState& RecoveredMethod() { return *nc::Nil(Current()); }
 
-void ClearTables() { ExceptionVarCount = 0; }
-
 void Init() {
   NC_INIT_ONCE();
   DataFlow::Init();
