@@ -59,8 +59,8 @@ void SetUp() {
 node_rec* N(std::uint8_t mode, struct_rec* type) { return pcMix::NewNode(TPOS(1, 0, 1), mode, type); }
 
 node_rec* Int(std::int32_t v) {
-  node_rec* n = N(nd_value, pcO::intType);
-  n->val = nc::Nil(value)->new_value(NullPos(), pcO::intType);
+  node_rec* n = N(nd_value, pcO::java.intType);
+  n->val = nc::Nil(value)->new_value(NullPos(), pcO::java.intType);
   n->val->set_integer(v);
   return n;
 }
@@ -72,7 +72,7 @@ node_rec* Var(object_rec* o) {
 }
 
 node_rec* Assign(object_rec* v, node_rec* e) {
-  node_rec* n = N(nd_assign, pcO::voidType);
+  node_rec* n = N(nd_assign, pcO::java.voidType);
   n->obj = v;
   n->r = e;
   return n;
@@ -93,7 +93,7 @@ object_rec* StaticVar(object_rec* m, const char* name) {
   nc::Guard<pcO::eobject_rec>(v)->descriptor = nc::StrOf("I");
   v->mno = m->mno;
   v->xtags = 0x8;
-  v->type = pcO::intType;
+  v->type = pcO::java.intType;
   v->host = m->type;
   pcO::DeclareObject(m->type, v);
   v->next = m->type->members;
@@ -114,7 +114,7 @@ object_rec* Method(const Class& c, const char* name) {
   pcO::NewStructE(pt, ty_proctype);
   pt->mno = c.module->mno;
   pt->obj = p;
-  pt->base = void_type;
+  pt->base = std_types.void_type;
   pt->len = -1;
   p->type = pt;
   // The receiver and the hidden environment parameter, as the class
@@ -138,11 +138,11 @@ void SetStepBody(const Class& c, const Class* next) {
   object_rec* p = c.step;
   node_rec* proc = N(nd_proc, p->type);
   proc->obj = p;
-  node_rec* block = N(nd_block, pcO::voidType);
+  node_rec* block = N(nd_block, pcO::java.voidType);
   block->obj = p;
   proc->r = block;
   p->val = proc;
-  node_rec* sum = N(nd_binary, pcO::intType);
+  node_rec* sum = N(nd_binary, pcO::java.intType);
   sum->sub = sb_plus;
   sum->l = Var(c.counter);
   sum->r = Int(1);
@@ -155,12 +155,12 @@ void SetStepBody(const Class& c, const Class* next) {
     node_rec* designator = N(nd_method, next->step->type);
     designator->obj = next->step;
     designator->l = alloc;
-    node_rec* call = N(nd_call, void_type);
+    node_rec* call = N(nd_call, std_types.void_type);
     call->l = designator;
     last->next = call;
     last = call;
   }
-  node_rec* ret = N(nd_return, pcO::voidType);
+  node_rec* ret = N(nd_return, pcO::java.voidType);
   ret->r = block;
   last->next = ret;
 }

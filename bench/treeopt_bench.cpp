@@ -49,8 +49,8 @@ void SetUp() {
 node_rec* N(std::uint8_t mode, struct_rec* type, int line) { return pcMix::NewNode(TPOS(line, 0, 1), mode, type); }
 
 node_rec* Int(std::int32_t v) {
-  node_rec* n = N(nd_value, pcO::intType, 1);
-  n->val = nc::Nil(value)->new_value(NullPos(), pcO::intType);
+  node_rec* n = N(nd_value, pcO::java.intType, 1);
+  n->val = nc::Nil(value)->new_value(NullPos(), pcO::java.intType);
   n->val->set_integer(v);
   return n;
 }
@@ -70,7 +70,7 @@ node_rec* Bin(std::uint8_t sub, struct_rec* t, node_rec* l, node_rec* r) {
 }
 
 node_rec* Set(object_rec* v, node_rec* e) {
-  node_rec* n = N(nd_assign, pcO::voidType, 1);
+  node_rec* n = N(nd_assign, pcO::java.voidType, 1);
   n->obj = v;
   n->r = e;
   return n;
@@ -91,7 +91,7 @@ object_rec* Local(const char* name, object_rec* p) {
   object_rec* o = nullptr;
   pcO::NewObject(o, ob_var);
   o->name = nc::StrOf(name);
-  o->type = pcO::intType;
+  o->type = pcO::java.intType;
   o->host = p->type;
   o->mno = p->mno;
   o->lev = 1;
@@ -113,7 +113,7 @@ object_rec* Method(object_rec* m, int k) {
   pcO::NewStructE(pt, ty_proctype);
   pt->mno = m->mno;
   pt->obj = p;
-  pt->base = pcO::intType;
+  pt->base = pcO::java.intType;
   pt->len = -1;
   p->type = pt;
   pcO::enter_scope(pt);
@@ -121,7 +121,7 @@ object_rec* Method(object_rec* m, int k) {
   object_rec* a = nullptr;
   pcO::NewObject(a, ob_var);
   a->name = nc::StrOf("a");
-  a->type = pcO::intType;
+  a->type = pcO::java.intType;
   a->tags |= 0x2;
   pcO::AddParam(a, pt, tail);
   pcO::exit_scope();
@@ -130,33 +130,33 @@ object_rec* Method(object_rec* m, int k) {
   object_rec* x = Local("x", p);
   node_rec* proc = N(nd_proc, pt, 1);
   proc->obj = p;
-  node_rec* block = N(nd_block, pcO::voidType, 1);
+  node_rec* block = N(nd_block, pcO::java.voidType, 1);
   block->obj = p;
   proc->r = block;
   p->val = proc;
-  node_rec* loop = N(nd_for, pcO::voidType, 3);
+  node_rec* loop = N(nd_for, pcO::java.voidType, 3);
   loop->obj = i;
   loop->l = N(nd_node, nullptr, 3);
   loop->l->val = Int(1 + k % 3)->val;
   loop->l->l = Int(0);
   loop->l->r = Var(a);
-  loop->r = Set(r, Bin(sb_plus, pcO::intType, Bin(sb_mul, pcO::intType, Var(r), Int(31)), Var(i)));
-  node_rec* w = N(nd_while, pcO::voidType, 4);
-  w->l = Bin(sb_gtr, pcO::booleanType, Var(x), Int(0));
-  node_rec* cond = N(nd_if, pcO::voidType, 5);
-  cond->l = Bin(sb_equ, pcO::booleanType, Var(x), Int(k % 7));
+  loop->r = Set(r, Bin(sb_plus, pcO::java.intType, Bin(sb_mul, pcO::java.intType, Var(r), Int(31)), Var(i)));
+  node_rec* w = N(nd_while, pcO::java.voidType, 4);
+  w->l = Bin(sb_gtr, pcO::java.booleanType, Var(x), Int(0));
+  node_rec* cond = N(nd_if, pcO::java.voidType, 5);
+  cond->l = Bin(sb_equ, pcO::java.booleanType, Var(x), Int(k % 7));
   cond->r = N(nd_node, nullptr, 5);
-  node_rec* exit = N(nd_exit, pcO::voidType, 5);
+  node_rec* exit = N(nd_exit, pcO::java.voidType, 5);
   exit->r = w;
   cond->r->l = exit;
-  w->r = Chain({cond, Set(x, Bin(sb_minus, pcO::intType, Var(x), Int(1)))});
-  node_rec* known = N(nd_if, pcO::voidType, 6);
-  known->l = Bin(sb_lss, pcO::booleanType, Int(k), Int(1000));
+  w->r = Chain({cond, Set(x, Bin(sb_minus, pcO::java.intType, Var(x), Int(1)))});
+  node_rec* known = N(nd_if, pcO::java.voidType, 6);
+  known->l = Bin(sb_lss, pcO::java.booleanType, Int(k), Int(1000));
   known->r = N(nd_node, nullptr, 6);
-  known->r->l = Set(r, Bin(sb_plus, pcO::intType, Var(r), Int(1)));
-  known->r->r = Set(r, Bin(sb_minus, pcO::intType, Var(r), Int(1)));
-  node_rec* ret = N(nd_return, pcO::voidType, 7);
-  ret->l = Bin(sb_plus, pcO::intType, Var(r), Var(x));
+  known->r->l = Set(r, Bin(sb_plus, pcO::java.intType, Var(r), Int(1)));
+  known->r->r = Set(r, Bin(sb_minus, pcO::java.intType, Var(r), Int(1)));
+  node_rec* ret = N(nd_return, pcO::java.voidType, 7);
+  ret->l = Bin(sb_plus, pcO::java.intType, Var(r), Var(x));
   ret->r = block;
   block->r = Chain({Set(r, Int(7)), Set(x, Var(a)), loop, w, known, ret});
   return p;

@@ -64,8 +64,8 @@ std::int32_t Callee() {
   pcK::InitObject(obj, pcK::ob_proc);
   obj->name = nc::StrOf("callee");
   std::int32_t n = opProcs::new_proc(obj);
-  opProcs::procs[static_cast<std::size_t>(n)].proto = proto;
-  opProcs::procs[static_cast<std::size_t>(n)].pflags = opProcs::pf_external;
+  opProcs::procTables.procs[static_cast<std::size_t>(n)].proto = proto;
+  opProcs::procTables.procs[static_cast<std::size_t>(n)].pflags = opProcs::pf_external;
   return n;
 }
 
@@ -119,7 +119,7 @@ void Build(ir::Proc& p, std::mt19937& rng, int diamonds, std::int32_t callee, st
       c->params[0]->index = callee;
       c->params[0]->typeClass = ir::tc_ref;
       c->params[0]->size = 4;
-      c->proto = opProcs::procs[static_cast<std::size_t>(callee)].proto;
+      c->proto = opProcs::procTables.procs[static_cast<std::size_t>(callee)].proto;
       ir::ParLocal(p, c->params[1], m->res);
       ir::ParLocal(p, c->params[2], pickInt());
       put(n, c);
@@ -183,11 +183,11 @@ int main() {
   Color::Init();
   EmitBin::Init();
   CodeDef::Init();
-  opAttrs::option_word = Options::kTrapStubs;
-  opAttrs::proc_no = -1;
+  opAttrs::target.option_word = Options::kTrapStubs;
+  opAttrs::unit.proc_no = -1;
   opAttrs::cur_proc_obj = nullptr;
-  opAttrs::profile_level = 0;
-  opAttrs::target_cpu = Options::cpu_GENERIC;
+  opAttrs::target.profile_level = 0;
+  opAttrs::target.target_cpu = Options::cpu_GENERIC;
   std::int32_t callee = Callee();
 
   const int procedures = 20, diamonds = 40;

@@ -174,7 +174,7 @@ void Capture(object_rec* module, Compilation& c) {
   };
   take(rec->obj, Piece::kDescriptor);
   std::vector<object_rec*> generated;
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next) generated.insert(generated.begin(), o);
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next) generated.insert(generated.begin(), o);
   for (object_rec* o : generated) {
     bool data = (o->mode == pcK::ob_cons || o->mode == pcK::ob_var) && (o->xtags & 0x8000000) == 0 &&
                 (CodeDef::GetObjectSegment(o) != nullptr || Str(o->name) == "@static_bundle@");
@@ -262,11 +262,11 @@ void TranslateAndDescribe(std::int32_t m) {
   Compilation& c = *current;
   object_rec* module = pcK::mods[static_cast<std::size_t>(m)];
   opDef::ini();
-  opAttrs::module_no = m;
-  opAttrs::module_obj = module;
-  std::uint32_t saved = opAttrs::option_word;
+  opAttrs::unit.module_no = m;
+  opAttrs::unit.module_obj = module;
+  std::uint32_t saved = opAttrs::target.option_word;
   std::uint32_t form = c.text ? std::uint32_t{Options::kGenAsm} : 0u;
-  opAttrs::option_word = (saved & ~std::uint32_t{Options::kGenAsm}) | Options::kGenReflect | form;
+  opAttrs::target.option_word = (saved & ~std::uint32_t{Options::kGenAsm}) | Options::kGenReflect | form;
   opDef::def_obj(nullptr, module);
   JavaDesc::GenerateClassDesc(module);
   if (!c.text && Str(module->name) == "desc/Over") RecordCallSites(module);
@@ -281,8 +281,8 @@ void TranslateAndDescribe(std::int32_t m) {
     c.descriptors.Add(SymbolOf(rec->obj), "L" + Str(other->name) + ";");
   }
   const std::pair<struct_rec*, const char*> primitives[] = {
-      {pcO::voidType, "V"}, {pcO::booleanType, "Z"}, {pcO::byteType, "B"},  {pcO::shortType, "S"}, {pcO::intType, "I"},
-      {pcO::longType, "J"}, {pcO::charType, "C"},    {pcO::floatType, "F"}, {pcO::doubleType, "D"}};
+      {pcO::java.voidType, "V"}, {pcO::java.booleanType, "Z"}, {pcO::java.byteType, "B"},  {pcO::java.shortType, "S"}, {pcO::java.intType, "I"},
+      {pcO::java.longType, "J"}, {pcO::java.charType, "C"},    {pcO::java.floatType, "F"}, {pcO::java.doubleType, "D"}};
   for (const auto& [type, letter] : primitives) c.descriptors.Add(SymbolOf(JavaDesc::TypeDescObject(type)), letter);
   for (std::size_t n = 0; n < pcK::mods.size(); ++n) {
     object_rec* other = pcK::mods[n];
@@ -292,7 +292,7 @@ void TranslateAndDescribe(std::int32_t m) {
     Numbers& seen = c.seen[Str(other->name)];
     for (const auto& [key, number] : NumbersOf(other)) seen[key] = number;
   }
-  opAttrs::option_word = saved;
+  opAttrs::target.option_word = saved;
   opDef::exi();
 }
 

@@ -570,7 +570,7 @@ void TranslateWithBadStatement(std::int32_t m) {
       pcK::node_rec* bad = nullptr;
       pcO::NewNode(bad, pcK::nd_sproc);
       bad->sub = pcK::sp_trace_proc;
-      bad->type = pcO::voidType;
+      bad->type = pcO::java.voidType;
       bad->pos = o->val->r->pos;
       bad->next = o->val->r->r;
       o->val->r->r = bad;

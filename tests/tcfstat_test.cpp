@@ -237,7 +237,7 @@ TEST_F(WholeClass, InternalFailureOfTheEscapeAnalysis) {
       if (Text(o->name) != "virtualOnAParameter") continue;
       pcK::object_rec* param = nc::Nil(nc::Nil(o->type)->members)->next;
       param->marks |= pcSafe::mark_bound;
-      param->extra = pcO::intType;
+      param->extra = pcO::java.intType;
     }
   });
   nc::Nil(xiEnv::config)->SetOption(nc::Chars("GENSTACKALLOC"), false);
@@ -260,7 +260,7 @@ TEST_F(WholeClass, InternalFailureOfTheInlining) {
     // sq's body: RETURN x * x; the second x becomes a variable of sq on
     // a list of its own.
     pcK::object_rec* elsewhere = nullptr;
-    pcK::object_rec* stray = pcMix::NewTempObject(pcO::intType, pcK::ob_var, nc::Nil(sq)->type, elsewhere);
+    pcK::object_rec* stray = pcMix::NewTempObject(pcO::java.intType, pcK::ob_var, nc::Nil(sq)->type, elsewhere);
     pcK::node_rec* ret = nc::Nil(nc::Nil(sq->val)->r)->r;
     while (ret != nullptr && ret->mode != pcK::nd_return) ret = ret->next;
     nc::Nil(nc::Nil(nc::Nil(ret)->l)->r)->obj = stray;

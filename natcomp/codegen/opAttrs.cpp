@@ -41,30 +41,8 @@ void CheckGenerator(std::int32_t gen) { NC_ASSERT_CODE(gen == kGeneratorKind, nc
 // ---------------------------------------------------------------------------
 // Context
 
-std::uint32_t option_word = 0;
-std::int32_t module_no = -1;
-pcK::object_rec* module_obj = nullptr;
-std::int16_t proc_no = -1;
-std::int16_t proc_seq = -1;
-std::uint8_t base_align = 0;
-nc::String dll_name;
-std::uint8_t module_mode = 0;
-std::uint8_t main_module = 0;
-pcK::object_rec* incl_table = nullptr;
-pcK::object_rec* excl_table = nullptr;
-pcK::object_rec* loset_table = nullptr;
-pcK::object_rec* hiset_table = nullptr;
-pcK::object_rec* gen_objects = nullptr;
-
-std::uint8_t target_cpu = 3;
-std::uint8_t min_cpu = 1;
-std::uint8_t target_os = 0;
-std::uint8_t cc_kind = 0;
-std::uint8_t mc_kind = 0;
-std::uint8_t profile_level = 0;
-std::int16_t single_processor = 0;
-std::array<char, 24> default_obj_format{};
-std::uint8_t float_used = 0;
+TargetSettings target;
+UnitState unit;
 
 // Defined with the layout services: clears their per-compilation state.
 void ResetLayoutState();
@@ -73,13 +51,13 @@ namespace {
 
 void ResetContext() {
   ResetLayoutState();
-  incl_table = excl_table = loset_table = hiset_table = nullptr;
-  gen_objects = nullptr;
-  module_obj = nullptr;
-  main_module = 0;
-  proc_no = -1;
-  proc_seq = -1;
-  module_no = -1;
+  unit.incl_table = unit.excl_table = unit.loset_table = unit.hiset_table = nullptr;
+  unit.gen_objects = nullptr;
+  unit.module_obj = nullptr;
+  unit.main_module = 0;
+  unit.proc_no = -1;
+  unit.proc_seq = -1;
+  unit.module_no = -1;
 }
 
 }  // namespace
@@ -91,7 +69,7 @@ void Ini() {
   std::int32_t n = 0;
   NC_ASSERT_CODE(value != nullptr && xcStr::StrToInt(value->span(), n), nc::kAssertBackEnd);
   NC_ASSERT_CODE(n == 1 || n == 2 || n == 4 || n == 8 || n == 16, nc::kAssertBackEnd);
-  base_align = static_cast<std::uint8_t>(n);
+  target.base_align = static_cast<std::uint8_t>(n);
 }
 
 void Exi() { ResetContext(); }
@@ -171,7 +149,7 @@ void strip_attrs(pcK::object_rec* obj) {
 void new_inf_attr(pcK::object_rec* obj, std::uint8_t kind, std::uint8_t info, std::int32_t w1,
                   std::intptr_t w2, std::int32_t w3) {
   inf_ext_rec* a = nc::New<inf_ext_rec>();
-  a->proc = proc_no;
+  a->proc = unit.proc_no;
   a->info = info;
   a->w1 = w1;
   a->w2 = w2;
@@ -215,17 +193,17 @@ nc::String get_ext_name(pcK::object_rec* obj) {
 }
 
 bool check_ext_name(pcK::object_rec* obj) {
-  if ((option_word & ow_usedll) == 0) return true;
+  if ((target.option_word & ow_usedll) == 0) return true;
   if ((Config()->flags & kPerfectFlag) != 0) return true;
   nc::String ext = get_ext_name(obj);
   if (ext == nullptr) return true;
-  return dll_name != nullptr && dll_name->Text() == ext->Text();
+  return target.dll_name != nullptr && target.dll_name->Text() == ext->Text();
 }
 
 bool is_internal_obj(pcK::object_rec* obj) {
   nc::Nil(obj);
   if (obj->mode == pcK::ob_eproc || obj->mode == pcK::ob_aux8) return true;
-  if (obj->mode == pcK::ob_module && obj != module_obj) return true;
+  if (obj->mode == pcK::ob_module && obj != unit.module_obj) return true;
   if ((obj->xtags & xtag_frontEndVar) != 0 && (obj->xtags & xtag_stringTable) == 0) return true;
   if (obj->mode == pcK::ob_cons) {
     // Every constant of a scalar type is internal; reals, complex values
@@ -241,10 +219,10 @@ bool is_internal_obj(pcK::object_rec* obj) {
 bool is_export_candidate(pcK::object_rec* obj) {
   bool plain = !is_internal_obj(obj) && obj->mno >= 0;
   if (!Config()->OptionValue(nc::Chars("NoExportFromExe"))) return plain;
-  if ((option_word & ow_gendll) != 0) return plain;
+  if ((target.option_word & ow_gendll) != 0) return plain;
   // An executable exports only the type object of its class.
-  if (obj->mode != pcK::ob_type || obj->mno != module_no || module_obj == nullptr) return false;
-  pcK::struct_rec* classPtr = nc::Nil(module_obj->type)->inx;
+  if (obj->mode != pcK::ob_type || obj->mno != unit.module_no || unit.module_obj == nullptr) return false;
+  pcK::struct_rec* classPtr = nc::Nil(unit.module_obj->type)->inx;
   return classPtr != nullptr && obj->type == classPtr->base;
 }
 
@@ -260,9 +238,9 @@ void set_export_attrs(pcK::object_rec* obj, const nc::String& name) {
   if (obj->mode != pcK::ob_module) return;
   if (name != nullptr) {
     set_ext_name(obj, name->Text());
-  } else if ((option_word & ow_gendll) != 0) {
-    NC_ASSERT_CODE(dll_name != nullptr, nc::kAssertBackEnd);
-    set_ext_name(obj, dll_name->Text());
+  } else if ((target.option_word & ow_gendll) != 0) {
+    NC_ASSERT_CODE(target.dll_name != nullptr, nc::kAssertBackEnd);
+    set_ext_name(obj, target.dll_name->Text());
   }
 }
 

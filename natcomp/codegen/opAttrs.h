@@ -37,42 +37,55 @@ namespace opAttrs {
 // ---------------------------------------------------------------------------
 // Back-end context
 
-extern std::uint32_t option_word;     // the back-end option word (0 until first computed)
-extern std::int32_t module_no;        // module being generated, -1 none
-extern pcK::object_rec* module_obj;   // its module object
-// The translator's view of the procedures of the module (the procedure
-// being translated is its ir::Proc's obj: the module object for the module
-// initialiser).  proc_no is the number of the procedure begun last, -1 before the first of the compilation: it is not
-// reset when a procedure ends, so that the information attributes made
-// between two procedures (the next procedure's own definition, its
-// profiling record) carry the number of the one before, and a local's
-// attribute counts as current only inside the procedure whose number it
-// carries.  proc_seq is the ordinal of the procedure begun last in the
-// module, -1 before the first.  Each procedure keeps its own (ir::Proc's
-// obj, procNo and procSeq), which the passes after translation read.
-extern std::int16_t proc_no;
-extern std::int16_t proc_seq;
-extern std::uint8_t base_align;       // default alignment: the equation ALIGNMENT
-extern nc::String dll_name;           // name of the DLL being built (equation "dllname"), NIL none
-extern std::uint8_t module_mode;      // class flag of the module being generated
-extern std::uint8_t main_module;      // the module being generated is the program's main class
-// Objects of the run-time mask tables V2U_INCLs, V2U_EXCLs, V2U_LOSETs, V2U_HISETs.
-extern pcK::object_rec* incl_table;
-extern pcK::object_rec* excl_table;
-extern pcK::object_rec* loset_table;
-extern pcK::object_rec* hiset_table;
-extern pcK::object_rec* gen_objects;  // objects generated for the module, newest first (next links)
+struct float_cnst_rec;
 
 // Target settings, written by the back end's option reading.
-extern std::uint8_t target_cpu;       // 3 (GENERIC) at load
-extern std::uint8_t min_cpu;          // 1 (386) at load
-extern std::uint8_t target_os;        // 0 Windows NT family, 1 OS/2, 2 other
-extern std::uint8_t cc_kind;          // C calling convention
-extern std::uint8_t mc_kind;          // convention of compiled methods
-extern std::uint8_t profile_level;    // 0 NONE .. 4 ADV
-extern std::int16_t single_processor; // 0 off, 1 on, 2 option not declared
-extern std::array<char, 24> default_obj_format;  // "OMF" or "ASM"
-extern std::uint8_t float_used;       // floating-point code was emitted
+struct TargetSettings {
+  std::uint32_t option_word = 0;       // the back-end option word (0 until first computed)
+  std::uint8_t base_align = 0;         // default alignment: the equation ALIGNMENT
+  nc::String dll_name;                 // name of the DLL being built (equation "dllname"), NIL none
+  std::uint8_t target_cpu = 3;         // 3 (GENERIC) at load
+  std::uint8_t min_cpu = 1;            // 1 (386) at load
+  std::uint8_t target_os = 0;          // 0 Windows NT family, 1 OS/2, 2 other
+  std::uint8_t cc_kind = 0;            // C calling convention
+  std::uint8_t mc_kind = 0;            // convention of compiled methods
+  std::uint8_t profile_level = 0;      // 0 NONE .. 4 ADV
+  std::int16_t single_processor = 0;   // 0 off, 1 on, 2 option not declared
+  std::array<char, 24> default_obj_format{};  // "OMF" or "ASM"
+};
+extern TargetSettings target;
+
+// The state of the module being generated.
+struct UnitState {
+  std::int32_t module_no = -1;         // module being generated, -1 none
+  pcK::object_rec* module_obj = nullptr;  // its module object
+  // The translator's view of the procedures of the module (the procedure
+  // being translated is its ir::Proc's obj: the module object for the
+  // module initialiser).  proc_no is the number of the procedure begun
+  // last, -1 before the first of the compilation: it is not reset when a
+  // procedure ends, so that the information attributes made between two
+  // procedures (the next procedure's own definition, its profiling record)
+  // carry the number of the one before, and a local's attribute counts as
+  // current only inside the procedure whose number it carries.  proc_seq
+  // is the ordinal of the procedure begun last in the module, -1 before
+  // the first.  Each procedure keeps its own (ir::Proc's obj, procNo and
+  // procSeq), which the passes after translation read.
+  std::int16_t proc_no = -1;
+  std::int16_t proc_seq = -1;
+  std::uint8_t module_mode = 0;        // class flag of the module being generated
+  std::uint8_t main_module = 0;        // the module being generated is the program's main class
+  // Objects of the run-time mask tables V2U_INCLs, V2U_EXCLs, V2U_LOSETs, V2U_HISETs.
+  pcK::object_rec* incl_table = nullptr;
+  pcK::object_rec* excl_table = nullptr;
+  pcK::object_rec* loset_table = nullptr;
+  pcK::object_rec* hiset_table = nullptr;
+  pcK::object_rec* gen_objects = nullptr;  // objects generated for the module, newest first (next links)
+  std::uint8_t float_used = 0;         // floating-point code was emitted
+  // The cache of constants placed in data (see get_float_const).
+  float_cnst_rec* float_consts = nullptr;
+  std::int32_t float_count = 0;
+};
+extern UnitState unit;
 
 // Extended tags of objects that the back end tests.
 enum : std::uint32_t {
@@ -292,8 +305,6 @@ struct float_cnst_rec : nc::Managed {
   pcK::object_rec* obj = nullptr;
   float_cnst_rec* next = nullptr;
 };
-extern float_cnst_rec* float_consts;
-extern std::int32_t float_count;
 
 // The data object ("R'%d") of a constant of a class and size that must
 // live in memory: one per distinct (class, size, value) of the class being

@@ -55,12 +55,9 @@ bool SameData(pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls, std::uint8
   return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
-pcK::value_rec* NewScratch() { return nc::Nil(pcK::value)->new_value(xiEnv::nullPos, nc::Nil(pcK::longint_type)); }
+pcK::value_rec* NewScratch() { return nc::Nil(pcK::value)->new_value(xiEnv::nullPos, nc::Nil(pcK::std_types.longint_type)); }
 
 }  // namespace
-
-float_cnst_rec* float_consts = nullptr;
-std::int32_t float_count = 0;
 
 namespace {
 // The module whose constants the cache holds.
@@ -70,9 +67,9 @@ std::int32_t float_consts_module = -1;
 void ResetLayoutState() {
   stdTypes.fill(nullptr);
   genNameCounter = 0;
-  float_consts = nullptr;
+  unit.float_consts = nullptr;
   float_consts_module = -1;
-  float_count = 0;
+  unit.float_count = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -189,17 +186,17 @@ pcK::object_rec* make_obj(const nc::String& name, pcK::struct_rec* type, pcK::st
 pcK::object_rec* new_gen_obj(const nc::String& name, pcK::struct_rec* type, pcK::struct_rec* host,
                              std::uint8_t mode, bool flag) {
   pcK::object_rec* o = make_obj(name, type, host, mode, flag);
-  o->next = gen_objects;
-  gen_objects = o;
+  o->next = unit.gen_objects;
+  unit.gen_objects = o;
   return o;
 }
 
 pcK::object_rec* new_array_obj(std::span<const char> name, std::uint8_t mode, std::int32_t length) {
   pcK::struct_rec* t = pcK::NewStruct(pcK::ty_array);
   t->lang = kPlainData;
-  t->base = nc::Nil(pcK::shortcard_type);
+  t->base = nc::Nil(pcK::std_types.shortcard_type);
   t->len = length;
-  return new_gen_obj(make_name(name, nc::Args{}), t, nc::Nil(nc::Nil(module_obj)->type), mode, false);
+  return new_gen_obj(make_name(name, nc::Args{}), t, nc::Nil(nc::Nil(unit.module_obj)->type), mode, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -226,7 +223,7 @@ pcK::struct_rec* int_type_of(std::uint8_t cls, std::uint8_t size) {
   if (!found) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultNoStdType, nc::Args{});
   if (stdTypes[row] == nullptr) {
     stdTypes[row] = pcK::NewStruct(kRows[row].mode);
-    stdTypes[row]->mno = module_no;
+    stdTypes[row]->mno = unit.module_no;
   }
   return stdTypes[row];
 }
@@ -237,23 +234,23 @@ namespace {
 // constant an earlier class wrote lives in that class's file, so the cache
 // serves one class only.  The numbering goes on, keeping names unique.
 void CacheForThisModule() {
-  if (float_consts_module != module_no) {
-    float_consts = nullptr;
-    float_consts_module = module_no;
+  if (float_consts_module != unit.module_no) {
+    unit.float_consts = nullptr;
+    float_consts_module = unit.module_no;
   }
 }
 
 float_cnst_rec* NewCachedConst(std::uint8_t cls, std::uint8_t size) {
-  nc::String name = make_name(nc::Chars("R'%d"), nc::Args{float_count});
+  nc::String name = make_name(nc::Chars("R'%d"), nc::Args{unit.float_count});
   pcK::object_rec* obj =
-      new_gen_obj(name, int_type_of(cls, size), nc::Nil(nc::Nil(module_obj)->type), pcK::ob_cons, false);
-  ++float_count;
+      new_gen_obj(name, int_type_of(cls, size), nc::Nil(nc::Nil(unit.module_obj)->type), pcK::ob_cons, false);
+  ++unit.float_count;
   auto* e = nc::New<float_cnst_rec>();
   e->cls = cls;
   e->size = size;
   e->obj = obj;
-  e->next = float_consts;
-  float_consts = e;
+  e->next = unit.float_consts;
+  unit.float_consts = e;
   return e;
 }
 
@@ -262,7 +259,7 @@ float_cnst_rec* NewCachedConst(std::uint8_t cls, std::uint8_t size) {
 pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
   if (Calc::CalcSize(nc::Nil(value)) != static_cast<std::int8_t>(size)) value = Calc::CalcConvertOp14(value, cls, size);
   CacheForThisModule();
-  for (float_cnst_rec* e = float_consts; e != nullptr; e = e->next)
+  for (float_cnst_rec* e = unit.float_consts; e != nullptr; e = e->next)
     if (e->value != nullptr && e->cls == cls && e->size == size && SameData(e->value, value, cls, size)) return e->obj;
   float_cnst_rec* e = NewCachedConst(cls, size);
   e->value = value;
@@ -271,7 +268,7 @@ pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::u
 
 pcK::object_rec* get_pow2_const(std::int32_t e) {
   CacheForThisModule();
-  for (float_cnst_rec* c = float_consts; c != nullptr; c = c->next)
+  for (float_cnst_rec* c = unit.float_consts; c != nullptr; c = c->next)
     if (c->value == nullptr && c->exponent == e) return c->obj;
   float_cnst_rec* c = NewCachedConst(ir::tc_float, 10);
   c->exponent = e;
@@ -280,10 +277,10 @@ pcK::object_rec* get_pow2_const(std::int32_t e) {
 
 pcK::object_rec* get_set_table(std::uint8_t opcode) {
   switch (opcode) {
-    case ir::o_incl: return incl_table;
-    case ir::o_excl: return excl_table;
-    case ir::o_loset: return loset_table;
-    case ir::o_hiset: return hiset_table;
+    case ir::o_incl: return unit.incl_table;
+    case ir::o_excl: return unit.excl_table;
+    case ir::o_loset: return unit.loset_table;
+    case ir::o_hiset: return unit.hiset_table;
     default: NC_FAIL(nc::kNoBranch);
   }
 }
@@ -293,7 +290,7 @@ pcK::object_rec* get_set_table(std::uint8_t opcode) {
 
 bool obj_in_memory(pcK::object_rec* obj) {
   nc::Nil(obj);
-  if (obj->mno != module_no || obj->mode == pcK::ob_eproc) return true;
+  if (obj->mno != unit.module_no || obj->mode == pcK::ob_eproc) return true;
   if (obj->mode == pcK::ob_proc || obj->mode == pcK::ob_xproc || obj->mode == pcK::ob_aux8)
     return (nc::Nil(obj->type)->flags & tflag_intrinsic) != 0;
   return false;

@@ -124,8 +124,8 @@ public:
 
 // The "'init" byte of the module and a local of the initialiser for it.
 std::int32_t make_init_flag(ir::Proc& proc) {
-  object_rec* flag = opAttrs::new_gen_obj(nc::StrOf("'init"), nc::Nil(pcK::shortcard_type),
-                                          nc::Nil(opAttrs::module_obj)->type, pcK::ob_var, false);
+  object_rec* flag = opAttrs::new_gen_obj(nc::StrOf("'init"), nc::Nil(pcK::std_types.shortcard_type),
+                                          nc::Nil(opAttrs::unit.module_obj)->type, pcK::ob_var, false);
   opDef::DataSink* sink = nc::Nil(opDef::data_sink);
   opAttrs::attr_ext_rec* saved = sink->GetSegment();
   opAttrs::attr_ext_rec* seg = sink->NewSegment();
@@ -133,7 +133,7 @@ std::int32_t make_init_flag(ir::Proc& proc) {
   sink->GenByte(0);
   sink->SetObjectSegment(flag, seg);
   sink->SetSegment(saved);
-  std::int32_t l = ir::NewLocal(proc, flag->name, opDef::owner_of(proc, opAttrs::module_obj), opAttrs::base_align);
+  std::int32_t l = ir::NewLocal(proc, flag->name, opDef::owner_of(proc, opAttrs::unit.module_obj), opAttrs::target.base_align);
   ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];
   e.obj = flag;
   std::uint8_t cls = 0, size = 0;
@@ -144,7 +144,7 @@ std::int32_t make_init_flag(ir::Proc& proc) {
 }
 
 void gen_string_table_init(ir::Proc& proc, const xiEnv::TPOS& pos) {
-  object_rec* table = opDef::first_flagged_obj(opAttrs::module_no);
+  object_rec* table = opDef::first_flagged_obj(opAttrs::unit.module_no);
   if (table == nullptr) return;
   ir::Triade* t = opE::call_std(proc, pos, opStd::std_init_java_strings, true);
   ir::Arg a;
@@ -169,7 +169,7 @@ void call_module_init(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* mod) {
 }
 
 void call_import_inits(ir::Proc& proc, const xiEnv::TPOS& pos) {
-  for (pcK::usage_rec* u = nc::Nil(opAttrs::module_obj)->type->use; u != nullptr; u = u->next) {
+  for (pcK::usage_rec* u = nc::Nil(opAttrs::unit.module_obj)->type->use; u != nullptr; u = u->next) {
     object_rec* mod = nc::Nil(u->obj);
     pcO::CompleteModuleRead(mod->mno);
     call_module_init(proc, pos, mod);
@@ -182,12 +182,12 @@ void define_initialised_vars(ir::Proc& proc, object_rec* list) {
 }
 
 void gen_module_initialiser() {
-  object_rec* mod = nc::Nil(opAttrs::module_obj);
+  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
   struct_rec* mt = nc::Nil(mod->type);
   ir::Proc proc;
   proc.obj = mod;
-  opAttrs::proc_no = proc.procNo = opDef::obj_info_word(mod);
-  proc.procSeq = ++opAttrs::proc_seq;
+  opAttrs::unit.proc_no = proc.procNo = opDef::obj_info_word(mod);
+  proc.procSeq = ++opAttrs::unit.proc_seq;
   pcK::node_rec* body = mod->val;
   const xiEnv::TPOS pos = body != nullptr ? body->pos : mod->pos;
 
@@ -244,9 +244,9 @@ void gen_module_initialiser() {
 }
 
 void gen_module() {
-  object_rec* mod = nc::Nil(opAttrs::module_obj);
+  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
   struct_rec* mt = nc::Nil(mod->type);
-  opAttrs::float_used = 0;
+  opAttrs::unit.float_used = 0;
   opDef::def_obj(nullptr, mod);
   PassTable::Need(PassTable::emission.GenerateClassDesc, "emission.GenerateClassDesc")(mod);
   profile_begin_module();
@@ -326,13 +326,13 @@ void x86_code_rec::Selected() { Config()->SetOption(nc::Chars("__GEN_X86__"), tr
 void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   GenerationBracket bracket;
   releaseScope.wide = true;
-  opAttrs::module_no = n;
-  opAttrs::module_obj = ModuleObject(n);
-  opAttrs::module_mode = static_cast<std::uint8_t>(mode);
+  opAttrs::unit.module_no = n;
+  opAttrs::unit.module_obj = ModuleObject(n);
+  opAttrs::unit.module_mode = static_cast<std::uint8_t>(mode);
   // The mode tells whether the class is the program's main class, which
   // the object-file and debug writers ask.
-  opAttrs::main_module = mode != 0 ? 1 : 0;
-  object_rec* mod = opAttrs::module_obj;
+  opAttrs::unit.main_module = mode != 0 ? 1 : 0;
+  object_rec* mod = opAttrs::unit.module_obj;
   if ((mod->xtags & kXtagNothingToGenerate) != 0) return;
   PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
   PassTable::Need(PassTable::emission.GetGencodeOptions, "emission.GetGencodeOptions")();
@@ -400,7 +400,7 @@ void x86_code_rec::Exit() {
 
 void x86_code_rec::Ini() {
   if (in_generation) {
-    object_rec* mod = opAttrs::module_obj;
+    object_rec* mod = opAttrs::unit.module_obj;
     std::string name = mod != nullptr && mod->name != nullptr ? std::string(mod->name->Text()) : std::string();
     throw nc::InternalFailure(nc::SourceName(__FILE__), __LINE__, nc::kAssertBackEnd,
                               "the code generator was started again while it generated the class " + name);
@@ -438,18 +438,18 @@ bool generating() { return in_generation; }
 
 void begin_module(std::int32_t n, std::uint8_t mode, const nc::String& dll) {
   const std::uint64_t putsBefore = opAttrs::attrs_put();
-  opAttrs::module_no = n;
-  opAttrs::module_obj = ModuleObject(n);
-  opAttrs::module_mode = mode;
-  if (OptionOn("VERSIONKEY")) opAttrs::module_obj->tags |= kTagVersionKey;
-  struct_rec* mt = nc::Nil(opAttrs::module_obj->type);
+  opAttrs::unit.module_no = n;
+  opAttrs::unit.module_obj = ModuleObject(n);
+  opAttrs::unit.module_mode = mode;
+  if (OptionOn("VERSIONKEY")) opAttrs::unit.module_obj->tags |= kTagVersionKey;
+  struct_rec* mt = nc::Nil(opAttrs::unit.module_obj->type);
   if (OptionOn("INTRINSIC")) mark_intrinsic_types(mt->members);
   set_export_attrs_all(dll);
   NoteModuleBegun(n, putsBefore);
 }
 
 void set_export_attrs_all(const nc::String& dll) {
-  object_rec* mod = nc::Nil(opAttrs::module_obj);
+  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
   opAttrs::set_export_attrs(mod, dll);
   setattr_rider rider;
   rider.dll = dll;
@@ -476,7 +476,7 @@ void visit_procs(object_rec* list, ProcVisitor visitor) {
 
 void gen_proc_visit(object_rec* o) {
   NC_ASSERT_CODE(IsProcMode(nc::Nil(o)->mode), nc::kAssertBackEnd);
-  if (o->mno != opAttrs::module_no || o->mode == pcK::ob_eproc) return;
+  if (o->mno != opAttrs::unit.module_no || o->mode == pcK::ob_eproc) return;
   if ((o->xtags & (kXtagNotGenerated | kXtagNothingToGenerate)) != 0) return;
   if ((nc::Nil(o->type)->flags & kTypeIntrinsic) != 0 && !opE::is_intrinsic(o)) return;
   nc::String only = Equation("gen_only_proc");
@@ -519,7 +519,7 @@ void warn_unused(object_rec* list) {
 }
 
 void clear_module_marks() {
-  struct_rec* mt = nc::Nil(nc::Nil(opAttrs::module_obj)->type);
+  struct_rec* mt = nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type);
   visit_procs(mt->locals, clear_proc_marks);
   visit_procs(mt->members, clear_proc_marks);
 }

@@ -50,7 +50,7 @@ bool Progress() { return !ShellActive() && (xiEnv::traceFlags & kProgressFlag) !
 void Print(const char* text) {
   if (xiEnv::info != nullptr) xiEnv::info->InfoPrint(nc::Chars(text), nc::Args{});
 }
-bool OptionWord(std::uint32_t bit) { return (opAttrs::option_word & bit) != 0; }
+bool OptionWord(std::uint32_t bit) { return (opAttrs::target.option_word & bit) != 0; }
 std::int16_t ErrorCount() { return xiEnv::errors != nullptr ? xiEnv::errors->errCount : 0; }
 
 // The name a progress line or status shows.
@@ -75,7 +75,7 @@ std::int32_t make_return_node(ir::Proc& proc, std::uint8_t cls, std::uint8_t siz
   if (cls == ir::tc_void) {
     t = ir::NewTriadeInit(proc, 0, ir::o_ret, ir::tc_void, 0);
   } else {
-    std::uint8_t align = std::min<std::uint8_t>(size, opAttrs::base_align);
+    std::uint8_t align = std::min<std::uint8_t>(size, opAttrs::target.base_align);
     retLocal = ir::NewLocal(proc, opAttrs::make_name(nc::Chars("%s'ret"), nc::Args{p->name}), -1, align);
     ir::LocalType& e = proc.locals[static_cast<std::size_t>(retLocal)];
     e.typeClass = cls;
@@ -235,8 +235,8 @@ void gen_proc(object_rec* p) {
   proc_gen_init(proc);
   profile_proc_entry(&proc, p);
   ControlGraph::StartNewNode(proc);
-  opAttrs::proc_no = proc.procNo = opDef::obj_info_word(p);
-  proc.procSeq = ++opAttrs::proc_seq;
+  opAttrs::unit.proc_no = proc.procNo = opDef::obj_info_word(p);
+  proc.procSeq = ++opAttrs::unit.proc_seq;
   opDef::TMP_VAR_REC* saved = nullptr;
   opDef::save_temps(saved);
   ir::SetSilentMode(proc);
@@ -477,7 +477,7 @@ std::string CheckPassOrder(std::span<const PassEntry> list, std::span<const Pass
 }
 
 void compile_proc(ir::Proc& proc) {
-  object_rec* p = proc.obj != nullptr ? proc.obj : nc::Nil(opAttrs::module_obj);
+  object_rec* p = proc.obj != nullptr ? proc.obj : nc::Nil(opAttrs::unit.module_obj);
   if (ShellActive()) {
     std::string status = "Optimizing " + std::string(ProgressName(p)->Text());
     xiEnv::shell->ShowStatus(nc::Chars(status.c_str()));
@@ -533,7 +533,7 @@ void after_proc_cleanup() {
       o->tags &= ~kTagDefined;
     }
   };
-  struct_rec* mt = nc::Nil(nc::Nil(opAttrs::module_obj)->type);
+  struct_rec* mt = nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type);
   clean(mt->members);
   clean(mt->locals);
   if (opStd::rt_module != nullptr) clean(opStd::rt_module->members);

@@ -48,14 +48,14 @@ void attach_segment(object_rec* o, opAttrs::attr_ext_rec*& seg, std::int32_t siz
 
 // A local of the procedure that refers to a generated object of the module.
 std::int32_t global_ref_local(ir::Proc& proc, object_rec* o) {
-  std::int32_t l = ir::NewLocal(proc, o->name, static_cast<std::int16_t>(opAttrs::module_no + 1), opAttrs::base_align);
+  std::int32_t l = ir::NewLocal(proc, o->name, static_cast<std::int16_t>(opAttrs::unit.module_no + 1), opAttrs::target.base_align);
   proc.locals[static_cast<std::size_t>(l)].obj = o;
   return l;
 }
 
 object_rec* NameString(object_rec* p) {
   std::array<char, kNameBuffer> buffer{};
-  if (opAttrs::profile_level == kLevelAdv) {
+  if (opAttrs::target.profile_level == kLevelAdv) {
     nc::String name = p->ExtName(true, true);
     std::string text = name != nullptr ? std::string(name->Text()) : std::string();
     text.resize(std::min(text.size(), kNameBuffer - 1));
@@ -80,14 +80,14 @@ bool all_procs_empty(object_rec* list) {
 void profile_begin_module() {
   profiler = ProfilerTables{};
   entries = 0;
-  if (opAttrs::profile_level == 0) return;
+  if (opAttrs::target.profile_level == 0) return;
   profiler.info = NewTable("profiler_info", pcK::ob_var, profiler.infoSeg);
   profiler.xref = NewTable("profiler_xref", pcK::ob_cons, profiler.xrefSeg);
   profiler.start = NewTable("profiler_start", pcK::ob_cons, profiler.startSeg);
 }
 
 void profile_proc_entry(ir::Proc* proc, object_rec* p) {
-  if (opAttrs::profile_level == 0) return;
+  if (opAttrs::target.profile_level == 0) return;
   opDef::DataSink& sink = Sink();
   opAttrs::attr_ext_rec* saved = sink.GetSegment();
   sink.SetSegment(nc::Nil(profiler.infoSeg));
@@ -103,8 +103,8 @@ void profile_proc_entry(ir::Proc* proc, object_rec* p) {
 }
 
 object_rec* profile_module_record(ir::Proc& proc) {
-  if (opAttrs::profile_level == 0) return nullptr;
-  object_rec* mod = nc::Nil(opAttrs::module_obj);
+  if (opAttrs::target.profile_level == 0) return nullptr;
+  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
   profile_proc_entry(&proc, mod);
   attach_segment(profiler.info, profiler.infoSeg, entries * kProfilerRecordSize);
   attach_segment(profiler.xref, profiler.xrefSeg, entries * 4);
@@ -117,7 +117,7 @@ object_rec* profile_module_record(ir::Proc& proc) {
   sink.GenFixup(profiler.info, 0, kFixupAddress);
   sink.GenFixup(profiler.xref, 0, kFixupAddress);
   sink.GenFixup(profiler.start, 0, kFixupAddress);
-  sink.GenLong(opAttrs::proc_seq + 1);
+  sink.GenLong(opAttrs::unit.proc_seq + 1);
   nc::String quoted = PassTable::Need(PassTable::emission.QuoteModuleName, "emission.QuoteModuleName")(mod);
   std::string text = quoted != nullptr ? std::string(quoted->Text()) : std::string();
   object_rec* name = opDef::gen_string_const(std::span<const char>(text.c_str(), text.size() + 1));
@@ -130,9 +130,9 @@ object_rec* profile_module_record(ir::Proc& proc) {
 }
 
 void gen_profile_register(ir::Proc& proc) {
-  if (opAttrs::profile_level == 0) return;
-  object_rec* mod = nc::Nil(opAttrs::module_obj);
-  if ((mod->xtags & kXtagNoProfiler) != 0 || module_is_empty(opAttrs::module_no)) return;
+  if (opAttrs::target.profile_level == 0) return;
+  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
+  if ((mod->xtags & kXtagNoProfiler) != 0 || module_is_empty(opAttrs::unit.module_no)) return;
   object_rec* record = profile_module_record(proc);
   ir::Triade* t = opE::call_std(proc, xiEnv::nullPos, opStd::std_profile_begin_module, true);
   ir::ParAddr(t->params[1], global_ref_local(proc, record), 0);

@@ -156,7 +156,7 @@ void gen_for(ir::Proc& proc, node_rec* node, bool via_exit) {
 
 void gen_while(ir::Proc& proc, node_rec* node, bool via_exit) {
   node_rec* cond = nc::Nil(node->l);
-  if ((opAttrs::option_word & kOwRotateWhile) != 0 && !contains_block(cond)) {
+  if ((opAttrs::target.option_word & kOwRotateWhile) != 0 && !contains_block(cond)) {
     std::int32_t body = ir::kNoNode, exit = ir::kNoNode, cont = ir::kNoNode;
     {
       Silent silent(proc, true);

@@ -330,7 +330,7 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
     if ((o == nullptr || o->mode == pcK::ob_cons) && Sink().SegmentsEqual(ObjectSegment(d->obj), seg)) break;
   }
   if (d != nullptr) {
-    if (d->proc == opAttrs::proc_no) return d;
+    if (d->proc == opAttrs::unit.proc_no) return d;
   } else {
     ++datum_count;
     d = nc::New<DATUM_REC>();
@@ -343,7 +343,7 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
       d->obj = o;
     } else {
       d->obj = opAttrs::new_gen_obj(opAttrs::make_name(nc::Chars("$c_%d"), nc::Args{datum_count}), t,
-                                    nc::Nil(opAttrs::module_obj)->type, pcK::ob_cons, false);
+                                    nc::Nil(opAttrs::unit.module_obj)->type, pcK::ob_cons, false);
     }
     Sink().SetObjectSegment(d->obj, seg);
     d->offset = offset;
@@ -351,8 +351,8 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
   if (with_local) {
     ir::Proc& p = NeedProc(proc);
     NC_ASSERT_CODE(!p.inSSA, nc::kAssertBackEnd);
-    d->local = NewObjectLocal(p, d->obj, owner_of(p, opAttrs::module_obj), type_align(t), type_kind(t), type_size(t));
-    d->proc = opAttrs::proc_no;
+    d->local = NewObjectLocal(p, d->obj, owner_of(p, opAttrs::unit.module_obj), type_align(t), type_kind(t), type_size(t));
+    d->proc = opAttrs::unit.proc_no;
   } else {
     d->local = -1;
     d->proc = -1;
@@ -368,7 +368,7 @@ object_rec* gen_string_const(std::span<const char> s) {
   Sink().GenStartString();
   for (std::size_t i = 0; i <= end; ++i) Sink().GenStrChar(static_cast<unsigned char>(s[i]));
   Sink().GenEndString();
-  struct_rec* host = opAttrs::module_obj != nullptr ? opAttrs::module_obj->type : nullptr;
+  struct_rec* host = opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->type : nullptr;
   object_rec* o = opAttrs::new_gen_obj(nullptr, nullptr, host, pcK::ob_cons, false);
   Sink().SetObjectSegment(o, seg);
   Sink().SetSegment(saved);

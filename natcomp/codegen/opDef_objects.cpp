@@ -75,7 +75,7 @@ void def_static_var(ir::Proc* procOrNil, object_rec* o) {
   if (ownSegment || stringTable) {
     if (!ownSegment) gen_string_table(o);
     struct_rec* t = nc::Nil(o->type);
-    std::int32_t l = NewObjectLocal(proc, o, owner_of(proc, opAttrs::module_obj), type_align(t), type_kind(t),
+    std::int32_t l = NewObjectLocal(proc, o, owner_of(proc, opAttrs::unit.module_obj), type_align(t), type_kind(t),
                                     type_size(t) + opAttrs::obj_extra_size(o));
     if (stringTable) proc.locals[static_cast<std::size_t>(l)].lflags |= ir::lf_pinned;
     set_local_info(proc, o, info_local, l, opAttrs::obj_extra_offset(o));
@@ -120,8 +120,8 @@ void gen_code_bytes(object_rec* o) {
 void def_proc(object_rec* o) {
   std::int16_t proto = proto_no_of_type(nc::Nil(o->type));
   std::int16_t n = opProcs::new_proc(o);
-  opProcs::proc_info& e = opProcs::procs[static_cast<std::size_t>(n)];
-  bool other = o->mno != opAttrs::module_no;
+  opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(n)];
+  bool other = o->mno != opAttrs::unit.module_no;
   bool isModule = o->mode == pcK::ob_module;
   if (other || (!isModule && (o->type->flags & tflag_intrinsic) != 0)) e.pflags |= opProcs::pf_external;
   if (isModule || (o->tags & pcK::tag_exported) != 0) e.pflags |= opProcs::pf_exported;
@@ -157,9 +157,9 @@ pcK::struct_rec* refl_rec_type = nullptr;
 pcK::value_rec* scratch_value = nullptr;
 
 void ini() {
-  int_type = index_type = nc::Nil(pcK::longint_type);
+  int_type = index_type = nc::Nil(pcK::std_types.longint_type);
   ptr_type = pcK::NewStruct(pcK::ty_pointer);
-  byte_type = nc::Nil(pcK::shortcard_type);
+  byte_type = nc::Nil(pcK::std_types.shortcard_type);
   array_type = pcK::NewStruct(pcK::ty_array);
   desc_rec_type = pcK::NewStruct(pcK::ty_record);
   SetRecordSize(desc_rec_type, kDescSize);
@@ -179,7 +179,7 @@ void exi() {
   scratch_value = nullptr;
   ResetConstants();
   ResetTemps();
-  opAttrs::module_obj = nullptr;
+  opAttrs::unit.module_obj = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -194,7 +194,7 @@ bool IsIndirectGlobal(object_rec* o) {
 
 std::int32_t owner_of(const ir::Proc& proc, object_rec* h) {
   if (h == nullptr || h->mno == kNoModule) return 0;
-  if (h->mno == opAttrs::module_no && h != opAttrs::module_obj) {
+  if (h->mno == opAttrs::unit.module_no && h != opAttrs::unit.module_obj) {
     NC_ASSERT_CODE(h == proc.obj, nc::kAssertBackEnd);
     return -1;
   }
@@ -220,7 +220,7 @@ bool set_info(object_rec* o, std::uint8_t kind, std::uint8_t code, std::int32_t 
     return false;
   }
   auto* inf = nc::Guard<opAttrs::inf_ext_rec>(a);
-  inf->proc = opAttrs::proc_no;
+  inf->proc = opAttrs::unit.proc_no;
   inf->info = code;
   inf->w1 = w1;
   inf->w2 = w2;
@@ -240,7 +240,7 @@ void def_obj(ir::Proc* proc, object_rec* o) {
   nc::Nil(o);
   if ((o->tags & tag_defined) != 0) return;
   NC_ASSERT_CODE(proc == nullptr || !proc->inSSA, nc::kAssertBackEnd);
-  if (o->mno != opAttrs::module_no && o->mno != kNoModule) {
+  if (o->mno != opAttrs::unit.module_no && o->mno != kNoModule) {
     NC_ASSERT_CODE(o->mno >= 0, nc::kAssertBackEnd);
     if (module_hook != nullptr) module_hook(o->mno);
   }
@@ -250,7 +250,7 @@ void def_obj(ir::Proc* proc, object_rec* o) {
     case pcK::ob_var:
       // A static field of the class is one word of its static bundle, which
       // holds its initial value too (InitConst+): no datum of its own.
-      if (o->val != nullptr && o->mno == opAttrs::module_no && !InStaticBundle(o)) def_static_var(proc, o);
+      if (o->val != nullptr && o->mno == opAttrs::unit.module_no && !InStaticBundle(o)) def_static_var(proc, o);
       else def_var_local(NeedProc(proc), o);
       break;
     case pcK::ob_cons: def_const(proc, o); break;

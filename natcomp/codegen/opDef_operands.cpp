@@ -117,7 +117,7 @@ void obj_operand(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* o, std::uin
   opAttrs::attr_ext_rec* found = opAttrs::find_attr(o->attr, kind);
   if (found == nullptr) {
     found = get_info_attr(&proc, o, kind);
-  } else if (nc::Guard<opAttrs::inf_ext_rec>(found)->proc != opAttrs::proc_no &&
+  } else if (nc::Guard<opAttrs::inf_ext_rec>(found)->proc != opAttrs::unit.proc_no &&
              (o->mode == pcK::ob_var || o->mode == pcK::ob_cons || o->mode == pcK::ob_type)) {
     // Variables, constants and types have a local in each procedure.
     NC_ASSERT_CODE(kind == opAttrs::kInfoAttr, nc::kAssertBackEnd);
@@ -263,7 +263,7 @@ bool type_desc_obj(ir::Proc& proc, struct_rec* t, object_rec*& obj, std::int32_t
     return false;
   }
   obj = o;
-  offset = opAttrs::check_ext_name(o) && o->mno == opAttrs::module_no && !primitive ? 8 : 0;
+  offset = opAttrs::check_ext_name(o) && o->mno == opAttrs::unit.module_no && !primitive ? 8 : 0;
   return true;
 }
 
@@ -271,7 +271,7 @@ void make_desc(ir::Proc& proc, struct_rec* t) {
   object_rec* o = nc::Nil(nc::Nil(t)->obj);
   if ((o->tags & tag_descLocal) != 0) {
     auto* a = nc::Guard<opAttrs::inf_ext_rec>(opAttrs::find_attr(o->attr, opAttrs::kInfoAttr));
-    if (a->proc == opAttrs::proc_no) return;
+    if (a->proc == opAttrs::unit.proc_no) return;
     opAttrs::del_attr(o->attr, opAttrs::kInfoAttr);
   }
   NC_ASSERT_CODE(!proc.inSSA && HasRuntimeHeader(t) && o->mode == pcK::ob_type, nc::kAssertBackEnd);
@@ -281,7 +281,7 @@ void make_desc(ir::Proc& proc, struct_rec* t) {
                                     ? pcK::mods[static_cast<std::size_t>(o->mno)]
                                     : nullptr);
   bool indirect = IsIndirectGlobal(o);
-  std::int32_t l = indirect ? ir::NewLocal(proc, name, owner, 4) : ir::NewLocal(proc, name, owner, opAttrs::base_align);
+  std::int32_t l = indirect ? ir::NewLocal(proc, name, owner, 4) : ir::NewLocal(proc, name, owner, opAttrs::target.base_align);
   ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];
   e.obj = o;
   e.typeClass = indirect ? ir::tc_ref : ir::tc_rec;

@@ -504,7 +504,7 @@ void string_const_arg(ir::Proc& proc, const xiEnv::TPOS&, std::string_view text,
   bytes.resize(static_cast<std::size_t>(length), '\0');
   object_rec* c = opDef::gen_string_const(std::span<const char>(bytes.data(), bytes.size()));
   struct_rec* t = pcK::NewStruct(pcK::ty_array_of);
-  t->base = pcK::uchar_type;
+  t->base = pcK::std_types.uchar_type;
   t->len = length;
   c->type = t;
   opDef::obj_arg(proc, xiEnv::nullPos, c, rq_address, res);

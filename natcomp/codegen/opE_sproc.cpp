@@ -361,8 +361,8 @@ void GenErrorThrow(ir::Proc& proc, node_rec* node) {
   } else if (node->sub == pcK::sp_verifyerror) {
     object_rec* cur = nc::Nil(proc.obj);
     std::string text = ": (class: ";
-    if (opAttrs::module_obj != nullptr && opAttrs::module_obj->name != nullptr)
-      text += opAttrs::module_obj->name->Text();
+    if (opAttrs::unit.module_obj != nullptr && opAttrs::unit.module_obj->name != nullptr)
+      text += opAttrs::unit.module_obj->name->Text();
     text += ", method: ";
     if (cur->name != nullptr) text += cur->name->Text();
     text += " signature: ";
@@ -542,7 +542,7 @@ void gen_alloca(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& size, ir::Arg& 
   ir::Triade* t = ir::NewTriadeInit(proc, 1, ir::o_alloca, ir::tc_ref, 4);
   t->pos = pos;
   ir::ParFromArg(proc, t->params[0], &size);
-  if ((opAttrs::option_word & 0x2) != 0) t->flags |= ir::tf_checkOverflow;
+  if ((opAttrs::target.option_word & 0x2) != 0) t->flags |= ir::tf_checkOverflow;
   ir::SetResultNewVar(proc, t);
   ControlGraph::PutTriade(proc, t);
   ir::ArgOfVar(proc, &res, t->res);

@@ -18,47 +18,46 @@ void MakeRoom(std::vector<T>& table, std::int16_t count) {
   if (static_cast<std::size_t>(count) == table.size()) table.resize(table.size() + kGrowth);
 }
 
-proc_info& Entry(std::int32_t n) { return procs[static_cast<std::size_t>(nc::Idx(n, nProcs))]; }
+proc_info& Entry(std::int32_t n) {
+  return procTables.procs[static_cast<std::size_t>(nc::Idx(n, procTables.nProcs))];
+}
 }  // namespace
 
 std::int32_t first_param_offset = 4;
-std::vector<proc_info> procs;
-std::int16_t nProcs = 0;
-std::vector<Proto_rec*> protos;
-std::int16_t nProtos = 0;
+ProcTables procTables;
 
 void Ini() {
-  procs.assign(kFirstRoom, proc_info{});
-  nProcs = 0;
-  protos.assign(kFirstRoom, nullptr);
-  nProtos = 0;
+  procTables.procs.assign(kFirstRoom, proc_info{});
+  procTables.nProcs = 0;
+  procTables.protos.assign(kFirstRoom, nullptr);
+  procTables.nProtos = 0;
 }
 
 void Exi() {
-  procs.clear();
-  protos.clear();
-  nProcs = 0;
-  nProtos = 0;
+  procTables.procs.clear();
+  procTables.protos.clear();
+  procTables.nProcs = 0;
+  procTables.nProtos = 0;
 }
 
 std::int16_t new_proc(pcK::object_rec* obj) {
-  MakeRoom(procs, nProcs);
-  proc_info& e = procs[static_cast<std::size_t>(nProcs)];
+  MakeRoom(procTables.procs, procTables.nProcs);
+  proc_info& e = procTables.procs[static_cast<std::size_t>(procTables.nProcs)];
   e = proc_info{};
   e.name = obj != nullptr ? obj->name : nullptr;
   e.obj = obj;
   e.proto = kNoProto;
-  return nProcs++;
+  return procTables.nProcs++;
 }
 
 void new_proto(std::int16_t& number, Proto_rec*& p) {
-  MakeRoom(protos, nProtos);
+  MakeRoom(procTables.protos, procTables.nProtos);
   p = nc::New<Proto_rec>();
-  protos[static_cast<std::size_t>(nProtos)] = p;
-  number = nProtos++;
+  procTables.protos[static_cast<std::size_t>(procTables.nProtos)] = p;
+  number = procTables.nProtos++;
 }
 
-Proto_rec* proto(std::int32_t p) { return nc::Nil(protos[static_cast<std::size_t>(nc::Idx(p, nProtos))]); }
+Proto_rec* proto(std::int32_t p) { return nc::Nil(procTables.protos[static_cast<std::size_t>(nc::Idx(p, procTables.nProtos))]); }
 
 pcK::object_rec* proc_obj(std::int32_t n) { return Entry(n).obj; }
 
@@ -88,12 +87,12 @@ bool proc_is_mode9(std::int32_t n) { return nc::Nil(proc_obj(n))->mode == pcK::o
 
 bool proc_is_local(std::int32_t n) {
   pcK::object_rec* o = nc::Nil(proc_obj(n));
-  return o->mode != pcK::ob_eproc && o->mno == opAttrs::module_no;
+  return o->mode != pcK::ob_eproc && o->mno == opAttrs::unit.module_no;
 }
 
 std::uint8_t proc_lang(std::int32_t n) {
   pcK::object_rec* o = nc::Nil(proc_obj(n));
-  if (o == opAttrs::module_obj && opAttrs::module_mode != 0) return 2;
+  if (o == opAttrs::unit.module_obj && opAttrs::unit.module_mode != 0) return 2;
   return nc::Nil(o->type)->lang;
 }
 
@@ -145,15 +144,15 @@ namespace {
 class Tables : public ir::Callees {
 public:
   bool Procedure(std::int32_t n, pcK::object_rec*& obj, nc::String& name) const override {
-    if (n < 0 || n >= nProcs) return false;
-    const proc_info& info = procs[static_cast<std::size_t>(n)];
+    if (n < 0 || n >= procTables.nProcs) return false;
+    const proc_info& info = procTables.procs[static_cast<std::size_t>(n)];
     obj = info.obj;
     name = info.name;
     return true;
   }
   bool Prototype(std::int32_t n, ir::CalleeProto& proto) const override {
-    if (n < 0 || n >= nProtos || protos[static_cast<std::size_t>(n)] == nullptr) return false;
-    const Proto_rec* r = protos[static_cast<std::size_t>(n)];
+    if (n < 0 || n >= procTables.nProtos || procTables.protos[static_cast<std::size_t>(n)] == nullptr) return false;
+    const Proto_rec* r = procTables.protos[static_cast<std::size_t>(n)];
     proto.lang = r->lang;
     proto.pushOrder = r->pushOrder != 0;
     proto.extraArgs = r->extraArgs;

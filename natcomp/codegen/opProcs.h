@@ -77,10 +77,14 @@ inline constexpr std::uint8_t kProcInfo = 6;
 // procedure entry (the return address lies below it); set by the emitter.
 extern std::int32_t first_param_offset;
 
-extern std::vector<proc_info> procs;
-extern std::int16_t nProcs;
-extern std::vector<Proto_rec*> protos;
-extern std::int16_t nProtos;
+// The procedures and prototypes of the module being generated.
+struct ProcTables {
+  std::vector<proc_info> procs;
+  std::int16_t nProcs = 0;
+  std::vector<Proto_rec*> protos;
+  std::int16_t nProtos = 0;
+};
+extern ProcTables procTables;
 
 // Start and end of a compilation: empty tables with room for 30 entries
 // that grow by 20; no tables.

@@ -104,7 +104,7 @@ pcK::object_rec* make_std_proc(std::int32_t n) {
   obj->lang = kRuntimeLang;
   if ((r->marks & nonnull) != 0) obj->tags |= tag_newObject;
   std::int16_t procNo = opProcs::new_proc(obj);
-  opProcs::proc_info& e = opProcs::procs[static_cast<std::size_t>(procNo)];
+  opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(procNo)];
   e.pflags = opProcs::pf_external;
   e.proto = protoNo;
   opAttrs::new_inf_attr(obj, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
@@ -178,10 +178,10 @@ void Ini(pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* ar
   critical_methods_var = RuntimeObject("R2A_criticalMethods", ptrType, pcK::ob_var);
   critical_methods_var->tags |= tag_staysInMemory;
   multi_cpu_var = RuntimeObject("R2A_multiCPUenv", intType, pcK::ob_cons);
-  opAttrs::incl_table = RuntimeObject("V2U_INCLs", arrType, pcK::ob_cons);
-  opAttrs::excl_table = RuntimeObject("V2U_EXCLs", arrType, pcK::ob_cons);
-  opAttrs::loset_table = RuntimeObject("V2U_LOSETs", arrType, pcK::ob_cons);
-  opAttrs::hiset_table = RuntimeObject("V2U_HISETs", arrType, pcK::ob_cons);
+  opAttrs::unit.incl_table = RuntimeObject("V2U_INCLs", arrType, pcK::ob_cons);
+  opAttrs::unit.excl_table = RuntimeObject("V2U_EXCLs", arrType, pcK::ob_cons);
+  opAttrs::unit.loset_table = RuntimeObject("V2U_LOSETs", arrType, pcK::ob_cons);
+  opAttrs::unit.hiset_table = RuntimeObject("V2U_HISETs", arrType, pcK::ob_cons);
 
   std_procs.fill(nullptr);
 }

@@ -28,7 +28,7 @@ void SetDepth(node_rec* n, std::int32_t depth) { n->val = Calc::CalcInt(depth, 4
 
 }  // namespace
 
-bool multithreaded() { return (opAttrs::option_word & kMultithread) != 0; }
+bool multithreaded() { return (opAttrs::target.option_word & kMultithread) != 0; }
 
 bool is_tcf_node(node_rec* n) {
   switch (n->mode) {

@@ -114,7 +114,7 @@ public:
     if (expected != nullptr && name_->Text() != expected->Text())
       throw HostFault("class " + expectedText + ": the host's handle " + std::to_string(cls_) + " names " +
                       std::string(name_->Text()));
-    pcO::curLevel = 0;
+    pcO::scopes.curLevel = 0;
     LoadClassHeader(obj);
     std::int32_t n = Signed(Slot(t_.FieldCount)(cls_));
     for (std::int32_t i = 0; i < n; ++i) LoadInstanceField(i);
@@ -265,7 +265,7 @@ private:
       self = NewParam();
       self->type = pcO::ClassPointerTypeOf(obj_->mno);
       pcO::AddParam(self, pt, tail);
-      self->name = pcO::thisName;
+      self->name = pcO::java.thisName;
     }
     std::int32_t close = JStrings::LastIndexOfChar(desc, ')');
     std::int32_t k = 1;
@@ -274,7 +274,7 @@ private:
       p->type = JUtil::TypeFromDescriptor(obj_, desc, k, level_ + 1);
       ++k;
       pcO::AddParam(p, pt, tail);
-      p->name = pcO::emptyName;
+      p->name = pcO::java.emptyName;
     }
     pcO::exit_scope();
     ++k;
@@ -437,9 +437,9 @@ object_rec* NewHostObject(std::uint8_t mode, const nc::String& name, const nc::S
 
 void AppendMember(object_rec* obj) {
   nc::Nil(obj);
-  struct_rec* scope = nc::Nil(pcO::curScope);
+  struct_rec* scope = nc::Nil(pcO::scopes.curScope);
   NC_ASSERT(scope->mode == pcK::ty_module && obj->next == nullptr);
-  obj->lev = pcO::curLevel;
+  obj->lev = pcO::scopes.curLevel;
   obj->host = scope;
   if (scope->members == nullptr) {
     scope->members = obj;
@@ -452,7 +452,7 @@ void AppendMember(object_rec* obj) {
 
 object_rec* MakeClassModule(const nc::String& name, std::uint32_t flags, std::uint32_t depth,
                             bool hostMark) {
-  pcO::curLevel = 0;
+  pcO::scopes.curLevel = 0;
   std::int32_t m = pcK::mod_cnt;
   if (pcK::mods.size() <= static_cast<std::size_t>(m)) pcO::resize_mods();
   ++pcK::mod_cnt;

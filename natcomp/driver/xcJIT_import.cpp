@@ -52,9 +52,9 @@ void AnnounceHostClass(std::int32_t mno, std::uint32_t handle) {
 // The current procedure level and module of the store, put back on leaving.
 class KeepStoreState {
 public:
-  KeepStoreState() : level_(pcO::curLevel), module_(pcK::cur_mod) {}
+  KeepStoreState() : level_(pcO::scopes.curLevel), module_(pcK::cur_mod) {}
   void Restore() const {
-    pcO::curLevel = level_;
+    pcO::scopes.curLevel = level_;
     pcK::cur_mod = module_;
   }
 

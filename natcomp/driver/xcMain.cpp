@@ -65,7 +65,7 @@ void DeclareOptions() {
 
 void Clean() {
   if (pcK::mod_cnt == 0) return;
-  if (pcO::optDrop) pcO::DropAllSyms();
+  if (pcO::storeOpts.optDrop) pcO::DropAllSyms();
   ++cleanGeneration;
   pcO::CleanArrs();
   for (std::int32_t n = 0; n < pcK::mod_cnt; ++n) {

@@ -230,7 +230,7 @@ void IterateObjects(pcK::object_rec* module, Visitor proc, void* data) {
     VisitList(type->members, proc, data);
     VisitList(type->locals, proc, data);
   }
-  VisitList(opAttrs::gen_objects, proc, data);
+  VisitList(opAttrs::unit.gen_objects, proc, data);
   proc(module, data);
 }
 

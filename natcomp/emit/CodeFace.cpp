@@ -26,7 +26,7 @@ constexpr int kErrorNoObjFormat = 501;
 
 // The position of the class being generated, or the null position.
 xiEnv::TPOS ClassPos() {
-  return opAttrs::module_obj != nullptr ? opAttrs::module_obj->pos : xiEnv::nullPos;
+  return opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->pos : xiEnv::nullPos;
 }
 
 // The text with its NUL, as a character array.
@@ -56,7 +56,7 @@ bool formobj_rec::SelectDebugFormat() {
 
 std::uint8_t ObjectLinkage(pcK::object_rec* obj) {
   nc::Nil(obj);
-  if (obj->mno != opAttrs::module_no || obj->mode == pcK::ob_eproc) return 3;
+  if (obj->mno != opAttrs::unit.module_no || obj->mode == pcK::ob_eproc) return 3;
   if (obj->mode == pcK::ob_aux8) return 0;
   bool ownsSegment = (obj->marks & CodeDef::kHasSegment) != 0;
   if (!ownsSegment && !(obj->mode == pcK::ob_var && obj->lev == 0)) return 0;
@@ -78,7 +78,7 @@ std::uint8_t ObjectSection(pcK::object_rec* obj) {
 }
 
 void WriteObjectOutput(pcK::object_rec* module) {
-  std::string deflt(opAttrs::default_obj_format.data());
+  std::string deflt(opAttrs::target.default_obj_format.data());
   Registry::item_rec* item = Registry::RegistrySelectFromEquation("OBJFMT", deflt, "objFormat", nullptr);
   if (item == nullptr) {
     nc::Nil(xiEnv::errors)->ErrorMsg(ClassPos(), kErrorNoObjFormat, nc::Args{});
@@ -119,7 +119,7 @@ xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view e
 }
 
 void BeginOutput() {
-  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+  pcK::object_rec* module = nc::Nil(opAttrs::unit.module_obj);
   nc::String name = xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span());
   out_file = CreateOutputFile(name->Text(), FileExtension("OBJEXT", "obj"));
   out_fill = 0;

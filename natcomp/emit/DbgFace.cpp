@@ -43,7 +43,7 @@ std::vector<pcK::struct_rec*> indexed;
 bool withEproc = false;
 std::int16_t depth = 0;
 
-xiEnv::TPOS ClassPos() { return opAttrs::module_obj != nullptr ? opAttrs::module_obj->pos : xiEnv::nullPos; }
+xiEnv::TPOS ClassPos() { return opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->pos : xiEnv::nullPos; }
 
 opAttrs::size_ext_rec* IntAttr(pcK::struct_rec* t, std::uint8_t kind) {
   opAttrs::attr_ext_rec* a = opAttrs::find_attr(t->attr, kind);
@@ -167,7 +167,7 @@ void EmitObject(std::uint8_t kind, pcK::object_rec* obj) {
 
 void WalkScope(pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
   for (pcK::object_rec* o = list; o != nullptr; o = o->next) {
-    if (o->mno != opAttrs::module_no) return;
+    if (o->mno != opAttrs::unit.module_no) return;
     if (IsProcMode(o->mode)) {
       if (o->val == nullptr || noProcs || !IsDescribed(o)) continue;
       std::int32_t index = TypeIndexOf(o->type);
@@ -218,7 +218,7 @@ void WalkScope(pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
 
 void EmitModuleSymbols() {
   depth = 0;
-  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+  pcK::object_rec* module = nc::Nil(opAttrs::unit.module_obj);
   pcK::struct_rec* moduleType = nc::Nil(module->type);
   WalkScope(moduleType->members, true, false, false);
   WalkScope(moduleType->locals, false, false, false);
@@ -237,9 +237,9 @@ void EmitModuleSymbols() {
       writer->EmitSymbol(sym_procEnd, module, -1);
     }
   }
-  if (opAttrs::main_module != 0) {
-    for (pcK::struct_rec* t : {pcO::charType, pcO::booleanType, pcO::byteType, pcO::shortType, pcO::intType,
-                               pcO::longType, pcO::floatType, pcO::doubleType, pcO::voidType})
+  if (opAttrs::unit.main_module != 0) {
+    for (pcK::struct_rec* t : {pcO::java.charType, pcO::java.booleanType, pcO::java.byteType, pcO::java.shortType, pcO::java.intType,
+                               pcO::java.longType, pcO::java.floatType, pcO::java.doubleType, pcO::java.voidType})
       DBG_ASSERT(TypeIndexOf(pcO::GetArrDesc1(nc::Nil(t))) > 0);
   }
 }

@@ -20,14 +20,14 @@ namespace {
 
 SelfBinRec* instance = nullptr;
 
-bool TrapStubsOn() { return (opAttrs::option_word & Options::kTrapStubs) != 0; }
+bool TrapStubsOn() { return (opAttrs::target.option_word & Options::kTrapStubs) != 0; }
 
 void CallFixup(pcK::object_rec* obj) {
   Byte(0xE8);
   FixupField(obj, CodeDef::fx_rel);
 }
 
-void Float() { opAttrs::float_used = 1; }
+void Float() { opAttrs::unit.float_used = 1; }
 
 }  // namespace
 
@@ -50,9 +50,9 @@ void InitOutput() {
   instance = nc::New<SelfBinRec>();
   outputEmitter = instance;
   // The module's source file, whether or not its position has a line.
-  if (opAttrs::module_obj != nullptr) {
+  if (opAttrs::unit.module_obj != nullptr) {
     std::int32_t line = 0, col = 0;
-    opAttrs::module_obj->pos.PosUnpack(instance->srcFile, line, col);
+    opAttrs::unit.module_obj->pos.PosUnpack(instance->srcFile, line, col);
   }
   ForgetConstants();
 }

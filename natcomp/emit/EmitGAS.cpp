@@ -534,7 +534,7 @@ void RecordAlu(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
   if (op != Emit::op_cmp && op != Emit::op_imul) Record(op, reg, size);
 }
 
-void SetFloatUsed() { opAttrs::float_used = 1; }
+void SetFloatUsed() { opAttrs::unit.float_used = 1; }
 
 // The data objects of constants.
 pcK::object_rec* RealConst(pcK::value_rec* value, std::int32_t size) {
@@ -721,7 +721,7 @@ void SelfAsmRec::TrapIf(std::uint8_t cc, std::uint8_t kind, const xiEnv::TPOS&) 
     Put("\tinto");
     Enter();
     length = 1;
-  } else if ((opAttrs::option_word & Options::kTrapStubs) != 0) {
+  } else if ((opAttrs::target.option_word & Options::kTrapStubs) != 0) {
     Code().trapUse[kind].used = true;
     Put(JumpName(Emit::InverseCond(cc)));
     PutStubLabel(kind);

@@ -33,8 +33,8 @@ void Present(std::uint8_t r) { NC_ASSERT_CODE(r != kNoReg, nc::kAssertBackEnd); 
 // The register part of a size, for extensions: 8 is the low register.
 std::int32_t Part(std::int32_t size) { return size == 8 ? 4 : size; }
 
-bool Space() { return (opAttrs::option_word & Options::kSpace) != 0; }
-std::uint8_t Cpu() { return opAttrs::target_cpu; }
+bool Space() { return (opAttrs::target.option_word & Options::kSpace) != 0; }
+std::uint8_t Cpu() { return opAttrs::target.target_cpu; }
 
 // A static or frame operand: no registers, or the frame register in it.
 bool StaticOrFrame(const AddrMode& a) {

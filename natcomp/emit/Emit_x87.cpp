@@ -18,8 +18,8 @@ constexpr std::uint8_t kC0 = 0x01, kC2 = 0x04, kC3 = 0x40;
 }  // namespace
 
 bool PreferSahf() {
-  return (opAttrs::option_word & Options::kSpace) != 0 || opAttrs::target_cpu == Options::cpu_386 ||
-         opAttrs::target_cpu == Options::cpu_PENTIUMPRO;
+  return (opAttrs::target.option_word & Options::kSpace) != 0 || opAttrs::target.target_cpu == Options::cpu_386 ||
+         opAttrs::target.target_cpu == Options::cpu_PENTIUMPRO;
 }
 
 bool UseSahf(std::uint8_t mask, std::uint8_t cc) {

@@ -139,7 +139,7 @@ std::int32_t CurrentBlock() { return current; }
 
 pcK::object_rec* NewBlockObject(std::int32_t block, std::string_view name) {
   JD_ASSERT(block >= kDescriptorBlock && block <= kNoBlock);
-  pcK::struct_rec* host = nc::Nil(nc::Nil(opAttrs::module_obj)->type);
+  pcK::struct_rec* host = nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type);
   if (block == kNoBlock) return opAttrs::new_gen_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
   pcK::object_rec* o = opAttrs::make_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
   BlockState& b = blocks[static_cast<std::size_t>(block)];
@@ -228,7 +228,7 @@ void WriteByteString(std::string_view text) {
 pcK::object_rec* MakeThunk(pcK::object_rec* proc) {
   std::string name = std::string(proc->name != nullptr ? proc->name->Text() : std::string_view()) + "'thunk";
   pcK::object_rec* o = opAttrs::new_gen_obj(UniqueName(name, true), nullptr,
-                                            nc::Nil(nc::Nil(opAttrs::module_obj)->type), pcK::ob_proc, false);
+                                            nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type), pcK::ob_proc, false);
   // A procedure of the class's module type that is no method of the class:
   // named by its own name, as the run-time routines are (overloads' thunks
   // have distinct names).
@@ -259,8 +259,8 @@ void AssembleBlock(segm_desc* seg, pcK::object_rec* owner, std::int32_t block, s
     while (b.list != nullptr) {
       pcK::object_rec* o = b.list;
       b.list = o->next;
-      o->next = opAttrs::gen_objects;
-      opAttrs::gen_objects = o;
+      o->next = opAttrs::unit.gen_objects;
+      opAttrs::unit.gen_objects = o;
     }
     b.count = 0;
     return;

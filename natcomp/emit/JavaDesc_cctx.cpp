@@ -113,8 +113,8 @@ void WriteEntry(std::int32_t format, std::int32_t offset, std::int32_t depth, st
 
 // The class's reflection object among the generated objects.
 object_rec* ReflectionObject() {
-  std::string name = "reflection'" + ClassNameOf(nc::Nil(opAttrs::module_obj));
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next)
+  std::string name = "reflection'" + ClassNameOf(nc::Nil(opAttrs::unit.module_obj));
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
     if (o->name != nullptr && o->name->Text() == name) {
       JD_ASSERT(o->type == opDef::refl_rec_type);
       return o;

@@ -51,7 +51,7 @@ std::vector<struct_rec*> Exceptions(object_rec* m) {
 
 // The result named in the tables: void for a constructor.
 struct_rec* ResultType(object_rec* m) {
-  return (m->xtags & kConstructor) != 0 ? pcK::void_type : nc::Nil(m->type)->base;
+  return (m->xtags & kConstructor) != 0 ? pcK::std_types.void_type : nc::Nil(m->type)->base;
 }
 
 // A short relative offset of a sub-array named after the method holding
@@ -74,7 +74,7 @@ std::vector<struct_rec*> ParamTypes(object_rec* m) {
 
 }  // namespace
 
-bool GenReflect() { return (opAttrs::option_word & Options::kGenReflect) != 0; }
+bool GenReflect() { return (opAttrs::target.option_word & Options::kGenReflect) != 0; }
 
 std::uint16_t Modifiers(object_rec* o) {
   switch (o->mode) {

@@ -33,7 +33,7 @@ std::int32_t InstanceSize(pcK::struct_rec* rec) {
 }
 
 pcK::object_rec* StaticBundle() {
-  for (pcK::object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next)
+  for (pcK::object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
     if (o->name != nullptr && o->name->Text() == "@static_bundle@") return o;
   return nullptr;
 }

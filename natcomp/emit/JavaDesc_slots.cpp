@@ -296,7 +296,7 @@ pcK::object_rec* TypeDescObject(struct_rec* type) {
     ++dims;
   }
   if (t->mno > 0 && static_cast<std::size_t>(t->mno) < pcK::mods.size() && pcK::IsClassOfModule(t)) {
-    t = opStd::array_class_obj(nc::Nil(pcK::void_type));
+    t = opStd::array_class_obj(nc::Nil(pcK::std_types.void_type));
     dims = 0;
   }
   object_rec* desc = nullptr;
@@ -309,7 +309,7 @@ pcK::object_rec* TypeDescObject(struct_rec* type) {
   std::array<char, 512> element{};
   ObjNames::MakeObjName(desc, element);
   std::string name = std::string(static_cast<std::size_t>(dims), '[') + element.data();
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next)
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
     if (o->name != nullptr && o->name->Text() == name) return o;
   object_rec* o = opAttrs::new_gen_obj(nc::StrOf(name), opDef::ptr_type, desc->type, pcK::ob_var, false);
   o->mno = opStd::kNoModule;

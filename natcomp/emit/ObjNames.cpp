@@ -94,7 +94,7 @@ void FinishName(std::span<char> b) {
       if (!plain) b[i] = '$';
     }
   }
-  if (opAttrs::cc_kind == Options::cc_DJGPP) nc::BufPrepend(b, "_");
+  if (opAttrs::target.cc_kind == Options::cc_DJGPP) nc::BufPrepend(b, "_");
 }
 
 void MethodRule(pcK::object_rec* obj, std::span<char> b) {
@@ -208,12 +208,12 @@ void MakeDebugName(pcK::object_rec* obj, std::span<char> buffer) {
   nc::Nil(obj);
   nc::BufClear(buffer);
   if (obj->mode == pcK::ob_module) {
-    NC_ASSERT_CODE(obj == opAttrs::module_obj, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(obj == opAttrs::unit.module_obj, nc::kAssertBackEnd);
     nc::BufAppend(buffer, "BEGIN");
     return;
   }
   if (TextOf(obj->name).empty()) return;
-  if (obj->mode == pcK::ob_type && obj->mno > 0 && obj->mno != opAttrs::module_no) {
+  if (obj->mode == pcK::ob_type && obj->mno > 0 && obj->mno != opAttrs::unit.module_no) {
     JniNames::AppendClassName(obj->mno, buffer, false);
     nc::BufAppendChar(buffer, '_');
   }

@@ -25,7 +25,7 @@ constexpr const char* kCpuList = "386|486|GENERIC|PENTIUM|PENTIUMPRO|PENTIUMII";
 std::string NameCopy(std::string_view s) { return std::string(s); }
 std::span<const char> Name(const std::string& s) { return {s.c_str(), s.size() + 1}; }
 
-std::uint32_t& word() { return opAttrs::option_word; }
+std::uint32_t& word() { return opAttrs::target.option_word; }
 
 void SetBit(int bit, bool on) {
   if (on) word() |= 1u << bit;
@@ -42,7 +42,7 @@ void set_bit_from_option(std::string_view name, int bit) {
 
 // The position of the class being generated, or the null position.
 xiEnv::TPOS ClassPos() {
-  return opAttrs::module_obj != nullptr ? opAttrs::module_obj->pos : xiEnv::nullPos;
+  return opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->pos : xiEnv::nullPos;
 }
 
 // The value of an equation, NIL when unset.
@@ -94,7 +94,7 @@ constexpr TargetRow kTargets[] = {
 
 }  // namespace
 
-bool GenAsm() { return (opAttrs::option_word & kGenAsm) != 0; }
+bool GenAsm() { return (opAttrs::target.option_word & kGenAsm) != 0; }
 
 int option_state(std::string_view name) {
   std::string n = NameCopy(name);
@@ -149,27 +149,27 @@ void get_target_options() {
   int target = equation_choice("ENV_TARGET", "X86NT|X86OS2|X86LINUX|X86GO32|68K|PPCAIX|PPCNT", "x86nt");
   if (target < 1 || target > 7) NC_FAIL(nc::kNoBranch);
   const TargetRow& row = kTargets[target - 1];
-  opAttrs::target_os = row.os;
-  opAttrs::cc_kind = row.preset;
+  opAttrs::target.target_os = row.os;
+  opAttrs::target.cc_kind = row.preset;
 
   switch (equation_choice("CC", "SYMANTEC|WATCOM|BORLAND|OS2SYSCALL|MSVC|GCC|DJGPP|NONE", row.cc)) {
-    case 1: opAttrs::cc_kind = cc_SYMANTEC; break;
-    case 2: opAttrs::cc_kind = cc_WATCOM; break;
-    case 3: opAttrs::cc_kind = cc_BORLAND; break;
-    case 4: opAttrs::cc_kind = cc_OS2SYSCALL; break;
+    case 1: opAttrs::target.cc_kind = cc_SYMANTEC; break;
+    case 2: opAttrs::target.cc_kind = cc_WATCOM; break;
+    case 3: opAttrs::target.cc_kind = cc_BORLAND; break;
+    case 4: opAttrs::target.cc_kind = cc_OS2SYSCALL; break;
     case 5:
-    case 6: opAttrs::cc_kind = cc_MSVC; break;
-    case 7: opAttrs::cc_kind = cc_DJGPP; break;
+    case 6: opAttrs::target.cc_kind = cc_MSVC; break;
+    case 7: opAttrs::target.cc_kind = cc_DJGPP; break;
     case 8: break;  // NONE: the target's preset stays
     default: NC_FAIL(nc::kNoBranch);
   }
   switch (equation_choice("MC", "CC|NATIVE", row.mc)) {
-    case 1: opAttrs::mc_kind = opAttrs::cc_kind; break;
-    case 2: opAttrs::mc_kind = mc_NATIVE; break;
+    case 1: opAttrs::target.mc_kind = opAttrs::target.cc_kind; break;
+    case 2: opAttrs::target.mc_kind = mc_NATIVE; break;
     default: NC_FAIL(nc::kNoBranch);
   }
 
-  switch (opAttrs::cc_kind) {
+  switch (opAttrs::target.cc_kind) {
     case cc_WATCOM: SetBit(13, true); break;
     case cc_OS2SYSCALL:
     case cc_MSVC: SetBit(13, false); break;
@@ -182,13 +182,13 @@ void get_target_options() {
 
   int prof = equation_choice("GENPROF", "NONE|MIN|STANDARD|FULL|ADV", "NONE");
   if (prof < 1 || prof > 5) NC_FAIL(nc::kNoBranch);
-  opAttrs::profile_level = static_cast<std::uint8_t>(prof - 1);
-  if (opAttrs::profile_level == 4) {
+  opAttrs::target.profile_level = static_cast<std::uint8_t>(prof - 1);
+  if (opAttrs::target.profile_level == 4) {
     SetOption("PROCINLINE", false);
     SetOption("INLINE", false);
   }
-  if (opAttrs::profile_level != 0) {
-    SetEquation("PROFMODE", std::to_string(opAttrs::profile_level));
+  if (opAttrs::target.profile_level != 0) {
+    SetEquation("PROFMODE", std::to_string(opAttrs::target.profile_level));
     SetBit(23, false);
   }
 
@@ -201,7 +201,7 @@ void get_target_options() {
   set_bit_from_option("GENDLL", 20);
 
   nc::String dll = EquationText("dllname");
-  opAttrs::dll_name = HasText(dll) ? nc::StrOf(dll->Text()) : nullptr;
+  opAttrs::target.dll_name = HasText(dll) ? nc::StrOf(dll->Text()) : nullptr;
   if (!EquationText("mkfname")) {
     nc::String project = EquationText("project");
     if (HasText(dll)) SetEquation("mkfname", dll->Text());
@@ -212,9 +212,9 @@ void get_target_options() {
   set_bit_from_option("GENREFLECT", 27);
   set_bit_from_option("JIT", 28);
   switch (option_state("SINGLEPROCESSOR")) {
-    case 0: opAttrs::single_processor = 0; break;
-    case 1: opAttrs::single_processor = 1; break;
-    default: opAttrs::single_processor = 2; break;
+    case 0: opAttrs::target.single_processor = 0; break;
+    case 1: opAttrs::target.single_processor = 1; break;
+    default: opAttrs::target.single_processor = 2; break;
   }
   set_bit_from_option("GENMULTIALLOC", 31);
   set_bit_from_option("NOOPTIMIZE", 5);
@@ -224,14 +224,14 @@ void get_target_options() {
 }
 
 void get_gencode_options() {
-  opAttrs::target_cpu = static_cast<std::uint8_t>(equation_choice("CPU", kCpuList, "GENERIC"));
+  opAttrs::target.target_cpu = static_cast<std::uint8_t>(equation_choice("CPU", kCpuList, "GENERIC"));
   int m = equation_choice("MINCPU", kCpuList, "386");
   if (m == cpu_GENERIC) m = cpu_386;
-  if (opAttrs::target_cpu < m && opAttrs::target_cpu != cpu_GENERIC) {
+  if (opAttrs::target.target_cpu < m && opAttrs::target.target_cpu != cpu_GENERIC) {
     nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(), kWarnBadEquation, nc::Args{"MINCPU", "386"});
     m = cpu_386;
   }
-  opAttrs::min_cpu = static_cast<std::uint8_t>(m);
+  opAttrs::target.min_cpu = static_cast<std::uint8_t>(m);
 
   if (EmitterInit != nullptr) EmitterInit();
 
@@ -254,12 +254,12 @@ void get_gencode_options() {
   if (nc::String objfmt = EquationText("OBJFMT"); HasText(objfmt) && Upper32(objfmt->Text()) == "ASM")
     SetBit(22, true);
 
-  opAttrs::default_obj_format.fill('\0');
+  opAttrs::target.default_obj_format.fill('\0');
   const char* format = GenAsm() ? "ASM" : "OMF";
-  std::snprintf(opAttrs::default_obj_format.data(), opAttrs::default_obj_format.size(), "%s", format);
+  std::snprintf(opAttrs::target.default_obj_format.data(), opAttrs::target.default_obj_format.size(), "%s", format);
   if (GenAsm()) SetEquation("OBJFMT", "ASM");
 
-  if (opAttrs::cc_kind != cc_WATCOM) {
+  if (opAttrs::target.cc_kind != cc_WATCOM) {
     pcK::object_rec* setjmp = nc::Nil(opStd::get_std_proc(opStd::std_setjmp));
     setjmp->name = nc::StrOf("setjmp");
   }

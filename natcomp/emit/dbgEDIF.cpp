@@ -134,10 +134,10 @@ void edif_rec::BuildLineTable() {
   CodeDef::SetSegment(line_segment);
   std::vector<pcK::object_rec*> objects;
   CodeDef::IterateObjects(
-      opAttrs::module_obj,
+      opAttrs::unit.module_obj,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &objects);
   for (pcK::object_rec* o : objects) {
-    if (o->mno != opAttrs::module_no || (o->marks & CodeDef::kHasSegment) == 0 || o->mode == pcK::ob_aux8) continue;
+    if (o->mno != opAttrs::unit.module_no || (o->marks & CodeDef::kHasSegment) == 0 || o->mode == pcK::ob_aux8) continue;
     CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(o);
     if (seg == nullptr || seg->length == 0 || !seg->xrefs) continue;
     EDIF_ASSERT(seg->xref_count > 0);
@@ -165,7 +165,7 @@ bool edif_rec::Generate() {
   std::array<Entry, kSections> dir{};
   for (int k = 0; k < kSections; ++k) dir[static_cast<std::size_t>(k)].kind = static_cast<std::uint32_t>(k + 1);
 
-  pcK::object_rec* module = nc::Nil(opAttrs::module_obj);
+  pcK::object_rec* module = nc::Nil(opAttrs::unit.module_obj);
   std::string name = Text(xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span()));
   if (name.size() > 511) name.resize(511);
   std::string ext = CodeFace::FileExtension("DBGEXT", "dbg");

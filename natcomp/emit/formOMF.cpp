@@ -37,7 +37,7 @@ formOMF_rec* format = nullptr;
 // (an external of another class keeps its object across files).
 std::vector<pcK::object_rec*> addressed;
 
-bool OptionBit(std::uint32_t bit) { return (opAttrs::option_word & bit) != 0; }
+bool OptionBit(std::uint32_t bit) { return (opAttrs::target.option_word & bit) != 0; }
 
 std::string Text(const nc::String& s) { return s ? std::string(s->Text()) : std::string(); }
 
@@ -156,7 +156,7 @@ void Dword(std::uint32_t v) {
 }
 
 void FormatLimit(const std::string& what) {
-  pcK::object_rec* module = opAttrs::module_obj;
+  pcK::object_rec* module = opAttrs::unit.module_obj;
   std::string name = module != nullptr ? Text(module->name) : std::string();
   throw nc::FormatLimit("the class " + name + " is not compiled: its OMF object file cannot hold " + what);
 }
@@ -229,7 +229,7 @@ void ObjectAddress(pcK::object_rec* obj, std::int32_t& segment, std::int32_t& of
   offset = addr->offset;
 }
 
-bool OfCurrentModule(pcK::object_rec* obj) { return nc::Nil(obj)->mno == opAttrs::module_no; }
+bool OfCurrentModule(pcK::object_rec* obj) { return nc::Nil(obj)->mno == opAttrs::unit.module_no; }
 
 bool OwnsSegment(pcK::object_rec* obj) {
   return (nc::Nil(obj)->marks & CodeDef::kHasSegment) != 0 && CodeDef::GetObjectSegment(obj) != nullptr;
@@ -252,7 +252,7 @@ bool WholeProgram() { return (nc::Nil(xiEnv::config)->flags & kPerfectFlag) != 0
 std::string DottedName(std::int32_t mno) { return Text(ObjNames::DottedModuleName(mno)); }
 
 pcK::object_rec* OwnDescriptor() {
-  pcK::struct_rec* moduleType = nc::Nil(nc::Nil(opAttrs::module_obj)->type);
+  pcK::struct_rec* moduleType = nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type);
   pcK::struct_rec* pointer = nc::Nil(moduleType->inx);
   return nc::Nil(nc::Nil(pointer->base)->obj);
 }
@@ -260,7 +260,7 @@ pcK::object_rec* OwnDescriptor() {
 std::vector<pcK::object_rec*> ModuleObjects() {
   std::vector<pcK::object_rec*> all;
   CodeDef::IterateObjects(
-      opAttrs::module_obj,
+      opAttrs::unit.module_obj,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &all);
   return all;
 }
@@ -268,7 +268,7 @@ std::vector<pcK::object_rec*> ModuleObjects() {
 std::string SourcePath() {
   nc::String file;
   std::int32_t line = 0, col = 0;
-  nc::Nil(opAttrs::module_obj)->pos.PosUnpack(file, line, col);
+  nc::Nil(opAttrs::unit.module_obj)->pos.PosUnpack(file, line, col);
   if (!file || file->Text().empty()) return std::string();
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   nc::String host;
@@ -334,7 +334,7 @@ std::string CodeSegmentName() {
   std::string name = EquationText("CODENAME");
   if (name.empty()) {
     std::array<char, 1024> buffer{};
-    ObjNames::ModuleSegmentName(opAttrs::module_no, buffer);
+    ObjNames::ModuleSegmentName(opAttrs::unit.module_no, buffer);
     name = std::string(buffer.data(), strnlen(buffer.data(), buffer.size())) + "_TEXT";
   }
   Upper(name);
@@ -370,7 +370,7 @@ void SegDef(std::uint8_t align, std::uint8_t combine, std::int32_t length, std::
   End();
 }
 
-bool MainOnOS2() { return opAttrs::target_os == 1 && opAttrs::main_module != 0; }
+bool MainOnOS2() { return opAttrs::target.target_os == 1 && opAttrs::unit.main_module != 0; }
 
 void WriteSegments() {
   static constexpr std::int32_t kNames[7][2] = {{0, 0}, {3, 4}, {8, 9}, {5, 6}, {7, 7}, {13, 6}, {14, 4}};
@@ -384,7 +384,7 @@ void WriteSegments() {
     Index(s);
   }
   End();
-  if (opAttrs::target_os == 1) {
+  if (opAttrs::target.target_os == 1) {
     // The FLAT group: its name index only, no member.
     Begin(rt_GRPDEF);
     Index(10);
@@ -531,30 +531,30 @@ void LibraryComment(const char* library) {
 
 void WriteStartup() {
   if (!OptionBit(Options::kDefLibs)) return;
-  bool main = opAttrs::main_module != 0;
-  if (opAttrs::mc_kind == Options::mc_NATIVE) {
+  bool main = opAttrs::unit.main_module != 0;
+  if (opAttrs::target.mc_kind == Options::mc_NATIVE) {
     if (OptionBit(Options::kGenDll)) StartupReference({"xDLLinit"});
     else if (main) StartupReference({"xStart"});
     return;
   }
-  if (opAttrs::target_os == 1) {
-    if (opAttrs::mc_kind == Options::cc_WATCOM && main) {
+  if (opAttrs::target.target_os == 1) {
+    if (opAttrs::target.mc_kind == Options::cc_WATCOM && main) {
       StartupReference({"_cstart_", "_argc"});
       LibraryComment("clib3s");
     }
     return;
   }
-  switch (opAttrs::cc_kind) {
+  switch (opAttrs::target.cc_kind) {
     case Options::cc_SYMANTEC:
       LibraryComment("SDX");
-      if (opAttrs::float_used) StartupReference({"__fltused"});
+      if (opAttrs::unit.float_used) StartupReference({"__fltused"});
       break;
     case Options::cc_WATCOM:
       if (main) {
         StartupReference({"_cstart_", "_argc"});
         LibraryComment("clib3s");
       }
-      if (opAttrs::float_used) {
+      if (opAttrs::unit.float_used) {
         LibraryComment("math387s");
         LibraryComment("noemu387");
         StartupReference({"__8087"});
@@ -608,7 +608,7 @@ void ForgetAddresses() {
 // The format
 
 bool formOMF_rec::SelectDebugFormat() {
-  default_debug = Find(opAttrs::target_os == 1 ? "HLL" : "EDIF");
+  default_debug = Find(opAttrs::target.target_os == 1 ? "HLL" : "EDIF");
   return CodeFace::formobj_rec::SelectDebugFormat();
 }
 

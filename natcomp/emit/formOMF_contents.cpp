@@ -28,7 +28,7 @@ constexpr std::uint64_t kExternalBody = 1u << 14;
 constexpr std::int32_t kNoModule = 0x7FFFFFFF;
 constexpr std::int32_t kFixupEntry = 10;
 
-bool OptionBit(std::uint32_t bit) { return (opAttrs::option_word & bit) != 0; }
+bool OptionBit(std::uint32_t bit) { return (opAttrs::target.option_word & bit) != 0; }
 
 // The symbol kind code of PUBDEF and import definitions.
 std::uint8_t SymbolKind(pcK::object_rec* obj) {
@@ -394,7 +394,7 @@ bool IsPublic(pcK::object_rec* o) {
   bool externalBody = proc && o->type != nullptr && (o->type->flags & kExternalBody) != 0;
   bool holds = OwnsSegment(o) || (o->mode == pcK::ob_var && o->lev == 0) || externalBody;
   if (!holds) return false;
-  return o == opAttrs::module_obj || o->IsExported() || (o->xtags & kClassMember) != 0;
+  return o == opAttrs::unit.module_obj || o->IsExported() || (o->xtags & kClassMember) != 0;
 }
 
 void EnterExport(pcK::object_rec* o) {
@@ -423,7 +423,7 @@ void ExportComment(pcK::object_rec* o) {
 void WriteExportTable() {
   if (!w.exportTable || WholeProgram()) return;
   OMF_ASSERT(w.exportCount == w.exportMax + 1);
-  std::string dotted = DottedName(opAttrs::module_no);
+  std::string dotted = DottedName(opAttrs::unit.module_no);
   Begin(rt_EXPORTS);
   Dword(JavaDesc::ClassNameHash({dotted.c_str(), dotted.size() + 1}));
   Chars(dotted);
@@ -441,7 +441,7 @@ void WriteExportTable() {
 }  // namespace
 
 void WritePublics(const std::vector<pcK::object_rec*>& objects) {
-  bool standard = IsStandardClass(opAttrs::module_no);
+  bool standard = IsStandardClass(opAttrs::unit.module_no);
   w.exportTable = !standard;
   for (pcK::object_rec* o : objects) {
     if (!OfCurrentModule(o) || !IsPublic(o)) continue;

@@ -179,7 +179,7 @@ std::string Name(pcK::object_rec* obj) {
   return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
-bool OfClass(pcK::object_rec* obj) { return obj->mno == opAttrs::module_no; }
+bool OfClass(pcK::object_rec* obj) { return obj->mno == opAttrs::unit.module_no; }
 
 CodeDef::segm_desc* Segment(pcK::object_rec* obj) {
   if ((obj->marks & CodeDef::kHasSegment) == 0) return nullptr;
@@ -189,7 +189,7 @@ CodeDef::segm_desc* Segment(pcK::object_rec* obj) {
 // The class's own type descriptor: its symbol designates byte 8 of its
 // block, the block starts at a local label.
 pcK::object_rec* OwnDescriptor() {
-  pcK::struct_rec* pointer = nc::Nil(opAttrs::module_obj)->type != nullptr ? opAttrs::module_obj->type->inx : nullptr;
+  pcK::struct_rec* pointer = nc::Nil(opAttrs::unit.module_obj)->type != nullptr ? opAttrs::unit.module_obj->type->inx : nullptr;
   if (pointer == nullptr || pointer->base == nullptr) return nullptr;
   return pointer->base->obj;
 }
@@ -203,7 +203,7 @@ std::string BlockStart(pcK::object_rec* obj) {
 // module object, an exported object and a member the class file declared.
 bool IsGlobal(pcK::object_rec* obj) {
   if (!OfClass(obj) || obj->mode == pcK::ob_eproc || obj->mode == pcK::ob_aux8) return false;
-  if (obj->mode == pcK::ob_module) return obj == opAttrs::module_obj;
+  if (obj->mode == pcK::ob_module) return obj == opAttrs::unit.module_obj;
   return obj->IsExported() || (obj->xtags & kClassMember) != 0;
 }
 
@@ -224,7 +224,7 @@ void AlignLine(std::int32_t n) {
   }
 }
 
-std::int32_t DefaultAlign() { return opAttrs::base_align != 0 ? opAttrs::base_align : 1; }
+std::int32_t DefaultAlign() { return opAttrs::target.base_align != 0 ? opAttrs::target.base_align : 1; }
 
 std::int32_t TypeAlign(pcK::struct_rec* t) {
   while (t != nullptr && t->mode == pcK::ty_array && t->base != nullptr) t = t->base;
@@ -278,7 +278,7 @@ void PutLines(CodeDef::segm_desc* seg, const std::string& container) {
 std::vector<pcK::object_rec*> Objects() {
   std::vector<pcK::object_rec*> all;
   CodeDef::IterateObjects(
-      opAttrs::module_obj,
+      opAttrs::unit.module_obj,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &all);
   return all;
 }

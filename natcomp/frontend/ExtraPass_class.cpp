@@ -79,7 +79,7 @@ void AddMonitorField(struct_rec* rec) {
   object_rec* f = nullptr;
   pcO::NewObject(f, ob_field);
   pcO::DupName(f, nc::Chars("@jsync"));
-  f->type = pcO::genericRefType;
+  f->type = pcO::java.genericRefType;
   f->xtags = kHidden;
   f->host = rec;
   f->lev = 0;
@@ -161,13 +161,13 @@ void MakeNativeStub(object_rec* p) {
 
   node_rec* block = nullptr;
   pcO::NewNode(block, nd_block);
-  block->type = pcO::voidType;
+  block->type = pcO::java.voidType;
   block->obj = p;
   if (nc::Nil(call->type)->mode == ty_void) {
     block->r = call;
   } else {
     node_rec* ret = NewNodeNoEnd(nd_return);
-    ret->type = pcO::voidType;
+    ret->type = pcO::java.voidType;
     ret->nflags |= kReturnTag;
     if (HasFakeObjectMark(call->type)) {
       node_rec* cast = nullptr;

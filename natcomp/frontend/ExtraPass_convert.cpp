@@ -46,7 +46,7 @@ bool IsIntNarrowing(struct_rec* t, struct_rec* s) {
   return IsNarrowMode(nc::Nil(t)->mode) && nc::Nil(s)->mode == ty_longint;
 }
 
-void ConvertToLong(node_rec*& e) { MakeConversion(e, pcO::longType, false); }
+void ConvertToLong(node_rec*& e) { MakeConversion(e, pcO::java.longType, false); }
 
 void BalanceIntOne(node_rec*& a, struct_rec* against) {
   if (IsNarrowMode(ModeOf(a))) {
@@ -114,7 +114,7 @@ void MakeConversion(node_rec*& e, struct_rec* t, bool cast) {
   ImportType(t);
 }
 
-void ConvertToInt(node_rec*& e) { MakeConversion(e, pcO::intType, false); }
+void ConvertToInt(node_rec*& e) { MakeConversion(e, pcO::java.intType, false); }
 
 void WidenToInt(node_rec*& e) {
   if (e != nullptr && IsNarrowMode(ModeOf(e))) ConvertToInt(e);
@@ -251,7 +251,7 @@ void BalanceConditional(node_rec* n) {
   if (ta == tb) return;
   struct_rec* result = nullptr;
   if ((ta->mode == ty_shortint && tb->mode == ty_integer) || (ta->mode == ty_integer && tb->mode == ty_shortint)) {
-    result = pcO::shortType;
+    result = pcO::java.shortType;
   } else if (IsNarrowMode(ta->mode) && b->mode == nd_value && b->val != nullptr) {
     result = ConstFits(b->val, ta) ? ta : tb;
   } else if (IsNarrowMode(tb->mode) && a->mode == nd_value && a->val != nullptr) {
@@ -384,7 +384,7 @@ bool ClassInitialiserRules(node_rec* n, bool top) {
   object_rec* v = OwnStaticTarget(n);
   if (v == nullptr) return false;
   if (!genAsserts && (v->tags & kAssertSwitch) != 0) {
-    node_rec* empty = NewNode(nd_null, pcO::voidType);
+    node_rec* empty = NewNode(nd_null, pcO::java.voidType);
     n->CopyNode(empty);
     return true;
   }
@@ -403,7 +403,7 @@ bool ClassInitialiserRules(node_rec* n, bool top) {
         }
         case ty_longlongint:
           if ((v->xtags & kInterfaceObj) != 0) {
-            value->CopyNode(nc::Nil(nc::Nil(pcO::interfaceNullConst)->val));
+            value->CopyNode(nc::Nil(nc::Nil(pcO::java.interfaceNullConst)->val));
             break;
           }
           // A long constant keeps its assignment (rule 3): only an
@@ -426,7 +426,7 @@ bool ClassInitialiserRules(node_rec* n, bool top) {
     value->next = nullptr;
     n->mode = nd_null;
     n->sub = 0;
-    n->type = pcO::voidType;
+    n->type = pcO::java.voidType;
     n->l = n->r = nullptr;
     n->obj = nullptr;
     n->val = nullptr;
@@ -476,7 +476,7 @@ void AssignValue(node_rec* n, bool top) {
     if (n->r != nullptr) {
       if (n->l != nullptr) {
         if (IsShiftAssignment(n->sub)) {
-          if (n->r->type != pcO::intType) ConvertToInt(n->r);
+          if (n->r->type != pcO::java.intType) ConvertToInt(n->r);
         } else {
           ConvertTo(n->r, nc::Nil(n->l->type));
         }
@@ -523,7 +523,7 @@ void PrepareReceiver(node_rec* k, node_rec*& x) {
     object_rec* temp = JUtil::NewProcVar(nc::Nil(state.curProc), x->type, NextTemp("@itemp%d"));
     temp->xtags |= kInterfaceObj;
     temp->pos = x->pos;
-    node_rec* a = NewNode(nd_assign, pcO::voidType);
+    node_rec* a = NewNode(nd_assign, pcO::java.voidType);
     node_rec* old = x;
     Replace(x, a);
     a->obj = temp;

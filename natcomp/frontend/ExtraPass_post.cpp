@@ -131,8 +131,8 @@ node_rec* NewNode(std::uint8_t mode, struct_rec* type) {
 node_rec* IntConst(std::int32_t value) {
   node_rec* n = nullptr;
   pcO::NewNodeNoPos(n, nd_value);
-  n->type = pcO::intType;
-  n->val = nc::Nil(pcK::value)->new_value(NullPos(), pcO::intType);
+  n->type = pcO::java.intType;
+  n->val = nc::Nil(pcK::value)->new_value(NullPos(), pcO::java.intType);
   n->val->set_integer(value);
   return n;
 }
@@ -221,7 +221,7 @@ void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
       object_rec* o = n->obj;
       if (!genAsserts && o != nullptr && (o->tags & kAssertSwitch) != 0 && o->mno == proc->mno &&
           !(parent != nullptr && parent->mode == nd_assign && parent->l == n))
-        n->CopyNode(nc::Nil(nc::Nil(pcO::trueConst)->val));
+        n->CopyNode(nc::Nil(nc::Nil(pcO::java.trueConst)->val));
       break;
     }
     case nd_sproc:
@@ -304,7 +304,7 @@ void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
         copy->next = nullptr;
         n->mode = nd_finally;
         n->sub = 0;
-        n->type = pcO::voidType;
+        n->type = pcO::java.voidType;
         n->l = copy;
         n->r = nullptr;
         n->obj = nullptr;
@@ -385,7 +385,7 @@ void PerMethod(object_rec* proc) {
   if ((proc->xtags & kSynchronizedObj) != 0) {
     node_rec* sync = nullptr;
     pcO::NewNode(sync, nd_synchron);
-    sync->type = pcO::voidType;
+    sync->type = pcO::java.voidType;
     sync->pos = body->pos;
     sync->r = block->r;
     block->r = sync;

@@ -66,8 +66,8 @@ std::int32_t AddString(value_rec* v, const xiEnv::TPOS& pos) {
   e->val = v;
   struct_rec* chars = nullptr;
   pcO::NewStructE(chars, ty_array);
-  chars->base = pcO::charType;
-  chars->inx = pcO::intType;
+  chars->base = pcO::java.charType;
+  chars->inx = pcO::java.intType;
   nc::Nil(lengthScratch)->unary(su_length, v);
   chars->len = lengthScratch->get_cardinal();
   e->type = chars;
@@ -90,7 +90,7 @@ void MakeTable(struct_rec* elementType) {
   struct_rec* a = nullptr;
   pcO::NewStructE(a, ty_array);
   a->base = elementType;
-  a->inx = pcO::intType;
+  a->inx = pcO::java.intType;
   a->mno = module->mno;
   a->len = 0;
   table->type = a;
@@ -100,7 +100,7 @@ void MakeTable(struct_rec* elementType) {
 
 }  // namespace
 
-void MakeLengthScratch() { lengthScratch = nc::Nil(pcK::value)->new_value(NullPos(), pcO::shortType); }
+void MakeLengthScratch() { lengthScratch = nc::Nil(pcK::value)->new_value(NullPos(), pcO::java.shortType); }
 
 void StringToTable(node_rec* n, value_rec* v, struct_rec* type, const xiEnv::TPOS& pos) {
   if (table == nullptr) MakeTable(type);
@@ -117,8 +117,8 @@ void StringToTable(node_rec* n, value_rec* v, struct_rec* type, const xiEnv::TPO
   node_rec* index = nullptr;
   pcO::NewNode(index, nd_value);
   index->pos = pos;
-  index->type = pcO::intType;
-  index->val = nc::Nil(pcK::value)->new_value(pos, pcO::intType);
+  index->type = pcO::java.intType;
+  index->val = nc::Nil(pcK::value)->new_value(pos, pcO::java.intType);
   index->val->set_integer(AddString(v, pos));
   n->r = index;
 }
@@ -130,7 +130,7 @@ void MoveStaticStringInits(object_rec* list, node_rec* moduleBody) {
     if (value->type == nullptr || !JUtil::IsStringType(value->type)) continue;
     node_rec* assign = nullptr;
     pcO::NewNode(assign, nd_assign);
-    assign->type = pcO::voidType;
+    assign->type = pcO::java.voidType;
     assign->obj = o;
     assign->r = value;
     StringToTable(value, nc::Nil(value->val), value->type, value->pos);
@@ -148,8 +148,8 @@ void FinishStringTable() {
   nc::Nil(table);
   struct_rec* a = nc::Nil(table->type);
   a->len = elementCount;
-  a->min = pcO::zeroValue;
-  a->max = nc::Nil(pcK::value)->new_value(NullPos(), pcO::intType);
+  a->min = pcO::java.zeroValue;
+  a->max = nc::Nil(pcK::value)->new_value(NullPos(), pcO::java.intType);
   a->max->set_integer(elementCount - 1);
 }
 
@@ -293,7 +293,7 @@ struct Fixer {
       q2->next = q->next;
       node_rec* zero = nullptr;
       pcO::NewNodeNoPos(zero, nd_assign);
-      zero->type = pcO::voidType;
+      zero->type = pcO::java.voidType;
       zero->obj = dispatch;
       zero->r = IntConst(0);
       q->CopyNode(zero);
@@ -304,10 +304,10 @@ struct Fixer {
       q->next = d;
       d->next = q2;
       pcO::NewNodeNoPos(w, nd_case);
-      w->type = pcO::voidType;
+      w->type = pcO::java.voidType;
       w->l = JUtil::NewVarNode(NullPos(), dispatch);
       pcO::NewNodeNoPos(w->r, nd_caselse);
-      w->r->type = pcO::voidType;
+      w->r->type = pcO::java.voidType;
       node_rec*& first = FirstProtected(q2);
       w->next = first;
       first = w;
@@ -335,13 +335,13 @@ struct Fixer {
       pcO::NewNodeNoPos(arm, nd_node);
       node_rec* pair = nullptr;
       pcO::NewNodeNoPos(pair, nd_pair);
-      pair->type = pcO::intType;
+      pair->type = pcO::java.intType;
       pair->l = IntConst(k);
       pair->val = pair->l->val;
       arm->l = pair;
       node_rec* jump = nullptr;
       pcO::NewNodeNoPos(jump, nd_goto);
-      jump->type = pcO::voidType;
+      jump->type = pcO::java.voidType;
       jump->nflags |= kJumpTag;
       jump->l = g->l;
       arm->r = jump;
@@ -356,7 +356,7 @@ struct Fixer {
     g2->next = g->next;
     g->next = g2;
     g->mode = nd_assign;
-    g->type = pcO::voidType;
+    g->type = pcO::java.voidType;
     g->obj = dispatch;
     g->l = nullptr;
     g->r = IntConst(k);
@@ -373,7 +373,7 @@ void FixGotos(object_rec* proc, node_rec* first) {
   if (f.pending.empty()) return;
   nc::String name = proc->ExtName(true, false);
   nc::Nil(xiEnv::errors)->WarningMsg(NullPos(), 956, nc::Args{name});
-  f.dispatch = JUtil::NewProcVar(proc, pcO::intType, JUtil::FormatName(nc::Chars("&label"), nc::Args{}));
+  f.dispatch = JUtil::NewProcVar(proc, pcO::java.intType, JUtil::FormatName(nc::Chars("&label"), nc::Args{}));
   while (!f.pending.empty()) {
     std::vector<PendingGoto> round = std::move(f.pending);
     f.pending.clear();

@@ -84,15 +84,15 @@ struct_rec* TypeFromDescriptor(object_rec* unit, const nc::String& descriptor, s
   }
   struct_rec* elem = nullptr;
   switch (d[position]) {
-    case 'B': elem = pcO::byteType; break;
-    case 'C': elem = pcO::charType; break;
-    case 'D': elem = pcO::doubleType; break;
-    case 'F': elem = pcO::floatType; break;
-    case 'I': elem = pcO::intType; break;
-    case 'J': elem = pcO::longType; break;
-    case 'S': elem = pcO::shortType; break;
-    case 'V': elem = pcO::voidType; break;
-    case 'Z': elem = pcO::booleanType; break;
+    case 'B': elem = pcO::java.byteType; break;
+    case 'C': elem = pcO::java.charType; break;
+    case 'D': elem = pcO::java.doubleType; break;
+    case 'F': elem = pcO::java.floatType; break;
+    case 'I': elem = pcO::java.intType; break;
+    case 'J': elem = pcO::java.longType; break;
+    case 'S': elem = pcO::java.shortType; break;
+    case 'V': elem = pcO::java.voidType; break;
+    case 'Z': elem = pcO::java.booleanType; break;
     case 'L': {
       std::int32_t end = JStrings::IndexOfCharFrom(descriptor, ';', position);
       NC_ASSERT(end > position);  // a class name must end with ";"
@@ -219,13 +219,13 @@ nc::String FormatName(std::span<const char> format, const nc::Args& args) {
 
 struct_rec* UnaryPromotion(struct_rec* t) {
   nc::Nil(t);
-  if (t->mode == ty_boolean) return pcO::intType;
-  if (!IsNumericType(t)) return pcO::undefinedType;
+  if (t->mode == ty_boolean) return pcO::java.intType;
+  if (!IsNumericType(t)) return pcO::java.undefinedType;
   switch (t->mode) {
     case ty_shortint:
     case ty_integer:
     case ty_uchar:
-      return pcO::intType;
+      return pcO::java.intType;
     default:
       return t;
   }
@@ -235,11 +235,11 @@ struct_rec* BinaryPromotion(struct_rec* a, struct_rec* b) {
   std::uint8_t ma = UnaryPromotion(a)->mode;
   std::uint8_t mb = UnaryPromotion(b)->mode;
   switch (ma > mb ? ma : mb) {
-    case ty_longint: return pcO::intType;
-    case ty_longlongint: return pcO::longType;
-    case ty_real: return pcO::floatType;
-    case ty_longreal: return pcO::doubleType;
-    default: return pcO::undefinedType;
+    case ty_longint: return pcO::java.intType;
+    case ty_longlongint: return pcO::java.longType;
+    case ty_real: return pcO::java.floatType;
+    case ty_longreal: return pcO::java.doubleType;
+    default: return pcO::java.undefinedType;
   }
 }
 
@@ -374,7 +374,7 @@ node_rec* NewTreeNode(const TPOS& position, object_rec* variable, node_rec* expr
   node_rec* n = NewNodeAt(position, nd_assign);
   n->obj = nc::Nil(variable);
   n->r = expression;
-  n->type = typed ? variable->type : pcO::voidType;
+  n->type = typed ? variable->type : pcO::java.voidType;
   return n;
 }
 

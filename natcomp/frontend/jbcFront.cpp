@@ -101,8 +101,8 @@ void SetAccess(object_rec* o, std::uint32_t flags) {
 bool NotPrivate(std::uint32_t flags) { return (flags & 0x0002) == 0; }
 
 void AppendMember(struct_rec* moduleType, object_rec* o) {
-  o->lev = pcO::curLevel;
-  o->host = pcO::curScope;
+  o->lev = pcO::scopes.curLevel;
+  o->host = pcO::scopes.curScope;
   object_rec* last = nc::Nil(moduleType)->members;
   NC_ASSERT(last != nullptr);  // the type objects come first
   while (last->next != nullptr) last = last->next;
@@ -143,7 +143,7 @@ nc::String ClassFileName() {
   if (m != nullptr && m->file != nullptr && m->file->name != nullptr) return m->file->name;
   if (JavaClassParser::channel != nullptr && JavaClassParser::channel->name != nullptr)
     return JavaClassParser::channel->name;
-  return pcO::emptyName;
+  return pcO::java.emptyName;
 }
 
 // --- Constants ------------------------------------------------------------------
@@ -218,7 +218,7 @@ void AddStaticInit(object_rec* variable, node_rec* value) {
   pcO::NewNode(a, nd_assign);
   a->obj = variable;
   a->r = value;
-  a->type = pcO::voidType;
+  a->type = pcO::java.voidType;
   node_rec* cn = nc::Nil(classNode);
   a->next = cn->r;
   cn->r = a;
@@ -451,7 +451,7 @@ void BuildStaticField(Build& b, const FieldText& f, bool duplicate) {
   v->xtags |= 0x4000;
   if (f.synthetic) {
     v->xtags |= 0x200000;
-    if (v->type == pcO::booleanType && TextIs(f.name, "$assertionsDisabled") && (f.flags & kFinal) != 0)
+    if (v->type == pcO::java.booleanType && TextIs(f.name, "$assertionsDisabled") && (f.flags & kFinal) != 0)
       v->tags |= 0x10000;
   }
 }
@@ -522,7 +522,7 @@ void BuildProcType(Build& b, object_rec* p, const nc::String& d, bool instance, 
   if (instance) {
     object_rec* self = nullptr;
     pcO::NewObject(self, ob_var);
-    self->name = pcO::thisName;
+    self->name = pcO::java.thisName;
     self->tags |= 0x2;
     self->type = JUtil::ModuleClassPtr(b.module);
     pcO::AddParam(self, t, tail);
@@ -535,7 +535,7 @@ void BuildProcType(Build& b, object_rec* p, const nc::String& d, bool instance, 
     pcO::NewObject(a, ob_var);
     a->tags |= 0x2;
     a->type = JUtil::TypeFromDescriptor(b.module, d, position, level);
-    a->name = pcO::emptyName;
+    a->name = pcO::java.emptyName;
     ++position;
     pcO::AddParam(a, t, tail);
   }
@@ -642,7 +642,7 @@ void ConvertClass(ClassInfo* cls, object_rec* module, JUtil::ImportProc hook, st
   const nc::String& expected = xiEnv::info == nullptr ? nc::String() : xiEnv::info->objectName;
   if (expected == nullptr || !SameText(expected, b.className))
     nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, 448, nc::Args{Text(ClassFileName()), Text(b.className)});
-  pcO::curLevel = 0;
+  pcO::scopes.curLevel = 0;
   BuildClassModule(b, module);
   if (!cls->fields.empty()) BuildFields(b);
   if (!cls->methods.empty()) BuildMethods(b);

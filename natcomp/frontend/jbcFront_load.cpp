@@ -28,13 +28,13 @@ bool Option(const char* name) { return nc::Nil(xiEnv::config)->OptionValue(nc::C
 class SavedState {
 public:
   SavedState()
-      : source_(sourceName), module_(cur_mod), line_(currentLine), node_(classNode), level_(pcO::curLevel) {}
+      : source_(sourceName), module_(cur_mod), line_(currentLine), node_(classNode), level_(pcO::scopes.curLevel) {}
   ~SavedState() {
     sourceName = source_;
     cur_mod = module_;
     currentLine = line_;
     classNode = node_;
-    pcO::curLevel = level_;
+    pcO::scopes.curLevel = level_;
   }
   SavedState(const SavedState&) = delete;
   SavedState& operator=(const SavedState&) = delete;
@@ -75,7 +75,7 @@ void FindInnerClass(ClassInfo* cls, const nc::String& name) {
 }
 
 object_rec* NewUnitSlot(const nc::String& name, std::uint32_t flags) {
-  pcO::curLevel = 0;
+  pcO::scopes.curLevel = 0;
   if (static_cast<std::size_t>(mod_cnt) >= mods.size()) pcO::resize_mods();
   std::int32_t n = mod_cnt++;
   cur_mod = n;
@@ -111,8 +111,8 @@ object_rec* NewUnitSlot(const nc::String& name, std::uint32_t flags) {
   // The member list starts with the type objects: reference type, the
   // interface mark (interfaces only), record type.
   auto append = [mt](object_rec* o) {
-    o->lev = pcO::curLevel;
-    o->host = pcO::curScope;
+    o->lev = pcO::scopes.curLevel;
+    o->host = pcO::scopes.curScope;
     object_rec* last = mt->members;
     if (last == nullptr) {
       mt->members = o;
@@ -194,7 +194,7 @@ std::int32_t LoadClassObjects(xiFiles::SymFileDesc* channel) {
     firstNewModule = n;
   }
   currentLine = 0;
-  ConvertClass(cls, nullptr, IgnoreClassAbsence, static_cast<std::uint8_t>(pcO::curLevel));
+  ConvertClass(cls, nullptr, IgnoreClassAbsence, static_cast<std::uint8_t>(pcO::scopes.curLevel));
   return n;
 }
 

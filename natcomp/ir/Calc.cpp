@@ -197,28 +197,28 @@ struct_rec* CalcTypeOf(std::uint8_t cls, std::uint8_t size) {
   switch (cls) {
     case ir::tc_int:
       switch (size) {
-        case 1: return pcK::shortint_type;
-        case 2: return pcK::integer_type;
-        case 4: return pcK::longint_type;
-        case 8: return pcK::longlongint_type;
+        case 1: return pcK::std_types.shortint_type;
+        case 2: return pcK::std_types.integer_type;
+        case 4: return pcK::std_types.longint_type;
+        case 8: return pcK::std_types.longlongint_type;
         default: NC_FAIL(kAssert);
       }
     case ir::tc_unsigned:
       switch (size) {
-        case 1: return pcK::shortcard_type;
-        case 2: return pcK::cardinal_type;
-        case 4: return pcK::longcard_type;
+        case 1: return pcK::std_types.shortcard_type;
+        case 2: return pcK::std_types.cardinal_type;
+        case 4: return pcK::std_types.longcard_type;
         case 8: return nc::Nil(longlongcardType);
         default: NC_FAIL(kAssert);
       }
     case ir::tc_float:
-      if (size == 4) return pcK::real_type;
-      if (size == 8) return pcK::longreal_type;
+      if (size == 4) return pcK::std_types.real_type;
+      if (size == 8) return pcK::std_types.longreal_type;
       NC_ASSERT_CODE(size == ExtSize(), kAssert);
-      return pcK::ld_real_type;
+      return pcK::std_types.ld_real_type;
     case ir::tc_ref:
       NC_ASSERT_CODE(size == 4, kAssert);
-      return pcK::AA_type;
+      return pcK::std_types.AA_type;
     default: NC_FAIL(kAssert);
   }
 }
@@ -243,28 +243,28 @@ value_rec* CalcNewCard(std::uint32_t x, std::uint8_t size) {
 
 value_rec* CalcNewReal(double x, std::uint8_t size) {
   if (size == 4) {
-    value_rec* v = NewOf(pcK::real_type);
+    value_rec* v = NewOf(pcK::std_types.real_type);
     v->set_real(static_cast<float>(x));
     return v;
   }
-  value_rec* v = NewOf(pcK::longreal_type);
+  value_rec* v = NewOf(pcK::std_types.longreal_type);
   v->set_longreal(x);
   return v;
 }
 
 value_rec* CalcNewZZ(std::int32_t x) {
-  value_rec* v = NewOf(pcK::ZZ_type);
+  value_rec* v = NewOf(pcK::std_types.ZZ_type);
   v->set_integer(x);
   return v;
 }
 
 value_rec* CalcNewRR(double x) {
-  value_rec* v = NewOf(pcK::RR_type);
+  value_rec* v = NewOf(pcK::std_types.RR_type);
   v->set_longreal(x);
   return v;
 }
 
-value_rec* CalcNewNil() { return NewOf(pcK::AA_type); }
+value_rec* CalcNewNil() { return NewOf(pcK::std_types.AA_type); }
 
 value_rec* CalcInt(std::int32_t x, std::uint8_t size) {
   if (x >= 0 && x <= kShared) return Shared(intConst[static_cast<std::size_t>(x)], size);
@@ -541,7 +541,7 @@ bool InLimitSet(std::uint8_t mode, bool lower) {
 void TypeLimit(struct_rec* type, value_rec*& v, bool upper) {
   std::uint8_t mode = nc::Nil(type)->mode;
   if (mode == pcK::ty_range || mode == pcK::ty_enum || mode == pcK::ty_array_of || mode == pcK::ty_SS) {
-    v = NewOf(pcK::longint_type);
+    v = NewOf(pcK::std_types.longint_type);
     v->set_integer(0);
     return;
   }
@@ -552,7 +552,7 @@ void TypeLimit(struct_rec* type, value_rec*& v, bool upper) {
   // A type whose values the object model does not make (ty_loc) gets an
   // integer limit.
   v = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, type);
-  if (v == nullptr) v = NewOf(pcK::longint_type);
+  if (v == nullptr) v = NewOf(pcK::std_types.longint_type);
   switch (mode) {
     case pcK::ty_real: v->set_real(upper ? FLT_MAX : -FLT_MAX); break;
     case pcK::ty_longreal:

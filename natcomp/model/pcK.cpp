@@ -8,26 +8,7 @@
 
 namespace pcK {
 
-struct_rec* ZZ_type = nullptr;
-struct_rec* RR_type = nullptr;
-struct_rec* void_type = nullptr;
-struct_rec* AA_type = nullptr;
-struct_rec* CC_type = nullptr;
-struct_rec* char_type = nullptr;
-struct_rec* uchar_type = nullptr;
-struct_rec* longint_type = nullptr;
-struct_rec* shortint_type = nullptr;
-struct_rec* integer_type = nullptr;
-struct_rec* longlongint_type = nullptr;
-struct_rec* free_type = nullptr;
-struct_rec* shortcard_type = nullptr;
-struct_rec* cardinal_type = nullptr;
-struct_rec* longcard_type = nullptr;
-struct_rec* real_type = nullptr;
-struct_rec* longreal_type = nullptr;
-struct_rec* ld_real_type = nullptr;
-struct_rec* complex_type = nullptr;
-struct_rec* lcomplex_type = nullptr;
+StandardTypes std_types;
 
 code_rec* code = nullptr;
 const_rec* const_ = nullptr;
@@ -47,16 +28,16 @@ struct StdType {
   std::uint8_t mode;
 };
 const StdType kStdTypes[] = {
-    {&ZZ_type, ty_ZZ},           {&RR_type, ty_RR},
-    {&void_type, ty_void},       {&AA_type, ty_AA},
-    {&CC_type, ty_CC},           {&char_type, ty_char},
-    {&uchar_type, ty_uchar},     {&longint_type, ty_longint},
-    {&shortint_type, ty_shortint}, {&integer_type, ty_integer},
-    {&longlongint_type, ty_longlongint}, {&free_type, ty_free},
-    {&shortcard_type, ty_shortcard}, {&cardinal_type, ty_cardinal},
-    {&longcard_type, ty_longcard}, {&real_type, ty_real},
-    {&longreal_type, ty_longreal}, {&ld_real_type, ty_ld_real},
-    {&complex_type, ty_complex}, {&lcomplex_type, ty_lcomplex},
+    {&std_types.ZZ_type, ty_ZZ},           {&std_types.RR_type, ty_RR},
+    {&std_types.void_type, ty_void},       {&std_types.AA_type, ty_AA},
+    {&std_types.CC_type, ty_CC},           {&std_types.char_type, ty_char},
+    {&std_types.uchar_type, ty_uchar},     {&std_types.longint_type, ty_longint},
+    {&std_types.shortint_type, ty_shortint}, {&std_types.integer_type, ty_integer},
+    {&std_types.longlongint_type, ty_longlongint}, {&std_types.free_type, ty_free},
+    {&std_types.shortcard_type, ty_shortcard}, {&std_types.cardinal_type, ty_cardinal},
+    {&std_types.longcard_type, ty_longcard}, {&std_types.real_type, ty_real},
+    {&std_types.longreal_type, ty_longreal}, {&std_types.ld_real_type, ty_ld_real},
+    {&std_types.complex_type, ty_complex}, {&std_types.lcomplex_type, ty_lcomplex},
 };
 
 // The primitive widening conversions of Java, [source, target].
@@ -171,7 +152,7 @@ struct_rec* NewStruct(std::uint8_t mode) {
 void CreatePrimitiveTypes() {
   for (const StdType& s : kStdTypes) {
     *s.var = NewStruct(s.mode);
-    if (s.mode == ty_AA) (*s.var)->base = void_type;
+    if (s.mode == ty_AA) (*s.var)->base = std_types.void_type;
   }
 }
 

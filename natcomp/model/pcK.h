@@ -439,26 +439,29 @@ public:
 // Kernel variables
 
 // The standard types, made by CreatePrimitiveTypes.
-extern struct_rec* ZZ_type;
-extern struct_rec* RR_type;
-extern struct_rec* void_type;
-extern struct_rec* AA_type;
-extern struct_rec* CC_type;
-extern struct_rec* char_type;
-extern struct_rec* uchar_type;
-extern struct_rec* longint_type;
-extern struct_rec* shortint_type;
-extern struct_rec* integer_type;
-extern struct_rec* longlongint_type;
-extern struct_rec* free_type;
-extern struct_rec* shortcard_type;
-extern struct_rec* cardinal_type;
-extern struct_rec* longcard_type;
-extern struct_rec* real_type;
-extern struct_rec* longreal_type;
-extern struct_rec* ld_real_type;
-extern struct_rec* complex_type;
-extern struct_rec* lcomplex_type;
+struct StandardTypes {
+  struct_rec* ZZ_type = nullptr;
+  struct_rec* RR_type = nullptr;
+  struct_rec* void_type = nullptr;
+  struct_rec* AA_type = nullptr;
+  struct_rec* CC_type = nullptr;
+  struct_rec* char_type = nullptr;
+  struct_rec* uchar_type = nullptr;
+  struct_rec* longint_type = nullptr;
+  struct_rec* shortint_type = nullptr;
+  struct_rec* integer_type = nullptr;
+  struct_rec* longlongint_type = nullptr;
+  struct_rec* free_type = nullptr;
+  struct_rec* shortcard_type = nullptr;
+  struct_rec* cardinal_type = nullptr;
+  struct_rec* longcard_type = nullptr;
+  struct_rec* real_type = nullptr;
+  struct_rec* longreal_type = nullptr;
+  struct_rec* ld_real_type = nullptr;
+  struct_rec* complex_type = nullptr;
+  struct_rec* lcomplex_type = nullptr;
+};
+extern StandardTypes std_types;
 
 extern code_rec* code;        // current code generator; entry of the back-end ring
 // Makes a code generator with setUp while the kernel has none (so that it

@@ -229,7 +229,7 @@ object_rec* FirstDeclaredParam(object_rec* o) {
 value_rec* TypeBoundValue(struct_rec* t) {
   nc::Nil(t);
   if (t->mode == ty_enum || t->mode == ty_array_of || t->mode == ty_SS)
-    return nc::Nil(value)->new_value(NullPos(), longint_type);
+    return nc::Nil(value)->new_value(NullPos(), std_types.longint_type);
   if (t->mode < kTypeModes && IsScalarMode(t->mode)) return nc::Nil(value)->new_value(NullPos(), t);
   return nullptr;
 }

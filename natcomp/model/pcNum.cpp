@@ -124,7 +124,7 @@ value_rec* int_value::read_value(xiFiles::SymFileDesc* reader, const TypeReader&
   if (kind <= 7) {
     auto* i = pcK::NewRecord<int_value>();
     irobject_rec* t = readType();
-    i->type = t == nullptr ? ZZ_type : nc::Guard<struct_rec>(t);
+    i->type = t == nullptr ? std_types.ZZ_type : nc::Guard<struct_rec>(t);
     if (kind != 1) {
       bool negative = kind >= 4;
       switch (negative ? kind - 4 : kind) {

@@ -447,7 +447,7 @@ void int_value::convert_real(double r) {
   else
     L = static_cast<std::int64_t>(r);
   int_value T;
-  T.type = longlongint_type;
+  T.type = std_types.longlongint_type;
   T.set_from_64(L);
   nc::Nil(type);
   int_value* lo = nc::Guard<int_value>(type->min);

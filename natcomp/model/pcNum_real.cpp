@@ -54,7 +54,7 @@ std::int64_t IntAs64(value_rec* x) { return nc::Guard<int_value>(x)->get_64(); }
 // A value as a signed 32-bit number: converted as Java converts to int.
 std::int32_t RealToInt32(double r) {
   int_value scratch;
-  scratch.type = longint_type;
+  scratch.type = std_types.longint_type;
   scratch.convert_real(r);
   return scratch.get_cardinal();
 }
@@ -240,7 +240,7 @@ bool float_value::is_zero() { return val == 0.0f; }
 bool float_value::is_neg() { return IsNegative(val); }
 void float_value::binary(std::uint8_t op, value_rec* a, value_rec* b) { RealBinary<float>(this, op, a, b); }
 void float_value::unary(std::uint8_t op, value_rec* x) { RealUnary<float>(this, op, x); }
-struct_rec* float_value::get_type() { return real_type; }
+struct_rec* float_value::get_type() { return std_types.real_type; }
 bool float_value::is_longreal() { return false; }
 
 void float_value::cast_from(value_rec* x) {
@@ -295,7 +295,7 @@ bool double_value::is_zero() { return val == 0.0; }
 bool double_value::is_neg() { return IsNegative(val); }
 void double_value::binary(std::uint8_t op, value_rec* a, value_rec* b) { RealBinary<double>(this, op, a, b); }
 void double_value::unary(std::uint8_t op, value_rec* x) { RealUnary<double>(this, op, x); }
-struct_rec* double_value::get_type() { return longreal_type; }
+struct_rec* double_value::get_type() { return std_types.longreal_type; }
 bool double_value::is_longreal() { return true; }
 
 void double_value::cast_from(value_rec* x) {

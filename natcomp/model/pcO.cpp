@@ -18,40 +18,16 @@ using namespace pcK;
 
 PositionHook positionHook = nullptr;
 NameLookupHook nameLookupHook = nullptr;
-estruct_rec* curScope = nullptr;
-object_rec* localsTail = nullptr;
-object_rec* membersTail = nullptr;
-std::uint8_t curLevel = 0;
-object_rec* systemModule = nullptr;
+ScopeState scopes;
 eobject_rec* globalTree = nullptr;
 std::int32_t genKindOffset = 0;
-value_rec* zeroValue = nullptr;
-value_rec* oneValue = nullptr;
 struct_rec* indexType = nullptr;
 std::uint8_t typeAlignment = 0;
 TPOS importPosition;
 
-struct_rec* undefinedType = nullptr;
-struct_rec* voidType = nullptr;
-struct_rec* booleanType = nullptr;
-struct_rec* genericRefType = nullptr;
-struct_rec* byteType = nullptr;
-struct_rec* shortType = nullptr;
-struct_rec* intType = nullptr;
-struct_rec* longType = nullptr;
-struct_rec* charType = nullptr;
-struct_rec* floatType = nullptr;
-struct_rec* doubleType = nullptr;
-object_rec* nullConst = nullptr;
-object_rec* falseConst = nullptr;
-object_rec* trueConst = nullptr;
-object_rec* interfaceNullConst = nullptr;
+SystemRecords java;
 
 std::array<struct_rec*, kSystemTypes> systemTypes{};
-
-nc::String envName;
-nc::String thisName;
-nc::String emptyName;
 
 namespace {
 
@@ -87,7 +63,7 @@ void NoPosition(TPOS&) {}
 
 void InitObjectE(object_rec* o, std::uint8_t mode) {
   InitObject(o, mode);
-  o->lev = curLevel;
+  o->lev = scopes.curLevel;
   o->lang = 3;
   TPOS pos = o->pos;
   if (positionHook != nullptr) positionHook(pos);
@@ -104,8 +80,8 @@ void InitStructE(struct_rec* t, std::uint8_t mode) {
   t->end = pos;
   if (mode == ty_array_of || mode == ty_SS) t->inx = indexType;
   if (mode == ty_aux1) {
-    t->min = zeroValue;
-    t->max = zeroValue;
+    t->min = java.zeroValue;
+    t->max = java.zeroValue;
   }
   t->lang = 3;
 }
@@ -182,8 +158,8 @@ nc::String SimpleName(std::span<const char> name) {
 struct_rec* NewArrType() {
   struct_rec* t = nullptr;
   NewStructE(t, ty_array);
-  t->base = charType;
-  t->inx = intType;
+  t->base = java.charType;
+  t->inx = java.intType;
   t->len = 0;
   return t;
 }
@@ -199,7 +175,7 @@ value_rec* MakeValue(const TPOS& pos, struct_rec* type, std::span<const char> te
 }
 
 std::uint32_t ValueLength(value_rec* v) {
-  value_rec* n = nc::Nil(nc::Nil(value)->new_value(NullPos(), longint_type));
+  value_rec* n = nc::Nil(nc::Nil(value)->new_value(NullPos(), std_types.longint_type));
   n->unary(su_length, nc::Nil(v));
   return static_cast<std::uint32_t>(n->get_cardinal());
 }
@@ -230,7 +206,7 @@ std::int32_t systemCounter = 1;
 
 void EnterSystemType(struct_rec* t) {
   NC_ASSERT(systemCounter < kSystemTypes);
-  t->mno = nc::Nil(systemModule)->mno;
+  t->mno = nc::Nil(java.systemModule)->mno;
   systemTypes[static_cast<std::size_t>(systemCounter)] = t;
   t->number = systemCounter;
   ++systemCounter;
@@ -250,7 +226,8 @@ struct_rec* AdoptSystemType(struct_rec* t) {
 
 // The eight types that carry a type name of the system module.
 std::array<struct_rec**, 8> NamedTypes() {
-  return {&byteType, &shortType, &intType, &longType, &booleanType, &charType, &floatType, &doubleType};
+  return {&java.byteType,    &java.shortType, &java.intType,  &java.longType,
+          &java.booleanType, &java.charType,  &java.floatType, &java.doubleType};
 }
 
 }  // namespace
@@ -264,24 +241,24 @@ void CreateJavaTypes() {
     systemCounter = 1;
     try {
       NewSystemType(ty_aux2);
-      undefinedType = NewSystemType(ty_aux1);
+      java.undefinedType = NewSystemType(ty_aux1);
       NewSystemType(ty_void);
-      voidType = AdoptSystemType(void_type);
-      AdoptSystemType(shortcard_type);
-      AdoptSystemType(cardinal_type);
-      AdoptSystemType(longcard_type);
-      byteType = AdoptSystemType(shortint_type);
-      shortType = AdoptSystemType(integer_type);
-      intType = AdoptSystemType(longint_type);
-      floatType = AdoptSystemType(real_type);
-      doubleType = AdoptSystemType(longreal_type);
-      booleanType = NewSystemType(ty_boolean);
-      charType = AdoptSystemType(uchar_type);
-      genericRefType = NewSystemType(ty_pointer);
-      AdoptSystemType(AA_type);
-      AdoptSystemType(ZZ_type);
-      AdoptSystemType(RR_type);
-      longType = AdoptSystemType(longlongint_type);
+      java.voidType = AdoptSystemType(std_types.void_type);
+      AdoptSystemType(std_types.shortcard_type);
+      AdoptSystemType(std_types.cardinal_type);
+      AdoptSystemType(std_types.longcard_type);
+      java.byteType = AdoptSystemType(std_types.shortint_type);
+      java.shortType = AdoptSystemType(std_types.integer_type);
+      java.intType = AdoptSystemType(std_types.longint_type);
+      java.floatType = AdoptSystemType(std_types.real_type);
+      java.doubleType = AdoptSystemType(std_types.longreal_type);
+      java.booleanType = NewSystemType(ty_boolean);
+      java.charType = AdoptSystemType(std_types.uchar_type);
+      java.genericRefType = NewSystemType(ty_pointer);
+      AdoptSystemType(std_types.AA_type);
+      AdoptSystemType(std_types.ZZ_type);
+      AdoptSystemType(std_types.RR_type);
+      java.longType = AdoptSystemType(std_types.longlongint_type);
       NewSystemType(ty_process);
     } catch (...) {
       typeAlignment = savedAlign;
@@ -291,22 +268,22 @@ void CreateJavaTypes() {
     typeAlignment = savedAlign;
     recordArena = savedArena;
   }
-  indexType = intType;
-  undefinedType->base = undefinedType;
-  undefinedType->inx = undefinedType;
-  undefinedType->lang = 1;
+  indexType = java.intType;
+  java.undefinedType->base = java.undefinedType;
+  java.undefinedType->inx = java.undefinedType;
+  java.undefinedType->lang = 1;
   // The undefined type's bounds are the zero value of this compilation
   // (the value of an earlier one may have been freed by Reset).
-  undefinedType->min = zeroValue;
-  undefinedType->max = zeroValue;
+  java.undefinedType->min = java.zeroValue;
+  java.undefinedType->max = java.zeroValue;
   object_rec* inv = nullptr;
   NewObject(inv, ob_inv);
-  undefinedType->obj = inv;
-  inv->type = undefinedType;
-  genericRefType->base = voidType;
-  genericRefType->lang = 1;
-  booleanType->base = byteType;
-  charType->base = cardinal_type;
+  java.undefinedType->obj = inv;
+  inv->type = java.undefinedType;
+  java.genericRefType->base = java.voidType;
+  java.genericRefType->lang = 1;
+  java.booleanType->base = java.byteType;
+  java.charType->base = std_types.cardinal_type;
 }
 
 void DeclareTypeName(struct_rec* type, std::span<const char> name) {
@@ -315,11 +292,11 @@ void DeclareTypeName(struct_rec* type, std::span<const char> name) {
   NewObject(o, ob_type);
   DupName(o, name);
   o->type = type;
-  o->mno = nc::Nil(curScope)->mno;
+  o->mno = nc::Nil(scopes.curScope)->mno;
   o->tags |= tag_type_name;
   type->obj = o;
   type->mno = o->mno;
-  DeclareObject(curScope, o);
+  DeclareObject(scopes.curScope, o);
   AppendToScope(o);
 }
 
@@ -327,7 +304,7 @@ void DeclareConstant(object_rec*& c, std::span<const char> name, struct_rec* typ
   NewObject(c, ob_cons);
   DupName(c, name);
   c->type = type;
-  c->mno = nc::Nil(curScope)->mno;
+  c->mno = nc::Nil(scopes.curScope)->mno;
   node_rec* v = nullptr;
   NewNode(v, nd_value);
   v->type = type;
@@ -335,7 +312,7 @@ void DeclareConstant(object_rec*& c, std::span<const char> name, struct_rec* typ
   v->val->set_integer(n);
   c->val = v;
   c->tags |= tag_type_name;
-  DeclareObject(curScope, c);
+  DeclareObject(scopes.curScope, c);
   AppendToScope(c);
 }
 
@@ -344,38 +321,38 @@ void InitObjectStore(std::int32_t /*language*/, PositionHook hook) {
   cur_mod = 0x7FFFFFFF;
   recordArena = &TheArena();
   ReadOptions(hook);
-  NC_ASSERT(integer_type != nullptr);
+  NC_ASSERT(std_types.integer_type != nullptr);
   indexType = nullptr;
   genKindOffset = -300;
-  zeroValue = nc::Nil(nc::Nil(value)->new_value(NullPos(), integer_type));
-  zeroValue->set_integer(0);
-  oneValue = nc::Nil(value->new_value(NullPos(), integer_type));
-  oneValue->set_integer(1);
-  curScope = nullptr;
-  localsTail = nullptr;
-  membersTail = nullptr;
-  curLevel = 0;
-  systemModule = NewSystemModule(-1, nc::Chars(""));
-  systemModule->name = emptyName;
+  java.zeroValue = nc::Nil(nc::Nil(value)->new_value(NullPos(), std_types.integer_type));
+  java.zeroValue->set_integer(0);
+  java.oneValue = nc::Nil(value->new_value(NullPos(), std_types.integer_type));
+  java.oneValue->set_integer(1);
+  scopes.curScope = nullptr;
+  scopes.localsTail = nullptr;
+  scopes.membersTail = nullptr;
+  scopes.curLevel = 0;
+  java.systemModule = NewSystemModule(-1, nc::Chars(""));
+  java.systemModule->name = java.emptyName;
   CreateJavaTypes();
-  enter_scope(systemModule->type);
-  DeclareTypeName(shortint_type, nc::Chars("byte"));
-  DeclareTypeName(integer_type, nc::Chars("short"));
-  DeclareTypeName(longint_type, nc::Chars("int"));
-  DeclareTypeName(longlongint_type, nc::Chars("long"));
-  DeclareTypeName(booleanType, nc::Chars("boolean"));
-  DeclareTypeName(uchar_type, nc::Chars("char"));
-  DeclareTypeName(real_type, nc::Chars("float"));
-  DeclareTypeName(longreal_type, nc::Chars("double"));
-  DeclareConstant(nullConst, nc::Chars("null"), AA_type, 0);
-  DeclareConstant(falseConst, nc::Chars("false"), booleanType, 0);
-  DeclareConstant(trueConst, nc::Chars("true"), booleanType, 1);
-  DeclareConstant(interfaceNullConst, nc::Chars("interface_null"), longType, 0);
-  struct_rec* sys = systemModule->type;
+  enter_scope(java.systemModule->type);
+  DeclareTypeName(std_types.shortint_type, nc::Chars("byte"));
+  DeclareTypeName(std_types.integer_type, nc::Chars("short"));
+  DeclareTypeName(std_types.longint_type, nc::Chars("int"));
+  DeclareTypeName(std_types.longlongint_type, nc::Chars("long"));
+  DeclareTypeName(java.booleanType, nc::Chars("boolean"));
+  DeclareTypeName(std_types.uchar_type, nc::Chars("char"));
+  DeclareTypeName(std_types.real_type, nc::Chars("float"));
+  DeclareTypeName(std_types.longreal_type, nc::Chars("double"));
+  DeclareConstant(java.nullConst, nc::Chars("null"), std_types.AA_type, 0);
+  DeclareConstant(java.falseConst, nc::Chars("false"), java.booleanType, 0);
+  DeclareConstant(java.trueConst, nc::Chars("true"), java.booleanType, 1);
+  DeclareConstant(java.interfaceNullConst, nc::Chars("interface_null"), java.longType, 0);
+  struct_rec* sys = java.systemModule->type;
   sys->members = sys->locals;
   sys->locals = nullptr;
-  membersTail = localsTail;
-  localsTail = nullptr;
+  scopes.membersTail = scopes.localsTail;
+  scopes.localsTail = nullptr;
   importPosition = NullPos();
 }
 
@@ -383,14 +360,14 @@ void InitObjectStore(std::int32_t /*language*/, PositionHook hook) {
 // End of a compilation
 
 void exi() {
-  if (undefinedType != nullptr) undefinedType->obj = nullptr;
+  if (java.undefinedType != nullptr) java.undefinedType->obj = nullptr;
   indexType = nullptr;
-  zeroValue = nullptr;
-  oneValue = nullptr;
-  curScope = nullptr;
-  localsTail = nullptr;
-  membersTail = nullptr;
-  systemModule = nullptr;
+  java.zeroValue = nullptr;
+  java.oneValue = nullptr;
+  scopes.curScope = nullptr;
+  scopes.localsTail = nullptr;
+  scopes.membersTail = nullptr;
+  java.systemModule = nullptr;
   globalTree = nullptr;
   symIO.clear();
   moduleArrDescs.clear();
@@ -403,15 +380,15 @@ void Reset() {
   // Forget every reference into the arena before freeing it.
   for (struct_rec** t : NamedTypes())
     if (*t != nullptr) (*t)->obj = nullptr;
-  if (undefinedType != nullptr) undefinedType->min = undefinedType->max = nullptr;
-  nullConst = falseConst = trueConst = interfaceNullConst = nullptr;
+  if (java.undefinedType != nullptr) java.undefinedType->min = java.undefinedType->max = nullptr;
+  java.nullConst = java.falseConst = java.trueConst = java.interfaceNullConst = nullptr;
   systemModules = {nullptr, nullptr};
   mods.clear();
   mod_cnt = 0;
   cur_mod = 0;
   primTDCache.fill(nullptr);
   attrTables.clear();
-  curLevel = 0;
+  scopes.curLevel = 0;
   recordArena = nullptr;
   TheArena().Reset();
 }
@@ -426,13 +403,13 @@ void Init() {
   xiEnv::Init();
   xiFiles::Init();
   systemTypes.fill(nullptr);
-  emptyName = nc::StrOf("");
-  envName = nc::StrOf("&&ee");
-  thisName = nc::StrOf("this");
+  java.emptyName = nc::StrOf("");
+  java.envName = nc::StrOf("&&ee");
+  java.thisName = nc::StrOf("this");
   nameLookupHook = DefaultNameLookup;
   typeAlignment = 0;
-  optCleanStrings = false;
-  optShowFoundSym = false;
+  storeOpts.optCleanStrings = false;
+  storeOpts.optShowFoundSym = false;
 }
 
 }  // namespace pcO

@@ -119,44 +119,54 @@ using NameLookupHook = void (*)(std::int32_t mno);
 extern PositionHook positionHook;
 extern NameLookupHook nameLookupHook;
 
-extern estruct_rec* curScope;        // the open scope, NIL when none
-extern object_rec* localsTail;       // tail of curScope's locals list
-extern object_rec* membersTail;      // tail of curScope's members list
-extern std::uint8_t curLevel;        // current procedure level
-extern object_rec* systemModule;     // module of the predeclared names (number -1)
+// Where declarations go: the open scope, the tails of its lists and the
+// procedure level.
+struct ScopeState {
+  estruct_rec* curScope = nullptr;  // the open scope, NIL when none
+  object_rec* localsTail = nullptr;  // tail of curScope's locals list
+  object_rec* membersTail = nullptr;  // tail of curScope's members list
+  std::uint8_t curLevel = 0;  // current procedure level
+};
+extern ScopeState scopes;
+
 extern eobject_rec* globalTree;      // tree of module objects
 extern std::int32_t genKindOffset;   // -300 once the store is set up
-extern value_rec* zeroValue;         // ty_integer values 0 and 1
-extern value_rec* oneValue;
 extern struct_rec* indexType;        // index type of new open arrays and strings
 extern std::uint8_t typeAlignment;   // copied into every new type
 extern TPOS importPosition;
 
-// The Java types (after InitObjectStore).
-extern struct_rec* undefinedType;    // ty_aux1
-extern struct_rec* voidType;
-extern struct_rec* booleanType;
-extern struct_rec* genericRefType;   // ty_pointer to void
-extern struct_rec* byteType;
-extern struct_rec* shortType;
-extern struct_rec* intType;
-extern struct_rec* longType;
-extern struct_rec* charType;
-extern struct_rec* floatType;
-extern struct_rec* doubleType;
-extern object_rec* nullConst;
-extern object_rec* falseConst;
-extern object_rec* trueConst;
-extern object_rec* interfaceNullConst;
+// The records of the system module: the Java types, the predeclared
+// constants, the integer values 0 and 1 and the shared name strings (set
+// up by InitObjectStore, the names by the module's initialisation).
+struct SystemRecords {
+  object_rec* systemModule = nullptr;     // module of the predeclared names (number -1)
+  value_rec* zeroValue = nullptr;         // ty_integer values 0 and 1
+  value_rec* oneValue = nullptr;
+  struct_rec* undefinedType = nullptr;    // ty_aux1
+  struct_rec* voidType = nullptr;
+  struct_rec* booleanType = nullptr;
+  struct_rec* genericRefType = nullptr;   // ty_pointer to void
+  struct_rec* byteType = nullptr;
+  struct_rec* shortType = nullptr;
+  struct_rec* intType = nullptr;
+  struct_rec* longType = nullptr;
+  struct_rec* charType = nullptr;
+  struct_rec* floatType = nullptr;
+  struct_rec* doubleType = nullptr;
+  object_rec* nullConst = nullptr;
+  object_rec* falseConst = nullptr;
+  object_rec* trueConst = nullptr;
+  object_rec* interfaceNullConst = nullptr;
+  nc::String envName;    // "&&ee"
+  nc::String thisName;   // "this"
+  nc::String emptyName;  // ""
+};
+extern SystemRecords java;
 
 // Entry k is the system type numbered k (1 .. 63).
 inline constexpr int kSystemTypes = 64;
 extern std::array<struct_rec*, kSystemTypes> systemTypes;
 
-// Shared name strings.
-extern nc::String envName;    // "&&ee"
-extern nc::String thisName;   // "this"
-extern nc::String emptyName;  // ""
 
 // ---------------------------------------------------------------------------
 // Creation (Part of the store: objects, types and nodes)
@@ -596,13 +606,17 @@ public:
 // A new in-memory file: the shared empty name, open for writing, empty.
 RamFileDesc* NewRamFile();
 
-extern bool optCleanStrings;
-extern bool optGlobal;
-extern bool optWriteBodies;
-extern bool optDrop;
-extern std::int32_t optLockClass;
-extern std::int32_t optLockBod;
-extern bool optShowFoundSym;
+// Options of the object store, read by ReadOptions.
+struct StoreOptions {
+  bool optCleanStrings = false;
+  bool optGlobal = false;
+  bool optWriteBodies = false;
+  bool optDrop = false;
+  std::int32_t optLockClass = 16;
+  std::int32_t optLockBod = 8;
+  bool optShowFoundSym = false;
+};
+extern StoreOptions storeOpts;
 
 void ReadOptions(PositionHook hook);
 void ini_opt();

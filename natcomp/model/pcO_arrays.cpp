@@ -26,11 +26,11 @@ struct_rec* MakeArrayTypes(struct_rec* elem, std::int32_t n) {
     NewStructE(p, ty_pointer);
     struct_rec* a = nullptr;
     NewStructE(a, ty_array_of);
-    a->inx = intType;
+    a->inx = java.intType;
     a->len = 1;
     a->base = elem;
     p->base = a;
-    std::int32_t sys = nc::Nil(systemModule)->mno;
+    std::int32_t sys = nc::Nil(java.systemModule)->mno;
     p->mno = sys;
     a->mno = sys;
     elem = p;
@@ -91,7 +91,7 @@ struct_rec* GetArrDesc(struct_rec* t, std::int32_t n) {
     NC_ASSERT(t->number < kSystemTypes);
     return ArrDescLookup(systemArrDescs[static_cast<std::size_t>(t->number)], t, n);
   }
-  if (systemModule != nullptr && t->mno == systemModule->mno) return MakeArrayTypes(t, n);
+  if (java.systemModule != nullptr && t->mno == java.systemModule->mno) return MakeArrayTypes(t, n);
   GrowArrDescTable();
   ArrDesc*& d = moduleArrDescs[static_cast<std::size_t>(nc::Idx(t->mno, moduleArrDescs.size()))];
   if (d == nullptr) d = NewRecord<ArrDesc>();

@@ -41,7 +41,7 @@ void AddMethod(object_rec* obj, struct_rec* rec) {
   nc::Nil(obj);
   NC_ASSERT(nc::Nil(rec)->mode == ty_record);
   NC_ASSERT(obj->next == nullptr);
-  obj->lev = curLevel;
+  obj->lev = scopes.curLevel;
   obj->host = rec;
   obj->next = rec->locals;
   rec->locals = obj;
@@ -50,8 +50,8 @@ void AddMethod(object_rec* obj, struct_rec* rec) {
 void AddParam(object_rec* obj, struct_rec* ptype, object_rec*& tail) {
   nc::Nil(obj);
   NC_ASSERT(nc::Nil(ptype)->mode == ty_proctype);
-  if (ptype->obj != nullptr) NC_ASSERT(ptype->obj->lev + 1 == curLevel);
-  obj->lev = curLevel;
+  if (ptype->obj != nullptr) NC_ASSERT(ptype->obj->lev + 1 == scopes.curLevel);
+  obj->lev = scopes.curLevel;
   obj->host = ptype;
   if (ptype->members == nullptr) {
     ptype->members = obj;
@@ -70,8 +70,8 @@ object_rec* NewEnvParam(object_rec* m) {
   object_rec* p = NewHiddenParam(m, tag_param);
   p->pos = m->pos;
   p->end = NullPos();
-  p->name = envName;
-  p->type = genericRefType;
+  p->name = java.envName;
+  p->type = java.genericRefType;
   p->xtags |= xtag_hidden;
   return p;
 }
@@ -80,18 +80,18 @@ object_rec* NewThisParam(object_rec* m) {
   object_rec* p = NewHiddenParam(m, tag_param | tag_this);
   p->pos = m->pos;
   p->end = m->pos;
-  p->name = thisName;
+  p->name = java.thisName;
   p->type = ClassPointerTypeOf(m->mno);
   return p;
 }
 
 bool IsEnvParam(object_rec* o) {
   return o != nullptr && (o->tags & tag_param) != 0 && (o->xtags & xtag_hidden) != 0 &&
-         NameEquals(o, envName, "&&ee");
+         NameEquals(o, java.envName, "&&ee");
 }
 
 bool IsThisParam(object_rec* o) {
-  return o != nullptr && (o->tags & tag_param) != 0 && NameEquals(o, thisName, "this");
+  return o != nullptr && (o->tags & tag_param) != 0 && NameEquals(o, java.thisName, "this");
 }
 
 void AddEnvParam(object_rec* m) {

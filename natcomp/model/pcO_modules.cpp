@@ -64,7 +64,7 @@ object_rec* NewModule(std::span<const char> name) {
   m->type = mt;
   mt->obj = m;
   mt->len = 0;
-  mt->base = voidType;
+  mt->base = java.voidType;
   mt->lang = 3;
   node_rec* body = nullptr;
   NewNodeNoPos(body, nd_module);

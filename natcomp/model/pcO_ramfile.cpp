@@ -7,20 +7,14 @@
 
 namespace pcO {
 
-bool optCleanStrings = false;
-bool optGlobal = false;
-bool optWriteBodies = false;
-bool optDrop = false;
-std::int32_t optLockClass = 16;
-std::int32_t optLockBod = 8;
-bool optShowFoundSym = false;
+StoreOptions storeOpts;
 
 // ---------------------------------------------------------------------------
 // RamFileDesc
 
 RamFileDesc* NewRamFile() {
   auto* f = pcK::NewRecord<RamFileDesc>();
-  f->name = emptyName;
+  f->name = java.emptyName;
   f->write = true;
   return f;
 }
@@ -84,30 +78,30 @@ std::int32_t NumberEquation(const char* name, std::int32_t fallback) {
 }
 
 void ReadCommon() {
-  optGlobal = Option("GLOBAL");
-  optWriteBodies = Option("WriteBodies");
-  optDrop = Option("DROP");
-  if (optDrop) {
-    optGlobal = true;
-    optWriteBodies = true;
+  storeOpts.optGlobal = Option("GLOBAL");
+  storeOpts.optWriteBodies = Option("WriteBodies");
+  storeOpts.optDrop = Option("DROP");
+  if (storeOpts.optDrop) {
+    storeOpts.optGlobal = true;
+    storeOpts.optWriteBodies = true;
   }
-  attributesOn = optDrop;
-  optLockClass = NumberEquation("LOCK_CLASS", 16);
-  optLockBod = NumberEquation("LOCK_BOD", 8);
+  attributesOn = storeOpts.optDrop;
+  storeOpts.optLockClass = NumberEquation("LOCK_CLASS", 16);
+  storeOpts.optLockBod = NumberEquation("LOCK_BOD", 8);
 }
 
 }  // namespace
 
 void ReadOptions(PositionHook hook) {
-  optCleanStrings = Option("CLEAN_STRINGS");
+  storeOpts.optCleanStrings = Option("CLEAN_STRINGS");
   positionHook = hook;
   ReadCommon();
 }
 
 void ini_opt() {
-  optCleanStrings = Option("CLEAN_STRINGS");
+  storeOpts.optCleanStrings = Option("CLEAN_STRINGS");
   ReadCommon();
-  optShowFoundSym = Option("showfoundsym");
+  storeOpts.optShowFoundSym = Option("showfoundsym");
 }
 
 }  // namespace pcO

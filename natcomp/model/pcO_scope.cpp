@@ -270,8 +270,8 @@ object_rec* LastOf(object_rec* list) {
   return list;
 }
 void ComputeTails() {
-  localsTail = curScope == nullptr ? nullptr : LastOf(curScope->locals);
-  membersTail = curScope == nullptr ? nullptr : LastOf(curScope->members);
+  scopes.localsTail = scopes.curScope == nullptr ? nullptr : LastOf(scopes.curScope->locals);
+  scopes.membersTail = scopes.curScope == nullptr ? nullptr : LastOf(scopes.curScope->members);
 }
 }  // namespace
 
@@ -280,28 +280,28 @@ void enter_scope(struct_rec* t) {
   if (t->obj != nullptr && t->obj->type != nullptr) t = t->obj->type;
   NC_ASSERT(t->mode == ty_proctype || t->mode == ty_module || t->mode == ty_aux3);
   estruct_rec* e = AsE(t);
-  if (t->mode == ty_proctype) ++curLevel;
-  e->enclosing = curScope;
-  curScope = e;
+  if (t->mode == ty_proctype) ++scopes.curLevel;
+  e->enclosing = scopes.curScope;
+  scopes.curScope = e;
   ComputeTails();
 }
 
 void exit_scope() {
-  estruct_rec* s = nc::Nil(curScope);
-  if (s->mode == ty_proctype) --curLevel;
-  curScope = s->enclosing;
+  estruct_rec* s = nc::Nil(scopes.curScope);
+  if (s->mode == ty_proctype) --scopes.curLevel;
+  scopes.curScope = s->enclosing;
   ComputeTails();
 }
 
 void AppendToScope(object_rec* obj) {
   nc::Nil(obj);
   NC_ASSERT(obj->next == nullptr);
-  NC_ASSERT(curScope != nullptr);
-  obj->lev = curLevel;
-  obj->host = curScope;
-  if (localsTail == nullptr) curScope->locals = obj;
-  else localsTail->next = obj;
-  localsTail = obj;
+  NC_ASSERT(scopes.curScope != nullptr);
+  obj->lev = scopes.curLevel;
+  obj->host = scopes.curScope;
+  if (scopes.localsTail == nullptr) scopes.curScope->locals = obj;
+  else scopes.localsTail->next = obj;
+  scopes.localsTail = obj;
 }
 
 namespace {
@@ -321,7 +321,7 @@ void ReportEarlier(std::int32_t number, object_rec* obj, object_rec* earlier) {
 
 void DeclareObject(struct_rec* scope, object_rec* obj) {
   nc::Nil(obj);
-  if (scope == nullptr) scope = nc::Nil(curScope);
+  if (scope == nullptr) scope = nc::Nil(scopes.curScope);
   if (scope->obj != nullptr && scope->obj->type != nullptr) scope = scope->obj->type;
   if (scope->mode == ty_aux3 && obj->mode == ob_var) {
     object_rec* earlier = nullptr;
@@ -636,7 +636,7 @@ bool IsAccessible(object_rec* member, object_rec* from) {
 
 void MakeUndeclared(std::span<const char> name, object_rec*& o) {
   NewObject(o, ob_inv);
-  o->type = undefinedType;
+  o->type = java.undefinedType;
   DupName(o, name);
   TPOS pos = NullPos();
   if (positionHook != nullptr) positionHook(pos);

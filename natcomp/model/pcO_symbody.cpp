@@ -35,7 +35,7 @@ void GiveEmptyProcBody(object_rec* p) {
   p->val = body;
 }
 
-nc::String NameOf(FileDescRec* f) { return f == nullptr || !f->name ? emptyName : f->name; }
+nc::String NameOf(FileDescRec* f) { return f == nullptr || !f->name ? java.emptyName : f->name; }
 
 // The node count check after a body: every node of the table was read;
 // the nodes lose their numbers.
@@ -236,7 +236,7 @@ void SymReader_desc::ReadProcBody(object_rec* p, std::int32_t entry) {
   localObjects.clear();
   if (!inMemory) {
     stream = nullptr;
-    if (e->reads >= optLockBod) LockBody(entry);
+    if (e->reads >= storeOpts.optLockBod) LockBody(entry);
   } else {
     stream->Close();
     stream = nullptr;

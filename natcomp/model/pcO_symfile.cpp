@@ -363,7 +363,7 @@ nc::String SymIO_desc::ReadName() {
     if (s->res != xiFiles::kDone || b == 0) break;
     text.push_back(static_cast<char>(b));
   }
-  if (text.empty()) return emptyName;
+  if (text.empty()) return java.emptyName;
   return nc::StrOf(text);
 }
 

@@ -105,7 +105,7 @@ void TouchModule(std::int32_t mno) {
   if (rec->base != nullptr) CallLookupHook(rec->base->mno);
   for (usage_rec* u = rec->use; u != nullptr; u = u->next)
     if (u->obj != nullptr) CallLookupHook(u->obj->mno);
-  if (r->reads >= optLockClass && !r->inMemory) LockModule(mno);
+  if (r->reads >= storeOpts.optLockClass && !r->inMemory) LockModule(mno);
 }
 
 void LockModule(std::int32_t mno) {
@@ -245,7 +245,7 @@ void SymReader_desc::OpenSymReader() {
   }
   if (symFile == nullptr) symFile = NewFileDescRec(Text(ModuleFileName(ModuleObject(mno), "SYM", "sym")));
   xiFiles::SymFileDesc* f = symFile->Open(true);
-  if (optShowFoundSym && symFile->name && f != nullptr) Info("Found sym: '%s'\n", nc::Args{symFile->name});
+  if (storeOpts.optShowFoundSym && symFile->name && f != nullptr) Info("Found sym: '%s'\n", nc::Args{symFile->name});
   stream = f;
   // A file that cannot be opened was reported; the reading stages then
   // leave the module as it is.
@@ -354,7 +354,7 @@ void SymReader_desc::ReadModuleObject(object_rec* m) {
   s->ReadInt(key);
   if (mt->len == 0) mt->len = key;
   else if (mt->len != key)
-    nc::Nil(xiEnv::errors)->FaultMsg(importPosition, kFaultModuleKey, nc::Args{symFile == nullptr ? emptyName : symFile->name});
+    nc::Nil(xiEnv::errors)->FaultMsg(importPosition, kFaultModuleKey, nc::Args{symFile == nullptr ? java.emptyName : symFile->name});
 }
 
 void SymReader_desc::ReadClassPtrObject(object_rec* o) {
@@ -522,8 +522,8 @@ object_rec* SymReader_desc::ReadObject() {
   }
   if ((o->xtags & xtagInitObject) != 0) {
     struct_rec* t = nc::Nil(o->type);
-    t->min = zeroValue;
-    t->max = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, intType);
+    t->min = java.zeroValue;
+    t->max = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, java.intType);
     nc::Nil(t->max)->set_integer(t->len - 1);
   }
   return o;
@@ -609,8 +609,8 @@ struct_rec* SymReader_desc::ReadTypeRef() {
     NewStructNoPos(t, ty_array);
     t->base = elem;
     t->len = len;
-    t->inx = intType;
-    t->mno = nc::Nil(systemModule)->mno;
+    t->inx = java.intType;
+    t->mno = nc::Nil(java.systemModule)->mno;
   } else if (b >= kOwnClassPtr) {
     switch (b) {
       case kOwnClassPtr: t = ClassPointerTypeOf(mno); break;
@@ -622,14 +622,14 @@ struct_rec* SymReader_desc::ReadTypeRef() {
       case kPointerRef:
         NewStructNoPos(t, ty_pointer);
         t->base = ReadTypeRef();
-        t->mno = nc::Nil(systemModule)->mno;
+        t->mno = nc::Nil(java.systemModule)->mno;
         break;
       default:  // kOpenArrayRef
         NewStructNoPos(t, ty_array_of);
         t->base = ReadTypeRef();
-        t->inx = intType;
+        t->inx = java.intType;
         t->len = 1;
-        t->mno = nc::Nil(systemModule)->mno;
+        t->mno = nc::Nil(java.systemModule)->mno;
         break;
     }
   } else {
@@ -698,7 +698,7 @@ node_rec* SymReader_desc::ReadNode() {
       nodes[static_cast<std::size_t>(nodeCounter)] = n;
       ++nodeCounter;
       n->nflags = 0;
-      n->type = voidType;
+      n->type = java.voidType;
       if (HasNodeFlags(mode)) n->nflags = Card(s);
       auto typeOfObj = [n] {
         if (n->obj != nullptr && n->obj->type != nullptr) n->type = n->obj->type;
@@ -715,15 +715,15 @@ node_rec* SymReader_desc::ReadNode() {
         if (flag == 1) n->val = nc::Nil(pcK::value)->read_value(s, [this]() -> irobject_rec* { return ReadTypeRef(); });
       };
       auto operatorType = [&] {
-        if (InComparisonSet(n->sub)) n->type = booleanType;
-        else if (n->sub == su_length) n->type = intType;
-        else if (InOperandSet(n->sub)) n->type = n->l != nullptr ? n->l->type : voidType;
+        if (InComparisonSet(n->sub)) n->type = java.booleanType;
+        else if (n->sub == su_length) n->type = java.intType;
+        else if (InOperandSet(n->sub)) n->type = n->l != nullptr ? n->l->type : java.voidType;
       };
       switch (mode) {
         case nd_var: n->obj = ReadObjRef(); typeOfObj(); break;
         case nd_sproc:
           n->sub = Byte(s);
-          n->type = InComparisonSet(n->sub) ? booleanType : ReadTypeRef();
+          n->type = InComparisonSet(n->sub) ? java.booleanType : ReadTypeRef();
           n->r = ReadNode();
           break;
         case nd_method: case nd_field: n->obj = ReadObjRef(); typeOfObj(); n->l = ReadNode(); break;

@@ -188,8 +188,8 @@ void WriteSymFile() {
     }
   }
   w->stream = nullptr;
-  if (optWriteBodies) w->WriteProcBodies();
-  if (optDrop) {
+  if (storeOpts.optWriteBodies) w->WriteProcBodies();
+  if (storeOpts.optDrop) {
     ReaderFinish(m->mno);
     DropModuleSyms(m->mno);
   }
@@ -262,7 +262,7 @@ void SymWriter_desc::WriteModuleHeader() {
   std::int32_t line = 0;
   std::int32_t col = 0;
   if (!m->pos.PosIsNull()) m->pos.PosUnpack(file, line, col);
-  if (!file) file = emptyName;
+  if (!file) file = java.emptyName;
   positionFile = file;
   stream->SetPosFileName(file);
   WriteName(file);
@@ -476,7 +476,7 @@ void SymWriter_desc::WriteProcBodies() {
       f->AppendFile(b->partB);
     }
   }
-  if (optDrop) {
+  if (storeOpts.optDrop) {
     for (BodyWriter* b : bodies) b->partA = b->partB = nullptr;
   } else {
     bodies.clear();

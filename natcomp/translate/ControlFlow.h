@@ -56,9 +56,6 @@ public:
 // syncRanges); internal failure when there is none.
 DataFlow::MethodState& RecoveredMethod();
 
-// Forgets the class's state (after a class).
-void ClearTables();
-
 // --- Operator index -----------------------------------------------------------
 
 // Fills the method's operator index from the list starting at `first` (not NIL).
@@ -230,9 +227,12 @@ public:
   Kind StructureKind() override;
 };
 
-// The number of the next "&Exception%d" variable: it runs on across the
-// methods of a class (the class translation sets it to 0 per class).
-extern std::int32_t ExceptionVarCount;
+// The state of one class's translation that runs on across its methods,
+// made by the class translation driver and handed to the recovery of each
+// method.
+struct ClassTranslation {
+  std::int32_t exceptionVars = 0;  // the number of the next "&Exception%d" variable
+};
 
 // Rebuilds the try statements and synchronized blocks of the method from
 // its exception table (NIL: nothing to do).  Entries with one start pc
@@ -242,16 +242,17 @@ extern std::int32_t ExceptionVarCount;
 // monitor is a synchronized block.  jsr calls of the finally, monitor
 // releases and the monitorenter leave the list (the head may move); jumps
 // out of a protected region go where they really lead.  With makeVars
-// every try statement gets its exception variable, and the catches'
-// exception values read it.
-void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassInfo* cls, bool makeVars);
+// every try statement gets its exception variable (numbered on in the
+// class's translation), and the catches' exception values read it.
+void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassInfo* cls, ClassTranslation& cl,
+                     bool makeVars);
 
 // The structure recovery of one translated method, in the class
 // translation's order: the operator index and jump targets, try and
 // synchronized blocks, loops, ifs (only under the option "DecompIfs" and
 // for a method without switches, handlers and loops), then the labels.
 // The list head may move (a leading monitorenter leaves the list).
-void RecoverStructures(OperatorDesc*& list);
+void RecoverStructures(OperatorDesc*& list, ClassTranslation& cl);
 
 // --- Labels -------------------------------------------------------------------
 

@@ -64,7 +64,8 @@ struct Place {
 void Dump(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
 // One method (step 5 of the class's translation).
-void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_rec* classType, Place& place) {
+void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_rec* classType, ClassTranslation& cl,
+                     Place& place) {
   JavaClassParser::MethodInfo& m = cls->methods[static_cast<std::size_t>(i)];
   const std::uint32_t flags = m.accessFlags;
   if ((flags & kAbstract) != 0) return;
@@ -108,7 +109,7 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
   st.lineTable = lineTable;
   // Try, catch, finally and synchronized blocks, loops, ifs and labels; the
   // list's head may move.
-  RecoverStructures(list);
+  RecoverStructures(list, cl);
   std::string listing;
   if (DumpTrees) listing = Text(MethodListing(list));
   DeclareTemps(st, nc::Nil(body->type));
@@ -129,11 +130,10 @@ void ClearClassState() {
   CurClass = nullptr;
   jbcFront::classNode = nullptr;
   DataFlow::ClearTables();
-  ClearTables();
 }
 
 void Translate(std::int32_t mno, Place& place) {
-  ExceptionVarCount = 0;
+  ClassTranslation cl;
   object_rec* module = nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(mno, pcK::mods.size()))]);
   CurClass = module;
   xiEnv::InfoDesc* info = nc::Nil(xiEnv::info);
@@ -147,7 +147,7 @@ void Translate(std::int32_t mno, Place& place) {
   jbcFront::classNode = module->val;
   ExtraPass::ResetTempCounter();
   struct_rec* classType = JUtil::ModuleClassType(module);
-  for (std::int32_t i = 0; i < cls->methodsCount; ++i) TranslateMethod(cls, i, module, classType, place);
+  for (std::int32_t i = 0; i < cls->methodsCount; ++i) TranslateMethod(cls, i, module, classType, cl, place);
   place.method.clear();
   ExtraPass::PostProcessClass(module);
   if (DumpTrees) DumpBodies("postpass", module);

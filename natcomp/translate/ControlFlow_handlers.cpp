@@ -24,7 +24,6 @@ namespace ControlFlow {
 
 using namespace DataFlow;
 
-std::int32_t ExceptionVarCount = 0;
 
 namespace {
 
@@ -37,7 +36,7 @@ constexpr std::uint32_t kLocalMarked = 0x2000;  // xtags of a variable the front
 node_rec* NewLabelNode() {
   node_rec* n = nullptr;
   pcO::NewNode(n, pcK::nd_label);
-  n->type = pcO::voidType;
+  n->type = pcO::java.voidType;
   return n;
 }
 
@@ -93,8 +92,9 @@ void InsertBefore(OperatorDesc* o, OperatorDesc* e) {
 
 class HandlerRecovery {
 public:
-  HandlerRecovery(OperatorDesc*& list, std::vector<ExcepInfo>& table, ClassInfo* cls, bool makeVars)
-      : list_(list), table_(table), cls_(cls), makeVars_(makeVars), st_(nc::Nil(Current())) {}
+  HandlerRecovery(OperatorDesc*& list, std::vector<ExcepInfo>& table, ClassInfo* cls, ClassTranslation& cl,
+                  bool makeVars)
+      : list_(list), table_(table), cls_(cls), class_(cl), makeVars_(makeVars), st_(nc::Nil(Current())) {}
   void Run();
 
 private:
@@ -128,6 +128,7 @@ private:
   OperatorDesc*& list_;
   std::vector<ExcepInfo>& table_;
   ClassInfo* cls_;
+  ClassTranslation& class_;
   bool makeVars_;
   MethodState* st_;
   TryGroup* current_ = nullptr;  // the group the last entry joined
@@ -213,8 +214,8 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
     pcK::struct_rec* type = SigType(ThrowableSig);
     g->exceptionVar = NewTreeNode(pcK::nd_var, type);
     g->exceptionVar->obj = JUtil::NewProcVar(nc::Nil(st_->proc), type,
-                                             Objects::FormatStr(nc::Chars("&Exception%d"), nc::Args{ExceptionVarCount}));
-    ++ExceptionVarCount;
+                                             Objects::FormatStr(nc::Chars("&Exception%d"), nc::Args{class_.exceptionVars}));
+    ++class_.exceptionVars;
   }
   g->finallyAborts = false;
   g->exitTarget = -1;
@@ -927,21 +928,22 @@ OperatorDesc* ExitContinuation(OperatorDesc* label) {
   return nullptr;
 }
 
-void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassInfo* cls, bool makeVars) {
+void RecoverHandlers(OperatorDesc*& list, std::vector<ExcepInfo>* table, ClassInfo* cls, ClassTranslation& cl,
+                     bool makeVars) {
   if (table == nullptr || table->empty()) return;
   nc::Nil(list);
-  HandlerRecovery(list, *table, cls, makeVars).Run();
+  HandlerRecovery(list, *table, cls, cl, makeVars).Run();
   // The monitorenters left the list: the index holds the list again.
   BuildOperatorIndex(list);
 }
 
-void RecoverStructures(OperatorDesc*& list) {
+void RecoverStructures(OperatorDesc*& list, ClassTranslation& cl) {
   MethodState* st = &RecoveredMethod();
   st->tryGroups = nullptr;
   st->syncRanges = nullptr;
   BuildOperatorIndex(list);
   ResolveJumpTargets(list);
-  RecoverHandlers(list, st->excTable, st->cls, true);
+  RecoverHandlers(list, st->excTable, st->cls, cl, true);
   Cycles();
   if (nc::Nil(xiEnv::config)->OptionValue(nc::Chars("DecompIfs")) && !st->hasSwitchOrHandlers) Ifs();
   AssignLabels(list);
@@ -990,7 +992,7 @@ node_rec* TCFBlockDesc::Gen() {
   pcK::object_rec* varObj = nc::Nil(var->obj);
   varObj->xtags |= kLocalMarked;
   PcRange* range = g->tryRange;
-  node_rec* e = NewTreeNode(pcK::nd_except, pcO::voidType);
+  node_rec* e = NewTreeNode(pcK::nd_except, pcO::java.voidType);
   GotoOpDesc* inside = JumpPastStatement(g, next);
   if (inside != nullptr) {
     // The jump ends the protected code; the jumps that leave the region
@@ -1020,14 +1022,14 @@ node_rec* TCFBlockDesc::Gen() {
     last->next = k;
     last = k;
   }
-  node_rec* rethrow = NewTreeNode(pcK::nd_throw, pcO::voidType);
+  node_rec* rethrow = NewTreeNode(pcK::nd_throw, pcO::java.voidType);
   rethrow->r = NewTreeNode(pcK::nd_var);
   rethrow->r->CopyNode(var);
   last->next = rethrow;
   e->r = chainHead;
   node_rec* result = e;
   if (PcRange* f = g->finallyRange) {
-    result = NewTreeNode(pcK::nd_finally, pcO::voidType);
+    result = NewTreeNode(pcK::nd_finally, pcO::java.voidType);
     result->l = e;
     result->r = GenStatements(FindOperator(f->start), f->end, f->exitLabel);
   }
@@ -1085,7 +1087,7 @@ nc::String TCFBlockDesc::Dump(std::int32_t indent) {
 }
 
 node_rec* SyncBlockDesc::Gen() {
-  node_rec* n = NewTreeNode(pcK::nd_synchron, pcO::voidType);
+  node_rec* n = NewTreeNode(pcK::nd_synchron, pcO::java.voidType);
   n->r = GenStatements(inner, nc::Nil(range)->end, range->exitLabel);
   n->l = nc::Nil(nc::Nil(lock)->Gen());
   if (n->l->mode == pcK::nd_var && n->l->obj != nullptr && n->l->obj->lev > 0) n->l->obj->xtags |= kLocalMarked;

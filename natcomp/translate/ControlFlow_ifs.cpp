@@ -193,7 +193,7 @@ void Ifs() {
 // Lowering
 
 node_rec* IfOperatorDesc::Gen() {
-  node_rec* n = NewTreeNode(pcK::nd_if, pcO::voidType);
+  node_rec* n = NewTreeNode(pcK::nd_if, pcO::java.voidType);
   n->l = GenCondition(cond, false);
   n->r = NewTreeNode(pcK::nd_node);
   if (elseStart != nullptr) {

@@ -21,8 +21,6 @@ using namespace DataFlow;
 
 MethodState& RecoveredMethod() { return *nc::Nil(Current()); }
 
-void ClearTables() { ExceptionVarCount = 0; }
-
 void Init() {
   NC_INIT_ONCE();
   DataFlow::Init();
@@ -204,7 +202,7 @@ namespace {
 node_rec* NewLabelNode() {
   node_rec* n = nullptr;
   pcO::NewNode(n, pcK::nd_label);
-  n->type = pcO::voidType;
+  n->type = pcO::java.voidType;
   return n;
 }
 

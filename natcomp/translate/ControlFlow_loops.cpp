@@ -41,7 +41,7 @@ NullOpDesc* NewContinueLabel(std::int32_t pc) {
   auto* l = New<NullOpDesc>();
   l->pc = pc - 1;
   pcO::NewNode(l->label, pcK::nd_label);
-  l->label->type = pcO::voidType;
+  l->label->type = pcO::java.voidType;
   return l;
 }
 
@@ -436,11 +436,11 @@ void Cycles() {
 node_rec* WhileOperatorDesc::Gen() {
   node_rec* n = nullptr;
   if (pretest) {
-    n = NewTreeNode(pcK::nd_while, pcO::voidType);
+    n = NewTreeNode(pcK::nd_while, pcO::java.voidType);
     n->l = GenCondition(cond, true);
     n->r = GenStatements(bodyStart, cond->pc, continueLabel);
   } else {
-    n = NewTreeNode(pcK::nd_repeat, pcO::voidType);
+    n = NewTreeNode(pcK::nd_repeat, pcO::java.voidType);
     n->l = GenStatements(inner, cond->pc, continueLabel);
     n->r = GenCondition(cond, false);
   }
@@ -471,12 +471,12 @@ nc::String WhileOperatorDesc::Dump(std::int32_t indent) {
 }
 
 node_rec* ForOperatorDesc::Gen() {
-  node_rec* n = NewTreeNode(pcK::nd_for, pcO::voidType);
+  node_rec* n = NewTreeNode(pcK::nd_for, pcO::java.voidType);
   node_rec* templ = nc::Nil(nc::Nil(controlVar)->templateNode);
   if (templ->mode == pcK::nd_guard) templ = nc::Nil(templ->l);
   n->obj = templ->obj;
   node_rec* range = NewTreeNode(pcK::nd_node);
-  range->val = IntConstNode(step, pcO::intType)->val;
+  range->val = IntConstNode(step, pcO::java.intType)->val;
   n->l = range;
   if (entryTest == nullptr) {
     range->l = nc::Nil(nc::Nil(initial)->Gen());
@@ -487,7 +487,7 @@ node_rec* ForOperatorDesc::Gen() {
   // V := initial; IF first test THEN FOR V := V TO limit ... END: the limit
   // is evaluated only when the loop runs at all.
   node_rec* start = NewPairNode(n->obj, nc::Nil(nc::Nil(initial)->Gen()));
-  node_rec* test = NewTreeNode(pcK::nd_if, pcO::voidType);
+  node_rec* test = NewTreeNode(pcK::nd_if, pcO::java.voidType);
   test->l = GenCondition(entryTest, true);
   test->r = NewTreeNode(pcK::nd_node);
   test->r->l = n;

@@ -1084,9 +1084,12 @@ struct MemberRef {
 MemberRef MemberRefAt(ClassInfo* cls, std::int32_t index, std::uint16_t tag);
 
 // Options read by ini.
-extern bool optDecomp;
-extern bool optDecompAgr;
-extern bool optGensprintf;
+struct TranslationOptions {
+  bool optDecomp = false;
+  bool optDecompAgr = false;
+  bool optGensprintf = false;
+};
+extern TranslationOptions translateOpts;
 // Reads "Decomp", "DecompAgr" and "gensprintf" into the booleans above.
 void ini();
 

@@ -144,7 +144,7 @@ node_rec* TempAssign(TempVarDesc* temp, ValueDesc* value) {
 
 // The zero of an element type: NIL for references, 0 in the type's width.
 node_rec* DefaultValue(struct_rec* type) {
-  if (type->mode == ty_pointer) return CopyOf(nc::Nil(nc::Nil(pcO::nullConst)->val));
+  if (type->mode == ty_pointer) return CopyOf(nc::Nil(nc::Nil(pcO::java.nullConst)->val));
   if (type->mode == ty_longlongint) return NewLongValue(type, 0);
   node_rec* n = NewValueNode(type);
   switch (type->mode) {
@@ -180,12 +180,12 @@ void SetLine(std::int32_t pc) {
 
 node_rec* IntConstNode(std::int32_t value, struct_rec* type) { return NewIntValue(nc::Nil(type), value); }
 
-node_rec* IntNode(std::int32_t value) { return IntConstNode(value, pcO::intType); }
+node_rec* IntNode(std::int32_t value) { return IntConstNode(value, pcO::java.intType); }
 
 node_rec* DerefNode(node_rec* pointer) {
   struct_rec* t = nc::Nil(nc::Nil(pointer)->type);
   NC_ASSERT(t->mode == ty_pointer || t->mode == ty_AA);  // only a pointer is dereferenced
-  node_rec* n = NewTreeNode(nd_deref, t->base != nullptr ? t->base : pcO::voidType);
+  node_rec* n = NewTreeNode(nd_deref, t->base != nullptr ? t->base : pcO::java.voidType);
   n->l = pointer;
   return n;
 }
@@ -209,7 +209,7 @@ node_rec* IndexNode(ValueDesc* array, ValueDesc* index) {
 }
 
 node_rec* NewAssignNode(node_rec* designator, node_rec* value) {
-  node_rec* n = NewTreeNode(nd_assign, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_assign, pcO::java.voidType);
   n->l = designator;
   n->r = value;
   return n;
@@ -271,7 +271,7 @@ void ArmsToInterface(IfExprDesc* x, const nc::String& sig) {
 // Whether a value of the type is one the machine holds as an int: byte,
 // short, char or int (booleans, 0 or 1, keep their own type).
 bool IsIntCategory(const struct_rec* t) {
-  return t == pcO::byteType || t == pcO::shortType || t == pcO::charType || t == pcO::intType;
+  return t == pcO::java.byteType || t == pcO::java.shortType || t == pcO::java.charType || t == pcO::java.intType;
 }
 
 }  // namespace
@@ -321,7 +321,7 @@ node_rec* GenCondition(CondJumpDesc* cond, bool sense) {
     node_rec* l = GenCondition(c->first, s1);
     SetLine(nc::Nil(c->second)->lastPc);
     node_rec* r = GenCondition(c->second, s2);
-    return Binary(sub, pcO::booleanType, l, r);
+    return Binary(sub, pcO::java.booleanType, l, r);
   }
   auto* c = nc::Guard<SimpleCondDesc>(cond);
   std::int32_t t = c->opcode;
@@ -330,11 +330,11 @@ node_rec* GenCondition(CondJumpDesc* cond, bool sense) {
     else t = (t & 1) != 0 ? t + 1 : t - 1;
   }
   if (auto* e = dynamic_cast<ArrElemValDesc*>(c->left)) e->sig = ElementSig(e);
-  node_rec* n = Binary(0, pcO::booleanType, Lower(c->left), nullptr);
+  node_rec* n = Binary(0, pcO::java.booleanType, Lower(c->left), nullptr);
   if (t == op::kIfnull || t == op::kIfnonnull) {
     NC_ASSERT(!c->longCompare);  // a reference test
     n->sub = t == op::kIfnull ? sb_equ : sb_neq;
-    n->r = CopyOf(nc::Nil(nc::Nil(pcO::nullConst)->val));
+    n->r = CopyOf(nc::Nil(nc::Nil(pcO::java.nullConst)->val));
   } else {
     NC_ASSERT(t >= op::kIfeq && t <= op::kIfeq + 13);  // a branch opcode
     n->sub = kCondSub[t - op::kIfeq];
@@ -366,19 +366,19 @@ node_rec* IntegerDesc::Gen() {
 
 node_rec* LongDesc::Gen() {
   SetLine(pc);
-  return NewLongValue(pcO::longType, value);
+  return NewLongValue(pcO::java.longType, value);
 }
 
 node_rec* FloatDesc::Gen() {
   SetLine(pc);
-  node_rec* n = NewValueNode(pcO::floatType);
+  node_rec* n = NewValueNode(pcO::java.floatType);
   n->val->set_real(value);
   return n;
 }
 
 node_rec* DoubleDesc::Gen() {
   SetLine(pc);
-  node_rec* n = NewValueNode(pcO::doubleType);
+  node_rec* n = NewValueNode(pcO::java.doubleType);
   n->val->set_longreal(value);
   return n;
 }
@@ -392,7 +392,7 @@ node_rec* StrDesc::Gen() {
 
 node_rec* NullValDesc::Gen() {
   SetLine(pc);
-  return CopyOf(nc::Nil(nc::Nil(pcO::nullConst)->val));
+  return CopyOf(nc::Nil(nc::Nil(pcO::java.nullConst)->val));
 }
 
 node_rec* VarDesc::Gen() {
@@ -410,7 +410,7 @@ node_rec* ExpressionDesc::Gen() {
 
 node_rec* UnarExpDesc::Gen() {
   SetLine(pc);
-  struct_rec* t = op == 13 && typeCode == 11 ? pcO::longType : SigType(ValueSig(this));
+  struct_rec* t = op == 13 && typeCode == 11 ? pcO::java.longType : SigType(ValueSig(this));
   return Unary(SubOf(kExprSub, op), t, Lower(operand));
 }
 
@@ -449,7 +449,7 @@ node_rec* InstanceOfValDesc::Gen() {
     t = JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(nc::Idx(o->mno, pcK::mods.size()))]);
   }
   typeNode->type = t;
-  node_rec* n = Unary(su_is, pcO::booleanType, Lower(operand));
+  node_rec* n = Unary(su_is, pcO::java.booleanType, Lower(operand));
   n->r = typeNode;
   n->obj = t->obj;
   return n;
@@ -459,13 +459,13 @@ node_rec* InstanceOfValDesc::Gen() {
 // dcmpl give -1 when unordered.
 node_rec* CompValDesc::Gen() {
   SetLine(pc);
-  node_rec* inner = NewTreeNode(nd_if, pcO::intType);
-  inner->l = Binary(lForm ? sb_gtr : sb_lss, pcO::booleanType, Lower(left), Lower(right));
-  inner->r = NewTreeNode(nd_node, pcO::intType);
+  node_rec* inner = NewTreeNode(nd_if, pcO::java.intType);
+  inner->l = Binary(lForm ? sb_gtr : sb_lss, pcO::java.booleanType, Lower(left), Lower(right));
+  inner->r = NewTreeNode(nd_node, pcO::java.intType);
   inner->r->l = IntNode(lForm ? 1 : -1);
   inner->r->r = IntNode(lForm ? -1 : 1);
-  node_rec* n = NewTreeNode(nd_if, pcO::intType);
-  n->l = Binary(sb_equ, pcO::booleanType, Lower(left), Lower(right));
+  node_rec* n = NewTreeNode(nd_if, pcO::java.intType);
+  n->l = Binary(sb_equ, pcO::java.booleanType, Lower(left), Lower(right));
   n->r = NewTreeNode(nd_node);
   n->r->l = IntNode(0);
   n->r->r = inner;
@@ -492,9 +492,9 @@ node_rec* IfExprDesc::Gen() {
   // of one arm would cut or re-extend the other's value wherever the
   // conditional is held.
   if (n->type != n->r->r->type && IsIntCategory(n->type) && IsIntCategory(n->r->r->type)) {
-    n->type = pcO::intType;
+    n->type = pcO::java.intType;
     for (node_rec** arm : {&n->r->l, &n->r->r})
-      if ((*arm)->type != pcO::intType) *arm = Unary(su_conv, pcO::intType, *arm);
+      if ((*arm)->type != pcO::java.intType) *arm = Unary(su_conv, pcO::java.intType, *arm);
   }
   return n;
 }
@@ -597,7 +597,7 @@ node_rec* AgregateValDesc::Gen() {
     at = &(*at)->next;
   }
   auto* store = nc::Guard<TempAssignOpDesc>(stores);
-  node_rec* block = NewTreeNode(nd_block, pcO::voidType);
+  node_rec* block = NewTreeNode(nd_block, pcO::java.voidType);
   block->r = Lower(store);
   block->r->next = NewAssignNode(DerefNode(Lower(store->temp)), aggregate);
   node_rec* result = NewTreeNode(nd_replace, SigType(sig));
@@ -611,7 +611,7 @@ node_rec* AgregateValDesc::Gen() {
 
 node_rec* TempAssignOpDesc::Gen() {
   node_rec* n = TempAssign(temp, value);
-  n->type = pcO::voidType;
+  n->type = pcO::java.voidType;
   return n;
 }
 

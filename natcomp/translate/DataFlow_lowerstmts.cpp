@@ -82,7 +82,7 @@ void CtorReturn(node_rec* n) {
 node_rec* Goto(ObjectDesc* target) {
   node_rec* label = LabelOf(target);
   NC_ASSERT(label != nullptr);  // every jump target has a label
-  node_rec* n = NewTreeNode(nd_goto, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_goto, pcO::java.voidType);
   n->nflags |= kJumpTag;
   n->l = label;
   return n;
@@ -111,7 +111,7 @@ node_rec* LabelOf(ObjectDesc* record) {
 }
 
 node_rec* NewPairNode(object_rec* object, node_rec* value) {
-  node_rec* n = NewTreeNode(nd_assign, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_assign, pcO::java.voidType);
   n->obj = object;
   n->r = value;
   return n;
@@ -161,7 +161,7 @@ void DeclareTemps(MethodState& state, struct_rec* procType) {
 // The first line of the body is the table's first line, counted from 0 as
 // every other line of the method (SetLine).
 node_rec* GenMethodBody(MethodState& st, ObjectDesc* list) {
-  st.body = NewTreeNode(nd_block, pcO::voidType);
+  st.body = NewTreeNode(nd_block, pcO::java.voidType);
   if (st.lineTable != nullptr && !st.lineTable->empty())
     jbcFront::currentLine = (static_cast<std::int32_t>(st.lineTable->front().lineNumber) - 1) & 0xFFFF;
   st.body->r = GenStatements(list, 0x7FFFFFFF, nullptr);
@@ -234,7 +234,7 @@ node_rec* ArrStoreOpDesc::Gen() {
   node_rec* update = NewTreeNode(nd_binary, SigType(elemSig));
   update->l = IndexNode(array, index);
   CompoundOp(update, value);
-  node_rec* n = NewTreeNode(nd_eval, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_eval, pcO::java.voidType);
   n->l = update;
   return n;
 }
@@ -246,25 +246,25 @@ node_rec* IncOpDesc::Gen() {
   update->sub = amount > 0 ? sb_pre_inc : sb_pre_dec;
   update->l = Lower(var);
   update->r = IntConstNode(amount > 0 ? amount : -amount, t);
-  node_rec* n = NewTreeNode(nd_eval, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_eval, pcO::java.voidType);
   n->l = update;
   return n;
 }
 
 node_rec* InvokeOpDesc::Gen() {
   node_rec* n = Lower(call);
-  n->type = pcO::voidType;
+  n->type = pcO::java.voidType;
   return n;
 }
 
 node_rec* PopOpDesc::Gen() {
-  node_rec* n = NewTreeNode(nd_eval, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_eval, pcO::java.voidType);
   n->l = Lower(value);
   return n;
 }
 
 node_rec* ReturnOpDesc::Gen() {
-  node_rec* n = NewTreeNode(nd_return, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_return, pcO::java.voidType);
   n->nflags |= kJumpTag;
   if (value != nullptr) {
     CastValue(value, retSig);
@@ -281,14 +281,14 @@ node_rec* ThrowOpDesc::Gen() {
   // throw null throws a NullPointerException, as throwing a null variable does.
   const bool isNull = v->mode == nd_value && v->type != nullptr && v->type->mode == pcK::ty_AA;
   if (!isThrowable && !isNull) return VerifyErrorNode(v->type);
-  node_rec* n = NewTreeNode(nd_throw, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_throw, pcO::java.voidType);
   n->nflags |= kJumpTag;
   n->r = v;
   return n;
 }
 
 node_rec* MonitorEnterOpDesc::Gen() {
-  node_rec* n = NewTreeNode(nd_synchron, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_synchron, pcO::java.voidType);
   n->l = Lower(object);
   return n;
 }
@@ -303,14 +303,14 @@ node_rec* GotoOpDesc::Gen() {
 node_rec* CondJumpDesc::Gen() {
   ObjectDesc* to = target;
   if (auto* g = dynamic_cast<GotoOpDesc*>(to)) to = g->target;
-  node_rec* n = NewTreeNode(nd_if, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_if, pcO::java.voidType);
   n->l = GenCondition(this, true);
   n->r = NewTreeNode(nd_node);
   n->r->l = Goto(to);
   return n;
 }
 
-node_rec* NullOpDesc::Gen() { return NewTreeNode(nd_null, pcO::voidType); }
+node_rec* NullOpDesc::Gen() { return NewTreeNode(nd_null, pcO::java.voidType); }
 
 // nd_case: the key, then an nd_caselse whose entries pair each label value
 // with a jump to its target and whose own jump goes to the default; a
@@ -326,15 +326,15 @@ node_rec* SwitchOpDesc::Gen() {
   const std::size_t n = caseOps == nullptr ? 0 : caseOps->size();
   node_rec* keyNode = Lower(key);
   if (n == 0) {
-    node_rec* eval = NewTreeNode(nd_eval, pcO::voidType);
+    node_rec* eval = NewTreeNode(nd_eval, pcO::java.voidType);
     eval->l = keyNode;
     eval->next = Goto(defaultOp);
     return eval;
   }
-  node_rec* c = NewTreeNode(nd_case, pcO::voidType);
+  node_rec* c = NewTreeNode(nd_case, pcO::java.voidType);
   c->l = keyNode;
-  struct_rec* keyType = pcO::intType;
-  node_rec* other = NewTreeNode(nd_caselse, pcO::voidType);
+  struct_rec* keyType = pcO::java.intType;
+  node_rec* other = NewTreeNode(nd_caselse, pcO::java.voidType);
   other->r = Goto(defaultOp);
   c->r = other;
   node_rec** at = &other->l;
@@ -342,7 +342,7 @@ node_rec* SwitchOpDesc::Gen() {
   node_rec* lastValue = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     const std::int32_t v = table != nullptr ? table->low + static_cast<std::int32_t>(i) : (*nc::Nil(lookup->keys.get()))[i];
-    node_rec* entry = NewTreeNode(nd_node, pcO::voidType);
+    node_rec* entry = NewTreeNode(nd_node, pcO::java.voidType);
     entry->r = Goto((*caseOps)[i]);
     node_rec* value = IntConstNode(v, keyType);
     node_rec* pair = NewTreeNode(nd_pair, keyType);

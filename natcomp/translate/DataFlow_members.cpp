@@ -162,7 +162,7 @@ node_rec* InstantiationNode(object_rec* module, struct_rec* type) {
 }
 
 node_rec* VerifyErrorNode(struct_rec* type) {
-  node_rec* n = NewTreeNode(nd_sproc, pcO::voidType);
+  node_rec* n = NewTreeNode(nd_sproc, pcO::java.voidType);
   n->sub = sp_verifyerror;
   n->r = NewTreeNode(nd_type, type);
   return n;
@@ -257,7 +257,7 @@ node_rec* FieldStore(ValueDesc*& object, ValueDesc*& value, const nc::String& ow
   if (IsError(d)) {
     if (object != nullptr) AppendOperand(d, object);
     AppendOperand(d, value);
-    if (type == pcO::voidType) d->type = type;
+    if (type == pcO::java.voidType) d->type = type;
     return d;
   }
   if (!compound) {
@@ -269,8 +269,8 @@ node_rec* FieldStore(ValueDesc*& object, ValueDesc*& value, const nc::String& ow
   node_rec* n = NewTreeNode(nd_binary, SigType(descriptor));
   n->l = d;
   CompoundOp(n, value);
-  if (type != pcO::voidType) return n;
-  node_rec* e = NewTreeNode(nd_eval, pcO::voidType);
+  if (type != pcO::java.voidType) return n;
+  node_rec* e = NewTreeNode(nd_eval, pcO::java.voidType);
   e->l = n;
   return e;
 }
@@ -282,16 +282,16 @@ node_rec* PutFieldValDesc::Gen() {
   return FieldStore(object, value, owner, name, sig, compound, SigType(sig));
 }
 
-node_rec* PutFieldOpDesc::Gen() { return FieldStore(object, value, owner, name, fieldSig, compound, pcO::voidType); }
+node_rec* PutFieldOpDesc::Gen() { return FieldStore(object, value, owner, name, fieldSig, compound, pcO::java.voidType); }
 
 node_rec* InvokeValDesc::Gen() {
   SetLine(pc);
   if (TextOf(name) == "<init>" && TextOf(owner) == "java/lang/Object") {
     if (dynamic_cast<NewObjDesc*>(receiver) != nullptr) return Lower(receiver);
-    return NewTreeNode(nd_null, pcO::voidType);
+    return NewTreeNode(nd_null, pcO::java.voidType);
   }
   if (receiver != nullptr) CastValue(receiver, ClassSigOf(owner));
-  if (optGensprintf) {
+  if (translateOpts.optGensprintf) {
     if (node_rec* s = GenStringConcat(this)) return s;
   }
   node_rec* n = NewTreeNode(nd_call, SigType(sig));

@@ -60,7 +60,7 @@ bool Assignable(const nc::String& from, const nc::String& to, std::set<std::int3
   if (f == t) return true;
   if (IsIntSig(from) && IsIntSig(to)) return true;
   if (!IsRefSig(from) || !IsRefSig(to)) return false;
-  if (optDecomp) return true;
+  if (translateOpts.optDecomp) return true;
   if (t == "Ljava/lang/Object;") return true;
   if (t.starts_with('[')) {
     if (!f.starts_with('[')) return false;
@@ -220,7 +220,7 @@ nc::String CommonSuperSig(const nc::String& a, const nc::String& b) {
   const std::string_view tb = TextOf(b);
   if (ta == tb) return a;
   NC_ASSERT(IsRefSig(a));  // two different non-reference signatures have no common type
-  if (optDecomp) return ObjectSig;
+  if (translateOpts.optDecomp) return ObjectSig;
   const bool arrayA = ta.starts_with('[');
   const bool arrayB = tb.starts_with('[');
   if (arrayA && arrayB) {

@@ -55,15 +55,13 @@ MemberRef MemberRefAt(ClassInfo* cls, std::int32_t index, std::uint16_t tag) {
 // ---------------------------------------------------------------------------
 // Options
 
-bool optDecomp = false;
-bool optDecompAgr = false;
-bool optGensprintf = false;
+TranslationOptions translateOpts;
 
 void ini() {
   xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
-  optDecomp = config->OptionValue(nc::Chars("Decomp"));
-  optDecompAgr = config->OptionValue(nc::Chars("DecompAgr"));
-  optGensprintf = config->OptionValue(nc::Chars("gensprintf"));
+  translateOpts.optDecomp = config->OptionValue(nc::Chars("Decomp"));
+  translateOpts.optDecompAgr = config->OptionValue(nc::Chars("DecompAgr"));
+  translateOpts.optGensprintf = config->OptionValue(nc::Chars("gensprintf"));
 }
 
 // ---------------------------------------------------------------------------

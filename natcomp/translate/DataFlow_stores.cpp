@@ -521,7 +521,7 @@ void StoreArrayElem(MethodState& st, std::int32_t typeCode) {
     op->compound = compound;
     AppendStatement(st, op);
   }
-  if (optDecompAgr && nc::Is<TempVarDesc>(op->array) && NextOpcode(st) != op::kDup && !stack->Empty()) {
+  if (translateOpts.optDecompAgr && nc::Is<TempVarDesc>(op->array) && NextOpcode(st) != op::kDup && !stack->Empty()) {
     ValueDesc* x = PopValue(st);
     MakeAggregate(st, x);
     PushValue(st, x);

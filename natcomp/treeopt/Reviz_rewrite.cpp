@@ -29,7 +29,7 @@ node_rec* NewNodeOf(std::uint8_t mode, struct_rec* type) {
 
 node_rec* NewNullLiteral() {
   node_rec* n = NewNodeOf(nd_value, nullptr);
-  n->CopyNode(nc::Nil(nc::Nil(pcO::nullConst)->val));
+  n->CopyNode(nc::Nil(nc::Nil(pcO::java.nullConst)->val));
   n->next = nullptr;
   return n;
 }
@@ -98,7 +98,7 @@ void MakeNullCheck(node_rec* n, node_rec* e) {
   n->mode = nd_sproc;
   n->sub = sp_chknull;
   n->nflags = 0;
-  n->type = pcO::voidType;
+  n->type = pcO::java.voidType;
   n->obj = nullptr;
   n->l = nullptr;
   n->r = AsPlainReference(e);
@@ -130,7 +130,7 @@ void RewriteChain(node_rec*& chain, F&& rewrite) {
     n->next = nullptr;
     node_rec* slot = n;
     rewrite(slot);
-    if (slot == nullptr) slot = NewNodeOf(nd_null, pcO::voidType);
+    if (slot == nullptr) slot = NewNodeOf(nd_null, pcO::java.voidType);
     if (chain == nullptr) chain = slot;
     else last->next = slot;
     last = slot;
@@ -151,7 +151,7 @@ void RewriteVarRead(node_rec*& n) {
   struct_rec* t = nc::Nil(v->type);
   if (NeedsClinitCheck(v->mno)) {
     node_rec* typeNode = NewNodeOf(nd_type, RecordOf(ModuleObj(v->mno)));
-    node_rec* check = NewNodeOf(nd_sproc, pcO::voidType);
+    node_rec* check = NewNodeOf(nd_sproc, pcO::java.voidType);
     check->sub = sp_checkclinit;
     check->nflags = kStageCheck;
     check->r = typeNode;
@@ -173,7 +173,7 @@ void RewriteVarRead(node_rec*& n) {
     return;
   }
   if (t->mode == ty_pointer) {
-    n->CopyNode(nc::Nil(pcO::nullConst->val));
+    n->CopyNode(nc::Nil(pcO::java.nullConst->val));
     n->next = nullptr;
     n = NewCast(n, t);
   } else if (v->val != nullptr && !pcK::IsFakeObjectType(t)) {
@@ -190,7 +190,7 @@ void RewriteFieldRead(node_rec*& n) {
   struct_rec* t = nc::Nil(n->type);
   if (IsFinalReceiverField(n)) {
     if (t->mode == ty_pointer) {
-      n->CopyNode(nc::Nil(pcO::nullConst->val));
+      n->CopyNode(nc::Nil(pcO::java.nullConst->val));
       n->next = nullptr;
       n = NewCast(n, t);
     } else {
@@ -299,7 +299,7 @@ void RewriteCall(node_rec*& n) {
     if (t == nullptr || t->mode == ty_void) {
       n->mode = nd_null;
       n->sub = su_none;
-      n->type = pcO::voidType;
+      n->type = pcO::java.voidType;
     } else {
       node_rec* def = DefaultOf(t);
       node_rec* next = n->next;

@@ -346,7 +346,7 @@ void Set() {
 void const_rec::InitConstants() {
   value_rec* factory = nc::Nil(pcK::value);
   value_rec* v[4];
-  for (value_rec*& x : v) x = nc::Nil(factory->new_value(NullPos(), nc::Nil(ZZ_type)));
+  for (value_rec*& x : v) x = nc::Nil(factory->new_value(NullPos(), nc::Nil(std_types.ZZ_type)));
   v[0]->set_integer(0);
   v[1]->set_integer(0);
   v[2]->set_integer(0);

@@ -74,7 +74,7 @@ void If(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       node_rec* taken = t ? alt->l : alt->r;
       pcMix::AppendStatement(taken, s->next);
       if (k->mode == nd_replace) {
-        node_rec* e = pcMix::NewNode(s->pos, nd_eval, pcO::voidType);
+        node_rec* e = pcMix::NewNode(s->pos, nd_eval, pcO::java.voidType);
         e->l = k->l;
         e->next = taken;
         taken = e;

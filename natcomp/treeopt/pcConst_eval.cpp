@@ -541,7 +541,7 @@ void ReplaceByTemplate(node_rec* n, object_rec* module) {
   n->obj = tpl->obj;
   n->val = tpl->val;
   n->l = tpl->l;
-  node_rec* second = pcMix::NewNode(n->pos, nd_null, pcO::voidType);
+  node_rec* second = pcMix::NewNode(n->pos, nd_null, pcO::java.voidType);
   if (tpl->r != nullptr) second->CopyNode(tpl->r);
   n->r = second;
 }

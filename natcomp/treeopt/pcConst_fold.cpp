@@ -156,7 +156,7 @@ void FoldDivision(node_rec* n) {
     else BecomeConstantAfter(n, l, st.zero);
     return;
   }
-  if (n->sub != sb_mod || r->val->is_neg() || !Compare(sb_lss, r->val, nc::Nil(longint_type->max))) return;
+  if (n->sub != sb_mod || r->val->is_neg() || !Compare(sb_lss, r->val, nc::Nil(std_types.longint_type->max))) return;
   std::int32_t x = r->val->get_cardinal();
   if (x <= 0 || (x & (x - 1)) != 0) return;
   n->sub = sb_and;
@@ -459,8 +459,8 @@ void FoldAddress(node_rec* n) {
   e->r = nullptr;
   e->obj = nullptr;
   e->val = nullptr;
-  node_rec* offset = pcMix::NewNode(n->pos, nd_value, longint_type);
-  offset->val = NewValue(n->pos, longint_type);
+  node_rec* offset = pcMix::NewNode(n->pos, nd_value, std_types.longint_type);
+  offset->val = NewValue(n->pos, std_types.longint_type);
   offset->val->set_integer(k * stride);
   n->mode = nd_binary;
   n->sub = sb_addadr;

@@ -45,7 +45,7 @@ void FoldIndex(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
   if (at->mode == ty_array) {
     high = at->inx != nullptr && at->inx->max != nullptr ? at->inx->max : at->max;
   } else if (at->mode == ty_SS) {
-    high = NewValue(x->pos, longint_type);
+    high = NewValue(x->pos, std_types.longint_type);
     high->set_integer(at->len - 1);
   }
   if (Compare(sb_lss, i->val, low)) return;
@@ -74,7 +74,7 @@ void FoldGuard(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
     if (cls != nullptr && cls->mode == ty_pointer && cls->base != nullptr &&
         (cls->base->mode == ty_record || cls->base->mode == ty_array || cls->base->mode == ty_array_of))
       cls = cls->base;
-    node_rec* raise = pcMix::NewNode(x->pos, nd_sproc, pcO::voidType != nullptr ? pcO::voidType : void_type);
+    node_rec* raise = pcMix::NewNode(x->pos, nd_sproc, pcO::java.voidType != nullptr ? pcO::java.voidType : std_types.void_type);
     raise->sub = sp_classcastexc;
     raise->r = pcMix::NewNode(x->pos, nd_type, cls);
     if (cls != nullptr) raise->r->obj = cls->obj;

@@ -230,20 +230,20 @@ node_rec* Expansion::CopyReturn(node_rec* x, node_rec* c) {
     return c;
   }
   // A value return of the callee itself.
-  c->type = pcO::voidType;
+  c->type = pcO::java.voidType;
   c->l = nullptr;
   c->r = MapNode(x->r);
   if (receiver_ == nullptr) {
     object_rec* target = retVal_ != nullptr ? retVal_ : fakeRetVal_;
     NC_ASSERT(target != nullptr);  // a value return without result temporary
-    node_rec* assign = AssignAt(NullPos(), pcO::voidType, target, CopyList(e));
+    node_rec* assign = AssignAt(NullPos(), pcO::java.voidType, target, CopyList(e));
     assigned_ = true;
     assign->next = c;
     return assign;
   }
   node_rec* value = SkipLeading(e);
   if (value != nullptr && value->mode == nd_var) return c;
-  node_rec* eval = pcMix::NewNode(NullPos(), nd_eval, pcO::voidType);
+  node_rec* eval = pcMix::NewNode(NullPos(), nd_eval, pcO::java.voidType);
   eval->l = CopyList(e);
   eval->next = c;
   return eval;
@@ -283,7 +283,7 @@ void Expansion::Run(node_rec* n, bool other) {
       receiver_ = stripped->obj;
       node_rec* lead = SkipLeading(first);
       if (lead != nullptr && lead->mode != nd_var) {
-        node_rec* eval = pcMix::NewNode(n->pos, nd_eval, pcO::voidType);
+        node_rec* eval = pcMix::NewNode(n->pos, nd_eval, pcO::java.voidType);
         eval->l = ShallowCopy(lead);
         pcMix::AppendStatement(s, eval);
       }
@@ -297,7 +297,7 @@ void Expansion::Run(node_rec* n, bool other) {
       else
         pcMix::MakeTempName(receiver_, "newThis_", name);
       if (IsNonNull(first)) receiver_->tags |= 0x400000;
-      pcMix::AppendStatement(s, AssignAt(n->pos, pcO::voidType, receiver_, ShallowCopy(first)));
+      pcMix::AppendStatement(s, AssignAt(n->pos, pcO::java.voidType, receiver_, ShallowCopy(first)));
     }
   }
 
@@ -343,7 +343,7 @@ void Expansion::Run(node_rec* n, bool other) {
       // A copy of the argument: the call keeps its whole argument list,
       // which the copy of a recursive callee's body (holding this very
       // call) must still find.
-      pcMix::AppendStatement(s, AssignAt(n->pos, pcO::voidType, t, ShallowCopy(a)));
+      pcMix::AppendStatement(s, AssignAt(n->pos, pcO::java.voidType, t, ShallowCopy(a)));
       subst = t;
     }
     AddObjectPair(f, subst);
@@ -351,7 +351,7 @@ void Expansion::Run(node_rec* n, bool other) {
       std::uint32_t flags = a->nflags;
       for (node_rec* g = a; g != nullptr && g->mode == nd_guard; g = g->l) flags |= g->nflags | (g->l != nullptr ? g->l->nflags : 0);
       if ((flags & chk_range) != 0 && (flags & 0x2000) != 0) {
-        node_rec* check = pcMix::NewNode(n->pos, nd_sproc, pcO::voidType);
+        node_rec* check = pcMix::NewNode(n->pos, nd_sproc, pcO::java.voidType);
         check->sub = sp_chknull;
         check->r = VarAt(n->pos, subst);
         if (checkLast) receiverCheck = check;
@@ -382,9 +382,9 @@ void Expansion::Run(node_rec* n, bool other) {
   }
 
   // 8. The node becomes the result.
-  node_rec* block = pcMix::NewNode(n->pos, nd_block, pcO::voidType);
+  node_rec* block = pcMix::NewNode(n->pos, nd_block, pcO::java.voidType);
   block->r = s;
-  block->val = NewValue(NullPos(), ZZ_type);
+  block->val = NewValue(NullPos(), std_types.ZZ_type);
   block->val->set_integer(st.inlineNesting + 1);
   if ((p_->xtags & 0x40) != 0) block->nflags |= 0x10000;
   node_rec* value = nullptr;
@@ -396,8 +396,8 @@ void Expansion::Run(node_rec* n, bool other) {
     // The callee never returns: a constant of the type, never read.
     struct_rec* t = retVal_->type;
     if (t->mode == ty_pointer) {
-      node_rec* null = pcMix::NewNode(NullPos(), nd_value, nc::Nil(pcO::nullConst)->type);
-      null->val = nc::Nil(pcO::nullConst->val)->val;
+      node_rec* null = pcMix::NewNode(NullPos(), nd_value, nc::Nil(pcO::java.nullConst)->type);
+      null->val = nc::Nil(pcO::java.nullConst->val)->val;
       value = pcMix::NewNode(NullPos(), nd_unary, t);
       value->sub = su_cast;
       value->l = null;
@@ -584,7 +584,7 @@ void QuasiInline(node_rec* n, object_rec* p, bool forced) {
     x = AssignAt(n->pos, a->type, v, ShallowCopy(a));
   }
   // 3. The test.
-  node_rec* test = pcMix::NewNode(n->pos, nd_unary, pcO::booleanType);
+  node_rec* test = pcMix::NewNode(n->pos, nd_unary, pcO::java.booleanType);
   test->sub = su_method_is;
   test->l = x;
   test->r = pcMix::NewNode(n->pos, nd_type, p->type);

@@ -271,7 +271,7 @@ void ForgetControl(node_rec* f) { ForgetVar(f->obj); }
 node_rec* Increment(node_rec* f, value_rec* step) {
   object_rec* v = nc::Nil(f->obj);
   node_rec* inc = MadeBinary(sb_pre_inc, v->type, MadeVar(v), MadeConst(v->type, step));
-  node_rec* e = pcMix::NewNode(f->pos, nd_eval, pcO::voidType);
+  node_rec* e = pcMix::NewNode(f->pos, nd_eval, pcO::java.voidType);
   e->l = inc;
   return e;
 }
@@ -514,13 +514,13 @@ bool RewriteForAsWhile(node_rec* f) {
   value_rec* step = range->val;
   node_rec* cond = range;
   cond->mode = nd_binary;
-  cond->type = pcO::booleanType;
+  cond->type = pcO::java.booleanType;
   cond->sub = step->is_neg() ? sb_geq : sb_leq;
   cond->l = MadeVar(v);
   cond->val = nullptr;
   w->l = cond;
   node_rec* sum = MadeBinary(sb_plus, v->type, MadeVar(v), MadeConst(v->type, step));
-  node_rec* inc = MadeAssign(pcO::voidType, v, sum);
+  node_rec* inc = MadeAssign(pcO::java.voidType, v, sum);
   pcMix::AppendStatement(w->r, inc);
   return true;
 }
@@ -540,13 +540,13 @@ void ReplaceEmptyFor(node_rec* f) {
   node_rec* diff = MadeBinary(sb_minus, t, z, MadeVar(temp));
   node_rec* quot = MadeBinary(sb_slash, t, diff, MadeConst(t, step));
   node_rec* trips = MadeAssign(t, v, quot);
-  node_rec* cond = MadeBinary(sb_gtr, pcO::booleanType, trips, MadeConst(t, st.zero));
+  node_rec* cond = MadeBinary(sb_gtr, pcO::java.booleanType, trips, MadeConst(t, st.zero));
   node_rec* plus1 = MadeBinary(sb_plus, t, MadeVar(v), MadeConst(t, st.one));
   node_rec* times = MadeBinary(sb_mul, t, plus1, MadeConst(t, step));
   node_rec* last = MadeBinary(sb_plus, t, times, MadeVar(temp));
-  node_rec* thenPart = MadeAssign(pcO::voidType, v, last);
-  node_rec* elsePart = MadeAssign(pcO::voidType, v, MadeVar(temp));
-  node_rec* choice = pcMix::NewNode(f->pos, nd_if, pcO::voidType);
+  node_rec* thenPart = MadeAssign(pcO::java.voidType, v, last);
+  node_rec* elsePart = MadeAssign(pcO::java.voidType, v, MadeVar(temp));
+  node_rec* choice = pcMix::NewNode(f->pos, nd_if, pcO::java.voidType);
   choice->l = cond;
   choice->r = MadeNode(nd_node, nullptr);
   choice->r->l = thenPart;
@@ -601,10 +601,10 @@ bool UnrollLoop(node_rec* f) {
   // IF (V := A) + s <= top
   node_rec* start = MadeAssign(t, v, a);
   node_rec* second = MadeBinary(sb_plus, t, start, MadeConst(t, step));
-  node_rec* guard = MadeBinary(within, pcO::booleanType, second, topUse(true));
+  node_rec* guard = MadeBinary(within, pcO::java.booleanType, second, topUse(true));
   // IF V <= top THEN B'; V := V + s END
-  node_rec* restCond = MadeBinary(within, pcO::booleanType, MadeVar(v), topUse(false));
-  node_rec* rest = pcMix::NewNode(f->pos, nd_if, pcO::voidType);
+  node_rec* restCond = MadeBinary(within, pcO::java.booleanType, MadeVar(v), topUse(false));
+  node_rec* rest = pcMix::NewNode(f->pos, nd_if, pcO::java.voidType);
   rest->l = restCond;
   rest->r = MadeNode(nd_node, nullptr);
   pcMix::AppendStatement(copy1, Increment(f, step));
@@ -618,7 +618,7 @@ bool UnrollLoop(node_rec* f) {
   range->l = MadeVar(v);
   range->r = limit;
   range->val = doubled;
-  node_rec* loop = pcMix::NewNode(f->pos, nd_for, pcO::voidType);
+  node_rec* loop = pcMix::NewNode(f->pos, nd_for, pcO::java.voidType);
   loop->obj = v;
   loop->l = range;
   loop->nflags = kUnrolled;

@@ -22,7 +22,7 @@ object_rec* CalledProc(node_rec* call) {
 void BecomeNullCheck(node_rec* n, node_rec* operand) {
   n->mode = nd_sproc;
   n->sub = sp_chknull;
-  n->type = pcO::voidType != nullptr ? pcO::voidType : void_type;
+  n->type = pcO::java.voidType != nullptr ? pcO::java.voidType : std_types.void_type;
   n->nflags = 0;
   n->obj = nullptr;
   n->val = nullptr;

@@ -377,7 +377,7 @@ void OptimiseProcedure(object_rec* p) {
       node_rec** at = RestartSlot(body->r);
       node_rec* s = *at;
       if (s != nullptr && s->mode != nd_label) {
-        node_rec* label = pcMix::NewNode(s->pos, nd_label, pcO::voidType);
+        node_rec* label = pcMix::NewNode(s->pos, nd_label, pcO::java.voidType);
         label->nflags = kRestartLabel;
         label->next = s;
         *at = label;

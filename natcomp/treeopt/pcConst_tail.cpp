@@ -103,7 +103,7 @@ bool EliminateTailCall(node_rec* n) {
   for (std::size_t i = 0; i < changes.size(); ++i) {
     auto [f, value] = changes[i];
     value->next = nullptr;
-    node_rec* assign = pcMix::NewNode(n->pos, nd_assign, pcO::voidType);
+    node_rec* assign = pcMix::NewNode(n->pos, nd_assign, pcO::java.voidType);
     assign->obj = f;
     assign->r = value;
     if (viaTemp[i]) {
@@ -114,14 +114,14 @@ bool EliminateTailCall(node_rec* n) {
     pcMix::AppendStatement(list, assign);
   }
   for (auto [f, t] : table) {
-    node_rec* assign = pcMix::NewNode(n->pos, nd_assign, pcO::voidType);
+    node_rec* assign = pcMix::NewNode(n->pos, nd_assign, pcO::java.voidType);
     assign->obj = f;
     node_rec* v = pcMix::NewNode(n->pos, nd_var, t->type);
     v->obj = t;
     assign->r = v;
     pcMix::AppendStatement(list, assign);
   }
-  node_rec* jump = pcMix::NewNode(n->pos, nd_goto, pcO::voidType);
+  node_rec* jump = pcMix::NewNode(n->pos, nd_goto, pcO::java.voidType);
   jump->l = label;
   jump->nflags |= no_exit;
   pcMix::AppendStatement(list, jump);
@@ -130,7 +130,7 @@ bool EliminateTailCall(node_rec* n) {
   node_rec* last = list;
   while (last->next != nullptr) last = last->next;
   last->next = n->next;
-  NC_ASSERT(list->type == pcO::voidType || (list->type != nullptr && list->type->mode == ty_void));
+  NC_ASSERT(list->type == pcO::java.voidType || (list->type != nullptr && list->type->mode == ty_void));
   node_rec* second = list->next;
   n->CopyNode(list);
   n->next = second;

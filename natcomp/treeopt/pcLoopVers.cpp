@@ -151,7 +151,7 @@ node_rec* Hoisted(node_rec* e) {
   if (s->mode == nd_var && s->obj != nullptr && pcMix::IsParamOrLocal(ls.procType, s->obj)) return e;
   object_rec* t = Temp(e->type);
   t->pos = e->pos;
-  node_rec* assign = Made(e->pos, nd_assign, pcO::voidType);
+  node_rec* assign = Made(e->pos, nd_assign, pcO::java.voidType);
   assign->obj = t;
   assign->r = e;
   pcMix::AppendStatement(ls.prelude, assign);
@@ -164,12 +164,12 @@ node_rec* Hoisted(node_rec* e) {
 node_rec* Long(const TPOS& pos, node_rec* x) {
   if (x->type != nullptr && x->type->mode == ty_longlongint) return x;
   if (pcConst::IsConst(x)) {
-    node_rec* c = Made(pos, nd_value, pcO::longType);
-    c->val = pcConst::NewValue(pos, pcO::longType);
+    node_rec* c = Made(pos, nd_value, pcO::java.longType);
+    c->val = pcConst::NewValue(pos, pcO::java.longType);
     c->val->unary(su_cast, x->val);
     return c;
   }
-  node_rec* c = Made(pos, nd_unary, pcO::longType);
+  node_rec* c = Made(pos, nd_unary, pcO::java.longType);
   c->sub = su_conv;
   c->l = x;
   return c;
@@ -182,7 +182,7 @@ node_rec* IndexAt(const TPOS& pos, node_rec* e, node_rec* x) {
   NC_ASSERT(e->mode == nd_binary);
   node_rec* l = ThroughIndex(e->l);
   node_rec* r = ThroughIndex(e->r);
-  node_rec* n = Made(pos, nd_binary, pcO::longType);
+  node_rec* n = Made(pos, nd_binary, pcO::java.longType);
   n->sub = e->sub;
   n->l = IsControl(l) ? Long(pos, Copy(x)) : Long(pos, Copy(l));
   n->r = IsControl(r) ? Long(pos, Copy(x)) : Long(pos, Copy(r));
@@ -197,14 +197,14 @@ node_rec* Binary(const TPOS& pos, std::uint8_t sub, struct_rec* type, node_rec* 
   return n;
 }
 
-node_rec* And(const TPOS& pos, node_rec* l, node_rec* r) { return Binary(pos, sb_cand, pcO::booleanType, l, r); }
+node_rec* And(const TPOS& pos, node_rec* l, node_rec* r) { return Binary(pos, sb_cand, pcO::java.booleanType, l, r); }
 
 // The array designator and the pointer it dereferences.
 node_rec* ArrayPointer(Access& a) { return nc::Nil(Through(a.index->l))->l; }
 
 node_rec* IntConst(const TPOS& pos, std::int32_t x) {
-  node_rec* c = Made(pos, nd_value, pcO::intType);
-  c->val = pcConst::NewValue(pos, pcO::intType);
+  node_rec* c = Made(pos, nd_value, pcO::java.intType);
+  c->val = pcConst::NewValue(pos, pcO::java.intType);
   c->val->set_integer(x);
   return c;
 }
@@ -237,19 +237,19 @@ bool Offset(node_rec* e, std::int32_t& k) {
 // run, both copies do nothing and the test's answer does not matter.
 void IntTests(const TPOS& pos, std::int32_t k, node_rec* low, node_rec* high, node_rec* length, node_rec*& t1,
               node_rec*& t2) {
-  t1 = Binary(pos, sb_geq, pcO::booleanType, Copy(low), IntConst(pos, -k));
+  t1 = Binary(pos, sb_geq, pcO::java.booleanType, Copy(low), IntConst(pos, -k));
   if (k >= 0) {
-    node_rec* room = k == 0 ? length : Binary(pos, sb_minus, pcO::intType, length, IntConst(pos, k));
-    t2 = Binary(pos, sb_lss, pcO::booleanType, Copy(high), room);
+    node_rec* room = k == 0 ? length : Binary(pos, sb_minus, pcO::java.intType, length, IntConst(pos, k));
+    t2 = Binary(pos, sb_lss, pcO::java.booleanType, Copy(high), room);
   } else {
-    node_rec* last = Binary(pos, sb_plus, pcO::intType, Copy(high), IntConst(pos, k));
-    t2 = Binary(pos, sb_lss, pcO::booleanType, last, length);
+    node_rec* last = Binary(pos, sb_plus, pcO::java.intType, Copy(high), IntConst(pos, k));
+    t2 = Binary(pos, sb_lss, pcO::java.booleanType, last, length);
   }
 }
 
 bool RangeTest(Access& a, node_rec* low, node_rec* high, node_rec*& test, const TPOS& pos) {
   node_rec* e = a.index->r;
-  node_rec* length = Made(pos, nd_unary, pcO::intType);
+  node_rec* length = Made(pos, nd_unary, pcO::java.intType);
   length->sub = su_length;
   if (!a.fields.empty() && !ls.hasCalls) {
     // Indexed through the temporary the path test reads the array into.
@@ -265,11 +265,11 @@ bool RangeTest(Access& a, node_rec* low, node_rec* high, node_rec*& test, const 
   if (Offset(e, k)) {
     IntTests(pos, k, low, high, length, t1, t2);
   } else {
-    node_rec* zero = Made(pos, nd_value, pcO::longType);
+    node_rec* zero = Made(pos, nd_value, pcO::java.longType);
     pcConst::ReplaceByValue(zero, st.zero);
     zero->mode = nd_value;
-    t1 = Binary(pos, sb_geq, pcO::booleanType, IndexAt(pos, e, low), zero);
-    t2 = Binary(pos, sb_lss, pcO::booleanType, IndexAt(pos, e, high), Long(pos, length));
+    t1 = Binary(pos, sb_geq, pcO::java.booleanType, IndexAt(pos, e, low), zero);
+    t2 = Binary(pos, sb_lss, pcO::java.booleanType, IndexAt(pos, e, high), Long(pos, length));
   }
   node_rec* t = And(pos, t1, t2);
   if (t1->l->mode == nd_binary) pcConst::FoldConstBinary(t1->l);
@@ -282,9 +282,9 @@ bool RangeTest(Access& a, node_rec* low, node_rec* high, node_rec*& test, const 
 }
 
 node_rec* NotNil(const TPOS& pos, node_rec* x) {
-  node_rec* null = Made(pos, nd_value, nc::Nil(pcO::nullConst)->type);
-  null->val = nc::Nil(pcO::nullConst->val)->val;
-  return Binary(pos, sb_neq, pcO::booleanType, x, null);
+  node_rec* null = Made(pos, nd_value, nc::Nil(pcO::java.nullConst)->type);
+  null->val = nc::Nil(pcO::java.nullConst->val)->val;
+  return Binary(pos, sb_neq, pcO::java.booleanType, x, null);
 }
 
 void PathTests(Access& a, node_rec*& test, const TPOS& pos) {
@@ -387,10 +387,10 @@ object_rec* VersionLoop(node_rec* f) {
   range->l = a;
   range->r = z;
 
-  node_rec* ifNode = Made(f->pos, nd_if, pcO::voidType);
+  node_rec* ifNode = Made(f->pos, nd_if, pcO::java.voidType);
   ifNode->nflags |= kVersioning;
   ifNode->l = test;
-  node_rec* branches = Made(f->pos, nd_node, pcO::voidType);
+  node_rec* branches = Made(f->pos, nd_node, pcO::java.voidType);
   branches->nflags |= kVersioning;
   ifNode->r = branches;
   ifNode->next = f->next;

@@ -372,10 +372,10 @@ void RedirectThrows(node_rec* list, node_rec* head) {
     RedirectThrows(n->l, head);
     if (pcMix::EntersSecond(n)) RedirectThrows(n->r, head);
     if (n->mode != nd_throw) continue;
-    node_rec* assign = pcMix::NewNode(n->pos, nd_assign, pcO::voidType);
+    node_rec* assign = pcMix::NewNode(n->pos, nd_assign, pcO::java.voidType);
     assign->obj = head->obj;
     assign->r = n->r;
-    node_rec* jump = pcMix::NewNode(n->pos, nd_goto, pcO::voidType);
+    node_rec* jump = pcMix::NewNode(n->pos, nd_goto, pcO::java.voidType);
     jump->nflags = pcConst::no_exit;
     jump->l = head;
     jump->next = n->next;

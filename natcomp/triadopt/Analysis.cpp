@@ -34,7 +34,7 @@ namespace {
 constexpr std::uint32_t kNoOptimize = 0x20;
 constexpr int kAssertLine515 = 15;
 
-bool NoOptimize() { return (opAttrs::option_word & kNoOptimize) != 0; }
+bool NoOptimize() { return (opAttrs::target.option_word & kNoOptimize) != 0; }
 
 Param* NewConst(Proc& p, pcK::value_rec* v) {
   Param* q = nullptr;

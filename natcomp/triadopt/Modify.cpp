@@ -260,7 +260,7 @@ bool ForLoop::SimpleStepSafe(Triade* fe) {
     safe = Analysis::ProveRelationSwapped(p, limit, bound, cls, size, fe);
   }
   if (!safe) return false;
-  if ((opAttrs::option_word & kNoOptimize) != 0) return true;
+  if ((opAttrs::target.option_word & kNoOptimize) != 0) return true;
   const Param* current = fe->params[0];
   if (current->kind != ir::pk_var) return true;
   return !OnlyLinearUses(current->index, fe, 0);

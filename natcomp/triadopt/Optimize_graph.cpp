@@ -220,7 +220,7 @@ bool WritesNoLocal(const Triade* t) {
 // for a string.
 bool CallsIndexOf(const Triade* call) {
   const Param* callee = call->params.empty() ? nullptr : call->params[0];
-  if (callee == nullptr || callee->kind != ir::pk_proc || callee->index < 0 || callee->index >= opProcs::nProcs)
+  if (callee == nullptr || callee->kind != ir::pk_proc || callee->index < 0 || callee->index >= opProcs::procTables.nProcs)
     return false;
   pcK::object_rec* obj = opProcs::proc_obj(callee->index);
   return obj != nullptr && opE::IsIndexOf(obj);

@@ -357,11 +357,11 @@ Triade* Simplify_AddMul(Proc& p, Triade* t) {
       return MergeOperands(p, t, ScratchKind(p, v, kind), f, g);
     }
   }
-  if (p.opt.machineLevel && !strict && !traps && opAttrs::target_cpu != kPentiumPro) {
+  if (p.opt.machineLevel && !strict && !traps && opAttrs::target.target_cpu != kPentiumPro) {
     for (std::int32_t i = 0; i < t->params.size(); ++i) {
       Param* q = t->params[i];
       if (IsIntConst(q) && Fits(q, c, s) &&
-          opTune::Current()->MulToShifts(q->Value(), c, s, (opAttrs::option_word & kSpace) != 0)) {
+          opTune::Current()->MulToShifts(q->Value(), c, s, (opAttrs::target.option_word & kSpace) != 0)) {
         Triade* r = MulByConst(p, t, i);
         return r;
       }

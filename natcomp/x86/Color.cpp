@@ -105,7 +105,7 @@ void ResetAfterProc() {
 
 namespace {
 
-bool NoOptimize() { return (opAttrs::option_word & Options::kNoOptimize) != 0; }
+bool NoOptimize() { return (opAttrs::target.option_word & Options::kNoOptimize) != 0; }
 
 bool IsAddr(const Param* q) { return q->kind == ir::pk_addr; }
 

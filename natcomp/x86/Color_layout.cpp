@@ -201,14 +201,14 @@ std::int32_t FollowChain(ir::Proc& p, std::int32_t arc, const HasContentsFn& has
 }
 
 void LayoutNodes(ir::Proc& p, const HasContentsFn& hasContents) {
-  bool stubs = (opAttrs::option_word & Options::kTrapStubs) != 0;
+  bool stubs = (opAttrs::target.option_word & Options::kTrapStubs) != 0;
   std::int32_t stubNode = stubs ? ControlGraph::AddNode(p) : -1;
   ControlGraph::FindLoops(p);
   std::vector<std::int32_t> rpo = Rpo(p);
   std::int32_t count = p.nNodes;
   Layout layout(p, hasContents);
   if (stubs) layout.outOfLine.Put(stubNode);
-  if ((opAttrs::option_word & Options::kGenDebug) != 0)
+  if ((opAttrs::target.option_word & Options::kGenDebug) != 0)
     for (auto it = rpo.rbegin(); it != rpo.rend(); ++it)
       if (EndsInReturn(p, *it)) {
         layout.placed[static_cast<std::size_t>(*it)] = true;

@@ -21,7 +21,7 @@ DAG_IDB_Rec* hook = nullptr;
 
 namespace {
 
-std::uint32_t OptionWord() { return opAttrs::option_word; }
+std::uint32_t OptionWord() { return opAttrs::target.option_word; }
 
 ir::LocalType& Local(Proc& p, std::int32_t l) { return p.locals[static_cast<std::size_t>(l)]; }
 

@@ -62,7 +62,7 @@ TREE* Rec::NewLeaf(Proc& p, ir::Param* q) {
 void Rec::PlaceVars(Proc& p) {
   for (std::int32_t v = 0; v < Color::ColorOf(p).coloured && v < p.nVars; ++v) Color::GetVarWeight(p, v);
   bool minimal = p.reducedOpt;
-  std::uint32_t word = opAttrs::option_word;
+  std::uint32_t word = opAttrs::target.option_word;
   if (minimal)
     for (TREE* t : RDefs::Trees(p).defTrees)
       if (t != nullptr) t->forbid[RDefs::nt_base] = t->forbid[RDefs::nt_index] = 1;

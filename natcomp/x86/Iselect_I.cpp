@@ -133,7 +133,7 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   DAG::hook->InitLocations(p);
   DAG::MakeDAG(p);
   RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
-  bool trapStubs = (opAttrs::option_word & Options::kTrapStubs) != 0;
+  bool trapStubs = (opAttrs::target.option_word & Options::kTrapStubs) != 0;
   LinkProc::LayoutOf(p).nodes.assign(static_cast<std::size_t>(p.nNodes + (trapStubs ? 1 : 0)), LinkProc::NodeInfoType{});
   r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
   DAG::hook->PlaceVars(p);

@@ -25,8 +25,8 @@ const ir::Triade* Last(const ir::Proc& p, std::int32_t n) { return Node(p, n).la
 
 Emit::SelfRec& E() { return *nc::Nil(Emit::current); }
 
-bool TrapStubs() { return (opAttrs::option_word & Options::kTrapStubs) != 0; }
-bool Space() { return (opAttrs::option_word & Options::kSpace) != 0; }
+bool TrapStubs() { return (opAttrs::target.option_word & Options::kTrapStubs) != 0; }
+bool Space() { return (opAttrs::target.option_word & Options::kSpace) != 0; }
 
 template <class F>
 void ForReachable(const ir::Proc& p, F f) {
@@ -296,7 +296,7 @@ void BinaryLayout(Layout& l) {
   l.Shape();
   if (TrapStubs()) E().GenTrapStubs();
   // Equal exit blocks next to each other: the first falls into the second.
-  bool positions = (opAttrs::option_word & (Options::kLineNo | Options::kGenDebug | Options::kGenHistory)) != 0;
+  bool positions = (opAttrs::target.option_word & (Options::kLineNo | Options::kGenDebug | Options::kGenHistory)) != 0;
   for (std::int32_t i = s.firstPos; i < s.lastPos; ++i) {
     std::int32_t a = l.At(i), b = l.At(i + 1);
     if (a >= p.nNodes || b >= p.nNodes) continue;
@@ -371,7 +371,7 @@ void BinaryLayout(Layout& l) {
   if (tables != nullptr) CodeDef::CopySegment(tables);
   if (!Space())
     while (proc->length % 16 != 0) CodeDef::GenByte(0x90);
-  if ((opAttrs::option_word & Options::kGenDebug) != 0) DebugPlaces(p);
+  if ((opAttrs::target.option_word & Options::kGenDebug) != 0) DebugPlaces(p);
   RecordFrameValues(p, proc, codeLength, true);
   CodeDef::SetObjectSegment(p.obj, proc);
   // Class contexts, with offsets in the procedure.
@@ -457,7 +457,7 @@ void TextLayout(Layout& l) {
   CodeDef::SetSegment(proc);
   for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) CodeDef::CopySegment(s.Node(l.At(i)).code);
   if (tables != nullptr) CodeDef::CopySegment(tables);
-  if ((opAttrs::option_word & Options::kGenDebug) != 0) DebugPlaces(p);
+  if ((opAttrs::target.option_word & Options::kGenDebug) != 0) DebugPlaces(p);
   RecordFrameValues(p, proc, addr, false);
   CodeDef::SetObjectSegment(p.obj, proc);
 }

@@ -135,7 +135,7 @@ void Merger::MergeAllocs(Triade* a, Triade* b) {
 }  // namespace
 
 void OptimizeNew(Proc& p) {
-  if ((opAttrs::option_word & Options::kGenMultiAlloc) == 0) return;
+  if ((opAttrs::target.option_word & Options::kGenMultiAlloc) == 0) return;
   ControlGraph::KillUnreachableNodes(p, false);
   ControlGraph::TopSort(p);
   ControlGraph::FindLoops(p);

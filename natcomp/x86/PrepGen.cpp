@@ -366,7 +366,7 @@ bool PushPasses(const Triade* x, const Triade* def, const Param* q) {
   }
 }
 
-bool Strict() { return (opAttrs::option_word & Options::kStrictIr) != 0; }
+bool Strict() { return (opAttrs::target.option_word & Options::kStrictIr) != 0; }
 
 // The class and size of the push of argument k: the prototype's parameter
 // when it has a fixed type, else the argument's own (a 4-byte real goes as

@@ -116,7 +116,7 @@ void SetMovePos(const ir::Param* q) {
 }
 
 bool CpuPrefersScratch() {
-  std::uint8_t cpu = opAttrs::target_cpu;
+  std::uint8_t cpu = opAttrs::target.target_cpu;
   return cpu == Options::cpu_GENERIC || cpu == Options::cpu_PENTIUM || cpu == Options::cpu_PENTIUMPRO ||
          cpu == Options::cpu_PENTIUMII;
 }
@@ -162,7 +162,7 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
     case ir::pk_realconst: {
       bool floatVar = Def(p, v)->resClass == ir::tc_float;
       if (!wide && !floatVar) {
-        if ((opAttrs::option_word & Options::kSpace) != 0 || opAttrs::target_cpu == Options::cpu_386) {
+        if ((opAttrs::target.option_word & Options::kSpace) != 0 || opAttrs::target.target_cpu == Options::cpu_386) {
           Emit::GenStoreRealConst(dst, q->Value(), Emit::kNoReg, size);
           return;
         }

@@ -75,8 +75,8 @@ bool IsAddrOfHome(ir::Proc& p, const TREE* a, std::int32_t v) {
 bool FloatInST0(std::uint8_t resClass, std::uint8_t resSize, std::uint8_t lang, bool ordinaryProc) {
   if (resClass != ir::tc_float) return false;
   if (resSize > 8) return true;
-  if (opAttrs::cc_kind >= Options::cc_BORLAND && opAttrs::cc_kind <= Options::cc_DJGPP) return true;
-  if (opAttrs::mc_kind == Options::mc_NATIVE && (lang == 0 || lang == 1 || lang == 3)) return true;
+  if (opAttrs::target.cc_kind >= Options::cc_BORLAND && opAttrs::target.cc_kind <= Options::cc_DJGPP) return true;
+  if (opAttrs::target.mc_kind == Options::mc_NATIVE && (lang == 0 || lang == 1 || lang == 3)) return true;
   if (lang == 6 || lang == 8 || lang == 9) return true;
   return ordinaryProc;
 }

@@ -238,7 +238,7 @@ void CompareExchange(ir::Proc& p, TREE* t, TREE* a, TREE* e, TREE* nv) {
   NC_SUBSTITUTE(CompareExchange, p, t, a, e, nv);
   bool lock = false, generic = false;
   if ((TriadOf(t)->flags & kLocked) != 0) {
-    switch (opAttrs::single_processor) {
+    switch (opAttrs::target.single_processor) {
       case 0: lock = true; break;
       case 1: break;
       case 2: lock = generic = true; break;

@@ -242,7 +242,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   const ir::Param* callee = c->IsLeaf() ? c->operand : nullptr;
   bool procNumber = callee != nullptr && callee->kind == ir::pk_proc;
   s.direct = procNumber && opProcs::proc_is_proc(callee->index);
-  s.countInAL = !s.direct && (s.lang == 9 || (s.lang <= 3 && opAttrs::cc_kind == 5 &&
+  s.countInAL = !s.direct && (s.lang == 9 || (s.lang <= 3 && opAttrs::target.cc_kind == 5 &&
                                                !(procNumber && opProcs::proc_is_local(callee->index))));
   s.resultSize = x->resSize;
 
@@ -297,13 +297,13 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
 
   SaveCallRegs(p, s);
   SpillFloatsForCall(p, s);
-  if (opAttrs::profile_level == 2 || opAttrs::profile_level == 3) ProfileCall(p, 95);
+  if (opAttrs::target.profile_level == 2 || opAttrs::target.profile_level == 3) ProfileCall(p, 95);
   EmitTheCall(p, t, c, s);
   if ((x->flags & kContext) != 0) E().RecordClassContext(Code(p).pendingPush + Frame(p).frameDepth, x);
 
   // Arguments the callee removed.
   bool ordinaryPops = (s.direct || s.lang == 6 || s.lang == 8) && !protoFlag;
-  bool conventionPops = opAttrs::mc_kind == 1 && (s.lang == 0 || s.lang == 1 || s.lang == 3);
+  bool conventionPops = opAttrs::target.mc_kind == 1 && (s.lang == 0 || s.lang == 1 || s.lang == 3);
   if (ordinaryPops || conventionPops) Code(p).pendingPush -= opProcs::param_area_size(proto);
 
   if ((x->flags & kTagged) != 0) {
@@ -317,7 +317,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     Emit::GenLoadZeroExt(Emit::EAX, word, 4);
     E().ForgetFlags();
   }
-  if (opAttrs::profile_level == 2 || opAttrs::profile_level == 3) ProfileCall(p, 96);
+  if (opAttrs::target.profile_level == 2 || opAttrs::target.profile_level == 3) ProfileCall(p, 96);
 
   bool onX87 = p386::ReturnsFloatInST0(p, x);
   std::int32_t v = s.resultVar;

@@ -437,7 +437,7 @@ void StoreRealConst(ir::Proc& p, TREE* d, TREE* c, std::int32_t s) {
   reg386::CheckAddrModeRegs(p, d);
   LoadAddrRegs(p, d->addrMode);
   std::uint8_t r = kNone;
-  if ((reg386::Regs(p).allowedRegs & reg386::Regs(p).defaultRegs) != 0 && opAttrs::target_cpu > Options::cpu_486) {
+  if ((reg386::Regs(p).allowedRegs & reg386::Regs(p).defaultRegs) != 0 && opAttrs::target.target_cpu > Options::cpu_486) {
     r = reg386::ChooseReg(p, reg386::Regs(p).defaultRegs, 4);
     GiveBack(p, r);
   }
@@ -572,7 +572,7 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   };
   // With one operand on the stack, the scaling is kept for the results
   // that need it; under SPACE the shorter scaled form serves every result.
-  if (scaled && kind != nt_freg && (opAttrs::option_word & Options::kSpace) == 0) {
+  if (scaled && kind != nt_freg && (opAttrs::target.option_word & Options::kSpace) == 0) {
     CheckTos(p, VarOf(p, a), 0);
     // An operand rounded here through the scratch slot is read again from
     // there in the second try; the product then takes the slot above it.

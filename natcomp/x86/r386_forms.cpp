@@ -556,7 +556,7 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
       if (v >= 0 && Loc(p, v).kind == nt_val) {
         std::uint8_t r = reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs);
         if (r != kNone) {
-          if ((opAttrs::option_word & (1u << 26)) != 0) NC_ASSERT_CODE(SizeOf(p, v) == size, nc::kAssertBackEnd);
+          if ((opAttrs::target.option_word & (1u << 26)) != 0) NC_ASSERT_CODE(SizeOf(p, v) == size, nc::kAssertBackEnd);
           pushReg(r);
           return;
         }

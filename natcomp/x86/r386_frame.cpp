@@ -45,7 +45,7 @@ std::int32_t CodeLength(ir::Proc& p, std::int32_t n) {
 bool FinalRound(ir::Proc& p) { return reg386::Regs(p).finalPass; }
 
 std::int32_t ProcProto(const ir::Proc& p) {
-  if (p.procNo < 0 || p.procNo >= opProcs::nProcs) return -1;
+  if (p.procNo < 0 || p.procNo >= opProcs::procTables.nProcs) return -1;
   std::int16_t pr = opProcs::proc_proto_no(p.procNo);
   return pr == opProcs::kNoProto || pr < 0 ? -1 : pr;
 }
@@ -112,7 +112,7 @@ void AllocFrame(ir::Proc& p, std::int32_t s) {
 // Per procedure and per round
 
 void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
-  bool frame = frameWanted || (opAttrs::option_word & Options::kGenFrame) != 0;
+  bool frame = frameWanted || (opAttrs::target.option_word & Options::kGenFrame) != 0;
   Code(p).frameReg = frame ? Emit::EBP : Emit::ESP;
   Emit::genRegs = frame ? 0xCF : 0xEF;
   reg386::Regs(p).defaultRegs = Emit::genRegs;
@@ -205,7 +205,7 @@ void Prologue(ir::Proc& p, bool saveAll) {
   NC_SUBSTITUTE(Prologue, p, saveAll);
   E().BeginPrologue();
   E().ForgetFlags2();
-  switch (opAttrs::profile_level) {
+  switch (opAttrs::target.profile_level) {
     case 1:
     case 2: ProfileCall(p, 91); break;
     case 3: ProfileCall(p, 92); break;
@@ -265,7 +265,7 @@ void MarkParamsHomed(ir::Proc& p) {
 
 void Epilogue(ir::Proc& p) {
   NC_SUBSTITUTE(Epilogue, p);
-  if (opAttrs::profile_level >= 1 && opAttrs::profile_level <= 3) ProfileCall(p, 94);
+  if (opAttrs::target.profile_level >= 1 && opAttrs::target.profile_level <= 3) ProfileCall(p, 94);
   if (Emitting() && Frame(p).epilogueNode != ir::kNoNode) Frame(p).epilogueOffset = CodeLength(p, Frame(p).epilogueNode);
   E().ForgetFlags2();
   if (Frame(p).savesESP) {
@@ -292,11 +292,11 @@ void Epilogue(ir::Proc& p) {
     if ((Frame(p).pushedRegs & Bit(r)) != 0) Emit::GenPop(r);
   if (ebpFrame || (Frame(p).pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(Emit::EBP);
   std::int32_t n = 0;
-  if (p.procNo >= 0 && p.procNo < opProcs::nProcs && ProcProto(p) >= 0) {
+  if (p.procNo >= 0 && p.procNo < opProcs::procTables.nProcs && ProcProto(p) >= 0) {
     std::uint8_t lang = opProcs::proc_lang(p.procNo);
     bool flag = opProcs::proc_proto_flag(p.procNo) != 0;
     bool ordinary = opProcs::proc_is_proc(p.procNo);
-    if (((ordinary || lang == 6 || lang == 8) && !flag) || (opAttrs::cc_kind == 1 && (lang == 0 || lang == 1 || lang == 3)))
+    if (((ordinary || lang == 6 || lang == 8) && !flag) || (opAttrs::target.cc_kind == 1 && (lang == 0 || lang == 1 || lang == 3)))
       n = ParamArea(p);
   }
   E().Ret(n);
@@ -330,7 +330,7 @@ void AfterCall(ir::Proc& p, TREE* t) {
 
 void LoadArgWordCount(ir::Proc&, TREE* t) {
   std::int16_t pr = TriadOf(t)->proto;
-  std::int32_t words = pr >= 0 && pr < opProcs::nProtos ? opProcs::param_area_size(pr) / 4 : 0;
+  std::int32_t words = pr >= 0 && pr < opProcs::procTables.nProtos ? opProcs::param_area_size(pr) / 4 : 0;
   Emit::GenLoadConst(Emit::EAX, words, 1);
 }
 
@@ -364,8 +364,8 @@ void RestoreReg(ir::Proc& p, std::uint8_t r) {
 // called directly; it removes its argument.  The module initialiser and a
 // module marked to go without profiling make no call.
 void ProfileCall(ir::Proc& p, std::int32_t routine) {
-  pcK::object_rec* mod = opAttrs::module_obj;
-  if (opAttrs::profile_level == 0 || p.obj == mod) return;
+  pcK::object_rec* mod = opAttrs::unit.module_obj;
+  if (opAttrs::target.profile_level == 0 || p.obj == mod) return;
   if (mod != nullptr && (mod->xtags & kXtagNoProfiler) != 0) return;
   NC_ASSERT_CODE(opCode::profiler.infoLocal >= 0 && opCode::profiler.infoLocal < p.nLocals && p.procSeq >= 0,
                  nc::kAssertBackEnd);

@@ -308,7 +308,7 @@ std::uint8_t PickScratchReg(ir::Proc& p, std::uint32_t set) {
 }
 
 std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set) {
-  if ((opAttrs::option_word & Options::kNoOptimize) != 0 || v < 0) return kNone;
+  if ((opAttrs::target.option_word & Options::kNoOptimize) != 0 || v < 0) return kNone;
   if (v < p.nVars && VarSize(p, v) == 8)
     return RegVar(p, Emit::EAX) == v && RegVar(p, Emit::EDX) == v ? std::uint8_t{Emit::EAX} : kNone;
   for (std::uint8_t r = 0; r < 8; ++r)
@@ -795,7 +795,7 @@ void EvictHolders(ir::Proc& p, std::uint32_t set, const std::int32_t (&own)[8], 
 void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
   Regs(p).redoNeeded = true;
   std::uint8_t r = kNone;
-  if ((opAttrs::option_word & Options::kNoOptimize) == 0) {
+  if ((opAttrs::target.option_word & Options::kNoOptimize) == 0) {
     if (VarSize(p, v) == 8 && RegVar(p, Emit::EAX) == v && RegVar(p, Emit::EDX) == v) r = Emit::EAX;
     else
       for (std::uint8_t x = 0; x < 8 && r == kNone; ++x)

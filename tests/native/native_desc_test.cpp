@@ -55,17 +55,17 @@ void TranslateDescribeAndWrite(std::int32_t m) {
   pcK::object_rec* module = pcK::mods[static_cast<std::size_t>(m)];
   std::string name = module->name ? std::string(module->name->Text()) : std::string();
   opDef::ini();
-  opAttrs::module_no = m;
-  opAttrs::module_obj = module;
-  std::uint32_t saved = opAttrs::option_word;
-  opAttrs::option_word = saved | Options::kGenAsm | Options::kGenReflect;
+  opAttrs::unit.module_no = m;
+  opAttrs::unit.module_obj = module;
+  std::uint32_t saved = opAttrs::target.option_word;
+  opAttrs::target.option_word = saved | Options::kGenAsm | Options::kGenReflect;
   opDef::def_obj(nullptr, module);
   JavaDesc::GenerateClassDesc(module);
   std::string file = win32::WindowsPathOf((outDir / (Dotted(name) + ".s")).string());
   xiEnv::config->SetEquation(nc::Chars("OUT"), nc::Chars(file.c_str()));
-  form_asm::Format()->WriteObject(opAttrs::module_obj);
+  form_asm::Format()->WriteObject(opAttrs::unit.module_obj);
   if (xiEnv::errors->errCount > 0 && writeFailure.empty()) writeFailure = name;
-  opAttrs::option_word = saved;
+  opAttrs::target.option_word = saved;
   opDef::exi();
 }
 

@@ -35,7 +35,7 @@ protected:
       tds[mode] = defs_test::AddClass(name.c_str());
       pcO::primTDCache[mode] = tds[mode].module;
     }
-    own = Node(pcK::nd_block, 0, pcK::void_type);
+    own = Node(pcK::nd_block, 0, pcK::std_types.void_type);
     own->obj = method;
     opE::host_record_push(own);
   }
@@ -89,7 +89,7 @@ protected:
     return m;
   }
   struct_rec* ptrType() {
-    if (envType == nullptr) envType = defs_test::TypeOf(pcK::ty_pointer, pcK::void_type, 0, 1);
+    if (envType == nullptr) envType = defs_test::TypeOf(pcK::ty_pointer, pcK::std_types.void_type, 0, 1);
     return envType;
   }
   node_rec* Args(std::initializer_list<node_rec*> args) {

@@ -36,14 +36,14 @@ inline RecordingErrors* FreshEnvironment() {
   auto* errors = nc::New<RecordingErrors>();
   xiEnv::errors = errors;
   xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-  opAttrs::option_word = 0;
-  opAttrs::dll_name = nullptr;
+  opAttrs::target.option_word = 0;
+  opAttrs::target.dll_name = nullptr;
   return errors;
 }
 
 // Starts a compilation's context, routine, procedure and prototype tables.
 inline void StartCompilation() {
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
 }
 
 inline std::string Text(const nc::String& s) { return s == nullptr ? std::string("<nil>") : std::string(s->Text()); }
@@ -198,8 +198,8 @@ protected:
     opDef::data_sink = sink;
     opDef::ini();
     cls = AddClass("pkg/Main");
-    opAttrs::module_no = cls.module->mno;
-    opAttrs::module_obj = cls.module;
+    opAttrs::unit.module_no = cls.module->mno;
+    opAttrs::unit.module_obj = cls.module;
     opDef::def_obj(nullptr, cls.module);
     method = NewMethod("run", cls.moduleType);
     StartProcedure(method);
@@ -217,7 +217,7 @@ protected:
     m->mno = host->mno;
     m->host = host;
     m->type = pcK::NewStruct(pcK::ty_proctype);
-    m->type->base = pcK::void_type;
+    m->type->base = pcK::std_types.void_type;
     m->type->obj = m;
     m->type->lang = 3;
     return m;
@@ -226,8 +226,8 @@ protected:
   // Translation of procedure m begins: a new procedure context.
   void StartProcedure(pcK::object_rec* m) {
     opDef::def_obj(nullptr, m);
-    opAttrs::proc_no = opDef::obj_info_word(m);
-    ++opAttrs::proc_seq;
+    opAttrs::unit.proc_no = opDef::obj_info_word(m);
+    ++opAttrs::unit.proc_seq;
     proc = std::make_unique<ir::Proc>();
     proc->obj = m;
     proc->callees = &opProcs::Described();

@@ -44,8 +44,8 @@ protected:
     savedFlags = xiEnv::config->flags;
     xiEnv::config->flags |= 1u << 6;  // CHECKNULL
     opDef::save_temps(savedTemps);
-    pcK::longint_type->lang = 3;
-    pcK::uchar_type->base = pcK::cardinal_type;  // as the object store makes Java's char
+    pcK::std_types.longint_type->lang = 3;
+    pcK::std_types.uchar_type->base = pcK::std_types.cardinal_type;  // as the object store makes Java's char
   }
   void TearDown() override {
     opDef::release_temps(savedTemps);
@@ -61,7 +61,7 @@ protected:
     if (boolType == nullptr) {
       boolType = pcK::NewStruct(pcK::ty_boolean);
       boolType->lang = 3;
-      boolType->base = pcK::shortint_type;
+      boolType->base = pcK::std_types.shortint_type;
     }
     return boolType;
   }
@@ -79,7 +79,7 @@ protected:
     return Node(pcK::nd_binary, sub, type, l, r);
   }
   node_rec* Un(std::uint8_t sub, struct_rec* type, node_rec* l) { return Node(pcK::nd_unary, sub, type, l); }
-  node_rec* Int(std::int32_t x, struct_rec* type = pcK::longint_type) {
+  node_rec* Int(std::int32_t x, struct_rec* type = pcK::std_types.longint_type) {
     node_rec* n = Node(pcK::nd_value, 0, type);
     n->val = Calc::CalcNewInt(x, static_cast<std::uint8_t>(opDef::type_size(type)));
     if (type->mode == pcK::ty_longlongint) n->val = Calc::CalcNewValue(x, ir::tc_int, 8);
@@ -116,7 +116,7 @@ protected:
   // The body of the class's own method entered: statics of the class need
   // no class-initialisation checks there.  clinit_leave(body) ends it.
   node_rec* EnterOwnBody() {
-    node_rec* own = Node(pcK::nd_block, 0, pcK::void_type);
+    node_rec* own = Node(pcK::nd_block, 0, pcK::std_types.void_type);
     own->obj = method;
     opE::clinit_enter(own);
     return own;

@@ -28,12 +28,12 @@ protected:
     opE::stat_seq = opCode::stat_seq;
     opTcf::stat_seq = opCode::stat_seq;
     opTcf::gen_stat = opCode::gen_stat;
-    opAttrs::option_word = kMultithread;
+    opAttrs::target.option_word = kMultithread;
     std::int32_t env = ir::NewLocal(P(), nc::StrOf("env"), -1, 4);
     P().locals[static_cast<std::size_t>(env)].typeClass = ir::tc_ref;
     P().locals[static_cast<std::size_t>(env)].size = 4;
     opE::set_env_local(env);
-    body = Node(pcK::nd_block, 0, pcK::void_type);
+    body = Node(pcK::nd_block, 0, pcK::std_types.void_type);
     body->obj = method;
     root = Node(pcK::nd_proc, 0, method->type, nullptr, body);
   }
@@ -41,7 +41,7 @@ protected:
     opE::stat_seq = nullptr;
     opTcf::stat_seq = nullptr;
     opTcf::gen_stat = nullptr;
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     ExprTest::TearDown();
   }
 
@@ -59,7 +59,7 @@ protected:
     return head;
   }
   node_rec* Stmt(std::uint8_t mode, node_rec* l = nullptr, node_rec* r = nullptr) {
-    return Node(mode, 0, pcK::void_type, l, r);
+    return Node(mode, 0, pcK::std_types.void_type, l, r);
   }
   node_rec* Label() { return Stmt(pcK::nd_label); }
   node_rec* Goto(node_rec* label) { return Stmt(pcK::nd_goto, label); }
@@ -72,12 +72,12 @@ protected:
   node_rec* Call(object_rec* m) {
     node_rec* d = Node(pcK::nd_proc, 0, m->type);
     d->obj = m;
-    return Node(pcK::nd_call, 0, pcK::void_type, d);
+    return Node(pcK::nd_call, 0, pcK::std_types.void_type, d);
   }
   object_rec* Callee(const char* name) {
     object_rec* m = NewMethod(name, cls.moduleType);
     m->type->members = model_test::NewObject(pcK::ob_var, "env");
-    m->type->members->type = pcK::longint_type;
+    m->type->members->type = pcK::std_types.longint_type;
     return m;
   }
   // try { body } catch (E e) { handler } ... : the handler list as the

@@ -114,11 +114,11 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
 
   object_rec* a = opAttrs::new_gen_obj(nullptr, nullptr, cls.moduleType, pcK::ob_cons, true);
   object_rec* b = opAttrs::new_gen_obj(nc::StrOf(""), nullptr, scope, pcK::ob_var, true);
-  object_rec* c = opAttrs::make_obj(nc::StrOf("named"), pcK::longint_type, nullptr, pcK::ob_var, true);
+  object_rec* c = opAttrs::make_obj(nc::StrOf("named"), pcK::std_types.longint_type, nullptr, pcK::ob_var, true);
   EXPECT_EQ(Text(a->name), "$$00000000");
   EXPECT_EQ(Text(b->name), "$$00000001");
   EXPECT_EQ(Text(c->name), "named");
-  EXPECT_EQ(opAttrs::gen_objects, b);
+  EXPECT_EQ(opAttrs::unit.gen_objects, b);
   EXPECT_EQ(b->next, a);
   EXPECT_EQ(a->mno, 5);
   EXPECT_EQ(a->lev, 0);
@@ -130,7 +130,7 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
   EXPECT_EQ(c->tags, 0u);
   EXPECT_EQ(a->memberNo, -1);
   EXPECT_TRUE(a->pos.PosLineIsNull());
-  EXPECT_EQ(c->type, pcK::longint_type);
+  EXPECT_EQ(c->type, pcK::std_types.longint_type);
 
   // A new compilation numbers them from the start again.
   opStd::Exi();
@@ -141,7 +141,7 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
 
 TEST_F(DefsTest, ByteArrayObjectsHaveNoHeader) {
   model_test::JavaClass cls = model_test::MakeClass("pkg/Arr");
-  opAttrs::module_obj = cls.module;
+  opAttrs::unit.module_obj = cls.module;
   object_rec* o = opAttrs::new_array_obj(nc::Chars("table"), pcK::ob_cons, 12);
   EXPECT_EQ(Text(o->name), "table");
   EXPECT_EQ(o->host, cls.moduleType);
@@ -149,11 +149,11 @@ TEST_F(DefsTest, ByteArrayObjectsHaveNoHeader) {
   EXPECT_EQ(o->type->len, 12);
   EXPECT_EQ(o->type->base->mode, pcK::ty_shortcard);
   EXPECT_EQ(opAttrs::type_extra_size(o->type), 0);
-  EXPECT_EQ(opAttrs::gen_objects, o);
+  EXPECT_EQ(opAttrs::unit.gen_objects, o);
 }
 
 TEST_F(DefsTest, StandardTypesByClassAndSize) {
-  opAttrs::module_no = 3;
+  opAttrs::unit.module_no = 3;
   struct Row {
     std::uint8_t cls, size, mode;
   } rows[] = {{2, 1, pcK::ty_shortint},  {2, 2, pcK::ty_integer},   {2, 4, pcK::ty_longint},
@@ -226,7 +226,7 @@ TEST_F(DefsTest, ExtraSizesOfStaticData) {
 }
 
 TEST_F(DefsTest, ObjectsInMemory) {
-  opAttrs::module_no = 4;
+  opAttrs::unit.module_no = 4;
   auto obj = [](std::uint8_t mode, std::int32_t mno, std::uint64_t typeFlags) {
     object_rec* o = NewObject(mode, "o");
     o->mno = mno;
@@ -251,7 +251,7 @@ struct StringConst {
 
 StringConst MakeString(const std::vector<std::uint8_t>& utf8, std::int32_t units) {
   struct_rec* t = pcK::NewStruct(pcK::ty_array);
-  t->base = pcK::uchar_type;
+  t->base = pcK::std_types.uchar_type;
   t->len = units;
   pcK::value_rec* v = pcK::value->new_value(xiEnv::nullPos, t);
   v->set_utf8(utf8, static_cast<std::int32_t>(utf8.size()));

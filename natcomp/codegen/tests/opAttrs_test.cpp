@@ -231,8 +231,8 @@ TEST_F(ModuleTableTest, ExternalNamesAreThoseOfTheModule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    opAttrs::option_word = c.word;
-    opAttrs::dll_name = c.dll ? nc::StrOf(c.dll) : nullptr;
+    opAttrs::target.option_word = c.word;
+    opAttrs::target.dll_name = c.dll ? nc::StrOf(c.dll) : nullptr;
     xiEnv::config->flags = c.perfect ? xiEnv::config->flags | 0x20000000u : xiEnv::config->flags & ~0x20000000u;
     EXPECT_EQ(opAttrs::check_ext_name(inB), c.inBExpected);
     EXPECT_EQ(opAttrs::check_ext_name(plain), c.plainExpected);
@@ -246,8 +246,8 @@ TEST_F(ModuleTableTest, ExportDecisions) {
   pcK::mods.push_back(cls.module);
   pcK::mod_cnt = static_cast<std::int32_t>(pcK::mods.size());
   for (object_rec* o : {cls.record->obj, cls.pointer->obj}) o->mno = cls.module->mno;
-  opAttrs::module_no = cls.module->mno;
-  opAttrs::module_obj = cls.module;
+  opAttrs::unit.module_no = cls.module->mno;
+  opAttrs::unit.module_obj = cls.module;
   object_rec* field = MemberOf(cls.module, pcK::ob_var, "counter");
   object_rec* method = MemberOf(cls.module, pcK::ob_proc, "run");
   object_rec* native = MemberOf(cls.module, pcK::ob_eproc, "nat");
@@ -257,9 +257,9 @@ TEST_F(ModuleTableTest, ExportDecisions) {
   object_rec* frontEndVar = MemberOf(cls.module, pcK::ob_var, "tmp");
   frontEndVar->xtags |= 0x2000;
   object_rec* intConst = MemberOf(cls.module, pcK::ob_cons, "K");
-  intConst->type = pcK::longint_type;
+  intConst->type = pcK::std_types.longint_type;
   object_rec* realConst = MemberOf(cls.module, pcK::ob_cons, "R");
-  realConst->type = pcK::longreal_type;
+  realConst->type = pcK::std_types.longreal_type;
 
   struct Row {
     object_rec* obj;
@@ -277,14 +277,14 @@ TEST_F(ModuleTableTest, ExportDecisions) {
   EXPECT_FALSE(opAttrs::is_export_candidate(field));
   EXPECT_TRUE(opAttrs::is_export_candidate(cls.record->obj));
   EXPECT_FALSE(opAttrs::is_export_candidate(cls.pointer->obj));
-  opAttrs::option_word = opAttrs::ow_gendll;
+  opAttrs::target.option_word = opAttrs::ow_gendll;
   EXPECT_TRUE(opAttrs::is_export_candidate(field));
   xiEnv::config->SetOption(nc::Chars("NoExportFromExe"), false);
 
   // GENDLL gives the module object the DLL's name; a name given wins.
-  opAttrs::dll_name = nullptr;
+  opAttrs::target.dll_name = nullptr;
   EXPECT_THROW(opAttrs::set_export_attrs(cls.module, nullptr), nc::InternalFailure);
-  opAttrs::dll_name = nc::StrOf("app.dll");
+  opAttrs::target.dll_name = nc::StrOf("app.dll");
   opAttrs::set_export_attrs(cls.module, nullptr);
   EXPECT_TRUE(opAttrs::is_exported(cls.module));
   EXPECT_EQ(Text(opAttrs::get_ext_name(field)), "app.dll");
@@ -299,14 +299,14 @@ TEST(opAttrsContext, IniReadsTheAlignmentAndResetsTheContext) {
   defs_test::FreshEnvironment();
   for (const char* value : {"1", "2", "4", "8", "16"}) {
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars(value));
-    opAttrs::module_no = 7;
-    opAttrs::proc_no = 3;
-    opAttrs::proc_seq = 2;
+    opAttrs::unit.module_no = 7;
+    opAttrs::unit.proc_no = 3;
+    opAttrs::unit.proc_seq = 2;
     opAttrs::Ini();
-    EXPECT_EQ(opAttrs::base_align, std::atoi(value));
-    EXPECT_EQ(opAttrs::module_no, -1);
-    EXPECT_EQ(opAttrs::proc_no, -1);
-    EXPECT_EQ(opAttrs::proc_seq, -1);
+    EXPECT_EQ(opAttrs::target.base_align, std::atoi(value));
+    EXPECT_EQ(opAttrs::unit.module_no, -1);
+    EXPECT_EQ(opAttrs::unit.proc_no, -1);
+    EXPECT_EQ(opAttrs::unit.proc_seq, -1);
   }
   for (const char* value : {"3", "32", "x", ""}) {
     SCOPED_TRACE(value);
@@ -315,9 +315,9 @@ TEST(opAttrsContext, IniReadsTheAlignmentAndResetsTheContext) {
   }
   xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
   opAttrs::Ini();
-  opAttrs::base_align = 4;
+  opAttrs::target.base_align = 4;
   opAttrs::Exi();
-  EXPECT_EQ(opAttrs::base_align, 4);  // Exi does not read ALIGNMENT again
+  EXPECT_EQ(opAttrs::target.base_align, 4);  // Exi does not read ALIGNMENT again
 }
 
 }  // namespace

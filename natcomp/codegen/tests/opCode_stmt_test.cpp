@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(StatementTest, StatementsAfterAJumpMakeNoTriadsUpToTheNextLabel) {
-  object_rec* x = Local("x", pcK::longint_type, true);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
   node_rec* label = Label();
   Translate(List({Goto(label), Assign(x, Int(1)), Assign(x, Int(2)), label, Assign(x, Int(3))}));
   std::vector<std::string> t = Triads();
@@ -56,8 +56,8 @@ TEST_F(StatementTest, StatementsAfterAJumpMakeNoTriadsUpToTheNextLabel) {
 class WhileTest : public StatementTest {
 protected:
   void Run(bool rotate) {
-    opAttrs::option_word = kMultithread | (rotate ? 1u : 0u);
-    object_rec* i = Local("i", pcK::longint_type, true);
+    opAttrs::target.option_word = kMultithread | (rotate ? 1u : 0u);
+    object_rec* i = Local("i", pcK::std_types.longint_type, true);
     loop = Stmt(pcK::nd_while, Less(Use(i), Int(10)), Assign(i, Int(5)));
     Translate(List({loop}));
     for (std::int32_t k = 0; k < P().nNodes; ++k)
@@ -91,15 +91,15 @@ TEST_F(WhileTest, OneTestAtTheHeadUnderWHILE) {
 // Labels 7, 3 and 5 in three variants: ascending pairs, successors in the
 // same order, the default last.
 TEST_F(StatementTest, CaseLabelsAscendWithTheDefaultLast) {
-  object_rec* k = Local("k", pcK::longint_type, true);
-  object_rec* r = Local("r", pcK::longint_type, true);
+  object_rec* k = Local("k", pcK::std_types.longint_type, true);
+  object_rec* r = Local("r", pcK::std_types.longint_type, true);
   auto label = [&](std::int32_t v) {
-    node_rec* l = Node(pcK::nd_pair, 0, pcK::longint_type, Int(v));
+    node_rec* l = Node(pcK::nd_pair, 0, pcK::std_types.longint_type, Int(v));
     l->val = l->l->val;
     return l;
   };
   auto variant = [&](std::int32_t v) { return Node(pcK::nd_node, 0, nullptr, label(v), Assign(r, Int(100 + v))); };
-  node_rec* variants = Node(pcK::nd_caselse, 0, pcK::void_type, List({variant(7), variant(3), variant(5)}),
+  node_rec* variants = Node(pcK::nd_caselse, 0, pcK::std_types.void_type, List({variant(7), variant(3), variant(5)}),
                             Assign(r, Int(0)));
   Translate(List({Stmt(pcK::nd_case, Use(k), variants)}));
   ir::Triade* c = First(ir::o_case);
@@ -121,8 +121,8 @@ TEST_F(StatementTest, CaseLabelsAscendWithTheDefaultLast) {
 }
 
 TEST_F(StatementTest, ACaseWithoutLabelsOrElseTraps) {
-  object_rec* k = Local("k", pcK::longint_type, true);
-  Translate(List({Stmt(pcK::nd_case, Use(k), Node(pcK::nd_casedo, 0, pcK::void_type))}));
+  object_rec* k = Local("k", pcK::std_types.longint_type, true);
+  Translate(List({Stmt(pcK::nd_case, Use(k), Node(pcK::nd_casedo, 0, pcK::std_types.void_type))}));
   ir::Triade* t = First(ir::o_trap);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(Calc::CalcReadInt(t->params[0]->Value(), 4), 2);
@@ -131,7 +131,7 @@ TEST_F(StatementTest, ACaseWithoutLabelsOrElseTraps) {
 // An if after which control never continues: a branch that falls off its
 // end calls JR_FatalError; with both branches returning there is no call.
 TEST_F(StatementTest, IfWithoutJoinWhoseBranchesReturn) {
-  object_rec* x = Local("x", pcK::longint_type, true);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
   node_rec* both = If(Less(Use(x), Int(0)), Return(), Return());
   both->nflags |= 0x4;
   Translate(List({both}));
@@ -141,7 +141,7 @@ TEST_F(StatementTest, IfWithoutJoinWhoseBranchesReturn) {
 }
 
 TEST_F(StatementTest, IfWithoutJoinWhoseBranchFallsOffItsEnd) {
-  object_rec* x = Local("x", pcK::longint_type, true);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
   node_rec* falls = If(Less(Use(x), Int(0)), Return(), Assign(x, Int(1)));
   falls->nflags |= 0x4;
   Translate(List({falls}));
@@ -155,8 +155,8 @@ TEST_F(StatementTest, IfWithoutJoinWhoseBranchFallsOffItsEnd) {
 // Statements the back end does not translate: error 142 at their position,
 // nothing generated, translation goes on.
 TEST_F(StatementTest, UntranslatedStatementsReportError142) {
-  object_rec* x = Local("x", pcK::longint_type, true);
-  node_rec* trace = Node(pcK::nd_sproc, pcK::sp_trace_proc, pcK::void_type);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
+  node_rec* trace = Node(pcK::nd_sproc, pcK::sp_trace_proc, pcK::std_types.void_type);
   trace->pos = xiEnv::TPOS(12, 0, 3);
   node_rec* with = Stmt(pcK::nd_with);
   with->pos = xiEnv::TPOS(14, 0, 5);
@@ -171,9 +171,9 @@ TEST_F(StatementTest, UntranslatedStatementsReportError142) {
 
 // A return from inside a nested block leaves through the block's label.
 TEST_F(StatementTest, ReturnsOfAValueThroughTheExitLabel) {
-  object_rec* x = Local("x", pcK::longint_type, true);
-  method->type->base = pcK::longint_type;
-  node_rec* inner = Node(pcK::nd_block, 0, pcK::void_type);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
+  method->type->base = pcK::std_types.longint_type;
+  node_rec* inner = Node(pcK::nd_block, 0, pcK::std_types.void_type);
   node_rec* ret = Stmt(pcK::nd_return, Use(x), body);
   inner->r = List({ret});
   Translate(List({inner, Assign(x, Int(1))}));

@@ -77,7 +77,7 @@ protected:
   // The body of procedure m as the class translation makes it: a root whose
   // right operand is the procedure's block.
   void GiveBody(object_rec* m, node_rec* stmts) {
-    node_rec* block = Node(pcK::nd_block, 0, pcK::void_type, nullptr, stmts);
+    node_rec* block = Node(pcK::nd_block, 0, pcK::std_types.void_type, nullptr, stmts);
     block->obj = m;
     m->val = Node(pcK::nd_proc, 0, m->type, nullptr, block);
   }
@@ -85,7 +85,7 @@ protected:
   object_rec* Generated(const char* name) {
     object_rec* m = NewMethod(name, cls.moduleType);
     object_rec* x = model_test::NewObject(pcK::ob_var, "x");
-    x->type = pcK::longint_type;
+    x->type = pcK::std_types.longint_type;
     x->mno = cls.module->mno;
     x->host = m->type;
     x->lev = 1;
@@ -97,7 +97,7 @@ protected:
   }
   // Generates the class as the driver does; the passes seen.
   Lines GenerateClass() {
-    opAttrs::proc_seq = -1;  // as the start of a bracket leaves it
+    opAttrs::unit.proc_seq = -1;  // as the start of a bracket leaves it
     opCode::x86_code_rec code;
     code.GenModule(cls.module->mno, 0);
     return trail;
@@ -187,7 +187,7 @@ TEST_F(PassListTest, TheOmissionsOfNOOPTIMIZEAndSPACE) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.word);
     trail.clear();
-    opAttrs::option_word = row.word;
+    opAttrs::target.option_word = row.word;
     StartProcedure(method);
     opE::gen_ret_void(P(), xiEnv::nullPos);
     Compile();
@@ -197,7 +197,7 @@ TEST_F(PassListTest, TheOmissionsOfNOOPTIMIZEAndSPACE) {
     EXPECT_EQ(Passes(), expected);
     EXPECT_TRUE(P().opt.machineLevel);
   }
-  opAttrs::option_word = 0x20;
+  opAttrs::target.option_word = 0x20;
   StartProcedure(method);
   opE::gen_ret_void(P(), xiEnv::nullPos);
   trail.clear();
@@ -254,16 +254,16 @@ TEST_F(PassListTest, ReducedOptimisation) {
   EXPECT_TRUE(run(method, 8193));
   object_rec* clinit = NewMethod("<clinit>", cls.moduleType);
   EXPECT_TRUE(run(clinit, 10));
-  opAttrs::option_word = 0x10000000;
+  opAttrs::target.option_word = 0x10000000;
   EXPECT_TRUE(run(method, 10));
 }
 
 // Three returns end in gotos to one new node, the value through "run'ret";
 // one return is left alone; SPACE leaves them all.
 TEST_F(PassListTest, UnifyReturns) {
-  method->type->base = pcK::longint_type;
+  method->type->base = pcK::std_types.longint_type;
   auto three = [&] {
-    object_rec* x = Local("x", pcK::longint_type, true);
+    object_rec* x = Local("x", pcK::std_types.longint_type, true);
     Translate(List({If(Less(Use(x), Int(0)), Stmt(pcK::nd_return, Int(1), body)),
                     If(Less(Use(x), Int(1)), Stmt(pcK::nd_return, Int(2), body)),
                     Stmt(pcK::nd_return, Int(3), body)}));
@@ -288,7 +288,7 @@ TEST_F(PassListTest, UnifyReturns) {
   ControlGraph::CheckCorrectness(P());
 
   StartProcedure(method);
-  opAttrs::option_word = 0x800;
+  opAttrs::target.option_word = 0x800;
   three();
   opCode::UnifyReturns(P());
   EXPECT_EQ(rets(), 3);
@@ -316,13 +316,13 @@ TEST_F(PassListTest, ProgressLinesBlankTheRestOfALongerName) {
 
 TEST_F(PassListTest, TypeSizeUnits) {
   opCode::x86_code_rec code;
-  EXPECT_EQ(code.TypeSize(1, pcK::longint_type), 32);
-  EXPECT_EQ(code.TypeSize(2, pcK::longint_type), 4);
-  EXPECT_EQ(code.TypeSize(3, pcK::longint_type), 4);
+  EXPECT_EQ(code.TypeSize(1, pcK::std_types.longint_type), 32);
+  EXPECT_EQ(code.TypeSize(2, pcK::std_types.longint_type), 4);
+  EXPECT_EQ(code.TypeSize(3, pcK::std_types.longint_type), 4);
   pcK::struct_rec* open = pcK::NewStruct(pcK::ty_array_of);
-  open->base = pcK::longint_type;
+  open->base = pcK::std_types.longint_type;
   for (std::uint8_t unit : {1, 2, 3}) EXPECT_EQ(code.TypeSize(unit, open), -1);
-  EXPECT_THROW(code.TypeSize(4, pcK::longint_type), nc::InternalFailure);
+  EXPECT_THROW(code.TypeSize(4, pcK::std_types.longint_type), nc::InternalFailure);
 }
 
 // A class whose module object carries xtags 0x4000000 produces nothing.
@@ -366,9 +366,9 @@ TEST_F(PassListTest, ProfilerTables) {
   Generated("a");
   Generated("b");
   Generated("c");
-  opAttrs::profile_level = 2;
+  opAttrs::target.profile_level = 2;
   GenerateClass();
-  opAttrs::profile_level = 0;
+  opAttrs::target.profile_level = 0;
   ASSERT_NE(opCode::profiler.info, nullptr);
   EXPECT_EQ(defs_test::SegmentBytes(opCode::profiler.info).size(), 4u * 40);
   EXPECT_EQ(defs_test::SegmentBytes(opCode::profiler.xref).size(), 4u * 4);
@@ -386,7 +386,7 @@ TEST_F(PassListTest, ProfilerTables) {
 TEST_F(PassListTest, ReleaseDropsAttributesAndTheirMarks) {
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
   object_rec* field = model_test::NewObject(pcK::ob_field, "f");
-  field->type = pcK::longint_type;
+  field->type = pcK::std_types.longint_type;
   field->host = other.record;
   field->mno = other.module->mno;
   other.record->members = field;
@@ -407,9 +407,9 @@ TEST_F(PassListTest, ReleaseDropsAttributesAndTheirMarks) {
   EXPECT_EQ(field->tags & 0x200u, 0u);
 
   opStd::Exi();
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
   opDef::get_info_attr(nullptr, other.module, opAttrs::kInfoAttr);
-  EXPECT_LT(opDef::obj_info_word(other.module), opProcs::nProcs);
+  EXPECT_LT(opDef::obj_info_word(other.module), opProcs::procTables.nProcs);
   EXPECT_EQ(opDef::record_size(other.record), 4);
 }
 

@@ -31,7 +31,7 @@ struct_rec* Type(std::uint8_t mode, struct_rec* base, std::int32_t len, std::uin
 }
 
 // A Java string constant: an array of UTF-16 units with a run-time header.
-struct_rec* JavaStringType(std::int32_t len) { return Type(pcK::ty_array, pcK::uchar_type, len, 3); }
+struct_rec* JavaStringType(std::int32_t len) { return Type(pcK::ty_array, pcK::std_types.uchar_type, len, 3); }
 
 class ConstTest : public ProcTest {
 protected:
@@ -70,16 +70,16 @@ TEST_F(ConstTest, ScalarsAndStringsInData) {
     struct_rec* t;
     Bytes bytes;
   } rows[] = {
-      {"byte", IntOf(pcK::shortint_type, -2), pcK::shortint_type, {0xFE}},
-      {"short", IntOf(pcK::integer_type, 0x1234), pcK::integer_type, {0x34, 0x12}},
-      {"char", IntOf(pcK::uchar_type, 0xE9), pcK::uchar_type, {0xE9, 0x00}},
-      {"int", IntOf(pcK::longint_type, -1), pcK::longint_type, {0xFF, 0xFF, 0xFF, 0xFF}},
-      {"long", IntOf(pcK::longlongint_type, 0x1122334455667788), pcK::longlongint_type, Le({0x55667788, 0x11223344})},
-      {"untyped negative", IntOf(pcK::ZZ_type, -3), pcK::ZZ_type, Le({0xFFFFFFFD})},
-      {"untyped positive", IntOf(pcK::ZZ_type, 7), pcK::ZZ_type, Le({7})},
-      {"float", Calc::CalcNewReal(1.5, 4), pcK::real_type, Le({0x3FC00000})},
-      {"double", Calc::CalcNewReal(-2.0, 8), pcK::longreal_type, Le({0, 0xC0000000})},
-      {"string without escapes", Units(u"a\\n"), Type(pcK::ty_SS, pcK::char_type, 3, 3), {'a', '\\', 'n'}},
+      {"byte", IntOf(pcK::std_types.shortint_type, -2), pcK::std_types.shortint_type, {0xFE}},
+      {"short", IntOf(pcK::std_types.integer_type, 0x1234), pcK::std_types.integer_type, {0x34, 0x12}},
+      {"char", IntOf(pcK::std_types.uchar_type, 0xE9), pcK::std_types.uchar_type, {0xE9, 0x00}},
+      {"int", IntOf(pcK::std_types.longint_type, -1), pcK::std_types.longint_type, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"long", IntOf(pcK::std_types.longlongint_type, 0x1122334455667788), pcK::std_types.longlongint_type, Le({0x55667788, 0x11223344})},
+      {"untyped negative", IntOf(pcK::std_types.ZZ_type, -3), pcK::std_types.ZZ_type, Le({0xFFFFFFFD})},
+      {"untyped positive", IntOf(pcK::std_types.ZZ_type, 7), pcK::std_types.ZZ_type, Le({7})},
+      {"float", Calc::CalcNewReal(1.5, 4), pcK::std_types.real_type, Le({0x3FC00000})},
+      {"double", Calc::CalcNewReal(-2.0, 8), pcK::std_types.longreal_type, Le({0, 0xC0000000})},
+      {"string without escapes", Units(u"a\\n"), Type(pcK::ty_SS, pcK::std_types.char_type, 3, 3), {'a', '\\', 'n'}},
       {"array of 1-byte characters", Units(u"hi"), Type(pcK::ty_array, Type(pcK::ty_char, nullptr, 0, 3), 2, 3),
        {'h', 'i'}},
   };
@@ -94,14 +94,14 @@ TEST_F(ConstTest, ScalarsAndStringsInData) {
 TEST_F(ConstTest, ArraysAndRecordsWithAndWithoutHeader) {
   // A Java int[] {1, 2, 3}.
   auto* arr = nc::New<pcNum::array_value>();
-  arr->elems = {IntOf(pcK::longint_type, 1), IntOf(pcK::longint_type, 2), IntOf(pcK::longint_type, 3)};
+  arr->elems = {IntOf(pcK::std_types.longint_type, 1), IntOf(pcK::std_types.longint_type, 2), IntOf(pcK::std_types.longint_type, 3)};
   std::int32_t offset = -1, size = -1;
   Bytes header = Cat({Le({0x02014000, 0, 0}), {6, 0, 1, 0}, Le({3, 0})});
-  EXPECT_EQ(Write(arr, Type(pcK::ty_array, pcK::longint_type, 3, 3), false, &offset, &size),
+  EXPECT_EQ(Write(arr, Type(pcK::ty_array, pcK::std_types.longint_type, 3, 3), false, &offset, &size),
             Cat({header, Le({1, 2, 3})}));
   EXPECT_EQ(offset, 8);
   EXPECT_EQ(size, 36);
-  EXPECT_EQ(Write(arr, Type(pcK::ty_array, pcK::longint_type, 3, 2), false, &offset), Le({1, 2, 3}));
+  EXPECT_EQ(Write(arr, Type(pcK::ty_array, pcK::std_types.longint_type, 3, 2), false, &offset), Le({1, 2, 3}));
   EXPECT_EQ(offset, 0);
   // A Java string: UTF-16 units behind the header.
   EXPECT_EQ(Write(Units(u"A\u00e9"), JavaStringType(2), false, &offset),
@@ -114,15 +114,15 @@ TEST_F(ConstTest, ArraysAndRecordsWithAndWithoutHeader) {
     model_test::JavaClass c = defs_test::AddClass("pkg/Rec");
     c.record->lang = lang;
     object_rec* b = NewObject(pcK::ob_field, "b");
-    b->type = pcK::integer_type;
+    b->type = pcK::std_types.integer_type;
     b->host = c.record;
     object_rec* a = NewObject(pcK::ob_field, "a");
-    a->type = pcK::longint_type;
+    a->type = pcK::std_types.longint_type;
     a->host = c.record;
     a->next = b;
     c.record->members = a;
     auto* rec = nc::New<pcNum::array_value>();
-    rec->elems = {IntOf(pcK::longint_type, 7), IntOf(pcK::integer_type, 2)};
+    rec->elems = {IntOf(pcK::std_types.longint_type, 7), IntOf(pcK::std_types.integer_type, 2)};
     Bytes data = Write(rec, c.record, false, &offset, &size);
     Bytes fields = {7, 0, 0, 0, 2, 0};
     if (lang == 3) {
@@ -138,26 +138,26 @@ TEST_F(ConstTest, ArraysAndRecordsWithAndWithoutHeader) {
   // Elements that break their alignment.
   auto* reals = nc::New<pcNum::array_value>();
   reals->elems = {Calc::CalcNewReal(1.0, 8), Calc::CalcNewReal(2.0, 8)};
-  EXPECT_THROW(Write(reals, Type(pcK::ty_array, pcK::ld_real_type, 2, 2), false), nc::InternalFailure);
+  EXPECT_THROW(Write(reals, Type(pcK::ty_array, pcK::std_types.ld_real_type, 2, 2), false), nc::InternalFailure);
 }
 
 TEST_F(ConstTest, TypesWithoutDataForm) {
-  for (struct_rec* t : {Type(pcK::ty_array_of, pcK::longint_type, 0, 3), Type(pcK::ty_void, nullptr, 0, 3),
+  for (struct_rec* t : {Type(pcK::ty_array_of, pcK::std_types.longint_type, 0, 3), Type(pcK::ty_void, nullptr, 0, 3),
                         Type(pcK::ty_module, nullptr, 0, 3)}) {
     errors->messages.clear();
-    EXPECT_TRUE(Write(IntOf(pcK::longint_type, 0), t, false).empty());
+    EXPECT_TRUE(Write(IntOf(pcK::std_types.longint_type, 0), t, false).empty());
     ASSERT_EQ(errors->messages.size(), 1u);
     EXPECT_EQ(errors->messages[0].number, 961);
   }
   for (struct_rec* t : {Type(pcK::ty_RR, nullptr, 0, 3), Type(pcK::ty_set, nullptr, 8, 3),
-                        Type(pcK::ty_range, Type(pcK::ty_range, pcK::longint_type, 0, 3), 0, 3)})
-    EXPECT_THROW(Write(IntOf(pcK::longint_type, 0), t, false), nc::InternalFailure);
+                        Type(pcK::ty_range, Type(pcK::ty_range, pcK::std_types.longint_type, 0, 3), 0, 3)})
+    EXPECT_THROW(Write(IntOf(pcK::std_types.longint_type, 0), t, false), nc::InternalFailure);
   errors->messages.clear();
-  EXPECT_EQ(opDef::checked_type_size(xiEnv::nullPos, Type(pcK::ty_array_of, pcK::longint_type, 0, 3)), 1);
+  EXPECT_EQ(opDef::checked_type_size(xiEnv::nullPos, Type(pcK::ty_array_of, pcK::std_types.longint_type, 0, 3)), 1);
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'e');
   EXPECT_EQ(errors->messages[0].number, 1014);
-  EXPECT_EQ(opDef::checked_type_size(xiEnv::nullPos, pcK::longreal_type), 8);
+  EXPECT_EQ(opDef::checked_type_size(xiEnv::nullPos, pcK::std_types.longreal_type), 8);
 }
 
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -176,7 +176,7 @@ TEST_F(ConstTest, EscapesGiveTheBytesGccGives) {
   for (std::string text, hex; std::getline(cases, text) && std::getline(expected, hex); ++n) {
     SCOPED_TRACE(text);
     std::int32_t size = 0;
-    EXPECT_EQ(Write(Units(Widen(text)), Type(pcK::ty_SS, pcK::char_type, static_cast<std::int32_t>(text.size()), 3), true,
+    EXPECT_EQ(Write(Units(Widen(text)), Type(pcK::ty_SS, pcK::std_types.char_type, static_cast<std::int32_t>(text.size()), 3), true,
                     nullptr, &size),
               Hex(hex));
   }
@@ -200,7 +200,7 @@ TEST_F(ConstTest, EscapesBeyondC) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
     std::string text = r.text;
-    EXPECT_EQ(Write(Units(Widen(text)), Type(pcK::ty_SS, pcK::char_type, static_cast<std::int32_t>(text.size()), 3), true),
+    EXPECT_EQ(Write(Units(Widen(text)), Type(pcK::ty_SS, pcK::std_types.char_type, static_cast<std::int32_t>(text.size()), 3), true),
               r.bytes);
   }
 }
@@ -231,12 +231,12 @@ TEST_F(ConstTest, EqualConstantsShareOneDataObject) {
   ir::Arg other;
   opDef::const_value_arg(P(), nullptr, Units(u"world"), t, 0, other);
   EXPECT_EQ(Text(Local(other.index).obj->name), "$c_2");
-  struct_rec* bytesType = Type(pcK::ty_array, pcK::shortcard_type, 2, 2);
+  struct_rec* bytesType = Type(pcK::ty_array, pcK::std_types.shortcard_type, 2, 2);
   auto* bytes = nc::New<pcNum::array_value>();
-  bytes->elems = {IntOf(pcK::shortcard_type, 'o'), IntOf(pcK::shortcard_type, 'k')};
+  bytes->elems = {IntOf(pcK::std_types.shortcard_type, 'o'), IntOf(pcK::std_types.shortcard_type, 'k')};
   ir::Arg a, b;
   opDef::const_value_arg(P(), nullptr, bytes, bytesType, 0, a);
-  opDef::const_value_arg(P(), nullptr, Units(u"ok"), Type(pcK::ty_SS, pcK::char_type, 2, 2), 0, b);
+  opDef::const_value_arg(P(), nullptr, Units(u"ok"), Type(pcK::ty_SS, pcK::std_types.char_type, 2, 2), 0, b);
   EXPECT_EQ(SegmentBytes(Local(a.index).obj), SegmentBytes(Local(b.index).obj));
   EXPECT_NE(Local(a.index).obj, Local(b.index).obj);
   // A writable location of a constant does not exist.
@@ -245,21 +245,21 @@ TEST_F(ConstTest, EqualConstantsShareOneDataObject) {
 
 TEST_F(ConstTest, InitialisedVariablesOwnTheirData) {
   object_rec* v = NewObject(pcK::ob_var, "table");
-  struct_rec* t = Type(pcK::ty_array, pcK::longint_type, 2, 3);
+  struct_rec* t = Type(pcK::ty_array, pcK::std_types.longint_type, 2, 3);
   v->type = t;
   v->mno = cls.module->mno;
   v->host = cls.moduleType;
   v->val = nc::New<pcK::node_rec>();
   v->val->mode = pcK::nd_value;
   auto* init = nc::New<pcNum::array_value>();
-  init->elems = {IntOf(pcK::longint_type, 5), IntOf(pcK::longint_type, 6)};
+  init->elems = {IntOf(pcK::std_types.longint_type, 5), IntOf(pcK::std_types.longint_type, 6)};
   v->val->val = init;
   ir::Arg arg;
   opDef::obj_arg(P(), xiEnv::nullPos, v, 0, arg);
   EXPECT_EQ(Local(arg.index).obj, v);
   EXPECT_EQ(arg.offset, 8);
   EXPECT_EQ(SegmentBytes(v).size(), 32u);
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next)
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
     EXPECT_NE(Text(o->name).rfind("$c_", 0), 0u) << Text(o->name);
   ir::Arg again;
   opDef::obj_arg(P(), xiEnv::nullPos, v, 0, again);
@@ -268,11 +268,11 @@ TEST_F(ConstTest, InitialisedVariablesOwnTheirData) {
 
 TEST_F(ConstTest, ConstantsBecomeOperands) {
   ir::Arg arg;
-  opDef::imm_const_arg(P(), IntOf(pcK::longint_type, 42), pcK::longint_type, arg);
+  opDef::imm_const_arg(P(), IntOf(pcK::std_types.longint_type, 42), pcK::std_types.longint_type, arg);
   EXPECT_EQ(arg.kind, ir::pk_intconst);
-  opDef::imm_const_arg(P(), Calc::CalcNewReal(0.5, 8), pcK::longreal_type, arg);
+  opDef::imm_const_arg(P(), Calc::CalcNewReal(0.5, 8), pcK::std_types.longreal_type, arg);
   EXPECT_EQ(arg.kind, ir::pk_realconst);
-  opDef::imm_const_arg(P(), IntOf(pcK::longint_type, 0), pcK::AA_type, arg);
+  opDef::imm_const_arg(P(), IntOf(pcK::std_types.longint_type, 0), pcK::std_types.AA_type, arg);
   EXPECT_EQ(arg.val, Calc::CalcZero());
   struct_rec* markedClass = Type(pcK::ty_record, nullptr, 0, 3);
   markedClass->flags |= 1ull << 29;
@@ -280,32 +280,32 @@ TEST_F(ConstTest, ConstantsBecomeOperands) {
   EXPECT_TRUE(arg.argFlags & opDef::af_marked);
   opDef::imm_const_arg(P(), Calc::CalcZero(), Type(pcK::ty_proctype, nullptr, 0, 3), arg);
   EXPECT_EQ(arg.val, Calc::CalcZero());
-  EXPECT_THROW(opDef::imm_const_arg(P(), IntOf(pcK::longint_type, 1), Type(pcK::ty_proctype, nullptr, 0, 3), arg),
+  EXPECT_THROW(opDef::imm_const_arg(P(), IntOf(pcK::std_types.longint_type, 1), Type(pcK::ty_proctype, nullptr, 0, 3), arg),
                nc::InternalFailure);  // no value designates a procedure
-  EXPECT_THROW(opDef::imm_const_arg(P(), IntOf(pcK::longint_type, 1), Type(pcK::ty_set, nullptr, 40, 3), arg),
+  EXPECT_THROW(opDef::imm_const_arg(P(), IntOf(pcK::std_types.longint_type, 1), Type(pcK::ty_set, nullptr, 40, 3), arg),
                nc::InternalFailure);
   errors->messages.clear();
-  opDef::imm_const_arg(P(), IntOf(pcK::longint_type, 1), Type(pcK::ty_void, nullptr, 0, 3), arg);
+  opDef::imm_const_arg(P(), IntOf(pcK::std_types.longint_type, 1), Type(pcK::ty_void, nullptr, 0, 3), arg);
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].number, 961);
 
   // Constants of a given size, and the size of a type as a constant.
-  opDef::const_arg(300, pcK::integer_type, arg);
+  opDef::const_arg(300, pcK::std_types.integer_type, arg);
   EXPECT_EQ(arg.typeClass, ir::tc_int);
   EXPECT_EQ(arg.size, 2);
-  opDef::size_const_arg(xiEnv::nullPos, pcK::longreal_type, arg);
+  opDef::size_const_arg(xiEnv::nullPos, pcK::std_types.longreal_type, arg);
   EXPECT_EQ(arg.size, 4);
   EXPECT_EQ(static_cast<pcK::value_rec*>(arg.val)->get_integer(), 8u);
-  EXPECT_THROW(opDef::size_const_arg(xiEnv::nullPos, Type(pcK::ty_array_of, pcK::longint_type, 0, 3), arg),
+  EXPECT_THROW(opDef::size_const_arg(xiEnv::nullPos, Type(pcK::ty_array_of, pcK::std_types.longint_type, 0, 3), arg),
                nc::InternalFailure);
 
   // A constant object whose value is an immediate operand.
   object_rec* k = NewObject(pcK::ob_cons, "K");
-  k->type = pcK::longint_type;
+  k->type = pcK::std_types.longint_type;
   k->mno = cls.module->mno;
   k->val = nc::New<pcK::node_rec>();
   k->val->mode = pcK::nd_value;
-  k->val->val = IntOf(pcK::longint_type, 99);
+  k->val->val = IntOf(pcK::std_types.longint_type, 99);
   opDef::obj_arg(P(), xiEnv::nullPos, k, 0, arg);
   EXPECT_EQ(arg.kind, ir::pk_intconst);
   EXPECT_EQ(arg.val, k->val->val);
@@ -323,7 +323,7 @@ TEST_F(ConstTest, StringConstantsAndStringTables) {
 
   object_rec* table = NewObject(pcK::ob_var, "strings");
   table->xtags |= 0x2000 | 0x20000000;
-  table->type = Type(pcK::ty_array, pcK::longint_type, 2, 3);
+  table->type = Type(pcK::ty_array, pcK::std_types.longint_type, 2, 3);
   table->mno = cls.module->mno;
   table->host = cls.moduleType;
   table->val = nc::New<pcK::node_rec>();
@@ -374,8 +374,8 @@ TEST_F(ConstTest, ConstantsInDataAreNumberedPerClass) {
   // The next class of the same compilation gets constants of its own: its
   // object file must define them.
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
-  opAttrs::module_no = other.module->mno;
-  opAttrs::module_obj = other.module;
+  opAttrs::unit.module_no = other.module->mno;
+  opAttrs::unit.module_obj = other.module;
   object_rec* d0other = opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
   EXPECT_NE(d0other, d0);
   EXPECT_EQ(d0other->mno, other.module->mno);
@@ -385,8 +385,8 @@ TEST_F(ConstTest, ConstantsInDataAreNumberedPerClass) {
 
   opDef::exi();
   opDef::ini();
-  opAttrs::module_no = cls.module->mno;
-  opAttrs::module_obj = cls.module;
+  opAttrs::unit.module_no = cls.module->mno;
+  opAttrs::unit.module_obj = cls.module;
   EXPECT_EQ(Text(opAttrs::get_float_const(Calc::CalcNewReal(9.0, 8), ir::tc_float, 8)->name), "R'0");
 }
 

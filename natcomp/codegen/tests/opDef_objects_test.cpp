@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(DefinitionTest, ObjectsAreDefinedOnce) {
-  object_rec* v = LocalVar("i", pcK::longint_type);
+  object_rec* v = LocalVar("i", pcK::std_types.longint_type);
   opDef::def_obj(&P(), v);
   std::int32_t locals = P().nLocals;
   opDef::def_obj(&P(), v);
@@ -62,7 +62,7 @@ TEST_F(DefinitionTest, ObjectsAreDefinedOnce) {
   opAttrs::inf_ext_rec* a = Info(v);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->info, 7);
-  EXPECT_EQ(a->proc, opAttrs::proc_no);
+  EXPECT_EQ(a->proc, opAttrs::unit.proc_no);
   const ir::LocalType& l = Local(a->w1);
   EXPECT_EQ(l.obj, v);
   EXPECT_EQ(l.owner, -1);
@@ -73,15 +73,15 @@ TEST_F(DefinitionTest, ObjectsAreDefinedOnce) {
   EXPECT_EQ(l.frameOffset, ir::kNoFrameOffset);
 
   // Definitions that reach themselves, or come while the procedure is in SSA form.
-  object_rec* w = LocalVar("w", pcK::longint_type);
+  object_rec* w = LocalVar("w", pcK::std_types.longint_type);
   w->tags |= 0x400;
   EXPECT_THROW(opDef::def_obj(&P(), w), nc::InternalFailure);
-  object_rec* late = LocalVar("late", pcK::longint_type);
+  object_rec* late = LocalVar("late", pcK::std_types.longint_type);
   P().inSSA = true;
   EXPECT_THROW(opDef::def_obj(&P(), late), nc::InternalFailure);
   P().inSSA = false;
   // A variable needs the procedure its local belongs to.
-  EXPECT_THROW(opDef::def_obj(nullptr, LocalVar("x", pcK::longint_type)), nc::InternalFailure);
+  EXPECT_THROW(opDef::def_obj(nullptr, LocalVar("x", pcK::std_types.longint_type)), nc::InternalFailure);
   EXPECT_THROW(opDef::get_info_attr(&P(), v, 2), nc::InternalFailure);
 }
 
@@ -101,7 +101,7 @@ TEST_F(DefinitionTest, AFieldsFirstRequestLaysOutItsRecord) {
   std::vector<object_rec*> fields;
   for (const char* name : {"a", "b"}) {
     object_rec* f = NewObject(pcK::ob_field, name);
-    f->type = name[0] == 'a' ? pcK::shortint_type : pcK::longreal_type;
+    f->type = name[0] == 'a' ? pcK::std_types.shortint_type : pcK::std_types.longreal_type;
     f->host = pt.record;
     f->mno = pt.record->mno;
     f->next = pt.record->members;
@@ -119,7 +119,7 @@ TEST_F(DefinitionTest, AFieldsFirstRequestLaysOutItsRecord) {
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
   other.record->obj->tags |= 0x800;
   object_rec* f = NewObject(pcK::ob_field, "f");
-  f->type = pcK::longint_type;
+  f->type = pcK::std_types.longint_type;
   f->host = other.record;
   other.record->members = f;
   try {
@@ -157,13 +157,13 @@ TEST_F(DefinitionTest, ProceduresAndModulesGetProcedureEntries) {
     opDef::def_obj(nullptr, r.obj);
     std::int16_t n = opDef::obj_info_word(r.obj);
     EXPECT_EQ(opProcs::obj_proc_no(r.obj), n);
-    const opProcs::proc_info& e = opProcs::procs[static_cast<std::size_t>(n)];
+    const opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(n)];
     EXPECT_EQ(e.obj, r.obj);
     EXPECT_EQ(e.pflags, r.pflags);
     EXPECT_EQ(e.proto, opDef::proto_no_of_type(r.obj->type));
     EXPECT_EQ(Info(r.obj)->info, 6);
   }
-  EXPECT_EQ(opProcs::procs[static_cast<std::size_t>(opDef::obj_info_word(cls.module))].proto, opStd::module_proto);
+  EXPECT_EQ(opProcs::procTables.procs[static_cast<std::size_t>(opDef::obj_info_word(cls.module))].proto, opStd::module_proto);
   EXPECT_EQ(hooked, (std::vector<std::int32_t>{other.module->mno, other.module->mno}));
   opDef::module_hook = nullptr;
 
@@ -184,8 +184,8 @@ TEST_F(DefinitionTest, CodeProceduresGetTheirBytes) {
   for (std::int32_t b : {0x90, 0xC3}) {
     pcK::node_rec* e = nc::New<pcK::node_rec>();
     e->mode = pcK::nd_value;
-    e->type = pcK::shortcard_type;
-    e->val = pcK::value->new_value(xiEnv::nullPos, pcK::shortcard_type);
+    e->type = pcK::std_types.shortcard_type;
+    e->val = pcK::value->new_value(xiEnv::nullPos, pcK::std_types.shortcard_type);
     e->val->set_integer(b);
     *tail = e;
     tail = &e->next;
@@ -201,8 +201,8 @@ TEST_F(DefinitionTest, CodeProceduresGetTheirBytes) {
   badBody->mode = pcK::nd_aggregate;
   badBody->l = nc::New<pcK::node_rec>();
   badBody->l->mode = pcK::nd_value;
-  badBody->l->type = pcK::longint_type;
-  badBody->l->val = pcK::value->new_value(xiEnv::nullPos, pcK::longint_type);
+  badBody->l->type = pcK::std_types.longint_type;
+  badBody->l->val = pcK::value->new_value(xiEnv::nullPos, pcK::std_types.longint_type);
   badBody->l->val->set_integer(256);
   bad->val = badBody;
   try {
@@ -215,16 +215,16 @@ TEST_F(DefinitionTest, CodeProceduresGetTheirBytes) {
 
 TEST_F(DefinitionTest, VariablesOfOtherModulesAndIndirectGlobals) {
   model_test::JavaClass lib = defs_test::AddClass("pkg/Lib");
-  object_rec* v = Global("count", pcK::longint_type, lib.module);
+  object_rec* v = Global("count", pcK::std_types.longint_type, lib.module);
   opDef::def_obj(&P(), v);
   EXPECT_EQ(Local(Info(v)->w1).owner, lib.module->mno + 1);
   EXPECT_EQ(Info(v)->info, 7);
 
   // Exported from another DLL while USEDLL is on: reached through a pointer.
   opAttrs::set_ext_name(lib.module, "lib.dll");
-  opAttrs::option_word = opAttrs::ow_usedll;
-  opAttrs::dll_name = nc::StrOf("app.dll");
-  object_rec* ind = Global("shared", pcK::longreal_type, lib.module);
+  opAttrs::target.option_word = opAttrs::ow_usedll;
+  opAttrs::target.dll_name = nc::StrOf("app.dll");
+  object_rec* ind = Global("shared", pcK::std_types.longreal_type, lib.module);
   opAttrs::mark_exported(ind);
   opDef::def_obj(&P(), ind);
   opAttrs::inf_ext_rec* a = Info(ind);
@@ -244,11 +244,11 @@ TEST_F(DefinitionTest, VariablesOfOtherModulesAndIndirectGlobals) {
   EXPECT_EQ(target.kind, ir::pk_local);
   EXPECT_TRUE(target.argFlags & opDef::af_storeThrough);
   EXPECT_EQ(CountTriads(P(), ir::o_loadmem), 1);
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
 }
 
 TEST_F(DefinitionTest, GlobalsGetANewLocalInEveryProcedure) {
-  object_rec* g = Global("total", pcK::longint_type, cls.module);
+  object_rec* g = Global("total", pcK::std_types.longint_type, cls.module);
   ir::Arg first;
   opDef::obj_arg(P(), xiEnv::nullPos, g, 0, first);
   EXPECT_EQ(first.kind, ir::pk_local);
@@ -266,11 +266,11 @@ TEST_F(DefinitionTest, GlobalsGetANewLocalInEveryProcedure) {
   EXPECT_EQ(other.kind, ir::pk_local);
   EXPECT_EQ(other.index, 1);
   EXPECT_EQ(Info(g)->w1, 1);
-  EXPECT_EQ(Info(g)->proc, opAttrs::proc_no);
+  EXPECT_EQ(Info(g)->proc, opAttrs::unit.proc_no);
 }
 
 TEST_F(DefinitionTest, AddressesAndOffsets) {
-  object_rec* v = LocalVar("buf", pcK::longint_type);
+  object_rec* v = LocalVar("buf", pcK::std_types.longint_type);
   ir::Arg addr;
   opDef::obj_arg(P(), xiEnv::nullPos, v, opDef::rq_address, addr);
   EXPECT_EQ(addr.kind, ir::pk_addr);
@@ -293,7 +293,7 @@ TEST_F(DefinitionTest, AddressesAndOffsets) {
   // A field is an offset the caller adds to the record's address.
   model_test::JavaClass pt = defs_test::AddClass("pkg/P");
   object_rec* f = NewObject(pcK::ob_field, "f");
-  f->type = pcK::longint_type;
+  f->type = pcK::std_types.longint_type;
   f->host = pt.record;
   pt.record->members = f;
   ir::Arg field;
@@ -304,7 +304,7 @@ TEST_F(DefinitionTest, AddressesAndOffsets) {
 }
 
 TEST_F(DefinitionTest, InSSAFormValuesOfLocalsAreLoads) {
-  object_rec* v = LocalVar("s", pcK::longint_type);
+  object_rec* v = LocalVar("s", pcK::std_types.longint_type);
   opDef::def_obj(&P(), v);
   P().inSSA = true;
   P().setWidth = 64;
@@ -349,8 +349,8 @@ TEST_F(DefinitionTest, TemporariesAreReusedAcrossStatements) {
   // A new class starts again from 0.
   opDef::exi();
   opDef::ini();
-  opAttrs::module_no = cls.module->mno;
-  opAttrs::module_obj = cls.module;
+  opAttrs::unit.module_no = cls.module->mno;
+  opAttrs::unit.module_obj = cls.module;
   StartProcedure(NewMethod("fresh", cls.moduleType));
   opDef::get_temp(P(), ir::tc_ref, 4, a);
   EXPECT_EQ(Text(Local(a).name), "$_0");
@@ -370,7 +370,7 @@ TEST_F(DefinitionTest, TypeDescriptorsAndTheirOffsets) {
   } rows[] = {{"own class", cls.record, cls.record->obj, 8},
               {"own class pointer", cls.pointer, cls.record->obj, 8},
               {"imported class", imported.record, imported.record->obj, 0},
-              {"primitive", pcK::longint_type, intTD.record->obj, 0}};
+              {"primitive", pcK::std_types.longint_type, intTD.record->obj, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     object_rec* obj = nullptr;
@@ -400,17 +400,17 @@ TEST_F(DefinitionTest, TypeDescriptorsAndTheirOffsets) {
 
   object_rec* obj = nullptr;
   std::int32_t offset = -1;
-  EXPECT_FALSE(opDef::type_desc_obj(P(), pcK::shortcard_type, obj, offset, true));
+  EXPECT_FALSE(opDef::type_desc_obj(P(), pcK::std_types.shortcard_type, obj, offset, true));
   EXPECT_EQ(obj, nullptr);
   ir::Arg none;
-  EXPECT_THROW(opDef::type_desc_addr(P(), pcK::shortcard_type, none), nc::InternalFailure);
+  EXPECT_THROW(opDef::type_desc_addr(P(), pcK::std_types.shortcard_type, none), nc::InternalFailure);
   P().inSSA = true;
   EXPECT_THROW(opDef::make_desc(P(), cls.record), nc::InternalFailure);
   P().inSSA = false;
 
   // A special operand for an array type describes its element class.
   ir::Triade* t = ir::NewTriadeInit(P(), 1, ir::o_call, ir::tc_void, 0);
-  opDef::type_desc_param(P(), t->params[0], model_test::JavaArrayOf(model_test::JavaArrayOf(pcK::longint_type)));
+  opDef::type_desc_param(P(), t->params[0], model_test::JavaArrayOf(model_test::JavaArrayOf(pcK::std_types.longint_type)));
   EXPECT_EQ(t->params[0]->kind, ir::pk_special);
   EXPECT_TRUE(intTD.record->obj->tags & 0x8000);
   pcO::primTDCache = saved;
@@ -434,8 +434,8 @@ struct_rec* ProcType(std::uint8_t lang, struct_rec* result, std::vector<struct_r
 std::vector<opProcs::param> Params(std::int16_t proto) { return opProcs::proto(proto)->protoParams; }
 
 TEST_F(DefinitionTest, PrototypesOfProcedureTypes) {
-  struct_rec* ldr = pcK::ld_real_type;
-  std::int16_t n = opDef::proto_no_of_type(ProcType(3, pcK::longint_type, {pcK::shortint_type, pcK::longreal_type, ldr}));
+  struct_rec* ldr = pcK::std_types.ld_real_type;
+  std::int16_t n = opDef::proto_no_of_type(ProcType(3, pcK::std_types.longint_type, {pcK::std_types.shortint_type, pcK::std_types.longreal_type, ldr}));
   opProcs::Proto_rec* p = opProcs::proto(n);
   EXPECT_EQ(p->lang, 3);
   EXPECT_EQ(p->pushOrder, 1);
@@ -449,7 +449,7 @@ TEST_F(DefinitionTest, PrototypesOfProcedureTypes) {
   EXPECT_EQ(p->resWord, 28);
 
   // Class byte 6: laid out from the last parameter.
-  std::int16_t r = opDef::proto_no_of_type(ProcType(6, pcK::void_type, {pcK::longint_type, pcK::longint_type, pcK::longint_type}));
+  std::int16_t r = opDef::proto_no_of_type(ProcType(6, pcK::std_types.void_type, {pcK::std_types.longint_type, pcK::std_types.longint_type, pcK::std_types.longint_type}));
   EXPECT_EQ(opProcs::proto(r)->pushOrder, 0);
   std::vector<std::int32_t> offsets;
   for (const opProcs::param& q : Params(r)) offsets.push_back(q.poffset);
@@ -458,7 +458,7 @@ TEST_F(DefinitionTest, PrototypesOfProcedureTypes) {
   EXPECT_EQ(opProcs::proto(r)->resLoc, 0);
   // With slots of different sizes every parameter keeps a slot of its own,
   // above those that follow it, and the result word lies above them all.
-  std::int16_t mixed = opDef::proto_no_of_type(ProcType(6, pcK::longint_type, {pcK::longint_type, pcK::longreal_type, ldr}));
+  std::int16_t mixed = opDef::proto_no_of_type(ProcType(6, pcK::std_types.longint_type, {pcK::std_types.longint_type, pcK::std_types.longreal_type, ldr}));
   offsets.clear();
   for (const opProcs::param& q : Params(mixed)) offsets.push_back(q.poffset);
   EXPECT_EQ(offsets, (std::vector<std::int32_t>{24, 16, 4}));
@@ -469,18 +469,18 @@ TEST_F(DefinitionTest, PrototypesOfProcedureTypes) {
   // references are single references.
   object_rec* native = NewObject(pcK::ob_eproc, "nat");
   native->xtags |= 0x100;
-  struct_rec* nt = ProcType(3, pcK::void_type, {pcK::shortint_type, pcK::longlongint_type}, native);
+  struct_rec* nt = ProcType(3, pcK::std_types.void_type, {pcK::std_types.shortint_type, pcK::std_types.longlongint_type}, native);
   std::int16_t k = opDef::proto_no_of_type(nt);
   EXPECT_EQ(Params(k), (std::vector<opProcs::param>{{2, 0, ir::tc_int, 4, 0xFF, 4}, {2, 0, ir::tc_int, 8, 0xFF, 8}}));
   EXPECT_EQ(opProcs::proto(k)->typeObj, native);
   EXPECT_EQ(opDef::proto_no_of_type(nt), k);  // built once
-  EXPECT_EQ(opProcs::nProtos, k + 1);
+  EXPECT_EQ(opProcs::procTables.nProtos, k + 1);
 
   EXPECT_EQ(opDef::proto_no_of_type(cls.moduleType), opStd::module_proto);
-  EXPECT_THROW(opDef::proto_no_of_type(pcK::longint_type), nc::InternalFailure);
-  EXPECT_THROW(opDef::proto_no_of_type(ProcType(3, pcK::void_type, {model_test::JavaArrayOf(pcK::longint_type)->base})),
+  EXPECT_THROW(opDef::proto_no_of_type(pcK::std_types.longint_type), nc::InternalFailure);
+  EXPECT_THROW(opDef::proto_no_of_type(ProcType(3, pcK::std_types.void_type, {model_test::JavaArrayOf(pcK::std_types.longint_type)->base})),
                nc::InternalFailure);  // an open array in a class-byte-3 type
-  struct_rec* byRef = ProcType(3, pcK::void_type, {pcK::longint_type});
+  struct_rec* byRef = ProcType(3, pcK::std_types.void_type, {pcK::std_types.longint_type});
   byRef->members->mode = pcK::ob_varpar;
   EXPECT_THROW(opDef::proto_no_of_type(byRef), nc::InternalFailure);
   EXPECT_THROW(opDef::proto_no_of_type(ProcType(3, cls.record, {})), nc::InternalFailure);  // a record result

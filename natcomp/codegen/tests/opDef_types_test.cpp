@@ -106,19 +106,19 @@ TEST_F(ProcTest, TypeInfoAndConstantClasses) {
   opDef::type_info(Type(pcK::ty_array_of, Type(pcK::ty_longint)), cls, size);
   EXPECT_EQ(cls, ir::tc_arr);
   EXPECT_EQ(size, 0xFF);
-  opDef::value_class_size(pcK::ZZ_type, cls, size);
+  opDef::value_class_size(pcK::std_types.ZZ_type, cls, size);
   EXPECT_EQ(cls, ir::tc_int);
   EXPECT_EQ(size, 4);
   EXPECT_TRUE(errors->messages.empty());
-  opDef::value_class_size(pcK::longreal_type, cls, size);
+  opDef::value_class_size(pcK::std_types.longreal_type, cls, size);
   EXPECT_EQ(cls, ir::tc_float);
   EXPECT_EQ(size, 8);
   // The stand-in code generator gives these answers to the object model.
-  EXPECT_EQ(pcK::code->TypeSize(1, pcK::longint_type), 32);
-  EXPECT_EQ(pcK::code->TypeSize(2, pcK::longint_type), 4);
-  EXPECT_EQ(pcK::code->TypeSize(3, pcK::ld_real_type), 10);
+  EXPECT_EQ(pcK::code->TypeSize(1, pcK::std_types.longint_type), 32);
+  EXPECT_EQ(pcK::code->TypeSize(2, pcK::std_types.longint_type), 4);
+  EXPECT_EQ(pcK::code->TypeSize(3, pcK::std_types.ld_real_type), 10);
   EXPECT_EQ(pcK::code->TypeSize(1, Type(pcK::ty_array_of, Type(pcK::ty_longint))), -1);
-  EXPECT_THROW(pcK::code->TypeSize(4, pcK::longint_type), nc::InternalFailure);
+  EXPECT_THROW(pcK::code->TypeSize(4, pcK::std_types.longint_type), nc::InternalFailure);
   EXPECT_EQ(pcK::code->TypeAlign(Type(pcK::ty_record)), 8);
   // An array the target cannot hold.
   EXPECT_THROW(opDef::type_size(Type(pcK::ty_array, Type(pcK::ty_longreal), 0x10000000)), nc::InternalFailure);
@@ -128,14 +128,14 @@ TEST_F(ProcTest, CharactersAndArrayLevels) {
   EXPECT_TRUE(opDef::is_char_type(Type(pcK::ty_char)));
   EXPECT_TRUE(opDef::is_char_type(Type(pcK::ty_range, Type(pcK::ty_char))));
   EXPECT_FALSE(opDef::is_char_type(Type(pcK::ty_uchar)));
-  struct_rec* leaf = pcK::longint_type;
+  struct_rec* leaf = pcK::std_types.longint_type;
   struct_rec* t = Type(pcK::ty_pointer, Type(pcK::ty_array, Type(pcK::ty_array, leaf, 3), 2));
   EXPECT_EQ(opDef::array_dims(t), 2);
   EXPECT_EQ(t, leaf);
-  struct_rec* java = model_test::JavaArrayOf(model_test::JavaArrayOf(pcK::uchar_type));
+  struct_rec* java = model_test::JavaArrayOf(model_test::JavaArrayOf(pcK::std_types.uchar_type));
   EXPECT_EQ(opDef::array_dims(java), 2);
-  EXPECT_EQ(java, pcK::uchar_type);
-  struct_rec* scalar = pcK::longint_type;
+  EXPECT_EQ(java, pcK::std_types.uchar_type);
+  struct_rec* scalar = pcK::std_types.longint_type;
   EXPECT_EQ(opDef::array_dims(scalar), 0);
 }
 
@@ -157,7 +157,7 @@ TEST_F(ProcTest, StaticInitialisersOfAClassOrItsBases) {
   EXPECT_FALSE(opDef::class_has_flag4000(leaf.record));
   leaf.module->xtags |= 0x4000;
   EXPECT_TRUE(opDef::class_has_flag4000(leaf.record));
-  EXPECT_THROW(opDef::class_has_flag4000(pcK::longint_type), nc::InternalFailure);
+  EXPECT_THROW(opDef::class_has_flag4000(pcK::std_types.longint_type), nc::InternalFailure);
 }
 
 object_rec* Field(struct_rec* rec, const char* name, struct_rec* type, bool host = false) {
@@ -181,13 +181,13 @@ std::int32_t Offset(object_rec* f) {
 
 TEST_F(ProcTest, RecordsAreLaidOutOnceFromTheBaseSize) {
   model_test::JavaClass base = defs_test::AddClass("pkg/Point");
-  object_rec* lock = Field(base.record, "@jsync", pcK::longint_type);
-  object_rec* x = Field(base.record, "x", pcK::shortint_type);
+  object_rec* lock = Field(base.record, "@jsync", pcK::std_types.longint_type);
+  object_rec* x = Field(base.record, "x", pcK::std_types.shortint_type);
   model_test::JavaClass sub = defs_test::AddClass("pkg/Point3");
   sub.record->base = base.record;
-  object_rec* z = Field(sub.record, "z", pcK::longreal_type);
-  object_rec* flag = Field(sub.record, "flag", pcK::integer_type);
-  object_rec* w = Field(sub.record, "w", pcK::longint_type);
+  object_rec* z = Field(sub.record, "z", pcK::std_types.longreal_type);
+  object_rec* flag = Field(sub.record, "flag", pcK::std_types.integer_type);
+  object_rec* w = Field(sub.record, "w", pcK::std_types.longint_type);
 
   EXPECT_FALSE(opDef::is_laid_out(sub.record));
   EXPECT_EQ(opDef::type_size(sub.record), 20);
@@ -211,7 +211,7 @@ TEST_F(ProcTest, RecordsAreLaidOutOnceFromTheBaseSize) {
   EXPECT_EQ(opDef::record_size(onlyBase.record), 20);
 
   model_test::JavaClass bad = defs_test::AddClass("pkg/Bad");
-  object_rec* notField = Field(bad.record, "m", pcK::longint_type);
+  object_rec* notField = Field(bad.record, "m", pcK::std_types.longint_type);
   notField->mode = pcK::ob_var;
   EXPECT_THROW(opDef::record_size(bad.record), nc::InternalFailure);
 }
@@ -221,15 +221,15 @@ TEST_F(ProcTest, HostRecordedLayoutsAreKeptExactly) {
   base.record->obj = nc::New<pcO::eobject_rec>();
   pcK::InitObject(base.record->obj, pcK::ob_type);
   base.record->obj->type = base.record;
-  object_rec* a = Field(base.record, "a", pcK::longint_type, true);
-  object_rec* b = Field(base.record, "b", pcK::longreal_type, true);
+  object_rec* a = Field(base.record, "a", pcK::std_types.longint_type, true);
+  object_rec* b = Field(base.record, "b", pcK::std_types.longreal_type, true);
   pcO::SetFieldOffset(a, 20);  // a hole before it and overlapping b
   pcO::SetFieldOffset(b, 16);
   pcO::SetClassSize(base.record->obj, 40);
 
   model_test::JavaClass sub = defs_test::AddClass("pkg/Sub");
   sub.record->base = base.record;
-  object_rec* c = Field(sub.record, "c", pcK::shortint_type);
+  object_rec* c = Field(sub.record, "c", pcK::std_types.shortint_type);
   EXPECT_EQ(opDef::record_size(sub.record), 41);
   EXPECT_EQ(Offset(a), 20);
   EXPECT_EQ(Offset(b), 16);
@@ -241,7 +241,7 @@ TEST_F(ProcTest, HostRecordedLayoutsAreKeptExactly) {
   partial.record->obj = nc::New<pcO::eobject_rec>();
   pcK::InitObject(partial.record->obj, pcK::ob_type);
   partial.record->obj->type = partial.record;
-  Field(partial.record, "d", pcK::longint_type, true);
+  Field(partial.record, "d", pcK::std_types.longint_type, true);
   pcO::SetClassSize(partial.record->obj, 8);
   EXPECT_THROW(opDef::record_size(partial.record), nc::InternalFailure);
 }

@@ -19,10 +19,10 @@ using Lines = std::vector<std::string>;
 // environment local; a Java callee gets flags 8, 23 and 26 (and 18 outside
 // try blocks).
 TEST_F(CallTest, StaticCallArgumentOrder) {
-  object_rec* foo = Method(cls, "foo", pcK::longint_type, {pcK::longint_type, pcK::longint_type});
-  object_rec* a = Local("a", pcK::longint_type, true);
-  object_rec* b = Local("b", pcK::longint_type, true);
-  Value(Call(foo, {Bin(pcK::sb_plus, pcK::longint_type, Use(a), Int(1)), Bin(pcK::sb_plus, pcK::longint_type, Use(b), Int(2))}));
+  object_rec* foo = Method(cls, "foo", pcK::std_types.longint_type, {pcK::std_types.longint_type, pcK::std_types.longint_type});
+  object_rec* a = Local("a", pcK::std_types.longint_type, true);
+  object_rec* b = Local("b", pcK::std_types.longint_type, true);
+  Value(Call(foo, {Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(a), Int(1)), Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(b), Int(2))}));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_add int4 l2, #2:int4",
                           "v1 = o_add int4 l3, #1:int4",
@@ -34,9 +34,9 @@ TEST_F(CallTest, StaticCallArgumentOrder) {
 // With a side effect among the arguments they go first to last, and an
 // argument that is a local is copied first: foo(i, g()).
 TEST_F(CallTest, SideEffectArguments) {
-  object_rec* foo = Method(cls, "foo", pcK::void_type, {pcK::longint_type, pcK::longint_type});
-  object_rec* g = Method(cls, "g", pcK::longint_type, {});
-  object_rec* i = Local("i", pcK::longint_type, true);
+  object_rec* foo = Method(cls, "foo", pcK::std_types.void_type, {pcK::std_types.longint_type, pcK::std_types.longint_type});
+  object_rec* g = Method(cls, "g", pcK::std_types.longint_type, {});
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
   node_rec* second = Call(g, {});
   second->nflags |= opE::nf_sideEffects;
   Value(Call(foo, {Use(i), second}));
@@ -51,10 +51,10 @@ TEST_F(CallTest, SideEffectArguments) {
 // A virtual call reads the receiver's descriptor word before the
 // arguments and the slot word at 0x9C + 4 * 5 after them.
 TEST_F(CallTest, VirtualCall) {
-  object_rec* m = Method(cls, "m", pcK::longint_type, {pcK::longint_type}, false, 5);
+  object_rec* m = Method(cls, "m", pcK::std_types.longint_type, {pcK::std_types.longint_type}, false, 5);
   object_rec* o = Local("o", cls.pointer, true);
-  object_rec* x = Local("x", pcK::longint_type, true);
-  Value(Invoke(Use(o), m, {Bin(pcK::sb_plus, pcK::longint_type, Use(x), Int(1))}));
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
+  Value(Invoke(Use(o), m, {Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(x), Int(1))}));
   EXPECT_EQ(Triads(), (Lines{
                           "o_chknil ref4 l2 {0,18}",
                           "v0 = o_add ref4 l2, #-4:int4",
@@ -72,8 +72,8 @@ TEST_F(CallTest, VirtualCall) {
 // calls g() first.  The descriptor and slot words are read after the
 // check.
 TEST_F(CallTest, VirtualCallArgumentBeforeTheReceiverCheck) {
-  object_rec* m = Method(cls, "m", pcK::longint_type, {pcK::longint_type}, false, 5);
-  object_rec* g = Method(cls, "g", pcK::longint_type, {});
+  object_rec* m = Method(cls, "m", pcK::std_types.longint_type, {pcK::std_types.longint_type}, false, 5);
+  object_rec* g = Method(cls, "g", pcK::std_types.longint_type, {});
   object_rec* o = Local("o", cls.pointer, true);
   node_rec* arg = Call(g, {});
   arg->nflags |= opE::nf_sideEffects;
@@ -105,12 +105,12 @@ class ReceiverCheckTest : public CallTest {
     return call < check;
   }
   node_rec* Effect() {
-    node_rec* n = Call(Method(cls, "g", pcK::longint_type, {}), {});
+    node_rec* n = Call(Method(cls, "g", pcK::std_types.longint_type, {}), {});
     n->nflags |= opE::nf_sideEffects;
     return n;
   }
   void BoundCall(node_rec* arg) {
-    object_rec* b = Method(cls, "b", pcK::void_type, {pcK::longint_type}, false);
+    object_rec* b = Method(cls, "b", pcK::std_types.void_type, {pcK::std_types.longint_type}, false);
     node_rec* receiver = Use(Local("o", cls.pointer, true));
     receiver->nflags |= kReceiverMark | opE::nf_check;
     Value(Call(b, {receiver, arg}));
@@ -124,20 +124,20 @@ TEST_F(ReceiverCheckTest, BoundCallArgumentWithEffect) {
 }
 
 TEST_F(ReceiverCheckTest, BoundCallConstantArgument) {
-  Method(cls, "g", pcK::longint_type, {});
+  Method(cls, "g", pcK::std_types.longint_type, {});
   BoundCall(Int(4));
   EXPECT_FALSE(ArgumentFirst());
 }
 
 TEST_F(ReceiverCheckTest, NullLiteralReceiver) {
-  object_rec* m = Method(cls, "m", pcK::longint_type, {pcK::longint_type}, false, 5);
+  object_rec* m = Method(cls, "m", pcK::std_types.longint_type, {pcK::std_types.longint_type}, false, 5);
   Value(Invoke(Null(), m, {Effect()}));
   EXPECT_TRUE(ArgumentFirst());
 }
 
 // A null receiver: an always-failing null check and the result type's zero.
 TEST_F(CallTest, NullReceiver) {
-  object_rec* m = Method(cls, "m", pcK::longint_type, {}, false, 5);
+  object_rec* m = Method(cls, "m", pcK::std_types.longint_type, {}, false, 5);
   ir::Arg v = Value(Invoke(Null(), m, {}));
   EXPECT_EQ(Triads(), (Lines{
                           "o_chknil ref4 #0:ref4 {0,18}",
@@ -150,10 +150,10 @@ TEST_F(CallTest, NullReceiver) {
 // saved and restored, the word at 4 tested, and a node of its own that calls
 // V2U_NativeExit.
 TEST_F(CallTest, NativeCall) {
-  object_rec* n = Method(cls, "nat", pcK::longint_type, {pcK::shortint_type});
+  object_rec* n = Method(cls, "nat", pcK::std_types.longint_type, {pcK::std_types.shortint_type});
   n->mode = pcK::ob_eproc;
   n->xtags |= pcK::xtag_native;
-  Value(Call(n, {Int(3, pcK::shortint_type)}));
+  Value(Call(n, {Int(3, pcK::std_types.shortint_type)}));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_conv int1>int4 #3:int1",
                           "v1 = o_add ref4 l0, #20:int4",
@@ -177,15 +177,15 @@ TEST_F(CallTest, Intrinsics) {
   model_test::JavaClass math = defs_test::AddClass("java/lang/Math");
   model_test::JavaClass strict = defs_test::AddClass("java/lang/StrictMath");
   model_test::JavaClass flt = defs_test::AddClass("java/lang/Float");
-  object_rec* sqrt1 = Method(math, "sqrt", pcK::longreal_type, {pcK::longreal_type});
-  object_rec* sqrt2 = Method(strict, "sqrt", pcK::longreal_type, {pcK::longreal_type});
-  object_rec* max = Method(math, "max", pcK::longint_type, {pcK::longint_type, pcK::longint_type});
-  object_rec* absI = Method(math, "abs", pcK::longint_type, {pcK::longint_type});
-  object_rec* f2i = Method(flt, "floatToIntBits", pcK::longint_type, {pcK::real_type});
-  object_rec* i2f = Method(flt, "intBitsToFloat", pcK::real_type, {pcK::longint_type});
-  object_rec* d = Local("d", pcK::longreal_type, true);
-  object_rec* i = Local("i", pcK::longint_type, true);
-  object_rec* f = Local("f", pcK::real_type, true);
+  object_rec* sqrt1 = Method(math, "sqrt", pcK::std_types.longreal_type, {pcK::std_types.longreal_type});
+  object_rec* sqrt2 = Method(strict, "sqrt", pcK::std_types.longreal_type, {pcK::std_types.longreal_type});
+  object_rec* max = Method(math, "max", pcK::std_types.longint_type, {pcK::std_types.longint_type, pcK::std_types.longint_type});
+  object_rec* absI = Method(math, "abs", pcK::std_types.longint_type, {pcK::std_types.longint_type});
+  object_rec* f2i = Method(flt, "floatToIntBits", pcK::std_types.longint_type, {pcK::std_types.real_type});
+  object_rec* i2f = Method(flt, "intBitsToFloat", pcK::std_types.real_type, {pcK::std_types.longint_type});
+  object_rec* d = Local("d", pcK::std_types.longreal_type, true);
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
+  object_rec* f = Local("f", pcK::std_types.real_type, true);
   Value(Call(sqrt1, {Use(d)}));
   Value(Call(sqrt2, {Use(d)}));
   Value(Call(max, {Use(i), Use(i)}));
@@ -211,10 +211,10 @@ TEST_F(CallTest, IntrinsicBody) {
   model_test::JavaClass math = defs_test::AddClass("java/lang/Math");
   model_test::JavaClass strict = defs_test::AddClass("java/lang/StrictMath");
   for (const char* name : {"sin", "cos", "tan", "atan", "log"}) {
-    EXPECT_FALSE(opE::is_intrinsic(Method(math, name, pcK::longreal_type, {pcK::longreal_type}))) << name;
-    EXPECT_FALSE(opE::is_intrinsic(Method(strict, name, pcK::longreal_type, {pcK::longreal_type}))) << name;
+    EXPECT_FALSE(opE::is_intrinsic(Method(math, name, pcK::std_types.longreal_type, {pcK::std_types.longreal_type}))) << name;
+    EXPECT_FALSE(opE::is_intrinsic(Method(strict, name, pcK::std_types.longreal_type, {pcK::std_types.longreal_type}))) << name;
   }
-  object_rec* sqrt = Method(math, "sqrt", pcK::longreal_type, {pcK::longreal_type});
+  object_rec* sqrt = Method(math, "sqrt", pcK::std_types.longreal_type, {pcK::std_types.longreal_type});
   StartProcedure(sqrt);
   EXPECT_TRUE(opE::gen_intrinsic_body(P(), sqrt));
   ControlGraph::FinishNode(P());
@@ -227,10 +227,10 @@ TEST_F(CallTest, IntrinsicBody) {
 // A removed method: the arguments for their effects, warning 340 with the
 // qualified name, the run-time report, and the result type's zero.
 TEST_F(CallTest, RemovedMethod) {
-  object_rec* foo = Method(cls, "foo", pcK::longint_type, {pcK::longint_type});
+  object_rec* foo = Method(cls, "foo", pcK::std_types.longint_type, {pcK::std_types.longint_type});
   foo->xtags |= opE::xt_removed;
-  object_rec* i = Local("i", pcK::longint_type, true);
-  ir::Arg v = Value(Call(foo, {Bin(pcK::sb_plus, pcK::longint_type, Use(i), Int(1))}));
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
+  ir::Arg v = Value(Call(foo, {Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(i), Int(1))}));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_add int4 l1, #1:int4",
                           "o_call void0 proc2:R2A_RedundantMethod {16,18} proto 5",
@@ -245,7 +245,7 @@ TEST_F(CallTest, RemovedMethod) {
 // Under "dynlink_natives" a native with index 2 of a class with 11 virtual
 // slots is called through the descriptor word at 0x9C + 4 * 13.
 TEST_F(CallTest, DynamicallyLinkedNative) {
-  object_rec* n = Method(cls, "nat", pcK::void_type, {}, true, 2);
+  object_rec* n = Method(cls, "nat", pcK::std_types.void_type, {}, true, 2);
   n->mode = pcK::ob_eproc;
   n->xtags |= pcK::xtag_native;
   xiEnv::config->NewOption(nc::Chars("dynlink_natives"), true, -1);
@@ -266,9 +266,9 @@ TEST_F(CallTest, IndexOfFlags) {
   model_test::JavaClass str = defs_test::AddClass("java/lang/String");
   str.record->obj->name = nc::StrOf("java/lang/String");
   object_rec* s = Local("s", str.pointer, true);
-  object_rec* i = Local("i", pcK::longint_type, true);
-  object_rec* byString = Method(str, "indexOf", pcK::longint_type, {str.pointer, pcK::longint_type}, false, 3);
-  object_rec* byChar = Method(str, "indexOf", pcK::longint_type, {pcK::longint_type}, false, 4);
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
+  object_rec* byString = Method(str, "indexOf", pcK::std_types.longint_type, {str.pointer, pcK::std_types.longint_type}, false, 3);
+  object_rec* byChar = Method(str, "indexOf", pcK::std_types.longint_type, {pcK::std_types.longint_type}, false, 4);
   Value(Invoke(Use(s), byString, {Use(s), Use(i)}));
   Value(Invoke(Use(s), byChar, {Use(i)}));
   std::vector<ir::Triade*> calls;
@@ -287,7 +287,7 @@ TEST_F(CallTest, InterfaceCall) {
   intf.module->xtags |= pcK::xtag_interface;
   struct_rec* fake = defs_test::TypeOf(pcK::ty_longlongint, nullptr, 0, 3);
   fake->obj = intf.record->obj;
-  object_rec* run = Method(intf, "run", pcK::void_type, {}, false, 2);
+  object_rec* run = Method(intf, "run", pcK::std_types.void_type, {}, false, 2);
   object_rec* r = Local("r", fake, true);
   Value(Invoke(Use(r), run, {}));
   EXPECT_EQ(Triads(), (Lines{

@@ -53,8 +53,8 @@ TEST_F(CondTest, ComparisonTable) {
       {pcK::sb_leq, ir::o_ifle, false, false}, {pcK::sb_gtr, ir::o_ifle, false, true},
       {pcK::sb_geq, ir::o_ifle, true, false},  {pcK::sb_lss, ir::o_ifle, true, true},
   };
-  object_rec* a = Local("a", pcK::longint_type);
-  object_rec* b = Local("b", pcK::longint_type);
+  object_rec* a = Local("a", pcK::std_types.longint_type);
+  object_rec* b = Local("b", pcK::std_types.longint_type);
   for (const Row& row : rows) {
     P().currentNode = ControlGraph::AddNode(P());
     std::int32_t n = P().currentNode;
@@ -73,8 +73,8 @@ TEST_F(CondTest, ComparisonTable) {
 // Floating comparisons: flag 17 when exactly one of the unordered mark and
 // the arc exchange holds.
 TEST_F(CondTest, FloatingSense) {
-  object_rec* x = Local("x", pcK::longreal_type);
-  object_rec* y = Local("y", pcK::longreal_type);
+  object_rec* x = Local("x", pcK::std_types.longreal_type);
+  object_rec* y = Local("y", pcK::std_types.longreal_type);
   struct Row {
     std::uint8_t sub;
     bool unordered;
@@ -97,8 +97,8 @@ TEST_F(CondTest, FloatingSense) {
 // A conditional and: the left branch ends its node, the right one is placed
 // in a new node reached by the left's true arc; a negation exchanges T and F.
 TEST_F(CondTest, ConditionalChains) {
-  object_rec* a = Local("a", pcK::longint_type);
-  object_rec* b = Local("b", pcK::longint_type);
+  object_rec* a = Local("a", pcK::std_types.longint_type);
+  object_rec* b = Local("b", pcK::std_types.longint_type);
   std::int32_t start = P().currentNode;
   node_rec* both = Bin(pcK::sb_cand, Bool(), Bin(pcK::sb_equ, Bool(), Use(a), Int(1)),
                        Bin(pcK::sb_equ, Bool(), Use(b), Int(2)));
@@ -153,7 +153,7 @@ TEST_F(CondTest, FakeObjectComparison) {
 // A comparison as a value: a join with a fi of 1 and 0; the invert request
 // exchanges the true and false nodes.
 TEST_F(CondTest, BooleanValues) {
-  object_rec* a = Local("a", pcK::longint_type);
+  object_rec* a = Local("a", pcK::std_types.longint_type);
   ir::Arg v = Value(Bin(pcK::sb_lss, Bool(), Use(a), Int(5)));
   EXPECT_EQ(v.kind, ir::pk_var);
   ir::Triade* fi = P().vars[static_cast<std::size_t>(v.index)].def;
@@ -185,16 +185,16 @@ TEST_F(CondTest, BooleanValues) {
 // Conditional expressions: a fi of the two values; a branch that ends in a
 // jump (a throw) gives no fi and the other branch's value.
 TEST_F(CondTest, ConditionalExpressions) {
-  object_rec* a = Local("a", pcK::longint_type);
+  object_rec* a = Local("a", pcK::std_types.longint_type);
   node_rec* c = Bin(pcK::sb_gtr, Bool(), Use(a), Int(0));
-  node_rec* e = Node(pcK::nd_if, 0, pcK::longint_type, c, Node(pcK::nd_pair, 0, nullptr, Use(a), Int(7)));
+  node_rec* e = Node(pcK::nd_if, 0, pcK::std_types.longint_type, c, Node(pcK::nd_pair, 0, nullptr, Use(a), Int(7)));
   ir::Arg v = Value(e);
   EXPECT_EQ(P().vars[static_cast<std::size_t>(v.index)].def->op, ir::o_fi);
 
   node_rec* c2 = Bin(pcK::sb_gtr, Bool(), Use(a), Int(1));
-  node_rec* thrown = Node(pcK::nd_throw, 0, pcK::void_type);
-  node_rec* e2 = Node(pcK::nd_if, 0, pcK::longint_type, c2,
-                      Node(pcK::nd_pair, 0, nullptr, Bin(pcK::sb_plus, pcK::longint_type, Use(a), Int(1)), thrown));
+  node_rec* thrown = Node(pcK::nd_throw, 0, pcK::std_types.void_type);
+  node_rec* e2 = Node(pcK::nd_if, 0, pcK::std_types.longint_type, c2,
+                      Node(pcK::nd_pair, 0, nullptr, Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(a), Int(1)), thrown));
   ir::Arg w = Value(e2);
   ASSERT_EQ(w.kind, ir::pk_var);
   EXPECT_EQ(P().vars[static_cast<std::size_t>(w.index)].def->op, ir::o_add);
@@ -202,8 +202,8 @@ TEST_F(CondTest, ConditionalExpressions) {
   ASSERT_EQ(expr_test::statements.size(), 1u);
   EXPECT_EQ(expr_test::statements[0], thrown);
 
-  node_rec* void_if = Node(pcK::nd_if, 0, pcK::longint_type, c2, Node(pcK::nd_pair, 0, nullptr, thrown, thrown));
-  void_if->type = pcK::void_type;
+  node_rec* void_if = Node(pcK::nd_if, 0, pcK::std_types.longint_type, c2, Node(pcK::nd_pair, 0, nullptr, thrown, thrown));
+  void_if->type = pcK::std_types.void_type;
   EXPECT_THROW(opE::gen_cond_expr(P(), void_if, 0, w), nc::InternalFailure);
   P().currentNode = ControlGraph::AddNode(P());
   Dump();
@@ -212,7 +212,7 @@ TEST_F(CondTest, ConditionalExpressions) {
 // Equality of values that are not register-sized has no translation (no
 // run-time routine compares blocks): an internal failure.
 TEST_F(CondTest, BlockEqualityIsRejected) {
-  struct_rec* arr = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 3);
+  struct_rec* arr = defs_test::TypeOf(pcK::ty_array, pcK::std_types.longint_type, 3);
   object_rec* a = Local("a", arr, true);
   object_rec* b = Local("b", arr, true);
   try {
@@ -226,7 +226,7 @@ TEST_F(CondTest, BlockEqualityIsRejected) {
 
 // A comparison whose address is asked for is kept in a temporary.
 TEST_F(CondTest, ComparisonAddresses) {
-  object_rec* a = Local("a", pcK::longint_type, true);
+  object_rec* a = Local("a", pcK::std_types.longint_type, true);
   ir::Arg r = Value(Bin(pcK::sb_equ, Bool(), Use(a), Int(0)), opDef::rq_address);
   ASSERT_EQ(r.kind, ir::pk_addr);
   EXPECT_EQ(P().locals[static_cast<std::size_t>(r.index)].size, 1);
@@ -237,13 +237,13 @@ TEST_F(CondTest, ComparisonAddresses) {
 }
 
 TEST_F(CondTest, Errors) {
-  object_rec* a = Local("a", pcK::longint_type);
-  EXPECT_THROW(Cond(Bin(pcK::sb_lss, Bool(), Int(1, pcK::ZZ_type), Int(2, pcK::ZZ_type))),
+  object_rec* a = Local("a", pcK::std_types.longint_type);
+  EXPECT_THROW(Cond(Bin(pcK::sb_lss, Bool(), Int(1, pcK::std_types.ZZ_type), Int(2, pcK::std_types.ZZ_type))),
                nc::InternalFailure);
   P().currentNode = ControlGraph::AddNode(P());
   EXPECT_THROW(Cond(Bin(pcK::sb_xor, Bool(), Use(a), Use(a))), nc::InternalFailure);
   P().currentNode = ControlGraph::AddNode(P());
-  EXPECT_THROW(Cond(Node(pcK::nd_while, 0, pcK::void_type)), nc::InternalFailure);
+  EXPECT_THROW(Cond(Node(pcK::nd_while, 0, pcK::std_types.void_type)), nc::InternalFailure);
   P().currentNode = ControlGraph::AddNode(P());
   EXPECT_THROW(Cond(Un(pcK::su_is, Bool(), Use(a))), nc::InternalFailure);
 }

@@ -23,18 +23,18 @@ TEST_F(ExprTest, PrimitiveConversions) {
     const char* line;  // nullptr: no triad
   };
   const Row rows[] = {
-      {pcK::longint_type, pcK::shortint_type, "o_conv int4>int1"},
-      {pcK::longint_type, pcK::uchar_type, "o_conv int4>unsg2"},
-      {pcK::longint_type, pcK::integer_type, "o_conv int4>int2"},
-      {pcK::longint_type, pcK::longlongint_type, "o_conv int4>int8"},
-      {pcK::longlongint_type, pcK::longint_type, "o_conv int8>int4"},
-      {pcK::longint_type, pcK::real_type, "o_conv int4>float4"},
-      {pcK::longlongint_type, pcK::longreal_type, "o_conv int8>float8"},
-      {pcK::real_type, pcK::longreal_type, "o_conv float4>float8"},
-      {pcK::longreal_type, pcK::longint_type, "o_conv float8>int4"},
-      {pcK::real_type, pcK::longlongint_type, "o_conv float4>int8"},
-      {pcK::uchar_type, pcK::longint_type, "o_conv unsg2>int4"},
-      {pcK::shortint_type, pcK::uchar_type, "o_conv int1>unsg2"},
+      {pcK::std_types.longint_type, pcK::std_types.shortint_type, "o_conv int4>int1"},
+      {pcK::std_types.longint_type, pcK::std_types.uchar_type, "o_conv int4>unsg2"},
+      {pcK::std_types.longint_type, pcK::std_types.integer_type, "o_conv int4>int2"},
+      {pcK::std_types.longint_type, pcK::std_types.longlongint_type, "o_conv int4>int8"},
+      {pcK::std_types.longlongint_type, pcK::std_types.longint_type, "o_conv int8>int4"},
+      {pcK::std_types.longint_type, pcK::std_types.real_type, "o_conv int4>float4"},
+      {pcK::std_types.longlongint_type, pcK::std_types.longreal_type, "o_conv int8>float8"},
+      {pcK::std_types.real_type, pcK::std_types.longreal_type, "o_conv float4>float8"},
+      {pcK::std_types.longreal_type, pcK::std_types.longint_type, "o_conv float8>int4"},
+      {pcK::std_types.real_type, pcK::std_types.longlongint_type, "o_conv float4>int8"},
+      {pcK::std_types.uchar_type, pcK::std_types.longint_type, "o_conv unsg2>int4"},
+      {pcK::std_types.shortint_type, pcK::std_types.uchar_type, "o_conv int1>unsg2"},
   };
   for (const Row& row : rows) {
     P().usesFloat = false;
@@ -61,17 +61,17 @@ TEST_F(ExprTest, PrimitiveConversions) {
 // value, the bounds in the source's class; none without the check mark, and
 // none when neither bound is exceeded.
 TEST_F(ExprTest, RangeChecksOfNarrowing) {
-  object_rec* x = Local("x", pcK::longint_type);
-  node_rec* checked = Un(pcK::su_conv, pcK::integer_type, Use(x));
+  object_rec* x = Local("x", pcK::std_types.longint_type);
+  node_rec* checked = Un(pcK::su_conv, pcK::std_types.integer_type, Use(x));
   checked->nflags |= opE::nf_check;
   Value(checked);
-  Value(Un(pcK::su_conv, pcK::integer_type, Use(x)));
-  object_rec* b = Local("b", pcK::shortint_type);
-  node_rec* inRange = Un(pcK::su_conv, pcK::integer_type, Use(b));
+  Value(Un(pcK::su_conv, pcK::std_types.integer_type, Use(x)));
+  object_rec* b = Local("b", pcK::std_types.shortint_type);
+  node_rec* inRange = Un(pcK::su_conv, pcK::std_types.integer_type, Use(b));
   inRange->nflags |= opE::nf_check;
   Value(inRange);
-  object_rec* c = Local("c", pcK::uchar_type);
-  node_rec* sameBounds = Un(pcK::su_conv, pcK::cardinal_type, Use(c));
+  object_rec* c = Local("c", pcK::std_types.uchar_type);
+  node_rec* sameBounds = Un(pcK::su_conv, pcK::std_types.cardinal_type, Use(c));
   sameBounds->nflags |= opE::nf_check;
   Value(sameBounds);
   EXPECT_EQ(Triads(), (Lines{
@@ -92,12 +92,12 @@ TEST_F(ExprTest, NilConversions) {
   i.record->obj->xtags |= pcK::xtag_interface;
   struct_rec* fake = pcK::NewStruct(pcK::ty_longlongint);
   fake->obj = i.record->obj;
-  node_rec* nil = Node(pcK::nd_value, 0, pcK::AA_type);
+  node_rec* nil = Node(pcK::nd_value, 0, pcK::std_types.AA_type);
   nil->val = Calc::CalcZero();
   ir::Arg p = Value(Un(pcK::su_conv, k.pointer, nil));
   EXPECT_EQ(p.kind, ir::pk_intconst);
   EXPECT_EQ(p.val, Calc::CalcZero());
-  node_rec* nil2 = Node(pcK::nd_value, 0, pcK::AA_type);
+  node_rec* nil2 = Node(pcK::nd_value, 0, pcK::std_types.AA_type);
   nil2->val = Calc::CalcZero();
   ir::Arg q = Value(Un(pcK::su_conv, fake, nil2));
   EXPECT_EQ(q.typeClass, ir::tc_int);
@@ -108,9 +108,9 @@ TEST_F(ExprTest, NilConversions) {
 // A cast of an int to a float keeps the bits; with the address request it
 // is the int's address.
 TEST_F(ExprTest, RegisterCasts) {
-  object_rec* x = Local("x", pcK::longint_type);
-  Value(Un(pcK::su_cast, pcK::real_type, Use(x)));
-  ir::Arg a = Value(Un(pcK::su_cast, pcK::real_type, Use(x)), opDef::rq_address);
+  object_rec* x = Local("x", pcK::std_types.longint_type);
+  Value(Un(pcK::su_cast, pcK::std_types.real_type, Use(x)));
+  ir::Arg a = Value(Un(pcK::su_cast, pcK::std_types.real_type, Use(x)), opDef::rq_address);
   EXPECT_EQ(a.kind, ir::pk_addr);
   EXPECT_EQ(Triads(), (Lines{"v0 = o_cast int4>float4 l0", "o_ret void0"}));
 }
@@ -119,8 +119,8 @@ TEST_F(ExprTest, RegisterCasts) {
 // temporary (and used as a target reports error 1009); a narrowing reads
 // the first bytes of the source; a type without size reports error 1010.
 TEST_F(ExprTest, CastsThroughMemory) {
-  struct_rec* small = defs_test::TypeOf(pcK::ty_array, pcK::integer_type, 1);
-  struct_rec* large = defs_test::TypeOf(pcK::ty_array, pcK::integer_type, 2);
+  struct_rec* small = defs_test::TypeOf(pcK::ty_array, pcK::std_types.integer_type, 1);
+  struct_rec* large = defs_test::TypeOf(pcK::ty_array, pcK::std_types.integer_type, 2);
   object_rec* s = Local("s", small, true);
   object_rec* l = Local("l", large, true);
   ir::Arg wide = Value(Un(pcK::su_cast, large, Use(s)));
@@ -133,13 +133,13 @@ TEST_F(ExprTest, CastsThroughMemory) {
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].number, 1009);
 
-  ir::Arg narrow = Value(Un(pcK::su_cast, pcK::integer_type, Use(l)));
+  ir::Arg narrow = Value(Un(pcK::su_cast, pcK::std_types.integer_type, Use(l)));
   EXPECT_EQ(narrow.kind, ir::pk_var);
   EXPECT_EQ(P().vars[static_cast<std::size_t>(narrow.index)].def->op, ir::o_loadmem);
   ir::Arg target = Value(Un(pcK::su_cast, small, Use(l)), opDef::rq_target);
   EXPECT_EQ(target.argFlags & opDef::af_storeThrough, opDef::af_storeThrough);
 
-  struct_rec* empty = defs_test::TypeOf(pcK::ty_array, pcK::integer_type, 0);
+  struct_rec* empty = defs_test::TypeOf(pcK::ty_array, pcK::std_types.integer_type, 0);
   object_rec* e = Local("e", empty, true);
   ir::Arg bad = Value(Un(pcK::su_cast, large, Use(e)));
   EXPECT_EQ(bad.kind, ir::pk_intconst);
@@ -151,12 +151,12 @@ TEST_F(ExprTest, SameRepresentation) {
   struct_rec* loc = pcK::NewStruct(pcK::ty_loc);
   struct_rec* rec = defs_test::TypeOf(pcK::ty_record);
   model_test::JavaClass k = defs_test::AddClass("pkg/K");
-  EXPECT_TRUE(opE::same_representation(rec, pcK::longint_type));
+  EXPECT_TRUE(opE::same_representation(rec, pcK::std_types.longint_type));
   EXPECT_TRUE(opE::same_representation(k.pointer, k.pointer));
-  EXPECT_TRUE(opE::same_representation(pcK::longint_type, loc));
-  EXPECT_TRUE(opE::same_representation(loc, pcK::cardinal_type));
-  EXPECT_FALSE(opE::same_representation(pcK::longint_type, pcK::cardinal_type));
-  EXPECT_FALSE(opE::same_representation(pcK::real_type, loc));
+  EXPECT_TRUE(opE::same_representation(pcK::std_types.longint_type, loc));
+  EXPECT_TRUE(opE::same_representation(loc, pcK::std_types.cardinal_type));
+  EXPECT_FALSE(opE::same_representation(pcK::std_types.longint_type, pcK::std_types.cardinal_type));
+  EXPECT_FALSE(opE::same_representation(pcK::std_types.real_type, loc));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ using Lines = std::vector<std::string>;
 // at +8 with flags {0, 5} (and 18 outside try blocks), the element address
 // base + 16 + index * 4.
 TEST_F(ExprTest, JavaArrayElements) {
-  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
-  object_rec* i = Local("i", pcK::longint_type, true);
+  object_rec* a = Local("a", JavaArray(pcK::std_types.longint_type), true);
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
   Value(Elem(Use(a), Use(i)));
   EXPECT_EQ(Triads(), (Lines{
                           "o_chknil ref4 l0 {0,18}",
@@ -43,10 +43,10 @@ TEST_F(ExprTest, JavaArrayElements) {
 // throws for the division.  An array variable that may change is read into
 // a copy first.
 TEST_F(ExprTest, IndexThatMayThrowBeforeTheArrayCheck) {
-  object_rec* a = Local("a", JavaArray(pcK::longint_type));
-  object_rec* i = Local("i", pcK::longint_type, true);
-  object_rec* j = Local("j", pcK::longint_type, true);
-  Value(Elem(Use(a), Bin(pcK::sb_slash, pcK::longint_type, Use(i), Use(j))));
+  object_rec* a = Local("a", JavaArray(pcK::std_types.longint_type));
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
+  object_rec* j = Local("j", pcK::std_types.longint_type, true);
+  Value(Elem(Use(a), Bin(pcK::sb_slash, pcK::std_types.longint_type, Use(i), Use(j))));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_assign ref4 l0",
                           "v1 = o_slash int4 l1, l2 {0,18}",
@@ -80,8 +80,8 @@ bool SomethingBeforeTheCheck(const Lines& lines) {
 TEST_F(ExprTest, IndexesEvaluatedBeforeTheArrayCheck) {
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
   model_test::JavaClass k = defs_test::AddClass("pkg/K");
-  object_rec* f = Field("f", pcK::longint_type, k);
-  object_rec* s = Static("s", pcK::longint_type, other);
+  object_rec* f = Field("f", pcK::std_types.longint_type, k);
+  object_rec* s = Static("s", pcK::std_types.longint_type, other);
   object_rec* b = nullptr;
   object_rec* i = nullptr;
   const struct {
@@ -93,16 +93,16 @@ TEST_F(ExprTest, IndexesEvaluatedBeforeTheArrayCheck) {
       {"local", [&] { return Use(i); }, false},
       {"sum, shift, negation",
        [&] {
-         return Bin(pcK::sb_plus, pcK::longint_type, Un(pcK::su_neg, pcK::longint_type, Use(i)),
-                    Bin(pcK::sb_shl, pcK::longint_type, Use(i), Int(2)));
+         return Bin(pcK::sb_plus, pcK::std_types.longint_type, Un(pcK::su_neg, pcK::std_types.longint_type, Use(i)),
+                    Bin(pcK::sb_shl, pcK::std_types.longint_type, Use(i), Int(2)));
        },
        false},
-      {"remainder", [&] { return Bin(pcK::sb_rem, pcK::longint_type, Int(7), Use(i)); }, true},
+      {"remainder", [&] { return Bin(pcK::sb_rem, pcK::std_types.longint_type, Int(7), Use(i)); }, true},
       {"element", [&] { return Elem(Use(b), Use(i)); }, true},
       {"static of another class", [&] { return Use(s); }, true},
       {"update",
        [&] {
-         node_rec* n = Bin(pcK::sb_pre_inc, pcK::longint_type, Use(i), Int(1));
+         node_rec* n = Bin(pcK::sb_pre_inc, pcK::std_types.longint_type, Use(i), Int(1));
          n->nflags |= opE::nf_sideEffects;
          return n;
        },
@@ -111,20 +111,20 @@ TEST_F(ExprTest, IndexesEvaluatedBeforeTheArrayCheck) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartProcedure(method);
-    object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
-    b = Local("b", JavaArray(pcK::longint_type), true);
-    i = Local("i", pcK::longint_type, true);
+    object_rec* a = Local("a", JavaArray(pcK::std_types.longint_type), true);
+    b = Local("b", JavaArray(pcK::std_types.longint_type), true);
+    i = Local("i", pcK::std_types.longint_type, true);
     Value(Elem(Use(a), c.index()));
     EXPECT_EQ(SomethingBeforeTheCheck(Triads()), c.first);
   }
   // A static keeps the home of the procedure that first used it.
-  s = Static("t", pcK::longint_type, other);
+  s = Static("t", pcK::std_types.longint_type, other);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", stored into a field");
     StartProcedure(method);
     object_rec* o = Local("o", k.pointer, true);
-    b = Local("b", JavaArray(pcK::longint_type), true);
-    i = Local("i", pcK::longint_type, true);
+    b = Local("b", JavaArray(pcK::std_types.longint_type), true);
+    i = Local("i", pcK::std_types.longint_type, true);
     Value(AssignTo(FieldOf(Use(o), f), c.index()));
     EXPECT_EQ(SomethingBeforeTheCheck(Triads()), c.first);
   }
@@ -134,8 +134,8 @@ TEST_F(ExprTest, IndexesEvaluatedBeforeTheArrayCheck) {
 // int before the check; without the check mark no check is made; inside a
 // try block the check has no outside-try mark.
 TEST_F(ExprTest, ByteArrayElementsAndShortIndexes) {
-  object_rec* b = Local("b", JavaArray(pcK::shortint_type), true);
-  object_rec* s = Local("s", pcK::integer_type, true);
+  object_rec* b = Local("b", JavaArray(pcK::std_types.shortint_type), true);
+  object_rec* s = Local("s", pcK::std_types.integer_type, true);
   P().tryCount = 1;
   Value(Elem(Use(b), Use(s)));
   Value(Elem(Use(b), Int(3), false));
@@ -160,7 +160,7 @@ TEST_F(ExprTest, ByteArrayElementsAndShortIndexes) {
 // a dereference of a variable with an empty name makes none either.
 TEST_F(ExprTest, NullChecks) {
   model_test::JavaClass k = defs_test::AddClass("pkg/K");
-  object_rec* f = Field("f", pcK::longint_type, k);
+  object_rec* f = Field("f", pcK::std_types.longint_type, k);
   object_rec* o = Local("o", k.pointer, true);
   object_rec* unnamed = Local("", k.pointer, true);
   Value(FieldOf(Use(unnamed), f));
@@ -178,18 +178,18 @@ TEST_F(ExprTest, NullChecks) {
 // can be below 1, then index - 1.  (Array variables lie 8 bytes into their
 // locals.)
 TEST_F(ExprTest, StaticArrayIndexChecks) {
-  struct_rec* zero = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 10);
+  struct_rec* zero = defs_test::TypeOf(pcK::ty_array, pcK::std_types.longint_type, 10);
   zero->min = Calc::CalcNewInt(0, 4);
   zero->max = Calc::CalcNewInt(9, 4);
-  struct_rec* one = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 10);
+  struct_rec* one = defs_test::TypeOf(pcK::ty_array, pcK::std_types.longint_type, 10);
   one->min = Calc::CalcNewInt(1, 4);
   one->max = Calc::CalcNewInt(10, 4);
   object_rec* z = Local("z", zero, true);
   object_rec* w = Local("w", one, true);
-  object_rec* i = Local("i", pcK::longint_type, true);
-  object_rec* c = Local("c", pcK::shortcard_type, true);
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
+  object_rec* c = Local("c", pcK::std_types.shortcard_type, true);
   auto index = [&](object_rec* arr, node_rec* x) {
-    node_rec* n = Node(pcK::nd_index, 0, pcK::longint_type, Use(arr), x);
+    node_rec* n = Node(pcK::nd_index, 0, pcK::std_types.longint_type, Use(arr), x);
     n->nflags |= opE::nf_check;
     return n;
   };
@@ -225,13 +225,13 @@ TEST_F(ExprTest, ClassInitialisationChecks) {
   model_test::JavaClass base = defs_test::AddClass("pkg/Base");
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
   other.record->base = base.record;
-  object_rec* s = Static("s", pcK::longint_type, base);
+  object_rec* s = Static("s", pcK::std_types.longint_type, base);
   Value(Use(s));
   EXPECT_EQ(Count(ir::o_clinit), 1);
 
   // An inlined body of a method of Other: Base is initialised there.
   object_rec* m = NewMethod("m", other.moduleType);
-  node_rec* block = Node(pcK::nd_block, 0, pcK::void_type);
+  node_rec* block = Node(pcK::nd_block, 0, pcK::std_types.void_type);
   block->obj = m;
   opE::clinit_enter(block);
   Value(Use(s));
@@ -243,7 +243,7 @@ TEST_F(ExprTest, ClassInitialisationChecks) {
   EXPECT_THROW(opE::clinit_leave(block), nc::InternalFailure);
 
   // In a module initialiser no check is made.
-  P().obj = opAttrs::module_obj;
+  P().obj = opAttrs::unit.module_obj;
   Value(Use(s));
   EXPECT_EQ(Count(ir::o_clinit), 2);
   P().obj = method;
@@ -258,13 +258,13 @@ TEST_F(ExprTest, ClassInitialisationChecks) {
 // statement depth 2 or less; at 3 an o_assign is made, and a local value is first
 // copied into a variable.
 TEST_F(ExprTest, AssignmentsToLocals) {
-  object_rec* x = Local("x", pcK::longint_type);
-  object_rec* y = Local("y", pcK::longint_type);
+  object_rec* x = Local("x", pcK::std_types.longint_type);
+  object_rec* y = Local("y", pcK::std_types.longint_type);
   P().stmtDepth = 2;
-  ir::Arg r1 = Value(Assign(x, Bin(pcK::sb_plus, pcK::longint_type, Use(y), Int(1))));
+  ir::Arg r1 = Value(Assign(x, Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(y), Int(1))));
   EXPECT_EQ(r1.kind, ir::pk_local);
   P().stmtDepth = 3;
-  ir::Arg r2 = Value(Assign(x, Bin(pcK::sb_plus, pcK::longint_type, Use(y), Int(1))));
+  ir::Arg r2 = Value(Assign(x, Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(y), Int(1))));
   EXPECT_EQ(r2.kind, ir::pk_var);
   ir::Arg r3 = Value(Assign(x, Use(y)));
   EXPECT_EQ(r3.kind, ir::pk_var);
@@ -287,10 +287,10 @@ TEST_F(ExprTest, AssignmentsToLocals) {
 TEST_F(ExprTest, RecordAndFieldAssignments) {
   struct_rec* rec = defs_test::TypeOf(pcK::ty_record, nullptr, 0, 1);
   object_rec* a = model_test::NewObject(pcK::ob_field, "a");
-  a->type = pcK::longint_type;
+  a->type = pcK::std_types.longint_type;
   a->host = rec;
   object_rec* b = model_test::NewObject(pcK::ob_field, "b");
-  b->type = pcK::longlongint_type;
+  b->type = pcK::std_types.longlongint_type;
   b->host = rec;
   a->next = b;
   rec->members = a;
@@ -306,7 +306,7 @@ TEST_F(ExprTest, RecordAndFieldAssignments) {
   EXPECT_EQ(copy->aux1, opDef::type_align(rec));
 
   model_test::JavaClass k = defs_test::AddClass("pkg/K");
-  object_rec* f = Field("f", pcK::longint_type, k);
+  object_rec* f = Field("f", pcK::std_types.longint_type, k);
   object_rec* o = Local("o", k.pointer, true);
   Value(AssignTo(FieldOf(Use(o), f), Int(4)));
   EXPECT_EQ(Count(ir::o_storemem), 1);
@@ -323,7 +323,7 @@ TEST_F(ExprTest, ArrayStoreChecks) {
   model_test::JavaClass fin = defs_test::AddClass("pkg/Final");
   fin.record->obj->xtags |= 0x10;
   struct_rec* null = pcK::NewStruct(pcK::ty_AA);
-  struct_rec* intArray = JavaArray(pcK::longint_type);
+  struct_rec* intArray = JavaArray(pcK::std_types.longint_type);
   struct Row {
     const char* what;
     struct_rec* elem;
@@ -369,11 +369,11 @@ TEST_F(ExprTest, ArrayStoreChecks) {
 
 // Errors 1006 and 1007 report the dimension and give the constant 1.
 TEST_F(ExprTest, LengthAndDimensionErrors) {
-  object_rec* x = Local("x", pcK::longint_type);
+  object_rec* x = Local("x", pcK::std_types.longint_type);
   ir::Arg r;
   opE::gen_array_length(P(), Use(x), 0, opDef::int_type, r);
   EXPECT_EQ(r.kind, ir::pk_intconst);
-  struct_rec* open = defs_test::TypeOf(pcK::ty_array_of, pcK::longint_type, 1, 0);
+  struct_rec* open = defs_test::TypeOf(pcK::ty_array_of, pcK::std_types.longint_type, 1, 0);
   object_rec* p = Local("p", open, true);
   opE::gen_elem_size(P(), Use(p), 0, r);
   EXPECT_EQ(Calc::CalcReadInt(static_cast<pcK::value_rec*>(r.val), 4), 1);
@@ -390,10 +390,10 @@ TEST_F(ExprTest, LengthAndDimensionErrors) {
 // the operand alone may be another check of it (an element's index check,
 // which loop versioning drops) and asks for none.
 TEST_F(ExprTest, ArrayLength) {
-  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
+  object_rec* a = Local("a", JavaArray(pcK::std_types.longint_type), true);
   node_rec* ref = Use(a);
   ref->nflags |= opE::nf_check;
-  node_rec* length = Un(pcK::su_length, pcK::longint_type, ref);
+  node_rec* length = Un(pcK::su_length, pcK::std_types.longint_type, ref);
   length->nflags |= opE::nf_check;
   Value(length);
   EXPECT_EQ(Triads(), (Lines{
@@ -405,10 +405,10 @@ TEST_F(ExprTest, ArrayLength) {
 }
 
 TEST_F(ExprTest, ArrayLengthOperandMarkAlone) {
-  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
+  object_rec* a = Local("a", JavaArray(pcK::std_types.longint_type), true);
   node_rec* ref = Use(a);
   ref->nflags |= opE::nf_check;
-  Value(Un(pcK::su_length, pcK::longint_type, ref));
+  Value(Un(pcK::su_length, pcK::std_types.longint_type, ref));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_add ref4 l0, #8:int4",
                           "v1 = o_loadmem int4 v0 {4}",

@@ -18,14 +18,14 @@ using Lines = std::vector<std::string>;
 // A constant count is masked to the width of the shifted value; a variable
 // count only becomes a 4-byte int.
 TEST_F(ExprTest, ShiftCounts) {
-  object_rec* x = Local("x", pcK::longint_type);
-  object_rec* y = Local("y", pcK::longlongint_type);
-  object_rec* b = Local("b", pcK::shortint_type);
-  Value(Bin(pcK::sb_shl, pcK::longint_type, Use(x), Int(33)));
-  Value(Bin(pcK::sb_shr, pcK::longlongint_type, Use(y), Int(65)));
-  Value(Bin(pcK::sb_sar, pcK::longint_type, Use(x), Int(-1)));
-  Value(Bin(pcK::sb_shl, pcK::longlongint_type, Use(y), Use(x)));
-  Value(Bin(pcK::sb_sar, pcK::longint_type, Use(x), Use(b)));
+  object_rec* x = Local("x", pcK::std_types.longint_type);
+  object_rec* y = Local("y", pcK::std_types.longlongint_type);
+  object_rec* b = Local("b", pcK::std_types.shortint_type);
+  Value(Bin(pcK::sb_shl, pcK::std_types.longint_type, Use(x), Int(33)));
+  Value(Bin(pcK::sb_shr, pcK::std_types.longlongint_type, Use(y), Int(65)));
+  Value(Bin(pcK::sb_sar, pcK::std_types.longint_type, Use(x), Int(-1)));
+  Value(Bin(pcK::sb_shl, pcK::std_types.longlongint_type, Use(y), Use(x)));
+  Value(Bin(pcK::sb_sar, pcK::std_types.longint_type, Use(x), Use(b)));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_shl int4 l0, #1:int4",
                           "v1 = o_shr int4>int8 l1, #1:int4",
@@ -41,8 +41,8 @@ TEST_F(ExprTest, ShiftCounts) {
 // constant; the outside-try mark only outside try blocks; floating division
 // never traps.
 TEST_F(ExprTest, DivisionChecks) {
-  object_rec* x = Local("x", pcK::longint_type);
-  object_rec* d = Local("d", pcK::longreal_type);
+  object_rec* x = Local("x", pcK::std_types.longint_type);
+  object_rec* d = Local("d", pcK::std_types.longreal_type);
   struct Row {
     std::uint8_t sub;
     node_rec* divisor;
@@ -58,12 +58,12 @@ TEST_F(ExprTest, DivisionChecks) {
   };
   for (const Row& row : rows) {
     P().tryCount = row.inTry ? 1 : 0;
-    ir::Arg v = Value(Bin(row.sub, pcK::longint_type, Use(x), row.divisor));
+    ir::Arg v = Value(Bin(row.sub, pcK::std_types.longint_type, Use(x), row.divisor));
     ir::Triade* t = P().vars[static_cast<std::size_t>(v.index)].def;
     EXPECT_EQ(t->op, row.sub == pcK::sb_slash ? ir::o_slash : ir::o_rem);
     EXPECT_EQ(t->flags, row.flags) << row.sub << " " << t->params[1]->kind;
   }
-  ir::Arg f = Value(Bin(pcK::sb_slash, pcK::longreal_type, Use(d), Real(0.0, pcK::longreal_type)));
+  ir::Arg f = Value(Bin(pcK::sb_slash, pcK::std_types.longreal_type, Use(d), Real(0.0, pcK::std_types.longreal_type)));
   EXPECT_EQ(P().vars[static_cast<std::size_t>(f.index)].def->flags, 0u);
   EXPECT_TRUE(P().usesFloat);
   Dump();
@@ -72,13 +72,13 @@ TEST_F(ExprTest, DivisionChecks) {
 // Subtraction is an o_add whose operand 1 is subtracted; a negation is a
 // one-operand o_add; gen_binop turns a negative addend into a subtraction.
 TEST_F(ExprTest, SubtractionAndNegation) {
-  object_rec* x = Local("x", pcK::longint_type);
-  object_rec* d = Local("d", pcK::longreal_type);
-  Value(Bin(pcK::sb_minus, pcK::longint_type, Use(x), Int(3)));
-  node_rec* neg = Un(pcK::su_neg, pcK::longint_type, Use(x));
+  object_rec* x = Local("x", pcK::std_types.longint_type);
+  object_rec* d = Local("d", pcK::std_types.longreal_type);
+  Value(Bin(pcK::sb_minus, pcK::std_types.longint_type, Use(x), Int(3)));
+  node_rec* neg = Un(pcK::su_neg, pcK::std_types.longint_type, Use(x));
   neg->nflags |= opE::nf_negFlagged;
   Value(neg);
-  Value(Un(pcK::su_neg, pcK::longreal_type, Use(d)));
+  Value(Un(pcK::su_neg, pcK::std_types.longreal_type, Use(d)));
   ir::Arg a, four, r;
   ir::ArgOfTemp(P(), &a, 0, 0);
   opE::int_const(-4, four);
@@ -97,19 +97,19 @@ TEST_F(ExprTest, SubtractionAndNegation) {
 
 // The bitwise complement is an o_xor with the all-ones value of the size.
 TEST_F(ExprTest, Complements) {
-  object_rec* s = Local("s", pcK::integer_type);
-  object_rec* l = Local("l", pcK::longlongint_type);
-  object_rec* c = Local("c", pcK::cardinal_type);
-  Value(Un(pcK::su_compl, pcK::integer_type, Use(s)));
-  Value(Un(pcK::su_compl, pcK::longlongint_type, Use(l)));
-  Value(Un(pcK::su_compl, pcK::cardinal_type, Use(c)));
+  object_rec* s = Local("s", pcK::std_types.integer_type);
+  object_rec* l = Local("l", pcK::std_types.longlongint_type);
+  object_rec* c = Local("c", pcK::std_types.cardinal_type);
+  Value(Un(pcK::su_compl, pcK::std_types.integer_type, Use(s)));
+  Value(Un(pcK::su_compl, pcK::std_types.longlongint_type, Use(l)));
+  Value(Un(pcK::su_compl, pcK::std_types.cardinal_type, Use(c)));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_xor int2 l0, #-1:int2",
                           "v1 = o_xor int8 l1, #-1:int8",
                           "v2 = o_xor unsg2 l2, #65535:unsg2",
                           "o_ret void0",
                       }));
-  EXPECT_THROW(Value(Un(pcK::su_compl, pcK::real_type, Real(1.0, pcK::real_type))), nc::InternalFailure);
+  EXPECT_THROW(Value(Un(pcK::su_compl, pcK::std_types.real_type, Real(1.0, pcK::std_types.real_type))), nc::InternalFailure);
 }
 
 TEST_F(ExprTest, LowBitsMasks) {
@@ -144,12 +144,12 @@ TEST_F(ExprTest, MultiplicationFolding) {
 // back; pre-increment of a local: the o_add writes the local itself.
 TEST_F(ExprTest, IncrementsOfFieldsAndLocals) {
   model_test::JavaClass k = defs_test::AddClass("pkg/K");
-  object_rec* f = Field("f", pcK::longint_type, k);
+  object_rec* f = Field("f", pcK::std_types.longint_type, k);
   object_rec* o = Local("o", k.pointer, true);
-  object_rec* i = Local("i", pcK::longint_type);
-  ir::Arg post = Value(Bin(pcK::sb_post_inc, pcK::longint_type, FieldOf(Use(o), f), Int(1)));
-  ir::Arg pre = Value(Bin(pcK::sb_pre_inc, pcK::longint_type, Use(i), Int(1)));
-  ir::Arg comp = Value(Bin(pcK::sb_asmul, pcK::longint_type, FieldOf(Use(o), f, false), Int(3)));
+  object_rec* i = Local("i", pcK::std_types.longint_type);
+  ir::Arg post = Value(Bin(pcK::sb_post_inc, pcK::std_types.longint_type, FieldOf(Use(o), f), Int(1)));
+  ir::Arg pre = Value(Bin(pcK::sb_pre_inc, pcK::std_types.longint_type, Use(i), Int(1)));
+  ir::Arg comp = Value(Bin(pcK::sb_asmul, pcK::std_types.longint_type, FieldOf(Use(o), f, false), Int(3)));
   EXPECT_EQ(pre.kind, ir::pk_local);
   EXPECT_EQ(post.kind, ir::pk_var);
   EXPECT_EQ(comp.kind, ir::pk_var);
@@ -174,16 +174,16 @@ TEST_F(ExprTest, IncrementsOfFieldsAndLocals) {
 // itself.  Inside such an expression the value of an update is a copy of
 // the variable ((s += 1) + (s = 5) adds the value s had after the update).
 TEST_F(ExprTest, UpdatesReadTheVariableBeforeTheirOperand) {
-  object_rec* s = Static("s", pcK::longint_type, cls);
-  object_rec* i = Local("i", pcK::longint_type);
+  object_rec* s = Static("s", pcK::std_types.longint_type, cls);
+  object_rec* i = Local("i", pcK::std_types.longint_type);
   node_rec* own = EnterOwnBody();
   node_rec* set = Assign(s, Int(5));
   set->nflags |= opE::nf_sideEffects;
-  Value(Bin(pcK::sb_pre_inc, pcK::longint_type, Use(s), set));
-  node_rec* post = Bin(pcK::sb_post_inc, pcK::longint_type, Use(i), Int(1));
+  Value(Bin(pcK::sb_pre_inc, pcK::std_types.longint_type, Use(s), set));
+  node_rec* post = Bin(pcK::sb_post_inc, pcK::std_types.longint_type, Use(i), Int(1));
   post->nflags |= opE::nf_sideEffects;
-  Value(Bin(pcK::sb_asmul, pcK::longint_type, Use(i), post));
-  Value(Bin(pcK::sb_asmul, pcK::longint_type, Use(i), Int(3)));
+  Value(Bin(pcK::sb_asmul, pcK::std_types.longint_type, Use(i), post));
+  Value(Bin(pcK::sb_asmul, pcK::std_types.longint_type, Use(i), Int(3)));
   opE::clinit_leave(own);
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_assign int4 l0",
@@ -202,10 +202,10 @@ TEST_F(ExprTest, UpdatesReadTheVariableBeforeTheirOperand) {
 // A compound shift of a short or char shifts in int: the value widens by
 // its class, the result narrows back into the variable.
 TEST_F(ExprTest, NarrowCompoundShiftsRunInInt) {
-  object_rec* h = Local("h", pcK::integer_type);
-  object_rec* c = Local("c", pcK::uchar_type);
-  Value(Bin(pcK::sb_ashr, pcK::integer_type, Use(h), Int(4)));
-  Value(Bin(pcK::sb_ashl, pcK::uchar_type, Use(c), Int(17)));
+  object_rec* h = Local("h", pcK::std_types.integer_type);
+  object_rec* c = Local("c", pcK::std_types.uchar_type);
+  Value(Bin(pcK::sb_ashr, pcK::std_types.integer_type, Use(h), Int(4)));
+  Value(Bin(pcK::sb_ashl, pcK::std_types.uchar_type, Use(c), Int(17)));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_conv int2>int4 l0",
                           "v1 = o_shr int4 v0, #4:int4",
@@ -219,18 +219,18 @@ TEST_F(ExprTest, NarrowCompoundShiftsRunInInt) {
 
 // An unsupported operator reports error 1008 and goes on with the constant 1.
 TEST_F(ExprTest, UnsupportedOperators) {
-  object_rec* x = Local("x", pcK::longint_type);
-  ir::Arg v = Value(Bin(pcK::sb_exp, pcK::longint_type, Use(x), Use(x)));
-  ir::Arg w = Value(Un(pcK::su_abs, pcK::longint_type, Use(x)));
+  object_rec* x = Local("x", pcK::std_types.longint_type);
+  ir::Arg v = Value(Bin(pcK::sb_exp, pcK::std_types.longint_type, Use(x), Use(x)));
+  ir::Arg w = Value(Un(pcK::su_abs, pcK::std_types.longint_type, Use(x)));
   for (const ir::Arg& a : {v, w}) {
     EXPECT_EQ(a.kind, ir::pk_intconst);
     EXPECT_EQ(Calc::CalcReadInt(static_cast<pcK::value_rec*>(a.val), 4), 1);
   }
   ASSERT_EQ(errors->messages.size(), 2u);
   EXPECT_EQ(errors->messages[0].number, 1008);
-  EXPECT_THROW(Value(Bin(pcK::sb_div, pcK::longint_type, Use(x), Use(x)), 0), nc::InternalFailure);
-  EXPECT_THROW(Value(Bin(pcK::sb_plus, pcK::longint_type, Use(x), Use(x)), opDef::rq_target), nc::InternalFailure);
-  node_rec* flagged = Bin(pcK::sb_plus, pcK::longint_type, Use(x), Use(x));
+  EXPECT_THROW(Value(Bin(pcK::sb_div, pcK::std_types.longint_type, Use(x), Use(x)), 0), nc::InternalFailure);
+  EXPECT_THROW(Value(Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(x), Use(x)), opDef::rq_target), nc::InternalFailure);
+  node_rec* flagged = Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(x), Use(x));
   flagged->nflags |= opE::nf_negFlagged;
   EXPECT_THROW(Value(flagged), nc::InternalFailure);
 }

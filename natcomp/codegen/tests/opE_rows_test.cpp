@@ -65,8 +65,8 @@ public:
   using ExprTest::Field;
   using ExprTest::FieldOf;
 
-  struct_rec* I() { return pcK::longint_type; }
-  struct_rec* L() { return pcK::longlongint_type; }
+  struct_rec* I() { return pcK::std_types.longint_type; }
+  struct_rec* L() { return pcK::std_types.longlongint_type; }
 
   // A parameter of the row's method with its argument.
   object_rec* Param(const char* name, struct_rec* type, std::int64_t value) {
@@ -101,7 +101,7 @@ public:
   // A Java int array of n elements at address `at` (its length at +8).
   object_rec* Array(const char* name, std::int32_t at, std::int32_t n) {
     memory.push_back({at + 8, Calc::CalcNewInt(n, 4)});
-    return Param(name, JavaArray(pcK::longint_type), at);
+    return Param(name, JavaArray(pcK::std_types.longint_type), at);
   }
 
   // Translates `return expr`, verifies, runs and answers the value printed
@@ -178,18 +178,18 @@ TEST_F(RowTest, ValuesAgreeWithJava) {
       {"compl", [](RowTest& t) { return t.Un(pcK::su_compl, t.I(), t.Use(t.Param("x", t.I(), 12))); }},
       {"complShort",
        [](RowTest& t) {
-         node_rec* x = t.Un(pcK::su_conv, t.I(), t.Use(t.Param("x", pcK::integer_type, 5)));
-         return t.Un(pcK::su_conv, pcK::integer_type, t.Un(pcK::su_compl, t.I(), x));
+         node_rec* x = t.Un(pcK::su_conv, t.I(), t.Use(t.Param("x", pcK::std_types.integer_type, 5)));
+         return t.Un(pcK::su_conv, pcK::std_types.integer_type, t.Un(pcK::su_compl, t.I(), x));
        }},
-      {"i2b", [](RowTest& t) { return t.Un(pcK::su_conv, pcK::shortint_type, t.Use(t.Param("x", t.I(), 300))); }},
-      {"i2bNeg", [](RowTest& t) { return t.Un(pcK::su_conv, pcK::shortint_type, t.Use(t.Param("x", t.I(), 200))); }},
-      {"i2c", [](RowTest& t) { return t.Un(pcK::su_conv, pcK::uchar_type, t.Use(t.Param("x", t.I(), -1))); }},
-      {"i2s", [](RowTest& t) { return t.Un(pcK::su_conv, pcK::integer_type, t.Use(t.Param("x", t.I(), 70000))); }},
+      {"i2b", [](RowTest& t) { return t.Un(pcK::su_conv, pcK::std_types.shortint_type, t.Use(t.Param("x", t.I(), 300))); }},
+      {"i2bNeg", [](RowTest& t) { return t.Un(pcK::su_conv, pcK::std_types.shortint_type, t.Use(t.Param("x", t.I(), 200))); }},
+      {"i2c", [](RowTest& t) { return t.Un(pcK::su_conv, pcK::std_types.uchar_type, t.Use(t.Param("x", t.I(), -1))); }},
+      {"i2s", [](RowTest& t) { return t.Un(pcK::su_conv, pcK::std_types.integer_type, t.Use(t.Param("x", t.I(), 70000))); }},
       {"l2i", [](RowTest& t) { return t.Un(pcK::su_conv, t.I(), t.Use(t.Param("y", t.L(), 5000000000LL))); }},
       {"i2l", [](RowTest& t) { return t.Un(pcK::su_conv, t.L(), t.Use(t.Param("x", t.I(), -3))); }},
       {"c2i",
        [](RowTest& t) {
-         node_rec* c = t.Un(pcK::su_conv, t.I(), t.Use(t.Param("c", pcK::uchar_type, 65535)));
+         node_rec* c = t.Un(pcK::su_conv, t.I(), t.Use(t.Param("c", pcK::std_types.uchar_type, 65535)));
          return t.Bin(pcK::sb_plus, t.I(), c, t.Int(0));
        }},
   };

@@ -20,8 +20,8 @@ using Lines = std::vector<std::string>;
 // new int[n], new int[5], new int[-1]: flag 0 unless the length is a
 // constant of at least 0.
 TEST_F(CallTest, ArrayAllocation) {
-  struct_rec* ints = JavaArray(pcK::longint_type);
-  object_rec* n = Local("n", pcK::longint_type, true);
+  struct_rec* ints = JavaArray(pcK::std_types.longint_type);
+  object_rec* n = Local("n", pcK::std_types.longint_type, true);
   Value(Sproc(pcK::sp_jnew, ints, {Use(n)}));
   Value(Sproc(pcK::sp_jnew, ints, {Int(5)}));
   Value(Sproc(pcK::sp_jnew, ints, {Int(-1)}));
@@ -35,12 +35,12 @@ TEST_F(CallTest, ArrayAllocation) {
 
 // new int[a + 1][b + 2]: the second length's triads first.
 TEST_F(CallTest, MultiArrayAllocation) {
-  struct_rec* ints2 = JavaArray(JavaArray(pcK::longint_type));
+  struct_rec* ints2 = JavaArray(JavaArray(pcK::std_types.longint_type));
   ints2->base->len = 2;
-  object_rec* a = Local("a", pcK::longint_type, true);
-  object_rec* b = Local("b", pcK::longint_type, true);
-  Value(Sproc(pcK::sp_jnew, ints2, {Bin(pcK::sb_plus, pcK::longint_type, Use(a), Int(1)),
-                                    Bin(pcK::sb_plus, pcK::longint_type, Use(b), Int(2))}));
+  object_rec* a = Local("a", pcK::std_types.longint_type, true);
+  object_rec* b = Local("b", pcK::std_types.longint_type, true);
+  Value(Sproc(pcK::sp_jnew, ints2, {Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(a), Int(1)),
+                                    Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(b), Int(2))}));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_add int4 l2, #2:int4",
                           "v1 = o_add int4 l3, #1:int4",
@@ -68,8 +68,8 @@ TEST_F(CallTest, ObjectAllocation) {
 // area of n * 4 + 24 bytes, the header, the cleared elements, the heap
 // allocation on the other path and a fi of both.
 TEST_F(CallTest, StackArray) {
-  struct_rec* ints = JavaArray(pcK::longint_type);
-  object_rec* n = Local("n", pcK::longint_type, true);
+  struct_rec* ints = JavaArray(pcK::std_types.longint_type);
+  object_rec* n = Local("n", pcK::std_types.longint_type, true);
   node_rec* alloc = Sproc(pcK::sp_jnew, ints, {Use(n)});
   alloc->nflags |= opE::nf_stackAlloc;
   Value(alloc);
@@ -107,9 +107,9 @@ TEST_F(CallTest, StackArray) {
 TEST_F(CallTest, ConcatStable) {
   model_test::JavaClass str = defs_test::AddClass("java/lang/String");
   object_rec* s = Local("s", str.pointer, true);
-  object_rec* i = Local("i", pcK::longint_type, true);
-  object_rec* f = Local("f", pcK::real_type, true);
-  object_rec* c = Local("c", pcK::uchar_type, true);
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
+  object_rec* f = Local("f", pcK::std_types.real_type, true);
+  object_rec* c = Local("c", pcK::std_types.uchar_type, true);
   Value(Sproc(pcK::sp_strconcat, str.pointer, {Use(s), Use(i), Use(c), Use(f)}));
   EXPECT_EQ(Triads(), (Lines{
                           "v1 = o_cast float4>int4 l2",
@@ -148,7 +148,7 @@ TEST_F(CallTest, ConcatUnstable) {
 TEST_F(CallTest, ConcatObjectKept) {
   model_test::JavaClass str = defs_test::AddClass("java/lang/String");
   object_rec* o = Local("o", cls.pointer, true);
-  object_rec* j = Local("j", pcK::longint_type, true);
+  object_rec* j = Local("j", pcK::std_types.longint_type, true);
   Value(Sproc(pcK::sp_strconcat, str.pointer, {Use(o), Use(j)}));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_call ref4 proc2:JR_StrConcat, l0, &l1+0, l3, l2 {18} proto 5",
@@ -178,7 +178,7 @@ TEST_F(CallTest, RuntimeTests) {
 // descriptor at +12; null fails.
 TEST_F(CallTest, PrimitiveArrayTests) {
   object_rec* o = Local("o", cls.pointer, true);
-  Value(Sproc(pcK::sp_ainstof, Bool(), {Use(o), Int(1), TypeNode(pcK::longint_type)}));
+  Value(Sproc(pcK::sp_ainstof, Bool(), {Use(o), Int(1), TypeNode(pcK::std_types.longint_type)}));
   EXPECT_EQ(Triads(), (Lines{
                           "o_ifeq ref4 l1, #0:ref4",
                           "o_goto void0",
@@ -198,7 +198,7 @@ TEST_F(CallTest, PrimitiveArrayTests) {
 // element descriptor; a failing object reaches R2A_IllegalCast, null passes.
 TEST_F(CallTest, PrimitiveArrayCast) {
   object_rec* o = Local("o", cls.pointer, true);
-  Value(Sproc(pcK::sp_arrcast, JavaArray(JavaArray(pcK::longint_type)), {Use(o), Int(2), TypeNode(pcK::longint_type)}));
+  Value(Sproc(pcK::sp_arrcast, JavaArray(JavaArray(pcK::std_types.longint_type)), {Use(o), Int(2), TypeNode(pcK::std_types.longint_type)}));
   EXPECT_EQ(Triads(), (Lines{
                           "o_ifeq ref4 l1, #0:ref4",
                           "o_ret void0",
@@ -220,7 +220,7 @@ TEST_F(CallTest, ErrorThrows) {
   model_test::JavaClass k = defs_test::AddClass("pkg/K");
   Value(Sproc(pcK::sp_noclassdeffound, k.pointer, {TypeNode(k.pointer)}));
   ControlGraph::StartNewNode(P());
-  Value(Sproc(pcK::sp_nosuchmethod, pcK::longint_type, {}));
+  Value(Sproc(pcK::sp_nosuchmethod, pcK::std_types.longint_type, {}));
   ControlGraph::StartNewNode(P());
   Value(Sproc(pcK::sp_classcastexc, k.pointer, {TypeNode(k.pointer)}));
   ControlGraph::StartNewNode(P());
@@ -270,8 +270,8 @@ TEST_F(CallTest, InterfaceReference) {
 // header, a long one and a negative length on the heap, where the run-time
 // library raises NegativeArraySizeException.
 TEST_F(CallTest, StackArrayRuns) {
-  struct_rec* ints = JavaArray(pcK::longint_type);
-  object_rec* n = Local("n", pcK::longint_type, true);
+  struct_rec* ints = JavaArray(pcK::std_types.longint_type);
+  object_rec* n = Local("n", pcK::std_types.longint_type, true);
   node_rec* alloc = Sproc(pcK::sp_jnew, ints, {Use(n)});
   alloc->nflags |= opE::nf_stackAlloc;
   ir::Arg v = Value(alloc);

@@ -157,11 +157,11 @@ TEST_F(TypeTest, Guard) {
 // library's critical-methods entry 1.
 TEST_F(TypeTest, MethodIdentity) {
   model_test::JavaClass vec = defs_test::AddClass("java/util/Vector");
-  object_rec* size = Method(vec, "size", pcK::longint_type, {}, false, 7);
+  object_rec* size = Method(vec, "size", pcK::std_types.longint_type, {}, false, 7);
   object_rec* v = Local("v", vec.pointer, true);
   // The method lives in a library other than the one being built.
-  std::uint32_t savedWord = opAttrs::option_word;
-  opAttrs::option_word |= opAttrs::ow_usedll;
+  std::uint32_t savedWord = opAttrs::target.option_word;
+  opAttrs::target.option_word |= opAttrs::ow_usedll;
   opAttrs::set_ext_name(vec.module, "jre.dll");
   node_rec* test = Node(pcK::nd_unary, pcK::su_method_is, Bool(), Use(v), TypeNode(size->type));
   std::int32_t t = ControlGraph::AddNode(P());
@@ -169,7 +169,7 @@ TEST_F(TypeTest, MethodIdentity) {
   opE::gen_cond(P(), test, t, f);
   ir::Arg r;
   opE::join_bool_value(P(), xiEnv::nullPos, t, f, r);
-  opAttrs::option_word = savedWord;
+  opAttrs::target.option_word = savedWord;
   EXPECT_EQ(Triads(), (Lines{
                           "o_chknil ref4 l1 {0,18}",
                           "v0 = o_add ref4 l1, #-4:int4",

@@ -17,8 +17,8 @@ using Lines = std::vector<std::string>;
 
 // A node reached twice yields the same value and no second set of triads.
 TEST_F(ExprTest, TranslatedOnce) {
-  object_rec* x = Local("x", pcK::longint_type);
-  node_rec* sum = Bin(pcK::sb_mul, pcK::longint_type, Use(x), Use(x));
+  object_rec* x = Local("x", pcK::std_types.longint_type);
+  node_rec* sum = Bin(pcK::sb_mul, pcK::std_types.longint_type, Use(x), Use(x));
   ir::Arg a = Value(sum);
   ir::Arg b = Value(sum);
   EXPECT_EQ(a.kind, b.kind);
@@ -36,15 +36,15 @@ TEST_F(ExprTest, TranslatedOnce) {
 // before a later assignment changes it (s + (s = 5)); a front-end local is
 // not captured; without the side-effect mark nothing is.
 TEST_F(ExprTest, EvaluationOrderWithSideEffects) {
-  object_rec* s = Static("s", pcK::longint_type, cls);
-  object_rec* t = Local("t", pcK::longint_type, true);
+  object_rec* s = Static("s", pcK::std_types.longint_type, cls);
+  object_rec* t = Local("t", pcK::std_types.longint_type, true);
   node_rec* own = EnterOwnBody();
-  node_rec* sum = Bin(pcK::sb_plus, pcK::longint_type, Use(s), Assign(s, Int(5)));
+  node_rec* sum = Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(s), Assign(s, Int(5)));
   sum->nflags |= opE::nf_sideEffects;
   ir::Arg v = Value(sum);
-  node_rec* plain = Bin(pcK::sb_plus, pcK::longint_type, Use(s), Use(t));
+  node_rec* plain = Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(s), Use(t));
   Value(plain);
-  node_rec* local = Bin(pcK::sb_plus, pcK::longint_type, Use(t), Assign(t, Int(5)));
+  node_rec* local = Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(t), Assign(t, Int(5)));
   local->nflags |= opE::nf_sideEffects;
   Value(local);
   EXPECT_FALSE(opE::side_effect_mode());
@@ -64,9 +64,9 @@ TEST_F(ExprTest, EvaluationOrderWithSideEffects) {
 // 200 assignments in one expression spread over two flow-graph nodes: the
 // 129th starts a new one.
 TEST_F(ExprTest, AssignmentsPerNode) {
-  object_rec* x = Local("x", pcK::longint_type, true);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
   node_rec* e = Assign(x, Int(0));
-  for (int k = 1; k < 200; ++k) e = Node(pcK::nd_replace, 0, pcK::longint_type, e, Assign(x, Int(k)));
+  for (int k = 1; k < 200; ++k) e = Node(pcK::nd_replace, 0, pcK::std_types.longint_type, e, Assign(x, Int(k)));
   std::int32_t first = P().currentNode;
   Value(e);
   std::int32_t second = P().currentNode;
@@ -86,11 +86,11 @@ TEST_F(ExprTest, AssignmentsPerNode) {
 // once at consecutive offsets; a record aggregate fills the base's fields
 // first; an aggregate of another type reports error 1011 and is 1.
 TEST_F(ExprTest, Aggregates) {
-  object_rec* x = Local("x", pcK::longint_type, true);
-  struct_rec* arr = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 4);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
+  struct_rec* arr = defs_test::TypeOf(pcK::ty_array, pcK::std_types.longint_type, 4);
   node_rec* agg = Node(pcK::nd_aggregate, 0, arr);
   node_rec* first = Int(9);
-  node_rec* rep = Node(pcK::nd_node, 0, pcK::longint_type, Bin(pcK::sb_plus, pcK::longint_type, Use(x), Int(1)),
+  node_rec* rep = Node(pcK::nd_node, 0, pcK::std_types.longint_type, Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(x), Int(1)),
                        Int(3));
   first->next = rep;
   agg->l = first;
@@ -105,7 +105,7 @@ TEST_F(ExprTest, Aggregates) {
                           "o_ret void0",
                       }));
 
-  node_rec* wrong = Node(pcK::nd_aggregate, 0, pcK::longint_type);
+  node_rec* wrong = Node(pcK::nd_aggregate, 0, pcK::std_types.longint_type);
   ir::Arg w = Value(wrong);
   EXPECT_EQ(w.kind, ir::pk_intconst);
   EXPECT_FALSE(wrong->nflags & opE::nf_translated);
@@ -116,8 +116,8 @@ TEST_F(ExprTest, Aggregates) {
   EXPECT_THROW(Value(shortAgg), nc::InternalFailure);
 
   // A temporary larger than 255 bytes keeps its size.
-  struct_rec* big = defs_test::TypeOf(pcK::ty_array, pcK::longint_type, 100);
-  node_rec* many = Node(pcK::nd_node, 0, pcK::longint_type, Int(5), Int(100));
+  struct_rec* big = defs_test::TypeOf(pcK::ty_array, pcK::std_types.longint_type, 100);
+  node_rec* many = Node(pcK::nd_node, 0, pcK::std_types.longint_type, Int(5), Int(100));
   ir::Arg b = Value(Node(pcK::nd_aggregate, 0, big, many), opDef::rq_address);
   EXPECT_EQ(P().locals[static_cast<std::size_t>(b.index)].size, 400);
 }
@@ -125,7 +125,7 @@ TEST_F(ExprTest, Aggregates) {
 TEST_F(ExprTest, RecordAggregates) {
   struct_rec* base = defs_test::TypeOf(pcK::ty_record, nullptr, 0, 1);
   object_rec* a = model_test::NewObject(pcK::ob_field, "a");
-  a->type = pcK::longint_type;
+  a->type = pcK::std_types.longint_type;
   a->host = base;
   base->members = a;
   base->obj = model_test::NewObject(pcK::ob_type, "B");
@@ -133,13 +133,13 @@ TEST_F(ExprTest, RecordAggregates) {
   struct_rec* ext = defs_test::TypeOf(pcK::ty_record, nullptr, 0, 1);
   ext->base = base;
   object_rec* b = model_test::NewObject(pcK::ob_field, "b");
-  b->type = pcK::integer_type;
+  b->type = pcK::std_types.integer_type;
   b->host = ext;
   ext->members = b;
   ext->obj = model_test::NewObject(pcK::ob_type, "E");
   ext->obj->type = ext;
   node_rec* first = Int(1);
-  first->next = Int(2, pcK::integer_type);
+  first->next = Int(2, pcK::std_types.integer_type);
   node_rec* agg = Node(pcK::nd_aggregate, 0, ext, first);
   Value(agg, opDef::rq_address);
   ir::Triade* s1 = First(ir::o_storemem);
@@ -153,17 +153,17 @@ TEST_F(ExprTest, RecordAggregates) {
 // Sequences: no values give the constant zero and no temporary; a 4-byte
 // float is widened to 8 bytes.
 TEST_F(ExprTest, Sequences) {
-  node_rec* empty = Node(pcK::nd_sequence, 0, pcK::void_type);
+  node_rec* empty = Node(pcK::nd_sequence, 0, pcK::std_types.void_type);
   std::int32_t locals = P().nLocals;
   ir::Arg z = Value(empty, opDef::rq_address);
   EXPECT_EQ(z.kind, ir::pk_intconst);
   EXPECT_EQ(P().nLocals, locals);
 
-  object_rec* f = Local("f", pcK::real_type, true);
-  object_rec* i = Local("i", pcK::longint_type, true);
+  object_rec* f = Local("f", pcK::std_types.real_type, true);
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
   node_rec* first = Use(f);
   first->next = Use(i);
-  node_rec* seq = Node(pcK::nd_sequence, 0, pcK::void_type, first);
+  node_rec* seq = Node(pcK::nd_sequence, 0, pcK::std_types.void_type, first);
   EXPECT_EQ(opE::sequence_size(seq), 12);
   ir::Arg a = Value(seq, opDef::rq_address);
   EXPECT_EQ(a.kind, ir::pk_addr);
@@ -174,18 +174,18 @@ TEST_F(ExprTest, Sequences) {
                           "o_storemem int4 &l0+8, l2",
                           "o_ret void0",
                       }));
-  node_rec* bare = Node(pcK::nd_sequence, 0, pcK::void_type);
+  node_rec* bare = Node(pcK::nd_sequence, 0, pcK::std_types.void_type);
   EXPECT_THROW(Value(bare), nc::InternalFailure);
 }
 
 // Statements reached through an expression go to the statement translator.
 TEST_F(ExprTest, StatementsInExpressions) {
-  node_rec* stmt = Node(pcK::nd_sproc, pcK::sp_halt, pcK::void_type);
+  node_rec* stmt = Node(pcK::nd_sproc, pcK::sp_halt, pcK::std_types.void_type);
   ir::Arg v = Value(stmt);
   EXPECT_EQ(v.kind, ir::pk_none);
   ASSERT_EQ(expr_test::statements.size(), 1u);
   EXPECT_EQ(expr_test::statements[0], stmt);
-  node_rec* call = Node(pcK::nd_call, 0, pcK::longint_type);
+  node_rec* call = Node(pcK::nd_call, 0, pcK::std_types.longint_type);
   EXPECT_THROW(Value(call), nc::InternalFailure);
   EXPECT_FALSE(opE::side_effect_mode());
 }
@@ -236,10 +236,10 @@ TEST_F(ExprTest, InvertedAssignments) {
 // variable that may change is read into a copy first; a plain value needs
 // no reordering.
 TEST_F(ExprTest, ElementStores) {
-  object_rec* a = Local("a", JavaArray(pcK::longint_type), true);
-  object_rec* i = Local("i", pcK::longint_type, true);
-  object_rec* v = Local("v", pcK::longint_type, true);
-  ir::Arg r = Value(AssignTo(Elem(Use(a), Use(i)), Bin(pcK::sb_plus, pcK::longint_type, Use(v), Int(1))));
+  object_rec* a = Local("a", JavaArray(pcK::std_types.longint_type), true);
+  object_rec* i = Local("i", pcK::std_types.longint_type, true);
+  object_rec* v = Local("v", pcK::std_types.longint_type, true);
+  ir::Arg r = Value(AssignTo(Elem(Use(a), Use(i)), Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(v), Int(1))));
   EXPECT_EQ(r.kind, ir::pk_var);
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_add int4 l2, #1:int4",
@@ -255,9 +255,9 @@ TEST_F(ExprTest, ElementStores) {
                           "o_ret void0",
                       }));
   StartProcedure(method);
-  object_rec* b = Local("b", JavaArray(pcK::longint_type));
-  object_rec* w = Local("w", pcK::longint_type, true);
-  Value(AssignTo(Elem(Use(b), Int(0)), Bin(pcK::sb_plus, pcK::longint_type, Use(w), Int(1))));
+  object_rec* b = Local("b", JavaArray(pcK::std_types.longint_type));
+  object_rec* w = Local("w", pcK::std_types.longint_type, true);
+  Value(AssignTo(Elem(Use(b), Int(0)), Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(w), Int(1))));
   Value(AssignTo(Elem(Use(b), Int(0)), Use(w)));
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_assign ref4 l0",
@@ -286,7 +286,7 @@ TEST_F(ExprTest, ElementStores) {
 // Labels, scopes, returns, zero values
 
 TEST_F(ExprTest, Labels) {
-  node_rec* s = Node(pcK::nd_while, 0, pcK::void_type);
+  node_rec* s = Node(pcK::nd_while, 0, pcK::std_types.void_type);
   std::int32_t n = opE::label_node(P(), s);
   EXPECT_EQ(opE::label_node(P(), s), n);
   EXPECT_EQ(opE::find_label(s), n);
@@ -299,11 +299,11 @@ TEST_F(ExprTest, Labels) {
   std::vector<node_rec*> more;
   std::vector<std::int32_t> nodes;
   for (int k = 0; k < 18; ++k) {
-    more.push_back(Node(pcK::nd_while, 0, pcK::void_type));
+    more.push_back(Node(pcK::nd_while, 0, pcK::std_types.void_type));
     nodes.push_back(opE::label_node(P(), more.back()));
   }
   EXPECT_EQ(opE::label_capacity(), 20);
-  node_rec* last = Node(pcK::nd_while, 0, pcK::void_type);
+  node_rec* last = Node(pcK::nd_while, 0, pcK::std_types.void_type);
   std::int32_t ln = opE::label_node(P(), last);
   EXPECT_EQ(opE::label_capacity(), 40);
   EXPECT_EQ(opE::label_count(), 21);
@@ -311,17 +311,17 @@ TEST_F(ExprTest, Labels) {
   for (std::size_t k = 0; k < more.size(); ++k) EXPECT_EQ(opE::find_label(more[k]), nodes[k]);
 
   // A marked statement without an entry is an index failure.
-  node_rec* forged = Node(pcK::nd_while, 0, pcK::void_type);
+  node_rec* forged = Node(pcK::nd_while, 0, pcK::std_types.void_type);
   forged->nflags |= opE::nf_labelled;
   EXPECT_THROW(opE::find_label(forged), nc::InternalFailure);
 
   // clear_marks_tree visits operand lists, not a goto's operands.
-  node_rec* inner = Node(pcK::nd_while, 0, pcK::void_type);
+  node_rec* inner = Node(pcK::nd_while, 0, pcK::std_types.void_type);
   opE::label_node(P(), inner);
-  node_rec* jump = Node(pcK::nd_goto, 0, pcK::void_type, inner);
+  node_rec* jump = Node(pcK::nd_goto, 0, pcK::std_types.void_type, inner);
   opE::clear_marks_tree(jump);
   EXPECT_NE(opE::find_label(inner), ir::kNoNode);
-  node_rec* loop = Node(pcK::nd_loop, 0, pcK::void_type, inner);
+  node_rec* loop = Node(pcK::nd_loop, 0, pcK::std_types.void_type, inner);
   opE::clear_marks_tree(loop);
   EXPECT_EQ(opE::find_label(inner), ir::kNoNode);
   for (std::int32_t k = 0; k < P().nNodes; ++k)
@@ -334,11 +334,11 @@ TEST_F(ExprTest, Labels) {
 TEST_F(ExprTest, ClassContextLists) {
   model_test::JavaClass outer = defs_test::AddClass("pkg/Outer");
   model_test::JavaClass inner = defs_test::AddClass("pkg/Inner");
-  node_rec* own = Node(pcK::nd_block, 0, pcK::void_type);
+  node_rec* own = Node(pcK::nd_block, 0, pcK::std_types.void_type);
   own->obj = method;
-  node_rec* b1 = Node(pcK::nd_block, 0, pcK::void_type);
+  node_rec* b1 = Node(pcK::nd_block, 0, pcK::std_types.void_type);
   b1->obj = NewMethod("o", outer.moduleType);
-  node_rec* b2 = Node(pcK::nd_block, 0, pcK::void_type);
+  node_rec* b2 = Node(pcK::nd_block, 0, pcK::std_types.void_type);
   b2->obj = NewMethod("i", inner.moduleType);
   EXPECT_THROW(opE::class_context_list(P()), nc::InternalFailure);
   opE::host_record_push(own);
@@ -357,9 +357,9 @@ TEST_F(ExprTest, ClassContextLists) {
   opE::host_record_pop(b1);
 
   // The class initialiser's body stands for the module object.
-  node_rec* init = Node(pcK::nd_block, 0, pcK::void_type);
-  init->obj = opAttrs::module_obj;
-  P().obj = opAttrs::module_obj;
+  node_rec* init = Node(pcK::nd_block, 0, pcK::std_types.void_type);
+  init->obj = opAttrs::unit.module_obj;
+  P().obj = opAttrs::unit.module_obj;
   opE::host_record_push(init);
   EXPECT_EQ(opE::class_context_list(P()), nullptr);
   opE::clinit_enter(init);
@@ -384,15 +384,15 @@ TEST_F(ExprTest, UnifiedReturns) {
   ir::Arg one, two;
   opE::int_const(1, one);
   opE::int_const(2, two);
-  opE::gen_return(P(), pcK::longint_type, xiEnv::nullPos, one, exitNode, true);
+  opE::gen_return(P(), pcK::std_types.longint_type, xiEnv::nullPos, one, exitNode, true);
   P().currentNode = ControlGraph::AddNode(P());
-  opE::gen_return(P(), pcK::longint_type, xiEnv::nullPos, two, exitNode, true);
+  opE::gen_return(P(), pcK::std_types.longint_type, xiEnv::nullPos, two, exitNode, true);
   std::int32_t tmp = P().returnTemp;
   EXPECT_NE(tmp, -1);
   P().currentNode = exitNode;
   ir::Arg r;
   ir::ArgOfTemp(P(), &r, tmp, 0);
-  opE::gen_return(P(), pcK::longint_type, xiEnv::nullPos, r, exitNode, false);
+  opE::gen_return(P(), pcK::std_types.longint_type, xiEnv::nullPos, r, exitNode, false);
   EXPECT_EQ(P().nodes[static_cast<std::size_t>(exitNode)].nPred, 2);
   EXPECT_EQ(Count(ir::o_assign), 2);
   for (std::int32_t k = 0; k < P().nNodes; ++k)
@@ -410,9 +410,9 @@ TEST_F(ExprTest, DefaultValues) {
   ir::Arg a;
   opE::default_value_arg(k.pointer, a);
   EXPECT_EQ(a.val, Calc::CalcZero());
-  opE::default_value_arg(pcK::void_type, a);
+  opE::default_value_arg(pcK::std_types.void_type, a);
   EXPECT_EQ(a.kind, ir::pk_none);
-  opE::default_value_arg(pcK::integer_type, a);
+  opE::default_value_arg(pcK::std_types.integer_type, a);
   EXPECT_EQ(a.kind, ir::pk_intconst);
   EXPECT_EQ(a.typeClass, ir::tc_int);
   EXPECT_EQ(a.size, 2);

@@ -36,12 +36,12 @@ TEST(opProcs, ParameterAreaSize) {
 
 TEST(opProcs, TablesGrowByTwenty) {
   opProcs::Ini();
-  EXPECT_EQ(opProcs::procs.size(), 30u);
+  EXPECT_EQ(opProcs::procTables.procs.size(), 30u);
   for (int i = 0; i < 31; ++i) opProcs::new_proc(nullptr);
-  EXPECT_EQ(opProcs::procs.size(), 50u);
+  EXPECT_EQ(opProcs::procTables.procs.size(), 50u);
   for (int i = 31; i < 51; ++i) opProcs::new_proc(nullptr);
-  EXPECT_EQ(opProcs::procs.size(), 70u);
-  EXPECT_EQ(opProcs::procs[0].name, nullptr);
+  EXPECT_EQ(opProcs::procTables.procs.size(), 70u);
+  EXPECT_EQ(opProcs::procTables.procs[0].name, nullptr);
   EXPECT_EQ(opProcs::proc_proto_no(50), opProcs::kNoProto);
   EXPECT_THROW(opProcs::proc_obj(51), nc::InternalFailure);
   for (int i = 0; i < 31; ++i) {
@@ -52,7 +52,7 @@ TEST(opProcs, TablesGrowByTwenty) {
     EXPECT_EQ(p->resClass, 0);
     EXPECT_EQ(p->typeObj, nullptr);
   }
-  EXPECT_EQ(opProcs::protos.size(), 50u);
+  EXPECT_EQ(opProcs::procTables.protos.size(), 50u);
   EXPECT_THROW(opProcs::proto(31), nc::InternalFailure);
   opProcs::Exi();
   EXPECT_THROW(opProcs::proc_obj(0), nc::InternalFailure);
@@ -64,7 +64,7 @@ TEST_F(DefsTest, ProcedureEntries) {
   p->type->lang = 3;
   p->mno = 4;
   std::int16_t n = opProcs::new_proc(p);
-  EXPECT_EQ(defs_test::Text(opProcs::procs[static_cast<std::size_t>(n)].name), "run");
+  EXPECT_EQ(defs_test::Text(opProcs::procTables.procs[static_cast<std::size_t>(n)].name), "run");
 
   // The address word belongs to instruction selection.
   EXPECT_FALSE(opProcs::proc_has_addr(n));
@@ -75,14 +75,14 @@ TEST_F(DefsTest, ProcedureEntries) {
   opProcs::get_proc_addr(n, a);
   EXPECT_EQ(a, 0x1234u);
 
-  opAttrs::module_no = 4;
+  opAttrs::unit.module_no = 4;
   EXPECT_TRUE(opProcs::proc_is_local(n));
   EXPECT_FALSE(opProcs::proc_is_proc(n));
   EXPECT_FALSE(opProcs::proc_is_mode9(n));
   p->mode = pcK::ob_eproc;
   EXPECT_FALSE(opProcs::proc_is_local(n));
   p->mode = pcK::ob_proc;
-  opAttrs::module_no = 5;
+  opAttrs::unit.module_no = 5;
   EXPECT_FALSE(opProcs::proc_is_local(n));
   EXPECT_TRUE(opProcs::proc_is_proc(n));
   EXPECT_EQ(opProcs::proc_segment(n), nullptr);
@@ -93,10 +93,10 @@ TEST_F(DefsTest, ProcedureEntries) {
   body->type = pcK::NewStruct(pcK::ty_module);
   body->type->lang = 3;
   std::int16_t m = opProcs::new_proc(body);
-  opAttrs::module_obj = body;
-  opAttrs::module_mode = 1;
+  opAttrs::unit.module_obj = body;
+  opAttrs::unit.module_mode = 1;
   EXPECT_EQ(opProcs::proc_lang(m), 2);
-  opAttrs::module_mode = 0;
+  opAttrs::unit.module_mode = 0;
   EXPECT_EQ(opProcs::proc_lang(m), 3);
 }
 
@@ -117,7 +117,7 @@ TEST_F(DefsTest, PrototypeResultsAndFlags) {
   EXPECT_EQ(opProcs::proto_lang(n), 8);
   pcK::object_rec* q = NewObject(pcK::ob_proc, "q");
   std::int16_t k = opProcs::new_proc(q);
-  opProcs::procs[static_cast<std::size_t>(k)].proto = n;
+  opProcs::procTables.procs[static_cast<std::size_t>(k)].proto = n;
   EXPECT_EQ(opProcs::proc_proto_flag(k), 1);
 
   // The parameters of the procedure.

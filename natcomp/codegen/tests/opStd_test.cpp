@@ -63,7 +63,7 @@ TEST_F(DefsTest, EveryRoutineIsBuiltFromTheTable) {
 
     std::int16_t n = opProcs::obj_proc_no(o);
     EXPECT_EQ(opProcs::proc_obj(n), o);
-    const opProcs::proc_info& entry = opProcs::procs[static_cast<std::size_t>(n)];
+    const opProcs::proc_info& entry = opProcs::procTables.procs[static_cast<std::size_t>(n)];
     EXPECT_EQ(entry.pflags, opProcs::pf_external);
     EXPECT_EQ(Text(entry.name), e.name);
     EXPECT_FALSE(opProcs::proc_is_local(n));
@@ -117,25 +117,25 @@ TEST_F(DefsTest, RoutineLayoutsThatCallersRelyOn) {
 }
 
 TEST_F(DefsTest, RoutinesAreBuiltOncePerCompilation) {
-  std::int16_t before = opProcs::nProcs;
+  std::int16_t before = opProcs::procTables.nProcs;
   object_rec* a = opStd::get_std_proc(71);
   EXPECT_EQ(opStd::get_std_proc(71), a);
-  EXPECT_EQ(opProcs::nProcs, before + 1);
+  EXPECT_EQ(opProcs::procTables.nProcs, before + 1);
   std::int16_t proc = opProcs::obj_proc_no(a);
   std::int16_t proto = opProcs::proc_proto_no(proc);
   opStd::Exi();
   defs_test::StartCompilation();
   object_rec* b = opStd::get_std_proc(71);
   EXPECT_NE(b, a);
-  EXPECT_EQ(opProcs::nProcs, 1);
+  EXPECT_EQ(opProcs::procTables.nProcs, 1);
   EXPECT_EQ(opProcs::obj_proc_no(b), 0);
   EXPECT_EQ(proc, 0);
   EXPECT_EQ(opProcs::proc_proto_no(0), proto);  // after the four prototypes of Ini
 }
 
 TEST_F(DefsTest, IniMakesTheModulePrototypeAndTheRuntimeModule) {
-  EXPECT_EQ(opProcs::nProtos, 4);
-  EXPECT_EQ(opProcs::nProcs, 0);
+  EXPECT_EQ(opProcs::procTables.nProtos, 4);
+  EXPECT_EQ(opProcs::procTables.nProcs, 0);
   EXPECT_EQ(opStd::module_proto, 0);
   opProcs::Proto_rec* body = opProcs::proto(0);
   EXPECT_EQ(body->lang, 1);
@@ -159,12 +159,12 @@ TEST_F(DefsTest, IniMakesTheModulePrototypeAndTheRuntimeModule) {
     std::uint8_t mode;
   } vars[] = {{opStd::critical_methods_var, "R2A_criticalMethods", pcK::ob_var},
               {opStd::multi_cpu_var, "R2A_multiCPUenv", pcK::ob_cons},
-              {opAttrs::incl_table, "V2U_INCLs", pcK::ob_cons},
-              {opAttrs::excl_table, "V2U_EXCLs", pcK::ob_cons},
-              {opAttrs::loset_table, "V2U_LOSETs", pcK::ob_cons},
-              {opAttrs::hiset_table, "V2U_HISETs", pcK::ob_cons}};
+              {opAttrs::unit.incl_table, "V2U_INCLs", pcK::ob_cons},
+              {opAttrs::unit.excl_table, "V2U_EXCLs", pcK::ob_cons},
+              {opAttrs::unit.loset_table, "V2U_LOSETs", pcK::ob_cons},
+              {opAttrs::unit.hiset_table, "V2U_HISETs", pcK::ob_cons}};
   std::vector<object_rec*> generated;
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next) generated.push_back(o);
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next) generated.push_back(o);
   for (const Var& v : vars) {
     SCOPED_TRACE(v.name);
     ASSERT_NE(v.obj, nullptr);
@@ -177,7 +177,7 @@ TEST_F(DefsTest, IniMakesTheModulePrototypeAndTheRuntimeModule) {
     EXPECT_NE(std::find(generated.begin(), generated.end(), v.obj), generated.end());
   }
   EXPECT_TRUE(opStd::critical_methods_var->tags & 0x20000);
-  EXPECT_EQ(opStd::multi_cpu_var->type, pcK::longint_type);
+  EXPECT_EQ(opStd::multi_cpu_var->type, pcK::std_types.longint_type);
 }
 
 // The predefined type-descriptor classes, as the object model caches them.
@@ -213,13 +213,13 @@ TEST_F(PrimitiveClasses, ArrayClassesStandForArrayTypes) {
   struct_rec* objArrays = classes[pcK::ty_array].record;
   struct_rec* primArrays = classes[pcK::ty_opaque].record;
   struct_rec* record = pcK::NewStruct(pcK::ty_record);
-  EXPECT_EQ(opStd::array_class_obj(arrayOf(pcK::longint_type)), primArrays);
-  EXPECT_EQ(opStd::array_class_obj(arrayOf(pcK::shortint_type)), primArrays);
+  EXPECT_EQ(opStd::array_class_obj(arrayOf(pcK::std_types.longint_type)), primArrays);
+  EXPECT_EQ(opStd::array_class_obj(arrayOf(pcK::std_types.shortint_type)), primArrays);
   EXPECT_EQ(opStd::array_class_obj(arrayOf(pointerTo(record))), objArrays);
-  EXPECT_EQ(opStd::array_class_obj(arrayOf(pointerTo(arrayOf(pcK::longint_type)), pcK::ty_array)), objArrays);
+  EXPECT_EQ(opStd::array_class_obj(arrayOf(pointerTo(arrayOf(pcK::std_types.longint_type)), pcK::ty_array)), objArrays);
   EXPECT_EQ(opStd::array_class_obj(pcK::NewStruct(pcK::ty_boolean)), classes[pcK::ty_boolean].record);
-  EXPECT_EQ(opStd::array_class_obj(pcK::longint_type), classes[pcK::ty_longint].record);
-  EXPECT_THROW(opStd::array_class_obj(arrayOf(pointerTo(pcK::longint_type))), nc::InternalFailure);
+  EXPECT_EQ(opStd::array_class_obj(pcK::std_types.longint_type), classes[pcK::ty_longint].record);
+  EXPECT_THROW(opStd::array_class_obj(arrayOf(pointerTo(pcK::std_types.longint_type))), nc::InternalFailure);
   EXPECT_EQ(opStd::array_td_class(true), primArrays);
   EXPECT_EQ(opStd::array_td_class(false), objArrays);
 }

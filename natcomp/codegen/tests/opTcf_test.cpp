@@ -50,7 +50,7 @@ TEST_F(TcfTest, LabelDepthsCountSynchronizedLevelsOnlyWithMultithread) {
   object_rec* o = Local("o", object.pointer, true);
   for (bool multithread : {true, false}) {
     SCOPED_TRACE(multithread);
-    opAttrs::option_word = multithread ? kMultithread : 0;
+    opAttrs::target.option_word = multithread ? kMultithread : 0;
     node_rec* label = Label();
     body->r = List({Sync(Use(o), List({Try(List({label}), {}, exc)}))});
     opPrepare::run_iterators(root);
@@ -82,7 +82,7 @@ TEST_F(TcfTest, AGotoToALabelTheWalkDidNotReachIsAFlyingLabel) {
 // One trap frame per try statement, and one more per non-empty catch body
 // of a try with finally statements.
 TEST_F(TcfTest, SetjmpCalls) {
-  object_rec* x = Local("x", pcK::longint_type, true);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
   node_rec* tryCatch = Try(List({Assign(x, Int(1))}), {Catching(List({Assign(x, Int(2))}))}, exc);
   node_rec* tryFinally =
       Finally(Try(List({Assign(x, Int(3))}), {Catching(List({Assign(x, Int(4))}))}, exc), List({Assign(x, Int(5))}));
@@ -101,7 +101,7 @@ TEST_F(TcfTest, SetjmpCalls) {
 // A try statement whose body no jump leaves: its entry has no predecessor,
 // the code there is 0x7FFFFFFF and the dispatch has no cases.
 TEST_F(TcfTest, AnEntryNoJumpReachesDispatchesNothing) {
-  object_rec* x = Local("x", pcK::longint_type, true);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
   Translate(List({Try(List({Assign(x, Int(1))}), {}, exc)}));
   ir::Triade* c = First(ir::o_case);
   ASSERT_NE(c, nullptr);
@@ -113,7 +113,7 @@ TEST_F(TcfTest, AnEntryNoJumpReachesDispatchesNothing) {
 // The first jump out of two nested try statements with finally statements
 // gets code 2 in both levels: each dispatch sends code 2 along its arc 2.
 TEST_F(TcfTest, AJumpOutOfNestedFinallyBlocksGetsTheSameCodeAtEachLevel) {
-  object_rec* x = Local("x", pcK::longint_type, true);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
   node_rec* out = Label();
   node_rec* inner = Finally(Try(List({Goto(out)}), {}, exc), List({Assign(x, Int(1))}));
   node_rec* outer = Finally(Try(List({inner}), {}, exc), List({Assign(x, Int(2))}));
@@ -146,9 +146,9 @@ TEST_F(TcfTest, MonitorsLockWithAFlaggedCompareExchange) {
 }
 
 TEST_F(TcfTest, WithoutMultithreadASynchronizedStatementIsItsBody) {
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   object_rec* o = Local("o", object.pointer, true);
-  object_rec* x = Local("x", pcK::longint_type, true);
+  object_rec* x = Local("x", pcK::std_types.longint_type, true);
   Translate(List({Sync(Use(o), List({Assign(x, Int(1))}))}));
   EXPECT_EQ(Count(ir::o_cmpxchg), 0);
   EXPECT_EQ(Count(ir::o_case), 0);

@@ -158,7 +158,7 @@ TEST_F(HostImport, MembersFromTheHostsAnswers) {
   std::vector<object_rec*> fields = List(rec->members);
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[0]->name->Text(), "count");
-  EXPECT_EQ(fields[0]->type, pcO::intType);
+  EXPECT_EQ(fields[0]->type, pcO::java.intType);
   EXPECT_EQ(fields[0]->xtags, 0x2u | 0x40000u);
   EXPECT_EQ(fields[0]->tags & 0x4u, 0u);  // private: not exported
   EXPECT_EQ(pcO::FieldOffsetOf(fields[0]), 8);
@@ -182,8 +182,8 @@ TEST_F(HostImport, MembersFromTheHostsAnswers) {
   ASSERT_EQ(params.size(), 3u);
   EXPECT_EQ(params[0]->name->Text(), "this");
   EXPECT_EQ(params[1]->name->Text(), "");
-  EXPECT_EQ(params[1]->type, pcO::intType);
-  EXPECT_EQ(params[2]->type, pcO::longType);
+  EXPECT_EQ(params[1]->type, pcO::java.intType);
+  EXPECT_EQ(params[2]->type, pcO::java.longType);
   for (object_rec* p : params) EXPECT_EQ(p->tags & 0x2u, 0x2u);
   EXPECT_EQ(init->type->len, -1);
   EXPECT_EQ(init->lang, 8);

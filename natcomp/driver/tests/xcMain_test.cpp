@@ -111,7 +111,7 @@ TEST_F(MainTest, CleanWalksTheModulesWhoseMarksAgree) {
   }
   // The store's own int type: a library initialised earlier in this process
   // leaves kernel types behind that the store does not know as its own.
-  pcK::struct_rec* arr = pcO::GetArrDesc(pcO::intType, 1);
+  pcK::struct_rec* arr = pcO::GetArrDesc(pcO::java.intType, 1);
   arr->flags = ~0ull;
   xcMain::Clean();
   EXPECT_EQ(xcMain::cleanGeneration, before + 1);

@@ -34,8 +34,8 @@
 namespace emit_test {
 
 inline void TextForm(bool on) {
-  if (on) opAttrs::option_word |= Options::kGenAsm;
-  else opAttrs::option_word &= ~Options::kGenAsm;
+  if (on) opAttrs::target.option_word |= Options::kGenAsm;
+  else opAttrs::target.option_word &= ~Options::kGenAsm;
 }
 
 // A class entered in the module table, its module a class member.
@@ -139,9 +139,9 @@ inline ShapeClass BuildShape() {
   c.other = EnterClass("pkg/Other");
   c.shape = EnterClass("pkg/Shape");
   std::int32_t m = c.shape.module->mno, o = c.other.module->mno;
-  opAttrs::module_no = m;
-  opAttrs::module_obj = c.shape.module;
-  opAttrs::gen_objects = nullptr;
+  opAttrs::unit.module_no = m;
+  opAttrs::unit.module_obj = c.shape.module;
+  opAttrs::unit.gen_objects = nullptr;
   c.shape.module->pos = Line(0);
 
   // Another class's exported method, imported from a library.
@@ -230,7 +230,7 @@ inline ShapeClass BuildShape() {
   c.constant->host = c.shape.moduleType;
   c.constant->mno = m;
   c.bundle->next = c.constant;
-  opAttrs::gen_objects = c.bundle;
+  opAttrs::unit.gen_objects = c.bundle;
 
   c.bytes = model_test::NewObject(pcK::ob_cons, "bs'1");
   c.bytes->mno = 0x7FFFFFFF;

@@ -23,8 +23,8 @@ namespace {
 using CodeDef::segm_desc;
 
 void TextMode(bool on) {
-  if (on) opAttrs::option_word |= Options::kGenAsm;
-  else opAttrs::option_word &= ~Options::kGenAsm;
+  if (on) opAttrs::target.option_word |= Options::kGenAsm;
+  else opAttrs::target.option_word &= ~Options::kGenAsm;
 }
 
 pcK::object_rec* Obj(const char* name, std::uint8_t mode = pcK::ob_var) {
@@ -45,8 +45,8 @@ class CodeDefTest : public ::testing::Test {
 protected:
   void SetUp() override {
     savedNameProc = CodeDef::ObjectNameProc;
-    savedOptionWord = opAttrs::option_word;
-    savedGenObjects = opAttrs::gen_objects;
+    savedOptionWord = opAttrs::target.option_word;
+    savedGenObjects = opAttrs::unit.gen_objects;
     errors = emit_test::FreshEnvironment();
     CodeDef::InitModule();
     CodeDef::ObjectNameProc = NameOf;
@@ -57,8 +57,8 @@ protected:
   void TearDown() override {
     CodeDef::Exit();
     CodeDef::ObjectNameProc = savedNameProc;
-    opAttrs::option_word = savedOptionWord;
-    opAttrs::gen_objects = savedGenObjects;
+    opAttrs::target.option_word = savedOptionWord;
+    opAttrs::unit.gen_objects = savedGenObjects;
   }
 
   segm_desc* Fresh() {
@@ -78,7 +78,7 @@ protected:
 
 private:
   void (*savedNameProc)(pcK::object_rec*, std::span<char>) = nullptr;
-  decltype(opAttrs::option_word) savedOptionWord{};
+  decltype(opAttrs::target.option_word) savedOptionWord{};
   pcK::object_rec* savedGenObjects = nullptr;
 };
 
@@ -387,7 +387,7 @@ TEST_F(CodeDefTest, IterateObjectsVisitsMethodsBeforeTheirOwners) {
   moduleType->members = field;
   field->next = cls;
   moduleType->locals = proc;
-  opAttrs::gen_objects = Obj("gen");
+  opAttrs::unit.gen_objects = Obj("gen");
   std::vector<std::string> order;
   CodeDef::IterateObjects(
       module,

@@ -25,7 +25,7 @@ pcK::object_rec* Obj(std::uint8_t mode, std::int32_t mno, std::uint8_t lev, bool
 
 TEST(CodeFace, LinkageAndSection) {
   emit_test::FreshEnvironment();
-  opAttrs::module_no = 1;
+  opAttrs::unit.module_no = 1;
   const struct {
     pcK::object_rec* obj;
     int linkage;
@@ -105,12 +105,12 @@ protected:
     auto* module = nc::New<pcK::object_rec>();
     module->mode = pcK::ob_module;
     module->name = nc::StrOf("org/Demo");
-    opAttrs::module_obj = module;
+    opAttrs::unit.module_obj = module;
   }
   void TearDown() override {
     xiFiles::fs = nullptr;
     xiFiles::rawManager = nullptr;
-    opAttrs::module_obj = nullptr;
+    opAttrs::unit.module_obj = nullptr;
   }
   emit_test::RecordingErrors* errors = nullptr;
   MemManager* manager = nullptr;
@@ -217,7 +217,7 @@ TEST(CodeFace, ObjectFormatSelection) {
     emit_test::RecordingErrors* errors = emit_test::FreshEnvironment();
     Declare();
     if (c.objfmt) SetEquation("OBJFMT", c.objfmt);
-    std::snprintf(opAttrs::default_obj_format.data(), opAttrs::default_obj_format.size(), "%s", c.deflt);
+    std::snprintf(opAttrs::target.default_obj_format.data(), opAttrs::target.default_obj_format.size(), "%s", c.deflt);
     int omf = f.omf->written, asmText = f.asmText->written;
     pcK::object_rec* module = nc::New<pcK::object_rec>();
     CodeFace::WriteObjectOutput(module);

@@ -46,7 +46,7 @@ struct Datum {
 
 // A string of 1-byte characters (ty_SS) of the text's length.
 Datum SS(const char* name, const std::u16string& text, bool escapes) {
-  return {name, Units(text), Type(pcK::ty_SS, pcK::char_type, static_cast<std::int32_t>(text.size()), 3), escapes};
+  return {name, Units(text), Type(pcK::ty_SS, pcK::std_types.char_type, static_cast<std::int32_t>(text.size()), 3), escapes};
 }
 
 class ConstDataTest : public ::testing::Test {
@@ -56,15 +56,15 @@ protected:
     opTune_I::Init();
     CodeDef::InitModule();
     Calc::InitConstants();
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     opDef::ini();
     savedMods = pcK::mods;
     cls = defs_test::AddClass("pkg/Data");
-    opAttrs::module_no = cls.module->mno;
-    opAttrs::module_obj = cls.module;
+    opAttrs::unit.module_no = cls.module->mno;
+    opAttrs::unit.module_obj = cls.module;
   }
   void TearDown() override {
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     opDef::exi();
     pcK::mods = savedMods;
     pcK::mod_cnt = static_cast<std::int32_t>(savedMods.size());
@@ -72,7 +72,7 @@ protected:
 
   // Every datum written into one segment of the given form.
   CodeDef::segm_desc* WriteAll(const std::vector<Datum>& data, bool text) {
-    opAttrs::option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
+    opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
     CodeDef::SetSegment(seg);
@@ -87,7 +87,7 @@ protected:
       EXPECT_EQ(seg->length, size);
     }
     CodeDef::SetSegment(nullptr);
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     return seg;
   }
 
@@ -116,7 +116,7 @@ TEST_F(ConstDataTest, TextFormAssemblesToTheBinaryBytes) {
   model_test::JavaClass recCls = defs_test::AddClass("pkg/Pair");
   for (const char* name : {"second", "first"}) {
     object_rec* f = model_test::NewObject(pcK::ob_field, name);
-    f->type = name[0] == 'f' ? pcK::longlongint_type : pcK::shortint_type;
+    f->type = name[0] == 'f' ? pcK::std_types.longlongint_type : pcK::std_types.shortint_type;
     f->host = recCls.record;
     f->next = recCls.record->members;
     recCls.record->members = f;
@@ -124,31 +124,31 @@ TEST_F(ConstDataTest, TextFormAssemblesToTheBinaryBytes) {
   model_test::JavaClass plainCls = defs_test::AddClass("pkg/Plain");
   plainCls.record->lang = 2;
   object_rec* only = model_test::NewObject(pcK::ob_field, "only");
-  only->type = pcK::integer_type;
+  only->type = pcK::std_types.integer_type;
   only->host = plainCls.record;
   plainCls.record->members = only;
 
   std::vector<Datum> data = {
-      {"byte", IntOf(pcK::shortint_type, -2), pcK::shortint_type, false},
-      {"short", IntOf(pcK::integer_type, -300), pcK::integer_type, false},
-      {"char", IntOf(pcK::uchar_type, 0xFFFF), pcK::uchar_type, false},
-      {"int", IntOf(pcK::longint_type, -123456789), pcK::longint_type, false},
-      {"long", IntOf(pcK::longlongint_type, -0x1122334455667788), pcK::longlongint_type, false},
-      {"untyped", IntOf(pcK::ZZ_type, -3), pcK::ZZ_type, false},
-      {"float", Calc::CalcNewReal(0.1, 4), pcK::real_type, false},
-      {"double", Calc::CalcNewReal(-1e300, 8), pcK::longreal_type, false},
-      {"double NaN", Calc::CalcNewReal(std::nan(""), 8), pcK::longreal_type, false},
+      {"byte", IntOf(pcK::std_types.shortint_type, -2), pcK::std_types.shortint_type, false},
+      {"short", IntOf(pcK::std_types.integer_type, -300), pcK::std_types.integer_type, false},
+      {"char", IntOf(pcK::std_types.uchar_type, 0xFFFF), pcK::std_types.uchar_type, false},
+      {"int", IntOf(pcK::std_types.longint_type, -123456789), pcK::std_types.longint_type, false},
+      {"long", IntOf(pcK::std_types.longlongint_type, -0x1122334455667788), pcK::std_types.longlongint_type, false},
+      {"untyped", IntOf(pcK::std_types.ZZ_type, -3), pcK::std_types.ZZ_type, false},
+      {"float", Calc::CalcNewReal(0.1, 4), pcK::std_types.real_type, false},
+      {"double", Calc::CalcNewReal(-1e300, 8), pcK::std_types.longreal_type, false},
+      {"double NaN", Calc::CalcNewReal(std::nan(""), 8), pcK::std_types.longreal_type, false},
       SS("string", u"say \"hi\"\\\x01\x7f", false),
       SS("escaped string", u"\\t\\x41\\101\\377z\\", true),
-      {"character array", Units(u"chars"), Type(pcK::ty_array, pcK::char_type, 5, 3), false},
-      {"Java int array", Array({IntOf(pcK::longint_type, 1), IntOf(pcK::longint_type, -1)}),
-       Type(pcK::ty_array, pcK::longint_type, 2, 3), false},
-      {"Java string", Units(u"\u00e9t\u00e9"), Type(pcK::ty_array, pcK::uchar_type, 3, 3), false},
-      {"plain bytes", Array({IntOf(pcK::shortcard_type, 0xAB), IntOf(pcK::shortcard_type, 0xCD)}),
-       Type(pcK::ty_array, pcK::shortcard_type, 2, 2), false},
-      {"record with header", Array({IntOf(pcK::longlongint_type, 5), IntOf(pcK::shortint_type, 6)}), recCls.record,
+      {"character array", Units(u"chars"), Type(pcK::ty_array, pcK::std_types.char_type, 5, 3), false},
+      {"Java int array", Array({IntOf(pcK::std_types.longint_type, 1), IntOf(pcK::std_types.longint_type, -1)}),
+       Type(pcK::ty_array, pcK::std_types.longint_type, 2, 3), false},
+      {"Java string", Units(u"\u00e9t\u00e9"), Type(pcK::ty_array, pcK::std_types.uchar_type, 3, 3), false},
+      {"plain bytes", Array({IntOf(pcK::std_types.shortcard_type, 0xAB), IntOf(pcK::std_types.shortcard_type, 0xCD)}),
+       Type(pcK::ty_array, pcK::std_types.shortcard_type, 2, 2), false},
+      {"record with header", Array({IntOf(pcK::std_types.longlongint_type, 5), IntOf(pcK::std_types.shortint_type, 6)}), recCls.record,
        false},
-      {"record without header", Array({IntOf(pcK::integer_type, 7)}), plainCls.record, false},
+      {"record without header", Array({IntOf(pcK::std_types.integer_type, 7)}), plainCls.record, false},
   };
   CodeDef::segm_desc* bin = WriteAll(data, false);
   CodeDef::segm_desc* text = WriteAll(data, true);
@@ -164,7 +164,7 @@ TEST_F(ConstDataTest, PlacedConstantsAreSharedByTheirBytes) {
   ir::Proc proc;
   ControlGraph::NewGraph(proc);
   ir::NewLocals(proc);
-  struct_rec* t = Type(pcK::ty_array, pcK::uchar_type, 2, 3);
+  struct_rec* t = Type(pcK::ty_array, pcK::std_types.uchar_type, 2, 3);
   opDef::DATUM_REC* a = opDef::const_datum(&proc, nullptr, Units(u"ab"), t, false, true);
   opDef::DATUM_REC* b = opDef::const_datum(&proc, nullptr, Units(u"ab"), t, false, false);
   opDef::DATUM_REC* c = opDef::const_datum(&proc, nullptr, Units(u"ba"), t, false, false);
@@ -178,7 +178,7 @@ TEST_F(ConstDataTest, PlacedConstantsAreSharedByTheirBytes) {
 // constant) get their data object through the code generator's constant
 // cache: equal constants share one object, written once.
 TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   CodeDef::segm_desc* code = nullptr;
   CodeDef::NewSegment(code);
   CodeDef::SetSegment(code);
@@ -212,18 +212,18 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
 
 TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
   auto write = [](bool text) {
-    opAttrs::option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
+    opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
     CodeDef::SetSegment(seg);
-    CodeDef::GenConstValue(IntOf(pcK::longlongint_type, -2), ir::tc_int, 8);
-    CodeDef::GenConstValue(IntOf(pcK::longint_type, -7), ir::tc_int, 2);
-    CodeDef::GenConstValue(IntOf(pcK::longint_type, 0xABCD), ir::tc_unsigned, 2);
-    CodeDef::GenConstValue(IntOf(pcK::ZZ_type, 200), ir::tc_zz, 1);
+    CodeDef::GenConstValue(IntOf(pcK::std_types.longlongint_type, -2), ir::tc_int, 8);
+    CodeDef::GenConstValue(IntOf(pcK::std_types.longint_type, -7), ir::tc_int, 2);
+    CodeDef::GenConstValue(IntOf(pcK::std_types.longint_type, 0xABCD), ir::tc_unsigned, 2);
+    CodeDef::GenConstValue(IntOf(pcK::std_types.ZZ_type, 200), ir::tc_zz, 1);
     CodeDef::GenConstValue(Calc::CalcZero(), ir::tc_ref, 4);
     CodeDef::put_nil_value();
     CodeDef::SetSegment(nullptr);
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     return seg;
   };
   CodeDef::segm_desc* bin = write(false);
@@ -237,15 +237,15 @@ TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
 TEST(ConstValues, SizesOfConstantValues) {
   defs_test::RecordingErrors* errors = defs_test::FreshEnvironment();
   CodeDef::InitModule();
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   CodeDef::Init();
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
   CodeDef::SetSegment(seg);
-  CodeDef::GenConstValue(IntOf(pcK::longlongint_type, -2), ir::tc_int, 8);
-  CodeDef::GenConstValue(IntOf(pcK::longint_type, 0x1234), ir::tc_unsigned, 2);
+  CodeDef::GenConstValue(IntOf(pcK::std_types.longlongint_type, -2), ir::tc_int, 8);
+  CodeDef::GenConstValue(IntOf(pcK::std_types.longint_type, 0x1234), ir::tc_unsigned, 2);
   CodeDef::put_nil_value();
-  CodeDef::GenConstValue(IntOf(pcK::longint_type, 1), ir::tc_int, 3);
+  CodeDef::GenConstValue(IntOf(pcK::std_types.longint_type, 1), ir::tc_int, 3);
   EXPECT_EQ(std::vector<std::uint8_t>(seg->Bytes().begin(), seg->Bytes().end()),
             (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0, 0, 0, 0}));
   ASSERT_EQ(errors->messages.size(), 1u);

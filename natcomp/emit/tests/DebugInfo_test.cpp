@@ -59,7 +59,7 @@ class DebugTest : public emit_test::ObjectFileTest {
 protected:
   void SetUp() override {
     ObjectFileTest::SetUp();
-    opAttrs::option_word |= Options::kGenDebug;
+    opAttrs::target.option_word |= Options::kGenDebug;
   }
   // The contents of the OMF segment named by LNAMES index `name`.
   omf::Bytes SegmentNamed(const omf::File& f, int name) {

@@ -205,7 +205,7 @@ TEST_F(DebugRecords, HllSubrangeBounds) {
 }
 
 TEST_F(DebugRecords, EdifSideFileNames) {
-  opAttrs::option_word |= Options::kGenDebug;
+  opAttrs::target.option_word |= Options::kGenDebug;
   const struct {
     const char* dbgext;
     const char* file;
@@ -216,7 +216,7 @@ TEST_F(DebugRecords, EdifSideFileNames) {
     Registry::RegistrySelect("dbgFormat", "EDIF");
     emit_test::BuildShape();
     manager->files.clear();
-    formOMF::Format()->WriteObject(opAttrs::module_obj);
+    formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
     EXPECT_NE(manager->Find(std::string("/") + c.file), nullptr);
   }
 }

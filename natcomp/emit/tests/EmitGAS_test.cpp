@@ -67,11 +67,11 @@ Emit::ProcCode& TestCode() {
 // emitter is the output emitter, at the start of node 0.
 CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char* procName = "proc") {
   emit_test::FreshEnvironment();
-  opAttrs::option_word = (text ? std::uint32_t{Options::kGenAsm} : 0u) | extraOptions;
+  opAttrs::target.option_word = (text ? std::uint32_t{Options::kGenAsm} : 0u) | extraOptions;
   EmitGAS::Init();
   CodeDef::Init();
   emit_test::StartRoutineTables();
-  opAttrs::float_used = 0;
+  opAttrs::unit.float_used = 0;
   ir::Proc& p = TestProc();
   p.locals.assign(2, ir::LocalType{});
   p.locals[kFrameLocal].owner = -1;
@@ -243,7 +243,7 @@ TEST(EmitGAS, LinesAsWritten) {
 TEST(EmitGAS, DotPrefixedLabels) {
   emit_test::FreshEnvironment();
   emit_test::SetOption("DOTPREFIXEDLABELS", true);
-  opAttrs::option_word = Options::kGenAsm;
+  opAttrs::target.option_word = Options::kGenAsm;
   EmitGAS::Init();
   EmitGAS::InitOutput();
   Emit::current = Emit::outputEmitter;
@@ -481,9 +481,9 @@ TEST(EmitGAS, PositionsAndFloatUse) {
   EXPECT_EQ(seg->xref_count, 1);
   EXPECT_EQ((*seg->xrefs)[0].offset, 1);
   EXPECT_EQ((*seg->xrefs)[0].pos.line, 12);
-  EXPECT_EQ(opAttrs::float_used, 0);
+  EXPECT_EQ(opAttrs::unit.float_used, 0);
   Emit::current->FLdSt(1);
-  EXPECT_NE(opAttrs::float_used, 0);
+  EXPECT_NE(opAttrs::unit.float_used, 0);
   // BeginNode resets the per-node counters.
   TestCode().pendingPush = 8;
   TestCode().x87Depth = 2;

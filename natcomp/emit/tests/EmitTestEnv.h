@@ -27,12 +27,12 @@ inline RecordingErrors* FreshEnvironment() {
   xmConfig::SetManagers();
   auto* errors = nc::New<RecordingErrors>();
   xiEnv::errors = errors;
-  opAttrs::option_word = 0;
-  opAttrs::module_no = -1;
-  opAttrs::module_obj = nullptr;
-  opAttrs::gen_objects = nullptr;
-  opAttrs::cc_kind = 0;
-  opAttrs::mc_kind = 0;
+  opAttrs::target.option_word = 0;
+  opAttrs::unit.module_no = -1;
+  opAttrs::unit.module_obj = nullptr;
+  opAttrs::unit.gen_objects = nullptr;
+  opAttrs::target.cc_kind = 0;
+  opAttrs::target.mc_kind = 0;
   return errors;
 }
 
@@ -52,7 +52,7 @@ inline void SetOption(const char* name, bool value) { xiEnv::config->SetOption(n
 // code generator does (the library's default alignment 1).
 inline void StartRoutineTables() {
   SetEquation("ALIGNMENT", "1");
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
 }
 
 }  // namespace emit_test

@@ -41,7 +41,7 @@ protected:
     pcK::mods.clear();
     nc::Nil(xiEnv::config)->flags &= ~0x20000000u;
     JavaDesc::lists = {};
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     opDef::module_hook = nullptr;
   }
 
@@ -266,9 +266,9 @@ TEST_F(JavaDescTest, StaticBundleIsFoundAmongTheGeneratedObjects) {
   pcK::object_rec* other = m.Object("other", pcK::ob_var, nullptr, 0);
   pcK::object_rec* bundle = m.Object("@static_bundle@", pcK::ob_var, nullptr, 0);
   bundle->next = other;
-  opAttrs::gen_objects = bundle;
+  opAttrs::unit.gen_objects = bundle;
   EXPECT_EQ(JavaDesc::StaticBundle(), bundle);
-  opAttrs::gen_objects = nullptr;
+  opAttrs::unit.gen_objects = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -84,7 +84,7 @@ protected:
     m.InstanceMethod(object, "finalize", 0, 0);
   }
   void TearDown() override {
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     opDef::exi();
     pcK::mods = savedMods;
     pcK::mod_cnt = static_cast<std::int32_t>(savedMods.size());
@@ -95,10 +95,10 @@ protected:
 
   // The class's module begins as the code generator begins it.
   void Begin(const Model::Class& c, bool text = false) {
-    opAttrs::option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
-    opAttrs::module_no = c.mno;
-    opAttrs::module_obj = c.module;
-    opAttrs::gen_objects = nullptr;
+    opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
+    opAttrs::unit.module_no = c.mno;
+    opAttrs::unit.module_obj = c.module;
+    opAttrs::unit.gen_objects = nullptr;
   }
 
   // Fresh blocks for the class, the descriptor block current.
@@ -114,7 +114,7 @@ protected:
 
   // The generated object of that name.
   static object_rec* Generated(const std::string& name) {
-    for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next)
+    for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
       if (Name(o) == name) return o;
     return nullptr;
   }
@@ -307,7 +307,7 @@ TEST_F(DescWriteTest, TheTextFormKeepsSubArraysApart) {
                                                    "        .long   a$p$T$2-4-_1p_T"}));
   EXPECT_EQ(Lines(refl), (std::vector<std::string>{"        .short  r$p$T-reflection$p$T"}));
   std::vector<std::string> generated;
-  for (object_rec* o = opAttrs::gen_objects; o != nullptr; o = o->next) generated.push_back(Name(o));
+  for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next) generated.push_back(Name(o));
   // Each block's objects in the order they were made.
   EXPECT_EQ(generated, (std::vector<std::string>{"r'p/T", "a'p/T", "a'p/T'2", "reflection'p/T"}));
 }
@@ -325,7 +325,7 @@ TEST_F(DescWriteTest, ArrayDescriptorSymbolsAreMadeOnceAndReused) {
   Model::Class c = m.Define("p/Arrays", false, &object);
   Begin(c);
 
-  struct_rec* inner = m.Type(pcK::ty_pointer, m.Type(pcK::ty_array_of, pcK::longint_type));
+  struct_rec* inner = m.Type(pcK::ty_pointer, m.Type(pcK::ty_array_of, pcK::std_types.longint_type));
   struct_rec* matrix = m.Type(pcK::ty_pointer, m.Type(pcK::ty_array_of, inner));
   object_rec* sym = JavaDesc::TypeDescObject(matrix);
   std::array<char, 512> element{};
@@ -342,7 +342,7 @@ TEST_F(DescWriteTest, ArrayDescriptorSymbolsAreMadeOnceAndReused) {
   EXPECT_EQ(single, Generated("[" + std::string(element.data())));
   // Plain types: the class's own type object; the primitive's class.
   EXPECT_EQ(JavaDesc::TypeDescObject(c.pointer), c.record->obj);
-  EXPECT_EQ(JavaDesc::TypeDescObject(pcK::longint_type), intClass.record->obj);
+  EXPECT_EQ(JavaDesc::TypeDescObject(pcK::std_types.longint_type), intClass.record->obj);
   // A class of a marked module stands for the class of void, arrays too.
   Model::Class marked = m.Define("p/Marked", false, &object);
   marked.module->xtags |= 0x4000000;
@@ -473,7 +473,7 @@ TEST_F(DescWriteTest, TheReflectiveSubArraysFollowTheOption) {
     Model::Append(c.record->members, f);
     m.InstanceMethod(c, "run", 0, 1);
     Begin(c);
-    if (reflect) opAttrs::option_word |= Options::kGenReflect;
+    if (reflect) opAttrs::target.option_word |= Options::kGenReflect;
     JavaDesc::GenerateClassDesc(c.module);
     segm_desc* r = CodeDef::GetObjectSegment(Generated("reflection'" + Name(c.module)));
     EXPECT_EQ(Word(r, 0x20), 1u);
@@ -514,7 +514,7 @@ protected:
 // values the bundle has a length and no data.
 TEST_F(StaticBundleTest, ReferencesComeFirstAndUninitialisedStaticsHaveNoData) {
   Model::Class c = m.Define("p/Statics", false, &object);
-  object_rec* i = Static(c, "i", pcK::longint_type);
+  object_rec* i = Static(c, "i", pcK::std_types.longint_type);
   object_rec* s = Static(c, "s", object.pointer);
   segm_desc* r = Describe(c);
   EXPECT_EQ(opAttrs::get_size_attr(s), 8);
@@ -539,7 +539,7 @@ TEST_F(StaticBundleTest, ReferencesComeFirstAndUninitialisedStaticsHaveNoData) {
 // aligned to 16, so 24 and not 20).
 TEST_F(StaticBundleTest, TheBundleCoversHolesTheLayoutLeaves) {
   Model::Class c = m.Define("p/Holes", false, &object);
-  object_rec* l = Static(c, "l", pcK::longlongint_type);
+  object_rec* l = Static(c, "l", pcK::std_types.longlongint_type);
   Static(c, "o", object.pointer);
   Describe(c);
   EXPECT_EQ(opAttrs::get_size_attr(l), 16);
@@ -550,13 +550,13 @@ TEST_F(StaticBundleTest, TheBundleCoversHolesTheLayoutLeaves) {
 // the value, the value, zeros for the fields after it.
 TEST_F(StaticBundleTest, InitialValuesAreWrittenIntoTheBundle) {
   Model::Class c = m.Define("p/Values", false, &object);
-  Static(c, "a", pcK::longint_type);
-  object_rec* b = Static(c, "b", pcK::longint_type);
-  Static(c, "c", pcK::longint_type);
+  Static(c, "a", pcK::std_types.longint_type);
+  object_rec* b = Static(c, "b", pcK::std_types.longint_type);
+  Static(c, "c", pcK::std_types.longint_type);
   auto* n = nc::New<pcK::node_rec>();
   n->mode = pcK::nd_value;
-  n->type = pcK::longint_type;
-  n->val = model_test::IntOf(pcK::longint_type, 0x01020304);
+  n->type = pcK::std_types.longint_type;
+  n->val = model_test::IntOf(pcK::std_types.longint_type, 0x01020304);
   b->val = n;
   Describe(c);
   segm_desc* s = CodeDef::GetObjectSegment(JavaDesc::StaticBundle());

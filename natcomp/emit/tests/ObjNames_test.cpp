@@ -95,13 +95,13 @@ protected:
     opProcs::Ini();
     string = m.Define("java/lang/String");
     shape = m.Define("org/demo/Shape_2D");
-    opAttrs::module_no = shape.mno;
-    opAttrs::module_obj = shape.module;
+    opAttrs::unit.module_no = shape.mno;
+    opAttrs::unit.module_obj = shape.module;
   }
   void TearDown() override {
     pcK::mods.clear();
-    opAttrs::option_word = 0;
-    opAttrs::cc_kind = 0;
+    opAttrs::target.option_word = 0;
+    opAttrs::target.cc_kind = 0;
   }
 
   Model m;
@@ -168,7 +168,7 @@ TEST_F(ObjNamesTest, PlainNamesStdcallAndFinishing) {
   opProcs::new_proto(protoNo, proto);
   for (int off : {4, 8, 12}) proto->protoParams.push_back(opProcs::param{2, 0, 2, 4, 0xFF, off});
   std::int16_t procNo = opProcs::new_proc(paint);
-  opProcs::procs[procNo].proto = protoNo;
+  opProcs::procTables.procs[procNo].proto = protoNo;
   opAttrs::new_inf_attr(paint, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
 
   EXPECT_EQ(Name(paint), "_Paint@12");
@@ -188,14 +188,14 @@ TEST_F(ObjNamesTest, PlainNamesStdcallAndFinishing) {
   EXPECT_EQ(Name(routine), "R2A_TRAP_NIL");
 
   pcK::object_rec* odd = m.Object("it's", pcK::ob_var, m.Int(), shape.mno);
-  opAttrs::option_word |= Options::kGenAsm;
+  opAttrs::target.option_word |= Options::kGenAsm;
   EXPECT_EQ(Name(odd), "_4org_demo_Shape_12D_it$s");
   pcK::object_rec* constant = m.Object("R'7", pcK::ob_cons, m.Int(), shape.mno);
   EXPECT_EQ(Name(constant), "R$7");
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   EXPECT_THROW(Name(constant), nc::InternalFailure);
 
-  opAttrs::cc_kind = Options::cc_DJGPP;
+  opAttrs::target.cc_kind = Options::cc_DJGPP;
   EXPECT_EQ(Name(routine), "_R2A_TRAP_NIL");
   EXPECT_EQ(Name(shape.module), "__0org_demo_Shape_12D_begin");
 }

@@ -95,7 +95,7 @@ protected:
     errors = FreshEnvironment();
     pcNum::Init();
     if (pcK::value == nullptr) pcNum::Set();
-    if (pcK::longint_type == nullptr) pcK::longint_type = IntType();
+    if (pcK::std_types.longint_type == nullptr) pcK::std_types.longint_type = IntType();
     if (xiEnv::info == nullptr) xiEnv::info = nc::New<xiEnv::InfoDesc>();
     RegisterFormats();
     xmFS::SetManagers();
@@ -104,13 +104,13 @@ protected:
     xiFiles::rawManager = manager;
     Options::InitOptsEqus();
     for (const char* e : {"OBJEXT", "ASMEXT", "DBGEXT", "OUT"}) xiEnv::config->NewEquation(nc::Chars(e));
-    opAttrs::option_word = Options::kDefLibs;
-    opAttrs::mc_kind = Options::mc_NATIVE;
-    opAttrs::cc_kind = Options::cc_WATCOM;
-    opAttrs::target_os = 0;
-    opAttrs::main_module = 0;
-    opAttrs::base_align = 4;
-    opAttrs::float_used = 0;
+    opAttrs::target.option_word = Options::kDefLibs;
+    opAttrs::target.mc_kind = Options::mc_NATIVE;
+    opAttrs::target.cc_kind = Options::cc_WATCOM;
+    opAttrs::target.target_os = 0;
+    opAttrs::unit.main_module = 0;
+    opAttrs::target.base_align = 4;
+    opAttrs::unit.float_used = 0;
     Registry::RegistrySelect("dbgFormat", "HLL");
     TextForm(false);
     CodeDef::TakeByteStrings();  // what earlier tests' text named
@@ -120,11 +120,11 @@ protected:
     TextForm(false);
     pcK::mods = savedMods;
     pcK::mod_cnt = savedCount;
-    opAttrs::module_no = -1;
-    opAttrs::module_obj = nullptr;
-    opAttrs::gen_objects = nullptr;
-    opAttrs::option_word = 0;
-    opAttrs::main_module = 0;
+    opAttrs::unit.module_no = -1;
+    opAttrs::unit.module_obj = nullptr;
+    opAttrs::unit.gen_objects = nullptr;
+    opAttrs::target.option_word = 0;
+    opAttrs::unit.main_module = 0;
     xiFiles::fs = saved.fs;
     xiFiles::rawManager = saved.raw;
     xiFiles::textManager = saved.text;
@@ -132,7 +132,7 @@ protected:
 
   // Writes the current class through the OMF format and reads the file back.
   omf::File WriteOmf(const std::string& file = "~Shape.obj") {
-    formOMF::Format()->WriteObject(opAttrs::module_obj);
+    formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
     const std::vector<std::uint8_t>* bytes = manager->Find(file);
     if (bytes == nullptr) {
       ADD_FAILURE() << "no file " << file;

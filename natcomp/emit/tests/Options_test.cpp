@@ -30,8 +30,8 @@ void LibraryDefaults() {
 
 struct Result {
   emit_test::RecordingErrors* errors;
-  std::uint32_t word() const { return opAttrs::option_word; }
-  bool bit(int b) const { return (opAttrs::option_word >> b) & 1u; }
+  std::uint32_t word() const { return opAttrs::target.option_word; }
+  bool bit(int b) const { return (opAttrs::target.option_word >> b) & 1u; }
   bool warned(const char* eq, const char* deflt) const {
     for (const auto& m : errors->messages)
       if (m.kind == 'w' && m.number == 434 && m.args.size() == 2 && m.args[0] == eq && m.args[1] == deflt)
@@ -50,14 +50,14 @@ TEST(Options, OptionWordAndTargetSettings) {
   const Case cases[] = {
       {"library defaults", [] {},
        [](const Result& r) {
-         EXPECT_EQ(opAttrs::target_cpu, 3);
-         EXPECT_EQ(opAttrs::min_cpu, 1);
-         EXPECT_EQ(opAttrs::target_os, 0);
-         EXPECT_EQ(opAttrs::cc_kind, 3);
-         EXPECT_EQ(opAttrs::mc_kind, 1);
-         EXPECT_EQ(opAttrs::profile_level, 0);
-         EXPECT_EQ(opAttrs::single_processor, 2);
-         EXPECT_STREQ(opAttrs::default_obj_format.data(), "OMF");
+         EXPECT_EQ(opAttrs::target.target_cpu, 3);
+         EXPECT_EQ(opAttrs::target.min_cpu, 1);
+         EXPECT_EQ(opAttrs::target.target_os, 0);
+         EXPECT_EQ(opAttrs::target.cc_kind, 3);
+         EXPECT_EQ(opAttrs::target.mc_kind, 1);
+         EXPECT_EQ(opAttrs::target.profile_level, 0);
+         EXPECT_EQ(opAttrs::target.single_processor, 2);
+         EXPECT_STREQ(opAttrs::target.default_obj_format.data(), "OMF");
          EXPECT_EQ(Equation("mkfname"), "mydll");
          EXPECT_EQ(r.word(), 0x4C342043u);  // bits 0 1 6 13 18 20 21 26 27 30
          EXPECT_TRUE(r.errors->messages.empty());
@@ -66,42 +66,42 @@ TEST(Options, OptionWordAndTargetSettings) {
       {"CPU 486 below MINCPU PENTIUM", [] { SetEquation("CPU", "486"); SetEquation("MINCPU", "PENTIUM"); },
        [](const Result& r) {
          EXPECT_TRUE(r.warned("MINCPU", "386"));
-         EXPECT_EQ(opAttrs::target_cpu, 2);
-         EXPECT_EQ(opAttrs::min_cpu, 1);
+         EXPECT_EQ(opAttrs::target.target_cpu, 2);
+         EXPECT_EQ(opAttrs::target.min_cpu, 1);
        }},
       {"GENERIC with MINCPU PENTIUMII", [] { SetEquation("MINCPU", "PENTIUMII"); },
        [](const Result& r) {
          EXPECT_TRUE(r.errors->messages.empty());
-         EXPECT_EQ(opAttrs::min_cpu, 6);
+         EXPECT_EQ(opAttrs::target.min_cpu, 6);
        }},
       {"lower-case CPU", [] { SetEquation("CPU", "pentiumpro"); },
-       [](const Result&) { EXPECT_EQ(opAttrs::target_cpu, 5); }},
+       [](const Result&) { EXPECT_EQ(opAttrs::target.target_cpu, 5); }},
       {"unknown CPU", [] { SetEquation("CPU", "Z80"); },
        [](const Result& r) {
          EXPECT_TRUE(r.warned("CPU", "GENERIC"));
-         EXPECT_EQ(opAttrs::target_cpu, 3);
+         EXPECT_EQ(opAttrs::target.target_cpu, 3);
        }},
       {"CC NONE on X86GO32", [] { SetEquation("ENV_TARGET", "X86GO32"); SetEquation("CC", "NONE"); },
        [](const Result&) {
-         EXPECT_EQ(opAttrs::cc_kind, 7);
-         EXPECT_EQ(opAttrs::mc_kind, 7);
-         EXPECT_EQ(opAttrs::target_os, 2);
+         EXPECT_EQ(opAttrs::target.cc_kind, 7);
+         EXPECT_EQ(opAttrs::target.mc_kind, 7);
+         EXPECT_EQ(opAttrs::target.target_os, 2);
        }},
       {"CC MSVC on X86NT", [] { SetEquation("CC", "MSVC"); },
        [](const Result& r) {
-         EXPECT_EQ(opAttrs::cc_kind, 6);
-         EXPECT_EQ(opAttrs::mc_kind, 1);
+         EXPECT_EQ(opAttrs::target.cc_kind, 6);
+         EXPECT_EQ(opAttrs::target.mc_kind, 1);
          EXPECT_TRUE(r.bit(13));  // cleared by the convention, set again by ONECODESEG off
          EXPECT_EQ(std::string(opStd::get_std_proc(31)->name->Text()), "setjmp");
        }},
       {"unknown target", [] { SetEquation("ENV_TARGET", "VAX"); },
        [](const Result& r) {
          EXPECT_TRUE(r.warned("ENV_TARGET", "x86nt"));
-         EXPECT_EQ(opAttrs::cc_kind, 3);
+         EXPECT_EQ(opAttrs::target.cc_kind, 3);
        }},
       {"GENPROF ADV", [] { SetEquation("GENPROF", "adv"); SetOption("DBGNESTEDPROC", true); },
        [](const Result& r) {
-         EXPECT_EQ(opAttrs::profile_level, 4);
+         EXPECT_EQ(opAttrs::target.profile_level, 4);
          EXPECT_EQ(Equation("PROFMODE"), "4");
          EXPECT_FALSE(xiEnv::config->OptionValue(nc::Chars("PROCINLINE")));
          EXPECT_FALSE(xiEnv::config->OptionValue(nc::Chars("INLINE")));
@@ -113,7 +113,7 @@ TEST(Options, OptionWordAndTargetSettings) {
        [](const Result& r) {
          EXPECT_TRUE(r.bit(22));
          EXPECT_EQ(Equation("OBJFMT"), "ASM");
-         EXPECT_STREQ(opAttrs::default_obj_format.data(), "ASM");
+         EXPECT_STREQ(opAttrs::target.default_obj_format.data(), "ASM");
        }},
       {"GENASM off keeps OBJFMT", [] { SetEquation("OBJFMT", "mine"); },
        [](const Result& r) {
@@ -123,7 +123,7 @@ TEST(Options, OptionWordAndTargetSettings) {
       {"OBJFMT asm without GENASM asks for the text form", [] { SetEquation("OBJFMT", "asm"); },
        [](const Result& r) {
          EXPECT_TRUE(r.bit(22));
-         EXPECT_STREQ(opAttrs::default_obj_format.data(), "ASM");
+         EXPECT_STREQ(opAttrs::target.default_obj_format.data(), "ASM");
        }},
       {"GENDEBUG on, LINENO off", [] { SetOption("GENDEBUG", true); },
        [](const Result& r) {
@@ -150,7 +150,7 @@ TEST(Options, OptionWordAndTargetSettings) {
          SetOption("LINENO", true);
        },
        [](const Result& r) {
-         EXPECT_EQ(opAttrs::single_processor, 1);
+         EXPECT_EQ(opAttrs::target.single_processor, 1);
          EXPECT_EQ(r.word(), (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 11) | (1u << 14) |
                                  (1u << 16) | (1u << 20) | (1u << 24) | (1u << 28) | (1u << 31));
        }},
@@ -178,9 +178,9 @@ TEST(Options, LineNumbersBetweenStartAndFirstClassFollowGenDebug) {
   LibraryDefaults();
   SetOption("GENDEBUG", true);
   Options::get_target_options();
-  EXPECT_TRUE(opAttrs::option_word & Options::kLineNo);
+  EXPECT_TRUE(opAttrs::target.option_word & Options::kLineNo);
   Options::get_gencode_options();
-  EXPECT_FALSE(opAttrs::option_word & Options::kLineNo);
+  EXPECT_FALSE(opAttrs::target.option_word & Options::kLineNo);
 }
 
 TEST(Options, ListIndexMatchesWholeAlternativesOnly) {

@@ -39,8 +39,8 @@ std::vector<int> Groups(const omf::File& f) {
 }
 
 TEST_F(OmfTest, EveryRecordOfAClassFileReadsBack) {
-  opAttrs::option_word |= Options::kLineNo;
-  opAttrs::main_module = 1;
+  opAttrs::target.option_word |= Options::kLineNo;
+  opAttrs::unit.main_module = 1;
   Registry::RegistrySelect("dbgFormat", "CODEVIEW");  // plain line numbers
   BuildShape();
   omf::File f = WriteOmf();
@@ -245,7 +245,7 @@ TEST_F(Framing, ChecksumLengthAndIndexes) {
 }
 
 TEST_F(Framing, FixupEntriesSortedAndSplitAfter5119) {
-  opAttrs::module_no = 1;
+  opAttrs::unit.module_no = 1;
   pcK::object_rec* external = model_test::NewObject(pcK::ob_var, "x");
   external->mno = 2;
   formOMF::SetAddress(external, 0, 1);
@@ -284,8 +284,8 @@ TEST_F(Framing, FixupEntriesSortedAndSplitAfter5119) {
 TEST_F(OmfTest, SpacePacksToTheTypeAlignmentOnly) {
   for (bool space : {false, true}) {
     SCOPED_TRACE(space);
-    if (space) opAttrs::option_word |= Options::kSpace;
-    else opAttrs::option_word &= ~Options::kSpace;
+    if (space) opAttrs::target.option_word |= Options::kSpace;
+    else opAttrs::target.option_word &= ~Options::kSpace;
     ShapeClass c = BuildShape();
     // Two byte constants after R'0: 3 bytes, then 1.
     for (int n : {3, 1}) {
@@ -296,7 +296,7 @@ TEST_F(OmfTest, SpacePacksToTheTypeAlignmentOnly) {
       CodeDef::segm_desc* s = emit_test::Begin();
       for (int i = 0; i < n; ++i) CodeDef::GenByte(i);
       emit_test::Attach(k, s);
-      emit_test::Append(opAttrs::gen_objects, k);
+      emit_test::Append(opAttrs::unit.gen_objects, k);
     }
     manager->files.clear();
     omf::File f = WriteOmf();
@@ -310,8 +310,8 @@ TEST_F(OmfTest, SpacePacksToTheTypeAlignmentOnly) {
 }
 
 TEST_F(OmfTest, MainClassOnOs2HasAStackSegmentAndTheFlatGroup) {
-  opAttrs::target_os = 1;
-  opAttrs::main_module = 1;
+  opAttrs::target.target_os = 1;
+  opAttrs::unit.main_module = 1;
   BuildShape();
   omf::File f = WriteOmf();
   ASSERT_EQ(f.error, "");
@@ -324,8 +324,8 @@ TEST_F(OmfTest, MainClassOnOs2HasAStackSegmentAndTheFlatGroup) {
 
   // Not the main class: no stack segment; the debug segments follow the
   // six standard ones.
-  opAttrs::main_module = 0;
-  opAttrs::option_word |= Options::kGenDebug;
+  opAttrs::unit.main_module = 0;
+  opAttrs::target.option_word |= Options::kGenDebug;
   manager->files.clear();
   BuildShape();
   f = WriteOmf();
@@ -349,7 +349,7 @@ TEST_F(OmfTest, ObjectExtensionAndNoFileAfterErrors) {
     if (c.objext) emit_test::SetEquation("OBJEXT", c.objext);
     BuildShape();
     manager->opened.clear();
-    formOMF::Format()->WriteObject(opAttrs::module_obj);
+    formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
     ASSERT_EQ(manager->opened.size(), 1u);
     const std::string& name = manager->opened[0];
     EXPECT_EQ(name.substr(name.size() - std::strlen(c.suffix)), c.suffix);
@@ -358,14 +358,14 @@ TEST_F(OmfTest, ObjectExtensionAndNoFileAfterErrors) {
   // An error counted before the writing: no file is opened at all.
   errors->errCount = 1;
   manager->opened.clear();
-  formOMF::Format()->WriteObject(opAttrs::module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
   EXPECT_TRUE(manager->opened.empty());
 }
 
 TEST_F(OmfTest, CreationFailureIsFault424) {
   BuildShape();
   manager->fail = true;
-  formOMF::Format()->WriteObject(opAttrs::module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'f');
   EXPECT_EQ(errors->messages[0].number, 424);
@@ -424,9 +424,9 @@ TEST_F(OmfTest, TwoFilesDeclareTheSameExternalEachTheirOwnWay) {
   ASSERT_EQ(first.error, "");
   // A second class whose only reference is Other.run.
   model_test::JavaClass second = emit_test::EnterClass("pkg/Second");
-  opAttrs::module_no = second.module->mno;
-  opAttrs::module_obj = second.module;
-  opAttrs::gen_objects = nullptr;
+  opAttrs::unit.module_no = second.module->mno;
+  opAttrs::unit.module_obj = second.module;
+  opAttrs::unit.gen_objects = nullptr;
   pcK::object_rec* go = emit_test::NewProc("go", pcK::ob_proc, second.record, second.module->mno);
   go->xtags |= 0x40000;
   emit_test::Append(second.moduleType->locals, go);
@@ -452,7 +452,7 @@ TEST_F(OmfTest, XhllFallsBackToTheDefaultWithAWarning) {
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'w');
   EXPECT_EQ(errors->messages[0].number, 434);
-  opAttrs::target_os = 1;
+  opAttrs::target.target_os = 1;
   EXPECT_TRUE(formOMF::Format()->SelectDebugFormat());
   EXPECT_EQ(Registry::RegistryCurrent("dbgFormat")->Name(), "HLL");
 }
@@ -495,7 +495,7 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   OutputTo(tmp / "blocker" / "out");
   errors->messages.clear();  // the rule's warning that the directory is missing
   BuildShape();
-  formOMF::Format()->WriteObject(opAttrs::module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'f');
   EXPECT_EQ(errors->messages[0].number, 424);
@@ -508,7 +508,7 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   std::filesystem::create_directories(tmp / "good" / "pkg");
   OutputTo(tmp / "good");
   BuildShape();
-  formOMF::Format()->WriteObject(opAttrs::module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
   ASSERT_EQ(errors->errCount, 0);
   std::filesystem::path file = tmp / "good" / "pkg" / "~Shape.obj";
   ASSERT_TRUE(std::filesystem::exists(file));
@@ -518,7 +518,7 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   // An error counted before the writing: the older file stays as it was.
   BuildShape();
   errors->errCount = 1;
-  formOMF::Format()->WriteObject(opAttrs::module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
   EXPECT_EQ(testsupport::ReadBytes(file), first);
 
   // An internal failure in the middle of the writing: the file cut short is
@@ -529,7 +529,7 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   CodeDef::SetSegment(seg);
   CodeDef::AddFixup(c.area, 0, 0, CodeDef::fx_tdrel);  // resolved only by the descriptor's assembly
   CodeDef::SetSegment(nullptr);
-  EXPECT_THROW(formOMF::Format()->WriteObject(opAttrs::module_obj), nc::InternalFailure);
+  EXPECT_THROW(formOMF::Format()->WriteObject(opAttrs::unit.module_obj), nc::InternalFailure);
   EXPECT_EQ(testsupport::ReadBytes(file), first);
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(tmp / "good" / "pkg")) files += e.is_regular_file();

@@ -82,7 +82,7 @@ protected:
   std::string WriteAndAssemble(const std::string& name) {
     std::string source = (dir / (name + ".s")).string();
     emit_test::SetEquation("OUT", win32::WindowsPathOf(source).c_str());
-    form_asm::Format()->WriteObject(opAttrs::module_obj);
+    form_asm::Format()->WriteObject(opAttrs::unit.module_obj);
     std::string object = (dir / (name + ".o")).string();
     testsupport::RunResult r = testsupport::Run("as --32 -o " + Quote(object) + " " + Quote(source), true);
     EXPECT_EQ(r.status, 0) << r.out << testsupport::ReadFile(source);
@@ -190,9 +190,9 @@ TEST_F(AsmTest, TwoClassesLinkTogether) {
   std::string shape = WriteAndAssemble("Shape");
 
   // pkg/Other: its descriptor and run, which calls Shape.area.
-  opAttrs::module_no = c.other.module->mno;
-  opAttrs::module_obj = c.other.module;
-  opAttrs::gen_objects = nullptr;
+  opAttrs::unit.module_no = c.other.module->mno;
+  opAttrs::unit.module_obj = c.other.module;
+  opAttrs::unit.gen_objects = nullptr;
   emit_test::Append(c.other.moduleType->members, c.other.record->obj);
   c.other.record->obj->xtags |= 0x40000;
   CodeDef::segm_desc* s = emit_test::Begin();
@@ -284,8 +284,8 @@ TEST_F(AsmTest, RelativeOffsetsOfTheOwnDescriptorCountFromItsByte8) {
   CodeDef::segm_desc* s = emit_test::Begin();
   CodeDef::GenLong(0x11223344);
   emit_test::Attach(sub, s);
-  sub->next = opAttrs::gen_objects;
-  opAttrs::gen_objects = sub;
+  sub->next = opAttrs::unit.gen_objects;
+  opAttrs::unit.gen_objects = sub;
   opAttrs::del_attr(td->attr, CodeDef::kSegmentAttr);
   s = emit_test::Begin();
   CodeDef::GenLong(0x02014000);
@@ -328,7 +328,7 @@ TEST_F(AsmTest, FileNamesAndHead) {
     if (c.asmext) emit_test::SetEquation("ASMEXT", c.asmext);
     xiEnv::info->sourceName = nc::StrOf("Shape.java");
     BuildShape();
-    form_asm::Format()->WriteObject(opAttrs::module_obj);
+    form_asm::Format()->WriteObject(opAttrs::unit.module_obj);
     std::filesystem::path written = dir / "pkg" / c.file;
     ASSERT_TRUE(std::filesystem::exists(written)) << written;
     std::vector<std::string> lines = testsupport::Lines(testsupport::ReadFile(written));
@@ -348,7 +348,7 @@ TEST_F(AsmTest, ErrorsLeaveNoFile) {
   std::string source = (dir / "Shape.s").string();
   emit_test::SetEquation("OUT", win32::WindowsPathOf(source).c_str());
   errors->errCount = 1;
-  form_asm::Format()->WriteObject(opAttrs::module_obj);
+  form_asm::Format()->WriteObject(opAttrs::unit.module_obj);
   EXPECT_FALSE(std::filesystem::exists(source));
 }
 

@@ -30,7 +30,7 @@ protected:
   static node_rec* Node(std::uint8_t mode, node_rec* l = nullptr, node_rec* r = nullptr) {
     node_rec* n = nullptr;
     pcO::NewNodeNoPos(n, mode);
-    n->type = pcO::voidType;
+    n->type = pcO::java.voidType;
     n->l = l;
     n->r = r;
     return n;

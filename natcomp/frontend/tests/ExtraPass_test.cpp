@@ -446,7 +446,7 @@ TEST_F(ClassPassesTest, ObjectGetsExactlyOneMonitorField) {
   ASSERT_NE(rec->members, nullptr);
   EXPECT_EQ(Name(rec->members), "@jsync");
   EXPECT_EQ(rec->members->xtags, 0x2000u);
-  EXPECT_EQ(rec->members->type, pcO::genericRefType);
+  EXPECT_EQ(rec->members->type, pcO::java.genericRefType);
   // Object's own natives have entry procedures.
   int entries = 0;
   for (object_rec* o = object->type->members; o != nullptr; o = o->next) entries += o->mode == ob_eproc;

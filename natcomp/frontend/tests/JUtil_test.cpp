@@ -101,7 +101,7 @@ TEST_F(JUtilTest, ImportLists) {
   // The module of an array's element type.
   object_rec* c = jbcFront::NewUnitSlot(nc::StrOf("u/C"), 0x21);
   JUtil::ImportTypeModule(unit_->mno, pcO::GetArrDesc(JUtil::ModuleClassPtr(c), 2));
-  JUtil::ImportTypeModule(unit_->mno, pcO::intType);
+  JUtil::ImportTypeModule(unit_->mno, pcO::java.intType);
   EXPECT_EQ(Imports(), (std::vector<std::string>{"u/A", "u/B", "u/C"}));
 }
 
@@ -112,13 +112,13 @@ TEST_F(JUtilTest, Promotions) {
     struct_rec* b;
     struct_rec* result;
   };
-  for (Case c : {Case{pcO::byteType, pcO::charType, pcO::intType}, Case{pcO::intType, pcO::floatType, pcO::floatType},
-                 Case{pcO::longType, pcO::booleanType, pcO::longType}, Case{pcO::intType, cls, pcO::undefinedType},
-                 Case{pcO::shortType, pcO::doubleType, pcO::doubleType}, Case{pcO::byteType, pcO::shortType, pcO::intType}})
+  for (Case c : {Case{pcO::java.byteType, pcO::java.charType, pcO::java.intType}, Case{pcO::java.intType, pcO::java.floatType, pcO::java.floatType},
+                 Case{pcO::java.longType, pcO::java.booleanType, pcO::java.longType}, Case{pcO::java.intType, cls, pcO::java.undefinedType},
+                 Case{pcO::java.shortType, pcO::java.doubleType, pcO::java.doubleType}, Case{pcO::java.byteType, pcO::java.shortType, pcO::java.intType}})
     EXPECT_EQ(JUtil::BinaryPromotion(c.a, c.b), c.result) << int(c.a->mode) << " " << int(c.b->mode);
-  EXPECT_EQ(JUtil::UnaryPromotion(pcO::booleanType), pcO::intType);
-  EXPECT_EQ(JUtil::UnaryPromotion(pcO::longType), pcO::longType);
-  EXPECT_EQ(JUtil::UnaryPromotion(cls), pcO::undefinedType);
+  EXPECT_EQ(JUtil::UnaryPromotion(pcO::java.booleanType), pcO::java.intType);
+  EXPECT_EQ(JUtil::UnaryPromotion(pcO::java.longType), pcO::java.longType);
+  EXPECT_EQ(JUtil::UnaryPromotion(cls), pcO::java.undefinedType);
 }
 
 TEST_F(JUtilTest, ValuesFitTypes) {
@@ -132,11 +132,11 @@ TEST_F(JUtilTest, ValuesFitTypes) {
                  Case{65535, ty_integer, false}, Case{1ll << 31, ty_longint, false},
                  Case{1ll << 31, ty_longlongint, true}, Case{-(1ll << 31), ty_longint, true},
                  Case{1ll << 40, ty_real, false}, Case{5, 50, true}, Case{500, 50, false}}) {
-    value_rec* v = model_test::IntOf(pcO::longType, c.value);
+    value_rec* v = model_test::IntOf(pcO::java.longType, c.value);
     EXPECT_EQ(JUtil::ValueFitsType(v, c.mode), c.fits) << c.value << " mode " << int(c.mode);
   }
-  EXPECT_TRUE(JUtil::CompareValues(sb_equ, model_test::IntOf(pcO::intType, 3), model_test::IntOf(pcO::intType, 3)));
-  EXPECT_FALSE(JUtil::CompareValues(sb_equ, model_test::IntOf(pcO::intType, 3), model_test::IntOf(pcO::intType, 4)));
+  EXPECT_TRUE(JUtil::CompareValues(sb_equ, model_test::IntOf(pcO::java.intType, 3), model_test::IntOf(pcO::java.intType, 3)));
+  EXPECT_FALSE(JUtil::CompareValues(sb_equ, model_test::IntOf(pcO::java.intType, 3), model_test::IntOf(pcO::java.intType, 4)));
 }
 
 TEST_F(JUtilTest, Names) {
@@ -210,9 +210,9 @@ TEST_F(JUtilTest, ObjectsAndNodes) {
   object_rec* arrVar = JUtil::NewLocalVar(at, proc, JUtil::DescriptorType(unit_, nc::StrOf("[I"), 0), nc::StrOf("a"));
   node_rec* index = JUtil::NewIndexNode(at, JUtil::NewVarNode(at, arrVar), JUtil::NewVarNode(at, named));
   EXPECT_EQ(index->l->mode, nd_deref);
-  EXPECT_EQ(index->type, pcO::intType);
+  EXPECT_EQ(index->type, pcO::java.intType);
   node_rec* assign = JUtil::NewTreeNode(at, named, var, false);
-  EXPECT_EQ(assign->type, pcO::voidType);
+  EXPECT_EQ(assign->type, pcO::java.voidType);
   EXPECT_EQ(JUtil::NewTreeNode(at, named, var, true)->type, ifc);
   node_rec* field = JUtil::NewFieldNode(at, nullptr, named);
   EXPECT_EQ(field->l, nullptr);
@@ -236,7 +236,7 @@ TEST_F(JUtilTest, ObjectsAndNodes) {
   EXPECT_TRUE(JUtil::IsStringType(JUtil::DescriptorType(unit_, nc::StrOf("Ljava/lang/String;"), 0)));
   EXPECT_TRUE(JUtil::IsStringType(Module("java/lang/String")->type));
   EXPECT_FALSE(JUtil::IsStringType(ifc));
-  EXPECT_FALSE(JUtil::IsStringType(pcO::intType));
+  EXPECT_FALSE(JUtil::IsStringType(pcO::java.intType));
 }
 
 }  // namespace

@@ -129,9 +129,9 @@ protected:
                                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.high)) << 32) |
                                              static_cast<std::uint32_t>(k.low)));
         break;
-      case JavaClassParser::kFloat: n->val = model_test::NewValue(real_type); n->val->set_real(k.floatValue); break;
+      case JavaClassParser::kFloat: n->val = model_test::NewValue(std_types.real_type); n->val->set_real(k.floatValue); break;
       case JavaClassParser::kDouble:
-        n->val = model_test::NewValue(longreal_type);
+        n->val = model_test::NewValue(std_types.longreal_type);
         n->val->set_longreal(k.doubleValue);
         break;
       default: {  // String
@@ -154,7 +154,7 @@ std::string DescOf(struct_rec* t) {
     t = t->base->base;
   }
   std::string s(static_cast<std::size_t>(d), '[');
-  if (t == pcO::booleanType) return s + "Z";
+  if (t == pcO::java.booleanType) return s + "Z";
   switch (t->mode) {
     case ty_longint: return s + "I";
     case ty_longlongint: return s + "J";

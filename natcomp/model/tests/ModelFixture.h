@@ -151,7 +151,7 @@ inline JavaClass MakeClass(const char* name, bool isInterface = false, const Jav
 inline pcK::struct_rec* JavaArrayOf(pcK::struct_rec* element) {
   pcK::struct_rec* a = pcK::NewStruct(pcK::ty_array_of);
   a->base = element;
-  a->inx = pcK::longint_type;
+  a->inx = pcK::std_types.longint_type;
   pcK::struct_rec* p = pcK::NewStruct(pcK::ty_pointer);
   p->base = a;
   return p;

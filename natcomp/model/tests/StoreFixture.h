@@ -49,15 +49,15 @@ inline object_rec* ModuleNamed(const std::string& name) {
 // anything else (arrays, class references).
 inline struct_rec* PrimitiveOfDescriptor(char letter) {
   switch (letter) {
-    case 'I': return longint_type;
-    case 'J': return longlongint_type;
-    case 'Z': return pcO::booleanType;
-    case 'B': return shortint_type;
-    case 'S': return integer_type;
-    case 'C': return uchar_type;
-    case 'F': return real_type;
-    case 'D': return longreal_type;
-    case 'V': return void_type;
+    case 'I': return std_types.longint_type;
+    case 'J': return std_types.longlongint_type;
+    case 'Z': return pcO::java.booleanType;
+    case 'B': return std_types.shortint_type;
+    case 'S': return std_types.integer_type;
+    case 'C': return std_types.uchar_type;
+    case 'F': return std_types.real_type;
+    case 'D': return std_types.longreal_type;
+    case 'V': return std_types.void_type;
   }
   return nullptr;
 }

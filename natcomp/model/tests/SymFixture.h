@@ -65,8 +65,8 @@ protected:
     errors()->errCount = 0;
   }
   void TearDown() override {
-    pcO::optWriteBodies = false;
-    pcO::optDrop = false;
+    pcO::storeOpts.optWriteBodies = false;
+    pcO::storeOpts.optDrop = false;
     pcO::attributesOn = false;
     StoreTest::TearDown();
     xiFiles::fs = saved_.fs;
@@ -162,7 +162,7 @@ inline node_rec* Node(std::uint8_t mode, node_rec* l = nullptr, node_rec* r = nu
   pcO::NewNode(n, mode);
   n->l = l;
   n->r = r;
-  n->type = void_type;
+  n->type = std_types.void_type;
   return n;
 }
 

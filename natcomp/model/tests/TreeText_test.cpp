@@ -26,16 +26,16 @@ node_rec* Var(const char* name) {
   auto* o = nc::New<object_rec>();
   o->mode = ob_var;
   o->name = nc::StrOf(name);
-  node_rec* n = Node(nd_var, longint_type);
+  node_rec* n = Node(nd_var, std_types.longint_type);
   n->obj = o;
   return n;
 }
 
 node_rec* Int(std::int32_t x) {
   auto* v = nc::New<pcNum::int_value>();
-  v->type = longint_type;
+  v->type = std_types.longint_type;
   v->set_integer(x);
-  node_rec* n = Node(nd_value, longint_type);
+  node_rec* n = Node(nd_value, std_types.longint_type);
   n->val = v;
   return n;
 }
@@ -44,20 +44,20 @@ class TreeTextTest : public ModelTest {};
 
 TEST_F(TreeTextTest, StatementsOperandsAndBodies) {
   struct_rec* boolean = NewStruct(ty_boolean);
-  node_rec* assign = Node(nd_assign, void_type, Int(1));
+  node_rec* assign = Node(nd_assign, std_types.void_type, Int(1));
   assign->obj = Var("x")->obj;
   assign->pos.line = 3;
   node_rec* cond = Node(nd_binary, boolean, Var("i"), Var("n"));
   cond->sub = sb_lss;
   cond->nflags = 0x1000;
-  node_rec* inc = Node(nd_binary, longint_type, Var("i"), Int(1));
+  node_rec* inc = Node(nd_binary, std_types.longint_type, Var("i"), Int(1));
   inc->sub = sb_post_inc;
-  node_rec* loop = Node(nd_while, void_type, cond, Node(nd_eval, void_type, inc));
-  loop->r->next = Node(nd_continue, void_type);
+  node_rec* loop = Node(nd_while, std_types.void_type, cond, Node(nd_eval, std_types.void_type, inc));
+  loop->r->next = Node(nd_continue, std_types.void_type);
   assign->next = loop;
-  node_rec* call = Node(nd_call, longint_type, Var("f"), Int(-7));
+  node_rec* call = Node(nd_call, std_types.longint_type, Var("f"), Int(-7));
   call->r->next = Var("y");
-  loop->next = Node(nd_return, void_type, call);
+  loop->next = Node(nd_return, std_types.void_type, call);
   EXPECT_EQ(TreeText::Statements(assign),
             "nd_assign :void obj=x line=3 (nd_value :longint =1)\n"
             "nd_while :void (nd_binary/sb_lss :boolean tags=0x1000 (nd_var :longint obj=i) (nd_var :longint obj=n)) "
@@ -70,14 +70,14 @@ TEST_F(TreeTextTest, StatementsOperandsAndBodies) {
   EXPECT_EQ(TreeText::Node(Node(nd_node, nullptr, nullptr, Int(2))), "nd_node () (nd_value :longint =2)");
   EXPECT_EQ(TreeText::Node(nullptr), "NIL");
   // A return refers to its body: a back reference, not a loop.
-  node_rec* body = Node(nd_block, void_type);
-  body->r = Node(nd_return, void_type, nullptr, body);
+  node_rec* body = Node(nd_block, std_types.void_type);
+  body->r = Node(nd_return, std_types.void_type, nullptr, body);
   EXPECT_EQ(TreeText::Node(body), "nd_block :void () {\n  nd_return :void () (^nd_block)\n}");
   // A jump names its label, which is numbered where the text first meets it.
-  node_rec* label = Node(nd_label, void_type);
-  node_rec* jump = Node(nd_goto, void_type, label);
+  node_rec* label = Node(nd_label, std_types.void_type);
+  node_rec* jump = Node(nd_goto, std_types.void_type, label);
   jump->next = label;
-  label->next = Node(nd_null, void_type);
+  label->next = Node(nd_null, std_types.void_type);
   EXPECT_EQ(TreeText::Statements(jump), "nd_goto :void (->L1)\nnd_label L1 :void\nnd_null :void\n");
 }
 
@@ -94,7 +94,7 @@ TEST_F(TreeTextTest, ConstantsPrintExactly) {
   };
   auto l = [](std::int64_t x) {
     auto* v = nc::New<pcNum::int_value>();
-    v->type = longlongint_type;
+    v->type = std_types.longlongint_type;
     v->set_from_64(x);
     return TreeText::Value(v);
   };

@@ -32,15 +32,15 @@ protected:
     JavaClass b = MakeClass("B", false, &a, {&cloneable});
     JavaClass c = MakeClass("C", false, &object, {&j});
     types_ = {
-        {"byte", shortint_type}, {"short", integer_type}, {"char", uchar_type},
-        {"int", longint_type}, {"long", longlongint_type}, {"float", real_type},
-        {"double", longreal_type}, {"boolean", TypeOf(ty_boolean)},
+        {"byte", std_types.shortint_type}, {"short", std_types.integer_type}, {"char", std_types.uchar_type},
+        {"int", std_types.longint_type}, {"long", std_types.longlongint_type}, {"float", std_types.real_type},
+        {"double", std_types.longreal_type}, {"boolean", TypeOf(ty_boolean)},
         {"Object", object.pointer}, {"String", string.pointer}, {"Cloneable", cloneable.pointer},
         {"java.io.Serializable", serializable.pointer}, {"I", i.pointer}, {"J", j.pointer},
         {"A", a.pointer}, {"B", b.pointer}, {"C", c.pointer},
     };
-    types_["int[]"] = JavaArrayOf(longint_type);
-    types_["long[]"] = JavaArrayOf(longlongint_type);
+    types_["int[]"] = JavaArrayOf(std_types.longint_type);
+    types_["long[]"] = JavaArrayOf(std_types.longlongint_type);
     types_["int[][]"] = JavaArrayOf(types_["int[]"]);
     types_["Object[]"] = JavaArrayOf(object.pointer);
     types_["Object[][]"] = JavaArrayOf(types_["Object[]"]);
@@ -55,7 +55,7 @@ protected:
   struct_rec* Type(const std::string& name) {
     auto it = types_.find(name);
     EXPECT_NE(it, types_.end()) << name;
-    return it == types_.end() ? longint_type : it->second;
+    return it == types_.end() ? std_types.longint_type : it->second;
   }
 
   std::map<std::string, struct_rec*> types_;
@@ -96,24 +96,24 @@ TEST_F(CompatTest, AssignmentsAreAcceptedExactlyWhereJavacAcceptsThem) {
 TEST_F(CompatTest, TheNullTypeConverts) {
   for (const auto& [name, t] : types_) {
     if (t->mode != ty_pointer) continue;
-    EXPECT_TRUE(RefCastCompatible(AA_type, t)) << name;
-    EXPECT_TRUE(AssignCompatible(t, AA_type, true)) << name;
-    EXPECT_FALSE(AssignCompatible(t, AA_type, false)) << name;
+    EXPECT_TRUE(RefCastCompatible(std_types.AA_type, t)) << name;
+    EXPECT_TRUE(AssignCompatible(t, std_types.AA_type, true)) << name;
+    EXPECT_FALSE(AssignCompatible(t, std_types.AA_type, false)) << name;
   }
 }
 
 TEST_F(CompatTest, ModeTableAndTypeIdentity) {
   // A boolean source is compatible with anything (booleans are ints in bytecode).
-  EXPECT_TRUE(TypeModeCompat(Type("boolean"), longint_type));
-  EXPECT_FALSE(TypeModeCompat(uchar_type, integer_type));
-  EXPECT_TRUE(TypeModeCompat(uchar_type, longint_type));
+  EXPECT_TRUE(TypeModeCompat(Type("boolean"), std_types.longint_type));
+  EXPECT_FALSE(TypeModeCompat(std_types.uchar_type, std_types.integer_type));
+  EXPECT_TRUE(TypeModeCompat(std_types.uchar_type, std_types.longint_type));
   std::int32_t count = 0;
   for (auto& row : modeCompat)
     for (bool e : row) count += e ? 1 : 0;
   EXPECT_EQ(count, 27);
 
   struct_rec* a1 = NewStruct(ty_array);
-  a1->base = longint_type;
+  a1->base = std_types.longint_type;
   a1->len = 3;
   struct_rec* a2 = NewStruct(ty_array);
   a2->base = TypeOf(ty_longint);
@@ -131,7 +131,7 @@ TEST_F(CompatTest, ArraysImplementOnlyCloneableAndSerializable) {
   EXPECT_FALSE(Implements(openArray, Type("I")->base));
   EXPECT_TRUE(Implements(Type("C")->base, Type("I")->base));  // through J
   EXPECT_TRUE(Implements(Type("B")->base, Type("I")->base));  // through A
-  EXPECT_THROW(Implements(openArray, longint_type), nc::InternalFailure);
+  EXPECT_THROW(Implements(openArray, std_types.longint_type), nc::InternalFailure);
 }
 
 TEST_F(CompatTest, FakeObjectTypesStandForTheirClassPointer) {
@@ -151,7 +151,7 @@ TEST_F(CompatTest, FakeObjectTypesStandForTheirClassPointer) {
   EXPECT_FALSE(RefCastCompatible(fake, Type("A")));
   EXPECT_TRUE(AssignCompatible(fake, Type("C"), false));
   EXPECT_FALSE(IsIntegralType(fake));
-  EXPECT_TRUE(IsIntegralType(longlongint_type));
+  EXPECT_TRUE(IsIntegralType(std_types.longlongint_type));
   EXPECT_TRUE(IsReferenceType(fake));
 }
 

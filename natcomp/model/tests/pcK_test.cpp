@@ -44,8 +44,8 @@ TEST_F(KernelTest, CreationDefaults) {
   EXPECT_EQ(r->lang, 1);
   EXPECT_EQ(r->min, nullptr);
   EXPECT_EQ(r->max, nullptr);
-  EXPECT_EQ(AA_type->base, void_type);
-  EXPECT_EQ(void_type->mode, ty_void);
+  EXPECT_EQ(std_types.AA_type->base, std_types.void_type);
+  EXPECT_EQ(std_types.void_type->mode, ty_void);
 }
 
 TEST_F(KernelTest, CopyNodeKeepsLinkAndNumber) {
@@ -180,13 +180,13 @@ TEST_F(KernelTest, FrontEndsAndStandardTypeClass) {
   EXPECT_EQ(pars->kind, 4);
   EXPECT_STREQ(pars->name.data(), "KOV (bc) v2.0");
   RefreshPrimitiveTypes();
-  EXPECT_EQ(longint_type->lang, 3);
+  EXPECT_EQ(std_types.longint_type->lang, 3);
   auto* second = nc::New<pars_rec>();
   second->Register(1, nc::Chars("other"), 5);
   EXPECT_EQ(pars, second);
   EXPECT_EQ(second->link, saved);
   RefreshPrimitiveTypes();
-  EXPECT_EQ(longint_type->lang, 1);
+  EXPECT_EQ(std_types.longint_type->lang, 1);
   EXPECT_FALSE(second->Ready());
   ASSERT_EQ(errors()->log.size(), 1u);
   EXPECT_EQ(errors()->log[0].number, 11);
@@ -216,27 +216,27 @@ TEST_F(KernelTest, X86TargetParameters) {
     struct_rec* type;
     std::int32_t bytes, align;
   } cases[] = {
-      {shortint_type, 1, 1}, {integer_type, 2, 2},  {longint_type, 4, 4}, {longlongint_type, 8, 8},
-      {uchar_type, 2, 2},    {real_type, 4, 4},     {longreal_type, 8, 8}, {AA_type, 4, 4},
-      {TypeOf(ty_boolean), 1, 1}, {void_type, 0, 1},
+      {std_types.shortint_type, 1, 1}, {std_types.integer_type, 2, 2},  {std_types.longint_type, 4, 4}, {std_types.longlongint_type, 8, 8},
+      {std_types.uchar_type, 2, 2},    {std_types.real_type, 4, 4},     {std_types.longreal_type, 8, 8}, {std_types.AA_type, 4, 4},
+      {TypeOf(ty_boolean), 1, 1}, {std_types.void_type, 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(code->TypeSize(2, c.type), c.bytes) << pcVisIR::typeModeNames[c.type->mode];
     EXPECT_EQ(code->TypeSize(1, c.type), c.bytes > 0 ? 8 * c.bytes : c.bytes);
     EXPECT_EQ(code->TypeAlign(c.type), c.align) << pcVisIR::typeModeNames[c.type->mode];
   }
-  EXPECT_THROW(code->TypeSize(4, longint_type), nc::InternalFailure);
+  EXPECT_THROW(code->TypeSize(4, std_types.longint_type), nc::InternalFailure);
   // A record of a byte and an int after a base record of one long.
   struct_rec* base = NewStruct(ty_record);
   object_rec* l = NewObject(ob_field);
-  l->type = longlongint_type;
+  l->type = std_types.longlongint_type;
   base->members = l;
   struct_rec* r = NewStruct(ty_record);
   r->base = base;
   object_rec* b = NewObject(ob_field);
-  b->type = shortint_type;
+  b->type = std_types.shortint_type;
   object_rec* i = NewObject(ob_field);
-  i->type = longint_type;
+  i->type = std_types.longint_type;
   b->next = i;
   r->members = b;
   EXPECT_EQ(code->TypeSize(2, r), 16);
@@ -249,12 +249,12 @@ TEST_F(KernelTest, X86TargetParameters) {
 // file of 149 bytes reached through the size of an array of longs).
 TEST_F(KernelTest, SizesBeyondTheTargetAreInternalFailures) {
   struct_rec* fits = NewStruct(ty_array);
-  fits->base = longlongint_type;
+  fits->base = std_types.longlongint_type;
   fits->len = 0x0FFFFFFF;
   EXPECT_EQ(code->TypeSize(2, fits), 0x7FFFFFF8);
   EXPECT_THROW(code->TypeSize(1, fits), nc::InternalFailure);  // in bits
   struct_rec* huge = NewStruct(ty_array);
-  huge->base = longlongint_type;
+  huge->base = std_types.longlongint_type;
   huge->len = 0x40000000;
   EXPECT_THROW(code->TypeSize(2, huge), nc::InternalFailure);
   struct_rec* nested = NewStruct(ty_array);
@@ -287,14 +287,14 @@ TEST_F(KernelTest, ClassQueries) {
   EXPECT_TRUE(IsObjectRef(object.pointer));
   EXPECT_TRUE(IsObjectRef(object.moduleType));
   EXPECT_FALSE(IsObjectRef(str.pointer));
-  EXPECT_FALSE(IsCloneableClass(longlongint_type));
+  EXPECT_FALSE(IsCloneableClass(std_types.longlongint_type));
   EXPECT_EQ(HostObjectOf(object.module), object.module);
   EXPECT_EQ(HostObjectOf(nullptr), nullptr);
   object_rec* field = NewObject(ob_field, "f");
   field->host = object.record;
   EXPECT_EQ(HostObjectOf(field), object.module);
   EXPECT_THROW(HostObjectOf(NewObject(ob_label)), nc::InternalFailure);
-  EXPECT_EQ(CompanionType(longint_type), nullptr);
+  EXPECT_EQ(CompanionType(std_types.longint_type), nullptr);
   struct_rec* named = NewStruct(ty_array);
   named->obj = NewObject(ob_type, "T");
   EXPECT_THROW(CompanionType(named), nc::InternalFailure);
@@ -343,20 +343,20 @@ TEST_F(KernelTest, ObjectPredicates) {
 }
 
 TEST_F(KernelTest, TypeQueries) {
-  EXPECT_TRUE(IsRealType(real_type));
-  EXPECT_FALSE(IsRealType(ld_real_type));
-  EXPECT_TRUE(IsNumericType(uchar_type));
+  EXPECT_TRUE(IsRealType(std_types.real_type));
+  EXPECT_FALSE(IsRealType(std_types.ld_real_type));
+  EXPECT_TRUE(IsNumericType(std_types.uchar_type));
   EXPECT_FALSE(IsNumericType(TypeOf(ty_boolean)));
-  EXPECT_TRUE(longint_type->IsSignedType());
-  EXPECT_FALSE(cardinal_type->IsSignedType());
+  EXPECT_TRUE(std_types.longint_type->IsSignedType());
+  EXPECT_FALSE(std_types.cardinal_type->IsSignedType());
   struct_rec* range = NewStruct(ty_range);
-  range->base = shortint_type;
-  EXPECT_EQ(range->BaseScalar(), shortint_type);
-  EXPECT_THROW(real_type->BaseScalar(), nc::InternalFailure);
+  range->base = std_types.shortint_type;
+  EXPECT_EQ(range->BaseScalar(), std_types.shortint_type);
+  EXPECT_THROW(std_types.real_type->BaseScalar(), nc::InternalFailure);
   EXPECT_TRUE(TypeOf(ty_enum)->IsOrdinalType());
-  EXPECT_FALSE(real_type->IsOrdinalType());
+  EXPECT_FALSE(std_types.real_type->IsOrdinalType());
   EXPECT_EQ(TypeBoundValue(NewStruct(ty_record)), nullptr);
-  EXPECT_EQ(nc::Guard<pcNum::int_value>(TypeBoundValue(NewStruct(ty_SS)))->type, longint_type);
+  EXPECT_EQ(nc::Guard<pcNum::int_value>(TypeBoundValue(NewStruct(ty_SS)))->type, std_types.longint_type);
 
   // ExactType: a VAR parameter or a dereference of an open class is not exact.
   struct_rec* cls = NewStruct(ty_record);
@@ -388,7 +388,7 @@ TEST_F(KernelTest, FirstDeclaredParameter) {
   object_rec* self = NewObject(ob_var, "this");
   self->type = clsPtr;
   object_rec* x = NewObject(ob_var, "x");
-  x->type = longint_type;
+  x->type = std_types.longint_type;
   proc->members = ee;
   ee->next = self;
   self->next = x;
@@ -398,7 +398,7 @@ TEST_F(KernelTest, FirstDeclaredParameter) {
   m->xtags |= xtag_static;
   EXPECT_EQ(FirstDeclaredParam(m), self);
   m->xtags = 0;
-  self->type = longint_type;
+  self->type = std_types.longint_type;
   EXPECT_THROW(FirstDeclaredParam(m), nc::InternalFailure);
   m->xtags = xtag_skip2;
   EXPECT_EQ(FirstDeclaredParam(m), x);

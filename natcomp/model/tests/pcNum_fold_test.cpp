@@ -40,11 +40,11 @@ struct_rec* BooleanType() {
 
 struct_rec* TypeOfKind(char kind) {
   switch (kind) {
-    case 'i': return longint_type;
-    case 'l': return longlongint_type;
-    case 'f': return real_type;
-    case 'd': return longreal_type;
-    default: ADD_FAILURE() << "kind " << kind; return longint_type;
+    case 'i': return std_types.longint_type;
+    case 'l': return std_types.longlongint_type;
+    case 'f': return std_types.real_type;
+    case 'd': return std_types.longreal_type;
+    default: ADD_FAILURE() << "kind " << kind; return std_types.longint_type;
   }
 }
 
@@ -86,8 +86,8 @@ const std::map<std::string, std::uint8_t> kBinary = {
 };
 
 const std::map<std::string, struct_rec**> kConversions = {
-    {"2b", &shortint_type}, {"2c", &uchar_type}, {"2s", &integer_type}, {"2i", &longint_type},
-    {"2l", &longlongint_type}, {"2f", &real_type}, {"2d", &longreal_type},
+    {"2b", &std_types.shortint_type}, {"2c", &std_types.uchar_type}, {"2s", &std_types.integer_type}, {"2i", &std_types.longint_type},
+    {"2l", &std_types.longlongint_type}, {"2f", &std_types.real_type}, {"2d", &std_types.longreal_type},
 };
 
 // Folds one line of the table: "<kind><operation> a [b]".
@@ -136,10 +136,10 @@ TEST_F(FoldTest, EveryOperationGivesTheJvmResult) {
 TEST_F(FoldTest, FoldingIntoAnOperandUsesTheOperandsValue) {
   // The receiver may itself be an operand: every operation reads its
   // operands before it writes.
-  auto* x = IntOf(longint_type, 7);
+  auto* x = IntOf(std_types.longint_type, 7);
   x->binary(sb_mul, x, x);
   EXPECT_EQ(Int64Of(x), 49);
-  auto* s = IntOf(longint_type, 3);
+  auto* s = IntOf(std_types.longint_type, 3);
   s->binary(sb_shl, s, s);
   EXPECT_EQ(Int64Of(s), 24);
 }
@@ -156,19 +156,19 @@ TEST_F(FoldTest, NarrowValuesShiftAsTheMachineShiftsThem) {
     std::int64_t want;
   };
   const Case cases[] = {
-      {&integer_type, -32768, sb_shr, 4, 2048},     {&integer_type, -32768, sb_sar, 4, -2048},
-      {&integer_type, -32768, sb_shl, 1, 0},        {&integer_type, 0x1234, sb_shl, 4, 0x2340},
-      {&integer_type, -32768, sb_shr, 17, 0},       {&integer_type, -32768, sb_sar, 17, -1},
-      {&integer_type, -32768, sb_sar, 33, -16384},  {&integer_type, 1, sb_shl, 32, 1},
-      {&shortint_type, -128, sb_shr, 1, 64},        {&shortint_type, -128, sb_sar, 1, -64},
-      {&shortint_type, 64, sb_shl, 1, -128},        {&shortint_type, -1, sb_shr, 9, 0},
-      {&cardinal_type, 0x8001, sb_shr, 1, 0x4000},  {&cardinal_type, 0xFFFF, sb_shl, 8, 0xFF00},
-      {&shortcard_type, 0x80, sb_shr, 7, 1},        {&uchar_type, 0xFFFF, sb_shr, 4, 0x0FFF},
-      {&longcard_type, 0x80000000, sb_shr, 31, 1},  {&longint_type, -1, sb_shr, 33, 0x7FFFFFFF},
+      {&std_types.integer_type, -32768, sb_shr, 4, 2048},     {&std_types.integer_type, -32768, sb_sar, 4, -2048},
+      {&std_types.integer_type, -32768, sb_shl, 1, 0},        {&std_types.integer_type, 0x1234, sb_shl, 4, 0x2340},
+      {&std_types.integer_type, -32768, sb_shr, 17, 0},       {&std_types.integer_type, -32768, sb_sar, 17, -1},
+      {&std_types.integer_type, -32768, sb_sar, 33, -16384},  {&std_types.integer_type, 1, sb_shl, 32, 1},
+      {&std_types.shortint_type, -128, sb_shr, 1, 64},        {&std_types.shortint_type, -128, sb_sar, 1, -64},
+      {&std_types.shortint_type, 64, sb_shl, 1, -128},        {&std_types.shortint_type, -1, sb_shr, 9, 0},
+      {&std_types.cardinal_type, 0x8001, sb_shr, 1, 0x4000},  {&std_types.cardinal_type, 0xFFFF, sb_shl, 8, 0xFF00},
+      {&std_types.shortcard_type, 0x80, sb_shr, 7, 1},        {&std_types.uchar_type, 0xFFFF, sb_shr, 4, 0x0FFF},
+      {&std_types.longcard_type, 0x80000000, sb_shr, 31, 1},  {&std_types.longint_type, -1, sb_shr, 33, 0x7FFFFFFF},
   };
   for (const Case& c : cases) {
     value_rec* r = NewValue(*c.type);
-    r->binary(c.op, IntOf(*c.type, c.value), IntOf(longint_type, c.count));
+    r->binary(c.op, IntOf(*c.type, c.value), IntOf(std_types.longint_type, c.count));
     EXPECT_EQ(Int64Of(r), c.want) << c.value << " op " << int{c.op} << " " << c.count;
   }
 }

@@ -48,22 +48,22 @@ string_value* StringOf(std::initializer_list<std::uint16_t> units) {
 // Factory
 
 TEST_F(ValueTest, FactoryChoosesTheKindByType) {
-  value_rec* i = NewValue(longint_type);
+  value_rec* i = NewValue(std_types.longint_type);
   ASSERT_TRUE(nc::Is<int_value>(i));
   EXPECT_TRUE(i->is_zero());
-  EXPECT_EQ(NewValue(complex_type), nullptr);
+  EXPECT_EQ(NewValue(std_types.complex_type), nullptr);
   EXPECT_EQ(NewValue(TypeOf(ty_set)), nullptr);
-  EXPECT_TRUE(nc::Is<float_value>(NewValue(real_type)));
-  EXPECT_TRUE(nc::Is<double_value>(NewValue(ld_real_type)));
+  EXPECT_TRUE(nc::Is<float_value>(NewValue(std_types.real_type)));
+  EXPECT_TRUE(nc::Is<double_value>(NewValue(std_types.ld_real_type)));
   auto* bits = nc::Guard<pcNum::packed_arr_value>(NewValue(ArrayType(TypeOf(ty_boolean), 10)));
   EXPECT_EQ(bits->len, 10);
   EXPECT_EQ(bits->bits, std::vector<std::uint32_t>{0});
-  auto* str = nc::Guard<string_value>(NewValue(ArrayType(uchar_type, 4)));
+  auto* str = nc::Guard<string_value>(NewValue(ArrayType(std_types.uchar_type, 4)));
   EXPECT_EQ(str->len, 4);
-  auto* arr = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 3)));
+  auto* arr = nc::Guard<pcNum::array_value>(NewValue(ArrayType(std_types.longint_type, 3)));
   EXPECT_EQ(arr->elems.size(), 3u);
   EXPECT_TRUE(i->is_integer());
-  EXPECT_FALSE(NewValue(real_type)->is_integer());
+  EXPECT_FALSE(NewValue(std_types.real_type)->is_integer());
 }
 
 TEST_F(ValueTest, StandardTypesHaveTheTargetsBounds) {
@@ -71,20 +71,20 @@ TEST_F(ValueTest, StandardTypesHaveTheTargetsBounds) {
     struct_rec* type;
     std::int64_t min, max;
   } cases[] = {
-      {shortint_type, -128, 127},         {integer_type, -32768, 32767},
-      {longint_type, INT32_MIN, INT32_MAX}, {longlongint_type, INT64_MIN, INT64_MAX},
-      {uchar_type, 0, 65535},             {shortcard_type, 0, 255},
-      {longcard_type, 0, 4294967295LL},   {TypeOf(ty_boolean), 0, 1},
+      {std_types.shortint_type, -128, 127},         {std_types.integer_type, -32768, 32767},
+      {std_types.longint_type, INT32_MIN, INT32_MAX}, {std_types.longlongint_type, INT64_MIN, INT64_MAX},
+      {std_types.uchar_type, 0, 65535},             {std_types.shortcard_type, 0, 255},
+      {std_types.longcard_type, 0, 4294967295LL},   {TypeOf(ty_boolean), 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Int64Of(c.type->min), c.min) << pcVisIR::typeModeNames[c.type->mode];
     EXPECT_EQ(Int64Of(c.type->max), c.max) << pcVisIR::typeModeNames[c.type->mode];
   }
-  EXPECT_EQ(real_type->max->get_real(), std::numeric_limits<float>::max());
-  EXPECT_EQ(longreal_type->min->get_longreal(), -std::numeric_limits<double>::max());
+  EXPECT_EQ(std_types.real_type->max->get_real(), std::numeric_limits<float>::max());
+  EXPECT_EQ(std_types.longreal_type->min->get_longreal(), -std::numeric_limits<double>::max());
   EXPECT_EQ(NewStruct(ty_record)->min, nullptr);
   struct_rec* e = NewStruct(ty_enum);
-  EXPECT_EQ(nc::Guard<int_value>(e->min)->type, longint_type);
+  EXPECT_EQ(nc::Guard<int_value>(e->min)->type, std_types.longint_type);
 }
 
 // ---------------------------------------------------------------------------
@@ -99,9 +99,9 @@ TEST_F(ValueTest, IntegerLiterals) {
       {"089", 73},                {"2147483648", INT32_MIN},   {"12345678", 12345678},
       {"0xFFFFFFFF", -1},         {"0X1f", 31},   {"007", 7},
   };
-  for (const Case& c : cases) EXPECT_EQ(Int64Of(Parse(longint_type, c.text)), c.value) << c.text;
-  EXPECT_EQ(Int64Of(Parse(longlongint_type, "9223372036854775807L")), INT64_MAX);
-  EXPECT_EQ(Int64Of(Parse(longlongint_type, "0x7fffffffffffffffL")), INT64_MAX);
+  for (const Case& c : cases) EXPECT_EQ(Int64Of(Parse(std_types.longint_type, c.text)), c.value) << c.text;
+  EXPECT_EQ(Int64Of(Parse(std_types.longlongint_type, "9223372036854775807L")), INT64_MAX);
+  EXPECT_EQ(Int64Of(Parse(std_types.longlongint_type, "0x7fffffffffffffffL")), INT64_MAX);
 }
 
 TEST_F(ValueTest, IntegerText) {
@@ -134,17 +134,17 @@ TEST_F(ValueTest, BitLengths) {
   } cases[] = {{0, 8, 8}, {127, 8, 8}, {128, 16, 8}, {-128, 8, 96}, {-129, 16, 96},
                {-1, 8, 96}, {65535, 24, 16}, {1LL << 40, 48, 48}};
   for (const Case& c : cases) {
-    int_value* v = IntOf(ZZ_type, c.v);
+    int_value* v = IntOf(std_types.ZZ_type, c.v);
     EXPECT_EQ(v->bit_length(true), c.isSigned) << c.v;
     EXPECT_EQ(v->bit_length(false), c.isUnsigned) << c.v;
   }
 }
 
 TEST_F(ValueTest, WordsHalvesBytesAndBounds) {
-  EXPECT_EQ(IntOf(longint_type, -5)->get_cardinal(), -5);
-  EXPECT_THROW(IntOf(longint_type, -5)->get_integer(), nc::InternalFailure);
-  EXPECT_EQ(IntOf(longlongint_type, 4294967295LL)->get_integer(), 0xFFFFFFFFu);
-  EXPECT_THROW(IntOf(longlongint_type, 1LL << 31)->get_cardinal(), nc::InternalFailure);
+  EXPECT_EQ(IntOf(std_types.longint_type, -5)->get_cardinal(), -5);
+  EXPECT_THROW(IntOf(std_types.longint_type, -5)->get_integer(), nc::InternalFailure);
+  EXPECT_EQ(IntOf(std_types.longlongint_type, 4294967295LL)->get_integer(), 0xFFFFFFFFu);
+  EXPECT_THROW(IntOf(std_types.longlongint_type, 1LL << 31)->get_cardinal(), nc::InternalFailure);
 
   int_value v;
   v.set_max_bits(8, true);
@@ -168,21 +168,21 @@ TEST_F(ValueTest, WordsHalvesBytesAndBounds) {
   v.words = {0, 0, 0};
   EXPECT_EQ(v.count_set_bits(last), 0);
   EXPECT_EQ(last, -1);
-  v.set_elem(33, IntOf(longint_type, 7));
+  v.set_elem(33, IntOf(std_types.longint_type, 7));
   EXPECT_EQ(v.words[1], 2u);
   EXPECT_EQ(v.count_set_bits(last), 1);
   EXPECT_EQ(last, 33);
   EXPECT_EQ(v.count_clear_bits(last), 95);
   EXPECT_EQ(last, 95);
-  EXPECT_THROW(v.set_elem(-1, IntOf(longint_type, 1)), nc::InternalFailure);
+  EXPECT_THROW(v.set_elem(-1, IntOf(std_types.longint_type, 1)), nc::InternalFailure);
 }
 
 TEST_F(ValueTest, FitAndExtend) {
   const std::uint8_t ones[] = {0xFF, 0xFF, 0xFF, 0xFF};
-  auto* i = IntOf(longint_type, 0);
+  auto* i = IntOf(std_types.longint_type, 0);
   i->fit_to_type(ones);
   EXPECT_EQ(i->get_64(), -1);
-  auto* c = IntOf(uchar_type, 0);
+  auto* c = IntOf(std_types.uchar_type, 0);
   c->fit_to_type(ones);
   EXPECT_EQ(c->get_64(), 65535);
   EXPECT_THROW(IntOf(TypeOf(ty_boolean), 0)->fit_to_type(ones), nc::InternalFailure);
@@ -207,23 +207,23 @@ TEST_F(ValueTest, FlooredDivisionAndItsRefusals) {
     std::int64_t a, b, q;
   } cases[] = {{-7, 2, -4}, {7, -2, -4}, {-7, -2, 3}, {7, 2, 3}, {6, -2, -3}, {7, 0, 0}};
   for (const Case& c : cases) {
-    value_rec* r = NewValue(longint_type);
-    r->binary(sb_div, IntOf(longint_type, c.a), IntOf(longint_type, c.b));
+    value_rec* r = NewValue(std_types.longint_type);
+    r->binary(sb_div, IntOf(std_types.longint_type, c.a), IntOf(std_types.longint_type, c.b));
     EXPECT_EQ(Int64Of(r), c.q) << c.a << " DIV " << c.b;
   }
   try {
-    NewValue(longint_type)->binary(sb_mod, IntOf(longint_type, 7), IntOf(longint_type, 2));
+    NewValue(std_types.longint_type)->binary(sb_mod, IntOf(std_types.longint_type, 7), IntOf(std_types.longint_type, 2));
     ADD_FAILURE() << "sb_mod folded";
   } catch (const nc::InternalFailure& f) {
     EXPECT_EQ(f.code(), 1133);
   }
-  EXPECT_THROW(NewValue(longlongint_type)->binary(sb_div, IntOf(longlongint_type, 7), IntOf(longlongint_type, 2)),
+  EXPECT_THROW(NewValue(std_types.longlongint_type)->binary(sb_div, IntOf(std_types.longlongint_type, 7), IntOf(std_types.longlongint_type, 2)),
                nc::InternalFailure);
   // A zero divisor: int operands give 0, a long operand stops.
-  value_rec* r = NewValue(longint_type);
-  r->binary(sb_rem, IntOf(longint_type, 7), IntOf(longint_type, 0));
+  value_rec* r = NewValue(std_types.longint_type);
+  r->binary(sb_rem, IntOf(std_types.longint_type, 7), IntOf(std_types.longint_type, 0));
   EXPECT_EQ(Int64Of(r), 0);
-  EXPECT_THROW(NewValue(longlongint_type)->binary(sb_slash, IntOf(longlongint_type, 7), IntOf(longlongint_type, 0)),
+  EXPECT_THROW(NewValue(std_types.longlongint_type)->binary(sb_slash, IntOf(std_types.longlongint_type, 7), IntOf(std_types.longlongint_type, 0)),
                nc::InternalFailure);
 }
 
@@ -238,31 +238,31 @@ TEST_F(ValueTest, UnaryIntegerOperations) {
       {su_ptr2vptr, -7, -2},          {su_vptr2ptr, 0x40000001, 4},
   };
   for (const Case& c : cases) {
-    value_rec* r = NewValue(longint_type);
-    r->unary(c.op, IntOf(longint_type, c.x));
+    value_rec* r = NewValue(std_types.longint_type);
+    r->unary(c.op, IntOf(std_types.longint_type, c.x));
     EXPECT_EQ(Int64Of(r), c.result) << pcVisIR::subModeNames[c.op] << " " << c.x;
   }
-  value_rec* hi = NewValue(longint_type);
-  hi->unary(su_hiword, IntOf(longlongint_type, 0x0000000500000000LL));
+  value_rec* hi = NewValue(std_types.longint_type);
+  hi->unary(su_hiword, IntOf(std_types.longlongint_type, 0x0000000500000000LL));
   EXPECT_EQ(Int64Of(hi), 5);
-  EXPECT_THROW(NewValue(longint_type)->unary(su_entier, IntOf(longint_type, 1)), nc::InternalFailure);
-  EXPECT_THROW(NewValue(longint_type)->unary(su_length, IntOf(longint_type, 1)), nc::InternalFailure);
-  EXPECT_THROW(NewValue(longint_type)->binary(sb_concat, IntOf(longint_type, 1), IntOf(longint_type, 1)),
+  EXPECT_THROW(NewValue(std_types.longint_type)->unary(su_entier, IntOf(std_types.longint_type, 1)), nc::InternalFailure);
+  EXPECT_THROW(NewValue(std_types.longint_type)->unary(su_length, IntOf(std_types.longint_type, 1)), nc::InternalFailure);
+  EXPECT_THROW(NewValue(std_types.longint_type)->binary(sb_concat, IntOf(std_types.longint_type, 1), IntOf(std_types.longint_type, 1)),
                nc::InternalFailure);
 }
 
 TEST_F(ValueTest, BitPatternCasts) {
-  auto* one = nc::Guard<float_value>(NewValue(real_type));
+  auto* one = nc::Guard<float_value>(NewValue(std_types.real_type));
   one->set_real(1.0f);
-  value_rec* i = NewValue(longint_type);
+  value_rec* i = NewValue(std_types.longint_type);
   i->unary(su_cast, one);
   EXPECT_EQ(Int64Of(i), 1065353216);
-  value_rec* f = NewValue(real_type);
-  f->unary(su_cast, IntOf(longint_type, 1065353216));
+  value_rec* f = NewValue(std_types.real_type);
+  f->unary(su_cast, IntOf(std_types.longint_type, 1065353216));
   EXPECT_EQ(f->get_real(), 1.0f);
-  auto* d = nc::Guard<double_value>(NewValue(longreal_type));
+  auto* d = nc::Guard<double_value>(NewValue(std_types.longreal_type));
   d->set_longreal(-2.0);
-  value_rec* l = NewValue(longlongint_type);
+  value_rec* l = NewValue(std_types.longlongint_type);
   l->unary(su_cast, d);
   std::int64_t bits = 0;
   double minusTwo = -2.0;
@@ -276,37 +276,37 @@ TEST_F(ValueTest, ComparisonsOfEveryKind) {
     r->binary(op, a, b);
     return Int64Of(r);
   };
-  EXPECT_EQ(compare(sb_lss, IntOf(longint_type, 5), IntOf(longlongint_type, 6)), 1);
-  EXPECT_EQ(compare(sb_lss, IntOf(longint_type, -1), IntOf(longcard_type, 4294967295LL)), 1);
+  EXPECT_EQ(compare(sb_lss, IntOf(std_types.longint_type, 5), IntOf(std_types.longlongint_type, 6)), 1);
+  EXPECT_EQ(compare(sb_lss, IntOf(std_types.longint_type, -1), IntOf(std_types.longcard_type, 4294967295LL)), 1);
   EXPECT_EQ(compare(sb_lss, StringOf({'a', 'b'}), StringOf({'a', 'b', 'c'})), 1);
   EXPECT_EQ(compare(sb_gtr, StringOf({'b'}), StringOf({'a', 'b', 'c'})), 1);
   EXPECT_EQ(compare(sb_equ, StringOf({}), StringOf({})), 1);
   EXPECT_EQ(compare(sb_lss, StringOf({'a'}), StringOf({'a', 0})), 1);
-  EXPECT_THROW(compare(sb_equ, IntOf(longint_type, 1), StringOf({})), nc::InternalFailure);
+  EXPECT_THROW(compare(sb_equ, IntOf(std_types.longint_type, 1), StringOf({})), nc::InternalFailure);
 
-  auto* arrA = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 2)));
-  auto* arrB = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 2)));
+  auto* arrA = nc::Guard<pcNum::array_value>(NewValue(ArrayType(std_types.longint_type, 2)));
+  auto* arrB = nc::Guard<pcNum::array_value>(NewValue(ArrayType(std_types.longint_type, 2)));
   for (std::int32_t k = 0; k < 2; ++k) {
-    arrA->set_elem(k, IntOf(longint_type, k));
-    arrB->set_elem(k, IntOf(longint_type, k));
+    arrA->set_elem(k, IntOf(std_types.longint_type, k));
+    arrB->set_elem(k, IntOf(std_types.longint_type, k));
   }
   EXPECT_EQ(compare(sb_equ, arrA, arrB), 1);
-  arrB->set_elem(1, IntOf(longint_type, 9));
+  arrB->set_elem(1, IntOf(std_types.longint_type, 9));
   EXPECT_EQ(compare(sb_neq, arrA, arrB), 1);
   EXPECT_EQ(compare(sb_equ, nc::New<pcNum::array_value>(), arrB), 1);
   EXPECT_THROW(compare(sb_lss, arrA, arrB), nc::InternalFailure);
 
   auto* set = nc::Guard<pcNum::packed_arr_value>(NewValue(ArrayType(TypeOf(ty_boolean), 40)));
-  set->set_elem(33, IntOf(longint_type, 1));
+  set->set_elem(33, IntOf(std_types.longint_type, 1));
   EXPECT_EQ(set->bits[1], 2u);
   value_rec* in = NewValue(TypeOf(ty_boolean));
-  in->binary(sb_in, IntOf(longint_type, 33), set);
+  in->binary(sb_in, IntOf(std_types.longint_type, 33), set);
   EXPECT_EQ(Int64Of(in), 1);
-  in->binary(sb_in, IntOf(longint_type, -1), set);
+  in->binary(sb_in, IntOf(std_types.longint_type, -1), set);
   EXPECT_EQ(Int64Of(in), 0);
-  in->binary(sb_in, IntOf(longint_type, 40), set);
+  in->binary(sb_in, IntOf(std_types.longint_type, 40), set);
   EXPECT_EQ(Int64Of(in), 0);
-  set->set_elem(33, IntOf(longint_type, 0));
+  set->set_elem(33, IntOf(std_types.longint_type, 0));
   EXPECT_EQ(set->bits[1], 0u);
 }
 
@@ -324,27 +324,27 @@ TEST_F(ValueTest, FloatingText) {
       {0.1, false, "0.1"},        {1e300, false, "1.0e+300"},  {12345.5, false, "12345.5"},
   };
   for (const Case& c : cases) {
-    value_rec* v = NewValue(c.isFloat ? real_type : longreal_type);
+    value_rec* v = NewValue(c.isFloat ? std_types.real_type : std_types.longreal_type);
     if (c.isFloat)
       v->set_real(static_cast<float>(c.v));
     else
       v->set_longreal(c.v);
     EXPECT_EQ(Text(v), c.text) << c.v;
   }
-  value_rec* nan = NewValue(real_type);
+  value_rec* nan = NewValue(std_types.real_type);
   nan->set_real(std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(Text(nan), "indef. value");
   std::array<char, 5> small{};
   nan->to_text(small, 2);
   EXPECT_EQ(std::string(small.data(), 5), "indef");
-  value_rec* big = NewValue(longreal_type);
+  value_rec* big = NewValue(std_types.longreal_type);
   big->set_longreal(1.5);
   std::array<char, 3> tiny{};
   EXPECT_THROW(big->to_text(tiny, 2), nc::InternalFailure);
 }
 
 TEST_F(ValueTest, FloatingLiterals) {
-  value_rec* f = NewValue(real_type);
+  value_rec* f = NewValue(std_types.real_type);
   f->from_text(nc::Chars("1.5e3f"));
   EXPECT_EQ(f->get_real(), 1500.0f);
   f->from_text(nc::Chars("1e39f"));
@@ -352,7 +352,7 @@ TEST_F(ValueTest, FloatingLiterals) {
   ASSERT_EQ(errors()->log.size(), 1u);
   EXPECT_EQ(errors()->log[0].kind, 'e');
   EXPECT_EQ(errors()->log[0].number, 1300);
-  value_rec* d = NewValue(longreal_type);
+  value_rec* d = NewValue(std_types.longreal_type);
   d->from_text(nc::Chars("2.5d"));
   EXPECT_EQ(d->get_longreal(), 2.5);
   d->from_text(nc::Chars("1e400"));
@@ -365,7 +365,7 @@ TEST_F(ValueTest, FloatingLiterals) {
 
 TEST_F(ValueTest, FloatingPredicatesAndSigns) {
   auto make = [](float x) {
-    value_rec* v = NewValue(real_type);
+    value_rec* v = NewValue(std_types.real_type);
     v->set_real(x);
     return v;
   };
@@ -376,7 +376,7 @@ TEST_F(ValueTest, FloatingPredicatesAndSigns) {
   EXPECT_FALSE(make(-inf)->is_neg());
   EXPECT_FALSE(make(nan)->is_one());
   EXPECT_FALSE(make(inf)->real_check());
-  value_rec* r = NewValue(real_type);
+  value_rec* r = NewValue(std_types.real_type);
   r->unary(su_abs, make(-0.0f));
   EXPECT_TRUE(std::signbit(r->get_real()));
   r->unary(su_abs, make(-inf));
@@ -387,10 +387,10 @@ TEST_F(ValueTest, FloatingPredicatesAndSigns) {
   EXPECT_EQ(make(1e10f)->get_cardinal(), INT32_MAX);
   EXPECT_EQ(make(-7.9f)->get_cardinal(), -7);
   EXPECT_THROW(r->binary(sb_div, make(1), make(2)), nc::InternalFailure);
-  EXPECT_THROW(r->binary(sb_plus, make(1), NewValue(longreal_type)), nc::InternalFailure);
-  EXPECT_EQ(r->get_type(), real_type);
+  EXPECT_THROW(r->binary(sb_plus, make(1), NewValue(std_types.longreal_type)), nc::InternalFailure);
+  EXPECT_EQ(r->get_type(), std_types.real_type);
   EXPECT_FALSE(r->is_longreal());
-  EXPECT_TRUE(NewValue(longreal_type)->is_longreal());
+  EXPECT_TRUE(NewValue(std_types.longreal_type)->is_longreal());
 }
 
 // ---------------------------------------------------------------------------
@@ -415,21 +415,21 @@ TEST_F(ValueTest, Strings) {
   copy->unary(su_cast, joined);
   EXPECT_EQ(copy->len, 3);
   EXPECT_EQ(copy->Unit(2), 'c');
-  copy->set_elem(0, IntOf(longint_type, 0x1234));
+  copy->set_elem(0, IntOf(std_types.longint_type, 0x1234));
   EXPECT_EQ(copy->Unit(0), 0x1234);
-  EXPECT_THROW(copy->set_elem(3, IntOf(longint_type, 1)), nc::InternalFailure);
+  EXPECT_THROW(copy->set_elem(3, IntOf(std_types.longint_type, 1)), nc::InternalFailure);
 
-  value_rec* unit = NewValue(longint_type);
+  value_rec* unit = NewValue(std_types.longint_type);
   unit->get_elem(1, joined);
   EXPECT_EQ(Int64Of(unit), 'b');
   unit->get_elem(7, joined);
   EXPECT_EQ(Int64Of(unit), 0);
-  value_rec* length = NewValue(longint_type);
+  value_rec* length = NewValue(std_types.longint_type);
   length->unary(su_length, joined);
   EXPECT_EQ(Int64Of(length), 3);
-  length->binary(sb_len, joined, IntOf(longint_type, 0));
+  length->binary(sb_len, joined, IntOf(std_types.longint_type, 0));
   EXPECT_EQ(Int64Of(length), 3);
-  EXPECT_THROW(length->binary(sb_len, joined, IntOf(longint_type, 1)), nc::InternalFailure);
+  EXPECT_THROW(length->binary(sb_len, joined, IntOf(std_types.longint_type, 1)), nc::InternalFailure);
 
   const std::uint8_t bad[] = {0xF0, 0x80, 0};
   EXPECT_THROW(nc::New<string_value>()->set_utf8(bad, 3), nc::InternalFailure);
@@ -438,16 +438,16 @@ TEST_F(ValueTest, Strings) {
 }
 
 TEST_F(ValueTest, ArrayElementsAndCopies) {
-  auto* outer = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 2)));
-  outer->set_elem(0, IntOf(longint_type, 42));
+  auto* outer = nc::Guard<pcNum::array_value>(NewValue(ArrayType(std_types.longint_type, 2)));
+  outer->set_elem(0, IntOf(std_types.longint_type, 42));
   auto* inner = nc::New<pcNum::array_value>();
-  inner->elems = {IntOf(longint_type, 1)};
+  inner->elems = {IntOf(std_types.longint_type, 1)};
   outer->set_elem(1, inner);
-  value_rec* elem = NewValue(longint_type);
+  value_rec* elem = NewValue(std_types.longint_type);
   elem->get_elem(0, outer);
   EXPECT_EQ(Int64Of(elem), 42);
-  EXPECT_THROW(NewValue(longint_type)->get_elem(1, outer), nc::InternalFailure);
-  auto* target = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 3)));
+  EXPECT_THROW(NewValue(std_types.longint_type)->get_elem(1, outer), nc::InternalFailure);
+  auto* target = nc::Guard<pcNum::array_value>(NewValue(ArrayType(std_types.longint_type, 3)));
   target->get_elem(1, outer);
   EXPECT_EQ(target->elems[0], inner->elems[0]);  // shared, not copied
   EXPECT_EQ(target->elems[2], nullptr);
@@ -484,7 +484,7 @@ protected:
   std::vector<struct_rec*> types_;
 
   std::vector<std::uint8_t> Write(std::initializer_list<value_rec*> values) {
-    types_ = {shortint_type, integer_type, longint_type, longlongint_type, uchar_type, longcard_type};
+    types_ = {std_types.shortint_type, std_types.integer_type, std_types.longint_type, std_types.longlongint_type, std_types.uchar_type, std_types.longcard_type};
     xiFiles::ByteArrayFileDesc* out = xiFiles::symManager->NewByteArrayFile(256);
     TypeWriter writeType = [&](struct_rec* t) {
       std::int32_t k = 0;
@@ -518,13 +518,13 @@ TEST_F(SymFileTest, IntegersComeBackWithValueAndType) {
     std::int64_t v;
     std::size_t bytes;  // kind byte, type reference and content
   } cases[] = {
-      {longint_type, 0, 2},           {longint_type, 1, 2},
-      {longint_type, -1, 2},          {longint_type, 1000, 4},
-      {longint_type, -1000, 4},       {longint_type, INT32_MIN, 0},
-      {longint_type, INT32_MAX, 0},   {longlongint_type, INT64_MIN, 0},
-      {longlongint_type, INT64_MAX, 0}, {longlongint_type, -(1LL << 40), 0},
-      {shortint_type, -128, 0},       {uchar_type, 65535, 0},
-      {longcard_type, 4294967295LL, 0}, {ZZ_type, 5, 3},
+      {std_types.longint_type, 0, 2},           {std_types.longint_type, 1, 2},
+      {std_types.longint_type, -1, 2},          {std_types.longint_type, 1000, 4},
+      {std_types.longint_type, -1000, 4},       {std_types.longint_type, INT32_MIN, 0},
+      {std_types.longint_type, INT32_MAX, 0},   {std_types.longlongint_type, INT64_MIN, 0},
+      {std_types.longlongint_type, INT64_MAX, 0}, {std_types.longlongint_type, -(1LL << 40), 0},
+      {std_types.shortint_type, -128, 0},       {std_types.uchar_type, 65535, 0},
+      {std_types.longcard_type, 4294967295LL, 0}, {std_types.ZZ_type, 5, 3},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes = Write({IntOf(c.type, c.v)});
@@ -536,24 +536,24 @@ TEST_F(SymFileTest, IntegersComeBackWithValueAndType) {
     EXPECT_EQ(back->type, c.type);
     EXPECT_TRUE(back->pos.PosIsNull());
   }
-  EXPECT_EQ(Write({IntOf(longint_type, 1000)})[0], 3);
-  EXPECT_EQ(Write({IntOf(longint_type, -1000)})[0], 7);
+  EXPECT_EQ(Write({IntOf(std_types.longint_type, 1000)})[0], 3);
+  EXPECT_EQ(Write({IntOf(std_types.longint_type, -1000)})[0], 7);
   auto* untyped = nc::New<int_value>();
   EXPECT_THROW(Write({untyped}), nc::InternalFailure);
 }
 
 TEST_F(SymFileTest, EveryOtherKindComesBack) {
-  auto* f = nc::Guard<float_value>(NewValue(real_type));
+  auto* f = nc::Guard<float_value>(NewValue(std_types.real_type));
   f->set_real(-0.0f);
-  auto* d = nc::Guard<double_value>(NewValue(longreal_type));
+  auto* d = nc::Guard<double_value>(NewValue(std_types.longreal_type));
   d->set_longreal(std::numeric_limits<double>::quiet_NaN());
-  auto* arr = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 5)));
-  arr->set_elem(0, IntOf(longint_type, 7));
+  auto* arr = nc::Guard<pcNum::array_value>(NewValue(ArrayType(std_types.longint_type, 5)));
+  arr->set_elem(0, IntOf(std_types.longint_type, 7));
   arr->set_elem(1, StringOf({'h', 'i'}));
-  arr->set_elem(3, IntOf(longint_type, 9));  // after the NIL entry 2: still written
+  arr->set_elem(3, IntOf(std_types.longint_type, 9));  // after the NIL entry 2: still written
   auto* set = nc::Guard<pcNum::packed_arr_value>(NewValue(ArrayType(TypeOf(ty_boolean), 40)));
-  set->set_elem(0, IntOf(longint_type, 1));
-  set->set_elem(39, IntOf(longint_type, 1));
+  set->set_elem(0, IntOf(std_types.longint_type, 1));
+  set->set_elem(39, IntOf(std_types.longint_type, 1));
   string_value* s = StringOf({0x41, 0x0000, 0x00E9, 0x20AC});
   string_value* empty = StringOf({});
   auto* none = nc::New<pcNum::array_value>();
@@ -584,17 +584,17 @@ TEST_F(SymFileTest, StringAndArrayRecordsHaveTheirFormat) {
   EXPECT_EQ(bytes, (std::vector<std::uint8_t>{12, 0x80 + 9, 0x41, 0xC0, 0x80, 0xC3, 0xA9, 0xE2, 0x82,
                                               0xAC, 0x00}));
   EXPECT_EQ(Write({StringOf({})}), (std::vector<std::uint8_t>{12, 0x81, 0x00}));
-  auto* arr = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 5)));
-  arr->set_elem(0, IntOf(longint_type, 0));
-  arr->set_elem(1, IntOf(longint_type, 0));
-  arr->set_elem(3, IntOf(longint_type, 0));
+  auto* arr = nc::Guard<pcNum::array_value>(NewValue(ArrayType(std_types.longint_type, 5)));
+  arr->set_elem(0, IntOf(std_types.longint_type, 0));
+  arr->set_elem(1, IntOf(std_types.longint_type, 0));
+  arr->set_elem(3, IntOf(std_types.longint_type, 0));
   // kind 10, count 5, then the records "kind 1, type 3", a NIL element as
   // the single byte 9.
   EXPECT_EQ(Write({arr}), (std::vector<std::uint8_t>{10, 0x85, 1, 0x83, 1, 0x83, 9, 1, 0x83, 9}));
   // Without NIL elements the layout is count and elements, as always.
-  auto* full = nc::Guard<pcNum::array_value>(NewValue(ArrayType(longint_type, 2)));
-  full->set_elem(0, IntOf(longint_type, 0));
-  full->set_elem(1, IntOf(longint_type, 0));
+  auto* full = nc::Guard<pcNum::array_value>(NewValue(ArrayType(std_types.longint_type, 2)));
+  full->set_elem(0, IntOf(std_types.longint_type, 0));
+  full->set_elem(1, IntOf(std_types.longint_type, 0));
   EXPECT_EQ(Write({full}), (std::vector<std::uint8_t>{10, 0x82, 1, 0x83, 1, 0x83}));
   for (std::uint8_t kind : {5, 9, 14}) EXPECT_THROW(Read({kind, 0x80}, 1), nc::InternalFailure);
 }
@@ -610,13 +610,13 @@ using namespace pcK;
 class TypeOfValueTest : public ModelTest {};
 
 TEST_F(TypeOfValueTest, BooleanAndCharacterValuesAnswerTheirBaseType) {
-  EXPECT_EQ(IntOf(longint_type, 1)->get_type(), longint_type);
-  EXPECT_EQ(IntOf(uchar_type, 65)->get_type(), uchar_type);  // no base: itself
+  EXPECT_EQ(IntOf(std_types.longint_type, 1)->get_type(), std_types.longint_type);
+  EXPECT_EQ(IntOf(std_types.uchar_type, 65)->get_type(), std_types.uchar_type);  // no base: itself
   struct_rec* boolean = TypeOf(ty_boolean);
-  boolean->base = shortint_type;
-  EXPECT_EQ(IntOf(boolean, 1)->get_type(), shortint_type);
+  boolean->base = std_types.shortint_type;
+  EXPECT_EQ(IntOf(boolean, 1)->get_type(), std_types.shortint_type);
   EXPECT_EQ(nc::New<pcNum::int_value>()->get_type(), nullptr);
-  EXPECT_EQ(NewValue(longreal_type)->get_type(), longreal_type);
+  EXPECT_EQ(NewValue(std_types.longreal_type)->get_type(), std_types.longreal_type);
 }
 
 }  // namespace

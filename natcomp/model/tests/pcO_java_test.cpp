@@ -121,7 +121,7 @@ struct_rec* TypeAt(const std::string& d, std::size_t& i) {
     }
   }
   ADD_FAILURE() << "descriptor " << d;
-  return void_type;
+  return std_types.void_type;
 }
 
 std::string ParamPart(const std::string& d) { return d.substr(0, d.find(')') + 1); }
@@ -322,8 +322,8 @@ TEST_F(JavaOracleTest, ShortNamesSkipHiddenParametersOfBothForms) {
   EXPECT_EQ(E(Declared(n, "make", "(Lp1/B;Ljava/util/List;)[[Lp1/A;"))->ExtName(false, true)->Text(),
             "make(B,List)");
   // A host-described method before its class is processed: no "&&ee" yet.
-  object_rec* host = Method(n, "h", "(ILp1/I1;)V", 0, {longint_type, pcO::FakeObjectTypeOf(ModuleNamed("p1/I1")->mno)},
-                            void_type);
+  object_rec* host = Method(n, "h", "(ILp1/I1;)V", 0, {std_types.longint_type, pcO::FakeObjectTypeOf(ModuleNamed("p1/I1")->mno)},
+                            std_types.void_type);
   host->type->members = host->type->members->next;
   EXPECT_EQ(E(host)->ExtName(false, true)->Text(), "h(int,I1)");
   pcO::AddEnvParam(host);

@@ -27,55 +27,55 @@ TEST_F(StoreTest, SystemTypesAreNumberedOnceAndSurviveAReset) {
     int number;
     struct_rec* type;
   };
-  const Expect table[] = {{4, void_type}, {8, shortint_type}, {9, integer_type}, {10, longint_type},
-                          {14, uchar_type}, {16, AA_type}, {19, longlongint_type}};
+  const Expect table[] = {{4, std_types.void_type}, {8, std_types.shortint_type}, {9, std_types.integer_type}, {10, std_types.longint_type},
+                          {14, std_types.uchar_type}, {16, std_types.AA_type}, {19, std_types.longlongint_type}};
   for (const Expect& e : table) {
     EXPECT_EQ(pcO::systemTypes[e.number], e.type) << e.number;
     EXPECT_EQ(e.type->number, e.number);
   }
   EXPECT_EQ(pcO::systemTypes[2]->mode, ty_aux1);
-  EXPECT_EQ(pcO::systemTypes[13], pcO::booleanType);
-  EXPECT_EQ(pcO::systemTypes[15], pcO::genericRefType);
+  EXPECT_EQ(pcO::systemTypes[13], pcO::java.booleanType);
+  EXPECT_EQ(pcO::systemTypes[15], pcO::java.genericRefType);
   EXPECT_EQ(pcO::systemTypes[20]->mode, ty_process);
   EXPECT_EQ(pcO::systemTypes[21], nullptr);
-  EXPECT_EQ(pcO::booleanType->base, shortint_type);
-  EXPECT_EQ(pcO::charType->base, cardinal_type);
-  EXPECT_EQ(pcO::genericRefType->base, void_type);
-  EXPECT_EQ(pcO::indexType, longint_type);
-  EXPECT_EQ(pcO::undefinedType->obj->mode, ob_inv);
+  EXPECT_EQ(pcO::java.booleanType->base, std_types.shortint_type);
+  EXPECT_EQ(pcO::java.charType->base, std_types.cardinal_type);
+  EXPECT_EQ(pcO::java.genericRefType->base, std_types.void_type);
+  EXPECT_EQ(pcO::indexType, std_types.longint_type);
+  EXPECT_EQ(pcO::java.undefinedType->obj->mode, ob_inv);
 
-  object_rec* firstModule = pcO::systemModule;
-  object_rec* intName = longint_type->obj;
+  object_rec* firstModule = pcO::java.systemModule;
+  object_rec* intName = std_types.longint_type->obj;
   std::array<struct_rec*, pcO::kSystemTypes> before = pcO::systemTypes;
   pcO::InitObjectStore(3, TestPosition);  // again, in the same load
   EXPECT_EQ(pcO::systemTypes, before);
-  EXPECT_NE(pcO::systemModule, firstModule);
-  EXPECT_NE(longint_type->obj, intName);
-  EXPECT_EQ(Name(longint_type->obj), "int");
+  EXPECT_NE(pcO::java.systemModule, firstModule);
+  EXPECT_NE(std_types.longint_type->obj, intName);
+  EXPECT_EQ(Name(std_types.longint_type->obj), "int");
 
   pcO::Reset();
   EXPECT_EQ(pcO::StoreArena().Count(), 0u);
-  EXPECT_EQ(longint_type->obj, nullptr);
+  EXPECT_EQ(std_types.longint_type->obj, nullptr);
   pcO::InitObjectStore(3, TestPosition);
   EXPECT_EQ(pcO::systemTypes, before);
-  EXPECT_TRUE(pcO::undefinedType->min->is_zero());
+  EXPECT_TRUE(pcO::java.undefinedType->min->is_zero());
 }
 
 TEST_F(StoreTest, SystemScopeHoldsTypeNamesAndConstants) {
-  struct_rec* sys = pcO::systemModule->type;
+  struct_rec* sys = pcO::java.systemModule->type;
   std::vector<std::string> names;
   for (object_rec* o = sys->members; o != nullptr; o = o->next) names.push_back(Name(o));
   EXPECT_EQ(names, (std::vector<std::string>{"byte", "short", "int", "long", "boolean", "char", "float",
                                              "double", "null", "false", "true", "interface_null"}));
   EXPECT_EQ(sys->locals, nullptr);
   auto* e = nc::Guard<pcO::estruct_rec>(sys);
-  EXPECT_EQ(pcO::TreeFind(e->constants, nc::Chars("true")), pcO::trueConst);
+  EXPECT_EQ(pcO::TreeFind(e->constants, nc::Chars("true")), pcO::java.trueConst);
   EXPECT_EQ(pcO::TreeFind(e->procedures, nc::Chars("int")), nullptr);  // type names stay out of the trees
-  EXPECT_TRUE(pcO::trueConst->val->val->is_one());
-  EXPECT_EQ(pcO::trueConst->type, pcO::booleanType);
-  EXPECT_EQ(pcO::interfaceNullConst->type, longlongint_type);
-  EXPECT_EQ(longint_type->obj->tags & 0x200001u, 0x200001u);
-  EXPECT_EQ(longint_type->mno, -1);
+  EXPECT_TRUE(pcO::java.trueConst->val->val->is_one());
+  EXPECT_EQ(pcO::java.trueConst->type, pcO::java.booleanType);
+  EXPECT_EQ(pcO::java.interfaceNullConst->type, std_types.longlongint_type);
+  EXPECT_EQ(std_types.longint_type->obj->tags & 0x200001u, 0x200001u);
+  EXPECT_EQ(std_types.longint_type->mno, -1);
 }
 
 TEST_F(StoreTest, PositionsOfNewRecords) {
@@ -85,7 +85,7 @@ TEST_F(StoreTest, PositionsOfNewRecords) {
   EXPECT_TRUE(o->pos.PosEQ(HookPos()));
   EXPECT_TRUE(o->end.PosEQ(HookPos()));
   EXPECT_EQ(o->lang, 3);
-  pcO::enter_scope(pcO::systemModule->type);
+  pcO::enter_scope(pcO::java.systemModule->type);
   struct_rec* pt = nullptr;
   pcO::NewStructE(pt, ty_proctype);
   pcO::enter_scope(pt);
@@ -102,7 +102,7 @@ TEST_F(StoreTest, PositionsOfNewRecords) {
   EXPECT_TRUE(n->end.PosIsNull());
   struct_rec* a = nullptr;
   pcO::NewStructE(a, ty_array_of);
-  EXPECT_EQ(a->inx, longint_type);
+  EXPECT_EQ(a->inx, std_types.longint_type);
   EXPECT_EQ(a->lang, 3);
 }
 
@@ -118,7 +118,7 @@ TEST_F(StoreTest, NamesAndStringValues) {
 
   value_rec* v = pcO::MakeValue(xiEnv::nullPos, nullptr, nc::Chars("hello"));
   EXPECT_EQ(pcO::ValueLength(v), 5u);
-  EXPECT_EQ(pcO::NewArrType()->base, uchar_type);
+  EXPECT_EQ(pcO::NewArrType()->base, std_types.uchar_type);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,8 +227,8 @@ TEST_F(StoreTest, DuplicateConstants) {
 
 TEST_F(StoreTest, NestedLocalRepeatingAnEnclosingLocalIsError1137) {
   object_rec* m = pcO::NewModule(nc::Chars("p/C"));
-  Field(m, "v", "I", 0, longint_type);
-  object_rec* meth = Method(m, "f", "()V", 0, {}, void_type);
+  Field(m, "v", "I", 0, std_types.longint_type);
+  object_rec* meth = Method(m, "f", "()V", 0, {}, std_types.void_type);
   pcO::enter_scope(m->type);
   pcO::enter_scope(meth->type);
   HookPos() = TPOS(3, 0, 1);
@@ -246,8 +246,8 @@ TEST_F(StoreTest, NestedLocalRepeatingAnEnclosingLocalIsError1137) {
   pcO::exit_scope();
   pcO::exit_scope();
   pcO::exit_scope();  // the system scope: the outermost
-  EXPECT_EQ(pcO::curScope, nullptr);
-  EXPECT_EQ(pcO::curLevel, 0);
+  EXPECT_EQ(pcO::scopes.curScope, nullptr);
+  EXPECT_EQ(pcO::scopes.curLevel, 0);
 }
 
 TEST_F(StoreTest, UndeclaredProcedureIsReportedOnce) {
@@ -256,7 +256,7 @@ TEST_F(StoreTest, UndeclaredProcedureIsReportedOnce) {
   object_rec* o = nullptr;
   pcO::FindOrDeclareProc(pcO::ClassRecordOf(m->mno), nc::Chars("g"), nc::Chars("()V"), o);
   EXPECT_EQ(o->mode, ob_inv);
-  EXPECT_EQ(o->type, pcO::undefinedType);
+  EXPECT_EQ(o->type, pcO::java.undefinedType);
   EXPECT_EQ(ErrorNumbers(), std::vector<int>{20});
   object_rec* again = nullptr;
   pcO::FindOrDeclareProc(pcO::ClassRecordOf(m->mno), nc::Chars("g"), nc::Chars("()V"), again);
@@ -272,23 +272,23 @@ TEST_F(StoreTest, UndeclaredProcedureIsReportedOnce) {
 TEST_F(StoreTest, FieldAndMethodLookups) {
   object_rec* m = pcO::NewModule(nc::Chars("p/C"));
   struct_rec* rec = pcO::ClassRecordOf(m->mno);
-  Field(m, "x", "I", 0, longint_type);
-  object_rec* xj = Field(m, "x", "J", 0, longlongint_type);
+  Field(m, "x", "I", 0, std_types.longint_type);
+  object_rec* xj = Field(m, "x", "J", 0, std_types.longlongint_type);
   object_rec* o = nullptr;
   EXPECT_TRUE(pcO::SearchLoadedScope(rec, nc::Chars("x"), nc::Chars("J"), o));
   EXPECT_EQ(o, xj);
   EXPECT_FALSE(pcO::SearchLoadedScope(rec, nc::Chars("x"), nc::Chars("Z"), o));
 
-  object_rec* fj = Method(m, "f", "(I)J", 0, {longint_type}, longlongint_type);
+  object_rec* fj = Method(m, "f", "(I)J", 0, {std_types.longint_type}, std_types.longlongint_type);
   EXPECT_FALSE(pcO::FindMember(rec, nc::Chars("f"), nc::Chars("(I)V"), o));
   EXPECT_EQ(o, fj);  // differs only in the return type
   EXPECT_FALSE(pcO::SearchClassChain(rec, nc::Chars("f"), nc::Chars("(J)V"), o));
   EXPECT_EQ(o, nullptr);
 
-  object_rec* hidden = Method(m, "h", "()V", pcO::xtag_hidden, {}, void_type);
+  object_rec* hidden = Method(m, "h", "()V", pcO::xtag_hidden, {}, std_types.void_type);
   EXPECT_TRUE(pcO::FindMember(rec, nc::Chars("h"), nc::Chars("()V"), o));
   EXPECT_EQ(o, hidden);
-  object_rec* visible = Method(m, "h", "()V", 0, {}, void_type);
+  object_rec* visible = Method(m, "h", "()V", 0, {}, std_types.void_type);
   EXPECT_TRUE(pcO::FindMember(rec, nc::Chars("h"), nc::Chars("()V"), o));
   EXPECT_EQ(o, visible);
 }
@@ -326,7 +326,7 @@ TEST_F(StoreTest, ModuleShapeAndTableGrowth) {
   object_rec* m = pcO::NewModule(nc::Chars("java/lang/Object"));
   struct_rec* mt = m->type;
   EXPECT_EQ(mt->mode, ty_module);
-  EXPECT_EQ(mt->base, void_type);
+  EXPECT_EQ(mt->base, std_types.void_type);
   EXPECT_EQ(m->val->mode, nd_module);
   EXPECT_EQ(m->number, -1);
   object_rec* c = mt->members;
@@ -380,7 +380,7 @@ TEST_F(StoreTest, ModuleTableGrowsPastSixteenBitCounts) {
 
 TEST_F(StoreTest, ModuleOperationsWithoutReaderDoNothing) {
   object_rec* m = pcO::NewModule(nc::Chars("p/C"));
-  object_rec* proc = Method(m, "f", "()V", pcO::xtag_static, {}, void_type);
+  object_rec* proc = Method(m, "f", "()V", pcO::xtag_static, {}, std_types.void_type);
   pcO::CompleteModuleRead(m->mno);
   pcO::LoadModuleBodyNode(m->mno);
   pcO::LoadProcBody(proc);
@@ -454,17 +454,17 @@ TEST_F(StoreTest, AttributeWords) {
 // Array types
 
 TEST_F(StoreTest, ArrayTypesAreShared) {
-  struct_rec* i2 = pcO::GetArrDesc(longint_type, 2);
-  struct_rec* i1 = pcO::GetArrDesc(longint_type, 1);
+  struct_rec* i2 = pcO::GetArrDesc(std_types.longint_type, 2);
+  struct_rec* i1 = pcO::GetArrDesc(std_types.longint_type, 1);
   EXPECT_EQ(i1, i2->base->base);
-  EXPECT_EQ(i1->base->base, longint_type);
+  EXPECT_EQ(i1->base->base, std_types.longint_type);
   EXPECT_EQ(i1->base->len, 1);
   EXPECT_EQ(i1->mno, -1);
-  struct_rec* i3 = pcO::GetArrDesc(longint_type, 3);
+  struct_rec* i3 = pcO::GetArrDesc(std_types.longint_type, 3);
   EXPECT_EQ(i3->base->base, i2);
   EXPECT_EQ(pcO::GetArrDesc(i1, 1), i2);
-  EXPECT_EQ(pcO::GetArrDesc(longint_type, 0), longint_type);
-  EXPECT_THROW(pcO::GetArrDesc(longint_type, -1), nc::InternalFailure);
+  EXPECT_EQ(pcO::GetArrDesc(std_types.longint_type, 0), std_types.longint_type);
+  EXPECT_THROW(pcO::GetArrDesc(std_types.longint_type, -1), nc::InternalFailure);
 
   object_rec* m = pcO::NewModule(nc::Chars("p/Cls"));
   struct_rec* c2 = pcO::GetArrDesc(pcO::ClassPointerTypeOf(m->mno), 2);
@@ -521,7 +521,7 @@ TEST_F(StoreTest, PrimitiveTypeDescriptorClasses) {
 
 TEST_F(StoreTest, InMemoryFile) {
   pcO::RamFileDesc* f = pcO::NewRamFile();
-  EXPECT_EQ(f->name, pcO::emptyName);
+  EXPECT_EQ(f->name, pcO::java.emptyName);
   const std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   f->Write(bytes, 0, 3);
   f->Write(bytes, 3, 5);
@@ -557,14 +557,14 @@ TEST_F(StoreTest, StoreOptions) {
   config->NewEquation(nc::Chars("LOCK_BOD"));
   config->SetEquation(nc::Chars("LOCK_BOD"), nc::Chars(" -3"));
   pcO::ini_opt();
-  EXPECT_TRUE(pcO::optWriteBodies);
-  EXPECT_TRUE(pcO::optGlobal);
+  EXPECT_TRUE(pcO::storeOpts.optWriteBodies);
+  EXPECT_TRUE(pcO::storeOpts.optGlobal);
   EXPECT_TRUE(pcO::attributesOn);
-  EXPECT_EQ(pcO::optLockClass, 16);
-  EXPECT_EQ(pcO::optLockBod, -3);
+  EXPECT_EQ(pcO::storeOpts.optLockClass, 16);
+  EXPECT_EQ(pcO::storeOpts.optLockBod, -3);
   config->SetOption(nc::Chars("DROP"), false);
   pcO::ReadOptions(TestPosition);
-  EXPECT_FALSE(pcO::optWriteBodies);
+  EXPECT_FALSE(pcO::storeOpts.optWriteBodies);
   EXPECT_FALSE(pcO::attributesOn);
   config->PopLevel();
 }
@@ -573,7 +573,7 @@ TEST_F(StoreTest, StoreOptions) {
 // its symbols back from: dropping every module's symbols keeps its own.
 TEST_F(StoreTest, DropAllSymsKeepsModulesBuiltInMemory) {
   object_rec* m = pcO::NewModule(nc::Chars("p/Kept"));
-  object_rec* f = Method(m, "f", "(I)V", pcO::xtag_static, {longint_type}, void_type);
+  object_rec* f = Method(m, "f", "(I)V", pcO::xtag_static, {std_types.longint_type}, std_types.void_type);
   ASSERT_EQ(pcO::IOEntry(m->mno), nullptr);
   object_rec* members = m->type->members;
   ASSERT_NE(members, nullptr);
@@ -593,17 +593,17 @@ std::vector<std::string> Params(object_rec* m) {
 
 TEST_F(StoreTest, HiddenParameters) {
   object_rec* m = pcO::NewModule(nc::Chars("p/C"));
-  object_rec* f = Method(m, "f", "(I)V", 0, {longint_type}, void_type);
+  object_rec* f = Method(m, "f", "(I)V", 0, {std_types.longint_type}, std_types.void_type);
   EXPECT_EQ(Params(f), (std::vector<std::string>{"&&ee", "this", ""}));
   pcO::AddThisParam(f);
   pcO::AddEnvParam(f);
   EXPECT_EQ(Params(f), (std::vector<std::string>{"&&ee", "this", ""}));
   object_rec* env = f->type->members;
-  EXPECT_EQ(env->name, pcO::envName);
-  EXPECT_EQ(env->type, pcO::genericRefType);
+  EXPECT_EQ(env->name, pcO::java.envName);
+  EXPECT_EQ(env->type, pcO::java.genericRefType);
   EXPECT_EQ(env->lev, f->lev + 1);
 
-  object_rec* s = Method(m, "s", "(I)V", pcO::xtag_static, {longint_type}, void_type);
+  object_rec* s = Method(m, "s", "(I)V", pcO::xtag_static, {std_types.longint_type}, std_types.void_type);
   EXPECT_EQ(Params(s), (std::vector<std::string>{"&&ee", ""}));
   pcO::AddThisParam(s);
   EXPECT_EQ(Params(s), (std::vector<std::string>{"&&ee", "this", ""}));
@@ -623,12 +623,12 @@ TEST_F(StoreTest, HiddenParameters) {
 TEST_F(StoreTest, MethodListFieldOffsetsAndClassSize) {
   object_rec* m = pcO::NewModule(nc::Chars("p/C"));
   struct_rec* rec = pcO::ClassRecordOf(m->mno);
-  Method(m, "a", "()V", 0, {}, void_type);
-  Method(m, "b", "()V", 0, {}, void_type);
+  Method(m, "a", "()V", 0, {}, std_types.void_type);
+  Method(m, "b", "()V", 0, {}, std_types.void_type);
   EXPECT_EQ(Name(rec->locals), "b");
   EXPECT_EQ(Name(rec->locals->next), "a");
-  object_rec* x = Field(m, "x", "I", 0, longint_type);
-  object_rec* sync = Field(m, "@jsync", "I", 0, longint_type);
+  object_rec* x = Field(m, "x", "I", 0, std_types.longint_type);
+  object_rec* sync = Field(m, "@jsync", "I", 0, std_types.longint_type);
   EXPECT_EQ(pcO::FieldOffsetOf(x), -1);
   EXPECT_EQ(pcO::FieldOffsetOf(sync), 0);
   pcO::SetFieldOffset(x, 12);
@@ -643,7 +643,7 @@ TEST_F(StoreTest, MethodListFieldOffsetsAndClassSize) {
 TEST_F(StoreTest, ResetFreesEveryRecord) {
   for (int i = 0; i < 5; ++i) {
     object_rec* m = pcO::NewModule(nc::Chars(("p/M" + std::to_string(i)).c_str()));
-    Method(m, "f", "(I)V", 0, {longint_type}, void_type);
+    Method(m, "f", "(I)V", 0, {std_types.longint_type}, std_types.void_type);
     pcO::GetArrDesc(pcO::ClassPointerTypeOf(m->mno), 2);
   }
   EXPECT_GT(pcO::StoreArena().Count(), 50u);

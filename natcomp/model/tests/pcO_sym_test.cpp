@@ -35,8 +35,8 @@ struct_rec* FixedArray(struct_rec* elem, std::int32_t len) {
   pcO::NewStructE(t, ty_array);
   t->base = elem;
   t->len = len;
-  t->inx = pcO::intType;
-  t->mno = pcO::systemModule->mno;  // as the reader makes them
+  t->inx = pcO::java.intType;
+  t->mno = pcO::java.systemModule->mno;  // as the reader makes them
   return t;
 }
 
@@ -55,7 +55,7 @@ TEST_F(SymTest, HeaderImportsAndTypeReferencesHaveTheirBytes) {
   F(t, "fe", "", st, FixedArray(std3, 10));
   F(t, "ff", "", st, FixedArray(pcO::ClassPointerTypeOf(imp[0]->mno), 10));
   F(t, "fg", "", st, pcO::GetArrDesc(FixedArray(std5, 3), 1));
-  M(t, "m", "(I)V", 0, {longint_type}, void_type);
+  M(t, "m", "(I)V", 0, {std_types.longint_type}, std_types.void_type);
   for (object_rec* i : imp) Write(i);
   Write(t);
   EXPECT_TRUE(errors()->log.empty()) << errors()->log[0].number;
@@ -110,14 +110,14 @@ TEST_F(SymTest, HeaderImportsAndTypeReferencesHaveTheirBytes) {
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(pcO::IsEnvParam(m->type->members));
   EXPECT_TRUE(pcO::IsThisParam(m->type->members->next));
-  EXPECT_EQ(m->type->members->next->next->type, longint_type);
-  EXPECT_EQ(m->type->base, void_type);
+  EXPECT_EQ(m->type->members->next->next->type, std_types.longint_type);
+  EXPECT_EQ(m->type->base, std_types.void_type);
 }
 
 TEST_F(SymTest, ClassNotImportedIsReportedAndListed) {
   object_rec* other = ModuleNamed("q/Other");
   object_rec* t = ModuleNamed("q/U");
-  M(t, "take", "(Lq/Other;)V", pcO::xtag_static, {pcO::ClassPointerTypeOf(other->mno)}, void_type);
+  M(t, "take", "(Lq/Other;)V", pcO::xtag_static, {pcO::ClassPointerTypeOf(other->mno)}, std_types.void_type);
   Write(other);
   Clear();
   Write(t);
@@ -160,7 +160,7 @@ void StartOfSecond() {
 
 TEST_F(SymTest, CompareModeKeepsAnUnchangedFileAndReplacesAChangedOne) {
   object_rec* t = ModuleNamed("q/W");
-  F(t, "a", "I", pcO::xtag_static, longint_type);
+  F(t, "a", "I", pcO::xtag_static, std_types.longint_type);
   const std::string path = SymPath("q/~W");
   StartOfSecond();
   Write(t);
@@ -176,7 +176,7 @@ TEST_F(SymTest, CompareModeKeepsAnUnchangedFileAndReplacesAChangedOne) {
   EXPECT_TRUE(errors()->log.empty());
 
   // A change without CHANGESYM: fault 193, and the old file stays.
-  F(t, "b", "J", pcO::xtag_static, longlongint_type);
+  F(t, "b", "J", pcO::xtag_static, std_types.longlongint_type);
   Write(t);
   EXPECT_EQ(Count(pcO::kFaultSymChanged), 1);
   EXPECT_EQ(ReadFile(path), before);
@@ -225,8 +225,8 @@ node_rec* Var(object_rec* o) {
 
 node_rec* IntConst(std::int32_t v) {
   node_rec* n = Node(nd_value);
-  n->type = longint_type;
-  n->val = model_test::IntOf(longint_type, v);
+  n->type = std_types.longint_type;
+  n->val = model_test::IntOf(std_types.longint_type, v);
   return n;
 }
 
@@ -245,17 +245,17 @@ object_rec* Local(object_rec* proc, const char* name, struct_rec* type) {
 void GiveBody(object_rec* f, object_rec* unused) {
   (void)unused;
   object_rec* p = f->type->members->next;  // after "&&ee"
-  object_rec* x = Local(f, "x", longint_type);
+  object_rec* x = Local(f, "x", std_types.longint_type);
   node_rec* sum = Node(nd_binary, Var(p), IntConst(1));
   sum->sub = sb_plus;
-  sum->type = longint_type;
+  sum->type = std_types.longint_type;
   node_rec* assign = Node(nd_assign, Var(x), sum);
   node_rec* less = Node(nd_binary, Var(x), IntConst(5));
   less->sub = sb_lss;
-  less->type = pcO::booleanType;
+  less->type = pcO::java.booleanType;
   node_rec* call = Node(nd_call, nullptr, Var(x));
   call->obj = f;
-  call->type = longint_type;
+  call->type = std_types.longint_type;
   node_rec* inner = Node(nd_assign, Var(x), call);
   node_rec* iff = Node(nd_if, less, inner);
   node_rec* ret = Node(nd_return, Var(x));
@@ -271,8 +271,8 @@ void GiveBody(object_rec* f, object_rec* unused) {
 
 TEST_F(SymTest, ModuleWithoutBodiesGetsTheMinimalBodyFile) {
   object_rec* t = ModuleNamed("q/X");
-  F(t, "a", "I", pcO::xtag_static, longint_type);
-  pcO::optWriteBodies = true;
+  F(t, "a", "I", pcO::xtag_static, std_types.longint_type);
+  pcO::storeOpts.optWriteBodies = true;
   Write(t);
   EXPECT_TRUE(errors()->log.empty());
   Bytes sym = ReadFile(SymPath("q/~X"));
@@ -294,9 +294,9 @@ TEST_F(SymTest, ModuleWithoutBodiesGetsTheMinimalBodyFile) {
 
 TEST_F(SymTest, BodiesReadOnDemandEqualThoseWritten) {
   object_rec* t = ModuleNamed("q/Y");
-  object_rec* f = M(t, "f", "(I)I", pcO::xtag_static, {longint_type}, longint_type);
-  object_rec* g = M(t, "g", "()V", pcO::xtag_static, {}, void_type);
-  Local(f, "unused", longint_type);  // never named by the body: dropped on reading
+  object_rec* f = M(t, "f", "(I)I", pcO::xtag_static, {std_types.longint_type}, std_types.longint_type);
+  object_rec* g = M(t, "g", "()V", pcO::xtag_static, {}, std_types.void_type);
+  Local(f, "unused", std_types.longint_type);  // never named by the body: dropped on reading
   GiveBody(f, g);
   node_rec* gret = Node(nd_return);
   node_rec* gblock = Node(nd_block, nullptr, gret);
@@ -305,7 +305,7 @@ TEST_F(SymTest, BodiesReadOnDemandEqualThoseWritten) {
   g->val->obj = g;
   const std::string fText = Dump(f->val->r);
   const std::string gText = Dump(g->val->r);
-  pcO::optWriteBodies = true;
+  pcO::storeOpts.optWriteBodies = true;
   Write(t);
   ASSERT_TRUE(errors()->log.empty()) << errors()->log[0].number;
   Bytes bod = ReadFile(BodPath("q/~Y"));
@@ -344,9 +344,9 @@ TEST_F(SymTest, BodiesReadOnDemandEqualThoseWritten) {
 
 TEST_F(SymTest, BodyFileOfAnotherSymbolFileIsRefused) {
   object_rec* t = ModuleNamed("q/Z");
-  object_rec* f = M(t, "f", "(I)I", pcO::xtag_static, {longint_type}, longint_type);
+  object_rec* f = M(t, "f", "(I)I", pcO::xtag_static, {std_types.longint_type}, std_types.longint_type);
   GiveBody(f, nullptr);
-  pcO::optWriteBodies = true;
+  pcO::storeOpts.optWriteBodies = true;
   Write(t);
   Bytes bod = ReadFile(BodPath("q/~Z"));
   bod[0] ^= 0xFF;
@@ -372,8 +372,8 @@ protected:
     object_rec* imp = ModuleNamed("q/I");
     object_rec* k = ModuleNamed("q/K");
     Uses(k, imp);
-    F(k, "a", "I", pcO::xtag_static, pcO::GetArrDesc(longint_type, 2));
-    object_rec* c = F(k, "c", "I", pcO::xtag_static | 0x10, longint_type);
+    F(k, "a", "I", pcO::xtag_static, pcO::GetArrDesc(std_types.longint_type, 2));
+    object_rec* c = F(k, "c", "I", pcO::xtag_static | 0x10, std_types.longint_type);
     c->val = IntConst(42);
     F(k, "p", "", 0, pcO::ClassPointerTypeOf(imp->mno));
     object_rec* m = M(k, "m", "(Lq/I;)Lq/I;", 0, {pcO::ClassPointerTypeOf(imp->mno)},
@@ -482,7 +482,7 @@ TEST_F(SymCorruptTest, ArraysBeyondTheTargetAreRefused) {
     cur_mod = m->mno;
     struct_rec* array = nullptr;
     pcO::NewStructE(array, ty_array);
-    array->base = longlongint_type;
+    array->base = std_types.longlongint_type;
     array->len = c.len;
     F(m, "h", "", pcO::xtag_static, array);
     Write(m);

@@ -238,7 +238,7 @@ void x86_code_rec::SetMin(struct_rec* t, value_rec*& v) {
 void x86_code_rec::Exit() {}
 
 void x86_code_rec::Ini() {
-  maxInt = nc::Nil(value)->new_value(NullPos(), nc::Nil(longint_type));
+  maxInt = nc::Nil(value)->new_value(NullPos(), nc::Nil(std_types.longint_type));
   maxInt->set_integer(INT32_MAX);
   flags4 = {0, 0, 0, 1};
   limits = {8, 15};

@@ -46,7 +46,6 @@ Outcome LowerAll(const std::string& dir) {
           out.failures.push_back(name + "." + MethodName(cls, i) + ": " + text);
       }
       DataFlow::ClearTables();
-      ControlFlow::ClearTables();
     }
   }
   return out;
@@ -170,7 +169,6 @@ TEST_F(CorpusStructures, CallsBindAsTheJvmDispatches) {
         ++early;
       }
       DataFlow::ClearTables();
-      ControlFlow::ClearTables();
     }
   }
   EXPECT_GT(late, 5);

@@ -27,13 +27,14 @@ protected:
   // The method translated, its structures recovered and lowered.
   std::string Body(const char* method) {
     OptionLevel level({"UseDbgInfo"});
-    return TreeText::Node(LowerStatic(cls_, MethodIndex(cls_, method), &head_));
+    return TreeText::Node(LowerStatic(cls_, MethodIndex(cls_, method), &head_, &class_));
   }
 
   std::unique_ptr<ClassModel> model_;
   pcK::object_rec* module_ = nullptr;
   ClassInfo* cls_ = nullptr;
   OperatorDesc* head_ = nullptr;
+  ControlFlow::ClassTranslation class_;  // the translation of the class the methods share
 };
 
 TEST_F(TryBlocks, OneCatch) {
@@ -99,7 +100,7 @@ TEST_F(TryBlocks, KindsOfStatements) {
       }
     }
     DataFlow::ClearTables();
-    ControlFlow::ClearTables();
+    class_ = {};
     CurClass = module_;
   }
 }
@@ -155,7 +156,7 @@ TEST_F(TryBlocks, ReturnAfterFinallyReadsItsValueAfterIt) {
     const std::string inside = body.substr(finally, protectedEnd - finally);
     EXPECT_EQ(Occurrences(inside, "nd_return"), 0u) << m << "\n" << body;
     DataFlow::ClearTables();
-    ControlFlow::ClearTables();
+    class_ = {};
     CurClass = module_;
   }
 }
@@ -182,7 +183,6 @@ TEST_F(TryBlocks, IfsOnlyUnderDecompIfsWithoutHandlers) {
     if (decompIfs) xiEnv::config->NewOption(nc::Chars("DecompIfs"), true, -1);
     const std::string text = TreeText::Node(LowerStatic(cls, MethodIndex(cls, method)));
     DataFlow::ClearTables();
-    ControlFlow::ClearTables();
     return text;
   };
   CurClass = model.Enter("interp/Ifs");
@@ -232,13 +232,14 @@ TEST_F(TryBlocks, Listing) {
     pcK::object_rec* proc = StaticProc(Str(GetCPValue(cls_, cls_->methods[i].descriptorIndex)));
     OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(i));
     Current()->proc = proc;
-    ControlFlow::RecoverStructures(first);
+    ControlFlow::ClassTranslation cl;
+    ControlFlow::RecoverStructures(first, cl);
     const std::string text = Str(ControlFlow::MethodListing(first));
     for (const char* s : r.shown) EXPECT_NE(text.find(s), std::string::npos) << r.method << ": " << s << "\n" << text;
     // Nothing of the subroutine calls or the monitor operations is shown.
     EXPECT_EQ(text.find("JSR"), std::string::npos) << text;
     DataFlow::ClearTables();
-    ControlFlow::ClearTables();
+    class_ = {};
     CurClass = module_;
   }
 }

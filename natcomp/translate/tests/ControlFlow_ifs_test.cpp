@@ -72,7 +72,6 @@ TEST_F(Ifs, ShapesLeaveNoJumps) {
     EXPECT_EQ(Occurrences(body, "nd_goto"), 0u) << r.method << "\n" << body;
     EXPECT_EQ(Occurrences(body, "nd_label"), 0u) << r.method << "\n" << body;
     DataFlow::ClearTables();
-    ControlFlow::ClearTables();
   }
 }
 

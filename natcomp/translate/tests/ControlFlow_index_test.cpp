@@ -329,7 +329,7 @@ TEST_F(ControlFlowTest, AGotoToTheNextOperatorIsDroppedAndLabelledAgainOnceTarge
   EXPECT_EQ(g->flags & kDropped, 0u);
   ASSERT_NE(g->label, nullptr);
   EXPECT_EQ(g->label->mode, pcK::nd_label);
-  EXPECT_EQ(g->label->type, pcO::voidType);
+  EXPECT_EQ(g->label->type, pcO::java.voidType);
   EXPECT_NE(n5->label, nullptr);
   EXPECT_EQ(n0->label, nullptr);
   (void)r;

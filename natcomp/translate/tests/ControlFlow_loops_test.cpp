@@ -136,7 +136,6 @@ TEST_F(Loops, KindsOfLoops) {
       EXPECT_EQ(Occurrences(body, "nd_goto"), 0u) << r.method << "\n" << body;
     }
     DataFlow::ClearTables();
-    ControlFlow::ClearTables();
   }
 }
 

@@ -79,7 +79,6 @@ TEST_F(Oracle, RecoveredMethodsComputeWhatTheJvmComputes) {
       }
       OptionLevel level({"WhileToFor", "DecompIfs"});
       DataFlow::ClearTables();
-      ControlFlow::ClearTables();
       DataFlow::CurClass = modules[c.cls];
       bodies[key] = LowerStatic(classes[c.cls], MethodIndex(classes[c.cls], c.method));
       procs[key] = DataFlow::Current()->proc;

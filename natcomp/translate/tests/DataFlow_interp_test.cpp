@@ -280,10 +280,10 @@ TEST_F(Interp, ArrayInitialisersBecomeAggregatesUnderDecompAgr) {
   HandBuilt plain = Make(code);
   EXPECT_EQ(TranslateMethod(plain).Text(), "temp0 := new[3];\ntemp0[0] := 7;\ntemp0[2] := 9;\nl_arrI := temp0;\nRETURN;\n");
   ClearTables();
-  optDecompAgr = true;
+  translateOpts.optDecompAgr = true;
   HandBuilt h = Make(code);
   Translated t = TranslateMethod(h);
-  optDecompAgr = false;
+  translateOpts.optDecompAgr = false;
   EXPECT_EQ(t.Text(), "l_arrI := {7,0,9};\nRETURN;\n");
   auto* a = nc::Guard<AgregateValDesc>(Nth<AssignOperatorDesc>(t, 0)->value);
   ASSERT_EQ(a->elements->size(), 3u);

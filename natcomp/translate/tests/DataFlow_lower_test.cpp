@@ -465,7 +465,7 @@ TEST_F(LowerBody, DeclarationsShareOneVariablePerNameAndType) {
   std::vector<std::string> names;
   for (pcK::object_rec* o = t->locals; o != nullptr; o = o->next) names.push_back(Str(o->name));
   EXPECT_EQ(names, (std::vector<std::string>{"n", "n", "temp2", "stack3_1"}));
-  EXPECT_EQ(c->templateNode->obj->type, pcO::floatType);
+  EXPECT_EQ(c->templateNode->obj->type, pcO::java.floatType);
 }
 
 TEST_F(LowerBody, EmptyListsAndDroppedOperators) {
@@ -492,7 +492,7 @@ TEST_F(LowerBody, EmptyListsAndDroppedOperators) {
   empty->defaultOp = kept;
   empty->caseOps = NewOpenArray<ObjectDesc*>(0);
   empty->keys = NewOpenArray<std::int32_t>(0);
-  kept->label = NewTreeNode(pcK::nd_label, pcO::voidType);
+  kept->label = NewTreeNode(pcK::nd_label, pcO::java.voidType);
   EXPECT_EQ(TreeText::Statements(GenStatements(empty, 0x7FFFFFFF, nullptr)),
             "nd_eval :void (nd_value :longint:int =4)\nnd_goto :void tags=0x4 (->L1)\n");
   dropped->label = NewTreeNode(pcK::nd_label);
@@ -516,7 +516,7 @@ protected:
     cm_test::Errors()->log.clear();
   }
   void TearDown() override {
-    optGensprintf = false;
+    translateOpts.optGensprintf = false;
     LowerBody::TearDown();
   }
   static int Reported(int number) {
@@ -595,7 +595,7 @@ TEST_F(LowerMembers, FieldsCallsAndCreations) {
 TEST_F(LowerMembers, ConcatenationUnderGensprintf) {
   const std::string calls = Body("concat", Proc({"Ljava/lang/String;", "I"}));
   EXPECT_EQ(calls.find("sp_strconcat"), std::string::npos) << calls;
-  optGensprintf = true;
+  translateOpts.optGensprintf = true;
   // (String.valueOf stands for the absent String class of this model.)
   EXPECT_EQ(Body("concat", Proc({"Ljava/lang/String;", "I"})),
             "nd_block :void () {\n"

@@ -489,21 +489,21 @@ TEST_F(Records, AMethodWithoutCodeHasNoState) {
 
 TEST_F(Records, OptionsAreReadFromTheConfiguration) {
   ini();
-  EXPECT_FALSE(optDecomp);
-  EXPECT_TRUE(optDecompAgr);  // declared on by the class builder
-  EXPECT_FALSE(optGensprintf);
+  EXPECT_FALSE(translateOpts.optDecomp);
+  EXPECT_TRUE(translateOpts.optDecompAgr);  // declared on by the class builder
+  EXPECT_FALSE(translateOpts.optGensprintf);
   xiEnv::config->PushLevel();
   xiEnv::config->NewOption(nc::Chars("Decomp"), true, -1);
   xiEnv::config->NewOption(nc::Chars("gensprintf"), true, -1);
   xiEnv::config->SetOption(nc::Chars("DecompAgr"), false);
   ini();
-  EXPECT_TRUE(optDecomp);
-  EXPECT_FALSE(optDecompAgr);
-  EXPECT_TRUE(optGensprintf);
+  EXPECT_TRUE(translateOpts.optDecomp);
+  EXPECT_FALSE(translateOpts.optDecompAgr);
+  EXPECT_TRUE(translateOpts.optGensprintf);
   xiEnv::config->PopLevel();
   ini();
-  EXPECT_FALSE(optDecomp);
-  EXPECT_TRUE(optDecompAgr);
+  EXPECT_FALSE(translateOpts.optDecomp);
+  EXPECT_TRUE(translateOpts.optDecompAgr);
 }
 
 // ---------------------------------------------------------------------------
@@ -599,7 +599,7 @@ TEST_F(Records, AssignabilityWithoutClasses) {
   EXPECT_FALSE(SigAssignable(S("I"), S("Lp/A;")));
   xiEnv::config->PopLevel();
   ini();
-  EXPECT_FALSE(optDecomp);
+  EXPECT_FALSE(translateOpts.optDecomp);
 }
 
 TEST_F(Records, LocalVariableTables) {

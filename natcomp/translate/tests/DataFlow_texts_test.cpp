@@ -25,10 +25,10 @@ protected:
     model_ = std::make_unique<ClassModel>(std::vector<std::string>{Fixture("ecj14g/classes")});
     cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
     ASSERT_NE(cls_, nullptr);
-    optDecompAgr = false;  // the table's initialiser is the one without aggregates
+    translateOpts.optDecompAgr = false;  // the table's initialiser is the one without aggregates
   }
   void TearDown() override {
-    optDecompAgr = false;
+    translateOpts.optDecompAgr = false;
     TranslateTest::TearDown();
   }
 
@@ -117,7 +117,7 @@ TEST_F(Texts, EachStatementBecomesItsText) {
   }
   // With the aggregate option (the class builder declares it on) the
   // initialiser is one value.
-  optDecompAgr = true;
+  translateOpts.optDecompAgr = true;
   EXPECT_EQ(Translate("initialiser").text, "RETURN {7,8,9};\n");
 }
 

@@ -37,8 +37,11 @@ inline pcK::object_rec* StaticProc(const std::string& descriptor, const std::str
 }
 
 // Method i of the class lowered: its nd_block.  `first` receives
-// the head of its operator list after recovery.
-inline pcK::node_rec* LowerStatic(DataFlow::ClassInfo* cls, std::size_t i, DataFlow::OperatorDesc** first = nullptr) {
+// the head of its operator list after recovery.  The method's exception
+// variables are numbered on in classState, when given, else from 0.
+inline pcK::node_rec* LowerStatic(DataFlow::ClassInfo* cls, std::size_t i, DataFlow::OperatorDesc** first = nullptr,
+                                  ControlFlow::ClassTranslation* classState = nullptr) {
+  ControlFlow::ClassTranslation fresh;
   jbcFront::currentLine = xiEnv::kNoLine;
   const std::string receiver =
       (cls->methods[i].accessFlags & 0x0008) != 0 ? "" : "L" + Str(DataFlow::ClassNameAt(cls, cls->thisClass)) + ";";
@@ -48,7 +51,7 @@ inline pcK::node_rec* LowerStatic(DataFlow::ClassInfo* cls, std::size_t i, DataF
   DataFlow::MethodState& st = *DataFlow::Current();
   st.proc = proc;
   st.inConstructor = Str(DataFlow::GetCPValue(cls, cls->methods[i].nameIndex)) == "<init>";
-  ControlFlow::RecoverStructures(list);
+  ControlFlow::RecoverStructures(list, classState != nullptr ? *classState : fresh);
   if (first != nullptr) *first = list;
   DataFlow::DeclareTemps(st, proc->type);
   return DataFlow::GenMethodBody(st, list);

@@ -56,10 +56,10 @@ protected:
   void SetUp() override { tr_test::SetUp(); }
   void TearDown() override {
     DataFlow::ClearTables();
-    ControlFlow::ClearTables();
     // The options a case read from the configuration go back to their
     // values at load: the cases of a program share one process.
-    DataFlow::optDecomp = DataFlow::optDecompAgr = DataFlow::optGensprintf = false;
+    DataFlow::TranslationOptions& opts = DataFlow::translateOpts;
+    opts.optDecomp = opts.optDecompAgr = opts.optGensprintf = false;
   }
 };
 

@@ -70,14 +70,14 @@ TEST_F(RevizTest, SlotsFollowOverridesAndMoveDownWhenABaseMethodIsRemoved) {
   Class a = MakeClass("s/A", 0, &lib.object);
   Class b = MakeClass("s/B", 0, &a);
   Class c = MakeClass("s/C", 0, &b);
-  object_rec* a1 = MethodOf(a.module, "m1", "()V", kPublic, {}, void_type);
-  object_rec* a2 = MethodOf(a.module, "m2", "()V", kPublic, {}, void_type);
-  object_rec* ap = MethodOf(a.module, "p", "()V", 0x2, {}, void_type);
-  object_rec* af = MethodOf(a.module, "f", "()V", kPublic | 0x10, {}, void_type);
-  object_rec* b1 = MethodOf(b.module, "m1", "()V", kPublic | 0x10, {}, void_type);
-  object_rec* bp = MethodOf(b.module, "p", "()V", kPublic, {}, void_type);
-  object_rec* b2 = MethodOf(b.module, "m2", "()V", kPublic, {}, void_type);
-  object_rec* c3 = MethodOf(c.module, "m3", "()V", kPublic, {}, void_type);
+  object_rec* a1 = MethodOf(a.module, "m1", "()V", kPublic, {}, std_types.void_type);
+  object_rec* a2 = MethodOf(a.module, "m2", "()V", kPublic, {}, std_types.void_type);
+  object_rec* ap = MethodOf(a.module, "p", "()V", 0x2, {}, std_types.void_type);
+  object_rec* af = MethodOf(a.module, "f", "()V", kPublic | 0x10, {}, std_types.void_type);
+  object_rec* b1 = MethodOf(b.module, "m1", "()V", kPublic | 0x10, {}, std_types.void_type);
+  object_rec* bp = MethodOf(b.module, "p", "()V", kPublic, {}, std_types.void_type);
+  object_rec* b2 = MethodOf(b.module, "m2", "()V", kPublic, {}, std_types.void_type);
+  object_rec* c3 = MethodOf(c.module, "m3", "()V", kPublic, {}, std_types.void_type);
   for (const Class* k : {&lib.object, &a, &b, &c}) InOrder(k->record);
   for (const Class* k : {&lib.object, &a, &b, &c}) k->record->flags &= ~0x800000ull;
   Reviz::NumberMethods(c.record);
@@ -112,7 +112,7 @@ TEST_F(RevizTest, LivenessSpreadsToSuperclassesAndInterfaces) {
   Class k = MakeClass("l/K", 0, &lib.object, {&i});
   Class d = MakeClass("l/D", 0, &k, {&j});
   Class p = MakeClass("l/P", 0, &lib.object);
-  object_rec* m = MethodOf(d.module, "take", "(Ll/P;)V", kPublic, {p.pointer}, void_type);
+  object_rec* m = MethodOf(d.module, "take", "(Ll/P;)V", kPublic, {p.pointer}, std_types.void_type);
   Build();
   Reviz::MakeLive(d.module);
   EXPECT_EQ(Flags(d), Reviz::kAllLevels);
@@ -132,9 +132,9 @@ TEST_F(RevizTest, AVirtualMethodWaitsForALiveClassThatDispatchesToIt) {
   Class k = MakeClass("v/K", 0, &lib.object);
   Class d = MakeClass("v/D", 0, &k);
   Class e = MakeClass("v/E", 0, &k);
-  object_rec* km = MethodOf(k.module, "m", "()V", kPublic, {}, void_type);
-  object_rec* dm = MethodOf(d.module, "m", "()V", kPublic, {}, void_type);
-  object_rec* kf = MethodOf(k.module, "f", "()V", kPublic | 0x10, {}, void_type);
+  object_rec* km = MethodOf(k.module, "m", "()V", kPublic, {}, std_types.void_type);
+  object_rec* dm = MethodOf(d.module, "m", "()V", kPublic, {}, std_types.void_type);
+  object_rec* kf = MethodOf(k.module, "f", "()V", kPublic | 0x10, {}, std_types.void_type);
   Build();
   Reviz::UseVirtualMethod(km, k.module);
   Reviz::UseVirtualMethod(km, k.module);  // a waiter is held once
@@ -185,7 +185,7 @@ TEST_F(RevizTest, KilledClassesAndTheLoggingPackage) {
 }
 
 TEST_F(RevizTest, EmptyInitialiserBodies) {
-  auto node = [](std::uint8_t mode) { return Node(mode, pcO::voidType); };
+  auto node = [](std::uint8_t mode) { return Node(mode, pcO::java.voidType); };
   auto block = [&](node_rec* inside) {
     node_rec* b = node(nd_block);
     b->r = inside;
@@ -219,27 +219,27 @@ TEST_F(RevizTest, DeadFieldsAndUnreachableCallsAreRewritten) {
   Class c = MakeClass("r/C", 0, &lib.object);
   Class u = MakeClass("r/User", 0, &lib.object);
   Class n = MakeClass("r/Never", 0, &lib.object);
-  object_rec* sv = store_test::Field(c.module, "sv", "I", 0x8, pcO::intType);
+  object_rec* sv = store_test::Field(c.module, "sv", "I", 0x8, pcO::java.intType);
   sv->val = Int(5);
-  object_rec* wf = store_test::Field(c.module, "wf", "I", 0, pcO::intType);
-  object_rec* nm = MethodOf(n.module, "m", "()V", kPublic, {}, void_type);
-  object_rec* use = StaticMethod(u.module, "use", "(Lr/C;)I", {c.pointer}, pcO::intType);
+  object_rec* wf = store_test::Field(c.module, "wf", "I", 0, pcO::java.intType);
+  object_rec* nm = MethodOf(n.module, "m", "()V", kPublic, {}, std_types.void_type);
+  object_rec* use = StaticMethod(u.module, "use", "(Lr/C;)I", {c.pointer}, pcO::java.intType);
   object_rec* param = use->type->members;
   while (param != nullptr && param->type != c.pointer) param = param->next;
   ASSERT_NE(param, nullptr);
   // p.wf = 3; never.m() through a null literal; return C.sv;
   node_rec* deref = Node(nd_deref, c.record);
   deref->l = Var(param);
-  node_rec* field = Node(nd_field, pcO::intType);
+  node_rec* field = Node(nd_field, pcO::java.intType);
   field->obj = wf;
   field->l = deref;
-  node_rec* store = Node(nd_assign, pcO::voidType);
+  node_rec* store = Node(nd_assign, pcO::java.voidType);
   store->l = field;
   store->r = Int(3);
   node_rec* designator = Node(nd_method, nm->type);
   designator->obj = nm;
   designator->l = Null();
-  node_rec* call = Node(nd_call, void_type);
+  node_rec* call = Node(nd_call, std_types.void_type);
   call->l = designator;
   SetBody(use, Chain({store, call}));
   nc::Nil(use->val->r)->r->next->next = Return(use, Var(sv));
@@ -262,8 +262,8 @@ TEST_F(RevizTest, DeadFieldsAndUnreachableCallsAreRewritten) {
 TEST_F(RevizTest, UsageListFile) {
   Library lib;
   Class c = MakeClass("f/C", 0, &lib.object);
-  object_rec* m = MethodOf(c.module, "run", "()V", kPublic, {}, void_type);
-  object_rec* fld = store_test::Field(c.module, "x", "I", 0, pcO::intType);
+  object_rec* m = MethodOf(c.module, "run", "()V", kPublic, {}, std_types.void_type);
+  object_rec* fld = store_test::Field(c.module, "x", "I", 0, pcO::java.intType);
   testsupport::TempDir dir("reviz-usage");
   const std::string path = (dir / "usage.txt").string();
   {
@@ -308,7 +308,7 @@ TEST_F(RevizTest, ArraysOfClassesWithoutInstancesKeepTheirCallsAndValues) {
   designator->l = Var(param);
   node_rec* call = Node(nd_call, lib.object.pointer);
   call->l = designator;
-  node_rec* eval = Node(nd_eval, pcO::voidType);
+  node_rec* eval = Node(nd_eval, pcO::java.voidType);
   eval->l = call;
   SetBody(use, eval);
   nc::Nil(use->val->r)->r->next = Return(use, Var(param));
@@ -351,7 +351,7 @@ TEST_F(RevizTest, TheStageSwitchesInliningOffAndBackAndRunsOnce) {
   Library lib;
   Class k = MakeClass("d/K", 0, &lib.object);
   Class dead = MakeClass("d/Dead", 0, &lib.object);
-  object_rec* run = MethodOf(k.module, "run", "()V", kPublic, {}, void_type);
+  object_rec* run = MethodOf(k.module, "run", "()V", kPublic, {}, std_types.void_type);
   for (std::int32_t m = 0; m < pcK::mod_cnt; ++m) InOrder(pcO::ClassRecordOf(m));
   xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
   config->NewOption(nc::Chars("GENDLL"), true, -1);

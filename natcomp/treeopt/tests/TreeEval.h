@@ -302,7 +302,7 @@ private:
     using namespace pcK;
     switch (n->mode) {
       case nd_value:
-        if (pcO::nullConst != nullptr && n->type == pcO::nullConst->type) return 0;
+        if (pcO::java.nullConst != nullptr && n->type == pcO::java.nullConst->type) return 0;
         return Wrap(n->type, Int(n->val));
       case nd_var:
         return vars[n->obj];

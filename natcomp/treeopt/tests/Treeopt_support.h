@@ -83,27 +83,27 @@ inline node_rec* IntConst(struct_rec* type, std::int64_t v) {
   return n;
 }
 
-inline node_rec* Int(std::int32_t v) { return IntConst(pcO::intType, v); }
-inline node_rec* Long(std::int64_t v) { return IntConst(pcO::longType, v); }
-inline node_rec* Bool(bool v) { return IntConst(pcO::booleanType, v ? 1 : 0); }
+inline node_rec* Int(std::int32_t v) { return IntConst(pcO::java.intType, v); }
+inline node_rec* Long(std::int64_t v) { return IntConst(pcO::java.longType, v); }
+inline node_rec* Bool(bool v) { return IntConst(pcO::java.booleanType, v ? 1 : 0); }
 
 // The null constant.
 inline node_rec* Null() {
-  node_rec* n = Node(nd_value, pcO::nullConst->type);
-  n->val = nc::Nil(pcO::nullConst->val)->val;
+  node_rec* n = Node(nd_value, pcO::java.nullConst->type);
+  n->val = nc::Nil(pcO::java.nullConst->val)->val;
   return n;
 }
 
 inline node_rec* Float(float v) {
-  node_rec* n = Node(nd_value, pcO::floatType);
-  n->val = pcConst::NewValue(Line(1), pcO::floatType);
+  node_rec* n = Node(nd_value, pcO::java.floatType);
+  n->val = pcConst::NewValue(Line(1), pcO::java.floatType);
   n->val->set_real(v);
   return n;
 }
 
 inline node_rec* Double(double v) {
-  node_rec* n = Node(nd_value, pcO::doubleType);
-  n->val = pcConst::NewValue(Line(1), pcO::doubleType);
+  node_rec* n = Node(nd_value, pcO::java.doubleType);
+  n->val = pcConst::NewValue(Line(1), pcO::java.doubleType);
   n->val->set_longreal(v);
   return n;
 }
@@ -227,7 +227,7 @@ inline node_rec* TypeNode(struct_rec* t) {
 inline void SetBody(object_rec* p, node_rec* statements) {
   node_rec* body = Node(nd_proc, p->type);
   body->obj = p;
-  node_rec* block = Node(nd_block, pcO::voidType);
+  node_rec* block = Node(nd_block, pcO::java.voidType);
   block->obj = p;
   block->r = statements;
   body->r = block;
@@ -237,14 +237,14 @@ inline void SetBody(object_rec* p, node_rec* statements) {
 inline node_rec* Block(object_rec* p) { return nc::Nil(p->val)->r; }
 
 inline node_rec* Return(object_rec* p, node_rec* value) {
-  node_rec* r = Node(nd_return, pcO::voidType);
+  node_rec* r = Node(nd_return, pcO::java.voidType);
   r->l = value;
   r->r = Block(p);
   return r;
 }
 
 inline node_rec* Assign(object_rec* target, node_rec* value, int line = 1) {
-  node_rec* a = Node(nd_assign, pcO::voidType, line);
+  node_rec* a = Node(nd_assign, pcO::java.voidType, line);
   a->l = Var(target, line);
   a->r = value;
   return a;

@@ -34,7 +34,7 @@ public:
   }
 };
 
-node_rec* Stmt(std::uint8_t mode, int line = 1) { return Node(mode, pcO::voidType, line); }
+node_rec* Stmt(std::uint8_t mode, int line = 1) { return Node(mode, pcO::java.voidType, line); }
 
 node_rec* Set(object_rec* v, node_rec* value, int line = 1) {
   node_rec* a = Stmt(nd_assign, line);
@@ -63,7 +63,7 @@ node_rec* For(object_rec* v, node_rec* a, node_rec* z, std::int32_t step, node_r
   node_rec* f = Stmt(nd_for, line);
   f->obj = v;
   node_rec* range = Node(nd_node, nullptr, line);
-  range->val = model_test::IntOf(pcO::intType, step);
+  range->val = model_test::IntOf(pcO::java.intType, step);
   range->l = a;
   range->r = z;
   f->l = range;
@@ -71,22 +71,22 @@ node_rec* For(object_rec* v, node_rec* a, node_rec* z, std::int32_t step, node_r
   return f;
 }
 
-node_rec* Op(std::uint8_t sub, node_rec* a, node_rec* b) { return Binary(sub, pcO::intType, a, b); }
-node_rec* Cmp(std::uint8_t op, node_rec* a, node_rec* b) { return Binary(op, pcO::booleanType, a, b); }
+node_rec* Op(std::uint8_t sub, node_rec* a, node_rec* b) { return Binary(sub, pcO::java.intType, a, b); }
+node_rec* Cmp(std::uint8_t op, node_rec* a, node_rec* b) { return Binary(op, pcO::java.booleanType, a, b); }
 
 // a[i] of an int[] expression, with the index check.
 node_rec* At(node_rec* array, node_rec* index, int line = 1) {
   node_rec* d = Node(nd_deref, array->type->base, line);
   d->l = array;
   d->nflags |= 2;
-  node_rec* x = Node(nd_index, pcO::intType, line);
+  node_rec* x = Node(nd_index, pcO::java.intType, line);
   x->l = d;
   x->r = index;
   x->nflags |= 2;
   return x;
 }
 
-node_rec* NewInts(node_rec* length) { return Sproc(sp_jnew, ArrayOf(pcO::intType), {length}); }
+node_rec* NewInts(node_rec* length) { return Sproc(sp_jnew, ArrayOf(pcO::java.intType), {length}); }
 
 node_rec* Call(object_rec* p, std::initializer_list<node_rec*> args, int line = 1) {
   node_rec* c = Node(nd_call, p->type->base, line);
@@ -150,8 +150,8 @@ public:
     return m;
   }
   object_rec* IntMethod(const char* name, std::initializer_list<const char*> names, std::vector<object_rec*>& out) {
-    std::vector<struct_rec*> params(names.size(), pcO::intType);
-    return Static(name, params, pcO::intType, names, out);
+    std::vector<struct_rec*> params(names.size(), pcO::java.intType);
+    return Static(name, params, pcO::java.intType, names, out);
   }
 
   void Optimise() { pcK::const_->OptimiseUnit(cls.module); }
@@ -233,7 +233,7 @@ TEST_F(CallTest, DeepRecursionBecomesALoop) {
 TEST_F(CallTest, TailCallArgumentThatAssignsAParameterPassedEarlier) {
   std::vector<object_rec*> ps;
   object_rec* k = IntMethod("k", {"a", "b"}, ps);
-  node_rec* assignA = Node(nd_assign, pcO::intType, 3);
+  node_rec* assignA = Node(nd_assign, pcO::java.intType, 3);
   assignA->obj = ps[0];
   assignA->r = Op(sb_minus, Var(ps[1]), Int(1));
   Block(k)->r = Chain({If(Cmp(sb_equ, Var(ps[1]), Int(0)), Return(k, Var(ps[0])), nullptr, 2),
@@ -247,9 +247,9 @@ TEST_F(CallTest, TailCallArgumentThatAssignsAParameterPassedEarlier) {
 // More than 100 parameters needing a temporary: the call stays.
 TEST_F(CallTest, TailCallNeedingMoreThanAHundredTemporariesStays) {
   std::vector<object_rec*> ps;
-  std::vector<struct_rec*> types(102, pcO::intType);
+  std::vector<struct_rec*> types(102, pcO::java.intType);
   std::vector<const char*> names;
-  object_rec* r = Static("r", types, pcO::intType, {}, ps);
+  object_rec* r = Static("r", types, pcO::java.intType, {}, ps);
   // r(p0 .. p101): each parameter takes its predecessor, which the next
   // assignment reads: all but the last need a temporary.
   node_rec* call = Call(r, {}, 3);
@@ -273,7 +273,7 @@ TEST_F(CallTest, InlinedCallsGetTheirOwnTemporaries) {
   On("PROCINLINE");
   std::vector<object_rec*> ps, qs;
   object_rec* sq = IntMethod("sq", {"x"}, ps);
-  object_rec* t = Local("t", pcO::intType, sq->type);
+  object_rec* t = Local("t", pcO::java.intType, sq->type);
   Block(sq)->r = Chain({Set(t, Op(sb_mul, Var(ps[0]), Var(ps[0]))), Return(sq, Var(t))});
   object_rec* f = IntMethod("f", {"a", "b"}, qs);
   Block(f)->r = Return(f, Op(sb_plus, Call(sq, {Var(qs[0])}, 4), Call(sq, {Op(sb_plus, Var(qs[1]), Int(1))}, 5)));
@@ -301,7 +301,7 @@ TEST_F(CallTest, InlinedCallsGetTheirOwnTemporaries) {
 TEST_F(CallTest, InlinedFromAnotherClass) {
   On("PROCINLINE");
   Class other = MakeClass("opt/Other");
-  object_rec* twice = MethodOf(other.module, "twice", "(I)I", 0x8, {pcO::intType}, pcO::intType);
+  object_rec* twice = MethodOf(other.module, "twice", "(I)I", 0x8, {pcO::java.intType}, pcO::java.intType);
   SetBody(twice, nullptr);
   object_rec* x = pcMix::NextObject(twice->type->members);
   Block(twice)->r = Return(twice, Op(sb_plus, Var(x), Var(x)));
@@ -343,9 +343,9 @@ TEST_F(CallTest, CalleeThatOnlyThrows) {
 // assigns.
 TEST_F(CallTest, ArgumentThatAssignsAVariablePassedEarlier) {
   On("PROCINLINE");
-  struct_rec* ints = ArrayOf(pcO::intType);
+  struct_rec* ints = ArrayOf(pcO::java.intType);
   std::vector<object_rec*> ps, qs;
-  object_rec* diff = Static("diff", {ints, ints}, pcO::intType, {"x", "y"}, ps);
+  object_rec* diff = Static("diff", {ints, ints}, pcO::java.intType, {"x", "y"}, ps);
   Block(diff)->r = Return(diff, Op(sb_minus, At(Var(ps[0]), Int(0)), At(Var(ps[1]), Int(0))));
   object_rec* f = IntMethod("f", {"a", "b"}, qs);
   object_rec* p = Local("p", ints, f->type);
@@ -371,12 +371,12 @@ TEST_F(CallTest, ReceiverReturnedAfterAnArgumentAssignedIt) {
   std::vector<object_rec*> qs;
   object_rec* f = IntMethod("f", {"a", "b"}, qs);
   object_rec* v = store_test::Obj(ob_field, "v");
-  v->type = pcO::intType;
+  v->type = pcO::java.intType;
   auto field = [&](object_rec* o) {
     node_rec* d = Node(nd_deref, cls.record);
     d->l = Var(o);
     d->nflags |= 2;
-    node_rec* x = Node(nd_field, pcO::intType);
+    node_rec* x = Node(nd_field, pcO::java.intType);
     x->obj = v;
     x->l = d;
     return x;
@@ -389,7 +389,7 @@ TEST_F(CallTest, ReceiverReturnedAfterAnArgumentAssignedIt) {
   node_rec* call = Call(self, {Var(p), assign}, 7);
   node_rec* result = Node(nd_deref, cls.record, 7);
   result->l = call;
-  node_rec* read = Node(nd_field, pcO::intType, 7);
+  node_rec* read = Node(nd_field, pcO::java.intType, 7);
   read->obj = v;
   read->l = result;
   Block(f)->r = Chain({Set(p, New(cls)), SetAt(field(p), Var(qs[0])), Set(q, New(cls)), SetAt(field(q), Var(qs[1])),
@@ -407,7 +407,7 @@ TEST_F(CallTest, ReceiverReturnedAfterAnArgumentAssignedIt) {
 // the receiver's null check follows the copies of the other arguments.
 TEST_F(CallTest, InlinedReceiverCheckedAfterTheArguments) {
   On("PROCINLINE");
-  object_rec* get = MethodOf(cls.module, "get", "(I)I", 0, {cls.pointer, pcO::intType}, pcO::intType);
+  object_rec* get = MethodOf(cls.module, "get", "(I)I", 0, {cls.pointer, pcO::java.intType}, pcO::java.intType);
   SetBody(get, nullptr);
   object_rec* value = pcMix::NextObject(get->type->members)->next;
   Block(get)->r = Return(get, Var(value));
@@ -433,7 +433,7 @@ TEST_F(CallTest, ValueNotUsedGoesToAFakeResult) {
   Block(sq)->r = Return(sq, Op(sb_mul, Var(ps[0]), Var(ps[0])));
   object_rec* f = IntMethod("f", {"a", "b"}, qs);
   node_rec* call = Call(sq, {Var(qs[1])}, 3);
-  call->type = pcO::voidType;
+  call->type = pcO::java.voidType;
   Block(f)->r = Chain({call, Return(f, Var(qs[0]))});
   Optimise();
   EXPECT_TRUE(Reported(kNoteInlined, 3));
@@ -471,15 +471,15 @@ node_rec* FirstCall(node_rec* list) {
 // then).
 TEST_F(CallTest, StaticBindingCases) {
   Library lib;
-  object_rec* hash = MethodOf(lib.object.module, "hashCode", "()I", 0x100, {}, pcO::intType);
+  object_rec* hash = MethodOf(lib.object.module, "hashCode", "()I", 0x100, {}, pcO::java.intType);
   Class base = MakeClass("opt/Base", 0, &lib.object);
   Class heir = MakeClass("opt/Heir", 0, &base);
   Class last = MakeClass("opt/Last", 0x10, &lib.object);
-  object_rec* baseGet = MethodOf(base.module, "get", "()I", 0, {}, pcO::intType);
-  object_rec* heirGet = MethodOf(heir.module, "get", "()I", 0, {}, pcO::intType);
-  object_rec* lastGet = MethodOf(last.module, "get", "()I", 0, {}, pcO::intType);
+  object_rec* baseGet = MethodOf(base.module, "get", "()I", 0, {}, pcO::java.intType);
+  object_rec* heirGet = MethodOf(heir.module, "get", "()I", 0, {}, pcO::java.intType);
+  object_rec* lastGet = MethodOf(last.module, "get", "()I", 0, {}, pcO::java.intType);
   // A method of instances called without dispatch.
-  object_rec* lastFixed = MethodOf(last.module, "fixed", "()I", 0, {}, pcO::intType);
+  object_rec* lastFixed = MethodOf(last.module, "fixed", "()I", 0, {}, pcO::java.intType);
   lastFixed->mode = ob_proc;
   for (object_rec* g : {baseGet, heirGet, lastGet, lastFixed}) {
     SetBody(g, nullptr);
@@ -517,7 +517,7 @@ TEST_F(CallTest, StaticBindingCases) {
        [&](object_rec* r) { return Virtual(lastFixed, Var(r)); }, lastFixed, false, false, 0},
       {"without dispatch, a new receiver", last.pointer,
        [&](object_rec*) { return checked(Virtual(lastFixed, New(last))); }, lastFixed, false, false, 0},
-      {"an array, through java/lang/Object", ArrayOf(pcO::intType),
+      {"an array, through java/lang/Object", ArrayOf(pcO::java.intType),
        [&](object_rec* r) { return Virtual(hash, Var(r)); }, hash, true, true, 0},
   };
   int row = 0;
@@ -525,7 +525,7 @@ TEST_F(CallTest, StaticBindingCases) {
     SCOPED_TRACE(c.what);
     cls = MakeClass(("opt/Binding" + std::to_string(row++)).c_str());
     std::vector<object_rec*> ps;
-    object_rec* f = Static("f", {c.param}, pcO::intType, {"r"}, ps);
+    object_rec* f = Static("f", {c.param}, pcO::java.intType, {"r"}, ps);
     Block(f)->r = Return(f, c.call(ps[0]));
     const int notes = Count(pcConst::kNoteBoundStatically);
     Optimise();
@@ -821,30 +821,30 @@ std::vector<Decision> Decisions() {
        [](I& x) {
          pcMix::FindProcDesc(x.p)->size = 0;  // measured again
          Class system = MakeClass("java/lang/System");
-         object_rec* n = MethodOf(system.module, "getCallerClass", "()I", 0x108, {}, pcO::intType);
+         object_rec* n = MethodOf(system.module, "getCallerClass", "()I", 0x108, {}, pcO::java.intType);
          Block(x.p)->r = Return(x.p, Call(n, {}));
        },
        false, true},
       {"calls a native of the same name elsewhere",
        [](I& x) {
          pcMix::FindProcDesc(x.p)->size = 0;
-         object_rec* n = MethodOf(x.test->cls.module, "getCallerClass", "()I", 0x108, {}, pcO::intType);
+         object_rec* n = MethodOf(x.test->cls.module, "getCallerClass", "()I", 0x108, {}, pcO::java.intType);
          Block(x.p)->r = Return(x.p, Call(n, {}));
        },
        true},
       // 13. Structure.
       {"100 locals",
        [](I& x) {
-         for (int i = 0; i < 100; ++i) Local("l", pcO::intType, x.p->type);
+         for (int i = 0; i < 100; ++i) Local("l", pcO::java.intType, x.p->type);
        },
        true},
       {"101 locals",
        [](I& x) {
-         for (int i = 0; i < 101; ++i) Local("l", pcO::intType, x.p->type);
+         for (int i = 0; i < 101; ++i) Local("l", pcO::java.intType, x.p->type);
        },
        false, true},
-      {"a local procedure", [](I& x) { Local("l", pcO::intType, x.p->type)->mode = ob_proc; }, false, true},
-      {"an open-array parameter", [](I& x) { x.ps[0]->type = ArrayOf(pcO::intType)->base; }, false, true},
+      {"a local procedure", [](I& x) { Local("l", pcO::java.intType, x.p->type)->mode = ob_proc; }, false, true},
+      {"an open-array parameter", [](I& x) { x.ps[0]->type = ArrayOf(pcO::java.intType)->base; }, false, true},
   };
 }
 
@@ -891,7 +891,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, InliningDecision, ::testing::Range(0, static_cast
 // A native callee taking a reference is remembered as not inlinable.
 TEST_F(CallTest, NativeWithAReferenceIsMarked) {
   std::vector<object_rec*> ps, qs;
-  object_rec* p = Static("p", {cls.pointer}, pcO::intType, {"o"}, ps);
+  object_rec* p = Static("p", {cls.pointer}, pcO::java.intType, {"o"}, ps);
   p->xtags |= 0x100;
   object_rec* q = IntMethod("q", {"b"}, qs);
   pcConst::State saved = pcConst::st;
@@ -917,9 +917,9 @@ public:
   // arr[i + c] := i; s := s + 1 END; RETURN s
   void Build(node_rec* start, std::int32_t step, std::uint8_t op, std::int32_t c) {
     f = IntMethod("f", {"n", "z"}, ps);
-    arr = Local("arr", ArrayOf(pcO::intType), f->type);
-    i = Local("i", pcO::intType, f->type);
-    s = Local("s", pcO::intType, f->type);
+    arr = Local("arr", ArrayOf(pcO::java.intType), f->type);
+    i = Local("i", pcO::java.intType, f->type);
+    s = Local("s", pcO::java.intType, f->type);
     node_rec* index = c == 0 ? Var(i, 3) : Op(op, Var(i, 3), Int(c));
     node_rec* body = Chain({SetAt(At(Var(arr, 3), index, 3), Var(i, 3), 3), Set(s, Op(sb_plus, Var(s), Int(1)), 3)});
     Block(f)->r = Chain({Set(arr, NewInts(Var(ps[0]))), Set(s, Int(0)), For(i, start, Var(ps[1]), step, body, 2),
@@ -1005,7 +1005,7 @@ TEST_F(LoopVersioning, VersionedLoopHasBothCopies) {
 // versioned; without the call, the check-free copy indexes the array the
 // test measured.
 TEST_F(LoopVersioning, FieldPathWithACallKeepsItsCheck) {
-  struct_rec* ints = ArrayOf(pcO::intType);
+  struct_rec* ints = ArrayOf(pcO::java.intType);
   object_rec* a = store_test::Obj(ob_field, "a");
   a->type = ints;
   auto thisA = [&](object_rec* self) {
@@ -1017,17 +1017,17 @@ TEST_F(LoopVersioning, FieldPathWithACallKeepsItsCheck) {
     x->l = d;
     return x;
   };
-  object_rec* shrink = MethodOf(cls.module, "shrink", "()V", 0, {}, pcO::voidType);
+  object_rec* shrink = MethodOf(cls.module, "shrink", "()V", 0, {}, pcO::java.voidType);
   SetBody(shrink, nullptr);
   Block(shrink)->r = SetAt(thisA(pcMix::NextObject(shrink->type->members)), NewInts(Int(1)));
   for (bool withCall : {true, false}) {
     SCOPED_TRACE(withCall ? "with the call" : "without");
     lineErrors.lines.clear();
-    object_rec* g = MethodOf(cls.module, withCall ? "g" : "h", "(I)I", 0, {pcO::intType}, pcO::intType);
+    object_rec* g = MethodOf(cls.module, withCall ? "g" : "h", "(I)I", 0, {pcO::java.intType}, pcO::java.intType);
     SetBody(g, nullptr);
     object_rec* self = pcMix::NextObject(g->type->members);
     object_rec* n = self->next;
-    object_rec* i = Local("i", pcO::intType, g->type);
+    object_rec* i = Local("i", pcO::java.intType, g->type);
     node_rec* body = SetAt(At(thisA(self), Var(i)), Var(i), 3);
     if (withCall) body->next = Call(shrink, {Var(self)}, 3);
     const int line = withCall ? 2 : 12;

@@ -30,17 +30,17 @@ protected:
 
 TEST_F(EvalTest, KnownValuesReplaceVariablesOfLaterStatements) {
   struct_rec* pt = pcK::NewStruct(ty_proctype);
-  object_rec* x = Local("x", pcO::intType, pt);
+  object_rec* x = Local("x", pcO::java.intType, pt);
   x->optSlot = 0;
   pcConst::VarTable table(1);
-  table[0] = {pcConst::st_written, model_test::IntOf(pcO::intType, 5), 1};
+  table[0] = {pcConst::st_written, model_test::IntOf(pcO::java.intType, 5), 1};
   pcConst::st.table = &table;
   pcConst::st.curProcType = pt;
   pcConst::st.stamp = 1;
   // Written by the statement being evaluated: not replaced.
-  EXPECT_EQ(Eval(Binary(sb_plus, pcO::intType, Var(x, 7), Int(0), 7)), "(binary:sb_plus x 0)");
+  EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(x, 7), Int(0), 7)), "(binary:sb_plus x 0)");
   pcConst::st.stamp = 2;
-  EXPECT_EQ(Eval(Binary(sb_plus, pcO::intType, Var(x, 7), Int(0), 7)), "5");
+  EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(x, 7), Int(0), 7)), "5");
   EXPECT_EQ(Reports('w', pcConst::kWarnKnownValue), 1);
   // A varying variable keeps its name.
   table[0].state = pcConst::st_written | pcConst::st_varying;
@@ -49,7 +49,7 @@ TEST_F(EvalTest, KnownValuesReplaceVariablesOfLaterStatements) {
 
 TEST_F(EvalTest, ReadingBeforeAnyAssignmentWarnsOnce) {
   struct_rec* pt = pcK::NewStruct(ty_proctype);
-  object_rec* x = Local("x", pcO::intType, pt);
+  object_rec* x = Local("x", pcO::java.intType, pt);
   x->optSlot = 0;
   pcConst::VarTable table(1);
   pcConst::st.table = &table;
@@ -62,10 +62,10 @@ TEST_F(EvalTest, ReadingBeforeAnyAssignmentWarnsOnce) {
 }
 
 TEST_F(EvalTest, JoinAndMergeOfTables) {
-  value_rec* five = model_test::IntOf(pcO::intType, 5);
-  value_rec* six = model_test::IntOf(pcO::intType, 6);
+  value_rec* five = model_test::IntOf(pcO::java.intType, 5);
+  value_rec* six = model_test::IntOf(pcO::java.intType, 6);
   pcConst::VarTable s = {{pcConst::st_written, five, 3}, {pcConst::st_written, five, 3}};
-  pcConst::VarTable t = {{pcConst::st_written, model_test::IntOf(pcO::intType, 5), 1}, {0, six, 1}};
+  pcConst::VarTable t = {{pcConst::st_written, model_test::IntOf(pcO::java.intType, 5), 1}, {0, six, 1}};
   EXPECT_FALSE(pcConst::TablesEqual(&s, &t));
   pcConst::JoinTables(&s, &t);
   EXPECT_NE(t[0].value, nullptr);
@@ -83,7 +83,7 @@ TEST_F(EvalTest, JoinAndMergeOfTables) {
 
 TEST_F(EvalTest, InstanceTestsDecidedAtCompileTime) {
   object_rec* vb = Local("vb", b.pointer);
-  struct_rec* Z = pcO::booleanType;
+  struct_rec* Z = pcO::java.booleanType;
   node_rec* fresh = Sproc(sp_iinstof, Z, {New(b), TypeNode(a.pointer)}, 12);
   EXPECT_EQ(Eval(fresh), "1");
   EXPECT_EQ(Reports('n', pcConst::kNoteInstanceTest), 1);
@@ -96,7 +96,7 @@ TEST_F(EvalTest, InstanceTestsDecidedAtCompileTime) {
   node_rec* unknown = Sproc(sp_iinstof, Z, {Var(va), TypeNode(b.pointer)}, 15);
   EXPECT_EQ(Eval(unknown), "(sproc:sp_iinstof [va (type)])");
   // A fresh object whose creation has effects stays evaluated.
-  object_rec* ctor = MethodOf(b.module, "<init>", "()V", 0x40, {}, pcO::voidType);
+  object_rec* ctor = MethodOf(b.module, "<init>", "()V", 0x40, {}, pcO::java.voidType);
   node_rec* created = Sproc(sp_iinstof, Z, {Call(ctor, b.pointer), TypeNode(a.pointer)}, 16);
   EXPECT_EQ(Eval(created), "(replace (call) 1)");
 }
@@ -122,12 +122,12 @@ TEST_F(EvalTest, CastsAndGuardsThatAlwaysHold) {
 }
 
 TEST_F(EvalTest, NullChecksAndDereferences) {
-  node_rec* check = Sproc(sp_chknull, pcO::voidType, {Unary(su_conv, a.pointer, Null())});
+  node_rec* check = Sproc(sp_chknull, pcO::java.voidType, {Unary(su_conv, a.pointer, Null())});
   pcConst::EvalExpr(check);
   EXPECT_NE(check->nflags & pcConst::no_exit, 0u);
-  node_rec* raise = Sproc(sp_noclassdeffound, pcO::voidType, {});
-  node_rec* sum = Binary(sb_plus, pcO::intType, Var(Local("z", pcO::intType)), Int(1));
-  node_rec* n = Node(nd_replace, pcO::intType);
+  node_rec* raise = Sproc(sp_noclassdeffound, pcO::java.voidType, {});
+  node_rec* sum = Binary(sb_plus, pcO::java.intType, Var(Local("z", pcO::java.intType)), Int(1));
+  node_rec* n = Node(nd_replace, pcO::java.intType);
   n->l = raise;
   n->r = sum;
   pcConst::EvalExpr(n);
@@ -140,24 +140,24 @@ TEST_F(EvalTest, NullChecksAndDereferences) {
 }
 
 TEST_F(EvalTest, ConditionalExpressionWithAConstantCondition) {
-  object_rec* x = Local("x", pcO::intType);
+  object_rec* x = Local("x", pcO::java.intType);
   auto cond = [&](node_rec* k) {
-    node_rec* n = Node(nd_if, pcO::intType);
+    node_rec* n = Node(nd_if, pcO::java.intType);
     n->l = k;
-    n->r = Node(nd_node, pcO::intType);
-    n->r->l = Binary(sb_plus, pcO::intType, Int(1), Int(2));
+    n->r = Node(nd_node, pcO::java.intType);
+    n->r->l = Binary(sb_plus, pcO::java.intType, Int(1), Int(2));
     n->r->r = Var(x);
     return n;
   };
   EXPECT_EQ(Eval(cond(Bool(true))), "3");
-  EXPECT_EQ(Eval(cond(Binary(sb_lss, pcO::booleanType, Int(2), Int(1)))), "x");
-  EXPECT_EQ(Eval(cond(Var(Local("c", pcO::booleanType)))), "(if c (node 3 x))");
+  EXPECT_EQ(Eval(cond(Binary(sb_lss, pcO::java.booleanType, Int(2), Int(1)))), "x");
+  EXPECT_EQ(Eval(cond(Var(Local("c", pcO::java.booleanType)))), "(if c (node 3 x))");
 }
 
 TEST_F(EvalTest, ArgumentsKeepTheirChainWhenReplaced) {
-  object_rec* p = MethodOf(a.module, "f", "(II)V", 0x8, {pcO::intType, pcO::intType}, pcO::voidType);
-  object_rec* x = Local("x", pcO::intType);
-  node_rec* call = Call(p, pcO::voidType, {Binary(sb_slash, pcO::intType, Var(x), Int(1)), Binary(sb_plus, pcO::intType, Int(2), Int(3))});
+  object_rec* p = MethodOf(a.module, "f", "(II)V", 0x8, {pcO::java.intType, pcO::java.intType}, pcO::java.voidType);
+  object_rec* x = Local("x", pcO::java.intType);
+  node_rec* call = Call(p, pcO::java.voidType, {Binary(sb_slash, pcO::java.intType, Var(x), Int(1)), Binary(sb_plus, pcO::java.intType, Int(2), Int(3))});
   EXPECT_EQ(Eval(call), "(call [x 5])");
 }
 
@@ -168,14 +168,14 @@ TEST_F(EvalTest, BadInputIsReportedAtItsPosition) {
   EXPECT_EQ(Reports('f', pcConst::kFaultNoType), 1);
   std::uint8_t saved = code->switches[2];
   code->switches[2] = 0;
-  node_rec* stmt = Node(nd_while, pcO::voidType, 41);
+  node_rec* stmt = Node(nd_while, pcO::java.voidType, 41);
   pcConst::EvalExpr(stmt);
   code->switches[2] = saved;
   EXPECT_EQ(Reports('f', pcConst::kFaultNotExpression), 1);
-  node_rec* odd = Unary(su_width, pcO::intType, Int(1), 42);
+  node_rec* odd = Unary(su_width, pcO::java.intType, Int(1), 42);
   pcConst::EvalExpr(odd);
   EXPECT_EQ(Reports('f', pcConst::kFaultNotExpression), 2);
-  node_rec* designator = Node(nd_binary, pcO::intType, 43);
+  node_rec* designator = Node(nd_binary, pcO::java.intType, 43);
   designator->sub = sb_in;
   designator->l = Int(1);
   designator->r = Int(2);
@@ -186,12 +186,12 @@ TEST_F(EvalTest, BadInputIsReportedAtItsPosition) {
 // Dead-call removal and null tests
 
 TEST_F(EvalTest, UnusedExpressionsReduceToTheirEffects) {
-  object_rec* x = Local("x", pcO::intType);
-  object_rec* y = Local("y", pcO::intType);
-  object_rec* arr = Local("arr", ArrayOf(pcO::intType));
+  object_rec* x = Local("x", pcO::java.intType);
+  object_rec* y = Local("y", pcO::java.intType);
+  object_rec* arr = Local("arr", ArrayOf(pcO::java.intType));
   arr->xtags |= 0x20000000;
   object_rec* obj = Local("o", a.pointer);
-  object_rec* q = MethodOf(a.module, "g", "()I", 0x8, {}, pcO::intType);
+  object_rec* q = MethodOf(a.module, "g", "()I", 0x8, {}, pcO::java.intType);
   auto deref = [&](bool check) {
     node_rec* d = Node(nd_deref, a.record);
     d->l = Var(obj);
@@ -199,19 +199,19 @@ TEST_F(EvalTest, UnusedExpressionsReduceToTheirEffects) {
     return d;
   };
   auto field = [&] {
-    node_rec* f = Node(nd_field, pcO::intType);
+    node_rec* f = Node(nd_field, pcO::java.intType);
     f->l = deref(true);
     return f;
   };
   auto index = [&] {
-    node_rec* i = Node(nd_index, pcO::intType);
+    node_rec* i = Node(nd_index, pcO::java.intType);
     i->l = Var(arr);
-    i->r = Call(q, pcO::intType);
+    i->r = Call(q, pcO::java.intType);
     return i;
   };
   auto aggregate = [&] {
-    node_rec* g = Node(nd_aggregate, ArrayOf(pcO::intType));
-    g->l = Chain({Call(q, pcO::intType), Int(4), Call(q, pcO::intType), Call(q, pcO::intType)});
+    node_rec* g = Node(nd_aggregate, ArrayOf(pcO::java.intType));
+    g->l = Chain({Call(q, pcO::java.intType), Int(4), Call(q, pcO::java.intType), Call(q, pcO::java.intType)});
     return g;
   };
   struct Case {
@@ -221,22 +221,22 @@ TEST_F(EvalTest, UnusedExpressionsReduceToTheirEffects) {
   const Case cases[] = {
       {field(), "(sproc:sp_chknull o)"},
       {deref(false), "-"},
-      {Binary(sb_plus, pcO::intType, Var(x), Var(y)), "-"},
-      {Binary(sb_slash, pcO::intType, Var(x), Var(y)), "(binary:sb_slash x y)"},
-      {Binary(sb_slash, pcO::intType, Var(x), Int(3)), "-"},
-      {Binary(sb_plus, pcO::intType, Call(q, pcO::intType), Var(y)), "(call)"},
+      {Binary(sb_plus, pcO::java.intType, Var(x), Var(y)), "-"},
+      {Binary(sb_slash, pcO::java.intType, Var(x), Var(y)), "(binary:sb_slash x y)"},
+      {Binary(sb_slash, pcO::java.intType, Var(x), Int(3)), "-"},
+      {Binary(sb_plus, pcO::java.intType, Call(q, pcO::java.intType), Var(y)), "(call)"},
       {index(), "(call)"},
       {aggregate(), "(replace (replace (call) (call)) (call))"},
       {Sproc(sp_jnew, b.pointer, {}), "-"},
       // An array goes only when no length can be negative.
-      {Sproc(sp_jnew, ArrayOf(pcO::intType), {Int(3)}), "-"},
-      {Sproc(sp_jnew, ArrayOf(pcO::intType), {Int(-2)}), "(sproc:sp_jnew -2)"},
-      {Sproc(sp_jnew, ArrayOf(pcO::intType), {Var(x)}), "(sproc:sp_jnew x)"},
-      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::intType, 2), {Int(7), Int(1)}), "-"},
-      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::intType, 2), {Int(7), Int(-2)}), "(sproc:sp_jnew [7 -2])"},
-      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::intType, 2), {Int(7), Var(x)}), "(sproc:sp_jnew [7 x])"},
-      {Sproc(sp_iinstof, pcO::booleanType, {Call(q, pcO::intType), TypeNode(a.pointer)}), "(call)"},
-      {Binary(sb_pre_inc, pcO::intType, Var(x), Int(1)), "(binary:sb_pre_inc x 1)"},
+      {Sproc(sp_jnew, ArrayOf(pcO::java.intType), {Int(3)}), "-"},
+      {Sproc(sp_jnew, ArrayOf(pcO::java.intType), {Int(-2)}), "(sproc:sp_jnew -2)"},
+      {Sproc(sp_jnew, ArrayOf(pcO::java.intType), {Var(x)}), "(sproc:sp_jnew x)"},
+      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::java.intType, 2), {Int(7), Int(1)}), "-"},
+      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::java.intType, 2), {Int(7), Int(-2)}), "(sproc:sp_jnew [7 -2])"},
+      {Sproc(sp_jnew, pcO::GetArrDesc(pcO::java.intType, 2), {Int(7), Var(x)}), "(sproc:sp_jnew [7 x])"},
+      {Sproc(sp_iinstof, pcO::java.booleanType, {Call(q, pcO::java.intType), TypeNode(a.pointer)}), "(call)"},
+      {Binary(sb_pre_inc, pcO::java.intType, Var(x), Int(1)), "(binary:sb_pre_inc x 1)"},
   };
   for (const Case& c : cases) {
     node_rec* slot = c.tree;
@@ -246,7 +246,7 @@ TEST_F(EvalTest, UnusedExpressionsReduceToTheirEffects) {
 }
 
 TEST_F(EvalTest, NonNullExpressions) {
-  object_rec* ctor = MethodOf(b.module, "<init>", "()V", 0x40, {}, pcO::voidType);
+  object_rec* ctor = MethodOf(b.module, "<init>", "()V", 0x40, {}, pcO::java.voidType);
   object_rec* plain = MethodOf(b.module, "make", "()Lq/B;", 0x8, {}, b.pointer);
   object_rec* fin = Local("fin", a.pointer);
   fin->tags |= 0x2000;
@@ -271,11 +271,11 @@ TEST_F(EvalTest, NonNullExpressions) {
 // Copies and tail calls
 
 TEST_F(EvalTest, CopiedLoopsKeepTheirExitsInside) {
-  node_rec* loop = Node(nd_loop, pcO::voidType);
-  node_rec* exit = Node(nd_exit, pcO::voidType);
+  node_rec* loop = Node(nd_loop, pcO::java.voidType);
+  node_rec* exit = Node(nd_exit, pcO::java.voidType);
   exit->r = loop;
-  node_rec* label = Node(nd_label, pcO::voidType);
-  node_rec* jump = Node(nd_goto, pcO::voidType);
+  node_rec* label = Node(nd_label, pcO::java.voidType);
+  node_rec* jump = Node(nd_goto, pcO::java.voidType);
   jump->l = label;
   loop->r = Chain({label, exit, jump});
   node_rec* copy = pcConst::CopyStatements(loop, false, nullptr, nullptr);
@@ -293,17 +293,17 @@ TEST_F(EvalTest, CopiedLoopsKeepTheirExitsInside) {
 }
 
 TEST_F(EvalTest, CopiesCanOffsetTheLoopVariable) {
-  object_rec* i = Local("i", pcO::intType);
-  object_rec* s = Local("s", pcO::intType);
+  object_rec* i = Local("i", pcO::java.intType);
+  object_rec* s = Local("s", pcO::java.intType);
   node_rec* copy = pcConst::CopyStatements(Assign(s, Var(i)), true, Int(1), i);
   EXPECT_EQ(Text(copy), "(assign s (binary:sb_plus i 1))");
 }
 
 TEST_F(EvalTest, TailCallsAreMarkedOutsideProtectedRegions) {
-  object_rec* p = MethodOf(a.module, "r", "()I", 0x8, {}, pcO::intType);
+  object_rec* p = MethodOf(a.module, "r", "()I", 0x8, {}, pcO::java.intType);
   SetBody(p, nullptr);
-  node_rec* tail = Call(p, pcO::intType);
-  node_rec* sync = Node(nd_synchron, pcO::voidType);
+  node_rec* tail = Call(p, pcO::java.intType);
+  node_rec* sync = Node(nd_synchron, pcO::java.voidType);
   sync->l = Null();
   sync->r = Return(p, tail);
   Block(p)->r = sync;
@@ -311,20 +311,20 @@ TEST_F(EvalTest, TailCallsAreMarkedOutsideProtectedRegions) {
   pcConst::MarkTailCalls(p);
   EXPECT_NE(tail->nflags & pcConst::nf_tail_call, 0u);
 
-  object_rec* p2 = MethodOf(a.module, "r2", "()I", 0x8, {}, pcO::intType);
+  object_rec* p2 = MethodOf(a.module, "r2", "()I", 0x8, {}, pcO::java.intType);
   SetBody(p2, nullptr);
-  node_rec* inner = Call(p2, pcO::intType);
-  node_rec* outer = Node(nd_synchron, pcO::voidType);
-  node_rec* nested = Node(nd_synchron, pcO::voidType);
+  node_rec* inner = Call(p2, pcO::java.intType);
+  node_rec* outer = Node(nd_synchron, pcO::java.voidType);
+  node_rec* nested = Node(nd_synchron, pcO::java.voidType);
   nested->r = Return(p2, inner);
-  outer->r = Chain({Node(nd_null, pcO::voidType), nested});
+  outer->r = Chain({Node(nd_null, pcO::java.voidType), nested});
   Block(p2)->r = outer;
   pcConst::MarkTailCalls(p2);
   EXPECT_EQ(inner->nflags & pcConst::nf_tail_call, 0u);
 
-  object_rec* p3 = MethodOf(a.module, "r3", "()I", 0x8, {}, pcO::intType);
+  object_rec* p3 = MethodOf(a.module, "r3", "()I", 0x8, {}, pcO::java.intType);
   SetBody(p3, nullptr);
-  node_rec* foreign = Call(p3, pcO::intType);
+  node_rec* foreign = Call(p3, pcO::java.intType);
   node_rec* otherReturn = Return(p, foreign);  // a return of another body
   Block(p3)->r = Chain({otherReturn, Return(p3, Int(0))});
   pcConst::MarkTailCalls(p3);
@@ -336,22 +336,22 @@ TEST_F(EvalTest, TailCallsAreMarkedOutsideProtectedRegions) {
 
 TEST_F(EvalTest, ConstantIndexes) {
   struct_rec* arrType = pcK::NewStruct(ty_array);
-  arrType->base = pcO::intType;
+  arrType->base = pcO::java.intType;
   arrType->len = 3;
   arrType->inx = pcK::NewStruct(ty_range);
-  arrType->inx->base = pcO::intType;
-  arrType->inx->min = model_test::IntOf(pcO::intType, 0);
-  arrType->inx->max = model_test::IntOf(pcO::intType, 2);
+  arrType->inx->base = pcO::java.intType;
+  arrType->inx->min = model_test::IntOf(pcO::java.intType, 0);
+  arrType->inx->max = model_test::IntOf(pcO::java.intType, 2);
   arrType->inx->mode = ty_longint;
   auto index = [&](node_rec* array, int k) {
-    node_rec* n = Node(nd_index, pcO::intType);
+    node_rec* n = Node(nd_index, pcO::java.intType);
     n->l = array;
     n->r = Int(k);
     return n;
   };
   auto aggregate = [&] {
     node_rec* g = Node(nd_aggregate, arrType);
-    g->l = Chain({Var(Local("e0", pcO::intType)), Var(Local("e1", pcO::intType)), Var(Local("e2", pcO::intType))});
+    g->l = Chain({Var(Local("e0", pcO::java.intType)), Var(Local("e1", pcO::java.intType)), Var(Local("e2", pcO::java.intType))});
     return g;
   };
   object_rec* local = Local("arr", arrType);
@@ -363,9 +363,9 @@ TEST_F(EvalTest, ConstantIndexes) {
 
 TEST_F(EvalTest, InlineCandidatesBySizeAndParameters) {
   auto withBody = [&](const char* name, int nodes, std::vector<struct_rec*> params) {
-    object_rec* p = MethodOf(a.module, name, "()V", 0x8, params, pcO::voidType);
+    object_rec* p = MethodOf(a.module, name, "()V", 0x8, params, pcO::java.voidType);
     node_rec* list = nullptr;
-    for (int k = 2; k < nodes; ++k) pcMix::AppendStatement(list, Node(nd_null, pcO::voidType));
+    for (int k = 2; k < nodes; ++k) pcMix::AppendStatement(list, Node(nd_null, pcO::java.voidType));
     SetBody(p, list);
     return p;
   };
@@ -381,10 +381,10 @@ TEST_F(EvalTest, InlineCandidatesBySizeAndParameters) {
   pcMix::dropProcDescs();
   EXPECT_TRUE(pcConst::IsInlinableBody(large));
   struct_rec* open = pcK::NewStruct(ty_array_of);
-  open->base = pcO::intType;
+  open->base = pcO::java.intType;
   EXPECT_FALSE(pcConst::IsInlinableBody(withBody("open", 5, {open})));
-  object_rec* result = MethodOf(a.module, "res", "()I", 0x8, {}, pcO::intType);
-  SetBody(result, Node(nd_null, pcO::voidType));
+  object_rec* result = MethodOf(a.module, "res", "()I", 0x8, {}, pcO::java.intType);
+  SetBody(result, Node(nd_null, pcO::java.voidType));
   EXPECT_FALSE(pcConst::IsInlinableBody(result));
   pcConst::st.inlining = false;
   EXPECT_FALSE(pcConst::IsInlinableBody(small));
@@ -426,31 +426,31 @@ TEST_F(EvalTest, WarningsNeedALineAndStayQuietInsideInlinedCode) {
 }
 
 TEST_F(EvalTest, ConstantExpressionsThatDoNotFoldAreErrors) {
-  node_rec* folds = Binary(sb_mul, pcO::intType, Int(6), Int(7));
+  node_rec* folds = Binary(sb_mul, pcO::java.intType, Int(6), Int(7));
   pcK::const_->EvalConstExpr(folds);
   EXPECT_EQ(Text(folds), "42");
-  node_rec* stays = Binary(sb_plus, pcO::intType, Var(Local("v", pcO::intType)), Int(1), 50);
+  node_rec* stays = Binary(sb_plus, pcO::java.intType, Var(Local("v", pcO::java.intType)), Int(1), 50);
   pcK::const_->EvalConstExpr(stays);
   EXPECT_EQ(stays->mode, nd_value);
   EXPECT_EQ(Reports('e', pcConst::kErrNoConstant), 1);
 }
 
 TEST_F(EvalTest, OptimiseUnitEvaluatesEveryMethod) {
-  object_rec* p = MethodOf(a.module, "calc", "(I)I", 0, {pcO::intType}, pcO::intType);
+  object_rec* p = MethodOf(a.module, "calc", "(I)I", 0, {pcO::java.intType}, pcO::java.intType);
   object_rec* x = pcMix::NextObject(pcMix::NextObject(p->type->members));
   ASSERT_NE(x, nullptr);
   SetBody(p, nullptr);
-  node_rec* sum = Binary(sb_plus, pcO::intType, Binary(sb_plus, pcO::intType, Var(x), Int(3)), Int(4));
-  Block(p)->r = Chain({Assign(Local("t", pcO::intType), Binary(sb_mul, pcO::intType, Int(2), Int(21))), Return(p, sum)});
+  node_rec* sum = Binary(sb_plus, pcO::java.intType, Binary(sb_plus, pcO::java.intType, Var(x), Int(3)), Int(4));
+  Block(p)->r = Chain({Assign(Local("t", pcO::java.intType), Binary(sb_mul, pcO::java.intType, Int(2), Int(21))), Return(p, sum)});
   pcK::const_->OptimiseUnit(a.module);
   EXPECT_EQ(Text(Block(p)->r), "(assign t 42)");
   EXPECT_EQ(Text(sum), "(binary:sb_plus " + std::string(x->name->Text()) + " 7)");
   EXPECT_EQ(pcConst::st.curClassType, nullptr);
   EXPECT_FALSE(pcConst::st.running);
   // A class that is not generated is left alone.
-  object_rec* q = MethodOf(d.module, "k", "()I", 0x8, {}, pcO::intType);
+  object_rec* q = MethodOf(d.module, "k", "()I", 0x8, {}, pcO::java.intType);
   SetBody(q, nullptr);
-  node_rec* product = Binary(sb_mul, pcO::intType, Int(2), Int(3));
+  node_rec* product = Binary(sb_mul, pcO::java.intType, Int(2), Int(3));
   Block(q)->r = Return(q, product);
   d.module->xtags |= 0x4000000;
   pcK::const_->OptimiseUnit(d.module);

@@ -19,10 +19,10 @@ namespace {
 
 struct_rec* TypeOfKind(char kind) {
   switch (kind) {
-    case 'i': return pcO::intType;
-    case 'l': return pcO::longType;
-    case 'f': return pcO::floatType;
-    default: return pcO::doubleType;
+    case 'i': return pcO::java.intType;
+    case 'l': return pcO::java.longType;
+    case 'f': return pcO::java.floatType;
+    default: return pcO::java.doubleType;
   }
 }
 
@@ -82,13 +82,13 @@ const std::map<std::string, BinaryOp> kBinary = {
 
 struct_rec* ConversionTarget(char letter) {
   switch (letter) {
-    case 'b': return pcO::byteType;
-    case 'c': return pcO::charType;
-    case 's': return pcO::shortType;
-    case 'i': return pcO::intType;
-    case 'l': return pcO::longType;
-    case 'f': return pcO::floatType;
-    default: return pcO::doubleType;
+    case 'b': return pcO::java.byteType;
+    case 'c': return pcO::java.charType;
+    case 's': return pcO::java.shortType;
+    case 'i': return pcO::java.intType;
+    case 'l': return pcO::java.longType;
+    case 'f': return pcO::java.floatType;
+    default: return pcO::java.doubleType;
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(FoldTableTest, EveryOperationFoldsToTheJvmResult) {
       bool shift = name == "shl" || name == "shr" || name == "ushr";
       // Shift distances are ints, also for a long shifted.
       node_rec* right = shift ? Int(std::stoi(b)) : Operand(t, b);
-      n = Binary(it->second.sub, it->second.comparison ? pcO::booleanType : t, Operand(t, a), right, 3);
+      n = Binary(it->second.sub, it->second.comparison ? pcO::java.booleanType : t, Operand(t, a), right, 3);
       if (it->second.unordered) n->nflags |= pcConst::nf_unordered_true;
     }
     pcConst::EvalExpr(n);
@@ -155,10 +155,10 @@ class FoldTest : public TreeTest {
 protected:
   void SetUp() override {
     TreeTest::SetUp();
-    x = Local("x", pcO::intType);
-    y = Local("y", pcO::longType);
-    b = Local("b", pcO::booleanType);
-    f = Local("f", pcO::floatType);
+    x = Local("x", pcO::java.intType);
+    y = Local("y", pcO::java.longType);
+    b = Local("b", pcO::java.booleanType);
+    f = Local("f", pcO::java.floatType);
   }
   object_rec* x = nullptr;
   object_rec* y = nullptr;
@@ -171,8 +171,8 @@ TEST_F(FoldTest, SumsWithTwoConstantsRegroupForIntegers) {
     node_rec* tree;
     const char* expected;
   };
-  struct_rec* I = pcO::intType;
-  struct_rec* L = pcO::longType;
+  struct_rec* I = pcO::java.intType;
+  struct_rec* L = pcO::java.longType;
   const Case cases[] = {
       {Binary(sb_plus, I, Binary(sb_plus, I, Var(x), Int(3)), Int(4)), "(binary:sb_plus x 7)"},
       {Binary(sb_plus, L, Binary(sb_plus, L, Var(y), Long(3)), Long(4)), "(binary:sb_plus y 7)"},
@@ -190,8 +190,8 @@ TEST_F(FoldTest, SumsWithTwoConstantsRegroupForIntegers) {
 // and the second 1.3f (as `java` prints them), so float sums keep their
 // grouping.
 TEST_F(FoldTest, FloatingSumsKeepTheirGrouping) {
-  node_rec* inner = Binary(sb_plus, pcO::floatType, Var(f), Float(0.1f));
-  node_rec* n = Binary(sb_plus, pcO::floatType, inner, Float(0.2f));
+  node_rec* inner = Binary(sb_plus, pcO::java.floatType, Var(f), Float(0.1f));
+  node_rec* n = Binary(sb_plus, pcO::java.floatType, inner, Float(0.2f));
   pcConst::EvalExpr(n);
   EXPECT_EQ(n->l, inner);
   EXPECT_EQ(inner->l->mode, nd_var);
@@ -200,7 +200,7 @@ TEST_F(FoldTest, FloatingSumsKeepTheirGrouping) {
 }
 
 TEST_F(FoldTest, DivisionRemainderAndShiftsByTrivialConstants) {
-  struct_rec* I = pcO::intType;
+  struct_rec* I = pcO::java.intType;
   struct Case {
     node_rec* tree;
     const char* expected;
@@ -211,17 +211,17 @@ TEST_F(FoldTest, DivisionRemainderAndShiftsByTrivialConstants) {
       {Binary(sb_rem, I, Var(x), Int(1)), "0", 0},
       // The operand still runs for its effect.
       {Binary(sb_rem, I, Binary(sb_pre_inc, I, Var(x), Int(1)), Int(1)), "(replace (binary:sb_pre_inc x 1) 0)", 0},
-      {Binary(sb_rem, pcO::longType, Binary(sb_pre_dec, pcO::longType, Var(y), Long(1)), Long(1)),
+      {Binary(sb_rem, pcO::java.longType, Binary(sb_pre_dec, pcO::java.longType, Var(y), Long(1)), Long(1)),
        "(replace (binary:sb_pre_dec y 1) 0)", 0},
-      {Binary(sb_slash, pcO::longType, Var(y), Long(1)), "y", 0},
+      {Binary(sb_slash, pcO::java.longType, Var(y), Long(1)), "y", 0},
       {Binary(sb_rem, I, Var(x), Int(8)), "(binary:sb_rem x 8)", 0},
       {Binary(sb_slash, I, Var(x), Int(0), 9), "(binary:sb_slash x 0)", 1},
       {Binary(sb_rem, I, Var(x), Int(0), 9), "(binary:sb_rem x 0)", 1},
-      {Binary(sb_rem, pcO::longType, Var(y), Long(0), 9), "(binary:sb_rem y 0)", 1},
-      {Binary(sb_slash, pcO::floatType, Var(f), Float(1.0f)), "(binary:sb_slash f 1.000000)", 0},
+      {Binary(sb_rem, pcO::java.longType, Var(y), Long(0), 9), "(binary:sb_rem y 0)", 1},
+      {Binary(sb_slash, pcO::java.floatType, Var(f), Float(1.0f)), "(binary:sb_slash f 1.000000)", 0},
       {Binary(sb_shl, I, Var(x), Int(0)), "x", 0},
       {Binary(sb_sar, I, Var(x), Int(0)), "x", 0},
-      {Binary(sb_shr, pcO::longType, Var(y), Long(0)), "y", 0},
+      {Binary(sb_shr, pcO::java.longType, Var(y), Long(0)), "y", 0},
       {Binary(sb_shl, I, Var(x), Int(32)), "(binary:sb_shl x 32)", 0},
   };
   for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST_F(FoldTest, DivisionRemainderAndShiftsByTrivialConstants) {
 }
 
 TEST_F(FoldTest, ModuloOfAPowerOfTwoBecomesAMask) {
-  struct_rec* I = pcO::intType;
+  struct_rec* I = pcO::java.intType;
   EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(8))), "(binary:sb_and x 7)");
   EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(6))), "(binary:sb_mod x 6)");
   EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(-8))), "(binary:sb_mod x -8)");
@@ -242,7 +242,7 @@ TEST_F(FoldTest, ModuloOfAPowerOfTwoBecomesAMask) {
 }
 
 TEST_F(FoldTest, BooleanComparedWithAConstant) {
-  struct_rec* Z = pcO::booleanType;
+  struct_rec* Z = pcO::java.booleanType;
   EXPECT_EQ(Eval(Binary(sb_equ, Z, Var(b), Bool(true))), "b");
   EXPECT_EQ(Eval(Binary(sb_neq, Z, Var(b), Bool(true))), "(unary:su_not b)");
   EXPECT_EQ(Eval(Binary(sb_equ, Z, Var(b), Bool(false))), "(unary:su_not b)");
@@ -250,7 +250,7 @@ TEST_F(FoldTest, BooleanComparedWithAConstant) {
 }
 
 TEST_F(FoldTest, ConditionalOperatorsWithConstantSides) {
-  struct_rec* Z = pcO::booleanType;
+  struct_rec* Z = pcO::java.booleanType;
   EXPECT_EQ(Eval(Binary(sb_cand, Z, Bool(false), Var(b))), "0");
   EXPECT_EQ(Eval(Binary(sb_cand, Z, Bool(true), Var(b))), "b");
   EXPECT_EQ(Eval(Binary(sb_cand, Z, Var(b), Bool(true))), "b");
@@ -263,17 +263,17 @@ TEST_F(FoldTest, ConditionalOperatorsWithConstantSides) {
 // answer FALSE for 1 and 257, which `java` compares as equal bytes.  Only
 // widening conversions are dropped.
 TEST_F(FoldTest, EqualityDropsOnlyWideningConversions) {
-  struct_rec* Z = pcO::booleanType;
-  object_rec* a = Local("a", pcO::intType);
-  object_rec* c = Local("c", pcO::byteType);
-  object_rec* d = Local("d", pcO::byteType);
-  node_rec* narrow = Binary(sb_equ, Z, Unary(su_conv, pcO::byteType, Var(a)), Unary(su_conv, pcO::byteType, Var(x)));
+  struct_rec* Z = pcO::java.booleanType;
+  object_rec* a = Local("a", pcO::java.intType);
+  object_rec* c = Local("c", pcO::java.byteType);
+  object_rec* d = Local("d", pcO::java.byteType);
+  node_rec* narrow = Binary(sb_equ, Z, Unary(su_conv, pcO::java.byteType, Var(a)), Unary(su_conv, pcO::java.byteType, Var(x)));
   EXPECT_EQ(Eval(narrow), "(binary:sb_equ (unary:su_conv a) (unary:su_conv x))");
   // A second evaluation keeps the narrowing as well.
   EXPECT_EQ(Eval(narrow), "(binary:sb_equ (unary:su_conv a) (unary:su_conv x))");
-  node_rec* wide = Binary(sb_equ, Z, Unary(su_conv, pcO::intType, Var(c)), Unary(su_conv, pcO::intType, Var(d)));
+  node_rec* wide = Binary(sb_equ, Z, Unary(su_conv, pcO::java.intType, Var(c)), Unary(su_conv, pcO::java.intType, Var(d)));
   EXPECT_EQ(Eval(wide), "(binary:sb_equ c d)");
-  node_rec* folded = Binary(sb_equ, Z, Unary(su_conv, pcO::byteType, Int(1)), Unary(su_conv, pcO::byteType, Int(257)));
+  node_rec* folded = Binary(sb_equ, Z, Unary(su_conv, pcO::java.byteType, Int(1)), Unary(su_conv, pcO::java.byteType, Int(257)));
   EXPECT_EQ(Eval(folded), "1");
 }
 
@@ -281,11 +281,11 @@ TEST_F(FoldTest, EqualityDropsOnlyWideningConversions) {
 // stays: for f = 16777216f, (++f) - 1 gives 16777215f where f++ gives
 // 16777216f.
 TEST_F(FoldTest, UsedPostIncrementRewritesOnlyIntegers) {
-  node_rec* n = Binary(sb_post_inc, pcO::intType, Var(x), Int(1));
+  node_rec* n = Binary(sb_post_inc, pcO::java.intType, Var(x), Int(1));
   EXPECT_EQ(Eval(n), "(replace (binary:sb_pre_inc x 1) (binary:sb_minus x 1))");
-  node_rec* d = Binary(sb_post_dec, pcO::longType, Var(y), Long(2));
+  node_rec* d = Binary(sb_post_dec, pcO::java.longType, Var(y), Long(2));
   EXPECT_EQ(Eval(d), "(replace (binary:sb_pre_dec y 2) (binary:sb_plus y 2))");
-  node_rec* g = Binary(sb_post_inc, pcO::floatType, Var(f), Float(1.0f));
+  node_rec* g = Binary(sb_post_inc, pcO::java.floatType, Var(f), Float(1.0f));
   EXPECT_EQ(Eval(g), "(binary:sb_post_inc f 1.000000)");
   float v = 16777216.0f;
   EXPECT_NE((v + 1.0f) - 1.0f, v);
@@ -293,47 +293,47 @@ TEST_F(FoldTest, UsedPostIncrementRewritesOnlyIntegers) {
 
 TEST_F(FoldTest, IncrementOfAKnownLocalUpdatesTheTable) {
   struct_rec* pt = pcK::NewStruct(ty_proctype);
-  object_rec* k = Local("k", pcO::intType, pt);
+  object_rec* k = Local("k", pcO::java.intType, pt);
   k->optSlot = 0;
   k->tags |= pcConst::tag_no_aliases;
   pcConst::VarTable table(1);
   table[0].state = pcConst::st_written;
-  table[0].value = model_test::IntOf(pcO::intType, 5);
+  table[0].value = model_test::IntOf(pcO::java.intType, 5);
   table[0].stamp = 1;
   pcConst::st.table = &table;
   pcConst::st.curProcType = pt;
   pcConst::st.running = true;
   pcConst::st.stamp = 2;
-  node_rec* n = Binary(sb_post_inc, pcO::intType, Var(k, 4), Int(1), 4);
+  node_rec* n = Binary(sb_post_inc, pcO::java.intType, Var(k, 4), Int(1), 4);
   EXPECT_EQ(Eval(n), "(replace (binary:sb_pre_inc k 1) (binary:sb_minus k 1))");
   EXPECT_EQ(table[0].state, pcConst::st_written);
   EXPECT_EQ(model_test::Int64Of(table[0].value), 6);
   EXPECT_EQ(Reports('w', pcConst::kWarnKnownValue), 1);
   // A later statement reads the known value.
   pcConst::st.stamp = 3;
-  EXPECT_EQ(Eval(Binary(sb_plus, pcO::intType, Var(k, 5), Int(0), 5)), "6");
+  EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(k, 5), Int(0), 5)), "6");
   pcConst::st.running = false;
 }
 
 TEST_F(FoldTest, ConversionsOfConstantsAndRangeChecks) {
-  node_rec* widen = Unary(su_conv, pcO::intType, Var(Local("s", pcO::shortType)));
+  node_rec* widen = Unary(su_conv, pcO::java.intType, Var(Local("s", pcO::java.shortType)));
   widen->nflags |= pcConst::chk_range;
   pcConst::EvalExpr(widen);
   EXPECT_EQ(widen->nflags & pcConst::chk_range, 0u);
-  node_rec* narrow = Unary(su_conv, pcO::shortType, Var(x));
+  node_rec* narrow = Unary(su_conv, pcO::java.shortType, Var(x));
   narrow->nflags |= pcConst::chk_range;
   pcConst::EvalExpr(narrow);
   EXPECT_NE(narrow->nflags & pcConst::chk_range, 0u);
   // A conversion of a conversion that keeps every value converts directly.
-  node_rec* twice = Unary(su_conv, pcO::longType, Unary(su_conv, pcO::intType, Var(Local("s2", pcO::shortType))));
+  node_rec* twice = Unary(su_conv, pcO::java.longType, Unary(su_conv, pcO::java.intType, Var(Local("s2", pcO::java.shortType))));
   EXPECT_EQ(Eval(twice), "(unary:su_conv s2)");
   // Converting to the operand's own type disappears.
-  EXPECT_EQ(Eval(Unary(su_conv, pcO::intType, Var(x))), "x");
+  EXPECT_EQ(Eval(Unary(su_conv, pcO::java.intType, Var(x))), "x");
 }
 
 TEST_F(FoldTest, CastsOfConstantsFold) {
-  EXPECT_EQ(Eval(Unary(su_cast, pcO::shortType, Int(70000))), "4464");
-  EXPECT_EQ(Eval(Unary(su_cast, pcO::byteType, Int(200))), "-56");
+  EXPECT_EQ(Eval(Unary(su_cast, pcO::java.shortType, Int(70000))), "4464");
+  EXPECT_EQ(Eval(Unary(su_cast, pcO::java.byteType, Int(200))), "-56");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ public:
   }
 };
 
-node_rec* Stmt(std::uint8_t mode, int line = 1) { return Node(mode, pcO::voidType, line); }
+node_rec* Stmt(std::uint8_t mode, int line = 1) { return Node(mode, pcO::java.voidType, line); }
 
 node_rec* Set(object_rec* v, node_rec* value, int line = 1) {
   node_rec* a = Stmt(nd_assign, line);
@@ -57,7 +57,7 @@ node_rec* For(object_rec* v, node_rec* a, node_rec* z, std::int32_t step, node_r
   node_rec* f = Stmt(nd_for, line);
   f->obj = v;
   node_rec* range = Node(nd_node, nullptr, line);
-  range->val = model_test::IntOf(pcO::intType, step);
+  range->val = model_test::IntOf(pcO::java.intType, step);
   range->l = a;
   range->r = z;
   f->l = range;
@@ -65,8 +65,8 @@ node_rec* For(object_rec* v, node_rec* a, node_rec* z, std::int32_t step, node_r
   return f;
 }
 
-node_rec* Plus(node_rec* a, node_rec* b) { return Binary(sb_plus, pcO::intType, a, b); }
-node_rec* Cmp(std::uint8_t op, node_rec* a, node_rec* b) { return Binary(op, pcO::booleanType, a, b); }
+node_rec* Plus(node_rec* a, node_rec* b) { return Binary(sb_plus, pcO::java.intType, a, b); }
+node_rec* Cmp(std::uint8_t op, node_rec* a, node_rec* b) { return Binary(op, pcO::java.booleanType, a, b); }
 
 class StatTest : public TreeTest {
 public:
@@ -93,7 +93,7 @@ public:
 
   // A static method int name(int a, int b) with an empty body.
   object_rec* Method(const char* name) {
-    object_rec* m = MethodOf(cls.module, name, "(II)I", 0x8, {pcO::intType, pcO::intType}, pcO::intType);
+    object_rec* m = MethodOf(cls.module, name, "(II)I", 0x8, {pcO::java.intType, pcO::java.intType}, pcO::java.intType);
     Enter(m);
     std::vector<object_rec*> params;
     for (object_rec* o = m->type->members; o != nullptr; o = o->next)
@@ -119,7 +119,7 @@ public:
     *at = o;
   }
 
-  object_rec* L(const char* name) { return Local(name, pcO::intType, p->type); }
+  object_rec* L(const char* name) { return Local(name, pcO::java.intType, p->type); }
 
   void SetStatements(node_rec* list) { Block(p)->r = list; }
   std::string Body() { return ChainText(Block(p)->r); }
@@ -231,9 +231,9 @@ const std::vector<Case>& Cases() {
        [](StatTest& t) {
          node_rec* c = Stmt(nd_case, 2);
          c->l = Var(t.a);
-         c->r = Node(nd_caselse, pcO::voidType);
-         node_rec* v = Node(nd_node, pcO::voidType);
-         v->l = Node(nd_pair, pcO::intType);
+         c->r = Node(nd_caselse, pcO::java.voidType);
+         node_rec* v = Node(nd_node, pcO::java.voidType);
+         v->l = Node(nd_pair, pcO::java.intType);
          v->l->val = Int(1)->val;
          v->l->l = Int(2);
          v->r = Return(t.p, Int(10));
@@ -315,7 +315,7 @@ const std::vector<Case>& Cases() {
          object_rec* i = t.L("i");
          object_rec* z = t.L("z");
          return Chain({Set(r, Int(0)), Set(z, Var(t.a)),
-                       For(i, Int(0), Var(z), 1, Set(z, Binary(sb_minus, pcO::intType, Var(z), Int(1)), 3), 2),
+                       For(i, Int(0), Var(z), 1, Set(z, Binary(sb_minus, pcO::java.intType, Var(z), Int(1)), 3), 2),
                        Return(t.p, Plus(Var(z), Var(i)))});
        },
        "[(null) (assign z a) (assign i 0) (while (binary:sb_leq i z) [(eval (binary:sb_pre_dec z 1)) "
@@ -326,12 +326,12 @@ const std::vector<Case>& Cases() {
          object_rec* r = t.L("r");
          node_rec* c = Stmt(nd_case, 2);
          c->l = Int(3);
-         c->r = Node(nd_caselse, pcO::voidType);
+         c->r = Node(nd_caselse, pcO::java.voidType);
          auto variant = [](std::initializer_list<std::pair<int, int>> ranges, node_rec* body) {
-           node_rec* v = Node(nd_node, pcO::voidType);
+           node_rec* v = Node(nd_node, pcO::java.voidType);
            node_rec* tail = nullptr;
            for (auto [lo, hi] : ranges) {
-             node_rec* pair = Node(nd_pair, pcO::intType);
+             node_rec* pair = Node(nd_pair, pcO::java.intType);
              pair->val = Int(lo)->val;
              pair->l = Int(hi);
              if (tail == nullptr) v->l = pair;
@@ -350,7 +350,7 @@ const std::vector<Case>& Cases() {
       {"after REPEAT UNTIL done, done holds TRUE",
        [](StatTest& t) {
          object_rec* r = t.L("r");
-         object_rec* done = Local("done", pcO::booleanType, t.p->type);
+         object_rec* done = Local("done", pcO::java.booleanType, t.p->type);
          node_rec* rep = Loop(nd_repeat, 2);
          rep->l = Chain({Set(r, Plus(Var(r), Int(1)), 3), Set(done, Cmp(sb_geq, Var(r), Var(t.a)), 4)});
          rep->r = Var(done, 5);
@@ -394,14 +394,14 @@ const std::vector<Case>& Cases() {
          };
          node_rec* c = Stmt(nd_case, 2);
          c->l = Int(2);
-         c->r = Node(nd_caselse, pcO::voidType);
-         node_rec* v1 = Node(nd_node, pcO::voidType);
-         v1->l = Node(nd_pair, pcO::intType);
+         c->r = Node(nd_caselse, pcO::java.voidType);
+         node_rec* v1 = Node(nd_node, pcO::java.voidType);
+         v1->l = Node(nd_pair, pcO::java.intType);
          v1->l->val = Int(1)->val;
          v1->l->l = Int(1);
          v1->r = jump(l1, 2);
-         node_rec* v2 = Node(nd_node, pcO::voidType);
-         v2->l = Node(nd_pair, pcO::intType);
+         node_rec* v2 = Node(nd_node, pcO::java.voidType);
+         v2->l = Node(nd_pair, pcO::java.intType);
          v2->l->val = Int(2)->val;
          v2->l->l = Int(2);
          v2->r = jump(l2, 2);
@@ -416,9 +416,9 @@ const std::vector<Case>& Cases() {
          object_rec* r = t.L("r");
          node_rec* c = Stmt(nd_case, 2);
          c->l = Int(7);
-         c->r = Node(nd_casedo, pcO::voidType);
-         node_rec* v = Node(nd_node, pcO::voidType);
-         v->l = Node(nd_pair, pcO::intType);
+         c->r = Node(nd_casedo, pcO::java.voidType);
+         node_rec* v = Node(nd_node, pcO::java.voidType);
+         v->l = Node(nd_pair, pcO::java.intType);
          v->l->val = Int(1)->val;
          v->l->l = Int(2);
          v->r = Set(r, Int(10), 3);
@@ -471,7 +471,7 @@ TEST_F(StatTest, EmptyForClosedFormEndsAfterTheLastTrip) {
 }
 
 TEST_F(StatTest, ForOverAGlobalBoundBecomesWhile) {
-  object_rec* g = store_test::Field(cls.module, "g", "I", 0x8, pcO::intType);
+  object_rec* g = store_test::Field(cls.module, "g", "I", 0x8, pcO::java.intType);
   object_rec* r = L("r");
   object_rec* i = L("i");
   SetStatements(Chain({Set(r, Int(0)), For(i, Int(0), Var(g), 1, Set(r, Plus(Var(r), Var(i)), 3), 2), Return(p, Var(r))}));
@@ -512,24 +512,24 @@ TEST_F(StatTest, SynchronizedOnAReassignedVariableStays) {
 
 TEST_F(StatTest, DeadStores) {
   object_rec* x = L("x");
-  object_rec* arr = Local("arr", ArrayOf(pcO::intType), p->type);
+  object_rec* arr = Local("arr", ArrayOf(pcO::java.intType), p->type);
   object_rec* q = Method("q");
   Block(q)->r = Return(q, Int(1));
   p = Method("f2");
   object_rec* y = L("y");
-  object_rec* arr2 = Local("arr2", ArrayOf(pcO::intType), p->type);
+  object_rec* arr2 = Local("arr2", ArrayOf(pcO::java.intType), p->type);
   (void)x;
   (void)arr;
-  node_rec* call = Node(nd_call, pcO::intType, 3);
+  node_rec* call = Node(nd_call, pcO::java.intType, 3);
   call->obj = q;
   call->r = Chain({Var(a), Var(b)});
   node_rec* element = Stmt(nd_assign, 5);
-  element->l = Node(nd_index, pcO::intType);
+  element->l = Node(nd_index, pcO::java.intType);
   element->l->l = Node(nd_deref, arr2->type->base);
   element->l->l->l = Var(arr2);
   element->l->r = Int(0);
   element->r = Int(5);
-  node_rec* check = Sproc(sp_chknull, pcO::voidType, {New(cls)}, 6);
+  node_rec* check = Sproc(sp_chknull, pcO::java.voidType, {New(cls)}, 6);
   SetStatements(Chain({Set(y, Var(a), 2), Set(y, call, 3), Set(arr2, Var(b), 4), element, check, Return(p, Int(0))}));
   // arr2 takes a parameter of the wrong type here; only the shape counts.
   Optimise();
@@ -541,7 +541,7 @@ TEST_F(StatTest, DeadStores) {
 TEST_F(StatTest, DeadStoreInsideAnExpressionKeepsItsValue) {
   object_rec* x = L("x");
   object_rec* y = L("y");
-  node_rec* inner = Node(nd_assign, pcO::intType, 2);
+  node_rec* inner = Node(nd_assign, pcO::java.intType, 2);
   inner->obj = x;
   inner->r = Var(a);
   SetStatements(Chain({Set(y, Plus(inner, Int(1)), 2), Return(p, Var(y))}));
@@ -556,13 +556,13 @@ TEST_F(StatTest, DeadStoreInsideAnExpressionKeepsItsValue) {
 TEST_F(StatTest, TrueOperandWithEffectsKeepsThem) {
   object_rec* x = L("x");
   object_rec* r = L("r");
-  node_rec* effect = Node(nd_assign, pcO::intType, 2);
+  node_rec* effect = Node(nd_assign, pcO::java.intType, 2);
   effect->obj = x;
   effect->r = Plus(Var(a), Int(5));
-  node_rec* replace = Node(nd_replace, pcO::booleanType, 2);
+  node_rec* replace = Node(nd_replace, pcO::java.booleanType, 2);
   replace->l = effect;
   replace->r = Bool(true);
-  node_rec* cond = Binary(sb_cand, pcO::booleanType, replace, Cmp(sb_gtr, Var(a), Int(0)), 2);
+  node_rec* cond = Binary(sb_cand, pcO::java.booleanType, replace, Cmp(sb_gtr, Var(a), Int(0)), 2);
   SetStatements(Chain({Set(x, Int(0)), If(cond, Set(r, Int(1), 3), Set(r, Int(2), 4), 2), Return(p, Plus(Var(r), Var(x)))}));
   std::int64_t before = Run(1, 0);
   Optimise();
@@ -578,8 +578,8 @@ TEST_F(StatTest, ImportsOfBodiesSuperclassAndInterfaces) {
   Class iface = MakeClass("opt/Iface", 0x200, &lib.object);
   Class sub = MakeClass("opt/Sub", 0, &lib.object, {&iface});
   Class callee = MakeClass("opt/Callee");
-  object_rec* field = store_test::Field(other.module, "count", "I", 0x8, pcO::intType);
-  object_rec* target = MethodOf(callee.module, "g", "()I", 0x8, {}, pcO::intType);
+  object_rec* field = store_test::Field(other.module, "count", "I", 0x8, pcO::java.intType);
+  object_rec* target = MethodOf(callee.module, "g", "()I", 0x8, {}, pcO::java.intType);
   cls = sub;
   p = Method("f");
   node_rec* newArray = Sproc(sp_jnew, ArrayOf(elem.pointer), {Int(3)});
@@ -592,7 +592,7 @@ TEST_F(StatTest, ImportsOfBodiesSuperclassAndInterfaces) {
   SetStatements(Chain({Set(field, Var(a)), r, call, Return(p, Int(0))}));
   // An instance method that creates an object of another class.
   Class made = MakeClass("opt/Made");
-  object_rec* h = MethodOf(sub.module, "h", "()I", 0, {}, pcO::intType);
+  object_rec* h = MethodOf(sub.module, "h", "()I", 0, {}, pcO::java.intType);
   SetBody(h, nullptr);
   object_rec* keep = store_test::Field(sub.module, "keep", "Lopt/Made;", 0x8, made.pointer);
   Block(h)->r = Chain({Set(keep, Sproc(sp_jnew, made.pointer, {})), Return(h, Int(0))});
@@ -627,8 +627,8 @@ TEST_F(StatTest, ArrayCreationMarksTheElementClass) {
 
 TEST_F(StatTest, NotGeneratedClassIsLeftAlone) {
   Class other = MakeClass("opt/Other");
-  object_rec* field = store_test::Field(other.module, "count", "I", 0x8, pcO::intType);
-  SetStatements(Chain({Set(field, Binary(sb_mul, pcO::intType, Int(2), Int(3))), Return(p, Int(0))}));
+  object_rec* field = store_test::Field(other.module, "count", "I", 0x8, pcO::java.intType);
+  SetStatements(Chain({Set(field, Binary(sb_mul, pcO::java.intType, Int(2), Int(3))), Return(p, Int(0))}));
   cls.module->xtags |= 0x4000000;
   std::string before = Body();
   Optimise();
@@ -738,7 +738,7 @@ TEST_F(StatTest, HandlersForgetKnownValues) {
   object_rec* x = L("x");
   object_rec* y = L("y");
   node_rec* handler = Stmt(nd_catch, 3);
-  handler->type = pcO::intType;  // a handler need not be of the void type
+  handler->type = pcO::java.intType;  // a handler need not be of the void type
   handler->r = Chain({Set(y, Plus(Var(x, 4), Int(1)), 4)});
   node_rec* except = Stmt(nd_except, 5);
   except->l = Set(y, Var(x, 6), 6);
@@ -792,8 +792,8 @@ private:
       case 1: return Var(data_[static_cast<std::size_t>(Pick(4))]);
       case 2: return Var(Pick(2) == 0 ? t_.a : t_.b);
       case 3: return Plus(Expr(depth - 1), Expr(depth - 1));
-      case 4: return Binary(sb_minus, pcO::intType, Expr(depth - 1), Expr(depth - 1));
-      default: return Binary(sb_mul, pcO::intType, Expr(depth - 1), Int(Pick(3)));
+      case 4: return Binary(sb_minus, pcO::java.intType, Expr(depth - 1), Expr(depth - 1));
+      default: return Binary(sb_mul, pcO::java.intType, Expr(depth - 1), Int(Pick(3)));
     }
   }
 
@@ -865,12 +865,12 @@ private:
         // A CASE with an ELSE part, as Java's switch becomes one.
         node_rec* c = Stmt(nd_case);
         c->l = Pick(3) == 0 ? Int(Pick(5)) : Expr(1);
-        c->r = Node(nd_caselse, pcO::voidType);
+        c->r = Node(nd_caselse, pcO::java.voidType);
         int low = Pick(3) - 1;
         node_rec* variants = nullptr;
         for (int n = 1 + Pick(3); n > 0; --n) {
-          node_rec* v = Node(nd_node, pcO::voidType);
-          v->l = Node(nd_pair, pcO::intType);
+          node_rec* v = Node(nd_node, pcO::java.voidType);
+          v->l = Node(nd_pair, pcO::java.intType);
           int high = low + Pick(2);
           v->l->val = Int(low)->val;
           v->l->l = Int(high);
@@ -921,7 +921,7 @@ TEST_F(StatTest, UnrolledConstantLoopStartsFromTheStateBeforeIt) {
   nc::Nil(xiEnv::config)->SetEquation(nc::Chars("MAXOPNS_4UNROLL"), nc::Chars("40"));
   object_rec* v0 = L("v0");
   object_rec* c = L("c");
-  node_rec* body = Chain({If(Cmp(sb_leq, Var(v0), Var(a)), Return(p, Binary(sb_minus, pcO::intType, Int(-2), Var(a))), nullptr),
+  node_rec* body = Chain({If(Cmp(sb_leq, Var(v0), Var(a)), Return(p, Binary(sb_minus, pcO::java.intType, Int(-2), Var(a))), nullptr),
                           Set(v0, Int(4))});
   SetStatements(Chain({Set(v0, Int(2)), For(c, Int(-1), Int(3), 2, body), Return(p, Var(v0))}));
   std::int64_t before = Run(3, 0);
@@ -991,11 +991,11 @@ TEST_F(StatTest, UnrolledLoopsComputeWhatTheJvmComputes) {
       p = Method(("f" + std::to_string(rows) + "_" + std::to_string(variant)).c_str());
       object_rec* rv = L("r");
       object_rec* iv = L("i");
-      node_rec* body = Set(rv, Plus(Binary(sb_mul, pcO::intType, Var(rv), Int(31)), Var(iv)), 3);
+      node_rec* body = Set(rv, Plus(Binary(sb_mul, pcO::java.intType, Var(rv), Int(31)), Var(iv)), 3);
       node_rec* from = (variant & 1) != 0 ? Var(a) : Int(static_cast<std::int32_t>(start));
       node_rec* to = (variant & 2) != 0 ? Var(b) : Int(static_cast<std::int32_t>(bound));
       SetStatements(Chain({Set(rv, Int(7)), For(iv, from, to, static_cast<std::int32_t>(step), body, 2),
-                           Return(p, Binary(sb_xor, pcO::intType, Var(rv), Var(iv)))}));
+                           Return(p, Binary(sb_xor, pcO::java.intType, Var(rv), Var(iv)))}));
       Optimise();
       unrolled += Reports('n', 332);
       EXPECT_EQ(Run(start, bound), static_cast<std::int32_t>(r ^ i)) << Body();

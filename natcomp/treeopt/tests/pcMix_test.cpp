@@ -7,10 +7,10 @@ namespace {
 
 class MixTest : public TreeTest {};
 
-node_rec* Label() { return Node(nd_label, pcO::voidType); }
+node_rec* Label() { return Node(nd_label, pcO::java.voidType); }
 
 node_rec* Goto(node_rec* label) {
-  node_rec* g = Node(nd_goto, pcO::voidType);
+  node_rec* g = Node(nd_goto, pcO::java.voidType);
   g->l = label;
   return g;
 }
@@ -22,7 +22,7 @@ TEST_F(MixTest, AppendingALabelDropsTheGotoToIt) {
   EXPECT_EQ(list, label);
   EXPECT_EQ(label->next, nullptr);
 
-  node_rec* first = Node(nd_null, pcO::voidType);
+  node_rec* first = Node(nd_null, pcO::java.voidType);
   node_rec* other = Label();
   list = Chain({first, Goto(other)});
   pcMix::AppendStatement(list, other);
@@ -43,17 +43,17 @@ TEST_F(MixTest, AppendingALabelDropsTheGotoToIt) {
 }
 
 TEST_F(MixTest, AppendingOtherThanALabelAfterAGotoToItIsAnInternalFailure) {
-  node_rec* target = Node(nd_null, pcO::voidType);
+  node_rec* target = Node(nd_null, pcO::java.voidType);
   node_rec* list = Goto(target);
   EXPECT_THROW(pcMix::AppendStatement(list, target), nc::InternalFailure);
 }
 
 TEST_F(MixTest, WalkerVisitsOperandsFirstAndStopsAtTheFirstFailure) {
   EXPECT_TRUE(pcMix::AllNodesSatisfy(nullptr, [](node_rec*) { return false; }));
-  object_rec* v = Local("v", pcO::intType);
-  node_rec* value = Binary(sb_plus, pcO::intType, Int(1), Int(2));
+  object_rec* v = Local("v", pcO::java.intType);
+  node_rec* value = Binary(sb_plus, pcO::java.intType, Int(1), Int(2));
   node_rec* assign = Assign(v, value);
-  node_rec* ret = Node(nd_return, pcO::voidType);
+  node_rec* ret = Node(nd_return, pcO::java.voidType);
   ret->l = Var(v);
   ret->r = assign;  // a back reference, never walked
   std::vector<std::string> order;
@@ -74,8 +74,8 @@ TEST_F(MixTest, WalkerVisitsOperandsFirstAndStopsAtTheFirstFailure) {
 }
 
 TEST_F(MixTest, TemporaryNamesCountOnAndKeepEveryDigit) {
-  object_rec* a = Local("a", pcO::intType);
-  object_rec* b = Local("b", pcO::intType);
+  object_rec* a = Local("a", pcO::java.intType);
+  object_rec* b = Local("b", pcO::java.intType);
   pcMix::tempCounter = 41;
   pcMix::MakeTempName(a, "retVal_", "get");
   pcMix::MakeTempName(b, "retVal_", "get");
@@ -98,10 +98,10 @@ TEST_F(MixTest, TemporaryNamesCountOnAndKeepEveryDigit) {
 
 TEST_F(MixTest, TemporariesAreAppendedUsedAndNamedByIdentity) {
   Class c = MakeClass("p/T");
-  object_rec* p = MethodOf(c.module, "m", "()V", 0x8, {}, pcO::voidType);
+  object_rec* p = MethodOf(c.module, "m", "()V", 0x8, {}, pcO::java.voidType);
   object_rec* locals = nullptr;
-  object_rec* t1 = pcMix::NewTempObject(pcO::intType, ob_var, p->type, locals);
-  object_rec* t2 = pcMix::NewTempObject(pcO::longType, ob_var, p->type, locals);
+  object_rec* t1 = pcMix::NewTempObject(pcO::java.intType, ob_var, p->type, locals);
+  object_rec* t2 = pcMix::NewTempObject(pcO::java.longType, ob_var, p->type, locals);
   EXPECT_EQ(locals, t1);
   EXPECT_EQ(t1->next, t2);
   EXPECT_EQ(t1->marks, pcMix::mark_used);
@@ -117,8 +117,8 @@ TEST_F(MixTest, TemporariesAreAppendedUsedAndNamedByIdentity) {
 
 TEST_F(MixTest, DescriptorsAreKeptPerProcedureUntilDropped) {
   Class c = MakeClass("p/D");
-  object_rec* p = MethodOf(c.module, "a", "()V", 0x8, {}, pcO::voidType);
-  object_rec* q = MethodOf(c.module, "b", "()V", 0x8, {}, pcO::voidType);
+  object_rec* p = MethodOf(c.module, "a", "()V", 0x8, {}, pcO::java.voidType);
+  object_rec* q = MethodOf(c.module, "b", "()V", 0x8, {}, pcO::java.voidType);
   pcMix::PROC_DESC* dp = pcMix::FindProcDesc(p);
   dp->size = 7;
   EXPECT_NE(pcMix::FindProcDesc(q), dp);
@@ -144,7 +144,7 @@ protected:
   std::unique_ptr<Library> lib;
   Class a{}, b{}, i{}, c{}, d{};
 
-  value_rec* Dims(int n) { return model_test::IntOf(pcO::intType, n); }
+  value_rec* Dims(int n) { return model_test::IntOf(pcO::java.intType, n); }
 };
 
 TEST_F(TypesTest, SubclassAndInterfaceAnswers) {
@@ -160,16 +160,16 @@ TEST_F(TypesTest, SubclassAndInterfaceAnswers) {
       {c.pointer, i.pointer, 1},
       {a.pointer, i.pointer, 0},
       {d.pointer, b.pointer, 0},
-      {ArrayOf(pcO::intType), lib->cloneable.pointer, 1},
-      {ArrayOf(pcO::intType), lib->serializable.pointer, 1},
-      {ArrayOf(pcO::intType), i.pointer, -1},
-      {a.pointer, pcO::intType, -1},
+      {ArrayOf(pcO::java.intType), lib->cloneable.pointer, 1},
+      {ArrayOf(pcO::java.intType), lib->serializable.pointer, 1},
+      {ArrayOf(pcO::java.intType), i.pointer, -1},
+      {a.pointer, pcO::java.intType, -1},
   };
   for (const Case& k : cases) EXPECT_EQ(pcMix::IsSubclass(k.x, k.y), k.expected) << &k - cases;
 }
 
 TEST_F(TypesTest, ArrayTests) {
-  struct_rec* ints2 = ArrayOf(ArrayOf(pcO::intType));
+  struct_rec* ints2 = ArrayOf(ArrayOf(pcO::java.intType));
   struct Case {
     struct_rec* value;
     int dims;
@@ -182,9 +182,9 @@ TEST_F(TypesTest, ArrayTests) {
       {ArrayOf(b.pointer), 1, lib->object.pointer, 1},
       {ArrayOf(b.pointer), 1, a.pointer, 1},
       {ArrayOf(a.pointer), 1, b.pointer, 0},
-      {ArrayOf(pcO::intType), 1, pcO::intType, 1},
-      {ArrayOf(pcO::intType), 1, pcO::longType, 0},
-      {ArrayOf(pcO::intType), 2, pcO::intType, 0},
+      {ArrayOf(pcO::java.intType), 1, pcO::java.intType, 1},
+      {ArrayOf(pcO::java.intType), 1, pcO::java.longType, 0},
+      {ArrayOf(pcO::java.intType), 2, pcO::java.intType, 0},
   };
   for (const Case& k : cases) EXPECT_EQ(pcMix::ArrayTypeTest(k.value, Dims(k.dims), k.element), k.expected) << &k - cases;
 }
@@ -192,9 +192,9 @@ TEST_F(TypesTest, ArrayTests) {
 TEST_F(TypesTest, ExactStaticTypes) {
   EXPECT_TRUE(pcMix::HasExactStaticType(b.pointer));
   EXPECT_FALSE(pcMix::HasExactStaticType(a.pointer));
-  EXPECT_TRUE(pcMix::HasExactStaticType(ArrayOf(pcO::doubleType)));
+  EXPECT_TRUE(pcMix::HasExactStaticType(ArrayOf(pcO::java.doubleType)));
   EXPECT_FALSE(pcMix::HasExactStaticType(ArrayOf(a.pointer)));
-  EXPECT_FALSE(pcMix::HasExactStaticType(pcO::intType));
+  EXPECT_FALSE(pcMix::HasExactStaticType(pcO::java.intType));
 }
 
 TEST_F(TypesTest, TypeTestOfFreshAndPossiblyNullValues) {
@@ -212,13 +212,13 @@ TEST_F(TypesTest, TypeTestOfFreshAndPossiblyNullValues) {
 }
 
 TEST_F(TypesTest, LocalsAssignedOneClassKeepIt) {
-  object_rec* p = MethodOf(a.module, "m", "(Lp/A;)V", 0x8, {a.pointer}, pcO::voidType);
+  object_rec* p = MethodOf(a.module, "m", "(Lp/A;)V", 0x8, {a.pointer}, pcO::java.voidType);
   object_rec* one = Local("one", a.pointer, p->type);
   object_rec* two = Local("two", a.pointer, p->type);
   object_rec* copy = Local("copy", a.pointer, p->type);
-  node_rec* ifNode = Node(nd_if, pcO::voidType);
+  node_rec* ifNode = Node(nd_if, pcO::java.voidType);
   ifNode->l = Bool(true);
-  ifNode->r = Node(nd_node, pcO::voidType);
+  ifNode->r = Node(nd_node, pcO::java.voidType);
   ifNode->r->l = Assign(one, New(b));
   ifNode->r->r = Assign(one, Null());
   SetBody(p, Chain({ifNode, Assign(two, New(b)), Assign(two, New(a)), Assign(copy, Var(one))}));
@@ -233,20 +233,20 @@ TEST_F(TypesTest, LocalsAssignedOneClassKeepIt) {
 }
 
 TEST_F(TypesTest, CallsInsideHandlersAreMarked) {
-  object_rec* p = MethodOf(a.module, "h", "()V", 0x8, {}, pcO::voidType);
-  object_rec* q = MethodOf(a.module, "q", "()V", 0x8, {}, pcO::voidType);
+  object_rec* p = MethodOf(a.module, "h", "()V", 0x8, {}, pcO::java.voidType);
+  object_rec* q = MethodOf(a.module, "q", "()V", 0x8, {}, pcO::java.voidType);
   auto call = [&] {
-    node_rec* n = Node(nd_call, pcO::voidType);
+    node_rec* n = Node(nd_call, pcO::java.voidType);
     n->obj = q;
     return n;
   };
   node_rec* inside = call();
   node_rec* outside = call();
   node_rec* thrown = call();
-  node_rec* except = Node(nd_except, pcO::voidType);
+  node_rec* except = Node(nd_except, pcO::java.voidType);
   except->l = outside;
   except->r = inside;
-  node_rec* th = Node(nd_throw, pcO::voidType);
+  node_rec* th = Node(nd_throw, pcO::java.voidType);
   th->r = thrown;
   SetBody(p, Chain({except, th}));
   pcMix::AnalyseLocals(p);

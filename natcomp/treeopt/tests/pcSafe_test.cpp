@@ -17,9 +17,9 @@ using pcSafe::GRPLIST_REC;
 // ---------------------------------------------------------------------------
 // Tree builders
 
-node_rec* Ints(std::int32_t n, int line = 1) { return Sproc(sp_jnew, ArrayOf(pcO::intType), {Int(n)}, line); }
+node_rec* Ints(std::int32_t n, int line = 1) { return Sproc(sp_jnew, ArrayOf(pcO::java.intType), {Int(n)}, line); }
 
-node_rec* IntsOf(node_rec* length, int line = 1) { return Sproc(sp_jnew, ArrayOf(pcO::intType), {length}, line); }
+node_rec* IntsOf(node_rec* length, int line = 1) { return Sproc(sp_jnew, ArrayOf(pcO::java.intType), {length}, line); }
 
 node_rec* CallOf(object_rec* callee, std::initializer_list<node_rec*> args, int line = 1) {
   node_rec* n = Sproc(su_none, nc::Nil(callee->type)->base, args, line);
@@ -39,7 +39,7 @@ node_rec* VirtualCall(object_rec* method, node_rec* receiver, std::initializer_l
 }
 
 node_rec* Statement(node_rec* e) {
-  node_rec* s = Node(nd_eval, pcO::voidType);
+  node_rec* s = Node(nd_eval, pcO::java.voidType);
   s->l = e;
   return s;
 }
@@ -54,7 +54,7 @@ node_rec* FieldOf(object_rec* holder, object_rec* field) {
 }
 
 node_rec* Store(node_rec* designator, node_rec* value) {
-  node_rec* a = Node(nd_assign, pcO::voidType);
+  node_rec* a = Node(nd_assign, pcO::java.voidType);
   a->l = designator;
   a->r = value;
   return a;
@@ -63,7 +63,7 @@ node_rec* Store(node_rec* designator, node_rec* value) {
 // An assignment as the translator makes it for locals and statics: the
 // variable in the assignment's object.
 node_rec* Set(object_rec* v, node_rec* value, int line = 1) {
-  node_rec* a = Node(nd_assign, pcO::voidType, line);
+  node_rec* a = Node(nd_assign, pcO::java.voidType, line);
   a->obj = v;
   a->r = value;
   return a;
@@ -79,20 +79,20 @@ node_rec* Element(object_rec* array, std::int32_t i) {
 }
 
 node_rec* Throw(node_rec* e) {
-  node_rec* t = Node(nd_throw, pcO::voidType);
+  node_rec* t = Node(nd_throw, pcO::java.voidType);
   t->r = e;
   return t;
 }
 
 node_rec* While(node_rec* body) {
-  node_rec* w = Node(nd_while, pcO::voidType);
+  node_rec* w = Node(nd_while, pcO::java.voidType);
   w->l = Bool(true);
   w->r = body;
   return w;
 }
 
 node_rec* Synchronized(object_rec* lock, node_rec* body, int line = 1) {
-  node_rec* s = Node(nd_synchron, pcO::voidType, line);
+  node_rec* s = Node(nd_synchron, pcO::java.voidType, line);
   s->l = Var(lock);
   s->r = body;
   return s;
@@ -117,22 +117,22 @@ protected:
   void SetUp() override {
     TreeTest::SetUp();
     lib = std::make_unique<Library>();
-    objectFinalize = MethodOf(lib->object.module, "finalize", "()V", 0, {}, pcO::voidType);
+    objectFinalize = MethodOf(lib->object.module, "finalize", "()V", 0, {}, pcO::java.voidType);
     SetBody(objectFinalize, nullptr);
-    hashCode = MethodOf(lib->object.module, "hashCode", "()I", 0x100, {}, pcO::intType);
+    hashCode = MethodOf(lib->object.module, "hashCode", "()I", 0x100, {}, pcO::java.intType);
     system = MakeClass("java/lang/System", 0x10, &lib->object);
     arraycopy = MethodOf(system.module, "arraycopy", "(Ljava/lang/Object;ILjava/lang/Object;II)V", 0x108,
-                         {lib->object.pointer, pcO::intType, lib->object.pointer, pcO::intType, pcO::intType},
-                         pcO::voidType);
+                         {lib->object.pointer, pcO::java.intType, lib->object.pointer, pcO::java.intType, pcO::java.intType},
+                         pcO::java.voidType);
     app = MakeClass("p/App", 0, &lib->object);
     init = MethodOf(app.module, "<init>", "()V", 0x40, {}, app.pointer);
     SetBody(init, nullptr);
     Block(init)->r = Return(init, Var(ParamOf(init, 0)));
-    keep = MethodOf(app.module, "keep", "(Ljava/lang/Object;)V", 0, {lib->object.pointer}, pcO::voidType);
+    keep = MethodOf(app.module, "keep", "(Ljava/lang/Object;)V", 0, {lib->object.pointer}, pcO::java.voidType);
     SetEmptyBody(keep);
     keep->type->len = 3;
     sub = MakeClass("p/Sub", 0, &app);
-    subKeep = MethodOf(sub.module, "keep", "(Ljava/lang/Object;)V", 0, {lib->object.pointer}, pcO::voidType);
+    subKeep = MethodOf(sub.module, "keep", "(Ljava/lang/Object;)V", 0, {lib->object.pointer}, pcO::java.voidType);
     subKeep->type->len = 3;
     global = store_test::Field(app.module, "global", "Ljava/lang/Object;", 0x8, lib->object.pointer);
     field = store_test::Field(app.module, "field", "Ljava/lang/Object;", 0, lib->object.pointer);
@@ -146,7 +146,7 @@ protected:
     SetBody(m, nullptr);
     o = Local("o", lib->object.pointer, m->type);
     x = Local("x", lib->object.pointer, m->type);
-    a = Local("a", ArrayOf(pcO::intType), m->type);
+    a = Local("a", ArrayOf(pcO::java.intType), m->type);
     pcSafe::st = pcSafe::State{};
     pcConst::st.allWarnings = false;
     pcMix::tempCounter = 0;
@@ -161,9 +161,9 @@ protected:
 
   object_rec* Static(const char* name, const std::vector<struct_rec*>& params) {
     std::string desc = "(";
-    for (std::size_t i = 0; i < params.size(); ++i) desc += params[i] == pcO::intType ? "I" : "Ljava/lang/Object;";
+    for (std::size_t i = 0; i < params.size(); ++i) desc += params[i] == pcO::java.intType ? "I" : "Ljava/lang/Object;";
     desc += ")V";
-    return MethodOf(app.module, name, desc.c_str(), 0x8, params, pcO::voidType);
+    return MethodOf(app.module, name, desc.c_str(), 0x8, params, pcO::java.voidType);
   }
 
   // The top-level analysis of p as the stack allocation starts it.
@@ -210,10 +210,10 @@ protected:
 TEST_F(EscapeTest, NewNodeOfCopiesThePositionAndClearsTheRest) {
   TPOS pos = Line(17);
   pos.col = 5;
-  node_rec* n = pcSafe::NewNodeOf(pos, nd_binary, pcO::intType);
+  node_rec* n = pcSafe::NewNodeOf(pos, nd_binary, pcO::java.intType);
   pos.line = 99;  // the node keeps its own copy
   EXPECT_EQ(n->mode, nd_binary);
-  EXPECT_EQ(n->type, pcO::intType);
+  EXPECT_EQ(n->type, pcO::java.intType);
   EXPECT_EQ(n->pos.line, 17);
   EXPECT_EQ(n->pos.col, 5);
   EXPECT_EQ(n->sub, su_none);
@@ -224,7 +224,7 @@ TEST_F(EscapeTest, NewNodeOfCopiesThePositionAndClearsTheRest) {
   EXPECT_EQ(n->r, nullptr);
   EXPECT_EQ(n->val, nullptr);
   EXPECT_TRUE(n->end.PosLineIsNull());
-  EXPECT_NE(pcSafe::NewNodeOf(Line(1), nd_var, pcO::intType), n);
+  EXPECT_NE(pcSafe::NewNodeOf(Line(1), nd_var, pcO::java.intType), n);
 }
 
 TEST_F(EscapeTest, KnownSafeListIsSortedOnce) {
@@ -251,8 +251,8 @@ TEST_F(EscapeTest, KnownSafeCalls) {
   EXPECT_TRUE(pcSafe::IsKnownSafe(call, extra));
   // A native of the right name in another class.
   object_rec* other = MethodOf(app.module, "arraycopy", "(Ljava/lang/Object;ILjava/lang/Object;II)V", 0x108,
-                               {lib->object.pointer, pcO::intType, lib->object.pointer, pcO::intType, pcO::intType},
-                               pcO::voidType);
+                               {lib->object.pointer, pcO::java.intType, lib->object.pointer, pcO::java.intType, pcO::java.intType},
+                               pcO::java.voidType);
   EXPECT_FALSE(pcSafe::IsKnownSafe(CallOf(other, {Var(a), Int(0), Var(a), Int(0), Int(1)}), nullptr));
 }
 
@@ -260,7 +260,7 @@ TEST_F(EscapeTest, KnownSafeCalls) {
 // allocation under test is the node the builder answers.
 TEST_F(EscapeTest, ProcedureAnalysisCases) {
   Class fin = MakeClass("p/Fin", 0, &lib->object);
-  object_rec* finalize = MethodOf(fin.module, "finalize", "()V", 0, {}, pcO::voidType);
+  object_rec* finalize = MethodOf(fin.module, "finalize", "()V", 0, {}, pcO::java.voidType);
   SetBody(finalize, nullptr);
   Class heir = MakeClass("p/Heir", 0, &fin);
   object_rec* keeper = Local("keeper", app.pointer, m->type);
@@ -281,7 +281,7 @@ TEST_F(EscapeTest, ProcedureAnalysisCases) {
       {"copied, then returned", [&] { node_rec* n = New(app); set({Set(o, n), Set(x, Var(o)), Return(m, Var(x))}); return n; }, "returned"},
       {"thrown", [&] { node_rec* n = New(app); set({Set(o, n), Throw(Var(o))}); return n; }, "escapes"},
       {"made inside a throw", [&] { node_rec* n = New(app); set({Throw(n)}); return n; }, "not eligible"},
-      {"two dimensions", [&] { node_rec* n = Sproc(sp_jnew, ArrayOf(ArrayOf(pcO::intType)), {Int(2), Int(3)}); set({Set(o, n)}); return n; }, "not eligible"},
+      {"two dimensions", [&] { node_rec* n = Sproc(sp_jnew, ArrayOf(ArrayOf(pcO::java.intType)), {Int(2), Int(3)}); set({Set(o, n)}); return n; }, "not eligible"},
       {"a class overriding finalize", [&] { node_rec* n = New(fin); set({Set(o, n)}); return n; }, "not eligible"},
       {"a class inheriting an override", [&] { node_rec* n = New(heir); set({Set(o, n)}); return n; }, "not eligible"},
       {"the root class's finalize only", [&] { node_rec* n = New(app); set({Set(o, n)}); return n; }, "local"},
@@ -289,7 +289,7 @@ TEST_F(EscapeTest, ProcedureAnalysisCases) {
       {"in a loop, never copied", [&] { node_rec* n = Ints(2); set({While(Chain({Set(a, n), Store(Element(a, 0), Int(1))}))}); return n; }, "local"},
       {"to System.arraycopy", [&] { node_rec* n = Ints(2); set({Set(a, n), Statement(CallOf(arraycopy, {Var(a), Int(0), Var(a), Int(1), Int(1)}))}); return n; }, "local"},
       {"to Object.hashCode", [&] { node_rec* n = New(app); set({Set(o, n), Statement(CallOf(hashCode, {Var(o)}))}); return n; }, "local"},
-      {"hashCode's value kept", [&] { node_rec* n = New(app); object_rec* h = Local("h", pcO::intType, m->type); set({Set(o, n), Set(h, CallOf(hashCode, {Var(o)}))}); return n; }, "local"},
+      {"hashCode's value kept", [&] { node_rec* n = New(app); object_rec* h = Local("h", pcO::java.intType, m->type); set({Set(o, n), Set(h, CallOf(hashCode, {Var(o)}))}); return n; }, "local"},
       {"to a method storing its parameter", [&] { node_rec* n = New(app); set({Set(o, n), Statement(CallOf(storing, {Var(o)}))}); return n; }, "escapes"},
       {"to a method that keeps nothing", [&] { node_rec* n = New(app); set({Set(o, n), Statement(CallOf(harmless, {Var(o)}))}); return n; }, "local"},
       {"to a method without body", [&] { node_rec* n = New(app); set({Set(o, n), Statement(CallOf(bodiless, {Var(o)}))}); return n; }, "escapes"},
@@ -299,7 +299,7 @@ TEST_F(EscapeTest, ProcedureAnalysisCases) {
       {"an object too big for the frame", [&] { node_rec* n = Ints(4000000); set({Set(a, n)}); return n; }, "not eligible"},
       {"505 ints: 2044 bytes", [&] { node_rec* n = Ints(505); set({Set(a, n)}); return n; }, "local"},
       {"506 ints: 2048 bytes", [&] { node_rec* n = Ints(506); set({Set(a, n)}); return n; }, "not eligible"},
-      {"run-time length", [&] { node_rec* n = IntsOf(Var(Local("len", pcO::intType, m->type))); set({Set(a, n)}); return n; }, "local"},
+      {"run-time length", [&] { node_rec* n = IntsOf(Var(Local("len", pcO::java.intType, m->type))); set({Set(a, n)}); return n; }, "local"},
   };
   for (const Case& c : cases) {
     SetBody(m, nullptr);
@@ -315,7 +315,7 @@ TEST_F(EscapeTest, RecordSizeLimit) {
   for (int fields : {511, 512}) {
     Class big = MakeClass(fields == 511 ? "p/Big511" : "p/Big512", 0, &lib->object);
     for (int i = 0; i < fields; ++i)
-      store_test::Field(big.module, ("f" + std::to_string(i)).c_str(), "I", 0, pcO::intType);
+      store_test::Field(big.module, ("f" + std::to_string(i)).c_str(), "I", 0, pcO::java.intType);
     ASSERT_EQ(nc::Nil(code)->TypeSize(3, big.record), 4 * fields);
     node_rec* n = New(big);
     SetBody(m, Set(o, n));
@@ -469,7 +469,7 @@ TEST_F(StackTest, ConstantArrayBecomesAFixedFrameArray) {
   object_rec* temp = pcSafe::MarkStackAlloc(m);
   ASSERT_NE(temp, nullptr);
   EXPECT_EQ(n->sub, sp_jstacknew);
-  EXPECT_EQ(n->type, ArrayOf(pcO::intType));
+  EXPECT_EQ(n->type, ArrayOf(pcO::java.intType));
   ASSERT_NE(n->r, nullptr);
   EXPECT_EQ(n->r->mode, nd_var);
   EXPECT_EQ(n->r->obj, temp);
@@ -479,7 +479,7 @@ TEST_F(StackTest, ConstantArrayBecomesAFixedFrameArray) {
   EXPECT_EQ(temp->host, m->type);
   struct_rec* t = nc::Nil(temp->type);
   EXPECT_EQ(t->mode, ty_array);
-  EXPECT_EQ(t->base, pcO::intType);
+  EXPECT_EQ(t->base, pcO::java.intType);
   EXPECT_EQ(t->len, 10);
   EXPECT_EQ(model_test::Int64Of(t->min), 0);
   EXPECT_EQ(model_test::Int64Of(t->max), 9);
@@ -507,14 +507,14 @@ TEST_F(StackTest, ObjectBecomesAFrameRecord) {
 }
 
 TEST_F(StackTest, RunTimeLengthsAndNegativeLengths) {
-  object_rec* len = Local("len", pcO::intType, m->type);
-  object_rec* b = Local("b", ArrayOf(pcO::intType), m->type);
-  object_rec* c = Local("c", ArrayOf(pcO::intType), m->type);
+  object_rec* len = Local("len", pcO::java.intType, m->type);
+  object_rec* b = Local("b", ArrayOf(pcO::java.intType), m->type);
+  object_rec* c = Local("c", ArrayOf(pcO::java.intType), m->type);
   node_rec* outside = IntsOf(Var(len));
   node_rec* inside = IntsOf(Var(len));
   node_rec* negative = Ints(-1);
-  object_rec* rows = Local("rows", ArrayOf(ArrayOf(pcO::intType)), m->type);
-  node_rec* twoLevels = Sproc(sp_jnew, ArrayOf(ArrayOf(pcO::intType)), {Var(len)});
+  object_rec* rows = Local("rows", ArrayOf(ArrayOf(pcO::java.intType)), m->type);
+  node_rec* twoLevels = Sproc(sp_jnew, ArrayOf(ArrayOf(pcO::java.intType)), {Var(len)});
   SetBody(m, Chain({Set(a, outside), While(Set(b, inside)), Set(c, negative), Set(rows, twoLevels)}));
   EXPECT_EQ(pcSafe::MarkStackAlloc(m), nullptr);
   EXPECT_EQ(outside->sub, sp_jnew);
@@ -530,7 +530,7 @@ TEST_F(StackTest, RunTimeLengthsAndNegativeLengths) {
 }
 
 TEST_F(StackTest, TwoAllocationsTwoTemporariesOnOneChain) {
-  object_rec* b = Local("b", ArrayOf(pcO::intType), m->type);
+  object_rec* b = Local("b", ArrayOf(pcO::java.intType), m->type);
   node_rec* first = Ints(2);
   node_rec* second = Ints(3);
   SetBody(m, Chain({Set(a, first), Set(b, second)}));
@@ -545,15 +545,15 @@ TEST_F(StackTest, TwoAllocationsTwoTemporariesOnOneChain) {
 
 // Note 337: its texts, and when it is reported.
 TEST_F(StackTest, NoteTextsAndLevels) {
-  object_rec* b = Local("b", ArrayOf(pcO::intType), m->type);
+  object_rec* b = Local("b", ArrayOf(pcO::java.intType), m->type);
   node_rec* named = Ints(2, 4);
   node_rec* argument = New(app, 5);
   node_rec* unnamed = Ints(3, 6);
   node_rec* inlined = Ints(4, 8);
-  node_rec* block = Node(nd_block, pcO::voidType);
-  block->val = pcConst::NewValue(Line(1), pcO::intType);
+  node_rec* block = Node(nd_block, pcO::java.voidType);
+  block->val = pcConst::NewValue(Line(1), pcO::java.intType);
   block->r = Set(b, inlined);
-  SetBody(m, Chain({Set(a, named), Statement(CallOf(harmless, {argument})), Statement(Unary(su_length, pcO::intType, unnamed)), block}));
+  SetBody(m, Chain({Set(a, named), Statement(CallOf(harmless, {argument})), Statement(Unary(su_length, pcO::java.intType, unnamed)), block}));
   pcSafe::st.topLevel = m;
   GRPLIST_REC* groups = nullptr;
   pcSafe::AnalyseProc(m, groups);
@@ -577,7 +577,7 @@ TEST_F(StackTest, NoteTextsAndLevels) {
     EXPECT_EQ(note.level, c.level) << c.target;
     EXPECT_EQ(note.method, ext->Text());
   }
-  EXPECT_EQ(pcSafe::NoteFor(named, ArrayOf(ArrayOf(pcO::intType)), m).type, "**int[][]");
+  EXPECT_EQ(pcSafe::NoteFor(named, ArrayOf(ArrayOf(pcO::java.intType)), m).type, "**int[][]");
   pcSafe::ClearMarks(m);
   pcSafe::gc();
   block->val = nullptr;
@@ -586,8 +586,8 @@ TEST_F(StackTest, NoteTextsAndLevels) {
   for (bool all : {false, true}) {
     model_test::errors()->log.clear();
     SetBody(m, Chain({Set(a, Ints(2, 4)), Statement(CallOf(harmless, {New(app, 5)})),
-                      Statement(Unary(su_length, pcO::intType, Ints(3, 6))), block}));
-    block->val = pcConst::NewValue(Line(1), pcO::intType);
+                      Statement(Unary(su_length, pcO::java.intType, Ints(3, 6))), block}));
+    block->val = pcConst::NewValue(Line(1), pcO::java.intType);
     block->r = Set(b, Ints(4, 8));
     pcConst::st.allWarnings = all;
     pcSafe::MarkStackAlloc(m);
@@ -631,7 +631,7 @@ TEST_F(StackTest, LocksThatStay) {
   ASSERT_NE(pcSafe::MarkStackAlloc(m), nullptr);
   EXPECT_EQ(onParam->mode, nd_synchron);
   // No temporary made in the method: nothing is dissolved.
-  object_rec* len = Local("len", pcO::intType, m->type);
+  object_rec* len = Local("len", pcO::java.intType, m->type);
   node_rec* runtime = Synchronized(a, Set(x, Int(1)));
   SetBody(m, Chain({Set(a, IntsOf(Var(len))), runtime}));
   EXPECT_EQ(pcSafe::MarkStackAlloc(m), nullptr);

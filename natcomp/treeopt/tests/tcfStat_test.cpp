@@ -45,7 +45,7 @@ protected:
       MakeClass(name, 0, &runtime);
     checked = MakeClass("p/Checked", 0, &exception);
     cls = MakeClass("p/T", 0, &lib->object);
-    m = MethodOf(cls.module, "m", "(I)I", 0x8, {pcO::intType}, pcO::intType);
+    m = MethodOf(cls.module, "m", "(I)I", 0x8, {pcO::java.intType}, pcO::java.intType);
     SetBody(m, nullptr);
     m->val->obj = m;
     // A static method of the class, as the class builder lists it.
@@ -57,17 +57,17 @@ protected:
 
   // try { protected } catch (caughtClass e) { }
   node_rec* TryCatch(node_rec* protectedCode, const Class& caughtClass) {
-    node_rec* head = Node(nd_assign, pcO::voidType);
+    node_rec* head = Node(nd_assign, pcO::java.voidType);
     head->obj = caught;
     head->r = Sproc(sp_getxobj, throwable.pointer, {});
     node_rec* clause = Node(nd_catch, caughtClass.pointer);
     clause->obj = caught;
-    node_rec* rethrow = Node(nd_throw, pcO::voidType);
+    node_rec* rethrow = Node(nd_throw, pcO::java.voidType);
     rethrow->r = Var(caught);
-    node_rec* except = Node(nd_except, pcO::voidType);
+    node_rec* except = Node(nd_except, pcO::java.voidType);
     except->l = protectedCode;
     except->r = Chain({head, clause, rethrow});
-    node_rec* wrapper = Node(nd_finally, pcO::voidType);
+    node_rec* wrapper = Node(nd_finally, pcO::java.voidType);
     wrapper->l = except;
     return wrapper;
   }
@@ -77,7 +77,7 @@ protected:
     node_rec* call = Node(nd_call, c.pointer);
     call->obj = init;
     call->r = New(c);
-    node_rec* t = Node(nd_throw, pcO::voidType);
+    node_rec* t = Node(nd_throw, pcO::java.voidType);
     t->r = call;
     return t;
   }
@@ -90,8 +90,8 @@ protected:
 
 // An exit names the loop it leaves: the walks do not follow it back in.
 TEST_F(TcfTest, ExitsInsideProtectedCode) {
-  node_rec* loop = Node(nd_loop, pcO::voidType);
-  node_rec* exit = Node(nd_exit, pcO::voidType);
+  node_rec* loop = Node(nd_loop, pcO::java.voidType);
+  node_rec* exit = Node(nd_exit, pcO::java.voidType);
   exit->r = loop;
   loop->r = Chain({exit});
   Block(m)->r = TryCatch(loop, checked);
@@ -104,8 +104,8 @@ TEST_F(TcfTest, ExitsInsideProtectedCode) {
 // A callee whose body the compiler cannot see may throw anything: the try
 // statement is unsafe (not an internal failure).
 TEST_F(TcfTest, CalleeWithoutBody) {
-  object_rec* library = MethodOf(cls.module, "library", "()V", 0x8, {}, pcO::voidType);
-  node_rec* call = Node(nd_call, pcO::voidType);
+  object_rec* library = MethodOf(cls.module, "library", "()V", 0x8, {}, pcO::java.voidType);
+  node_rec* call = Node(nd_call, pcO::java.voidType);
   call->obj = library;
   Block(m)->r = TryCatch(call, runtime);
   tcfStat::ClassTcfStat(cls.module);
@@ -118,7 +118,7 @@ TEST_F(TcfTest, CalleeWithoutBody) {
 // to the handler, whose head becomes the jump's label.
 TEST_F(TcfTest, CurrentlySafeIsRewritten) {
   node_rec* t = ThrowNew(checked);
-  node_rec* after = Node(nd_null, pcO::voidType);
+  node_rec* after = Node(nd_null, pcO::java.voidType);
   t->next = after;
   node_rec* wrapper = TryCatch(t, checked);
   Block(m)->r = wrapper;
@@ -131,7 +131,7 @@ TEST_F(TcfTest, CurrentlySafeIsRewritten) {
   EXPECT_EQ(t->mode, nd_assign);
   EXPECT_EQ(t->obj, caught);
   EXPECT_EQ(t->r, thrown);
-  EXPECT_EQ(t->type, pcO::voidType);
+  EXPECT_EQ(t->type, pcO::java.voidType);
   ASSERT_NE(t->next, nullptr);
   EXPECT_EQ(t->next->mode, nd_goto);
   EXPECT_EQ(t->next->l, head);

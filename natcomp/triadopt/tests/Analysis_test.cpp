@@ -13,14 +13,14 @@ class AnalysisTest : public ProgramTest {
 public:
   void SetUp() override {
     ProgramTest::SetUp();
-    savedWord_ = opAttrs::option_word;
-    opAttrs::option_word = 0;
+    savedWord_ = opAttrs::target.option_word;
+    opAttrs::target.option_word = 0;
     StandardLocals();
     for (int i = 0; i < 3; ++i) ControlGraph::AddNode(P());
     Optimize::Init(P());
   }
   void TearDown() override {
-    opAttrs::option_word = savedWord_;
+    opAttrs::target.option_word = savedWord_;
     ProgramTest::TearDown();
   }
 
@@ -87,14 +87,14 @@ TEST_F(AnalysisTest, ConstantsAreDecidedEvenWithoutOptimisation) {
   Analyse();
   for (std::uint32_t word : {0u, 0x20u}) {
     SCOPED_TRACE(word);
-    opAttrs::option_word = word;
+    opAttrs::target.option_word = word;
     EXPECT_TRUE(ProveRelation(P(), K(3), K(5), ir::tc_int, 4, ctx));
     EXPECT_TRUE(ProveRelation2(P(), K(3), K(5), ir::tc_int, 4, ctx));
     EXPECT_TRUE(ProveRelation3(P(), K(3), K(5), ir::tc_int, 4, ctx));
     EXPECT_FALSE(ProveEqual(P(), K(3), K(5), ir::tc_int, 4, ctx));
   }
   EXPECT_FALSE(ProveNil(P(), P().opt.zeroParam, ctx));  // under NOOPTIMIZE
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   EXPECT_TRUE(ProveNil(P(), P().opt.zeroParam, ctx));
 }
 
@@ -110,7 +110,7 @@ TEST_F(AnalysisTest, LimitsOfTheType) {
   EXPECT_TRUE(ProveRelation(P(), Use(v), hi, ir::tc_int, 4, ctx));
   EXPECT_TRUE(ProveRelation(P(), lo, Use(v), ir::tc_int, 4, ctx));
   EXPECT_FALSE(ProveRelation(P(), Use(v), K(5), ir::tc_int, 4, ctx));
-  opAttrs::option_word = 0x20;
+  opAttrs::target.option_word = 0x20;
   EXPECT_FALSE(ProveRelation(P(), Use(v), Use(Unknown(0)), ir::tc_int, 4, ctx));
 }
 

@@ -32,18 +32,18 @@ protected:
     CallTest::SetUp();
     Decompose::Init();
     Optimize::Init();
-    savedOptions = opAttrs::option_word;
+    savedOptions = opAttrs::target.option_word;
   }
   void TearDown() override {
     xiEnv::config->SetOption(nc::Chars("genheaplets"), true);
-    opAttrs::option_word = savedOptions;
+    opAttrs::target.option_word = savedOptions;
     CallTest::TearDown();
   }
 
   // A class of the compilation with n int fields.
   model_test::JavaClass ClassWith(const char* name, std::int32_t fields) {
     model_test::JavaClass c = defs_test::AddClass(name);
-    for (std::int32_t k = 0; k < fields; ++k) Field(("f" + std::to_string(k)).c_str(), pcK::longint_type, c);
+    for (std::int32_t k = 0; k < fields; ++k) Field(("f" + std::to_string(k)).c_str(), pcK::std_types.longint_type, c);
     return c;
   }
   // The procedure so far, ended and put into SSA form as the pass list does
@@ -95,12 +95,12 @@ std::string Word(std::uint32_t x) { return std::to_string(static_cast<std::int32
 
 // Objects of 16 to 56 bytes and arrays with "genheaplets" on and off.
 TEST_F(DecomposeTest, AllocationsCallTheRoutineOfTheirSize) {
-  struct_rec* ints = JavaArray(pcK::longint_type);
-  struct_rec* longs = JavaArray(pcK::longlongint_type);
-  struct_rec* bytes = JavaArray(pcK::shortint_type);
+  struct_rec* ints = JavaArray(pcK::std_types.longint_type);
+  struct_rec* longs = JavaArray(pcK::std_types.longlongint_type);
+  struct_rec* bytes = JavaArray(pcK::std_types.shortint_type);
   model_test::JavaClass held = defs_test::AddClass("pkg/Held");
   struct_rec* refs = JavaArray(held.pointer);
-  struct_rec* ints2 = JavaArray(JavaArray(pcK::longint_type));
+  struct_rec* ints2 = JavaArray(JavaArray(pcK::std_types.longint_type));
   ints2->base->len = 2;
   const std::uint32_t prim = 1u << 22, pad = 1u << 29, ref = 1u << 30, one = 1u << 31;
   struct Row {
@@ -156,8 +156,8 @@ TEST_F(DecomposeTest, AllocationsCallTheRoutineOfTheirSize) {
       // A procedure of its own: descriptor locals belong to one procedure.
       StartProcedure(NewMethod(row.what, cls.moduleType));
       opE::set_env_local(ir::NewLocal(P(), nc::StrOf("env"), -1, 4));
-      n = Local("n", pcK::longint_type, true);
-      m = Local("m", pcK::longint_type, true);
+      n = Local("n", pcK::std_types.longint_type, true);
+      m = Local("m", pcK::std_types.longint_type, true);
       Value(Assign(n, Int(5)));
       Value(Assign(m, Int(6)));
       Value(row.tree());
@@ -201,8 +201,8 @@ TEST_F(DecomposeTest, AClassInitialisationCheckBranchesOnTheDescriptorWord) {
   check->resSize = 0;
   opDef::type_desc_param(P(), check->params[0], k.record);
   ControlGraph::PutTriade(P(), check);
-  object_rec* n = Local("n", pcK::longint_type, true);
-  Value(Bin(pcK::sb_plus, pcK::longint_type, Use(n), Int(1)));
+  object_rec* n = Local("n", pcK::std_types.longint_type, true);
+  Value(Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(n), Int(1)));
   ToSSA();
   Lower();
   EXPECT_EQ(Count(ir::o_clinit), 0);
@@ -237,7 +237,7 @@ TEST_F(DecomposeTest, ABufferIsOneCallAndALoadPerObject) {
   k.module->xtags |= 0x4000;  // with a static initialiser: its allocations carry flag 20
   model_test::JavaClass j = ClassWith("pkg/J", 2);
   j.module->xtags |= 0x4000;
-  struct_rec* ints = JavaArray(pcK::longint_type);
+  struct_rec* ints = JavaArray(pcK::std_types.longint_type);
   ir::Arg first = Value(Sproc(pcK::sp_jnew, k.pointer, {}));
   ir::Arg second = Value(Sproc(pcK::sp_jnew, ints, {Int(3)}));
   ir::Arg third = Value(Sproc(pcK::sp_jnew, j.pointer, {}));

@@ -52,17 +52,17 @@ public:
     ProgramTest::SetUp();
     Modify::Init();
     Decompose::Init();
-    savedOptions = opAttrs::option_word;
+    savedOptions = opAttrs::target.option_word;
   }
   void TearDown() override {
-    opAttrs::option_word = savedOptions;
+    opAttrs::target.option_word = savedOptions;
     ProgramTest::TearDown();
   }
 
   // The passes from UnrollFors to Decompose.Do on the procedure built
   // before SSA form.
   void Lower(const Mode& mode, bool loops = true) {
-    opAttrs::option_word = mode.optimize ? 0 : kNoOptimize;
+    opAttrs::target.option_word = mode.optimize ? 0 : kNoOptimize;
     ControlGraph::KillUnreachableNodes(P(), false);
     if (mode.unroll) {
       Modify::UnrollFors(P());

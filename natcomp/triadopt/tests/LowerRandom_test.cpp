@@ -331,7 +331,7 @@ TEST_F(LowerRandomLoops, ThroughThePassTableWithTheSimplifier) {
       SCOPED_TRACE("seed " + std::to_string(seed) + (optimize ? "" : " NOOPTIMIZE"));
       Build(seed);
       const std::string program = irDump::Render(P(), 'b', "before");
-      opAttrs::option_word = optimize ? 0 : kNoOptimize;
+      opAttrs::target.option_word = optimize ? 0 : kNoOptimize;
       try {
         ControlGraph::KillUnreachableNodes(P(), false);
         t.UnrollFors(P());

@@ -182,7 +182,7 @@ TEST_F(GraphSimplifyTest, UnusedIndexOfCall) {
   m->mno = str.module->mno;
   m->host = str.record;
   pcK::struct_rec* type = pcK::NewStruct(pcK::ty_proctype);
-  type->base = pcK::longint_type;
+  type->base = pcK::std_types.longint_type;
   type->obj = m;
   type->lang = 8;
   m->type = type;
@@ -194,10 +194,10 @@ TEST_F(GraphSimplifyTest, UnusedIndexOfCall) {
     p->lev = 1;
     return p;
   };
-  type->members = param("&&ee", defs_test::TypeOf(pcK::ty_pointer, pcK::void_type, 0, 1));
+  type->members = param("&&ee", defs_test::TypeOf(pcK::ty_pointer, pcK::std_types.void_type, 0, 1));
   type->members->next = param("this", str.pointer);
   type->members->next->next = param("s", str.pointer);
-  type->members->next->next->next = param("i", pcK::longint_type);
+  type->members->next->next->next = param("i", pcK::std_types.longint_type);
   opProcs::Ini();
   std::int16_t n = opProcs::new_proc(m);
   ASSERT_TRUE(opE::IsIndexOf(m));

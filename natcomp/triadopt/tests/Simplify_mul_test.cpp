@@ -73,12 +73,12 @@ TEST_F(MulTest, ShiftsAndAdditionsAtMachineLevel) {
       {"x * 16", kInt, 16, 0, 1, 0},
       {"long x * 8", kLong, 8, 0, 1, 0},
   };
-  std::uint8_t cpu = opAttrs::target_cpu;
+  std::uint8_t cpu = opAttrs::target.target_cpu;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ir::Triade* t = Expr({r.type}, ir::o_mul, {L(0), I(r.k, r.type.second)});
     P().opt.machineLevel = true;
-    opAttrs::target_cpu = 3;
+    opAttrs::target.target_cpu = 3;
     Rule(t);
     EXPECT_EQ(Count(ir::o_mul), r.muls) << Dump();
     EXPECT_EQ(Count(ir::o_shl), r.shifts) << Dump();
@@ -86,11 +86,11 @@ TEST_F(MulTest, ShiftsAndAdditionsAtMachineLevel) {
     // PENTIUMPRO keeps every product.
     t = Expr({r.type}, ir::o_mul, {L(0), I(r.k, r.type.second)});
     P().opt.machineLevel = true;
-    opAttrs::target_cpu = 5;
+    opAttrs::target.target_cpu = 5;
     Rule(t);
     EXPECT_EQ(Count(ir::o_mul), 1);
   }
-  opAttrs::target_cpu = cpu;
+  opAttrs::target.target_cpu = cpu;
 }
 
 TEST_F(MulTest, ProductOfASumReusesADominatingProduct) {

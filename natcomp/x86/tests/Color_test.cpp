@@ -92,7 +92,7 @@ TEST_F(ColorTest, TheCheckCatchesTwoLiveVariablesInOneHome) {
 
 // NOOPTIMIZE: every variable that came from a local lives in that local.
 TEST_F(ColorTest, WithoutOptimisationVariablesLiveInTheirOwnLocals) {
-  opAttrs::option_word |= Options::kNoOptimize;
+  opAttrs::target.option_word |= Options::kNoOptimize;
   PreparedRandom(77, 6, false, nullptr);
   Color::ColorVariables(P());
   std::int32_t withOrigin = 0;

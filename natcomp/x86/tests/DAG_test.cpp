@@ -59,14 +59,14 @@ TEST_F(DAGTest, TheConditionsOfFolding) {
       {"defined in another node", false, nullptr, 3},
       {"not the last root", false, nullptr, 4},
       {"NOREGVARS and a variable from a local", false,
-       [](DAGTest&) { opAttrs::option_word |= Options::kNoRegVars; }, 6},
+       [](DAGTest&) { opAttrs::target.option_word |= Options::kNoRegVars; }, 6},
       {"a variable from a local without NOREGVARS", true, nullptr, 6},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Fresh();
     StandardLocals();
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     ClearOptions();
     if (row.setUp) row.setUp(*this);
     ControlGraph::AddNode(P());
@@ -310,7 +310,7 @@ TEST_F(DAGTest, SplitTreeKeepsTheEarlierFoldedTreesFirst) {
 }
 
 TEST_F(DAGTest, WithNoRegVarsEveryVariableLivesInMemory) {
-  opAttrs::option_word |= Options::kNoRegVars;
+  opAttrs::target.option_word |= Options::kNoRegVars;
   ControlGraph::AddNode(P());
   std::int32_t v = ConstVar(0, 4);
   P().vars[static_cast<std::size_t>(v)].origin = a;  // a version of local a: never folded

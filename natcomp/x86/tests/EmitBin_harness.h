@@ -51,8 +51,8 @@ protected:
     EmitBin::Init();
     CodeDef::Init();
     emit_test::StartRoutineTables();
-    opAttrs::option_word = Options::kTrapStubs;
-    opAttrs::target_cpu = Options::cpu_GENERIC;
+    opAttrs::target.option_word = Options::kTrapStubs;
+    opAttrs::target.target_cpu = Options::cpu_GENERIC;
     BenchProc().locals.clear();
     BenchProc().nLocals = 0;
     EmitBin::InitOutput();

@@ -389,7 +389,7 @@ TEST_F(EmitBinTest, FlagsCacheServesAZeroTestAfterArithmetic) {
 }
 
 TEST_F(EmitBinTest, TrapIfInlineAndThroughStubs) {
-  opAttrs::option_word = 0;  // inline traps
+  opAttrs::target.option_word = 0;  // inline traps
   current->TrapIf(cc_ae, trap_index, xiEnv::TPOS());
   auto code = Code();
   ASSERT_EQ(code.size(), 7u);
@@ -398,7 +398,7 @@ TEST_F(EmitBinTest, TrapIfInlineAndThroughStubs) {
   EXPECT_EQ((*seg->fixups)[0].kind, CodeDef::fx_rel);
   EXPECT_EQ((*seg->fixups)[0].object, opStd::get_std_proc(opStd::std_trap_index));
 
-  opAttrs::option_word = Options::kTrapStubs;
+  opAttrs::target.option_word = Options::kTrapStubs;
   NewSeg();
   current->TrapIf(cc_ae, trap_index, xiEnv::TPOS());
   EXPECT_EQ(Hex(Code()), "90 90 90 90 90 90");
@@ -434,7 +434,7 @@ TEST_F(EmitBinTest, SetPosRecordsOnlyPositionsOfTheModulesSourceFile) {
   auto* module = nc::New<pcK::object_rec>();
   pcK::InitObject(module, pcK::ob_module);
   module->pos.PosPack(nc::Chars("Main.java"), 1, 0);
-  opAttrs::module_obj = module;
+  opAttrs::unit.module_obj = module;
   EmitBin::InitOutput();
   current = outputEmitter;
   BindProc(BenchCode());
@@ -447,7 +447,7 @@ TEST_F(EmitBinTest, SetPosRecordsOnlyPositionsOfTheModulesSourceFile) {
   current->SetPos(here);
   current->SetPos(xiEnv::TPOS());
   EXPECT_EQ(seg->xref_count, 2);
-  opAttrs::module_obj = nullptr;
+  opAttrs::unit.module_obj = nullptr;
 }
 
 TEST_F(EmitBinTest, CallDirectCopiesInlineCodeAndCallsTheRest) {

@@ -75,14 +75,14 @@ TEST_F(EmitTest, CheckedProcedureChoices) {
   };
   for (const Case& c : cases) EXPECT_EQ(Emitted(c.emit), c.text);
 
-  opAttrs::target_cpu = Options::cpu_PENTIUM;
+  opAttrs::target.target_cpu = Options::cpu_PENTIUM;
   EXPECT_EQ(Emitted([] { GenSignExtendReg(EAX, EAX, 4, 1); }), "shl eax, 0x18; sar eax, 0x18");
-  opAttrs::target_cpu = Options::cpu_386;
+  opAttrs::target.target_cpu = Options::cpu_386;
   EXPECT_EQ(Emitted([] { GenZeroExtendReg(EAX, ECX, 4, 1); }), "movzx eax, cl");
   EXPECT_TRUE(PreferShortForms());
-  opAttrs::target_cpu = Options::cpu_GENERIC;
+  opAttrs::target.target_cpu = Options::cpu_GENERIC;
   EXPECT_FALSE(PreferShortForms());
-  opAttrs::option_word |= Options::kSpace;
+  opAttrs::target.option_word |= Options::kSpace;
   EXPECT_TRUE(PreferShortForms());
 }
 
@@ -142,7 +142,7 @@ TEST_F(EmitTest, X87SequenceChoices) {
   EXPECT_EQ(Emitted([] { GenFArithConst(f_mul, Real(3.0), 8); }), "fmul qword ptr [0]");
   EXPECT_EQ(Emitted([] { GenFArithConst(f_add, Real(2.0), 8); }), "fadd qword ptr [0]");
 
-  opAttrs::target_cpu = Options::cpu_386;  // PreferSahf
+  opAttrs::target.target_cpu = Options::cpu_386;  // PreferSahf
   EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; sahf; jp 0; fstp st(1)");
   EXPECT_EQ(BenchCode().x87Depth, 1);
   EXPECT_EQ(Emitted([] { GenFTrig(fx_fsin); }),
@@ -161,7 +161,7 @@ TEST_F(EmitTest, X87SequenceChoices) {
   GenFCondToFlags(4, cc);
   EXPECT_EQ(cc, cc_np);
 
-  opAttrs::target_cpu = Options::cpu_GENERIC;
+  opAttrs::target.target_cpu = Options::cpu_GENERIC;
   EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; test ah, 4; jne 0; fstp st(1)");
   EXPECT_EQ(BenchCode().x87Depth, 1);
   cc = cc_ne;
@@ -350,7 +350,7 @@ TEST_F(RunTest, X87ConstantLoadsKeepTheValue) {
 
 TEST_F(RunTest, X87SequencesAgainstLibm) {
   for (std::uint8_t cpu : {Options::cpu_386, Options::cpu_GENERIC}) {  // sahf, test ah
-    opAttrs::target_cpu = cpu;
+    opAttrs::target.target_cpu = cpu;
     auto program = [&](const std::function<void()>& body) {
       NewSeg();
       current->FLdMem(In(4), 8, true);  // the divisor, for the remainder loop
@@ -505,7 +505,7 @@ protected:
     for (std::int32_t i = 0; i < pad; i += 5) current->LoadImm(EDX, i, 4);
     current->StoreImm(In(3), 1, 4);
     current->Ret(0);
-    if ((opAttrs::option_word & Options::kTrapStubs) != 0) {
+    if ((opAttrs::target.option_word & Options::kTrapStubs) != 0) {
       current->GenTrapStubs();
       BenchCode().layout.nodes[1].addr = seg->length;
       bool changed = true;
@@ -558,7 +558,7 @@ TEST_F(TrapRunTest, LongTrapJumpsReachTheirStubs) {
 }
 
 TEST_F(TrapRunTest, InlineTrapsCallTheirRoutines) {
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   Build(10);
   Check();
 }

@@ -183,7 +183,7 @@ TEST_F(GenAddr, SelfScaledSumIsOneLeaOnOneRegister) {
         Restart();
         SCOPED_TRACE(std::string(inMemory ? "memory" : "register") + (usedAgain ? " used again" : "") + " x * " +
                      std::to_string(k));
-        opAttrs::option_word = Options::kTrapStubs | (inMemory ? Options::kNoRegVars : 0u);
+        opAttrs::target.option_word = Options::kTrapStubs | (inMemory ? Options::kNoRegVars : 0u);
         std::int32_t x = Load(0, Param(0));
         std::int32_t y = Op(0, ir::o_mul, {V(x), K(k)});
         Return(0, usedAgain ? Op(0, ir::o_xor, {V(y), V(x)}) : y);
@@ -230,7 +230,7 @@ TEST_F(GenAddr, VariableAsIndex) {
         Restart();
         SCOPED_TRACE(std::string(inMemory ? "memory" : "register") + (usedAgain ? " used again " : " ") +
                      std::to_string(form));
-        opAttrs::option_word = Options::kTrapStubs | (inMemory ? Options::kNoRegVars : 0u);
+        opAttrs::target.option_word = Options::kTrapStubs | (inMemory ? Options::kNoRegVars : 0u);
         std::int32_t g = Global(96);
         std::int32_t i = Load(0, Param(0));
         std::int32_t scaled = form == kShl2 ? Op(0, ir::o_shl, {V(i), K(2)}) : Op(0, ir::o_mul, {V(i), K(form == kMul4 ? 4 : 9)});

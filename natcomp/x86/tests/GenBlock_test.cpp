@@ -212,7 +212,7 @@ TEST_F(GenBlock, StackAllocationProbesPagesInOrder) {
 // R2A_multiCPUenv 0 and 1 where the prefix is generic.
 TEST_F(GenBlock, CompareExchangeTellsSuccessInZf) {
   NC_NEED(HaveImages(), "the run-time stubs");
-  std::int16_t single = opAttrs::single_processor;
+  std::int16_t single = opAttrs::target.single_processor;
   struct Mode {
     bool flag;
     std::int16_t single;
@@ -220,7 +220,7 @@ TEST_F(GenBlock, CompareExchangeTellsSuccessInZf) {
   } modes[] = {{false, 0, ""}, {true, 0, "lock "}, {true, 1, ""}, {true, 2, "lock "}};
   for (const Mode& m : modes) {
     Restart();
-    opAttrs::single_processor = m.single;
+    opAttrs::target.single_processor = m.single;
     SCOPED_TRACE(std::to_string(m.flag) + " " + std::to_string(m.single));
     std::int32_t g = Global(8);
     std::int32_t yes = Node(), no = Node();
@@ -262,7 +262,7 @@ TEST_F(GenBlock, CompareExchangeTellsSuccessInZf) {
       }
     }
   }
-  opAttrs::single_processor = single;
+  opAttrs::target.single_processor = single;
 }
 
 }  // namespace

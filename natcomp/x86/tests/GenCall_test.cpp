@@ -18,8 +18,8 @@ class GenCall : public GenTest {
 public:
   void SetUp() override {
     GenTest::SetUp();
-    opAttrs::cc_kind = 0;
-    opAttrs::mc_kind = 0;
+    opAttrs::target.cc_kind = 0;
+    opAttrs::target.mc_kind = 0;
   }
 
   struct Callee {
@@ -51,8 +51,8 @@ public:
     pcK::InitObject(obj, ordinary ? pcK::ob_proc : pcK::ob_xproc);
     obj->name = nc::StrOf(name);
     c.proc = opProcs::new_proc(obj);
-    opProcs::procs[static_cast<std::size_t>(c.proc)].proto = c.proto;
-    opProcs::procs[static_cast<std::size_t>(c.proc)].pflags = opProcs::pf_external;
+    opProcs::procTables.procs[static_cast<std::size_t>(c.proc)].proto = c.proto;
+    opProcs::procTables.procs[static_cast<std::size_t>(c.proc)].pflags = opProcs::pf_external;
     return c;
   }
 
@@ -142,7 +142,7 @@ TEST_F(GenCall, StackBalancedForCalleeAndCallerPoppedArguments) {
   } rows[] = {{"T_Sum2Pop", true, 0}, {"T_Sum2", false, 0}, {"T_Sum2Pop", false, 1}};
   for (const Row& row : rows) {
     Restart();
-    opAttrs::mc_kind = row.mc;
+    opAttrs::target.mc_kind = row.mc;
     SCOPED_TRACE(row.callee);
     Callee f = MakeCallee(row.callee, row.ordinary, 0, {{ir::tc_int, 4}, {ir::tc_int, 4}}, ir::tc_int, 4);
     std::int32_t a = Load(0, Param(0)), b = Load(0, Param(1));
@@ -163,7 +163,7 @@ TEST_F(GenCall, StackBalancedForCalleeAndCallerPoppedArguments) {
         EXPECT_EQ(o.eax, s2 + 14);
       }
   }
-  opAttrs::mc_kind = 0;
+  opAttrs::target.mc_kind = 0;
 }
 
 TEST_F(GenCall, EspIsAMultipleOf8AtCallsThatAskForIt) {
@@ -213,7 +213,7 @@ TEST_F(GenCall, ArgumentCountInAlWhereTheConventionAsksForIt) {
               {0, 5, false, 0, 2}, {0, 0, true, 0, 2}};
   for (const Row& row : rows) {
     Restart();
-    opAttrs::cc_kind = row.cc;
+    opAttrs::target.cc_kind = row.cc;
     SCOPED_TRACE("lang " + std::to_string(row.lang) + " form " + std::to_string(row.form) + " args " +
                  std::to_string(row.args));
     std::vector<std::pair<std::uint8_t, std::uint8_t>> params(static_cast<std::size_t>(row.args), {ir::tc_int, 4});
@@ -254,7 +254,7 @@ TEST_F(GenCall, ArgumentCountInAlWhereTheConventionAsksForIt) {
     if (row.ordinary) EXPECT_EQ(o.eax, 9u) << "AL kept from the last load";
     else EXPECT_EQ(o.eax, static_cast<std::uint32_t>(row.args));
   }
-  opAttrs::cc_kind = 0;
+  opAttrs::target.cc_kind = 0;
 }
 
 TEST_F(GenCall, TaggedReferenceResultsAreFixedUp) {

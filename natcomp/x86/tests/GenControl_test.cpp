@@ -121,7 +121,7 @@ TEST_F(GenControl, ChecksTrapExactlyWhenTheirRelationHolds) {
     for (const CheckCase& k : cases)
       for (bool memory : {false, true}) {
         Restart();
-        opAttrs::option_word = stubs ? static_cast<std::uint32_t>(Options::kTrapStubs) : 0u;
+        opAttrs::target.option_word = stubs ? static_cast<std::uint32_t>(Options::kTrapStubs) : 0u;
         SCOPED_TRACE(std::string(ir::opNames[k.op]) + " " + ir::typeClassNames[k.cls] + (k.swapped ? " swapped" : "") +
                      (stubs ? " stubs" : " inline") + (memory ? " memory" : ""));
         std::int32_t pa = Param(0, k.cls, 4), pb = Param(1, k.cls, 4);
@@ -155,7 +155,7 @@ TEST_F(GenControl, IndexCheckBoundaries) {
   // 0x80000000 land in the index trap.
   for (bool stubs : {true, false}) {
     Restart();
-    opAttrs::option_word = stubs ? static_cast<std::uint32_t>(Options::kTrapStubs) : 0u;
+    opAttrs::target.option_word = stubs ? static_cast<std::uint32_t>(Options::kTrapStubs) : 0u;
     std::int32_t i = Load(0, Param(0)), n = Load(0, Param(1));
     Stmt(0, ir::o_chkgeu, {V(i), V(n)})->flags |= ir::tf_mayTrap;
     Return(0, i);

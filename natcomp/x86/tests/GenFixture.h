@@ -122,11 +122,11 @@ public:
     Color::Init();
     EmitBin::Init();
     CodeDef::Init();
-    opAttrs::option_word = Options::kTrapStubs;
-    opAttrs::profile_level = 0;
-    opAttrs::target_cpu = Options::cpu_GENERIC;
+    opAttrs::target.option_word = Options::kTrapStubs;
+    opAttrs::target.profile_level = 0;
+    opAttrs::target.target_cpu = Options::cpu_GENERIC;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
     irDump::Configure("", {}, true);
     r386::StandIn::Reset();
     r386::StandIn::Activate(false);
@@ -154,7 +154,7 @@ public:
     r386::Code(P()).layout.nodes.clear();
     Emit::current = Emit::nullEmitter;
     opStd::Exi();
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     triadopt_test::ProgramTest::TearDown();
   }
 
@@ -183,7 +183,7 @@ public:
     P().obj->name = nc::StrOf(name);
     P().obj->type = type;
     std::int16_t proc = opProcs::new_proc(P().obj);
-    opProcs::procs[static_cast<std::size_t>(proc)].proto = proto;
+    opProcs::procTables.procs[static_cast<std::size_t>(proc)].proto = proto;
     P().procNo = proc;
     return proc;
   }
@@ -329,7 +329,7 @@ public:
       P().obj->name = nc::StrOf("proc");
     }
     if (textForm) {
-      opAttrs::option_word |= Options::kGenAsm;
+      opAttrs::target.option_word |= Options::kGenAsm;
       EmitGAS::InitOutput();
     } else {
       EmitBin::InitOutput();
@@ -352,7 +352,7 @@ public:
       for (std::int32_t i = 0; i < c.seg->length; ++i) c.text.emplace_back(c.seg->Line(i));
     else if (c.seg != nullptr)
       c.code.assign(c.seg->bytes.begin(), c.seg->bytes.begin() + c.seg->length);
-    if (textForm) opAttrs::option_word &= ~Options::kGenAsm;
+    if (textForm) opAttrs::target.option_word &= ~Options::kGenAsm;
     Iselect::hook->FreeProcData(P());
     Color::ResetAfterProc();
     Emit::current = Emit::nullEmitter;

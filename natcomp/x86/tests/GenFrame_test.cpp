@@ -20,7 +20,7 @@ TEST_F(GenFrame, PrologueAndEpilogueMatrix) {
           for (bool shortForms : {false, true}) {
             Restart();
             frameWanted = ebp;
-            opAttrs::option_word = static_cast<std::uint32_t>(Options::kTrapStubs) | (shortForms ? static_cast<std::uint32_t>(Options::kSpace) : 0u);
+            opAttrs::target.option_word = static_cast<std::uint32_t>(Options::kTrapStubs) | (shortForms ? static_cast<std::uint32_t>(Options::kSpace) : 0u);
             P().cleanStackFrame = clean;
             SCOPED_TRACE(std::string(ebp ? "ebp" : "esp") + (saved ? " saved" : "") + " size " + std::to_string(size) +
                          (clean ? " clean" : "") + (shortForms ? " short" : ""));

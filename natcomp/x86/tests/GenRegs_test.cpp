@@ -97,7 +97,7 @@ TEST_F(GenRegs, RegisterChoiceEdgeCases) {
     Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
     Regs(p).usedRegs = 0;
     p386::HasLongVars(p) = false;
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
   };
   auto release = [&](std::uint8_t r, std::int32_t size) {
     Emit::RegPlacement pl;
@@ -142,7 +142,7 @@ TEST_F(GenRegs, RegisterChoiceEdgeCases) {
     fresh();
     RegVar(p, Emit::EBX) = 0;
     EXPECT_EQ(RegOfVar(p, 0, 0xFF), Emit::EBX);
-    opAttrs::option_word = Options::kNoOptimize;
+    opAttrs::target.option_word = Options::kNoOptimize;
     EXPECT_EQ(RegOfVar(p, 0, 0xFF), Emit::kNoReg);
   }
   {

@@ -17,7 +17,7 @@ class LayoutTest : public MachineTest {
 public:
   void SetUp() override {
     MachineTest::SetUp();
-    opAttrs::option_word = Options::kTrapStubs;
+    opAttrs::target.option_word = Options::kTrapStubs;
   }
 
   // A node has contents unless it holds nothing but its goto.
@@ -68,7 +68,7 @@ TEST_F(LayoutTest, AStraightLineKeepsItsOrderAndTheTrapNodeComesLast) {
 }
 
 TEST_F(LayoutTest, WithoutTrapStubsTheLastPlaceHoldsAnOrdinaryNode) {
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   Build(3, {{0, 1}, {1, 2}});
   for (std::int32_t n = 0; n < 3; ++n) Fill(n);
   EXPECT_EQ(Layout(), (V{0, 1, 2}));
@@ -131,7 +131,7 @@ TEST_F(LayoutTest, FollowingACycleOfEmptyNodesStopsWhereItCloses) {
 }
 
 TEST_F(LayoutTest, WithDebugInformationTheLastReturnGoesLast) {
-  opAttrs::option_word |= Options::kGenDebug;
+  opAttrs::target.option_word |= Options::kGenDebug;
   Build(4, {{0, 1}, {0, 2}, {1, 3}});
   for (std::int32_t n = 0; n < 4; ++n) Fill(n);
   ControlGraph::TopSort(P());

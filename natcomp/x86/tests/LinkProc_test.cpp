@@ -84,7 +84,7 @@ protected:
     ControlGraph::TopSort(P());
   }
   void Start(bool text) {
-    opAttrs::option_word |= text ? std::uint32_t{Options::kGenAsm} : 0u;
+    opAttrs::target.option_word |= text ? std::uint32_t{Options::kGenAsm} : 0u;
     if (text) EmitGAS::InitOutput();
     else EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
@@ -245,7 +245,7 @@ TEST_F(ProcLayoutTest, JumpTableEntriesReferToTheNodesOfTheirValues) {
 
 TEST_F(ProcLayoutTest, SpaceLeavesOutAlignmentAndPadding) {
   Graph(5, {{0, 1}, {0, 4}, {1, 2}, {2, 1}, {2, 3}});
-  opAttrs::option_word = Options::kSpace;
+  opAttrs::target.option_word = Options::kSpace;
   Start(false);
   Code(0, 1, 100, Emit::cc_e);
   Code(1, 3, 200, Emit::cc_jmp);
@@ -268,7 +268,7 @@ TEST_F(ProcLayoutTest, TextFormAssemblesToTheSameInstructions) {
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->name = nc::StrOf("proc");
     Graph(5, {{0, 1}, {0, 4}, {1, 2}, {2, 1}, {2, 3}});
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     Start(text);
     Code(0, 1, 100, Emit::cc_e);
     Code(1, 30, 200, Emit::cc_jmp);

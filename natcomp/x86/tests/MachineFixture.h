@@ -28,9 +28,9 @@ class MachineTest : public triadopt_test::ProgramTest {
 public:
   void SetUp() override {
     triadopt_test::ProgramTest::SetUp();
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::longint_type, pcK::NewStruct(pcK::ty_array));
+    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
     PrepGen_I::Init();
     DAG_I::Init();
     Color::Init();
@@ -42,7 +42,7 @@ public:
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
     opStd::Exi();
-    opAttrs::option_word = 0;
+    opAttrs::target.option_word = 0;
     triadopt_test::ProgramTest::TearDown();
   }
 

@@ -37,23 +37,23 @@ protected:
     Multialloc::Init();
     Decompose::Init();
     Optimize::Init();
-    savedOptions = opAttrs::option_word;
-    opAttrs::option_word = Options::kGenMultiAlloc;
+    savedOptions = opAttrs::target.option_word;
+    opAttrs::target.option_word = Options::kGenMultiAlloc;
     plain = ClassWith("pkg/Plain", 2);
     init = ClassWith("pkg/Init", 4);
     init.module->xtags |= 0x4000;  // a class with a static initialiser
-    x = Local("x", pcK::longint_type, true);
-    ints = JavaArray(pcK::longint_type);
+    x = Local("x", pcK::std_types.longint_type, true);
+    ints = JavaArray(pcK::std_types.longint_type);
   }
   void TearDown() override {
-    opAttrs::option_word = savedOptions;
+    opAttrs::target.option_word = savedOptions;
     ir::SetTraceObserver(nullptr);
     CallTest::TearDown();
   }
 
   model_test::JavaClass ClassWith(const char* name, std::int32_t fields) {
     model_test::JavaClass c = defs_test::AddClass(name);
-    for (std::int32_t k = 0; k < fields; ++k) Field(("f" + std::to_string(k)).c_str(), pcK::longint_type, c);
+    for (std::int32_t k = 0; k < fields; ++k) Field(("f" + std::to_string(k)).c_str(), pcK::std_types.longint_type, c);
     return c;
   }
   // new of the class; new int[length].
@@ -136,14 +136,14 @@ TEST_F(MultiallocTest, WithoutTheOptionNothingChangesAndNothingIsDumped) {
   New(plain);
   New(plain);
   ToSSA();
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
   static std::string letters;
   letters.clear();
   ir::SetTraceObserver([](ir::Proc&, char letter, std::string_view) { letters += letter; });
   Multialloc::OptimizeNew(P());
   EXPECT_EQ(Buffers(), 0);
   EXPECT_EQ(letters, "");
-  opAttrs::option_word = Options::kGenMultiAlloc;
+  opAttrs::target.option_word = Options::kGenMultiAlloc;
   Multialloc::OptimizeNew(P());
   EXPECT_EQ(Buffers(), 1);
   EXPECT_EQ(letters, "MM");
@@ -229,7 +229,7 @@ TEST_F(MultiallocTest, AnAllocationInALoopIsNotMergedWithOneOutside) {
 // the first, so it is not merged.
 TEST_F(MultiallocTest, AnAllocationWhoseLengthIsComputedLaterIsNotMerged) {
   ir::Triade* a = New(plain);
-  ir::Triade* late = NewInts(Bin(pcK::sb_plus, pcK::longint_type, Use(x), Int(1)));
+  ir::Triade* late = NewInts(Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(x), Int(1)));
   ToSSA();
   Multialloc::OptimizeNew(P());
   EXPECT_EQ(Buffers(), 0);

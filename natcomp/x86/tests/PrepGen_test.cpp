@@ -436,7 +436,7 @@ public:
     StandardLocals();
     // Keep the run-time routines' procedure numbers clear of the
     // interpreter's own procedures.
-    while (opProcs::nProcs < 10) opProcs::new_proc(nullptr);
+    while (opProcs::procTables.nProcs < 10) opProcs::new_proc(nullptr);
     big1_ = AddLocal("big1", ir::tc_rec, 24);
     big2_ = AddLocal("big2", ir::tc_rec, 24);
     ControlGraph::AddNode(P());

@@ -84,7 +84,7 @@ TEST_F(DriverTest, RandomProgramsAreSelectedInOneTrialPass) {
   for (std::uint32_t seed = 0; seed < 120; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     if (!Ready(seed)) continue;
-    opAttrs::option_word = seed % 2 == 0 ? std::uint32_t{Options::kTrapStubs} : 0u;
+    opAttrs::target.option_word = seed % 2 == 0 ? std::uint32_t{Options::kTrapStubs} : 0u;
     Iselect_I::Selection(P()).recordSelection = true;
     try {
       Gen();
@@ -188,7 +188,7 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
   for (int round = 0; round < 4; ++round) {
     bool usesFloat = round % 2 != 0, trapStubs = round >= 2;
     SCOPED_TRACE(std::string(usesFloat ? "uses floats" : "no floats") + (trapStubs ? ", trap stubs" : ""));
-    opAttrs::option_word = trapStubs ? std::uint32_t{Options::kTrapStubs} : 0u;
+    opAttrs::target.option_word = trapStubs ? std::uint32_t{Options::kTrapStubs} : 0u;
     Color::ResetAfterProc();
     Fresh();
     StandardLocals();
@@ -221,7 +221,7 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     EXPECT_EQ(r386::Code(P()).layout.nodes.size(), static_cast<std::size_t>(nodes + (trapStubs ? 1 : 0)));
     Iselect::hook->FreeProcData(P());
   }
-  opAttrs::option_word = 0;
+  opAttrs::target.option_word = 0;
 }
 
 // Before every pass the hook sets start from interference and grow: two

@@ -193,7 +193,7 @@ void Reset() {
 
 void InitProcFrame(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Rec("InitProcFrame", needsFrame, hasAlloca);
-  bool frame = needsFrame || (opAttrs::option_word & Options::kGenFrame) != 0;
+  bool frame = needsFrame || (opAttrs::target.option_word & Options::kGenFrame) != 0;
   Code(p).frameReg = frame ? Emit::EBP : Emit::ESP;
   reg386::Regs(p).defaultRegs = frame ? 0xCF : 0xEF;
   Frame(p).epilogueNode = ir::kNoNode;
@@ -503,7 +503,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* a, std::uint8_t form) {
   Rec("CallProc", t, a, form);
   Use(p, a);
   std::int32_t callee = a->IsLeaf() && a->operand->kind == ir::pk_proc ? a->operand->index : -1;
-  if (callee >= 0 && callee < opProcs::nProcs && opProcs::proc_obj(callee) != nullptr) {
+  if (callee >= 0 && callee < opProcs::procTables.nProcs && opProcs::proc_obj(callee) != nullptr) {
     Emit::AddrMode am;
     AddrOfParam(p, am, a->operand);
     Emit::current->CallDirect(am);
