@@ -113,6 +113,10 @@ OperatorDesc* JumpOf(const StackItemDesc* s);
 bool StoresNoLocal(ValueDesc* v);
 // The same for the values a condition tests.
 bool ConditionStoresNoLocal(const CondJumpDesc* c);
+// A statement appended while values wait on the operand stack runs before
+// they are evaluated: those it could change (keepsLocals: it stores no
+// local) or that run code of their own are saved in temporaries first.
+void SaveBelowStatement(MethodState& st, bool keepsLocals);
 // For the local variable at depth d of the stack, when stacks waiting at
 // joins ahead hold it there: the first of their jumps, before which the variable
 // is read when it is saved; NIL when none holds it, or when that jump's

@@ -163,17 +163,16 @@ bool ComputedBeforeJumps(const MethodState& st) {
   return true;
 }
 
-// The values left on the stack below a discarded value are evaluated
-// before it (a[i % a.length] = new StringBuffer().append(g() & false)
-// discards g(), which must not run before a.length throws): when its
-// statement could throw or change one of them, they are saved in
-// temporaries first, in their order.  A local below changes only when the
-// discarded value stores one.  Within a condition the stacks waiting for
-// its other arms take the temporaries as well; values computed within the
-// condition's own code are left to the join of its arms.
-void SaveBelowDiscarded(MethodState& st, ValueDesc* v) {
-  if (Quiet(v) || !ComputedBeforeJumps(st)) return;
-  const bool keepsLocals = StoresNoLocal(v);
+}  // namespace
+
+// The values below are saved in temporaries, in their order, unless none
+// of them can be changed by the statement or run any code of its own.  A
+// local below changes only when the statement stores one.  Within a
+// condition the stacks waiting for its other arms take the temporaries as
+// well; values computed within the condition's own code are left to the
+// join of its arms.
+void SaveBelowStatement(MethodState& st, bool keepsLocals) {
+  if (!ComputedBeforeJumps(st)) return;
   ValStackDesc* stack = nc::Nil(st.opStack);
   for (std::int32_t d = 0; d < stack->Size(); ++d) {
     Vectors::Object entry = stack->At(d);
@@ -183,6 +182,16 @@ void SaveBelowDiscarded(MethodState& st, ValueDesc* v) {
     SpillStack(st);
     return;
   }
+}
+
+namespace {
+
+// The values left on the stack below a discarded value are evaluated
+// before it (a[i % a.length] = new StringBuffer().append(g() & false)
+// discards g(), which must not run before a.length throws): when its
+// statement could throw or change one of them, they are saved.
+void SaveBelowDiscarded(MethodState& st, ValueDesc* v) {
+  if (!Quiet(v)) SaveBelowStatement(st, StoresNoLocal(v));
 }
 
 }  // namespace

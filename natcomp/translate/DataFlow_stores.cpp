@@ -54,6 +54,17 @@ ValueDesc* Increment(ValueDesc* e, ValueDesc* w, const nc::String& sig) {
   return inc;
 }
 
+// Whether the stored value v is the loaded value `old` (the very record a
+// dup copied) plus or minus something: x++ used as a value.  Another load
+// of the same variable, element or field below the store was read before
+// it and stays a value of its own.
+bool IncrementOf(ValueDesc* v, Vectors::Object old) {
+  if (auto* u = dynamic_cast<UnarExpDesc*>(v)) v = u->operand;
+  auto* e = dynamic_cast<ExpressionDesc*>(v);
+  return e != nullptr && old != nullptr && static_cast<Vectors::Object>(e->left) == old &&
+         (e->op == kAdd || e->op == kSub);
+}
+
 // Whether v is an expression (or a narrowing of one) whose left operand
 // satisfies `same`: a compound assignment.
 template <class Same>
@@ -337,7 +348,7 @@ void StoreLocal(MethodState& st, std::int32_t index, std::int32_t typeCode) {
   Vectors::Object t = wide && stack->Size() > 1 ? stack->At(stack->Size() - 2) : stack->Top();
   const bool asValue = !stack->Empty() && t != nullptr && NextOpcode(st) != op::kMonitorEnter &&
                        !(nc::Is<NewArrValDesc>(v) && FirstChar(v->sig) == '[' && nc::Is<VarDesc>(t) && CheckIndexOn()) &&
-                       (v->Equals(t) || t == var);
+                       (v->Equals(t) || (t == var && IncrementOf(v, t)));
   if (asValue) {
     if (wide) PopFiller(st);
     ValueDesc* w = PopValue(st);
@@ -496,9 +507,14 @@ void StoreArrayElem(MethodState& st, std::int32_t typeCode) {
   if (elemSig != nullptr && TextOf(elemSig) != "Ljava/lang/Object;") RefineType(st, v, elemSig);
 
   ValStackDesc* stack = st.opStack;
-  Vectors::Object t = stack->Top();
-  const bool statement = stack->Empty() || nc::Is<TempVarDesc>(t) ||
-                         (t != nullptr && t != v && !nc::Is<ArrElemValDesc>(t));
+  // The store is a value when the stack holds the stored value (dup_x2)
+  // or, for a[i]++ used as a value, the element's old value (below the
+  // upper half of a long or double); a temporary left there already is
+  // the value.  Anything else was read before the store.
+  Vectors::Object t = stack->Empty() ? nullptr : stack->Top();
+  if (wide && t == nullptr && stack->Size() > 1) t = stack->At(stack->Size() - 2);
+  const bool statement = t == nullptr || nc::Is<TempVarDesc>(t) ||
+                         (t != v && !(nc::Is<ArrElemValDesc>(t) && IncrementOf(v, t)));
   if (!statement) {
     if (wide) PopFiller(st);
     ValueDesc* w = PopValue(st);
@@ -519,6 +535,8 @@ void StoreArrayElem(MethodState& st, std::int32_t typeCode) {
   } else {
     op->value = v;
     op->compound = compound;
+    if (!stack->Empty())
+      SaveBelowStatement(st, StoresNoLocal(v) && StoresNoLocal(op->array) && StoresNoLocal(op->index));
     AppendStatement(st, op);
   }
   if (translateOpts.optDecompAgr && nc::Is<TempVarDesc>(op->array) && NextOpcode(st) != op::kDup && !stack->Empty()) {
@@ -565,11 +583,12 @@ void PutFieldOp(MethodState& st, std::int32_t index, bool isStatic) {
   auto* getT = dynamic_cast<GetFieldValDesc*>(t);
   auto* putT = dynamic_cast<PutFieldValDesc*>(t);
   const bool asValue = !stack->Empty() && t != nullptr &&
-                       (t == v || (getT != nullptr && getT->name == op->name && getT->sig == fieldSig) ||
-                        (putT != nullptr && putT->name == op->name && putT->sig == fieldSig));
+                       (t == v || (getT != nullptr && getT->name == op->name && getT->sig == fieldSig && IncrementOf(v, t)) ||
+                        (putT != nullptr && putT->name == op->name && putT->sig == fieldSig && IncrementOf(v, t)));
   if (!asValue) {
     op->compound = compound;
     op->object = obj;
+    if (!stack->Empty()) SaveBelowStatement(st, StoresNoLocal(v) && StoresNoLocal(obj));
     AppendStatement(st, op);
     return;
   }
