@@ -200,6 +200,29 @@ bool IsAddressOnly(ir::Proc& p, std::int32_t v) {
 // ---------------------------------------------------------------------------
 // Register choice
 
+namespace {
+
+// The variable of least weight held by a register of the set that is in
+// use and could go to memory (at: its register); -1 when there is none.
+std::int32_t CheapestHeld(ir::Proc& p, std::uint32_t allowed, std::uint8_t& at) {
+  std::int32_t best = INT_MAX, victim = -1;
+  for (std::uint8_t r = 0; r < 8; ++r) {
+    if ((allowed & Bit(r)) == 0 || UseCount(p, r) <= 0) continue;
+    std::int32_t u = RegVar(p, r);
+    if (!HasVar(p, u) || IsAlias(p, u)) continue;
+    const Location& l = Loc(p, u);
+    bool candidate = (l.kind == nt_reg && l.reg != kLost) || l.kind == nt_mem || (l.kind == nt_val && l.spillRequest == 0);
+    if (candidate && Weight(p, u) < best) {
+      best = Weight(p, u);
+      victim = u;
+      at = r;
+    }
+  }
+  return victim;
+}
+
+}  // namespace
+
 std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   if (size == 8) {
     if (!Free(p, Emit::EDX)) FreeRegBySpill(p, Bit(Emit::EDX), 4);
@@ -216,6 +239,18 @@ std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   std::uint32_t k = allowed & Regs(p).allowedRegs;
   std::uint8_t r;
   if (k == 0) {
+    if ((allowed & Regs(p).defaultRegs) == 0) {
+      // The offer holds no register a value of this size may take (a byte
+      // value while the 64-bit values keep EAX and EDX and the statement
+      // still needs ECX and EBX): the cheapest variable in any register
+      // goes to memory and the round is repeated without it.
+      std::uint8_t at = kNone;
+      std::int32_t victim = CheapestHeld(p, Regs(p).defaultRegs, at);
+      if (victim >= 0) {
+        DemoteVar(p, victim, size);
+        throw RDefs::RegAllocSource();
+      }
+    }
     r = FreeRegBySpill(p, allowed & Regs(p).defaultRegs, size);
   } else {
     r = Prefer(p, k);
@@ -642,20 +677,8 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
       if ((allowed & Bit(r)) != 0) return r;
     return Emit::EAX;
   }
-  std::int32_t best = INT_MAX, victim = -1;
   std::uint8_t at = kNone;
-  for (std::uint8_t r = 0; r < 8; ++r) {
-    if ((allowed & Bit(r)) == 0 || UseCount(p, r) <= 0) continue;
-    std::int32_t u = RegVar(p, r);
-    if (!HasVar(p, u) || IsAlias(p, u)) continue;
-    const Location& l = Loc(p, u);
-    bool candidate = (l.kind == nt_reg && l.reg != kLost) || l.kind == nt_mem || (l.kind == nt_val && l.spillRequest == 0);
-    if (candidate && Weight(p, u) < best) {
-      best = Weight(p, u);
-      victim = u;
-      at = r;
-    }
-  }
+  std::int32_t best = INT_MAX, victim = CheapestHeld(p, allowed, at);
   if (victim >= 0) {
     DemoteVar(p, victim, size);
     NC_ASSERT_CODE(at != kNone, nc::kAssertBackEnd);
