@@ -99,6 +99,9 @@ struct FrameState {
   // itself: the top of the value list stands for it, the x87 holds
   // nothing, and the move to the home that follows emits no code (-1 none).
   std::int32_t homedTop = -1;
+  // The variable whose call result was left in EAX (and EDX) without a
+  // store to its home, for the argument push that follows (-1 none).
+  std::int32_t unstoredResult = -1;
 };
 // The frame state of the procedure's generation.
 FrameState& Frame(ir::Proc& p);

@@ -14,6 +14,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
+#include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/RDefs.h"
@@ -228,6 +229,31 @@ void EmitTheCall(ir::Proc& p, TREE* t, TREE* c, const CallState& s) {
   }
 }
 
+// Whether the integer result v of call x, left in EAX (with EDX for 8
+// bytes), reaches its one reader without its home: v is no coloured
+// variable (nothing else shares or reads its home) and lives in no
+// register of its own, registers hold values across triads (not under
+// NOOPTIMIZE), its one use is an argument push in x's node, and every
+// triad between x and that push pushes an integer constant, which takes
+// no register.  None of these pushes gives the stack back first (which
+// may pop into a scratch register) or records the stack pointer.  The
+// push then finds v in the registers.
+bool PushedFromResultRegs(ir::Proc& p, const ir::Triade* x, std::int32_t v) {
+  if ((opAttrs::target.option_word & Options::kNoOptimize) != 0) return false;
+  if (Color::IsColoured(p, v) || Loc(p, v).kind != nt_val || x->resClass == ir::tc_float) return false;
+  const ir::Param* q = p.vars[static_cast<std::size_t>(v)].firstUse;
+  if (q == nullptr || q->nextUse != nullptr || q->triade == nullptr) return false;
+  constexpr std::uint64_t kPushFlags = kRecordSp | kAlign8 | kGiveBack;
+  const ir::Triade* u = q->triade;
+  if (u->op != ir::o_push || u->node != x->node || (u->flags & kPushFlags) != 0) return false;
+  for (const ir::Triade* w = x->next; w != u; w = w->next) {
+    if (w == nullptr || w->op != ir::o_push || (w->flags & kPushFlags) != 0 || w->params.size() != 1 ||
+        w->params[0]->kind != ir::pk_intconst)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
@@ -338,6 +364,14 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
       Emit::AddrMode home;
       AddrOfVar(p, home, v);
       bool store = Color::IsColoured(p, v) || p.vars[static_cast<std::size_t>(v)].firstUse != nullptr;
+      // A result pushed at once from EAX (and EDX) is not stored; both must
+      // stay free, so that the registers are recorded as holding it below.
+      std::uint32_t resultRegs = Bit(Emit::EAX) | (s.resultSize == 8 ? Bit(Emit::EDX) : 0);
+      if (store && !onX87 && (s.resultSize == 4 || s.resultSize == 8) && (reg386::Regs(p).allowedRegs & resultRegs) == resultRegs &&
+          PushedFromResultRegs(p, x, v)) {
+        store = false;
+        Frame(p).unstoredResult = v;
+      }
       if (onX87) {
         if (store) E().FStpMem(home, s.resultSize);
         else E().FStpSt(0);

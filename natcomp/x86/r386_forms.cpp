@@ -545,6 +545,14 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
       Code(p).pendingPush += 4;
     }
   };
+  // A call result left unstored in EAX (and EDX) is pushed from there, its
+  // home holding nothing; only constants are pushed before it.
+  std::int32_t unstored = -1;
+  if (t->goal != nt_imm) {
+    unstored = Frame(p).unstoredResult;
+    Frame(p).unstoredResult = -1;
+    NC_ASSERT_CODE(unstored < 0 || (t->goal == nt_mem && TreeVar(t) == unstored), nc::kAssertBackEnd);
+  }
   switch (t->goal) {
     case nt_reg:
       EnsureReg(p, t->result, Allowed(size), size);
@@ -561,6 +569,7 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
           return;
         }
       }
+      NC_ASSERT_CODE(unstored < 0, nc::kAssertBackEnd);
       pushWords(t->addrMode);
       return;
     }

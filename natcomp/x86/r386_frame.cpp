@@ -139,6 +139,7 @@ void ClearBeforeReducing(ir::Proc& p) {
   Code(p).x87Depth = 0;
   Frame(p).floatDepth = 0;
   Frame(p).homedTop = -1;
+  Frame(p).unstoredResult = -1;
   Frame(p).reservedSize = Frame(p).reservedAlign = Frame(p).reservedOffset = 0;
   Frame(p).callClobbers = 0;
 }
