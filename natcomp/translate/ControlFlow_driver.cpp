@@ -128,7 +128,6 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
 
 // Forgets the state of the class's translation.
 void ClearClassState() {
-  jbcFront::classNode = nullptr;
   DataFlow::ClearTables();
 }
 
@@ -144,7 +143,6 @@ void Translate(std::int32_t mno, Place& place) {
   // One rule names the source file of a class, also for the positions of
   // its trees: the package and SourceFile, or the class name, with ".java".
   jbcFront::SetSourceName(cls, module->name);
-  jbcFront::classNode = module->val;
   ExtraPass::ResetTempCounter();
   struct_rec* classType = JUtil::ModuleClassType(module);
   for (std::int32_t i = 0; i < cls->methodsCount; ++i) TranslateMethod(cls, i, module, classType, cl, place);
