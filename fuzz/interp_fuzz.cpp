@@ -74,11 +74,11 @@ void TranslateEveryMethod(JavaClassParser::ClassInfo* cls) {
   }
   for (std::size_t i = 0; i < cls->methods.size(); ++i) {
     try {
-      DataFlow::CurClass = pcK::mods[static_cast<std::size_t>(AbsentImport(name->span(), 0))];
+      pcK::object_rec* module = pcK::mods[static_cast<std::size_t>(AbsentImport(name->span(), 0))];
       auto& m = cls->methods[i];
       JavaClassParser::AttributeInfo* code =
           DataFlow::FindAttribute(cls, m.attributes, m.attributesCount, nc::Chars("Code"));
-      if (code != nullptr && code->code != nullptr) DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(i));
+      if (code != nullptr && code->code != nullptr) DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(i), module);
     } catch (const nc::InternalFailure&) {
     }
     DataFlow::ClearTables();

@@ -25,7 +25,6 @@ nc::String sourceName;
 std::int32_t currentLine = xiEnv::kNoLine;
 std::int32_t firstModule = -1;
 std::int32_t firstNewModule = -1;
-node_rec* classNode = nullptr;
 bool optInitConst = false;
 static bool optShowNatives = false;
 bool optSlimBin = false;
@@ -136,6 +135,7 @@ struct Build {
   JUtil::ImportProc hook = nullptr;
   std::uint8_t level = 0;
   nc::String className;
+  node_rec* node = nullptr;  // the class's nd_module node
 };
 
 nc::String ClassFileName() {
@@ -213,13 +213,13 @@ node_rec* ConstantNode(ClassInfo* cls, std::uint16_t c, struct_rec* type) {
 
 // An assignment of the constant to the variable, put first in the class
 // node's statement list.
-void AddStaticInit(object_rec* variable, node_rec* value) {
+void AddStaticInit(const Build& b, object_rec* variable, node_rec* value) {
   node_rec* a = nullptr;
   pcO::NewNode(a, nd_assign);
   a->obj = variable;
   a->r = value;
   a->type = pcO::java.voidType;
-  node_rec* cn = nc::Nil(classNode);
+  node_rec* cn = nc::Nil(b.node);
   a->next = cn->r;
   cn->r = a;
 }
@@ -378,7 +378,7 @@ void BuildClassModule(Build& b, object_rec* given) {
   n->obj = b.module;
   n->type = b.moduleType;
   b.module->val = n;
-  classNode = n;
+  b.node = n;
   BuildSuperclass(b);
   if (!b.cls->interfaces.empty()) BuildInterfaces(b);
   BuildInnerClasses(b);
@@ -438,7 +438,7 @@ void BuildStaticField(Build& b, const FieldText& f, bool duplicate) {
       v->tags |= 0x10;
       v->type = type != nullptr ? type : JUtil::DescriptorType(b.module, f.descriptor, 0);
       if (optInitConst) v->val = ConstantNode(b.cls, c, v->type);
-      else AddStaticInit(v, ConstantNode(b.cls, c, v->type));
+      else AddStaticInit(b, v, ConstantNode(b.cls, c, v->type));
     }
   } else {
     v = NewMember(ob_var, f.name, f.descriptor, f.flags, b.moduleType);

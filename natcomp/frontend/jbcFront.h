@@ -39,7 +39,6 @@ extern std::int32_t firstModule;  // first module of the current load; -1: none
 // The module count when the current load began: the modules made since are
 // the classes it brought in.
 extern std::int32_t firstNewModule;
-extern node_rec* classNode;       // nd_module node of the class being built
 
 // Per-unit options read by ini.
 extern bool optInitConst;

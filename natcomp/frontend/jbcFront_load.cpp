@@ -28,12 +28,11 @@ bool Option(const char* name) { return nc::Nil(xiEnv::config)->OptionValue(nc::C
 class SavedState {
 public:
   SavedState()
-      : source_(sourceName), module_(cur_mod), line_(currentLine), node_(classNode), level_(pcO::scopes.curLevel) {}
+      : source_(sourceName), module_(cur_mod), line_(currentLine), level_(pcO::scopes.curLevel) {}
   ~SavedState() {
     sourceName = source_;
     cur_mod = module_;
     currentLine = line_;
-    classNode = node_;
     pcO::scopes.curLevel = level_;
   }
   SavedState(const SavedState&) = delete;
@@ -43,7 +42,6 @@ private:
   nc::String source_;
   std::int32_t module_;
   std::int32_t line_;
-  node_rec* node_;
   std::uint8_t level_;
 };
 

@@ -372,6 +372,8 @@ public:
   bool noBodies = false;  // reader: failed
   xiFiles::SymFileDesc* stream = nullptr;
   std::int32_t nodeCounter = 0;
+  object_rec* bodyProc = nullptr;  // the procedure whose body is written or read, NIL for none
+  std::int32_t genKind = 0;         // generator kind of the file's header
 
   virtual void WriteNode(node_rec* n);
   virtual void WriteProcPart(object_rec* o);

@@ -50,11 +50,6 @@ inline constexpr std::int32_t kUnnumberedBodyObject = -5;
 // handles; deeper shapes are refused on writing and on reading alike.
 inline constexpr int kMaxNesting = 1000;
 
-// Process-wide state.
-extern SymIO_desc* currentIO;        // the writer of the records being written
-extern object_rec* currentProc;      // the procedure whose body is written or read
-extern std::int32_t genKind;         // generator kind of the last header
-
 // Counts one level of nesting for the life of the object.
 class Nesting {
 public:
@@ -84,9 +79,10 @@ nc::String ModuleFileName(object_rec* m, const char* equation, const char* fallb
 
 // The checks on a call node shared by writer and reader (each ends with
 // an internal failure, after its message on the information channel).
-void CheckCallResult(node_rec* n, object_rec* callee, const char* direction);
+// `proc` is the procedure whose body holds the call (NIL: a module body).
+void CheckCallResult(node_rec* n, object_rec* callee, const char* direction, object_rec* proc);
 void CheckCallArguments(node_rec* n, object_rec* callee, const char* direction);
-void CheckMethodReceiver(node_rec* n, bool writing);
+void CheckMethodReceiver(node_rec* n, bool writing, object_rec* proc);
 // The writer's check of an assignment to a field (no reader counterpart).
 void CheckFieldOwner(node_rec* n);
 

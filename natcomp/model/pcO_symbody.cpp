@@ -212,9 +212,9 @@ void SymReader_desc::ReadProcBody(object_rec* p, std::int32_t entry) {
   if (locals != nullptr) pt->locals = locals;
   GiveEmptyProcBody(p);
   nodeCounter = 1;
-  currentProc = p;
+  bodyProc = p;
   node_rec* body = ReadNode();
-  currentProc = nullptr;
+  bodyProc = nullptr;
   p->val->r = body;
   FinishNodes(this);
   if (body != nullptr) {
@@ -382,14 +382,13 @@ void CloseCopy(xiFiles::SymFileDesc* s) {
 }
 
 // Ends the copy of entry e begun with OpenCopy: the written nodes forgotten,
-// their count noted, the copy closed and the writer given back to saved.
-void FinishCopy(SymReader_desc* r, ProcReader* e, SymIO_desc* saved) {
+// their count noted and the copy closed.
+void FinishCopy(SymReader_desc* r, ProcReader* e) {
   ClearWrittenNodes();
   e->nodeCount = r->nodeCounter;
   r->currentEntry = -1;
   CloseCopy(r->stream);
   r->stream = nullptr;
-  currentIO = saved;
 }
 
 }  // namespace
@@ -398,8 +397,6 @@ void SymReader_desc::SaveProcBodyToRam(object_rec* p, std::int32_t index) {
   ProcReader* e = EntryOf(procTable, index);
   e->ramCopy = nullptr;
   if (p == nullptr || (p->xtags & xtagNoBody) != 0) return;
-  SymIO_desc* saved = currentIO;
-  currentIO = this;
   currentEntry = index;
   struct_rec* pt = nc::Nil(p->type);
   std::int32_t next = 1;
@@ -411,10 +408,10 @@ void SymReader_desc::SaveProcBodyToRam(object_rec* p, std::int32_t index) {
   for (object_rec* o = pt->locals; o != nullptr; o = o->next) WriteObject(o);
   stream->WriteByte(0);
   nodeCounter = 1;
-  currentProc = p;
+  bodyProc = p;
   WriteNode(p->val == nullptr ? nullptr : p->val->r);
-  currentProc = nullptr;
-  FinishCopy(this, e, saved);
+  bodyProc = nullptr;
+  FinishCopy(this, e);
 }
 
 void SymReader_desc::SaveModuleBodyToRam() {
@@ -424,8 +421,6 @@ void SymReader_desc::SaveModuleBodyToRam() {
   object_rec* m = ModuleObject(mno);
   if ((m->xtags & xtagNoBody) != 0 && (m->xtags & xtagModuleBody) == 0) return;
   if (HasNoModuleBody(m)) return;
-  SymIO_desc* saved = currentIO;
-  currentIO = this;
   currentEntry = 0;
   e->localCount = 0;
   e->imports.Init();
@@ -434,7 +429,7 @@ void SymReader_desc::SaveModuleBodyToRam() {
   object_rec* init = FirstInitObject(m);
   WriteNode(init == nullptr ? nullptr : init->val);
   WriteNode(m->val == nullptr ? nullptr : m->val->r);
-  FinishCopy(this, e, saved);
+  FinishCopy(this, e);
 }
 
 void SymReader_desc::SaveBodiesToRam() {

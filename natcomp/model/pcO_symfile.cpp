@@ -17,9 +17,6 @@ SymReader_desc* currentReader = nullptr;
 
 namespace sym {
 
-SymIO_desc* currentIO = nullptr;
-object_rec* currentProc = nullptr;
-std::int32_t genKind = 0;
 
 namespace {
 int nesting = 0;
@@ -164,13 +161,13 @@ void ReportClassMismatch(struct_rec* a, struct_rec* b, const char* format, const
 
 }  // namespace
 
-void CheckCallResult(node_rec* n, object_rec* callee, const char* direction) {
+void CheckCallResult(node_rec* n, object_rec* callee, const char* direction, object_rec* proc) {
   if (callee == nullptr || nc::Nil(n)->type == nullptr || n->type->mode == ty_void) return;
   if ((callee->xtags & xtagNoRetCheck) != 0) return;
   struct_rec* pt = nc::Nil(callee->type);
   if (pt->base != nullptr && pcK::SameType(pt->base, n->type)) return;
   std::string format = std::string("\nINTERNAL ERROR: incorrect return type ") + direction + " %s\n%s\n%s\n%s";
-  Info(format.c_str(), nc::Args{ReaderFileName(), ExtNameOf(currentProc), ExtNameOf(n->type->obj),
+  Info(format.c_str(), nc::Args{ReaderFileName(), ExtNameOf(proc), ExtNameOf(n->type->obj),
                                 ExtNameOf(pt->obj)});
   if (auto* e = dynamic_cast<eobject_rec*>(callee); e != nullptr && e->descriptor) {
     Info("%s", nc::Args{e->descriptor});
@@ -200,7 +197,7 @@ void CheckFieldOwner(node_rec* n) {
                       nc::Args{ExtNameOf(owner->obj), ExtNameOf(access->obj)});
 }
 
-void CheckMethodReceiver(node_rec* n, bool writing) {
+void CheckMethodReceiver(node_rec* n, bool writing, object_rec* proc) {
   node_rec* l = nc::Nil(n)->l;
   if (l == nullptr || l->l == nullptr || l->l->type == nullptr || l->l->type->mode != ty_pointer) return;
   struct_rec* receiver = l->l->type->base;
@@ -214,7 +211,7 @@ void CheckMethodReceiver(node_rec* n, bool writing) {
   if (declaring == nullptr || OnBaseChain(declaring, receiver)) return;
   if (declaring->obj != nullptr && (declaring->obj->xtags & xtagNoMethodCheck) != 0) return;
   ReportClassMismatch(declaring, receiver, "Internal error 33333 writing %s\nthis %s %s\nmethod %s",
-                      nc::Args{ReaderFileName(), ExtNameOf(receiver->obj), ExtNameOf(currentProc),
+                      nc::Args{ReaderFileName(), ExtNameOf(receiver->obj), ExtNameOf(proc),
                                ExtNameOf(l->obj)});
 }
 
@@ -548,7 +545,7 @@ void SymIO_desc::WriteObject(object_rec* o) {
   WriteTypeRef(o->type);
   if (hasValue) {
     WriteTypeRef(o->val->type);
-    nc::Nil(o->val->val)->write_value(s, [](struct_rec* t) { nc::Nil(currentIO)->WriteTypeRef(t); });
+    nc::Nil(o->val->val)->write_value(s, [this](struct_rec* t) { WriteTypeRef(t); });
   }
 }
 
@@ -622,7 +619,7 @@ void SymIO_desc::WriteNode(node_rec* n) {
         s->WriteByte(0);
       } else {
         s->WriteByte(1);
-        n->val->write_value(s, [](struct_rec* t) { nc::Nil(currentIO)->WriteTypeRef(t); });
+        n->val->write_value(s, [this](struct_rec* t) { WriteTypeRef(t); });
       }
     };
     switch (n->mode) {
@@ -654,7 +651,7 @@ void SymIO_desc::WriteNode(node_rec* n) {
         break;
       case nd_value:
         WriteTypeRef(n->type);
-        nc::Nil(n->val)->write_value(s, [](struct_rec* t) { nc::Nil(currentIO)->WriteTypeRef(t); });
+        nc::Nil(n->val)->write_value(s, [this](struct_rec* t) { WriteTypeRef(t); });
         break;
       case nd_pair: WriteTypeRef(n->type); WriteNode(n->l); WriteNode(n->r); val(); break;
       case nd_node: WriteNode(n->l); WriteNode(n->r); val(); break;
@@ -669,9 +666,9 @@ void SymIO_desc::WriteNode(node_rec* n) {
         } else {
           WriteObjRef(callee);
           WriteNode(n->l);
-          CheckMethodReceiver(n, true);
+          CheckMethodReceiver(n, true, bodyProc);
         }
-        CheckCallResult(n, callee, "writing");
+        CheckCallResult(n, callee, "writing", bodyProc);
         WriteNode(n->r);
         CheckCallArguments(n, callee, "write");
         break;

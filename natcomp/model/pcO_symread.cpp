@@ -59,7 +59,7 @@ void CallLookupHook(std::int32_t n) {
 void SetLow32(std::uint64_t& flags, std::uint32_t low) { flags = (flags & 0xFFFFFFFF00000000ull) | low; }
 
 // The attributes flag byte of rows 10-12 and the attributes it announces.
-void ReadHeaderAttrs(xiFiles::SymFileDesc* s, object_rec* o) {
+void ReadHeaderAttrs(xiFiles::SymFileDesc* s, object_rec* o, std::int32_t genKind) {
   std::uint8_t flag = Byte(s);
   NC_ASSERT(flag <= 1);
   if (flag == 1) nc::Nil(code)->ReadObjAttrs(s, o, genKind);
@@ -225,7 +225,7 @@ void ReadSymHeader(SymReader_desc* r) {
   std::int32_t k = 0;
   s->ReadInt(k);
   k = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + 300u);
-  genKind = k;
+  r->genKind = k;
   const std::int64_t bit = static_cast<std::int64_t>(k) - 334;
   const bool accepted = bit >= 0 && bit < 32 && (nc::Nil(code)->acceptedKinds & (1u << bit)) != 0;
   if (!accepted) {
@@ -345,7 +345,7 @@ void SymReader_desc::ReadModuleObject(object_rec* m) {
   s->ReadPos(pos);
   m->pos = pos;
   SetModulePositions(m, pos);
-  ReadHeaderAttrs(s, m);
+  ReadHeaderAttrs(s, m, genKind);
   struct_rec* mt = nc::Nil(m->type);
   mt->lang = Byte(s);
   mt->align = Byte(s);
@@ -359,7 +359,7 @@ void SymReader_desc::ReadModuleObject(object_rec* m) {
 
 void SymReader_desc::ReadClassPtrObject(object_rec* o) {
   xiFiles::SymFileDesc* s = nc::Nil(stream);
-  ReadHeaderAttrs(s, o);
+  ReadHeaderAttrs(s, o, genKind);
   SetLow32(nc::Nil(o->type)->flags, Card(s));
 }
 
@@ -367,7 +367,7 @@ void SymReader_desc::ReadClassObject(object_rec* o) {
   xiFiles::SymFileDesc* s = nc::Nil(stream);
   o->xtags = Card(s);
   o->tags = Card(s);
-  ReadHeaderAttrs(s, o);
+  ReadHeaderAttrs(s, o, genKind);
   struct_rec* rec = nc::Nil(o->type);
   SetLow32(rec->flags, Card(s));
   rec->lang = Byte(s);
@@ -470,8 +470,6 @@ void SymReader_desc::NumberReaderObjects() {
 void SymReader_desc::SaveMembersToRam() {
   NC_ASSERT(inMemory);
   NumberReaderObjects();
-  SymIO_desc* saved = currentIO;
-  currentIO = this;
   struct_rec* mt = nc::Nil(ModuleObject(mno)->type);
   struct_rec* rec = ClassRecordOf(mno);
   for (object_rec* list : {mt->members, rec->locals, rec->members, mt->locals}) {
@@ -481,7 +479,6 @@ void SymReader_desc::SaveMembersToRam() {
     }
     nc::Nil(stream)->WriteByte(0);
   }
-  currentIO = saved;
 }
 
 // ---------------------------------------------------------------------------
@@ -760,9 +757,9 @@ node_rec* SymReader_desc::ReadNode() {
         case nd_call:
           n->type = ReadTypeRef();
           n->obj = ReadObjRef();
-          CheckCallResult(n, n->obj, "reading");
+          CheckCallResult(n, n->obj, "reading", bodyProc);
           n->l = ReadNode();
-          CheckMethodReceiver(n, false);
+          CheckMethodReceiver(n, false, bodyProc);
           n->r = ReadNode();
           CheckCallArguments(n, n->obj, "read");
           break;

@@ -175,7 +175,7 @@ void WriteSymFile() {
     file->WriteInt(kSymVersion);
     file->WriteInt(nc::Nil(code)->kind + genKindOffset);
     file->WriteBytes4(&w->key);
-    genKind = code->kind;
+    w->genKind = code->kind;
     w->state = 3;
     w->WriteModule();
     bool keep = OptionOn("CHANGESYM") && ErrorCount() == 0;
@@ -213,7 +213,6 @@ void SymWriter_desc::NumberObjects() {
 }
 
 void SymWriter_desc::WriteModule() {
-  currentIO = this;
   WriteImports();
   WriteModuleHeader();
   stream->WriteNat(objectBase);
@@ -352,9 +351,9 @@ void SymWriter_desc::WriteProcBody(BodyWriter* e) {
   for (object_rec* o = pt->locals; o != nullptr; o = o->next) WriteObject(o);
   stream->WriteByte(0);
   nodeCounter = 1;
-  currentProc = p;
+  bodyProc = p;
   WriteNode(nc::Nil(p->val)->r);
-  currentProc = nullptr;
+  bodyProc = nullptr;
   ClearWrittenNodes();
   // The numbers of a body hold only within it.
   for (object_rec* list : {pt->members, pt->locals})
@@ -387,7 +386,7 @@ void SymWriter_desc::WriteModuleBody(BodyWriter* e) {
   }
   stream->WriteByte(0);
   nodeCounter = 1;
-  currentProc = nullptr;
+  bodyProc = nullptr;
   WriteNode(init == nullptr ? nullptr : init->val);
   WriteNode(m->val == nullptr ? nullptr : m->val->r);
   ClearWrittenNodes();
@@ -403,7 +402,6 @@ void SymWriter_desc::WriteModuleBody(BodyWriter* e) {
 void SymWriter_desc::WriteProcBodies() {
   object_rec* m = ModuleObject(mno);
   struct_rec* mt = nc::Nil(m->type);
-  currentIO = this;
   ObjCatalog c;
   c.Init();
   CatalogBodies(c, mt->members);

@@ -57,6 +57,7 @@ AttributeInfo* CodeAttribute(ClassInfo* cls, JavaClassParser::MethodInfo& m) {
 // Where a failure stopped: the method and, while its bytecode is
 // interpreted, the pc.
 struct Place {
+  object_rec* module = nullptr;  // the class's module, NIL before it is known
   std::string method;  // "<class>.<name><descriptor>", empty between methods
   bool interpreting = false;
 };
@@ -100,7 +101,7 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
   body->type = proc->type;
 
   place.interpreting = true;
-  OperatorDesc* list = MakeDataFlow(cls, i);
+  OperatorDesc* list = MakeDataFlow(cls, i, module);
   place.interpreting = false;
   NC_ASSERT(list != nullptr);  // code of at least one instruction makes a statement
   MethodState& st = *nc::Nil(Current());
@@ -127,15 +128,13 @@ void TranslateMethod(ClassInfo* cls, std::int32_t i, object_rec* module, struct_
 
 // Forgets the state of the class's translation.
 void ClearClassState() {
-  CurClass = nullptr;
-  jbcFront::classNode = nullptr;
   DataFlow::ClearTables();
 }
 
 void Translate(std::int32_t mno, Place& place) {
   ClassTranslation cl;
   object_rec* module = nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(mno, pcK::mods.size()))]);
-  CurClass = module;
+  place.module = module;
   xiEnv::InfoDesc* info = nc::Nil(xiEnv::info);
   info->objectName = module->name;
   ClassInfo* previous = nullptr;
@@ -144,7 +143,6 @@ void Translate(std::int32_t mno, Place& place) {
   // One rule names the source file of a class, also for the positions of
   // its trees: the package and SourceFile, or the class name, with ".java".
   jbcFront::SetSourceName(cls, module->name);
-  jbcFront::classNode = module->val;
   ExtraPass::ResetTempCounter();
   struct_rec* classType = JUtil::ModuleClassType(module);
   for (std::int32_t i = 0; i < cls->methodsCount; ++i) TranslateMethod(cls, i, module, classType, cl, place);
@@ -187,7 +185,7 @@ void TranslateClass(std::int32_t mno) {
     std::string where = place.method;
     if (where.empty()) {
       object_rec* proc = ExtraPass::CurrentProc();
-      object_rec* module = CurClass;
+      object_rec* module = place.module;
       if (proc != nullptr) {
         auto* e = dynamic_cast<pcO::eobject_rec*>(proc);
         where = Text(module != nullptr ? module->name : nullptr) + "." + Text(proc->name) +

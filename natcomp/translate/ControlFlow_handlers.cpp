@@ -211,7 +211,7 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
   g->tryRange->start = skip != nullptr && skip->target == skip->next && skip->next != nullptr ? skip->next->pc : e.startPc;
   g->tryRange->end = e.endPc;
   if (makeVars_) {
-    pcK::struct_rec* type = SigType(ThrowableSig);
+    pcK::struct_rec* type = SigType(st_->module, ThrowableSig);
     g->exceptionVar = NewTreeNode(pcK::nd_var, type);
     g->exceptionVar->obj = JUtil::NewProcVar(nc::Nil(st_->proc), type,
                                              Objects::FormatStr(nc::Chars("&Exception%d"), nc::Args{class_.exceptionVars}));
@@ -1016,7 +1016,7 @@ node_rec* TCFBlockDesc::Gen() {
   node_rec* chainHead = NewPairNode(varObj, fetch);
   node_rec* last = chainHead;
   for (PcRange* c = g->firstCatch; c != nullptr; c = c->next) {
-    node_rec* k = NewTreeNode(pcK::nd_catch, SigType(c->className));
+    node_rec* k = NewTreeNode(pcK::nd_catch, SigType(LoweredClass(), c->className));
     k->obj = varObj;
     k->r = GenStatements(FindOperator(c->start), c->end, c->exitLabel);
     last->next = k;

@@ -972,6 +972,9 @@ class MethodState : public nc::Managed {
 public:
   ClassInfo* cls = nullptr;
   std::int32_t methodIndex = 0;
+  // The module of the class being translated: the context of the types of
+  // descriptors (SigType), NIL for none.
+  pcK::object_rec* module = nullptr;
   CodeInfo* codeInfo = nullptr;               // the method's Code record
   std::vector<ExcepInfo>* excTable = nullptr; // the Code record's table, NIL when empty
   std::int32_t pc = 0;
@@ -1049,9 +1052,9 @@ public:
 MethodState* Current();
 
 // A new per-method state for method `methodIndex` of the class: its Code
-// record (an internal failure when it has none), code and exception table.
-// It becomes the current method.
-MethodState* NewMethodState(ClassInfo* cls, std::int32_t methodIndex);
+// record (an internal failure when it has none), code and exception table;
+// `module` is the class's module.  It becomes the current method.
+MethodState* NewMethodState(ClassInfo* cls, std::int32_t methodIndex, pcK::object_rec* module);
 
 // Drops every record of the class's translation and the current method.
 void ClearTables();
@@ -1096,11 +1099,12 @@ void ini();
 // ---------------------------------------------------------------------------
 // Descriptor helpers
 
-// The class module being translated: the context of SigType.
-extern pcK::object_rec* CurClass;
+// The descriptor helpers below take `cls`, the module of the class being
+// translated (MethodState::module): the context in which the classes that
+// descriptors name are imported.  NIL imports into no class.
 
-// The type of a descriptor in the context of CurClass.
-pcK::struct_rec* SigType(const nc::String& descriptor);
+// The type of a descriptor in the context of class module `cls`.
+pcK::struct_rec* SigType(pcK::object_rec* cls, const nc::String& descriptor);
 // `sig` of a value; of an element read a[i]..[j] the element signature of
 // the base array's.
 nc::String ElementSig(ValueDesc* value);
@@ -1121,10 +1125,10 @@ nc::String TypeOfCode(std::int32_t code);
 // option "Decomp" every reference is.  Int-like primitives are all alike,
 // also as array elements ([Z and [I are assignable to each other, which
 // the JVM does not allow).
-bool SigAssignable(const nc::String& from, const nc::String& to);
+bool SigAssignable(pcK::object_rec* cls, const nc::String& from, const nc::String& to);
 // Whether class record type `a` is `b` or extends it, `a`'s class (and so
 // its ancestors) loaded first when only its name was known.
-bool ClassExtends(pcK::struct_rec* a, pcK::struct_rec* b);
+bool ClassExtends(pcK::object_rec* cls, pcK::struct_rec* a, pcK::struct_rec* b);
 // The LocalVariableTable inside the Code attribute of method `methodIndex`;
 // NIL when either is missing.
 AttributeInfo* FindLocalVarTable(ClassInfo* cls, std::int32_t methodIndex);
@@ -1206,10 +1210,10 @@ std::int32_t InstrLength(const MethodState& st, std::int32_t a);
 // in place), cuts the blocks, finds the def-use webs, interprets every
 // instruction in code order, pushes each handler's exception value and
 // names the variables.  The method's state stays the current one
-// (Current()) for structure recovery and lowering.  CurClass must be the
-// class's module.  Any internal failure is passed on, unless the option
+// (Current()) for structure recovery and lowering; `module` is the class's
+// module, the context of the descriptors' types (MethodState::module).  Any internal failure is passed on, unless the option
 // "IgnoreErr" is on: then the statements made so far are answered.
-OperatorDesc* MakeDataFlow(ClassInfo* cls, std::int32_t methodIndex);
+OperatorDesc* MakeDataFlow(ClassInfo* cls, std::int32_t methodIndex, pcK::object_rec* module);
 
 // Interprets the instruction at st.pc and leaves st.pc after it.
 void InterpretInstruction(MethodState& st);
@@ -1248,7 +1252,7 @@ void AddAssignedSig(VarDesc* v, ValueDesc* value);
 void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required);
 // The most specific common reference type of two signatures (a must be a
 // reference signature unless the texts are equal).
-nc::String CommonSuperSig(const nc::String& a, const nc::String& b);
+nc::String CommonSuperSig(pcK::object_rec* cls, const nc::String& a, const nc::String& b);
 // The signatures of the variables settled from ranges, requirements and
 // copies; run by NameVariables.
 void SettleSignatures(MethodState& st);
@@ -1280,6 +1284,9 @@ TempVarDesc* NewTemp(MethodState& st, const nc::String& sig);
 // the current method's line table; a negative pc, no current method or a
 // method without table changes nothing.
 void SetLine(std::int32_t pc);
+// The module of the class whose method is lowered (the current method's
+// MethodState::module): the context of the descriptors' types in lowering.
+pcK::object_rec* LoweredClass();
 // A new node stamped with the current position.
 node_rec* NewTreeNode(std::uint8_t mode, pcK::struct_rec* type = nullptr);
 node_rec* IntConstNode(std::int32_t value, pcK::struct_rec* type);
@@ -1309,8 +1316,8 @@ node_rec* GenCondition(CondJumpDesc* cond, bool sense);
 // ---------------------------------------------------------------------------
 // Lowering of statements
 //
-// The class translation driver sets CurClass, and the method state's
-// proc, inConstructor and lineTable per method; DeclareTemps runs before
+// The class translation driver sets the method state's proc,
+// inConstructor and lineTable per method; DeclareTemps runs before
 // GenMethodBody.
 // Operators lower through Gen; a structure that recovery attached to an
 // operator lowers through its own Gen.  jsr, ret and the monitor operators

@@ -807,8 +807,8 @@ void Translate(MethodState& st) {
 
 }  // namespace
 
-OperatorDesc* MakeDataFlow(ClassInfo* cls, std::int32_t methodIndex) {
-  MethodState* st = NewMethodState(cls, methodIndex);
+OperatorDesc* MakeDataFlow(ClassInfo* cls, std::int32_t methodIndex, pcK::object_rec* module) {
+  MethodState* st = NewMethodState(cls, methodIndex, module);
   try {
     Translate(*st);
   } catch (const nc::InternalFailure&) {

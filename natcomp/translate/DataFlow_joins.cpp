@@ -193,7 +193,7 @@ void Combine(MethodState& st, StackItemDesc* a, StackItemDesc* b) {
   const nc::String& es = x->elseVal->sig;
   if (ts == nullptr) x->sig = ConstantFits(x->thenVal, es) ? es : nc::StrOf("I");
   else if (es == nullptr) x->sig = ConstantFits(x->elseVal, ts) ? ts : nc::StrOf("I");
-  else if (IsRefSig(ts)) x->sig = CommonSuperSig(ts, es);
+  else if (IsRefSig(ts)) x->sig = CommonSuperSig(st.module, ts, es);
   // Integers of different kinds (a char and a short) meet as the int
   // each arm pushes.
   else if (MixedIntegers(ts, es)) x->sig = nc::StrOf("I");
@@ -369,7 +369,7 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
   // constant out of a short arm's range), the int each arm pushes.
   const nc::String vs = ValueSig(value);
   if (t->sig == nullptr) t->sig = vs;
-  else if (IsRefSig(t->sig) && IsRefSig(vs)) t->sig = CommonSuperSig(t->sig, vs);
+  else if (IsRefSig(t->sig) && IsRefSig(vs)) t->sig = CommonSuperSig(st.module, t->sig, vs);
   else if (value->sig == nullptr ? !ConstantFits(value, t->sig) : MixedIntegers(t->sig, vs)) t->sig = nc::StrOf("I");
   a->value = value;
   a->firstPc = value->startPc;

@@ -191,7 +191,7 @@ void SelectVariable(MethodState& st, std::int32_t slot, const nc::String& sig) {
         st.vars[s] = v;
         if (sig != nullptr) {
           if (v->sig == nullptr) v->sig = sig;
-          else if (!v->isParam) v->sig = next->leader == nullptr ? sig : CommonSuperSig(v->sig, sig);
+          else if (!v->isParam) v->sig = next->leader == nullptr ? sig : CommonSuperSig(st.module, v->sig, sig);
         }
         return;
       }
@@ -206,7 +206,7 @@ void SelectVariable(MethodState& st, std::int32_t slot, const nc::String& sig) {
       const nc::String& have = cur->sig;
       const char h = FirstChar(have);
       const bool fits = have == nullptr || SameText(have, sig) ||
-                        (h == 'L' && FirstChar(sig) == 'L' && SigAssignable(sig, have)) ||
+                        (h == 'L' && FirstChar(sig) == 'L' && SigAssignable(st.module, sig, have)) ||
                         (TextOf(sig) == "I" && h != 'L' && h != '[' && h != 'F' && h != 'D');
       if (!fits) InsertRecord(st, slot, NewVar(sig));
     }
@@ -338,14 +338,14 @@ OVRangeDesc* ObjectRange(VarDesc* v) {
 namespace {
 
 // The variable's uses need type x.
-void RequireSig(VarDesc* v, const nc::String& x) {
+void RequireSig(pcK::object_rec* cls, VarDesc* v, const nc::String& x) {
   if (v->sig == nullptr) v->sig = x;
   if (!IsRefSig(x)) return;
   OVRangeDesc* r = ObjectRange(v);
   if (r->required == nullptr) {
     r->required = x;
-  } else if (r->narrowable && !SigAssignable(r->required, x)) {
-    if (SigAssignable(x, r->required)) r->required = x;
+  } else if (r->narrowable && !SigAssignable(cls, r->required, x)) {
+    if (SigAssignable(cls, x, r->required)) r->required = x;
     else r->narrowable = false;
   }
 }
@@ -360,7 +360,7 @@ void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required) 
     if (required != nullptr) RefineType(st, e->array, nc::StrOf("[" + std::string(required->Text())));
   } else if (auto* a = dynamic_cast<AssignValDesc*>(value)) {
     if (required != nullptr && TextOf(required) != "Ljava/lang/Object;") {
-      RequireSig(nc::Nil(a->var), required);
+      RequireSig(st.module, nc::Nil(a->var), required);
       if (a->sig == nullptr) a->sig = required;
     }
   } else if (auto* t = dynamic_cast<TempVarDesc*>(value); t != nullptr && t->sig == nullptr) {
@@ -387,7 +387,7 @@ void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required) 
   }
   if (auto* v = dynamic_cast<VarDesc*>(value); v != nullptr && required != nullptr &&
                                                 TextOf(required) != "Ljava/lang/Object;")
-    RequireSig(v, required);
+    RequireSig(st.module, v, required);
 }
 
 // ---------------------------------------------------------------------------
@@ -395,10 +395,10 @@ void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required) 
 
 namespace {
 
-nc::String MergeSig(const nc::String& a, const nc::String& b) {
+nc::String MergeSig(pcK::object_rec* cls, const nc::String& a, const nc::String& b) {
   if (a == nullptr || a == ObjectSig2) return b;
   if (b == nullptr || b == ObjectSig2) return a;
-  return CommonSuperSig(a, b);
+  return CommonSuperSig(cls, a, b);
 }
 
 // The narrowest int-like signature that holds the range.
@@ -413,15 +413,15 @@ nc::String NarrowestSig(const RangeDesc& r) {
 
 // A reference variable takes the type its uses require when every value
 // assigned to it fits, then the common type of the variables copied into it.
-void SettleReference(VarDesc* v) {
+void SettleReference(pcK::object_rec* cls, VarDesc* v) {
   auto* r = nc::Guard<OVRangeDesc>(v->range);
   if (r->narrowable && r->required != nullptr) {
     bool fits = true;
-    for (SigListDesc* a = r->assigned; a != nullptr && fits; a = a->next) fits = SigAssignable(a->sig, r->required);
-    if (fits && (v->sig == nullptr || !SigAssignable(v->sig, r->required))) v->sig = r->required;
+    for (SigListDesc* a = r->assigned; a != nullptr && fits; a = a->next) fits = SigAssignable(cls, a->sig, r->required);
+    if (fits && (v->sig == nullptr || !SigAssignable(cls, v->sig, r->required))) v->sig = r->required;
   }
   nc::String s = v->sig;
-  for (VarListDesc* m = r->members; m != nullptr; m = m->next) s = MergeSig(s, nc::Nil(m->var)->sig);
+  for (VarListDesc* m = r->members; m != nullptr; m = m->next) s = MergeSig(cls, s, nc::Nil(m->var)->sig);
   v->sig = s;
   for (VarListDesc* m = r->members; m != nullptr; m = m->next)
     if (m->var->sig == nullptr || m->var->sig == ObjectSig2) m->var->sig = s;
@@ -473,7 +473,7 @@ void SettleSignatures(MethodState& st) {
       if (v->sig != nullptr && !IsRefSig(v->sig)) {
         if (v->range->narrowable) v->sig = NarrowestSig(*v->range);
       } else {
-        SettleReference(v);
+        SettleReference(st.module, v);
       }
     }
   }

@@ -167,6 +167,8 @@ node_rec* NewTreeNode(std::uint8_t mode, struct_rec* type) {
   return n;
 }
 
+pcK::object_rec* LoweredClass() { return nc::Nil(Current())->module; }
+
 void SetLine(std::int32_t pc) {
   const MethodState* st = Current();
   if (pc < 0 || st == nullptr || st->lineTable == nullptr) return;
@@ -235,7 +237,7 @@ void CompoundOp(node_rec* node, ValueDesc* stored) {
     node->r = Lower(x->right);
     return;
   }
-  node->r = Unary(SubOf(kExprSub, u->op), SigType(ValueSig(u)), Lower(x->right));
+  node->r = Unary(SubOf(kExprSub, u->op), SigType(LoweredClass(), ValueSig(u)), Lower(x->right));
 }
 
 void AppendOperand(node_rec* node, ValueDesc* value) {
@@ -248,7 +250,7 @@ void AppendOperand(node_rec* node, ValueDesc* value) {
 namespace {
 
 bool IsInterfaceSig(const nc::String& sig) {
-  return TextOf(sig).starts_with('L') && nc::Nil(SigType(sig))->base == nullptr;
+  return TextOf(sig).starts_with('L') && nc::Nil(SigType(LoweredClass(), sig))->base == nullptr;
 }
 
 // Each arm of the conditional that is not a reference of the interface
@@ -284,7 +286,7 @@ void CastValue(ValueDesc*& v, const nc::String& sig) {
     // verifier lets an interface call or an interface-typed store take
     // without a cast: each arm becomes a reference of the interface asked
     // for, so that a call on the conditional is dispatched through it.
-    if (IsRefSig(x->sig) && IsInterfaceSig(sig) && !SigAssignable(x->sig, sig)) ArmsToInterface(x, sig);
+    if (IsRefSig(x->sig) && IsInterfaceSig(sig) && !SigAssignable(LoweredClass(), x->sig, sig)) ArmsToInterface(x, sig);
     return;
   }
   if (!Exactly<VarDesc>(v) && !Exactly<AssignValDesc>(v) && !Exactly<ArrElemValDesc>(v) &&
@@ -297,7 +299,7 @@ void CastValue(ValueDesc*& v, const nc::String& sig) {
   }
   if (!IsRefSig(v->sig)) return;
   v->sig = ElementSig(v);
-  if (SigAssignable(v->sig, sig)) return;
+  if (SigAssignable(LoweredClass(), v->sig, sig)) return;
   auto* c = New<VarCastDesc>();
   c->sig = sig;
   c->operand = v;
@@ -385,7 +387,7 @@ node_rec* DoubleDesc::Gen() {
 
 node_rec* StrDesc::Gen() {
   SetLine(pc);
-  node_rec* n = NewTreeNode(nd_value, SigType(sig));
+  node_rec* n = NewTreeNode(nd_value, SigType(LoweredClass(), sig));
   n->val = pcO::MakeValue(n->pos, nullptr, TextOf(text));
   return n;
 }
@@ -405,40 +407,40 @@ node_rec* TempVarDesc::Gen() { return TemplateCopy(templateNode); }
 
 node_rec* ExpressionDesc::Gen() {
   SetLine(pc);
-  return Binary(SubOf(kExprSub, op), SigType(sig), Lower(left), Lower(right));
+  return Binary(SubOf(kExprSub, op), SigType(LoweredClass(), sig), Lower(left), Lower(right));
 }
 
 node_rec* UnarExpDesc::Gen() {
   SetLine(pc);
-  struct_rec* t = op == 13 && typeCode == 11 ? pcO::java.longType : SigType(ValueSig(this));
+  struct_rec* t = op == 13 && typeCode == 11 ? pcO::java.longType : SigType(LoweredClass(), ValueSig(this));
   return Unary(SubOf(kExprSub, op), t, Lower(operand));
 }
 
 node_rec* CastValDesc::Gen() {
   SetLine(pc);
   if (auto* e = dynamic_cast<ArrElemValDesc*>(operand)) e->sig = ElementSig(e);
-  node_rec* n = NewTreeNode(nd_guard, SigType(sig));
+  node_rec* n = NewTreeNode(nd_guard, SigType(LoweredClass(), sig));
   n->l = Lower(operand);
   return n;
 }
 
 node_rec* VarCastDesc::Gen() {
   SetLine(pc);
-  return Unary(su_cast, SigType(sig), Lower(operand));
+  return Unary(su_cast, SigType(LoweredClass(), sig), Lower(operand));
 }
 
 node_rec* ExcepValDesc::Gen() {
   SetLine(pc);
   node_rec* n = CopyOf(nc::Nil(varNode));
   n->mode = nd_var;
-  struct_rec* t = SigType(sig);
+  struct_rec* t = SigType(LoweredClass(), sig);
   return n->type == t ? n : Unary(su_cast, t, n);
 }
 
 node_rec* InstanceOfValDesc::Gen() {
   SetLine(pc);
   node_rec* typeNode = NewTreeNode(nd_type);
-  struct_rec* t = nc::Nil(SigType(classSig));
+  struct_rec* t = nc::Nil(SigType(LoweredClass(), classSig));
   if (t->base != nullptr) {
     t = t->base;
   } else {
@@ -486,7 +488,7 @@ node_rec* IfExprDesc::Gen() {
   // References of different types meet in their common supertype: the
   // type of one arm would let a call on the value or a store of it be
   // bound to that arm's class.
-  if (n->type != n->r->r->type && IsRefSig(sig)) n->type = SigType(sig);
+  if (n->type != n->r->r->type && IsRefSig(sig)) n->type = SigType(LoweredClass(), sig);
   // Integers of different widths or signedness (a char and a short, a
   // byte and an int constant) meet as the int each arm pushes: the type
   // of one arm would cut or re-extend the other's value wherever the
@@ -525,7 +527,7 @@ node_rec* DupTempAssignValDesc::Gen() {
 node_rec* IncValDesc::Gen() {
   SetLine(pc);
   ValueDesc* v = nc::Nil(var);
-  struct_rec* t = SigType(v->sig);
+  struct_rec* t = SigType(LoweredClass(), v->sig);
   node_rec* x = Lower(v);
   if (FirstChar(v->sig) != 'J') {
     const bool up = amount > 0;
@@ -539,7 +541,7 @@ node_rec* IncValDesc::Gen() {
 node_rec* FIncValDesc::Gen() {
   SetLine(pc);
   ValueDesc* v = nc::Nil(var);
-  struct_rec* t = SigType(v->sig);
+  struct_rec* t = SigType(LoweredClass(), v->sig);
   const bool up = nc::Nil(amount)->IsPositive();
   if (!up) amount->Negate();
   node_rec* a = Lower(amount);
@@ -554,14 +556,14 @@ node_rec* ArrElemValDesc::Gen() {
 
 node_rec* ArrLenValDesc::Gen() {
   SetLine(pc);
-  return Unary(su_length, SigType(sig), Lower(array));
+  return Unary(su_length, SigType(LoweredClass(), sig), Lower(array));
 }
 
 node_rec* ArrStoreValDesc::Gen() {
   SetLine(pc);
   CastValue(array, ArrayOf(sig));
   CastValue(value, sig);
-  struct_rec* t = SigType(sig);
+  struct_rec* t = SigType(LoweredClass(), sig);
   if (!compound) {
     node_rec* n = NewTreeNode(nd_assign, t);
     n->l = IndexNode(array, index);
@@ -581,7 +583,7 @@ node_rec* AgregateValDesc::Gen() {
   {
     nc::String element = nc::StrOf(std::string(TextOf(sig).substr(1)));
     std::int32_t position = 0;
-    elem = nc::Nil(JUtil::TypeFromDescriptor(CurClass, element, position, 0));
+    elem = nc::Nil(JUtil::TypeFromDescriptor(LoweredClass(), element, position, 0));
   }
   if (elem->obj != nullptr && (elem->obj->xtags & 0x200) != 0)
     elem = JUtil::ModuleClassPtr(pcK::mods[static_cast<std::size_t>(nc::Idx(elem->mno, pcK::mods.size()))]);
@@ -600,7 +602,7 @@ node_rec* AgregateValDesc::Gen() {
   node_rec* block = NewTreeNode(nd_block, pcO::java.voidType);
   block->r = Lower(store);
   block->r->next = NewAssignNode(DerefNode(Lower(store->temp)), aggregate);
-  node_rec* result = NewTreeNode(nd_replace, SigType(sig));
+  node_rec* result = NewTreeNode(nd_replace, SigType(LoweredClass(), sig));
   result->l = block;
   result->r = Lower(store->temp);
   return result;

@@ -45,7 +45,7 @@ public:
   node_rec* Declare(const nc::String& name, const nc::String& sig) {
     object_rec* o = nullptr;
     pcO::NewObject(o, ob_var);
-    o->type = SigType(sig);
+    o->type = SigType(LoweredClass(), sig);
     o->host = type_;
     o->lev = static_cast<std::uint8_t>(nc::Nil(proc_)->lev + 1);
     o->name = name;
@@ -231,7 +231,7 @@ node_rec* ArrStoreOpDesc::Gen() {
     CastValue(value, elemSig);
   }
   if (!compound) return NewAssignNode(IndexNode(array, index), Lower(value));
-  node_rec* update = NewTreeNode(nd_binary, SigType(elemSig));
+  node_rec* update = NewTreeNode(nd_binary, SigType(LoweredClass(), elemSig));
   update->l = IndexNode(array, index);
   CompoundOp(update, value);
   node_rec* n = NewTreeNode(nd_eval, pcO::java.voidType);
@@ -240,7 +240,7 @@ node_rec* ArrStoreOpDesc::Gen() {
 }
 
 node_rec* IncOpDesc::Gen() {
-  struct_rec* t = SigType(nc::Nil(var)->sig);
+  struct_rec* t = SigType(LoweredClass(), nc::Nil(var)->sig);
   NC_ASSERT(t->mode != ty_longlongint);  // iinc changes an int
   node_rec* update = NewTreeNode(nd_binary, t);
   update->sub = amount > 0 ? sb_pre_inc : sb_pre_dec;
@@ -276,8 +276,8 @@ node_rec* ReturnOpDesc::Gen() {
 
 node_rec* ThrowOpDesc::Gen() {
   node_rec* v = Lower(value);
-  struct_rec* throwable = nc::Nil(SigType(ThrowableSig))->base;
-  const bool isThrowable = v->type != nullptr && v->type->base != nullptr && ClassExtends(v->type->base, throwable);
+  struct_rec* throwable = nc::Nil(SigType(LoweredClass(), ThrowableSig))->base;
+  const bool isThrowable = v->type != nullptr && v->type->base != nullptr && ClassExtends(LoweredClass(), v->type->base, throwable);
   // throw null throws a NullPointerException, as throwing a null variable does.
   const bool isNull = v->mode == nd_value && v->type != nullptr && v->type->mode == pcK::ty_AA;
   if (!isThrowable && !isNull) return VerifyErrorNode(v->type);

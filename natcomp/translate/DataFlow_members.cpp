@@ -44,7 +44,7 @@ node_rec* Lower(ObjectDesc* v) { return nc::Nil(nc::Nil(v)->Gen()); }
 
 object_rec* Module(std::int32_t mno) { return pcK::mods[static_cast<std::size_t>(nc::Idx(mno, pcK::mods.size()))]; }
 
-void AddImportOf(object_rec* module) { JUtil::AddImport(nc::Nil(CurClass), nc::Nil(module)); }
+void AddImportOf(object_rec* module) { JUtil::AddImport(nc::Nil(LoweredClass()), nc::Nil(module)); }
 
 void Warn(const TPOS& pos, std::int32_t number, const nc::Args& args) {
   nc::Nil(xiEnv::errors)->WarningMsg(pos, number, args);
@@ -112,7 +112,7 @@ node_rec* Designator(object_rec* m, bool method, bool isStatic, bool isVirtual, 
 node_rec* NotFound(bool method, const nc::String& owner, const nc::String& name, const nc::String& descriptor) {
   if (nc::Nil(xiEnv::config)->OptionValue(nc::Chars("IgnoreMemberAbsence"))) {
     const nc::String d = method ? ReturnPart(descriptor) : descriptor;
-    node_rec* n = NoSuchMemberNode(SigType(d), method);
+    node_rec* n = NoSuchMemberNode(SigType(LoweredClass(), d), method);
     if (method) Warn(n->pos, 919, nc::Args{owner, name, d});
     else Warn(n->pos, 918, nc::Args{owner, name});
     return n;
@@ -195,13 +195,13 @@ node_rec* ResolveMember(bool method, bool isStatic, bool isVirtual, const nc::St
     struct_rec* t = nc::Nil(module->type);
     object_rec* o = nc::Nil(t->obj);
     if ((o->xtags & (kAbsent | kIncompatible)) != 0)
-      return ChangedClassNode(module, SigType(method ? ReturnPart(descriptor) : descriptor), o->xtags);
+      return ChangedClassNode(module, SigType(LoweredClass(), method ? ReturnPart(descriptor) : descriptor), o->xtags);
     Prepare(JUtil::ModuleClassType(module));
     if (!Lookup(method, t, name, descriptor, m)) return NotFound(method, owner, name, descriptor);
     return Designator(m, method, true, isVirtual, false, object);
   }
   // An array class's members are java/lang/Object's.
-  struct_rec* ct = nc::Nil(SigType(TextOf(owner).starts_with('[') ? ObjectSig : ClassSigOf(owner)));
+  struct_rec* ct = nc::Nil(SigType(LoweredClass(), TextOf(owner).starts_with('[') ? ObjectSig : ClassSigOf(owner)));
   if (ct->obj != nullptr && (ct->obj->xtags & kInterface) != 0) {
     NC_ASSERT(object != nullptr);  // an interface call has a receiver
     // The receiver's own class is searched when it is known to implement
@@ -209,7 +209,7 @@ node_rec* ResolveMember(bool method, bool isStatic, bool isVirtual, const nc::St
     // an interface call: a value merged from two branches has the common
     // superclass of their classes, which need not implement it, and the
     // method is then found in the interface.
-    if (object->sig != nullptr && SigAssignable(object->sig, ClassSigOf(owner))) ct = nc::Nil(SigType(object->sig));
+    if (object->sig != nullptr && SigAssignable(LoweredClass(), object->sig, ClassSigOf(owner))) ct = nc::Nil(SigType(LoweredClass(), object->sig));
   }
   struct_rec* rt = nullptr;
   bool arrayReceiver = false;
@@ -224,13 +224,13 @@ node_rec* ResolveMember(bool method, bool isStatic, bool isVirtual, const nc::St
   object_rec* ro = nc::Nil(rt->obj);
   if ((ro->xtags & (kAbsent | kIncompatible)) != 0)
     return ChangedClassNode(Module(ro->host != nullptr ? ro->host->mno : ro->mno),
-                            SigType(method ? ReturnPart(descriptor) : descriptor), ro->xtags);
+                            SigType(LoweredClass(), method ? ReturnPart(descriptor) : descriptor), ro->xtags);
   Prepare(rt);
   if ((ro->xtags & kInterface) != 0) {
     const bool found = method ? pcO::SearchScopeChain(rt, TextOf(name), TextOf(descriptor), m)
                               : pcO::SearchLoadedScope(rt, TextOf(name), TextOf(descriptor), m);
     if (found) return Designator(m, method, false, isVirtual, arrayReceiver, object);
-    rt = nc::Nil(SigType(ObjectSig))->base;
+    rt = nc::Nil(SigType(LoweredClass(), ObjectSig))->base;
   }
   if (!Lookup(method, nc::Nil(rt), name, descriptor, m)) return NotFound(method, owner, name, descriptor);
   return Designator(m, method, false, isVirtual, arrayReceiver, object);
@@ -266,7 +266,7 @@ node_rec* FieldStore(ValueDesc*& object, ValueDesc*& value, const nc::String& ow
     n->r = Lower(value);
     return n;
   }
-  node_rec* n = NewTreeNode(nd_binary, SigType(descriptor));
+  node_rec* n = NewTreeNode(nd_binary, SigType(LoweredClass(), descriptor));
   n->l = d;
   CompoundOp(n, value);
   if (type != pcO::java.voidType) return n;
@@ -279,7 +279,7 @@ node_rec* FieldStore(ValueDesc*& object, ValueDesc*& value, const nc::String& ow
 
 node_rec* PutFieldValDesc::Gen() {
   SetLine(pc);
-  return FieldStore(object, value, owner, name, sig, compound, SigType(sig));
+  return FieldStore(object, value, owner, name, sig, compound, SigType(LoweredClass(), sig));
 }
 
 node_rec* PutFieldOpDesc::Gen() { return FieldStore(object, value, owner, name, fieldSig, compound, pcO::java.voidType); }
@@ -294,7 +294,7 @@ node_rec* InvokeValDesc::Gen() {
   if (translateOpts.optGensprintf) {
     if (node_rec* s = GenStringConcat(this)) return s;
   }
-  node_rec* n = NewTreeNode(nd_call, SigType(sig));
+  node_rec* n = NewTreeNode(nd_call, SigType(LoweredClass(), sig));
   n->l = ResolveMember(true, isStatic, isVirtual, owner, name, descriptor, receiver);
   const std::size_t count = args == nullptr ? 0 : args->size();
   if (IsError(n->l)) {
@@ -313,7 +313,7 @@ node_rec* InvokeValDesc::Gen() {
   if (staticMethod != (receiver == nullptr)) {
     // A static method called on an object, or an instance method without.
     Warn(xiEnv::nullPos, 408, nc::Args{Module(m->mno)->name});
-    return IncompatibleClassNode(Module(m->mno), SigType(sig));
+    return IncompatibleClassNode(Module(m->mno), SigType(LoweredClass(), sig));
   }
   if (receiver != nullptr) {
     if (n->l->mode == nd_method) {
@@ -336,7 +336,7 @@ node_rec* InvokeValDesc::Gen() {
 
 node_rec* NewObjDesc::Gen() {
   SetLine(pc);
-  struct_rec* t = nc::Nil(SigType(sig));
+  struct_rec* t = nc::Nil(SigType(LoweredClass(), sig));
   object_rec* o = nc::Nil(t->obj);
   object_rec* module = Module(o->mno);
   if ((o->xtags & kAbsent) != 0) {
@@ -357,7 +357,7 @@ namespace {
 
 // new T[count] or new T[d1][d2]...: the sizes after the node's operands.
 node_rec* ArrayCreation(const nc::String& sig, ValueDesc* count, OpenArray<ValueDesc*> dims, bool multi) {
-  struct_rec* t = nc::Nil(SigType(sig));
+  struct_rec* t = nc::Nil(SigType(LoweredClass(), sig));
   auto sizes = [&](node_rec* n) {
     if (count != nullptr) AppendOperand(n, count);
     if (dims != nullptr)
@@ -409,7 +409,7 @@ void AddConcatPiece(InvokeValDesc* call, node_rec* result) {
   node_rec* value = Lower(arg);
   value->next = result->r;
   result->r = value;
-  node_rec* type = NewTreeNode(nd_type, SigType(sig));
+  node_rec* type = NewTreeNode(nd_type, SigType(LoweredClass(), sig));
   type->next = result->l;
   result->l = type;
 }
@@ -417,7 +417,7 @@ void AddConcatPiece(InvokeValDesc* call, node_rec* result) {
 node_rec* GenStringConcat(InvokeValDesc* call) {
   constexpr std::string_view kBuffer = "java/lang/StringBuffer";
   if (call->isStatic || TextOf(call->name) != "toString" || TextOf(call->owner) != kBuffer) return nullptr;
-  node_rec* result = NewTreeNode(nd_sproc, SigType(call->sig));
+  node_rec* result = NewTreeNode(nd_sproc, SigType(LoweredClass(), call->sig));
   result->sub = sp_strconcat;
   ValueDesc* x = call->receiver;
   std::int32_t count = 0;

@@ -25,7 +25,6 @@ MethodState* Current() { return current; }
 
 void ClearTables() {
   current = nullptr;
-  CurClass = nullptr;
   Records().Reset();
 }
 
@@ -285,7 +284,7 @@ std::uint8_t MethodState::CodeAt(std::int32_t at) const {
   return c[static_cast<std::size_t>(nc::Idx(at, c.size()))];
 }
 
-MethodState* NewMethodState(ClassInfo* cls, std::int32_t methodIndex) {
+MethodState* NewMethodState(ClassInfo* cls, std::int32_t methodIndex, pcK::object_rec* module) {
   nc::Nil(cls);
   auto& method = cls->methods[static_cast<std::size_t>(nc::Idx(methodIndex, cls->methods.size()))];
   AttributeInfo* code = FindAttribute(cls, method.attributes, method.attributesCount, nc::Chars("Code"));
@@ -293,6 +292,7 @@ MethodState* NewMethodState(ClassInfo* cls, std::int32_t methodIndex) {
   auto* st = New<MethodState>();
   st->cls = cls;
   st->methodIndex = methodIndex;
+  st->module = module;
   st->codeInfo = code->code.get();
   st->CodeLength();  // checks the length
   st->excTable = st->codeInfo->exceptionTableLength > 0 ? &st->codeInfo->exceptionTable : nullptr;

@@ -12,8 +12,6 @@
 
 namespace DataFlow {
 
-pcK::object_rec* CurClass = nullptr;
-
 namespace {
 
 // The one-letter signatures of the type codes 4..11.
@@ -34,12 +32,13 @@ nc::String ClassSig(std::string_view name) { return nc::StrOf("L" + std::string(
 // `expanded` holds the modules whose interfaces this question has already
 // followed, so that a cycle of interfaces (which no compiler makes, but a
 // class file may claim) ends.
-bool Assignable(const nc::String& from, const nc::String& to, std::set<std::int32_t>& expanded);
+bool Assignable(pcK::object_rec* cls, const nc::String& from, const nc::String& to, std::set<std::int32_t>& expanded);
 
-bool ClassAssignable(const nc::String& from, const nc::String& to, std::set<std::int32_t>& expanded) {
+bool ClassAssignable(pcK::object_rec* cls, const nc::String& from, const nc::String& to,
+                     std::set<std::int32_t>& expanded) {
   const std::string_view target = TextOf(to);
   const std::string_view name = target.substr(1, target.size() - 2);
-  pcK::struct_rec* t = nc::Nil(SigType(from));
+  pcK::struct_rec* t = nc::Nil(SigType(cls, from));
   if (pcK::IsFakeObjectType(t))
     t = JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(nc::Idx(t->mno, pcK::mods.size()))]);
   for (; t != nullptr; t = t->base) {
@@ -48,13 +47,13 @@ bool ClassAssignable(const nc::String& from, const nc::String& to, std::set<std:
     for (pcK::usage_rec* u = t->use; u != nullptr; u = u->next) {
       pcK::object_rec* iface = nc::Nil(u->obj);
       pcK::object_rec* m = pcK::mods[static_cast<std::size_t>(nc::Idx(iface->mno, pcK::mods.size()))];
-      if (Assignable(ClassSig(TextOf(nc::Nil(m)->name)), to, expanded)) return true;
+      if (Assignable(cls, ClassSig(TextOf(nc::Nil(m)->name)), to, expanded)) return true;
     }
   }
   return false;
 }
 
-bool Assignable(const nc::String& from, const nc::String& to, std::set<std::int32_t>& expanded) {
+bool Assignable(pcK::object_rec* cls, const nc::String& from, const nc::String& to, std::set<std::int32_t>& expanded) {
   const std::string_view f = TextOf(from);
   const std::string_view t = TextOf(to);
   if (f == t) return true;
@@ -65,11 +64,11 @@ bool Assignable(const nc::String& from, const nc::String& to, std::set<std::int3
   if (t.starts_with('[')) {
     if (!f.starts_with('[')) return false;
     if (f == "[") return true;
-    return Assignable(nc::StrOf(f.substr(1)), nc::StrOf(t.substr(1)), expanded);
+    return Assignable(cls, nc::StrOf(f.substr(1)), nc::StrOf(t.substr(1)), expanded);
   }
   // Every array is a Cloneable and a Serializable.
   if (f.starts_with('[')) return t == "Ljava/lang/Cloneable;" || t == "Ljava/io/Serializable;";
-  return ClassAssignable(from, to, expanded);
+  return ClassAssignable(cls, from, to, expanded);
 }
 
 }  // namespace
@@ -83,7 +82,9 @@ void InitDescriptors() {
   ObjectSig2 = nc::StrOf("Ljava/lang/Object;");
 }
 
-pcK::struct_rec* SigType(const nc::String& descriptor) { return JUtil::DescriptorType(CurClass, descriptor, 0); }
+pcK::struct_rec* SigType(pcK::object_rec* cls, const nc::String& descriptor) {
+  return JUtil::DescriptorType(cls, descriptor, 0);
+}
 
 nc::String ElementSig(ValueDesc* value) {
   auto* elem = dynamic_cast<ArrElemValDesc*>(nc::Nil(value));
@@ -140,17 +141,17 @@ nc::String TypeOfCode(std::int32_t code) {
   return codeSigs[code];
 }
 
-bool ClassExtends(pcK::struct_rec* a, pcK::struct_rec* b) {
+bool ClassExtends(pcK::object_rec* cls, pcK::struct_rec* a, pcK::struct_rec* b) {
   // SigType imports the class in full: a class known only by name so far
   // (the type of a field or a method result, named by a class loaded
   // before) gets its ancestors.
-  if (nc::Nil(a)->mode == pcK::ty_record) SigType(ClassSig(ModuleNameOf(a)));
+  if (nc::Nil(a)->mode == pcK::ty_record) SigType(cls, ClassSig(ModuleNameOf(a)));
   return pcK::IsExtensionOf(a, b);
 }
 
-bool SigAssignable(const nc::String& from, const nc::String& to) {
+bool SigAssignable(pcK::object_rec* cls, const nc::String& from, const nc::String& to) {
   std::set<std::int32_t> expanded;
-  return Assignable(from, to, expanded);
+  return Assignable(cls, from, to, expanded);
 }
 
 // ---------------------------------------------------------------------------
@@ -162,8 +163,8 @@ namespace {
 // nearest first; an interface stands for the class record type of its
 // module, as SigAssignable takes it.  A chain that loops (which a class
 // file may claim) is followed once.
-std::vector<pcK::struct_rec*> ClassChain(const nc::String& sig) {
-  pcK::struct_rec* t = nc::Nil(SigType(sig));
+std::vector<pcK::struct_rec*> ClassChain(pcK::object_rec* cls, const nc::String& sig) {
+  pcK::struct_rec* t = nc::Nil(SigType(cls, sig));
   if (pcK::IsFakeObjectType(t))
     t = JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(nc::Idx(t->mno, pcK::mods.size()))]);
   std::vector<pcK::struct_rec*> chain;
@@ -188,22 +189,22 @@ std::vector<nc::String> InterfaceSigs(pcK::struct_rec* t) {
 // ObjectSig (the very string) when none or when two candidates are
 // unrelated.  `open` holds the interfaces being searched, so that a cycle
 // of interfaces ends.
-nc::String InterfaceSearch(const nc::String& x, const nc::String& b, std::set<std::string>& open) {
+nc::String InterfaceSearch(pcK::object_rec* cls, const nc::String& x, const nc::String& b, std::set<std::string>& open) {
   if (!open.insert(std::string(TextOf(x))).second) return ObjectSig;
   nc::String best;
-  for (pcK::struct_rec* t : ClassChain(x)) {
+  for (pcK::struct_rec* t : ClassChain(cls, x)) {
     for (const nc::String& c : InterfaceSigs(t)) {
       nc::String candidate;
-      if (SigAssignable(b, c)) {
+      if (SigAssignable(cls, b, c)) {
         candidate = c;
       } else {
-        nc::String found = InterfaceSearch(c, b, open);
+        nc::String found = InterfaceSearch(cls, c, b, open);
         if (found != ObjectSig) candidate = found;
       }
       if (candidate == nullptr) continue;
-      if (best == nullptr || SigAssignable(candidate, best)) {
+      if (best == nullptr || SigAssignable(cls, candidate, best)) {
         best = candidate;
-      } else if (!SigAssignable(best, candidate)) {
+      } else if (!SigAssignable(cls, best, candidate)) {
         open.erase(std::string(TextOf(x)));
         return ObjectSig;
       }
@@ -215,7 +216,7 @@ nc::String InterfaceSearch(const nc::String& x, const nc::String& b, std::set<st
 
 }  // namespace
 
-nc::String CommonSuperSig(const nc::String& a, const nc::String& b) {
+nc::String CommonSuperSig(pcK::object_rec* cls, const nc::String& a, const nc::String& b) {
   const std::string_view ta = TextOf(a);
   const std::string_view tb = TextOf(b);
   if (ta == tb) return a;
@@ -228,23 +229,23 @@ nc::String CommonSuperSig(const nc::String& a, const nc::String& b) {
     while (k < ta.size() && k < tb.size() && ta[k] == '[' && tb[k] == '[') ++k;
     auto refOrArray = [](std::string_view t, std::size_t at) { return at < t.size() && (t[at] == 'L' || t[at] == '['); };
     if (refOrArray(ta, k) && refOrArray(tb, k)) {
-      nc::String inner = CommonSuperSig(nc::StrOf(ta.substr(k)), nc::StrOf(tb.substr(k)));
+      nc::String inner = CommonSuperSig(cls, nc::StrOf(ta.substr(k)), nc::StrOf(tb.substr(k)));
       return nc::StrOf(std::string(k, '[') + std::string(TextOf(inner)));
     }
     if (k < 2) return ObjectSig;
     return nc::StrOf(std::string(k - 1, '[') + "Ljava/lang/Object;");
   }
   if (arrayA || arrayB) return ObjectSig;
-  if (SigAssignable(a, b)) return b;
-  if (SigAssignable(b, a)) return a;
-  for (pcK::struct_rec* t : ClassChain(a)) {
+  if (SigAssignable(cls, a, b)) return b;
+  if (SigAssignable(cls, b, a)) return a;
+  for (pcK::struct_rec* t : ClassChain(cls, a)) {
     nc::String c = ClassSig(ModuleNameOf(t));
     if (TextOf(c) == "Ljava/lang/Object;") break;
-    if (SigAssignable(b, c)) return c;
-    if (SigAssignable(c, b)) return b;
+    if (SigAssignable(cls, b, c)) return c;
+    if (SigAssignable(cls, c, b)) return b;
   }
   std::set<std::string> open;
-  return InterfaceSearch(a, b, open);
+  return InterfaceSearch(cls, a, b, open);
 }
 
 std::vector<std::string_view> ParamSigs(const nc::String& descriptor) {

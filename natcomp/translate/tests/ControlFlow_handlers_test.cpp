@@ -101,7 +101,7 @@ TEST_F(TryBlocks, KindsOfStatements) {
     }
     DataFlow::ClearTables();
     class_ = {};
-    CurClass = module_;
+    tr_test::enteredClass = module_;
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(TryBlocks, ReturnAfterFinallyReadsItsValueAfterIt) {
     EXPECT_EQ(Occurrences(inside, "nd_return"), 0u) << m << "\n" << body;
     DataFlow::ClearTables();
     class_ = {};
-    CurClass = module_;
+    tr_test::enteredClass = module_;
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(TryBlocks, ReturnAfterFinallyReadsItsValueAfterIt) {
 TEST_F(TryBlocks, ExceptionVariablesNumberedAcrossMethods) {
   EXPECT_NE(Body("oneCatch").find("obj=&Exception0"), std::string::npos);
   DataFlow::ClearTables();
-  CurClass = module_;
+  tr_test::enteredClass = module_;
   const std::string second = Body("nested");
   EXPECT_NE(second.find("obj=&Exception1"), std::string::npos) << second;
   EXPECT_NE(second.find("obj=&Exception2"), std::string::npos) << second;
@@ -185,12 +185,12 @@ TEST_F(TryBlocks, IfsOnlyUnderDecompIfsWithoutHandlers) {
     DataFlow::ClearTables();
     return text;
   };
-  CurClass = model.Enter("interp/Ifs");
+  tr_test::enteredClass = model.Enter("interp/Ifs");
   EXPECT_NE(lowered(ifs, "thenElse", false).find("nd_goto"), std::string::npos);
-  CurClass = model.Enter("interp/Ifs");
+  tr_test::enteredClass = model.Enter("interp/Ifs");
   EXPECT_EQ(lowered(ifs, "thenElse", true).find("nd_goto"), std::string::npos);
   cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Tries.class"));
-  CurClass = model.Enter("interp/Tries");
+  tr_test::enteredClass = model.Enter("interp/Tries");
   const std::string withHandlers = lowered(cls_, "returnInTry", true);
   EXPECT_NE(withHandlers.find("nd_goto"), std::string::npos) << withHandlers;
 }
@@ -230,7 +230,7 @@ TEST_F(TryBlocks, Listing) {
     OptionLevel level({"UseDbgInfo"});
     const std::size_t i = MethodIndex(cls_, r.method);
     pcK::object_rec* proc = StaticProc(Str(GetCPValue(cls_, cls_->methods[i].descriptorIndex)));
-    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(i));
+    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(i), tr_test::enteredClass);
     Current()->proc = proc;
     ControlFlow::ClassTranslation cl;
     ControlFlow::RecoverStructures(first, cl);
@@ -240,7 +240,7 @@ TEST_F(TryBlocks, Listing) {
     EXPECT_EQ(text.find("JSR"), std::string::npos) << text;
     DataFlow::ClearTables();
     class_ = {};
-    CurClass = module_;
+    tr_test::enteredClass = module_;
   }
 }
 

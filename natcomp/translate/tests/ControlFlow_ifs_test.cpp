@@ -26,7 +26,7 @@ protected:
   // parameters are ints.
   std::string Body(const char* method, int params) {
     OptionLevel level({"UseDbgInfo"});
-    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)));
+    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)), tr_test::enteredClass);
     EXPECT_NE(first, nullptr);
     ControlFlow::BuildOperatorIndex(first);
     ControlFlow::ResolveJumpTargets(first);

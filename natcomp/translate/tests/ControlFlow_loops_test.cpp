@@ -32,7 +32,7 @@ protected:
     if (param != nullptr) {
       auto* o = nc::New<pcK::object_rec>();
       o->mode = pcK::ob_var;
-      o->type = SigType(nc::StrOf(param));
+      o->type = SigType(tr_test::enteredClass, nc::StrOf(param));
       type->members = o;
     }
     nc::Nil(Current())->proc = proc;
@@ -44,7 +44,7 @@ protected:
   std::string Body(const char* method, const char* param, bool whileToFor = true) {
     OptionLevel level({"UseDbgInfo"});
     xiEnv::config->NewOption(nc::Chars("WhileToFor"), whileToFor, -1);
-    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)));
+    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)), tr_test::enteredClass);
     EXPECT_NE(first, nullptr);
     ControlFlow::BuildOperatorIndex(first);
     ControlFlow::ResolveJumpTargets(first);

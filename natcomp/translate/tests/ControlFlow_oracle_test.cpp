@@ -79,7 +79,7 @@ TEST_F(Oracle, RecoveredMethodsComputeWhatTheJvmComputes) {
       }
       OptionLevel level({"WhileToFor", "DecompIfs"});
       DataFlow::ClearTables();
-      DataFlow::CurClass = modules[c.cls];
+      tr_test::enteredClass = modules[c.cls];
       bodies[key] = LowerStatic(classes[c.cls], MethodIndex(classes[c.cls], c.method));
       procs[key] = DataFlow::Current()->proc;
     }

@@ -49,7 +49,7 @@ TEST_F(Assignable, AgreesWithTheJvmOnTheDescriptorsOfTheFixtures) {
   AddJdkClasses(pool, named);
   cm_test::FreshStore(pool);
   cm_test::HandOver(pool);
-  DataFlow::CurClass = cm_test::Load("assign/Types");
+  tr_test::enteredClass = cm_test::Load("assign/Types");
 
   int checked = 0;
   int incomplete = 0;
@@ -60,7 +60,7 @@ TEST_F(Assignable, AgreesWithTheJvmOnTheDescriptorsOfTheFixtures) {
     // The class hierarchy of the source's element class must be there.
     const std::string element = from.substr(from.find_first_not_of('['));
     if (element.size() > 1) {
-      pcK::struct_rec* t = DataFlow::SigType(nc::StrOf(element));
+      pcK::struct_rec* t = DataFlow::SigType(tr_test::enteredClass, nc::StrOf(element));
       if (pcK::IsFakeObjectType(t)) t = JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(t->mno)]);
       std::set<pcK::struct_rec*> seen;
       if (!Complete(t, seen)) {
@@ -69,7 +69,7 @@ TEST_F(Assignable, AgreesWithTheJvmOnTheDescriptorsOfTheFixtures) {
         continue;
       }
     }
-    const bool ours = DataFlow::SigAssignable(nc::StrOf(from), nc::StrOf(to));
+    const bool ours = DataFlow::SigAssignable(tr_test::enteredClass, nc::StrOf(from), nc::StrOf(to));
     if (IntLikeArrays(from, to)) {
       EXPECT_TRUE(ours);
       EXPECT_EQ(jvm, 0);

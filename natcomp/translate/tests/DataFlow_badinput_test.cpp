@@ -49,7 +49,7 @@ Outcome Prepare(ClassInfo* cls, std::size_t method, std::int64_t* jumpTargetCapa
   trackAllocations = true;
   Outcome outcome = Outcome::kPrepared;
   try {
-    MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(method));
+    MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(method), tr_test::enteredClass);
     try {
       DataFlow::MakeHandlers(*st);
       CutIntoBlocks(*st);
@@ -214,7 +214,7 @@ TEST_F(BadInput, PoolIndexesOfTheWrongKind) {
       ++method;
     ASSERT_LT(method, cls->methods.size());
     for (std::int32_t index = 0; index <= cls->constantPoolCount; ++index) {
-      MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(method));
+      MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(method), tr_test::enteredClass);
       st->opStack = DataFlow::NewValStack();
       const std::uint16_t tag = index > 0 && index < cls->constantPoolCount
                                     ? cls->constantPool[static_cast<std::size_t>(index)].tag
@@ -286,7 +286,7 @@ Outcome TranslateTracked(ClassInfo* cls, std::size_t method) {
   trackAllocations = true;
   Outcome outcome = Outcome::kPrepared;
   try {
-    DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(method));
+    DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(method), tr_test::enteredClass);
   } catch (const nc::InternalFailure&) {
     outcome = Outcome::kRefused;
   }
@@ -380,7 +380,7 @@ TEST_F(BadInput, LongChainsOfBlocksOnASmallStack) {
   code.insert(code.end(), {0x1b, 0x57, 0xb1});  // iload_1, pop, return
   HandBuilt h = Method(code);
   OnSmallStack([&] {
-    DataFlow::OperatorDesc* first = DataFlow::MakeDataFlow(h.cls, 0);
+    DataFlow::OperatorDesc* first = DataFlow::MakeDataFlow(h.cls, 0, tr_test::enteredClass);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Str(first->ToString()), "l_flag := FALSE;");
   });

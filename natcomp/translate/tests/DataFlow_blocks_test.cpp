@@ -198,7 +198,7 @@ TEST_F(Blocks, AgreeWithJavapForEveryMethodOfTheCorpora) {
         SCOPED_TRACE(MethodName(cls, i));
         ASSERT_EQ(Str(DataFlow::GetCPValue(cls, cls->methods[i].descriptorIndex)), jm.descriptor);
         if (jm.code.empty()) continue;
-        MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(i));
+        MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(i), nullptr);
         CutIntoBlocks(*st);
         CheckBlocks(*st, jm);
         CheckReturnPoints(*st, jm, rets);

@@ -58,7 +58,7 @@ Outcome TranslateAll(const std::string& dir, bool debugNames, const std::vector<
       try {
         std::unique_ptr<OptionLevel> level;
         if (debugNames) level = std::make_unique<OptionLevel>(std::initializer_list<const char*>{"UseDbgInfo"});
-        DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(i));
+        DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(i), tr_test::enteredClass);
         auto it = byFile.find(path);
         each(cls, i, it != byFile.end() ? it->second : nullptr);
       } catch (const nc::InternalFailure& f) {

@@ -121,7 +121,7 @@ std::map<std::string, Prepared> PrepareAll(const std::string& path) {
   if (cls == nullptr) return result;
   for (std::size_t i = 0; i < cls->methods.size(); ++i) {
     const std::string name = Str(DataFlow::GetCPValue(cls, cls->methods[i].nameIndex));
-    MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(i));
+    MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(i), nullptr);
     Prepared& p = result[name];
     p.before = st->codeInfo->exceptionTable;
     DataFlow::MakeHandlers(*st);
@@ -187,7 +187,7 @@ TEST_F(Handlers, HandlersThatOnlyRethrow) {
   std::size_t index = 0;
   while (index < cls->methods.size() && MethodName(cls, index) != "athrowHandlers(I)I") ++index;
   ASSERT_LT(index, cls->methods.size());
-  MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(index));
+  MethodState* st = DataFlow::NewMethodState(cls, static_cast<std::int32_t>(index), nullptr);
   const Table before = st->codeInfo->exceptionTable;
   ASSERT_EQ(before.size(), 3u);
   const std::int32_t first = before[0].handlerPc;

@@ -33,7 +33,7 @@ struct Translated {
 
 Translated TranslateMethod(HandBuilt& h) {
   Translated t;
-  t.first = MakeDataFlow(h.cls, 0);
+  t.first = MakeDataFlow(h.cls, 0, nullptr);
   t.st = Current();
   return t;
 }
@@ -363,7 +363,7 @@ TEST_F(Interp, RefusalsNameTheirRule) {
     SCOPED_TRACE(c.name);
     HandBuilt h = Make(c.code);
     try {
-      MakeDataFlow(h.cls, 0);
+      MakeDataFlow(h.cls, 0, nullptr);
       ADD_FAILURE() << "translated";
     } catch (const nc::InternalFailure& f) {
       EXPECT_STREQ(f.what(), c.reason);
@@ -399,7 +399,7 @@ TEST_F(Interp, MethodsThatExceedTheirDeclaredSizesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HandBuilt h = Make(c.code, c.descriptor, c.maxStack, c.maxLocals);
-    EXPECT_THROW(MakeDataFlow(h.cls, 0), nc::InternalFailure);
+    EXPECT_THROW(MakeDataFlow(h.cls, 0, nullptr), nc::InternalFailure);
     ClearTables();
   }
 }
@@ -407,11 +407,11 @@ TEST_F(Interp, MethodsThatExceedTheirDeclaredSizesAreRefused) {
 // With "IgnoreErr" on a failed method keeps the statements made so far.
 TEST_F(Interp, IgnoreErrKeepsThePartOfAFailedMethod) {
   HandBuilt h = Make({0x04, 0x3c, 0xba, 0, 0, 0, 0, 0xb1});
-  EXPECT_THROW(MakeDataFlow(h.cls, 0), nc::InternalFailure);
+  EXPECT_THROW(MakeDataFlow(h.cls, 0, nullptr), nc::InternalFailure);
   ClearTables();
   HandBuilt again = Make({0x04, 0x3c, 0xba, 0, 0, 0, 0, 0xb1});
   OptionLevel level({"IgnoreErr"});
-  OperatorDesc* first = MakeDataFlow(again.cls, 0);
+  OperatorDesc* first = MakeDataFlow(again.cls, 0, nullptr);
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(nc::Is<AssignOperatorDesc>(first));
   EXPECT_EQ(first->next, nullptr);

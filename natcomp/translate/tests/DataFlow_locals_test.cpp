@@ -91,7 +91,7 @@ TEST_F(Locals, VariablesAgreeWithTheTableOfTheDebugBuild) {
       model.Enter(name);
       OperatorDesc* first = nullptr;
       try {
-        first = MakeDataFlow(plain, static_cast<std::int32_t>(i));
+        first = MakeDataFlow(plain, static_cast<std::int32_t>(i), tr_test::enteredClass);
       } catch (const nc::InternalFailure& f) {
         EXPECT_EQ(std::string(f.what()).rfind("ldc of a Class constant", 0), 0u) << f.what();
         ClearTables();
@@ -113,7 +113,7 @@ TEST_F(Locals, VariablesAgreeWithTheTableOfTheDebugBuild) {
           continue;
         }
         if (!CompleteHierarchy(settled)) continue;  // a JDK class the reader refuses
-        EXPECT_TRUE(SigAssignable(s.var->sig, nc::StrOf(declared))) << settled << " for " << declared;
+        EXPECT_TRUE(SigAssignable(tr_test::enteredClass, s.var->sig, nc::StrOf(declared))) << settled << " for " << declared;
         auto it = probe.find(settled + " " + declared);
         if (it != probe.end()) {
           EXPECT_EQ(it->second, 1) << "the JVM does not store " << settled << " as " << declared;
@@ -170,7 +170,7 @@ TEST_F(Locals, NamesAndTypesFollowTheRules) {
     ClassInfo* cls = ReadFresh(Fixture(std::string(r.set) + "/classes/") + r.cls + ".class");
     ASSERT_NE(cls, nullptr);
     model.Enter(r.cls);
-    MakeDataFlow(cls, static_cast<std::int32_t>(MethodIndex(cls, r.method)));
+    MakeDataFlow(cls, static_cast<std::int32_t>(MethodIndex(cls, r.method)), tr_test::enteredClass);
     EXPECT_EQ(VariableSigs(Current()), r.vars);
     ClearTables();
   }
@@ -184,7 +184,7 @@ TEST_F(Locals, CharCopiedIntoAnIntLocalStaysInt) {
   ASSERT_NE(cls, nullptr);
   model.Enter("interp/Stmts");
   OptionLevel level({"UseDbgInfo"});
-  MakeDataFlow(cls, static_cast<std::int32_t>(MethodIndex(cls, "widen")));
+  MakeDataFlow(cls, static_cast<std::int32_t>(MethodIndex(cls, "widen")), tr_test::enteredClass);
   EXPECT_EQ(VariableSigs(Current()), (std::map<std::string, std::string>{{"c", "C"}, {"b", "Z"}, {"x", "I"}}));
 }
 

@@ -19,6 +19,10 @@ protected:
     model_ = std::make_unique<ClassModel>(std::vector<std::string>{Fixture("ecj14g/classes")});
     model_->Enter("interp/Stmts");
     jbcFront::currentLine = xiEnv::kNoLine;
+    // The records are lowered as in a method of the class.
+    ClassInfo* cls = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
+    ASSERT_NE(cls, nullptr);
+    NewMethodState(cls, static_cast<std::int32_t>(MethodIndex(cls, "chain")), tr_test::enteredClass);
   }
 
   // A local variable declared with a template of its type.
@@ -27,7 +31,7 @@ protected:
     auto* o = nc::New<pcK::object_rec>();
     o->mode = pcK::ob_var;
     o->name = v->name;
-    o->type = SigType(v->sig);
+    o->type = SigType(tr_test::enteredClass, v->sig);
     node_rec* t = NewTreeNode(pcK::nd_var, o->type);
     t->obj = o;
     v->templateNode = t;
@@ -66,7 +70,7 @@ TEST_F(Lower, SourceLinesCountFromZero) {
   // The lines are those of the current method's table.
   ClassInfo* cls = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
   ASSERT_NE(cls, nullptr);
-  MethodState* st = NewMethodState(cls, static_cast<std::int32_t>(MethodIndex(cls, "chain")));
+  MethodState* st = NewMethodState(cls, static_cast<std::int32_t>(MethodIndex(cls, "chain")), tr_test::enteredClass);
   const std::vector<JavaClassParser::LineNumber> table = {{0, 10}, {5, 12}};
   st->lineTable = &table;
   struct Row {
@@ -335,6 +339,8 @@ protected:
     cls_ = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
     ASSERT_NE(cls_, nullptr);
     jbcFront::currentLine = xiEnv::kNoLine;
+    // Hand-built records are lowered as in a method of the class.
+    NewMethodState(cls_, static_cast<std::int32_t>(MethodIndex(cls_, "chain")), tr_test::enteredClass);
   }
 
   // A procedure object whose type has a parameter object per descriptor.
@@ -348,7 +354,7 @@ protected:
     for (const char* p : params) {
       auto* o = nc::New<pcK::object_rec>();
       o->mode = pcK::ob_var;
-      o->type = SigType(nc::StrOf(p));
+      o->type = SigType(tr_test::enteredClass, nc::StrOf(p));
       *at = o;
       at = &o->next;
     }
@@ -360,7 +366,7 @@ protected:
   // The method translated, labelled, declared and lowered.
   std::string Body(const char* method, pcK::struct_rec* procType) {
     OptionLevel level({"UseDbgInfo"});
-    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)));
+    OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)), tr_test::enteredClass);
     if (first != nullptr) {
       ControlFlow::BuildOperatorIndex(first);
       ControlFlow::ResolveJumpTargets(first);
@@ -436,7 +442,7 @@ TEST_F(LowerBody, DeclarationsShareOneVariablePerNameAndType) {
   // Slot 1 holds three records: two named n of type int and one named n
   // of type float; two temporaries of the method are named by number and
   // by stack position.
-  OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, "chain")));
+  OperatorDesc* first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, "chain")), tr_test::enteredClass);
   (void)first;
   MethodState* st = Current();
   ASSERT_GE(st->vars.size(), 2u);
@@ -473,7 +479,7 @@ TEST_F(LowerBody, EmptyListsAndDroppedOperators) {
   // The body's first line counts from 0 like every other line (a statement
   // before the table's first entry keeps it); afterwards no line is current
   // and the table is gone.
-  MethodState& st = *NewMethodState(cls_, static_cast<std::int32_t>(MethodIndex(cls_, "chain")));
+  MethodState& st = *NewMethodState(cls_, static_cast<std::int32_t>(MethodIndex(cls_, "chain")), tr_test::enteredClass);
   const std::vector<JavaClassParser::LineNumber> table = {{5, 10}};
   st.lineTable = &table;
   node_rec* body = GenMethodBody(st, New<NullOpDesc>());

@@ -479,12 +479,12 @@ TEST_F(Records, MemberReferences) {
 TEST_F(Records, AMethodWithoutCodeHasNoState) {
   HandBuilt h = tr_test::Method({0xb1});
   h.cls->methods[0].attributesCount = 0;
-  EXPECT_THROW(NewMethodState(h.cls, 0), nc::InternalFailure);
-  EXPECT_THROW(NewMethodState(h.cls, 1), nc::InternalFailure);
+  EXPECT_THROW(NewMethodState(h.cls, 0, nullptr), nc::InternalFailure);
+  EXPECT_THROW(NewMethodState(h.cls, 1, nullptr), nc::InternalFailure);
   // A code length that disagrees with the code is no code.
   HandBuilt bad = tr_test::Method({0xb1});
   bad.code->codeLength = 70000;
-  EXPECT_THROW(NewMethodState(bad.cls, 0), nc::InternalFailure);
+  EXPECT_THROW(NewMethodState(bad.cls, 0, nullptr), nc::InternalFailure);
 }
 
 TEST_F(Records, OptionsAreReadFromTheConfiguration) {
@@ -589,14 +589,14 @@ TEST_F(Records, AssignabilityWithoutClasses) {
       {"[[Lp/A;", "Ljava/io/Serializable;", true},
       {"[I", "Ljava/lang/Number;", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(SigAssignable(S(c.from), S(c.to)), c.assignable) << c.from << " " << c.to;
+  for (const Case& c : cases) EXPECT_EQ(SigAssignable(nullptr, S(c.from), S(c.to)), c.assignable) << c.from << " " << c.to;
   // Under "Decomp" every reference is assignable to every other.
   xiEnv::config->PushLevel();
   xiEnv::config->NewOption(nc::Chars("Decomp"), true, -1);
   ini();
-  EXPECT_TRUE(SigAssignable(S("Lp/A;"), S("Lq/B;")));
-  EXPECT_TRUE(SigAssignable(S("[I"), S("Lp/A;")));
-  EXPECT_FALSE(SigAssignable(S("I"), S("Lp/A;")));
+  EXPECT_TRUE(SigAssignable(nullptr, S("Lp/A;"), S("Lq/B;")));
+  EXPECT_TRUE(SigAssignable(nullptr, S("[I"), S("Lp/A;")));
+  EXPECT_FALSE(SigAssignable(nullptr, S("I"), S("Lp/A;")));
   xiEnv::config->PopLevel();
   ini();
   EXPECT_FALSE(translateOpts.optDecomp);

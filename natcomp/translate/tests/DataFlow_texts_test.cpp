@@ -36,7 +36,7 @@ protected:
     model_->Enter("interp/Stmts");
     OptionLevel level({"UseDbgInfo"});
     Translation t;
-    t.first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)));
+    t.first = MakeDataFlow(cls_, static_cast<std::int32_t>(MethodIndex(cls_, method)), tr_test::enteredClass);
     t.st = Current();
     if (t.first != nullptr) {
       ControlFlow::BuildOperatorIndex(t.first);
@@ -228,7 +228,7 @@ TEST_F(AsmShapes, Pop2OfTwoIntCallsKeepsBothCalls) {
   ClassInfo* cls = ReadFresh(Fixture("asm/classes/stack/Shapes.class"));
   ASSERT_NE(cls, nullptr);
   model.Enter("stack/Shapes");
-  OperatorDesc* first = MakeDataFlow(cls, static_cast<std::int32_t>(MethodIndex(cls, "dropBoth")));
+  OperatorDesc* first = MakeDataFlow(cls, static_cast<std::int32_t>(MethodIndex(cls, "dropBoth")), tr_test::enteredClass);
   EXPECT_EQ(ListText(first), "one();\ntwo();\nRETURN;\n");
   ASSERT_NE(first, nullptr);
   EXPECT_NE(dynamic_cast<InvokeOpDesc*>(first), nullptr);

@@ -29,7 +29,7 @@ inline pcK::object_rec* StaticProc(const std::string& descriptor, const std::str
   for (std::string_view p : params) {
     auto* o = nc::New<pcK::object_rec>();
     o->mode = pcK::ob_var;
-    o->type = DataFlow::SigType(nc::StrOf(std::string(p)));
+    o->type = DataFlow::SigType(tr_test::enteredClass, nc::StrOf(std::string(p)));
     *at = o;
     at = &o->next;
   }
@@ -46,7 +46,7 @@ inline pcK::node_rec* LowerStatic(DataFlow::ClassInfo* cls, std::size_t i, DataF
   const std::string receiver =
       (cls->methods[i].accessFlags & 0x0008) != 0 ? "" : "L" + Str(DataFlow::ClassNameAt(cls, cls->thisClass)) + ";";
   pcK::object_rec* proc = StaticProc(Str(DataFlow::GetCPValue(cls, cls->methods[i].descriptorIndex)), receiver);
-  DataFlow::OperatorDesc* list = DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(i));
+  DataFlow::OperatorDesc* list = DataFlow::MakeDataFlow(cls, static_cast<std::int32_t>(i), tr_test::enteredClass);
   EXPECT_NE(list, nullptr);
   DataFlow::MethodState& st = *DataFlow::Current();
   st.proc = proc;

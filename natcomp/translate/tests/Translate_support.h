@@ -105,7 +105,7 @@ struct HandBuilt {
     e.text = nc::StrOf(text);
     return Add(std::move(e));
   }
-  DataFlow::MethodState* State() { return DataFlow::NewMethodState(cls, 0); }
+  DataFlow::MethodState* State() { return DataFlow::NewMethodState(cls, 0, nullptr); }
   // A Class entry, a NameAndType and a member reference of the tag.
   std::int32_t AddClass(const char* name) {
     JavaClassParser::ConstantInfo e;
@@ -412,6 +412,10 @@ inline void AddJdkClasses(cm_test::Pool& pool, std::vector<std::string> names) {
   }
 }
 
+// The module of the class that the tests translate (the context of the
+// descriptors' types), NIL for none.
+inline pcK::object_rec* enteredClass = nullptr;
+
 // The classes of some directories handed over, with the JDK classes they
 // name, in a fresh object store.
 class ClassModel {
@@ -422,10 +426,11 @@ public:
     cm_test::FreshStore(pool_);
     cm_test::HandOver(pool_);
   }
-  // Loads and prepares a class and makes it the class being translated.
+  // Loads and prepares a class and makes it the class being translated
+  // (enteredClass).
   pcK::object_rec* Enter(const std::string& className) {
     pcK::object_rec* m = cm_test::Load(className);
-    DataFlow::CurClass = m;
+    enteredClass = m;
     return m;
   }
 
@@ -450,7 +455,7 @@ inline bool Complete(pcK::struct_rec* t, std::set<pcK::struct_rec*>& seen) {
 inline bool CompleteHierarchy(const std::string& descriptor) {
   const std::string element = descriptor.substr(descriptor.find_first_not_of('['));
   if (element.size() <= 1) return true;
-  pcK::struct_rec* t = DataFlow::SigType(nc::StrOf(element));
+  pcK::struct_rec* t = DataFlow::SigType(enteredClass, nc::StrOf(element));
   if (pcK::IsFakeObjectType(t)) t = JUtil::ModuleClassType(pcK::mods[static_cast<std::size_t>(t->mno)]);
   std::set<pcK::struct_rec*> seen;
   return Complete(t, seen);
