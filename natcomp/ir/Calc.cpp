@@ -6,6 +6,7 @@
 
 #include "natcomp/ir/ir.h"
 #include "natcomp/ir/opTune.h"
+#include "natcomp/model/pcO.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
@@ -25,7 +26,8 @@ constexpr int kSizes = 11;    // size index 0 .. 10
 
 using SizeTable = std::array<value_rec*, kSizes>;
 
-// Shared constants, rebuilt by InitConstants.
+// Shared constants, made by InitConstants once for each generation of the
+// object store (whose arena owns them) and target extended size.
 std::array<SizeTable, kShared + 1> intConst{};
 std::array<SizeTable, kShared + 1> cardConst{};
 std::array<value_rec*, kShared + 1> zzConst{};
@@ -41,6 +43,12 @@ value_rec* realScratch = nullptr;
 value_rec* longrealScratch = nullptr;
 // The 8-byte unsigned type, which the standard types lack.
 struct_rec* longlongcardType = nullptr;
+// 2^0 .. 2^63 as 8-byte values.
+std::array<value_rec*, 64> powersOfTwo{};
+// What the constants above were made for; madeFor is false until then.
+bool madeFor = false;
+std::uint32_t madeGeneration = 0;
+std::uint8_t madeExtSize = 0;
 
 std::uint8_t ExtSize() { return opTune::Current()->extSize; }
 
@@ -583,6 +591,14 @@ void CalcTypeMin(struct_rec* type, value_rec*& v) { TypeLimit(type, v, false); }
 // ---------------------------------------------------------------------------
 
 void InitConstants() {
+  // The constants are the same for every module: made again only when the
+  // store that owns them was reset or the target changed.
+  std::uint32_t generation = pcO::StoreGeneration();
+  if (madeFor && madeGeneration == generation && madeExtSize == ExtSize()) return;
+  if (!madeFor || madeGeneration != generation) longlongcardType = nullptr;
+  madeFor = true;
+  madeGeneration = generation;
+  madeExtSize = ExtSize();
   if (longlongcardType == nullptr) longlongcardType = pcK::NewStruct(pcK::ty_longlongcard);
   // The object model has no values of the 8-byte unsigned type (Java has
   // none): its constants stay unmade, and asking for one is an internal
@@ -620,7 +636,17 @@ void InitConstants() {
   rrZero = CalcNewRR(0.0);
   rrOne = CalcNewRR(1.0);
   nilConst = CalcNewNil();
+  // Without 8-byte unsigned values the powers are the same bit patterns in
+  // the 8-byte signed type (entry 63 reads as the smallest long).
+  std::uint8_t cls = card8 ? ir::tc_unsigned : ir::tc_int;
+  bool savedOverflow = overflow;
+  powersOfTwo[0] = CalcMake(1, cls, 8);
+  for (std::size_t i = 1; i < powersOfTwo.size(); ++i)
+    powersOfTwo[i] = CalcArith(pcK::sb_plus, cls, 8, powersOfTwo[i - 1], powersOfTwo[i - 1]);
+  overflow = savedOverflow;
 }
+
+const std::array<value_rec*, 64>& CalcPowersOfTwo() { return powersOfTwo; }
 
 void Init() {
   NC_INIT_ONCE();

@@ -19,15 +19,20 @@
 // internal failure.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "natcomp/model/pcK.h"
 
 namespace Calc {
 
-// Rebuilds the shared constants and the scratch values; the code generator
-// calls it at the start of every module it generates.
+// Makes the shared constants and the scratch values, once for each
+// generation of the object store; the code generator calls it at the start
+// of every module it generates.
 void InitConstants();
+// 2^0 .. 2^63 as 8-byte values (unsigned, or signed where the object model
+// has no 8-byte unsigned values), made by InitConstants.
+const std::array<pcK::value_rec*, 64>& CalcPowersOfTwo();
 
 // Set by CalcArith (and so by CalcUnary): TRUE when the last integer
 // addition, subtraction or multiplication did not fit its result class and

@@ -37,6 +37,7 @@ nc::Arena& TheArena() {
   return arena;
 }
 std::array<object_rec*, 2> systemModules{};
+std::uint32_t generation = 0;
 
 // Records made while this is set go to the process arena: the numbered
 // system types are made once per load and must survive a reset.
@@ -55,6 +56,8 @@ void DefaultNameLookup(std::int32_t mno) { TouchModule(mno); }
 }  // namespace
 
 nc::Arena& StoreArena() { return TheArena(); }
+
+std::uint32_t StoreGeneration() { return generation; }
 
 void NoPosition(TPOS&) {}
 
@@ -391,6 +394,7 @@ void Reset() {
   scopes.curLevel = 0;
   recordArena = nullptr;
   TheArena().Reset();
+  ++generation;
 }
 
 // ---------------------------------------------------------------------------

@@ -201,6 +201,10 @@ void exi();
 void Reset();
 // The store's arena (for tests: its record count).
 nc::Arena& StoreArena();
+// The number of resets so far: a record of the store made while it reads
+// N stays valid as long as it reads N, so callers can keep such records
+// for the whole compilation and make them again only when it changes.
+std::uint32_t StoreGeneration();
 
 // ---------------------------------------------------------------------------
 // Scopes, declarations and lookup

@@ -718,11 +718,9 @@ void CreatePredefValues(Proc& p) {
     zero[ir::tc_float][size] = NewConst(p, Calc::CalcRealConst(0.0, size));
     one[ir::tc_float][size] = NewConst(p, Calc::CalcRealConst(1.0, size));
   }
-  // Without 8-byte unsigned values the powers are the same bit patterns in
-  // the 8-byte signed type (entry 63 reads as the smallest long).
-  std::uint8_t cls = Calc::CalcCard(1, 8) != nullptr ? ir::tc_unsigned : ir::tc_int;
-  powers[0] = Calc::CalcMake(1, cls, 8);
-  for (int i = 1; i < 64; ++i) powers[i] = Calc::CalcArith(pcK::sb_plus, cls, 8, powers[i - 1], powers[i - 1]);
+  // Shared by every procedure of the compilation.
+  const auto& shared = Calc::CalcPowersOfTwo();
+  std::copy(shared.begin(), shared.end(), std::begin(powers));
 }
 
 void Init() {

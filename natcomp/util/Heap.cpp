@@ -2,6 +2,36 @@
 
 namespace nc {
 
+void Arena::Reset() {
+  // A destructor may make no record of this arena, but it may read records
+  // older than its own: newest first, with the blocks still in place.
+  while (!items_.empty()) {
+    std::uintptr_t item = items_.back();
+    items_.pop_back();
+    auto* record = reinterpret_cast<Managed*>(item & ~kAdopted);
+    if ((item & kAdopted) != 0) delete record;
+    else record->~Managed();
+  }
+  items_.shrink_to_fit();
+  blocks_.clear();
+  next_ = end_ = nullptr;
+  reserved_ = 0;
+}
+
+void* Arena::AllocateSlow(std::size_t size) {
+  // A record larger than a quarter block gets a block of its own, so that
+  // the rest of the current block is not wasted.
+  std::size_t bytes = size > kBlockBytes / 4 ? size : kBlockBytes;
+  auto block = std::make_unique_for_overwrite<std::byte[]>(bytes);
+  std::byte* p = block.get();
+  blocks_.push_back(std::move(block));
+  reserved_ += bytes;
+  if (bytes == size) return p;
+  next_ = p + size;
+  end_ = p + bytes;
+  return p;
+}
+
 Arena& ProcessArena() {
   static Arena arena;
   return arena;

@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,6 +25,9 @@ public:
   virtual ~Managed() = default;
 };
 
+// Records are placed one after another in large blocks (no allocation of
+// their own); the arena keeps the list of everything it made and, when it
+// is reset, destroys it newest first and gives the blocks back.
 class Arena {
 public:
   Arena() = default;
@@ -31,29 +37,57 @@ public:
 
   template <class T, class... A>
   T* Make(A&&... args) {
-    auto p = std::make_unique<T>(std::forward<A>(args)...);
-    T* raw = p.get();
-    items_.push_back(std::move(p));
+    static_assert(std::is_base_of_v<Managed, T>);
+    static_assert(alignof(T) <= kAlign);
+    // Room in the list first: once made, the record is always listed.
+    if (items_.size() == items_.capacity()) items_.reserve(items_.size() * 2 + 256);
+    void* room = Allocate(sizeof(T));
+    T* raw = ::new (room) T(std::forward<A>(args)...);
+    items_.push_back(reinterpret_cast<std::uintptr_t>(static_cast<Managed*>(raw)));
     return raw;
   }
 
-  // Takes over a record made elsewhere.
+  // Takes over a record made elsewhere (with new): deleted at the reset.
   template <class T>
   T* Adopt(std::unique_ptr<T> p) {
-    T* raw = p.get();
-    items_.push_back(std::move(p));
+    if (items_.size() == items_.capacity()) items_.reserve(items_.size() * 2 + 256);
+    T* raw = p.release();
+    items_.push_back(reinterpret_cast<std::uintptr_t>(static_cast<Managed*>(raw)) | kAdopted);
     return raw;
   }
 
-  // Frees every record, newest first.
-  void Reset() {
-    while (!items_.empty()) items_.pop_back();
-  }
+  // Destroys every record, newest first, and gives the blocks back.
+  void Reset();
 
   std::size_t Count() const { return items_.size(); }
 
+  // Bytes of the blocks the arena holds.
+  std::size_t Reserved() const { return reserved_; }
+
 private:
-  std::vector<std::unique_ptr<Managed>> items_;
+  static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  static constexpr std::uintptr_t kAdopted = 1;
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  // Room for `size` bytes, aligned to kAlign.
+  void* Allocate(std::size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (size <= static_cast<std::size_t>(end_ - next_)) {
+      std::byte* p = next_;
+      next_ += size;
+      return p;
+    }
+    return AllocateSlow(size);
+  }
+  void* AllocateSlow(std::size_t size);
+
+  // Every record, oldest first: its address, with kAdopted set when it
+  // was made elsewhere.
+  std::vector<std::uintptr_t> items_;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+  std::size_t reserved_ = 0;
 };
 
 // The arena of records that live until the library is unloaded.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "natcomp/util/Args.h"
 #include "natcomp/util/Heap.h"
 #include "natcomp/util/Str.h"
@@ -56,6 +62,59 @@ TEST(Heap, ArenaResetFreesEverything) {
   arena.Reset();
   EXPECT_EQ(freed, 10);
   EXPECT_EQ(arena.Count(), 0u);
+}
+
+// A record that notes the order in which records are destroyed.
+struct Ordered : nc::Managed {
+  Ordered(std::vector<int>* log, int id) : log(log), id(id) {}
+  ~Ordered() override { log->push_back(id); }
+  std::vector<int>* log;
+  int id;
+  char payload[40] = {};
+};
+struct Large : nc::Managed {
+  char payload[100000] = {};
+};
+
+TEST(Heap, ArenaDestroysNewestFirstMadeAndAdoptedAlike) {
+  std::vector<int> log;
+  nc::Arena arena;
+  arena.Make<Ordered>(&log, 1);
+  arena.Adopt(std::make_unique<Ordered>(&log, 2));
+  for (int id = 3; id <= 3000; ++id) arena.Make<Ordered>(&log, id);
+  EXPECT_EQ(arena.Count(), 3000u);
+  arena.Reset();
+  ASSERT_EQ(log.size(), 3000u);
+  for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i], static_cast<int>(3000 - i));
+  EXPECT_EQ(arena.Reserved(), 0u);
+  // The arena serves again after its reset.
+  arena.Make<Ordered>(&log, 7);
+  EXPECT_EQ(arena.Count(), 1u);
+}
+
+TEST(Heap, ArenaRecordsAreAlignedAndApart) {
+  std::vector<int> log;  // outlives the arena, whose records write to it
+  nc::Arena arena;
+  struct Case {
+    const char* what;
+    nc::Managed* (*make)(nc::Arena&, std::vector<int>*);
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"small", [](nc::Arena& a, std::vector<int>* l) -> nc::Managed* { return a.Make<Ordered>(l, 0); }, sizeof(Ordered)},
+      {"large", [](nc::Arena& a, std::vector<int>*) -> nc::Managed* { return a.Make<Large>(); }, sizeof(Large)},
+      {"bare", [](nc::Arena& a, std::vector<int>*) -> nc::Managed* { return a.Make<Base>(); }, sizeof(Base)},
+  };
+  std::vector<std::pair<std::uintptr_t, std::size_t>> spans;
+  for (int round = 0; round < 50; ++round)
+    for (const Case& c : cases) {
+      auto at = reinterpret_cast<std::uintptr_t>(c.make(arena, &log));
+      EXPECT_EQ(at % alignof(std::max_align_t), 0u) << c.what;
+      spans.emplace_back(at, c.size);
+    }
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first, spans[i - 1].first + spans[i - 1].second);
+  EXPECT_GE(arena.Reserved(), 50 * sizeof(Large));
 }
 
 TEST(Str, PlacesTextAndCheckedIndex) {
