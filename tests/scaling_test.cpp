@@ -180,7 +180,8 @@ TEST(Scaling, CostGrowsAsTheInput) {
       // A switch of many cases in one jump table: the merges of its arms
       // and the arc dominators.  Its memory only: its time still grows
       // faster than its cases (each merge and each bypassed arm renumbers
-      // the nodes, and each bypassed arm restarts the simplifier's sweep).
+      // the nodes; in a method of fewer than 1,024 nodes each bypassed arm
+      // also restarts the simplifier's sweep).
       {"Switch", Switch, 300, 900, false},
       // A switch split into a tree of tests (cases 20 apart): each arm
       // that holds only a jump is bypassed; the dominators are brought up

@@ -18,6 +18,11 @@ namespace {
 
 constexpr std::int32_t kMaxChain = 10000;
 
+// A procedure of at least this many nodes goes on with its sweep after a
+// node was forwarded with the graph information brought up to date (see
+// Forward).
+constexpr std::int32_t kManyNodes = 1024;
+
 // The return at the end of an arm: from the arc's target through nodes of
 // one predecessor that begin with a goto.  NIL when the arm is no such
 // chain ending in a node of one predecessor that begins with o_ret.
@@ -190,7 +195,13 @@ void Forward(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   ControlGraph::KillArc(p, through);
   ControlGraph::SilenceNode(p, n);
   p.opt.changed = true;
-  p.opt.graphChanged = true;
+  // The sweep ends here so that it starts again from the entry, the rules
+  // of the nodes before N seeing the change before the ones after it.  In
+  // a procedure of many nodes that restart walked every node before N once
+  // for each node forwarded (the arms of a switch of thousands of cases):
+  // with the graph information up to date, its sweep goes on, as after a
+  // merge, and the next sweep sees the change.
+  p.opt.graphChanged = !update || p.nNodes < kManyNodes;
   if (update) {
     // N alone has become unreachable, and the walk that numbers the nodes
     // meets S where it met N: N leaves the numbering, else the nodes are
