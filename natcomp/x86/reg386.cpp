@@ -239,11 +239,12 @@ std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   std::uint32_t k = allowed & Regs(p).allowedRegs;
   std::uint8_t r;
   if (k == 0) {
-    if ((allowed & Regs(p).defaultRegs) == 0) {
+    if ((allowed & Regs(p).defaultRegs) == 0 && r386::substitute == nullptr) {
       // The offer holds no register a value of this size may take (a byte
       // value while the 64-bit values keep EAX and EDX and the statement
       // still needs ECX and EBX): the cheapest variable in any register
-      // goes to memory and the round is repeated without it.
+      // goes to memory and the round is repeated without it.  (Substituted
+      // actions keep approximate bookkeeping and share a register.)
       std::uint8_t at = kNone;
       std::int32_t victim = CheapestHeld(p, Regs(p).defaultRegs, at);
       if (victim >= 0) {
