@@ -246,10 +246,24 @@ void LoadAddrRegsFreeing(ir::Proc& p, std::uint8_t r, Emit::AddrMode& am) {
 
 void LoadPair(ir::Proc&, const Emit::AddrMode& am) { LoadPairInto(Emit::EAX, Emit::EDX, am); }
 
+namespace {
+// r (with EDX for an 8-byte value) was just written with v's value (v < 0:
+// a value of no variable) and the caller records no holder: a copy of
+// another variable the register held is gone, and reading that variable
+// through the register later would read v's value.
+void Overwritten(ir::Proc& p, std::uint8_t r, std::int32_t v, std::int32_t size = 4) {
+  if (IsReg(r) && RegVar(p, r) != v) RegVar(p, r) = -1;
+  if (size == 8 && RegVar(p, Emit::EDX) != v) RegVar(p, Emit::EDX) = -1;
+}
+}  // namespace
+
 void LoadPlacementInto(ir::Proc& p, std::uint8_t r, Emit::RegPlacement& pl, std::int32_t size, bool record) {
   std::int32_t v = pl.var;
   if (pl.reg != kNone) {
-    if (pl.reg != r && size != 8) Emit::GenMoveRR(r, pl.reg, size);
+    if (pl.reg != r && size != 8) {
+      Emit::GenMoveRR(r, pl.reg, size);
+      if (!record) Overwritten(p, r, v);
+    }
     if (record) RegVar(p, r) = v;
   } else {
     NC_ASSERT_CODE(v >= 0, nc::kAssertBackEnd);
@@ -258,6 +272,7 @@ void LoadPlacementInto(ir::Proc& p, std::uint8_t r, Emit::RegPlacement& pl, std:
       AddrOfVar(p, home, v);
       if (size == 8) LoadPairInto(r, Emit::EDX, home);
       else Emit::GenLoadZeroExt(r, home, size);
+      if (!record) Overwritten(p, r, v, size);
     }
     if (record) RegVar(p, r) = SizeOf(p, v) == size ? v : -1;
   }
@@ -334,9 +349,11 @@ void MoveToReg(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, bool rel
       }
       if (s != kNone && s != r && size != 8) {
         Emit::GenMoveRR(r, s, (Allowed(size) & Bit(s)) != 0 ? size : 4);
+        Overwritten(p, r, v);
       } else if (s != r || size == 8) {
         if (size == 8) LoadPairInto(r, Emit::EDX, t->addrMode);
         else Emit::GenLoadZeroExt(r, t->addrMode, size);
+        Overwritten(p, r, v, size);
       }
       reg386::Regs(p).usedRegs |= Bit(r);
       return;
@@ -422,6 +439,7 @@ void Extend(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, std::int32_
     }
     default: NC_FAIL(nc::kNoBranch);
   }
+  Overwritten(p, r, t->goal == nt_imm ? -1 : TreeVar(t), size);
   reg386::Regs(p).usedRegs |= Bit(r) | (size == 8 ? Bit(Emit::EDX) : 0);
 }
 }  // namespace
@@ -475,6 +493,9 @@ void LoadPairFromTree(ir::Proc& p, std::uint8_t lo, std::uint8_t hi, TREE* t, st
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
+  std::int32_t v = t->goal == nt_mem ? TreeVar(t) : -1;
+  Overwritten(p, lo, v);
+  Overwritten(p, hi, v);
 }
 
 void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t) {
@@ -501,6 +522,7 @@ void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t) {
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
+  Overwritten(p, r, -1);
 }
 
 void DropNonRegPlacements(ir::Proc& p, Emit::AddrMode& am) {
