@@ -6,6 +6,7 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/emit/Options.h"
+#include "natcomp/ir/Calc.h"
 #include "natcomp/util/Fail.h"
 
 namespace Emit {
@@ -67,8 +68,28 @@ void GenFLoadConst(pcK::value_rec* value, std::int32_t size) {
   else E().FOp(fx_fld1);
 }
 
+namespace {
+// The reciprocal of v when v is a power of two whose reciprocal is a
+// double too (0 else).  A quotient by v and the product by its reciprocal
+// are then the same number before rounding (the x87's exponent range holds
+// it), so they round alike, NaN, infinities, zeros and denormals included.
+double ExactReciprocal(double v) {
+  int e = 0;
+  if (!std::isfinite(v) || v == 0.0 || std::fabs(std::frexp(v, &e)) != 0.5) return 0.0;
+  double r = 1.0 / v;
+  return std::isfinite(r) && r * v == 1.0 ? r : 0.0;
+}
+}  // namespace
+
 void GenFArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size) {
-  if (op == f_mul && nc::Nil(value)->get_longreal() == 2.0) E().FArithSt(f_add, 0);
+  double v = nc::Nil(value)->get_longreal();
+  if (double r = op == f_div ? ExactReciprocal(v) : 0.0; r != 0.0) {
+    // A multiplication costs less than a division.
+    if (r == 2.0) E().FArithSt(f_add, 0);
+    else E().FArithConst(f_mul, Calc::CalcRealConst(r, 8), SmallestRealSize(r, size == 4 ? 8 : size));
+    return;
+  }
+  if (op == f_mul && v == 2.0) E().FArithSt(f_add, 0);
   else E().FArithConst(op, value, size);
 }
 

@@ -141,6 +141,18 @@ TEST_F(EmitTest, X87SequenceChoices) {
   EXPECT_EQ(Emitted([] { GenFArithConst(f_mul, Real(2.0), 8); }), "fadd st(0)");
   EXPECT_EQ(Emitted([] { GenFArithConst(f_mul, Real(3.0), 8); }), "fmul qword ptr [0]");
   EXPECT_EQ(Emitted([] { GenFArithConst(f_add, Real(2.0), 8); }), "fadd qword ptr [0]");
+  // A quotient by a power of two whose reciprocal is a double is the
+  // product by that reciprocal, rounded alike; other divisors stay.
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(4.0), 8); }), "fmul dword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(-0.5), 8); }), "fmul dword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(0.5), 8); }), "fadd st(0)");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(std::ldexp(1.0, 1023)), 8); }), "fmul qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(std::ldexp(1.0, -1074)), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(3.0), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(0.0), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(INFINITY), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(NAN), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(f_divr, Real(4.0), 8); }), "fdivr qword ptr [0]");
 
   opAttrs::target.target_cpu = Options::cpu_386;  // PreferSahf
   EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; sahf; jp 0; fstp st(1)");
