@@ -15,6 +15,7 @@
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/driver/xcJIT_passes.h"
 #include "natcomp/driver/xcMain.h"
+#include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/JavaDesc.h"
 #include "natcomp/emit/dbgCV.h"
 #include "natcomp/emit/dbgEDIF.h"
@@ -281,6 +282,10 @@ bool CompileEntry(ModuleDesc* entry) {
   }
   HookClass(m);
   if (!GenerateClass(m)) return false;
+  // The class's object file is written: the contents of the segments its
+  // code generation made are read no more (every class it imported is
+  // loaded again, with segments of its own, by the next class that needs it).
+  CodeDef::ReleaseSegmentStorage();
   DropClassBodies(m);
   ReleaseModules();
   compilingClass = nullptr;

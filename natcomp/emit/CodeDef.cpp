@@ -26,6 +26,10 @@ constexpr int kLinePlaces = 512;
 
 segm_desc* current = nullptr;
 
+// Every segment made since the last ReleaseSegmentStorage (the records
+// themselves belong to the process arena).
+std::vector<segm_desc*> madeSegments;
+
 // The open string line of text mode; 0 characters when no string is open.
 std::array<char, 256> string_line{};
 int string_length = 0;
@@ -154,8 +158,21 @@ std::string_view segm_desc::Line(std::int32_t i) const {
 
 void NewSegment(segm_desc*& seg) {
   seg = nc::New<segm_desc>();
+  madeSegments.push_back(seg);
   if (Options::GenAsm()) seg->lines.resize(kFirstRoom);
   else seg->bytes.resize(kFirstRoom);
+}
+
+void ReleaseSegmentStorage() {
+  for (segm_desc* seg : madeSegments) {
+    std::vector<nc::String>().swap(seg->lines);
+    std::vector<std::uint8_t>().swap(seg->bytes);
+    seg->fixups.reset();
+    seg->xrefs.reset();
+    seg->length = seg->fixup_count = seg->xref_count = 0;
+  }
+  madeSegments.clear();
+  madeSegments.shrink_to_fit();
 }
 
 void GetSegment(segm_desc*& seg) { seg = current; }

@@ -107,6 +107,10 @@ extern void (*ObjectNameProc)(pcK::object_rec* obj, std::span<char> buffer);
 
 // Segments and attributes.
 void NewSegment(segm_desc*& seg);
+// Gives back the contents (bytes or lines, fixups, cross references) of
+// every segment made since the last call; the segment records stay, empty.
+// For the end of a class, once its object file is written.
+void ReleaseSegmentStorage();
 void GetSegment(segm_desc*& seg);
 void SetSegment(segm_desc* seg);
 segm_desc* GetObjectSegment(pcK::object_rec* obj);

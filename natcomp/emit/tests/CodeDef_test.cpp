@@ -264,6 +264,40 @@ TEST_F(CodeDefTest, CopySegmentShiftsFixupsAndXrefs) {
   EXPECT_EQ((*dst->xrefs)[0].pos.line, 3);
 }
 
+// At the end of a class every segment made since the last release gives
+// its contents back, in both forms; segments made afterwards are untouched.
+TEST_F(CodeDefTest, ReleasedSegmentsGiveTheirContentsBack) {
+  for (bool text : {false, true}) {
+    SCOPED_TRACE(text ? "text" : "binary");
+    TextMode(text);
+    CodeDef::ReleaseSegmentStorage();
+    pcK::object_rec* x = Obj("x");
+    segm_desc* old = Fresh();
+    for (int i = 0; i < 100; ++i) CodeDef::GenByte(i);
+    CodeDef::GenFixup(x, 0, CodeDef::fx_addr);
+    CodeDef::AddXref(4, xiEnv::TPOS(3, 0, 1));
+    ASSERT_GT(old->length, 0);
+    CodeDef::ReleaseSegmentStorage();
+    EXPECT_EQ(old->length, 0);
+    EXPECT_EQ(old->fixup_count, 0);
+    EXPECT_EQ(old->xref_count, 0);
+    EXPECT_EQ(old->bytes.capacity(), 0u);
+    EXPECT_EQ(old->lines.capacity(), 0u);
+    EXPECT_EQ(old->fixups, nullptr);
+    EXPECT_EQ(old->xrefs, nullptr);
+    segm_desc* kept = Fresh();
+    CodeDef::GenByte(7);
+    std::int32_t length = kept->length;
+    ASSERT_GT(length, 0);
+    CodeDef::ReleaseSegmentStorage();
+    EXPECT_EQ(kept->length, 0);
+    segm_desc* later = Fresh();
+    CodeDef::GenByte(7);
+    EXPECT_EQ(later->length, length);
+  }
+  TextMode(false);
+}
+
 TEST_F(CodeDefTest, DeleteBytesInsertsAndRemovesAndMovesRecords) {
   segm_desc* s = Fresh();
   pcK::object_rec* x = Obj("x");
