@@ -159,7 +159,7 @@ std::int32_t CheckCorrectness(Proc& p) {
     for (const Param* u = var.firstUse; u != nullptr; u = u->nextUse) {
       const Triade* user = nc::Nil(u->triade);
       if (user->op == ir::o_fi) continue;
-      bool ok = defNode != ir::kNoNode && user->node != ir::kNoNode && SetIn(Node(p, user->node).dom, defNode);
+      bool ok = defNode != ir::kNoNode && user->node != ir::kNoNode && Dominates(p, defNode, user->node);
       if (!ok)
         VERIFY_FAIL(Format("\nBad Liveness of variable %d - def in %d, use in %d\n", v, defNode, user->node), kVerify);
     }
