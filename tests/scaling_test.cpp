@@ -178,7 +178,8 @@ TEST(Scaling, CostGrowsAsTheInput) {
       {"Expression", Expression, 300, 900, false},
       {"Methods", Methods, 400, 1200, true},
       // A switch of many cases in one jump table: the merges of its arms
-      // and the arc dominators.  Its memory only: its time still grows
+      // and the arc dominators (kept as one arc and the range of a
+      // dominator subtree each).  Its memory only: its time still grows
       // faster than its cases (each merge and each bypassed arm renumbers
       // the nodes; in a method of fewer than 1,024 nodes each bypassed arm
       // also restarts the simplifier's sweep).
@@ -190,8 +191,9 @@ TEST(Scaling, CostGrowsAsTheInput) {
       // A switch whose cases fall through into one another, each adding to
       // one sum, and a chain of if/else tests: natc's own memory only
       // (their time still grows faster than their size: each change of the
-      // graph starts a new round of the simplifier over every case, and the
-      // dominator sets are sets of nodes held by every node).
+      // graph starts a new round of the simplifier over every case).  The
+      // dominators are a tree whose walk numbers each node, so that their
+      // memory grows as the nodes do.
       {"FallThrough", FallThrough, 300, 900, false},
       {"IfElseChain", IfElseChain, 300, 900, false},
   };

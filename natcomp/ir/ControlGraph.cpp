@@ -88,7 +88,12 @@ std::int32_t AddNode(Proc& p) {
   n.preds.assign(2, 0);
   n.succs.assign(2, 0);
   n.order = ir::kNoNode;
-  n.dom = n.pdom = n.arcDom = nullptr;
+  n.idom = n.domChild = n.domNext = n.domPrev = ir::kNoNode;
+  n.domEnter = -1;
+  n.domEntryArc = -1;
+  n.ipdom = ir::kNoNode;
+  n.pdomEnter = -1;
+  n.pdomAll = false;
   n.loop = -1;
   n.preheaderOf = -1;
   n.loopDepth = 0;
@@ -284,6 +289,7 @@ std::int32_t MakeArc(Proc& p, std::int32_t a, std::int32_t b, std::uint8_t flag,
   arc.loop = -1;
   arc.flag = flag;
   arc.value = value;
+  arc.domEnter = -1;
   ir::NodeType& from = Node(p, a);
   AddToArcLists(from.succArcs, k, from.succs, b, from.nSucc);
   ir::NodeType& to = Node(p, b);

@@ -138,16 +138,25 @@ void MakeDominatorsTree(Proc& p);
 void MakePDominatorsTree(Proc& p);
 void FindArcsDominators(Proc& p);
 bool ArcDominates(const Proc& p, std::int32_t a, std::int32_t n);
+// Node m and arc a have left every path, the graph being otherwise the
+// same: every other node keeps its dominators and arc dominators but those
+// two.  Takes m out of the dominator tree (its children hang from its
+// immediate dominator) and a out of the arc dominators, each when it was
+// valid before the change, and marks each valid as it was.
+void TakeOutOfDominators(Proc& p, std::int32_t m, std::int32_t a, bool domWasValid, bool arcDomWasValid);
 // Node s, whose one predecessor left only to s by arc a, was merged into
 // that predecessor (s and a are gone, the graph is otherwise the same):
-// renumbers the nodes and takes s out of the dominator sets and a out of
-// the arc dominator sets, each when it was valid before the merge (and
-// marks it valid again).
+// renumbers the nodes and takes s and a out of the dominators as
+// TakeOutOfDominators does.
 void DominatorsAfterMerge(Proc& p, std::int32_t s, std::int32_t a, bool domWasValid, bool arcDomWasValid);
-// The immediate dominator of a reachable node read from the dom sets (the
-// strict dominator latest in reverse postorder); kNoNode for node 0 or an
-// unreached node.  Requires domValid.
+// The immediate dominator of a reachable node (the strict dominator latest
+// in reverse postorder); kNoNode for node 0 or an unreached node.
+// Requires domValid.
 std::int32_t ImmediateDominator(const Proc& p, std::int32_t n);
+// n's parent in the dominator tree as it stands (its nearest strict
+// dominator, numbered or not); kNoNode for the root or a node without
+// dominators.  Requires domValid.
+std::int32_t DominatorTreeParent(const Proc& p, std::int32_t n);
 
 // ---------------------------------------------------------------------------
 // Frontiers, stop node, handler regions

@@ -2,12 +2,13 @@
 //
 // The depth-first numbering gives the reverse postorder of the nodes
 // reachable from node 0.  Dominators and post-dominators are computed as
-// immediate dominators first (the iterative scheme of Cooper, Harvey and
-// Kennedy over the reverse postorder, linear in practice) and then written
-// out as the `dom` / `pdom` bit sets that the passes read: a node's set is
-// its immediate dominator's set plus itself.  The result is the set every
-// node's dominators form, however large the graph.  The trees are read back
-// from the sets, because passes may patch the sets in place.
+// immediate dominators (the iterative scheme of Cooper, Harvey and Kennedy
+// over the reverse postorder, linear in practice) and kept as a tree whose
+// walk numbers every node: a dominates b when b's entry number lies within
+// the range of a's subtree, a question answered in constant time, and the
+// tree takes memory linear in the nodes however large the graph.  Edits
+// that take a node out of every path, or put a preheader in front of a
+// loop's header, bring the tree up to date in place.
 #include <algorithm>
 #include <bit>
 #include <vector>
@@ -150,35 +151,119 @@ void ReversePostorder(const Proc& p, std::vector<std::int32_t>& sequence, std::v
   }
 }
 
-// Writes the sets: each node's set is its immediate dominator's plus itself,
-// in an order where the dominator comes first.
-void WriteDominatorSets(Proc& p, const std::vector<std::int32_t>& sequence, const std::vector<std::int32_t>& idom,
-                        BitVect::BitVect ir::NodeType::*field) {
-  std::int32_t bits = p.nNodes;
-  for (std::int32_t n : sequence) {
-    BitVect::BitVect& set = Node(p, n).*field;
-    SetSize(set, bits);
-    std::int32_t d = idom[static_cast<std::size_t>(n)];
-    if (d < 0) SetFillOnes(set, bits);       // not linked to the root: every node
-    else if (d == n) SetClear(set, bits);    // the root
-    else SetCopy(set, Node(p, d).*field, bits);
-    SetIncl(set, n);
+// The numbers of a walk of the tree that `idom` gives over `sequence` (in
+// an order where a dominator comes before what it dominates; nodes without
+// an immediate dominator, but the root, take no part): enter[n] when the
+// walk enters n, leave[n] past the last entry of n's subtree, depth[n] the
+// root's distance.  The children of a node are walked in `sequence` order.
+struct TreeWalk {
+  std::vector<std::int32_t> firstChild, nextSibling, enter, leave, depth;
+};
+
+TreeWalk WalkTree(std::int32_t nodes, const std::vector<std::int32_t>& sequence, const std::vector<std::int32_t>& idom) {
+  auto at = [](std::vector<std::int32_t>& v, std::int32_t i) -> std::int32_t& { return v[static_cast<std::size_t>(i)]; };
+  TreeWalk w;
+  std::size_t size = static_cast<std::size_t>(nodes);
+  w.firstChild.assign(size, -1);
+  w.nextSibling.assign(size, -1);
+  w.enter.assign(size, -1);
+  w.leave.assign(size, -1);
+  w.depth.assign(size, 0);
+  if (sequence.empty()) return w;
+  std::int32_t root = sequence.front();
+  for (std::size_t k = sequence.size(); k-- > 1;) {
+    std::int32_t n = sequence[k], d = idom[static_cast<std::size_t>(n)];
+    if (d < 0 || d == n) continue;
+    at(w.nextSibling, n) = at(w.firstChild, d);
+    at(w.firstChild, d) = n;
   }
+  std::int32_t clock = 0;
+  std::vector<std::int32_t> stack{root};
+  while (!stack.empty()) {
+    std::int32_t n = stack.back();
+    if (at(w.enter, n) < 0) {
+      at(w.enter, n) = clock++;
+      for (std::int32_t c = at(w.firstChild, n); c >= 0; c = at(w.nextSibling, c)) {
+        at(w.depth, c) = at(w.depth, n) + 1;
+        stack.push_back(c);
+      }
+      continue;
+    }
+    at(w.leave, n) = clock;
+    stack.pop_back();
+  }
+  return w;
 }
 
-// The member of n's set (other than n, among the nodes with a rank) that
-// `better` prefers; kNoNode when there is none.
-template <class Better>
-std::int32_t BestMember(const Proc& p, BitVect::BitVect set, std::int32_t n, Better better) {
-  std::int32_t best = ir::kNoNode;
-  ForEachMember(set, p.nNodes, [&](std::int32_t d) {
-    if (d == n || !Node(p, d).alive || !Node(p, d).reached) return;
-    if (best == ir::kNoNode || better(d, best)) best = d;
-  });
-  return best;
+bool Within(std::int32_t enter, std::int32_t leave, std::int32_t depth, const ir::NodeType& n) {
+  return enter >= 0 && n.domEnter >= enter && n.domEnter < leave && depth <= n.domDepth;
+}
+
+// Whether node a dominates node b by the tree as it stands (either may be
+// no node): b's entry in a's range, or a node that has dominators itself.
+bool NodeDominates(const Proc& p, std::int32_t a, std::int32_t b) {
+  if (a < 0 || a >= p.nNodes || b < 0 || b >= p.nNodes) return false;
+  const ir::NodeType& d = Node(p, a);
+  if (a == b) return d.domEnter >= 0;
+  return Within(d.domEnter, d.domLeave, d.domDepth, Node(p, b));
 }
 
 }  // namespace
+
+namespace detail {
+
+void LeaveDominatorTree(Proc& p, std::int32_t m) {
+  ir::NodeType& node = Node(p, m);
+  node.domEnter = -1;
+  std::int32_t d = node.idom;
+  if (d == ir::kNoNode) {
+    node.domChild = node.domNext = node.domPrev = ir::kNoNode;
+    return;
+  }
+  // The children take m's place among d's children.
+  std::int32_t before = node.domPrev, after = node.domNext;
+  std::int32_t first = node.domChild, last = ir::kNoNode;
+  for (std::int32_t c = first; c != ir::kNoNode; c = Node(p, c).domNext) {
+    Node(p, c).idom = d;
+    last = c;
+  }
+  if (first != ir::kNoNode) {
+    Node(p, first).domPrev = before;
+    Node(p, last).domNext = after;
+  } else {
+    first = after;
+    last = before;
+  }
+  if (before != ir::kNoNode) Node(p, before).domNext = first;
+  else Node(p, d).domChild = first;
+  if (after != ir::kNoNode) Node(p, after).domPrev = last;
+  node.idom = node.domChild = node.domNext = node.domPrev = ir::kNoNode;
+}
+
+void PlaceAboveInDominatorTree(Proc& p, std::int32_t pre, std::int32_t h) {
+  ir::NodeType& header = Node(p, h);
+  ir::NodeType& node = Node(p, pre);
+  node.idom = header.idom;
+  node.domPrev = header.domPrev;
+  node.domNext = header.domNext;
+  node.domChild = h;
+  if (node.domPrev != ir::kNoNode) Node(p, node.domPrev).domNext = pre;
+  else if (node.idom != ir::kNoNode) Node(p, node.idom).domChild = pre;
+  if (node.domNext != ir::kNoNode) Node(p, node.domNext).domPrev = pre;
+  header.idom = pre;
+  header.domPrev = header.domNext = ir::kNoNode;
+  // P takes h's range at h's depth; h and what it dominates move one deeper.
+  node.domEnter = header.domEnter;
+  node.domLeave = header.domLeave;
+  node.domDepth = header.domDepth;
+  node.domEntryArc = -1;
+  for (std::int32_t i = 0; i < p.nNodes; ++i) {
+    ir::NodeType& other = p.nodes[static_cast<std::size_t>(i)];
+    if (i != pre && other.alive && Within(node.domEnter, node.domLeave, node.domDepth, other)) ++other.domDepth;
+  }
+}
+
+}  // namespace detail
 
 void FindDominators(Proc& p) {
   if (p.domValid) return;
@@ -189,22 +274,46 @@ void FindDominators(Proc& p) {
     const ir::NodeType& node = Node(p, n);
     for (std::int32_t i = 0; i < node.nPred; ++i) visit(At(node.preds, i));
   };
-  WriteDominatorSets(p, sequence, ImmediateDominators(sequence, rank, preds, p.nNodes), &ir::NodeType::dom);
+  std::vector<std::int32_t> idom = ImmediateDominators(sequence, rank, preds, p.nNodes);
+  TreeWalk w = WalkTree(p.nNodes, sequence, idom);
+  for (std::int32_t n = 0; n < p.nNodes; ++n) {
+    ir::NodeType& node = Node(p, n);
+    std::size_t i = static_cast<std::size_t>(n);
+    std::int32_t d = idom[i];
+    node.idom = d < 0 || d == n ? ir::kNoNode : d;
+    node.domChild = w.firstChild[i] < 0 ? ir::kNoNode : w.firstChild[i];
+    node.domNext = w.nextSibling[i] < 0 ? ir::kNoNode : w.nextSibling[i];
+    node.domPrev = ir::kNoNode;
+    node.domEnter = w.enter[i];
+    node.domLeave = w.leave[i];
+    node.domDepth = w.depth[i];
+  }
+  for (std::int32_t n = 0; n < p.nNodes; ++n)
+    if (std::int32_t next = Node(p, n).domNext; next != ir::kNoNode) Node(p, next).domPrev = n;
   p.domValid = true;
 }
 
 std::int32_t ImmediateDominator(const Proc& p, std::int32_t n) {
   NC_ASSERT_CODE(p.domValid, kVerify);
   const ir::NodeType& node = Node(p, n);
-  if (n == 0 || !node.reached) return ir::kNoNode;
-  return BestMember(p, node.dom, n, [&p, &node](std::int32_t d, std::int32_t best) {
-    return Node(p, d).order < node.order && Node(p, d).order > Node(p, best).order;
-  });
+  if (n == 0 || !node.reached || node.domEnter < 0) return ir::kNoNode;
+  // The nearest strict dominator numbered before n.
+  for (std::int32_t d = node.idom; d != ir::kNoNode; d = Node(p, d).idom) {
+    const ir::NodeType& above = Node(p, d);
+    if (above.alive && above.reached && above.order < node.order) return d;
+  }
+  return ir::kNoNode;
+}
+
+std::int32_t DominatorTreeParent(const Proc& p, std::int32_t n) {
+  NC_ASSERT_CODE(p.domValid, kVerify);
+  const ir::NodeType& node = Node(p, n);
+  return node.domEnter < 0 ? ir::kNoNode : node.idom;
 }
 
 bool Dominates(const Proc& p, std::int32_t a, std::int32_t b) {
   NC_ASSERT_CODE(p.domValid, kVerify);
-  return SetIn(Node(p, b).dom, a);
+  return NodeDominates(p, a, b);
 }
 
 namespace {
@@ -222,7 +331,7 @@ bool SameNodeBefore(const Triade* a, const Triade* b, std::int32_t limit) {
 
 bool TriadeDominates(const Proc& p, const Triade* a, const Triade* b) {
   if (a == b) return false;
-  if (a->node != b->node) return SetIn(Node(p, b->node).dom, a->node);
+  if (a->node != b->node) return NodeDominates(p, a->node, b->node);
   // Two triads of one list: their ranks order them.
   if (a->node != ir::kNoNode) return a->rank < b->rank;
   return SameNodeBefore(a, b, 0x7FFFFFFF);
@@ -231,7 +340,7 @@ bool TriadeDominates(const Proc& p, const Triade* a, const Triade* b) {
 bool TriadeDominatesNear(Proc& p, const Triade* a, const Triade* b) {
   constexpr std::int32_t kNear = 201;
   if (a == b) return false;
-  if (a->node != b->node) return SetIn(Node(p, b->node).dom, a->node);
+  if (a->node != b->node) return NodeDominates(p, a->node, b->node);
   if (a->node == ir::kNoNode) return SameNodeBefore(a, b, kNear);
   if (a->rank > b->rank) return false;
   if (a->prev == nullptr || b->next == nullptr) return true;
@@ -283,22 +392,32 @@ void FindPDominators(Proc& p) {
     for (std::int32_t i = 0; i < node.nSucc; ++i) visit(At(node.succs, i));
   };
   std::vector<std::int32_t> ipdom = ImmediateDominators(sequence, rank, succs, p.nNodes);
-  // Reachable nodes that cannot reach the stop node keep the full set.
+  TreeWalk w = WalkTree(p.nNodes, sequence, ipdom);
+  for (std::int32_t n = 0; n < p.nNodes; ++n) {
+    ir::NodeType& node = Node(p, n);
+    std::size_t i = static_cast<std::size_t>(n);
+    node.ipdom = ipdom[i] < 0 || ipdom[i] == n ? ir::kNoNode : ipdom[i];
+    node.pdomEnter = w.enter[i];
+    node.pdomLeave = w.leave[i];
+    node.pdomAll = false;
+  }
+  // Reached nodes that cannot reach the stop node: every node
+  // post-dominates them.
   for (std::int32_t k = p.orderStart; k < p.nNodes; ++k)
-    if (std::int32_t n = OrderAt(p, k); rank[static_cast<std::size_t>(n)] < 0) sequence.push_back(n);
-  WriteDominatorSets(p, sequence, ipdom, &ir::NodeType::pdom);
+    if (std::int32_t n = OrderAt(p, k); rank[static_cast<std::size_t>(n)] < 0) Node(p, n).pdomAll = true;
   p.pdomValid = true;
 }
 
 bool PDominates(const Proc& p, std::int32_t a, std::int32_t b) {
   NC_ASSERT_CODE(p.pdomValid, kVerify);
-  return SetIn(Node(p, b).pdom, a);
+  if (a < 0 || a >= p.nNodes || b < 0 || b >= p.nNodes) return false;
+  const ir::NodeType& n = Node(p, b);
+  if (n.pdomAll) return true;
+  const ir::NodeType& d = Node(p, a);
+  return d.pdomEnter >= 0 && n.pdomEnter >= d.pdomEnter && n.pdomEnter < d.pdomLeave;
 }
 
-void ClearPDominators(Proc& p) {
-  for (std::int32_t n = 0; n < p.nNodes; ++n) BitVect::BitVectFree(p.nodes[static_cast<std::size_t>(n)].pdom);
-  p.pdomValid = false;
-}
+void ClearPDominators(Proc& p) { p.pdomValid = false; }
 
 // ---------------------------------------------------------------------------
 // Trees
@@ -328,21 +447,45 @@ void MakePDominatorsTree(Proc& p) {
   std::int32_t stop = p.stopNode;
   for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) Node(p, OrderAt(p, k)).treeChild = ir::kNoNode;
   Node(p, stop).treeParent = Node(p, stop).treeSibling = ir::kNoNode;
-  // The immediate post-dominator is the strict post-dominator that every
-  // other one post-dominates: the one with the largest set.
-  std::vector<std::int32_t> size(static_cast<std::size_t>(p.nNodes), 0);
+  // A node that reaches the stop node hangs from its immediate
+  // post-dominator.  One that does not is post-dominated by every node: it
+  // hangs from the strict post-dominator with the most post-dominators, the
+  // lowest numbered of those (another such node, or else the deepest node
+  // of the tree below the stop node).
+  std::int32_t deepest = ir::kNoNode, deepestDepth = -1;
+  std::int32_t firstAll = ir::kNoNode, secondAll = ir::kNoNode;
+  std::vector<std::int32_t> depth(static_cast<std::size_t>(p.nNodes), 0);
+  // Depths from the stop node down, in an order where a post-dominator
+  // comes first: the walk's entries.
+  std::vector<std::int32_t> byEntry;
   for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) {
     std::int32_t n = OrderAt(p, k);
-    size[static_cast<std::size_t>(n)] = SetCount(Node(p, n).pdom, p.nNodes);
+    if (!Node(p, n).pdomAll && Node(p, n).pdomEnter >= 0) byEntry.push_back(n);
+  }
+  std::sort(byEntry.begin(), byEntry.end(),
+            [&p](std::int32_t a, std::int32_t b) { return Node(p, a).pdomEnter < Node(p, b).pdomEnter; });
+  for (std::int32_t n : byEntry) {
+    std::int32_t d = Node(p, n).ipdom;
+    depth[static_cast<std::size_t>(n)] = d == ir::kNoNode ? 0 : depth[static_cast<std::size_t>(d)] + 1;
+  }
+  for (std::int32_t n = 0; n < p.nNodes; ++n) {
+    const ir::NodeType& node = Node(p, n);
+    if (!node.alive || !node.reached) continue;
+    if (node.pdomAll) {
+      if (firstAll == ir::kNoNode) firstAll = n;
+      else if (secondAll == ir::kNoNode) secondAll = n;
+    } else if (node.pdomEnter >= 0 && depth[static_cast<std::size_t>(n)] > deepestDepth) {
+      deepest = n;
+      deepestDepth = depth[static_cast<std::size_t>(n)];
+    }
   }
   for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) {
     std::int32_t n = OrderAt(p, k);
     if (n == stop) continue;
-    std::int32_t c = BestMember(p, Node(p, n).pdom, n, [&size](std::int32_t d, std::int32_t best) {
-      return size[static_cast<std::size_t>(d)] > size[static_cast<std::size_t>(best)];
-    });
-    if (c == ir::kNoNode) c = stop;
     ir::NodeType& node = Node(p, n);
+    std::int32_t c = node.ipdom;
+    if (node.pdomAll) c = n != firstAll ? firstAll : secondAll != ir::kNoNode ? secondAll : deepest;
+    if (c == ir::kNoNode) c = stop;
     node.treeParent = c;
     node.treeSibling = Node(p, c).treeChild;
     Node(p, c).treeChild = n;
@@ -361,67 +504,39 @@ void MakePDominatorsTree(Proc& p) {
 // by such an arc).  So a node's set is its immediate dominator's plus the
 // one arc that enters it so, if there is one: the answer of the iterative
 // equations (each node's set the meet over its arcs of the source's set
-// plus the arc), in one pass over the nodes.
+// plus the arc).  Each such arc keeps the range of v's subtree.
 void FindArcsDominators(Proc& p) {
   if (p.arcDomValid) return;
   EnsureOrder(p);
-  std::vector<std::int32_t> sequence, rank;
-  ReversePostorder(p, sequence, rank);
-  auto preds = [&p](std::int32_t n, auto visit) {
-    const ir::NodeType& node = Node(p, n);
-    for (std::int32_t i = 0; i < node.nPred; ++i) visit(At(node.preds, i));
-  };
-  std::vector<std::int32_t> idom = ImmediateDominators(sequence, rank, preds, p.nNodes);
-  // Intervals of a preorder walk of the dominator tree: d dominates n when
-  // n's entry lies within d's interval.
-  std::vector<std::int32_t> firstChild(static_cast<std::size_t>(p.nNodes), -1),
-      nextSibling(static_cast<std::size_t>(p.nNodes), -1);
-  for (std::size_t k = sequence.size(); k-- > 1;) {
-    std::int32_t n = sequence[k], d = idom[static_cast<std::size_t>(n)];
-    nextSibling[static_cast<std::size_t>(n)] = firstChild[static_cast<std::size_t>(d)];
-    firstChild[static_cast<std::size_t>(d)] = n;
-  }
-  std::vector<std::int32_t> enter(static_cast<std::size_t>(p.nNodes), -1), leave(static_cast<std::size_t>(p.nNodes), -1);
-  std::int32_t clock = 0;
-  if (!sequence.empty()) {
-    std::vector<std::int32_t> stack{sequence.front()};
-    while (!stack.empty()) {
-      std::int32_t n = stack.back();
-      if (enter[static_cast<std::size_t>(n)] < 0) {
-        enter[static_cast<std::size_t>(n)] = clock++;
-        for (std::int32_t c = firstChild[static_cast<std::size_t>(n)]; c >= 0; c = nextSibling[static_cast<std::size_t>(c)])
-          stack.push_back(c);
-        continue;
-      }
-      leave[static_cast<std::size_t>(n)] = clock;
-      stack.pop_back();
-    }
-  }
-  auto dominates = [&](std::int32_t d, std::int32_t n) {
-    std::int32_t e = enter[static_cast<std::size_t>(n)];
-    return e >= enter[static_cast<std::size_t>(d)] && e < leave[static_cast<std::size_t>(d)];
-  };
-  std::int32_t bits = p.nArcs;
-  for (std::size_t k = 0; k < sequence.size(); ++k) {
-    std::int32_t n = sequence[k];
-    BitVect::BitVect& set = Node(p, n).arcDom;
-    SetSize(set, bits);
-    if (k == 0) {
-      SetClear(set, bits);
-      continue;
-    }
-    SetCopy(set, Node(p, idom[static_cast<std::size_t>(n)]).arcDom, bits);
-    const ir::NodeType& node = Node(p, n);
+  FindDominators(p);
+  for (std::int32_t a = 0; a < p.nArcs; ++a) p.arcs[static_cast<std::size_t>(a)].domEnter = -1;
+  for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) {
+    std::int32_t n = OrderAt(p, k);
+    ir::NodeType& node = Node(p, n);
+    node.domEntryArc = -1;
+    if (k == p.orderStart) continue;
     std::int32_t entry = -1, entries = 0;
     for (std::int32_t j = 0; j < node.nPred; ++j) {
       std::int32_t q = At(node.preds, j);
-      if (!Node(p, q).reached || dominates(n, q)) continue;
+      if (!Node(p, q).reached || Dominates(p, n, q)) continue;
       entry = At(node.predArcs, j);
       ++entries;
     }
-    if (entries == 1) SetIncl(set, entry);
+    if (entries != 1) continue;
+    node.domEntryArc = entry;
+    ir::ArcType& arc = Arc(p, entry);
+    arc.domEnter = node.domEnter;
+    arc.domLeave = node.domLeave;
+    arc.domDepth = node.domDepth;
   }
   p.arcDomValid = true;
+}
+
+void TakeOutOfDominators(Proc& p, std::int32_t m, std::int32_t a, bool domWasValid, bool arcDomWasValid) {
+  if (domWasValid) LeaveDominatorTree(p, m);
+  if (arcDomWasValid && a >= 0 && a < p.nArcs) Arc(p, a).domEnter = -1;
+  p.domValid = domWasValid;
+  p.arcDomValid = arcDomWasValid;
 }
 
 void DominatorsAfterMerge(Proc& p, std::int32_t s, std::int32_t a, bool domWasValid, bool arcDomWasValid) {
@@ -430,18 +545,14 @@ void DominatorsAfterMerge(Proc& p, std::int32_t s, std::int32_t a, bool domWasVa
   // and arc dominators but those two.
   p.orderValid = false;
   EnsureOrder(p);
-  for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) {
-    ir::NodeType& node = Node(p, OrderAt(p, k));
-    if (domWasValid) SetExcl(node.dom, s);
-    if (arcDomWasValid) SetExcl(node.arcDom, a);
-  }
-  p.domValid = domWasValid;
-  p.arcDomValid = arcDomWasValid;
+  TakeOutOfDominators(p, s, a, domWasValid, arcDomWasValid);
 }
 
 bool ArcDominates(const Proc& p, std::int32_t a, std::int32_t n) {
   NC_ASSERT_CODE(p.arcDomValid, kVerify);
-  return SetIn(Node(p, n).arcDom, a);
+  if (a < 0 || a >= p.nArcs || n < 0 || n >= p.nNodes) return false;
+  const ir::ArcType& arc = Arc(p, a);
+  return Within(arc.domEnter, arc.domLeave, arc.domDepth, Node(p, n));
 }
 
 }  // namespace ControlGraph

@@ -76,7 +76,7 @@ void KillNode(Proc& p, std::int32_t n, bool invalidate, bool strict) {
     node.nPred = 0;
     node.nSucc = 0;
     node.alive = false;
-    node.dom = nullptr;
+    LeaveDominatorTree(p, n);
     p.deadNodeHint = std::min(p.deadNodeHint, n);
     if (p.stopValid && p.stopNode == n) p.stopValid = false;
   }

@@ -63,6 +63,13 @@ inline std::int32_t OrderAt(const Proc& p, std::int32_t i) {
   return p.order[static_cast<std::size_t>(nc::Idx(i, p.order.size()))];
 }
 
+// Takes node m out of the dominator tree: its children hang from its
+// parent, and m has no dominators.
+void LeaveDominatorTree(Proc& p, std::int32_t m);
+// Places the new node pre between h and h's immediate dominator: pre
+// dominates exactly what h dominates.
+void PlaceAboveInDominatorTree(Proc& p, std::int32_t pre, std::int32_t h);
+
 // Creates the verifier's scratch region (once).
 void InitVerifier();
 

@@ -90,21 +90,9 @@ void MakePreHeader(Proc& p, std::int32_t l) {
   Loop(p, l).preheader = pre;
   // Dominators by hand: P dominates exactly what h dominates and is
   // dominated by h's strict dominators.
-  for (std::int32_t i = 0; i < p.nNodes; ++i) {
-    ir::NodeType& node = p.nodes[static_cast<std::size_t>(i)];
-    if (!node.alive || node.dom == nullptr) continue;
-    SetSize(node.dom, p.nNodes);
-    SetExcl(node.dom, pre);
-  }
-  BitVect::BitVect& preDom = Node(p, pre).dom;
-  SetSize(preDom, p.nNodes);
-  SetCopy(preDom, Node(p, h).dom, p.nNodes);
-  SetExcl(preDom, h);
-  SetIncl(preDom, pre);
+  PlaceAboveInDominatorTree(p, pre, h);
   p.domValid = true;
   p.pdomValid = false;
-  for (std::int32_t i = 1; i < p.nNodes; ++i)
-    if (Node(p, i).alive && Dominates(p, h, i)) SetIncl(Node(p, i).dom, pre);
   for (std::int32_t m = 0; m < p.nLoops; ++m) {
     ir::LoopType& other = p.loops[static_cast<std::size_t>(m)];
     if (m != l && InUse(other) && SetIn(other.nodeSet, h)) SetIncl(other.nodeSet, pre);

@@ -158,8 +158,10 @@ std::int32_t CheckCorrectness(Proc& p) {
     std::int32_t defNode = var.def != nullptr ? var.def->node : ir::kNoNode;
     for (const Param* u = var.firstUse; u != nullptr; u = u->nextUse) {
       const Triade* user = nc::Nil(u->triade);
-      if (user->op == ir::o_fi) continue;
-      bool ok = defNode != ir::kNoNode && user->node != ir::kNoNode && SetIn(Node(p, user->node).dom, defNode);
+      // A use in a node the walk from the entry does not reach never runs
+      // (as the triads checked above, those of reached nodes alone).
+      if (user->op == ir::o_fi || (user->node != ir::kNoNode && !Node(p, user->node).reached)) continue;
+      bool ok = defNode != ir::kNoNode && user->node != ir::kNoNode && Dominates(p, defNode, user->node);
       if (!ok)
         VERIFY_FAIL(Format("\nBad Liveness of variable %d - def in %d, use in %d\n", v, defNode, user->node), kVerify);
     }

@@ -320,9 +320,23 @@ struct NodeType {
   NumList preds;                    // entry i: the source of predArcs[i]
   NumList succs;                    // entry i: the target of succArcs[i]
   std::int32_t order = kNoNode;     // position in the order array
-  BitVect::BitVect dom = nullptr;
-  BitVect::BitVect pdom = nullptr;
-  BitVect::BitVect arcDom = nullptr;
+  // The dominator tree: the immediate dominator, the first child and the
+  // neighbours among its children, and the node's place in a walk of the
+  // tree: `domEnter` (-1: no dominators known), `domLeave` past the last
+  // entry of the subtree, `domDepth` parting a node from one placed in
+  // front of it with the same entries (a loop's preheader).  A dominates b
+  // when b's entry lies in A's range and A is no deeper.
+  std::int32_t idom = kNoNode;
+  std::int32_t domChild = kNoNode, domNext = kNoNode, domPrev = kNoNode;
+  std::int32_t domEnter = -1, domLeave = -1, domDepth = 0;
+  // The arc that enters the node from outside what it dominates when it is
+  // the only such arc: it lies on every path to what the node dominates.
+  std::int32_t domEntryArc = -1;
+  // The post-dominator tree by the same numbers; `pdomAll`: a reached node
+  // that does not reach the stop node, post-dominated by every node.
+  std::int32_t ipdom = kNoNode;
+  std::int32_t pdomEnter = -1, pdomLeave = -1;
+  bool pdomAll = false;
   std::int32_t treeParent = kNoNode;  // dominator or post-dominator tree
   std::int32_t treeChild = kNoNode;
   std::int32_t treeSibling = kNoNode;
@@ -348,6 +362,9 @@ struct ArcType {
   std::int32_t loop = -1;           // the loop whose back arc it is
   std::uint8_t flag = 0;
   std::int32_t value = 0;
+  // The range of the dominator tree's walk whose nodes the arc lies on
+  // every path to (domEnter -1: none).
+  std::int32_t domEnter = -1, domLeave = -1, domDepth = 0;
 };
 
 struct LoopType {

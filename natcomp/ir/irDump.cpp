@@ -155,18 +155,6 @@ std::string TriadLine(const Proc& p, const Triade* t) {
   return s + "\n";
 }
 
-// The immediate dominator read from the sets alone: the strict dominator
-// whose own set is one smaller.
-std::int32_t IdomFromSets(const Proc& p, std::int32_t n, const std::vector<std::int32_t>& sizes) {
-  BitVect::BitVect set = p.nodes[static_cast<std::size_t>(n)].dom;
-  std::int32_t size = sizes[static_cast<std::size_t>(n)];
-  std::int32_t idom = ir::kNoNode;
-  ControlGraph::detail::ForEachMember(set, p.nNodes, [&](std::int32_t d) {
-    if (d != n && sizes[static_cast<std::size_t>(d)] == size - 1) idom = d;
-  });
-  return idom;
-}
-
 std::string ProtoLine(const Proc& p, std::int32_t n) {
   ir::CalleeProto proto;
   if (p.callees == nullptr || !p.callees->Prototype(n, proto)) return {};
@@ -270,19 +258,13 @@ void Observe(Proc& p, char letter, std::string_view label) {
 std::string Render(const Proc& p, char letter, std::string_view label) {
   std::string out = "== " + std::string(1, letter) + " " + ObjectName(p.obj, true) + " " + std::string(label) + "\n";
   if (auto r = Renderers().find(letter); r != Renderers().end()) return out + r->second(p);
-  std::vector<std::int32_t> sizes;
-  if (p.domValid) {
-    sizes.resize(static_cast<std::size_t>(p.nNodes));
-    for (std::int32_t n = 0; n < p.nNodes; ++n)
-      sizes[static_cast<std::size_t>(n)] = ControlGraph::detail::SetCount(p.nodes[static_cast<std::size_t>(n)].dom, p.nNodes);
-  }
   std::set<std::int32_t> protos;
   for (std::int32_t n = 0; n < p.nNodes; ++n) {
     const ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
     if (!node.alive) continue;
     out += "node " + std::to_string(n) + " pred " + List(node.preds, node.nPred) + " succ " + List(node.succs, node.nSucc);
-    if (p.domValid && node.dom != nullptr)
-      if (std::int32_t d = IdomFromSets(p, n, sizes); d != ir::kNoNode) out += " idom " + std::to_string(d);
+    if (p.domValid)
+      if (std::int32_t d = ControlGraph::DominatorTreeParent(p, n); d != ir::kNoNode) out += " idom " + std::to_string(d);
     if (p.loopsValid) out += " loop " + std::to_string(node.loop) + " depth " + std::to_string(node.loopDepth);
     if (node.handlerEntry) out += " handler";
     out += "\n";

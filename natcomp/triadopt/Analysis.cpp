@@ -1,7 +1,6 @@
 #include "natcomp/triadopt/Analysis.h"
 
 #include <algorithm>
-#include <bit>
 #include <compare>
 #include <cstdint>
 #include <limits>
@@ -79,40 +78,31 @@ bool BothConst(const Param* a, const Param* b, std::uint8_t cls) {
 // all the uses of a variable is taken instead.
 constexpr std::int32_t kNearBudget = 256;
 
-// f on the members of v in order while it answers TRUE; FALSE when it
-// answered FALSE.
-template <class F>
-bool ForEachBitWhile(BitVect::BitVect v, F f) {
-  if (v == nullptr) return true;
-  for (std::int32_t i = 0; i < v->count; ++i)
-    for (std::uint32_t w = v->words()[i]; w != 0; w &= w - 1)
-      if (!f(32 * i + std::countr_zero(w))) return false;
-  return true;
-}
-
 // Every walk over the uses of a variable here acts only on a use whose
 // triad dominates ctx or ends its node with an arc that lies on every path
-// to ctx's node: a triad of ctx's node, of a node of its dominator set or
-// of the source of an arc of its arc dominator set.  The uses of v in those
-// nodes, when they hold few triads; FALSE when they hold many (or ctx is
-// in no node), and the caller walks every use.  Within a switch of many
-// cases the uses of the selector are many and each case's dominators few.
+// to ctx's node: a triad of ctx's node, of one of its dominators or of the
+// source of an arc that lies on every path to it (that source dominates
+// it: the arc is the only one by which paths enter a dominator of ctx's
+// node).  The uses of v in those nodes, when they hold few triads; FALSE
+// when they hold many (or ctx is in no node), and the caller walks every
+// use.  Within a switch of many cases the uses of the selector are many
+// and each case's dominators few.
 bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Param*>& uses) {
   if (ctx == nullptr || ctx->node < 0 || ctx->node >= p.nNodes) return false;
-  const ir::NodeType& home = p.nodes[static_cast<std::size_t>(ctx->node)];
   std::vector<std::int32_t> nodes{ctx->node};
-  // Given up at the first node past the budget (or arc past the graph).
-  bool few = ForEachBitWhile(home.dom, [&](std::int32_t m) {
-    if (static_cast<std::int32_t>(nodes.size()) >= kNearBudget) return false;
-    nodes.push_back(m);
-    return true;
-  });
-  few = few && ForEachBitWhile(home.arcDom, [&](std::int32_t a) {
-    if (static_cast<std::int32_t>(nodes.size()) >= kNearBudget || a >= p.nArcs) return false;
-    nodes.push_back(p.arcs[static_cast<std::size_t>(a)].from);
-    return true;
-  });
-  if (!few) return false;
+  // The dominators up the tree and the arcs that enter them alone, given up
+  // past the budget.
+  if (p.nodes[static_cast<std::size_t>(ctx->node)].domEnter >= 0) {
+    std::int32_t entries = 0;
+    for (std::int32_t m = ctx->node; m != ir::kNoNode; m = p.nodes[static_cast<std::size_t>(m)].idom) {
+      const ir::NodeType& node = p.nodes[static_cast<std::size_t>(m)];
+      if (node.domEntryArc >= 0 && node.domEntryArc < p.nArcs &&
+          p.arcs[static_cast<std::size_t>(node.domEntryArc)].domEnter >= 0)
+        ++entries;
+      nodes.push_back(m);
+      if (static_cast<std::int32_t>(nodes.size()) + entries > kNearBudget) return false;
+    }
+  }
   std::sort(nodes.begin(), nodes.end());
   nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
   const Param* first = ir::FirstVarUse(p, v->index);

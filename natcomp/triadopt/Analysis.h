@@ -6,7 +6,7 @@
 // was found.  Constants are compared by the constant arithmetic; variables
 // are followed through their defining triads and through the checks and
 // branches among their uses that dominate the context.  The rules that use
-// branches need the dominator and arc-dominator sets.
+// branches need the dominators and arc dominators.
 //
 // The module also makes the constant operands the optimiser reuses (zero and
 // one of every class and size, powers of two), kept in the procedure's

@@ -76,40 +76,6 @@ bool IsPred(const Proc& p, std::int32_t m, std::int32_t of) {
   return false;
 }
 
-bool InSet(BitVect::BitVect v, std::int32_t i) {
-  return v != nullptr && i >= 0 && i < 32 * v->count && BitVect::BitVectIn(v, i);
-}
-
-// Node m and arc a have left every path, the graph being otherwise the
-// same, and the paths through m go on to the nodes of `next`: a path to a
-// node of the new graph is an old path without the two, so that every
-// other node keeps its dominators and arc dominators but those two.  The
-// sets valid before the change lose them, and are marked valid.  The
-// nodes holding m are the ones m dominated, and those holding a the ones
-// a's target dominated: each is reached from `next` through such nodes
-// alone, and only they are visited.
-void TakeOutOfPaths(Proc& p, std::int32_t m, std::int32_t a, std::vector<std::int32_t> next, bool domValid,
-                    bool arcDomValid) {
-  std::vector<std::int32_t>& stack = next;
-  while (!stack.empty()) {
-    ir::NodeType& node = Node(p, stack.back());
-    stack.pop_back();
-    bool held = false;
-    if (domValid && InSet(node.dom, m)) {
-      BitVect::BitVectExcl(node.dom, m);
-      held = true;
-    }
-    if (arcDomValid && InSet(node.arcDom, a)) {
-      BitVect::BitVectExcl(node.arcDom, a);
-      held = true;
-    }
-    if (held)
-      for (std::int32_t i = 0; i < node.nSucc; ++i) stack.push_back(node.succs[static_cast<std::size_t>(i)]);
-  }
-  p.domValid = domValid;
-  p.arcDomValid = arcDomValid;
-}
-
 // S, of one predecessor N, becomes part of N in place of N's goto t.
 void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   // Without loops, the dominators lose s and its arc alone: they are
@@ -133,9 +99,9 @@ void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
     // The paths through S go on to its successors, now N's; the walk that
     // numbers the nodes meets them from N as it did from S.
     if (!orderValid || !ControlGraph::DropFromOrder(p, s)) ControlGraph::TopSort(p);
-    const ir::NodeType& node = Node(p, n);
-    TakeOutOfPaths(p, s, arc, std::vector<std::int32_t>(node.succs.begin(), node.succs.begin() + node.nSucc),
-                   domValid, arcDomValid);
+    // A path to a node of the new graph is an old path without S and its
+    // arc: every other node keeps its dominators but those two.
+    ControlGraph::TakeOutOfDominators(p, s, arc, domValid, arcDomValid);
     // A graph without a cycle keeps none when a node joins its one
     // predecessor: the search for loops would find none again.
     p.loopsValid = true;
@@ -212,7 +178,7 @@ void Forward(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
     else
       ControlGraph::KillUnreachableNodes(p, false);
     p.orderValid = true;
-    TakeOutOfPaths(p, n, through, {s}, domValid, arcDomValid);
+    ControlGraph::TakeOutOfDominators(p, n, through, domValid, arcDomValid);
   }
 }
 

@@ -111,11 +111,6 @@ void CheckSelection(ir::Proc& p) {
 }
 
 void FreeUnneededMemory(ir::Proc& p) {
-  for (std::int32_t n = 0; n < p.nNodes; ++n) {
-    ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
-    BitVect::BitVectFree(node.dom);
-    BitVect::BitVectFree(node.arcDom);
-  }
   p.domValid = false;
   p.arcDomValid = false;
   p.frontier.clear();

@@ -55,7 +55,7 @@ void InitOutput();
 // code uses was pushed, the epilogue lies in a node of the graph and at
 // most eight values were on the x87 stack.
 void CheckSelection(ir::Proc& p);
-// Frees the dominator sets and forgets the frontier tables of the flow
+// Forgets the dominators and the frontier tables of the flow
 // graph, which selection no longer needs.
 void FreeUnneededMemory(ir::Proc& p);
 

@@ -37,6 +37,20 @@ protected:
       if (set != nullptr && i < 32 * set->count && BitVect::BitVectIn(set, i)) out.insert(i);
     return out;
   }
+  // The nodes below `nodes` that dominate n; the arcs below `arcs` that lie
+  // on every path to n.
+  std::set<std::int32_t> Dominators(std::int32_t n, std::int32_t nodes) {
+    std::set<std::int32_t> out;
+    for (std::int32_t d = 0; d < nodes; ++d)
+      if (cg::Dominates(P(), d, n)) out.insert(d);
+    return out;
+  }
+  std::set<std::int32_t> ArcDominators(std::int32_t n, std::int32_t arcs) {
+    std::set<std::int32_t> out;
+    for (std::int32_t a = 0; a < arcs; ++a)
+      if (cg::ArcDominates(P(), a, n)) out.insert(a);
+    return out;
+  }
 
   // Nodes reached from `from` along alive arcs, leaving out a node or an arc.
   std::vector<bool> Reach(std::int32_t from, std::int32_t withoutNode = -1, std::int32_t withoutArc = -1) {
@@ -73,7 +87,7 @@ TEST_F(Analyses, OneNode) {
   cg::MakeDominatorsTree(P());
   EXPECT_EQ(P().orderStart, 0);
   EXPECT_EQ(P().order[0], 0);
-  EXPECT_EQ(Members(N(0).dom, 1), std::set<std::int32_t>{0});
+  EXPECT_EQ(Dominators(0, 1), std::set<std::int32_t>{0});
   EXPECT_EQ(N(0).treeParent, ir::kNoNode);
   EXPECT_EQ(N(0).treeChild, ir::kNoNode);
 }
@@ -104,8 +118,8 @@ TEST_F(Analyses, Diamond) {
 TEST_F(Analyses, SimpleLoop) {
   Build(4, {{0, 1}, {1, 2}, {2, 1}, {2, 3}});
   cg::FindDominators(P());
-  EXPECT_EQ(Members(N(2).dom, 4), (std::set<std::int32_t>{0, 1, 2}));
-  EXPECT_EQ(Members(N(1).dom, 4), (std::set<std::int32_t>{0, 1}));
+  EXPECT_EQ(Dominators(2, 4), (std::set<std::int32_t>{0, 1, 2}));
+  EXPECT_EQ(Dominators(1, 4), (std::set<std::int32_t>{0, 1}));
   EXPECT_TRUE(cg::Dominates(P(), 1, 3));
   cg::NewArc(P(), 0, 3, 0, 0);
   EXPECT_EQ(FailureCode([&] { cg::Dominates(P(), 1, 3); }), 15);
@@ -183,8 +197,8 @@ TEST_F(Analyses, TriadeOrderAfterListEdits) {
 TEST_F(Analyses, ArcDominators) {
   Build(5, {{0, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 4}});
   cg::FindArcsDominators(P());
-  EXPECT_EQ(Members(N(2).arcDom, 5), (std::set<std::int32_t>{0, 1}));
-  EXPECT_EQ(Members(N(4).arcDom, 5), (std::set<std::int32_t>{0}));
+  EXPECT_EQ(ArcDominators(2, 5), (std::set<std::int32_t>{0, 1}));
+  EXPECT_EQ(ArcDominators(4, 5), (std::set<std::int32_t>{0}));
   EXPECT_TRUE(cg::ArcDominates(P(), 0, 4));
   EXPECT_FALSE(cg::ArcDominates(P(), 3, 4));
 }
@@ -621,6 +635,26 @@ TEST_F(RandomGraphs, LargeGraphAgainstNetworkx) {
 
 }  // namespace
 
+// The arcs of a random graph of `nodes` nodes: a tree from node 0, and
+// fewer than `nodes` arcs more, each into a node other than 0 or, when
+// `acyclic`, from a node to a higher numbered one.
+namespace {
+Arcs RandomArcs(std::mt19937& rng, std::int32_t nodes, bool acyclic) {
+  Arcs arcs;
+  for (std::int32_t n = 1; n < nodes; ++n) arcs.emplace_back(static_cast<std::int32_t>(rng() % n), n);
+  for (std::int32_t k = static_cast<std::int32_t>(rng() % nodes); k > 0; --k) {
+    if (acyclic) {
+      std::int32_t a = static_cast<std::int32_t>(rng() % (nodes - 1));
+      arcs.emplace_back(a, a + 1 + static_cast<std::int32_t>(rng() % (nodes - 1 - a)));
+    } else {
+      std::int32_t a = static_cast<std::int32_t>(rng() % nodes), b = 1 + static_cast<std::int32_t>(rng() % (nodes - 1));
+      arcs.emplace_back(a, b);
+    }
+  }
+  return arcs;
+}
+}  // namespace
+
 // A node leaves a random graph by the two edits that keep the walk from
 // node 0 as it was but for that node: its one predecessor takes over its
 // successors (the node had no other predecessor), or its predecessors go
@@ -633,12 +667,7 @@ TEST_F(Analyses, NodeLeavingTheNumberingAsANewWalkNumbers) {
     SCOPED_TRACE("round " + std::to_string(round));
     Fresh();
     std::int32_t nodes = 3 + static_cast<std::int32_t>(rng() % 12);
-    Arcs arcs;
-    for (std::int32_t n = 1; n < nodes; ++n) arcs.emplace_back(static_cast<std::int32_t>(rng() % n), n);
-    for (std::int32_t k = static_cast<std::int32_t>(rng() % nodes); k > 0; --k) {
-      std::int32_t a = static_cast<std::int32_t>(rng() % nodes), b = 1 + static_cast<std::int32_t>(rng() % (nodes - 1));
-      arcs.emplace_back(a, b);
-    }
+    Arcs arcs = RandomArcs(rng, nodes, false);
     Build(nodes, arcs);
     cg::TopSort(P());
     // x: a node of one successor s, neither node 0 nor x itself.
@@ -678,6 +707,75 @@ TEST_F(Analyses, NodeLeavingTheNumberingAsANewWalkNumbers) {
       }
       EXPECT_EQ(reached[static_cast<std::size_t>(n)], N(n).reached) << n;
     }
+  }
+  EXPECT_GT(merged, 20);
+  EXPECT_GT(bypassed, 20);
+}
+
+// A node leaves a random graph without cycles by the same two edits, and
+// the arc between it and the node it joins or bypasses goes with it: the
+// dominator tree and the arc dominators brought up to date in place answer
+// as the definitions do on the new graph (a dominates b when b is not
+// reached without a, an arc when b is not reached without the arc), and the
+// node that left dominates nothing and has no dominators.
+TEST_F(Analyses, DominatorsTakenOutOfPathsInPlaceMatchTheDefinitions) {
+  std::mt19937 rng(13);
+  std::int32_t merged = 0, bypassed = 0;
+  for (std::int32_t round = 0; round < 400; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Fresh();
+    std::int32_t nodes = 3 + static_cast<std::int32_t>(rng() % 14);
+    Arcs arcs = RandomArcs(rng, nodes, true);
+    Build(nodes, arcs);
+    cg::TopSort(P());
+    cg::FindArcsDominators(P());
+    cg::FindDominators(P());
+    std::int32_t x = -1;
+    for (std::int32_t n = 1; n < nodes && x < 0; ++n)
+      if (N(n).nSucc == 1 && N(n).nPred > 0) x = n;
+    if (x < 0) continue;
+    std::int32_t s = N(x).succs[0], arc = N(x).succArcs[0], gone = -1;
+    if (N(s).nPred == 1) {
+      cg::KillArcKeep(P(), arc, false);
+      cg::MoveSuccs(P(), s, x);
+      cg::KillNode(P(), s, false, false);
+      gone = s;
+      ++merged;
+    } else {
+      cg::MovePreds(P(), x, s);
+      cg::KillArc(P(), arc);
+      cg::KillNode(P(), x, false, false);
+      gone = x;
+      ++bypassed;
+    }
+    cg::GraphChanged(P());
+    cg::TopSort(P());
+    cg::TakeOutOfDominators(P(), gone, arc, true, true);
+    ASSERT_TRUE(P().domValid && P().arcDomValid);
+    for (std::int32_t b = 0; b < P().nNodes; ++b) {
+      if (b == gone) {
+        for (std::int32_t a = 0; a < P().nNodes; ++a) EXPECT_FALSE(cg::Dominates(P(), a, b) || cg::Dominates(P(), b, a));
+        continue;
+      }
+      if (!N(b).alive || !N(b).reached) continue;
+      for (std::int32_t a = 0; a < P().nNodes; ++a) {
+        if (a != gone && N(a).alive) {
+          EXPECT_EQ(cg::Dominates(P(), a, b), BruteDominates(a, b)) << a << " " << b;
+        }
+      }
+      for (std::int32_t a = 0; a < P().nArcs; ++a) {
+        if (P().arcs[static_cast<std::size_t>(a)].to != 0) {
+          EXPECT_EQ(cg::ArcDominates(P(), a, b), !Reach(0, -1, a)[static_cast<std::size_t>(b)]) << a << " " << b;
+        }
+      }
+    }
+    // The tree read back agrees with one made anew.
+    std::map<std::int32_t, std::int32_t> parents;
+    for (std::int32_t n = 1; n < P().nNodes; ++n)
+      if (N(n).alive && N(n).reached) parents[n] = cg::ImmediateDominator(P(), n);
+    cg::GraphChanged(P());
+    cg::FindDominators(P());
+    for (const auto& [n, d] : parents) EXPECT_EQ(cg::ImmediateDominator(P(), n), d) << n;
   }
   EXPECT_GT(merged, 20);
   EXPECT_GT(bypassed, 20);
