@@ -205,8 +205,8 @@ void RecordCallSites(object_rec* module) {
   };
   auto procedure = [&](object_rec* proc, const std::vector<std::vector<Call>>& nodes) {
     EmitBin::InitOutput();
-    Emit::current = Emit::outputEmitter;
-    Emit::current->Init();
+    Emit::SelfRec* emitter = Emit::outputEmitter;
+    emitter->Init();
     // The emitters write into a procedure's emission state, as they do
     // while the back end generates one.
     Emit::ProcCode code;
@@ -219,12 +219,12 @@ void RecordCallSites(object_rec* module) {
       CodeDef::segm_desc* seg = nullptr;
       CodeDef::NewSegment(seg);
       code.layout.nodes[n].code = seg;
-      Emit::current->BeginNode(static_cast<std::int32_t>(n), seg);
+      emitter->BeginNode(static_cast<std::int32_t>(n), seg);
       for (const Call& call : nodes[n]) {
-        Emit::current->CallReg(0);
+        emitter->CallReg(0);
         ir::Triade t;
         t.context = call.chain;
-        Emit::current->RecordClassContext(call.depth, &t);
+        emitter->RecordClassContext(call.depth, &t);
       }
       for (CodeDef::class_context* c = code.layout.nodes[n].contexts; c != nullptr; c = c->next) {
         c->offset += address;
@@ -235,7 +235,6 @@ void RecordCallSites(object_rec* module) {
       address += seg->length;
     }
     Emit::UnbindProc(code);
-    Emit::current = Emit::nullEmitter;
     CodeDef::SetCctxTable(proc, CodeDef::NewCctxTable(joined));
   };
   struct_rec* rec = JUtil::ModuleClassType(module);

@@ -84,7 +84,7 @@ NAMES = {
     "ComparableWeights": ("Heuristics::ComparableWeights", ["tree", "var"], "bool"),
     "AddrModeVarCount": ("Heuristics::AddrModeVarCount", ["tree"], "int"),
     # The emitter's source position.
-    "SetTriadePos": ("Emit::SetTriadePos", ["triad"], "void"),
+    "SetTriadePos": ("r386::SetTriadePos", ["triad"], "void"),
     # The x86 rules (module r386).
     "ParamInHome": ("r386::ParamInHome", ["triad"], "bool"),
     "FloatAtST": ("r386::FloatAtST", ["var", "int"], "bool"),

@@ -17,7 +17,6 @@ namespace {
 
 SelfRec* nullEmitter = nullptr;
 SelfRec* outputEmitter = nullptr;
-SelfRec* current = nullptr;
 
 std::uint32_t genRegs = 0xEF;
 std::array<std::int32_t, kTrapKinds> trapRoutines{-1, -1, -1, -1, -1, -1};
@@ -32,16 +31,14 @@ const ir::LocalType& ProcCode::Local(std::int32_t l) const {
 ProcCode& SelfRec::Code() const { return *nc::Nil(code); }
 
 void BindProc(ProcCode& code) {
-  for (SelfRec* e : {nullEmitter, outputEmitter, current})
+  for (SelfRec* e : {nullEmitter, outputEmitter})
     if (e != nullptr) e->code = &code;
 }
 
 void UnbindProc(const ProcCode& code) {
-  for (SelfRec* e : {nullEmitter, outputEmitter, current})
+  for (SelfRec* e : {nullEmitter, outputEmitter})
     if (e != nullptr && e->code == &code) e->code = nullptr;
 }
-
-ProcCode& Code() { return nc::Nil(current)->Code(); }
 
 // ---------------------------------------------------------------------------
 // The null emitter: every operation discards what it is given.
@@ -71,7 +68,7 @@ void SelfRec::BeginNode(std::int32_t, CodeDef::segm_desc*) {
 void SelfRec::RecordClassContext(std::int32_t, ir::Triade* t) {
   // The context survives the trial rounds and is dropped by an output
   // emitter that does not record it.
-  if (current == outputEmitter && t != nullptr) t->context = nullptr;
+  if (this == outputEmitter && t != nullptr) t->context = nullptr;
 }
 
 void SelfRec::FloatToIntTrunc(std::int32_t) {}
@@ -188,8 +185,7 @@ void SelfRec::RepStosb() {}
 // ---------------------------------------------------------------------------
 // Procedures around the operations
 
-void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc) {
-  ProcCode& code = Code();
+void NewTrapJump(ProcCode& code, std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc) {
   code.trapUse[nc::Idx(static_cast<int>(kind), static_cast<int>(kTrapKinds))].used = true;
   TrapJump* r = nc::New<TrapJump>();
   r->kind = kind;
@@ -201,29 +197,31 @@ void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std:
   code.trapJumps = r;
 }
 
-void GenSetPos(const xiEnv::TPOS& pos) { nc::Nil(current)->SetPos(pos); }
+void GenSetPos(SelfRec& e, const xiEnv::TPOS& pos) { e.SetPos(pos); }
 
-bool GenTriadePos(ir::Triade* t) {
+bool GenTriadePos(SelfRec& e, ir::Triade* t) {
   nc::Nil(t);
   if (!t->pos.PosLineIsNull()) {
-    GenSetPos(t->pos);
+    GenSetPos(e, t->pos);
     return true;
   }
   if (t->op == ir::o_fi || t->params.empty()) return false;
   for (ir::Param* p : t->params) {
     if (p == nullptr || (p->kind != ir::pk_intconst && p->kind != ir::pk_realconst)) continue;
     if (p->val != nullptr && !p->Value()->pos.PosLineIsNull()) {
-      GenSetPos(p->Value()->pos);
+      GenSetPos(e, p->Value()->pos);
       return true;
     }
   }
   return false;
 }
 
-void SetTriadePos(ir::Triade* t) { (void)GenTriadePos(t); }
+void SetTriadePos(SelfRec& e, ir::Triade* t) { (void)GenTriadePos(e, t); }
 
 namespace {
-void InitCurrentEmitter() { nc::Nil(current)->Init(); }
+// The trap routines are the module's: the null emitter sets them for every
+// emitter.
+void InitEmitters() { nc::Nil(nullEmitter)->Init(); }
 }  // namespace
 
 void Init() {
@@ -236,11 +234,10 @@ void Init() {
   JavaDesc::Init();
   nullEmitter = nc::New<SelfRec>();
   outputEmitter = nullEmitter;
-  current = nullEmitter;
   genRegs = 0xEF;
   trapRoutines[trap_overflow] = 0;  // an INTO: never -1
   opProcs::first_param_offset = 4;
-  Options::EmitterInit = InitCurrentEmitter;
+  Options::EmitterInit = InitEmitters;
   (void)nc::kAssertBackEnd;
 }
 

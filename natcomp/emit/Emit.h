@@ -9,7 +9,9 @@
 //   - the assembler-text emitter (EmitGAS::SelfAsmRec), which writes GNU
 //     assembler text.
 // One of the last two is the output emitter of a class and is current in
-// the final round of every procedure.  Callers always go through `current`.
+// the final round of every procedure.  Which one is in use is the
+// procedure's own state: its generation context holds the emitter, and the
+// checked procedures below are given it.
 //
 // Operands are given in Intel order, destination first.  Register codes
 // are the x86 encoding numbers (EAX 0 .. EDI 7; at size 1, 0-3 are AL..BL
@@ -23,7 +25,7 @@
 // trap usage and trap jumps, the node layout).  The module owns the trap
 // routines and the checked instruction procedures (Gen...), which validate
 // register operands, pick the cheapest instruction form and then call the
-// current emitter.
+// emitter they are given.
 #pragma once
 
 #include <array>
@@ -225,7 +227,6 @@ public:
 
 extern SelfRec* nullEmitter;
 extern SelfRec* outputEmitter;
-extern SelfRec* current;
 
 extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
 // The run-time routine each trap kind calls, -1 none.
@@ -235,87 +236,85 @@ extern std::array<std::int32_t, kTrapKinds> trapRoutines;
 // UnbindProc forgets a binding to code (when the procedure goes).
 void BindProc(ProcCode& code);
 void UnbindProc(const ProcCode& code);
-// The procedure the current emitter is bound to.
-ProcCode& Code();
 
 // Records a trap jump of the procedure being emitted (called by an output
-// emitter's TrapIf).
-void NewTrapJump(std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc);
-// SetPos of the current emitter.
-void GenSetPos(const xiEnv::TPOS& pos);
+// emitter's TrapIf with its procedure's code).
+void NewTrapJump(ProcCode& code, std::uint8_t kind, std::int32_t node, std::int32_t offset, std::uint8_t cc);
+// SetPos of emitter e.
+void GenSetPos(SelfRec& e, const xiEnv::TPOS& pos);
 // Emits the position of t, or one of its constant operands; TRUE when one
 // was emitted.
-bool GenTriadePos(ir::Triade* t);
-void SetTriadePos(ir::Triade* t);
+bool GenTriadePos(SelfRec& e, ir::Triade* t);
+void SetTriadePos(SelfRec& e, ir::Triade* t);
 
 // ---------------------------------------------------------------------------
 // Checked instruction procedures (every failed check is an internal error)
 
 // Forwarders.
-void GenAddImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
-void GenAddReg(std::uint8_t dst, std::uint8_t src, std::int32_t size);
-void GenAndImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
-void GenSubImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
-void GenSubMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-void GenSubReg(std::uint8_t dst, std::uint8_t src, std::int32_t size);
-void GenCmpImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
-void GenCmpAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-void GenCmpMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-void GenCmpReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
-void GenCmpMemImm(const AddrMode& addr, std::int32_t imm, std::int32_t size);
-void GenCmpMemAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t size);
-void GenCmpMemReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size);
-void GenTestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size);
-void GenTestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
-void GenTestZero(std::uint8_t reg, std::int32_t size);
-void GenTestTable(std::uint8_t idx, std::uint8_t reg, std::int32_t size);
-void GenShrImm(std::uint8_t reg, std::int32_t count, std::int32_t size);
-void GenLoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-void GenStoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size);
-void GenXchgMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-void GenXchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size);
-void GenSetcc(std::uint8_t reg, std::uint8_t cc);
-void GenPushReg(std::uint8_t reg);
-void GenPop(std::uint8_t reg);
-void GenCallReg(std::uint8_t reg);
-void GenJmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t label);
-void GenLockCmpxchg(const AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock, bool generic);
-void GenLoadTable(ir::Triade* t, std::uint8_t reg, std::uint8_t idx);
-void GenInc(std::uint8_t reg, std::int32_t size);
-void GenDec(std::uint8_t reg, std::int32_t size);
+void GenAddImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenAddReg(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t size);
+void GenAndImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenSubImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenSubMem(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenSubReg(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t size);
+void GenCmpImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenCmpAddr(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenCmpMem(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenCmpReg(SelfRec& e, std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+void GenCmpMemImm(SelfRec& e, const AddrMode& addr, std::int32_t imm, std::int32_t size);
+void GenCmpMemAddr(SelfRec& e, const AddrMode& addr, const AddrMode& addr2, std::int32_t size);
+void GenCmpMemReg(SelfRec& e, const AddrMode& addr, std::uint8_t reg, std::int32_t size);
+void GenTestImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size);
+void GenTestReg(SelfRec& e, std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+void GenTestZero(SelfRec& e, std::uint8_t reg, std::int32_t size);
+void GenTestTable(SelfRec& e, std::uint8_t idx, std::uint8_t reg, std::int32_t size);
+void GenShrImm(SelfRec& e, std::uint8_t reg, std::int32_t count, std::int32_t size);
+void GenLoadAddr(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenStoreReg(SelfRec& e, const AddrMode& addr, std::uint8_t reg, std::int32_t size);
+void GenXchgMem(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenXchgReg(SelfRec& e, std::uint8_t r1, std::uint8_t r2, std::int32_t size);
+void GenSetcc(SelfRec& e, std::uint8_t reg, std::uint8_t cc);
+void GenPushReg(SelfRec& e, std::uint8_t reg);
+void GenPop(SelfRec& e, std::uint8_t reg);
+void GenCallReg(SelfRec& e, std::uint8_t reg);
+void GenJmpTable(SelfRec& e, std::uint8_t reg, std::int32_t disp, std::int32_t label);
+void GenLockCmpxchg(SelfRec& e, const AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock, bool generic);
+void GenLoadTable(SelfRec& e, ir::Triade* t, std::uint8_t reg, std::uint8_t idx);
+void GenInc(SelfRec& e, std::uint8_t reg, std::int32_t size);
+void GenDec(SelfRec& e, std::uint8_t reg, std::int32_t size);
 
 // Triad-driven ALU operations (then the triad's overflow check).
-void GenBinOpImm(ir::Triade* t, std::uint8_t reg, std::int32_t imm);
-void GenBinOpReg(ir::Triade* t, std::uint8_t dst, std::uint8_t src);
-void GenBinOpMem(ir::Triade* t, std::uint8_t reg, const AddrMode& addr);
-void GenBinOpAddr(ir::Triade* t, std::uint8_t reg, const AddrMode& addr);
-void GenBinOpMemImm(ir::Triade* t, const AddrMode& addr, std::int32_t imm);
-void GenBinOpMemAddr(ir::Triade* t, const AddrMode& addr, const AddrMode& addr2);
-void GenBinOpMemReg(ir::Triade* t, const AddrMode& addr, std::uint8_t reg);
+void GenBinOpImm(SelfRec& e, ir::Triade* t, std::uint8_t reg, std::int32_t imm);
+void GenBinOpReg(SelfRec& e, ir::Triade* t, std::uint8_t dst, std::uint8_t src);
+void GenBinOpMem(SelfRec& e, ir::Triade* t, std::uint8_t reg, const AddrMode& addr);
+void GenBinOpAddr(SelfRec& e, ir::Triade* t, std::uint8_t reg, const AddrMode& addr);
+void GenBinOpMemImm(SelfRec& e, ir::Triade* t, const AddrMode& addr, std::int32_t imm);
+void GenBinOpMemAddr(SelfRec& e, ir::Triade* t, const AddrMode& addr, const AddrMode& addr2);
+void GenBinOpMemReg(SelfRec& e, ir::Triade* t, const AddrMode& addr, std::uint8_t reg);
 // Triad-driven shifts.
-void GenShiftImm(ir::Triade* t, std::uint8_t reg, std::int32_t count, std::int32_t size);
-void GenShiftCL(ir::Triade* t, std::uint8_t reg, std::int32_t size);
-void GenShiftMemImm(ir::Triade* t, const AddrMode& addr, std::int32_t count, std::int32_t size);
+void GenShiftImm(SelfRec& e, ir::Triade* t, std::uint8_t reg, std::int32_t count, std::int32_t size);
+void GenShiftCL(SelfRec& e, ir::Triade* t, std::uint8_t reg, std::int32_t size);
+void GenShiftMemImm(SelfRec& e, ir::Triade* t, const AddrMode& addr, std::int32_t count, std::int32_t size);
 
-void GenLea(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-void GenLoadConst(std::uint8_t reg, std::int32_t n, std::int32_t size);
-void GenMoveRR(std::uint8_t dst, std::uint8_t src, std::int32_t size);
-void GenLoadZeroExt(std::uint8_t reg, const AddrMode& addr, std::int32_t size);
-void GenLoadSignExt(std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
-void GenLoadZeroExtByAnd(std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
-void GenSignExtendReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
-void GenZeroExtendReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
-void GenUnaryReg(ir::Triade* t, std::uint8_t reg);
-void GenUnaryMem(ir::Triade* t, const AddrMode& addr);
-void GenSetBitOp(ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::uint8_t idx);
-void GenSetBitOpMem(ir::Triade* t, const AddrMode& addr, std::uint8_t idx, std::uint8_t tmp);
-void GenStoreRealConst(const AddrMode& addr, pcK::value_rec* value, std::uint8_t tmp, std::int32_t size);
-void GenLoadRealConst(std::uint8_t lo, std::uint8_t hi, pcK::value_rec* value, std::int32_t size);
-void GenPushRealConst(pcK::value_rec* value, std::int32_t size);
-void GenOverflowCheck(ir::Triade* t);
-void GenTrapOverflow(const xiEnv::TPOS& pos);
+void GenLea(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenLoadConst(SelfRec& e, std::uint8_t reg, std::int32_t n, std::int32_t size);
+void GenMoveRR(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t size);
+void GenLoadZeroExt(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size);
+void GenLoadSignExt(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
+void GenLoadZeroExtByAnd(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize);
+void GenSignExtendReg(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
+void GenZeroExtendReg(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize);
+void GenUnaryReg(SelfRec& e, ir::Triade* t, std::uint8_t reg);
+void GenUnaryMem(SelfRec& e, ir::Triade* t, const AddrMode& addr);
+void GenSetBitOp(SelfRec& e, ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::uint8_t idx);
+void GenSetBitOpMem(SelfRec& e, ir::Triade* t, const AddrMode& addr, std::uint8_t idx, std::uint8_t tmp);
+void GenStoreRealConst(SelfRec& e, const AddrMode& addr, pcK::value_rec* value, std::uint8_t tmp, std::int32_t size);
+void GenLoadRealConst(SelfRec& e, std::uint8_t lo, std::uint8_t hi, pcK::value_rec* value, std::int32_t size);
+void GenPushRealConst(SelfRec& e, pcK::value_rec* value, std::int32_t size);
+void GenOverflowCheck(SelfRec& e, ir::Triade* t);
+void GenTrapOverflow(SelfRec& e, const xiEnv::TPOS& pos);
 // Zero-fills the ECX bytes at EDI exactly (EAX := 0; ECX and EDI consumed).
-void GenBlockClearRegs();
+void GenBlockClearRegs(SelfRec& e);
 
 std::int32_t GetImmValue(ir::Param* operand, std::int32_t size);
 std::uint8_t BinOpOfTriade(std::uint8_t opcode);
@@ -331,20 +330,20 @@ bool PreferShortForms();
 // from data.  The selector's constant-leaf test asks the same question, so
 // that a constant it prices as a dedicated load is loaded with one.
 bool IsX87Constant(double v);
-void GenFLoadConst(pcK::value_rec* value, std::int32_t size);
-void GenFArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size);
-void GenFArithSt(std::uint8_t op, std::int32_t i);
-void GenFArithPop(std::uint8_t op, std::int32_t i);
-void GenFLoad(const AddrMode& addr, std::int32_t size, bool noMerge);
-void GenFloatToInt(bool isUnsigned, std::int32_t size);
-void GenFAbs();
-void GenFNeg();
-void GenFXCH();
-void GenFExp();
-void GenFPremLoop(bool nearest);
-void GenReduce2Pi();
-void GenFTrig(std::uint8_t b);
-void GenFCondToFlags(std::uint8_t mask, std::uint8_t& cc);
+void GenFLoadConst(SelfRec& e, pcK::value_rec* value, std::int32_t size);
+void GenFArithConst(SelfRec& e, std::uint8_t op, pcK::value_rec* value, std::int32_t size);
+void GenFArithSt(SelfRec& e, std::uint8_t op, std::int32_t i);
+void GenFArithPop(SelfRec& e, std::uint8_t op, std::int32_t i);
+void GenFLoad(SelfRec& e, const AddrMode& addr, std::int32_t size, bool noMerge);
+void GenFloatToInt(SelfRec& e, bool isUnsigned, std::int32_t size);
+void GenFAbs(SelfRec& e);
+void GenFNeg(SelfRec& e);
+void GenFXCH(SelfRec& e);
+void GenFExp(SelfRec& e);
+void GenFPremLoop(SelfRec& e, bool nearest);
+void GenReduce2Pi(SelfRec& e);
+void GenFTrig(SelfRec& e, std::uint8_t b);
+void GenFCondToFlags(SelfRec& e, std::uint8_t mask, std::uint8_t& cc);
 std::int32_t SmallestRealSize(double v, std::int32_t size);
 bool PreferSahf();
 bool UseSahf(std::uint8_t mask, std::uint8_t cc);
@@ -352,15 +351,15 @@ bool UseSahf(std::uint8_t mask, std::uint8_t cc);
 // ---------------------------------------------------------------------------
 // Division and multiplication
 
-void GenDivConst(ir::Triade* t, std::int32_t n);
-void GenDivMem(ir::Triade* t, const AddrMode& addr);
-void GenDivReg(ir::Triade* t, std::uint8_t reg);
-void GenDivSignFix(std::int32_t size);
-void GenMulConst(ir::Triade* t, std::int32_t n);
-void GenMulMem(ir::Triade* t, const AddrMode& addr);
-void GenMulReg(ir::Triade* t, std::uint8_t reg);
-void GenImulMemImm(ir::Triade* t, std::uint8_t reg, const AddrMode& addr, std::int32_t imm);
-void GenImulRegImm(ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::int32_t imm);
+void GenDivConst(SelfRec& e, ir::Triade* t, std::int32_t n);
+void GenDivMem(SelfRec& e, ir::Triade* t, const AddrMode& addr);
+void GenDivReg(SelfRec& e, ir::Triade* t, std::uint8_t reg);
+void GenDivSignFix(SelfRec& e, std::int32_t size);
+void GenMulConst(SelfRec& e, ir::Triade* t, std::int32_t n);
+void GenMulMem(SelfRec& e, ir::Triade* t, const AddrMode& addr);
+void GenMulReg(SelfRec& e, ir::Triade* t, std::uint8_t reg);
+void GenImulMemImm(SelfRec& e, ir::Triade* t, std::uint8_t reg, const AddrMode& addr, std::int32_t imm);
+void GenImulRegImm(SelfRec& e, ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::int32_t imm);
 
 // Module initialiser.
 void Init();

@@ -23,6 +23,8 @@ using namespace Emit;
 
 namespace detail {
 
+Emit::ProcCode& Code() { return nc::Nil(Emit::outputEmitter)->Code(); }
+
 CodeDef::segm_desc& Seg() {
   CodeDef::segm_desc* s = nullptr;
   CodeDef::GetSegment(s);

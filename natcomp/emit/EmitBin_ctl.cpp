@@ -208,7 +208,7 @@ void SelfBinRec::TrapIf(std::uint8_t skip, std::uint8_t kind, const xiEnv::TPOS&
     Bytes2(0x70 + skip, 0x05);  // over the 5-byte call
     CallFixup(opStd::get_std_proc(routine));
   } else {
-    NewTrapJump(kind, curNode, Len(), InverseCond(skip));
+    NewTrapJump(Code(), kind, curNode, Len(), InverseCond(skip));
     static const std::uint8_t kPlace[6] = {0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
     CodeDef::PutBytes(kPlace);
   }

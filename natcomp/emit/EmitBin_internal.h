@@ -16,6 +16,9 @@ struct Displacement {
   bool fixup;
 };
 
+// The procedure the encoder is bound to: it encodes only as the output
+// emitter.
+Emit::ProcCode& Code();
 CodeDef::segm_desc& Seg();
 std::int32_t Len();
 void Byte(std::int32_t b);

@@ -316,13 +316,17 @@ pcK::object_rec* Routine(std::int32_t n) { return opStd::get_std_proc(n); }
 // ---------------------------------------------------------------------------
 // Operands
 
-bool IsOuterLocal(std::int32_t n) { return Emit::Code().Local(n).owner >= 0; }
+// The text emitter writes only as the output emitter: the procedure it is
+// bound to.
+const Emit::ProcCode& OutCode() { return nc::Nil(Emit::outputEmitter)->Code(); }
 
-pcK::object_rec* LocalObject(std::int32_t n) { return Emit::Code().Local(n).obj; }
+bool IsOuterLocal(std::int32_t n) { return OutCode().Local(n).owner >= 0; }
+
+pcK::object_rec* LocalObject(std::int32_t n) { return OutCode().Local(n).obj; }
 
 // What a local of the current frame adds to a displacement.
 std::int64_t FrameAddend(std::int32_t n) {
-  const Emit::ProcCode& code = Emit::Code();
+  const Emit::ProcCode& code = OutCode();
   std::int64_t d = code.Local(n).frameOffset;
   d += code.frameDisp;
   if (code.frameReg == Emit::ESP) d += code.pendingPush;
@@ -584,7 +588,7 @@ void FPlainLine(const char* text) {
 // the symbol of the kind's run-time routine.
 void PutStubLabel(std::uint8_t kind) {
   Put("label_");
-  PutSymbolPart(nc::Nil(nc::Nil(Emit::Code().proc)->obj));
+  PutSymbolPart(nc::Nil(nc::Nil(OutCode().proc)->obj));
   Put('_');
   PutSymbolPart(Routine(Emit::trapRoutines[kind]));
 }

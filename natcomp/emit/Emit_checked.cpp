@@ -37,14 +37,13 @@ bool Space() { return (opAttrs::target.option_word & Options::kSpace) != 0; }
 std::uint8_t Cpu() { return opAttrs::target.target_cpu; }
 
 // A static or frame operand: no registers, or the frame register in it.
-bool StaticOrFrame(const AddrMode& a) {
+bool StaticOrFrame(SelfRec& e, const AddrMode& a) {
   if (a.Base() == kNoReg && a.Index() == kNoReg) return true;
-  return a.Base() == Code().frameReg || a.Index() == Code().frameReg;
+  return a.Base() == e.Code().frameReg || a.Index() == e.Code().frameReg;
 }
 
 bool ChecksOverflow(ir::Triade* t) { return (t->flags & ir::tf_checkOverflow) != 0; }
 
-SelfRec& E() { return *nc::Nil(current); }
 
 pcK::object_rec* DefaultSetTable(std::uint8_t opcode) {
   static pcK::object_rec* tables[4] = {};
@@ -122,137 +121,137 @@ std::int32_t GetImmValue(ir::Param* operand, std::int32_t size) {
 // ---------------------------------------------------------------------------
 // Forwarders
 
-void GenAddImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); E().BinOpImm(op_add, reg, imm, size); }
-void GenAddReg(std::uint8_t dst, std::uint8_t src, std::int32_t size) { Check(dst, size); Check(src, size); E().BinOpReg(op_add, dst, src, size); }
-void GenAndImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); E().BinOpImm(op_and, reg, imm, size); }
-void GenSubImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); E().BinOpImm(op_sub, reg, imm, size); }
-void GenSubMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); E().BinOpMem(op_sub, reg, addr, size); }
-void GenSubReg(std::uint8_t dst, std::uint8_t src, std::int32_t size) { Check(dst, size); Check(src, size); E().BinOpReg(op_sub, dst, src, size); }
-void GenCmpImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); E().BinOpImm(op_cmp, reg, imm, size); }
-void GenCmpAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); E().BinOpAddr(op_cmp, reg, addr, size); }
-void GenCmpMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); E().BinOpMem(op_cmp, reg, addr, size); }
-void GenCmpReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) { Check(r1, size); Check(r2, size); E().BinOpReg(op_cmp, r1, r2, size); }
-void GenCmpMemImm(const AddrMode& addr, std::int32_t imm, std::int32_t size) { E().BinOpMemImm(op_cmp, addr, imm, size); }
-void GenCmpMemAddr(const AddrMode& addr, const AddrMode& addr2, std::int32_t size) { E().BinOpMemAddr(op_cmp, addr, addr2, size); }
-void GenCmpMemReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size) { Check(reg, size); E().BinOpMemReg(op_cmp, addr, reg, size); }
-void GenTestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); E().TestImm(reg, imm, size); }
-void GenTestReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) { Check(r1, size); Check(r2, size); E().TestReg(r1, r2, size); }
-void GenTestZero(std::uint8_t reg, std::int32_t size) { Check(reg, size); E().TestZero(reg, size); }
+void GenAddImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); e.BinOpImm(op_add, reg, imm, size); }
+void GenAddReg(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t size) { Check(dst, size); Check(src, size); e.BinOpReg(op_add, dst, src, size); }
+void GenAndImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); e.BinOpImm(op_and, reg, imm, size); }
+void GenSubImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); e.BinOpImm(op_sub, reg, imm, size); }
+void GenSubMem(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); e.BinOpMem(op_sub, reg, addr, size); }
+void GenSubReg(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t size) { Check(dst, size); Check(src, size); e.BinOpReg(op_sub, dst, src, size); }
+void GenCmpImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); e.BinOpImm(op_cmp, reg, imm, size); }
+void GenCmpAddr(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); e.BinOpAddr(op_cmp, reg, addr, size); }
+void GenCmpMem(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); e.BinOpMem(op_cmp, reg, addr, size); }
+void GenCmpReg(SelfRec& e, std::uint8_t r1, std::uint8_t r2, std::int32_t size) { Check(r1, size); Check(r2, size); e.BinOpReg(op_cmp, r1, r2, size); }
+void GenCmpMemImm(SelfRec& e, const AddrMode& addr, std::int32_t imm, std::int32_t size) { e.BinOpMemImm(op_cmp, addr, imm, size); }
+void GenCmpMemAddr(SelfRec& e, const AddrMode& addr, const AddrMode& addr2, std::int32_t size) { e.BinOpMemAddr(op_cmp, addr, addr2, size); }
+void GenCmpMemReg(SelfRec& e, const AddrMode& addr, std::uint8_t reg, std::int32_t size) { Check(reg, size); e.BinOpMemReg(op_cmp, addr, reg, size); }
+void GenTestImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); e.TestImm(reg, imm, size); }
+void GenTestReg(SelfRec& e, std::uint8_t r1, std::uint8_t r2, std::int32_t size) { Check(r1, size); Check(r2, size); e.TestReg(r1, r2, size); }
+void GenTestZero(SelfRec& e, std::uint8_t reg, std::int32_t size) { Check(reg, size); e.TestZero(reg, size); }
 
-void GenTestTable(std::uint8_t idx, std::uint8_t reg, std::int32_t size) {
+void GenTestTable(SelfRec& e, std::uint8_t idx, std::uint8_t reg, std::int32_t size) {
   Check(reg, size);
-  E().TestTable(reg, idx, SetTable(ir::o_incl), size == 2 ? 4 : size);
+  e.TestTable(reg, idx, SetTable(ir::o_incl), size == 2 ? 4 : size);
 }
 
-void GenShrImm(std::uint8_t reg, std::int32_t count, std::int32_t size) { E().ShiftImm(sh_shr, reg, count, size); }
-void GenLoadAddr(std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); E().LoadAddr(reg, addr, size); }
-void GenStoreReg(const AddrMode& addr, std::uint8_t reg, std::int32_t size) { Check(reg, size); E().StoreReg(addr, reg, size); }
-void GenXchgMem(std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); E().XchgMem(reg, addr, size); }
-void GenXchgReg(std::uint8_t r1, std::uint8_t r2, std::int32_t size) { Check(r1, size); Check(r2, size); E().XchgReg(r1, r2, size); }
-void GenSetcc(std::uint8_t reg, std::uint8_t cc) { Present(reg); E().SetccReg(reg, cc); }
-void GenPushReg(std::uint8_t reg) { Present(reg); E().PushReg(reg); }
-void GenPop(std::uint8_t reg) { Present(reg); E().PopReg(reg); }
-void GenCallReg(std::uint8_t reg) { Present(reg); E().CallReg(reg); }
-void GenJmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t label) { Present(reg); E().JmpTable(reg, disp, label); }
+void GenShrImm(SelfRec& e, std::uint8_t reg, std::int32_t count, std::int32_t size) { e.ShiftImm(sh_shr, reg, count, size); }
+void GenLoadAddr(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); e.LoadAddr(reg, addr, size); }
+void GenStoreReg(SelfRec& e, const AddrMode& addr, std::uint8_t reg, std::int32_t size) { Check(reg, size); e.StoreReg(addr, reg, size); }
+void GenXchgMem(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size) { Check(reg, size); e.XchgMem(reg, addr, size); }
+void GenXchgReg(SelfRec& e, std::uint8_t r1, std::uint8_t r2, std::int32_t size) { Check(r1, size); Check(r2, size); e.XchgReg(r1, r2, size); }
+void GenSetcc(SelfRec& e, std::uint8_t reg, std::uint8_t cc) { Present(reg); e.SetccReg(reg, cc); }
+void GenPushReg(SelfRec& e, std::uint8_t reg) { Present(reg); e.PushReg(reg); }
+void GenPop(SelfRec& e, std::uint8_t reg) { Present(reg); e.PopReg(reg); }
+void GenCallReg(SelfRec& e, std::uint8_t reg) { Present(reg); e.CallReg(reg); }
+void GenJmpTable(SelfRec& e, std::uint8_t reg, std::int32_t disp, std::int32_t label) { Present(reg); e.JmpTable(reg, disp, label); }
 
-void GenLockCmpxchg(const AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock, bool generic) {
+void GenLockCmpxchg(SelfRec& e, const AddrMode& addr, std::uint8_t reg, std::int32_t size, bool lock, bool generic) {
   // EAX is the instruction's implicit comparand.
   NC_ASSERT_CODE(size == 4, nc::kAssertBackEnd);
   NC_ASSERT_CODE(addr.Base() != EAX && addr.Index() != EAX && reg != EAX, nc::kAssertBackEnd);
-  E().LockCmpxchg(addr, reg, 4, lock, generic);
+  e.LockCmpxchg(addr, reg, 4, lock, generic);
 }
 
-void GenLoadTable(ir::Triade* t, std::uint8_t reg, std::uint8_t idx) {
+void GenLoadTable(SelfRec& e, ir::Triade* t, std::uint8_t reg, std::uint8_t idx) {
   nc::Nil(t);
   Check(reg, t->resSize);
   Present(idx);
-  E().LoadTable(reg, idx, SetTable(t->op), t->resSize == 2 ? 4 : t->resSize);
+  e.LoadTable(reg, idx, SetTable(t->op), t->resSize == 2 ? 4 : t->resSize);
 }
 
 namespace {
 // inc/dec on the whole register, except AH..BH which only have a byte form.
-void IncDec(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
+void IncDec(SelfRec& e, std::uint8_t op, std::uint8_t reg, std::int32_t size) {
   Check(reg, size);
-  E().UnaryReg(op, reg, size == 1 && reg >= 4 ? 1 : 4);
+  e.UnaryReg(op, reg, size == 1 && reg >= 4 ? 1 : 4);
 }
 }  // namespace
 
-void GenInc(std::uint8_t reg, std::int32_t size) { IncDec(un_inc, reg, size); }
-void GenDec(std::uint8_t reg, std::int32_t size) { IncDec(un_dec, reg, size); }
+void GenInc(SelfRec& e, std::uint8_t reg, std::int32_t size) { IncDec(e, un_inc, reg, size); }
+void GenDec(SelfRec& e, std::uint8_t reg, std::int32_t size) { IncDec(e, un_dec, reg, size); }
 
 // ---------------------------------------------------------------------------
 // Triad-driven ALU operations and shifts
 
-void GenBinOpImm(ir::Triade* t, std::uint8_t reg, std::int32_t imm) {
+void GenBinOpImm(SelfRec& e, ir::Triade* t, std::uint8_t reg, std::int32_t imm) {
   nc::Nil(t);
   std::int32_t s = t->resSize;
   Check(reg, s);
   if (s == 2 && !ChecksOverflow(t)) s = 4;
-  E().BinOpImm(BinOpOfTriade(t->op), reg, imm, s);
-  GenOverflowCheck(t);
+  e.BinOpImm(BinOpOfTriade(t->op), reg, imm, s);
+  GenOverflowCheck(e, t);
 }
 
-void GenBinOpReg(ir::Triade* t, std::uint8_t dst, std::uint8_t src) {
+void GenBinOpReg(SelfRec& e, ir::Triade* t, std::uint8_t dst, std::uint8_t src) {
   nc::Nil(t);
   std::int32_t s = t->resSize;
   Check(dst, s);
   Present(src);
   if (ChecksOverflow(t)) Check(src, s);
   else if (s == 2) s = 4;
-  E().BinOpReg(BinOpOfTriade(t->op), dst, src, s);
-  GenOverflowCheck(t);
+  e.BinOpReg(BinOpOfTriade(t->op), dst, src, s);
+  GenOverflowCheck(e, t);
 }
 
-void GenBinOpMem(ir::Triade* t, std::uint8_t reg, const AddrMode& addr) {
+void GenBinOpMem(SelfRec& e, ir::Triade* t, std::uint8_t reg, const AddrMode& addr) {
   Check(reg, nc::Nil(t)->resSize);
-  E().BinOpMem(BinOpOfTriade(t->op), reg, addr, t->resSize);
-  GenOverflowCheck(t);
+  e.BinOpMem(BinOpOfTriade(t->op), reg, addr, t->resSize);
+  GenOverflowCheck(e, t);
 }
 
-void GenBinOpAddr(ir::Triade* t, std::uint8_t reg, const AddrMode& addr) {
+void GenBinOpAddr(SelfRec& e, ir::Triade* t, std::uint8_t reg, const AddrMode& addr) {
   Check(reg, nc::Nil(t)->resSize);
-  E().BinOpAddr(BinOpOfTriade(t->op), reg, addr, t->resSize);
-  GenOverflowCheck(t);
+  e.BinOpAddr(BinOpOfTriade(t->op), reg, addr, t->resSize);
+  GenOverflowCheck(e, t);
 }
 
-void GenBinOpMemImm(ir::Triade* t, const AddrMode& addr, std::int32_t imm) {
-  E().BinOpMemImm(BinOpOfTriade(nc::Nil(t)->op), addr, imm, t->resSize);
-  GenOverflowCheck(t);
+void GenBinOpMemImm(SelfRec& e, ir::Triade* t, const AddrMode& addr, std::int32_t imm) {
+  e.BinOpMemImm(BinOpOfTriade(nc::Nil(t)->op), addr, imm, t->resSize);
+  GenOverflowCheck(e, t);
 }
 
-void GenBinOpMemAddr(ir::Triade* t, const AddrMode& addr, const AddrMode& addr2) {
-  E().BinOpMemAddr(BinOpOfTriade(nc::Nil(t)->op), addr, addr2, t->resSize);
-  GenOverflowCheck(t);
+void GenBinOpMemAddr(SelfRec& e, ir::Triade* t, const AddrMode& addr, const AddrMode& addr2) {
+  e.BinOpMemAddr(BinOpOfTriade(nc::Nil(t)->op), addr, addr2, t->resSize);
+  GenOverflowCheck(e, t);
 }
 
-void GenBinOpMemReg(ir::Triade* t, const AddrMode& addr, std::uint8_t reg) {
+void GenBinOpMemReg(SelfRec& e, ir::Triade* t, const AddrMode& addr, std::uint8_t reg) {
   Check(reg, nc::Nil(t)->resSize);
-  E().BinOpMemReg(BinOpOfTriade(t->op), addr, reg, t->resSize);
-  GenOverflowCheck(t);
+  e.BinOpMemReg(BinOpOfTriade(t->op), addr, reg, t->resSize);
+  GenOverflowCheck(e, t);
 }
 
-void GenShiftImm(ir::Triade* t, std::uint8_t reg, std::int32_t count, std::int32_t size) {
+void GenShiftImm(SelfRec& e, ir::Triade* t, std::uint8_t reg, std::int32_t count, std::int32_t size) {
   Check(reg, size);
-  E().ShiftImm(ShiftOpOfTriade(nc::Nil(t)->op), reg, count, size);
+  e.ShiftImm(ShiftOpOfTriade(nc::Nil(t)->op), reg, count, size);
 }
 
-void GenShiftCL(ir::Triade* t, std::uint8_t reg, std::int32_t size) {
+void GenShiftCL(SelfRec& e, ir::Triade* t, std::uint8_t reg, std::int32_t size) {
   Check(reg, size);
-  E().ShiftCL(ShiftOpOfTriade(nc::Nil(t)->op), reg, size);
+  e.ShiftCL(ShiftOpOfTriade(nc::Nil(t)->op), reg, size);
 }
 
-void GenShiftMemImm(ir::Triade* t, const AddrMode& addr, std::int32_t count, std::int32_t size) {
-  E().ShiftMemImm(ShiftOpOfTriade(nc::Nil(t)->op), addr, count, size);
+void GenShiftMemImm(SelfRec& e, ir::Triade* t, const AddrMode& addr, std::int32_t count, std::int32_t size) {
+  e.ShiftMemImm(ShiftOpOfTriade(nc::Nil(t)->op), addr, count, size);
 }
 
 // ---------------------------------------------------------------------------
 // Procedures with their own logic
 
-void GenLea(std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
+void GenLea(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
   Check(reg, size);
   if (size == 2) size = 4;
   if (addr.local != -1 || addr.proc != -1 || addr.scale != 0) {
-    E().Lea(reg, addr);
+    e.Lea(reg, addr);
     return;
   }
   std::uint8_t b = addr.Base();
@@ -260,116 +259,116 @@ void GenLea(std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
   std::int32_t d = addr.offset;
   if (d != 0) {
     bool regPlus = (b == reg && x == kNoReg) || (x == reg && b == kNoReg);
-    if (!regPlus) E().Lea(reg, addr);
-    else if (d == 1) GenInc(reg, size);
-    else if (d == -1) GenDec(reg, size);
-    else GenAddImm(reg, d, size);
+    if (!regPlus) e.Lea(reg, addr);
+    else if (d == 1) GenInc(e, reg, size);
+    else if (d == -1) GenDec(e, reg, size);
+    else GenAddImm(e, reg, d, size);
   } else if (b == reg) {
-    if (x != kNoReg) GenAddReg(reg, x, size);
+    if (x != kNoReg) GenAddReg(e, reg, x, size);
   } else if (x == reg) {
-    if (b != kNoReg) GenAddReg(reg, b, size);
+    if (b != kNoReg) GenAddReg(e, reg, b, size);
   } else if (x == kNoReg) {
-    if (b != kNoReg) GenMoveRR(reg, b, size);
-    else GenLoadConst(reg, 0, size);
+    if (b != kNoReg) GenMoveRR(e, reg, b, size);
+    else GenLoadConst(e, reg, 0, size);
   } else {
-    E().Lea(reg, addr);
+    e.Lea(reg, addr);
   }
 }
 
-void GenLoadConst(std::uint8_t reg, std::int32_t n, std::int32_t size) {
-  if (current == nullEmitter) return;  // not even checked in trial rounds
+void GenLoadConst(SelfRec& e, std::uint8_t reg, std::int32_t n, std::int32_t size) {
+  if (&e == nullEmitter) return;  // not even checked in trial rounds
   Check(reg, size);
-  if (n == 0 && !(size == 1 && reg >= 4)) E().BinOpReg(op_xor, reg, reg, 4);
-  else E().LoadImm(reg, n, size == 2 ? 4 : size);
+  if (n == 0 && !(size == 1 && reg >= 4)) e.BinOpReg(op_xor, reg, reg, 4);
+  else e.LoadImm(reg, n, size == 2 ? 4 : size);
 }
 
-void GenMoveRR(std::uint8_t dst, std::uint8_t src, std::int32_t size) {
+void GenMoveRR(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t size) {
   if (!ValidAt(src, size)) size = 4;  // a register without a byte form is copied whole
   Check(dst, size);
   Present(src);
   Check(src, size);
-  if (dst != src) E().MoveReg(dst, src, size);
+  if (dst != src) e.MoveReg(dst, src, size);
 }
 
-void GenLoadZeroExt(std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
+void GenLoadZeroExt(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size) {
   if (size == 1 && reg > 3) size = 4;
   Check(reg, size);
   // A two-byte load is always a movzx: a 16-bit mov would leave the upper
   // half of the register as it was.
-  if (size == 2) E().MovzxMem(reg, addr, 4, 2);
-  else E().LoadMem(reg, addr, size);
+  if (size == 2) e.MovzxMem(reg, addr, 4, 2);
+  else e.LoadMem(reg, addr, size);
 }
 
-void GenLoadSignExt(std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize) {
+void GenLoadSignExt(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize) {
   Check(reg, dstSize);
-  if (srcSize == 4) E().LoadMem(reg, addr, 4);
-  else E().MovsxMem(reg, addr, Part(dstSize), srcSize);
-  if (dstSize == 8) E().Cwd(4);
+  if (srcSize == 4) e.LoadMem(reg, addr, 4);
+  else e.MovsxMem(reg, addr, Part(dstSize), srcSize);
+  if (dstSize == 8) e.Cwd(4);
 }
 
-void GenLoadZeroExtByAnd(std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize) {
+void GenLoadZeroExtByAnd(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t dstSize, std::int32_t srcSize) {
   Check(reg, dstSize);
   if (dstSize == 2) dstSize = 4;
   // EDX is the high half of an 8-byte result and is cleared exactly then.
   auto clearHigh = [&] {
-    if (dstSize == 8) E().BinOpReg(op_xor, EDX, EDX, 4);
+    if (dstSize == 8) e.BinOpReg(op_xor, EDX, EDX, 4);
   };
   if (!Space() && Cpu() != Options::cpu_386 && Cpu() != Options::cpu_PENTIUMPRO) {
     if (srcSize == 1 && reg <= 4) {
       if (addr.Base() != reg && addr.Index() != reg) {
-        E().BinOpReg(op_xor, reg, reg, 4);
-        E().LoadMem(reg, addr, 1);
+        e.BinOpReg(op_xor, reg, reg, 4);
+        e.LoadMem(reg, addr, 1);
       } else {
-        E().LoadMem(reg, addr, 1);
-        E().BinOpImm(op_and, reg, 0xFF, 4);
+        e.LoadMem(reg, addr, 1);
+        e.BinOpImm(op_and, reg, 0xFF, 4);
       }
       clearHigh();
       return;
     }
-    if (StaticOrFrame(addr)) {
+    if (StaticOrFrame(e, addr)) {
       switch (srcSize) {
-        case 1: E().LoadMem(reg, addr, 4); E().BinOpImm(op_and, reg, 0xFF, 4); break;
-        case 2: E().LoadMem(reg, addr, 4); E().BinOpImm(op_and, reg, 0xFFFF, 4); break;
-        case 4: E().LoadMem(reg, addr, 4); break;
+        case 1: e.LoadMem(reg, addr, 4); e.BinOpImm(op_and, reg, 0xFF, 4); break;
+        case 2: e.LoadMem(reg, addr, 4); e.BinOpImm(op_and, reg, 0xFFFF, 4); break;
+        case 4: e.LoadMem(reg, addr, 4); break;
         default: NC_FAIL(nc::kAssertBackEnd);
       }
       clearHigh();
       return;
     }
   }
-  if (srcSize == 4) E().LoadMem(reg, addr, 4);
-  else E().MovzxMem(reg, addr, Part(dstSize), srcSize);
+  if (srcSize == 4) e.LoadMem(reg, addr, 4);
+  else e.MovzxMem(reg, addr, Part(dstSize), srcSize);
   clearHigh();
 }
 
-void GenSignExtendReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize) {
+void GenSignExtendReg(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize) {
   Check(dst, dstSize);
   Present(src);
   if (!Space() && Cpu() == Options::cpu_PENTIUM && src == dst && (srcSize == 2 || src <= 3)) {
     std::int32_t k = 32 - 8 * srcSize;
-    E().ShiftImm(sh_shl, dst, k, 4);
-    E().ShiftImm(sh_sar, dst, k, 4);
+    e.ShiftImm(sh_shl, dst, k, 4);
+    e.ShiftImm(sh_sar, dst, k, 4);
     return;
   }
   if (!ValidAt(src, srcSize)) {
-    E().MoveReg(dst, src, 4);
-    E().MovsxReg(dst, dst, Part(dstSize), srcSize);
+    e.MoveReg(dst, src, 4);
+    e.MovsxReg(dst, dst, Part(dstSize), srcSize);
   } else if (srcSize == 4) {
-    E().MoveReg(dst, src, 4);
+    e.MoveReg(dst, src, 4);
   } else {
-    E().MovsxReg(dst, src, Part(dstSize), Part(srcSize));
+    e.MovsxReg(dst, src, Part(dstSize), Part(srcSize));
   }
-  if (dstSize == 8) E().Cwd(4);
+  if (dstSize == 8) e.Cwd(4);
 }
 
-void GenZeroExtendReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize) {
+void GenZeroExtendReg(SelfRec& e, std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize) {
   Check(dst, dstSize);
   Check(src, srcSize);
   if (dstSize == 2) dstSize = 4;
   if (src == dst && (srcSize > 1 || src <= 3)) {
     switch (srcSize) {
-      case 1: E().BinOpImm(op_and, dst, 0xFF, 4); break;
-      case 2: E().BinOpImm(op_and, dst, 0xFFFF, 4); break;
+      case 1: e.BinOpImm(op_and, dst, 0xFF, 4); break;
+      case 2: e.BinOpImm(op_and, dst, 0xFFFF, 4); break;
       case 4: case 8: break;
       default: NC_FAIL(nc::kAssertBackEnd);
     }
@@ -377,54 +376,54 @@ void GenZeroExtendReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, 
   }
   if (srcSize == 1 && dst <= 4 && src <= 3 && !Space() && Cpu() != Options::cpu_386 &&
       Cpu() != Options::cpu_PENTIUMPRO) {
-    E().BinOpReg(op_xor, dst, dst, 4);
-    E().MoveReg(dst, src, 1);
+    e.BinOpReg(op_xor, dst, dst, 4);
+    e.MoveReg(dst, src, 1);
     return;
   }
-  if (srcSize == 4) E().MoveReg(dst, src, 4);
-  else E().MovzxReg(dst, src, Part(dstSize), srcSize);
-  if (dstSize == 8) E().BinOpReg(op_xor, EDX, EDX, 4);
+  if (srcSize == 4) e.MoveReg(dst, src, 4);
+  else e.MovzxReg(dst, src, Part(dstSize), srcSize);
+  if (dstSize == 8) e.BinOpReg(op_xor, EDX, EDX, 4);
 }
 
-void GenUnaryReg(ir::Triade* t, std::uint8_t reg) {
+void GenUnaryReg(SelfRec& e, ir::Triade* t, std::uint8_t reg) {
   nc::Nil(t);
   std::int32_t s = t->resSize;
   Check(reg, s);
   switch (t->op) {
-    case ir::o_neg: E().UnaryReg(un_neg, reg, s); GenOverflowCheck(t); break;
-    case ir::o_add: E().UnaryReg(un_inc, reg, 4); break;
-    case ir::o_sub: E().UnaryReg(un_dec, reg, 4); break;
-    case ir::o_xor: E().UnaryReg(un_not, reg, s); break;
-    case ir::o_not: E().BinOpImm(op_xor, reg, 1, s); break;
-    case ir::o_sgnext: E().ShiftImm(sh_sar, reg, 8 * s - 1, s); break;
+    case ir::o_neg: e.UnaryReg(un_neg, reg, s); GenOverflowCheck(e, t); break;
+    case ir::o_add: e.UnaryReg(un_inc, reg, 4); break;
+    case ir::o_sub: e.UnaryReg(un_dec, reg, 4); break;
+    case ir::o_xor: e.UnaryReg(un_not, reg, s); break;
+    case ir::o_not: e.BinOpImm(op_xor, reg, 1, s); break;
+    case ir::o_sgnext: e.ShiftImm(sh_sar, reg, 8 * s - 1, s); break;
     case ir::o_cap:
       // x - 'a' above 25 (unsigned) is no small letter: skip the sub.
-      GenSubImm(reg, 0x61, 1);
-      GenCmpImm(reg, 0x19, 1);
-      E().ForgetFlags2();
-      E().JccRel(cc_a, reg == AL ? 2 : 3, false);
-      GenSubImm(reg, 0x20, 1);
-      E().ForgetFlags();
-      GenAddImm(reg, 0x61, 1);
+      GenSubImm(e, reg, 0x61, 1);
+      GenCmpImm(e, reg, 0x19, 1);
+      e.ForgetFlags2();
+      e.JccRel(cc_a, reg == AL ? 2 : 3, false);
+      GenSubImm(e, reg, 0x20, 1);
+      e.ForgetFlags();
+      GenAddImm(e, reg, 0x61, 1);
       break;
     default: NC_FAIL(nc::kAssertBackEnd);
   }
 }
 
-void GenUnaryMem(ir::Triade* t, const AddrMode& addr) {
+void GenUnaryMem(SelfRec& e, ir::Triade* t, const AddrMode& addr) {
   nc::Nil(t);
   std::int32_t s = t->resSize;
   switch (t->op) {
-    case ir::o_neg: E().UnaryMem(un_neg, addr, s); GenOverflowCheck(t); break;
-    case ir::o_add: E().UnaryMem(un_inc, addr, s); break;
-    case ir::o_sub: E().UnaryMem(un_dec, addr, s); break;
-    case ir::o_xor: E().UnaryMem(un_not, addr, s); break;
-    case ir::o_not: E().BinOpMemImm(op_xor, addr, 1, s); break;
+    case ir::o_neg: e.UnaryMem(un_neg, addr, s); GenOverflowCheck(e, t); break;
+    case ir::o_add: e.UnaryMem(un_inc, addr, s); break;
+    case ir::o_sub: e.UnaryMem(un_dec, addr, s); break;
+    case ir::o_xor: e.UnaryMem(un_not, addr, s); break;
+    case ir::o_not: e.BinOpMemImm(op_xor, addr, 1, s); break;
     default: NC_FAIL(nc::kAssertBackEnd);
   }
 }
 
-void GenSetBitOp(ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::uint8_t idx) {
+void GenSetBitOp(SelfRec& e, ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::uint8_t idx) {
   nc::Nil(t);
   std::int32_t s = t->resSize;
   Check(dst, s);
@@ -433,44 +432,44 @@ void GenSetBitOp(ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::uint8_t
   pcK::object_rec* table = SetTable(t->op == ir::o_and ? std::uint8_t{ir::o_loset} : t->op);
   if (s == 2) s = 4;
   if (idx == dst) {
-    E().LoadTable(dst, idx, table, s);
-    E().BinOpReg(op, dst, src, s);
+    e.LoadTable(dst, idx, table, s);
+    e.BinOpReg(op, dst, src, s);
   } else {
-    if (src != dst) E().MoveReg(dst, src, 4);
-    E().BinOpTable(op, dst, idx, table, s);
+    if (src != dst) e.MoveReg(dst, src, 4);
+    e.BinOpTable(op, dst, idx, table, s);
   }
 }
 
-void GenSetBitOpMem(ir::Triade* t, const AddrMode& addr, std::uint8_t idx, std::uint8_t tmp) {
+void GenSetBitOpMem(SelfRec& e, ir::Triade* t, const AddrMode& addr, std::uint8_t idx, std::uint8_t tmp) {
   nc::Nil(t);
   std::int32_t s = t->resSize;
   Present(idx);
   Present(tmp);
   Check(tmp, s);
   std::uint8_t op = t->op == ir::o_incl ? op_or : op_and;
-  E().LoadTable(tmp, idx, SetTable(t->op), s);
-  E().BinOpMemReg(op, addr, tmp, s);
+  e.LoadTable(tmp, idx, SetTable(t->op), s);
+  e.BinOpMemReg(op, addr, tmp, s);
 }
 
-void GenOverflowCheck(ir::Triade* t) {
+void GenOverflowCheck(SelfRec& e, ir::Triade* t) {
   if (!ChecksOverflow(nc::Nil(t))) return;
-  if (t->resClass == ir::tc_int) E().TrapIf(cc_no, trap_overflow, t->pos);
-  else E().TrapIf(cc_ae, 3, t->pos);  // kind 3 has no routine: refused by the output emitters
+  if (t->resClass == ir::tc_int) e.TrapIf(cc_no, trap_overflow, t->pos);
+  else e.TrapIf(cc_ae, 3, t->pos);  // kind 3 has no routine: refused by the output emitters
 }
 
-void GenTrapOverflow(const xiEnv::TPOS& pos) { E().TrapIf(cc_no, trap_overflow, pos); }
+void GenTrapOverflow(SelfRec& e, const xiEnv::TPOS& pos) { e.TrapIf(cc_no, trap_overflow, pos); }
 
-void GenBlockClearRegs() {
+void GenBlockClearRegs(SelfRec& e) {
   // Whole words first, then the 0-3 bytes that remain.
-  E().ForgetFlags2();
-  GenLoadConst(EAX, 0, 4);
-  E().PushReg(ECX);
-  E().ShiftImm(sh_shr, ECX, 2, 4);
-  E().RepStosd();
-  E().PopReg(ECX);
-  E().BinOpImm(op_and, ECX, 3, 4);
-  E().RepStosb();
-  E().ForgetFlags();
+  e.ForgetFlags2();
+  GenLoadConst(e, EAX, 0, 4);
+  e.PushReg(ECX);
+  e.ShiftImm(sh_shr, ECX, 2, 4);
+  e.RepStosd();
+  e.PopReg(ECX);
+  e.BinOpImm(op_and, ECX, 3, 4);
+  e.RepStosb();
+  e.ForgetFlags();
 }
 
 // ---------------------------------------------------------------------------
@@ -517,52 +516,52 @@ AddrMode Plus(const AddrMode& a, std::int32_t d) {
 
 }  // namespace
 
-void GenStoreRealConst(const AddrMode& addr, pcK::value_rec* value, std::uint8_t tmp, std::int32_t size) {
+void GenStoreRealConst(SelfRec& e, const AddrMode& addr, pcK::value_rec* value, std::uint8_t tmp, std::int32_t size) {
   RealBits r = BitsOf(value, size);
   std::int32_t w0 = static_cast<std::int32_t>(r.w[0]);
   std::int32_t w1 = static_cast<std::int32_t>(r.w[1]);
   std::int32_t w2 = static_cast<std::int32_t>(r.w[2]);
   if (size == 4) {
     if (tmp == kNoReg || (addr.local == -1 && addr.offset == 0)) {
-      E().StoreImm(addr, w0, 4);
+      e.StoreImm(addr, w0, 4);
     } else {
-      GenLoadConst(tmp, w0, 4);
-      E().StoreReg(addr, tmp, 4);
+      GenLoadConst(e, tmp, w0, 4);
+      e.StoreReg(addr, tmp, 4);
     }
     return;
   }
   if (tmp == kNoReg) {
-    E().StoreImm(addr, w0, 4);
-    E().StoreImm(Plus(addr, 4), w1, 4);
-    if (size != 8) E().StoreImm(Plus(addr, 8), w2, 2);
+    e.StoreImm(addr, w0, 4);
+    e.StoreImm(Plus(addr, 4), w1, 4);
+    if (size != 8) e.StoreImm(Plus(addr, 8), w2, 2);
     return;
   }
-  GenLoadConst(tmp, w0, 4);
-  E().StoreReg(addr, tmp, 4);
-  if (w1 != w0) GenLoadConst(tmp, w1, 4);
-  E().StoreReg(Plus(addr, 4), tmp, 4);
+  GenLoadConst(e, tmp, w0, 4);
+  e.StoreReg(addr, tmp, 4);
+  if (w1 != w0) GenLoadConst(e, tmp, w1, 4);
+  e.StoreReg(Plus(addr, 4), tmp, 4);
   if (size != 8) {
-    if (w2 != w1) GenLoadConst(tmp, w2, 4);
-    E().StoreReg(Plus(addr, 8), tmp, 2);
+    if (w2 != w1) GenLoadConst(e, tmp, w2, 4);
+    e.StoreReg(Plus(addr, 8), tmp, 2);
   }
 }
 
-void GenLoadRealConst(std::uint8_t lo, std::uint8_t hi, pcK::value_rec* value, std::int32_t size) {
+void GenLoadRealConst(SelfRec& e, std::uint8_t lo, std::uint8_t hi, pcK::value_rec* value, std::int32_t size) {
   NC_ASSERT_CODE(size == 4 || size == 8, nc::kAssertBackEnd);
   RealBits r = BitsOf(value, size);
-  if (size == 8) GenLoadConst(hi, static_cast<std::int32_t>(r.w[1]), 4);
-  GenLoadConst(lo, static_cast<std::int32_t>(r.w[0]), 4);
+  if (size == 8) GenLoadConst(e, hi, static_cast<std::int32_t>(r.w[1]), 4);
+  GenLoadConst(e, lo, static_cast<std::int32_t>(r.w[0]), 4);
 }
 
-void GenPushRealConst(pcK::value_rec* value, std::int32_t size) {
+void GenPushRealConst(SelfRec& e, pcK::value_rec* value, std::int32_t size) {
   RealBits r = BitsOf(value, size);
   if (size == 8) {
-    E().PushImm(static_cast<std::int32_t>(r.w[1]), 4);
+    e.PushImm(static_cast<std::int32_t>(r.w[1]), 4);
   } else if (size != 4) {
-    E().PushImm(static_cast<std::int32_t>(r.w[2]), 4);
-    E().PushImm(static_cast<std::int32_t>(r.w[1]), 4);
+    e.PushImm(static_cast<std::int32_t>(r.w[2]), 4);
+    e.PushImm(static_cast<std::int32_t>(r.w[1]), 4);
   }
-  E().PushImm(static_cast<std::int32_t>(r.w[0]), 4);
+  e.PushImm(static_cast<std::int32_t>(r.w[0]), 4);
 }
 
 }  // namespace Emit

@@ -7,7 +7,6 @@ namespace Emit {
 
 namespace {
 
-SelfRec& E() { return *nc::Nil(current); }
 
 bool Signed(ir::Triade* t) { return t->resClass == ir::tc_int; }
 
@@ -20,11 +19,11 @@ struct Divisor {
 };
 
 // op dst, D.
-void AluWithDivisor(std::uint8_t op, std::uint8_t dst, const Divisor& d, std::int32_t size) {
+void AluWithDivisor(SelfRec& e, std::uint8_t op, std::uint8_t dst, const Divisor& d, std::int32_t size) {
   switch (d.form) {
-    case Divisor::imm: E().BinOpImm(op, dst, d.n, size); break;
-    case Divisor::mem: E().BinOpMem(op, dst, *d.addr, size); break;
-    case Divisor::reg: E().BinOpReg(op, dst, d.r, size); break;
+    case Divisor::imm: e.BinOpImm(op, dst, d.n, size); break;
+    case Divisor::mem: e.BinOpMem(op, dst, *d.addr, size); break;
+    case Divisor::reg: e.BinOpReg(op, dst, d.r, size); break;
   }
 }
 
@@ -49,7 +48,7 @@ DivRegs RegsOf(std::int32_t s) {
 // a positive one needs the remainder corrected when it is negative, a
 // negative one when it is positive.  Otherwise the correction applies when
 // the remainder is not zero and its sign differs from the divisor's.
-void ModFix(std::int32_t s, const Divisor& d) {
+void ModFix(SelfRec& e, std::int32_t s, const Divisor& d) {
   if (s == 8) {
     NC_ASSERT_CODE(d.form == Divisor::reg, nc::kAssertBackEnd);
     return;
@@ -60,60 +59,60 @@ void ModFix(std::int32_t s, const Divisor& d) {
   // form (32-bit for constants and registers at size 2).
   std::int32_t andSize = s == 2 && d.form != Divisor::mem ? 4 : g.opSize;
   std::int32_t wide = s == 1 ? 1 : 4;
-  E().MoveReg(scratch, g.rem, wide);
+  e.MoveReg(scratch, g.rem, wide);
   if (d.form == Divisor::imm && d.n > 0) {
-    E().ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
-    AluWithDivisor(op_and, scratch, d, andSize);
-    E().BinOpReg(op_add, g.rem, scratch, wide);
+    e.ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
+    AluWithDivisor(e, op_and, scratch, d, andSize);
+    e.BinOpReg(op_add, g.rem, scratch, wide);
     return;
   }
   if (d.form == Divisor::imm) {
-    E().UnaryReg(un_neg, scratch, g.opSize);  // sign of -r: set when r > 0
-    E().ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
-    AluWithDivisor(op_and, scratch, d, andSize);
-    E().BinOpReg(op_add, g.rem, scratch, wide);
+    e.UnaryReg(un_neg, scratch, g.opSize);  // sign of -r: set when r > 0
+    e.ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
+    AluWithDivisor(e, op_and, scratch, d, andSize);
+    e.BinOpReg(op_add, g.rem, scratch, wide);
     return;
   }
-  AluWithDivisor(op_xor, scratch, d, g.opSize);  // sign of r ^ d
-  E().ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
-  AluWithDivisor(op_and, scratch, d, g.opSize);
-  E().ForgetFlags2();
-  E().TestReg(g.rem, g.rem, g.opSize);
-  E().JccRel(cc_e, 2, false);                    // a zero remainder stays zero
-  E().BinOpReg(op_add, g.rem, scratch, wide);    // 2 bytes
-  E().ForgetFlags();
+  AluWithDivisor(e, op_xor, scratch, d, g.opSize);  // sign of r ^ d
+  e.ShiftImm(sh_sar, scratch, g.signShift, g.opSize);
+  AluWithDivisor(e, op_and, scratch, d, g.opSize);
+  e.ForgetFlags2();
+  e.TestReg(g.rem, g.rem, g.opSize);
+  e.JccRel(cc_e, 2, false);                    // a zero remainder stays zero
+  e.BinOpReg(op_add, g.rem, scratch, wide);    // 2 bytes
+  e.ForgetFlags();
 }
 
 // Floor quotient: lowered by one under the same condition.
-void DivFix(std::int32_t s, const Divisor& d) {
+void DivFix(SelfRec& e, std::int32_t s, const Divisor& d) {
   if (s == 8) return;
   if (d.form == Divisor::imm && d.n > 0) {
-    GenDivSignFix(s);
+    GenDivSignFix(e, s);
     return;
   }
   DivRegs g = RegsOf(s);
   std::int32_t wide = s == 1 ? 1 : 4;
   if (d.form == Divisor::imm) {
-    E().UnaryReg(un_neg, g.rem, g.opSize);
-    E().ShiftImm(sh_sar, g.rem, g.signShift, g.opSize);
-    E().BinOpReg(op_add, g.quot, g.rem, wide);
+    e.UnaryReg(un_neg, g.rem, g.opSize);
+    e.ShiftImm(sh_sar, g.rem, g.signShift, g.opSize);
+    e.BinOpReg(op_add, g.quot, g.rem, wide);
     return;
   }
-  AluWithDivisor(op_xor, g.rem, d, g.opSize);  // sign of r ^ d
-  AluWithDivisor(op_cmp, g.rem, d, g.opSize);  // equal: the remainder was zero
-  E().ForgetFlags2();
+  AluWithDivisor(e, op_xor, g.rem, d, g.opSize);  // sign of r ^ d
+  AluWithDivisor(e, op_cmp, g.rem, d, g.opSize);  // equal: the remainder was zero
+  e.ForgetFlags2();
   // Skips the sar (3 bytes, 4 with the operand-size prefix) and the add (2).
-  E().JccRel(cc_e, s == 2 ? 6 : 5, false);
-  E().ShiftImm(sh_sar, g.rem, g.signShift, g.opSize);
-  E().BinOpReg(op_add, g.quot, g.rem, wide);
-  E().ForgetFlags();
+  e.JccRel(cc_e, s == 2 ? 6 : 5, false);
+  e.ShiftImm(sh_sar, g.rem, g.signShift, g.opSize);
+  e.BinOpReg(op_add, g.quot, g.rem, wide);
+  e.ForgetFlags();
 }
 
-void Correct(ir::Triade* t, const Divisor& d) {
+void Correct(SelfRec& e, ir::Triade* t, const Divisor& d) {
   if (!Signed(t)) return;
   switch (t->op) {
-    case ir::o_div: DivFix(t->resSize, d); break;
-    case ir::o_mod: ModFix(t->resSize, d); break;
+    case ir::o_div: DivFix(e, t->resSize, d); break;
+    case ir::o_mod: ModFix(e, t->resSize, d); break;
     default: break;
   }
 }
@@ -127,54 +126,54 @@ void CheckAt(std::uint8_t r, std::int32_t size) {
 
 }  // namespace
 
-void GenDivSignFix(std::int32_t s) {
+void GenDivSignFix(SelfRec& e, std::int32_t s) {
   switch (s) {
-    case 1: E().ShiftImm(sh_sar, AH, 7, 1); E().BinOpReg(op_add, AL, AH, 1); break;
-    case 2: E().ShiftImm(sh_sar, EDX, 15, 2); E().BinOpReg(op_add, EAX, EDX, 4); break;
-    case 4: E().ShiftImm(sh_sar, EDX, 31, 4); E().BinOpReg(op_add, EAX, EDX, 4); break;
+    case 1: e.ShiftImm(sh_sar, AH, 7, 1); e.BinOpReg(op_add, AL, AH, 1); break;
+    case 2: e.ShiftImm(sh_sar, EDX, 15, 2); e.BinOpReg(op_add, EAX, EDX, 4); break;
+    case 4: e.ShiftImm(sh_sar, EDX, 31, 4); e.BinOpReg(op_add, EAX, EDX, 4); break;
     case 8: break;
     default: NC_FAIL(nc::kNoBranch);
   }
 }
 
-void GenDivConst(ir::Triade* t, std::int32_t n) {
+void GenDivConst(SelfRec& e, ir::Triade* t, std::int32_t n) {
   nc::Nil(t);
-  E().DivConst(n, t->resSize, Signed(t));
-  Correct(t, Divisor{Divisor::imm, n, nullptr, kNoReg});
+  e.DivConst(n, t->resSize, Signed(t));
+  Correct(e, t, Divisor{Divisor::imm, n, nullptr, kNoReg});
 }
 
-void GenDivMem(ir::Triade* t, const AddrMode& addr) {
+void GenDivMem(SelfRec& e, ir::Triade* t, const AddrMode& addr) {
   nc::Nil(t);
-  E().DivMem(addr, t->resSize, Signed(t));
-  Correct(t, Divisor{Divisor::mem, 0, &addr, kNoReg});
+  e.DivMem(addr, t->resSize, Signed(t));
+  Correct(e, t, Divisor{Divisor::mem, 0, &addr, kNoReg});
 }
 
-void GenDivReg(ir::Triade* t, std::uint8_t reg) {
+void GenDivReg(SelfRec& e, ir::Triade* t, std::uint8_t reg) {
   nc::Nil(t);
   CheckAt(reg, t->resSize);
-  E().DivReg(reg, t->resSize, Signed(t));
-  Correct(t, Divisor{Divisor::reg, 0, nullptr, reg});
+  e.DivReg(reg, t->resSize, Signed(t));
+  Correct(e, t, Divisor{Divisor::reg, 0, nullptr, reg});
 }
 
-void GenMulConst(ir::Triade* t, std::int32_t n) { E().MulConst(n, nc::Nil(t)->resSize, Signed(t)); }
-void GenMulMem(ir::Triade* t, const AddrMode& addr) { E().MulMem(addr, nc::Nil(t)->resSize, Signed(t)); }
+void GenMulConst(SelfRec& e, ir::Triade* t, std::int32_t n) { e.MulConst(n, nc::Nil(t)->resSize, Signed(t)); }
+void GenMulMem(SelfRec& e, ir::Triade* t, const AddrMode& addr) { e.MulMem(addr, nc::Nil(t)->resSize, Signed(t)); }
 
-void GenMulReg(ir::Triade* t, std::uint8_t reg) {
+void GenMulReg(SelfRec& e, ir::Triade* t, std::uint8_t reg) {
   CheckAt(reg, nc::Nil(t)->resSize);
-  E().MulReg(reg, t->resSize, Signed(t));
+  e.MulReg(reg, t->resSize, Signed(t));
 }
 
-void GenImulMemImm(ir::Triade* t, std::uint8_t reg, const AddrMode& addr, std::int32_t imm) {
+void GenImulMemImm(SelfRec& e, ir::Triade* t, std::uint8_t reg, const AddrMode& addr, std::int32_t imm) {
   CheckAt(reg, nc::Nil(t)->resSize);
-  E().ImulMemImm(reg, addr, imm, t->resSize);
-  GenOverflowCheck(t);
+  e.ImulMemImm(reg, addr, imm, t->resSize);
+  GenOverflowCheck(e, t);
 }
 
-void GenImulRegImm(ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::int32_t imm) {
+void GenImulRegImm(SelfRec& e, ir::Triade* t, std::uint8_t dst, std::uint8_t src, std::int32_t imm) {
   CheckAt(dst, nc::Nil(t)->resSize);
   CheckAt(src, t->resSize);
-  E().ImulRegImm(dst, src, imm, t->resSize);
-  GenOverflowCheck(t);
+  e.ImulRegImm(dst, src, imm, t->resSize);
+  GenOverflowCheck(e, t);
 }
 
 }  // namespace Emit

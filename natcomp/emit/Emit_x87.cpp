@@ -12,7 +12,6 @@
 namespace Emit {
 
 namespace {
-SelfRec& E() { return *nc::Nil(current); }
 
 // x87 status bits in AH after fstsw ax.
 constexpr std::uint8_t kC0 = 0x01, kC2 = 0x04, kC3 = 0x40;
@@ -27,16 +26,16 @@ bool UseSahf(std::uint8_t mask, std::uint8_t cc) {
   return PreferSahf() && (mask == kC0 || mask == kC2 || mask == kC3) && (cc == cc_e || cc == cc_ne);
 }
 
-void GenFCondToFlags(std::uint8_t mask, std::uint8_t& cc) {
+void GenFCondToFlags(SelfRec& e, std::uint8_t mask, std::uint8_t& cc) {
   bool s = UseSahf(mask, cc);
   if (s) {
     // The flag the bit lands in: C0 -> CF, C2 -> PF, C3 -> ZF.
     std::uint8_t f = mask == kC0 ? cc_b : mask == kC2 ? cc_p : cc_e;
     cc = cc == cc_ne ? f : InverseCond(f);
   }
-  E().FStswAX();
-  if (s) E().Sahf();
-  else GenTestImm(AH, mask, 1);
+  e.FStswAX();
+  if (s) e.Sahf();
+  else GenTestImm(e, AH, mask, 1);
 }
 
 std::int32_t SmallestRealSize(double v, std::int32_t size) {
@@ -61,11 +60,11 @@ std::int32_t SmallestRealSize(double v, std::int32_t size) {
 
 bool IsX87Constant(double v) { return (v == 0.0 && !std::signbit(v)) || v == 1.0; }
 
-void GenFLoadConst(pcK::value_rec* value, std::int32_t size) {
+void GenFLoadConst(SelfRec& e, pcK::value_rec* value, std::int32_t size) {
   double v = nc::Nil(value)->get_longreal();
-  if (!IsX87Constant(v)) E().FLdConst(value, SmallestRealSize(v, size));
-  else if (v == 0.0) E().FOp(fx_fldz);
-  else E().FOp(fx_fld1);
+  if (!IsX87Constant(v)) e.FLdConst(value, SmallestRealSize(v, size));
+  else if (v == 0.0) e.FOp(fx_fldz);
+  else e.FOp(fx_fld1);
 }
 
 namespace {
@@ -81,69 +80,69 @@ double ExactReciprocal(double v) {
 }
 }  // namespace
 
-void GenFArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size) {
+void GenFArithConst(SelfRec& e, std::uint8_t op, pcK::value_rec* value, std::int32_t size) {
   double v = nc::Nil(value)->get_longreal();
   if (double r = op == f_div ? ExactReciprocal(v) : 0.0; r != 0.0) {
     // A multiplication costs less than a division.
-    if (r == 2.0) E().FArithSt(f_add, 0);
-    else E().FArithConst(f_mul, Calc::CalcRealConst(r, 8), SmallestRealSize(r, size == 4 ? 8 : size));
+    if (r == 2.0) e.FArithSt(f_add, 0);
+    else e.FArithConst(f_mul, Calc::CalcRealConst(r, 8), SmallestRealSize(r, size == 4 ? 8 : size));
     return;
   }
-  if (op == f_mul && v == 2.0) E().FArithSt(f_add, 0);
-  else E().FArithConst(op, value, size);
+  if (op == f_mul && v == 2.0) e.FArithSt(f_add, 0);
+  else e.FArithConst(op, value, size);
 }
 
-void GenFArithSt(std::uint8_t op, std::int32_t i) { E().FArithSt(op, i); }
-void GenFArithPop(std::uint8_t op, std::int32_t i) { E().FArithPop(op, i); }
-void GenFLoad(const AddrMode& addr, std::int32_t size, bool noMerge) { E().FLdMem(addr, size, noMerge); }
+void GenFArithSt(SelfRec& e, std::uint8_t op, std::int32_t i) { e.FArithSt(op, i); }
+void GenFArithPop(SelfRec& e, std::uint8_t op, std::int32_t i) { e.FArithPop(op, i); }
+void GenFLoad(SelfRec& e, const AddrMode& addr, std::int32_t size, bool noMerge) { e.FLdMem(addr, size, noMerge); }
 
-void GenFloatToInt(bool isUnsigned, std::int32_t size) {
+void GenFloatToInt(SelfRec& e, bool isUnsigned, std::int32_t size) {
   NC_ASSERT_CODE(!isUnsigned && (size == 4 || size == 8), nc::kAssertBackEnd);
-  E().FloatToIntTrunc(size);
+  e.FloatToIntTrunc(size);
 }
 
-void GenFAbs() { E().FOp(fx_fabs); }
-void GenFNeg() { E().FOp(fx_fchs); }
-void GenFXCH() { E().FOp(fx_fxch1); }
+void GenFAbs(SelfRec& e) { e.FOp(fx_fabs); }
+void GenFNeg(SelfRec& e) { e.FOp(fx_fchs); }
+void GenFXCH(SelfRec& e) { e.FOp(fx_fxch1); }
 
-void GenFExp() {
-  E().FOp(fx_fld1);
-  E().FOp(fx_fldl2e);     // l2e, 1, x
-  E().FArithSt(f_mul, 2);  // y = x * l2e
-  E().FStSt(2);            // y, 1, y
-  E().FOp(fx_fprem);       // f = y rem 1
-  E().FOp(fx_f2xm1);       // 2^f - 1
-  E().FArithPop(f_add, 1); // 2^f, y
-  E().FOp(fx_fscale);      // 2^f * 2^trunc(y)
-  E().FStpSt(1);
+void GenFExp(SelfRec& e) {
+  e.FOp(fx_fld1);
+  e.FOp(fx_fldl2e);     // l2e, 1, x
+  e.FArithSt(f_mul, 2);  // y = x * l2e
+  e.FStSt(2);            // y, 1, y
+  e.FOp(fx_fprem);       // f = y rem 1
+  e.FOp(fx_f2xm1);       // 2^f - 1
+  e.FArithPop(f_add, 1); // 2^f, y
+  e.FOp(fx_fscale);      // 2^f * 2^trunc(y)
+  e.FStpSt(1);
 }
 
-void GenFPremLoop(bool nearest) {
-  E().FOp(nearest ? fx_fprem1 : fx_fprem);
+void GenFPremLoop(SelfRec& e, bool nearest) {
+  e.FOp(nearest ? fx_fprem1 : fx_fprem);
   std::uint8_t cc = cc_ne;
-  GenFCondToFlags(kC2, cc);  // C2 set: the reduction is incomplete
-  E().JccRel(cc, PreferSahf() ? -7 : -9, false);
-  E().FStpSt(1);
-  --Code().x87Depth;
+  GenFCondToFlags(e, kC2, cc);  // C2 set: the reduction is incomplete
+  e.JccRel(cc, PreferSahf() ? -7 : -9, false);
+  e.FStpSt(1);
+  --e.Code().x87Depth;
 }
 
-void GenReduce2Pi() {
-  E().FOp(fx_fld1);
-  E().FOp(fx_fldpi);
-  E().FOp(fx_fscale);  // 2 pi
-  E().FStpSt(1);
-  E().FOp(fx_fxch1);   // x, 2 pi
-  ++Code().x87Depth;
-  GenFPremLoop(true);
+void GenReduce2Pi(SelfRec& e) {
+  e.FOp(fx_fld1);
+  e.FOp(fx_fldpi);
+  e.FOp(fx_fscale);  // 2 pi
+  e.FStpSt(1);
+  e.FOp(fx_fxch1);   // x, 2 pi
+  ++e.Code().x87Depth;
+  GenFPremLoop(e, true);
 }
 
-void GenFTrig(std::uint8_t b) {
-  E().FOp(b);
+void GenFTrig(SelfRec& e, std::uint8_t b) {
+  e.FOp(b);
   std::uint8_t cc = cc_e;
-  GenFCondToFlags(kC2, cc);  // taken when C2 is clear: the operation succeeded
-  E().JccRel(cc, PreferSahf() ? 21 : 23, false);
-  GenReduce2Pi();
-  E().FOp(b);
+  GenFCondToFlags(e, kC2, cc);  // taken when C2 is clear: the operation succeeded
+  e.JccRel(cc, PreferSahf() ? 21 : 23, false);
+  GenReduce2Pi(e);
+  e.FOp(b);
 }
 
 }  // namespace Emit

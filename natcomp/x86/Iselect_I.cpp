@@ -76,7 +76,7 @@ void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
       if (inOrder || (pass == 0) == !leaf) ReduceTree(p, kids[i], nts[i], depth + 1);
     }
   if (t->triad != nullptr && t->triad->op != ir::o_goto && t->triad->op != ir::o_unk38)
-    Emit::SetTriadePos(t->triad);
+    r386::SetTriadePos(p, t->triad);
   Burg::RuleAction(p, static_cast<std::int16_t>(rule), t);
   if (recording != nullptr) recording->rules.push_back(rule);
 }
@@ -138,7 +138,7 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
   DAG::hook->PlaceVars(p);
   p386::FindLongs(p);
-  Emit::current = Emit::nullEmitter;
+  r386::Emitter(p) = Emit::nullEmitter;
   Emit::BindProc(r386::Code(p));
   reg386::Regs(p).finalPass = false;
   Selection(p).trialPasses = 0;
@@ -169,7 +169,7 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   while (TrialPass(p)) {
   }
 
-  Emit::current = Emit::outputEmitter;
+  r386::Emitter(p) = Emit::outputEmitter;
   DAG::hook->StartRound(p, true);
   reg386::Regs(p).finalPass = true;
   LinkProc::ClearContents(p);

@@ -23,7 +23,7 @@ const ir::NodeType& Node(const ir::Proc& p, std::int32_t n) { return p.nodes[sta
 
 const ir::Triade* Last(const ir::Proc& p, std::int32_t n) { return Node(p, n).last; }
 
-Emit::SelfRec& E() { return *nc::Nil(Emit::current); }
+Emit::SelfRec& E(ir::Proc& p) { return *nc::Nil(r386::Emitter(p)); }
 
 bool TrapStubs() { return (opAttrs::target.option_word & Options::kTrapStubs) != 0; }
 bool Space() { return (opAttrs::target.option_word & Options::kSpace) != 0; }
@@ -146,7 +146,7 @@ bool SizeJumps(Layout& l) {
   LayoutState& s = l.s;
   bool changed = false;
   for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
-    if (TrapStubs() && E().SizeTrapJumps(i)) changed = true;
+    if (TrapStubs() && E(l.p()).SizeTrapJumps(i)) changed = true;
     std::int32_t n = l.At(i);
     NodeInfoType& info = s.Node(n);
     if (info.cond == kNoJump) continue;
@@ -165,10 +165,10 @@ bool SizeJumps(Layout& l) {
 }
 
 // The source position of a node's last triad, before its unconditional jump.
-void JumpPos(const ir::Proc& p, std::int32_t n) {
+void JumpPos(ir::Proc& p, std::int32_t n) {
   if (n >= p.nNodes) return;
   const ir::Triade* last = Last(p, n);
-  if (last != nullptr && !last->pos.PosLineIsNull()) E().SetPos(last->pos);
+  if (last != nullptr && !last->pos.PosLineIsNull()) E(p).SetPos(last->pos);
 }
 
 // Padding to the next multiple of 4 from offset: one instruction that only
@@ -292,9 +292,9 @@ void RecordFrameValues(ir::Proc& p, CodeDef::segm_desc* seg, std::int32_t codeLe
 void BinaryLayout(Layout& l) {
   LayoutState& s = l.s;
   ir::Proc& p = l.p();
-  E().BeginProcCode();
+  E(p).BeginProcCode();
   l.Shape();
-  if (TrapStubs()) E().GenTrapStubs();
+  if (TrapStubs()) E(p).GenTrapStubs();
   // Equal exit blocks next to each other: the first falls into the second.
   bool positions = (opAttrs::target.option_word & (Options::kLineNo | Options::kGenDebug | Options::kGenHistory)) != 0;
   for (std::int32_t i = s.firstPos; i < s.lastPos; ++i) {
@@ -315,23 +315,23 @@ void BinaryLayout(Layout& l) {
     Address(l);
     if (!SizeJumps(l)) break;
   }
-  if (TrapStubs()) E().FixTrapJumps();
+  if (TrapStubs()) E(p).FixTrapJumps();
   // The jumps and the padding, node by node.
   std::int32_t offset = 0;
   for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
     std::int32_t n = l.At(i);
     NodeInfoType& info = s.Node(n);
     if (info.code == nullptr) CodeDef::NewSegment(info.code);
-    E().SelectSegment(n, info.code);
+    E(p).SelectSegment(n, info.code);
     NC_ASSERT_CODE(offset == info.addr, nc::kAssertBackEnd);
     if (info.cond != kNoJump) {
       std::int32_t end1 = info.addr + Length(info) + FirstJumpSize(info);
       std::int32_t end2 = end1 + SecondJumpSize(info);
       if (info.cond == kJump) JumpPos(p, n);
-      E().JccNode(info.cond, s.Node(l.FirstTarget(n)).addr - end1, info.longJump != 0);
+      E(p).JccNode(info.cond, s.Node(l.FirstTarget(n)).addr - end1, info.longJump != 0);
       if (info.secondJump) {
         JumpPos(p, n);
-        E().JccNode(kJump, s.Node(l.SecondTarget(n)).addr - end2, info.longSecond != 0);
+        E(p).JccNode(kJump, s.Node(l.SecondTarget(n)).addr - end2, info.longSecond != 0);
       }
     }
     offset = info.addr + Length(info);
@@ -340,7 +340,7 @@ void BinaryLayout(Layout& l) {
   }
   if (!Space() && s.lastPos >= s.firstPos) {
     NodeInfoType& last = s.Node(l.At(s.lastPos));
-    E().SelectSegment(l.At(s.lastPos), last.code);
+    E(p).SelectSegment(l.At(s.lastPos), last.code);
     std::int32_t k = Pad(offset, false);
     last.pad += k;
     offset += k;
@@ -396,8 +396,8 @@ std::int32_t LabelOf(ir::Proc& p, std::int32_t n) {
   LayoutState& s = LayoutOf(p);
   NodeInfoType& info = s.Node(n);
   if (info.label == -1) {
-    E().SelectSegment(n, info.code);
-    E().NewLabelHere(info.label);
+    E(p).SelectSegment(n, info.code);
+    E(p).NewLabelHere(info.label);
     if (n == r386::Frame(p).epilogueNode) r386::Frame(p).epilogueOffset += 1;
   }
   return info.label;
@@ -406,7 +406,7 @@ std::int32_t LabelOf(ir::Proc& p, std::int32_t n) {
 void TextLayout(Layout& l) {
   LayoutState& s = l.s;
   ir::Proc& p = l.p();
-  E().BeginProcCode();
+  E(p).BeginProcCode();
   l.Shape();
   if (TrapStubs()) {
     NodeInfoType& stub = s.Node(l.At(s.stubPos));
@@ -420,16 +420,16 @@ void TextLayout(Layout& l) {
     if (info.cond != kNoJump) {
       std::int32_t first = LabelOf(p, l.FirstTarget(n));
       std::int32_t second = info.secondJump ? LabelOf(p, l.SecondTarget(n)) : -1;
-      E().SelectSegment(n, info.code);
-      E().JccLabel(info.cond, first);
-      if (info.secondJump) E().JccLabel(kJump, second);
+      E(p).SelectSegment(n, info.code);
+      E(p).JccLabel(info.cond, first);
+      if (info.secondJump) E(p).JccLabel(kJump, second);
     }
     if (l.AlignedAfter(i)) {
-      E().SelectSegment(n, info.code);
+      E(p).SelectSegment(n, info.code);
       CodeDef::GenAlign(4);
     }
   }
-  if (TrapStubs()) E().GenTrapStubs();
+  if (TrapStubs()) E(p).GenTrapStubs();
   CodeDef::segm_desc* tables = nullptr;
   for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) {
     std::int32_t n = l.At(i);
@@ -438,12 +438,12 @@ void TextLayout(Layout& l) {
     TableEntries(l, n, [&](std::int32_t target) { labels.push_back(LabelOf(p, target)); });
     if (tables == nullptr) {
       CodeDef::NewSegment(tables);
-      E().SelectSegment(-1, tables);
+      E(p).SelectSegment(-1, tables);
       CodeDef::GenAlign(4);
     }
-    E().SelectSegment(-1, tables);
-    E().PlaceLabel(s.Node(n).tableLabel);
-    for (std::int32_t label : labels) E().JumpTableEntry(label);
+    E(p).SelectSegment(-1, tables);
+    E(p).PlaceLabel(s.Node(n).tableLabel);
+    for (std::int32_t label : labels) E(p).JumpTableEntry(label);
   }
   NC_ASSERT_CODE(Options::GenAsm(), nc::kAssertBackEnd);
   std::int32_t addr = 0;
@@ -482,7 +482,7 @@ void InitGenProc(ir::Proc& p) {
     info.contexts = nullptr;
     CodeDef::NewSegment(info.code);
   });
-  E().ClearTrapUsage();
+  E(p).ClearTrapUsage();
 }
 
 bool NodeHasContents(ir::Proc& p, std::int32_t n) {
@@ -491,7 +491,7 @@ bool NodeHasContents(ir::Proc& p, std::int32_t n) {
   const ir::Triade* last = Last(p, n);
   if (last == nullptr || last->op != ir::o_goto) return true;
   CodeDef::segm_desc* code = static_cast<std::size_t>(n) < s.nodes.size() ? s.Node(n).code : nullptr;
-  return code != nullptr && !E().IsSegmentEmpty(n, code);
+  return code != nullptr && !E(p).IsSegmentEmpty(n, code);
 }
 
 void EndGenProc(ir::Proc& p) {

@@ -19,6 +19,8 @@ FrameState& Frame(ir::Proc& p) { return x86::Gen(p).frame; }
 
 Emit::ProcCode& Code(ir::Proc& p) { return x86::Gen(p).code; }
 
+Emit::SelfRec*& Emitter(ir::Proc& p) { return x86::Gen(p).emitter; }
+
 }  // namespace r386
 
 namespace reg386 {

@@ -23,6 +23,9 @@ struct ProcGen final : ir::Proc::GenState {
   ~ProcGen() override { Emit::UnbindProc(code); }
 
   Emit::ProcCode code;
+  // The emitter in use: the null emitter until the final round of
+  // selection gives the output emitter.
+  Emit::SelfRec* emitter = Emit::nullEmitter;
   r386::FrameState frame;
   reg386::RegState regs;
   Iselect_I::SelectState select;

@@ -23,6 +23,9 @@ namespace {
 
 std::uint32_t Bit(std::uint8_t r) { return r < 8 ? 1u << r : 0; }
 
+// The emitter the procedure's code goes to now.
+Emit::SelfRec& E(ir::Proc& p) { return *nc::Nil(r386::Emitter(p)); }
+
 const ir::Triade* Def(ir::Proc& p, std::int32_t v) {
   return nc::Nil(p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].def);
 }
@@ -69,17 +72,17 @@ void CopyMemory(ir::Proc& p, const Emit::AddrMode& dst, const Emit::AddrMode& sr
   std::uint32_t free = mask & reg386::Regs(p).allowedRegs & (p386::HasLongVars(p) ? ~reg386::kPairRegs : ~0u);
   if (free != 0) {
     Scratch s(p, mask, size);
-    Emit::GenLoadZeroExt(s.reg, src, size);
-    Emit::GenStoreReg(dst, s.reg, size);
+    Emit::GenLoadZeroExt(E(p), s.reg, src, size);
+    Emit::GenStoreReg(E(p), dst, s.reg, size);
     return;
   }
   for (const Emit::AddrMode* am : {&dst, &src}) mask &= ~Bit(am->Base()) & ~Bit(am->Index());
   mask &= ~Bit(Emit::ESP) & ~Bit(r386::Code(p).frameReg);
   NC_ASSERT_CODE(mask != 0, nc::kAssertBackEnd);
   std::uint8_t r = static_cast<std::uint8_t>(std::countr_zero(mask));
-  Emit::GenXchgMem(r, src, size);
-  Emit::GenStoreReg(dst, r, size);
-  Emit::GenXchgMem(r, src, size);
+  Emit::GenXchgMem(E(p), r, src, size);
+  Emit::GenStoreReg(E(p), dst, r, size);
+  Emit::GenXchgMem(E(p), r, src, size);
 }
 
 Emit::AddrMode HomeOf(ir::Proc& p, std::int32_t v) {
@@ -97,20 +100,20 @@ bool HasLine(const xiEnv::TPOS& pos) { return !pos.PosLineIsNull(); }
 
 // The source position of a fi copy: the operand's, its triad's, or that of
 // the triad's first other operand that has one.
-void SetMovePos(const ir::Param* q) {
+void SetMovePos(ir::Proc& p, const ir::Param* q) {
   if (HasLine(q->pos)) {
-    Emit::GenSetPos(q->pos);
+    Emit::GenSetPos(E(p), q->pos);
     return;
   }
   const ir::Triade* t = q->triade;
   if (t == nullptr) return;
   if (HasLine(t->pos)) {
-    Emit::GenSetPos(t->pos);
+    Emit::GenSetPos(E(p), t->pos);
     return;
   }
   for (std::int32_t i = 0; i + 1 < t->params.size(); ++i)
     if (HasLine(t->params[i]->pos)) {
-      Emit::GenSetPos(t->params[i]->pos);
+      Emit::GenSetPos(E(p), t->params[i]->pos);
       return;
     }
 }
@@ -124,7 +127,7 @@ bool CpuPrefersScratch() {
 // The copy of q into v's home.
 void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
   Emit::AddrMode dst = HomeOf(p, v);
-  Emit::SelfRec& e = *nc::Nil(Emit::current);
+  Emit::SelfRec& e = *nc::Nil(r386::Emitter(p));
   bool wide = size > 4;
   switch (q->kind) {
     case ir::pk_none:
@@ -155,27 +158,27 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
         return;
       }
       Scratch s(p, reg386::SizeMask(size), size);
-      Emit::GenLea(s.reg, src, 4);
-      Emit::GenStoreReg(dst, s.reg, size);
+      Emit::GenLea(E(p), s.reg, src, 4);
+      Emit::GenStoreReg(E(p), dst, s.reg, size);
       return;
     }
     case ir::pk_realconst: {
       bool floatVar = Def(p, v)->resClass == ir::tc_float;
       if (!wide && !floatVar) {
         if ((opAttrs::target.option_word & Options::kSpace) != 0 || opAttrs::target.target_cpu == Options::cpu_386) {
-          Emit::GenStoreRealConst(dst, q->Value(), Emit::kNoReg, size);
+          Emit::GenStoreRealConst(E(p), dst, q->Value(), Emit::kNoReg, size);
           return;
         }
         Scratch s(p, reg386::SizeMask(size), size);
-        Emit::GenLoadRealConst(s.reg, Emit::kNoReg, q->Value(), size);
-        Emit::GenStoreReg(dst, s.reg, size);
+        Emit::GenLoadRealConst(E(p), s.reg, Emit::kNoReg, q->Value(), size);
+        Emit::GenStoreReg(E(p), dst, s.reg, size);
         return;
       }
       if (reg386::Regs(p).allowedRegs != 0 && CpuPrefersScratch()) {
         Scratch s(p, reg386::SizeMask(4), 4);
-        Emit::GenStoreRealConst(dst, q->Value(), s.reg, size);
+        Emit::GenStoreRealConst(E(p), dst, q->Value(), s.reg, size);
       } else {
-        Emit::GenStoreRealConst(dst, q->Value(), Emit::kNoReg, size);
+        Emit::GenStoreRealConst(E(p), dst, q->Value(), Emit::kNoReg, size);
       }
       return;
     }
@@ -202,13 +205,13 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
             CopyMemory(p, Plus(dst, half), Plus(src, half), 4);
         } else {
           // An extended real goes through the x87 stack.
-          Emit::GenFLoad(src, 10, true);
+          Emit::GenFLoad(E(p), src, 10, true);
           e.FStpMem(dst, 10);
         }
         return;
       }
       if (lu.kind == nt_reg && lu.reg < 8) {
-        Emit::GenStoreReg(dst, lu.reg, size);
+        Emit::GenStoreReg(E(p), dst, lu.reg, size);
         return;
       }
       CopyMemory(p, dst, HomeOf(p, u), size);
@@ -305,17 +308,17 @@ void Rec::RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::in
     std::int32_t size = std::max(ResultSize(p, a), ResultSize(p, b));
     bool ra = la.kind == nt_reg, rb = lb.kind == nt_reg;
     if (ra && rb) {
-      Emit::GenXchgReg(la.reg, lb.reg, 4);
+      Emit::GenXchgReg(E(p), la.reg, lb.reg, 4);
       reg386::NoteRegVar(p, a, la.reg);
       reg386::NoteRegVar(p, b, lb.reg);
       KeepForNodeEnd(p, la.reg, size);
       KeepForNodeEnd(p, lb.reg, size);
     } else if (ra) {
-      Emit::GenXchgMem(la.reg, HomeOf(p, b), size);
+      Emit::GenXchgMem(E(p), la.reg, HomeOf(p, b), size);
       reg386::NoteRegVar(p, a, la.reg);
       KeepForNodeEnd(p, la.reg, size);
     } else if (rb) {
-      Emit::GenXchgMem(lb.reg, HomeOf(p, a), size);
+      Emit::GenXchgMem(E(p), lb.reg, HomeOf(p, a), size);
       reg386::NoteRegVar(p, b, lb.reg);
       KeepForNodeEnd(p, lb.reg, size);
     } else {
@@ -324,16 +327,16 @@ void Rec::RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::in
       Scratch s(p, size == 8 ? reg386::Regs(p).defaultRegs : reg386::SizeMask(size), part);
       Emit::AddrMode ha = HomeOf(p, a), hb = HomeOf(p, b);
       for (std::int32_t off = 0; off < size; off += part) {
-        Emit::GenLoadZeroExt(s.reg, Plus(ha, off), part);
-        Emit::GenXchgMem(s.reg, Plus(hb, off), part);
-        Emit::GenStoreReg(Plus(ha, off), s.reg, part);
+        Emit::GenLoadZeroExt(E(p), s.reg, Plus(ha, off), part);
+        Emit::GenXchgMem(E(p), s.reg, Plus(hb, off), part);
+        Emit::GenStoreReg(E(p), Plus(ha, off), s.reg, part);
       }
     }
   }
 }
 
 void Rec::EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) {
-  if (Emit::current == Emit::outputEmitter) SetMovePos(q);
+  if (r386::Emitter(p) == Emit::outputEmitter) SetMovePos(p, q);
   std::int32_t size = ResultSize(p, v);
   Location& lv = Loc(p, v);
   switch (lv.kind) {
@@ -368,7 +371,7 @@ void Rec::EndNode(ir::Proc& p, std::int32_t n) {
 }
 
 void Rec::BeginNode(ir::Proc& p, std::int32_t n, bool first) {
-  if (n != 0 || first) nc::Nil(Emit::current)->BeginNode(n, Info(p, n).code);
+  if (n != 0 || first) nc::Nil(r386::Emitter(p))->BeginNode(n, Info(p, n).code);
   r386::Frame(p).currentNode = n;
   r386::Code(p).pendingPush = 0;
   r386::Frame(p).floatDepth = 0;

@@ -52,6 +52,10 @@ inline constexpr std::uint8_t kIntMemForm = 12;
 // of a node that returns a floating value, else 0).  Part of the
 // procedure's generation context.
 Emit::ProcCode& Code(ir::Proc& p);
+// The emitter the procedure's code goes to now: the null emitter in the
+// trial rounds of selection, the output emitter from the final round on.
+// Part of the procedure's generation context.
+Emit::SelfRec*& Emitter(ir::Proc& p);
 // The frame state of one procedure's generation: its part of the
 // procedure's generation context (ProcGen.h), reached through Frame.
 struct FrameState {
@@ -224,6 +228,8 @@ std::int32_t TreeVar(const TREE* t);
 // ---------------------------------------------------------------------------
 // Rule actions: address modes and address arithmetic
 
+// The source position of triad t, to the procedure's emitter.
+void SetTriadePos(ir::Proc& p, ir::Triade* t);
 void SetNodePos(ir::Proc& p, TREE* t);
 void BaseFromReg(ir::Proc& p, TREE* t);
 void AddLeafToAddr(ir::Proc& p, TREE* t, TREE* a, TREE* c);

@@ -110,10 +110,12 @@ std::int32_t WrappedOffset(std::int32_t offset, std::int32_t c, bool subtract) {
 // ---------------------------------------------------------------------------
 // Address modes
 
+void SetTriadePos(ir::Proc& p, ir::Triade* t) { Emit::SetTriadePos(E(p), t); }
+
 void SetNodePos(ir::Proc& p, TREE* t) {
   NC_SUBSTITUTE(SetNodePos, p, t);
   ir::Triade* x = t->IsLeaf() ? (t->operand != nullptr ? t->operand->triade : nullptr) : t->triad;
-  if (x != nullptr) Emit::SetTriadePos(x);
+  if (x != nullptr) Emit::SetTriadePos(E(p), x);
 }
 
 void BaseFromReg(ir::Proc&, TREE* t) {
@@ -253,7 +255,7 @@ void AddrToReg(ir::Proc& p, TREE* t, std::int32_t s) {
       d = reg386::ChooseResultReg(p, v, allowed, s == 8);
     }
   }
-  if (!inPlace) Emit::GenLea(d, am, s);
+  if (!inPlace) Emit::GenLea(E(p), d, am, s);
   reg386::BindReg(p, v, d);
   t->result = Emit::RegPlacement{v, d};
   t->goal = nt_reg;
@@ -272,8 +274,8 @@ void LoadMemToReg(ir::Proc& p, TREE* t, TREE* a) {
   std::uint8_t d = reg386::ChooseResultReg(p, v, GeneralRegs(p), s == 8);
   a->addrMode.localSet = x->readSet;
   if (s == 8) LoadPair(p, a->addrMode);
-  else if (s == 2) Emit::GenLoadZeroExtByAnd(d, a->addrMode, 4, 2);
-  else Emit::GenLoadZeroExt(d, a->addrMode, s);
+  else if (s == 2) Emit::GenLoadZeroExtByAnd(E(p), d, a->addrMode, 4, 2);
+  else Emit::GenLoadZeroExt(E(p), d, a->addrMode, s);
   reg386::BindReg(p, v, d);
   t->result = Emit::RegPlacement{v, d};
   t->goal = nt_reg;
@@ -287,7 +289,7 @@ void ValToReg(ir::Proc& p, TREE* t, std::int32_t s) {
   if (d == kNone) {
     d = reg386::ChooseReg(p, Allowed(s), s);
     if (s == 8) LoadPair(p, a);
-    else Emit::GenLoadZeroExt(d, a, s);
+    else Emit::GenLoadZeroExt(E(p), d, a, s);
   }
   reg386::BindReg(p, v, d);
   t->result = Emit::RegPlacement{v, d};
@@ -343,7 +345,7 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
   if (s == 8) {
     if (!(RegVar(p, Emit::EAX) == v && RegVar(p, Emit::EDX) == v && v >= 0)) LoadPair(p, t->addrMode);
   } else if (RegVar(p, d) != v || v < 0) {
-    Emit::GenLoadZeroExt(d, t->addrMode, s);
+    Emit::GenLoadZeroExt(E(p), d, t->addrMode, s);
   }
   reg386::BindReg(p, v, d);
   t->result = Emit::RegPlacement{v, d};
@@ -378,15 +380,15 @@ void RegToVal(ir::Proc& p, TREE* t, std::int32_t s) {
   Emit::AddrMode a;
   AddrOfVar(p, a, ResultVar(t));
   if (s == 8) {
-    Emit::GenStoreReg(a, Emit::EAX, 4);
-    Emit::GenStoreReg(Plus(a, 4), Emit::EDX, 4);
+    Emit::GenStoreReg(E(p), a, Emit::EAX, 4);
+    Emit::GenStoreReg(E(p), Plus(a, 4), Emit::EDX, 4);
   } else if ((Allowed(s) & Bit(r)) != 0 || r == Emit::kLostReg) {
-    Emit::GenStoreReg(a, r, s);
+    Emit::GenStoreReg(E(p), a, r, s);
   } else {
     std::uint8_t b = reg386::ChooseReg(p, Allowed(s), s);
     GiveBack(p, b);
-    Emit::GenMoveRR(b, r, 4);
-    Emit::GenStoreReg(a, b, s);
+    Emit::GenMoveRR(E(p), b, r, 4);
+    Emit::GenStoreReg(E(p), a, b, s);
   }
   reg386::ReleaseReg(p, t->result, s);
 }
@@ -409,15 +411,15 @@ void StoreRi(ir::Proc& p, TREE* target, TREE* value, std::int32_t s) {
         case ir::pk_proc:
           AddrOfParam(p, value->addrMode, q);
           value->goal = nt_addr;
-          E().StoreAddr(am, value->addrMode, s);
+          E(p).StoreAddr(am, value->addrMode, s);
           break;
         case ir::pk_intconst:
         case ir::pk_realconst:
           if (s != 8) {
-            E().StoreImm(am, Emit::GetImmValue(q, s), s);
+            E(p).StoreImm(am, Emit::GetImmValue(q, s), s);
           } else {
-            E().StoreImm(Plus(am, 4), static_cast<std::int32_t>(nc::Nil(q->Value())->get_word(1)), 4);
-            E().StoreImm(am, static_cast<std::int32_t>(nc::Nil(q->Value())->get_word(0)), 4);
+            E(p).StoreImm(Plus(am, 4), static_cast<std::int32_t>(nc::Nil(q->Value())->get_word(1)), 4);
+            E(p).StoreImm(am, static_cast<std::int32_t>(nc::Nil(q->Value())->get_word(0)), 4);
           }
           break;
         default: NC_FAIL(nc::kNoBranch);
@@ -429,16 +431,16 @@ void StoreRi(ir::Proc& p, TREE* target, TREE* value, std::int32_t s) {
       std::uint8_t r = value->result.reg;
       if ((Allowed(s) & Bit(r)) != 0 || r == Emit::kLostReg) {
         if (s == 8) {
-          Emit::GenStoreReg(Plus(am, 4), Emit::EDX, 4);
-          Emit::GenStoreReg(am, Emit::EAX, 4);
+          Emit::GenStoreReg(E(p), Plus(am, 4), Emit::EDX, 4);
+          Emit::GenStoreReg(E(p), am, Emit::EAX, 4);
         } else {
-          Emit::GenStoreReg(am, r, s);
+          Emit::GenStoreReg(E(p), am, r, s);
         }
       } else {
         std::uint8_t b = reg386::ChooseReg(p, Allowed(s), s);
         GiveBack(p, b);
-        Emit::GenMoveRR(b, r, 4);
-        Emit::GenStoreReg(am, b, s);
+        Emit::GenMoveRR(E(p), b, r, 4);
+        Emit::GenStoreReg(E(p), am, b, s);
       }
       reg386::ReleaseReg(p, value->result, s);
       break;
@@ -457,8 +459,8 @@ void CopyPairMemToMem(ir::Proc& p, TREE* target, TREE* source) {
   LoadAddrRegs(p, target->addrMode);
   std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
   for (std::int32_t off : {0, 4}) {
-    Emit::GenLoadZeroExt(r, Plus(source->addrMode, off), 4);
-    Emit::GenStoreReg(Plus(target->addrMode, off), r, 4);
+    Emit::GenLoadZeroExt(E(p), r, Plus(source->addrMode, off), 4);
+    Emit::GenStoreReg(E(p), Plus(target->addrMode, off), r, 4);
   }
   reg386::ReleaseAddrRegs(p, source->addrMode);
   reg386::ReleaseAddrRegs(p, target->addrMode);
@@ -471,7 +473,7 @@ void StoreIntBitsAsFloat(ir::Proc& p, TREE* target, TREE* x) {
     case nt_reg: {
       NC_ASSERT_CODE(x->size == 4 || (x->triad != nullptr && x->triad->resSize == 4) || x->IsLeaf(), nc::kAssertBackEnd);
       EnsureReg(p, x->result, GeneralRegs(p), 4);
-      Emit::GenStoreReg(target->addrMode, x->result.reg, 4);
+      Emit::GenStoreReg(E(p), target->addrMode, x->result.reg, 4);
       reg386::ReleaseReg(p, x->result, 4);
       break;
     }
@@ -480,11 +482,11 @@ void StoreIntBitsAsFloat(ir::Proc& p, TREE* target, TREE* x) {
       LoadAddrRegs(p, x->addrMode);
       std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
       if (size == 8) {
-        Emit::GenLoadZeroExt(r, Plus(x->addrMode, 4), 4);
-        Emit::GenStoreReg(Plus(target->addrMode, 4), r, 4);
+        Emit::GenLoadZeroExt(E(p), r, Plus(x->addrMode, 4), 4);
+        Emit::GenStoreReg(E(p), Plus(target->addrMode, 4), r, 4);
       }
-      Emit::GenLoadZeroExt(r, x->addrMode, 4);
-      Emit::GenStoreReg(target->addrMode, r, 4);
+      Emit::GenLoadZeroExt(E(p), r, x->addrMode, 4);
+      Emit::GenStoreReg(E(p), target->addrMode, r, 4);
       reg386::ReleaseAddrRegs(p, x->addrMode);
       GiveBack(p, r);
       break;
@@ -502,10 +504,10 @@ void ParamToReg(ir::Proc& p, TREE* t) {
   Emit::AddrMode a;
   AddrOfFrameSlot(p, a, opProcs::param_offset(p.procNo, x->aux1));
   if (s == 8) {
-    Emit::GenLoadZeroExt(Emit::EDX, Plus(a, 4), 4);
-    Emit::GenLoadZeroExt(Emit::EAX, a, 4);
+    Emit::GenLoadZeroExt(E(p), Emit::EDX, Plus(a, 4), 4);
+    Emit::GenLoadZeroExt(E(p), Emit::EAX, a, 4);
   } else {
-    Emit::GenLoadZeroExt(d, a, s);
+    Emit::GenLoadZeroExt(E(p), d, a, s);
   }
   reg386::BindReg(p, v, d);
   t->result = Emit::RegPlacement{v, d};

@@ -71,13 +71,13 @@ void FinishAccumulatorOp(ir::Proc& p, TREE* t, std::int32_t v, std::uint8_t res,
   if (v >= 0 && Loc(p, v).kind == nt_val) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
-    Emit::GenStoreReg(home, res, s);
+    Emit::GenStoreReg(E(p), home, res, s);
   } else if (dest != res && IsReg(dest)) {
-    if (res == Emit::AH) E().MoveReg(dest, res, 1);
-    else Emit::GenMoveRR(dest, res, s == 1 ? 1 : 4);
+    if (res == Emit::AH) E(p).MoveReg(dest, res, 1);
+    else Emit::GenMoveRR(E(p), dest, res, s == 1 ? 1 : 4);
   }
   if (divisorPushed && Code(p).pendingPush != 4) {
-    Emit::GenAddImm(Emit::ESP, 4, 4);
+    Emit::GenAddImm(E(p), Emit::ESP, 4, 4);
     Code(p).pendingPush -= 4;
   }
   auto restore = [&](std::uint8_t r) {
@@ -182,13 +182,13 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
         reg386::Regs(p).allowedRegs &= ~Bit(tmp);
         RegVar(p, tmp) = v;
         BinOpOperand(p, tmp, r, x);
-        if (s < 8) Emit::GenMoveRR(d, tmp, s);
+        if (s < 8) Emit::GenMoveRR(E(p), d, tmp, s);
         GiveBack(p, tmp);
       }
     } else if (commutative && r->goal == nt_mem) {
       LoadAddrRegs(p, r->addrMode);
       reg386::ReleaseAddrRegs(p, r->addrMode);
-      Emit::GenLoadZeroExt(d, r->addrMode, s);
+      Emit::GenLoadZeroExt(E(p), d, r->addrMode, s);
       BinOpOperand(p, d, l, x);
     } else {
       LoadPlacementInto(p, d, l->result, s, true);
@@ -207,7 +207,7 @@ void BinOpToReg(ir::Proc& p, TREE* t, TREE* l, TREE* r) {
     LoadAddrRegs(p, r->addrMode);
     reg386::ReleaseAddrRegs(p, r->addrMode);
     d = reg386::ChooseResultReg(p, v, Allowed(s), s == 8);
-    Emit::GenLoadZeroExt(d, r->addrMode, s);
+    Emit::GenLoadZeroExt(E(p), d, r->addrMode, s);
     BinOpOperand(p, d, l, x);
   } else {
     d = s == 8 ? std::uint8_t{Emit::EAX} : reg386::ChooseResultReg(p, v, Allowed(s), false);
@@ -232,10 +232,10 @@ void BinOpToMem(ir::Proc& p, TREE* m, TREE* x, ir::Triade* triad) {
         case ir::pk_proc:
           AddrOfParam(p, x->addrMode, q);
           x->goal = nt_addr;
-          Emit::GenBinOpMemAddr(triad, m->addrMode, x->addrMode);
+          Emit::GenBinOpMemAddr(E(p), triad, m->addrMode, x->addrMode);
           break;
         case ir::pk_intconst:
-        case ir::pk_realconst: Emit::GenBinOpMemImm(triad, m->addrMode, Emit::GetImmValue(q, s)); break;
+        case ir::pk_realconst: Emit::GenBinOpMemImm(E(p), triad, m->addrMode, Emit::GetImmValue(q, s)); break;
         default: NC_FAIL(nc::kNoBranch);
       }
       break;
@@ -244,12 +244,12 @@ void BinOpToMem(ir::Proc& p, TREE* m, TREE* x, ir::Triade* triad) {
       EnsureReg(p, x->result, Allowed(s), s);
       std::uint8_t r = x->result.reg;
       if ((Allowed(s) & Bit(r)) != 0 || r == Emit::kLostReg) {
-        Emit::GenBinOpMemReg(triad, m->addrMode, r);
+        Emit::GenBinOpMemReg(E(p), triad, m->addrMode, r);
       } else {
         std::uint8_t b = reg386::ChooseReg(p, Allowed(s), s);
         GiveBack(p, b);
-        Emit::GenMoveRR(b, r, 4);
-        Emit::GenBinOpMemReg(triad, m->addrMode, b);
+        Emit::GenMoveRR(E(p), b, r, 4);
+        Emit::GenBinOpMemReg(E(p), triad, m->addrMode, b);
       }
       reg386::ReleaseReg(p, x->result, s);
       break;
@@ -263,7 +263,7 @@ void UnaryToMem(ir::Proc& p, TREE* m, ir::Triade* triad) {
   reg386::CheckAddrModeRegs(p, m);
   LoadAddrRegs(p, m->addrMode);
   reg386::ReleaseAddrRegs(p, m->addrMode);
-  Emit::GenUnaryMem(triad, m->addrMode);
+  Emit::GenUnaryMem(E(p), triad, m->addrMode);
 }
 
 std::uint8_t KidRegFits(ir::Proc& p, std::uint8_t r, std::int32_t w, std::int32_t size) {
@@ -343,7 +343,7 @@ void UnaryToReg(ir::Proc& p, TREE* t, TREE* k) {
     case ir::o_hiword: LoadHighWord(p, d, k); break;
     default:
       MoveToReg(p, d, k, sR, true);
-      Emit::GenUnaryReg(x, d);
+      Emit::GenUnaryReg(E(p), x, d);
       break;
   }
   if (HasReg(p, v)) d = sR == 8 ? std::uint8_t{Emit::EAX} : Loc(p, v).reg;
@@ -382,7 +382,7 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
     std::int32_t count = ShiftCount(q);
     LoadPlacementInto(p, d, l->result, s, true);
     reg386::ReleaseReg(p, l->result, s);
-    Emit::GenShiftImm(x, d, count, s);
+    Emit::GenShiftImm(E(p), x, d, count, s);
   } else if (d != Emit::ECX && UsesReg(p, c, d) == 0 &&
              UseCount(p, Emit::ECX) <= UsesReg(p, c, Emit::ECX) + UsesReg(p, l, Emit::ECX)) {
     ShiftByCL(p, x, d, l, c, s, true);
@@ -392,11 +392,11 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
     if (HasReg(p, v)) d = Loc(p, v).reg;
     if (d == Emit::ECX) {
       ShiftByCL(p, x, tmp, l, c, s, true);
-      Emit::GenMoveRR(Emit::ECX, tmp, 4);
+      Emit::GenMoveRR(E(p), Emit::ECX, tmp, 4);
     } else {
       // ECX is parked in tmp for the shift, and every reference of the
       // operands to ECX goes to tmp meanwhile.
-      Emit::GenMoveRR(tmp, Emit::ECX, 4);
+      Emit::GenMoveRR(E(p), tmp, Emit::ECX, 4);
       RegVar(p, tmp) = RegVar(p, Emit::ECX);
       UseCount(p, tmp) = UseCount(p, Emit::ECX);
       Emit::RegPlacement* refs[] = {&l->result, c->goal == nt_reg ? &c->result : nullptr,
@@ -413,7 +413,7 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
         LoadPlacementInto(p, Emit::ECX, c->result, 1, true);
         reg386::ReleaseReg(p, c->result, 4);
         LoadPlacementInto(p, d, l->result, s, true);
-        Emit::GenShiftCL(x, d, s);
+        Emit::GenShiftCL(E(p), x, d, s);
       } else {
         ShiftByCL(p, x, d, l, c, s, false);
       }
@@ -423,7 +423,7 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
       else reg386::Regs(p).allowedRegs |= Bit(Emit::ECX) & reg386::Regs(p).defaultRegs;
       for (int i = 0; i < 4; ++i)
         if (moved[i]) refs[i]->reg = Emit::ECX;
-      Emit::GenMoveRR(Emit::ECX, tmp, 4);
+      Emit::GenMoveRR(E(p), Emit::ECX, tmp, 4);
     }
     GiveBack(p, tmp);
     if (d != Emit::ECX) reg386::ReleaseReg(p, l->result, s);
@@ -437,7 +437,7 @@ void ShiftMemByConst(ir::Proc& p, TREE* t, TREE* m, TREE* c) {
   reg386::ReleaseAddrRegs(p, m->addrMode);
   ir::Param* q = nc::Nil(c->operand);
   std::int32_t count = ShiftCount(q);
-  Emit::GenShiftMemImm(TriadOf(t), m->addrMode, count, TriadOf(t)->resSize);
+  Emit::GenShiftMemImm(E(p), TriadOf(t), m->addrMode, count, TriadOf(t)->resSize);
 }
 
 // ---------------------------------------------------------------------------
@@ -445,24 +445,24 @@ void ShiftMemByConst(ir::Proc& p, TREE* t, TREE* m, TREE* c) {
 
 void EmitDivide(ir::Proc& p, TREE* q, ir::Triade* x) {
   switch (q->goal) {
-    case nt_imm: Emit::GenDivConst(x, Emit::GetImmValue(nc::Nil(q->operand), x->resSize)); return;
-    case nt_mem: Emit::GenDivMem(x, q->addrMode); return;
+    case nt_imm: Emit::GenDivConst(E(p), x, Emit::GetImmValue(nc::Nil(q->operand), x->resSize)); return;
+    case nt_mem: Emit::GenDivMem(E(p), x, q->addrMode); return;
     case nt_reg:
       if (q->result.reg != kNone) {
-        Emit::GenDivReg(x, q->result.reg);
+        Emit::GenDivReg(E(p), x, q->result.reg);
       } else {
         Emit::AddrMode home;
         AddrOfVar(p, home, TreeVar(q));
-        Emit::GenDivMem(x, home);
+        Emit::GenDivMem(E(p), x, home);
       }
       return;
     default: NC_FAIL(nc::kNoBranch);
   }
 }
 
-void ExtendDividendConst(ir::Proc&, std::int32_t k, std::int32_t size) {
-  if (size == 1) Emit::GenLoadConst(Emit::AH, k, 1);
-  else Emit::GenLoadConst(Emit::EDX, k, size == 2 ? 2 : 4);
+void ExtendDividendConst(ir::Proc& p, std::int32_t k, std::int32_t size) {
+  if (size == 1) Emit::GenLoadConst(E(p), Emit::AH, k, 1);
+  else Emit::GenLoadConst(E(p), Emit::EDX, k, size == 2 ? 2 : 4);
 }
 
 void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
@@ -485,8 +485,8 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
   std::uint8_t dest = AccumulatorDest(p, v, res, s);
   std::uint32_t pushed = SaveAccumulators(p, dest, s);
   if (pushDivisor) {
-    if (q->goal == nt_reg) Emit::GenPushReg(q->result.reg);
-    else E().PushMem(q->addrMode);
+    if (q->goal == nt_reg) Emit::GenPushReg(E(p), q->result.reg);
+    else E(p).PushMem(q->addrMode);
     Code(p).pendingPush += 4;
     Emit::AddrMode top;
     top.base.reg = Emit::ESP;
@@ -499,9 +499,9 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
   } else if (d->goal == nt_imm && d->operand->kind == ir::pk_intconst) {
     ExtendDividendConst(p, nc::Nil(d->operand->Value())->is_neg() ? -1 : 0, s);
   } else if (s == 1) {
-    E().Cbw();
+    E(p).Cbw();
   } else {
-    E().Cwd(s);
+    E(p).Cwd(s);
   }
   EmitDivide(p, q, x);
   ForgetAccumulators(p, s);
@@ -510,15 +510,15 @@ void DivToReg(ir::Proc& p, TREE* t, TREE* d, TREE* q) {
 
 void EmitWideMul(ir::Proc& p, TREE* f, ir::Triade* x) {
   switch (f->goal) {
-    case nt_imm: Emit::GenMulConst(x, Emit::GetImmValue(nc::Nil(f->operand), x->resSize)); return;
-    case nt_mem: Emit::GenMulMem(x, f->addrMode); return;
+    case nt_imm: Emit::GenMulConst(E(p), x, Emit::GetImmValue(nc::Nil(f->operand), x->resSize)); return;
+    case nt_mem: Emit::GenMulMem(E(p), x, f->addrMode); return;
     case nt_reg:
       if (f->result.reg != kNone) {
-        Emit::GenMulReg(x, f->result.reg);
+        Emit::GenMulReg(E(p), x, f->result.reg);
       } else {
         Emit::AddrMode home;
         AddrOfVar(p, home, TreeVar(f));
-        Emit::GenMulMem(x, home);
+        Emit::GenMulMem(E(p), x, home);
       }
       return;
     default: NC_FAIL(nc::kNoBranch);
@@ -548,7 +548,7 @@ void WideMulToReg(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool high) {
     EmitWideMul(p, a, x);
   }
   ForgetAccumulators(p, s);
-  if ((x->flags & ir::tf_checkOverflow) != 0) Emit::GenTrapOverflow(x->pos);
+  if ((x->flags & ir::tf_checkOverflow) != 0) Emit::GenTrapOverflow(E(p), x->pos);
   FinishAccumulatorOp(p, t, v, res, dest, s, false, pushed);
 }
 
@@ -573,14 +573,14 @@ void ImulConstToReg(ir::Proc& p, TREE* t, TREE* f, TREE* c) {
   if (f->goal == nt_mem) {
     LoadAddrRegsFreeing(p, dest, f->addrMode);
     reg386::ReleaseAddrRegs(p, f->addrMode);
-    Emit::GenImulMemImm(x, dest, f->addrMode, imm);
+    Emit::GenImulMemImm(E(p), x, dest, f->addrMode, imm);
   } else if (fr != kNone) {
-    Emit::GenImulRegImm(x, dest, fr, imm);
+    Emit::GenImulRegImm(E(p), x, dest, fr, imm);
     reg386::ReleaseReg(p, f->result, 4);
   } else {
     Emit::AddrMode home;
     AddrOfVar(p, home, TreeVar(f));
-    Emit::GenImulMemImm(x, dest, home, imm);
+    Emit::GenImulMemImm(E(p), x, dest, home, imm);
   }
   reg386::BindReg(p, v, dest);
   t->result = Emit::RegPlacement{v, dest};

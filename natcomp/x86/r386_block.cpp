@@ -63,45 +63,45 @@ void StackAlloc(ir::Proc& p, TREE* t, TREE* x) {
   std::uint8_t dest = reg386::RegForVar(p, Emit::EDI, v, true, true, false);
   if (v >= 0 && Loc(p, v).kind == nt_reg) dest = Loc(p, v).reg;
   // The pushed word becomes part of the block.
-  Emit::GenPushReg(Emit::EAX);
+  Emit::GenPushReg(E(p), Emit::EAX);
   std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
-  if (Emitting()) {
+  if (Emitting(p)) {
     switch (x->goal) {
-      case nt_imm: Emit::GenLoadConst(r, Emit::GetImmValue(nc::Nil(x->operand), 4), 4); break;
-      case nt_mem: Emit::GenLoadZeroExt(r, x->addrMode, 4); break;
+      case nt_imm: Emit::GenLoadConst(E(p), r, Emit::GetImmValue(nc::Nil(x->operand), 4), 4); break;
+      case nt_mem: Emit::GenLoadZeroExt(E(p), r, x->addrMode, 4); break;
       case nt_reg:
         if (IsReg(x->result.reg)) {
-          Emit::GenMoveRR(r, x->result.reg, 4);
+          Emit::GenMoveRR(E(p), r, x->result.reg, 4);
         } else {
           Emit::AddrMode home;
           AddrOfVar(p, home, TreeVar(x));
-          Emit::GenLoadZeroExt(r, home, 4);
+          Emit::GenLoadZeroExt(E(p), r, home, 4);
         }
         break;
       default: NC_FAIL(nc::kNoBranch);
     }
     // Page by page, each page touched by a push before ESP goes below it.
     bool eax = r == Emit::EAX;
-    E().ForgetFlags2();
-    Emit::GenCmpImm(r, 0x1000, 4);
-    E().JccRel(Emit::cc_b, eax ? 14 : 15, false);
-    Emit::GenSubImm(Emit::ESP, 0xFFC, 4);
-    Emit::GenSubImm(r, 0x1000, 4);
-    Emit::GenPushReg(Emit::EAX);
-    E().JccRel(Emit::cc_jmp, eax ? -21 : -23, false);
-    E().ForgetFlags();
-    Emit::GenSubReg(Emit::ESP, r, 4);
+    E(p).ForgetFlags2();
+    Emit::GenCmpImm(E(p), r, 0x1000, 4);
+    E(p).JccRel(Emit::cc_b, eax ? 14 : 15, false);
+    Emit::GenSubImm(E(p), Emit::ESP, 0xFFC, 4);
+    Emit::GenSubImm(E(p), r, 0x1000, 4);
+    Emit::GenPushReg(E(p), Emit::EAX);
+    E(p).JccRel(Emit::cc_jmp, eax ? -21 : -23, false);
+    E(p).ForgetFlags();
+    Emit::GenSubReg(E(p), Emit::ESP, r, 4);
   }
   GiveBack(p, r);
-  Emit::GenAndImm(Emit::ESP, -4, 4);
+  Emit::GenAndImm(E(p), Emit::ESP, -4, 4);
   if (v >= 0 && Loc(p, v).kind == nt_val) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
-    Emit::GenStoreReg(home, Emit::ESP, 4);
+    Emit::GenStoreReg(E(p), home, Emit::ESP, 4);
     t->goal = nt_val;
     return;
   }
-  if (IsReg(dest)) Emit::GenMoveRR(dest, Emit::ESP, 4);
+  if (IsReg(dest)) Emit::GenMoveRR(E(p), dest, Emit::ESP, 4);
   reg386::BindReg(p, v, dest);
   t->result.var = v;
   t->result.reg = dest;
@@ -130,34 +130,34 @@ void BlockCopy(ir::Proc& p, TREE* t, TREE* s, TREE* d, TREE* n) {
     std::uint8_t held = HeldIn(p, n);
     bool keep = held == Emit::ECX || held == Emit::ESI || held == Emit::EDI;
     if (keep) {
-      Emit::GenPushReg(Emit::ECX);
+      Emit::GenPushReg(E(p), Emit::ECX);
       Code(p).pendingPush += 4;
     }
-    Emit::GenShrImm(Emit::ECX, 2, 4);
-    E().RepMovsd();
+    Emit::GenShrImm(E(p), Emit::ECX, 2, 4);
+    E(p).RepMovsd();
     if (keep) {
-      Emit::GenPop(Emit::ECX);
+      Emit::GenPop(E(p), Emit::ECX);
       Code(p).pendingPush -= 4;
     } else if (n->goal == nt_imm) {
       LoadParam(p, Emit::ECX, nc::Nil(n->operand), 4);
     } else if (IsReg(held)) {
-      Emit::GenMoveRR(Emit::ECX, held, 4);
+      Emit::GenMoveRR(E(p), Emit::ECX, held, 4);
     } else {
       Emit::AddrMode home;
       AddrOfVar(p, home, TreeVar(n));
-      Emit::GenLoadZeroExt(Emit::ECX, home, 4);
+      Emit::GenLoadZeroExt(E(p), Emit::ECX, home, 4);
     }
-    Emit::GenAndImm(Emit::ECX, 3, 4);
-    E().RepMovsb();
+    Emit::GenAndImm(E(p), Emit::ECX, 3, 4);
+    E(p).RepMovsb();
   } else {
     if (!small) {
-      Emit::GenLoadConst(Emit::ECX, static_cast<std::int32_t>(c >> 2), 4);
-      E().RepMovsd();
+      Emit::GenLoadConst(E(p), Emit::ECX, static_cast<std::int32_t>(c >> 2), 4);
+      E(p).RepMovsd();
     } else {
-      for (std::uint32_t i = 0; i < c >> 2; ++i) E().Movsd();
+      for (std::uint32_t i = 0; i < c >> 2; ++i) E(p).Movsd();
     }
-    if ((c & 3) >= 2) E().Movsw();
-    if ((c & 1) != 0) E().Movsb();
+    if ((c & 3) >= 2) E(p).Movsw();
+    if ((c & 1) != 0) E(p).Movsb();
   }
   if (!small) RestoreReg(p, Emit::ECX);
   RestoreReg(p, Emit::EDI);
@@ -179,7 +179,7 @@ void BlockClearRegs(ir::Proc& p, TREE* a, TREE* n) {
   bool aInEcx = a->goal == nt_reg && a->result.reg == Emit::ECX;
   bool nInEdi = n->goal == nt_reg && n->result.reg == Emit::EDI;
   if (aInEcx && nInEdi) {
-    Emit::GenXchgReg(Emit::EDI, Emit::ECX, 4);
+    Emit::GenXchgReg(E(p), Emit::EDI, Emit::ECX, 4);
     reg386::ReleaseReg(p, a->result, 4);
     reg386::ReleaseReg(p, n->result, 4);
   } else if (aInEcx) {
@@ -190,7 +190,7 @@ void BlockClearRegs(ir::Proc& p, TREE* a, TREE* n) {
     MoveToReg(p, Emit::EDI, a, 4, true);
   }
   // Whole words, then the bytes left over: exactly the count.
-  Emit::GenBlockClearRegs();
+  Emit::GenBlockClearRegs(E(p));
   for (std::uint8_t r : {Emit::EDI, Emit::ECX, Emit::EAX}) {
     if (wasFree[r]) {
       RegVar(p, r) = -1;
@@ -213,22 +213,22 @@ void BlockClearLocal(ir::Proc& p, TREE* a, TREE* n) {
     SaveReg(p, Emit::EAX, 0);
     NC_ASSERT_CODE(q->kind == ir::pk_addr, nc::kAssertBackEnd);
     LoadParam(p, Emit::EDI, q, 4);
-    Emit::GenLoadConst(Emit::ECX, static_cast<std::int32_t>(words), 4);
-    Emit::GenLoadConst(Emit::EAX, 0, 4);
-    E().RepStosd();
+    Emit::GenLoadConst(E(p), Emit::ECX, static_cast<std::int32_t>(words), 4);
+    Emit::GenLoadConst(E(p), Emit::EAX, 0, 4);
+    E(p).RepStosd();
     RestoreReg(p, Emit::EAX);
     RestoreReg(p, Emit::EDI);
     RestoreReg(p, Emit::ECX);
   } else {
-    for (std::uint32_t i = 0; i < words; ++i) E().StoreImm(Plus(a->addrMode, static_cast<std::int32_t>(4 * i)), 0, 4);
+    for (std::uint32_t i = 0; i < words; ++i) E(p).StoreImm(Plus(a->addrMode, static_cast<std::int32_t>(4 * i)), 0, 4);
   }
   // The bytes after the last whole word, and no more.
   std::int32_t at = static_cast<std::int32_t>(4 * words);
   if ((count & 2) != 0) {
-    E().StoreImm(Plus(a->addrMode, at), 0, 2);
+    E(p).StoreImm(Plus(a->addrMode, at), 0, 2);
     at += 2;
   }
-  if ((count & 1) != 0) E().StoreImm(Plus(a->addrMode, at), 0, 1);
+  if ((count & 1) != 0) E(p).StoreImm(Plus(a->addrMode, at), 0, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -251,11 +251,11 @@ void CompareExchange(ir::Proc& p, TREE* t, TREE* a, TREE* e, TREE* nv) {
   LoadAddrRegsIn(p, a->addrMode, GeneralRegs(p) & ~Bit(Emit::EAX));
   EnsureReg(p, nv->result, 0xFE, 4);
   MoveToReg(p, Emit::EAX, e, 4, true);
-  E().ForgetFlags2();
+  E(p).ForgetFlags2();
   reg386::ReleaseAddrRegs(p, a->addrMode);
-  Emit::GenLockCmpxchg(a->addrMode, nv->result.reg, 4, lock, generic);
+  Emit::GenLockCmpxchg(E(p), a->addrMode, nv->result.reg, 4, lock, generic);
   reg386::ReleaseReg(p, nv->result, 4);
-  E().ForgetFlags();
+  E(p).ForgetFlags();
   if (saveEax) {
     RestoreReg(p, Emit::EAX);
   } else {

@@ -86,10 +86,10 @@ void SaveCallRegs(ir::Proc& p, CallState& s) {
   for (std::uint8_t r = 0; r < 8; ++r) {
     if ((s.saveSet & Bit(r)) == 0) continue;
     if (s.pushMode) {
-      Emit::GenPushReg(r);
+      Emit::GenPushReg(E(p), r);
       Code(p).pendingPush += 4;
     } else {
-      Emit::GenStoreReg(FrameSlot(p, slot), r, 4);
+      Emit::GenStoreReg(E(p), FrameSlot(p, slot), r, 4);
       slot += 4;
     }
   }
@@ -98,15 +98,15 @@ void SaveCallRegs(ir::Proc& p, CallState& s) {
 // The live x87 values as 10-byte reals, the top one in the first slot; the
 // depth and the value list stay as they are.
 void SpillFloatsForCall(ir::Proc& p, const CallState& s) {
-  for (std::int32_t i = 0; i < s.floats; ++i) E().FStpMem(FrameSlot(p, s.areaOffset + 12 * i), 12);
+  for (std::int32_t i = 0; i < s.floats; ++i) E(p).FStpMem(FrameSlot(p, s.areaOffset + 12 * i), 12);
 }
 
 // The spilled values back in their old order; with swap each is put below
 // the call's result, which stays in ST(0).
 void ReloadFloatsAfterCall(ir::Proc& p, const CallState& s, bool swap) {
   for (std::int32_t i = s.floats - 1; i >= 0; --i) {
-    Emit::GenFLoad(FrameSlot(p, s.areaOffset + 12 * i), 12, true);
-    if (swap) Emit::GenFXCH();
+    Emit::GenFLoad(E(p), FrameSlot(p, s.areaOffset + 12 * i), 12, true);
+    if (swap) Emit::GenFXCH(E(p));
   }
 }
 
@@ -131,10 +131,10 @@ void RestoreCallRegs(ir::Proc& p, const CallState& s) {
     if ((s.saveSet & Bit(reg)) != 0) {
       NC_ASSERT_CODE(!result, nc::kAssertBackEnd);
       if (s.pushMode) {
-        Emit::GenPop(reg);
+        Emit::GenPop(E(p), reg);
         Code(p).pendingPush -= 4;
       } else {
-        Emit::GenLoadZeroExt(reg, FrameSlot(p, slot), 4);
+        Emit::GenLoadZeroExt(E(p), reg, FrameSlot(p, slot), 4);
         slot -= 4;
       }
       continue;
@@ -188,8 +188,8 @@ void EmitTheCall(ir::Proc& p, TREE* t, TREE* c, const CallState& s) {
         case ir::pk_addr:
         case ir::pk_proc:
           AddrOfParam(p, c->addrMode, q);
-          if ((x->flags & kTailCall) == 0) E().CallDirect(c->addrMode);
-          else if ((x->flags & kTailAllowed) != 0) E().JmpDirect(c->addrMode);
+          if ((x->flags & kTailCall) == 0) E(p).CallDirect(c->addrMode);
+          else if ((x->flags & kTailAllowed) != 0) E(p).JmpDirect(c->addrMode);
           else NC_FAIL(nc::kAssertBackEnd);
           break;
         case ir::pk_intconst:
@@ -197,7 +197,7 @@ void EmitTheCall(ir::Proc& p, TREE* t, TREE* c, const CallState& s) {
           // A call of a constant address: Java has no such callee, and the
           // output emitters refuse it.
           (void)Emit::GetImmValue(q, 4);
-          E().CallImm();
+          E(p).CallImm();
           break;
         default: NC_FAIL(nc::kNoBranch);
       }
@@ -205,24 +205,24 @@ void EmitTheCall(ir::Proc& p, TREE* t, TREE* c, const CallState& s) {
     }
     case nt_mem:
       if (!s.countInAL) {
-        E().CallMem(c->addrMode);
+        E(p).CallMem(c->addrMode);
       } else if (c->addrMode.Base() != Emit::EAX && c->addrMode.Index() != Emit::EAX) {
         LoadArgWordCount(p, t);
-        E().CallMem(c->addrMode);
+        E(p).CallMem(c->addrMode);
       } else {
-        Emit::GenLoadZeroExt(Emit::ECX, c->addrMode, 4);
+        Emit::GenLoadZeroExt(E(p), Emit::ECX, c->addrMode, 4);
         LoadArgWordCount(p, t);
-        Emit::GenCallReg(Emit::ECX);
+        Emit::GenCallReg(E(p), Emit::ECX);
       }
       break;
     case nt_reg: {
       std::uint8_t r = c->result.reg;
       if (s.countInAL && r == Emit::EAX) {
-        Emit::GenMoveRR(Emit::ECX, Emit::EAX, 4);
+        Emit::GenMoveRR(E(p), Emit::ECX, Emit::EAX, 4);
         r = Emit::ECX;
       }
       if (s.countInAL) LoadArgWordCount(p, t);
-      Emit::GenCallReg(r);
+      Emit::GenCallReg(E(p), r);
       break;
     }
     default: NC_FAIL(nc::kNoBranch);
@@ -325,7 +325,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   SpillFloatsForCall(p, s);
   if (opAttrs::target.profile_level == 2 || opAttrs::target.profile_level == 3) ProfileCall(p, 95);
   EmitTheCall(p, t, c, s);
-  if ((x->flags & kContext) != 0) E().RecordClassContext(Code(p).pendingPush + Frame(p).frameDepth, x);
+  if ((x->flags & kContext) != 0) E(p).RecordClassContext(Code(p).pendingPush + Frame(p).frameDepth, x);
 
   // Arguments the callee removed.
   bool ordinaryPops = (s.direct || s.lang == 6 || s.lang == 8) && !protoFlag;
@@ -334,14 +334,14 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
 
   if ((x->flags & kTagged) != 0) {
     // A reference with bit 0 set points (plus one) at the word that holds it.
-    Emit::GenTestImm(Emit::EAX, 1, 4);
-    E().ForgetFlags2();
-    E().JccRel(Emit::cc_e, 3, false);
+    Emit::GenTestImm(E(p), Emit::EAX, 1, 4);
+    E(p).ForgetFlags2();
+    E(p).JccRel(Emit::cc_e, 3, false);
     Emit::AddrMode word;
     word.base.reg = Emit::EAX;
     word.offset = -1;
-    Emit::GenLoadZeroExt(Emit::EAX, word, 4);
-    E().ForgetFlags();
+    Emit::GenLoadZeroExt(E(p), Emit::EAX, word, 4);
+    E(p).ForgetFlags();
   }
   if (opAttrs::target.profile_level == 2 || opAttrs::target.profile_level == 3) ProfileCall(p, 96);
 
@@ -352,7 +352,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     case nt_reg:
       if (IsReg(s.resultReg) && s.resultReg != Emit::EAX) {
         if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) != 0) RegVar(p, Emit::EAX) = v;
-        Emit::GenMoveRR(s.resultReg, Emit::EAX, 4);
+        Emit::GenMoveRR(E(p), s.resultReg, Emit::EAX, 4);
       }
       reg386::BindReg(p, v, s.resultReg);
       t->result.var = v;
@@ -373,15 +373,15 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
         Frame(p).unstoredResult = v;
       }
       if (onX87) {
-        if (store) E().FStpMem(home, s.resultSize);
-        else E().FStpSt(0);
+        if (store) E(p).FStpMem(home, s.resultSize);
+        else E(p).FStpSt(0);
       } else if (store) {
         if (s.resultSize <= 4) {
-          Emit::GenStoreReg(home, Emit::EAX, s.resultSize);
+          Emit::GenStoreReg(E(p), home, Emit::EAX, s.resultSize);
         } else {
           NC_ASSERT_CODE(s.resultSize == 8, nc::kAssertBackEnd);
-          Emit::GenStoreReg(Plus(home, 4), Emit::EDX, 4);
-          Emit::GenStoreReg(home, Emit::EAX, 4);
+          Emit::GenStoreReg(E(p), Plus(home, 4), Emit::EDX, 4);
+          Emit::GenStoreReg(E(p), home, Emit::EAX, 4);
         }
       }
       ReloadFloatsAfterCall(p, s, false);
@@ -394,9 +394,9 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
       } else {
         ReloadFloatsAfterCall(p, s, false);
         Emit::AddrMode slot = FrameSlot(p, FloatResultSlot(p, s, s.resultSize));
-        E().StoreReg(slot, Emit::EAX, 4);
-        if (s.resultSize != 4) E().StoreReg(Plus(slot, 4), Emit::EDX, 4);
-        Emit::GenFLoad(slot, s.resultSize == 4 ? 4 : 8, true);
+        E(p).StoreReg(slot, Emit::EAX, 4);
+        if (s.resultSize != 4) E(p).StoreReg(Plus(slot, 4), Emit::EDX, 4);
+        Emit::GenFLoad(E(p), slot, s.resultSize == 4 ? 4 : 8, true);
         // The value list records the result on top (below, with the
         // result that came in ST(0)).
         PushTOS(p, p386::GetVarNumber(p, t));
@@ -437,7 +437,7 @@ void PushRealConst(ir::Proc& p, TREE* t, TREE* x) {
   NC_ASSERT_CODE((push->flags & kRecordSp) == 0, nc::kAssertBackEnd);
   std::int32_t size = push->opSize == 10 ? 12 : push->opSize;
   NC_ASSERT_CODE(size == 4 || size == 8 || size == 12, nc::kAssertBackEnd);
-  Emit::GenPushRealConst(nc::Nil(x->operand)->Value(), size);
+  Emit::GenPushRealConst(E(p), nc::Nil(x->operand)->Value(), size);
   Code(p).pendingPush += size;
 }
 
@@ -447,7 +447,7 @@ void PushRealConst(ir::Proc& p, TREE* t, TREE* x) {
 void HaltCall(ir::Proc& p, TREE* t, TREE* x) {
   NC_SUBSTITUTE(HaltCall, p, t, x);
   PushArg(p, x, 4);
-  E().CallStd(32);  // V2U_HALT
+  E(p).CallStd(32);  // V2U_HALT
 }
 
 void TrapCall(ir::Proc& p, TREE* t, TREE* x) {
@@ -457,14 +457,14 @@ void TrapCall(ir::Proc& p, TREE* t, TREE* x) {
     return Calc::CalcCompareInt(pcK::sb_equ, code, n, ir::tc_int, 4);
   };
   if (is(20)) {
-    E().CallStd(52);  // R2A_TRAP_NIL
+    E(p).CallStd(52);  // R2A_TRAP_NIL
   } else if (is(6)) {
-    E().CallStd(51);  // R2A_TRAP_DIV
+    E(p).CallStd(51);  // R2A_TRAP_DIV
   } else if (is(0)) {
-    E().CallStd(53);  // R2A_TRAP_INDEX
+    E(p).CallStd(53);  // R2A_TRAP_INDEX
   } else {
     PushArg(p, x, 4);
-    E().CallStd((TriadOf(t)->flags & kAssert) != 0 ? 38 : 37);  // V2U_ASSERT_F, V2U_TRAP_F
+    E(p).CallStd((TriadOf(t)->flags & kAssert) != 0 ? 38 : 37);  // V2U_ASSERT_F, V2U_TRAP_F
   }
 }
 

@@ -59,15 +59,15 @@ void CompareWithConst(ir::Proc& p, TREE* t, std::uint8_t r, Emit::AddrMode* m, T
     case ir::pk_proc:
       AddrOfParam(p, x->addrMode, q);
       x->goal = nt_addr;
-      if (r != kNone) Emit::GenCmpAddr(r, x->addrMode, sc);
-      else Emit::GenCmpMemAddr(*m, x->addrMode, sc);
+      if (r != kNone) Emit::GenCmpAddr(E(p), r, x->addrMode, sc);
+      else Emit::GenCmpMemAddr(E(p), *m, x->addrMode, sc);
       return;
     case ir::pk_intconst:
     case ir::pk_realconst:
-      if (r != kNone && ZeroFlagOnly(t) && ZeroInt(x)) Emit::GenTestZero(r, sc);
-      else if (r != kNone && (TriadOf(t)->opClass == ir::tc_int || eq) && ZeroInt(x)) Emit::GenTestReg(r, r, sc);
-      else if (r != kNone) Emit::GenCmpImm(r, Emit::GetImmValue(q, sc), sc);
-      else Emit::GenCmpMemImm(*m, Emit::GetImmValue(q, sc), sc);
+      if (r != kNone && ZeroFlagOnly(t) && ZeroInt(x)) Emit::GenTestZero(E(p), r, sc);
+      else if (r != kNone && (TriadOf(t)->opClass == ir::tc_int || eq) && ZeroInt(x)) Emit::GenTestReg(E(p), r, r, sc);
+      else if (r != kNone) Emit::GenCmpImm(E(p), r, Emit::GetImmValue(q, sc), sc);
+      else Emit::GenCmpMemImm(E(p), *m, Emit::GetImmValue(q, sc), sc);
       return;
     default: NC_FAIL(nc::kNoBranch);
   }
@@ -94,13 +94,13 @@ void CompareMem(ir::Proc& p, TREE* t, TREE* m, TREE* x, bool eq) {
     case nt_reg: {
       std::int32_t xv = TreeVar(x);
       if (r != kNone && x->result.reg == kNone && xv >= 0 && reg386::RegOfVar(p, xv, reg386::Regs(p).defaultRegs) == kNone) {
-        Emit::GenCmpMem(r, Home(p, xv), sc);
+        Emit::GenCmpMem(E(p), r, Home(p, xv), sc);
         break;
       }
       EnsureReg(p, x->result, Allowed(sc), sc);
       reg386::ReleaseReg(p, x->result, sc);
-      if (r != kNone && r != x->result.reg) Emit::GenCmpReg(r, x->result.reg, sc);
-      else Emit::GenCmpMemReg(m->addrMode, x->result.reg, sc);
+      if (r != kNone && r != x->result.reg) Emit::GenCmpReg(E(p), r, x->result.reg, sc);
+      else Emit::GenCmpMemReg(E(p), m->addrMode, x->result.reg, sc);
       break;
     }
     default: NC_FAIL(nc::kNoBranch);
@@ -121,12 +121,12 @@ void CompareReg(ir::Proc& p, TREE* t, TREE* l, TREE* x, bool eq) {
       if (rx != kNone) {
         std::uint8_t rl = l->result.reg != kNone ? l->result.reg
                                                   : (lv >= 0 ? reg386::RegOfVar(p, lv, Allowed(sc) & reg386::Regs(p).defaultRegs) : kNone);
-        if (rl != kNone) Emit::GenCmpReg(rl, rx, sc);
-        else Emit::GenCmpMemReg(Home(p, lv), rx, sc);
+        if (rl != kNone) Emit::GenCmpReg(E(p), rl, rx, sc);
+        else Emit::GenCmpMemReg(E(p), Home(p, lv), rx, sc);
       } else {
         LoadAddrRegs(p, x->addrMode);
         EnsureReg(p, l->result, Allowed(sc), sc);
-        Emit::GenCmpMem(l->result.reg, x->addrMode, sc);
+        Emit::GenCmpMem(E(p), l->result.reg, x->addrMode, sc);
         reg386::ReleaseAddrRegs(p, x->addrMode);
       }
       break;
@@ -136,11 +136,11 @@ void CompareReg(ir::Proc& p, TREE* t, TREE* l, TREE* x, bool eq) {
       std::uint8_t rx = x->result.reg != kNone ? x->result.reg
                                                : (xv >= 0 ? reg386::RegOfVar(p, xv, Allowed(sc) & reg386::Regs(p).defaultRegs) : kNone);
       if (rx != kNone) {
-        if (l->result.reg != kNone) Emit::GenCmpReg(l->result.reg, rx, sc);
-        else Emit::GenCmpMemReg(Home(p, lv), rx, sc);
+        if (l->result.reg != kNone) Emit::GenCmpReg(E(p), l->result.reg, rx, sc);
+        else Emit::GenCmpMemReg(E(p), Home(p, lv), rx, sc);
       } else {
         EnsureReg(p, l->result, Allowed(sc), sc);
-        Emit::GenCmpMem(l->result.reg, Home(p, xv), sc);
+        Emit::GenCmpMem(E(p), l->result.reg, Home(p, xv), sc);
       }
       reg386::ReleaseReg(p, x->result, sc);
       break;
@@ -154,7 +154,7 @@ void CheckTrap(ir::Proc& p, TREE* t, std::uint8_t ccSigned, std::uint8_t ccUnsig
   NC_SUBSTITUTE(CheckTrap, p, t, ccSigned, ccUnsigned);
   ir::Triade* x = TriadOf(t);
   std::uint8_t cc = x->resClass == ir::tc_int ? ccSigned : ccUnsigned;
-  E().TrapIf(cc, TrapKindOf(x), x->pos);
+  E(p).TrapIf(cc, TrapKindOf(x), x->pos);
 }
 
 std::uint8_t TrapKindOf(const ir::Triade* x) {
@@ -173,7 +173,7 @@ void TestMaskBits(ir::Proc& p, TREE* t, TREE* x, TREE* c) {
       EnsureReg(p, x->result, Allowed(sc), sc);
       reg386::ReleaseReg(p, x->result, sc);
       std::uint8_t r = x->result.reg;
-      Emit::GenTestImm(r, imm, r <= Emit::EBX && byteable ? 1 : sc);
+      Emit::GenTestImm(E(p), r, imm, r <= Emit::EBX && byteable ? 1 : sc);
       break;
     }
     case nt_mem: {
@@ -181,8 +181,8 @@ void TestMaskBits(ir::Proc& p, TREE* t, TREE* x, TREE* c) {
       std::int32_t size = byteable && (rx == kNone || rx <= Emit::EBX) ? 1 : sc;
       LoadAddrRegs(p, x->addrMode);
       reg386::ReleaseAddrRegs(p, x->addrMode);
-      if (rx == kNone) E().TestMemImm(x->addrMode, imm, size);
-      else Emit::GenTestImm(rx, imm, size);
+      if (rx == kNone) E(p).TestMemImm(x->addrMode, imm, size);
+      else Emit::GenTestImm(E(p), rx, imm, size);
       break;
     }
     default: NC_FAIL(nc::kNoBranch);
@@ -197,17 +197,17 @@ void TestSetBit(ir::Proc& p, TREE* t, TREE* b, TREE* s) {
   EnsureReg(p, s->result, Allowed(sz), sz);
   reg386::ReleaseReg(p, b->result, 4);
   reg386::ReleaseReg(p, s->result, 4);
-  Emit::GenTestTable(b->result.reg, s->result.reg, sz);
+  Emit::GenTestTable(E(p), b->result.reg, s->result.reg, sz);
 }
 
 void NilCheck(ir::Proc& p, TREE*, TREE* ptr) {
   EnsureReg(p, ptr->result, Allowed(4), 4);
   reg386::ReleaseReg(p, ptr->result, 4);
-  E().ForgetFlags2();
+  E(p).ForgetFlags2();
   Emit::AddrMode am;
   am.base.reg = ptr->result.reg;
-  E().BinOpMemReg(Emit::op_cmp, am, ptr->result.reg, 4);
-  E().ForgetFlags();
+  E(p).BinOpMemReg(Emit::op_cmp, am, ptr->result.reg, 4);
+  E(p).ForgetFlags();
 }
 
 // ---------------------------------------------------------------------------
@@ -227,17 +227,17 @@ void SelectToReg(ir::Proc& p, TREE* t, std::uint8_t cc) {
   } else {
     dest = reg386::ChooseResultReg(p, v, Allowed(s), s == 8);
   }
-  if (Emitting()) {
+  if (Emitting(p)) {
     if (OperandTwoIsZero(x)) cc = Emit::InverseCond(cc);
     if (dest <= Emit::EBX) {
-      Emit::GenSetcc(dest, cc);
-      if (s != 1) Emit::GenAndImm(dest, 1, 4);
+      Emit::GenSetcc(E(p), dest, cc);
+      if (s != 1) Emit::GenAndImm(E(p), dest, 1, 4);
     } else {
-      Emit::GenLoadConst(dest, 1, s);
-      E().ForgetFlags2();
-      E().JccRel(cc, 2, false);
-      Emit::GenSubReg(dest, dest, 4);
-      E().ForgetFlags();
+      Emit::GenLoadConst(E(p), dest, 1, s);
+      E(p).ForgetFlags2();
+      E(p).JccRel(cc, 2, false);
+      Emit::GenSubReg(E(p), dest, dest, 4);
+      E(p).ForgetFlags();
     }
   }
   reg386::BindReg(p, v, dest);
@@ -252,7 +252,7 @@ void SelectToMem(ir::Proc& p, TREE* t, Emit::AddrMode& am, std::uint8_t cc) {
   LoadAddrRegs(p, am);
   reg386::ReleaseAddrRegs(p, am);
   if (OperandTwoIsZero(TriadOf(t))) cc = Emit::InverseCond(cc);
-  E().SetccMem(am, cc);
+  E(p).SetccMem(am, cc);
 }
 
 void CaseJump(ir::Proc& p, TREE* t, TREE* x) {
@@ -272,10 +272,10 @@ void CaseJump(ir::Proc& p, TREE* t, TREE* x) {
                           : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(low));
   std::int32_t label = 0;
   if (Options::GenAsm()) {
-    E().NewLabel(label);
+    E(p).NewLabel(label);
     Code(p).layout.Node(tr->node).tableLabel = label;
   }
-  Emit::GenJmpTable(r, disp, label);
+  Emit::GenJmpTable(E(p), r, disp, label);
 }
 
 // ---------------------------------------------------------------------------
@@ -294,7 +294,7 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
     std::int32_t slot = ReserveFrameArea(p, size, size);
     Emit::AddrMode am;
     AddrOfFrameSlot(p, am, slot);
-    E().FStpMem(am, size);
+    E(p).FStpMem(am, size);
     --Code(p).x87Depth;
     PopTOS(p);
     return am;
@@ -303,7 +303,7 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
     if (x->goal == nt_freg) {
       Emit::AddrMode am = fromFloatStack(4);
       reg386::Regs(p).usedRegs |= Bit(Emit::EAX);
-      Emit::GenLoadZeroExt(Emit::EAX, am, 4);
+      Emit::GenLoadZeroExt(E(p), Emit::EAX, am, 4);
     } else if (s == 8) {
       reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | Bit(Emit::EDX);
       LoadPairFromTree(p, Emit::EAX, Emit::EDX, x, 8, true);
@@ -314,14 +314,14 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
   } else if (p386::ProcReturnsFloatInST0(p, triad)) {
     switch (x->goal) {
       case nt_imm:
-        Emit::GenFLoadConst(nc::Nil(triad->params[0])->Value(), s);
+        Emit::GenFLoadConst(E(p), nc::Nil(triad->params[0])->Value(), s);
         PushTOS(p, -1);
         break;
       case nt_freg: SettleTop(p); break;
       case nt_mem:
         LoadAddrRegs(p, x->addrMode);
         reg386::ReleaseAddrRegs(p, x->addrMode);
-        Emit::GenFLoad(x->addrMode, s, true);
+        Emit::GenFLoad(E(p), x->addrMode, s, true);
         PushTOS(p, TreeVar(x));
         break;
       case nt_reg:
@@ -333,15 +333,15 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
           Emit::AddrMode am;
           AddrOfFrameSlot(p, am, slot);
           if (n == 8) {
-            Emit::GenStoreReg(Plus(am, 4), Emit::EDX, 4);
-            Emit::GenStoreReg(am, Emit::EAX, 4);
+            Emit::GenStoreReg(E(p), Plus(am, 4), Emit::EDX, 4);
+            Emit::GenStoreReg(E(p), am, Emit::EAX, 4);
           } else {
-            Emit::GenStoreReg(am, x->result.reg, 4);
+            Emit::GenStoreReg(E(p), am, x->result.reg, 4);
           }
-          Emit::GenFLoad(am, n, true);
+          Emit::GenFLoad(E(p), am, n, true);
           reg386::ReleaseReg(p, x->result, n);
         } else {
-          Emit::GenFLoad(Home(p, TreeVar(x)), s, true);
+          Emit::GenFLoad(E(p), Home(p, TreeVar(x)), s, true);
         }
         PushTOS(p, TreeVar(x));
         break;
@@ -355,12 +355,12 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
     switch (x->goal) {
       case nt_imm:
         if (s == 8) reg386::Regs(p).usedRegs |= Bit(Emit::EDX);
-        Emit::GenLoadRealConst(Emit::EAX, Emit::EDX, nc::Nil(x->operand)->Value(), s);
+        Emit::GenLoadRealConst(E(p), Emit::EAX, Emit::EDX, nc::Nil(x->operand)->Value(), s);
         load = false;
         break;
       case nt_reg:
-        if (x->result.reg == kNone) Emit::GenLoadZeroExt(Emit::EAX, Home(p, TreeVar(x)), 4);
-        else if (x->result.reg != Emit::EAX) Emit::GenMoveRR(Emit::EAX, x->result.reg, 4);
+        if (x->result.reg == kNone) Emit::GenLoadZeroExt(E(p), Emit::EAX, Home(p, TreeVar(x)), 4);
+        else if (x->result.reg != Emit::EAX) Emit::GenMoveRR(E(p), Emit::EAX, x->result.reg, 4);
         reg386::ReleaseReg(p, x->result, 4);
         load = false;
         break;
@@ -376,18 +376,18 @@ void ReturnValue(ir::Proc& p, TREE* x, ir::Triade* triad) {
         break;
     }
     if (load && s == 4) {
-      Emit::GenLoadZeroExt(Emit::EAX, a, 4);
+      Emit::GenLoadZeroExt(E(p), Emit::EAX, a, 4);
     } else if (load) {
       reg386::Regs(p).usedRegs |= Bit(Emit::EDX);
       if (a.Base() == Emit::EAX || a.Index() == Emit::EAX) {
         std::uint8_t tmp = a.Base() == Emit::ECX || a.Index() == Emit::ECX ? std::uint8_t{Emit::EBX} : std::uint8_t{Emit::ECX};
         reg386::Regs(p).usedRegs |= Bit(tmp);
-        Emit::GenLoadZeroExt(tmp, a, 4);
-        Emit::GenLoadZeroExt(Emit::EDX, Plus(a, 4), 4);
-        Emit::GenMoveRR(Emit::EAX, tmp, 4);
+        Emit::GenLoadZeroExt(E(p), tmp, a, 4);
+        Emit::GenLoadZeroExt(E(p), Emit::EDX, Plus(a, 4), 4);
+        Emit::GenMoveRR(E(p), Emit::EAX, tmp, 4);
       } else {
-        Emit::GenLoadZeroExt(Emit::EAX, a, 4);
-        Emit::GenLoadZeroExt(Emit::EDX, Plus(a, 4), 4);
+        Emit::GenLoadZeroExt(E(p), Emit::EAX, a, 4);
+        Emit::GenLoadZeroExt(E(p), Emit::EDX, Plus(a, 4), 4);
       }
     }
   }

@@ -75,7 +75,7 @@ std::int32_t VarOf(ir::Proc& p, TREE* t) { return p386::GetVarNumber(p, t); }
 void BeforePush(ir::Proc& p);
 
 // FLD of a real in memory; never merged with a store before it.
-void LoadReal(const Emit::AddrMode& am, std::int32_t size) { Emit::GenFLoad(am, size, true); }
+void LoadReal(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) { Emit::GenFLoad(E(p), am, size, true); }
 
 // A memory operand's registers loaded and given back for the one
 // instruction that reads it.
@@ -100,7 +100,7 @@ void OntoStack(ir::Proc& p, TREE* a) {
     case nt_mem:
       BeforePush(p);
       UseAddr(p, a);
-      LoadReal(a->addrMode, a->size);
+      LoadReal(p, a->addrMode, a->size);
       IncFloats(p);
       Pushed(p, VarOf(p, a));
       break;
@@ -134,7 +134,7 @@ void RegOperandToHome(ir::Proc& p, TREE* x) {
 
 // The FSTP that takes a value off the stack.
 void PopInto(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) {
-  E().FStpMem(am, size);
+  E(p).FStpMem(am, size);
   --Code(p).x87Depth;
   PopTOS(p);
 }
@@ -148,8 +148,8 @@ std::int32_t RoundTopIn(ir::Proc& p, Emit::AddrMode& slot) {
   if (r == kRounded) return 0;
   std::int32_t size = r == kToFloat ? 4 : 8;
   slot = Slot(p, size);
-  E().FStpMem(slot, size);
-  LoadReal(slot, size);
+  E(p).FStpMem(slot, size);
+  LoadReal(p, slot, size);
   SetRoundingOfTop(p, kRounded);
   return size;
 }
@@ -180,10 +180,10 @@ void Settle(ir::Proc& p, std::int32_t offs) {
     return;
   }
   NC_ASSERT_CODE(offs == 1, nc::kAssertBackEnd);
-  Emit::GenFXCH();
+  Emit::GenFXCH(E(p));
   SwapTOS(p);
   RoundTop(p);
-  Emit::GenFXCH();
+  Emit::GenFXCH(E(p));
   SwapTOS(p);
 }
 
@@ -207,7 +207,7 @@ void LoadFreg(ir::Proc& p, TREE* t, TREE* m, std::int32_t s) {
   reg386::CheckAddrModeRegs(p, m);
   BeforePush(p);
   UseAddr(p, m);
-  LoadReal(m->addrMode, s);
+  LoadReal(p, m->addrMode, s);
   IncFloats(p);
   t->goal = nt_freg;
   Pushed(p, VarOf(p, t));
@@ -215,7 +215,7 @@ void LoadFreg(ir::Proc& p, TREE* t, TREE* m, std::int32_t s) {
 
 void FloatConstToFreg(ir::Proc& p, TREE* t, std::int32_t s) {
   BeforePush(p);
-  Emit::GenFLoadConst(nc::Nil(t->operand)->Value(), s);
+  Emit::GenFLoadConst(E(p), nc::Nil(t->operand)->Value(), s);
   IncFloats(p);
   t->goal = nt_freg;
   Pushed(p, -1);
@@ -226,7 +226,7 @@ void ParamToFreg(ir::Proc& p, TREE* t) {
   BeforePush(p);
   Emit::AddrMode a;
   AddrOfFrameSlot(p, a, opProcs::param_offset(p.procNo, x->aux1));
-  LoadReal(a, x->resSize);
+  LoadReal(p, a, x->resSize);
   IncFloats(p);
   t->goal = nt_freg;
   Pushed(p, VarOf(p, t));
@@ -245,28 +245,28 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   bool isSigned = c == ir::tc_int;
   if (s != 8) {
     if (mem && isSigned && s >= 2) {
-      E().FIldMem(x->addrMode, s);
+      E(p).FIldMem(x->addrMode, s);
     } else {
       // The value as a 32-bit integer in r, stored to a slot for FILD.
       NC_ASSERT_CODE(isSigned || s < 4, nc::kAssertBackEnd);  // FILD DWORD is signed
       std::uint8_t r;
       if (mem) {
         r = reg386::ChooseReg(p, GeneralRegs(p), 4);
-        if (s == 4) Emit::GenLoadZeroExt(r, x->addrMode, 4);
-        else if (!isSigned) Emit::GenLoadZeroExtByAnd(r, x->addrMode, 4, s);
-        else Emit::GenLoadSignExt(r, x->addrMode, 4, s);
+        if (s == 4) Emit::GenLoadZeroExt(E(p), r, x->addrMode, 4);
+        else if (!isSigned) Emit::GenLoadZeroExtByAnd(E(p), r, x->addrMode, 4, s);
+        else Emit::GenLoadSignExt(E(p), r, x->addrMode, 4, s);
       } else {
         EnsureReg(p, x->result, Allowed(s), s);
         reg386::ReleaseReg(p, x->result, 4);
         r = WholeOperandReg(p, x, s, isSigned);
       }
       Emit::AddrMode slot = Slot(p, 4);
-      Emit::GenStoreReg(slot, r, 4);
-      E().FIldMem(slot, 4);
+      Emit::GenStoreReg(E(p), slot, r, 4);
+      E(p).FIldMem(slot, 4);
       if (mem) GiveBack(p, r);
     }
   } else if (mem && isSigned) {
-    E().FIldMem(x->addrMode, 8);
+    E(p).FIldMem(x->addrMode, 8);
   } else {
     // Through EDX:EAX and an 8-byte slot.  The pair is loaded so that an
     // address that uses EAX or EDX is read before it is overwritten.
@@ -278,9 +278,9 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
       reg386::ReleaseReg(p, x->result, 8);
     }
     Emit::AddrMode slot = Slot(p, 8);
-    Emit::GenStoreReg(slot, Emit::EAX, 4);
-    Emit::GenStoreReg(Plus(slot, 4), Emit::EDX, 4);
-    E().FIldMem(slot, 8);
+    Emit::GenStoreReg(E(p), slot, Emit::EAX, 4);
+    Emit::GenStoreReg(E(p), Plus(slot, 4), Emit::EDX, 4);
+    E(p).FIldMem(slot, 8);
     if (mem) {
       GiveBack(p, Emit::EAX);
       GiveBack(p, Emit::EDX);
@@ -321,7 +321,7 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
     SaveReg(p, Emit::EAX, 0);
     if (s == 8) SaveReg(p, Emit::EDX, 0);
   }
-  Emit::GenFloatToInt(false, s);
+  Emit::GenFloatToInt(E(p), false, s);
   --Code(p).x87Depth;
   PopTOS(p);
   reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | (s == 8 ? Bit(Emit::EDX) : 0u);
@@ -330,10 +330,10 @@ void FloatToInt(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   if (inMemory) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
-    Emit::GenStoreReg(home, Emit::EAX, 4);
-    if (s == 8) Emit::GenStoreReg(Plus(home, 4), Emit::EDX, 4);
+    Emit::GenStoreReg(E(p), home, Emit::EAX, 4);
+    if (s == 8) Emit::GenStoreReg(E(p), Plus(home, 4), Emit::EDX, 4);
   } else if (dest != Emit::EAX) {
-    Emit::GenMoveRR(dest, Emit::EAX, 4);
+    Emit::GenMoveRR(E(p), dest, Emit::EAX, 4);
   }
   if (dest != Emit::EAX) {
     if (s == 8) RestoreReg(p, Emit::EDX);
@@ -356,18 +356,18 @@ void IntBitsToFreg(ir::Proc& p, TREE* t, TREE* x, std::int32_t s) {
   RegOperandToHome(p, x);
   if (s < 4) s = 4;
   switch (x->goal) {
-    case nt_mem: LoadReal(x->addrMode, s); break;
+    case nt_mem: LoadReal(p, x->addrMode, s); break;
     case nt_reg: {
       EnsureReg(p, x->result, Allowed(s), s);
       reg386::ReleaseReg(p, x->result, s);
       Emit::AddrMode slot = Slot(p, s);
       if (s == 8) {
-        Emit::GenStoreReg(Plus(slot, 4), Emit::EDX, 4);
-        Emit::GenStoreReg(slot, Emit::EAX, 4);
+        Emit::GenStoreReg(E(p), Plus(slot, 4), Emit::EDX, 4);
+        Emit::GenStoreReg(E(p), slot, Emit::EAX, 4);
       } else {
-        Emit::GenStoreReg(slot, x->result.reg, 4);
+        Emit::GenStoreReg(E(p), slot, x->result.reg, 4);
       }
-      LoadReal(slot, s);
+      LoadReal(p, slot, s);
       break;
     }
     default: NC_FAIL(nc::kAssertBackEnd);
@@ -392,7 +392,7 @@ void FregToIntBits(ir::Proc& p, TREE* t, TREE* x, std::int32_t s) {
   SettleForStore(p, s);
   PopInto(p, slot, s);
   if (s == 8) LoadPair(p, slot);
-  else Emit::GenLoadZeroExt(dest, slot, 4);
+  else Emit::GenLoadZeroExt(E(p), dest, slot, 4);
   reg386::BindReg(p, v, dest);
   t->result = Emit::RegPlacement{v, dest};
   t->goal = nt_reg;
@@ -442,7 +442,7 @@ void StoreRealConst(ir::Proc& p, TREE* d, TREE* c, std::int32_t s) {
     GiveBack(p, r);
   }
   reg386::ReleaseAddrRegs(p, d->addrMode);
-  Emit::GenStoreRealConst(d->addrMode, nc::Nil(c->operand)->Value(), r, s);
+  Emit::GenStoreRealConst(E(p), d->addrMode, nc::Nil(c->operand)->Value(), r, s);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,9 +456,9 @@ constexpr std::int32_t kScale = 16383 - 1023;
 
 // The top times 2^e (the 10-byte constant pushed and multiplied in).
 void ScaleTop(ir::Proc& p, std::int32_t e) {
-  E().FLdPow2(e);
+  E(p).FLdPow2(e);
   ReserveX87Depth(p, 1);
-  Emit::GenFArithPop(Emit::f_mul, 1);
+  Emit::GenFArithPop(E(p), Emit::f_mul, 1);
 }
 
 // An address through no register but the frame's (statics, frame slots):
@@ -495,15 +495,15 @@ void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, st
                     bool upperSlot) {
   auto operate = [&] {
     switch (kind) {
-      case nt_mem: E().FArithMem(op, b->addrMode, s); break;
-      case nt_imm: Emit::GenFArithConst(op, nc::Nil(b->operand)->Value(), s); break;
-      case kIntMemForm: E().FIArithMem(op, b->addrMode, s); break;
+      case nt_mem: E(p).FArithMem(op, b->addrMode, s); break;
+      case nt_imm: Emit::GenFArithConst(E(p), op, nc::Nil(b->operand)->Value(), s); break;
+      case kIntMemForm: E(p).FIArithMem(op, b->addrMode, s); break;
       default: NC_FAIL(nc::kNoBranch);
     }
   };
   if (kind != nt_imm) UseAddr(p, b);
   if (again == nullptr) {
-    E().FLdSt(0);
+    E(p).FLdSt(0);
     ReserveX87Depth(p, 2);  // the copy, and in the second try its copy and the scale
   }
   operate();
@@ -513,24 +513,24 @@ void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, st
   if (home != nullptr) slot = *home;
   else if (upperSlot) AddrOfFrameSlot(p, slot, ReserveFrameArea(p, 16, 8) + 8);
   else slot = Slot(p, 8);
-  E().FStpMem(slot, 8);
-  E().ForgetFlags2();
-  E().TestMemImm(Plus(slot, 4), 0x7FE00000, 4);  // exponent field 2 or more
-  std::int32_t done = E().JccForward(Emit::cc_ne);
-  if (again != nullptr) LoadReal(*again, againSize);
-  else E().FLdSt(0);
+  E(p).FStpMem(slot, 8);
+  E(p).ForgetFlags2();
+  E(p).TestMemImm(Plus(slot, 4), 0x7FE00000, 4);  // exponent field 2 or more
+  std::int32_t done = E(p).JccForward(Emit::cc_ne);
+  if (again != nullptr) LoadReal(p, *again, againSize);
+  else E(p).FLdSt(0);
   ScaleTop(p, op == Emit::f_divr ? kScale : -kScale);
   operate();
   ScaleTop(p, kScale);
-  E().FStpMem(slot, 8);
-  E().PlaceForward(done);
-  E().ForgetFlags();
+  E(p).FStpMem(slot, 8);
+  E(p).PlaceForward(done);
+  E(p).ForgetFlags();
   if (home != nullptr) {
-    if (again == nullptr) E().FStpSt(0);  // the copy of the operand
+    if (again == nullptr) E(p).FStpSt(0);  // the copy of the operand
     return;
   }
-  LoadReal(slot, 8);
-  if (again == nullptr) E().FStpSt(1);
+  LoadReal(p, slot, 8);
+  if (again == nullptr) E(p).FStpSt(1);
 }
 
 // Whether the value of variable v is read: its move off the x87 stack
@@ -608,11 +608,11 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
       CheckTos(p, VarOf(p, a), 0);
       Settle(p, 0);
       if (!scaled && a->IsLeaf() && b->IsLeaf() && LeafVar(a) >= 0 && LeafVar(a) == LeafVar(b)) {
-        Emit::GenFArithSt(op, 0);  // x * x: the operand is on top already
+        Emit::GenFArithSt(E(p), op, 0);  // x * x: the operand is on top already
       } else {
         scaleTop(op == Emit::f_divr);
         UseAddr(p, b);
-        E().FArithMem(op, b->addrMode, s);
+        E(p).FArithMem(op, b->addrMode, s);
       }
       break;
     case nt_freg: {
@@ -624,7 +624,7 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
       Settle(p, 1);
       Settle(p, 0);
       scaleTop(op2 == Emit::f_div);
-      Emit::GenFArithPop(op2, 1);
+      Emit::GenFArithPop(E(p), op2, 1);
       --Code(p).x87Depth;
       PopTOS(p);
       break;
@@ -633,14 +633,14 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
       CheckTos(p, VarOf(p, a), 0);
       Settle(p, 0);
       scaleTop(op == Emit::f_divr);
-      Emit::GenFArithConst(op, nc::Nil(b->operand)->Value(), s);
+      Emit::GenFArithConst(E(p), op, nc::Nil(b->operand)->Value(), s);
       break;
     case kIntMemForm:
       CheckTos(p, VarOf(p, a), 0);
       Settle(p, 0);
       scaleTop(op == Emit::f_divr);
       UseAddr(p, b);
-      E().FIArithMem(op, b->addrMode, s);
+      E(p).FIArithMem(op, b->addrMode, s);
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
@@ -668,12 +668,12 @@ void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed) {
     case ir::o_atan2:
       // FPATAN: ST(0) := arctan(ST(1) / ST(0)), popped; b below a's top.
       if (!reversed) {
-        Emit::GenFXCH();
+        Emit::GenFXCH(E(p));
         SwapTOS(p);
       }
       CheckTos(p, vb, 0);
       CheckTos(p, va, 1);
-      E().FOp(Emit::fx_fpatan);
+      E(p).FOp(Emit::fx_fpatan);
       --Code(p).x87Depth;
       PopTOS(p);
       PopTOS(p);
@@ -681,14 +681,14 @@ void FloatBinFunc(ir::Proc& p, TREE* t, TREE* a, TREE* b, bool reversed) {
     case ir::o_mod:
     case ir::o_rem:
       if (reversed) {
-        Emit::GenFXCH();
+        Emit::GenFXCH(E(p));
         SwapTOS(p);
       }
       NC_ASSERT_CODE(ir::IsFloatOpOfSet(x), nc::kAssertBackEnd);
       SaveEAX(p, n);  // the loop reads the status word through AX
       CheckTos(p, va, 0);
       CheckTos(p, vb, 1);
-      Emit::GenFPremLoop(x->op == ir::o_mod);
+      Emit::GenFPremLoop(E(p), x->op == ir::o_mod);
       PopTOS(p);
       PopTOS(p);
       RestoreEAX(p);
@@ -718,28 +718,28 @@ void FloatFunc(ir::Proc& p, TREE* t, TREE* x) {
   }
   if (op != ir::o_abs && op != ir::o_neg) Settle(p, 0);
   switch (op) {
-    case ir::o_abs: Emit::GenFAbs(); break;
-    case ir::o_neg: Emit::GenFNeg(); break;
+    case ir::o_abs: Emit::GenFAbs(E(p)); break;
+    case ir::o_neg: Emit::GenFNeg(E(p)); break;
     case ir::o_sin: FTrigOp(p, t, Emit::fx_fsin); break;
     case ir::o_cos: FTrigOp(p, t, Emit::fx_fcos); break;
     case ir::o_tan: FTrigOp(p, t, Emit::fx_fptan); break;
     case ir::o_atan:
-      E().FOp(Emit::fx_fld1);
-      E().FOp(Emit::fx_fpatan);
+      E(p).FOp(Emit::fx_fld1);
+      E(p).FOp(Emit::fx_fpatan);
       ReserveX87Depth(p, 1);
       break;
     case ir::o_exp:
-      Emit::GenFExp();
+      Emit::GenFExp(E(p));
       ReserveX87Depth(p, 2);
       break;
-    case ir::o_sqrt: E().FOp(Emit::fx_fsqrt); break;
+    case ir::o_sqrt: E(p).FOp(Emit::fx_fsqrt); break;
     case ir::o_log:
-      E().FOp(Emit::fx_fldln2);
-      E().FOp(Emit::fx_fxch1);
-      E().FOp(Emit::fx_fyl2x);
+      E(p).FOp(Emit::fx_fldln2);
+      E(p).FOp(Emit::fx_fxch1);
+      E(p).FOp(Emit::fx_fyl2x);
       ReserveX87Depth(p, 1);
       break;
-    case ir::o_rint: E().FOp(Emit::fx_frndint); break;
+    case ir::o_rint: E(p).FOp(Emit::fx_frndint); break;
     case ir::o_unk4f: NC_FAIL(nc::kAssertBackEnd);
     default: NC_FAIL(nc::kNoBranch);
   }
@@ -779,8 +779,8 @@ void FloatSignOpMem(ir::Proc& p, TREE* m, ir::Triade* x) {
   UseAddr(p, m);
   std::int32_t s = x->resSize == 12 ? 10 : x->resSize;
   Emit::AddrMode sign = Plus(m->addrMode, s - 1);
-  if (x->op == ir::o_abs) E().BinOpMemImm(Emit::op_and, sign, 0x7F, 1);
-  else E().BinOpMemImm(Emit::op_xor, sign, 0x80, 1);
+  if (x->op == ir::o_abs) E(p).BinOpMemImm(Emit::op_and, sign, 0x7F, 1);
+  else E(p).BinOpMemImm(Emit::op_xor, sign, 0x80, 1);
 }
 
 void FregToVal(ir::Proc& p, TREE* t, std::int32_t s) {
@@ -791,9 +791,9 @@ void FregToVal(ir::Proc& p, TREE* t, std::int32_t s) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
     SettleForStore(p, s);
-    E().FStpMem(home, s);
+    E(p).FStpMem(home, s);
   } else {
-    E().FStpSt(0);  // nobody reads the value
+    E(p).FStpSt(0);  // nobody reads the value
   }
   --Code(p).x87Depth;
   PopTOS(p);
@@ -849,36 +849,36 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
   switch (kind) {
     case nt_mem:
       UseAddr(p, b);
-      E().FCompMem(b->addrMode, s);
+      E(p).FCompMem(b->addrMode, s);
       break;
     case nt_freg:
       CheckTos(p, VarOf(p, swapped ? t->kid[0] : t->kid[1]), 1);
-      E().FCompp();
+      E(p).FCompp();
       --Code(p).x87Depth;
       PopTOS(p);
       break;
-    case nt_imm: E().FCompConst(nc::Nil(b->operand)->Value(), s); break;
+    case nt_imm: E(p).FCompConst(nc::Nil(b->operand)->Value(), s); break;
     case kIntMemForm:
       UseAddr(p, b);
       if (longInt) {
         // The long as the double Java compares: loaded exactly, rounded
         // through an 8-byte slot.
-        E().FIldMem(b->addrMode, 8);
+        E(p).FIldMem(b->addrMode, 8);
         IncFloats(p);
         Emit::AddrMode slot = Slot(p, 8);
-        E().FStpMem(slot, 8);
-        LoadReal(slot, 8);
-        E().FCompp();
+        E(p).FStpMem(slot, 8);
+        LoadReal(p, slot, 8);
+        E(p).FCompp();
         --Code(p).x87Depth;
       } else {
-        E().FIcompMem(b->addrMode, s);
+        E(p).FIcompMem(b->addrMode, s);
       }
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
   --Code(p).x87Depth;
   PopTOS(p);
-  Emit::GenFCondToFlags(mask, cc);
+  Emit::GenFCondToFlags(E(p), mask, cc);
   RestoreEAX(p);
   Code(p).layout.Node(x->node).cond = cc;
 }
@@ -889,14 +889,14 @@ void FloatZeroTest(ir::Proc& p, TREE* m, std::int32_t s) {
   reg386::CheckAddrModeRegs(p, m);
   LoadAddrRegs(p, m->addrMode);
   switch (s) {
-    case 4: E().TestMemImm(m->addrMode, 0x7FFFFFFF, 4); break;
+    case 4: E(p).TestMemImm(m->addrMode, 0x7FFFFFFF, 4); break;
     case 8: {
       // ZF exactly when every bit but the sign is zero: +0.0 and -0.0.
       std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
       GiveBack(p, r);
-      Emit::GenLoadZeroExt(r, Plus(m->addrMode, 4), 4);
-      E().BinOpImm(Emit::op_and, r, 0x7FFFFFFF, 4);
-      E().BinOpMem(Emit::op_or, r, m->addrMode, 4);
+      Emit::GenLoadZeroExt(E(p), r, Plus(m->addrMode, 4), 4);
+      E(p).BinOpImm(Emit::op_and, r, 0x7FFFFFFF, 4);
+      E(p).BinOpMem(Emit::op_or, r, m->addrMode, 4);
       break;
     }
     default: NC_FAIL(nc::kAssertBackEnd);

@@ -33,19 +33,19 @@ bool Outer(ir::Proc& p, std::int32_t l) { return l == ir::kNoLocal || l < 0 || i
 
 // Loads an 8-byte value at am into lo (low word) and hi, so that no
 // address register is overwritten before the second load.
-void LoadPairInto(std::uint8_t lo, std::uint8_t hi, const Emit::AddrMode& am) {
+void LoadPairInto(ir::Proc& p, std::uint8_t lo, std::uint8_t hi, const Emit::AddrMode& am) {
   bool usesLo = am.Base() == lo || am.Index() == lo;
   bool usesHi = am.Base() == hi || am.Index() == hi;
   if (usesLo && usesHi) {
-    E().PushMem(am);
-    Emit::GenLoadZeroExt(hi, Plus(am, 4), 4);
-    Emit::GenPop(lo);
+    E(p).PushMem(am);
+    Emit::GenLoadZeroExt(E(p), hi, Plus(am, 4), 4);
+    Emit::GenPop(E(p), lo);
   } else if (usesHi) {
-    Emit::GenLoadZeroExt(lo, am, 4);
-    Emit::GenLoadZeroExt(hi, Plus(am, 4), 4);
+    Emit::GenLoadZeroExt(E(p), lo, am, 4);
+    Emit::GenLoadZeroExt(E(p), hi, Plus(am, 4), 4);
   } else {
-    Emit::GenLoadZeroExt(hi, Plus(am, 4), 4);
-    Emit::GenLoadZeroExt(lo, am, 4);
+    Emit::GenLoadZeroExt(E(p), hi, Plus(am, 4), 4);
+    Emit::GenLoadZeroExt(E(p), lo, am, 4);
   }
 }
 
@@ -192,8 +192,8 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
     if (r != Emit::kLostReg && RegVar(p, r) != v) {
       Emit::AddrMode home;
       AddrOfVar(p, home, v);
-      Emit::GenLoadZeroExt(Emit::EDX, Plus(home, 4), 4);
-      Emit::GenLoadZeroExt(r, home, 4);
+      Emit::GenLoadZeroExt(E(p), Emit::EDX, Plus(home, 4), 4);
+      Emit::GenLoadZeroExt(E(p), r, home, 4);
       RegVar(p, Emit::EDX) = v;
       RegVar(p, r) = v;
     }
@@ -205,9 +205,9 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
       TREE* def = Loc(p, v).kind == nt_mem && !RDefs::Trees(p).defTrees.empty() ? DefTree(p, v) : nullptr;
       if (def != nullptr) src = def->addrMode;
       else AddrOfVar(p, src, v);
-      Emit::GenLoadZeroExt(r, src, size);
+      Emit::GenLoadZeroExt(E(p), r, src, size);
     } else {
-      Emit::GenMoveRR(r, s, size);
+      Emit::GenMoveRR(E(p), r, s, size);
     }
   }
   if (IsReg(r)) {
@@ -244,7 +244,7 @@ void LoadAddrRegsFreeing(ir::Proc& p, std::uint8_t r, Emit::AddrMode& am) {
   LoadAddrRegs(p, am);
 }
 
-void LoadPair(ir::Proc&, const Emit::AddrMode& am) { LoadPairInto(Emit::EAX, Emit::EDX, am); }
+void LoadPair(ir::Proc& p, const Emit::AddrMode& am) { LoadPairInto(p, Emit::EAX, Emit::EDX, am); }
 
 namespace {
 // r (with EDX for an 8-byte value) was just written with v's value (v < 0:
@@ -261,7 +261,7 @@ void LoadPlacementInto(ir::Proc& p, std::uint8_t r, Emit::RegPlacement& pl, std:
   std::int32_t v = pl.var;
   if (pl.reg != kNone) {
     if (pl.reg != r && size != 8) {
-      Emit::GenMoveRR(r, pl.reg, size);
+      Emit::GenMoveRR(E(p), r, pl.reg, size);
       if (!record) Overwritten(p, r, v);
     }
     if (record) RegVar(p, r) = v;
@@ -270,8 +270,8 @@ void LoadPlacementInto(ir::Proc& p, std::uint8_t r, Emit::RegPlacement& pl, std:
     if (RegVar(p, r) != v) {
       Emit::AddrMode home;
       AddrOfVar(p, home, v);
-      if (size == 8) LoadPairInto(r, Emit::EDX, home);
-      else Emit::GenLoadZeroExt(r, home, size);
+      if (size == 8) LoadPairInto(p, r, Emit::EDX, home);
+      else Emit::GenLoadZeroExt(E(p), r, home, size);
       if (!record) Overwritten(p, r, v, size);
     }
     if (record) RegVar(p, r) = SizeOf(p, v) == size ? v : -1;
@@ -283,19 +283,19 @@ void LoadPlacementInto(ir::Proc& p, std::uint8_t r, Emit::RegPlacement& pl, std:
 void LoadVarInto(ir::Proc& p, std::uint8_t r, std::int32_t v, std::int32_t size) {
   std::uint8_t s = reg386::RegOfVar(p, v, reg386::Regs(p).defaultRegs);
   if (s != kNone) {
-    if (s != r && size != 8) Emit::GenMoveRR(r, s, size == 1 && s > 3 ? 4 : size);
+    if (s != r && size != 8) Emit::GenMoveRR(E(p), r, s, size == 1 && s > 3 ? 4 : size);
     return;
   }
   const Location& l = Loc(p, v);
   if (l.kind != nt_reg) {
     Emit::AddrMode home;
     AddrOfVar(p, home, v);
-    if (size == 8) LoadPairInto(r, Emit::EDX, home);
-    else Emit::GenLoadZeroExt(r, home, size);
+    if (size == 8) LoadPairInto(p, r, Emit::EDX, home);
+    else Emit::GenLoadZeroExt(E(p), r, home, size);
     return;
   }
   NC_ASSERT_CODE(l.reg == Emit::kLostReg, 58888);
-  Emit::GenMoveRR(r, Emit::ESP, 4);
+  Emit::GenMoveRR(E(p), r, Emit::ESP, 4);
 }
 
 void LoadParam(ir::Proc& p, std::uint8_t r, ir::Param* q, std::int32_t size) {
@@ -303,31 +303,31 @@ void LoadParam(ir::Proc& p, std::uint8_t r, ir::Param* q, std::int32_t size) {
     case ir::pk_intconst:
     case ir::pk_realconst:
       if (size == 8) {
-        Emit::GenLoadConst(Emit::EAX, static_cast<std::int32_t>(ConstWord(q, 8, 0)), 4);
-        Emit::GenLoadConst(Emit::EDX, static_cast<std::int32_t>(ConstWord(q, 8, 1)), 4);
+        Emit::GenLoadConst(E(p), Emit::EAX, static_cast<std::int32_t>(ConstWord(q, 8, 0)), 4);
+        Emit::GenLoadConst(E(p), Emit::EDX, static_cast<std::int32_t>(ConstWord(q, 8, 1)), 4);
       } else {
-        Emit::GenLoadConst(r, Emit::GetImmValue(q, size), size);
+        Emit::GenLoadConst(E(p), r, Emit::GetImmValue(q, size), size);
       }
       break;
     case ir::pk_addr: {
       Emit::AddrMode am;
       if (Outer(p, q->index)) {
         AddrOfParam(p, am, q);
-        Emit::GenLoadAddr(r, am, 4);
+        Emit::GenLoadAddr(E(p), r, am, 4);
       } else {
         AddrOfFrameLocal(p, am, q);
-        Emit::GenLea(r, am, 4);
+        Emit::GenLea(E(p), r, am, 4);
       }
       break;
     }
     case ir::pk_proc: {
       Emit::AddrMode am;
       AddrOfParam(p, am, q);
-      Emit::GenLoadAddr(r, am, 4);
+      Emit::GenLoadAddr(E(p), r, am, 4);
       break;
     }
     case ir::pk_none:
-      if (size == 4 && Frame(p).cleanStackFrame) Emit::GenLoadConst(r, 0, 4);
+      if (size == 4 && Frame(p).cleanStackFrame) Emit::GenLoadConst(E(p), r, 0, 4);
       break;
     default: NC_FAIL(nc::kAssertBackEnd);
   }
@@ -348,11 +348,11 @@ void MoveToReg(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, bool rel
         reg386::ReleaseAddrRegs(p, t->addrMode);
       }
       if (s != kNone && s != r && size != 8) {
-        Emit::GenMoveRR(r, s, (Allowed(size) & Bit(s)) != 0 ? size : 4);
+        Emit::GenMoveRR(E(p), r, s, (Allowed(size) & Bit(s)) != 0 ? size : 4);
         Overwritten(p, r, v);
       } else if (s != r || size == 8) {
-        if (size == 8) LoadPairInto(r, Emit::EDX, t->addrMode);
-        else Emit::GenLoadZeroExt(r, t->addrMode, size);
+        if (size == 8) LoadPairInto(p, r, Emit::EDX, t->addrMode);
+        else Emit::GenLoadZeroExt(E(p), r, t->addrMode, size);
         Overwritten(p, r, v, size);
       }
       reg386::Regs(p).usedRegs |= Bit(r);
@@ -379,23 +379,23 @@ std::uint8_t SourceReg(ir::Proc& p, TREE* t) {
 void Extend(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, std::int32_t srcSize, bool isSigned) {
   auto fromReg = [&](std::uint8_t s) {
     if (isSigned) {
-      Emit::GenSignExtendReg(r, s, size, srcSize);
+      Emit::GenSignExtendReg(E(p), r, s, size, srcSize);
     } else if (srcSize == 1 && s > 3 && s != Emit::kLostReg) {
-      if (s != r) Emit::GenMoveRR(r, s, 4);
-      Emit::GenAndImm(r, 0xFF, 4);
-      if (size == 8) Emit::GenLoadConst(Emit::EDX, 0, 4);
+      if (s != r) Emit::GenMoveRR(E(p), r, s, 4);
+      Emit::GenAndImm(E(p), r, 0xFF, 4);
+      if (size == 8) Emit::GenLoadConst(E(p), Emit::EDX, 0, 4);
     } else if (size == 8) {
       // The low word extended in place, then the high word cleared: the
       // in-place forms of the zero extension leave EDX as it was.
-      Emit::GenZeroExtendReg(r, s, 4, srcSize);
-      Emit::GenLoadConst(Emit::EDX, 0, 4);
+      Emit::GenZeroExtendReg(E(p), r, s, 4, srcSize);
+      Emit::GenLoadConst(E(p), Emit::EDX, 0, 4);
     } else {
-      Emit::GenZeroExtendReg(r, s, size, srcSize);
+      Emit::GenZeroExtendReg(E(p), r, s, size, srcSize);
     }
   };
   auto fromMem = [&](const Emit::AddrMode& am) {
-    if (isSigned) Emit::GenLoadSignExt(r, am, size, srcSize);
-    else Emit::GenLoadZeroExtByAnd(r, am, size, srcSize);
+    if (isSigned) Emit::GenLoadSignExt(E(p), r, am, size, srcSize);
+    else Emit::GenLoadZeroExtByAnd(E(p), r, am, size, srcSize);
   };
   switch (t->goal) {
     case nt_reg: {
@@ -430,10 +430,10 @@ void Extend(ir::Proc& p, std::uint8_t r, TREE* t, std::int32_t size, std::int32_
         x = static_cast<std::int64_t>(u);
       }
       if (size == 8) {
-        Emit::GenLoadConst(Emit::EAX, static_cast<std::int32_t>(x), 4);
-        Emit::GenLoadConst(Emit::EDX, static_cast<std::int32_t>(static_cast<std::uint64_t>(x) >> 32), 4);
+        Emit::GenLoadConst(E(p), Emit::EAX, static_cast<std::int32_t>(x), 4);
+        Emit::GenLoadConst(E(p), Emit::EDX, static_cast<std::int32_t>(static_cast<std::uint64_t>(x) >> 32), 4);
       } else {
-        Emit::GenLoadConst(r, static_cast<std::int32_t>(x), size);
+        Emit::GenLoadConst(E(p), r, static_cast<std::int32_t>(x), size);
       }
       break;
     }
@@ -465,8 +465,8 @@ std::uint8_t WholeOperandReg(ir::Proc& p, TREE* t, std::int32_t srcSize, bool is
     d = reg386::ChooseReg(p, GeneralRegs(p), 4);
     GiveBack(p, d);
   }
-  if (isSigned) Emit::GenSignExtendReg(d, r, 4, srcSize);
-  else Emit::GenZeroExtendReg(d, r, 4, srcSize);
+  if (isSigned) Emit::GenSignExtendReg(E(p), d, r, 4, srcSize);
+  else Emit::GenZeroExtendReg(E(p), d, r, 4, srcSize);
   return d;
 }
 
@@ -479,8 +479,8 @@ void LoadPairFromTree(ir::Proc& p, std::uint8_t lo, std::uint8_t hi, TREE* t, st
   switch (t->goal) {
     case nt_imm: {
       ir::Param* q = nc::Nil(t->operand);
-      Emit::GenLoadConst(lo, static_cast<std::int32_t>(ConstWord(q, 8, 0)), 4);
-      Emit::GenLoadConst(hi, static_cast<std::int32_t>(ConstWord(q, 8, 1)), 4);
+      Emit::GenLoadConst(E(p), lo, static_cast<std::int32_t>(ConstWord(q, 8, 0)), 4);
+      Emit::GenLoadConst(E(p), hi, static_cast<std::int32_t>(ConstWord(q, 8, 1)), 4);
       break;
     }
     case nt_mem:
@@ -489,7 +489,7 @@ void LoadPairFromTree(ir::Proc& p, std::uint8_t lo, std::uint8_t hi, TREE* t, st
         LoadAddrRegsFreeing(p, lo, t->addrMode);
         reg386::ReleaseAddrRegs(p, t->addrMode);
       }
-      LoadPairInto(lo, hi, t->addrMode);
+      LoadPairInto(p, lo, hi, t->addrMode);
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
@@ -503,11 +503,11 @@ void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t) {
     case nt_reg: {
       std::int32_t v = TreeVar(t);
       if (t->result.reg == Emit::EAX || (v >= 0 && reg386::RegOfVar(p, v, Bit(Emit::EAX)) == Emit::EAX)) {
-        Emit::GenMoveRR(r, Emit::EDX, 4);
+        Emit::GenMoveRR(E(p), r, Emit::EDX, 4);
       } else {
         Emit::AddrMode home;
         AddrOfVar(p, home, v);
-        Emit::GenLoadZeroExt(r, Plus(home, 4), 4);
+        Emit::GenLoadZeroExt(E(p), r, Plus(home, 4), 4);
       }
       reg386::ReleaseReg(p, t->result, 8);
       break;
@@ -515,10 +515,10 @@ void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t) {
     case nt_mem:
       LoadAddrRegsFreeing(p, r, t->addrMode);
       reg386::ReleaseAddrRegs(p, t->addrMode);
-      Emit::GenLoadZeroExt(r, Plus(t->addrMode, 4), 4);
+      Emit::GenLoadZeroExt(E(p), r, Plus(t->addrMode, 4), 4);
       break;
     case nt_imm:  // an 8-byte constant left unfolded (NOOPTIMIZE)
-      Emit::GenLoadConst(r, static_cast<std::int32_t>(ConstWord(nc::Nil(t->operand), 8, 1)), 4);
+      Emit::GenLoadConst(E(p), r, static_cast<std::int32_t>(ConstWord(nc::Nil(t->operand), 8, 1)), 4);
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
@@ -539,8 +539,8 @@ void MemCopy(ir::Proc& p, const Emit::AddrMode& target, const Emit::AddrMode& so
   reg386::ReleaseAddrRegs(p, dst);
   for (std::int32_t off = 0; off < size; off += 4) {
     std::int32_t part = size - off >= 4 ? 4 : size - off;
-    Emit::GenLoadZeroExt(r, Plus(src, off), part);
-    Emit::GenStoreReg(Plus(dst, off), r, part);
+    Emit::GenLoadZeroExt(E(p), r, Plus(src, off), part);
+    Emit::GenStoreReg(E(p), Plus(dst, off), r, part);
   }
   GiveBack(p, r);
 }
@@ -552,10 +552,10 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
   if (size == 10) size = 12;
   auto pushReg = [&](std::uint8_t r) {
     if (size == 8) {
-      Emit::GenPushReg(Emit::EDX);
+      Emit::GenPushReg(E(p), Emit::EDX);
       Code(p).pendingPush += 4;
     }
-    Emit::GenPushReg(r);
+    Emit::GenPushReg(E(p), r);
     Code(p).pendingPush += 4;
   };
   auto pushWords = [&](Emit::AddrMode& am) {
@@ -563,7 +563,7 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
     LoadAddrRegs(p, am);
     reg386::ReleaseAddrRegs(p, am);
     for (std::int32_t off = s - 4; off >= 0; off -= 4) {
-      E().PushMem(Plus(am, off));
+      E(p).PushMem(Plus(am, off));
       Code(p).pendingPush += 4;
     }
   };
@@ -599,10 +599,10 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
     case nt_freg: {
       NC_ASSERT_CODE(size == 4 || size == 8 || size == 12, nc::kAssertBackEnd);
       SettleForStore(p, size == 12 ? 10 : size);
-      Emit::GenSubImm(Emit::ESP, size, 4);
+      Emit::GenSubImm(E(p), Emit::ESP, size, 4);
       Emit::AddrMode top;
       top.base.reg = Emit::ESP;
-      E().FStpMem(top, size == 12 ? 10 : size);
+      E(p).FStpMem(top, size == 12 ? 10 : size);
       --Code(p).x87Depth;
       PopTOS(p);
       Code(p).pendingPush += size;
@@ -613,26 +613,26 @@ void PushArg(ir::Proc& p, TREE* t, std::int32_t size) {
       switch (q->kind) {
         case ir::pk_intconst:
           if (size == 8) {
-            E().PushImm(static_cast<std::int32_t>(ConstWord(q, 8, 1)), 4);
+            E(p).PushImm(static_cast<std::int32_t>(ConstWord(q, 8, 1)), 4);
             Code(p).pendingPush += 4;
           }
-          E().PushImm(static_cast<std::int32_t>(ConstWord(q, size, 0)), 4);
+          E(p).PushImm(static_cast<std::int32_t>(ConstWord(q, size, 0)), 4);
           Code(p).pendingPush += 4;
           return;
         case ir::pk_realconst:
-          Emit::GenPushRealConst(q->Value(), size);
+          Emit::GenPushRealConst(E(p), q->Value(), size);
           Code(p).pendingPush += size;
           return;
         case ir::pk_addr:
         case ir::pk_proc: {
           Emit::AddrMode am;
           AddrOfParam(p, am, q);
-          E().PushAddr(am);
+          E(p).PushAddr(am);
           Code(p).pendingPush += 4;
           return;
         }
         case ir::pk_special:
-          E().PushTypeDescIndex(nc::Guard<pcK::struct_rec>(q->extra));
+          E(p).PushTypeDescIndex(nc::Guard<pcK::struct_rec>(q->extra));
           Code(p).pendingPush += 4;
           return;
         default: NC_FAIL(nc::kAssertBackEnd);
@@ -655,35 +655,35 @@ void BinOpOperand(ir::Proc& p, std::uint8_t d, TREE* t, ir::Triade* x) {
       ir::Param* q = nc::Nil(t->operand);
       switch (q->kind) {
         case ir::pk_intconst:
-        case ir::pk_realconst: Emit::GenBinOpImm(x, d, Emit::GetImmValue(q, s)); return;
+        case ir::pk_realconst: Emit::GenBinOpImm(E(p), x, d, Emit::GetImmValue(q, s)); return;
         case ir::pk_addr:
         case ir::pk_proc:
           AddrOfParam(p, t->addrMode, q);
           t->goal = nt_addr;
-          Emit::GenBinOpAddr(x, d, t->addrMode);
+          Emit::GenBinOpAddr(E(p), x, d, t->addrMode);
           return;
         default: NC_FAIL(nc::kAssertBackEnd);
       }
     }
     case nt_reg:
       if (t->result.reg != kNone) {
-        Emit::GenBinOpReg(x, d, t->result.reg);
+        Emit::GenBinOpReg(E(p), x, d, t->result.reg);
         reg386::ReleaseReg(p, t->result, 4);
       } else if (std::uint8_t r = varReg(); r != kNone) {
-        Emit::GenBinOpReg(x, d, r);
+        Emit::GenBinOpReg(E(p), x, d, r);
       } else {
         Emit::AddrMode home;
         AddrOfVar(p, home, TreeVar(t));
-        Emit::GenBinOpMem(x, d, home);
+        Emit::GenBinOpMem(E(p), x, d, home);
       }
       return;
     case nt_mem:
       if (std::uint8_t r = varReg(); r != kNone) {
-        Emit::GenBinOpReg(x, d, r);
+        Emit::GenBinOpReg(E(p), x, d, r);
       } else {
         LoadAddrRegs(p, t->addrMode);
         reg386::ReleaseAddrRegs(p, t->addrMode);
-        Emit::GenBinOpMem(x, d, t->addrMode);
+        Emit::GenBinOpMem(E(p), x, d, t->addrMode);
       }
       return;
     default: NC_FAIL(nc::kAssertBackEnd);
@@ -698,18 +698,18 @@ void CountToEcx(ir::Proc& p, TREE* c) {
   switch (c->goal) {
     case nt_reg:
       if (c->result.reg != kNone) {
-        Emit::GenMoveRR(Emit::ECX, c->result.reg, 4);
+        Emit::GenMoveRR(E(p), Emit::ECX, c->result.reg, 4);
         reg386::ReleaseReg(p, c->result, 4);
       } else {
         Emit::AddrMode home;
         AddrOfVar(p, home, TreeVar(c));
-        Emit::GenLoadZeroExt(Emit::ECX, home, cs);
+        Emit::GenLoadZeroExt(E(p), Emit::ECX, home, cs);
       }
       return;
     case nt_mem:
       LoadAddrRegs(p, c->addrMode);
       reg386::ReleaseAddrRegs(p, c->addrMode);
-      Emit::GenLoadZeroExt(Emit::ECX, c->addrMode, cs);
+      Emit::GenLoadZeroExt(E(p), Emit::ECX, c->addrMode, cs);
       return;
     default: NC_FAIL(nc::kNoBranch);
   }
@@ -719,18 +719,18 @@ void PushCount(ir::Proc& p, TREE* c) {
   switch (c->goal) {
     case nt_reg:
       if (c->result.reg != kNone) {
-        Emit::GenPushReg(c->result.reg);
+        Emit::GenPushReg(E(p), c->result.reg);
         reg386::ReleaseReg(p, c->result, 4);
       } else {
         Emit::AddrMode home;
         AddrOfVar(p, home, TreeVar(c));
-        E().PushMem(home);
+        E(p).PushMem(home);
       }
       break;
     case nt_mem:
       LoadAddrRegs(p, c->addrMode);
       reg386::ReleaseAddrRegs(p, c->addrMode);
-      E().PushMem(c->addrMode);
+      E(p).PushMem(c->addrMode);
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
@@ -748,10 +748,10 @@ void ShiftByCL(ir::Proc& p, ir::Triade* x, std::uint8_t d, TREE* dst, TREE* coun
     PushCount(p, count);
     LoadPlacementInto(p, d, dst->result, size, true);
     if (release) reg386::ReleaseReg(p, dst->result, size);
-    Emit::GenPop(Emit::ECX);
+    Emit::GenPop(E(p), Emit::ECX);
     Code(p).pendingPush -= 4;
   }
-  Emit::GenShiftCL(x, d, size);
+  Emit::GenShiftCL(E(p), x, d, size);
   GiveBack(p, Emit::ECX);
 }
 
@@ -770,7 +770,7 @@ void StoreStackPtr(ir::Proc& p, TREE* t) {
         LoadAddrRegs(p, t->addrMode);
         reg386::ReleaseAddrRegs(p, t->addrMode);
         r = reg386::ChooseReg(p, GeneralRegs(p), 4);
-        Emit::GenLoadZeroExt(r, t->addrMode, 4);
+        Emit::GenLoadZeroExt(E(p), r, t->addrMode, 4);
         scratch = true;
       }
       break;
@@ -780,7 +780,7 @@ void StoreStackPtr(ir::Proc& p, TREE* t) {
   Emit::AddrMode rec;
   rec.base.reg = r;
   rec.offset = 0x2C;
-  Emit::GenStoreReg(rec, Emit::ESP, 4);
+  Emit::GenStoreReg(E(p), rec, Emit::ESP, 4);
   if (scratch) GiveBack(p, r);
 }
 
@@ -807,11 +807,11 @@ void MoveArgsToRegs(ir::Proc& p, const std::uint8_t* targets, TREE* const* trees
     } else if (t->goal == nt_reg && t->result.reg == kNone) {
       Emit::AddrMode home;
       AddrOfVar(p, home, TreeVar(t));
-      Emit::GenLoadZeroExt(r, home, 4);
+      Emit::GenLoadZeroExt(E(p), r, home, 4);
     } else if (t->goal == nt_reg) {
-      if (t->result.reg != r) Emit::GenMoveRR(r, t->result.reg, 4);
+      if (t->result.reg != r) Emit::GenMoveRR(E(p), r, t->result.reg, 4);
     } else if (t->goal == nt_mem) {
-      Emit::GenLoadZeroExt(r, t->addrMode, 4);
+      Emit::GenLoadZeroExt(E(p), r, t->addrMode, 4);
     } else {
       NC_FAIL(nc::kNoBranch);
     }
@@ -840,7 +840,7 @@ void MoveArgsToRegs(ir::Proc& p, const std::uint8_t* targets, TREE* const* trees
           for (std::int32_t c : cycle)
             if (reads(k) == targets[c] && state[k] != kDone) self(self, k);
         }
-        for (std::size_t k = 1; k < cycle.size(); ++k) Emit::GenXchgReg(targets[cycle[0]], targets[cycle[k]], 4);
+        for (std::size_t k = 1; k < cycle.size(); ++k) Emit::GenXchgReg(E(p), targets[cycle[0]], targets[cycle[k]], 4);
         return;
       }
       if (j < 0) break;

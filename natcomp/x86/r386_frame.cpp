@@ -66,44 +66,44 @@ struct LocRec : opAttrs::LayoutElemRec {
 void AllocFrame(ir::Proc& p, std::int32_t s) {
   if (s == 0) return;
   if (s == 4) {
-    if (Frame(p).cleanStackFrame) E().PushImm(0, 4);
-    else if (Frame(p).shortForms) Emit::GenPushReg(Emit::EAX);
-    else Emit::GenAddImm(Emit::ESP, -4, 4);
+    if (Frame(p).cleanStackFrame) E(p).PushImm(0, 4);
+    else if (Frame(p).shortForms) Emit::GenPushReg(E(p), Emit::EAX);
+    else Emit::GenAddImm(E(p), Emit::ESP, -4, 4);
     return;
   }
   if (s == 8 && Frame(p).cleanStackFrame) {
-    E().PushImm(0, 4);
-    E().PushImm(0, 4);
+    E(p).PushImm(0, 4);
+    E(p).PushImm(0, 4);
     return;
   }
   if (!Frame(p).cleanStackFrame) {
     if (s < 0x1000) {
-      Emit::GenAddImm(Emit::ESP, -s, 4);
+      Emit::GenAddImm(E(p), Emit::ESP, -s, 4);
       return;
     }
     // Page by page from the top, so that every guard page is touched in turn.
     while (s > 0xFFF) {
-      Emit::GenSubImm(Emit::ESP, 0xFFC, 4);
-      Emit::GenPushReg(Emit::EAX);
+      Emit::GenSubImm(E(p), Emit::ESP, 0xFFC, 4);
+      Emit::GenPushReg(E(p), Emit::EAX);
       s -= 0x1000;
     }
-    if (s != 0) Emit::GenAddImm(Emit::ESP, -s, 4);
+    if (s != 0) Emit::GenAddImm(E(p), Emit::ESP, -s, 4);
     return;
   }
   Frame(p).savedRegs |= Bit(Emit::EAX);
-  Emit::GenSubReg(Emit::EAX, Emit::EAX, 4);
+  Emit::GenSubReg(E(p), Emit::EAX, Emit::EAX, 4);
   std::int32_t rest = s;
   if (s > 0x20) {
     Frame(p).savedRegs |= Bit(Emit::ECX);
-    Emit::GenLoadConst(Emit::ECX, s / 16, 4);
-    for (int i = 0; i < 4; ++i) Emit::GenPushReg(Emit::EAX);
-    Emit::GenDec(Emit::ECX, 4);
-    E().ForgetFlags2();
-    E().JccRel(Emit::cc_ne, -7, false);
-    E().ForgetFlags();
+    Emit::GenLoadConst(E(p), Emit::ECX, s / 16, 4);
+    for (int i = 0; i < 4; ++i) Emit::GenPushReg(E(p), Emit::EAX);
+    Emit::GenDec(E(p), Emit::ECX, 4);
+    E(p).ForgetFlags2();
+    E(p).JccRel(Emit::cc_ne, -7, false);
+    E(p).ForgetFlags();
     rest = s % 16;
   }
-  for (; rest > 0; rest -= 4) Emit::GenPushReg(Emit::EAX);
+  for (; rest > 0; rest -= 4) Emit::GenPushReg(E(p), Emit::EAX);
 }
 
 }  // namespace
@@ -204,8 +204,8 @@ std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
 
 void Prologue(ir::Proc& p, bool saveAll) {
   NC_SUBSTITUTE(Prologue, p, saveAll);
-  E().BeginPrologue();
-  E().ForgetFlags2();
+  E(p).BeginPrologue();
+  E(p).ForgetFlags2();
   switch (opAttrs::target.profile_level) {
     case 1:
     case 2: ProfileCall(p, 91); break;
@@ -226,40 +226,40 @@ void Prologue(ir::Proc& p, bool saveAll) {
   if (ebpFrame) {
     Frame(p).prologueFlag = 1;
     Frame(p).prologueSecond = 4 + 4 * n + Frame(p).localSize;
-    Emit::GenPushReg(Emit::EBP);
-    Emit::GenMoveRR(Emit::EBP, Emit::ESP, 4);
+    Emit::GenPushReg(E(p), Emit::EBP);
+    Emit::GenMoveRR(E(p), Emit::EBP, Emit::ESP, 4);
     Frame(p).pushedRegs |= Bit(Emit::EBP);
   } else {
     Frame(p).prologueFlag = 0;
     Frame(p).prologueSecond = 4 * n + Frame(p).localSize;
     if (saveAll || saved(Emit::EBP)) {
-      Emit::GenPushReg(Emit::EBP);
+      Emit::GenPushReg(E(p), Emit::EBP);
       Frame(p).pushedRegs |= Bit(Emit::EBP);
     }
   }
   for (std::uint8_t r : {Emit::EBX, Emit::ESI, Emit::EDI})
     if (saved(r)) {
-      Emit::GenPushReg(r);
+      Emit::GenPushReg(E(p), r);
       Frame(p).pushedRegs |= Bit(r);
     }
   Frame(p).savedRegs |= Frame(p).pushedRegs;
   AllocFrame(p, Frame(p).localSize);
-  E().EndPrologue();
-  E().ForgetFlags();
+  E(p).EndPrologue();
+  E(p).ForgetFlags();
   Code(p).frameDisp = ebpFrame ? 4 : 4 * n + Frame(p).localSize;
   Frame(p).frameBase = Code(p).frameDisp;
   Code(p).pendingPush = 0;
   if (Frame(p).savesESP) {
     Emit::AddrMode slot;
     AddrOfFrameSlot(p, slot, Frame(p).savedEspSlot);
-    Emit::GenStoreReg(slot, Emit::ESP, 4);
+    Emit::GenStoreReg(E(p), slot, Emit::ESP, 4);
   }
   Frame(p).prologueEnd = CodeLength(p, 0);
   Frame(p).prologueFrame = std::max(Frame(p).prologueEnd, Frame(p).paramsHomed);
 }
 
 void MarkParamsHomed(ir::Proc& p) {
-  if (!Emitting()) return;
+  if (!Emitting(p)) return;
   Frame(p).paramsHomed = CodeLength(p, 0);
   Frame(p).prologueFrame = std::max(Frame(p).prologueEnd, Frame(p).paramsHomed);
 }
@@ -267,12 +267,12 @@ void MarkParamsHomed(ir::Proc& p) {
 void Epilogue(ir::Proc& p) {
   NC_SUBSTITUTE(Epilogue, p);
   if (opAttrs::target.profile_level >= 1 && opAttrs::target.profile_level <= 3) ProfileCall(p, 94);
-  if (Emitting() && Frame(p).epilogueNode != ir::kNoNode) Frame(p).epilogueOffset = CodeLength(p, Frame(p).epilogueNode);
-  E().ForgetFlags2();
+  if (Emitting(p) && Frame(p).epilogueNode != ir::kNoNode) Frame(p).epilogueOffset = CodeLength(p, Frame(p).epilogueNode);
+  E(p).ForgetFlags2();
   if (Frame(p).savesESP) {
     Emit::AddrMode slot;
     AddrOfFrameSlot(p, slot, Frame(p).savedEspSlot);
-    Emit::GenLoadZeroExt(Emit::ESP, slot, 4);
+    Emit::GenLoadZeroExt(E(p), Emit::ESP, slot, 4);
     Code(p).pendingPush = 0;
   }
   std::int32_t t = Frame(p).localSize + Code(p).pendingPush;
@@ -280,18 +280,18 @@ void Epilogue(ir::Proc& p) {
   if (t != 0) {
     std::uint32_t others = Bit(Emit::EBX) | Bit(Emit::ESI) | Bit(Emit::EDI);
     if (ebpFrame && (Frame(p).pushedRegs & others) == 0) {
-      Emit::GenMoveRR(Emit::ESP, Emit::EBP, 4);
+      Emit::GenMoveRR(E(p), Emit::ESP, Emit::EBP, 4);
     } else if (Frame(p).shortForms && t == 4) {
-      Emit::GenPop(Emit::ECX);
+      Emit::GenPop(E(p), Emit::ECX);
       reg386::Regs(p).usedRegs |= Bit(Emit::ECX);
     } else {
-      Emit::GenSubImm(Emit::ESP, -t, 4);
+      Emit::GenSubImm(E(p), Emit::ESP, -t, 4);
     }
   }
   Code(p).pendingPush = 0;
   for (std::uint8_t r : {Emit::EDI, Emit::ESI, Emit::EBX})
-    if ((Frame(p).pushedRegs & Bit(r)) != 0) Emit::GenPop(r);
-  if (ebpFrame || (Frame(p).pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(Emit::EBP);
+    if ((Frame(p).pushedRegs & Bit(r)) != 0) Emit::GenPop(E(p), r);
+  if (ebpFrame || (Frame(p).pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(E(p), Emit::EBP);
   std::int32_t n = 0;
   if (p.procNo >= 0 && p.procNo < opProcs::procTables.nProcs && ProcProto(p) >= 0) {
     std::uint8_t lang = opProcs::proc_lang(p.procNo);
@@ -300,8 +300,8 @@ void Epilogue(ir::Proc& p) {
     if (((ordinary || lang == 6 || lang == 8) && !flag) || (opAttrs::target.cc_kind == 1 && (lang == 0 || lang == 1 || lang == 3)))
       n = ParamArea(p);
   }
-  E().Ret(n);
-  E().ForgetFlags();
+  E(p).Ret(n);
+  E(p).ForgetFlags();
 }
 
 void AdjustSP(ir::Proc& p) {
@@ -313,9 +313,9 @@ void AdjustSP(ir::Proc& p) {
     std::uint8_t r = reg386::PickScratchReg(p, candidates);
     reg386::Regs(p).usedRegs |= Bit(r);
     reg386::RegVar(p, r) = -1;
-    Emit::GenPop(r);
+    Emit::GenPop(E(p), r);
   } else {
-    Emit::GenAddImm(Emit::ESP, Code(p).pendingPush, 4);
+    Emit::GenAddImm(E(p), Emit::ESP, Code(p).pendingPush, 4);
   }
   Code(p).pendingPush = 0;
 }
@@ -329,10 +329,10 @@ void AfterCall(ir::Proc& p, TREE* t) {
   if ((x->flags & (1ull << 24)) != 0) AdjustSP(p);
 }
 
-void LoadArgWordCount(ir::Proc&, TREE* t) {
+void LoadArgWordCount(ir::Proc& p, TREE* t) {
   std::int16_t pr = TriadOf(t)->proto;
   std::int32_t words = pr >= 0 && pr < opProcs::procTables.nProtos ? opProcs::param_area_size(pr) / 4 : 0;
-  Emit::GenLoadConst(Emit::EAX, words, 1);
+  Emit::GenLoadConst(E(p), Emit::EAX, words, 1);
 }
 
 void SaveReg(ir::Proc& p, std::uint8_t r, std::int32_t threshold) {
@@ -343,13 +343,13 @@ void SaveReg(ir::Proc& p, std::uint8_t r, std::int32_t threshold) {
     reg386::DemoteVar(p, v, 4);
     return;
   }
-  Emit::GenPushReg(r);
+  Emit::GenPushReg(E(p), r);
   Code(p).pendingPush += 4;
   Frame(p).savedHolders[r] = reg386::RegVar(p, r);
 }
 
 void PopSavedVar(ir::Proc& p, std::uint8_t r) {
-  Emit::GenPop(r);
+  Emit::GenPop(E(p), r);
   reg386::RegVar(p, r) = Frame(p).savedHolders[r];
   Code(p).pendingPush -= 4;
 }
@@ -373,10 +373,10 @@ void ProfileCall(ir::Proc& p, std::int32_t routine) {
   Emit::AddrMode record;
   record.local = opCode::profiler.infoLocal;
   record.offset = opCode::kProfilerRecordSize * p.procSeq;
-  E().PushAddr(record);
+  E(p).PushAddr(record);
   Emit::AddrMode target;
   target.proc = opProcs::obj_proc_no(opStd::get_std_proc(routine));
-  E().CallDirect(target);
+  E(p).CallDirect(target);
 }
 
 std::uint32_t BusyRegsIn(ir::Proc& p, std::uint32_t set, std::int32_t& count) {
@@ -492,7 +492,7 @@ std::uint8_t X87ArithCode(std::uint8_t op, bool reversed) {
 
 void SaveEAX(ir::Proc& p, std::int32_t n) {
   if ((reg386::Regs(p).allowedRegs & Bit(Emit::EAX)) == 0 && reg386::UseCount(p, Emit::EAX) > n) {
-    Emit::GenPushReg(Emit::EAX);
+    Emit::GenPushReg(E(p), Emit::EAX);
     Code(p).pendingPush += 4;
     Frame(p).eaxSaved = true;
   } else {
@@ -507,7 +507,7 @@ void RestoreEAX(ir::Proc& p) {
     reg386::RegVar(p, Emit::EAX) = -1;
   } else {
     NC_ASSERT_CODE(Frame(p).eaxSaved, nc::kAssertBackEnd);
-    Emit::GenPop(Emit::EAX);
+    Emit::GenPop(E(p), Emit::EAX);
     Code(p).pendingPush -= 4;
   }
 }
@@ -515,10 +515,10 @@ void RestoreEAX(ir::Proc& p) {
 void FTrigOp(ir::Proc& p, TREE* t, std::uint8_t op) {
   NC_ASSERT_CODE(TriadOf(t)->resClass == ir::tc_float, nc::kAssertBackEnd);
   SaveEAX(p, UsesReg(p, t, Emit::EAX));
-  Emit::GenFTrig(op);
+  Emit::GenFTrig(E(p), op);
   ReserveX87Depth(p, 2);
   RestoreEAX(p);
-  if (op == Emit::fx_fptan) E().FStpSt(0);
+  if (op == Emit::fx_fptan) E(p).FStpSt(0);
 }
 
 }  // namespace r386

@@ -44,7 +44,7 @@ void BitIncludeExclude(ir::Proc& p, TREE* t, TREE* s, TREE* b) {
     GiveBack(p, r);
     reg386::ReleaseAddrRegs(p, s->addrMode);
     if (!store) t->goal = nt_val;
-    Emit::GenSetBitOpMem(x, s->addrMode, b->result.reg, r);
+    Emit::GenSetBitOpMem(E(p), x, s->addrMode, b->result.reg, r);
     reg386::ReleaseReg(p, b->result, 4);
     return;
   }
@@ -56,7 +56,7 @@ void BitIncludeExclude(ir::Proc& p, TREE* t, TREE* s, TREE* b) {
   reg386::ReleaseReg(p, s->result, 4);
   std::uint8_t d = reg386::RegForVar(p, s->result.reg, v, false, true, false);
   if (HasOwnReg(p, v)) d = Loc(p, v).reg;
-  Emit::GenSetBitOp(x, d, s->result.reg, b->result.reg);
+  Emit::GenSetBitOp(E(p), x, d, s->result.reg, b->result.reg);
   reg386::ReleaseReg(p, b->result, 4);
   SetResult(p, t, v, d);
 }
@@ -72,7 +72,7 @@ void MaskFromTable(ir::Proc& p, TREE* t, TREE* n, bool ownReg) {
   std::int32_t v = ResultVar(t);
   std::uint8_t d = reg386::ChooseResultReg(p, v, Allowed(size), size == 8);
   if (ownReg && HasOwnReg(p, v)) d = Loc(p, v).reg;
-  Emit::GenLoadTable(x, d, n->result.reg);
+  Emit::GenLoadTable(E(p), x, d, n->result.reg);
   SetResult(p, t, v, d);
 }
 
@@ -98,20 +98,20 @@ namespace {
 // operand) at am.
 void StoreWord(ir::Proc& p, const Emit::AddrMode& am, TREE* w) {
   switch (w->goal) {
-    case nt_imm: E().StoreImm(am, Emit::GetImmValue(nc::Nil(w->operand), 4), 4); break;
+    case nt_imm: E(p).StoreImm(am, Emit::GetImmValue(nc::Nil(w->operand), 4), 4); break;
     case nt_mem: {
       LoadAddrRegs(p, w->addrMode);
       reg386::ReleaseAddrRegs(p, w->addrMode);
       std::uint8_t r = reg386::ChooseReg(p, Allowed(4), 4);
       GiveBack(p, r);
-      Emit::GenLoadZeroExt(r, w->addrMode, 4);
-      Emit::GenStoreReg(am, r, 4);
+      Emit::GenLoadZeroExt(E(p), r, w->addrMode, 4);
+      Emit::GenStoreReg(E(p), am, r, 4);
       break;
     }
     case nt_reg:
       EnsureReg(p, w->result, Allowed(4), 4);
       reg386::ReleaseReg(p, w->result, 4);
-      Emit::GenStoreReg(am, w->result.reg, 4);
+      Emit::GenStoreReg(E(p), am, w->result.reg, 4);
       break;
     default: NC_FAIL(nc::kNoBranch);
   }
@@ -165,13 +165,13 @@ void MakePair(ir::Proc& p, TREE* t, TREE* low, TREE* high) {
     MoveToReg(p, Emit::EDX, high, 4, false);
     MoveToReg(p, Emit::EAX, low, 4, false);
   } else if (low->goal == nt_reg && high->goal == nt_reg) {
-    Emit::GenXchgReg(Emit::EAX, Emit::EDX, 4);
+    Emit::GenXchgReg(E(p), Emit::EAX, Emit::EDX, 4);
   } else {
     std::uint8_t s = reg386::ChooseReg(p, Allowed(4) & ~(Bit(Emit::EAX) | Bit(Emit::EDX)), 4);
     GiveBack(p, s);
     MoveToReg(p, s, high, 4, false);
     MoveToReg(p, Emit::EAX, low, 4, false);
-    Emit::GenMoveRR(Emit::EDX, s, 4);
+    Emit::GenMoveRR(E(p), Emit::EDX, s, 4);
   }
   reg386::Regs(p).usedRegs |= Bit(Emit::EAX) | Bit(Emit::EDX);
   reg386::BindReg(p, v, Emit::EAX);

@@ -25,6 +25,7 @@
 #include "natcomp/emit/tests/AsmCompare.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
 #include "natcomp/util/Fail.h"
+#include "natcomp/emit/tests/TestEmitter.h"
 #include "testsupport/TestSupport.h"
 
 namespace {
@@ -84,7 +85,7 @@ CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char*
   TestCode() = Emit::ProcCode{};
   TestCode().proc = &p;
   TestCode().frameReg = Emit::EBP;
-  Emit::current->Init();
+  Emit::nullEmitter->Init();
   if (text) EmitGAS::InitOutput();
   else EmitBin::InitOutput();
   Emit::current = Emit::outputEmitter;
@@ -832,12 +833,12 @@ void Sequences(Emit::SelfRec& e) {
   cap->resClass = ir::tc_unsigned;
   cap->resSize = 1;
   cap->opSize = 1;
-  GenUnaryReg(cap, AL);
-  GenUnaryReg(cap, CL);
-  GenFPremLoop(false);
-  GenFPremLoop(true);
-  GenFTrig(fx_fsin);
-  GenFTrig(fx_fcos);
+  GenUnaryReg(*Emit::current, cap, AL);
+  GenUnaryReg(*Emit::current, cap, CL);
+  GenFPremLoop(*Emit::current, false);
+  GenFPremLoop(*Emit::current, true);
+  GenFTrig(*Emit::current, fx_fsin);
+  GenFTrig(*Emit::current, fx_fcos);
   e.Ret(0);
 }
 

@@ -6,6 +6,7 @@
 #include "natcomp/emit/tests/EmitTestEnv.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/util/Fail.h"
+#include "natcomp/emit/tests/TestEmitter.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ TEST_F(EmitInterfaceTest, InitSetsTheTrapRoutines) {
 }
 
 TEST_F(EmitInterfaceTest, TrapJumpsAreRecordedNewestFirstAndCleared) {
-  NewTrapJump(2, 7, 17, 3);
-  NewTrapJump(0, 7, 30, 5);
+  NewTrapJump(code, 2, 7, 17, 3);
+  NewTrapJump(code, 0, 7, 30, 5);
   ASSERT_NE(code.trapJumps, nullptr);
   EXPECT_EQ(code.trapJumps->offset, 30);
   TrapJump* r = code.trapJumps->next;
@@ -51,7 +52,7 @@ TEST_F(EmitInterfaceTest, TrapJumpsAreRecordedNewestFirstAndCleared) {
   EXPECT_TRUE(r->isLong);
   EXPECT_EQ(r->cond, 3);
   EXPECT_TRUE(code.trapUse[2].used);
-  EXPECT_THROW(NewTrapJump(6, 0, 0, 0), nc::InternalFailure);
+  EXPECT_THROW(NewTrapJump(code, 6, 0, 0, 0), nc::InternalFailure);
   current->ClearTrapUsage();
   EXPECT_EQ(code.trapJumps, nullptr);
   for (const TrapKindUse& k : code.trapUse) EXPECT_FALSE(k.used);
@@ -105,15 +106,15 @@ TEST_F(EmitInterfaceTest, TriadPositions) {
   ir::Triade t;
   t.op = ir::o_add;
   t.params = ir::ParamArray(ops, 2);
-  EXPECT_TRUE(GenTriadePos(&t));  // no own position: the constant's
+  EXPECT_TRUE(GenTriadePos(*Emit::current, &t));  // no own position: the constant's
   t.pos = xiEnv::TPOS(12, 0, 1);
-  EXPECT_TRUE(GenTriadePos(&t));  // its own, whatever the operands carry
+  EXPECT_TRUE(GenTriadePos(*Emit::current, &t));  // its own, whatever the operands carry
   ir::Triade fi;
   fi.op = ir::o_fi;
   fi.params = ir::ParamArray(&cons, 1);
-  EXPECT_FALSE(GenTriadePos(&fi));
+  EXPECT_FALSE(GenTriadePos(*Emit::current, &fi));
   ir::Triade bare;
-  EXPECT_FALSE(GenTriadePos(&bare));
+  EXPECT_FALSE(GenTriadePos(*Emit::current, &bare));
   EXPECT_EQ(rec->lines, (std::vector<std::int32_t>{40, 12}));
 }
 

@@ -221,7 +221,7 @@ public:
 
 TEST_F(BurgTest, ReductionOrder) {
   PositionRecorder recorder;
-  Emit::current = &recorder;
+  r386::Emitter(P()) = &recorder;
   r386::StandIn::record = true;
   auto at = [&](ir::Triade* t, std::int32_t l) {
     t->pos = xiEnv::TPOS(l, 1, 1);
@@ -260,7 +260,7 @@ TEST_F(BurgTest, ReductionOrder) {
     if (s.rfind("HintReg", 0) == 0 || s[0] == '@' || s.rfind("BinOpToReg", 0) == 0 || s.rfind("ShiftToReg", 0) == 0)
       got.push_back(s);
   EXPECT_EQ(got, want);
-  Emit::current = Emit::nullEmitter;
+  r386::Emitter(P()) = Emit::nullEmitter;
 }
 
 TEST_F(BurgTest, LeafKidsLastExceptUnderFloatingOperations) {

@@ -24,6 +24,7 @@
 #include "natcomp/emit/tests/AddressModes.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
 #include "natcomp/model/pcNum.h"
+#include "natcomp/emit/tests/TestEmitter.h"
 
 namespace x86_test {
 

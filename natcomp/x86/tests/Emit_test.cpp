@@ -27,58 +27,58 @@ TEST_F(EmitTest, CheckedProcedureChoices) {
     std::function<void()> emit;
     const char* text;
   } cases[] = {
-      {[] { GenLea(EAX, MemAddr(EAX, kNoReg, 0, 1), 4); }, "inc eax"},
-      {[] { GenLea(EAX, MemAddr(EAX, kNoReg, 0, -1), 4); }, "dec eax"},
-      {[] { GenLea(EAX, MemAddr(EAX, kNoReg, 0, 8), 4); }, "add eax, 8"},
-      {[] { GenLea(EAX, MemAddr(EBX, kNoReg, 0, 8), 4); }, "lea eax, [ebx + 8]"},
-      {[] { GenLea(EAX, MemAddr(EAX, ECX), 4); }, "add eax, ecx"},
-      {[] { GenLea(EAX, MemAddr(ECX), 4); }, "mov eax, ecx"},
-      {[] { GenLea(EAX, Abs(0), 4); }, "xor eax, eax"},
-      {[] { GenLea(EAX, MemAddr(EAX), 4); }, ""},
-      {[] { GenLea(EAX, MemAddr(kNoReg, EAX, scale2), 4); }, "lea eax, [eax*2]"},
-      {[] { GenLea(EAX, MemAddr(EBX, ECX), 4); }, "lea eax, [ebx + ecx]"},
-      {[] { GenLoadConst(ECX, 0, 2); }, "xor ecx, ecx"},
-      {[] { GenLoadConst(ECX, 5, 2); }, "mov ecx, 5"},
-      {[] { GenLoadConst(AH, 0, 1); }, "mov ah, 0"},
-      {[] { GenMoveRR(EAX, ESI, 1); }, "mov eax, esi"},
-      {[] { GenMoveRR(EAX, EAX, 4); }, ""},
-      {[] { GenInc(ECX, 1); }, "inc ecx"},
-      {[] { GenInc(AH, 1); }, "inc ah"},
-      {[] { GenLoadZeroExt(ESI, Abs(0x100), 1); }, "mov esi, dword ptr [0x100]"},
-      {[] { GenLoadZeroExt(EAX, MemAddr(EBP, kNoReg, 0, -8), 2); }, "movzx eax, word ptr [ebp - 8]"},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(EAX, kNoReg, 0, 1), 4); }, "inc eax"},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(EAX, kNoReg, 0, -1), 4); }, "dec eax"},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(EAX, kNoReg, 0, 8), 4); }, "add eax, 8"},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(EBX, kNoReg, 0, 8), 4); }, "lea eax, [ebx + 8]"},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(EAX, ECX), 4); }, "add eax, ecx"},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(ECX), 4); }, "mov eax, ecx"},
+      {[] { GenLea(*Emit::current, EAX, Abs(0), 4); }, "xor eax, eax"},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(EAX), 4); }, ""},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(kNoReg, EAX, scale2), 4); }, "lea eax, [eax*2]"},
+      {[] { GenLea(*Emit::current, EAX, MemAddr(EBX, ECX), 4); }, "lea eax, [ebx + ecx]"},
+      {[] { GenLoadConst(*Emit::current, ECX, 0, 2); }, "xor ecx, ecx"},
+      {[] { GenLoadConst(*Emit::current, ECX, 5, 2); }, "mov ecx, 5"},
+      {[] { GenLoadConst(*Emit::current, AH, 0, 1); }, "mov ah, 0"},
+      {[] { GenMoveRR(*Emit::current, EAX, ESI, 1); }, "mov eax, esi"},
+      {[] { GenMoveRR(*Emit::current, EAX, EAX, 4); }, ""},
+      {[] { GenInc(*Emit::current, ECX, 1); }, "inc ecx"},
+      {[] { GenInc(*Emit::current, AH, 1); }, "inc ah"},
+      {[] { GenLoadZeroExt(*Emit::current, ESI, Abs(0x100), 1); }, "mov esi, dword ptr [0x100]"},
+      {[] { GenLoadZeroExt(*Emit::current, EAX, MemAddr(EBP, kNoReg, 0, -8), 2); }, "movzx eax, word ptr [ebp - 8]"},
       // Always a zero-extending load: a 16-bit mov keeps the upper half.
-      {[] { GenLoadZeroExt(EAX, MemAddr(EBX), 2); }, "movzx eax, word ptr [ebx]"},
-      {[] { GenLoadSignExt(EAX, MemAddr(EBX), 8, 2); }, "movsx eax, word ptr [ebx]; cdq"},
-      {[] { GenLoadZeroExtByAnd(EAX, MemAddr(EBX), 4, 1); }, "xor eax, eax; mov al, byte ptr [ebx]"},
-      {[] { GenLoadZeroExtByAnd(EAX, MemAddr(EAX), 4, 1); }, "mov al, byte ptr [eax]; and eax, 0xff"},
-      {[] { GenLoadZeroExtByAnd(ECX, MemAddr(EBP, kNoReg, 0, -4), 4, 2); }, "mov ecx, dword ptr [ebp - 4]; and ecx, 0xffff"},
-      {[] { GenLoadZeroExtByAnd(EAX, MemAddr(EBX), 8, 2); }, "movzx eax, word ptr [ebx]; xor edx, edx"},
-      {[] { GenSignExtendReg(EAX, EAX, 4, 1); }, "movsx eax, al"},
-      {[] { GenZeroExtendReg(EAX, ECX, 4, 1); }, "xor eax, eax; mov al, cl"},
-      {[] { GenZeroExtendReg(EAX, EAX, 4, 2); }, "and eax, 0xffff"},
-      {[] { GenBinOpImm(Triad(ir::o_add, 2), EAX, 5); }, "add eax, 5"},
-      {[] { GenBinOpImm(Triad(ir::o_add, 2, ir::tc_int, true), EAX, 5); }, "add ax, 5; into"},
-      {[] { GenBinOpReg(Triad(ir::o_mul, 4), EAX, ECX); }, "imul eax, ecx"},
-      {[] { GenShiftImm(Triad(ir::o_sar, 4), EDX, 3, 4); }, "sar edx, 3"},
-      {[] { GenUnaryReg(Triad(ir::o_sgnext, 4), EDX); }, "sar edx, 0x1f"},
-      {[] { GenUnaryReg(Triad(ir::o_not, 1), EDX); }, "xor dl, 1"},
-      {[] { GenUnaryMem(Triad(ir::o_neg, 4, ir::tc_int, true), MemAddr(EBX)); }, "neg dword ptr [ebx]; into"},
-      {[] { GenStoreRealConst(MemAddr(EBX), Real(1.0), ECX, 8); },
+      {[] { GenLoadZeroExt(*Emit::current, EAX, MemAddr(EBX), 2); }, "movzx eax, word ptr [ebx]"},
+      {[] { GenLoadSignExt(*Emit::current, EAX, MemAddr(EBX), 8, 2); }, "movsx eax, word ptr [ebx]; cdq"},
+      {[] { GenLoadZeroExtByAnd(*Emit::current, EAX, MemAddr(EBX), 4, 1); }, "xor eax, eax; mov al, byte ptr [ebx]"},
+      {[] { GenLoadZeroExtByAnd(*Emit::current, EAX, MemAddr(EAX), 4, 1); }, "mov al, byte ptr [eax]; and eax, 0xff"},
+      {[] { GenLoadZeroExtByAnd(*Emit::current, ECX, MemAddr(EBP, kNoReg, 0, -4), 4, 2); }, "mov ecx, dword ptr [ebp - 4]; and ecx, 0xffff"},
+      {[] { GenLoadZeroExtByAnd(*Emit::current, EAX, MemAddr(EBX), 8, 2); }, "movzx eax, word ptr [ebx]; xor edx, edx"},
+      {[] { GenSignExtendReg(*Emit::current, EAX, EAX, 4, 1); }, "movsx eax, al"},
+      {[] { GenZeroExtendReg(*Emit::current, EAX, ECX, 4, 1); }, "xor eax, eax; mov al, cl"},
+      {[] { GenZeroExtendReg(*Emit::current, EAX, EAX, 4, 2); }, "and eax, 0xffff"},
+      {[] { GenBinOpImm(*Emit::current, Triad(ir::o_add, 2), EAX, 5); }, "add eax, 5"},
+      {[] { GenBinOpImm(*Emit::current, Triad(ir::o_add, 2, ir::tc_int, true), EAX, 5); }, "add ax, 5; into"},
+      {[] { GenBinOpReg(*Emit::current, Triad(ir::o_mul, 4), EAX, ECX); }, "imul eax, ecx"},
+      {[] { GenShiftImm(*Emit::current, Triad(ir::o_sar, 4), EDX, 3, 4); }, "sar edx, 3"},
+      {[] { GenUnaryReg(*Emit::current, Triad(ir::o_sgnext, 4), EDX); }, "sar edx, 0x1f"},
+      {[] { GenUnaryReg(*Emit::current, Triad(ir::o_not, 1), EDX); }, "xor dl, 1"},
+      {[] { GenUnaryMem(*Emit::current, Triad(ir::o_neg, 4, ir::tc_int, true), MemAddr(EBX)); }, "neg dword ptr [ebx]; into"},
+      {[] { GenStoreRealConst(*Emit::current, MemAddr(EBX), Real(1.0), ECX, 8); },
        "xor ecx, ecx; mov dword ptr [ebx], ecx; mov ecx, 0x3ff00000; mov dword ptr [ebx + 4], ecx"},
-      {[] { GenStoreRealConst(MemAddr(EBX), Real(0.0), ECX, 8); },
+      {[] { GenStoreRealConst(*Emit::current, MemAddr(EBX), Real(0.0), ECX, 8); },
        "xor ecx, ecx; mov dword ptr [ebx], ecx; mov dword ptr [ebx + 4], ecx"},
-      {[] { GenPushRealConst(Real(1.0), 4); }, "push 0x3f800000"},
-      {[] { GenPushRealConst(Real(1.0), 8); }, "push 0x3ff00000; push 0"},
-      {[] { GenImulRegImm(Triad(ir::o_mul, 4, ir::tc_int, true), EAX, ECX, 3); }, "imul eax, ecx, 3; into"},
-      {[] { GenMulReg(Triad(ir::o_mul, 4, ir::tc_int, true), ECX); }, "imul ecx"},
-      {[] { GenDivReg(Triad(ir::o_mod, 4, ir::tc_unsigned), ECX); }, "div ecx"},
+      {[] { GenPushRealConst(*Emit::current, Real(1.0), 4); }, "push 0x3f800000"},
+      {[] { GenPushRealConst(*Emit::current, Real(1.0), 8); }, "push 0x3ff00000; push 0"},
+      {[] { GenImulRegImm(*Emit::current, Triad(ir::o_mul, 4, ir::tc_int, true), EAX, ECX, 3); }, "imul eax, ecx, 3; into"},
+      {[] { GenMulReg(*Emit::current, Triad(ir::o_mul, 4, ir::tc_int, true), ECX); }, "imul ecx"},
+      {[] { GenDivReg(*Emit::current, Triad(ir::o_mod, 4, ir::tc_unsigned), ECX); }, "div ecx"},
   };
   for (const Case& c : cases) EXPECT_EQ(Emitted(c.emit), c.text);
 
   opAttrs::target.target_cpu = Options::cpu_PENTIUM;
-  EXPECT_EQ(Emitted([] { GenSignExtendReg(EAX, EAX, 4, 1); }), "shl eax, 0x18; sar eax, 0x18");
+  EXPECT_EQ(Emitted([] { GenSignExtendReg(*Emit::current, EAX, EAX, 4, 1); }), "shl eax, 0x18; sar eax, 0x18");
   opAttrs::target.target_cpu = Options::cpu_386;
-  EXPECT_EQ(Emitted([] { GenZeroExtendReg(EAX, ECX, 4, 1); }), "movzx eax, cl");
+  EXPECT_EQ(Emitted([] { GenZeroExtendReg(*Emit::current, EAX, ECX, 4, 1); }), "movzx eax, cl");
   EXPECT_TRUE(PreferShortForms());
   opAttrs::target.target_cpu = Options::cpu_GENERIC;
   EXPECT_FALSE(PreferShortForms());
@@ -87,19 +87,19 @@ TEST_F(EmitTest, CheckedProcedureChoices) {
 }
 
 TEST_F(EmitTest, RegisterChecks) {
-  EXPECT_THROW(GenAddImm(ESI, 1, 1), nc::InternalFailure);     // no byte form
-  EXPECT_THROW(GenAddImm(ECX, 1, 8), nc::InternalFailure);     // only the pair
-  EXPECT_THROW(GenMoveRR(EAX, kNoReg, 4), nc::InternalFailure);
-  EXPECT_THROW(GenPushReg(kNoReg), nc::InternalFailure);
-  EXPECT_THROW(GenLockCmpxchg(MemAddr(EAX), ECX, 4, true, false), nc::InternalFailure);
-  EXPECT_THROW(GenLockCmpxchg(MemAddr(EBX), ECX, 2, true, false), nc::InternalFailure);
-  EXPECT_THROW(GenBinOpImm(Triad(ir::o_div, 4), EAX, 1), nc::InternalFailure);
-  EXPECT_THROW(GenFloatToInt(true, 4), nc::InternalFailure);
+  EXPECT_THROW(GenAddImm(*Emit::current, ESI, 1, 1), nc::InternalFailure);     // no byte form
+  EXPECT_THROW(GenAddImm(*Emit::current, ECX, 1, 8), nc::InternalFailure);     // only the pair
+  EXPECT_THROW(GenMoveRR(*Emit::current, EAX, kNoReg, 4), nc::InternalFailure);
+  EXPECT_THROW(GenPushReg(*Emit::current, kNoReg), nc::InternalFailure);
+  EXPECT_THROW(GenLockCmpxchg(*Emit::current, MemAddr(EAX), ECX, 4, true, false), nc::InternalFailure);
+  EXPECT_THROW(GenLockCmpxchg(*Emit::current, MemAddr(EBX), ECX, 2, true, false), nc::InternalFailure);
+  EXPECT_THROW(GenBinOpImm(*Emit::current, Triad(ir::o_div, 4), EAX, 1), nc::InternalFailure);
+  EXPECT_THROW(GenFloatToInt(*Emit::current, true, 4), nc::InternalFailure);
   EXPECT_THROW(SmallestRealSize(1.0, 6), nc::InternalFailure);
-  EXPECT_NO_THROW(GenAddImm(kLostReg, 1, 1));  // a lost register passes
+  EXPECT_NO_THROW(GenAddImm(*Emit::current, kLostReg, 1, 1));  // a lost register passes
   // In trial rounds GenLoadConst checks nothing.
   current = nullEmitter;
-  EXPECT_NO_THROW(GenLoadConst(ESI, 0, 1));
+  EXPECT_NO_THROW(GenLoadConst(*Emit::current, ESI, 0, 1));
 }
 
 TEST_F(EmitTest, ImmediateValuesOfOperands) {
@@ -128,60 +128,60 @@ TEST_F(EmitTest, X87SequenceChoices) {
   EXPECT_EQ(SmallestRealSize(0.1, 10), 8);
   EXPECT_EQ(SmallestRealSize(NAN, 8), 4);
   EXPECT_EQ(SmallestRealSize(INFINITY, 10), 10);
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(0.0), 8); }), "fldz");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(*Emit::current, Real(0.0), 8); }), "fldz");
   // -0.0 and the constants near pi come from data: fldz loads +0.0, fldpi
   // a pi that equals none of them (RunTest.X87ConstantLoadsKeepTheValue).
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(-0.0), 8); }), "fld dword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(1.0), 8); }), "fld1");
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(2.0), 8); }), "fld dword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(0.1), 8); }), "fld qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(3.14159265358979), 8); }), "fld qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(3.141592), 4); }), "fld dword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFLoadConst(Real(3.141592653589793), 8); }), "fld qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_mul, Real(2.0), 8); }), "fadd st(0)");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_mul, Real(3.0), 8); }), "fmul qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_add, Real(2.0), 8); }), "fadd qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(*Emit::current, Real(-0.0), 8); }), "fld dword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(*Emit::current, Real(1.0), 8); }), "fld1");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(*Emit::current, Real(2.0), 8); }), "fld dword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(*Emit::current, Real(0.1), 8); }), "fld qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(*Emit::current, Real(3.14159265358979), 8); }), "fld qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(*Emit::current, Real(3.141592), 4); }), "fld dword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFLoadConst(*Emit::current, Real(3.141592653589793), 8); }), "fld qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_mul, Real(2.0), 8); }), "fadd st(0)");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_mul, Real(3.0), 8); }), "fmul qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_add, Real(2.0), 8); }), "fadd qword ptr [0]");
   // A quotient by a power of two whose reciprocal is a double is the
   // product by that reciprocal, rounded alike; other divisors stay.
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(4.0), 8); }), "fmul dword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(-0.5), 8); }), "fmul dword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(0.5), 8); }), "fadd st(0)");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(std::ldexp(1.0, 1023)), 8); }), "fmul qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(std::ldexp(1.0, -1074)), 8); }), "fdiv qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(3.0), 8); }), "fdiv qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(0.0), 8); }), "fdiv qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(INFINITY), 8); }), "fdiv qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_div, Real(NAN), 8); }), "fdiv qword ptr [0]");
-  EXPECT_EQ(Emitted([] { GenFArithConst(f_divr, Real(4.0), 8); }), "fdivr qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(4.0), 8); }), "fmul dword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(-0.5), 8); }), "fmul dword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(0.5), 8); }), "fadd st(0)");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(std::ldexp(1.0, 1023)), 8); }), "fmul qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(std::ldexp(1.0, -1074)), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(3.0), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(0.0), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(INFINITY), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_div, Real(NAN), 8); }), "fdiv qword ptr [0]");
+  EXPECT_EQ(Emitted([] { GenFArithConst(*Emit::current, f_divr, Real(4.0), 8); }), "fdivr qword ptr [0]");
 
   opAttrs::target.target_cpu = Options::cpu_386;  // PreferSahf
-  EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; sahf; jp 0; fstp st(1)");
+  EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(*Emit::current, false); }), "fprem; fnstsw ax; sahf; jp 0; fstp st(1)");
   EXPECT_EQ(BenchCode().x87Depth, 1);
-  EXPECT_EQ(Emitted([] { GenFTrig(fx_fsin); }),
+  EXPECT_EQ(Emitted([] { GenFTrig(*Emit::current, fx_fsin); }),
             "fsin; fnstsw ax; sahf; jnp 0x1c; fld1; fldpi; fscale; fstp st(1); fxch st(1); fprem1; fnstsw ax; "
             "sahf; jp 0x11; fstp st(1); fsin");
   std::uint8_t cc = cc_ne;
-  EXPECT_EQ(Emitted([&] { GenFCondToFlags(0x40, cc); }), "fnstsw ax; sahf");
+  EXPECT_EQ(Emitted([&] { GenFCondToFlags(*Emit::current, 0x40, cc); }), "fnstsw ax; sahf");
   EXPECT_EQ(cc, cc_e);
   cc = cc_e;
-  GenFCondToFlags(0x40, cc);
+  GenFCondToFlags(*Emit::current, 0x40, cc);
   EXPECT_EQ(cc, cc_ne);
   cc = cc_ne;
-  GenFCondToFlags(1, cc);
+  GenFCondToFlags(*Emit::current, 1, cc);
   EXPECT_EQ(cc, cc_b);
   cc = cc_e;
-  GenFCondToFlags(4, cc);
+  GenFCondToFlags(*Emit::current, 4, cc);
   EXPECT_EQ(cc, cc_np);
 
   opAttrs::target.target_cpu = Options::cpu_GENERIC;
-  EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(false); }), "fprem; fnstsw ax; test ah, 4; jne 0; fstp st(1)");
+  EXPECT_EQ(Emitted([] { BenchCode().x87Depth = 2; GenFPremLoop(*Emit::current, false); }), "fprem; fnstsw ax; test ah, 4; jne 0; fstp st(1)");
   EXPECT_EQ(BenchCode().x87Depth, 1);
   cc = cc_ne;
-  EXPECT_EQ(Emitted([&] { GenFCondToFlags(0x40, cc); }), "fnstsw ax; test ah, 0x40");
+  EXPECT_EQ(Emitted([&] { GenFCondToFlags(*Emit::current, 0x40, cc); }), "fnstsw ax; test ah, 0x40");
   EXPECT_EQ(cc, cc_ne);
-  Emitted([] { BenchCode().x87Depth = 1; GenFExp(); });
+  Emitted([] { BenchCode().x87Depth = 1; GenFExp(*Emit::current); });
   EXPECT_EQ(BenchCode().x87Depth, 1);
-  Emitted([] { BenchCode().x87Depth = 1; GenReduce2Pi(); });
+  Emitted([] { BenchCode().x87Depth = 1; GenReduce2Pi(*Emit::current); });
   EXPECT_EQ(BenchCode().x87Depth, 1);
 }
 
@@ -257,12 +257,12 @@ TEST_F(RunTest, FloorDivisionAndModulusForAllSignsSizesAndForms) {
           if (size == 1) current->Cbw();
           else current->Cwd(size);
           ir::Triade* t = Triad(op, size);
-          if (form == byConst) GenDivConst(t, static_cast<std::int32_t>(constD));
+          if (form == byConst) GenDivConst(*Emit::current, t, static_cast<std::int32_t>(constD));
           else if (form == byReg) {
             current->LoadMem(ECX, In(1), 4);
-            GenDivReg(t, ECX);
+            GenDivReg(*Emit::current, t, ECX);
           } else {
-            GenDivMem(t, In(1));
+            GenDivMem(*Emit::current, t, In(1));
           }
           current->StoreReg(In(2), EAX, 4);
           current->StoreReg(In(3), EDX, 4);
@@ -294,8 +294,8 @@ TEST_F(RunTest, FloorDivisionAndModulusForAllSignsSizesAndForms) {
 TEST_F(RunTest, UnsignedDivisionUsesDivWithoutCorrection) {
   NewSeg();
   current->LoadMem(EAX, In(0), 4);
-  GenLoadConst(EDX, 0, 4);
-  GenDivMem(Triad(ir::o_mod, 4, ir::tc_unsigned), In(1));
+  GenLoadConst(*Emit::current, EDX, 0, 4);
+  GenDivMem(*Emit::current, Triad(ir::o_mod, 4, ir::tc_unsigned), In(1));
   current->StoreReg(In(3), EDX, 4);
   Load();
   for (std::uint32_t a : {0u, 5u, 0xFFFFFFFBu, 0x80000000u})
@@ -311,7 +311,7 @@ TEST_F(RunTest, CapitalLetterOverAllBytes) {
   for (std::uint8_t reg : {AL, CL, BL}) {
     NewSeg();
     current->LoadMem(reg, In(0), 1);
-    GenUnaryReg(Triad(ir::o_cap, 1), reg);
+    GenUnaryReg(*Emit::current, Triad(ir::o_cap, 1), reg);
     current->StoreReg(In(1), reg, 1);
     Load();
     for (std::uint32_t v = 0; v < 256; ++v) {
@@ -378,11 +378,11 @@ TEST_F(RunTest, X87SequencesAgainstLibm) {
       Run();
       return RealAt(2);
     };
-    program([] { GenFExp(); });
+    program([] { GenFExp(*Emit::current); });
     for (double x : {-20.0, -1.0, -0.5, 0.0, 0.3, 1.0, 2.5, 10.0, 700.0})
       EXPECT_NEAR(run(x), std::exp(x), std::fabs(std::exp(x)) * 1e-13) << "exp " << x;
     for (std::uint8_t op : {fx_fsin, fx_fcos}) {
-      program([&] { GenFTrig(op); });
+      program([&] { GenFTrig(*Emit::current, op); });
       for (double x : {0.0, 0.5, -2.0, 3.0, 100.0, -12345.678, 1e6}) {
         double want = op == fx_fsin ? std::sin(x) : std::cos(x);
         EXPECT_NEAR(run(x), want, 1e-9) << (op == fx_fsin ? "sin " : "cos ") << x;
@@ -393,13 +393,13 @@ TEST_F(RunTest, X87SequencesAgainstLibm) {
     }
     // The emulator computes fprem in double precision, so the values are
     // chosen where that is exact; 2^80 needs several partial remainders.
-    program([] { GenFPremLoop(false); });
+    program([] { GenFPremLoop(*Emit::current, false); });
     for (double x : {10.0, -10.0, -7.5, 0.0, 1e10, 12345.25, std::ldexp(1.0, 80), -std::ldexp(1.0, 80)})
       for (double y : {3.0, -3.0, 0.5, 2.25}) EXPECT_EQ(run(x, y), std::fmod(x, y)) << x << " fmod " << y;
-    program([] { GenFPremLoop(true); });
+    program([] { GenFPremLoop(*Emit::current, true); });
     for (double x : {10.0, -10.0, -7.5, 1e10, 12345.25, std::ldexp(1.0, 80)})
       for (double y : {3.0, -3.0, 0.5, 2.25}) EXPECT_EQ(run(x, y), std::remainder(x, y)) << x << " rem " << y;
-    program([] { GenReduce2Pi(); });
+    program([] { GenReduce2Pi(*Emit::current); });
     for (double x : {1.0, 7.0, -7.0, 100.0}) EXPECT_NEAR(run(x), std::remainder(x, 2 * M_PI), 1e-12) << x;
   }
 }
@@ -408,9 +408,9 @@ TEST_F(RunTest, X87ConstantsLoadTheirValues) {
   for (double v : {0.0, 1.0, 2.0, 0.1, -1.5e-7, 3.14159265358979, 1e300}) {
     for (std::int32_t size : {8, 10, 12}) {
       NewSeg();
-      GenFLoadConst(Real(v), size);
-      GenFArithConst(f_mul, Real(2.0), 8);
-      GenFArithConst(f_add, Real(0.25), 8);
+      GenFLoadConst(*Emit::current, Real(v), size);
+      GenFArithConst(*Emit::current, f_mul, Real(2.0), 8);
+      GenFArithConst(*Emit::current, f_add, Real(0.25), 8);
       current->FStpMem(In(0), 8);
       Load();
       Run();
@@ -424,8 +424,8 @@ TEST_F(RunTest, TestAfterSubtractionIsKeptForTheSignedBranch) {
   NewSeg();
   current->LoadMem(EAX, In(0), 4);
   current->LoadMem(ECX, In(1), 4);
-  GenSubReg(EAX, ECX, 4);
-  GenTestReg(EAX, EAX, 4);
+  GenSubReg(*Emit::current, EAX, ECX, 4);
+  GenTestReg(*Emit::current, EAX, EAX, 4);
   current->SetccReg(DL, cc_l);
   current->StoreReg(In(2), DL, 1);
   Load();
@@ -444,7 +444,7 @@ TEST_F(RunTest, BlockClearWritesExactlyItsLength) {
   NewSeg();
   current->LoadImm(EDI, static_cast<std::int32_t>(kData) + 64, 4);
   current->LoadMem(ECX, In(0), 4);
-  GenBlockClearRegs();
+  GenBlockClearRegs(*Emit::current);
   Load();
   for (std::uint32_t n = 0; n <= 35; ++n) {
     std::vector<std::uint8_t> fill(128, 0xAA);
@@ -460,9 +460,9 @@ TEST_F(RunTest, BlockClearWritesExactlyItsLength) {
 TEST_F(RunTest, TwoByteZeroExtendingLoadZeroExtends) {
   for (bool frame : {false, true}) {
     NewSeg();
-    GenLoadConst(EAX, -1, 4);
+    GenLoadConst(*Emit::current, EAX, -1, 4);
     current->LoadImm(frame ? EBP : EBX, static_cast<std::int32_t>(kData), 4);
-    GenLoadZeroExt(EAX, MemAddr(frame ? EBP : EBX), 2);
+    GenLoadZeroExt(*Emit::current, EAX, MemAddr(frame ? EBP : EBX), 2);
     current->StoreReg(In(1), EAX, 4);
     Load();
     Put(0, 0x1234F00D);
@@ -476,7 +476,7 @@ TEST_F(RunTest, JumpTableKeepsTheLowestLabelDisplacement) {
   NewSeg();
   current->LoadMem(ECX, In(0), 4);
   std::int32_t field = seg->length + 3;
-  GenJmpTable(ECX, -3, 0);
+  GenJmpTable(*Emit::current, ECX, -3, 0);
   pcK::object_rec* table = nc::New<pcK::object_rec>();
   CodeDef::AddFixup(table, 0, field, CodeDef::fx_addr);
   std::vector<std::uint32_t> targets;
@@ -509,10 +509,10 @@ protected:
     NewSeg();
     current->ClearTrapUsage();
     current->LoadMem(EAX, In(0), 4);
-    GenCmpMem(EAX, In(1), 4);
+    GenCmpMem(*Emit::current, EAX, In(1), 4);
     current->TrapIf(cc_b, trap_index, xiEnv::TPOS());
     current->LoadMem(EAX, In(2), 4);
-    GenTestReg(EAX, EAX, 4);
+    GenTestReg(*Emit::current, EAX, EAX, 4);
     current->TrapIf(cc_ne, trap_nil, xiEnv::TPOS());
     for (std::int32_t i = 0; i < pad; i += 5) current->LoadImm(EDX, i, 4);
     current->StoreImm(In(3), 1, 4);

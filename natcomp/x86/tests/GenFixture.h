@@ -152,7 +152,6 @@ public:
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
     r386::Code(P()).layout.nodes.clear();
-    Emit::current = Emit::nullEmitter;
     opStd::Exi();
     opAttrs::target.option_word = 0;
     triadopt_test::ProgramTest::TearDown();
@@ -355,7 +354,6 @@ public:
     if (textForm) opAttrs::target.option_word &= ~Options::kGenAsm;
     Iselect::hook->FreeProcData(P());
     Color::ResetAfterProc();
-    Emit::current = Emit::nullEmitter;
     return c;
   }
 

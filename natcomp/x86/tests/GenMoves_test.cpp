@@ -3,6 +3,7 @@
 // registers, with sources among the targets themselves (permutations and
 // cycles, closed by XCHG), a register outside them and a constant.
 #include "natcomp/x86/tests/GenFixture.h"
+#include "natcomp/emit/tests/TestEmitter.h"
 
 namespace x86_test {
 namespace {
@@ -21,6 +22,7 @@ public:
     r386::Code(P()).layout.nodes[0].code = seg;
     EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
+    r386::Emitter(P()) = Emit::current;
     Emit::BindProc(r386::Code(P()));
     Emit::current->Init();
     Emit::current->BeginNode(0, seg);

@@ -21,6 +21,7 @@
 #include "natcomp/model/pcK.h"
 #include "natcomp/x86/LinkProc.h"
 #include "natcomp/x86/tests/SelectFixture.h"
+#include "natcomp/emit/tests/TestEmitter.h"
 #include "testsupport/TestSupport.h"
 
 namespace x86_test {
@@ -88,6 +89,7 @@ protected:
     if (text) EmitGAS::InitOutput();
     else EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
+    r386::Emitter(P()) = Emit::current;
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;
     Emit::BindProc(r386::Code(P()));
@@ -205,7 +207,7 @@ TEST_F(ProcLayoutTest, JumpTableEntriesReferToTheNodesOfTheirValues) {
   ControlGraph::PutTriadeLast(P(), c, 0);
   Start(false);
   Emit::current->BeginNode(0, r386::Code(P()).layout.nodes[0].code);
-  Emit::GenJmpTable(Emit::EAX, 0, 0);
+  Emit::GenJmpTable(*Emit::current, Emit::EAX, 0, 0);
   Code(1, 1, 10, Emit::cc_none, true);
   Code(2, 1, 20, Emit::cc_none, true);
   Code(3, 1, 30, Emit::cc_none, true);
@@ -237,7 +239,7 @@ TEST_F(ProcLayoutTest, JumpTableEntriesReferToTheNodesOfTheirValues) {
   pcK::InitObject(P().obj, pcK::ob_proc);
   Start(false);
   Emit::current->BeginNode(0, r386::Code(P()).layout.nodes[0].code);
-  Emit::GenJmpTable(Emit::EAX, 0, 0);
+  Emit::GenJmpTable(*Emit::current, Emit::EAX, 0, 0);
   Code(1, 1, 10, Emit::cc_none, true);
   Code(2, 1, 20, Emit::cc_none, true);
   EXPECT_THROW(LinkProc::EndGenProc(P()), nc::InternalFailure);

@@ -14,6 +14,7 @@
 #include "natcomp/x86/RDefs_I.h"
 #include "natcomp/x86/tests/EmitBin_harness.h"
 #include "natcomp/x86/tests/SelectFixture.h"
+#include "natcomp/emit/tests/TestEmitter.h"
 
 namespace x86_test {
 namespace {
@@ -28,6 +29,7 @@ protected:
     EmitBin::Init();
     EmitBin::InitOutput();
     Emit::current = Emit::outputEmitter;
+    r386::Emitter(P()) = Emit::current;
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;
     r386::Code(P()).frameDisp = 0;
@@ -137,6 +139,7 @@ TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {
     Fresh();
     ControlGraph::AddNode(P());
     r386::Code(P()).frameReg = Emit::EBP;
+    r386::Emitter(P()) = Emit::current;
     Emit::BindProc(r386::Code(P()));
     r386::Code(P()).layout.nodes.assign(4, LinkProc::NodeInfoType{});
     CodeDef::NewSegment(seg);

@@ -253,9 +253,11 @@ TEST_F(DriverTest, HookSetsRelateWholeClusters) {
 // What every rule action of the final pass emits, and of trial passes
 // nothing: xor edi, 0x5A5A5A5A once per action.
 int outputActions = 0;
+ir::Proc* markedProc = nullptr;
 void Marker() {
-  if (Emit::current == Emit::outputEmitter) ++outputActions;
-  Emit::current->BinOpImm(Emit::op_xor, Emit::EDI, 0x5A5A5A5A, 4);
+  Emit::SelfRec* e = r386::Emitter(*markedProc);
+  if (e == Emit::outputEmitter) ++outputActions;
+  e->BinOpImm(Emit::op_xor, Emit::EDI, 0x5A5A5A5A, 4);
 }
 
 TEST_F(DriverTest, OnlyTheFinalPassReachesTheCode) {
@@ -264,6 +266,7 @@ TEST_F(DriverTest, OnlyTheFinalPassReachesTheCode) {
   ASSERT_TRUE(Ready(seed));
   reg386::StandIn::giveUp = {v};
   outputActions = 0;
+  markedProc = &P();
   r386::StandIn::onAction = Marker;
   Gen();
   r386::StandIn::onAction = nullptr;

@@ -222,7 +222,7 @@ void IncFloats(ir::Proc& p) { ++Code(p).x87Depth; }
 
 void Epilogue(ir::Proc& p) {
   Rec("Epilogue");
-  if (Emit::current != Emit::outputEmitter) return;
+  if (r386::Emitter(p) != Emit::outputEmitter) return;
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::GetSegment(seg);
   Frame(p).epilogueNode = Frame(p).currentNode;
@@ -281,10 +281,10 @@ bool FloatAtST(ir::Proc&, std::int32_t v, std::int32_t i) {
   return i >= 0 && static_cast<std::size_t>(i) < x87.size() && x87[x87.size() - 1 - static_cast<std::size_t>(i)] == v;
 }
 
-void SetNodePos(ir::Proc&, TREE* t) {
+void SetNodePos(ir::Proc& p, TREE* t) {
   Rec("SetNodePos", t);
   ir::Triade* x = t->IsLeaf() ? t->operand->triade : t->triad;
-  if (x != nullptr) Emit::SetTriadePos(x);
+  if (x != nullptr) Emit::SetTriadePos(*r386::Emitter(p), x);
 }
 
 // ---------------------------------------------------------------------------
@@ -506,7 +506,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* a, std::uint8_t form) {
   if (callee >= 0 && callee < opProcs::procTables.nProcs && opProcs::proc_obj(callee) != nullptr) {
     Emit::AddrMode am;
     AddrOfParam(p, am, a->operand);
-    Emit::current->CallDirect(am);
+    r386::Emitter(p)->CallDirect(am);
   }
   if (form == nt_reg) PickReg(p, t, 1u << Emit::EAX);
   else if (form == nt_freg) FloatResult(p, t);
@@ -556,14 +556,14 @@ void CaseJump(ir::Proc& p, TREE* t, TREE* a) {
   std::uint8_t reg = a->goal == nt_reg && a->result.reg < 8 ? a->result.reg : std::uint8_t{Emit::EAX};
   std::int32_t low = c->params.size() > 1 ? static_cast<std::int32_t>(c->params[1]->Value()->get_word(0)) : 0;
   std::int32_t& label = r386::Code(p).layout.Node(c->node).tableLabel;
-  Emit::current->NewLabel(label);
-  Emit::GenJmpTable(reg, -low, label);
+  r386::Emitter(p)->NewLabel(label);
+  Emit::GenJmpTable(*r386::Emitter(p), reg, -low, label);
 }
 
 void HaltCall(ir::Proc& p, TREE* t, TREE* code) {
   Rec("HaltCall", t, code);
   Use(p, code);
-  Emit::current->CallStd(32);
+  r386::Emitter(p)->CallStd(32);
 }
 
 void TrapCall(ir::Proc& p, TREE* t, TREE* code) {
@@ -572,7 +572,7 @@ void TrapCall(ir::Proc& p, TREE* t, TREE* code) {
   std::int32_t k = code->IsLeaf() && code->operand->kind == ir::pk_intconst
                        ? static_cast<std::int32_t>(code->operand->Value()->get_word(0))
                        : -1;
-  Emit::current->CallStd(k == 20 ? 52 : k == 6 ? 51 : k == 0 ? 53 : 37);
+  r386::Emitter(p)->CallStd(k == 20 ? 52 : k == 6 ? 51 : k == 0 ? 53 : 37);
 }
 
 void NullCheck(ir::Proc& p, TREE* t, TREE* a) {
@@ -647,13 +647,13 @@ void ReturnValue(ir::Proc& p, TREE* a, ir::Triade* c) {
   // A floating result stays in ST(0) for the caller.
   Frame(p).floatDepth = c->resClass == ir::tc_float ? 1 : 0;
   Epilogue(p);
-  Emit::current->Ret(0);
+  r386::Emitter(p)->Ret(0);
 }
 
 void ReturnNoValue(ir::Proc& p, ir::Triade* c) {
   Rec("ReturnNoValue", c);
   Epilogue(p);
-  Emit::current->Ret(0);
+  r386::Emitter(p)->Ret(0);
 }
 
 // ---------------------------------------------------------------------------
