@@ -109,6 +109,22 @@ WIDER = {
 NUMERIC = ('byte', 'short', 'char', 'int', 'long', 'float', 'double')
 
 
+# Marks (in a node's `v`) for the checked-exception bookkeeping: a call or
+# statement that may throw the checked XC, and a try statement that catches it
+# from its body (second item).  Worked out from the kept tree, not while
+# generating, since a generator attempt may be built and then discarded.
+THROWS = object()
+CATCHES_XC = object()
+
+
+def throws_checked(n):
+    """Whether the statements or expression n may throw the checked XC."""
+    if n.v is THROWS:
+        return True
+    caught = n.v[1] if isinstance(n.v, tuple) and n.v[0] == CATCHES_XC else None
+    return any(isinstance(q, N) and q is not caught and throws_checked(q) for q in n.p)
+
+
 def is_array(t):
     return t.endswith('[]')
 
@@ -215,7 +231,6 @@ class Ctx:
         self.weight = 1
         self.cost = 0
         self.budget = budget
-        self.throws_checked = [False]
         self.params = []
         self.no_alloc = False     # a constructor allocates no object
         self.only_params = False  # reads of parameters only (constructors, static initialisers)
@@ -1020,18 +1035,19 @@ class Gen:
         if not cands:
             return None
         kind, m = self.pick(cands)
-        ctx.throws_checked[-1] = True
+        # Every method is declared to throw Exception: the call is marked
+        # so that an enclosing try knows its body may throw the checked XC.
         if kind == 'static':
             ctx.cost += ctx.weight * (m.cost + 1)
             args = self.args(ctx, m.params, d, m.rec)
             if m.owner is ctx.cls:
-                return E(m.ret, m.name, '(', self.listed(m.name, args), ')')
-            return E(m.ret, m.owner.name, '.', m.name, '(', self.listed(m.name, args), ')')
+                return N('e', [m.name, '(', self.listed(m.name, args), ')'], m.ret, v=THROWS)
+            return N('e', [m.owner.name, '.', m.name, '(', self.listed(m.name, args), ')'], m.ret, v=THROWS)
         f = m
         ctx.cost += ctx.weight * (f.cost() + 1)
         recv = self.receiver(ctx, f, d)
         args = self.args(ctx, f.params, d, None)
-        return E(f.ret, recv, '.', f.name, '(', self.listed(f.name, args), ')')
+        return N('e', [recv, '.', f.name, '(', self.listed(f.name, args), ')'], f.ret, v=THROWS)
 
     def affordable(self, ctx, cost):
         return ctx.cost + ctx.weight * (cost + 1) <= ctx.budget
@@ -1258,7 +1274,7 @@ class Gen:
         e = self.call_expr(ctx, 'void', 2, stmt=True)
         if e is None:
             return None
-        return S(X(*e.p), ';')
+        return N('s', [X(*e.p), ';'], v=THROWS)
 
     def trips(self, ctx):
         n = self.pick([(5, self.r.randint(0, 3)), (6, self.r.choice([3, 4, 5, 7, 9])), (2, self.r.choice([11, 13, 16, 17])),
@@ -1440,15 +1456,13 @@ class Gen:
             e = self.r.choice(['ArithmeticException', 'NullPointerException', 'IllegalArgumentException',
                                'RuntimeException', 'ClassCastException'])
             return S('if (', c, ') throw new ', e, '("', str(k), '");')
-        if kind == 'XC':
-            ctx.throws_checked[-1] = True
-        return S('if (', c, ') throw new ', kind, '(', self.expr(ctx, 'int', 2), ');')
+        return N('s', ['if (', c, ') throw new ', kind, '(', self.expr(ctx, 'int', 2), ');'],
+                 v=THROWS if kind == 'XC' else None)
 
     def try_stmt(self, ctx, d):
         ctx.in_try += 1
-        ctx.throws_checked.append(False)
         body = self.block(ctx, d - 1)
-        checked = ctx.throws_checked.pop()
+        checked = throws_checked(body)
         ctx.in_try -= 1
         names = ['ArithmeticException', 'ArrayIndexOutOfBoundsException', 'NullPointerException',
                  'ClassCastException', 'NegativeArraySizeException', 'IndexOutOfBoundsException',
@@ -1465,9 +1479,6 @@ class Gen:
         for n in chosen:
             if not any(exc_is_sub(n, k) for k in kept):
                 kept.append(n)
-        if checked and not any(exc_is_sub('XC', k) for k in kept):
-            # What the body may throw and no clause catches goes on out.
-            ctx.throws_checked[-1] = True
         fin = self.on('finally') and (not kept or self.chance(0.4))
         if not kept and not fin:
             kept = ['RuntimeException']
@@ -1484,9 +1495,8 @@ class Gen:
                 pre.append(S(ctx.q('mix'), '(', ctx.q('code'), '(', v.name, '));'))
             blk = self.block(ctx, d - 1, n=self.r.randint(0, 2), pre=pre)
             if self.chance(0.15) and n != 'Throwable':
-                blk.p.append(S('if (', self.guard(ctx, rare=True), ') throw ', v.name, ';'))
-                if n in ('Exception', 'Throwable', 'XC'):
-                    ctx.throws_checked[-1] = True
+                blk.p.append(N('s', ['if (', self.guard(ctx, rare=True), ') throw ', v.name, ';'],
+                               v=THROWS if n in ('Exception', 'Throwable', 'XC') else None))
             ctx.scopes.pop()
             parts += [' catch (', n, ' ', v.name, ') ', blk]
         if fin:
@@ -1494,7 +1504,8 @@ class Gen:
             blk = self.block(ctx, d - 1, n=self.r.randint(1, 2))
             ctx.in_finally -= 1
             parts += [' finally ', blk]
-        return S(*parts)
+        # What the body may throw and no clause catches goes on out.
+        return N('s', parts, v=(CATCHES_XC, body) if any(exc_is_sub('XC', k) for k in kept) else None)
 
     # --------------------------------------------------------------- methods
 
