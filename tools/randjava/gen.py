@@ -46,6 +46,7 @@ FEATURES = {
     'initblocks': 'instance initialiser blocks and initialisers of instance fields',
     'nested': "the program's classes as static member classes of the main class",
     'clinit': 'static initialisers that throw: ExceptionInInitializerError, then NoClassDefFoundError',
+    'modifiers': 'volatile and transient fields, strictfp methods and classes',
 }
 
 # The exception classes a catch clause names, with their superclass; the
@@ -247,6 +248,10 @@ class Ctx:
 class Gen:
     def __init__(self, seed, features=None, main='Main', small=False):
         self.r = random.Random(seed)
+        # Modifiers that do not change what a program computes are drawn
+        # from a stream of their own, so that the rest of the program of a
+        # seed stays the same with or without them.
+        self.mods = random.Random('%s-modifiers' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -1552,8 +1557,8 @@ class Gen:
         m.cost = max(ctx.cost, 1) + len(body.p) - (1 if m.rec is not None else 0)  # the copy costs nothing
         return body
 
-    def header(self, m, static, public=False):
-        mods = []
+    def header(self, m, static, public=False, body=False):
+        mods = self.strictfp() if body else []
         if public:
             mods.append('public ')
         if static:
@@ -1569,7 +1574,7 @@ class Gen:
 
     def gen_static(self, m):
         body = self.method_body(m, m.owner, True, budget=self.r.choice([200, 1000, 3000]))
-        m.node = N('m', self.header(m, True) + [' ', body])
+        m.node = N('m', self.header(m, True, body=True) + [' ', body])
         m.owner.members.append(m.node)
         m.done = True
         self.callable.append(m)
@@ -1595,7 +1600,7 @@ class Gen:
                             body.p.insert(0, self.mix_of(ctx, call) if f.ret in WIDER or f.ret == 'String'
                                           else S(ctx.q('mixz'), '(', X(call, ' != null'), ');'))
                         m.cost += sup.cost
-                m.node = N('m', self.header(m, False, public=f.root.iface) + [' ', body])
+                m.node = N('m', self.header(m, False, public=f.root.iface, body=True) + [' ', body])
             c.members.append(m.node)
             m.done = True
         f.done = True
@@ -1795,12 +1800,28 @@ class Gen:
         return E(c.name, 'new ', c.name, '(', self.listed(c.name, [self.literal(p.t) if p.t in WIDER or p.t == 'String'
                                                              else lit(p.t, None) for p in c.ctor.params]), ')')
 
+    def field_mods(self, final=False):
+        """volatile or transient now and then (volatile never with final)."""
+        if not self.on('modifiers'):
+            return []
+        k = self.mods.randint(0, 9)
+        if k == 0 and not final:
+            return [N('opt', ['volatile '])]
+        if k == 1:
+            return [N('opt', ['transient '])]
+        return []
+
+    def strictfp(self):
+        if self.on('modifiers') and self.mods.randint(0, 4) == 0:
+            return [N('opt', ['strictfp '])]
+        return []
+
     def field_decl(self, v, owner, static):
         if v.nullable:
-            return N('m', ['static ', v.t, ' ', v.name, ';'])
+            return N('m', self.field_mods() + ['static ', v.t, ' ', v.name, ';'])
         init = self.static_init(v, owner)
         mods = ('static final ' if v.ro else 'static ') if static else ''
-        return N('m', [mods, v.t, ' ', v.name, ' = ', init, ';'])
+        return N('m', self.field_mods(static and v.ro) + [mods, v.t, ' ', v.name, ' = ', init, ';'])
 
     def state_method(self):
         """long state(): a hash of Main's static fields."""
@@ -1851,6 +1872,7 @@ class Gen:
         if c.iface:
             head = ['interface ', c.name]
         else:
+            head += self.strictfp()
             if c.abstract:
                 head.append('abstract ')
             head += ['class ', c.name]
@@ -1868,9 +1890,9 @@ class Gen:
             members.append(self.static_block(c))
         for v in c.fields:
             if self.on('initblocks') and (v.t in WIDER or v.t == 'String') and self.chance(0.3):
-                members.append(N('m', [v.t, ' ', v.name, ' = ', self.literal(v.t), ';']))
+                members.append(N('m', self.field_mods() + [v.t, ' ', v.name, ' = ', self.literal(v.t), ';']))
             else:
-                members.append(N('m', [v.t, ' ', v.name, ';']))
+                members.append(N('m', self.field_mods() + [v.t, ' ', v.name, ';']))
         if not c.iface and self.on('initblocks') and self.chance(0.5):
             members.append(self.init_block(c))
         if c.iface:
