@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/jbcFront.h"
@@ -49,6 +50,13 @@ NullOpDesc* NewExitLabel(std::int32_t pc) {
 }
 
 bool EndsFlow(ObjectDesc* o) { return nc::Is<ReturnOpDesc>(o) || nc::Is<ThrowOpDesc>(o); }
+
+// The local slot a monitor operation's object is read from; -1 when it is
+// not a local.
+std::int32_t LockSlot(ValueDesc* v) {
+  auto* var = dynamic_cast<VarDesc*>(v);
+  return var != nullptr ? var->slot : -1;
+}
 
 // The slot of an assignment's variable; -1 for anything else.
 std::int32_t StoreSlot(OperatorDesc* o) {
@@ -135,6 +143,9 @@ private:
   TryGroup* lastGroup_ = nullptr;
   PcRange* lastSync_ = nullptr;
   OperatorDesc* endOp_ = nullptr;  // where the try statement being built goes on
+  // The local slot holding the lock of each synchronized range (absent
+  // when the lock is not a local).
+  std::unordered_map<const PcRange*, std::int32_t> lockSlots_;
 };
 
 // Entries with one start pc become adjacent, in the order of their first
@@ -371,10 +382,19 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
   // only the ret of a release subroutine (its monitorexit right before
   // it).  Past the block, the ret of a finally around the block ends that
   // finally: a jump there leaves the block and then the finally's code.
+  // A monitorexit past the block that releases another lock is the
+  // release of an enclosing block (ecj jumps from the end of an inner
+  // block straight to the outer block's release): the jump leaves this
+  // block and then that one, so the walk below follows it.
+  auto releasesOther = [&](OperatorDesc* op) {
+    auto own = lockSlots_.find(r);
+    std::int32_t slot = LockSlot(static_cast<MonitorExitOpDesc*>(op)->object);
+    return own != lockSlots_.end() && slot >= 0 && slot != own->second;
+  };
   auto releaseAtEnd = [&](ObjectDesc* o) {
     auto* op = static_cast<OperatorDesc*>(o);
     if (nc::Is<RetOpDesc>(o)) return op->pc >= r->end && nc::Is<MonitorExitOpDesc>(op->prev);
-    return nc::Is<MonitorExitOpDesc>(o) && op->pc >= r->end;
+    return nc::Is<MonitorExitOpDesc>(o) && op->pc >= r->end && !releasesOther(op);
   };
   // True when the target is where the jump leaves the block: its release
   // at the end, or the end of a finally around it (then the target is
@@ -448,6 +468,8 @@ void HandlerRecovery::RecogniseSync(std::int32_t k, const ExcepInfo& e, Operator
   if (lastSync_ == nullptr) st_->syncRanges = r;
   else lastSync_->next = r;
   lastSync_ = r;
+  auto* enter = nc::Guard<MonitorEnterOpDesc>(first->prev);  // the region follows its monitorenter
+  if (std::int32_t slot = LockSlot(enter->object); slot >= 0) lockSlots_[r] = slot;
   OperatorDesc* rethrow = nc::Guard<ThrowOpDesc>(h->next);  // the release is followed by the rethrow
   OperatorDesc* cont = rethrow->next;
   FindOperator(e.endPc);
@@ -478,7 +500,6 @@ void HandlerRecovery::RecogniseSync(std::int32_t k, const ExcepInfo& e, Operator
     OperatorDesc* end = FirstExit(hs, StoreSlot(hs));
     if (end != nullptr && !nc::Is<ReturnOpDesc>(end)) cont = end->next;
   }
-  auto* enter = nc::Guard<MonitorEnterOpDesc>(first->prev);  // the region follows its monitorenter
   auto* s = New<SyncBlockDesc>();
   s->lock = enter->object;
   s->range = r;
