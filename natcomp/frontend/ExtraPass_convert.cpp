@@ -455,6 +455,7 @@ bool KeepsConstantPrefix(node_rec* n) {
 }
 
 void AssignValue(node_rec* n, bool top) {
+  struct_rec* valueType = n->type;
   node_rec* d = n->l;
   if (d != nullptr && d->mode == nd_sproc) {
     if (d->sub == sp_nosuchfield || d->sub == sp_nosuchmethod || d->sub == sp_perfectfatalerr) {
@@ -488,6 +489,24 @@ void AssignValue(node_rec* n, bool top) {
   if (n->r != nullptr && n->type != nullptr && n->type->mode != ty_void && n->r->type != nullptr &&
       n->r->type->mode != ty_AA && !(n->mode == nd_binary && IsShiftAssignment(n->sub)))
     n->type = n->r->type;
+  // An assignment whose value is an interface value but stores a plain
+  // reference (an element of an array of an interface type) gives its
+  // users the interface value, converted from what it stored (null stored
+  // as the element's type), as an element read of such an array does: a
+  // call through the interface dispatches on it.
+  if (valueType == nullptr || valueType->mode != ty_longlongint || !HasMark(valueType)) return;
+  struct_rec* stored = n->type;
+  if (n->r != nullptr && n->r->type != nullptr && n->r->type->mode == ty_AA && n->l != nullptr) stored = n->l->type;
+  if (stored != nullptr && stored != valueType && stored->mode == ty_pointer) {
+    n->type = stored;
+    node_rec* t = NewNode(nd_assign, nullptr);
+    t->CopyNode(n);
+    t->next = nullptr;
+    ConvertTo(t, valueType);
+    node_rec* keep = n->next;
+    n->CopyNode(t);
+    n->next = keep;
+  }
 }
 
 // ---------------------------------------------------------------------------
