@@ -654,9 +654,12 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
     // A variable in its home expects no register back: its location's
     // register is its cluster's, taken by the members kept in registers
     // (loaded for this statement, it sits wherever the load put it).
+    // A register that still holds the variable from an earlier statement
+    // but is not held by this one is owed too: the leaf takes it back
+    // when it is reached, so nothing else may claim it meanwhile.
     if (HasVar(p, v) && Loc(p, v).kind != nt_val) {
       std::uint8_t r = Loc(p, v).reg;
-      if (IsReg(r) && r != kLost && RegVar(p, r) >= 0 && RegVar(p, r) != v) {
+      if (IsReg(r) && r != kLost && RegVar(p, r) >= 0 && (RegVar(p, r) != v || UseCount(p, r) <= 0)) {
         owed |= Bit(r);
         if (VarSize(p, v) == 8) owed |= kPairRegs;
       }
@@ -799,6 +802,14 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   std::int32_t size = VarSize(p, v);
   std::uint32_t any = SizeMask(size) & Regs(p).defaultRegs & UsableRegs(p, v, size == 8);
   if ((allowed & Regs(p).defaultRegs) == 0 && any != 0) return ChooseSpill(p, v, any, vAlias);
+  // A folded variable lives only inside its own statement, and what keeps
+  // it from the registers left to it is the preference of folded variables
+  // of the other statements of its node, which hold nothing now and are
+  // not candidates above: a register that no one holds or is kept in is
+  // free for the length of its statement.
+  if (IsAlias(p, v))
+    for (std::uint8_t r = 0; r < 8; ++r)
+      if ((allowed & Regs(p).defaultRegs & Bit(r)) != 0 && Free(p, r) && RegVar(p, r) < 0) return r;
   SpillInPlaceHolder(p, allowed, size);
   FatalFault(951, xiEnv::nullPos);
 }

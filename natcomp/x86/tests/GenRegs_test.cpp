@@ -212,8 +212,9 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
 }
 
 // The registers a statement's other variables expect back: a variable kept
-// in a register whose location register holds another variable now; not
-// one in its home, whose location register is only its cluster's.
+// in a register whose location register holds another variable now, or
+// still holds it from an earlier statement without this one holding it;
+// not one in its home, whose location register is only its cluster's.
 TEST_F(GenRegs, VariableInItsHomeExpectsNoRegisterBack) {
   using namespace reg386;
   ir::Proc& p = P();
@@ -224,12 +225,14 @@ TEST_F(GenRegs, VariableInItsHomeExpectsNoRegisterBack) {
     const char* name;
     std::uint8_t kind;
     std::int32_t holder;  // EBX's variable
+    std::int32_t uses;    // EBX's holders in this statement
     std::uint32_t owed;
   };
   const Case cases[] = {
-      {"in a register, its register holding another", RDefs::nt_reg, other, Bit(Emit::EBX)},
-      {"in a register, its register holding it", RDefs::nt_reg, u, 0},
-      {"in its home, its cluster's register holding another", RDefs::nt_val, other, 0},
+      {"in a register, its register holding another", RDefs::nt_reg, other, 1, Bit(Emit::EBX)},
+      {"in a register, its register holding it for this statement", RDefs::nt_reg, u, 1, 0},
+      {"in a register, its register holding it from an earlier statement", RDefs::nt_reg, u, 0, Bit(Emit::EBX)},
+      {"in its home, its cluster's register holding another", RDefs::nt_val, other, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,6 +241,7 @@ TEST_F(GenRegs, VariableInItsHomeExpectsNoRegisterBack) {
     RDefs::Loc(p, u).kind = c.kind;
     RDefs::Loc(p, u).reg = Emit::EBX;
     RegVar(p, Emit::EBX) = c.holder;
+    UseCount(p, Emit::EBX) = c.uses;
     // The statement's root holds u's leaf and the tree t being reduced.
     RDefs::TREE* leaf = RDefs::NewTreeNode(p);
     leaf->op = ir::o_leaf;
