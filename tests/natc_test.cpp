@@ -263,14 +263,16 @@ TEST(Natc, CompilationFailuresNameTheFileOfTheClass) {
 }
 
 // natc -o dir/out over the fake library's classes p/A .. p/E (the files
-// dir/A.class .. dir/E.class), with the environment's settings given.
-RunResult NatcOverFakeClasses(const std::string& dir, const std::string& settings) {
+// dir/A.class .. dir/E.class) and the files `more`, with the environment's
+// settings given.
+RunResult NatcOverFakeClasses(const std::string& dir, const std::string& settings, const std::string& more = "") {
   std::string files;
   for (const char* name : {"A", "B", "C", "D", "E"}) {
     std::ofstream(dir + "/" + name + ".class") << "p/" << name;
     files += " " + dir + "/" + name + ".class";
   }
-  return Shell(settings + " NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc + " -o " + dir + "/out" + files);
+  return Shell(settings + " NATC_LIBRARY=" + std::string(NC_FAKE_LIBRARY) + " " + kNatc + " -o " + dir + "/out" + files +
+               more);
 }
 
 // Every class that can be compiled is: a class that fails is reported
@@ -308,6 +310,51 @@ TEST(Natc, LeavesNoTemporaryFileOfALibraryThatDied) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"~A.obj", "~C.obj"}));
   std::filesystem::remove_all(dir);
+}
+
+// The library ends the process (exit code 9) on a fault it cannot recover
+// from: natc says so with the library's message, which names the class
+// (before, natc ended without a word).  Compiling in natc's own process the
+// end is natc's; in a copy of the library (here a class is handed over
+// twice, which natc refuses, so the others are compiled in a copy) natc
+// reports the class and compiles the others.
+TEST(Natc, ReportsTheEndOfTheProcessByTheLibrary) {
+  struct Case {
+    const char* name;
+    bool twice;  // B.class handed over a second time
+    int status;
+    std::vector<std::string> lines;  // "@" stands for the folder
+  } const cases[] = {
+      {"in natc's own process",
+       false,
+       9,
+       {"@/out/p/~A.obj", "@/out/p/~B.obj",
+        "natc: the library ended the process during the compilation: Fault #951 (while compiling p/C)"}},
+      {"in a copy of the library",
+       true,
+       1,
+       {"natc: @/B.class: class p/B is handed over already from @/B.class",
+        "natc: @/C.class: class p/C: the library ended the process with exit code 9: Fault #951 (while compiling "
+        "p/C)",
+        "@/out/p/~A.obj", "@/out/p/~B.obj", "@/out/p/~D.obj", "@/out/p/~E.obj", "natc: 2 of 6 classes failed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = TempDir("exiting");
+    RunResult r = NatcOverFakeClasses(dir, "NATC_FAKE_EXITING=p/C", c.twice ? " " + dir + "/B.class" : "");
+    EXPECT_EQ(r.status, c.status) << r.out;
+    std::vector<std::string> expected;
+    for (std::string line : c.lines) {
+      for (std::size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, dir);
+      expected.push_back(line);
+    }
+    std::vector<std::string> lines = Lines(r.out);
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out/p/~C.obj"));
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // Through the library, classes that fail while they are translated (javac's

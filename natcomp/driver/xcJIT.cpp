@@ -525,8 +525,13 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
   // Positions count lines from 0; the message names the source line.
   const std::int32_t sourceLine = pos.PosLineIsNull() ? 0 : line + 1;
   nc::String message;
-  xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"),
-                  nc::Args{kindName, text, file != nullptr ? file->span() : nc::Chars(""), sourceLine});
+  if (file == nullptr || file->TextLength() == 0) {
+    // A report without a position (a fault of the code generator as a
+    // whole) names the class being compiled instead.
+    message = nc::StrOf(WhileCompiling(std::string(kindName) + " #" + std::string(nc::TextOf(text))));
+  } else {
+    xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"), nc::Args{kindName, text, std::span<const char>(file->span()), sourceLine});
+  }
   if (shown != nullptr) {
     nc::String what;
     xcStr::DynPrint(what, nc::Chars(shown), args);

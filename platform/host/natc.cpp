@@ -148,6 +148,29 @@ std::string MessageOf(const Library& lib) {
   return m != nullptr && m[0] != '\0' ? m : "(the library gives no message)";
 }
 
+// The library ends the process itself (exit code 9) on a fault it cannot
+// recover from, such as the register allocator left without a choice.
+// While it compiles, natc's own termination procedure passes the library's
+// message on, which names the class: printed when the compilation runs in
+// natc's own process, or as the answer of a worker process (which then
+// ends with the library's exit code), so that the end is never silent.
+const Library* compilingHere = nullptr;
+int answerTo = -1;  // a worker's answer pipe, while its library compiles
+
+bool WriteAll(int fd, const void* data, std::size_t size);
+
+void ReportEndDuringCompile() {
+  if (compilingHere == nullptr) return;
+  std::string message = MessageOf(*compilingHere);
+  if (answerTo >= 0) {
+    std::string text = "0" + message;
+    WriteAll(answerTo, text.data(), text.size());
+    return;
+  }
+  std::fprintf(stderr, "natc: the library ended the process during the compilation: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
 // Appends an option list ("NAME+NAME-...") to the options before it.  The
 // lists have no separator, so every list but an empty one must end with a
 // sign: "A" and "B+" would read as the one name "AB".  FALSE for such a
@@ -378,6 +401,9 @@ private:
       pid_t worker = fork();
       if (worker == 0) {
         close(result[0]);
+        compilingHere = &lib;
+        answerTo = result[1];
+        std::atexit(ReportEndDuringCompile);
         std::string text = Work(lib, path, classes, described);
         std::fflush(nullptr);
         WriteAll(result[1], text.data(), text.size());
@@ -766,7 +792,10 @@ int main(int argc, char** argv) {
   if (order.empty()) {
     answer.ok = true;
   } else if (refused.empty()) {
+    compilingHere = &lib;
+    std::atexit(ReportEndDuringCompile);
     answer.ok = lib.compile(&host::HostTable());
+    compilingHere = nullptr;
     if (!answer.ok) answer.message = MessageOf(lib);
   } else {
     answer = attempt();

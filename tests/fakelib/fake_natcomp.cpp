@@ -15,7 +15,9 @@
 // that fails; the classes before it are written.  At the class that
 // NATC_FAKE_CRASHING names, Compile leaves a temporary file beside the
 // class's object file, as the library writes one, and the process dies
-// of a signal.
+// of a signal.  At the class that NATC_FAKE_EXITING names, Compile ends the
+// process with exit code 9 after a fault message naming the class, as the
+// library does on a fault it cannot recover from.
 #include <unistd.h>
 
 #include <csignal>
@@ -84,7 +86,12 @@ unsigned char Compile(const NatHostTable*) {
       std::string(failure).find("p\\") == std::string::npos)
     return 0;
   const char* crashing = std::getenv("NATC_FAKE_CRASHING");
+  const char* exiting = std::getenv("NATC_FAKE_EXITING");
   for (const std::string& name : names) {
+    if (exiting != nullptr && name == exiting) {
+      message = "Fault #951 (while compiling " + name + ")";
+      std::exit(9);
+    }
     if (crashing != nullptr && name == crashing) {
       std::filesystem::path dir = std::filesystem::path(LinuxPath(ObjectName(name))).parent_path();
       std::filesystem::create_directories(dir);

@@ -609,7 +609,8 @@ TEST_F(LibraryFunctions, AnErrorStopsTheLoopAfterItsPhase) {
   EXPECT_FALSE(xcJIT::Compile(&FakeHost::Table()));
   xcJIT::passes.TranslateClass = saved;
   EXPECT_EQ(translated.size(), 1u);
-  EXPECT_EQ(Message().rfind("Error #424 in ", 0), 0u) << Message();
+  // A report without a position names the class being compiled.
+  EXPECT_EQ(Message(), "Error #424 (while compiling Foo)");
 }
 
 TEST_F(LibraryFunctions, CrashMessagesAreCut) {
