@@ -83,8 +83,6 @@ void Iselect_IDB_Rec::LabelTree(ir::Proc&, TREE*) { nc::Abstract(); }
 void InitOutput() { nc::Nil(RDefs::hook)->InitOutput(); }
 
 void CheckSelection(ir::Proc& p) {
-  // Substituted actions (the selector's own tests) lay out no frame.
-  if (r386::substitute != nullptr) return;
   const r386::FrameState& f = r386::Frame(p);
   auto check = [](bool holds) { NC_ASSERT_CODE(holds, nc::kAssertBackEnd); };
   auto bit = [](std::uint8_t r) { return 1u << r; };

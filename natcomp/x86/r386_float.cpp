@@ -748,12 +748,7 @@ void FloatFunc(ir::Proc& p, TREE* t, TREE* x) {
 }
 
 void FloatConvOnStack(ir::Proc& p, TREE* t, TREE* x) {
-  if (substitute != nullptr) {
-    t->goal = nt_freg;
-    PopTOS(p);
-    NoteFloatPush(p, VarOf(p, t));
-    return;
-  }
+  NC_SUBSTITUTE(FloatConvOnStack, p, t, x);
   CheckTos(p, VarOf(p, x), 0);
   ir::Triade* c = TriadOf(t);
   std::uint8_t rounding = RoundingAt(p, 0);

@@ -453,7 +453,7 @@ namespace {
 // such variable on the stack is given up (to its stack slot in the next
 // pass) and true returned.
 bool GiveUpStackVars(ir::Proc& p) {
-  if (r386::substitute != nullptr || reg386::Regs(p).finalPass) return false;
+  if (reg386::Regs(p).finalPass) return false;
   bool any = false;
   for (std::int32_t i = 0; i < Frame(p).floatDepth; ++i) {
     std::int32_t w = Frame(p).x87List[static_cast<std::size_t>(i)];

@@ -815,7 +815,6 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
 }
 
 void EvictHolders(ir::Proc& p, std::uint32_t set, const std::int32_t (&own)[8], std::initializer_list<std::int32_t> keep) {
-  if (r386::substitute != nullptr) return;
   bool abandon = false;
   for (std::uint8_t r = 0; r < 8; ++r) {
     if ((set & Bit(r)) == 0 || Free(p, r) || UseCount(p, r) <= own[r]) continue;

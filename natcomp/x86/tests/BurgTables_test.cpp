@@ -249,4 +249,50 @@ TEST(BurgTables, KidNonterminalListsShareOnePool) {
   for (int n = 0; n < kRules; ++n) EXPECT_LT(RuleNtsStart[n], RuleNtsPoolSize);
 }
 
+// Every action a rule calls is one of the grammar's names listed in
+// r386_names.def, so that the selector's tests can put their own actions in
+// its place; only the queries and the position step an action reads or
+// makes around them are not.
+TEST(BurgTables, EveryActionTheRulesCallIsAGrammarName) {
+  std::ifstream in(std::string(NC_SOURCE_DIR) + "/natcomp/x86/r386_names.def");
+  ASSERT_TRUE(in.good()) << "the list of the grammar's names cannot be read";
+  std::set<std::string> names;
+  const std::string entry = "NC_GRAMMAR_NAME(";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(entry, 0) != 0) continue;
+    std::vector<std::string> fields = Split(line.substr(entry.size()), ',');
+    ASSERT_GE(fields.size(), 2u) << line;
+    names.insert(fields[1]);
+  }
+  const std::set<std::string> notActions = {"GetVarNumber", "RealConstSize", "SetTriadePos"};
+  std::set<std::string> called;
+  for (const Row& r : TheGrammar().rows) {
+    // Quoted C++ text (`...`) is not a call of the grammar.
+    std::string text;
+    bool quoted = false;
+    for (char c : r.action) {
+      if (c == '`') quoted = !quoted;
+      else if (!quoted) text += c;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+      if (!std::isupper(static_cast<unsigned char>(text[at])) ||
+          (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+      if (end < text.size() && text[end] == '(') called.insert(text.substr(at, end - at));
+      at = end;
+    }
+  }
+  EXPECT_GT(called.size(), 50u);
+  for (const std::string& name : called) {
+    if (notActions.count(name) == 0) {
+      EXPECT_EQ(names.count(name), 1u) << name << " is called by a rule but is no grammar name";
+    }
+  }
+  for (const std::string& name : notActions) EXPECT_EQ(called.count(name), 1u) << name;
+}
+
 }  // namespace

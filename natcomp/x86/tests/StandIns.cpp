@@ -693,6 +693,13 @@ void FloatUnary(ir::Proc& p, TREE* t, TREE* a) {
   FloatResult(p, t);
 }
 
+// The result takes the operand's place on top of the stack.
+void FloatConvOnStack(ir::Proc& p, TREE* t, TREE* x) {
+  Rec("FloatConvOnStack", t, x);
+  PullFloat(p);
+  FloatResult(p, t);
+}
+
 void FloatUnaryInMemory(ir::Proc& p, TREE* m, ir::Triade* c) {
   Rec("FloatUnaryInMemory", m, c);
   Use(p, m);
