@@ -126,6 +126,10 @@ Cost CompileClass(const fs::path& dir, const std::string& name, bool ownMemory =
   pid_t child = fork();
   if (child == 0) {
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    // The check of the IR after every pass (switched on for the test runs)
+    // takes time that grows with the square of these sizes: it is left to
+    // the other tests, so that natc's own cost is measured.
+    unsetenv("NATCOMP_VERIFY_IR");
     std::FILE* f = std::freopen(log.c_str(), "w", stderr);
     if (f == nullptr || dup2(fileno(stderr), 1) < 0) _exit(126);
     execl(kTime, kTime, "-f", "%U %S %M", "-o", measured.c_str(), natc.c_str(), "-o", o.c_str(), c.c_str(),
@@ -172,8 +176,10 @@ TEST(Scaling, CostGrowsAsTheInput) {
     bool time;  // CPU time measured too, memory always (natc's own memory when not)
   } const cases[] = {
       // The sums of these two: time still grows faster than the size
-      // (each change of the redundancy walk makes its index of the uses
-      // of the shared variable anew).
+      // (among the rest, the register code: each variable put back in
+      // memory walks every tree of the procedure for its placements).
+      // The redundancy walk keeps its index of the uses of the shared
+      // variable up to date.
       {"Locals", Locals, 300, 900, false},
       {"Expression", Expression, 300, 900, false},
       {"Methods", Methods, 400, 1200, true},

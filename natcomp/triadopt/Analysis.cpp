@@ -471,6 +471,10 @@ struct EqualityIndex {
   EqualityIndex* outer = nullptr;
   std::vector<Triade*>* outerTouched = nullptr;
   std::vector<Triade*> touched;  // told by ir (ir_watch.h)
+  // Counts the times `touched` was emptied or missed changes, so that a
+  // mark of another index over the operands tells whether the changes
+  // since it are all still in the list.
+  std::uint64_t generation = 0;
   bool built = false;
   std::unordered_map<OperandKey, std::vector<Triade*>, OperandKeyHash> triads;
   // The keys each triad was last filed under (two at most, none: a
@@ -521,6 +525,7 @@ void File(EqualityIndex& ix, Triade* t) {
 void Refresh(EqualityIndex& ix) {
   Proc& p = *ix.proc;
   if (!ix.built) {
+    ++ix.generation;
     ix.touched.clear();
     ix.triads.clear();
     ix.filed.clear();
@@ -532,6 +537,7 @@ void Refresh(EqualityIndex& ix) {
   }
   // Filing touches no operand: the list does not grow while it is read.
   for (Triade* t : ix.touched) File(ix, t);
+  if (!ix.touched.empty()) ++ix.generation;
   ix.touched.clear();
 }
 
@@ -618,8 +624,34 @@ EqualityScope::~EqualityScope() {
   currentIndex = index_->outer;
   ir::touchedTriads = index_->outerTouched;
   // The outer index missed the changes made meanwhile.
-  if (currentIndex != nullptr) currentIndex->built = false;
+  if (currentIndex != nullptr) {
+    currentIndex->built = false;
+    ++currentIndex->generation;
+  }
   delete index_;
+}
+
+namespace {
+
+// The scope listening over p, NIL when none does.
+EqualityIndex* Listening(const Proc& p) {
+  EqualityIndex* ix = currentIndex;
+  return ix != nullptr && ix->proc == &p && ir::touchedTriads == &ix->touched ? ix : nullptr;
+}
+
+}  // namespace
+
+ChangeMark MarkOperandChanges(const Proc& p) {
+  EqualityIndex* ix = Listening(p);
+  if (ix == nullptr) return {};
+  return {ix->generation, ix->touched.size(), true};
+}
+
+bool TriadsChangedSince(const Proc& p, const ChangeMark& mark, std::vector<Triade*>& out) {
+  EqualityIndex* ix = Listening(p);
+  if (!mark.valid || ix == nullptr || ix->generation != mark.generation || ix->touched.size() < mark.told) return false;
+  out.insert(out.end(), ix->touched.begin() + static_cast<std::ptrdiff_t>(mark.told), ix->touched.end());
+  return true;
 }
 
 bool ProveRelation3(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, Triade* ctx) {

@@ -13,6 +13,10 @@
 // optimiser state and made anew for every procedure.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "natcomp/ir/ir.h"
 
 namespace Analysis {
@@ -67,6 +71,19 @@ public:
 private:
   EqualityIndex* index_;
 };
+
+// The changes of operands the equality scope over p is told of, for other
+// indices over the operands: MarkOperandChanges names the present moment;
+// TriadsChangedSince appends the triads whose operands changed since the
+// mark and answers FALSE when they are not all known (no scope listens
+// over p, or it emptied its list or missed changes since).
+struct ChangeMark {
+  std::uint64_t generation = 0;
+  std::size_t told = 0;
+  bool valid = false;
+};
+ChangeMark MarkOperandChanges(const ir::Proc& p);
+bool TriadsChangedSince(const ir::Proc& p, const ChangeMark& mark, std::vector<ir::Triade*>& out);
 
 // a <= b, a < b, a # b, a = b in the class and size, at ctx.
 bool ProveRelation(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size, ir::Triade* ctx);

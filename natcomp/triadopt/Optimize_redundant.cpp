@@ -9,12 +9,15 @@
 // products share only their first pair, so that Java's order of
 // evaluation stays.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "natcomp/model/pcNum.h"
+#include "natcomp/triadopt/Analysis.h"
 #include "natcomp/triadopt/Optimize_internal.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Fail.h"
@@ -255,8 +258,17 @@ namespace {
 // of one operand, every triad of t's opcode and one operand), in the order
 // of the use list.  Every triad left out fails both tests at their first
 // comparisons, without an effect, so the first triad that passes is the
-// one the walk over every use finds.  A change of the graph makes the
-// index stale: it is dropped after every success.
+// one the walk over every use finds; a triad asked besides those fails the
+// same way, so that asking more is safe and asking fewer is not.
+//
+// The index follows the changes of the graph (as the equality scope is
+// told of them): after a success, the uses on a list whose triad changed
+// are filed again under that triad's present operands.  ir links a use at
+// the head of its variable's list, so that the uses linked since an entry
+// was made lie before all its others: their order is read from the list,
+// the others keep their place.  A use that left the list is passed over,
+// as the walk never meets it.  An entry with many changed uses is made
+// anew, every entry when the changes are not known.
 class UseIndex {
 public:
   // The uses of v to try for t, whose operand i reads v, in list order;
@@ -264,13 +276,30 @@ public:
   bool Candidates(const Proc& p, const Triade* t, std::int32_t i, std::vector<Param*>& out) {
     out.clear();
     if (Special(t->op)) return false;
-    const Entry& e = Of(p, t->params[i]->index);
+    std::int32_t v = t->params[i]->index;
+    Entry& e = Of(p, v);
     if (e.uses.empty()) return false;
-    std::vector<std::int32_t> ordinals;
+    // (place in the list, use): the uses at the head first.
+    found_.clear();
+    bool placed = true;
+    auto add = [&](Param* u, std::int64_t ordinal) {
+      auto h = e.head.find(u);
+      if (h != e.head.end()) {
+        found_.emplace_back(h->second, u);
+      } else if (ordinal >= 0) {
+        found_.emplace_back(kOld + ordinal, u);
+      } else {
+        auto o = e.ordinal.find(u);
+        if (o == e.ordinal.end()) placed = false;
+        else found_.emplace_back(kOld + o->second, u);
+      }
+    };
     auto take = [&](std::uint64_t key) {
       auto range = std::equal_range(e.byKey.begin(), e.byKey.end(), std::pair<std::uint64_t, std::int32_t>{key, 0},
                                     [](const auto& x, const auto& y) { return x.first < y.first; });
-      for (auto it = range.first; it != range.second; ++it) ordinals.push_back(it->second);
+      for (auto it = range.first; it != range.second; ++it) add(e.uses[static_cast<std::size_t>(it->second)], it->second);
+      auto [from, to] = e.changedByKey.equal_range(key);
+      for (auto it = from; it != to; ++it) add(it->second, -1);
     };
     if (t->params.size() == 1) {
       take(Key(t->op, kAlone));
@@ -278,23 +307,84 @@ public:
       for (std::int32_t k = 0; k < t->params.size(); ++k)
         if (k != i) take(Key(t->op, Hash(t->params[k])));
     }
-    std::sort(ordinals.begin(), ordinals.end());
-    ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
-    for (std::int32_t k : ordinals) out.push_back(e.uses[static_cast<std::size_t>(k)]);
+    // A changed use neither at the head nor of the entry's making: not
+    // known where it lies.
+    if (!placed) return false;
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    for (const auto& [place, u] : found_)
+      if (OnList(p, u, v)) out.push_back(u);
     return true;
   }
 
-  void Clear() { vars_.clear(); }
+  // Marks the present moment: the changes after it are the ones Update
+  // files.
+  void Mark(const Proc& p) { mark_ = Analysis::MarkOperandChanges(p); }
+
+  // After a success: the uses on a list whose triad changed are filed
+  // under the triad's present operands.
+  void Update(const Proc& p) {
+    changed_.clear();
+    if (!Analysis::TriadsChangedSince(p, mark_, changed_)) {
+      vars_.clear();
+      Mark(p);
+      return;
+    }
+    std::vector<std::int32_t> refiled;
+    for (Triade* b : changed_)
+      for (Param* q : b->params) {
+        if (!OnList(p, q, q->index)) continue;
+        auto it = vars_.find(q->index);
+        if (it == vars_.end()) continue;
+        Entry& e = it->second;
+        // Few uses: counted again when next asked.
+        if (e.uses.empty()) {
+          vars_.erase(it);
+          continue;
+        }
+        if (e.ordinal.empty())
+          for (std::size_t k = 0; k < e.uses.size(); ++k) e.ordinal.emplace(e.uses[k], static_cast<std::int32_t>(k));
+        e.changed.insert(q);
+        refiled.push_back(q->index);
+        File(b, q, [&](std::uint64_t key) { e.changedByKey.emplace(key, q); });
+      }
+    std::sort(refiled.begin(), refiled.end());
+    refiled.erase(std::unique(refiled.begin(), refiled.end()), refiled.end());
+    for (std::int32_t v : refiled) {
+      auto it = vars_.find(v);
+      if (it == vars_.end()) continue;
+      Entry& e = it->second;
+      if (e.changed.size() > kFewUses + 2 * static_cast<std::size_t>(std::sqrt(static_cast<double>(e.uses.size())))) {
+        vars_.erase(it);
+        continue;
+      }
+      // The head of the list: the changed uses before the first use that
+      // kept its place.
+      e.head.clear();
+      std::int64_t k = 0;
+      for (Param* u = FirstUse(p, v); u != nullptr && e.changed.count(u) != 0; u = u->nextUse) e.head.emplace(u, k++);
+    }
+    Mark(p);
+  }
 
 private:
   // Below this many uses the walk over every use is cheaper.
   static constexpr std::size_t kFewUses = 32;
   static constexpr std::uint64_t kAlone = 0x9E3779B97F4A7C15ull;
+  // The places of the uses that kept theirs come after those at the head.
+  static constexpr std::int64_t kOld = std::int64_t{1} << 40;
 
   struct Entry {
     std::vector<Param*> uses;  // empty: few uses
     // (key, position in uses), sorted.
     std::vector<std::pair<std::uint64_t, std::int32_t>> byKey;
+    // Since the entry was made: the uses whose triad changed, filed under
+    // the keys of the triad's operands then; their places among the uses
+    // at the head of the list, and the positions in uses.
+    std::unordered_set<const Param*> changed;
+    std::unordered_multimap<std::uint64_t, Param*> changedByKey;
+    std::unordered_map<const Param*, std::int64_t> head;
+    std::unordered_map<const Param*, std::int32_t> ordinal;
   };
 
   // Loads, stores and class checks repeat triads of other opcodes.
@@ -330,7 +420,23 @@ private:
 
   static std::uint64_t Key(std::uint8_t op, std::uint64_t h) { return Mix(h, op); }
 
-  const Entry& Of(const Proc& p, std::int32_t v) {
+  // f on the keys the use u of triad b is filed under.
+  template <class F>
+  static void File(const Triade* b, const Param* u, F f) {
+    if (b->params.size() == 1) {
+      f(Key(b->op, kAlone));
+      return;
+    }
+    for (const Param* q : b->params)
+      if (q != u) f(Key(b->op, Hash(q)));
+  }
+
+  // Whether u is on the use list of v now.
+  static bool OnList(const Proc& p, const Param* u, std::int32_t v) {
+    return u->kind == ir::pk_var && u->index == v && (u->prevUse != nullptr || FirstUse(p, v) == u);
+  }
+
+  Entry& Of(const Proc& p, std::int32_t v) {
     auto [it, added] = vars_.try_emplace(v);
     Entry& e = it->second;
     if (!added) return e;
@@ -340,19 +446,16 @@ private:
     for (Param* u = FirstUse(p, v); u != nullptr; u = u->nextUse) {
       auto k = static_cast<std::int32_t>(e.uses.size());
       e.uses.push_back(u);
-      const Triade* b = u->triade;
-      if (b->params.size() == 1) {
-        e.byKey.emplace_back(Key(b->op, kAlone), k);
-        continue;
-      }
-      for (const Param* q : b->params)
-        if (q != u) e.byKey.emplace_back(Key(b->op, Hash(q)), k);
+      File(u->triade, u, [&](std::uint64_t key) { e.byKey.emplace_back(key, k); });
     }
     std::sort(e.byKey.begin(), e.byKey.end());
     return e;
   }
 
   std::unordered_map<std::int32_t, Entry> vars_;
+  Analysis::ChangeMark mark_;
+  std::vector<Triade*> changed_;
+  std::vector<std::pair<std::int64_t, Param*>> found_;
 };
 
 bool TryUse(Proc& p, Triade* t, Param* u, bool assoc) {
@@ -506,6 +609,7 @@ void RemoveRedundant(Proc& p) {
   ControlGraph::TopSort(p);
   std::vector<std::int32_t> order(p.order.begin() + p.orderStart, p.order.begin() + p.nNodes);
   UseIndex index;
+  index.Mark(p);
   for (std::int32_t n : order) {
     if (n < 0 || n >= p.nNodes || !Node(p, n).alive) continue;
     if (Node(p, n).last != nullptr && Has(Node(p, n).last, ir::tf_noReturn)) continue;
@@ -519,14 +623,14 @@ void RemoveRedundant(Proc& p) {
         bool hadVar = false;
         Triade* before = next;
         if (SearchUses(p, t, hadVar, index)) {
-          index.Clear();
+          index.Update(p);
         } else if (TryRemoveAcrossFi(p, t)) {
-          index.Clear();
+          index.Update(p);
           p.opt.cursor = next;
         } else {
           bool assoc = (ir::Attr(t->op) & ir::a_assoc) != 0;
           if (!(assoc && hadVar)) {
-            if (SearchCandidates(p, t)) index.Clear();
+            if (SearchCandidates(p, t)) index.Update(p);
             p.opt.cursor = before;
           }
         }

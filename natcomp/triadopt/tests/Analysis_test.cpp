@@ -1,6 +1,9 @@
 // Value relations: the proofs of the relation rules on small graphs.
 #include "natcomp/triadopt/Analysis.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/triadopt/tests/ProgramFixture.h"
 
@@ -337,6 +340,55 @@ TEST_F(AnalysisTest, TheEqualityIndexFollowsTheOperandsOfTheTests) {
   }
   EXPECT_TRUE(ProveRelation3(P(), Use(x), nine, ir::tc_int, 4, differs));
   EXPECT_FALSE(ProveRelation3(P(), Use(x), seven, ir::tc_int, 4, differs));
+}
+
+// The changes of operands told to the scope, as another index over the
+// operands reads them: the triads changed since a mark, or "not known"
+// when no scope listens or the scope emptied its list (a proof under it
+// files the changes) or missed changes (a scope within) since the mark.
+TEST_F(AnalysisTest, TheChangesSinceAMarkAreKnownWhileTheScopeKeepsThem) {
+  std::int32_t x = Unknown(0);
+  std::int32_t y = Unknown(0);
+  auto [branch, equal, differs] = EqualityBranch(x, 7);
+  ir::Param* const seven = K(7);
+  std::vector<ir::Triade*> out;
+  EXPECT_FALSE(TriadsChangedSince(P(), MarkOperandChanges(P()), out)) << "no scope";
+  EqualityScope scope(P());
+  struct Case {
+    const char* what;
+    void (*between)(ir::Proc& p, ir::Triade* branch, std::int32_t y, ir::Param* seven, ir::Triade* ctx);
+    bool known;
+    bool branchChanged;
+  } const cases[] = {
+      {"nothing changed", [](ir::Proc&, ir::Triade*, std::int32_t, ir::Param*, ir::Triade*) {}, true, false},
+      {"an operand changed",
+       [](ir::Proc& p, ir::Triade* t, std::int32_t y, ir::Param*, ir::Triade*) {
+         ir::UnlinkVarUse(p, t->params[0]);
+         ir::ParVarUse(p, t->params[0], y);
+       },
+       true, true},
+      {"a proof filed the changes",
+       [](ir::Proc& p, ir::Triade* t, std::int32_t, ir::Param* k, ir::Triade* ctx) {
+         ir::ParConst(t->params[1], Calc::CalcNewInt(8, 4));
+         ProveEqual(p, t->params[0], k, ir::tc_int, 4, ctx);
+       },
+       false, false},
+      {"a scope within took the changes",
+       [](ir::Proc& p, ir::Triade* t, std::int32_t, ir::Param*, ir::Triade*) {
+         EqualityScope inner(p);
+         ir::ParConst(t->params[1], Calc::CalcNewInt(9, 4));
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChangeMark mark = MarkOperandChanges(P());
+    c.between(P(), branch, y, seven, equal);
+    out.clear();
+    ASSERT_EQ(TriadsChangedSince(P(), mark, out), c.known);
+    EXPECT_EQ(std::find(out.begin(), out.end(), branch) != out.end(), c.branchChanged);
+  }
+  (void)differs;
 }
 
 TEST_F(AnalysisTest, RealZeroTakesNoPartInEqualityProofs) {
