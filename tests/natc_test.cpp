@@ -325,15 +325,15 @@ TEST(Natc, ReportsTheEndOfTheProcessByTheLibrary) {
     int status;
     std::vector<std::string> lines;  // "@" stands for the folder
   } const cases[] = {
+      // The process ends before natc lists the files written (A and B).
       {"in natc's own process",
        false,
        9,
-       {"@/out/p/~A.obj", "@/out/p/~B.obj",
-        "natc: the library ended the process during the compilation: Fault #951 (while compiling p/C)"}},
+       {"natc: the library ended the process during the compilation: Fault #951 (while compiling p/C)"}},
       {"in a copy of the library",
        true,
        1,
-       {"natc: @/B.class: class p/B is handed over already from @/B.class",
+       {"natc: @/B.class: class p/B: PrepareToCompile: the class p/B is handed over twice",
         "natc: @/C.class: class p/C: the library ended the process with exit code 9: Fault #951 (while compiling "
         "p/C)",
         "@/out/p/~A.obj", "@/out/p/~B.obj", "@/out/p/~D.obj", "@/out/p/~E.obj", "natc: 2 of 6 classes failed"}},
@@ -352,6 +352,7 @@ TEST(Natc, ReportsTheEndOfTheProcessByTheLibrary) {
     std::sort(lines.begin(), lines.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(lines, expected);
+    for (const char* name : {"A", "B"}) EXPECT_TRUE(std::filesystem::exists(dir + "/out/p/~" + name + ".obj"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/out/p/~C.obj"));
     std::filesystem::remove_all(dir);
   }

@@ -537,8 +537,11 @@ void ErrorsDesc::Message(const xiEnv::TPOS& pos, char kind, std::span<const char
   nc::String message;
   if (file == nullptr || file->TextLength() == 0) {
     // A report without a position (a fault of the code generator as a
-    // whole) names the class being compiled instead.
-    message = nc::StrOf(WhileCompiling(std::string(kindName) + " #" + std::string(nc::TextOf(text))));
+    // whole) names the class being compiled instead, if any: a report of
+    // the whole-program stage belongs to no class.
+    std::string what = std::string(kindName) + " #" + std::string(nc::TextOf(text));
+    if (compilingClass != nullptr) what += " (while compiling " + std::string(compilingClass->Text()) + ")";
+    message = nc::StrOf(what);
   } else {
     xcStr::DynPrint(message, nc::Chars("%s #%s in %s (line %d)"), nc::Args{kindName, text, std::span<const char>(file->span()), sourceLine});
   }

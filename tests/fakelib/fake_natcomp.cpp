@@ -20,6 +20,7 @@
 // library does on a fault it cannot recover from.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,13 @@ unsigned char Initialize(int32_t version, void*, const char* dir, const char*) {
 }
 
 unsigned char PrepareToCompile(const NatNotifier*, const void* bytes, int32_t size) {
-  names.push_back(NameOf(bytes, size, names.size()));
+  std::string name = NameOf(bytes, size, names.size());
+  // A class handed over a second time is refused, as the library refuses it.
+  if (std::find(names.begin(), names.end(), name) != names.end()) {
+    message = "PrepareToCompile: the class " + name + " is handed over twice";
+    return 0;
+  }
+  names.push_back(name);
   return 1;
 }
 
