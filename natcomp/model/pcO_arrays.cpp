@@ -69,8 +69,6 @@ void GrowArrDescTable() {
 
 struct_rec* GetArrDesc(struct_rec* t, std::int32_t n) {
   nc::Nil(t);
-  // The array types are shared by every class of the compilation.
-  KeepForCompilation keep;
   while (IsArrayLevel(t)) {
     t = nc::Nil(t->base->base);
     ++n;
