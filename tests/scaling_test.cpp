@@ -220,6 +220,13 @@ TEST(Scaling, CostGrowsAsTheInput) {
     Cost b = CompileClass(dir, large, !c.time);
     ASSERT_EQ(a.status, 0) << Log(dir, small);
     ASSERT_EQ(b.status, 0) << Log(dir, large);
+    // The processor time of one run varies with the machine's load: the
+    // lower of two runs of each size is compared.
+    if (c.time) {
+      Cost a2 = CompileClass(dir, small), b2 = CompileClass(dir, large);
+      if (a2.status == 0) a.seconds = std::min(a.seconds, a2.seconds);
+      if (b2.status == 0) b.seconds = std::min(b.seconds, b2.seconds);
+    }
     // The share of the larger size, with twice its growth as the bound; a
     // small difference (below the clock's and the allocator's steps) says
     // nothing.
