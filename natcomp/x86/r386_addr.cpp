@@ -300,10 +300,14 @@ void ValToReg(ir::Proc& p, TREE* t, std::int32_t s) {
 // only EAX and EDX while they are kept for long variables, or only those
 // owed in the tree) a choice from it could send no variable to memory
 // (fault 951 with every register held by a variable that could go, or with
-// another register free): the size's registers are offered instead.
+// another register free): the size's registers are offered instead.  When
+// every register of the size the value may take is owed to a variable
+// (a byte value with ECX and EBX both owed while EAX and EDX are kept for
+// long variables) one of those variables goes to memory.
 namespace {
 std::uint32_t TakeableOr(ir::Proc& p, std::uint32_t allowed, std::int32_t s, std::uint32_t owed = 0) {
   if ((allowed & ~owed & GeneralRegs(p) & reg386::Regs(p).allowedRegs) == 0) allowed = Allowed(s);
+  if (owed != 0 && (allowed & ~owed & GeneralRegs(p)) == 0) reg386::DemoteOwingVar(p, allowed & owed & GeneralRegs(p), s);
   return allowed & ~owed;
 }
 }  // namespace

@@ -673,6 +673,25 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
 // ---------------------------------------------------------------------------
 // Sending variables to memory
 
+void DemoteOwingVar(ir::Proc& p, std::uint32_t regs, std::int32_t size) {
+  if (Regs(p).finalPass || r386::substitute != nullptr) return;
+  std::int32_t best = INT_MAX, victim = -1;
+  for (std::uint8_t r = 0; r < 8; ++r) {
+    if ((regs & Bit(r)) == 0) continue;
+    std::int32_t u = RegVar(p, r);
+    if (!HasVar(p, u) || IsAlias(p, u)) continue;
+    const Location& l = Loc(p, u);
+    if (l.kind != nt_reg || l.reg == kLost || l.spillRequest != 0) continue;
+    if (Weight(p, u) < best) {
+      best = Weight(p, u);
+      victim = u;
+    }
+  }
+  if (victim < 0) return;
+  DemoteVar(p, victim, size);
+  throw RDefs::RegAllocSource();
+}
+
 std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   // Substituted actions (the selector's own tests) keep approximate
   // bookkeeping: there a register is shared rather than freed.

@@ -178,6 +178,11 @@ void CheckOperandReg(ir::Proc& p, Emit::RegPlacement& pl);
 void CheckAddrModeRegs(ir::Proc& p, TREE* t);
 // Registers that variables used elsewhere in t's statement expect back.
 std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t);
+// Every register of the size the statement could take is owed (regs: the
+// owed ones of them): outside the final round the variable of least weight
+// that one of them holds from an earlier statement goes to memory and the
+// round is repeated (RDefs::RegAllocSource).  Returns when none can go.
+void DemoteOwingVar(ir::Proc& p, std::uint32_t regs, std::int32_t size);
 
 // ---------------------------------------------------------------------------
 // Sending variables to memory

@@ -1,8 +1,9 @@
 // Found by tools/randjava (seed 10335 at full size), option set CHECKINDEX-CHECKNULL-CHECKTYPE-.
 // A byte array element copied to an element of the same array in a loop
-// whose body has a try with a finally, the checks off: the allocator finds
-// no register for the byte value and ends the compilation with fault #951.
-// Not yet mended: listed in expected-differences.txt.
+// whose body has a try with a finally, the checks off: the byte registers
+// other than EAX and EDX (kept for the long argument) were both owed to
+// variables of earlier statements, and the allocator ended the compilation
+// with fault #951 instead of sending one of those variables to memory.
 public class ByteElementCopyUncheckedInLoop {
   static void mix(long v) {
   }
