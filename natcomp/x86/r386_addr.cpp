@@ -305,9 +305,11 @@ void ValToReg(ir::Proc& p, TREE* t, std::int32_t s) {
 // (a byte value with ECX and EBX both owed while EAX and EDX are kept for
 // long variables) one of those variables goes to memory.
 namespace {
-std::uint32_t TakeableOr(ir::Proc& p, std::uint32_t allowed, std::int32_t s, std::uint32_t owed = 0) {
+std::uint32_t TakeableOr(ir::Proc& p, std::uint32_t allowed, std::int32_t s, TREE* t = nullptr) {
+  std::uint32_t owed = t != nullptr ? reg386::RegsOwedInTree(p, t) : 0;
   if ((allowed & ~owed & GeneralRegs(p) & reg386::Regs(p).allowedRegs) == 0) allowed = Allowed(s);
-  if (owed != 0 && (allowed & ~owed & GeneralRegs(p)) == 0) reg386::DemoteOwingVar(p, allowed & owed & GeneralRegs(p), s);
+  if (owed != 0 && (allowed & ~owed & GeneralRegs(p)) == 0)
+    reg386::DemoteOwingVar(p, t, allowed & owed & GeneralRegs(p), s);
   return allowed & ~owed;
 }
 }  // namespace
@@ -327,7 +329,7 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
   if (!t->IsLeaf()) {
     v = ResultVar(t);
     if (v < 0 || Loc(p, v).kind != nt_reg)
-      d = reg386::ChooseHeldReg(p, t, TakeableOr(p, allowed, s, reg386::RegsOwedInTree(p, t)), s);
+      d = reg386::ChooseHeldReg(p, t, TakeableOr(p, allowed, s, t), s);
     else d = reg386::AllocVarReg(p, v, GeneralRegs(p), s == 8, true, reg386::IsAlias(p, v));
   } else if (lv < 0) {
     d = reg386::ChooseHeldReg(p, t, allowed, s);

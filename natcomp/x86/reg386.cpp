@@ -638,7 +638,7 @@ void CheckAddrModeRegs(ir::Proc& p, TREE* t) {
   }
 }
 
-std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
+std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t, std::vector<std::int32_t>* owers) {
   TREE* root = t;
   while (root->parent != nullptr) root = root->parent;
   std::uint32_t owed = 0;
@@ -662,6 +662,7 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
       if (IsReg(r) && r != kLost && RegVar(p, r) >= 0 && (RegVar(p, r) != v || UseCount(p, r) <= 0)) {
         owed |= Bit(r);
         if (VarSize(p, v) == 8) owed |= kPairRegs;
+        if (owers != nullptr) owers->push_back(v);
       }
     }
     for (TREE* k : x->kid)
@@ -673,40 +674,12 @@ std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t) {
 // ---------------------------------------------------------------------------
 // Sending variables to memory
 
-void DemoteOwingVar(ir::Proc& p, std::uint32_t regs, std::int32_t size) {
-  if (Regs(p).finalPass || r386::substitute != nullptr) return;
+namespace {
+// The folded value of least weight in a register of allowed whose first use
+// defines a memory operand or an address: sent to memory, it is computed
+// into its use instead.
+std::int32_t CheapestFoldedIntoAddress(ir::Proc& p, std::uint32_t allowed) {
   std::int32_t best = INT_MAX, victim = -1;
-  for (std::uint8_t r = 0; r < 8; ++r) {
-    if ((regs & Bit(r)) == 0) continue;
-    std::int32_t u = RegVar(p, r);
-    if (!HasVar(p, u) || IsAlias(p, u)) continue;
-    const Location& l = Loc(p, u);
-    if (l.kind != nt_reg || l.reg == kLost || l.spillRequest != 0) continue;
-    if (Weight(p, u) < best) {
-      best = Weight(p, u);
-      victim = u;
-    }
-  }
-  if (victim < 0) return;
-  DemoteVar(p, victim, size);
-  throw RDefs::RegAllocSource();
-}
-
-std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
-  // Substituted actions (the selector's own tests) keep approximate
-  // bookkeeping: there a register is shared rather than freed.
-  if (r386::substitute != nullptr) {
-    for (std::uint8_t r = 0; r < 8; ++r)
-      if ((allowed & Bit(r)) != 0) return r;
-    return Emit::EAX;
-  }
-  std::uint8_t at = kNone;
-  std::int32_t best = INT_MAX, victim = CheapestHeld(p, allowed, at);
-  if (victim >= 0) {
-    DemoteVar(p, victim, size);
-    NC_ASSERT_CODE(at != kNone, nc::kAssertBackEnd);
-    return at;
-  }
   for (std::uint8_t r = 0; r < 8; ++r) {
     if ((allowed & Bit(r)) == 0) continue;
     std::int32_t u = RegVar(p, r);
@@ -721,6 +694,53 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
       victim = u;
     }
   }
+  return victim;
+}
+}  // namespace
+
+void DemoteOwingVar(ir::Proc& p, TREE* t, std::uint32_t regs, std::int32_t size) {
+  if (Regs(p).finalPass || r386::substitute != nullptr) return;
+  std::int32_t best = INT_MAX, victim = -1;
+  auto consider = [&](std::int32_t u) {
+    if (!HasVar(p, u) || IsAlias(p, u)) return;
+    const Location& l = Loc(p, u);
+    if (l.kind != nt_reg || l.reg == kLost || l.spillRequest != 0) return;
+    if (Weight(p, u) < best) {
+      best = Weight(p, u);
+      victim = u;
+    }
+  };
+  // The holders of the registers, and the variables of the tree that
+  // expect one of them back.
+  for (std::uint8_t r = 0; r < 8; ++r)
+    if ((regs & Bit(r)) != 0) consider(RegVar(p, r));
+  std::vector<std::int32_t> owers;
+  RegsOwedInTree(p, t, &owers);
+  for (std::int32_t u : owers)
+    if (HasVar(p, u) && IsReg(Loc(p, u).reg) && (regs & Bit(Loc(p, u).reg)) != 0) consider(u);
+  // Only folded values hold them: one folded into an address goes.
+  if (victim < 0) victim = CheapestFoldedIntoAddress(p, regs);
+  if (victim < 0) return;
+  DemoteVar(p, victim, size);
+  throw RDefs::RegAllocSource();
+}
+
+std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
+  // Substituted actions (the selector's own tests) keep approximate
+  // bookkeeping: there a register is shared rather than freed.
+  if (r386::substitute != nullptr) {
+    for (std::uint8_t r = 0; r < 8; ++r)
+      if ((allowed & Bit(r)) != 0) return r;
+    return Emit::EAX;
+  }
+  std::uint8_t at = kNone;
+  std::int32_t victim = CheapestHeld(p, allowed, at);
+  if (victim >= 0) {
+    DemoteVar(p, victim, size);
+    NC_ASSERT_CODE(at != kNone, nc::kAssertBackEnd);
+    return at;
+  }
+  victim = CheapestFoldedIntoAddress(p, allowed);
   if (victim >= 0) {
     DemoteVar(p, victim, size);
     throw RDefs::RegAllocSource();
@@ -825,10 +845,18 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   // it from the registers left to it is the preference of folded variables
   // of the other statements of its node, which hold nothing now and are
   // not candidates above: a register that no one holds or is kept in is
-  // free for the length of its statement.
-  if (IsAlias(p, v))
+  // free for the length of its statement.  Failing that, a free register
+  // that only caches a variable living in its memory home: nothing of its
+  // value is lost, and its next use loads it again.
+  if (IsAlias(p, v)) {
     for (std::uint8_t r = 0; r < 8; ++r)
       if ((allowed & Regs(p).defaultRegs & Bit(r)) != 0 && Free(p, r) && RegVar(p, r) < 0) return r;
+    for (std::uint8_t r = 0; r < 8; ++r) {
+      std::int32_t u = RegVar(p, r);
+      if ((allowed & Regs(p).defaultRegs & Bit(r)) != 0 && Free(p, r) && HasVar(p, u) && Loc(p, u).kind == nt_val)
+        return r;
+    }
+  }
   SpillInPlaceHolder(p, allowed, size);
   FatalFault(951, xiEnv::nullPos);
 }

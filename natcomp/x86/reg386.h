@@ -177,12 +177,15 @@ void ReleaseAddrRegs(ir::Proc& p, Emit::AddrMode& am);
 void CheckOperandReg(ir::Proc& p, Emit::RegPlacement& pl);
 void CheckAddrModeRegs(ir::Proc& p, TREE* t);
 // Registers that variables used elsewhere in t's statement expect back.
-std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t);
+// owers, when given, receives the variables the registers are owed to.
+std::uint32_t RegsOwedInTree(ir::Proc& p, TREE* t, std::vector<std::int32_t>* owers = nullptr);
 // Every register of the size the statement could take is owed (regs: the
-// owed ones of them): outside the final round the variable of least weight
-// that one of them holds from an earlier statement goes to memory and the
-// round is repeated (RDefs::RegAllocSource).  Returns when none can go.
-void DemoteOwingVar(ir::Proc& p, std::uint32_t regs, std::int32_t size);
+// owed ones of them, t: the tree being reduced): outside the final round
+// the variable of least weight that holds one of them or expects one back
+// in t's statement goes to memory (failing those, a folded value in one of
+// them whose use is an address) and the round is repeated
+// (RDefs::RegAllocSource).  Returns when none can go.
+void DemoteOwingVar(ir::Proc& p, TREE* t, std::uint32_t regs, std::int32_t size);
 
 // ---------------------------------------------------------------------------
 // Sending variables to memory
