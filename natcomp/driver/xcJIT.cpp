@@ -268,8 +268,9 @@ bool GenerateClass(std::int32_t m) {
   return true;
 }
 
-// Compiles the class of one queue entry; FALSE when an error stops the loop.
-bool CompileEntry(ModuleDesc* entry) {
+// The work of CompileEntry, with the class region taking the records.
+bool CompileInRegion(ModuleDesc* entry) {
+  pcO::ClassRecords region;
   compilingClass = nc::Nil(entry->object)->name;
   std::int32_t m = TranslateEntry(entry);
   if (m < 0) return false;
@@ -289,6 +290,15 @@ bool CompileEntry(ModuleDesc* entry) {
   DropClassBodies(m);
   ReleaseModules();
   compilingClass = nullptr;
+  return true;
+}
+
+// Compiles the class of one queue entry; FALSE when an error stops the loop.
+// The records of the class's compilation go to the class region, freed
+// once its object file is written and every class is cut back to a stub.
+bool CompileEntry(ModuleDesc* entry) {
+  if (!CompileInRegion(entry)) return false;
+  pcO::ResetClassRegion();
   return true;
 }
 
