@@ -268,9 +268,21 @@ bool GenerateClass(std::int32_t m) {
   return true;
 }
 
+// The segments a class's code generation made are records of the class
+// region: however the class ends, their storage is given back and the list
+// of them forgotten, so that nothing walks them once the region is freed.
+class SegmentsOfClass {
+public:
+  SegmentsOfClass() = default;
+  SegmentsOfClass(const SegmentsOfClass&) = delete;
+  SegmentsOfClass& operator=(const SegmentsOfClass&) = delete;
+  ~SegmentsOfClass() { CodeDef::ReleaseSegmentStorage(); }
+};
+
 // The work of CompileEntry, with the class region taking the records.
 bool CompileInRegion(ModuleDesc* entry) {
   pcO::ClassRecords region;
+  SegmentsOfClass segments;
   compilingClass = nc::Nil(entry->object)->name;
   std::int32_t m = TranslateEntry(entry);
   if (m < 0) return false;
@@ -285,8 +297,8 @@ bool CompileInRegion(ModuleDesc* entry) {
   if (!GenerateClass(m)) return false;
   // The class's object file is written: the contents of the segments its
   // code generation made are read no more (every class it imported is
-  // loaded again, with segments of its own, by the next class that needs it).
-  CodeDef::ReleaseSegmentStorage();
+  // loaded again, with segments of its own, by the next class that needs
+  // it); `segments` gives them back.
   DropClassBodies(m);
   ReleaseModules();
   compilingClass = nullptr;
