@@ -38,7 +38,7 @@ struct Seen {
   std::map<std::string, std::string> initialValues;   // "p/C.f" -> TreeText of its initial value
   std::set<std::string> initialisers;                 // classes that kept "<clinit>"
   std::map<std::string, pcK::object_rec*> procs;      // "p/C.name(desc)" -> its procedure
-  std::map<std::string, pcK::node_rec*> bodies;       // and its body (dropped from it after the class)
+  std::map<std::string, pcK::node_rec*> bodies;       // and its body (freed after the class: read it in afterTranslation)
   std::map<std::string, std::string> sourceFiles;     // and the source file its body's position names
   // Run right after the class's translation, before the tree optimiser.
   std::function<void()> afterTranslation;
@@ -299,6 +299,23 @@ TEST_F(Translation, InterfaceConversions) {
 // it; a method declared only in a superinterface is called through the
 // subinterface's own slot for it (Collection.size() through a SortedSet).
 TEST_F(Translation, MembersOfSuperinterfaces) {
+  // The body is read while the class's records live: right after its
+  // translation.
+  std::string owner = "<no call>";
+  std::int32_t slot = -1;
+  seen_.afterTranslation = [&] {
+    pcK::node_rec* body = seen_.bodies["trees/Inherited.sizeOf(Ljava/util/SortedSet;)I"];
+    ASSERT_NE(body, nullptr);
+    pcK::node_rec* ret = body->r->r;  // the block's first statement
+    ASSERT_TRUE(ret != nullptr && ret->mode == pcK::nd_return);
+    pcK::node_rec* call = ret->l;
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->mode, pcK::nd_call) << TreeText::Node(call);
+    pcK::object_rec* size = call->l->obj;
+    ASSERT_NE(size, nullptr);
+    owner = Text(pcK::mods[static_cast<std::size_t>(size->mno)]->name);
+    slot = size->type->len;
+  };
   ASSERT_TRUE(Compile({Fixture("trees/Inherited")})) << Message();
   for (const char* m : {"trees/Inherited.viaSubinterface()I", "trees/Inherited.viaClass()I"})
     EXPECT_NE(Tree(m).find("(nd_var :longint obj=MAX"), std::string::npos) << Tree(m);
@@ -309,17 +326,8 @@ TEST_F(Translation, MembersOfSuperinterfaces) {
             std::string::npos)
       << Tree("trees/Inherited.sizeOf(Ljava/util/SortedSet;)I");
   // The method object has SortedSet's slot: it is SortedSet's own member.
-  pcK::node_rec* body = seen_.bodies["trees/Inherited.sizeOf(Ljava/util/SortedSet;)I"];
-  ASSERT_NE(body, nullptr);
-  pcK::node_rec* ret = body->r->r;  // the block's first statement
-  ASSERT_TRUE(ret != nullptr && ret->mode == pcK::nd_return);
-  pcK::node_rec* call = ret->l;
-  ASSERT_NE(call, nullptr);
-  ASSERT_EQ(call->mode, pcK::nd_call) << TreeText::Node(call);
-  pcK::object_rec* size = call->l->obj;
-  ASSERT_NE(size, nullptr);
-  EXPECT_EQ(Text(pcK::mods[static_cast<std::size_t>(size->mno)]->name), "java/util/SortedSet");
-  EXPECT_GE(size->type->len, 0);
+  EXPECT_EQ(owner, "java/util/SortedSet");
+  EXPECT_GE(slot, 0);
 }
 
 // A member the described class truly lacks stops the compilation with

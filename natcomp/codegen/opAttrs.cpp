@@ -7,6 +7,7 @@
 #include "natcomp/env/xcStr.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/env/xiFiles.h"
+#include "natcomp/model/pcO.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -172,13 +173,27 @@ std::int32_t get_size_attr(pcK::object_rec* obj) {
 // ---------------------------------------------------------------------------
 // External names and export
 
+namespace {
+
+// A record of an attribute of obj.  What strip_attrs keeps on a module
+// object outlives the class being compiled: it goes to the compilation's
+// arena.
+template <class T>
+T* NewKeptAttr(pcK::object_rec* obj) {
+  if (nc::Nil(obj)->mode != pcK::ob_module) return nc::New<T>();
+  pcO::KeepForCompilation keep;
+  return nc::New<T>();
+}
+
+}  // namespace
+
 void set_ext_name(pcK::object_rec* obj, std::string_view text) {
   attr_ext_rec* a = find_attr(nc::Nil(obj)->attr, kExtNameAttr);
   if (a != nullptr) {
     nc::Guard<name_ext_rec>(a)->name = nc::StrOf(text);
     return;
   }
-  name_ext_rec* n = nc::New<name_ext_rec>();
+  name_ext_rec* n = NewKeptAttr<name_ext_rec>(obj);
   n->name = nc::StrOf(text);
   put_obj_attr(obj, n, kExtNameAttr);
 }
@@ -230,7 +245,7 @@ bool is_exported(pcK::object_rec* obj) { return find_attr(nc::Nil(obj)->attr, kE
 
 void mark_exported(pcK::object_rec* obj) {
   NC_ASSERT_CODE(!is_exported(obj), nc::kAssertBackEnd);
-  put_obj_attr(obj, nc::New<attr_ext_rec>(), kExportedAttr);
+  put_obj_attr(obj, NewKeptAttr<attr_ext_rec>(obj), kExportedAttr);
 }
 
 void set_export_attrs(pcK::object_rec* obj, const nc::String& name) {

@@ -452,6 +452,8 @@ void AppendMember(object_rec* obj) {
 
 object_rec* MakeClassModule(const nc::String& name, std::uint32_t flags, std::uint32_t depth,
                             bool hostMark) {
+  // The skeleton of a class is known for the whole compilation.
+  pcO::KeepForCompilation keep;
   pcO::scopes.curLevel = 0;
   std::int32_t m = pcK::mod_cnt;
   if (pcK::mods.size() <= static_cast<std::size_t>(m)) pcO::resize_mods();

@@ -268,8 +268,21 @@ bool GenerateClass(std::int32_t m) {
   return true;
 }
 
-// Compiles the class of one queue entry; FALSE when an error stops the loop.
-bool CompileEntry(ModuleDesc* entry) {
+// The segments a class's code generation made are records of the class
+// region: however the class ends, their storage is given back and the list
+// of them forgotten, so that nothing walks them once the region is freed.
+class SegmentsOfClass {
+public:
+  SegmentsOfClass() = default;
+  SegmentsOfClass(const SegmentsOfClass&) = delete;
+  SegmentsOfClass& operator=(const SegmentsOfClass&) = delete;
+  ~SegmentsOfClass() { CodeDef::ReleaseSegmentStorage(); }
+};
+
+// The work of CompileEntry, with the class region taking the records.
+bool CompileInRegion(ModuleDesc* entry) {
+  pcO::ClassRecords region;
+  SegmentsOfClass segments;
   compilingClass = nc::Nil(entry->object)->name;
   std::int32_t m = TranslateEntry(entry);
   if (m < 0) return false;
@@ -284,11 +297,20 @@ bool CompileEntry(ModuleDesc* entry) {
   if (!GenerateClass(m)) return false;
   // The class's object file is written: the contents of the segments its
   // code generation made are read no more (every class it imported is
-  // loaded again, with segments of its own, by the next class that needs it).
-  CodeDef::ReleaseSegmentStorage();
+  // loaded again, with segments of its own, by the next class that needs
+  // it); `segments` gives them back.
   DropClassBodies(m);
   ReleaseModules();
   compilingClass = nullptr;
+  return true;
+}
+
+// Compiles the class of one queue entry; FALSE when an error stops the loop.
+// The records of the class's compilation go to the class region, freed
+// once its object file is written and every class is cut back to a stub.
+bool CompileEntry(ModuleDesc* entry) {
+  if (!CompileInRegion(entry)) return false;
+  pcO::ResetClassRegion();
   return true;
 }
 

@@ -115,6 +115,7 @@ std::int32_t ImportClass(std::span<const char> name, std::uint8_t level) {
     obj->marks |= kMarkQueued;
     m = obj->mno;
   }
+  pcO::KeepForCompilation keep;  // hung on the class's module object
   auto* ext = pcK::NewRecord<tdext_rec>();
   ext->handle = handle;
   nc::Guard<pcO::eobject_rec>(obj)->ext = ext;

@@ -37,8 +37,10 @@ constexpr std::uint32_t kHidden = 0x2000;
 constexpr std::uint32_t kByAddress = 0x08;
 
 // Types given debug attributes by the generation in progress: they are
-// taken off before the next one, whose numbering starts afresh, so that a
-// type two classes share is numbered and written in each class's segments.
+// taken off when it ends, on a failure too, so that the next generation
+// numbers afresh (a type two classes share is numbered and written in each
+// class's segments) and no type keeps an attribute record of a class whose
+// records are freed once its object file is written.
 std::vector<pcK::struct_rec*> indexed;
 bool withEproc = false;
 std::int16_t depth = 0;
@@ -62,6 +64,15 @@ void ForgetIndices() {
     for (std::uint8_t kind : {kIndexAttr, kSecondAttr, kRefAttr}) opAttrs::del_attr(t->attr, kind);
   indexed.clear();
 }
+
+// While it lives, a generation is in progress: its indices are taken off
+// when it ends, however it ends.
+struct IndicesOfGeneration {
+  IndicesOfGeneration() = default;
+  IndicesOfGeneration(const IndicesOfGeneration&) = delete;
+  IndicesOfGeneration& operator=(const IndicesOfGeneration&) = delete;
+  ~IndicesOfGeneration() { ForgetIndices(); }
+};
 
 bool IsProcMode(std::uint8_t mode) {
   return mode == pcK::ob_proc || mode == pcK::ob_xproc || (withEproc && mode == pcK::ob_eproc);
@@ -294,7 +305,7 @@ bool GenerateDebugInfo(std::string_view name, std::string_view ext, bool separat
   types_segment = nullptr;
   symbols_segment = nullptr;
   writer = nullptr;
-  ForgetIndices();
+  IndicesOfGeneration generation;
   Registry::item_rec* item = Registry::RegistryCurrent("dbgFormat");
   if (item == nullptr) {
     nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(), kWarnNoDebugFormat, nc::Args{});

@@ -34,7 +34,7 @@ void Float() { opAttrs::unit.float_used = 1; }
 pcK::object_rec* MultiCpuFlag() {
   static pcK::object_rec* obj = nullptr;
   if (obj == nullptr) {
-    obj = nc::New<pcK::object_rec>();
+    obj = nc::ProcessArena().Make<pcK::object_rec>();  // kept as long as the library
     pcK::InitObject(obj, pcK::ob_var);
     obj->name = nc::StrOf("R2A_multiCPUenv");
     obj->mno = 0x7FFFFFFF;

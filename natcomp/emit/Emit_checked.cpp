@@ -51,7 +51,7 @@ pcK::object_rec* DefaultSetTable(std::uint8_t opcode) {
   if (opcode < ir::o_incl || opcode > ir::o_hiset) NC_FAIL(nc::kNoBranch);
   int i = opcode - ir::o_incl;
   if (tables[i] == nullptr) {
-    tables[i] = nc::New<pcK::object_rec>();
+    tables[i] = nc::ProcessArena().Make<pcK::object_rec>();  // kept as long as the library
     pcK::InitObject(tables[i], pcK::ob_var);
     tables[i]->name = nc::StrOf(names[i]);
     tables[i]->mno = 0x7FFFFFFF;

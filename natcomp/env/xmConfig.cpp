@@ -16,6 +16,13 @@ ClassArchiveFinder classArchiveFinder = nullptr;
 
 namespace {
 
+// The configuration lives as long as the library: its records go to the
+// process arena whatever arena New sends records to at the time.
+template <class T>
+T* Keep() {
+  return nc::ProcessArena().Make<T>();
+}
+
 using xiEnv::TPOS;
 
 // A lookup keeps at most this many characters of a name; a longer name is
@@ -150,7 +157,7 @@ EquDesc* ConfigDesc::FindEquation(std::span<const char> name) {
 }
 
 OptDesc* ConfigDesc::AddOption(std::span<const char> name, std::int16_t declLevel) {
-  OptDesc* o = nc::New<OptDesc>();
+  OptDesc* o = Keep<OptDesc>();
   o->name = nc::StrOf(UpperText(nc::TextOf(name)));
   o->master = o;
   o->level = declLevel;
@@ -160,7 +167,7 @@ OptDesc* ConfigDesc::AddOption(std::span<const char> name, std::int16_t declLeve
 }
 
 EquDesc* ConfigDesc::AddEquation(std::span<const char> name) {
-  EquDesc* e = nc::New<EquDesc>();
+  EquDesc* e = Keep<EquDesc>();
   e->name = nc::StrOf(UpperText(nc::TextOf(name)));
   e->level = level;
   e->next = equations;
@@ -198,7 +205,7 @@ void ConfigDesc::DeclareOption(std::span<const char> name, bool value, std::int8
   o->bit = bit;
   o->handler = handler;
   if (callHandler && handler != nullptr) handler(value);
-  OptItemDesc* item = nc::New<OptItemDesc>();
+  OptItemDesc* item = Keep<OptItemDesc>();
   item->value = value;
   item->level = declLevel;
   item->next = o->values;
@@ -270,7 +277,7 @@ void ConfigDesc::SetOptionValue(OptDesc* option, bool value) {
     if (cur->value == value) return;
     cur->value = value;
   } else {
-    OptItemDesc* item = nc::New<OptItemDesc>();
+    OptItemDesc* item = Keep<OptItemDesc>();
     item->value = value;
     item->level = level;
     item->next = cur;
@@ -340,7 +347,7 @@ void ConfigDesc::SetOptionAt(const TPOS& pos, std::span<const char> name, bool v
 void ConfigDesc::RecordPosOption(const TPOS& pos, OptDesc* option, bool oldValue,
                                  bool newValue) {
   if (oldValue == newValue || pos.PosLineIsNull()) return;
-  OptPosDesc* r = nc::New<OptPosDesc>();
+  OptPosDesc* r = Keep<OptPosDesc>();
   r->option = nc::Nil(option)->master;
   r->pos = pos;
   r->value = oldValue;
@@ -411,7 +418,7 @@ void ConfigDesc::SetEquation(std::span<const char> name, std::span<const char> v
     target->res = xiEnv::projectConfig != nullptr ? xiEnv::kCfgDone : xiEnv::kCfgUnknownEquation;
   }
   // Every setting pushes a record, also for the same text at the same level.
-  EquItemDesc* item = nc::New<EquItemDesc>();
+  EquItemDesc* item = Keep<EquItemDesc>();
   item->value = nc::StrOf(nc::TextOf(value));
   item->level = target->level;
   item->next = e->values;
@@ -488,7 +495,7 @@ void ConfigDesc::IterateEquations(xiEnv::Equations* visitor, std::span<const cha
 std::int16_t ConfigDesc::Level() { return level; }
 
 void ConfigDesc::PushLevel() {
-  StackItemDesc* s = nc::New<StackItemDesc>();
+  StackItemDesc* s = Keep<StackItemDesc>();
   s->flags = flags;
   s->next = levels;
   levels = s;
@@ -565,7 +572,7 @@ void ConfigDesc::ClearProject() {
   SetProject(nullptr);
 }
 
-void ConfigDesc::NewProject() { xiEnv::projectConfig = nc::New<ConfigDesc>(); }
+void ConfigDesc::NewProject() { xiEnv::projectConfig = Keep<ConfigDesc>(); }
 
 void ConfigDesc::SetProject(xiEnv::ConfigDesc* project) {
   if (project == attachedProject) return;
@@ -726,7 +733,7 @@ void ConfigDesc::FindClassArchive(std::span<const char> className, nc::String& a
 // Module
 
 void SetManagers() {
-  xiEnv::config = nc::New<ConfigDesc>();
+  xiEnv::config = Keep<ConfigDesc>();
   xiEnv::projectConfig = nullptr;
 }
 

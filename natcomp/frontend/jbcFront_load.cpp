@@ -73,6 +73,8 @@ void FindInnerClass(ClassInfo* cls, const nc::String& name) {
 }
 
 object_rec* NewUnitSlot(const nc::String& name, std::uint32_t flags) {
+  // The skeleton of a class is known for the whole compilation.
+  pcO::KeepForCompilation keep;
   pcO::scopes.curLevel = 0;
   if (static_cast<std::size_t>(mod_cnt) >= mods.size()) pcO::resize_mods();
   std::int32_t n = mod_cnt++;

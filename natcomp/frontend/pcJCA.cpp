@@ -98,6 +98,7 @@ JCATREE* FindJcaNode(char section, std::span<const char> name, bool create) {
     else link = &n->middle;
   }
   if (!create) return nullptr;
+  pcO::KeepForCompilation keep;  // the store serves every class of the compilation
   auto* n = nc::New<JCATREE>();
   n->hash = hash;
   n->section = section;

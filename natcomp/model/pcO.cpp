@@ -59,6 +59,28 @@ nc::Arena& StoreArena() { return TheArena(); }
 
 std::uint32_t StoreGeneration() { return generation; }
 
+nc::Arena& ClassRegion() {
+  static nc::Arena arena;
+  return arena;
+}
+
+void ResetClassRegion() {
+  ClassRegion().Reset();
+  ++generation;
+}
+
+ClassRecords::ClassRecords() : store_(recordArena), records_(ClassRegion()) { recordArena = &ClassRegion(); }
+
+ClassRecords::~ClassRecords() { recordArena = store_; }
+
+KeepForCompilation::KeepForCompilation()
+    : store_(recordArena),
+      records_(&nc::CurrentArena() == &ClassRegion() ? nc::ProcessArena() : nc::CurrentArena()) {
+  if (recordArena == &ClassRegion()) recordArena = &TheArena();
+}
+
+KeepForCompilation::~KeepForCompilation() { recordArena = store_; }
+
 void NoPosition(TPOS&) {}
 
 // ---------------------------------------------------------------------------
@@ -393,6 +415,8 @@ void Reset() {
   attrTables.clear();
   scopes.curLevel = 0;
   recordArena = nullptr;
+  // The class region's records may point into the store's: they go first.
+  ClassRegion().Reset();
   TheArena().Reset();
   ++generation;
 }

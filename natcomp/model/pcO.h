@@ -206,6 +206,45 @@ nc::Arena& StoreArena();
 // for the whole compilation and make them again only when it changes.
 std::uint32_t StoreGeneration();
 
+// The class region: the arena of the records of one class's compilation
+// (its trees, the descriptions of the classes it loads, the code
+// generator's records), freed at once when the class's object file is
+// written.  Records that outlive the class (class skeletons, shared array
+// types, what other classes refer to) are made under KeepForCompilation.
+nc::Arena& ClassRegion();
+// Frees the class region's records; a new store generation begins, so that
+// what was kept for the generation is made again.
+void ResetClassRegion();
+
+// While it lives, the store's records and those of nc::New go to the class
+// region; the arenas before are put back when it ends.
+class ClassRecords {
+public:
+  ClassRecords();
+  ClassRecords(const ClassRecords&) = delete;
+  ClassRecords& operator=(const ClassRecords&) = delete;
+  ~ClassRecords();
+
+private:
+  nc::Arena* store_;
+  nc::RecordsTo records_;
+};
+
+// While it lives, records that the class region would take go to the
+// compilation's arenas instead (the store's and the process arena): for
+// records that outlive the class being compiled.
+class KeepForCompilation {
+public:
+  KeepForCompilation();
+  KeepForCompilation(const KeepForCompilation&) = delete;
+  KeepForCompilation& operator=(const KeepForCompilation&) = delete;
+  ~KeepForCompilation();
+
+private:
+  nc::Arena* store_;
+  nc::RecordsTo records_;
+};
+
 // ---------------------------------------------------------------------------
 // Scopes, declarations and lookup
 

@@ -69,6 +69,8 @@ void GrowArrDescTable() {
 
 struct_rec* GetArrDesc(struct_rec* t, std::int32_t n) {
   nc::Nil(t);
+  // The array types are shared by every class of the compilation.
+  KeepForCompilation keep;
   while (IsArrayLevel(t)) {
     t = nc::Nil(t->base->base);
     ++n;

@@ -141,6 +141,13 @@ std::int32_t FieldOffsetOf(object_rec* f) {
 void SetClassSize(object_rec* c, std::int32_t size) {
   NC_ASSERT(nc::Nil(nc::Nil(c)->type)->mode == ty_record);
   auto* e = nc::Guard<eobject_rec>(c);
+  // The class's type object outlives the class being compiled, and each
+  // load of the class sets its size again: one record, kept, serves them.
+  if (auto* kept = dynamic_cast<ValueDesc*>(e->ext)) {
+    kept->value = size;
+    return;
+  }
+  KeepForCompilation keep;
   auto* v = NewRecord<ValueDesc>();
   v->value = size;
   e->ext = v;

@@ -52,6 +52,8 @@ void resize_mods() {
 }
 
 object_rec* NewModule(std::span<const char> name) {
+  // A module is known for the whole compilation.
+  KeepForCompilation keep;
   std::int32_t saved = cur_mod;
   if (mods.size() <= static_cast<std::size_t>(mod_cnt)) resize_mods();
   cur_mod = mod_cnt;

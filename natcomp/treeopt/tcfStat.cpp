@@ -422,7 +422,9 @@ void Classify(node_rec* tcf) {
     CountList(tcf->l->l);
     if (pcMix::EntersSecond(tcf->l)) CountList(tcf->l->r);
   }
-  auto* d = nc::New<descrList_rec>();
+  // The statistics add up over the classes of the process: their records
+  // outlive the class being compiled.
+  auto* d = nc::ProcessArena().Make<descrList_rec>();
   d->className = className;
   d->methodName = methodName;
   d->descriptor = descriptor;

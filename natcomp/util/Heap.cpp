@@ -37,4 +37,14 @@ Arena& ProcessArena() {
   return arena;
 }
 
+namespace {
+Arena* current = nullptr;  // NIL: the process arena
+}  // namespace
+
+Arena& CurrentArena() { return current != nullptr ? *current : ProcessArena(); }
+
+RecordsTo::RecordsTo(Arena& arena) : saved_(current) { current = &arena; }
+
+RecordsTo::~RecordsTo() { current = saved_; }
+
 }  // namespace nc

@@ -93,10 +93,28 @@ private:
 // The arena of records that live until the library is unloaded.
 Arena& ProcessArena();
 
-// A new record in the process arena.
+// The arena New places records in: the process arena, unless a RecordsTo
+// scope sends them to another (the driver sends the records of one class's
+// compilation to an arena it resets once the class is written).
+Arena& CurrentArena();
+
+// While it lives, New places its records in the given arena; the arena
+// before is put back when it ends, on a failure too.
+class RecordsTo {
+public:
+  explicit RecordsTo(Arena& arena);
+  RecordsTo(const RecordsTo&) = delete;
+  RecordsTo& operator=(const RecordsTo&) = delete;
+  ~RecordsTo();
+
+private:
+  Arena* saved_;
+};
+
+// A new record in the current arena.
 template <class T, class... A>
 T* New(A&&... args) {
-  return ProcessArena().Make<T>(std::forward<A>(args)...);
+  return CurrentArena().Make<T>(std::forward<A>(args)...);
 }
 
 }  // namespace nc

@@ -267,6 +267,25 @@ TEST_F(LibraryFunctions, TruncatedClassForGetClassNameDoesNotPoisonCompile) {
   EXPECT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
 }
 
+// The records of each class's compilation are given back once it is
+// written; what outlives the class (its module object) stays.
+TEST_F(LibraryFunctions, EachClassGivesItsRecordsBackOnceWritten) {
+  for (const char* name : {"pkg/First", "pkg/Second"}) ASSERT_TRUE(Prepare(SimpleClass(name))) << name;
+  std::uint32_t generation = pcO::StoreGeneration();
+  ASSERT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
+  EXPECT_EQ(pcO::ClassRegion().Count(), 0u);
+  EXPECT_EQ(pcO::StoreGeneration(), generation + 2);  // one region per class
+  EXPECT_EQ(pcK::recordArena, &pcO::StoreArena());
+  EXPECT_EQ(&nc::CurrentArena(), &nc::ProcessArena());
+  std::vector<std::string> names;
+  for (xcJIT::ModuleDesc* e = xcJIT::queueHead; e != nullptr; e = e->next) {
+    ASSERT_NE(e->object, nullptr);
+    names.emplace_back(e->object->name->Text());
+    EXPECT_NE(e->object->type, nullptr);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"pkg/First", "pkg/Second"}));
+}
+
 // Classes the reader refuses come back with the reason after the parse
 // message; the same classes without the fault are compiled.
 TEST_F(LibraryFunctions, RefusedClassesAndTheirValidOriginals) {

@@ -308,6 +308,46 @@ TEST_F(DebugTest, EachGenerationWritesTheTypesItUses) {
   EXPECT_EQ(SegmentNamed(first, 15), SegmentNamed(second, 15));
 }
 
+// A writer that numbers the class's record and then fails, as an internal
+// failure in the middle of a generation would.
+class FailingWriter : public DbgFace::emit_rec {
+public:
+  pcK::struct_rec* numbered = nullptr;
+  bool Generate() override {
+    DbgFace::SetTypeIndex(numbered, 0x1000);
+    EXPECT_TRUE(DbgFace::HasTypeIndex(numbered));
+    NC_FAIL(nc::kAssertBackEnd);
+  }
+};
+
+// Once a generation ends, normally or by a failure, no type keeps its
+// debug indices: the records of a class's compilation are freed after its
+// object file is written, and a type that outlives the class must not hold
+// them.  Each generation numbers the same class afresh.
+TEST_F(DebugTest, AGenerationTakesItsIndicesOffWhenItEnds) {
+  if (!Registry::RegistryHas("dbgFormat", "FAILING")) Registry::RegistryAdd("dbgFormat", "FAILING", nc::New<FailingWriter>());
+  ShapeClass c = DebugShape();
+  const struct {
+    const char* format;
+    bool fails;
+  } cases[] = {{"FAILING", true}, {"CODEVIEW", false}, {"FAILING", true}, {"HLL", false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.format);
+    Registry::RegistrySelect("dbgFormat", k.format);
+    if (k.fails) {
+      nc::Guard<FailingWriter>(Registry::RegistryCurrent("dbgFormat"))->numbered = c.shape.record;
+      EXPECT_THROW(DbgFace::GenerateDebugInfo("Shape", ".obj", true, false), nc::InternalFailure);
+    } else {
+      manager->files.clear();
+      omf::File f = WriteOmf();
+      ASSERT_EQ(f.error, "");
+      EXPECT_FALSE(SegmentNamed(f, 15).empty());
+    }
+    for (pcK::struct_rec* t : {c.shape.record, c.shape.pointer, c.shape.moduleType})
+      for (std::uint8_t kind : {0x50, 0x51, 0x52}) EXPECT_EQ(opAttrs::find_attr(t->attr, kind), nullptr);
+  }
+}
+
 // A by-reference parameter is described through a reference record to its
 // type, made once per type and reused.
 TEST_F(DebugTest, ByReferenceParametersShareOneReferenceRecord) {

@@ -656,5 +656,44 @@ TEST_F(StoreTest, ResetFreesEveryRecord) {
   EXPECT_EQ(recordArena, nullptr);
 }
 
+TEST_F(StoreTest, ClassRegionTakesTheRecordsOfAClassAndGivesThemBack) {
+  std::size_t store = pcO::StoreArena().Count();
+  std::uint32_t generation = pcO::StoreGeneration();
+  object_rec* kept = nullptr;
+  struct_rec* array = nullptr;
+  {
+    pcO::ClassRecords region;
+    EXPECT_EQ(recordArena, &pcO::ClassRegion());
+    EXPECT_EQ(&nc::CurrentArena(), &pcO::ClassRegion());
+    object_rec* m = pcO::NewModule(nc::Chars("p/Kept"));  // a module is known for the whole compilation
+    kept = m;
+    Method(m, "f", "(I)V", 0, {std_types.longint_type}, std_types.void_type);
+    array = pcO::GetArrDesc(pcO::ClassPointerTypeOf(m->mno), 1);  // shared by every class
+    object_rec* local = Obj(ob_var, "v");
+    (void)local;
+    {
+      pcO::KeepForCompilation keep;
+      EXPECT_EQ(recordArena, &pcO::StoreArena());
+      EXPECT_EQ(&nc::CurrentArena(), &nc::ProcessArena());
+    }
+    EXPECT_EQ(recordArena, &pcO::ClassRegion());
+  }
+  EXPECT_EQ(recordArena, &pcO::StoreArena());
+  EXPECT_EQ(&nc::CurrentArena(), &nc::ProcessArena());
+  EXPECT_GT(pcO::ClassRegion().Count(), 0u);
+  EXPECT_GT(pcO::StoreArena().Count(), store);
+  pcO::ResetClassRegion();
+  EXPECT_EQ(pcO::ClassRegion().Count(), 0u);
+  EXPECT_NE(pcO::StoreGeneration(), generation);
+  // What was kept is still there: the module by name, its array type.
+  EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/Kept")), kept);
+  EXPECT_EQ(pcO::GetArrDesc(pcO::ClassPointerTypeOf(kept->mno), 1), array);
+  // Outside a class KeepForCompilation leaves the arenas as they are.
+  {
+    pcO::KeepForCompilation keep;
+    EXPECT_EQ(recordArena, &pcO::StoreArena());
+  }
+}
+
 }  // namespace
 }  // namespace store_test

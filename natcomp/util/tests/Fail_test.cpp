@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include "natcomp/util/Fail.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,39 @@ struct Ordered : nc::Managed {
 struct Large : nc::Managed {
   char payload[100000] = {};
 };
+
+TEST(Heap, RecordsToSendsNewToAnArenaWhileItLives) {
+  int freed = 0;
+  nc::Arena outer;
+  nc::Arena inner;
+  std::size_t process = nc::ProcessArena().Count();
+  EXPECT_EQ(&nc::CurrentArena(), &nc::ProcessArena());
+  {
+    nc::RecordsTo toOuter(outer);
+    nc::New<Derived>(&freed);
+    {
+      nc::RecordsTo toInner(inner);
+      EXPECT_EQ(&nc::CurrentArena(), &inner);
+      nc::New<Derived>(&freed);
+      nc::New<Derived>(&freed);
+    }
+    nc::New<Derived>(&freed);
+    // A failure inside a scope puts the arena before back as well.
+    EXPECT_THROW(
+        {
+          nc::RecordsTo toInner(inner);
+          throw std::runtime_error("failure");
+        },
+        std::runtime_error);
+    EXPECT_EQ(&nc::CurrentArena(), &outer);
+  }
+  EXPECT_EQ(&nc::CurrentArena(), &nc::ProcessArena());
+  EXPECT_EQ(outer.Count(), 2u);
+  EXPECT_EQ(inner.Count(), 2u);
+  EXPECT_EQ(nc::ProcessArena().Count(), process);
+  inner.Reset();
+  EXPECT_EQ(freed, 2);
+}
 
 TEST(Heap, ArenaDestroysNewestFirstMadeAndAdoptedAlike) {
   std::vector<int> log;
