@@ -24,10 +24,6 @@ using namespace RDefs;
 
 namespace {
 
-
-// The selection of the root being reduced, when recording.
-RootSelection* recording = nullptr;
-
 std::vector<std::uint8_t> SpillRequests(ir::Proc& p) {
   const std::vector<Location>& locations = RDefs::Trees(p).locations;
   std::vector<std::uint8_t> marks(locations.size());
@@ -78,7 +74,7 @@ void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
   if (t->triad != nullptr && t->triad->op != ir::o_goto && t->triad->op != ir::o_unk38)
     r386::SetTriadePos(p, t->triad);
   Burg::RuleAction(p, static_cast<std::int16_t>(rule), t);
-  if (recording != nullptr) recording->rules.push_back(rule);
+  if (RootSelection* r = Selection(p).recording; r != nullptr) r->rules.push_back(rule);
 }
 
 // ---------------------------------------------------------------------------
@@ -87,18 +83,20 @@ void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
 void Rec::LabelTree(ir::Proc& p, TREE* t) { Iselect_I::LabelTree(p, t); }
 
 void Rec::ReduceRoot(ir::Proc& p, TREE* t) {
-  if (Selection(p).recordSelection && reg386::Regs(p).finalPass)
-    recording = &Selection(p).selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, nt_stmt, {}});
+  SelectState& s = Selection(p);
+  if (s.recordSelection && reg386::Regs(p).finalPass)
+    s.recording = &s.selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, nt_stmt, {}});
   ReduceTree(p, t, nt_stmt, 0);
-  recording = nullptr;
+  s.recording = nullptr;
 }
 
 void Rec::ReduceToVar(ir::Proc& p, TREE* t) {
   std::uint8_t goal = Loc(p, t->DefinedVar()).kind;
-  if (Selection(p).recordSelection && reg386::Regs(p).finalPass)
-    recording = &Selection(p).selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, goal, {}});
+  SelectState& s = Selection(p);
+  if (s.recordSelection && reg386::Regs(p).finalPass)
+    s.recording = &s.selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, goal, {}});
   ReduceTree(p, t, goal, 0);
-  recording = nullptr;
+  s.recording = nullptr;
   RDefs::hook->StoreResult(p, t);
 }
 
