@@ -130,7 +130,7 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Iselect::FreeUnneededMemory(p);
   DAG::hook->InitLocations(p);
   DAG::MakeDAG(p);
-  RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+  RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
   bool trapStubs = (opAttrs::target.option_word & Options::kTrapStubs) != 0;
   LinkProc::LayoutOf(p).nodes.assign(static_cast<std::size_t>(p.nNodes + (trapStubs ? 1 : 0)), LinkProc::NodeInfoType{});
   r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
@@ -146,7 +146,7 @@ bool TrialPass(ir::Proc& p) {
   Iselect::Iselect_IDB_Rec& self = *nc::Nil(Iselect::hook);
   reg386::Regs(p).redoNeeded = false;
   DAG::hook->StartRound(p, false);
-  RDefs::Trees(p).passHookSet.Clear();
+  RDefs::Trees(p).passHookSet = Color::VarSet(p.nVars);
   self.LabelAll(p);
   LinkProc::ClearContents(p);
   Heuristics::RecalcHookedAndProfits(p);
