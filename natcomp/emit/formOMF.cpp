@@ -156,8 +156,7 @@ void Dword(std::uint32_t v) {
 }
 
 void FormatLimit(const std::string& what) {
-  pcK::object_rec* module = opAttrs::unit.module_obj;
-  std::string name = module != nullptr ? Text(module->name) : std::string();
+  std::string name = w.module != nullptr ? Text(w.module->name) : std::string();
   throw nc::FormatLimit("the class " + name + " is not compiled: its OMF object file cannot hold " + what);
 }
 
@@ -252,7 +251,7 @@ bool WholeProgram() { return (nc::Nil(xiEnv::config)->flags & kPerfectFlag) != 0
 std::string DottedName(std::int32_t mno) { return Text(ObjNames::DottedModuleName(mno)); }
 
 pcK::object_rec* OwnDescriptor() {
-  pcK::struct_rec* moduleType = nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type);
+  pcK::struct_rec* moduleType = nc::Nil(nc::Nil(w.module)->type);
   pcK::struct_rec* pointer = nc::Nil(moduleType->inx);
   return nc::Nil(nc::Nil(pointer->base)->obj);
 }
@@ -260,7 +259,7 @@ pcK::object_rec* OwnDescriptor() {
 std::vector<pcK::object_rec*> ModuleObjects() {
   std::vector<pcK::object_rec*> all;
   CodeDef::IterateObjects(
-      opAttrs::unit.module_obj,
+      w.module,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &all);
   return all;
 }
@@ -268,7 +267,7 @@ std::vector<pcK::object_rec*> ModuleObjects() {
 std::string SourcePath() {
   nc::String file;
   std::int32_t line = 0, col = 0;
-  nc::Nil(opAttrs::unit.module_obj)->pos.PosUnpack(file, line, col);
+  nc::Nil(w.module)->pos.PosUnpack(file, line, col);
   if (!file || file->Text().empty()) return std::string();
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   nc::String host;
@@ -615,6 +614,7 @@ bool formOMF_rec::SelectDebugFormat() {
 void formOMF_rec::WriteObject(pcK::object_rec* module) {
   Registry::item_rec* dbg = Registry::RegistryCurrent("dbgFormat");
   w = Writer{};
+  w.module = module;
   w.hll = dbg != nullptr && dbg->Name() == "HLL";
   w.edif = dbg != nullptr && dbg->Name() == "EDIF";
   if (nc::Nil(xiEnv::errors)->errCount != 0) return;

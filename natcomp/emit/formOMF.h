@@ -74,8 +74,9 @@ extern std::string reference_text;
 void MakeLocationText(std::string_view name, std::string_view ext, std::string_view placedAs = {});
 void MakeTimeStamp();
 
-// The full host path of the current class's source file (the file of the
-// module object's position), empty when the position names no file.
+// The full host path of the source file of the class being written (the
+// file of its module object's position), empty when the position names no
+// file.
 std::string SourcePath();
 
 // The format object registered as "OMF".

@@ -394,7 +394,7 @@ bool IsPublic(pcK::object_rec* o) {
   bool externalBody = proc && o->type != nullptr && (o->type->flags & kExternalBody) != 0;
   bool holds = OwnsSegment(o) || (o->mode == pcK::ob_var && o->lev == 0) || externalBody;
   if (!holds) return false;
-  return o == opAttrs::unit.module_obj || o->IsExported() || (o->xtags & kClassMember) != 0;
+  return o == w.module || o->IsExported() || (o->xtags & kClassMember) != 0;
 }
 
 void EnterExport(pcK::object_rec* o) {

@@ -45,6 +45,7 @@ constexpr std::int32_t kHeaderBytes = 5;  // type and length
 
 // State of the file being written.
 struct Writer {
+  pcK::object_rec* module = nullptr;  // the class module the file holds
   xiFiles::RawFileDesc* file = nullptr;
   std::array<std::uint8_t, 4096> out{};
   std::int32_t outFill = 0;
@@ -110,9 +111,10 @@ std::string ObjName(pcK::object_rec* obj);
 bool IsStandardClass(std::int32_t mno);
 bool WholeProgram();
 std::string DottedName(std::int32_t mno);
-// The type object of the class's own record type (its descriptor).
+// The type object of the record type of the class being written (its
+// descriptor).
 pcK::object_rec* OwnDescriptor();
-// Every object of the current module, in the object module's order.
+// Every object of the module being written, in the object module's order.
 std::vector<pcK::object_rec*> ModuleObjects();
 
 // The record groups of the object's contents (formOMF_contents.cpp).

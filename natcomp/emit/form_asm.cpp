@@ -34,8 +34,10 @@ constexpr const char* kCodeEnd = "Letext0";
 
 formASM_rec* format = nullptr;
 
-// The file being written; its text is collected and printed in pieces.
+// The file being written and the class module it holds; its text is
+// collected and printed in pieces.
 xiFiles::TextFileDesc* file = nullptr;
+pcK::object_rec* fileModule = nullptr;
 std::string pending;
 
 // The layout of the data the file defines, measured from its lines as they
@@ -189,7 +191,7 @@ CodeDef::segm_desc* Segment(pcK::object_rec* obj) {
 // The class's own type descriptor: its symbol designates byte 8 of its
 // block, the block starts at a local label.
 pcK::object_rec* OwnDescriptor() {
-  pcK::struct_rec* pointer = nc::Nil(opAttrs::unit.module_obj)->type != nullptr ? opAttrs::unit.module_obj->type->inx : nullptr;
+  pcK::struct_rec* pointer = nc::Nil(fileModule)->type != nullptr ? fileModule->type->inx : nullptr;
   if (pointer == nullptr || pointer->base == nullptr) return nullptr;
   return pointer->base->obj;
 }
@@ -203,7 +205,7 @@ std::string BlockStart(pcK::object_rec* obj) {
 // module object, an exported object and a member the class file declared.
 bool IsGlobal(pcK::object_rec* obj) {
   if (!OfClass(obj) || obj->mode == pcK::ob_eproc || obj->mode == pcK::ob_aux8) return false;
-  if (obj->mode == pcK::ob_module) return obj == opAttrs::unit.module_obj;
+  if (obj->mode == pcK::ob_module) return obj == fileModule;
   return obj->IsExported() || (obj->xtags & kClassMember) != 0;
 }
 
@@ -278,7 +280,7 @@ void PutLines(CodeDef::segm_desc* seg, const std::string& container) {
 std::vector<pcK::object_rec*> Objects() {
   std::vector<pcK::object_rec*> all;
   CodeDef::IterateObjects(
-      opAttrs::unit.module_obj,
+      fileModule,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &all);
   return all;
 }
@@ -469,7 +471,7 @@ void Close() {
 }
 
 void WriteFile(pcK::object_rec* module) {
-  nc::Nil(module);
+  fileModule = nc::Nil(module);
   pcK::object_rec* td = OwnDescriptor();
   bool ownBlock = td != nullptr && OfClass(td) && Segment(td) != nullptr;
   descriptorName = ownBlock ? Name(td) : std::string();

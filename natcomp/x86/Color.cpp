@@ -583,7 +583,7 @@ void BuildClusters(Proc& p) {
     // Every member inherits the interferences of all members.
     // United a set at a time: a cluster of many members, each beside many
     // variables, would otherwise cost their product in single additions.
-    VarSet others, members;
+    VarSet others(p.nVars), members(p.nVars);
     for (std::int32_t m : c.members) {
       others.AddSet(ColorOf(p).interference[static_cast<std::size_t>(m)]);
       members.Add(m);

@@ -60,9 +60,14 @@ struct Cluster {
 
 // A set of variable numbers: a sorted list while it is sparse, a bit set
 // once it is dense, so that a procedure of many variables does not need a
-// square bit matrix.
+// square bit matrix.  The universe (variable numbers 0 .. n-1, the
+// procedure's variables) decides when the set becomes a bit set: past one
+// member in 32 of it.  Members beyond it are held all the same.
 class VarSet {
 public:
+  VarSet() = default;
+  explicit VarSet(std::int32_t universe) : universe_(universe) {}
+
   void Add(std::int32_t v);
   // Every member of a live set of `bits` bits.
   void AddAll(BitVect::BitVect live, std::int32_t bits);
@@ -83,9 +88,6 @@ public:
   std::int32_t Count() const;
   void Clear();
 
-  // The universe of every set: variable numbers 0 .. n-1.
-  static void SetUniverse(std::int32_t n);
-
 private:
   void Normalize() const;
   void MakeDense() const;
@@ -93,6 +95,7 @@ private:
   mutable std::vector<std::int32_t> list_;
   mutable std::vector<std::uint64_t> dense_;
   mutable std::size_t sorted_ = 0;   // list_[0 .. sorted_-1] is sorted and unique
+  std::int32_t universe_ = 0;
 };
 
 namespace detail {

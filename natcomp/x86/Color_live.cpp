@@ -21,19 +21,14 @@ using ir::Param;
 using ir::Proc;
 using ir::Triade;
 
-namespace {
-
 // ---------------------------------------------------------------------------
 // Variable sets
 
-std::int32_t universe = 0;
-
-}  // namespace
-
-void VarSet::SetUniverse(std::int32_t n) { universe = n; }
-
+// The bit set holds the universe and every member already in the list.
 void VarSet::MakeDense() const {
-  dense_.assign(static_cast<std::size_t>((universe + 63) / 64) + 1, 0);
+  std::int32_t top = universe_;
+  for (std::int32_t v : list_) top = std::max(top, v + 1);
+  dense_.assign(static_cast<std::size_t>((top + 63) / 64) + 1, 0);
   for (std::int32_t v : list_) dense_[static_cast<std::size_t>(v) / 64] |= 1ull << (v % 64);
   std::vector<std::int32_t>().swap(list_);
   sorted_ = 0;
@@ -46,12 +41,14 @@ void VarSet::Normalize() const {
   std::sort(list_.begin(), list_.end());
   list_.erase(std::unique(list_.begin(), list_.end()), list_.end());
   sorted_ = list_.size();
-  if (static_cast<std::int64_t>(list_.size()) * 32 > universe) MakeDense();
+  if (static_cast<std::int64_t>(list_.size()) * 32 > universe_) MakeDense();
 }
 
 void VarSet::Add(std::int32_t v) {
   if (!dense_.empty()) {
-    dense_[static_cast<std::size_t>(v) / 64] |= 1ull << (v % 64);
+    std::size_t word = static_cast<std::size_t>(v) / 64;
+    if (word >= dense_.size()) dense_.resize(word + 1, 0);
+    dense_[word] |= 1ull << (v % 64);
     return;
   }
   list_.push_back(v);
@@ -66,7 +63,7 @@ void VarSet::AddAll(BitVect::BitVect live, std::int32_t bits) {
   if (dense_.empty()) {
     std::int64_t count = 0;
     for (std::int32_t i = 0; i < words; ++i) count += std::popcount(w[i]);
-    if ((static_cast<std::int64_t>(list_.size()) + count) * 32 > universe) MakeDense();
+    if ((static_cast<std::int64_t>(list_.size()) + count) * 32 > universe_) MakeDense();
   }
   for (std::int32_t i = 0; i < words; ++i)
     for (std::uint32_t b = w[i]; b != 0; b &= b - 1) Add(i * 32 + std::countr_zero(b));
@@ -212,9 +209,7 @@ void BuildInterference(Proc& p) {
   std::int32_t vars = p.nVars;
   if (vars == 0) return;
   ComputeLiveness(p);
-  VarSet::SetUniverse(vars);
-  ColorOf(p).interference.clear();
-  ColorOf(p).interference.resize(static_cast<std::size_t>(vars));
+  ColorOf(p).interference.assign(static_cast<std::size_t>(vars), VarSet(vars));
   BitVect::BitVect live = BitVect::BitVectNew(vars, false);
   auto define = [&](std::int32_t r) {
     ColorOf(p).interference[static_cast<std::size_t>(r)].AddAll(live, vars);

@@ -246,7 +246,7 @@ bool Related(ir::Proc& p, std::int32_t a, std::int32_t b) {
 
 void RecalcHookedAndProfits(ir::Proc& p) {
   std::int32_t n = static_cast<std::int32_t>(RDefs::Trees(p).locations.size());
-  RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(n), Color::VarSet{});
+  RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(n), Color::VarSet(n));
   for (std::int32_t v = 0; v < n; ++v) {
     if (static_cast<std::size_t>(v) < Color::ColorOf(p).interference.size())
       RDefs::Trees(p).hookSets[static_cast<std::size_t>(v)] = Color::ColorOf(p).interference[static_cast<std::size_t>(v)];
@@ -277,7 +277,7 @@ void RecalcHookedAndProfits(ir::Proc& p) {
         for (std::int32_t j = 0; j < b.count; ++j)
           Relate(p, a.members[static_cast<std::size_t>(i)], b.members[static_cast<std::size_t>(j)]);
     }
-  RDefs::Trees(p).passHookSet.Clear();
+  RDefs::Trees(p).passHookSet = Color::VarSet(n);
   for (std::int32_t v = 0; v < n; ++v) {
     const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
     if (d == nullptr || !p386::IsLongInt(p, d)) continue;

@@ -24,10 +24,6 @@ using namespace RDefs;
 
 namespace {
 
-
-// The selection of the root being reduced, when recording.
-RootSelection* recording = nullptr;
-
 std::vector<std::uint8_t> SpillRequests(ir::Proc& p) {
   const std::vector<Location>& locations = RDefs::Trees(p).locations;
   std::vector<std::uint8_t> marks(locations.size());
@@ -78,7 +74,7 @@ void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
   if (t->triad != nullptr && t->triad->op != ir::o_goto && t->triad->op != ir::o_unk38)
     r386::SetTriadePos(p, t->triad);
   Burg::RuleAction(p, static_cast<std::int16_t>(rule), t);
-  if (recording != nullptr) recording->rules.push_back(rule);
+  if (RootSelection* r = Selection(p).recording; r != nullptr) r->rules.push_back(rule);
 }
 
 // ---------------------------------------------------------------------------
@@ -87,18 +83,20 @@ void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
 void Rec::LabelTree(ir::Proc& p, TREE* t) { Iselect_I::LabelTree(p, t); }
 
 void Rec::ReduceRoot(ir::Proc& p, TREE* t) {
-  if (Selection(p).recordSelection && reg386::Regs(p).finalPass)
-    recording = &Selection(p).selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, nt_stmt, {}});
+  SelectState& s = Selection(p);
+  if (s.recordSelection && reg386::Regs(p).finalPass)
+    s.recording = &s.selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, nt_stmt, {}});
   ReduceTree(p, t, nt_stmt, 0);
-  recording = nullptr;
+  s.recording = nullptr;
 }
 
 void Rec::ReduceToVar(ir::Proc& p, TREE* t) {
   std::uint8_t goal = Loc(p, t->DefinedVar()).kind;
-  if (Selection(p).recordSelection && reg386::Regs(p).finalPass)
-    recording = &Selection(p).selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, goal, {}});
+  SelectState& s = Selection(p);
+  if (s.recordSelection && reg386::Regs(p).finalPass)
+    s.recording = &s.selection.emplace_back(RootSelection{nc::Nil(t->triad)->node, t->op, goal, {}});
   ReduceTree(p, t, goal, 0);
-  recording = nullptr;
+  s.recording = nullptr;
   RDefs::hook->StoreResult(p, t);
 }
 
@@ -132,7 +130,7 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   Iselect::FreeUnneededMemory(p);
   DAG::hook->InitLocations(p);
   DAG::MakeDAG(p);
-  RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+  RDefs::Trees(p).hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
   bool trapStubs = (opAttrs::target.option_word & Options::kTrapStubs) != 0;
   LinkProc::LayoutOf(p).nodes.assign(static_cast<std::size_t>(p.nNodes + (trapStubs ? 1 : 0)), LinkProc::NodeInfoType{});
   r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
@@ -148,7 +146,7 @@ bool TrialPass(ir::Proc& p) {
   Iselect::Iselect_IDB_Rec& self = *nc::Nil(Iselect::hook);
   reg386::Regs(p).redoNeeded = false;
   DAG::hook->StartRound(p, false);
-  RDefs::Trees(p).passHookSet.Clear();
+  RDefs::Trees(p).passHookSet = Color::VarSet(p.nVars);
   self.LabelAll(p);
   LinkProc::ClearContents(p);
   Heuristics::RecalcHookedAndProfits(p);

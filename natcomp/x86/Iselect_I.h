@@ -70,6 +70,9 @@ struct SelectState {
   // The selection of the final pass, and whether it is recorded.
   std::vector<RootSelection> selection;
   bool recordSelection = false;
+  // The entry of the root being reduced while the selection is recorded
+  // (its rules are appended as they apply), none between roots.
+  RootSelection* recording = nullptr;
   // The number of trial passes GenProc ran.
   std::int32_t trialPasses = 0;
   // The registers the last trial pass used, for the prologue and the

@@ -307,16 +307,20 @@ TEST_F(ColorLiveTest, AWeightOfOneBenefitIsTheNodeCount) {
 }
 
 // A set united with another holds the members of both, whichever of the
-// two is a sorted list or a bit set (a set past one member in 32 of the
-// universe becomes a bit set); std::set is the oracle.
+// two is a sorted list or a bit set (a set past one member in 32 of its
+// universe becomes a bit set), and whatever universe each was given: a
+// universe smaller than the members only makes the set a bit set sooner.
+// std::set is the oracle.
 TEST(VarSetTest, AddSetUnitesListsAndBitSets) {
   constexpr std::int32_t kUniverse = 640;
-  Color::VarSet::SetUniverse(kUniverse);
   struct Case {
     std::int32_t into, from;  // members of each: every kUniverse/n-th, offset
-  } const cases[] = {{3, 5}, {3, 200}, {200, 3}, {200, 300}, {0, 300}, {300, 0}, {0, 0}, {640, 7}};
+    std::int32_t intoUniverse = kUniverse, fromUniverse = kUniverse;
+  } const cases[] = {{3, 5},        {3, 200},      {200, 3},        {200, 300},     {0, 300},
+                     {300, 0},      {0, 0},        {640, 7},        {3, 5, 0, 0},   {200, 3, 64, 0},
+                     {3, 200, 0, 100}, {300, 0, 1, kUniverse}};
   for (const Case& c : cases) {
-    Color::VarSet into, from;
+    Color::VarSet into(c.intoUniverse), from(c.fromUniverse);
     std::set<std::int32_t> expected;
     auto fill = [&](Color::VarSet& set, std::int32_t n, std::int32_t offset) {
       for (std::int32_t i = 0; i < n; ++i) {
@@ -332,7 +336,8 @@ TEST(VarSetTest, AddSetUnitesListsAndBitSets) {
     into.AddSet(from);
     std::vector<std::int32_t> got;
     into.ForEach([&](std::int32_t v) { got.push_back(v); });
-    EXPECT_EQ(got, std::vector<std::int32_t>(expected.begin(), expected.end())) << c.into << " with " << c.from;
+    EXPECT_EQ(got, std::vector<std::int32_t>(expected.begin(), expected.end()))
+        << c.into << " with " << c.from << " (universes " << c.intoUniverse << ", " << c.fromUniverse << ")";
     EXPECT_EQ(into.Count(), static_cast<std::int32_t>(expected.size()));
     for (std::int32_t v = 0; v < kUniverse; ++v) ASSERT_EQ(into.Contains(v), expected.count(v) != 0) << v;
     std::vector<std::int32_t> after;

@@ -190,7 +190,7 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
     r386::Frame(p).currentNode = 0;
     RDefs::TreeState& trees = RDefs::Trees(p);
     trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-    trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+    trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
     trees.passHookSet.Clear();
     for (std::int32_t u : {c.inEBX, plain}) {
       trees.hookSets[static_cast<std::size_t>(u)].Add(v);
@@ -281,7 +281,7 @@ TEST_F(GenRegs, HeldRegisterAvoidsTheNeighboursOfEveryOwner) {
   r386::Frame(p).currentNode = 0;
   RDefs::TreeState& trees = RDefs::Trees(p);
   trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-  trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet{});
+  trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
   trees.defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
   trees.passHookSet.Clear();
   for (std::size_t i = 0; i < std::size(neighbours); ++i) {

@@ -233,7 +233,7 @@ TEST_F(DriverTest, HookSetsRelateWholeClusters) {
   Iselect_I::BeginSelection(P(), false, false);
   for (std::int32_t v = 0; v < P().nVars; ++v) RDefs::Loc(P(), v).kind = RDefs::nt_reg;
   // Clusters {0, 1}, {2, 3} and {4, 5}; only 1 and 2 interfere.
-  for (Color::VarSet& set : Color::ColorOf(P()).interference) set = Color::VarSet{};
+  for (Color::VarSet& set : Color::ColorOf(P()).interference) set = Color::VarSet(P().nVars);
   Color::ColorOf(P()).interference[1].Add(2);
   Color::ColorOf(P()).interference[2].Add(1);
   Color::ColorOf(P()).clusters.assign(3, Color::Cluster{});
