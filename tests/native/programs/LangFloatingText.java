@@ -72,6 +72,25 @@ public class LangFloatingText {
       showDouble(two);
       showDouble(Double.longBitsToDouble(Double.doubleToLongBits(two) - 1));
     }
+    // The subnormals: random significands below the smallest normal value.
+    for (int i = 0; i < 60; i++) {
+      long r = next();
+      showDouble(Double.longBitsToDouble(r & 0x800FFFFFFFFFFFFFL));
+      showFloat(Float.intBitsToFloat((int) r & 0x807FFFFF));
+    }
+    // The floats' powers of ten and of two with their neighbours.
+    for (int i = -45; i <= 38; i++) {
+      int ten = Float.floatToIntBits(Float.parseFloat("1e" + i));
+      showFloat(Float.intBitsToFloat(ten));
+      showFloat(Float.intBitsToFloat(ten + 1));
+      showFloat(Float.intBitsToFloat(ten - 1));
+    }
+    for (int e = -149; e <= 127; e += 2) {
+      int two = Float.floatToIntBits((float) Math.pow(2, e));
+      showFloat(Float.intBitsToFloat(two));
+      showFloat(Float.intBitsToFloat(two - 1));
+      showFloat(Float.intBitsToFloat(two + 1));
+    }
     double[] edges = {0.0, -0.0, Double.MIN_VALUE, Double.MAX_VALUE, 2.2250738585072014E-308,
                       2.225073858507201E-308, 1e-3, 9.999999999999998E-4, 1e7, 9999999.999999998, 1e23, 2e23,
                       8.41E21, 5e-324, 1.0E-322, 4.35E-322, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 100, 1234567.0,

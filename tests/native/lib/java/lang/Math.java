@@ -4,6 +4,11 @@ public final class Math {
   public static final double E = 2.718281828459045;
   public static final double PI = 3.141592653589793;
 
+  // The factors between degrees and radians, the doubles nearest to pi /
+  // 180 and 180 / pi: one multiplication, as java's.
+  private static final double DEGREES_TO_RADIANS = 0.017453292519943295;
+  private static final double RADIANS_TO_DEGREES = 57.29577951308232;
+
   private Math() {}
 
   public static int abs(int a) {
@@ -93,14 +98,39 @@ public final class Math {
     return -floor(-a);
   }
 
+  // The whole number nearest to a, halves to the even one (the x87 unit's
+  // frndint, the run time's native method).
+  public static native double rint(double a);
+
+  // 1.0, -1.0, or a itself for the zeros and NaN.
+  public static double signum(double a) {
+    return a > 0 ? 1.0 : a < 0 ? -1.0 : a;
+  }
+
+  public static float signum(float a) {
+    return a > 0 ? 1.0f : a < 0 ? -1.0f : a;
+  }
+
+  public static double toRadians(double angdeg) {
+    return angdeg * DEGREES_TO_RADIANS;
+  }
+
+  public static double toDegrees(double angrad) {
+    return angrad * RADIANS_TO_DEGREES;
+  }
+
+  // x - n * y with n the whole number nearest to x / y, exact (the x87
+  // unit's fprem1, the run time's native method).
+  public static native double IEEEremainder(double x, double y);
+
   // The x87 unit's square root (the run time's native method): correctly
   // rounded, NaN below 0, -0.0 for -0.0.
   public static native double sqrt(double a);
 
   // The elementary functions: where the compiler makes a call of one of
   // them the x87 unit's own instruction, these methods are not reached;
-  // otherwise the run time's native methods compute them (the C library at
-  // the x87's full precision, rounded once to a double).
+  // otherwise the run time's native methods compute them (the C library's
+  // functions of the x87's extended precision, rounded once to a double).
   public static native double sin(double a);
 
   public static native double cos(double a);
@@ -118,6 +148,8 @@ public final class Math {
   public static native double exp(double a);
 
   public static native double log(double a);
+
+  public static native double log10(double a);
 
   public static native double pow(double a, double b);
 }
