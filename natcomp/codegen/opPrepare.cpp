@@ -70,11 +70,26 @@ bool has_own_sidef(node_rec* n) {
   }
 }
 
+namespace {
+
+// Whether any node of an operand list has side effects: an operand list
+// (the dimensions of a new array, a routine's arguments) may have them in
+// a later entry only.
+bool AnyWithEffects(node_rec* list) {
+  for (node_rec* n = list; n != nullptr; n = n->next)
+    if ((n->nflags & nf_sideEffects) != 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void sidef_labeler_rec::VisitNode(node_rec* n) {
   tree_iterator_rec::VisitNode(n);
-  if (n->type == nullptr || n->type->mode == pcK::ty_void) return;
-  bool operands = (n->l != nullptr && (n->l->nflags & nf_sideEffects) != 0) ||
-                  (n->r != nullptr && (n->r->nflags & nf_sideEffects) != 0);
+  // Statements carry no mark.  The pair of a conditional's arms has no
+  // type of its own but passes its arms' effects up: a read left of
+  // (c ? x : f()) must be captured before f() may change what it reads.
+  if (n->type == nullptr ? n->mode != pcK::nd_node : n->type->mode == pcK::ty_void) return;
+  bool operands = AnyWithEffects(n->l) || AnyWithEffects(n->r);
   // Statements run inside an expression (an inlined body before the
   // callee's value) carry no mark of their own: they count as effects.
   bool statements = n->mode == pcK::nd_replace && n->l != nullptr &&
