@@ -370,8 +370,25 @@ bool CompileWholeProgram() {
   return true;
 }
 
+// The reader puts each class it reads at the head of the class list, where
+// the translator looks a class up by name before it translates it and
+// takes it off after.  Turned to the queue's order, the list has the class
+// being compiled at its head: each lookup finds it at once instead of
+// walking every class still waiting.
+void PutClassesInQueueOrder() {
+  JavaClassParser::ClassInfo* reversed = nullptr;
+  for (JavaClassParser::ClassInfo* c = JavaClassParser::classList; c != nullptr;) {
+    JavaClassParser::ClassInfo* next = c->next;
+    c->next = reversed;
+    reversed = c;
+    c = next;
+  }
+  JavaClassParser::classList = reversed;
+}
+
 bool CompileQueue(const NatHostTable* table) {
   hostTable = table;
+  PutClassesInQueueOrder();
   pcO::MakePrimitiveClasses(HostStringHook);
   // The class builder's and the post-pass's copies of InitConst hold for
   // the whole loop.
