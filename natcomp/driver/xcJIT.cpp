@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 #include <string>
+#include <unordered_set>
 
 #include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opCode.h"
@@ -52,6 +53,13 @@ using pcK::struct_rec;
 
 ModuleDesc* queueHead = nullptr;
 static ModuleDesc* queueTail = nullptr;
+// The names of the classes of the queue's entries, to refuse a class handed
+// over twice without walking the queue.  Never destroyed: the library's
+// unloading empties it after the process's static objects may be gone.
+static std::unordered_set<std::string>& QueuedNames() {
+  static auto* names = new std::unordered_set<std::string>;
+  return *names;
+}
 const NatHostTable* hostTable = nullptr;
 nc::String outputDir;
 nc::String firstMessage;
@@ -779,11 +787,9 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     // One class is one module and one object file: a second copy handed
     // over (the same bytes or others of the same name) is refused, not
     // kept beside the first.
-    for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next) {
-      if (entry->object != nullptr && entry->object->name != nullptr && entry->object->name->Text() == name->Text()) {
-        SetErrorMessage(nc::StrOf("PrepareToCompile: the class " + std::string(name->Text()) + " is handed over twice"));
-        return false;
-      }
+    if (QueuedNames().count(std::string(name->Text())) != 0) {
+      SetErrorMessage(nc::StrOf("PrepareToCompile: the class " + std::string(name->Text()) + " is handed over twice"));
+      return false;
     }
     jbcFront::FindInnerClass(cls, name);
     object_rec* obj = jbcFront::NewUnitSlot(name, cls->accessFlags);
@@ -807,6 +813,7 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     for (const auto& method : cls->methods)
       ForEachDescriptorClass(notifier, jbcFront::CpString(cls, method.descriptorIndex));
     queueTail->object = obj;
+    QueuedNames().insert(std::string(name->Text()));
     return true;
   });
   messageOpen = false;
@@ -918,12 +925,14 @@ void Init() {
 void Unload() {
   queueHead = nullptr;
   queueTail = nullptr;
+  QueuedNames().clear();
   hostTable = nullptr;
 }
 
 void Finalize() {
   queueHead = nullptr;
   queueTail = nullptr;
+  QueuedNames().clear();
   hostTable = nullptr;
   outputDir = nullptr;
   firstMessage = nullptr;
