@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 #include <string>
+#include <unordered_set>
 
 #include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opCode.h"
@@ -52,6 +53,13 @@ using pcK::struct_rec;
 
 ModuleDesc* queueHead = nullptr;
 static ModuleDesc* queueTail = nullptr;
+// The names of the classes of the queue's entries, to refuse a class handed
+// over twice without walking the queue.  Never destroyed: the library's
+// unloading empties it after the process's static objects may be gone.
+static std::unordered_set<std::string>& QueuedNames() {
+  static auto* names = new std::unordered_set<std::string>;
+  return *names;
+}
 const NatHostTable* hostTable = nullptr;
 nc::String outputDir;
 nc::String firstMessage;
@@ -370,8 +378,25 @@ bool CompileWholeProgram() {
   return true;
 }
 
+// The reader puts each class it reads at the head of the class list, where
+// the translator looks a class up by name before it translates it and
+// takes it off after.  Turned to the queue's order, the list has the class
+// being compiled at its head: each lookup finds it at once instead of
+// walking every class still waiting.
+void PutClassesInQueueOrder() {
+  JavaClassParser::ClassInfo* reversed = nullptr;
+  for (JavaClassParser::ClassInfo* c = JavaClassParser::classList; c != nullptr;) {
+    JavaClassParser::ClassInfo* next = c->next;
+    c->next = reversed;
+    reversed = c;
+    c = next;
+  }
+  JavaClassParser::classList = reversed;
+}
+
 bool CompileQueue(const NatHostTable* table) {
   hostTable = table;
+  PutClassesInQueueOrder();
   pcO::MakePrimitiveClasses(HostStringHook);
   // The class builder's and the post-pass's copies of InitConst hold for
   // the whole loop.
@@ -762,11 +787,9 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     // One class is one module and one object file: a second copy handed
     // over (the same bytes or others of the same name) is refused, not
     // kept beside the first.
-    for (ModuleDesc* entry = queueHead; entry != nullptr; entry = entry->next) {
-      if (entry->object != nullptr && entry->object->name != nullptr && entry->object->name->Text() == name->Text()) {
-        SetErrorMessage(nc::StrOf("PrepareToCompile: the class " + std::string(name->Text()) + " is handed over twice"));
-        return false;
-      }
+    if (QueuedNames().count(std::string(name->Text())) != 0) {
+      SetErrorMessage(nc::StrOf("PrepareToCompile: the class " + std::string(name->Text()) + " is handed over twice"));
+      return false;
     }
     jbcFront::FindInnerClass(cls, name);
     object_rec* obj = jbcFront::NewUnitSlot(name, cls->accessFlags);
@@ -790,6 +813,7 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     for (const auto& method : cls->methods)
       ForEachDescriptorClass(notifier, jbcFront::CpString(cls, method.descriptorIndex));
     queueTail->object = obj;
+    QueuedNames().insert(std::string(name->Text()));
     return true;
   });
   messageOpen = false;
@@ -901,12 +925,14 @@ void Init() {
 void Unload() {
   queueHead = nullptr;
   queueTail = nullptr;
+  QueuedNames().clear();
   hostTable = nullptr;
 }
 
 void Finalize() {
   queueHead = nullptr;
   queueTail = nullptr;
+  QueuedNames().clear();
   hostTable = nullptr;
   outputDir = nullptr;
   firstMessage = nullptr;
