@@ -82,6 +82,21 @@ public class IndexEdgeLoops {
     }
   }
 
+  // A matrix product over the rows' own arrays, read through the outer
+  // arrays in the innermost loop (a[i][k], b[k][j]).
+  static void matrix(int[][] a, int[][] b, int[][] c) {
+    int n = a.length;
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) {
+        int s = 0;
+        for (int k = 0; k < n; k++) {
+          at = (i * 10 + j) * 10 + k;
+          s += a[i][k] * b[k][j];
+        }
+        c[i][j] = s;
+      }
+  }
+
   // Counts up to n, where the body raises the bound once the counter
   // passes `moveAt`.
   static long movingBound(int[] a, int n, int moveAt, int by) {
@@ -228,6 +243,32 @@ public class IndexEdgeLoops {
     productCase("negative start", new int[] {-1, 3}, col, 5, 10);
     productCase("no rows", new int[] {0}, col, 5, 10);
     productCase("no row ends", new int[] {}, col, 5, 10);
+
+    // Square and ragged matrices: a short or long row of a, b or c, a
+    // missing row, fewer rows of b or c than of a.
+    int[][][] matrices = {{{4, 4, 4, 4}, {4, 4, 4, 4}, {4, 4, 4, 4}}, {{4, 3, 4, 4}, {4, 4, 4, 4}, {4, 4, 4, 4}},
+        {{4, 4, 4, 5}, {4, 4, 4, 4}, {4, 4, 4, 4}}, {{4, 4, 4, 4}, {4, 4, 3, 4}, {4, 4, 4, 4}},
+        {{4, 4, 4, 4}, {4, 4, 4}, {4, 4, 4, 4}}, {{4, 4, 4, 4}, {4, 4, 4, 4}, {4, 4, 4, 3}},
+        {{4, 4, 4, 4}, {4, 4, 4, 4}, {4, 4, 4}}, {{4, 4, 4, 4}, {4, 4, -1, 4}, {4, 4, 4, 4}},
+        {{-1, 4, 4, 4}, {4, 4, 4, 4}, {4, 4, 4, 4}}, {{3, 3, 3}, {3, 3, 3}, {3, 3, 3}}, {{2, 5}, {5, 5}, {2, 2}}};
+    for (int k = 0; k < matrices.length; k++) {
+      int[][][] abc = new int[3][][];
+      for (int m = 0; m < 3; m++) {
+        abc[m] = new int[matrices[k][m].length][];
+        for (int r = 0; r < abc[m].length; r++)
+          abc[m][r] = matrices[k][m][r] < 0 ? null : ints(matrices[k][m][r], 100 + 10 * m + r);
+      }
+      at = MIN;
+      String how = "done";
+      try {
+        matrix(abc[0], abc[1], abc[2]);
+      } catch (Throwable t) {
+        how = stopped(t);
+      }
+      long s = 0;
+      for (int r = 0; r < abc[2].length; r++) s = s * 37 + (abc[2][r] == null ? -1 : sum(abc[2][r]));
+      System.out.println("matrix " + k + ": " + how + " sum=" + s);
+    }
 
     // Bounds the body moves, arrays swapped inside the loop.
     int[][] moves = {{3, 0}, {3, 1}, {3, -2}, {0, 5}, {5, 1}, {5, 2}, {6, 1}};
