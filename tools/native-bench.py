@@ -13,9 +13,14 @@ natcomp keeps them), both run under qemu-i386 (best of three).  The hot
 method of a kernel is its method (main aside) with the most bytecode, the
 function of the same name in C (main where gcc inlined it); the
 instructions of its inner loop are those of the innermost loop at the
-deepest nesting (the code from a backward branch's target to the branch;
-the largest of them on a tie), counted in natcomp's object and in gcc's
-program alike, one iteration's static instructions.
+deepest nesting (the code from a backward branch's target to the branch),
+counted in natcomp's object and in gcc's program alike, static
+instructions.  Of several such loops the one that runs on the kernels'
+data counts: a loop without a branch to a trap (the copy of a loop that
+runs when its indexes are known to stay in range) before one with such
+branches, then the largest.  A pass through a loop whose counter steps by
+two, indexing with the counter, runs two iterations: the report then gives
+the pass's instructions over 2.
 Per method of the kernel it reports the bytecode bytes (from the class
 file), natcomp's x86 bytes and static instruction count (objdump -d), the
 x86 bytes per bytecode byte, and, as a reference figure only, the size of
@@ -154,33 +159,52 @@ def x86_sizes(obj):
 
 
 def disassembly(path):
-    """[(symbol, [(address, mnemonic, target or None)])] of objdump -d;
-    the code's local labels (L0, L1, ...) do not split a function."""
+    """[(symbol, [(address, mnemonic, target or None, operands)])] of
+    objdump -d; the code's local labels (L0, L1, ...) and trap labels do
+    not split a function."""
     functions = []
-    for line in run(["objdump", "-d", "--no-show-raw-insn", path]).stdout.splitlines():
+    for line in run(["objdump", "-d", "--no-show-raw-insn", "-m", "i386", path]).stdout.splitlines():
         m = re.match(r"^[0-9a-f]+ <([^>]+)>:$", line)
         if m:
-            # natcomp's local labels (L0, L1, ...) continue the function.
-            if not (re.match(r"L\d+$", m.group(1)) and functions):
+            # natcomp's local labels (L0, L1, ...) and the labels of its
+            # traps continue the function.
+            if not ((re.match(r"L\d+$", m.group(1)) or "_TRAP_" in m.group(1)) and functions):
                 functions.append((m.group(1), []))
             continue
         m = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
         if m and functions:
             target = re.match(r"([0-9a-f]+)\b", m.group(3)) if m.group(2).startswith(("j", "loop")) else None
-            functions[-1][1].append((int(m.group(1), 16), m.group(2), int(target.group(1), 16) if target else None))
+            functions[-1][1].append((int(m.group(1), 16), m.group(2), int(target.group(1), 16) if target else None,
+                                     m.group(3)))
     return functions
+
+
+def steps_by_two(body):
+    """Whether a loop's body (its instructions, the backward branch last)
+    adds 2 to a register near its end that it also indexes with."""
+    for _, mnemonic, _, operands in body[-5:-1]:
+        m = re.match(r"add[lw]?\s+\$0x2,%(\w+)$", mnemonic + " " + operands)
+        if m and any(re.search(r"\(%?\w*,%" + m.group(1) + r",\d\)", o) for _, _, _, o in body):
+            return True
+    return False
 
 
 def inner_loop_instructions(code):
     """The static instructions of one iteration of the deepest innermost
-    loop of a function's code (None without a loop)."""
-    loops = [(t, a) for a, _, t in code if t is not None and t <= a and t >= code[0][0]]
+    loop of a function's code that runs on the kernels' data (None without
+    a loop); a float when a pass runs two iterations."""
+    loops = [(t, a) for a, _, t, _ in code if t is not None and t <= a and t >= code[0][0]]
     if not loops:
         return None
     innermost = [l for l in loops if not any(o != l and l[0] <= o[0] and o[1] <= l[1] for o in loops)]
     depth = lambda l: sum(1 for o in loops if o[0] <= l[0] and l[1] <= o[1])
-    size = lambda l: sum(1 for a, _, _ in code if l[0] <= a <= l[1])
-    return size(max(innermost, key=lambda l: (depth(l), size(l))))
+    body = lambda l: [i for i in code if l[0] <= i[0] <= l[1]]
+    # The targets of branches to natcomp's traps (named by their labels).
+    traps = {t for _, _, t, operands in code if t is not None and "_TRAP_" in operands}
+    checked = lambda l: any(t in traps for _, _, t, _ in body(l))
+    best = max(innermost, key=lambda l: (depth(l), not checked(l), len(body(l))))
+    n = len(body(best))
+    return n / 2 if steps_by_two(body(best)) else n
 
 
 def hot_loop(path, pattern):
@@ -189,6 +213,10 @@ def hot_loop(path, pattern):
         if re.match(pattern, name) and code:
             return inner_loop_instructions(code)
     return None
+
+
+def loop_figure(n):
+    return "-" if n is None else ("%g" % n)
 
 
 def escaped(name):
@@ -279,7 +307,7 @@ def main():
         ratio = "%.2f" % (n / c) if n and c else "-"
         print("%-12s %10s %10s %6s  %-10s %12s %10s %9s%s" % (
             k, "%.3f" % n if n else "-", "%.3f" % c if c else "-", ratio, hot_name,
-            nloop if nloop is not None else "-", cloop if cloop is not None else "-",
+            loop_figure(nloop), loop_figure(cloop),
             "%.1f" % per_byte if per_byte else "-", "   (" + problem + ")" if problem else ""))
     print("(loop: static instructions of one iteration of the hot method's inner loop; x86/byte: natcomp's code"
           " bytes of the hot method per bytecode byte)")
