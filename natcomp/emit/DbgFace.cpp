@@ -45,7 +45,7 @@ std::vector<pcK::struct_rec*> indexed;
 bool withEproc = false;
 std::int16_t depth = 0;
 
-xiEnv::TPOS ClassPos() { return opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->pos : xiEnv::nullPos; }
+xiEnv::TPOS ClassPos(const pcK::object_rec* module) { return module != nullptr ? module->pos : xiEnv::nullPos; }
 
 opAttrs::size_ext_rec* IntAttr(pcK::struct_rec* t, std::uint8_t kind) {
   opAttrs::attr_ext_rec* a = opAttrs::find_attr(t->attr, kind);
@@ -227,9 +227,9 @@ void WalkScope(pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
   }
 }
 
-void EmitModuleSymbols() {
+void EmitModuleSymbols(pcK::object_rec* module) {
   depth = 0;
-  pcK::object_rec* module = nc::Nil(opAttrs::unit.module_obj);
+  nc::Nil(module);
   pcK::struct_rec* moduleType = nc::Nil(module->type);
   WalkScope(moduleType->members, true, false, false);
   WalkScope(moduleType->locals, false, false, false);
@@ -278,7 +278,7 @@ std::uint8_t KindOf(pcK::struct_rec* t) {
 // ---------------------------------------------------------------------------
 // The writers' base
 
-bool emit_rec::Generate() {
+bool emit_rec::Generate(pcK::object_rec* module) {
   withEproc = this->withEproc;
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
@@ -288,7 +288,7 @@ bool emit_rec::Generate() {
   CodeDef::NewSegment(symbols_segment);
   CodeDef::SetSegment(symbols_segment);
   EmitSymbol(sym_start, nullptr, -1);
-  EmitModuleSymbols();
+  EmitModuleSymbols(module);
   CodeDef::SetSegment(types_segment);
   EmitTypeRecord(tk_end, 1, nullptr);
   CodeDef::SetSegment(symbols_segment);
@@ -301,14 +301,15 @@ void emit_rec::EmitSymbol(std::uint8_t, pcK::object_rec*, std::int32_t) { NC_FAI
 void emit_rec::EmitTypeRecord(std::uint8_t, std::uint8_t, pcK::struct_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 std::int32_t emit_rec::PrimitiveIndex(pcK::struct_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 
-bool GenerateDebugInfo(std::string_view name, std::string_view ext, bool separate, bool nested) {
+bool GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std::string_view ext, bool separate,
+                       bool nested) {
   types_segment = nullptr;
   symbols_segment = nullptr;
   writer = nullptr;
   IndicesOfGeneration generation;
   Registry::item_rec* item = Registry::RegistryCurrent("dbgFormat");
   if (item == nullptr) {
-    nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(), kWarnNoDebugFormat, nc::Args{});
+    nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(module), kWarnNoDebugFormat, nc::Args{});
     return false;
   }
   writer = nc::Guard<emit_rec>(item);
@@ -318,7 +319,7 @@ bool GenerateDebugInfo(std::string_view name, std::string_view ext, bool separat
   writer->nested = nested;
   object_file_name = std::string(name) + std::string(ext);
   if (object_file_name.size() > 255) object_file_name.resize(255);
-  return writer->Generate();
+  return writer->Generate(module);
 }
 
 // ---------------------------------------------------------------------------

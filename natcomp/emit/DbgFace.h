@@ -66,8 +66,8 @@ public:
   bool withEproc = false;     // describe ob_eproc procedures too
   bool nested = false;        // nested procedures inside their parent's scope
 
-  // Produces the debug information of the current class.
-  virtual bool Generate();
+  // Produces the debug information of the class module `module`.
+  virtual bool Generate(pcK::object_rec* module);
   // Writes one symbol record into the symbols segment.
   virtual void EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t typeIndex);
   // Numbers (pass 0) or writes (pass 1) the records of one type.
@@ -86,10 +86,11 @@ extern std::int32_t pending_index;
 // The object file's name and extension joined.
 extern std::string object_file_name;
 
-// Produces the debug information of the current class through the current
-// item of "dbgFormat" (warning 500 and FALSE when there is none).  ext is
-// the extension with its dot.
-bool GenerateDebugInfo(std::string_view name, std::string_view ext, bool separate, bool nested);
+// Produces the debug information of the class module `module` through the
+// current item of "dbgFormat" (warning 500 and FALSE when there is none).
+// ext is the extension with its dot.
+bool GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std::string_view ext, bool separate,
+                       bool nested);
 
 void EmitType(std::uint8_t pass, pcK::struct_rec* type);
 std::int32_t GetTypeIndex(pcK::struct_rec* type);

@@ -127,14 +127,14 @@ void edif_rec::Address(pcK::object_rec* obj) {
 
 void edif_rec::StartTypes() { DbgFace::next_index = DbgFace::written_index = 0x200; }
 
-void edif_rec::BuildLineTable() {
+void edif_rec::BuildLineTable(pcK::object_rec* module) {
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
   CodeDef::NewSegment(line_segment);
   CodeDef::SetSegment(line_segment);
   std::vector<pcK::object_rec*> objects;
   CodeDef::IterateObjects(
-      opAttrs::unit.module_obj,
+      module,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &objects);
   for (pcK::object_rec* o : objects) {
     if (o->mno != opAttrs::unit.module_no || (o->marks & CodeDef::kHasSegment) == 0 || o->mode == pcK::ob_aux8) continue;
@@ -159,13 +159,13 @@ void edif_rec::BuildLineTable() {
   CodeDef::SetSegment(saved);
 }
 
-bool edif_rec::Generate() {
-  DbgFace::emit_rec::Generate();
-  BuildLineTable();
+bool edif_rec::Generate(pcK::object_rec* module) {
+  DbgFace::emit_rec::Generate(module);
+  BuildLineTable(module);
   std::array<Entry, kSections> dir{};
   for (int k = 0; k < kSections; ++k) dir[static_cast<std::size_t>(k)].kind = static_cast<std::uint32_t>(k + 1);
 
-  pcK::object_rec* module = nc::Nil(opAttrs::unit.module_obj);
+  nc::Nil(module);
   std::string name = Text(xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span()));
   if (name.size() > 511) name.resize(511);
   std::string ext = CodeFace::FileExtension("DBGEXT", "dbg");

@@ -22,9 +22,9 @@ namespace dbgEDIF {
 
 class edif_rec : public dbgHLL::hll_rec {
 public:
-  bool Generate() override;
-  // Makes the line-table segment and fills it.
-  virtual void BuildLineTable();
+  bool Generate(pcK::object_rec* module) override;
+  // Makes the line-table segment of the class module and fills it.
+  virtual void BuildLineTable(pcK::object_rec* module);
 
 protected:
   bool LongNames() override;

@@ -485,7 +485,7 @@ void WriteDebugInfo(const std::string& name, const std::string& ext) {
     reference_text.clear();
   }
   bool nested = OptionBit(Options::kDbgNestedProc);
-  if (!DbgFace::GenerateDebugInfo(name, "." + ext, true, nested)) return;
+  if (!DbgFace::GenerateDebugInfo(w.module, name, "." + ext, true, nested)) return;
   if (w.edif) {
     Begin(rt_COMENT);
     Byte(0x00);

@@ -134,6 +134,7 @@ enum : std::uint64_t {
 };
 
 class Triade;
+class Proc;
 
 // ---------------------------------------------------------------------------
 // Operands
@@ -219,6 +220,7 @@ public:
   Triade* prev = nullptr;
   std::uint64_t flags = 0;
   std::int32_t node = kNoNode;       // the node whose list holds it
+  Proc* owner = nullptr;             // the procedure whose storage holds it (NIL: none)
   // Its place in the node's list: the keys grow along the list, with gaps
   // for triads put in between (the list edits keep them so), so that which
   // of two triads of a node comes first is a comparison, not a walk.
@@ -424,6 +426,16 @@ public:
   virtual bool Prototype(std::int32_t n, CalleeProto& proto) const = 0;
 };
 
+// A listener to the changes of a procedure's operands (ir_watch.h): while
+// it is the procedure's operandWatch, every function of ir that changes an
+// operand of one of the procedure's triads (fills, copies, exchanges, links
+// or unlinks a use, renumbers the uses of a variable) appends the triad
+// that owns the operand to `touched`.
+struct OperandWatch {
+  virtual ~OperandWatch() = default;
+  std::vector<Triade*> touched;
+};
+
 // One procedure being compiled.  The field names are those by which the
 // passes read and write the tables directly.
 class Proc {
@@ -567,6 +579,10 @@ public:
     virtual ~GenState() = default;
   };
   std::unique_ptr<GenState> gen;
+
+  // Who is told of changes of the operands of the procedure's triads (NIL:
+  // nobody); whoever installs a listener owns it and takes it out again.
+  OperandWatch* operandWatch = nullptr;
 
   Pool pool;
 };

@@ -11,8 +11,6 @@
 
 namespace ir {
 
-std::vector<Triade*>* touchedTriads = nullptr;
-
 namespace {
 constexpr int kAssert = 100;
 
@@ -129,6 +127,7 @@ void NewParam(Proc& p, Param*& param) {
 
 Triade* NewTriade(Proc& p, std::int32_t n) {
   Triade* t = new (p.pool.Allocate(sizeof(Triade))) Triade();
+  t->owner = &p;
   t->params = NewParams(p, n, t);
   t->flags = p.defaultFlags;
   t->proto = kNoProto;

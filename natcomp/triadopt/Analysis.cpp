@@ -466,11 +466,12 @@ struct OperandKeyHash {
   }
 };
 
-struct EqualityIndex {
+// The procedure's listener to operand changes while the scope lives: the
+// triads ir told of are in `touched`.
+struct EqualityIndex final : ir::OperandWatch {
   Proc* proc = nullptr;
-  EqualityIndex* outer = nullptr;
-  std::vector<Triade*>* outerTouched = nullptr;
-  std::vector<Triade*> touched;  // told by ir (ir_watch.h)
+  // The listener over the procedure when the scope began.
+  ir::OperandWatch* outer = nullptr;
   // Counts the times `touched` was emptied or missed changes, so that a
   // mark of another index over the operands tells whether the changes
   // since it are all still in the list.
@@ -484,7 +485,8 @@ struct EqualityIndex {
 
 namespace {
 
-EqualityIndex* currentIndex = nullptr;
+// The index living over p, NIL when none does.
+EqualityIndex* IndexOver(const Proc& p) { return dynamic_cast<EqualityIndex*>(p.operandWatch); }
 
 OperandKey KeyOf(std::int32_t var, const Param* q) {
   OperandKey k{var, q->kind, 0};
@@ -554,8 +556,8 @@ bool UsesOnList(const Proc& p, const Triade* t, std::int32_t v) {
 // no index lives over p (the caller walks the uses).
 template <class F>
 bool ForEachEqualOperands(Proc& p, const Param* walked, const Param* other, const Triade* ctx, F f) {
-  EqualityIndex* ix = currentIndex;
-  if (ix == nullptr || ix->proc != &p) return false;
+  EqualityIndex* ix = IndexOver(p);
+  if (ix == nullptr) return false;
   Refresh(*ix);
   auto it = ix->triads.find(KeyOf(walked->index, other));
   if (it == ix->triads.end()) return true;
@@ -614,41 +616,28 @@ bool SumDiffers(Proc& p, Param* a, Param* b) {
 
 EqualityScope::EqualityScope(Proc& p) : index_(new EqualityIndex) {
   index_->proc = &p;
-  index_->outer = currentIndex;
-  index_->outerTouched = ir::touchedTriads;
-  currentIndex = index_;
-  ir::touchedTriads = &index_->touched;
+  index_->outer = p.operandWatch;
+  p.operandWatch = index_;
 }
 
 EqualityScope::~EqualityScope() {
-  currentIndex = index_->outer;
-  ir::touchedTriads = index_->outerTouched;
+  index_->proc->operandWatch = index_->outer;
   // The outer index missed the changes made meanwhile.
-  if (currentIndex != nullptr) {
-    currentIndex->built = false;
-    ++currentIndex->generation;
+  if (auto* outer = dynamic_cast<EqualityIndex*>(index_->outer); outer != nullptr) {
+    outer->built = false;
+    ++outer->generation;
   }
   delete index_;
 }
 
-namespace {
-
-// The scope listening over p, NIL when none does.
-EqualityIndex* Listening(const Proc& p) {
-  EqualityIndex* ix = currentIndex;
-  return ix != nullptr && ix->proc == &p && ir::touchedTriads == &ix->touched ? ix : nullptr;
-}
-
-}  // namespace
-
 ChangeMark MarkOperandChanges(const Proc& p) {
-  EqualityIndex* ix = Listening(p);
+  EqualityIndex* ix = IndexOver(p);
   if (ix == nullptr) return {};
   return {ix->generation, ix->touched.size(), true};
 }
 
 bool TriadsChangedSince(const Proc& p, const ChangeMark& mark, std::vector<Triade*>& out) {
-  EqualityIndex* ix = Listening(p);
+  EqualityIndex* ix = IndexOver(p);
   if (!mark.valid || ix == nullptr || ix->generation != mark.generation || ix->touched.size() < mark.told) return false;
   out.insert(out.end(), ix->touched.begin() + static_cast<std::ptrdiff_t>(mark.told), ix->touched.end());
   return true;

@@ -58,8 +58,10 @@ private:
 // over all the uses of the variable.  The index follows every change of an
 // operand (ir_watch.h); what it finds is checked as the walk checks it, so
 // that it answers what the walk answers.  A chain of tests of one variable
-// so costs each test its few equals, not all the tests.  Scopes nest: an
-// inner one (another procedure) leaves the outer index to be made anew.
+// so costs each test its few equals, not all the tests.  The index listens
+// over its procedure alone (ir::Proc::operandWatch).  Scopes over one
+// procedure nest: an inner one takes the changes while it lives and leaves
+// the outer index to be made anew.
 struct EqualityIndex;
 class EqualityScope {
 public:

@@ -21,11 +21,15 @@ Emit::ProcCode& Code(ir::Proc& p) { return x86::Gen(p).code; }
 
 Emit::SelfRec*& Emitter(ir::Proc& p) { return x86::Gen(p).emitter; }
 
+GrammarNames*& Substitute(ir::Proc& p) { return x86::Gen(p).substitute; }
+
 }  // namespace r386
 
 namespace reg386 {
 
 RegState& Regs(ir::Proc& p) { return x86::Gen(p).regs; }
+
+Probe*& ProbeOf(ir::Proc& p) { return x86::Gen(p).probe; }
 
 }  // namespace reg386
 

@@ -37,6 +37,11 @@ struct ProcGen final : ir::Proc::GenState {
   // The forests fold coloured variables too (the option "lowforest" is
   // off), as DAG::MakeDAG read it for the procedure.
   bool foldAll = true;
+  // What the selector's own tests put in (NIL in the compiler): actions
+  // the grammar names run in place of the rules' own, and an observer of
+  // the allocator.
+  r386::GrammarNames* substitute = nullptr;
+  reg386::Probe* probe = nullptr;
 };
 
 // The generation context of the procedure, made when it has none.

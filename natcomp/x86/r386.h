@@ -335,9 +335,9 @@ public:
 #include "natcomp/x86/r386_names.def"
 #undef NC_GRAMMAR_NAME
 };
-// While set, every grammar name runs its substitute's action; none in the
-// compiler.
-extern GrammarNames* substitute;
+// The procedure's substitute: while set, every grammar name runs its
+// action; none in the compiler.
+GrammarNames*& Substitute(ir::Proc& p);
 
 void Init();
 

@@ -11,10 +11,12 @@
 namespace r386 {
 
 
-// The action of a grammar name runs its substitute's while one is set.
-#define NC_SUBSTITUTE(name, ...)                                      \
-  do {                                                                \
-    if (substitute != nullptr) return substitute->name(__VA_ARGS__); \
+// The action of a grammar name runs the substitute's of its procedure (the
+// first argument) while one is set.
+#define NC_SUBSTITUTE(name, p, ...)                                               \
+  do {                                                                            \
+    if (GrammarNames* substitute_ = Substitute(p); substitute_ != nullptr)        \
+      return substitute_->name(p __VA_OPT__(, ) __VA_ARGS__);                     \
   } while (false)
 
 // Helpers of the actions.

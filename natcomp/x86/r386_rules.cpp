@@ -114,8 +114,6 @@ NC_RULE(FregToHome, (ir::Proc & p, TREE * t, std::int32_t size), NC_ARGS(p, t, s
 #undef NC_RULE
 #undef NC_ARGS
 
-GrammarNames* substitute = nullptr;
-
 void Init() {
   NC_INIT_ONCE();
   RDefs::Init();

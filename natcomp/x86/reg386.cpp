@@ -21,15 +21,13 @@ using RDefs::Loc;
 using RDefs::Location;
 using namespace RDefs;  // the nonterminal numbers
 
-Probe* probe = nullptr;
-
 namespace {
 
 constexpr std::uint8_t kNone = Emit::kNoReg;
 constexpr std::uint8_t kLost = Emit::kLostReg;
 
-void Note(const char* name, std::initializer_list<std::int64_t> values) {
-  if (probe != nullptr) probe->Called(name, values);
+void Note(ir::Proc& p, const char* name, std::initializer_list<std::int64_t> values) {
+  if (Probe* probe = ProbeOf(p); probe != nullptr) probe->Called(name, values);
 }
 
 bool IsReg(std::uint8_t r) { return r < 8; }
@@ -239,7 +237,7 @@ std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   std::uint32_t k = allowed & Regs(p).allowedRegs;
   std::uint8_t r;
   if (k == 0) {
-    if ((allowed & Regs(p).defaultRegs) == 0 && r386::substitute == nullptr) {
+    if ((allowed & Regs(p).defaultRegs) == 0 && r386::Substitute(p) == nullptr) {
       // The offer holds no register a value of this size may take (a byte
       // value while the 64-bit values keep EAX and EDX and the statement
       // still needs ECX and EBX): the cheapest variable in any register
@@ -427,8 +425,8 @@ void SpillInPlaceHolder(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
 }  // namespace
 
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly) {
-  Note("AllocVarReg", {v, allowed, pair ? 1 : 0});
-  if (probe != nullptr) probe->BeforeAllocVarReg(p, v);
+  Note(p, "AllocVarReg", {v, allowed, pair ? 1 : 0});
+  if (Probe* probe = ProbeOf(p); probe != nullptr) probe->BeforeAllocVarReg(p, v);
   Location& l = Loc(p, v);
   allowed &= UsableRegs(p, v, pair);
   std::uint8_t r = l.reg;
@@ -614,7 +612,7 @@ void ReleaseAddrRegs(ir::Proc& p, Emit::AddrMode& am) {
 
 void CheckOperandReg(ir::Proc& p, Emit::RegPlacement& pl) {
   // Registers are shared under substituted actions: nothing to check there.
-  if (!IsReg(pl.reg) || pl.reg == kLost || pl.var < 0 || r386::substitute != nullptr) return;
+  if (!IsReg(pl.reg) || pl.reg == kLost || pl.var < 0 || r386::Substitute(p) != nullptr) return;
   if (RegVar(p, pl.reg) == pl.var) return;
   if (HasVar(p, pl.var) && Loc(p, pl.var).passMark != 0) return;
   if (Regs(p).redoNeeded) {
@@ -699,7 +697,7 @@ std::int32_t CheapestFoldedIntoAddress(ir::Proc& p, std::uint32_t allowed) {
 }  // namespace
 
 void DemoteOwingVar(ir::Proc& p, TREE* t, std::uint32_t regs, std::int32_t size) {
-  if (Regs(p).finalPass || r386::substitute != nullptr) return;
+  if (Regs(p).finalPass || r386::Substitute(p) != nullptr) return;
   std::int32_t best = INT_MAX, victim = -1;
   auto consider = [&](std::int32_t u) {
     if (!HasVar(p, u) || IsAlias(p, u)) return;
@@ -728,7 +726,7 @@ void DemoteOwingVar(ir::Proc& p, TREE* t, std::uint32_t regs, std::int32_t size)
 std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   // Substituted actions (the selector's own tests) keep approximate
   // bookkeeping: there a register is shared rather than freed.
-  if (r386::substitute != nullptr) {
+  if (r386::Substitute(p) != nullptr) {
     for (std::uint8_t r = 0; r < 8; ++r)
       if ((allowed & Bit(r)) != 0) return r;
     return Emit::EAX;
@@ -750,7 +748,7 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
 }
 
 std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias) {
-  if (r386::substitute != nullptr) return FreeRegBySpill(p, allowed, VarSize(p, v));
+  if (r386::Substitute(p) != nullptr) return FreeRegBySpill(p, allowed, VarSize(p, v));
   NC_ASSERT_CODE((allowed & (Bit(Emit::ESP) | Bit(r386::Code(p).frameReg))) == 0, nc::kAssertBackEnd);
   bool wantSaved = CallCrossing(p, v);
   std::int32_t n = static_cast<std::int32_t>(RDefs::Trees(p).locations.size());
@@ -920,19 +918,19 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
 // The selector's names
 
 std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t mask, std::int32_t size, bool) {
-  Note("ChooseReg", {mask, size});
+  Note(p, "ChooseReg", {mask, size});
   return ChooseReg(p, mask, size);
 }
 
 void BindFixedReg(ir::Proc& p, std::uint8_t reg, std::int32_t v, bool flag, std::int32_t, std::int32_t) {
-  Note("BindFixedReg", {reg, v});
+  Note(p, "BindFixedReg", {reg, v});
   AssignRegToVar(p, v, reg, flag);
 }
 
 void SetVarReg(ir::Proc& p, std::int32_t v, std::uint8_t reg, bool flag) { AssignRegToVar(p, v, reg, flag); }
 
 void HoldReg(ir::Proc& p, std::int32_t var, std::int32_t owner, std::uint8_t reg, std::int32_t node) {
-  Note("HoldReg", {var, owner, reg, node});
+  Note(p, "HoldReg", {var, owner, reg, node});
   HoldVarInReg(p, var, owner, reg, node);
 }
 
@@ -948,14 +946,14 @@ void UseReg(ir::Proc& p, const Emit::RegPlacement& pl, std::uint8_t, std::int32_
 }
 
 void LoadVarToReg(ir::Proc& p, std::uint8_t reg, std::int32_t v, std::int32_t size) {
-  Note("LoadVarToReg", {reg, v, size});
+  Note(p, "LoadVarToReg", {reg, v, size});
   if (!IsReg(reg) || reg == kLost) return;
   Regs(p).usedRegs |= Bit(reg) | (size == 8 ? Bit(Emit::EDX) : 0);
   r386::LoadVarInto(p, reg, v, size);
 }
 
 void LoadOperandToReg(ir::Proc& p, std::uint8_t reg, ir::Param* q, std::int32_t size) {
-  Note("LoadOperandToReg", {reg, size});
+  Note(p, "LoadOperandToReg", {reg, size});
   if (!IsReg(reg) || reg == kLost) return;
   Regs(p).usedRegs |= Bit(reg) | (size == 8 ? Bit(Emit::EDX) : 0);
   r386::LoadParam(p, reg, q, size);

@@ -227,7 +227,8 @@ public:
   virtual void Called(const char* name, std::initializer_list<std::int64_t> values) = 0;
   virtual void BeforeAllocVarReg(ir::Proc& p, std::int32_t v) = 0;
 };
-extern Probe* probe;
+// The procedure's observer (NIL: none).
+Probe*& ProbeOf(ir::Proc& p);
 
 void Init();
 

@@ -313,7 +313,7 @@ TEST_F(DebugTest, EachGenerationWritesTheTypesItUses) {
 class FailingWriter : public DbgFace::emit_rec {
 public:
   pcK::struct_rec* numbered = nullptr;
-  bool Generate() override {
+  bool Generate(pcK::object_rec*) override {
     DbgFace::SetTypeIndex(numbered, 0x1000);
     EXPECT_TRUE(DbgFace::HasTypeIndex(numbered));
     NC_FAIL(nc::kAssertBackEnd);
@@ -336,7 +336,7 @@ TEST_F(DebugTest, AGenerationTakesItsIndicesOffWhenItEnds) {
     Registry::RegistrySelect("dbgFormat", k.format);
     if (k.fails) {
       nc::Guard<FailingWriter>(Registry::RegistryCurrent("dbgFormat"))->numbered = c.shape.record;
-      EXPECT_THROW(DbgFace::GenerateDebugInfo("Shape", ".obj", true, false), nc::InternalFailure);
+      EXPECT_THROW(DbgFace::GenerateDebugInfo(c.shape.module, "Shape", ".obj", true, false), nc::InternalFailure);
     } else {
       manager->files.clear();
       omf::File f = WriteOmf();

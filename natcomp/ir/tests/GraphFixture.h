@@ -53,7 +53,12 @@ public:
     ControlGraph::NewGraph(*proc);
     ir::NewLocals(*proc);
     ControlGraph::Init(*proc);
+    ProcMade(*proc);
   }
+
+  // Told of every procedure Fresh makes (the fixtures of the back end
+  // attach their test switches to it).
+  virtual void ProcMade(ir::Proc&) {}
 
   ir::Proc& P() { return *proc; }
   ir::NodeType& N(std::int32_t n) { return P().nodes[static_cast<std::size_t>(n)]; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "natcomp/ir/Calc.h"
 #include "natcomp/ir/tests/GraphFixture.h"
 
 namespace {
@@ -271,6 +272,53 @@ TEST_F(Ir, UseListsFollowTheOperands) {
   EXPECT_EQ(FailureCode([&] { ir::UnlinkVarUse(P(), t->params[1]); }), 100);
   ir::UnlinkTriadeUses(P(), t);
   EXPECT_EQ(Uses(v), (std::vector<ir::Param*>{fresh}));
+}
+
+// A change of an operand is told to the listener over the procedure that
+// holds the triad, and to no other: two procedures compiled side by side
+// each keep their own list.
+TEST_F(Ir, OperandChangesAreToldToTheirProcedureOnly) {
+  ir::Proc other;
+  ControlGraph::NewGraph(other);
+  ir::NewLocals(other);
+  ControlGraph::Init(other);
+  ir::Triade* mine = ir::NewTriadeInit(P(), 2, ir::o_add, ir::tc_int, 4);
+  ir::Triade* theirs = ir::NewTriadeInit(other, 2, ir::o_add, ir::tc_int, 4);
+  EXPECT_EQ(mine->owner, &P());
+  EXPECT_EQ(theirs->owner, &other);
+  ir::OperandWatch watchMine, watchTheirs;
+  const struct {
+    const char* change;
+    void (*apply)(ir::Triade* t);
+  } changes[] = {
+      {"a constant filled in", [](ir::Triade* t) { ir::ParConst(t->params[0], Calc::CalcNewInt(1, 4)); }},
+      {"flags set", [](ir::Triade* t) { ir::SetParamFlags(t->params[1], 1); }},
+      {"class and size set", [](ir::Triade* t) { ir::SetParamType(t->params[1], ir::tc_int, 2); }},
+  };
+  for (bool bothListen : {false, true}) {
+    P().operandWatch = &watchMine;
+    other.operandWatch = bothListen ? &watchTheirs : nullptr;
+    for (const auto& c : changes) {
+      SCOPED_TRACE(c.change);
+      watchMine.touched.clear();
+      watchTheirs.touched.clear();
+      c.apply(theirs);
+      c.apply(mine);
+      EXPECT_EQ(watchMine.touched, (std::vector<ir::Triade*>{mine}));
+      EXPECT_EQ(watchTheirs.touched,
+                bothListen ? std::vector<ir::Triade*>{theirs} : std::vector<ir::Triade*>{});
+    }
+  }
+  P().operandWatch = nullptr;
+  other.operandWatch = nullptr;
+  // An operand of no triad is told to nobody.
+  ir::Param* loose = nullptr;
+  ir::NewParam(P(), loose);
+  P().operandWatch = &watchMine;
+  watchMine.touched.clear();
+  ir::ParConst(loose, Calc::CalcNewInt(2, 4));
+  EXPECT_TRUE(watchMine.touched.empty());
+  P().operandWatch = nullptr;
 }
 
 TEST_F(Ir, ParamsEqual) {

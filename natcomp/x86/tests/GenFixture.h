@@ -114,6 +114,13 @@ public:
     Outcome Call(const std::vector<std::uint32_t>& args) const;
   };
 
+  // Every procedure takes the stand-ins (while they are active) and the
+  // allocator's switches.
+  void ProcMade(ir::Proc& p) override {
+    r386::StandIn::Attach(p);
+    reg386::StandIn::Attach(p);
+  }
+
   void SetUp() override {
     triadopt_test::ProgramTest::SetUp();
     Polymorph::Init();
@@ -129,7 +136,7 @@ public:
     opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
     irDump::Configure("", {}, true);
     r386::StandIn::Reset();
-    r386::StandIn::Activate(false);
+    r386::StandIn::Activate(P(), false);
     reg386::StandIn::Reset();
     ControlGraph::AddNode(P());
   }

@@ -21,11 +21,18 @@
 #include "natcomp/x86/PrepGen.h"
 #include "natcomp/x86/PrepGen_I.h"
 #include "natcomp/x86/RDefs.h"
+#include "natcomp/x86/tests/StandIns.h"
 
 namespace x86_test {
 
 class MachineTest : public triadopt_test::ProgramTest {
 public:
+  // Every procedure takes the stand-ins (while they are active) and the
+  // allocator's switches.
+  void ProcMade(ir::Proc& p) override {
+    r386::StandIn::Attach(p);
+    reg386::StandIn::Attach(p);
+  }
   void SetUp() override {
     triadopt_test::ProgramTest::SetUp();
     opAttrs::target.option_word = 0;

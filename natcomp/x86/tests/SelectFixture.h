@@ -33,7 +33,7 @@ public:
     MachineTest::SetUp();
     Polymorph::Init();
     r386::StandIn::Reset();
-    r386::StandIn::Activate(true);
+    r386::StandIn::Activate(P(), true);
     reg386::StandIn::Reset();
     RDefs::ForgetTrees(P());
     // No colouring results of an earlier procedure.
@@ -56,7 +56,7 @@ public:
     RDefs::ForgetTrees(P());
     r386::Code(P()).layout.nodes.clear();
     r386::StandIn::Reset();
-    r386::StandIn::Activate(false);
+    r386::StandIn::Activate(P(), false);
     reg386::StandIn::Reset();
     Color::ColorOf(P()).coloured = -1;
     MachineTest::TearDown();

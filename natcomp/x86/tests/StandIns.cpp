@@ -134,12 +134,12 @@ void PickReg(ir::Proc& p, TREE* t) { PickReg(p, t, 0xFF & reg386::Regs(p).allowe
 // the stand-in model and the depth is not counted.
 void PushFloat(ir::Proc& p, std::int32_t v) {
   r386::NoteFloatPush(p, v);
-  if (substitute == nullptr) r386::IncFloats(p);
+  if (Substitute(p) == nullptr) r386::IncFloats(p);
 }
 
 void PullFloat(ir::Proc& p) {
   r386::PopTOS(p);
-  if (substitute == nullptr) --Code(p).x87Depth;
+  if (Substitute(p) == nullptr) --Code(p).x87Depth;
 }
 
 // The value t's triad defines goes where its variable lives: its home for
@@ -770,10 +770,16 @@ public:
 };
 
 Actions actions;
+bool active = false;
 
 }  // namespace
 
-void Activate(bool on) { substitute = on ? &actions : nullptr; }
+void Activate(ir::Proc& p, bool on) {
+  active = on;
+  Attach(p);
+}
+
+void Attach(ir::Proc& p) { Substitute(p) = active ? &actions : nullptr; }
 
 }  // namespace StandIn
 
@@ -830,8 +836,9 @@ public:
 };
 
 Switches switches;
-[[maybe_unused]] const bool installed = (probe = &switches, true);
 
 }  // namespace
+
+void Attach(ir::Proc& p) { ProbeOf(p) = &switches; }
 
 }  // namespace reg386::StandIn

@@ -12,9 +12,13 @@
 #include "natcomp/x86/reg386.h"
 
 namespace r386::StandIn {
-// With the stand-ins active, every grammar name runs its stand-in, which
-// records the call, does the selector's bookkeeping and emits nothing.
-void Activate(bool on);
+// With the stand-ins active, every grammar name of an attached procedure
+// runs its stand-in, which records the call, does the selector's
+// bookkeeping and emits nothing.  Activate attaches p.
+void Activate(ir::Proc& p, bool on);
+// Makes the stand-ins p's substitute while they are active (the fixtures
+// attach every procedure they make).
+void Attach(ir::Proc& p);
 // Every call of a grammar name while record is set, as "Name(arguments)";
 // trees are named by TreeName.
 extern std::vector<std::string> calls;
@@ -40,4 +44,7 @@ extern bool raiseOnGiveUp;
 extern bool giveUpOnlyInFinalPass;
 extern bool redoWithoutGivingUp;
 void Reset();
+// Makes the switches p's observer of the allocator (the fixtures attach
+// every procedure they make).
+void Attach(ir::Proc& p);
 }  // namespace reg386::StandIn
