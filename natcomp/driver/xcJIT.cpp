@@ -692,7 +692,9 @@ void DropClassBodies(std::int32_t m) {
 }
 
 void ReleaseModules() {
-  for (std::int32_t n = 0; n < pcK::mod_cnt; ++n) ReleaseModule(n);
+  // A module that has not changed since the last release is a stub still.
+  for (std::int32_t n : pcO::ChangedModules()) ReleaseModule(n);
+  pcO::ModulesReleased();
 }
 
 // ---------------------------------------------------------------------------

@@ -76,6 +76,7 @@ std::int32_t ClassNotFound(std::span<const char> name) {
 
 // Loads a class that the store knows as a queued class or a stub.
 void LoadKnownClass(object_rec* obj, std::uint8_t level) {
+  pcO::NoteModuleChanged(obj->mno);
   obj->marks &= ~kMarkQueued;
   ClearClassAttributes(obj);
   KeepStoreState kept;
