@@ -547,8 +547,10 @@ void release_module_attrs() {
   if (r.clean && !r.wide && r.only >= 0 && r.only < known && opAttrs::attrs_put() == r.putsAfterOnly) {
     ReleaseModuleAttrs(r.only);
   } else {
-
-    for (std::int32_t n = 0; n < known; ++n) ReleaseModuleAttrs(n);
+    // A module that has not changed since the release after the last
+    // class holds no attributes.
+    for (std::int32_t n : pcO::ChangedModules())
+      if (n < known) ReleaseModuleAttrs(n);
   }
   r = ReleaseScope{};
   r.clean = true;
