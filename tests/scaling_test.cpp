@@ -196,10 +196,13 @@ TEST(Scaling, CostGrowsAsTheInput) {
       {"SwitchTree", SwitchTree, 300, 900, false},
       // A switch whose cases fall through into one another, each adding to
       // one sum, and a chain of if/else tests: natc's own memory only
-      // (their time still grows faster than their size: each change of the
-      // graph starts a new round of the simplifier over every case).  The
-      // dominators are a tree whose walk numbers each node, so that their
-      // memory grows as the nodes do.
+      // (their time still grows faster than their size: in a method of
+      // 1,024 nodes or more each arc split for a copy of a sum numbers
+      // every node anew, though the sweep goes on and the dominators take
+      // the new node as a leaf; below that each such change starts a new
+      // round of the simplifier over every case).  The dominators are a
+      // tree whose walk numbers each node, so that their memory grows as
+      // the nodes do.
       {"FallThrough", FallThrough, 300, 900, false},
       {"IfElseChain", IfElseChain, 300, 900, false},
   };
