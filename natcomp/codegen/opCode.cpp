@@ -9,6 +9,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -219,15 +220,15 @@ void gen_module_initialiser() {
   gen_profile_register(proc);
   gen_string_table_init(proc, pos);
 
-  opE::ini_labels();
+  opE::ini_labels(proc);
   opDef::TMP_VAR_REC* saved = nullptr;
-  opDef::save_temps(saved);
+  opDef::save_temps(proc, saved);
   std::int32_t exit = AddNode(proc);
-  opPrepare::run_iterators(body);
+  opTrans::prepare_tree(proc, body);
   stat_seq_goto(proc, body != nullptr ? body->r : nullptr, false, false, exit);
   SwitchNode(proc, exit);
-  opDef::release_temps(saved);
-  opDef::end_proc_temps();
+  opDef::release_temps(proc, saved);
+  opDef::end_proc_temps(proc);
 
   call_import_inits(proc, pos);
   ControlGraph::GenGoto(proc, done);
@@ -238,7 +239,7 @@ void gen_module_initialiser() {
   PutTriade(proc, ret);
   define_initialised_vars(proc, mt->members);
   ir::SetNormalMode(proc);
-  opE::exit_labels();
+  opE::exit_labels(proc);
   compile_proc(proc);
   BitVect::defaultHeap->Reset();
 }
@@ -409,7 +410,6 @@ void x86_code_rec::Ini() {
   limits[0] = kSmallValueBound;
   PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
   opDef::ini();
-  opE::ini_labels();
   // The attributes put so far belong to the bracket's own new records (its
   // types and the run-time objects of no module), which no release visits.
   ReleaseScope& r = releaseScope;
@@ -417,9 +417,6 @@ void x86_code_rec::Ini() {
 }
 
 void Set() {
-  opE::stat_seq = stat_seq;
-  opTcf::stat_seq = stat_seq;
-  opTcf::gen_stat = gen_stat;
   auto* c = nc::New<x86_code_rec>();
   std::memset(c->version.data(), 0, c->version.size());
   std::memcpy(c->version.data(), kVersion, sizeof kVersion);
