@@ -335,8 +335,8 @@ void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   opAttrs::unit.main_module = mode != 0 ? 1 : 0;
   object_rec* mod = opAttrs::unit.module_obj;
   if ((mod->xtags & kXtagNothingToGenerate) != 0) return;
-  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
-  PassTable::Need(PassTable::emission.GetGencodeOptions, "emission.GetGencodeOptions")();
+  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")(mod);
+  PassTable::Need(PassTable::emission.GetGencodeOptions, "emission.GetGencodeOptions")(mod);
   // The export marks that ClassHook gave the class's objects ended with its
   // bracket (release_module_attrs): they are given again, as ClassHook does.
   set_export_attrs_all(nullptr);
@@ -345,7 +345,7 @@ void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
     mark_intrinsic_types(mt->members);
     mark_intrinsic_types(mt->locals);
   }
-  PassTable::Need(PassTable::passes.InitOutput, "InitOutput")();
+  PassTable::Need(PassTable::passes.InitOutput, "InitOutput")(mod);
   module_gen_init();
   gen_module();
   clear_module_marks();
@@ -408,7 +408,7 @@ void x86_code_rec::Ini() {
   }
   const std::uint64_t putsBefore = opAttrs::attrs_put();
   limits[0] = kSmallValueBound;
-  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
+  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")(opAttrs::unit.module_obj);
   opDef::ini();
   // The attributes put so far belong to the bracket's own new records (its
   // types and the run-time objects of no module), which no release visits.
