@@ -19,6 +19,10 @@ const Translation& Of(const ir::Proc& proc) {
   return static_cast<const Translation&>(*proc.translation);
 }
 
+const Translation* Find(const ir::Proc& proc) {
+  return static_cast<const Translation*>(proc.translation.get());
+}
+
 pcK::node_rec* tree_root(const ir::Proc& proc) {
   if (proc.translation == nullptr) return nullptr;
   return static_cast<const Translation&>(*proc.translation).root;

@@ -92,6 +92,8 @@ Translation& Of(ir::Proc& proc);
 // The translation state of a procedure that has one (an internal failure
 // otherwise).
 const Translation& Of(const ir::Proc& proc);
+// The translation state of the procedure; NIL when it has none yet.
+const Translation* Find(const ir::Proc& proc);
 // The tree the pre-pass walked for the procedure; NIL before any.
 pcK::node_rec* tree_root(const ir::Proc& proc);
 

@@ -231,7 +231,9 @@ std::int32_t clinit_depth(ir::Proc& proc) {
 }
 
 bool clinit_known(const ir::Proc& proc, struct_rec* cls) {
-  for (const opTrans::ClinitScope& s : opTrans::Of(proc).clinitScopes)
+  const opTrans::Translation* tr = opTrans::Find(proc);
+  if (tr == nullptr) return false;
+  for (const opTrans::ClinitScope& s : tr->clinitScopes)
     if (class_in_chain(cls, s.rec)) return true;
   return false;
 }

@@ -331,6 +331,39 @@ TEST_F(ExprTest, Labels) {
     }
 }
 
+// Each procedure keeps its own translation state: the labels, the scopes
+// of inlined bodies and the environment local of one procedure are not
+// seen from another translated beside it, nor the other way round.
+TEST_F(ExprTest, EachProcedureTranslatesWithItsOwnState) {
+  node_rec* own = EnterOwnBody();
+  opE::host_record_push(P(), own);
+  opE::set_env_local(P(), 3);
+  node_rec* stmt = Node(pcK::nd_null, 0, pcK::std_types.void_type);
+  std::int32_t n = opE::label_node(P(), stmt);
+
+  ir::Proc other;
+  other.obj = method;
+  ControlGraph::NewGraph(other);
+  ControlGraph::Init(other);
+  opE::ini_labels(other);
+  EXPECT_EQ(opE::label_count(other), 0);
+  EXPECT_EQ(opE::clinit_depth(other), 0);
+  EXPECT_EQ(opE::get_env_local(other), -1);
+  EXPECT_FALSE(opE::side_effect_mode(other));
+  EXPECT_THROW(opE::class_context_list(other), nc::InternalFailure);
+  node_rec* second = Node(pcK::nd_null, 0, pcK::std_types.void_type);
+  opE::label_node(other, second);
+  opE::exit_labels(other);
+
+  EXPECT_EQ(opE::label_count(P()), 1);
+  EXPECT_EQ(opE::find_label(P(), stmt), n);
+  EXPECT_EQ(opE::get_env_local(P()), 3);
+  EXPECT_EQ(opE::clinit_depth(P()), 1);
+  EXPECT_EQ(opE::class_context_list(P()), nullptr);
+  opE::host_record_pop(P(), own);
+  opE::clinit_leave(P(), own);
+}
+
 TEST_F(ExprTest, ClassContextLists) {
   model_test::JavaClass outer = defs_test::AddClass("pkg/Outer");
   model_test::JavaClass inner = defs_test::AddClass("pkg/Inner");
