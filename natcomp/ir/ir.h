@@ -590,6 +590,13 @@ public:
     virtual ~GenState() = default;
   };
   std::unique_ptr<GenState> gen;
+  // The code generator's state of the translation of the procedure's trees
+  // into triads (labels, temporaries, open scopes and levels), made by the
+  // translator on first use and dropped with the procedure.
+  struct TranslateState {
+    virtual ~TranslateState() = default;
+  };
+  std::unique_ptr<TranslateState> translation;
 
   // Who is told of changes of the operands of the procedure's triads (NIL:
   // nobody); whoever installs a listener owns it and takes it out again.
