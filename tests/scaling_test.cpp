@@ -212,9 +212,14 @@ TEST(Scaling, CostGrowsAsTheInput) {
       sources.emplace_back(name, c.source(name, n));
     }
   ASSERT_TRUE(Ecj(dir, sources));
-  const Cost bases[] = {CompileClass(dir, "Empty"), CompileClass(dir, "Empty", true)};
+  Cost bases[] = {CompileClass(dir, "Empty"), CompileClass(dir, "Empty", true)};
   ASSERT_EQ(bases[0].status, 0) << Log(dir, "Empty");
   ASSERT_EQ(bases[1].status, 0) << Log(dir, "Empty");
+  // The empty class's time is what each size's growth is measured from: a
+  // slow run of it on a loaded machine would leave the smaller size almost
+  // no growth to bound the larger one by, so it too is the lower of two.
+  if (Cost again = CompileClass(dir, "Empty"); again.status == 0)
+    bases[0].seconds = std::min(bases[0].seconds, again.seconds);
   for (const Case& c : cases) {
     std::string small = std::string(c.name) + std::to_string(c.small);
     std::string large = std::string(c.name) + std::to_string(c.large);
