@@ -23,7 +23,9 @@
 // anything else uses it -- an operation, a compare, a return in ST(0) --
 // it goes through a store of its type and a load back (Settle), and a
 // value under a new push is settled first, so that operations rarely find
-// an unsettled operand below the top.  Why this gives Java's results:
+// an unsettled operand below the top.  A double that lacks only its range
+// is stored and kept: the load back follows only where the store gave an
+// infinity (or the value was one, or NaN).  Why this gives Java's results:
 // - a sum or difference of doubles is rounded to 53 bits with unbounded
 //   exponent; a result below the double normal range is a multiple of
 //   the least denormal, so exact, and the 8-byte store gives the
@@ -36,8 +38,11 @@
 //   double denormal keeps, at the same place, so the scaled result is
 //   rounded once, at the double's precision and denormal step; scaling
 //   back by 2^15360 is exact.  What remains is the overflow: kDoubleRange.
-//   A power of two constant makes the product exact at 53 bits, so the
-//   8-byte store is its one rounding (kToDouble).
+//   A power of two constant as the factor or divisor makes the result
+//   exact at 53 bits, so the 8-byte store is its one rounding
+//   (kToDouble); where it does not make the magnitude smaller the result
+//   is a double unless beyond the range (kDoubleRange).  A power of two
+//   as the dividend gives no exact quotient.
 // - float operations run at 53 bits and are rounded by the 4-byte store:
 //   a product of floats is exact in 53 bits; for a sum, difference and
 //   quotient, rounding to 53 bits and then to 24 gives the one rounding
@@ -132,6 +137,12 @@ void RegOperandToHome(ir::Proc& p, TREE* x) {
   }
 }
 
+// The high word of a stored double compared with these tells an infinity
+// or NaN (exponent field all ones): a positive one is not less (signed)
+// than the first, a negative one not below (unsigned) the second.
+constexpr std::int32_t kPositiveBeyond = 0x7FF00000;
+constexpr std::int32_t kNegativeBeyond = static_cast<std::int32_t>(0xFFF00000u);
+
 // The FSTP that takes a value off the stack.
 void PopInto(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) {
   E(p).FStpMem(am, size);
@@ -148,8 +159,26 @@ std::int32_t RoundTopIn(ir::Proc& p, Emit::AddrMode& slot) {
   if (r == kRounded) return 0;
   std::int32_t size = r == kToFloat ? 4 : 8;
   slot = Slot(p, size);
-  E(p).FStpMem(slot, size);
-  LoadReal(p, slot, size);
+  if (r == kDoubleRange) {
+    // The top is the double unless it lies beyond the double range: the
+    // 8-byte store (which keeps the top) gives an infinity there, and
+    // only then is the top replaced by the stored value.
+    E(p).FStMem(slot, size);
+    E(p).ForgetFlags2();
+    Emit::AddrMode high = Plus(slot, 4);
+    E(p).BinOpMemImm(Emit::op_cmp, high, kPositiveBeyond, 4);
+    std::int32_t beyond = E(p).JccForward(Emit::cc_ge);
+    E(p).BinOpMemImm(Emit::op_cmp, high, kNegativeBeyond, 4);
+    std::int32_t done = E(p).JccForward(Emit::cc_b);
+    E(p).PlaceForward(beyond);
+    E(p).FStpSt(0);
+    LoadReal(p, slot, size);
+    E(p).PlaceForward(done);
+    E(p).ForgetFlags();
+  } else {
+    E(p).FStpMem(slot, size);
+    LoadReal(p, slot, size);
+  }
   SetRoundingOfTop(p, kRounded);
   return size;
 }
@@ -544,11 +573,18 @@ bool MayTouchLocal(const Emit::AddrMode& am, std::int32_t local) {
   return am.local == local || am.locals != nullptr;
 }
 
-// A finite constant leaf whose magnitude is a power of two.
-bool IsPowerOfTwoLeaf(TREE* b) {
+// What a product or quotient by a constant leaf b (the factor or the
+// divisor) gives at 53 bits with the x87's exponent.  A power of two
+// makes it exact: kToDouble, the 8-byte store its one rounding; a power
+// of two that does not make the magnitude smaller (a factor of at least
+// 1, a divisor of at most 1) keeps a double a double unless it goes
+// beyond the range: kDoubleRange.  Any other constant: kRounded, no
+// exact form.
+std::uint8_t ByPowerOfTwo(TREE* b, bool divisor) {
   double v = nc::Nil(nc::Nil(b->operand)->Value())->get_longreal();
   int e = 0;
-  return std::isfinite(v) && std::fabs(std::frexp(v, &e)) == 0.5;
+  if (!std::isfinite(v) || std::fabs(std::frexp(v, &e)) != 0.5) return kRounded;
+  return (divisor ? std::fabs(v) <= 1 : std::fabs(v) >= 1) ? kDoubleRange : kToDouble;
 }
 
 }  // namespace
@@ -562,8 +598,12 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   std::uint8_t op = X87ArithCode(opcode, reversed);
   bool product = opcode == ir::o_mul || opcode == ir::o_slash;
   // A double product or quotient is scaled (see the head of this file),
-  // by a power of two constant it is exact at 53 bits.
-  bool exact = product && kind == nt_imm && IsPowerOfTwoLeaf(b);
+  // by a power of two constant it is exact at 53 bits (reversed, the
+  // constant is the dividend: no exact quotient).
+  std::uint8_t byConst = product && kind == nt_imm && !(opcode == ir::o_slash && reversed)
+                             ? ByPowerOfTwo(b, opcode == ir::o_slash)
+                             : std::uint8_t{kRounded};
+  bool exact = byConst != kRounded;
   bool scaled = x->resSize == 8 && product && !exact;
   // The top before the operation scaled: down as a factor or dividend, up
   // as a divisor (reverse is the instruction's own reversed form).
@@ -648,7 +688,7 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   ResultOnTop(p, t);
   switch (x->resSize) {
     case 4: SetRoundingOfTop(p, kToFloat); break;
-    case 8: SetRoundingOfTop(p, exact ? kToDouble : kDoubleRange); break;
+    case 8: SetRoundingOfTop(p, exact ? byConst : std::uint8_t{kDoubleRange}); break;
     default: break;  // an extended result keeps the x87's own
   }
 }

@@ -56,6 +56,18 @@ public class Denormals {
       show("minnormal/" + i, d[9] / i);
       show("minnormal*" + i + "/1e10", d[9] * i / 1e10);
     }
+    // Quotients of a power of two constant by a double: the constant is
+    // the dividend, no exact factor; the denormal results are rounded once.
+    long[] large = {0x7fdd0af9825c659fL, 0x7fd7a5b1baa844c0L, 0x7fd07727df42b81cL, 0x7fe2f1a4c3b2d1e5L,
+                    0x7fefffffffffffffL, 0xffd3c8b1a2f4e6d7L};
+    for (int i = 0; i < large.length; i++) {
+      double y = Double.longBitsToDouble(large[i]);
+      show("0.5/large" + i, 0.5 / y);
+      show("2/large" + i, 2 / y);
+      show("-0.25/large" + i, -0.25 / y);
+      show("large" + i + "/0.5", y / 0.5);
+      show("large" + i + "*4*0.25", y * 4 * 0.25);
+    }
     double x = d[9];
     for (int i = 0; i < 6; i++) {
       x = x * 0.3;

@@ -54,6 +54,19 @@ public class DoubleRange {
     show("(max+max)*0.5", (v[2] + v[2]) * v[8]);
     show("max*1.0000000000000002", v[2] * 1.0000000000000002);
 
+    // Sums and products whose values go on: beyond the range of either
+    // sign, infinities, NaN and negative zero as operands.
+    double[] w = {v[2], -v[2], 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0, -0.0, 0.0, 1e-310, v[0]};
+    for (int i = 0; i < w.length; i++) {
+      for (int j = 0; j < w.length; j++) {
+        double a = w[i], b = w[j];
+        show("chain " + i + " " + j, (a + b + b) * 0.5 - a + (a * b - b) / 4);
+        show("twice " + i + " " + j, (a + a) * 0.25 + (b - a) * 2 - b * 3);
+        System.out.println("order " + i + " " + j + " " + (a + b - b < a) + " " + (a * b / b == a) + " "
+                           + (int) (a + b - a) + " " + (long) ((a - b) * 2 * 0.5));
+      }
+    }
+
     // The same with constant operands, which the compiler may fold.
     double c1 = 1e308, c2 = 10.0, c3 = 4.9E-324, c4 = 1.5E-323, c5 = 0.16666666666666669;
     double k1 = c1 * c2 / c2, k2 = c3 / 2 * 2, k3 = c4 * c5, k4 = c1 + c1 - c1, k5 = 1.3998954277548281E-301;
