@@ -254,9 +254,19 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
     }
   } else {
     // A catch-any entry that begins at its end: the try statements over
-    // the same code hand it their exit.
+    // the same code hand it their exit.  Only those directly inside it do:
+    // one nested in another of them ends within that one's protected code.
+    auto sameStart = [&](TryGroup* x) {
+      return x != g && x->tryRange != nullptr && x->tryRange->start == g->tryRange->start;
+    };
+    auto enclosedByAnother = [&](TryGroup* x) {
+      for (TryGroup* y = st_->tryGroups; y != nullptr; y = y->nextGroup)
+        if (y != x && sameStart(y) && y->tryRange->end > x->tryRange->end && y->tryRange->end <= g->tryRange->end)
+          return true;
+      return false;
+    };
     for (TryGroup* g2 = st_->tryGroups; g2 != nullptr; g2 = g2->nextGroup) {
-      if (g2 == g || g2->tryRange == nullptr || g2->tryRange->start != g->tryRange->start) continue;
+      if (!sameStart(g2) || enclosedByAnother(g2)) continue;
       if (g2->exitGoto == nullptr || g2->exitTarget <= g->tryRange->end) continue;
       g->exitGoto = g2->exitGoto;
       g->exitTarget = g2->exitTarget;
