@@ -302,9 +302,16 @@ void HandlerRecovery::Subroutine(TryGroup* g, JsrOpDesc* jsr) {
   const std::int32_t slot = StoreSlot(entry);
   OperatorDesc* g1 = nc::Nil(entry->next);
   f->start = g1->pc;
+  OperatorDesc* ret = entry;
+  while (ret != nullptr && !(nc::Is<RetOpDesc>(ret) && static_cast<RetOpDesc*>(ret)->slot == slot)) ret = ret->next;
   if (EndsFlow(g1)) {
+    // The finally code ends the flow at once.  Code the compiler left
+    // behind it up to the ret (a constant condition folded to the return)
+    // is reached from nowhere else: it stays in the finally code, whose
+    // jumps to the ret leave it at its end.
     g->finallyAborts = true;
-    f->end = g1->next != nullptr ? g1->next->pc : -1;
+    if (ret != nullptr) f->end = ret->pc;
+    else f->end = g1->next != nullptr ? g1->next->pc : -1;
     return;
   }
   if (auto* c = dynamic_cast<CondJumpDesc*>(g1); c != nullptr && c->targetPc < c->pc) {
@@ -319,8 +326,6 @@ void HandlerRecovery::Subroutine(TryGroup* g, JsrOpDesc* jsr) {
     BuildOperatorIndex(list_);
     f->start = go->pc;
   }
-  OperatorDesc* ret = entry;
-  while (ret != nullptr && !(nc::Is<RetOpDesc>(ret) && static_cast<RetOpDesc*>(ret)->slot == slot)) ret = ret->next;
   f->end = ret != nullptr ? ret->pc : -1;
 }
 
