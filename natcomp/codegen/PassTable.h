@@ -93,7 +93,9 @@ struct Emission {
   // The object-format item that OBJFMT names writes the object file of the
   // class module (error 501 and no file when there is none).
   void (*WriteObjectFile)(pcK::object_rec* module) = nullptr;
-  void (*MakeDebugName)(pcK::object_rec* o, std::span<char> buffer) = nullptr;
+  // ObjNames.MakeDebugName: the name of o in the debug information of the
+  // class module `module`.
+  void (*MakeDebugName)(const pcK::object_rec* module, pcK::object_rec* o, std::span<char> buffer) = nullptr;
   nc::String (*QuoteModuleName)(pcK::object_rec* o) = nullptr;
   bool (*IsPlainIdent)(std::span<const char> text) = nullptr;
 };
