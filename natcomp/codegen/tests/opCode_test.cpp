@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/codegen/tests/StmtFixture.h"
 #include "natcomp/util/JFormOut.h"
