@@ -482,6 +482,9 @@ public:
   std::int32_t freeArcHint = 0;
   std::int32_t deadNodeHint = 0;
   std::vector<std::int32_t> order;  // reverse postorder from orderStart on
+  // Each link or unlink of a variable's use counts one: what was made from
+  // the use lists holds while the count stays the same.
+  std::uint64_t useEdits = 0;
   std::int32_t orderStart = 0;
   std::int32_t currentNode = kNoNode;
   std::int32_t nodeAssignCount = 0;
