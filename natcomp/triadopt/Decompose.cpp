@@ -422,7 +422,9 @@ void LowerFieldAccesses(Proc& p) {
 }
 
 void LowerClassInits(Proc& p) {
+  // The reached marks tell the nodes done here.
   for (std::int32_t n = 0; n < p.nNodes; ++n) Node(p, n).reached = false;
+  p.unreachedAlive = -1;
   while (LowerOneClassInit(p)) {
   }
 }
