@@ -12,7 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/ir/ir.h"
 #include "natcomp/ir/opTune_I.h"
 #include "natcomp/triadopt/Decompose.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"

@@ -430,7 +430,7 @@ TEST_F(Translation, FrontEndObjectRoadTranslatesTheSameWay) {
   LibraryLoader loader;
   xiEnv::objectsLoader = &loader;
   std::vector<std::uint8_t> bytes = FileBytes(Fixture("trees/Arith"));
-  xcJIT::OpenClassBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  xcJIT::ClassBytesChannel channel(bytes.data(), static_cast<std::int32_t>(bytes.size()));
   xiEnv::info->objectName = nc::StrOf("trees/Arith");
   jbcParser::jbcpars_rec* parser = jbcParser::parser;
   // The road writes the class's symbol file below the current directory.
@@ -440,7 +440,7 @@ TEST_F(Translation, FrontEndObjectRoadTranslatesTheSameWay) {
   seen = &seen_;
   jbcParser::translateClass = RecordTrees;
   try {
-    parser->BeginUnit(xiFiles::symManager->file, 0);
+    parser->BeginUnit(channel.File(), 0);
     parser->BuildObjects();
     parser->GenerateCode();
     parser->Finish();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opDef.h"
@@ -61,7 +61,7 @@ object_rec* NameString(object_rec* p) {
     text.resize(std::min(text.size(), kNameBuffer - 1));
     std::copy(text.begin(), text.end(), buffer.begin());
   } else {
-    PassTable::Need(PassTable::emission.MakeDebugName, "emission.MakeDebugName")(p, buffer);
+    PassTable::Need(PassTable::emission.MakeDebugName, "emission.MakeDebugName")(opE::module_of(p->mno), p, buffer);
   }
   std::size_t n = 0;
   while (n + 1 < buffer.size() && buffer[n] != '\0') ++n;

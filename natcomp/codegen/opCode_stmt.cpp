@@ -2,6 +2,7 @@
 // in the nodes of the flow graph.  The current node is the only state
 // passed between statements; none (after a return, a goto, a throw) means
 // unreachable, and a statement list skips what follows up to its next label.
+#include <algorithm>
 #include <vector>
 
 #include "natcomp/ir/Calc.h"
@@ -242,9 +243,12 @@ void gen_case(ir::Proc& proc, node_rec* node, bool via_exit, bool not_last) {
     const std::int32_t target = proc.currentNode;
     for (node_rec* l = v->l; l != nullptr; l = l->next) {
       CaseLabel label{nc::Nil(l->val), l->l != nullptr ? nc::Nil(l->l->val) : l->val, target};
-      std::size_t i = 0;
-      while (i < labels.size() && ir::ConstGreater(label.first, labels[i].first, cls, size, false)) ++i;
-      labels.insert(labels.begin() + static_cast<std::ptrdiff_t>(i), label);
+      // The labels before it are those whose first bounds are smaller: a
+      // prefix of the sorted labels, found by halving.
+      auto at = std::partition_point(labels.begin(), labels.end(), [&](const CaseLabel& other) {
+        return ir::ConstGreater(label.first, other.first, cls, size, false);
+      });
+      labels.insert(at, label);
     }
     stat_seq_goto(proc, v->r, via_exit, not_last, end);
   }

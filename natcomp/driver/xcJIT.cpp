@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -59,6 +60,23 @@ static ModuleDesc* queueTail = nullptr;
 static std::unordered_set<std::string>& QueuedNames() {
   static auto* names = new std::unordered_set<std::string>;
   return *names;
+}
+// The library's copies of the bytes of the queued classes, for the whole
+// compilation (the host's may be gone once PrepareToCompile returns).
+// Never destroyed, like the names.
+static std::vector<std::unique_ptr<std::uint8_t[]>>& QueuedBytes() {
+  static auto* bytes = new std::vector<std::unique_ptr<std::uint8_t[]>>;
+  return *bytes;
+}
+// The parses of queued classes kept since the last DropParsedClasses, and
+// the queue records that point at them.
+struct KeptParses {
+  std::vector<std::unique_ptr<JavaClassParser::ClassInfo>> records;
+  std::vector<fext_rec*> holders;
+};
+static KeptParses& Parses() {
+  static auto* parses = new KeptParses;
+  return *parses;
 }
 const NatHostTable* hostTable = nullptr;
 nc::String outputDir;
@@ -240,6 +258,12 @@ std::int32_t TranslateEntry(ModuleDesc* entry) {
   NC_ASSERT(m >= 0);
   pcK::cur_mod = m;
   ExtraPass::PrepareClass(nc::Nil(nc::Nil(nc::Nil(obj->type)->inx)->base));
+  // The translator finds the class it translates at the head of the class
+  // list and takes it off when it is done.
+  auto* ext = nc::Guard<fext_rec>(nc::Guard<pcO::eobject_rec>(obj)->ext);
+  JavaClassParser::ClassInfo* cls = ParsedClass(ext, obj->name);
+  cls->next = JavaClassParser::classList;
+  JavaClassParser::classList = cls;
   passes.TranslateClass(m);
   if (errors->errCount > 0) return -1;
   return m;
@@ -332,6 +356,7 @@ bool CompileInRegion(ModuleDesc* entry) {
   // it); `segments` gives them back.
   DropClassBodies(m);
   ReleaseModules();
+  DropParsedClasses();
   compilingClass = nullptr;
   return true;
 }
@@ -398,28 +423,12 @@ bool CompileWholeProgram() {
   compilingClass = nullptr;
   for (std::int32_t m : modules) DropClassBodies(m);
   ReleaseModules();
+  DropParsedClasses();
   return true;
-}
-
-// The reader puts each class it reads at the head of the class list, where
-// the translator looks a class up by name before it translates it and
-// takes it off after.  Turned to the queue's order, the list has the class
-// being compiled at its head: each lookup finds it at once instead of
-// walking every class still waiting.
-void PutClassesInQueueOrder() {
-  JavaClassParser::ClassInfo* reversed = nullptr;
-  for (JavaClassParser::ClassInfo* c = JavaClassParser::classList; c != nullptr;) {
-    JavaClassParser::ClassInfo* next = c->next;
-    c->next = reversed;
-    reversed = c;
-    c = next;
-  }
-  JavaClassParser::classList = reversed;
 }
 
 bool CompileQueue(const NatHostTable* table) {
   hostTable = table;
-  PutClassesInQueueOrder();
   pcO::MakePrimitiveClasses(HostStringHook);
   // The class builder's and the post-pass's copies of InitConst hold for
   // the whole loop.
@@ -643,17 +652,42 @@ std::string WhileCompiling(std::string text) {
   return text;
 }
 
-void OpenClassBytes(const void* address, std::int32_t size) {
-  auto* raw = nc::New<RawFileDesc>();
-  raw->write = false;
-  raw->position = 0;
-  raw->base = static_cast<const std::uint8_t*>(address);
-  raw->size = size;
-  xiFiles::SymManagerDesc* manager = nc::Nil(xiFiles::symManager);
-  manager->NewSymFile(raw, false, false);
-  // The end of the host's bytes is the reader's business: a class that
-  // ends too early is a parse failure, not a fault of the compilation.
-  nc::Nil(manager->file)->eofIsFault = false;
+ClassBytesChannel::ClassBytesChannel(const void* address, std::int32_t size) : channel_(JavaClassParser::channel) {
+  raw_.write = false;
+  raw_.base = static_cast<const std::uint8_t*>(address);
+  raw_.size = size;
+  file_.raw = &raw_;
+  file_.name = raw_.name;
+  file_.write = false;
+  // The end of the bytes is the reader's business: a class that ends too
+  // early is a parse failure, not a fault of the compilation.
+  file_.eofIsFault = false;
+}
+
+ClassBytesChannel::~ClassBytesChannel() { JavaClassParser::channel = channel_; }
+
+JavaClassParser::ClassInfo* ParsedClass(fext_rec* ext, const nc::String& name) {
+  nc::Nil(ext);
+  if (ext->cls != nullptr) return ext->cls;
+  ClassBytesChannel bytes(ext->bytes, ext->size);
+  std::unique_ptr<JavaClassParser::ClassInfo> cls = JavaClassParser::ReadOwnedClass(bytes.File());
+  NC_ASSERT(cls != nullptr);  // the same bytes were read when they were handed over
+  jbcFront::FindInnerClass(cls.get(), name);
+  ext->cls = cls.get();
+  Parses().records.push_back(std::move(cls));
+  Parses().holders.push_back(ext);
+  return ext->cls;
+}
+
+void DropParsedClasses() {
+  KeptParses& parses = Parses();
+  for (fext_rec* ext : parses.holders) {
+    // A translation that stopped early leaves its class on the class list.
+    if (JavaClassParser::classList == ext->cls) JavaClassParser::classList = ext->cls->next;
+    ext->cls = nullptr;
+  }
+  parses.holders.clear();
+  parses.records.clear();
 }
 
 void ForEachDescriptorClass(const NatNotifier* notifier, const nc::String& descriptor) {
@@ -792,15 +826,18 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
       SetErrorMessage(nc::StrOf("PrepareToCompile: the notifier has no procedure"));
       return false;
     }
-    OpenClassBytes(classBytes, size);
+    ClassBytesChannel bytes(classBytes, size);
     queue();
-    // The reader's reason follows the parse message.
-    if (!JavaClassParser::ReadClass(xiFiles::symManager->file, false)) {
+    // The reader's reason follows the parse message.  The parse serves the
+    // checks and the report of the classes named; the class is read again
+    // from the library's copy of its bytes when it is compiled.
+    std::unique_ptr<JavaClassParser::ClassInfo> parsed = JavaClassParser::ReadOwnedClass(bytes.File());
+    if (parsed == nullptr) {
       nc::String reason = JavaClassParser::refusal;
       ReportCrash(kParseMessage, reason != nullptr ? reason->Text() : "");
       return false;
     }
-    JavaClassParser::ClassInfo* cls = nc::Nil(JavaClassParser::classList);
+    JavaClassParser::ClassInfo* cls = parsed.get();
     const JavaClassParser::ConstantInfo& self =
         cls->constantPool[static_cast<std::size_t>(nc::Idx(cls->thisClass, cls->constantPool.size()))];
     nc::String name = TDObjectsLoader::NilStr(jbcFront::CpString(cls, self.index2));
@@ -820,7 +857,11 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     object_rec* obj = jbcFront::NewUnitSlot(name, cls->accessFlags);
     auto* eobj = nc::Guard<pcO::eobject_rec>(obj);
     auto* ext = pcK::NewRecord<fext_rec>();
-    ext->cls = cls;
+    auto copy = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size));
+    if (size > 0) std::memcpy(copy.get(), classBytes, static_cast<std::size_t>(size));
+    ext->bytes = copy.get();
+    ext->size = size;
+    QueuedBytes().push_back(std::move(copy));
     eobj->ext = ext;
     obj->marks |= kMarkQueued;
 
@@ -884,17 +925,20 @@ const char* GetClassName(const void* classBytes, std::int32_t size) {
       SetErrorMessage(nc::StrOf(kParseMessage));
       return nullptr;
     }
-    OpenClassBytes(classBytes, size);
-    if (!JavaClassParser::ReadClassHeader(xiFiles::symManager->file)) {
+    ClassBytesChannel bytes(classBytes, size);
+    // The header's parse goes once the name is taken from it: a host asks
+    // the name of every class it hands over.
+    std::unique_ptr<JavaClassParser::ClassInfo> cls = JavaClassParser::ReadOwnedClassHeader(bytes.File());
+    if (cls == nullptr) {
       SetErrorMessage(nc::StrOf(kParseMessage));
       return nullptr;
     }
-    JavaClassParser::ClassInfo* cls = nc::Nil(JavaClassParser::classList);
-    JavaClassParser::classList = cls->next;
     const auto& self =
         cls->constantPool[static_cast<std::size_t>(nc::Idx(cls->thisClass, cls->constantPool.size()))];
-    nc::String text = jbcFront::CpString(cls, self.index2);
-    return text != nullptr ? text->c_str() : nullptr;
+    // The text answered lives until the next call.
+    static nc::String answered;
+    answered = jbcFront::CpString(cls.get(), self.index2);
+    return answered != nullptr ? answered->c_str() : nullptr;
   });
   if (errors != nullptr) {
     errors->errCount = errCount;
@@ -958,6 +1002,8 @@ void Finalize() {
   queueHead = nullptr;
   queueTail = nullptr;
   QueuedNames().clear();
+  DropParsedClasses();
+  QueuedBytes().clear();
   hostTable = nullptr;
   outputDir = nullptr;
   firstMessage = nullptr;

@@ -46,10 +46,14 @@ public:
   ModuleDesc* next = nullptr;
 };
 
-// Hung on a queued class's module object: the class is built from bytecode.
+// Hung on a queued class's module object: the class is built from bytecode,
+// the library's copy of the bytes handed over.  Their parse is made when a
+// class's compilation needs it and dropped after (see ParsedClass).
 class fext_rec : public pcO::fext_rec {
 public:
-  JavaClassParser::ClassInfo* cls = nullptr;
+  const std::uint8_t* bytes = nullptr;
+  std::int32_t size = 0;
+  JavaClassParser::ClassInfo* cls = nullptr;  // the parse while it is kept
 };
 
 // Hung on a host-described class's module object: the host's handle.
@@ -128,8 +132,31 @@ void ReportCrash(std::string_view text, std::string_view failure);
 // A message of the compilation of a class: the text, then the class being
 // compiled, as in "class not found: a/B (while compiling p/Foo)".
 std::string WhileCompiling(std::string text);
-// Makes the bytes the class-file reader's input (symManager's file).
-void OpenClassBytes(const void* address, std::int32_t size);
+// The bytes of a class as an input of the class-file reader, for as long
+// as it lives (nothing of it is kept after); the reader's channel is put
+// back as it was when it ends.
+class ClassBytesChannel {
+public:
+  ClassBytesChannel(const void* address, std::int32_t size);
+  ClassBytesChannel(const ClassBytesChannel&) = delete;
+  ClassBytesChannel& operator=(const ClassBytesChannel&) = delete;
+  ~ClassBytesChannel();
+
+  xiFiles::SymFileDesc* File() { return &file_; }
+
+private:
+  RawFileDesc raw_;
+  xiFiles::SymFileDesc file_;
+  xiFiles::SymFileDesc* channel_;
+};
+
+// The parse of a queued class's bytes: read again from them when it is
+// not kept (the first use since the last DropParsedClasses), with the
+// access flags of its own inner-class entry as PrepareToCompile set them.
+JavaClassParser::ClassInfo* ParsedClass(fext_rec* ext, const nc::String& name);
+// Frees the parses made since the last call: the classes are cut back to
+// stubs, nothing refers to them any more.
+void DropParsedClasses();
 
 // Calls report with every class named in a descriptor ("L...;").
 void ForEachDescriptorClass(const NatNotifier* notifier, const nc::String& descriptor);

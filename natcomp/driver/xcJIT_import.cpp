@@ -82,7 +82,7 @@ void LoadKnownClass(object_rec* obj, std::uint8_t level) {
   KeepStoreState kept;
   auto* eobj = nc::Guard<pcO::eobject_rec>(obj);
   if (auto* bytes = dynamic_cast<fext_rec*>(eobj->ext)) {
-    jbcFront::LoadClassFile(obj, bytes->cls, ImportClass, level);
+    jbcFront::LoadClassFile(obj, ParsedClass(bytes, obj->name), ImportClass, level);
     pcK::code_rec* code = nc::Nil(pcK::code);
     code->Ini();
     code->ClassHook(obj->mno, 0, CurrentTime());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/DbgFace.h"

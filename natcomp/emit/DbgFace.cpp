@@ -176,9 +176,9 @@ void EmitObject(std::uint8_t kind, pcK::object_rec* obj) {
   }
 }
 
-void WalkScope(pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
+void WalkScope(const pcK::object_rec* module, pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
   for (pcK::object_rec* o = list; o != nullptr; o = o->next) {
-    if (o->mno != opAttrs::unit.module_no) return;
+    if (o->mno != module->mno) return;
     if (IsProcMode(o->mode)) {
       if (o->val == nullptr || noProcs || !IsDescribed(o)) continue;
       std::int32_t index = TypeIndexOf(o->type);
@@ -189,15 +189,15 @@ void WalkScope(pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
       pcK::object_rec* p = nc::Nil(o->type)->members;
       pcK::object_rec* l = o->type->locals;
       if (!writer->nested) {
-        WalkScope(p, true, true, false);
-        WalkScope(l, false, true, false);
+        WalkScope(module, p, true, true, false);
+        WalkScope(module, l, false, true, false);
         writer->EmitSymbol(sym_procEnd, o, -1);
         --depth;
-        WalkScope(p, true, false, true);
-        WalkScope(l, false, false, true);
+        WalkScope(module, p, true, false, true);
+        WalkScope(module, l, false, false, true);
       } else {
-        WalkScope(p, true, false, false);
-        WalkScope(l, false, false, false);
+        WalkScope(module, p, true, false, false);
+        WalkScope(module, l, false, false, false);
         writer->EmitSymbol(sym_procEnd, o, -1);
         --depth;
       }
@@ -208,7 +208,7 @@ void WalkScope(pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
         pcK::struct_rec* t = o->type;
         if (IsPlain(o->name)) DBG_ASSERT(TypeIndexOf(t) > 0);
         if (t != nullptr && t->mode == pcK::ty_record && (t->lang == 0 || t->lang == 3 || t->lang == 4))
-          WalkScope(t->locals, false, false, false);
+          WalkScope(module, t->locals, false, false, false);
         break;
       }
       case pcK::ob_var:
@@ -231,8 +231,8 @@ void EmitModuleSymbols(pcK::object_rec* module) {
   depth = 0;
   nc::Nil(module);
   pcK::struct_rec* moduleType = nc::Nil(module->type);
-  WalkScope(moduleType->members, true, false, false);
-  WalkScope(moduleType->locals, false, false, false);
+  WalkScope(module, moduleType->members, true, false, false);
+  WalkScope(module, moduleType->locals, false, false, false);
   for (pcK::usage_rec* u = moduleType->use; u != nullptr; u = u->next) {
     pcK::object_rec* o = u->obj;
     if (o == nullptr || (o->mode != pcK::ob_var && o->mode != pcK::ob_varpar && o->mode != pcK::ob_seq)) continue;
@@ -279,6 +279,15 @@ std::uint8_t KindOf(pcK::struct_rec* t) {
 // The writers' base
 
 bool emit_rec::Generate(pcK::object_rec* module) {
+  // The writer names the objects of this module until it is done.
+  struct Describing {
+    emit_rec& w;
+    pcK::object_rec* saved;
+    Describing(emit_rec& w, pcK::object_rec* m) : w(w), saved(w.described) { w.described = m; }
+    Describing(const Describing&) = delete;
+    Describing& operator=(const Describing&) = delete;
+    ~Describing() { w.described = saved; }
+  } describing(*this, nc::Nil(module));
   withEproc = this->withEproc;
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
@@ -450,25 +459,27 @@ bool BitFieldOffset(pcK::object_rec* field, std::int32_t& offset) {
   return false;
 }
 
-void GetObjectName(pcK::object_rec* obj, std::span<char> buffer) { ObjNames::MakeDebugName(obj, buffer); }
+void GetObjectName(const pcK::object_rec* module, pcK::object_rec* obj, std::span<char> buffer) {
+  ObjNames::MakeDebugName(module, obj, buffer);
+}
 
-void GetTypeName(pcK::struct_rec* type, std::span<char> buffer) {
+void GetTypeName(const pcK::object_rec* module, pcK::struct_rec* type, std::span<char> buffer) {
   if (buffer.empty()) return;
   buffer[0] = '\0';
   pcK::object_rec* obj = nc::Nil(type)->obj;
   if (obj == nullptr || !IsPlain(obj->name)) return;
-  GetObjectName(obj, buffer);
+  GetObjectName(module, obj, buffer);
 }
 
-std::string ObjectName(pcK::object_rec* obj) {
+std::string ObjectName(const pcK::object_rec* module, pcK::object_rec* obj) {
   std::array<char, 1024> b{};
-  GetObjectName(obj, b);
+  GetObjectName(module, obj, b);
   return std::string(b.data(), strnlen(b.data(), b.size()));
 }
 
-std::string TypeName(pcK::struct_rec* type) {
+std::string TypeName(const pcK::object_rec* module, pcK::struct_rec* type) {
   std::array<char, 1024> b{};
-  GetTypeName(type, b);
+  GetTypeName(module, type, b);
   return std::string(b.data(), strnlen(b.data(), b.size()));
 }
 

@@ -65,6 +65,9 @@ public:
   bool onlyAddressed = true;  // a global object only when it has an address
   bool withEproc = false;     // describe ob_eproc procedures too
   bool nested = false;        // nested procedures inside their parent's scope
+  // The class module being described while Generate runs (NIL otherwise):
+  // the records name its objects and other classes' types relative to it.
+  pcK::object_rec* described = nullptr;
 
   // Produces the debug information of the class module `module`.
   virtual bool Generate(pcK::object_rec* module);
@@ -114,11 +117,13 @@ void WalkObjects(pcK::object_rec* list, FieldPredicate predicate, FieldAction ac
 // anything else an internal error.
 bool PlainField(pcK::object_rec* field);
 
-void GetObjectName(pcK::object_rec* obj, std::span<char> buffer);
-void GetTypeName(pcK::struct_rec* type, std::span<char> buffer);
+// The debug names of an object and of a type in the information of the
+// class module `module` (ObjNames::MakeDebugName).
+void GetObjectName(const pcK::object_rec* module, pcK::object_rec* obj, std::span<char> buffer);
+void GetTypeName(const pcK::object_rec* module, pcK::struct_rec* type, std::span<char> buffer);
 // The same as texts.
-std::string ObjectName(pcK::object_rec* obj);
-std::string TypeName(pcK::struct_rec* type);
+std::string ObjectName(const pcK::object_rec* module, pcK::object_rec* obj);
+std::string TypeName(const pcK::object_rec* module, pcK::struct_rec* type);
 // The record's plain fields in member order (WalkObjects with PlainField).
 std::vector<pcK::object_rec*> PlainFields(pcK::struct_rec* record);
 // Whether a procedure type is a procedure's own (its type object is the

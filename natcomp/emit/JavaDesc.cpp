@@ -1,6 +1,6 @@
 #include "natcomp/emit/JavaDesc.h"
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/emit/EmitBin.h"

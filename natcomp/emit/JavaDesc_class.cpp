@@ -46,7 +46,7 @@ void GenerateClassDesc(object_rec* module) {
   nc::Nil(module);
   struct_rec* moduleType = nc::Nil(module->type);
   struct_rec* rec = ClassRecord(module->mno);
-  JD_ASSERT(rec->mno == opAttrs::unit.module_no);
+  JD_ASSERT(rec->mno == module->mno);
   object_rec* typeObj = rec->obj;
   bool interface = IsInterface(rec);
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opProcs.h"
@@ -204,16 +204,17 @@ void StdcallDecorate(pcK::object_rec* obj, std::span<char> buffer) {
   nc::BufAppendInt(buffer, size);
 }
 
-void MakeDebugName(pcK::object_rec* obj, std::span<char> buffer) {
+void MakeDebugName(const pcK::object_rec* module, pcK::object_rec* obj, std::span<char> buffer) {
+  nc::Nil(module);
   nc::Nil(obj);
   nc::BufClear(buffer);
   if (obj->mode == pcK::ob_module) {
-    NC_ASSERT_CODE(obj == opAttrs::unit.module_obj, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(obj == module, nc::kAssertBackEnd);
     nc::BufAppend(buffer, "BEGIN");
     return;
   }
   if (TextOf(obj->name).empty()) return;
-  if (obj->mode == pcK::ob_type && obj->mno > 0 && obj->mno != opAttrs::unit.module_no) {
+  if (obj->mode == pcK::ob_type && obj->mno > 0 && obj->mno != module->mno) {
     JniNames::AppendClassName(obj->mno, buffer, false);
     nc::BufAppendChar(buffer, '_');
   }

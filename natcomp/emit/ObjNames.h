@@ -24,8 +24,10 @@ namespace ObjNames {
 
 // The external symbol name of an object.
 void MakeObjName(pcK::object_rec* obj, std::span<char> buffer);
-// The name of an object in debug information.
-void MakeDebugName(pcK::object_rec* obj, std::span<char> buffer);
+// The name of an object in the debug information of the class module
+// `module`: "BEGIN" for the module itself, a type of another class after
+// that class's name.
+void MakeDebugName(const pcK::object_rec* module, pcK::object_rec* obj, std::span<char> buffer);
 // The object's class name with "/", "\" and "." turned into backquotes.
 nc::String QuoteModuleName(pcK::object_rec* obj);
 // The class name with "/" turned into ".".

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/env/xiEnv.h"

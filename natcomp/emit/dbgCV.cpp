@@ -199,7 +199,7 @@ void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t ty
       BeginSymbol(nc::Nil(obj)->IsExported() ? S_GDATA32 : S_LDATA32);
       WriteAddress(obj);
       CodeDef::GenWord(typeIndex);
-      PutName(ObjectName(obj));
+      PutName(ObjectName(described, obj));
       EndSymbol();
       return;
     case sym_proc: {
@@ -212,7 +212,7 @@ void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t ty
       WriteAddress(obj);
       CodeDef::GenWord(typeIndex);
       CodeDef::GenByte(ebp ? 0x01 : 0x81);
-      PutName(ObjectName(obj));
+      PutName(ObjectName(described, obj));
       CodeDef::GenByte(0xEA);
       CodeDef::GenLong(ProcFrameOffset(obj));
       EndSymbol();
@@ -254,7 +254,7 @@ void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t ty
 
 namespace {
 
-void WriteRecord(pcK::struct_rec* t) {
+void WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
   if (t->base != nullptr) EmitType(1, t->base);
   std::int32_t i = GetTypeIndex(t);
   if (i < written_index) return;
@@ -267,7 +267,7 @@ void WriteRecord(pcK::struct_rec* t) {
   CodeDef::GenWord(0);
   CodeDef::GenWord(0);
   SizeLeaf(opDef::type_size(t));
-  PutName(TypeName(t));
+  PutName(TypeName(module, t));
   EndType();
   BeginType(LF_FIELDLIST);
   if (t->base != nullptr) {
@@ -353,14 +353,14 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
       CodeDef::GenWord(t->base != nullptr ? GetTypeIndex(t->base) : T_INT4);
       CodeDef::GenWord(written_index + 1);
       CodeDef::GenWord(0);
-      PutName(TypeName(t));
+      PutName(TypeName(described, t));
       EndType();
       BeginType(LF_FIELDLIST);
       for (pcK::object_rec* c = t->members; c != nullptr; c = c->next) {
         CodeDef::GenWord(LF_ENUMERATE);
         CodeDef::GenWord(0);
         Leaf(ConstantValue(c), t->base != nullptr ? t->base->mode : static_cast<std::uint8_t>(pcK::ty_longint));
-        PutName(ObjectName(c));
+        PutName(ObjectName(described, c));
       }
       EndType();
       return;
@@ -404,7 +404,7 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
         return;
       }
       AssertWritten(t);
-      Array(t, T_ULONG, opDef::type_size(t), TypeName(t));
+      Array(t, T_ULONG, opDef::type_size(t), TypeName(described, t));
       return;
     case tk_proc:
     case tk_module:
@@ -420,7 +420,7 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
       }
       EmitType(1, t->base);
       AssertWritten(t);
-      Array(t, GetTypeIndex(t->base), kind == tk_array ? opDef::type_size(t) : 0, TypeName(t));
+      Array(t, GetTypeIndex(t->base), kind == tk_array ? opDef::type_size(t) : 0, TypeName(described, t));
       return;
     case tk_openArrayDesc:
       CV_ASSERT(pass == 1);
@@ -432,7 +432,7 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
         return;
       }
       AssertWritten(t);
-      Array(t, T_RCHAR, opDef::type_size(t), TypeName(t));
+      Array(t, T_RCHAR, opDef::type_size(t), TypeName(described, t));
       return;
     case tk_record:
       if (pass == 0) {
@@ -443,7 +443,7 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
         for (pcK::object_rec* f : PlainFields(t)) EmitType(0, f->type);
         return;
       }
-      WriteRecord(t);
+      WriteRecord(described, t);
       return;
     default: NC_FAIL(nc::kAssertBackEnd);
   }

@@ -137,7 +137,7 @@ void edif_rec::BuildLineTable(pcK::object_rec* module) {
       module,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &objects);
   for (pcK::object_rec* o : objects) {
-    if (o->mno != opAttrs::unit.module_no || (o->marks & CodeDef::kHasSegment) == 0 || o->mode == pcK::ob_aux8) continue;
+    if (o->mno != module->mno || (o->marks & CodeDef::kHasSegment) == 0 || o->mode == pcK::ob_aux8) continue;
     CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(o);
     if (seg == nullptr || seg->length == 0 || !seg->xrefs) continue;
     EDIF_ASSERT(seg->xref_count > 0);

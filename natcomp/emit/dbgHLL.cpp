@@ -176,7 +176,7 @@ void SignedBound(pcK::value_rec* v, std::int32_t size) {
   }
 }
 
-void WriteRecord(pcK::struct_rec* t) {
+void WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
   std::vector<pcK::object_rec*> fields = PlainFields(t);
   if (t->base != nullptr) EmitType(1, t->base);
   for (pcK::object_rec* f : fields) EmitType(1, f->type);
@@ -191,7 +191,7 @@ void WriteRecord(pcK::struct_rec* t) {
     CodeDef::GenLong(size);
     CodeDef::GenWord(count);
     CodeDef::GenWord(i + 1);
-    PutName(TypeName(t));
+    PutName(TypeName(module, t));
     EndType();
     BeginType(0x7F);
     CodeDef::GenByte(0x01);
@@ -214,7 +214,7 @@ void WriteRecord(pcK::struct_rec* t) {
       CodeDef::GenWord(GetTypeIndex(f->type));
       Number(opDef::get_obj_info(nullptr, f));
       PutName("");
-      PutName(ObjectName(f));
+      PutName(ObjectName(module, f));
       EndType();
     }
     return;
@@ -225,7 +225,7 @@ void WriteRecord(pcK::struct_rec* t) {
   CodeDef::GenWord(count);
   IndexField(i + 1);
   IndexField(i + 2);
-  NameField(TypeName(t));
+  NameField(TypeName(module, t));
   EndType();
   BeginType(0x7F);
   CodeDef::GenByte(0x01);
@@ -234,7 +234,7 @@ void WriteRecord(pcK::struct_rec* t) {
   BeginType(0x7F);
   CodeDef::GenByte(0x02);
   for (pcK::object_rec* f : fields) {
-    NameField(ObjectName(f));
+    NameField(ObjectName(module, f));
     Number(opDef::get_obj_info(nullptr, f));
   }
   EndType();
@@ -252,7 +252,7 @@ void hll_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t t
       BeginSymbol(0x05);
       Address(obj);
       CodeDef::GenWord(typeIndex);
-      PutName(ObjectName(obj));
+      PutName(ObjectName(described, obj));
       EndSymbol();
       return;
     case sym_proc:
@@ -263,7 +263,7 @@ void hll_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t t
       CodeDef::GenLong(ProcDebugEnd(obj));
       CodeDef::GenWord(0);
       CodeDef::GenByte(0x08);
-      PutName(ObjectName(obj));
+      PutName(ObjectName(described, obj));
       CodeDef::GenByte(0xEA);
       CodeDef::GenByte(0x08);
       CodeDef::GenLong(ProcEbpFrame(obj) ? 1 : 0);
@@ -297,7 +297,7 @@ void hll_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t t
         CodeDef::GenLong(value);
         CodeDef::GenWord(typeIndex);
       }
-      PutName(ObjectName(obj));
+      PutName(ObjectName(described, obj));
       EndSymbol();
       return;
     }
@@ -340,7 +340,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
         Number(static_cast<std::int32_t>(nc::Nil(t->min)->get_integer()));
         Number(static_cast<std::int32_t>(nc::Nil(t->max)->get_integer()));
       }
-      PutName(TypeName(t));
+      PutName(TypeName(described, t));
       EndType();
       return;
     }
@@ -357,12 +357,12 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       IndexField(written_index + 1);
       Number(0);
       Number(t->len - 1);
-      NameField(TypeName(t));
+      NameField(TypeName(described, t));
       EndType();
       BeginType(0x7F);
       CodeDef::GenByte(0x03);
       for (pcK::object_rec* c = t->members; c != nullptr; c = c->next) {
-        NameField(ObjectName(c));
+        NameField(ObjectName(described, c));
         Number(ConstantValue(c));
       }
       EndType();
@@ -378,7 +378,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       BeginType(0x7A);
       CodeDef::GenByte(0x01);
       IndexField(GetTypeIndex(t->base));
-      NameField(TypeName(t));
+      NameField(TypeName(described, t));
       EndType();
       EmitType(1, t->base);
       return;
@@ -408,7 +408,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       BeginType(0x52);
       CodeDef::GenByte(0);
       CodeDef::GenWord(t->base != nullptr ? GetTypeIndex(t->base) : 0x84);
-      PutName(TypeName(t));
+      PutName(TypeName(described, t));
       EndType();
       return;
     case tk_proc:
@@ -423,7 +423,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
         BeginType(0x7A);
         CodeDef::GenByte(0x01);
         IndexField(written_index + 1);
-        NameField(TypeName(t));
+        NameField(TypeName(described, t));
         EndType();
       } else {
         AssertWritten(t);
@@ -445,7 +445,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       CodeDef::GenLong(opDef::type_size(t));
       IndexField(t->inx != nullptr ? GetTypeIndex(t->inx) : 0x82);
       IndexField(GetTypeIndex(t->base));
-      NameField(TypeName(t));
+      NameField(TypeName(described, t));
       EndType();
       return;
     case tk_openArray:
@@ -461,7 +461,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       CodeDef::GenLong(0);
       IndexField(kVoid);
       IndexField(GetTypeIndex(t->base));
-      NameField(TypeName(t));
+      NameField(TypeName(described, t));
       EndType();
       return;
     case tk_openArrayDesc:
@@ -510,7 +510,7 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
         next_index += IsClass(t) ? 1 + CountFields(t, PlainField) : 2;
         return;
       }
-      WriteRecord(t);
+      WriteRecord(described, t);
       return;
     default: NC_FAIL(nc::kAssertBackEnd);
   }

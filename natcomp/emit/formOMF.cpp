@@ -228,7 +228,7 @@ void ObjectAddress(pcK::object_rec* obj, std::int32_t& segment, std::int32_t& of
   offset = addr->offset;
 }
 
-bool OfCurrentModule(pcK::object_rec* obj) { return nc::Nil(obj)->mno == opAttrs::unit.module_no; }
+bool OfCurrentModule(pcK::object_rec* obj) { return nc::Nil(obj)->mno == nc::Nil(w.module)->mno; }
 
 bool OwnsSegment(pcK::object_rec* obj) {
   return (nc::Nil(obj)->marks & CodeDef::kHasSegment) != 0 && CodeDef::GetObjectSegment(obj) != nullptr;
@@ -333,7 +333,7 @@ std::string CodeSegmentName() {
   std::string name = EquationText("CODENAME");
   if (name.empty()) {
     std::array<char, 1024> buffer{};
-    ObjNames::ModuleSegmentName(opAttrs::unit.module_no, buffer);
+    ObjNames::ModuleSegmentName(nc::Nil(w.module)->mno, buffer);
     name = std::string(buffer.data(), strnlen(buffer.data(), buffer.size())) + "_TEXT";
   }
   Upper(name);

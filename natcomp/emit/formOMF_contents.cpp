@@ -423,7 +423,7 @@ void ExportComment(pcK::object_rec* o) {
 void WriteExportTable() {
   if (!w.exportTable || WholeProgram()) return;
   OMF_ASSERT(w.exportCount == w.exportMax + 1);
-  std::string dotted = DottedName(opAttrs::unit.module_no);
+  std::string dotted = DottedName(nc::Nil(w.module)->mno);
   Begin(rt_EXPORTS);
   Dword(JavaDesc::ClassNameHash({dotted.c_str(), dotted.size() + 1}));
   Chars(dotted);
@@ -441,7 +441,7 @@ void WriteExportTable() {
 }  // namespace
 
 void WritePublics(const std::vector<pcK::object_rec*>& objects) {
-  bool standard = IsStandardClass(opAttrs::unit.module_no);
+  bool standard = IsStandardClass(nc::Nil(w.module)->mno);
   w.exportTable = !standard;
   for (pcK::object_rec* o : objects) {
     if (!OfCurrentModule(o) || !IsPublic(o)) continue;

@@ -104,6 +104,7 @@ std::uint32_t GetDword(const std::uint8_t* at);
 // Objects.
 void SetAddress(pcK::object_rec* obj, std::int32_t segment, std::int32_t offset);
 void ClearPlaced(pcK::object_rec* obj);
+// Whether the object belongs to the class module being written (w.module).
 bool OfCurrentModule(pcK::object_rec* obj);
 bool OwnsSegment(pcK::object_rec* obj);
 std::string ObjName(pcK::object_rec* obj);

@@ -181,7 +181,7 @@ std::string Name(pcK::object_rec* obj) {
   return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
-bool OfClass(pcK::object_rec* obj) { return obj->mno == opAttrs::unit.module_no; }
+bool OfClass(pcK::object_rec* obj) { return obj->mno == nc::Nil(fileModule)->mno; }
 
 CodeDef::segm_desc* Segment(pcK::object_rec* obj) {
   if ((obj->marks & CodeDef::kHasSegment) == 0) return nullptr;

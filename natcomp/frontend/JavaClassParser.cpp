@@ -195,6 +195,13 @@ public:
   // Keeps the record at the head of the list for good.
   void Keep() { KeptClasses().Adopt(std::move(record_)); }
 
+  // Hands the record over and puts the list back as it was.
+  std::unique_ptr<ClassInfo> Release() {
+    if (classList == record_.get()) classList = previous_;
+    record_->next = nullptr;
+    return std::move(record_);
+  }
+
 private:
   std::unique_ptr<ClassInfo> record_;
   ClassInfo* previous_;
@@ -560,13 +567,10 @@ bool EndRead(bool ok) {
   return ok;
 }
 
-}  // namespace
-
-bool ReadClass(xiFiles::SymFileDesc* ch, bool dump) {
-  BeginRead();
-  PendingClass pending(ch);
+// Reads the whole class of `pending`, leaving its reason on a refusal.
+bool ReadWholeClass(PendingClass& pending, bool dump) {
   ClassInfo& c = pending.record();
-  bool ok = Guarded([&] {
+  return Guarded([&] {
     if (!ReadStart(c, dump, true)) return false;
     c.accessFlags = ReadU2();
     if (dump) PrintLabelNum("AccessFlag      ", static_cast<std::int32_t>(c.accessFlags), 6);
@@ -599,15 +603,32 @@ bool ReadClass(xiFiles::SymFileDesc* ch, bool dump) {
     CheckClassStructure(c);
     return true;
   });
+}
+
+}  // namespace
+
+bool ReadClass(xiFiles::SymFileDesc* ch, bool dump) {
+  BeginRead();
+  PendingClass pending(ch);
+  bool ok = ReadWholeClass(pending, dump);
   if (ok) pending.Keep();
   return EndRead(ok);
 }
 
-bool ReadClassHeader(xiFiles::SymFileDesc* ch) {
+std::unique_ptr<ClassInfo> ReadOwnedClass(xiFiles::SymFileDesc* ch) {
   BeginRead();
   PendingClass pending(ch);
+  bool ok = ReadWholeClass(pending, false);
+  if (!EndRead(ok)) return nullptr;
+  return pending.Release();
+}
+
+namespace {
+
+// Reads the header of the class of `pending`, leaving its reason on a refusal.
+bool ReadHeader(PendingClass& pending) {
   ClassInfo& c = pending.record();
-  bool ok = Guarded([&] {
+  return Guarded([&] {
     if (!ReadStart(c, false, false)) return false;
     c.accessFlags = ReadU2();
     c.thisClass = ReadU2();
@@ -615,8 +636,24 @@ bool ReadClassHeader(xiFiles::SymFileDesc* ch) {
     CheckThisAndSuper(c);
     return true;
   });
+}
+
+}  // namespace
+
+bool ReadClassHeader(xiFiles::SymFileDesc* ch) {
+  BeginRead();
+  PendingClass pending(ch);
+  bool ok = ReadHeader(pending);
   if (ok) pending.Keep();
   return EndRead(ok);
+}
+
+std::unique_ptr<ClassInfo> ReadOwnedClassHeader(xiFiles::SymFileDesc* ch) {
+  BeginRead();
+  PendingClass pending(ch);
+  bool ok = ReadHeader(pending);
+  if (!EndRead(ok)) return nullptr;
+  return pending.Release();
 }
 
 bool ReadConstantPool(bool dump) {

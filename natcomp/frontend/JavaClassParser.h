@@ -27,9 +27,10 @@
 //
 // Ownership: a ClassInfo owns every record and array below it; texts are
 // owned by their pool entry and handed out by reference, never copied.
-// A ClassInfo that was read completely lives in the reader's arena until the
-// library is unloaded (or FreeClasses); one whose read failed is discarded
-// at once and never stays on the class list.
+// A ClassInfo that ReadClass read completely lives in the reader's arena
+// until the library is unloaded (or FreeClasses); one of ReadOwnedClass
+// belongs to its caller; one whose read failed is discarded at once and
+// never stays on the class list.
 #pragma once
 
 #include <array>
@@ -194,11 +195,20 @@ extern nc::String refusal;
 // list is as it was before the call.
 bool ReadClass(xiFiles::SymFileDesc* ch, bool dump);
 
+// The same without dump into a ClassInfo the caller owns, never put on the
+// class list (which is as it was after the call); NIL when the file is
+// refused, with the reason in `refusal`.  Its texts are the caller's too:
+// they live as long as the record or a holder of them.
+std::unique_ptr<ClassInfo> ReadOwnedClass(xiFiles::SymFileDesc* ch);
+
 // The same without dump, reading only magic through superClass (the
 // constant pool included).  FALSE, silently, on a wrong magic number, when
 // the constant pool fails or when this_class or super_class is refused;
 // the class list is then as before.
 bool ReadClassHeader(xiFiles::SymFileDesc* ch);
+
+// The same into a ClassInfo the caller owns, as ReadOwnedClass does.
+std::unique_ptr<ClassInfo> ReadOwnedClassHeader(xiFiles::SymFileDesc* ch);
 
 // The parts of the current class (the head of the class list), read from
 // the current channel.

@@ -52,6 +52,8 @@ void NewGraph(Proc& p) {
   p.loops.assign(5, ir::LoopType{});
   p.order.clear();
   p.orderStart = 0;
+  p.unreachedAlive = -1;
+  p.killedReached.clear();
   p.nNodes = 0;
   p.nArcs = 0;
   p.nLoops = 0;
@@ -99,6 +101,7 @@ std::int32_t AddNode(Proc& p) {
   n.preheaderOf = -1;
   n.loopDepth = 0;
   n.alive = true;
+  if (p.unreachedAlive >= 0 && !n.reached) ++p.unreachedAlive;
   n.handlerEntry = false;
   n.evenRanks = true;
   n.walked = 0;

@@ -53,6 +53,14 @@ void Number(Proc& p) {
     }
   }
   p.orderStart = counter;
+  // Every node reached is numbered; the others keep their marks clear.
+  std::int32_t unreached = 0;
+  for (std::int32_t n = 0; n < p.nNodes; ++n) {
+    const ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
+    if (node.alive && !node.reached) ++unreached;
+  }
+  p.unreachedAlive = unreached;
+  p.killedReached.clear();
 }
 
 }  // namespace detail
@@ -73,11 +81,22 @@ bool DropFromOrder(Proc& p, std::int32_t x) {
   if (x == 0 || !gone.reached || p.order.size() != static_cast<std::size_t>(p.nNodes) || gone.order < p.orderStart ||
       gone.order >= p.nNodes || OrderAt(p, gone.order) != x)
     return false;
-  for (std::int32_t n = 1; n < p.nNodes; ++n) {
-    ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
-    if (!node.alive) node.reached = false;
-    else if (n != x && !node.reached) return false;
+  // Every other living node must have been reached; the dead ones lose
+  // their marks.  X itself is reached, so that it is not counted.
+  if (p.unreachedAlive < 0) {
+    std::int32_t unreached = 0;
+    for (std::int32_t n = 0; n < p.nNodes; ++n) {
+      ir::NodeType& node = p.nodes[static_cast<std::size_t>(n)];
+      if (!node.alive) node.reached = false;
+      else if (!node.reached) ++unreached;
+    }
+    p.unreachedAlive = unreached;
+  } else {
+    for (std::int32_t n : p.killedReached)
+      if (ir::NodeType& node = Node(p, n); !node.alive) node.reached = false;
   }
+  p.killedReached.clear();
+  if (p.unreachedAlive != 0) return false;
   for (std::int32_t k = gone.order; k > p.orderStart; --k) {
     std::int32_t m = p.order[static_cast<std::size_t>(k - 1)];
     p.order[static_cast<std::size_t>(k)] = m;
@@ -85,6 +104,7 @@ bool DropFromOrder(Proc& p, std::int32_t x) {
   }
   ++p.orderStart;
   gone.reached = false;
+  if (gone.alive) ++p.unreachedAlive;
   p.orderValid = true;
   return true;
 }

@@ -76,6 +76,10 @@ void KillNode(Proc& p, std::int32_t n, bool invalidate, bool strict) {
     node.nPred = 0;
     node.nSucc = 0;
     node.alive = false;
+    if (p.unreachedAlive >= 0) {
+      if (node.reached) p.killedReached.push_back(n);
+      else --p.unreachedAlive;
+    }
     LeaveDominatorTree(p, n);
     p.deadNodeHint = std::min(p.deadNodeHint, n);
     if (p.stopValid && p.stopNode == n) p.stopValid = false;

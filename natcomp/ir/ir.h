@@ -482,7 +482,18 @@ public:
   std::int32_t freeArcHint = 0;
   std::int32_t deadNodeHint = 0;
   std::vector<std::int32_t> order;  // reverse postorder from orderStart on
+  // Each link or unlink of a variable's use counts one: what was made from
+  // the use lists holds while the count stays the same.
+  std::uint64_t useEdits = 0;
   std::int32_t orderStart = 0;
+  // The living nodes whose reached mark is clear, while known (-1: to be
+  // counted by a walk over the nodes), and the nodes killed with their mark
+  // set since, whose marks are still to be cleared: kept by the numbering,
+  // AddNode and KillNode, so that a node leaves the numbering without a walk
+  // over every node.  A pass that sets the marks for its own ends makes the
+  // count unknown.
+  std::int32_t unreachedAlive = -1;
+  std::vector<std::int32_t> killedReached;
   std::int32_t currentNode = kNoNode;
   std::int32_t nodeAssignCount = 0;
   std::int32_t stopNode = kNoNode;

@@ -368,6 +368,7 @@ void SwapParams(Proc& proc, Param* p, Param* q) {
 void LinkVarUse(Proc& proc, Param* p) {
   if (p->kind != pk_var) return;
   OperandTouched(p);
+  ++proc.useEdits;
   VarInfoType& v = Var(proc, p->index);
   p->nextUse = v.firstUse;
   p->prevUse = nullptr;
@@ -378,6 +379,7 @@ void LinkVarUse(Proc& proc, Param* p) {
 void UnlinkVarUse(Proc& proc, Param* p) {
   NC_ASSERT_CODE(p->kind == pk_var, kAssert);
   OperandTouched(p);
+  ++proc.useEdits;
   if (p->prevUse != nullptr) p->prevUse->nextUse = p->nextUse;
   else Var(proc, p->index).firstUse = p->nextUse;
   if (p->nextUse != nullptr) p->nextUse->prevUse = p->prevUse;

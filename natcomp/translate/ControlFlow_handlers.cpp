@@ -254,9 +254,19 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
     }
   } else {
     // A catch-any entry that begins at its end: the try statements over
-    // the same code hand it their exit.
+    // the same code hand it their exit.  Only those directly inside it do:
+    // one nested in another of them ends within that one's protected code.
+    auto sameStart = [&](TryGroup* x) {
+      return x != g && x->tryRange != nullptr && x->tryRange->start == g->tryRange->start;
+    };
+    auto enclosedByAnother = [&](TryGroup* x) {
+      for (TryGroup* y = st_->tryGroups; y != nullptr; y = y->nextGroup)
+        if (y != x && sameStart(y) && y->tryRange->end > x->tryRange->end && y->tryRange->end <= g->tryRange->end)
+          return true;
+      return false;
+    };
     for (TryGroup* g2 = st_->tryGroups; g2 != nullptr; g2 = g2->nextGroup) {
-      if (g2 == g || g2->tryRange == nullptr || g2->tryRange->start != g->tryRange->start) continue;
+      if (!sameStart(g2) || enclosedByAnother(g2)) continue;
       if (g2->exitGoto == nullptr || g2->exitTarget <= g->tryRange->end) continue;
       g->exitGoto = g2->exitGoto;
       g->exitTarget = g2->exitTarget;
@@ -292,9 +302,16 @@ void HandlerRecovery::Subroutine(TryGroup* g, JsrOpDesc* jsr) {
   const std::int32_t slot = StoreSlot(entry);
   OperatorDesc* g1 = nc::Nil(entry->next);
   f->start = g1->pc;
+  OperatorDesc* ret = entry;
+  while (ret != nullptr && !(nc::Is<RetOpDesc>(ret) && static_cast<RetOpDesc*>(ret)->slot == slot)) ret = ret->next;
   if (EndsFlow(g1)) {
+    // The finally code ends the flow at once.  Code the compiler left
+    // behind it up to the ret (a constant condition folded to the return)
+    // is reached from nowhere else: it stays in the finally code, whose
+    // jumps to the ret leave it at its end.
     g->finallyAborts = true;
-    f->end = g1->next != nullptr ? g1->next->pc : -1;
+    if (ret != nullptr) f->end = ret->pc;
+    else f->end = g1->next != nullptr ? g1->next->pc : -1;
     return;
   }
   if (auto* c = dynamic_cast<CondJumpDesc*>(g1); c != nullptr && c->targetPc < c->pc) {
@@ -309,8 +326,6 @@ void HandlerRecovery::Subroutine(TryGroup* g, JsrOpDesc* jsr) {
     BuildOperatorIndex(list_);
     f->start = go->pc;
   }
-  OperatorDesc* ret = entry;
-  while (ret != nullptr && !(nc::Is<RetOpDesc>(ret) && static_cast<RetOpDesc*>(ret)->slot == slot)) ret = ret->next;
   f->end = ret != nullptr ? ret->pc : -1;
 }
 

@@ -74,9 +74,12 @@ bool IsInterfaceClass(struct_rec* rec) {
   return rec->obj != nullptr && (rec->obj->xtags & 0x200) != 0;
 }
 
-// Whether the record is the class itself or one of its subtypes.
+// Whether the record is the class itself or one of its subtypes.  The
+// record may be a class whose symbol data is read only up to its header
+// (the type of a field that nothing else used): its base and interfaces
+// are read on the way.
 bool IsSubtypeOf(struct_rec* rec, struct_rec* cls) {
-  return IsExtensionOf(rec, cls) || (IsInterfaceClass(cls) && Implements(rec, cls));
+  return pcO::BaseChainContains(cls, rec) || (IsInterfaceClass(cls) && pcO::ImplementsInterface(cls, rec));
 }
 
 void FindCandidates(struct_rec* cls) {

@@ -8,7 +8,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -422,7 +422,9 @@ void LowerFieldAccesses(Proc& p) {
 }
 
 void LowerClassInits(Proc& p) {
+  // The reached marks tell the nodes done here.
   for (std::int32_t n = 0; n < p.nNodes; ++n) Node(p, n).reached = false;
+  p.unreachedAlive = -1;
   while (LowerOneClassInit(p)) {
   }
 }

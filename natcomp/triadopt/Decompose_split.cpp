@@ -217,7 +217,9 @@ void LowerOdd(Proc& p, Triade* t) {
 }  // namespace
 
 void SplitDoubleWords(Proc& p) {
+  // The reached marks tell the nodes done here.
   for (std::int32_t n = 0; n < p.nNodes; ++n) Node(p, n).reached = false;
+  p.unreachedAlive = -1;
   while (SplitDoubleWordsScan(p)) {
   }
 }

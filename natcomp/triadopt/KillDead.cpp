@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/triadopt/ssa.h"
 #include "natcomp/util/Module.h"
 

@@ -22,7 +22,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/ir/opTune.h"
 #include "natcomp/triadopt/Analysis.h"

@@ -5,7 +5,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/triadopt/Analysis.h"
 #include "natcomp/triadopt/Optimize_internal.h"

@@ -4,7 +4,7 @@
 // initialiser; Init runs those initialisers.
 #include "natcomp/triadopt/optPasses.h"
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"
 #include "natcomp/triadopt/Modify.h"

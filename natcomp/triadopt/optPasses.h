@@ -1,6 +1,6 @@
 // The passes of the triad optimiser that the pass list calls, installed in
-// the code generator's pass table (natcomp/codegen/PassTable.h) by their
-// own modules, whose initialisers Init runs.
+// the pass table (natcomp/ir/PassTable.h) by their own modules, whose
+// initialisers Init runs.
 #pragma once
 
 namespace optPasses {

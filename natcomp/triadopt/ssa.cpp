@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/ir/opTune.h"
 #include "natcomp/triadopt/ssa_internal.h"
 #include "natcomp/util/Module.h"

@@ -18,7 +18,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"

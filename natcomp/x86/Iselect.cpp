@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/util/BitVect.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"

@@ -4,7 +4,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Module.h"

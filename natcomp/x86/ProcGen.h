@@ -28,6 +28,7 @@ struct ProcGen final : ir::Proc::GenState {
   Emit::SelfRec* emitter = Emit::nullEmitter;
   r386::FrameState frame;
   reg386::RegState regs;
+  reg386::NodeUses nodeUses;
   Iselect_I::SelectState select;
   Color::ColorState colour;
   RDefs::TreeState trees;

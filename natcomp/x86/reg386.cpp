@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/ir/irDump.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/Heuristics.h"
+#include "natcomp/x86/ProcGen.h"
 #include "natcomp/x86/RDefs.h"
 #include "natcomp/x86/p386.h"
 #include "natcomp/x86/r386.h"
@@ -577,6 +579,35 @@ void BindReg(ir::Proc& p, std::int32_t v, std::uint8_t r) {
   bind(r);
 }
 
+namespace {
+
+std::int32_t CountUsesInNode(const ir::Proc& p, std::int32_t v, std::int32_t node) {
+  std::int32_t count = 0;
+  for (const ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].firstUse; q != nullptr; q = q->nextUse)
+    if (q->triade != nullptr && q->triade->node == node && q->triade->op != ir::o_fi) ++count;
+  return count;
+}
+
+// The uses of v by triads of `node` other than phis.
+std::int32_t UsesInNode(ir::Proc& p, std::int32_t v, std::int32_t node) {
+  NodeUses& uses = x86::Gen(p).nodeUses;
+  if (uses.edits != p.useEdits) {
+    uses.byVar.clear();
+    uses.edits = p.useEdits;
+  }
+  auto [at, made] = uses.byVar.try_emplace(v);
+  if (made)
+    for (const ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].firstUse; q != nullptr;
+         q = q->nextUse)
+      if (q->triade != nullptr && q->triade->op != ir::o_fi) ++at->second[q->triade->node];
+  auto found = at->second.find(node);
+  std::int32_t count = found == at->second.end() ? 0 : found->second;
+  if (irDump::Verifying()) NC_ASSERT_CODE(count == CountUsesInNode(p, v, node), nc::kAssertBackEnd);
+  return count;
+}
+
+}  // namespace
+
 void HoldVarInReg(ir::Proc& p, std::int32_t h, std::int32_t v, std::uint8_t r, std::int32_t node) {
   if (h >= 0 && IsAlias(p, h)) Loc(p, h).owner = v;
   if (!IsReg(r)) return;
@@ -590,8 +621,7 @@ void HoldVarInReg(ir::Proc& p, std::int32_t h, std::int32_t v, std::uint8_t r, s
     UseCount(p, r) += kNeverFree;
     return;
   }
-  for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].firstUse; q != nullptr; q = q->nextUse)
-    if (q->triade != nullptr && q->triade->node == node && q->triade->op != ir::o_fi) ++UseCount(p, r);
+  UseCount(p, r) += UsesInNode(p, v, node);
 }
 
 void ReleaseReg(ir::Proc& p, Emit::RegPlacement& pl, std::int32_t size) {

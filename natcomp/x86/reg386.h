@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "natcomp/emit/Emit.h"
@@ -72,6 +73,15 @@ struct RegState {
 };
 // The register state of the procedure's generation.
 RegState& Regs(ir::Proc& p);
+
+// The uses of variables by node (phis left out), counted from a variable's
+// use list when it is first asked about and counted again once any use
+// list has changed (ir::Proc::useEdits): a variable used in many nodes (the
+// selector of a switch split into a tree of tests) is asked about in each.
+struct NodeUses {
+  std::uint64_t edits = 0;
+  std::unordered_map<std::int32_t, std::unordered_map<std::int32_t, std::int32_t>> byVar;
+};
 
 inline constexpr int kUseCount = LinkProc::kEndRegVar + 8;
 inline std::int32_t& RegVar(ir::Proc& p, int r) { return Regs(p).stateBlock[LinkProc::kEndRegVar + r]; }

@@ -1,6 +1,6 @@
 // The passes of register allocation and instruction selection that the
-// code generator calls, installed in its pass table
-// (natcomp/codegen/PassTable.h) by their own modules.
+// code generator calls, installed in the pass table
+// (natcomp/ir/PassTable.h) by their own modules.
 // Init first runs the triad optimiser's and the emission side's
 // installations, so that the driver runs this one initialiser to fill both
 // tables.

@@ -258,7 +258,8 @@ bool ReadText(int fd, std::string& text) {
 }
 
 // A class handed over (or meant to be): where it came from, its name and
-// its bytes.
+// its bytes (empty once the library took the class: read again from the
+// source when they are needed).
 struct Input {
   const host::ClassSource* source = nullptr;
   std::string name;
@@ -345,8 +346,15 @@ private:
     for (const Input* in : list) {
       host::ClassSource none;
       const host::ClassSource& s = in->source != nullptr ? *in->source : none;
+      // A class the library took is read again from its source (its bytes
+      // were let go once handed over); one it cannot read again goes with
+      // no bytes, which the library refuses.
+      host::ByteVector again;
+      std::string reason;
+      if (in->bytes.empty() && in->source != nullptr) host::ReadClassSource(*in->source, again, reason);
+      const host::ByteVector& bytes = in->bytes.empty() ? again : in->bytes;
       if (!WriteText(fd, in->name) || !WriteText(fd, s.file) || !WriteText(fd, s.entry) ||
-          !WriteText(fd, std::string(in->bytes.begin(), in->bytes.end())))
+          !WriteText(fd, std::string(bytes.begin(), bytes.end())))
         return false;
     }
     return true;
@@ -763,6 +771,9 @@ int main(int argc, char** argv) {
       refused.push_back(std::move(in));
       continue;
     }
+    // The library keeps a copy of the bytes of every class it takes: this
+    // process reads them again when a copy of the library needs them.
+    in.bytes = host::ByteVector();
     inputs.push_back(std::move(in));
   }
   std::size_t total = sources.size() + problems.size();

@@ -47,6 +47,7 @@ FEATURES = {
     'nested': "the program's classes as static member classes of the main class",
     'clinit': 'static initialisers that throw: ExceptionInInitializerError, then NoClassDefFoundError',
     'modifiers': 'volatile and transient fields, strictfp methods and classes',
+    'anon': 'anonymous classes of the program\'s classes and interfaces, reading final locals of their method',
 }
 
 # The exception classes a catch clause names, with their superclass; the
@@ -252,6 +253,9 @@ class Gen:
         # from a stream of their own, so that the rest of the program of a
         # seed stays the same with or without them.
         self.mods = random.Random('%s-modifiers' % seed)
+        # So are the anonymous classes: their segment comes last.
+        self.anons = random.Random('%s-anonymous' % seed)
+        self.anon_mods = random.Random('%s-anonymous-modifiers' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -1524,9 +1528,10 @@ class Gen:
     def params(self, count):
         return [Var(self.name('p'), self.value_type(), 'param') for _ in range(count)]
 
-    def method_body(self, m, cls, static, budget, ret_expr=True):
+    def method_body(self, m, cls, static, budget, ret_expr=True, outer=()):
         ctx = Ctx(self, m, cls, static, budget)
         ctx.params = list(m.params)
+        ctx.scopes[0] += outer
         pre = []
         if m.rec is not None:
             d = m.params[m.rec].name
@@ -1732,7 +1737,69 @@ class Gen:
             body = self.method_body(m, self.mainc, True, budget=20000)
             m.node = N('m', ['static void ', m.name, '() throws Exception ', body])
             segs.append(m.node)
+        if self.on('anon') and self.on('objects'):
+            segs.append(self.anon_segment(len(segs)))
         return self.assemble(segs)
+
+    def anon_segment(self, k):
+        """seg<k>: objects of anonymous classes of the program's classes and
+        interfaces, their methods reading final locals of the segment.  Drawn
+        from streams of its own (the rest of a seed's program stays the
+        same).  Only the segment's own calls reach such an object: it is
+        never handed to a method or stored, so that no call of its methods
+        can reach it again and recurse."""
+        saved = self.r, self.mods, self.names
+        self.r, self.mods, self.names = self.anons, self.anon_mods, dict(self.names)
+        try:
+            m = Meth('seg%d' % k, 'void', [], self.mainc, True)
+            ctx = Ctx(self, m, self.mainc, True, 20000)
+            ctx.scopes.append([])
+            stmts = []
+            finals = []
+            for _ in range(self.r.randint(1, 4)):
+                t = self.value_type()
+                init = self.expr(ctx, t, 3)
+                v = Var(self.name('v'), t, 'local', ro=True)
+                ctx.scopes[-1].append(v)
+                finals.append(v)
+                stmts.append(S('final ', t, ' ', v.name, ' = ', init, ';'))
+            # The bodies name everything of Main as Main.x: inside an
+            # anonymous subclass a member of the class would hide Main's.
+            inside = Cls('anonymous')
+            targets = [c for c in self.classes + self.ifaces if c.visible_families()]
+            for _ in range(self.r.randint(1, 3) if targets else 0):
+                c = self.r.choice(targets)
+                members = []
+                for f in c.visible_families():
+                    if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
+                        o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
+                        o.sync = self.on('sync') and self.chance(0.15)
+                        body = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=finals)
+                        members.append(N('m', self.header(o, False, public=True, body=True) + [' ', body]))
+                args = [] if c.iface else [self.expr(ctx, p.t, 2) for p in c.ctor.params]
+                x = Var(self.name('v'), c.name, 'local', ro=True)
+                stmts.append(S(c.name, ' ', x.name, ' = new ', c.name, '(', self.listed(c.name, args), ') {',
+                               N('ml', members), '};'))
+                for _ in range(self.r.randint(1, 3)):
+                    stmts.append(self.anon_use(ctx, c, x))
+            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
+        finally:
+            self.r, self.mods, self.names = saved
+
+    def anon_use(self, ctx, c, x):
+        """A statement calling a method of x, an object of an anonymous class
+        below c."""
+        f = self.r.choice(c.visible_families())
+        args = self.args(ctx, f.params, 2, None)
+        call = E(f.ret, x.name, '.', f.name, '(', self.listed(f.name, args), ')')
+        return self.result_stmt(ctx, call, f.ret)
+
+    def result_stmt(self, ctx, call, ret):
+        if ret == 'void':
+            return S(call, ';')
+        if ret in WIDER or ret == 'String':
+            return self.mix_of(ctx, call)
+        return S(ctx.q('mixz'), '(', X(call, ' != null'), ');')
 
     def gen_ctor(self, c):
         ctx = Ctx(self, None, c, False, 100)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/codegen/tests/StmtFixture.h"
 #include "natcomp/util/JFormOut.h"
@@ -57,7 +57,7 @@ protected:
     e.GetGencodeOptions = [](const pcK::object_rec*) {};
     e.GenerateClassDesc = [](object_rec*) { Record("GenerateClassDesc"); };
     e.WriteObjectFile = [](pcK::object_rec*) { Record("WriteObjectFile"); };
-    e.MakeDebugName = [](object_rec* o, std::span<char> b) {
+    e.MakeDebugName = [](const object_rec*, object_rec* o, std::span<char> b) {
       std::snprintf(b.data(), b.size(), "%s", std::string(o->name->Text()).c_str());
     };
     e.QuoteModuleName = [](object_rec* o) { return o->name; };

@@ -1,5 +1,6 @@
 // The library's functions: initialisation, handing over and naming class
 // files, the compile loop's answers, the recorded messages and the error sink.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -284,6 +285,27 @@ TEST_F(LibraryFunctions, EachClassGivesItsRecordsBackOnceWritten) {
     EXPECT_NE(e->object->type, nullptr);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"pkg/First", "pkg/Second"}));
+}
+
+// The library reads the classes from its own copies of their bytes: a host
+// may reuse its buffer once PrepareToCompile returns.  A class is parsed
+// when it is loaded (the superclass again for its subclass) and no parse
+// outlives the class whose compilation made it.
+TEST_F(LibraryFunctions, ClassesAreReadFromTheLibrarysCopyOfTheirBytes) {
+  const Bytes classes[] = {SimpleClass("pkg/First"), ClassBuilder("pkg/Second", "pkg/First").Build()};
+  for (const Bytes& original : classes) {
+    Bytes buffer = original;
+    ASSERT_TRUE(Prepare(buffer)) << Message();
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+  }
+  EXPECT_EQ(JavaClassParser::classList, nullptr);
+  ASSERT_TRUE(xcJIT::Compile(&FakeHost::Table())) << Message();
+  EXPECT_STREQ(xcJIT::EnumerateOBJs(";"), "Z:\\out\\pkg\\~First.obj;Z:\\out\\pkg\\~Second.obj");
+  EXPECT_EQ(JavaClassParser::classList, nullptr);
+  for (xcJIT::ModuleDesc* e = xcJIT::queueHead; e != nullptr; e = e->next) {
+    auto* ext = nc::Guard<xcJIT::fext_rec>(nc::Guard<pcO::eobject_rec>(nc::Nil(e->object))->ext);
+    EXPECT_EQ(ext->cls, nullptr) << e->object->name->Text();
+  }
 }
 
 // Classes the reader refuses come back with the reason after the parse

@@ -26,13 +26,24 @@ protected:
   void Start(const char* name) {
     DbgFace::writer = Writer(name);
     DbgFace::writer->nested = false;
+    // The module described: of no class of the model, so that no type is
+    // named after its class.
+    described = model_test::NewObject(pcK::ob_module, "Described");
+    described->mno = -1;
+    DbgFace::writer->described = described;
     CodeDef::NewSegment(DbgFace::types_segment);
     CodeDef::NewSegment(DbgFace::symbols_segment);
     CodeDef::SetSegment(DbgFace::types_segment);
     DbgFace::writer->EmitTypeRecord(DbgFace::tk_start, 1, nullptr);
     CodeDef::SetSegment(DbgFace::symbols_segment);
   }
+  void TearDown() override {
+    if (DbgFace::writer != nullptr && DbgFace::writer->described == described) DbgFace::writer->described = nullptr;
+    emit_test::ObjectFileTest::TearDown();
+  }
   omf::Bytes Bytes(CodeDef::segm_desc* s) { return {s->Bytes().begin(), s->Bytes().end()}; }
+
+  pcK::object_rec* described = nullptr;
 };
 
 TEST_F(DebugRecords, PredefinedIndices) {

@@ -73,9 +73,9 @@ std::string Name(pcK::object_rec* o) {
   return b.data();
 }
 
-std::string DebugName(pcK::object_rec* o) {
+std::string DebugName(const pcK::object_rec* module, pcK::object_rec* o) {
   std::array<char, 512> b{};
-  ObjNames::MakeDebugName(o, b);
+  ObjNames::MakeDebugName(module, o, b);
   return b.data();
 }
 
@@ -202,13 +202,18 @@ TEST_F(ObjNamesTest, PlainNamesStdcallAndFinishing) {
 
 TEST_F(ObjNamesTest, DebugAndClassNames) {
   pcK::object_rec* area = m.Method(shape, "area", pcK::ob_xproc, 0, {m.Int()}, m.Int());
-  EXPECT_EQ(DebugName(area), "area`I");
-  EXPECT_EQ(DebugName(m.Object("count", pcK::ob_var, m.Int(), shape.mno)), "count");
-  EXPECT_EQ(DebugName(shape.module), "BEGIN");
+  EXPECT_EQ(DebugName(shape.module, area), "area`I");
+  EXPECT_EQ(DebugName(shape.module, m.Object("count", pcK::ob_var, m.Int(), shape.mno)), "count");
+  EXPECT_EQ(DebugName(shape.module, shape.module), "BEGIN");
   Model::Class geo = m.Define("org/demo/Geo");
   pcK::object_rec* point = m.Object("Point", pcK::ob_type, m.Type(pcK::ty_record), geo.mno);
-  EXPECT_EQ(DebugName(point), "org_demo_Geo_Point`");
-  EXPECT_THROW(DebugName(geo.module), nc::InternalFailure);
+  EXPECT_EQ(DebugName(shape.module, point), "org_demo_Geo_Point`");
+  EXPECT_THROW(DebugName(shape.module, geo.module), nc::InternalFailure);
+  // The names are relative to the module described, whatever class the
+  // unit compiles: in Geo's own information its type and module are its own.
+  EXPECT_EQ(DebugName(geo.module, point), "Point`");
+  EXPECT_EQ(DebugName(geo.module, geo.module), "BEGIN");
+  EXPECT_THROW(DebugName(geo.module, shape.module), nc::InternalFailure);
 
   EXPECT_EQ(std::string(ObjNames::DottedModuleName(shape.mno)->Text()), "org.demo.Shape_2D");
   EXPECT_EQ(std::string(ObjNames::QuoteModuleName(area)->Text()), "org`demo`Shape_2D");

@@ -852,3 +852,42 @@ TEST_F(Analyses, NodeLeavingTheNumberingWithAnUnreachedNodeIsRefused) {
   EXPECT_FALSE(cg::DropFromOrder(P(), 1));
   EXPECT_EQ(Rpo(), before);
 }
+
+// The numbering keeps count of the living nodes it did not reach through
+// the edits: a node killed or added changes whether another node may leave
+// it without a walk.
+TEST_F(Analyses, NodeLeavingTheNumberingCountsKilledAndAddedNodes) {
+  // 0 -> 1 -> 2 -> 3 -> 5; 4 -> 3 is not reached.
+  Build(6, {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {4, 3}});
+  cg::TopSort(P());
+  // X's predecessors go straight to its one successor.
+  auto bypass = [&](std::int32_t x) {
+    std::int32_t through = N(x).succArcs[0];
+    cg::MovePreds(P(), x, N(x).succs[0]);
+    cg::KillArc(P(), through);
+    cg::GraphChanged(P());
+    return cg::DropFromOrder(P(), x);
+  };
+  // As a new walk numbers the nodes and marks them.
+  auto fresh = [&] {
+    std::vector<std::int32_t> order = Rpo();
+    std::vector<bool> reached;
+    for (std::int32_t n = 0; n < P().nNodes; ++n) reached.push_back(N(n).reached);
+    cg::GraphChanged(P());
+    cg::TopSort(P());
+    EXPECT_EQ(order, Rpo());
+    for (std::int32_t n = 0; n < P().nNodes; ++n) EXPECT_EQ(reached[static_cast<std::size_t>(n)], N(n).reached) << n;
+  };
+  // Without the unreached node, 1 leaves; it lives on unreached until it
+  // is killed.
+  cg::KillNode(P(), 4, false, false);
+  ASSERT_TRUE(bypass(1));
+  EXPECT_FALSE(N(1).reached);
+  cg::KillNode(P(), 1, false, false);
+  ASSERT_TRUE(bypass(2));
+  fresh();
+  // A node added is not reached.
+  cg::KillNode(P(), 2, false, false);
+  cg::AddNode(P());
+  EXPECT_FALSE(bypass(3));
+}

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "natcomp/ir/irDump.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/triadopt/optPasses.h"
 #include "natcomp/triadopt/Decompose.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "natcomp/ir/ControlGraph.h"
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 #include "natcomp/triadopt/Decompose.h"
 #include "natcomp/triadopt/KillDead.h"
 #include "natcomp/triadopt/Modify.h"

@@ -1,10 +1,12 @@
 // The passes of the triad optimiser and of the x86 back end that the code
-// generator calls, as one table of procedure pointers.
+// generator calls, as one table of procedure pointers over the triads.
 //
-// How a pass is plugged in: the code generator lies below the triad
-// optimiser (natcomp/triadopt) and the x86 back end (natcomp/x86), so it
-// cannot name their passes; compile_proc and module generation call them
-// through `PassTable::passes`.  The module that owns a pass installs it from
+// How a pass is plugged in: the table lies with the triads (natcomp/ir),
+// below the code generator and below the triad optimiser
+// (natcomp/triadopt), the emitters (natcomp/emit) and the x86 back end
+// (natcomp/x86) above it.  The code generator cannot name the passes of
+// those layers; compile_proc and module generation call them through
+// `PassTable::passes`.  The module that owns a pass installs it from
 // its own initialiser, `PassTable::Install(PassTable::passes.KillDeadCode,
 // KillDead::KillDeadCode);` in KillDead::Init(), and that initialiser must be
 // reached from the driver's initialisation (the driver runs optPasses::Init
@@ -93,7 +95,9 @@ struct Emission {
   // The object-format item that OBJFMT names writes the object file of the
   // class module (error 501 and no file when there is none).
   void (*WriteObjectFile)(pcK::object_rec* module) = nullptr;
-  void (*MakeDebugName)(pcK::object_rec* o, std::span<char> buffer) = nullptr;
+  // ObjNames.MakeDebugName: the name of o in the debug information of the
+  // class module `module`.
+  void (*MakeDebugName)(const pcK::object_rec* module, pcK::object_rec* o, std::span<char> buffer) = nullptr;
   nc::String (*QuoteModuleName)(pcK::object_rec* o) = nullptr;
   bool (*IsPlainIdent)(std::span<const char> text) = nullptr;
 };

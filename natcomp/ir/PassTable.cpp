@@ -1,5 +1,5 @@
 // The table of the passes above the code generator (see PassTable.h).
-#include "natcomp/codegen/PassTable.h"
+#include "natcomp/ir/PassTable.h"
 
 #include <string>
 
