@@ -48,6 +48,7 @@ FEATURES = {
     'clinit': 'static initialisers that throw: ExceptionInInitializerError, then NoClassDefFoundError',
     'modifiers': 'volatile and transient fields, strictfp methods and classes',
     'anon': 'anonymous classes of the program\'s classes and interfaces, reading final locals of their method',
+    'inner': 'local classes with fields, and their inner classes reading and writing the enclosing instance\'s fields',
 }
 
 # The exception classes a catch clause names, with their superclass; the
@@ -256,6 +257,8 @@ class Gen:
         # So are the anonymous classes: their segment comes last.
         self.anons = random.Random('%s-anonymous' % seed)
         self.anon_mods = random.Random('%s-anonymous-modifiers' % seed)
+        self.inners = random.Random('%s-inner' % seed)
+        self.inner_mods = random.Random('%s-inner-modifiers' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -1739,7 +1742,27 @@ class Gen:
             segs.append(m.node)
         if self.on('anon') and self.on('objects'):
             segs.append(self.anon_segment(len(segs)))
+        if self.on('inner') and self.on('objects'):
+            segs.append(self.inner_segment(len(segs)))
         return self.assemble(segs)
+
+    def segment_finals(self, k, most):
+        """The method seg<k>, its context, and the declarations of one to
+        `most` final locals (also in the context) that the classes made in
+        the segment read."""
+        m = Meth('seg%d' % k, 'void', [], self.mainc, True)
+        ctx = Ctx(self, m, self.mainc, True, 20000)
+        ctx.scopes.append([])
+        stmts = []
+        finals = []
+        for _ in range(self.r.randint(1, most)):
+            t = self.value_type()
+            init = self.expr(ctx, t, 3)
+            v = Var(self.name('v'), t, 'local', ro=True)
+            ctx.scopes[-1].append(v)
+            finals.append(v)
+            stmts.append(S('final ', t, ' ', v.name, ' = ', init, ';'))
+        return m, ctx, stmts, finals
 
     def anon_segment(self, k):
         """seg<k>: objects of anonymous classes of the program's classes and
@@ -1751,18 +1774,7 @@ class Gen:
         saved = self.r, self.mods, self.names
         self.r, self.mods, self.names = self.anons, self.anon_mods, dict(self.names)
         try:
-            m = Meth('seg%d' % k, 'void', [], self.mainc, True)
-            ctx = Ctx(self, m, self.mainc, True, 20000)
-            ctx.scopes.append([])
-            stmts = []
-            finals = []
-            for _ in range(self.r.randint(1, 4)):
-                t = self.value_type()
-                init = self.expr(ctx, t, 3)
-                v = Var(self.name('v'), t, 'local', ro=True)
-                ctx.scopes[-1].append(v)
-                finals.append(v)
-                stmts.append(S('final ', t, ' ', v.name, ' = ', init, ';'))
+            m, ctx, stmts, finals = self.segment_finals(k, 4)
             # The bodies name everything of Main as Main.x: inside an
             # anonymous subclass a member of the class would hide Main's.
             inside = Cls('anonymous')
@@ -1785,6 +1797,86 @@ class Gen:
             return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
         finally:
             self.r, self.mods, self.names = saved
+
+    def inner_segment(self, k):
+        """seg<k>: objects of local classes of the segment, each with fields
+        of its own, a constructor setting them from its parameters and the
+        segment's final locals, overrides of its superclass's (or its
+        interface's) methods, and an inner member class whose objects read
+        and write the fields of their enclosing instance (through the
+        reference the compiler keeps to it).  Drawn from streams of their
+        own, like the anonymous classes: the rest of a seed's program stays
+        the same.  As there, only the segment calls those objects."""
+        saved = self.r, self.mods, self.names
+        self.r, self.mods, self.names = self.inners, self.inner_mods, dict(self.names)
+        try:
+            m, ctx, stmts, finals = self.segment_finals(k, 3)
+            # Everything of Main is named Main.x inside the classes: a
+            # member of a superclass would hide Main's.
+            inside = Cls('local')
+            targets = [c for c in self.classes + self.ifaces if c.visible_families()]
+            for _ in range(self.r.randint(1, 2)):
+                stmts += self.local_class(ctx, inside, finals, self.r.choice(targets) if targets and self.chance(0.8) else None)
+            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
+        finally:
+            self.r, self.mods, self.names = saved
+
+    def local_class(self, ctx, inside, finals, c):
+        """The declaration of a local class below c (None: below Object)
+        and the statements that use one of its objects."""
+        name, inner = self.name('L'), self.name('In')
+        fields = [Var(self.name('g'), self.value_type(), 'local') for _ in range(self.r.randint(1, 3))]
+        members = [N('m', [f.t, ' ', f.name, ';']) for f in fields]
+        # The constructor: the superclass's parameters passed on, the fields
+        # set from them and the finals.
+        params = [Var(p.name, p.t, 'param') for p in c.ctor.params] if c is not None and not c.iface else []
+        cm = Meth(name, 'void', params, inside, False)
+        cctx = Ctx(self, cm, inside, True, 100)
+        cctx.params = list(params)
+        cctx.scopes[0] += finals
+        body = [S('super(', self.listed(c.name, [p.name for p in params]), ');')] if params else []
+        body += [S(f.name, ' = ', self.expr(cctx, f.t, 2), ';') for f in fields]
+        members.append(N('m', [name, '(', self.listed(name, [X(p.t, ' ', p.name) for p in params]), ') throws Exception ',
+                               B(body)]))
+        # Overrides: their bodies read and write the fields and read the finals.
+        for f in (c.visible_families() if c is not None else []):
+            if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
+                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
+                o.sync = self.on('sync') and self.chance(0.15)
+                ob = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=finals + fields)
+                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', ob]))
+        # The inner class: a field of its own, set by its constructor, and a
+        # method over its field, the enclosing object's fields and the finals.
+        h = Var(self.name('h'), self.value_type(), 'local')
+        hp = Var(self.name('q'), h.t, 'param')
+        get = Meth(self.name('get'), self.value_type(), [], inside, False)
+        get.sync = self.on('sync') and self.chance(0.15)
+        gb = self.method_body(get, inside, True, self.r.choice([200, 1000]), outer=finals + fields + [h])
+        inner_members = [N('m', [h.t, ' ', h.name, ';']),
+                         N('m', [inner, '(', self.listed(inner, [X(hp.t, ' ', hp.name)]), ') ',
+                                 B([S(h.name, ' = ', hp.name, ';')])]),
+                         N('m', self.header(get, False, body=True) + [' ', gb])]
+        members.append(N('m', ['class ', inner, ' {', N('ml', inner_members), '}']))
+        sup = '' if c is None else (' implements ' if c.iface else ' extends ') + c.name
+        stmts = [S('class ', name, sup, ' {', N('ml', members), '}')]
+        x = Var(self.name('v'), name, 'local', ro=True)
+        args = [self.expr(ctx, p.t, 2) for p in params]
+        stmts.append(S(name, ' ', x.name, ' = new ', name, '(', self.listed(name, args), ');'))
+        # Calls of x's methods and inner objects of x (each made, then
+        # called), in a random order.
+        uses = [[self.anon_use(ctx, c, x)] for _ in range(self.r.randint(0, 2) if c is not None else 0)]
+        for _ in range(self.r.randint(1, 3)):
+            y = self.name('v')
+            use = [S(name, '.', inner, ' ', y, ' = ', x.name, '.new ', inner, '(',
+                     self.listed(inner, [self.expr(ctx, h.t, 2)]), ');')]
+            for _ in range(self.r.randint(1, 2)):
+                use.append(self.result_stmt(ctx, E(get.ret, y, '.', get.name, '()'), get.ret))
+            uses.append(use)
+        self.r.shuffle(uses)
+        for use in uses:
+            stmts += use
+        stmts += [self.result_stmt(ctx, E(f.t, x.name, '.', f.name), f.t) for f in fields]
+        return stmts
 
     def anon_use(self, ctx, c, x):
         """A statement calling a method of x, an object of an anonymous class
