@@ -95,8 +95,13 @@ void StaticBounds(struct_rec* t, std::int64_t& min, std::int64_t& max) {
   }
 }
 
-void AssignLocal(ir::Proc& proc, node_rec* node, struct_rec* type, ir::Arg& target, ir::Arg& v, ir::Arg& res) {
-  if (v.kind == ir::pk_var && proc.stmtDepth <= 2) {
+// The value v stored into the local target.  A value computed just before
+// (no triad of the target in between) is computed into the target itself;
+// when the target's own triads (its class's initialisation) follow the
+// value, the value is copied after them.
+void AssignLocal(ir::Proc& proc, node_rec* node, struct_rec* type, ir::Arg& target, ir::Arg& v, ir::Arg& res,
+                 bool targetAfterValue) {
+  if (v.kind == ir::pk_var && proc.stmtDepth <= 2 && !targetAfterValue) {
     ir::VarInfoType& info = proc.vars[static_cast<std::size_t>(nc::Idx(v.index, proc.nVars))];
     ir::Triade* def = info.def;
     if (def != nullptr && info.firstUse == nullptr &&
@@ -275,6 +280,7 @@ bool IsQuiet(const ir::Proc& proc, node_rec* n) {
 // it at the store.  The operands are translated here; TRUE when the
 // target, with its checks, is to be translated after the value.
 bool OperandsFirst(ir::Proc& proc, node_rec* target, node_rec* value) {
+  if (target->mode == pcK::nd_var) return InitialisesClass(proc, target->obj) && !IsQuiet(proc, value);
   if (target->mode == pcK::nd_field) {
     node_rec* object = nc::Nil(target->l);
     return object->mode == pcK::nd_deref && (object->nflags & nf_check) != 0 &&
@@ -639,12 +645,15 @@ void open_array_size(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* obj, st
 // ---------------------------------------------------------------------------
 // Assignment
 
+// A store into a class variable initialises its class at the store, after
+// the value: A.x = f() calls f() before A's initialiser runs.
 void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res) {
   struct_rec* type = node->obj != nullptr ? node->obj->type : nc::Nil(node->l)->type;
   node_rec* right = nc::Nil(node->r);
   if (opDef::is_register_type(type)) {
     ir::Arg target;
-    const bool valueFirst = node->obj == nullptr && OperandsFirst(proc, nc::Nil(node->l), right);
+    const bool valueFirst = node->obj != nullptr ? InitialisesClass(proc, node->obj) && !IsQuiet(proc, right)
+                                                 : OperandsFirst(proc, nc::Nil(node->l), right);
     if (!valueFirst) Target(proc, node, rq_target, target);
     ir::Arg v;
     gen_value(proc, right, 0, v);
@@ -661,7 +670,7 @@ void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res) {
       return;
     }
     NC_ASSERT_CODE(target.kind == ir::pk_local, nc::kAssertBackEnd);
-    AssignLocal(proc, node, type, target, v, res);
+    AssignLocal(proc, node, type, target, v, res, valueFirst);
     return;
   }
   // A block copy.

@@ -107,6 +107,9 @@ ValueDesc* DupTemp(MethodState& st, ValueDesc* v);
 // the condition of its context (a conditional jump's copy, or a switch's
 // inside the condition's arm); NIL when none is known.
 OperatorDesc* JumpOf(const StackItemDesc* s);
+// Whether evaluating the value can neither call, throw nor store: a
+// constant, a string or null, a variable or a caught exception.
+bool Quiet(ValueDesc* v);
 // Whether evaluating the value leaves every local as it was: FALSE for a
 // value that holds an assignment or increment, or one of a kind not known
 // here.

@@ -98,14 +98,12 @@ OperatorDesc* DiscardOf(ValueDesc* v) {
   return o;
 }
 
-// Whether evaluating the value can neither call, throw nor store: a
-// constant, a string or null, a variable or a caught exception.
+}  // namespace
+
 bool Quiet(ValueDesc* v) {
   return nc::Is<ConstantDesc>(v) || nc::Is<StrDesc>(v) || nc::Is<NullValDesc>(v) || nc::Is<VarDesc>(v) ||
          nc::Is<TempVarDesc>(v) || nc::Is<ExcepValDesc>(v);
 }
-
-}  // namespace
 
 bool StoresNoLocal(ValueDesc* v) {
   if (v == nullptr || Quiet(v) || nc::Is<NewObjDesc>(v)) return true;

@@ -110,6 +110,20 @@ bool MayReadSlot(ValueDesc* v, std::int32_t slot) {
   return true;
 }
 
+// The read inside v (through conversions and operators) that `same`
+// accepts; NIL when there is none.
+template <class Same>
+ValueDesc* ReadInside(ValueDesc* v, Same same) {
+  if (v == nullptr) return nullptr;
+  if (same(v)) return v;
+  if (auto* u = dynamic_cast<UnarExpDesc*>(v)) return ReadInside(u->operand, same);
+  if (auto* e = dynamic_cast<ExpressionDesc*>(v)) {
+    ValueDesc* r = ReadInside(e->left, same);
+    return r != nullptr ? r : ReadInside(e->right, same);
+  }
+  return nullptr;
+}
+
 TempAssignValDesc* SaveInTemp(MethodState& st, ValueDesc* value, const nc::String& sig) {
   TempVarDesc* t = NewTemp(st, sig);
   auto* a = New<TempAssignValDesc>();
@@ -492,6 +506,24 @@ void StoreArrayElem(MethodState& st, std::int32_t typeCode) {
   } else {
     compound = IsCompound(v, sameElement);
   }
+  if (!compound) {
+    // a[i] -= d with a wider d computes the element's value converted:
+    // the array and the index, read once (dup2) by the element's load and
+    // the store, are evaluated once, into temporaries, unless evaluating
+    // them again gives the same.
+    if (auto* e = dynamic_cast<ArrElemValDesc*>(ReadInside(v, sameElement))) {
+      if (!Quiet(op->array)) {
+        TempAssignValDesc* saved = SaveInTemp(st, op->array, ValueSig(op->array));
+        op->array = saved;
+        e->array = saved->temp;
+      }
+      if (!Quiet(op->index)) {
+        TempAssignValDesc* saved = SaveInTemp(st, op->index, ValueSig(op->index));
+        op->index = saved;
+        e->index = saved->temp;
+      }
+    }
+  }
   nc::String elemSig;
   if (arraySig != nullptr) {
     if (typeCode != kRefType && TextOf(arraySig) != "[Z") elemSig = TypeOfCode(typeCode);
@@ -576,6 +608,16 @@ void PutFieldOp(MethodState& st, std::int32_t index, bool isStatic) {
     }
   } else {
     compound = IsCompound(v, sameField);
+    // o.f -= d with a wider d computes the field's value converted: the
+    // object, read once (dup) by the field's load and the store, is
+    // evaluated once, into a temporary.
+    if (!compound && !isStatic && !Quiet(obj)) {
+      if (auto* g = dynamic_cast<GetFieldValDesc*>(ReadInside(v, sameField))) {
+        TempAssignValDesc* saved = SaveInTemp(st, obj, nc::Guard<ValueDesc>(obj)->sig);
+        obj = saved;
+        g->object = saved->temp;
+      }
+    }
   }
   op->value = v;
   ValStackDesc* stack = st.opStack;

@@ -4,7 +4,9 @@
 // nothing; an interface at the first access of one of its non-constant
 // fields, not when a class implementing it is initialised; constants
 // initialise nothing; a class whose initialiser is under way counts as
-// initialised.
+// initialised.  A store into a static field initialises the field's class
+// at the store, after the value stored is computed; a compound assignment
+// reads the field first, so its class is initialised before the operand.
 class Trace {
   static StringBuffer log = new StringBuffer();
 
@@ -78,9 +80,47 @@ class Reentrant {
   }
 }
 
+class StoredInto {
+  static int x;
+  static { Trace.mark("StoredInto"); }
+}
+
+class StoredFrom {
+  static int y = Trace.mark("StoredFrom");
+}
+
+class StoredAsValue {
+  static int z;
+  static { Trace.mark("StoredAsValue"); }
+}
+
+class Updated {
+  static int u;
+  static { Trace.mark("Updated"); }
+}
+
+class StoredBySource {
+  static int w;
+  static { Trace.mark("StoredBySource"); }
+}
+
+class StoredFromSource {
+  static int v = Trace.mark("StoredFromSource");
+}
+
+class Overwritten {
+  static String o = "initial";
+  static { Trace.mark("Overwritten"); }
+}
+
 public class ClassInitOrder {
   static void step(String s) {
     Trace.mark("|" + s);
+  }
+
+  static String made(String s) {
+    Trace.mark(s);
+    return s;
   }
 
   public static void main(String[] args) {
@@ -107,6 +147,17 @@ public class ClassInitOrder {
 
     step("holder " + Holder.table.length);
     step("reentrant " + Reentrant.seen + " " + Reentrant.late);
+
+    StoredInto.x = Trace.mark("value");
+    step("stored " + StoredInto.x);
+    StoredBySource.w = StoredFromSource.v;
+    step("copied " + StoredBySource.w);
+    int z = (StoredAsValue.z = Trace.mark("assigned")) + 1;
+    step("as value " + z);
+    Overwritten.o = made("stored");
+    step("kept " + Overwritten.o);
+    Updated.u += Trace.mark("operand");
+    step("updated " + Updated.u);
 
     for (int i = 0; i < 3; i++) {
       Elem e = new Elem();
