@@ -67,7 +67,7 @@ int main() {
   xmConfig::SetManagers();
   EmitBin::Init();
   CodeDef::Init();
-  EmitBin::InitOutput();
+  EmitBin::InitOutput(opAttrs::unit.module_obj);
   current = outputEmitter;
   current->Init();
   frameReg = EBP;

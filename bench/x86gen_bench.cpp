@@ -215,7 +215,7 @@ int main() {
     std::int64_t count = 0;
     for (std::int32_t n = 0; n < p.nNodes; ++n)
       for (const ir::Triade* t = p.nodes[static_cast<std::size_t>(n)].first; t != nullptr; t = t->next) ++count;
-    EmitBin::InitOutput();
+    EmitBin::InitOutput(opAttrs::unit.module_obj);
     Emit::outputEmitter->Init();
     auto start = std::chrono::steady_clock::now();
     Iselect::hook->GenProc(p, false, false, false);

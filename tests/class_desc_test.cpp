@@ -204,7 +204,7 @@ void RecordCallSites(object_rec* module) {
     opE::context_list* chain;
   };
   auto procedure = [&](object_rec* proc, const std::vector<std::vector<Call>>& nodes) {
-    EmitBin::InitOutput();
+    EmitBin::InitOutput(opAttrs::unit.module_obj);
     Emit::SelfRec* emitter = Emit::outputEmitter;
     emitter->Init();
     // The emitters write into a procedure's emission state, as they do
@@ -251,7 +251,7 @@ void RecordCallSites(object_rec* module) {
   JavaDesc::CollectClassContexts(f, 0x40);
   JavaDesc::CollectClassContexts(g, 0x10);
   object_rec *table = nullptr, *list = nullptr;
-  JavaDesc::WriteInlineList(table, list);
+  JavaDesc::WriteInlineList(module, table, list);
 }
 
 // The translation pass of the compilation: the class's translation, then

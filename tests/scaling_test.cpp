@@ -196,10 +196,13 @@ TEST(Scaling, CostGrowsAsTheInput) {
       {"SwitchTree", SwitchTree, 300, 900, false},
       // A switch whose cases fall through into one another, each adding to
       // one sum, and a chain of if/else tests: natc's own memory only
-      // (their time still grows faster than their size: each change of the
-      // graph starts a new round of the simplifier over every case).  The
-      // dominators are a tree whose walk numbers each node, so that their
-      // memory grows as the nodes do.
+      // (their time still grows faster than their size: in a method of
+      // 1,024 nodes or more each arc split for a copy of a sum numbers
+      // every node anew, though the sweep goes on and the dominators take
+      // the new node as a leaf; below that each such change starts a new
+      // round of the simplifier over every case).  The dominators are a
+      // tree whose walk numbers each node, so that their memory grows as
+      // the nodes do.
       {"FallThrough", FallThrough, 300, 900, false},
       {"IfElseChain", IfElseChain, 300, 900, false},
   };
@@ -209,9 +212,14 @@ TEST(Scaling, CostGrowsAsTheInput) {
       sources.emplace_back(name, c.source(name, n));
     }
   ASSERT_TRUE(Ecj(dir, sources));
-  const Cost bases[] = {CompileClass(dir, "Empty"), CompileClass(dir, "Empty", true)};
+  Cost bases[] = {CompileClass(dir, "Empty"), CompileClass(dir, "Empty", true)};
   ASSERT_EQ(bases[0].status, 0) << Log(dir, "Empty");
   ASSERT_EQ(bases[1].status, 0) << Log(dir, "Empty");
+  // The empty class's time is what each size's growth is measured from: a
+  // slow run of it on a loaded machine would leave the smaller size almost
+  // no growth to bound the larger one by, so it too is the lower of two.
+  if (Cost again = CompileClass(dir, "Empty"); again.status == 0)
+    bases[0].seconds = std::min(bases[0].seconds, again.seconds);
   for (const Case& c : cases) {
     std::string small = std::string(c.name) + std::to_string(c.small);
     std::string large = std::string(c.name) + std::to_string(c.large);

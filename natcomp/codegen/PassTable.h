@@ -51,7 +51,7 @@ struct Passes {
   Pass InsertNodes = nullptr;
 
   // --- register allocation and instruction selection
-  void (*InitOutput)() = nullptr;   // Iselect.InitOutput: per module, the output emitter
+  void (*InitOutput)(pcK::object_rec* module) = nullptr;  // Iselect.InitOutput: per module, the output emitter
   Pass MultiallocOptimizeNew = nullptr;  // Multialloc.OptimizeNew
   Pass PrepGenPrepare = nullptr;    // PrepGen.Prepare
   // Color.ColorVariables: leaves in p.entryLiveVars the variables live at
@@ -84,8 +84,10 @@ static_assert(sizeof(Passes) == kEntries * sizeof(void (*)()), "an entry of Pass
 // emission modules that own each service.
 struct Emission {
   void (*InitOptsEqus)() = nullptr;       // Options.InitOptsEqus: declares the back end's options
-  void (*GetTargetOptions)() = nullptr;   // Options.get_target_options
-  void (*GetGencodeOptions)() = nullptr;  // Options.get_gencode_options
+  // Options.get_target_options and get_gencode_options, for the module
+  // being generated (NIL: none).
+  void (*GetTargetOptions)(const pcK::object_rec* module) = nullptr;
+  void (*GetGencodeOptions)(const pcK::object_rec* module) = nullptr;
   // JavaDesc.GenerateClassDesc: the class's run-time descriptor in new segments.
   void (*GenerateClassDesc)(pcK::object_rec* module) = nullptr;
   // The object-format item that OBJFMT names writes the object file of the

@@ -94,12 +94,16 @@ void put_attr(pcK::bext_rec*& list, attr_ext_rec* attr, std::uint8_t kind) {
   list = attr;
 }
 
+// The module of an object or type that gets an attribute has changed: the
+// release after the class visits it.
 void put_obj_attr(pcK::object_rec* obj, attr_ext_rec* attr, std::uint8_t kind) {
   put_attr(nc::Nil(obj)->attr, attr, kind);
+  pcO::NoteModuleChanged(obj->mno);
 }
 
 void put_struct_attr(pcK::struct_rec* type, attr_ext_rec* attr, std::uint8_t kind) {
   put_attr(nc::Nil(type)->attr, attr, kind);
+  pcO::NoteModuleChanged(type->mno);
 }
 
 attr_ext_rec* find_attr(pcK::bext_rec* list, std::uint8_t kind) {

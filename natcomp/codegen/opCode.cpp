@@ -9,6 +9,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -219,15 +220,15 @@ void gen_module_initialiser() {
   gen_profile_register(proc);
   gen_string_table_init(proc, pos);
 
-  opE::ini_labels();
+  opE::ini_labels(proc);
   opDef::TMP_VAR_REC* saved = nullptr;
-  opDef::save_temps(saved);
+  opDef::save_temps(proc, saved);
   std::int32_t exit = AddNode(proc);
-  opPrepare::run_iterators(body);
+  opTrans::prepare_tree(proc, body);
   stat_seq_goto(proc, body != nullptr ? body->r : nullptr, false, false, exit);
   SwitchNode(proc, exit);
-  opDef::release_temps(saved);
-  opDef::end_proc_temps();
+  opDef::release_temps(proc, saved);
+  opDef::end_proc_temps(proc);
 
   call_import_inits(proc, pos);
   ControlGraph::GenGoto(proc, done);
@@ -238,7 +239,7 @@ void gen_module_initialiser() {
   PutTriade(proc, ret);
   define_initialised_vars(proc, mt->members);
   ir::SetNormalMode(proc);
-  opE::exit_labels();
+  opE::exit_labels(proc);
   compile_proc(proc);
   BitVect::defaultHeap->Reset();
 }
@@ -334,8 +335,8 @@ void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   opAttrs::unit.main_module = mode != 0 ? 1 : 0;
   object_rec* mod = opAttrs::unit.module_obj;
   if ((mod->xtags & kXtagNothingToGenerate) != 0) return;
-  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
-  PassTable::Need(PassTable::emission.GetGencodeOptions, "emission.GetGencodeOptions")();
+  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")(mod);
+  PassTable::Need(PassTable::emission.GetGencodeOptions, "emission.GetGencodeOptions")(mod);
   // The export marks that ClassHook gave the class's objects ended with its
   // bracket (release_module_attrs): they are given again, as ClassHook does.
   set_export_attrs_all(nullptr);
@@ -344,7 +345,7 @@ void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
     mark_intrinsic_types(mt->members);
     mark_intrinsic_types(mt->locals);
   }
-  PassTable::Need(PassTable::passes.InitOutput, "InitOutput")();
+  PassTable::Need(PassTable::passes.InitOutput, "InitOutput")(mod);
   module_gen_init();
   gen_module();
   clear_module_marks();
@@ -407,9 +408,8 @@ void x86_code_rec::Ini() {
   }
   const std::uint64_t putsBefore = opAttrs::attrs_put();
   limits[0] = kSmallValueBound;
-  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")();
+  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")(opAttrs::unit.module_obj);
   opDef::ini();
-  opE::ini_labels();
   // The attributes put so far belong to the bracket's own new records (its
   // types and the run-time objects of no module), which no release visits.
   ReleaseScope& r = releaseScope;
@@ -417,9 +417,6 @@ void x86_code_rec::Ini() {
 }
 
 void Set() {
-  opE::stat_seq = stat_seq;
-  opTcf::stat_seq = stat_seq;
-  opTcf::gen_stat = gen_stat;
   auto* c = nc::New<x86_code_rec>();
   std::memset(c->version.data(), 0, c->version.size());
   std::memcpy(c->version.data(), kVersion, sizeof kVersion);
@@ -547,8 +544,10 @@ void release_module_attrs() {
   if (r.clean && !r.wide && r.only >= 0 && r.only < known && opAttrs::attrs_put() == r.putsAfterOnly) {
     ReleaseModuleAttrs(r.only);
   } else {
-
-    for (std::int32_t n = 0; n < known; ++n) ReleaseModuleAttrs(n);
+    // A module that has not changed since the release after the last
+    // class holds no attributes.
+    for (std::int32_t n : pcO::ChangedModules())
+      if (n < known) ReleaseModuleAttrs(n);
   }
   r = ReleaseScope{};
   r.clean = true;

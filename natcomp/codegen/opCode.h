@@ -65,9 +65,9 @@ public:
   void Ini() override;
 };
 
-// Installs the hooks of the statement translators, makes the object (the
-// kernel's current code generator, which the driver registers as "X86"),
-// opens a configuration level and declares the back end's options.
+// Makes the object (the kernel's current code generator, which the driver
+// registers as "X86"), opens a configuration level and declares the back
+// end's options.
 void Set();
 
 // Whether a class is being generated (GenModule is running).

@@ -9,6 +9,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/PassTable.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opCode.h"
@@ -125,7 +126,7 @@ void param_local_attr(ir::Proc& proc, object_rec* o, const opProcs::param& q, st
   std::int32_t l = -1;
   new_param_local(proc, o, q, l);
   opAttrs::new_inf_attr(o, opAttrs::kInfoAttr, opDef::info_local, l, 0, 0);
-  if (i == 0) opE::set_env_local(l);
+  if (i == 0) opE::set_env_local(proc, l);
 }
 
 // Parameter i and the following ones; the walk handles i before the rest
@@ -238,15 +239,15 @@ void gen_proc(object_rec* p) {
   opAttrs::unit.proc_no = proc.procNo = opDef::obj_info_word(p);
   proc.procSeq = ++opAttrs::unit.proc_seq;
   opDef::TMP_VAR_REC* saved = nullptr;
-  opDef::save_temps(saved);
+  opDef::save_temps(proc, saved);
   ir::SetSilentMode(proc);
   setup_params(proc, p);
   ir::SetNormalMode(proc);
-  opE::ini_labels();
+  opE::ini_labels(proc);
 
   if (!opE::gen_intrinsic_body(proc, p)) {
     node_rec* root = nc::Nil(p->val);
-    opPrepare::run_iterators(root);
+    opTrans::prepare_tree(proc, root);
     bool viaExit = (root->nflags & opPrepare::nf_stackAlloc) != 0;
     std::int32_t frameRecord = -1;
     if (viaExit) opE::link_frame_record(proc, ir::curPos, frameRecord);
@@ -260,9 +261,9 @@ void gen_proc(object_rec* p) {
   }
   ControlGraph::FinishNode(proc);
   ir::SetNormalMode(proc);
-  opDef::release_temps(saved);
-  opDef::end_proc_temps();
-  opE::exit_labels();
+  opDef::release_temps(proc, saved);
+  opDef::end_proc_temps(proc);
+  opE::exit_labels(proc);
   compile_proc(proc);
   after_proc_cleanup();
   // The bit vectors of the procedure's analyses die with it.

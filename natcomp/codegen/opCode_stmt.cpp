@@ -163,7 +163,7 @@ void gen_while(ir::Proc& proc, node_rec* node, bool via_exit) {
       body = AddNode(proc);
       exit = opE::label_node(proc, node);
       opE::gen_cond(proc, cond, body, exit);
-      opE::clear_marks_tree(cond);
+      opE::clear_marks_tree(proc, cond);
       cont = opE::label_node(proc, cond);
       SwitchNode(proc, cont);
       opE::gen_cond(proc, cond, body, exit);
@@ -190,7 +190,7 @@ void gen_repeat(ir::Proc& proc, node_rec* node, bool via_exit) {
   StartNewNode(proc);
   const std::int32_t head = proc.currentNode;
   stat_seq(proc, node->l, via_exit, true);
-  std::int32_t exit = opE::find_label(node);
+  std::int32_t exit = opE::find_label(proc, node);
   if (exit == ir::kNoNode) exit = AddNode(proc);
   opE::gen_cond(proc, nc::Nil(node->r), exit, head);
   SwitchNode(proc, exit);
@@ -326,12 +326,12 @@ bool block_clinit_check(ir::Proc& proc, object_rec* o, const TPOS& pos) {
 void gen_block(ir::Proc& proc, node_rec* block, bool via_exit, bool not_last) {
   NC_ASSERT_CODE((block->nflags & kLabelled) == 0, nc::kAssertBackEnd);
   const bool scoped = block_clinit_check(proc, block->obj, block->pos);
-  if (scoped) opE::clinit_enter(block);
-  opE::host_record_push(block);
+  if (scoped) opE::clinit_enter(proc, block);
+  opE::host_record_push(proc, block);
   stat_seq(proc, block->r, via_exit || not_last, not_last);
   if ((block->nflags & kLabelled) != 0) SwitchNode(proc, opE::label_node(proc, block));
-  opE::host_record_pop(block);
-  if (scoped) opE::clinit_leave(block);
+  opE::host_record_pop(proc, block);
+  if (scoped) opE::clinit_leave(proc, block);
 }
 
 // The run-time routine that throws a new object made by the constructor
@@ -444,7 +444,7 @@ std::int32_t case_label_count(node_rec* variants) {
 
 void gen_stat(ir::Proc& proc, node_rec* node, bool via_exit, bool not_last) {
   opDef::TMP_VAR_REC* saved = nullptr;
-  opDef::save_temps(saved);
+  opDef::save_temps(proc, saved);
   ir::Arg res;
   switch (node->mode) {
     case pcK::nd_sproc: gen_sproc_stat(proc, node); break;
@@ -488,7 +488,7 @@ void gen_stat(ir::Proc& proc, node_rec* node, bool via_exit, bool not_last) {
     case pcK::nd_catch: NC_FAIL(nc::kAssertBackEnd);
     default: Error142(node->pos); break;
   }
-  opDef::release_temps(saved);
+  opDef::release_temps(proc, saved);
 }
 
 void stat_seq(ir::Proc& proc, node_rec* list, bool via_exit, bool not_last) {

@@ -114,18 +114,19 @@ pcK::object_rec* first_flagged_obj(std::int32_t n);
 // 0 without module, -1 for the procedure being translated, module + 1.
 std::int32_t owner_of(const ir::Proc& proc, pcK::object_rec* h);
 
-// Temporaries of expression translation ("$_%d"): a statement takes them
-// from the free list, or makes new ones, and gives them back at its end.
+// Temporaries of expression translation ("$_%d", numbered through the
+// module): a statement takes them from the procedure's free list, or makes
+// new ones, and gives them back at its end.
 struct TMP_VAR_REC : nc::Managed {
   std::int32_t local = -1;
   TMP_VAR_REC* next = nullptr;
 };
 void get_temp(ir::Proc& proc, std::uint8_t cls, std::int32_t size, std::int32_t& l);
-void save_temps(TMP_VAR_REC*& saved);
-void release_temps(TMP_VAR_REC* saved);
+void save_temps(ir::Proc& proc, TMP_VAR_REC*& saved);
+void release_temps(ir::Proc& proc, TMP_VAR_REC* saved);
 // After a procedure: no temporary may be busy; the free ones are forgotten
 // (local numbers belong to their procedure).
-void end_proc_temps();
+void end_proc_temps(ir::Proc& proc);
 
 // ---------------------------------------------------------------------------
 // Constants

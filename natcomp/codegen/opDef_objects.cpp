@@ -4,6 +4,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opDef_internal.h"
 #include "natcomp/codegen/opProcs.h"
@@ -27,8 +28,8 @@ constexpr std::int32_t kFaultNoDefinition = 962;
 constexpr int kCodeByteRange = 921;
 constexpr int kNestedHostDefinition = 1018;
 
-TMP_VAR_REC* busy_temps = nullptr;
-TMP_VAR_REC* free_temps = nullptr;
+// The number of temporaries the module made: their names are unique in
+// the module.
 std::int16_t temp_count = 0;
 
 bool IsPlainIdent(const nc::String& name) {
@@ -329,15 +330,12 @@ object_rec* first_flagged_obj(std::int32_t n) {
 // ---------------------------------------------------------------------------
 // Temporaries
 
-void ResetTemps() {
-  busy_temps = nullptr;
-  free_temps = nullptr;
-  temp_count = 0;
-}
+void ResetTemps() { temp_count = 0; }
 
 void get_temp(ir::Proc& proc, std::uint8_t cls, std::int32_t size, std::int32_t& l) {
+  opTrans::Translation& tr = opTrans::Of(proc);
   TMP_VAR_REC* t = nullptr;
-  for (TMP_VAR_REC** link = &free_temps; *link != nullptr; link = &(*link)->next) {
+  for (TMP_VAR_REC** link = &tr.freeTemps; *link != nullptr; link = &(*link)->next) {
     const ir::LocalType& e = proc.locals[static_cast<std::size_t>(nc::Idx((*link)->local, proc.nLocals))];
     if (e.typeClass == cls && e.size == size) {
       t = *link;
@@ -355,29 +353,32 @@ void get_temp(ir::Proc& proc, std::uint8_t cls, std::int32_t size, std::int32_t&
     e.typeClass = cls;
     e.size = size;
   }
-  t->next = busy_temps;
-  busy_temps = t;
+  t->next = tr.busyTemps;
+  tr.busyTemps = t;
   l = t->local;
 }
 
-void save_temps(TMP_VAR_REC*& saved) {
-  saved = busy_temps;
-  busy_temps = nullptr;
+void save_temps(ir::Proc& proc, TMP_VAR_REC*& saved) {
+  opTrans::Translation& tr = opTrans::Of(proc);
+  saved = tr.busyTemps;
+  tr.busyTemps = nullptr;
 }
 
-void release_temps(TMP_VAR_REC* saved) {
-  if (busy_temps != nullptr) {
-    TMP_VAR_REC* last = busy_temps;
+void release_temps(ir::Proc& proc, TMP_VAR_REC* saved) {
+  opTrans::Translation& tr = opTrans::Of(proc);
+  if (tr.busyTemps != nullptr) {
+    TMP_VAR_REC* last = tr.busyTemps;
     while (last->next != nullptr) last = last->next;
-    last->next = free_temps;
-    free_temps = busy_temps;
+    last->next = tr.freeTemps;
+    tr.freeTemps = tr.busyTemps;
   }
-  busy_temps = saved;
+  tr.busyTemps = saved;
 }
 
-void end_proc_temps() {
-  NC_ASSERT_CODE(busy_temps == nullptr, nc::kAssertBackEnd);
-  free_temps = nullptr;
+void end_proc_temps(ir::Proc& proc) {
+  opTrans::Translation& tr = opTrans::Of(proc);
+  NC_ASSERT_CODE(tr.busyTemps == nullptr, nc::kAssertBackEnd);
+  tr.freeTemps = nullptr;
 }
 
 void Init() {

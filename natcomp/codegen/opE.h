@@ -22,7 +22,7 @@
 //
 // Every translator takes the procedure being translated explicitly.  The
 // state that lives across calls (labels, scopes, the side-effect mode) is
-// module state of the one compilation that runs at a time.
+// the procedure's translation state (Translation.h).
 #pragma once
 
 #include <cstdint>
@@ -81,13 +81,6 @@ enum : std::int32_t {
 };
 
 // ---------------------------------------------------------------------------
-// Hooks
-
-// The statement-list translator: installed by the code generator object.
-using StatSeqHook = void (*)(ir::Proc& proc, node_rec* stmts, bool a, bool b);
-extern StatSeqHook stat_seq;
-
-// ---------------------------------------------------------------------------
 // Labels, returns, frame records
 
 struct label_rec {
@@ -96,19 +89,19 @@ struct label_rec {
 };
 
 // Starts a procedure's labels (and empties the scope stacks).
-void ini_labels();
-void exit_labels();
+void ini_labels(ir::Proc& proc);
+void exit_labels(ir::Proc& proc);
 std::int32_t label_node(ir::Proc& proc, node_rec* stmt);
-std::int32_t find_label(node_rec* stmt);
-void add_label(node_rec* stmt, std::int32_t node);
-void unlabel(node_rec* stmt);
-void clear_marks_tree(node_rec* stmt);
+std::int32_t find_label(ir::Proc& proc, node_rec* stmt);
+void add_label(ir::Proc& proc, node_rec* stmt, std::int32_t node);
+void unlabel(ir::Proc& proc, node_rec* stmt);
+void clear_marks_tree(ir::Proc& proc, node_rec* stmt);
 // The number of entries and the capacity of the label table (for tests).
-std::int32_t label_count();
-std::int32_t label_capacity();
+std::int32_t label_count(ir::Proc& proc);
+std::int32_t label_capacity(ir::Proc& proc);
 
-void set_env_local(std::int32_t l);
-std::int32_t get_env_local();
+void set_env_local(ir::Proc& proc, std::int32_t l);
+std::int32_t get_env_local(ir::Proc& proc);
 void link_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t& l);
 void unlink_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t l);
 
@@ -122,14 +115,14 @@ void gen_ret_void(ir::Proc& proc, const xiEnv::TPOS& pos);
 // ---------------------------------------------------------------------------
 // Class-initialisation scopes and host classes of inlined bodies
 
-void clinit_enter(node_rec* block);
-void clinit_leave(node_rec* block);
-std::int32_t clinit_top_level();
-void clinit_push(struct_rec* rec, std::int32_t level);
-std::int32_t clinit_depth();
+void clinit_enter(ir::Proc& proc, node_rec* block);
+void clinit_leave(ir::Proc& proc, node_rec* block);
+std::int32_t clinit_top_level(ir::Proc& proc);
+void clinit_push(ir::Proc& proc, struct_rec* rec, std::int32_t level);
+std::int32_t clinit_depth(ir::Proc& proc);
 
-void host_record_push(node_rec* block);
-void host_record_pop(node_rec* block);
+void host_record_push(ir::Proc& proc, node_rec* block);
+void host_record_pop(ir::Proc& proc, node_rec* block);
 // The host classes of the inlined bodies around the current point,
 // innermost first, as a call carries them (Triade::context); NIL in the
 // procedure's own body.
@@ -168,9 +161,7 @@ void store_local_at(ir::Proc& proc, const xiEnv::TPOS& pos, std::uint8_t cls, st
 std::int32_t sequence_size(node_rec* node);
 // The 4-byte integer constant n.
 void int_const(std::int32_t n, ir::Arg& res);
-// Resets the side-effect mode and the operator depth (module start).
-void reset_expression_state();
-bool side_effect_mode();
+bool side_effect_mode(ir::Proc& proc);
 // The operands of a binary node, left then right, as gen_value translates
 // an operator's: when the node has side effects every variable the left
 // one reads is captured before the right one runs.
@@ -202,7 +193,7 @@ inline constexpr std::int32_t kSubtract = -11;
 
 void var_arg(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* obj, std::uint32_t flags, ir::Arg& res);
 void clinit_check(ir::Proc& proc, struct_rec* cls, const xiEnv::TPOS& pos);
-bool clinit_known(struct_rec* cls);
+bool clinit_known(const ir::Proc& proc, struct_rec* cls);
 bool class_in_chain(struct_rec* cls, struct_rec* record);
 struct_rec* declaring_class(object_rec* obj);
 void gen_clinit(ir::Proc& proc, struct_rec* cls, const xiEnv::TPOS& pos);

@@ -81,11 +81,11 @@ std::string_view NameOf(object_rec* obj) {
 }
 
 // The environment local as operand p.
-void EnvOperand(ir::Proc& proc, ir::Param* p) { ir::ParLocal(proc, p, get_env_local()); }
+void EnvOperand(ir::Proc& proc, ir::Param* p) { ir::ParLocal(proc, p, get_env_local(proc)); }
 
 // The environment block's word at offset, as a location.
 void EnvWord(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t offset, ir::Arg& a) {
-  ir::ArgOfTemp(proc, &a, get_env_local(), 0);
+  ir::ArgOfTemp(proc, &a, get_env_local(proc), 0);
   opDef::add_offset(proc, pos, offset, a);
 }
 

@@ -231,7 +231,7 @@ void TranslateAhead(ir::Proc& proc, node_rec* n, std::uint32_t flags = 0) {
 // Whether reading the variable obj first runs its class's initialiser.
 bool InitialisesClass(const ir::Proc& proc, object_rec* obj) {
   return nc::Nil(obj)->mode == pcK::ob_var && (obj->xtags & xt_classStatic) != 0 &&
-         opAttrs::unit.module_obj != proc.obj && !clinit_known(declaring_class(obj));
+         opAttrs::unit.module_obj != proc.obj && !clinit_known(proc, declaring_class(obj));
 }
 
 // Conversions, casts and the sign and bit operators: they cannot throw
@@ -331,7 +331,7 @@ void var_arg(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* obj, std::uint3
 }
 
 void clinit_check(ir::Proc& proc, struct_rec* cls, const xiEnv::TPOS& pos) {
-  if (!clinit_known(cls)) gen_clinit(proc, cls, pos);
+  if (!clinit_known(proc, cls)) gen_clinit(proc, cls, pos);
 }
 
 bool class_in_chain(struct_rec* cls, struct_rec* record) {

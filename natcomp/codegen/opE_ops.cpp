@@ -344,7 +344,7 @@ void gen_update(ir::Proc& proc, node_rec* node, ir::Arg& res) {
     ir::FreeVar(proc, t->res);
     t->tag = ir::tag_local;
     t->res = target.index;
-    if (!post && side_effect_mode() && may_change(nc::Nil(node->l))) {
+    if (!post && side_effect_mode(proc) && may_change(nc::Nil(node->l))) {
       // The value is the variable itself: a later part of the expression
       // may write it ((s += 1) + (s = 5)), so the value is copied here.
       ir::Triade* after = ir::NewTriadeInit(proc, 1, ir::o_assign, cls, size);

@@ -7,6 +7,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/RunTimeLayout.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -192,7 +193,7 @@ void GenNew(ir::Proc& proc, node_rec* node, ir::Arg& res, bool& stackDone) {
   ir::SetResultNewVar(proc, a);
   // Making an object initialises its class; making an array of a class's
   // instances does not.
-  if (levels == 0 && t->mode == pcK::ty_record && opDef::class_has_flag4000(t) && !clinit_known(t)) {
+  if (levels == 0 && t->mode == pcK::ty_record && opDef::class_has_flag4000(t) && !clinit_known(proc, t)) {
     a->flags |= tf_allocInit;
   } else {
     a->flags |= cf_rt14;
@@ -382,15 +383,7 @@ void GenErrorThrow(ir::Proc& proc, node_rec* node) {
 // ---------------------------------------------------------------------------
 // String concatenation
 
-struct ConcatArg {
-  char kind = 'i';
-  bool sideEffect = false;
-  bool stable = false;
-};
-
-// The operand table of the concatenation being translated; a concatenation
-// inside an operand has its own.
-std::vector<ConcatArg>* concat_table = nullptr;
+using opTrans::ConcatArg;
 
 char concat_kind_char(node_rec* node) {
   struct_rec* t = nc::Nil(node->type);
@@ -453,7 +446,8 @@ bool is_stable_arg(node_rec* node) {
   return is_string_literal(node);
 }
 
-bool analyse_concat_args(node_rec* args, std::int32_t n) {
+bool analyse_concat_args(ir::Proc& proc, node_rec* args, std::int32_t n) {
+  std::vector<ConcatArg>& table = *nc::Nil(opTrans::Of(proc).concatTable);
   bool result = true;
   std::int32_t firstObject = -1;
   std::int32_t i = 0;
@@ -468,21 +462,22 @@ bool analyse_concat_args(node_rec* args, std::int32_t n) {
       e.stable = is_stable_arg(a);
       if (firstObject >= 0 && i != firstObject && !e.stable) result = false;
     }
-    concat_table->push_back(e);
+    table.push_back(e);
   }
   NC_ASSERT_CODE(i == n, nc::kAssertBackEnd);
   return result;
 }
 
-bool later_unstable(std::int32_t i) {
-  for (std::size_t k = static_cast<std::size_t>(i) + 1; k < concat_table->size(); ++k)
-    if (!(*concat_table)[k].stable) return true;
+bool later_unstable(ir::Proc& proc, std::int32_t i) {
+  const std::vector<ConcatArg>& table = *nc::Nil(opTrans::Of(proc).concatTable);
+  for (std::size_t k = static_cast<std::size_t>(i) + 1; k < table.size(); ++k)
+    if (!table[k].stable) return true;
   return false;
 }
 
 void gen_string_valueof(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& v) {
   ir::Triade* t = call_std(proc, pos, rt_stringValueOf, true);
-  ir::ParLocal(proc, t->params[1], get_env_local());
+  ir::ParLocal(proc, t->params[1], get_env_local(proc));
   ir::ParFromArg(proc, t->params[2], &v);
   t->flags |= cf_module;
   set_call_context(proc, t, false);
@@ -492,9 +487,9 @@ void gen_string_valueof(ir::Proc& proc, const xiEnv::TPOS& pos, ir::Arg& v) {
 
 void concat_arg(ir::Proc& proc, ir::Triade* t, node_rec* node, std::int32_t i, bool reverse) {
   ir::Arg v;
-  std::vector<ConcatArg>* saved = concat_table;
+  std::vector<ConcatArg>* saved = opTrans::Of(proc).concatTable;
   gen_value(proc, node, rq_escapes, v);
-  concat_table = saved;
+  opTrans::Of(proc).concatTable = saved;
   if (pcK::NodeIsFakeObject(node)) {
     gen_conv(proc, node->pos, v, ir::tc_int, 8, ir::tc_ref, 4);
   } else {
@@ -503,7 +498,7 @@ void concat_arg(ir::Proc& proc, ir::Triade* t, node_rec* node, std::int32_t i, b
     if (cls == ir::tc_float && size == 4) gen_cast_triad(proc, node->pos, v, ir::tc_float, 4, ir::tc_int, 4);
     else if (is_small_int_mode(nc::Nil(node->type)->mode) && size < 4) gen_conv(proc, node->pos, v, cls, size, cls, 4);
   }
-  if (!reverse && (*concat_table)[static_cast<std::size_t>(i)].kind == 'o' && later_unstable(i))
+  if (!reverse && (*nc::Nil(saved))[static_cast<std::size_t>(i)].kind == 'o' && later_unstable(proc, i))
     gen_string_valueof(proc, node->pos, v);
   ir::ParFromArg(proc, t->params[i + 3], &v);
 }
@@ -517,21 +512,21 @@ ir::Triade* gen_strconcat(ir::Proc& proc, const xiEnv::TPOS& pos, node_rec* args
   std::int32_t n = ListLength(args);
   ir::Triade* t = new_std_call(proc, pos, n, rt_strConcat, true);
   std::vector<ConcatArg> table;
-  std::vector<ConcatArg>* outer = concat_table;
-  concat_table = &table;
-  bool reverse = analyse_concat_args(args, n);
+  std::vector<ConcatArg>* outer = opTrans::Of(proc).concatTable;
+  opTrans::Of(proc).concatTable = &table;
+  bool reverse = analyse_concat_args(proc, args, n);
   std::string fmt;
   for (std::int32_t i = 0; i < n; ++i) {
     char k = table[static_cast<std::size_t>(i)].kind;
-    if (k == 'o' && !reverse && later_unstable(i)) k = 's';
+    if (k == 'o' && !reverse && later_unstable(proc, i)) k = 's';
     fmt += k;
   }
   ir::Arg f;
   string_const_arg(proc, pos, fmt, n + 1, f);
-  ir::ParLocal(proc, t->params[1], get_env_local());
+  ir::ParLocal(proc, t->params[1], get_env_local(proc));
   ir::ParFromArg(proc, t->params[2], &f);
   ForArgs(args, reverse, [&](node_rec* a, std::int32_t i) { concat_arg(proc, t, a, i, reverse); });
-  concat_table = outer;
+  opTrans::Of(proc).concatTable = outer;
   return t;
 }
 

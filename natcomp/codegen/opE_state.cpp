@@ -7,6 +7,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/RunTimeLayout.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -19,34 +20,11 @@
 
 namespace opE {
 
-StatSeqHook stat_seq = nullptr;
-
 namespace {
 
 constexpr std::size_t kFirstLabels = 20;
-constexpr std::size_t kFirstScopes = 50;
 // The emitter's displacement of frame addresses: none on this target.
 constexpr std::int32_t kFrameDisplacement = 0;
-
-// The label table: `labels.size()` is its capacity, doubled when full.
-std::vector<label_rec> labels;
-std::size_t label_used = 0;
-bool labels_made = false;
-
-struct clinit_rec {
-  struct_rec* rec = nullptr;
-  std::int32_t level = 0;
-};
-// Both stacks are sized by Init, which may run from another module's
-// initialiser before this file's dynamic initialisers: constinit keeps them
-// from being constructed again over what Init made.
-constinit std::vector<clinit_rec> clinit_stack;
-std::size_t clinit_used = 0;
-
-constinit std::vector<struct_rec*> host_stack;
-std::size_t host_used = 0;
-
-std::int32_t env_local = -1;
 
 [[noreturn]] void Unusable() { NC_FAIL(nc::kAssertBackEnd); }
 
@@ -58,8 +36,8 @@ struct_rec* HostRecordOf(object_rec* o) {
 }
 
 // Visits a list of nodes through next links.
-void ClearMarksList(node_rec* n) {
-  for (; n != nullptr; n = n->next) clear_marks_tree(n);
+void ClearMarksList(ir::Proc& proc, node_rec* n) {
+  for (; n != nullptr; n = n->next) clear_marks_tree(proc, n);
 }
 
 }  // namespace
@@ -67,78 +45,82 @@ void ClearMarksList(node_rec* n) {
 // ---------------------------------------------------------------------------
 // Labels
 
-void ini_labels() {
-  labels.assign(kFirstLabels, label_rec{});
-  label_used = 0;
-  labels_made = true;
-  // A procedure starts outside every inlined body.  The scope stacks are
-  // empty here unless an earlier translation stopped inside a body; its
-  // entries would hide class-initialisation checks from this procedure.
-  while (clinit_used > 0) clinit_stack[--clinit_used] = clinit_rec{};
-  while (host_used > 0) host_stack[--host_used] = nullptr;
+void ini_labels(ir::Proc& proc) {
+  opTrans::Translation& tr = opTrans::Of(proc);
+  tr.labels.assign(kFirstLabels, label_rec{});
+  tr.labelsUsed = 0;
+  tr.labelsMade = true;
+  // A procedure starts outside every inlined body.
+  tr.clinitScopes.clear();
+  tr.hostRecords.clear();
 }
 
-void exit_labels() {
-  labels.clear();
-  labels.shrink_to_fit();
-  label_used = 0;
-  labels_made = false;
+void exit_labels(ir::Proc& proc) {
+  opTrans::Translation& tr = opTrans::Of(proc);
+  tr.labels.clear();
+  tr.labels.shrink_to_fit();
+  tr.labelsUsed = 0;
+  tr.labelsMade = false;
 }
 
-std::int32_t label_count() { return static_cast<std::int32_t>(label_used); }
-std::int32_t label_capacity() { return static_cast<std::int32_t>(labels.size()); }
+std::int32_t label_count(ir::Proc& proc) { return static_cast<std::int32_t>(opTrans::Of(proc).labelsUsed); }
+std::int32_t label_capacity(ir::Proc& proc) { return static_cast<std::int32_t>(opTrans::Of(proc).labels.size()); }
 
 std::int32_t label_node(ir::Proc& proc, node_rec* stmt) {
-  if ((nc::Nil(stmt)->nflags & nf_labelled) != 0) return find_label(stmt);
+  if ((nc::Nil(stmt)->nflags & nf_labelled) != 0) return find_label(proc, stmt);
   std::int32_t n = ControlGraph::AddNode(proc);
-  add_label(stmt, n);
+  add_label(proc, stmt, n);
   return n;
 }
 
-std::int32_t find_label(node_rec* stmt) {
+std::int32_t find_label(ir::Proc& proc, node_rec* stmt) {
   if ((nc::Nil(stmt)->nflags & nf_labelled) == 0) return ir::kNoNode;
+  const opTrans::Translation& tr = opTrans::Of(proc);
   std::size_t i = 0;
-  while (i < label_used && labels[i].stmt != stmt) ++i;
-  return labels[nc::Idx(i, label_used)].node;
+  while (i < tr.labelsUsed && tr.labels[i].stmt != stmt) ++i;
+  return tr.labels[nc::Idx(i, tr.labelsUsed)].node;
 }
 
-void add_label(node_rec* stmt, std::int32_t node) {
+void add_label(ir::Proc& proc, node_rec* stmt, std::int32_t node) {
   NC_ASSERT_CODE((nc::Nil(stmt)->nflags & nf_labelled) == 0, nc::kAssertBackEnd);
-  if (!labels_made) Unusable();
-  if (label_used == labels.size()) labels.resize(2 * labels.size());
-  labels[label_used++] = label_rec{node, stmt};
+  opTrans::Translation& tr = opTrans::Of(proc);
+  if (!tr.labelsMade) Unusable();
+  if (tr.labelsUsed == tr.labels.size()) tr.labels.resize(2 * tr.labels.size());
+  tr.labels[tr.labelsUsed++] = label_rec{node, stmt};
   stmt->nflags |= nf_labelled;
 }
 
-void unlabel(node_rec* stmt) {
+void unlabel(ir::Proc& proc, node_rec* stmt) {
   if ((nc::Nil(stmt)->nflags & nf_labelled) == 0) return;
   stmt->nflags &= ~nf_labelled;
-  for (std::size_t i = 0; i < label_used; ++i)
-    if (labels[i].stmt == stmt) labels[i] = label_rec{std::numeric_limits<std::int32_t>::max(), nullptr};
+  opTrans::Translation& tr = opTrans::Of(proc);
+  for (std::size_t i = 0; i < tr.labelsUsed; ++i)
+    if (tr.labels[i].stmt == stmt) tr.labels[i] = label_rec{std::numeric_limits<std::int32_t>::max(), nullptr};
 }
 
-void clear_marks_tree(node_rec* stmt) {
+void clear_marks_tree(ir::Proc& proc, node_rec* stmt) {
   if (stmt == nullptr) return;
   stmt->nflags &= ~nf_translated;
-  unlabel(stmt);
+  unlabel(proc, stmt);
   if (stmt->mode < pcK::nd_return) {
-    ClearMarksList(stmt->l);
-    ClearMarksList(stmt->r);
+    ClearMarksList(proc, stmt->l);
+    ClearMarksList(proc, stmt->r);
   } else if (stmt->mode == pcK::nd_return) {
-    ClearMarksList(stmt->l);
+    ClearMarksList(proc, stmt->l);
   } else if (stmt->mode != pcK::nd_goto) {
-    ClearMarksList(stmt->l);
-    ClearMarksList(stmt->r);
+    ClearMarksList(proc, stmt->l);
+    ClearMarksList(proc, stmt->r);
   }
 }
 
 // ---------------------------------------------------------------------------
 // The environment local and frame records
 
-void set_env_local(std::int32_t l) { env_local = l; }
-std::int32_t get_env_local() { return env_local; }
+void set_env_local(ir::Proc& proc, std::int32_t l) { opTrans::Of(proc).envLocal = l; }
+std::int32_t get_env_local(ir::Proc& proc) { return opTrans::Of(proc).envLocal; }
 
 void link_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t& l) {
+  const std::int32_t env_local = get_env_local(proc);
   l = ir::NewLocal(proc, nc::StrOf("savedCL"), -1, 4);
   ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];
   e.typeClass = ir::tc_rec;
@@ -171,6 +153,7 @@ void link_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t& l) 
 }
 
 void unlink_frame_record(ir::Proc& proc, const xiEnv::TPOS& pos, std::int32_t l) {
+  const std::int32_t env_local = get_env_local(proc);
   ir::Arg prev;
   ir::ArgOfLocal(proc, &prev, l, rtLayout::kFrameRecordPrev);
   opDef::gen_load(proc, pos, ir::tc_ref, 4, 0, prev);
@@ -221,54 +204,62 @@ void gen_ret_void(ir::Proc& proc, const xiEnv::TPOS& pos) {
 // ---------------------------------------------------------------------------
 // Class-initialisation scopes
 
-void clinit_enter(node_rec* block) {
+void clinit_enter(ir::Proc& proc, node_rec* block) {
   if (nc::Nil(block)->obj == nullptr) return;
-  clinit_push(HostRecordOf(block->obj), clinit_top_level() + 1);
+  clinit_push(proc, HostRecordOf(block->obj), clinit_top_level(proc) + 1);
 }
 
-void clinit_leave(node_rec* block) {
+void clinit_leave(ir::Proc& proc, node_rec* block) {
   if (nc::Nil(block)->obj == nullptr) return;
-  NC_ASSERT_CODE(clinit_used > 0, nc::kAssertBackEnd);
-  std::int32_t lvl = clinit_top_level();
-  while (clinit_used > 0 && clinit_stack[clinit_used - 1].level == lvl) clinit_stack[--clinit_used] = clinit_rec{};
+  std::vector<opTrans::ClinitScope>& scopes = opTrans::Of(proc).clinitScopes;
+  NC_ASSERT_CODE(!scopes.empty(), nc::kAssertBackEnd);
+  std::int32_t lvl = clinit_top_level(proc);
+  while (!scopes.empty() && scopes.back().level == lvl) scopes.pop_back();
 }
 
-std::int32_t clinit_top_level() { return clinit_used == 0 ? 0 : clinit_stack[clinit_used - 1].level; }
-
-void clinit_push(struct_rec* rec, std::int32_t level) {
-  if (clinit_used == clinit_stack.size()) clinit_stack.resize(2 * clinit_stack.size());
-  clinit_stack[clinit_used++] = clinit_rec{rec, level};
+std::int32_t clinit_top_level(ir::Proc& proc) {
+  const std::vector<opTrans::ClinitScope>& scopes = opTrans::Of(proc).clinitScopes;
+  return scopes.empty() ? 0 : scopes.back().level;
 }
 
-std::int32_t clinit_depth() { return static_cast<std::int32_t>(clinit_used); }
+void clinit_push(ir::Proc& proc, struct_rec* rec, std::int32_t level) {
+  opTrans::Of(proc).clinitScopes.push_back(opTrans::ClinitScope{rec, level});
+}
 
-bool clinit_known(struct_rec* cls) {
-  for (std::size_t i = 0; i < clinit_used; ++i)
-    if (class_in_chain(cls, clinit_stack[i].rec)) return true;
+std::int32_t clinit_depth(ir::Proc& proc) {
+  return static_cast<std::int32_t>(opTrans::Of(proc).clinitScopes.size());
+}
+
+bool clinit_known(const ir::Proc& proc, struct_rec* cls) {
+  const opTrans::Translation* tr = opTrans::Find(proc);
+  if (tr == nullptr) return false;
+  for (const opTrans::ClinitScope& s : tr->clinitScopes)
+    if (class_in_chain(cls, s.rec)) return true;
   return false;
 }
 
 // ---------------------------------------------------------------------------
 // Host classes of inlined bodies
 
-void host_record_push(node_rec* block) {
+void host_record_push(ir::Proc& proc, node_rec* block) {
   if (nc::Nil(block)->obj == nullptr) return;
-  if (host_used == host_stack.size()) host_stack.resize(2 * host_used);
-  host_stack[host_used++] = HostRecordOf(block->obj);
+  opTrans::Of(proc).hostRecords.push_back(HostRecordOf(block->obj));
 }
 
-void host_record_pop(node_rec* block) {
+void host_record_pop(ir::Proc& proc, node_rec* block) {
   if (nc::Nil(block)->obj == nullptr) return;
-  NC_ASSERT_CODE(host_used > 0, nc::kAssertBackEnd);
-  host_stack[--host_used] = nullptr;
+  std::vector<struct_rec*>& hosts = opTrans::Of(proc).hostRecords;
+  NC_ASSERT_CODE(!hosts.empty(), nc::kAssertBackEnd);
+  hosts.pop_back();
 }
 
 context_list* class_context_list(const ir::Proc& proc) {
-  NC_ASSERT_CODE(host_used > 0, nc::kAssertBackEnd);
-  NC_ASSERT_CODE(host_stack[0] == HostRecordOf(proc.obj), nc::kAssertBackEnd);
-  if (host_used == 1) return nullptr;
+  const std::vector<struct_rec*>& hosts = opTrans::Of(proc).hostRecords;
+  NC_ASSERT_CODE(!hosts.empty(), nc::kAssertBackEnd);
+  NC_ASSERT_CODE(hosts[0] == HostRecordOf(proc.obj), nc::kAssertBackEnd);
+  if (hosts.size() == 1) return nullptr;
   auto* list = nc::New<context_list>();
-  for (std::size_t i = host_used - 1; i >= 1; --i) list->records.push_back(host_stack[i]);
+  for (std::size_t i = hosts.size() - 1; i >= 1; --i) list->records.push_back(hosts[i]);
   return list;
 }
 
@@ -323,11 +314,6 @@ void Init() {
   opDef::Init();
   ir::Init();
   pcK::Init();
-  reset_expression_state();
-  clinit_stack.assign(kFirstScopes, clinit_rec{});
-  clinit_used = 0;
-  host_stack.assign(kFirstScopes, nullptr);
-  host_used = 0;
 }
 
 }  // namespace opE

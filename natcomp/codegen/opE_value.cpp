@@ -2,6 +2,7 @@
 // sequences.
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -20,23 +21,23 @@ using opDef::rq_target;
 // expression translation.
 constexpr std::int32_t kAssignsPerNode = 128;
 
-// Inside an operator expression with side effects every read of a variable
-// that may change is captured where it is read.
-bool se_mode = false;
-std::int32_t op_depth = 0;
-
-// The side-effect bracket around an operator's translation.
+// The side-effect bracket around an operator's translation: inside an
+// operator expression with side effects every read of a variable that may
+// change is captured where it is read.
 class OperatorBracket {
 public:
-  explicit OperatorBracket(node_rec* node) {
-    ++op_depth;
-    if (!se_mode) se_mode = (node->nflags & nf_sideEffects) != 0;
+  OperatorBracket(ir::Proc& proc, node_rec* node) : tr_(opTrans::Of(proc)) {
+    ++tr_.operatorDepth;
+    if (!tr_.sideEffectMode) tr_.sideEffectMode = (node->nflags & nf_sideEffects) != 0;
   }
   ~OperatorBracket() {
-    if (op_depth-- == 1) se_mode = false;
+    if (tr_.operatorDepth-- == 1) tr_.sideEffectMode = false;
   }
   OperatorBracket(const OperatorBracket&) = delete;
   OperatorBracket& operator=(const OperatorBracket&) = delete;
+
+private:
+  opTrans::Translation& tr_;
 };
 
 bool IsFloatMode(std::uint8_t m) {
@@ -44,6 +45,7 @@ bool IsFloatMode(std::uint8_t m) {
 }
 
 void Statement(ir::Proc& proc, node_rec* node, ir::Arg& res) {
+  opTrans::StatementHook stat_seq = opTrans::Of(proc).statSeq;
   if (stat_seq == nullptr)
     throw nc::InternalFailure(nc::SourceName(__FILE__), __LINE__, nc::kAssertBackEnd,
                               "a statement inside an expression is not yet translated by the code generator");
@@ -55,7 +57,7 @@ void GenVar(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res) {
   object_rec* obj = nc::Nil(node->obj);
   var_arg(proc, node->pos, obj, flags & ~rq_complement, res);
   apply_invert(proc, node, flags, res);
-  if (se_mode && (flags & (rq_address | rq_target)) == 0 && may_change(node)) {
+  if (side_effect_mode(proc) && (flags & (rq_address | rq_target)) == 0 && may_change(node)) {
     unary_into_new_var(proc, ir::o_assign, obj->type, node->pos, res);
   }
 }
@@ -151,15 +153,10 @@ void RecordFields(ir::Proc& proc, struct_rec* rec, node_rec*& cursor, ir::Arg& d
 
 }  // namespace
 
-void reset_expression_state() {
-  se_mode = false;
-  op_depth = 0;
-}
-
-bool side_effect_mode() { return se_mode; }
+bool side_effect_mode(ir::Proc& proc) { return opTrans::Of(proc).sideEffectMode; }
 
 void gen_operands(ir::Proc& proc, node_rec* node, ir::Arg& left, ir::Arg& right) {
-  OperatorBracket bracket(node);
+  OperatorBracket bracket(proc, node);
   gen_value(proc, nc::Nil(node->l), 0, left);
   gen_value(proc, nc::Nil(node->r), 0, right);
 }
@@ -196,12 +193,12 @@ void gen_value(ir::Proc& proc, node_rec* node, std::uint32_t flags, ir::Arg& res
     case pcK::nd_binary: {
       std::uint8_t m = nc::Nil(node->type)->mode;
       NC_ASSERT_CODE(m != pcK::ty_complex && m != pcK::ty_lcomplex && m != pcK::ty_CC, nc::kAssertBackEnd);
-      OperatorBracket bracket(node);
+      OperatorBracket bracket(proc, node);
       gen_binary(proc, node, flags, res);
       break;
     }
     case pcK::nd_unary: {
-      OperatorBracket bracket(node);
+      OperatorBracket bracket(proc, node);
       GenUnaryNode(proc, node, flags, res);
       break;
     }

@@ -1,4 +1,4 @@
-// The tree pre-pass iterators and their registry.
+// The tree pre-pass iterators.
 #include "natcomp/codegen/opPrepare.h"
 
 #include <unordered_map>
@@ -12,9 +12,6 @@ namespace opPrepare {
 namespace {
 
 constexpr std::int32_t kSharedList = 44444;
-
-tree_iterator_rec* iterator_list = nullptr;
-node_rec* last_root = nullptr;
 
 bool IsSidefSubmode(std::uint8_t sub) {
   return (sub >= pcK::sb_pre_inc && sub <= pcK::sb_post_dec) || (sub >= pcK::sb_asplus && sub <= pcK::sb_ashr);
@@ -142,20 +139,7 @@ void stackalloc_checker_rec::VisitNode(node_rec* n) {
 }
 
 // ---------------------------------------------------------------------------
-// Registry
-
-void register_iterator(tree_iterator_rec* it) {
-  nc::Nil(it)->link = iterator_list;
-  iterator_list = it;
-}
-
-void run_iterators(node_rec* root) {
-  if (root == nullptr) return;
-  last_root = root;
-  for (tree_iterator_rec* it = iterator_list; it != nullptr; it = it->link) it->Run(root);
-}
-
-node_rec* current_root() { return last_root; }
+// Node numbers
 
 std::int32_t preorder_number(node_rec* root, node_rec* n) {
   if (root == nullptr) return -1;
@@ -171,13 +155,6 @@ void Init() {
   NC_INIT_ONCE();
   xiEnv::Init();
   pcK::Init();
-  // Registration puts each at the head: a run visits them in the reverse order.
-  static sidef_labeler_rec sidef;
-  static next_checker_rec next;
-  static stackalloc_checker_rec stackalloc;
-  register_iterator(&sidef);
-  register_iterator(&next);
-  register_iterator(&stackalloc);
 }
 
 }  // namespace opPrepare

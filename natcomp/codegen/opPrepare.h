@@ -1,14 +1,14 @@
 // The tree pre-pass: iterators that walk a procedure's statement tree once
 // each before it is translated and mark what translation needs.
 //
-// The iterators form a small class family with a registry.  This module
-// registers three: the side-effect labeller (node flag 0x80 on every
-// expression that holds a call, an assignment or an update), the list
-// checker (no statement or expression list may be reached from two places:
-// internal error 44444) and the stack-allocation checker (node flag 0x4000
-// on the root when an object of the procedure lives on its stack).  The
-// exception-level labeller of opTcf registers itself later, so that a run
-// visits: exception levels, stack allocation, list check, side effects.
+// The iterators form a small class family.  This module holds three: the
+// side-effect labeller (node flag 0x80 on every expression that holds a
+// call, an assignment or an update), the list checker (no statement or
+// expression list may be reached from two places: internal error 44444)
+// and the stack-allocation checker (node flag 0x4000 on the root when an
+// object of the procedure lives on its stack); opTcf holds the
+// exception-level labeller.  opTrans::prepare_tree runs them over a
+// procedure: exception levels, stack allocation, list check, side effects.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,6 @@ enum : std::uint32_t {
 
 class tree_iterator_rec {
 public:
-  tree_iterator_rec* link = nullptr;  // the next registered iterator
-
   virtual ~tree_iterator_rec() = default;
   // Walks a procedure: VisitList over the root's right operand.
   virtual void Run(node_rec* root);
@@ -66,13 +64,6 @@ public:
 
 // Whether the node itself has a side effect (calls, assignments, updates).
 bool has_own_sidef(node_rec* n);
-
-// Puts the iterator at the head of the registry; it must live for the process.
-void register_iterator(tree_iterator_rec* it);
-// Runs every registered iterator over root, head first; nothing for NIL.
-void run_iterators(node_rec* root);
-// The root of the last run (the procedure being translated), NIL before any.
-node_rec* current_root();
 
 // The pre-order number of node n in the walk from root (the order in which
 // the iterators visit nodes), -1 when the walk does not reach it; the

@@ -73,14 +73,10 @@ struct tcf_rec {
   void Init();
 };
 
-// The statement translators, installed by the code generator object.
-using StatSeqHook = void (*)(ir::Proc& proc, node_rec* list, bool via_exit, bool not_last);
-using GenStatHook = void (*)(ir::Proc& proc, node_rec* stmt, bool via_exit, bool not_last);
-extern StatSeqHook stat_seq;
-extern GenStatHook gen_stat;
-
 // The levels open while a procedure is translated are counted in the
-// procedure (proc.tcfDepth, and proc.tryCount for the try statements).
+// procedure (proc.tcfDepth, and proc.tryCount for the try statements) and
+// kept in its translation state (opTrans::Translation), as are the
+// statement translators that translate the bodies.
 
 // Whether synchronized statements take locks: the option word says the
 // program may run several threads.
@@ -98,8 +94,8 @@ std::int32_t goto_tcf_levels(const ir::Proc& proc, node_rec* labelled);
 // The node a jump leaving k levels towards target goes to.
 std::int32_t tcf_exit_target(ir::Proc& proc, std::int32_t k, std::int32_t target);
 
-// The level stack (for tests).
-tcf_rec& level(std::int32_t i);
+// Level i of the procedure's level stack (for tests).
+tcf_rec& level(ir::Proc& proc, std::int32_t i);
 
 // ---------------------------------------------------------------------------
 // The labeller

@@ -3,6 +3,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/RunTimeLayout.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -13,9 +14,6 @@
 #include "natcomp/util/Module.h"
 
 namespace opTcf {
-
-StatSeqHook stat_seq = nullptr;
-GenStatHook gen_stat = nullptr;
 
 namespace {
 
@@ -35,29 +33,35 @@ constexpr std::uint64_t kThrownFlags = 0x4400;
 constexpr std::uint64_t kLockFlag = 0x2000000;
 constexpr std::uint64_t kDispatchFlags = 0x10;
 
-std::vector<tcf_rec> tcf_stack;
+// Entry i of the procedure's level stack, made when the stack is shorter.
+tcf_rec& Level(ir::Proc& proc, std::int32_t i) {
+  std::deque<tcf_rec>& levels = opTrans::Of(proc).levels;
+  std::size_t k = static_cast<std::size_t>(nc::Idx(i, kMaxLevels));
+  while (levels.size() <= k) levels.emplace_back();
+  return levels[k];
+}
 
 // The levels open in a procedure are entries 0 .. proc.tcfDepth-1 of the
 // stack; an entry is made anew when its level opens.
-tcf_rec& Innermost(const ir::Proc& proc) {
-  return tcf_stack[static_cast<std::size_t>(nc::Idx(proc.tcfDepth - 1, kMaxLevels))];
-}
+tcf_rec& Innermost(ir::Proc& proc) { return Level(proc, proc.tcfDepth - 1); }
 
 tcf_rec& Push(ir::Proc& proc) {
-  tcf_rec& l = tcf_stack[static_cast<std::size_t>(nc::Idx(proc.tcfDepth, kMaxLevels))];
+  tcf_rec& l = Level(proc, proc.tcfDepth);
   l.Init();
   ++proc.tcfDepth;
   return l;
 }
 
-void StatSeq(ir::Proc& proc, node_rec* list, bool via_exit) { nc::Nil(stat_seq)(proc, list, via_exit, true); }
+void StatSeq(ir::Proc& proc, node_rec* list, bool via_exit) {
+  nc::Nil(opTrans::Of(proc).statSeq)(proc, list, via_exit, true);
+}
 
 bool Open(const ir::Proc& proc) { return proc.currentNode != ir::kNoNode; }
 
 // The environment parameter's value: the base of the environment block.
 ir::Arg EnvBase(ir::Proc& proc) {
   ir::Arg env;
-  ir::ArgOfTemp(proc, &env, opE::get_env_local(), 0);
+  ir::ArgOfTemp(proc, &env, opE::get_env_local(proc), 0);
   env.argFlags |= opDef::af_marked;
   return env;
 }
@@ -171,10 +175,10 @@ void gen_barrier(ir::Proc& proc, const TPOS& pos) {
 // The arcs of a jump that leaves the levels i, i-1, .., i-k+1 towards target.
 void route_exit(ir::Proc& proc, std::int32_t i, std::int32_t target, std::int32_t k) {
   for (std::int32_t j = 0; j < k; ++j) {
-    tcf_rec& l = tcf_stack[static_cast<std::size_t>(nc::Idx(i - j, kMaxLevels))];
+    tcf_rec& l = Level(proc, i - j);
     std::int32_t code = l.next_code++;
     oa_append_code(l.codes, code);
-    std::int32_t to = j + 1 < k ? tcf_stack[static_cast<std::size_t>(nc::Idx(i - j - 1, kMaxLevels))].entry : target;
+    std::int32_t to = j + 1 < k ? Level(proc, i - j - 1).entry : target;
     NC_ASSERT_CODE(proc.nodes[static_cast<std::size_t>(nc::Idx(l.dispatch, proc.nNodes))].nSucc == code,
                    nc::kAssertBackEnd);
     NewArc(proc, l.dispatch, to, 0, 0);
@@ -231,7 +235,7 @@ node_rec* gen_handlers(ir::Proc& proc, node_rec* list, std::int32_t start, std::
                        bool via_exit) {
   SwitchNode(proc, start);
   NC_ASSERT_CODE(list != nullptr && list->mode != pcK::nd_catch, nc::kAssertBackEnd);
-  nc::Nil(gen_stat)(proc, list, via_exit, true);
+  nc::Nil(opTrans::Of(proc).genStat)(proc, list, via_exit, true);
   node_rec* rest = list->next;
   NC_ASSERT_CODE(rest != nullptr, nc::kAssertBackEnd);
   if (rest->mode == pcK::nd_catch) {
@@ -311,7 +315,7 @@ void gen_thin_lock(ir::Proc& proc, const TPOS& pos, const ir::Arg& obj, const ir
   SwitchNode(proc, slow);
   ir::Triade* call = opE::call_std(proc, pos, lock ? opStd::std_lock_obj : opStd::std_free_obj, true);
   ir::Arg env;
-  ir::ArgOfTemp(proc, &env, opE::get_env_local(), 0);
+  ir::ArgOfTemp(proc, &env, opE::get_env_local(proc), 0);
   ir::ParFromArg(proc, call->params[1], &env);
   ir::ParFromArg(proc, call->params[2], &obj);
   PutTriade(proc, call);
@@ -362,7 +366,7 @@ void oa_append_code(tcf_openarray& a, std::int32_t code) { oa_append(a, IntConst
 
 void tcf_rec::Init() { *this = tcf_rec{}; }
 
-tcf_rec& level(std::int32_t i) { return tcf_stack[static_cast<std::size_t>(nc::Idx(i, kMaxLevels))]; }
+tcf_rec& level(ir::Proc& proc, std::int32_t i) { return Level(proc, i); }
 
 std::int32_t goto_tcf_levels(const ir::Proc& proc, node_rec* labelled) {
   std::int32_t depth = 0;
@@ -371,7 +375,7 @@ std::int32_t goto_tcf_levels(const ir::Proc& proc, node_rec* labelled) {
   if (k < 0) {
     if (xiEnv::info != nullptr)
       xiEnv::info->InfoPrint(nc::Chars("\nINTERNAL ERROR: goto inside tcf block %x\n"),
-                             nc::Args{opPrepare::preorder_number(opPrepare::current_root(), labelled)});
+                             nc::Args{opPrepare::preorder_number(opTrans::tree_root(proc), labelled)});
     NC_FAIL(nc::kAssertBackEnd);
   }
   return k;
@@ -536,9 +540,6 @@ void Init() {
   opE::Init();
   opDef::Init();
   ControlGraph::Init();
-  tcf_stack.assign(kMaxLevels, tcf_rec{});
-  static tcf_labeler_rec labeler;
-  opPrepare::register_iterator(&labeler);
 }
 
 }  // namespace opTcf

@@ -287,8 +287,31 @@ public:
   ~SegmentsOfClass() { CodeDef::ReleaseSegmentStorage(); }
 };
 
+// The settings a class's compilation makes (the class builder's MODULE and
+// FILE of every class it loads, the object format of a class written as
+// assembler text) are made in a configuration level of the class's own and
+// dropped when the class is done, however it ends: they do not pile up for
+// the rest of the compilation.
+class SettingsOfClass {
+public:
+  SettingsOfClass() : level_(nc::Nil(xiEnv::config)->Level()) { xiEnv::config->PushLevel(); }
+  SettingsOfClass(const SettingsOfClass&) = delete;
+  SettingsOfClass& operator=(const SettingsOfClass&) = delete;
+  ~SettingsOfClass() {
+    try {
+      while (xiEnv::config->Level() > level_) xiEnv::config->PopLevel();
+    } catch (...) {
+      // A failure while the level closes leaves the settings in place.
+    }
+  }
+
+private:
+  std::int16_t level_;
+};
+
 // The work of CompileEntry, with the class region taking the records.
 bool CompileInRegion(ModuleDesc* entry) {
+  SettingsOfClass settings;
   pcO::ClassRecords region;
   SegmentsOfClass segments;
   compilingClass = nc::Nil(entry->object)->name;
@@ -669,7 +692,9 @@ void DropClassBodies(std::int32_t m) {
 }
 
 void ReleaseModules() {
-  for (std::int32_t n = 0; n < pcK::mod_cnt; ++n) ReleaseModule(n);
+  // A module that has not changed since the last release is a stub still.
+  for (std::int32_t n : pcO::ChangedModules()) ReleaseModule(n);
+  pcO::ModulesReleased();
 }
 
 // ---------------------------------------------------------------------------

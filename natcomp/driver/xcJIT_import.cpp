@@ -25,9 +25,13 @@ void ClearAttributes(struct_rec* t) {
 }
 
 // A class about to be (re)loaded starts without back-end attributes on its
-// module object and its types.
+// types, and its module object keeps only what the code generator keeps
+// across brackets (its external name and export mark).  Its announcement
+// gives it the same two again: kept, they are updated in place instead of
+// made anew at every load, which would add a pair of records per load for
+// the rest of the compilation.
 void ClearClassAttributes(object_rec* obj) {
-  obj->attr = nullptr;
+  nc::Nil(pcK::code)->StripObjAttrs(obj);
   struct_rec* mt = obj->type;
   if (mt == nullptr) return;
   mt->attr = nullptr;
@@ -72,6 +76,7 @@ std::int32_t ClassNotFound(std::span<const char> name) {
 
 // Loads a class that the store knows as a queued class or a stub.
 void LoadKnownClass(object_rec* obj, std::uint8_t level) {
+  pcO::NoteModuleChanged(obj->mno);
   obj->marks &= ~kMarkQueued;
   ClearClassAttributes(obj);
   KeepStoreState kept;

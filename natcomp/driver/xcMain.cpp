@@ -68,7 +68,9 @@ void Clean() {
   if (pcO::storeOpts.optDrop) pcO::DropAllSyms();
   ++cleanGeneration;
   pcO::CleanArrs();
-  for (std::int32_t n = 0; n < pcK::mod_cnt; ++n) {
+  // A module that has not changed since the release after the last class
+  // was cleaned then.
+  for (std::int32_t n : pcO::ChangedModules()) {
     pcK::object_rec* m = nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(n, pcK::mods.size()))]);
     bool b5 = (m->marks & 0x20u) != 0;
     bool b7 = (m->marks & 0x80u) != 0;

@@ -24,10 +24,8 @@ constexpr int kFaultClose = 432;
 constexpr int kWarnNoDebugFormat = 500;
 constexpr int kErrorNoObjFormat = 501;
 
-// The position of the class being generated, or the null position.
-xiEnv::TPOS ClassPos() {
-  return opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->pos : xiEnv::nullPos;
-}
+// The position of the class's module, or the null position without one.
+xiEnv::TPOS ClassPos(const pcK::object_rec* module) { return module != nullptr ? module->pos : xiEnv::nullPos; }
 
 // The text with its NUL, as a character array.
 std::span<const char> NulTerminated(const std::string& s) { return {s.c_str(), s.size() + 1}; }
@@ -46,25 +44,25 @@ std::string FileExtension(std::string_view equation, std::string_view deflt) {
 
 void formobj_rec::WriteObject(pcK::object_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 
-bool formobj_rec::SelectDebugFormat() {
+bool formobj_rec::SelectDebugFormat(pcK::object_rec* module) {
   std::string deflt = default_debug != nullptr ? std::string(default_debug->Name()) : std::string();
   Registry::RegistrySelectFromEquation("DBGFMT", deflt, "dbgFormat", this);
   if (Registry::RegistryCurrent("dbgFormat") != nullptr) return true;
-  nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(), kWarnNoDebugFormat, nc::Args{});
+  nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(module), kWarnNoDebugFormat, nc::Args{});
   return false;
 }
 
-std::uint8_t ObjectLinkage(pcK::object_rec* obj) {
+std::uint8_t ObjectLinkage(const pcK::object_rec* module, pcK::object_rec* obj) {
   nc::Nil(obj);
-  if (obj->mno != opAttrs::unit.module_no || obj->mode == pcK::ob_eproc) return 3;
+  if (obj->mno != nc::Nil(module)->mno || obj->mode == pcK::ob_eproc) return 3;
   if (obj->mode == pcK::ob_aux8) return 0;
   bool ownsSegment = (obj->marks & CodeDef::kHasSegment) != 0;
   if (!ownsSegment && !(obj->mode == pcK::ob_var && obj->lev == 0)) return 0;
   return obj->IsExported() ? 2 : 1;
 }
 
-std::uint8_t ObjectSection(pcK::object_rec* obj) {
-  NC_ASSERT_CODE(ObjectLinkage(obj) != 0, nc::kAssertBackEnd);
+std::uint8_t ObjectSection(const pcK::object_rec* module, pcK::object_rec* obj) {
+  NC_ASSERT_CODE(ObjectLinkage(module, obj) != 0, nc::kAssertBackEnd);
   switch (obj->mode) {
     case pcK::ob_var: return 3;
     case pcK::ob_proc:
@@ -81,11 +79,11 @@ void WriteObjectOutput(pcK::object_rec* module) {
   std::string deflt(opAttrs::target.default_obj_format.data());
   Registry::item_rec* item = Registry::RegistrySelectFromEquation("OBJFMT", deflt, "objFormat", nullptr);
   if (item == nullptr) {
-    nc::Nil(xiEnv::errors)->ErrorMsg(ClassPos(), kErrorNoObjFormat, nc::Args{});
+    nc::Nil(xiEnv::errors)->ErrorMsg(ClassPos(module), kErrorNoObjFormat, nc::Args{});
     return;
   }
   formobj_rec* format = nc::Guard<formobj_rec>(item);
-  format->SelectDebugFormat();
+  format->SelectDebugFormat(module);
   format->WriteObject(module);
 }
 
@@ -118,8 +116,8 @@ xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view e
   return nc::Guard<xiFiles::RawFileDesc>(manager->file);
 }
 
-void BeginOutput() {
-  pcK::object_rec* module = nc::Nil(opAttrs::unit.module_obj);
+void BeginOutput(pcK::object_rec* module) {
+  nc::Nil(module);
   nc::String name = xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span());
   out_file = CreateOutputFile(name->Text(), FileExtension("OBJEXT", "obj"));
   out_fill = 0;

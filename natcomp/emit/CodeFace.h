@@ -28,16 +28,17 @@ public:
 
   // Writes the object file of the class module (each format overrides it).
   virtual void WriteObject(pcK::object_rec* module);
-  // Selects the debug format from DBGFMT among the ones this format lists;
-  // warning 500 and FALSE when none could be selected.
-  virtual bool SelectDebugFormat();
+  // Selects the debug format from DBGFMT among the ones this format lists
+  // for the class module; warning 500 (at the module's position) and FALSE
+  // when none could be selected.
+  virtual bool SelectDebugFormat(pcK::object_rec* module);
 };
 
-// Symbol linkage of an object in the assembler-text format:
-// 0 no symbol, 1 local, 2 global, 3 external.
-std::uint8_t ObjectLinkage(pcK::object_rec* obj);
+// Symbol linkage of an object in the assembler-text file of the class
+// module: 0 no symbol, 1 local, 2 global, 3 external.
+std::uint8_t ObjectLinkage(const pcK::object_rec* module, pcK::object_rec* obj);
 // The section of an object: 0 code, 1 read-only data, 3 variables.
-std::uint8_t ObjectSection(pcK::object_rec* obj);
+std::uint8_t ObjectSection(const pcK::object_rec* module, pcK::object_rec* obj);
 
 // Picks the object format from OBJFMT (default: the option word's default
 // format), its debug format, and has the file of the class module written;
@@ -64,9 +65,9 @@ nc::String OutputDirOf(std::string_view name, std::string_view placedAs);
 // the file manager's message and none when it cannot be created.
 xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view ext, std::string_view placedAs = {});
 
-// Creates the object file of the current class: the class name with "~"
+// Creates the object file of the class module: the class name with "~"
 // before capitals and the OBJEXT extension ("obj" when unset).
-void BeginOutput();
+void BeginOutput(pcK::object_rec* module);
 // Writes what is buffered and closes the file, keeping it.
 void EndOutput();
 

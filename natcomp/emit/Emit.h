@@ -187,6 +187,9 @@ public:
   // The procedure the emitter is bound to; an internal failure when none is.
   ProcCode& Code() const;
   ProcCode* code = nullptr;
+  // The class module whose code the output emitter writes, given when it is
+  // made (NIL: none, as in the emitters' own tests).
+  pcK::object_rec* module = nullptr;
 
   // Per-class set-up of the shared state; no emitter overrides it.
   virtual void Init();

@@ -281,8 +281,14 @@ pcK::object_rec* PlacedConstant(pcK::value_rec* value, std::uint8_t cls, std::in
   });
 }
 
+// The class module whose code the output emitter writes; NIL outside the
+// generation of a module (no output emitter, or one made without module).
+pcK::object_rec* GeneratedModule() {
+  return Emit::outputEmitter != nullptr ? Emit::outputEmitter->module : nullptr;
+}
+
 pcK::object_rec* DefaultPow2Const(std::int32_t e) {
-  if (opAttrs::unit.module_obj == nullptr) return DataObject(Pow2Bytes(e));
+  if (GeneratedModule() == nullptr) return DataObject(Pow2Bytes(e));
   return Placed(opAttrs::get_pow2_const(e), [&] {
     for (std::uint8_t b : Pow2Bytes(e)) CodeDef::GenByte(b);
   });
@@ -292,12 +298,12 @@ pcK::object_rec* DefaultPow2Const(std::int32_t e) {
 // emitters' own tests) the constant cache has nowhere to put its objects:
 // the constants are then kept by their bytes here.
 pcK::object_rec* DefaultRealConst(pcK::value_rec* value, std::int32_t size) {
-  if (opAttrs::unit.module_obj != nullptr) return PlacedConstant(value, ir::tc_float, size);
+  if (GeneratedModule() != nullptr) return PlacedConstant(value, ir::tc_float, size);
   return DataObject(RealBytes(nc::Nil(value)->get_longreal(), size));
 }
 
 pcK::object_rec* DefaultIntConst(std::int32_t value, std::int32_t size) {
-  if (opAttrs::unit.module_obj != nullptr) {
+  if (GeneratedModule() != nullptr) {
     std::uint8_t s = static_cast<std::uint8_t>(size == 1 || size == 2 || size == 8 ? size : 4);
     return PlacedConstant(Calc::CalcInt(value, s), ir::tc_int, s);
   }

@@ -68,8 +68,9 @@ private:
   void DisableMerge();
 };
 
-// Makes a new encoder the output emitter of Emit (once per class).
-void InitOutput();
+// Makes a new encoder the output emitter of Emit (once per class), for the
+// class module (NIL: none).
+void InitOutput(pcK::object_rec* module);
 
 // Two address modes are equal for the encoder: registers, scale,
 // displacement, local, procedure and the two lists (by identity).

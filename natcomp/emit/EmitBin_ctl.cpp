@@ -46,13 +46,14 @@ pcK::object_rec* MultiCpuFlag() {
 // ---------------------------------------------------------------------------
 // Set-up and node state
 
-void InitOutput() {
+void InitOutput(pcK::object_rec* module) {
   instance = nc::New<SelfBinRec>();
+  instance->module = module;
   outputEmitter = instance;
   // The module's source file, whether or not its position has a line.
-  if (opAttrs::unit.module_obj != nullptr) {
+  if (module != nullptr) {
     std::int32_t line = 0, col = 0;
-    opAttrs::unit.module_obj->pos.PosUnpack(instance->srcFile, line, col);
+    module->pos.PosUnpack(instance->srcFile, line, col);
   }
   ForgetConstants();
 }

@@ -603,9 +603,10 @@ void Enter() {
   lineLength = 0;
 }
 
-void InitOutput() {
+void InitOutput(pcK::object_rec* module) {
   Init();
   SelfAsmRec* e = nc::New<SelfAsmRec>();
+  e->module = module;
   Emit::outputEmitter = e;
   labelCounter = 0;
   localLabels = 1;

@@ -44,10 +44,10 @@ public:
   void NewLabel(std::int32_t& label) override;
 };
 
-// Makes a new text emitter the output emitter of the class and restarts
-// the label numbering; the label prefix is ".L" when DOTPREFIXEDLABELS is
-// on, else "L".
-void InitOutput();
+// Makes a new text emitter the output emitter of the class module (NIL:
+// none) and restarts the label numbering; the label prefix is ".L" when
+// DOTPREFIXEDLABELS is on, else "L".
+void InitOutput(pcK::object_rec* module);
 
 // Ends the line being built: appends it to the current segment.
 void Enter();

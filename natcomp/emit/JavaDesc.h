@@ -96,10 +96,10 @@ std::vector<pcK::object_rec*> ByteStrings();
 // class's code; the procedure's class-context table is taken from it), then
 // WriteInlineList, which answers the objects holding the table and the list
 // (none when there is nothing to write) and hangs them on the reflection
-// block.
+// block of the class of module.
 void init_cctx_table();
 void CollectClassContexts(pcK::object_rec* proc, std::int32_t codeOffset);
-void WriteInlineList(pcK::object_rec*& table, pcK::object_rec*& list);
+void WriteInlineList(pcK::object_rec* module, pcK::object_rec*& table, pcK::object_rec*& list);
 
 void Init();
 

@@ -34,6 +34,8 @@ struct BlockState {
 
 std::array<BlockState, 2> blocks;
 std::int32_t current = kNoBlock;
+// The class being described: its module object and its name.
+pcK::object_rec* classModule = nullptr;
 std::string className;
 // Names given to objects of the class's descriptor in text form, where each
 // becomes a label of the assembler file.
@@ -112,11 +114,12 @@ void RefuseLongDescriptor(std::int32_t offset) {
 }
 
 void ResetBlocks(segm_desc* descriptor, pcK::object_rec* descPoint, segm_desc* reflection,
-                 pcK::object_rec* reflPoint, std::string_view name) {
+                 pcK::object_rec* reflPoint, pcK::object_rec* module) {
   blocks[kDescriptorBlock] = {descriptor, descPoint, nullptr, 0};
   blocks[kReflectionBlock] = {reflection, reflPoint, nullptr, 0};
   current = kNoBlock;
-  className = name;
+  classModule = nc::Nil(module);
+  className = ClassNameOf(module);
   textNames.clear();
   classByteStrings.clear();
 }
@@ -139,7 +142,7 @@ std::int32_t CurrentBlock() { return current; }
 
 pcK::object_rec* NewBlockObject(std::int32_t block, std::string_view name) {
   JD_ASSERT(block >= kDescriptorBlock && block <= kNoBlock);
-  pcK::struct_rec* host = nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type);
+  pcK::struct_rec* host = nc::Nil(nc::Nil(classModule)->type);
   if (block == kNoBlock) return opAttrs::new_gen_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
   pcK::object_rec* o = opAttrs::make_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
   BlockState& b = blocks[static_cast<std::size_t>(block)];
@@ -228,7 +231,7 @@ void WriteByteString(std::string_view text) {
 pcK::object_rec* MakeThunk(pcK::object_rec* proc) {
   std::string name = std::string(proc->name != nullptr ? proc->name->Text() : std::string_view()) + "'thunk";
   pcK::object_rec* o = opAttrs::new_gen_obj(UniqueName(name, true), nullptr,
-                                            nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type), pcK::ob_proc, false);
+                                            nc::Nil(nc::Nil(classModule)->type), pcK::ob_proc, false);
   // A procedure of the class's module type that is no method of the class:
   // named by its own name, as the run-time routines are (overloads' thunks
   // have distinct names).

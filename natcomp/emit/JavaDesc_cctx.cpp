@@ -111,9 +111,9 @@ void WriteEntry(std::int32_t format, std::int32_t offset, std::int32_t depth, st
   CodeDef::GenByte(chain & 0xFF);
 }
 
-// The class's reflection object among the generated objects.
-object_rec* ReflectionObject() {
-  std::string name = "reflection'" + ClassNameOf(nc::Nil(opAttrs::unit.module_obj));
+// The reflection object of the class of module among the generated objects.
+object_rec* ReflectionObject(object_rec* module) {
+  std::string name = "reflection'" + ClassNameOf(nc::Nil(module));
   for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
     if (o->name != nullptr && o->name->Text() == name) {
       JD_ASSERT(o->type == opDef::refl_rec_type);
@@ -148,7 +148,7 @@ void CollectClassContexts(object_rec* proc, std::int32_t codeOffset) {
   CodeDef::SetCctxTable(proc, nullptr);
 }
 
-void WriteInlineList(object_rec*& table, object_rec*& list) {
+void WriteInlineList(object_rec* module, object_rec*& table, object_rec*& list) {
   table = nullptr;
   list = nullptr;
   if (entries.empty()) return;
@@ -195,7 +195,7 @@ void WriteInlineList(object_rec*& table, object_rec*& list) {
     }
   });
 
-  object_rec* refl = ReflectionObject();
+  object_rec* refl = ReflectionObject(module);
   CodeDef::segm_desc* reflSeg = nc::Nil(CodeDef::GetObjectSegment(refl));
   CodeDef::PatchLong(reflSeg, 0, static_cast<std::int32_t>(header), false);
   table = Attach("cctx", sites, reflSeg, 4);

@@ -59,7 +59,7 @@ void GenerateClassDesc(object_rec* module) {
   CodeDef::NewSegment(descSeg);
   CodeDef::NewSegment(reflSeg);
   std::string className = ClassNameOf(module);
-  ResetBlocks(descSeg, typeObj, reflSeg, nullptr, className);
+  ResetBlocks(descSeg, typeObj, reflSeg, nullptr, module);
   object_rec* refl = NewBlockObject(kNoBlock, "reflection");
   refl->type = nc::Nil(opDef::refl_rec_type);
   SetReferencePoint(kReflectionBlock, refl);

@@ -125,9 +125,10 @@ enum : std::int32_t { kDescriptorBlock = 0, kReflectionBlock = 1, kNoBlock = 2 }
 
 // Starts a class's descriptor: the header segments of both blocks, the
 // objects whose symbols are the blocks' reference points in text form, and
-// the class name that names the blocks' objects.  No block is current.
+// the class's module, whose type hosts the blocks' objects and whose name
+// names them.  No block is current.
 void ResetBlocks(CodeDef::segm_desc* descriptor, pcK::object_rec* descPoint, CodeDef::segm_desc* reflection,
-                 pcK::object_rec* reflPoint, std::string_view className);
+                 pcK::object_rec* reflPoint, pcK::object_rec* module);
 void SetReferencePoint(std::int32_t block, pcK::object_rec* point);
 // Makes the block's header segment current (no block: none).
 void SelectBlock(std::int32_t n);

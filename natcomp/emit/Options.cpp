@@ -40,10 +40,8 @@ void set_bit_from_option(std::string_view name, int bit) {
   if (state != 2) SetBit(bit, state == 1);
 }
 
-// The position of the class being generated, or the null position.
-xiEnv::TPOS ClassPos() {
-  return opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->pos : xiEnv::nullPos;
-}
+// The position of the class's module, or the null position without one.
+xiEnv::TPOS ClassPos(const pcK::object_rec* module) { return module != nullptr ? module->pos : xiEnv::nullPos; }
 
 // The value of an equation, NIL when unset.
 nc::String EquationText(std::string_view name) {
@@ -116,8 +114,9 @@ int list_index(std::string_view list, std::string_view value) {
   }
 }
 
-int equation_choice(std::string_view equation, std::string_view list, std::string_view deflt) {
-  xiEnv::TPOS pos = ClassPos();
+int equation_choice(const pcK::object_rec* module, std::string_view equation, std::string_view list,
+                    std::string_view deflt) {
+  xiEnv::TPOS pos = ClassPos(module);
   nc::String value = EquationText(equation);
   std::string eq = NameCopy(equation), def = NameCopy(deflt);
   if (HasText(value)) {
@@ -142,17 +141,17 @@ void InitOptsEqus() {
       nc::Chars("CC;MC;CODENAME;DATANAME;CPU=GENERIC;MINCPU=386;DBGFMT;GENPROF=NONE;OBJFMT;"));
 }
 
-void get_target_options() {
+void get_target_options(const pcK::object_rec* module) {
   word() = kNoWhile | kBit1 | kMultithread | kManyCodeSegs | kDefLibs | kUseDll | kStrictIr;
 
   // The target fixes the default conventions and the system family.
-  int target = equation_choice("ENV_TARGET", "X86NT|X86OS2|X86LINUX|X86GO32|68K|PPCAIX|PPCNT", "x86nt");
+  int target = equation_choice(module, "ENV_TARGET", "X86NT|X86OS2|X86LINUX|X86GO32|68K|PPCAIX|PPCNT", "x86nt");
   if (target < 1 || target > 7) NC_FAIL(nc::kNoBranch);
   const TargetRow& row = kTargets[target - 1];
   opAttrs::target.target_os = row.os;
   opAttrs::target.cc_kind = row.preset;
 
-  switch (equation_choice("CC", "SYMANTEC|WATCOM|BORLAND|OS2SYSCALL|MSVC|GCC|DJGPP|NONE", row.cc)) {
+  switch (equation_choice(module, "CC", "SYMANTEC|WATCOM|BORLAND|OS2SYSCALL|MSVC|GCC|DJGPP|NONE", row.cc)) {
     case 1: opAttrs::target.cc_kind = cc_SYMANTEC; break;
     case 2: opAttrs::target.cc_kind = cc_WATCOM; break;
     case 3: opAttrs::target.cc_kind = cc_BORLAND; break;
@@ -163,7 +162,7 @@ void get_target_options() {
     case 8: break;  // NONE: the target's preset stays
     default: NC_FAIL(nc::kNoBranch);
   }
-  switch (equation_choice("MC", "CC|NATIVE", row.mc)) {
+  switch (equation_choice(module, "MC", "CC|NATIVE", row.mc)) {
     case 1: opAttrs::target.mc_kind = opAttrs::target.cc_kind; break;
     case 2: opAttrs::target.mc_kind = mc_NATIVE; break;
     default: NC_FAIL(nc::kNoBranch);
@@ -180,7 +179,7 @@ void get_target_options() {
   if (BitSet(15)) SetBit(14, true);
   set_bit_from_option("DBGNESTEDPROC", 23);
 
-  int prof = equation_choice("GENPROF", "NONE|MIN|STANDARD|FULL|ADV", "NONE");
+  int prof = equation_choice(module, "GENPROF", "NONE|MIN|STANDARD|FULL|ADV", "NONE");
   if (prof < 1 || prof > 5) NC_FAIL(nc::kNoBranch);
   opAttrs::target.profile_level = static_cast<std::uint8_t>(prof - 1);
   if (opAttrs::target.profile_level == 4) {
@@ -223,12 +222,12 @@ void get_target_options() {
   if (option_state("genheaplets") == 2) SetOption("genheaplets", true);
 }
 
-void get_gencode_options() {
-  opAttrs::target.target_cpu = static_cast<std::uint8_t>(equation_choice("CPU", kCpuList, "GENERIC"));
-  int m = equation_choice("MINCPU", kCpuList, "386");
+void get_gencode_options(const pcK::object_rec* module) {
+  opAttrs::target.target_cpu = static_cast<std::uint8_t>(equation_choice(module, "CPU", kCpuList, "GENERIC"));
+  int m = equation_choice(module, "MINCPU", kCpuList, "386");
   if (m == cpu_GENERIC) m = cpu_386;
   if (opAttrs::target.target_cpu < m && opAttrs::target.target_cpu != cpu_GENERIC) {
-    nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(), kWarnBadEquation, nc::Args{"MINCPU", "386"});
+    nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(module), kWarnBadEquation, nc::Args{"MINCPU", "386"});
     m = cpu_386;
   }
   opAttrs::target.min_cpu = static_cast<std::uint8_t>(m);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "natcomp/model/pcK.h"
+
 namespace Options {
 
 // Bits of the option word.
@@ -57,11 +59,12 @@ bool GenAsm();
 
 // Declares the back end's options and equations (once, at Initialize).
 void InitOptsEqus();
-// Recomputes the option word and the target settings.
-void get_target_options();
+// Recomputes the option word and the target settings; the messages about
+// equations are placed at the module's position (none: the null position).
+void get_target_options(const pcK::object_rec* module);
 // Reads processor settings and code-shape options, initialises the
 // current emitter and fixes the default object format.
-void get_gencode_options();
+void get_gencode_options(const pcK::object_rec* module);
 
 // Hook through which get_gencode_options initialises the current emitter
 // (installed by the emitter interface; nothing when none is installed).
@@ -73,8 +76,10 @@ int option_state(std::string_view name);
 // `list` (exact, whole alternative), 0 when none.
 int list_index(std::string_view list, std::string_view value);
 // The position of the equation's value in the list (warning 434 and the
-// default when it is not there; fault 434 and 0 when the default is not).
-int equation_choice(std::string_view equation, std::string_view list, std::string_view deflt);
+// default when it is not there; fault 434 and 0 when the default is not;
+// both at the module's position).
+int equation_choice(const pcK::object_rec* module, std::string_view equation, std::string_view list,
+                    std::string_view deflt);
 
 void Init();
 

@@ -470,7 +470,7 @@ void PlaceObjects(const std::vector<pcK::object_rec*>& objects) {
   }
   pcK::object_rec* table = nullptr;
   pcK::object_rec* list = nullptr;
-  JavaDesc::WriteInlineList(table, list);
+  JavaDesc::WriteInlineList(w.module, table, list);
   for (pcK::object_rec* o : {table, list})
     if (o != nullptr) Place(o, bundle);
 }
@@ -606,9 +606,9 @@ void ForgetAddresses() {
 // ---------------------------------------------------------------------------
 // The format
 
-bool formOMF_rec::SelectDebugFormat() {
+bool formOMF_rec::SelectDebugFormat(pcK::object_rec* module) {
   default_debug = Find(opAttrs::target.target_os == 1 ? "HLL" : "EDIF");
-  return CodeFace::formobj_rec::SelectDebugFormat();
+  return CodeFace::formobj_rec::SelectDebugFormat(module);
 }
 
 void formOMF_rec::WriteObject(pcK::object_rec* module) {

@@ -53,7 +53,7 @@ public:
   void WriteObject(pcK::object_rec* module) override;
   // The default debug format is HLL on OS/2, EDIF elsewhere; then the
   // selection from DBGFMT among this format's debug formats.
-  bool SelectDebugFormat() override;
+  bool SelectDebugFormat(pcK::object_rec* module) override;
 };
 
 // Whether the object has an address in the file being written.

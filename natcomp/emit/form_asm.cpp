@@ -480,13 +480,13 @@ void WriteFile(pcK::object_rec* module) {
   NC_ASSERT_CODE(Options::GenAsm(), nc::kAssertBackEnd);
   if (!Open(module)) return;
   try {
-    format->SelectDebugFormat();
+    format->SelectDebugFormat(module);
     Put(".text\n");
     PutLine(std::string(kCodeStart) + ":");
     std::vector<pcK::object_rec*> objects = Objects();
     for (pcK::object_rec* o : objects) {
-      std::uint8_t linkage = CodeFace::ObjectLinkage(o);
-      if ((linkage == 1 || linkage == 2) && CodeFace::ObjectSection(o) == 0) WriteProcedure(o);
+      std::uint8_t linkage = CodeFace::ObjectLinkage(module, o);
+      if ((linkage == 1 || linkage == 2) && CodeFace::ObjectSection(module, o) == 0) WriteProcedure(o);
     }
     PutLine(std::string(kCodeEnd) + ":");
     if (NoErrors()) {

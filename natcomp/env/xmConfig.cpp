@@ -23,6 +23,25 @@ T* Keep() {
   return nc::ProcessArena().Make<T>();
 }
 
+// A record of the spares in its first state, or a new one when there is
+// none.
+template <class T>
+T* Reuse(T*& spares) {
+  T* r = spares;
+  if (r == nullptr) return Keep<T>();
+  spares = r->next;
+  *r = T();
+  return r;
+}
+
+// Gives a record to the spares; what it held (texts) goes at once.
+template <class T>
+void Spare(T* r, T*& spares) {
+  *r = T();
+  r->next = spares;
+  spares = r;
+}
+
 using xiEnv::TPOS;
 
 // A lookup keeps at most this many characters of a name; a longer name is
@@ -157,7 +176,7 @@ EquDesc* ConfigDesc::FindEquation(std::span<const char> name) {
 }
 
 OptDesc* ConfigDesc::AddOption(std::span<const char> name, std::int16_t declLevel) {
-  OptDesc* o = Keep<OptDesc>();
+  OptDesc* o = Reuse(spares_.options);
   o->name = nc::StrOf(UpperText(nc::TextOf(name)));
   o->master = o;
   o->level = declLevel;
@@ -167,7 +186,7 @@ OptDesc* ConfigDesc::AddOption(std::span<const char> name, std::int16_t declLeve
 }
 
 EquDesc* ConfigDesc::AddEquation(std::span<const char> name) {
-  EquDesc* e = Keep<EquDesc>();
+  EquDesc* e = Reuse(spares_.equations);
   e->name = nc::StrOf(UpperText(nc::TextOf(name)));
   e->level = level;
   e->next = equations;
@@ -205,7 +224,7 @@ void ConfigDesc::DeclareOption(std::span<const char> name, bool value, std::int8
   o->bit = bit;
   o->handler = handler;
   if (callHandler && handler != nullptr) handler(value);
-  OptItemDesc* item = Keep<OptItemDesc>();
+  OptItemDesc* item = Reuse(spares_.optionValues);
   item->value = value;
   item->level = declLevel;
   item->next = o->values;
@@ -277,7 +296,7 @@ void ConfigDesc::SetOptionValue(OptDesc* option, bool value) {
     if (cur->value == value) return;
     cur->value = value;
   } else {
-    OptItemDesc* item = Keep<OptItemDesc>();
+    OptItemDesc* item = Reuse(spares_.optionValues);
     item->value = value;
     item->level = level;
     item->next = cur;
@@ -418,7 +437,7 @@ void ConfigDesc::SetEquation(std::span<const char> name, std::span<const char> v
     target->res = xiEnv::projectConfig != nullptr ? xiEnv::kCfgDone : xiEnv::kCfgUnknownEquation;
   }
   // Every setting pushes a record, also for the same text at the same level.
-  EquItemDesc* item = Keep<EquItemDesc>();
+  EquItemDesc* item = Reuse(spares_.equationValues);
   item->value = nc::StrOf(nc::TextOf(value));
   item->level = target->level;
   item->next = e->values;
@@ -495,7 +514,7 @@ void ConfigDesc::IterateEquations(xiEnv::Equations* visitor, std::span<const cha
 std::int16_t ConfigDesc::Level() { return level; }
 
 void ConfigDesc::PushLevel() {
-  StackItemDesc* s = Keep<StackItemDesc>();
+  StackItemDesc* s = Reuse(spares_.levels);
   s->flags = flags;
   s->next = levels;
   levels = s;
@@ -512,7 +531,26 @@ void ConfigDesc::PopLevelAt(const TPOS& pos) {
   StackItemDesc* s = nc::Nil(levels);
   flags = s->flags;
   levels = s->next;
+  Spare(s, spares_.levels);
   --level;
+}
+
+void ConfigDesc::DropOption(OptDesc* o) {
+  for (OptPosDesc* r = posRecords; r != nullptr; r = r->next)
+    if (r->option == o) return;
+  while (OptItemDesc* v = o->values) {
+    o->values = v->next;
+    Spare(v, spares_.optionValues);
+  }
+  Spare(o, spares_.options);
+}
+
+void ConfigDesc::DropEquation(EquDesc* e) {
+  while (EquItemDesc* v = e->values) {
+    e->values = v->next;
+    Spare(v, spares_.equationValues);
+  }
+  Spare(e, spares_.equations);
 }
 
 void ConfigDesc::RestoreOptions(const TPOS& pos) {
@@ -524,7 +562,11 @@ void ConfigDesc::RestoreOptions(const TPOS& pos) {
       // An alias has no values of its own: nothing changes for it.
       OptItemDesc* first = o->values;
       bool oldValue = first != nullptr && first->value;
-      while (o->values != nullptr && o->values->level >= closing) o->values = o->values->next;
+      while (o->values != nullptr && o->values->level >= closing) {
+        OptItemDesc* gone = o->values;
+        o->values = gone->next;
+        Spare(gone, spares_.optionValues);
+      }
       bool restored = o->values != nullptr && o->values->value;
       if (o->values != first && o->handler != nullptr) o->handler(restored);
       RecordPosOption(pos, o, oldValue, restored);
@@ -533,6 +575,7 @@ void ConfigDesc::RestoreOptions(const TPOS& pos) {
       // Declared inside the closing level: it goes away.
       if (o->handler != nullptr) o->handler(false);
       link = Unlink(&options, o);  // the handler may have declared options in front
+      DropOption(o);
     }
   }
 }
@@ -544,7 +587,11 @@ void ConfigDesc::RestoreEquations() {
     EquDesc* e = *link;
     if (e->level < closing) {
       EquItemDesc* first = e->values;
-      while (e->values != nullptr && e->values->level >= closing) e->values = e->values->next;
+      while (e->values != nullptr && e->values->level >= closing) {
+        EquItemDesc* gone = e->values;
+        e->values = gone->next;
+        Spare(gone, spares_.equationValues);
+      }
       if (e->values != first && e->handler != nullptr) {
         if (e->values != nullptr) {
           e->handler(e->values->value);
@@ -560,6 +607,7 @@ void ConfigDesc::RestoreEquations() {
         e->handler(none);
       }
       link = Unlink(&equations, e);
+      DropEquation(e);
     }
   }
 }

@@ -132,6 +132,23 @@ public:
   virtual void SetOptionValue(OptDesc* option, bool value);
 
 private:
+  // Records dropped when their level closed, used again by later settings
+  // and declarations: a configuration whose levels open and close again and
+  // again (one level per class compiled) keeps as many as are in force at
+  // once, not one more per level.
+  struct Spares {
+    OptDesc* options = nullptr;
+    OptItemDesc* optionValues = nullptr;
+    EquDesc* equations = nullptr;
+    EquItemDesc* equationValues = nullptr;
+    StackItemDesc* levels = nullptr;
+  };
+  Spares spares_;
+
+  // Gives a dropped option to the spares with its values, unless a record
+  // of a change at a position still refers to it.
+  void DropOption(OptDesc* o);
+  void DropEquation(EquDesc* e);
   OptDesc* FindOption(std::span<const char> name);
   EquDesc* FindEquation(std::span<const char> name);
   OptDesc* AddOption(std::span<const char> name, std::int16_t declLevel);

@@ -90,6 +90,7 @@ std::int32_t AddNode(Proc& p) {
   n.order = ir::kNoNode;
   n.idom = n.domChild = n.domNext = n.domPrev = ir::kNoNode;
   n.domEnter = -1;
+  n.domFree = n.domFreeEnd = -1;
   n.domEntryArc = -1;
   n.ipdom = ir::kNoNode;
   n.pdomEnter = -1;

@@ -144,6 +144,13 @@ bool ArcDominates(const Proc& p, std::int32_t a, std::int32_t n);
 // immediate dominator) and a out of the arc dominators, each when it was
 // valid before the change, and marks each valid as it was.
 void TakeOutOfDominators(Proc& p, std::int32_t m, std::int32_t a, bool domWasValid, bool arcDomWasValid);
+// Node k was made by SplitArc: numbers the nodes anew and, when the
+// dominators and arc dominators were valid before the split and the arc's
+// target has other arcs by which paths enter it, puts k below the arc's
+// source as a leaf of the dominator tree, the arc into k lying on every
+// path to k; else computes both anew.  The other derived information is
+// marked not valid.
+void AfterSplit(Proc& p, std::int32_t k, bool domWasValid, bool arcDomWasValid);
 // Node s, whose one predecessor left only to s by arc a, was merged into
 // that predecessor (s and a are gone, the graph is otherwise the same):
 // renumbers the nodes and takes s and a out of the dominators as

@@ -156,11 +156,14 @@ void ReversePostorder(const Proc& p, std::vector<std::int32_t>& sequence, std::v
 // an immediate dominator, but the root, take no part): enter[n] when the
 // walk enters n, leave[n] past the last entry of n's subtree, depth[n] the
 // root's distance.  The children of a node are walked in `sequence` order.
+// Each entry is `gap` numbers apart: the numbers between a node's entry
+// and the next are free for leaves put below it later.
 struct TreeWalk {
   std::vector<std::int32_t> firstChild, nextSibling, enter, leave, depth;
 };
 
-TreeWalk WalkTree(std::int32_t nodes, const std::vector<std::int32_t>& sequence, const std::vector<std::int32_t>& idom) {
+TreeWalk WalkTree(std::int32_t nodes, const std::vector<std::int32_t>& sequence, const std::vector<std::int32_t>& idom,
+                  std::int32_t gap = 1) {
   auto at = [](std::vector<std::int32_t>& v, std::int32_t i) -> std::int32_t& { return v[static_cast<std::size_t>(i)]; };
   TreeWalk w;
   std::size_t size = static_cast<std::size_t>(nodes);
@@ -182,7 +185,8 @@ TreeWalk WalkTree(std::int32_t nodes, const std::vector<std::int32_t>& sequence,
   while (!stack.empty()) {
     std::int32_t n = stack.back();
     if (at(w.enter, n) < 0) {
-      at(w.enter, n) = clock++;
+      at(w.enter, n) = clock;
+      clock += gap;
       for (std::int32_t c = at(w.firstChild, n); c >= 0; c = at(w.nextSibling, c)) {
         at(w.depth, c) = at(w.depth, n) + 1;
         stack.push_back(c);
@@ -193,6 +197,16 @@ TreeWalk WalkTree(std::int32_t nodes, const std::vector<std::int32_t>& sequence,
     stack.pop_back();
   }
   return w;
+}
+
+// The numbers between two entries of the dominator walk: as many as keep
+// every entry of the graph's nodes within 2^30, at most 1,024 (a node whose
+// free numbers have run out makes the tree anew when a leaf is put below
+// it).
+std::int32_t DominatorGap(std::int32_t nodes) {
+  std::int32_t gap = 1;
+  while (gap < 1024 && static_cast<std::int64_t>(2 * gap) * (nodes + 1) <= (std::int64_t{1} << 30)) gap *= 2;
+  return gap;
 }
 
 bool Within(std::int32_t enter, std::int32_t leave, std::int32_t depth, const ir::NodeType& n) {
@@ -256,6 +270,8 @@ void PlaceAboveInDominatorTree(Proc& p, std::int32_t pre, std::int32_t h) {
   node.domEnter = header.domEnter;
   node.domLeave = header.domLeave;
   node.domDepth = header.domDepth;
+  // The free numbers after h's entry stay h's.
+  node.domFree = node.domFreeEnd = -1;
   node.domEntryArc = -1;
   for (std::int32_t i = 0; i < p.nNodes; ++i) {
     ir::NodeType& other = p.nodes[static_cast<std::size_t>(i)];
@@ -275,7 +291,8 @@ void FindDominators(Proc& p) {
     for (std::int32_t i = 0; i < node.nPred; ++i) visit(At(node.preds, i));
   };
   std::vector<std::int32_t> idom = ImmediateDominators(sequence, rank, preds, p.nNodes);
-  TreeWalk w = WalkTree(p.nNodes, sequence, idom);
+  std::int32_t gap = DominatorGap(p.nNodes);
+  TreeWalk w = WalkTree(p.nNodes, sequence, idom, gap);
   for (std::int32_t n = 0; n < p.nNodes; ++n) {
     ir::NodeType& node = Node(p, n);
     std::size_t i = static_cast<std::size_t>(n);
@@ -287,6 +304,8 @@ void FindDominators(Proc& p) {
     node.domEnter = w.enter[i];
     node.domLeave = w.leave[i];
     node.domDepth = w.depth[i];
+    node.domFree = w.enter[i] < 0 ? -1 : w.enter[i] + 1;
+    node.domFreeEnd = w.enter[i] < 0 ? -1 : w.enter[i] + gap;
   }
   for (std::int32_t n = 0; n < p.nNodes; ++n)
     if (std::int32_t next = Node(p, n).domNext; next != ir::kNoNode) Node(p, next).domPrev = n;
@@ -546,6 +565,40 @@ void DominatorsAfterMerge(Proc& p, std::int32_t s, std::int32_t a, bool domWasVa
   p.orderValid = false;
   EnsureOrder(p);
   TakeOutOfDominators(p, s, a, domWasValid, arcDomWasValid);
+}
+
+void AfterSplit(Proc& p, std::int32_t k, bool domWasValid, bool arcDomWasValid) {
+  GraphChanged(p);
+  Number(p);
+  p.orderValid = true;
+  ir::NodeType& node = Node(p, k);
+  std::int32_t a = At(node.predArcs, 0), f = At(node.preds, 0), t = At(node.succs, 0);
+  ir::NodeType& from = Node(p, f);
+  // K lies on the paths through arc a alone: it dominates nothing but
+  // itself, and a lies on every path to it.  t keeps its dominators unless
+  // a was the only arc by which paths entered it (K then dominates it).
+  bool leaf = domWasValid && arcDomWasValid && Node(p, t).domEntryArc != a &&
+              from.domEnter >= 0 && from.domFree >= 0 && from.domFree < from.domFreeEnd && node.reached;
+  if (!leaf) {
+    FindDominators(p);
+    FindArcsDominators(p);
+    return;
+  }
+  node.idom = f;
+  node.domChild = node.domPrev = ir::kNoNode;
+  node.domNext = from.domChild;
+  if (from.domChild != ir::kNoNode) Node(p, from.domChild).domPrev = k;
+  from.domChild = k;
+  node.domEnter = from.domFree++;
+  node.domLeave = node.domEnter + 1;
+  node.domDepth = from.domDepth + 1;
+  node.domFree = node.domFreeEnd = -1;
+  node.domEntryArc = a;
+  ir::ArcType& arc = Arc(p, a);
+  arc.domEnter = node.domEnter;
+  arc.domLeave = node.domLeave;
+  arc.domDepth = node.domDepth;
+  p.domValid = p.arcDomValid = true;
 }
 
 bool ArcDominates(const Proc& p, std::int32_t a, std::int32_t n) {

@@ -331,6 +331,10 @@ struct NodeType {
   std::int32_t idom = kNoNode;
   std::int32_t domChild = kNoNode, domNext = kNoNode, domPrev = kNoNode;
   std::int32_t domEnter = -1, domLeave = -1, domDepth = 0;
+  // The entries of the walk that no node holds, between the node's own entry
+  // and its first child's, from `domFree` up to `domFreeEnd`: a node put
+  // below it later as a leaf takes the first (none when equal).
+  std::int32_t domFree = -1, domFreeEnd = -1;
   // The arc that enters the node from outside what it dominates when it is
   // the only such arc: it lies on every path to what the node dominates.
   std::int32_t domEntryArc = -1;
@@ -527,6 +531,13 @@ public:
     // Kept triads already warned about (unused results that may trap or
     // calls kept for their effect), so that each sweep does not warn again.
     std::vector<const Triade*> warnedKept;
+    // The sweep in progress: the nodes that received a copy from the rule
+    // being applied, and whether one of them was split into an arc with the
+    // graph information kept up to date (the sweep then walks them again
+    // before it goes on, see Optimize.Sweep).
+    bool sweeping = false;
+    bool splitKept = false;
+    std::vector<std::int32_t> copiedInto;
     // What the simplifier's last run did: rounds, sweeps, redundancy walks.
     std::int32_t rounds = 0, sweeps = 0, redundancyWalks = 0;
     // Called after every round of the simplifier when set (the tests verify there).
@@ -579,6 +590,13 @@ public:
     virtual ~GenState() = default;
   };
   std::unique_ptr<GenState> gen;
+  // The code generator's state of the translation of the procedure's trees
+  // into triads (labels, temporaries, open scopes and levels), made by the
+  // translator on first use and dropped with the procedure.
+  struct TranslateState {
+    virtual ~TranslateState() = default;
+  };
+  std::unique_ptr<TranslateState> translation;
 
   // Who is told of changes of the operands of the procedure's triads (NIL:
   // nobody); whoever installs a listener owns it and takes it out again.

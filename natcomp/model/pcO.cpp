@@ -410,6 +410,7 @@ void Reset() {
   systemModules = {nullptr, nullptr};
   mods.clear();
   mod_cnt = 0;
+  ModulesReleased();
   cur_mod = 0;
   primTDCache.fill(nullptr);
   attrTables.clear();

@@ -575,6 +575,17 @@ std::int32_t ModuleReaderWord(std::int32_t n);
 void LoadAllModules(void (*progress)(double fraction), std::int32_t total);
 void CleanModuleTypes(std::int32_t n, struct_rec* type, std::uint16_t mark);
 
+// The modules that the work since the last release may have changed: those
+// made since, those loaded since and those whose objects or types got
+// back-end attributes.  Every other module is as the release left it, so
+// the clean-ups between classes visit these only, instead of every module
+// of the compilation.
+void NoteModuleChanged(std::int32_t mno);
+// The modules to release, in number order.
+std::vector<std::int32_t> ChangedModules();
+// The release is done: no module has changed since.
+void ModulesReleased();
+
 // ---------------------------------------------------------------------------
 // Object attributes
 

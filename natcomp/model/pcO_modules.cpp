@@ -43,6 +43,51 @@ void CallLookupHook(std::int32_t n) {
 // ---------------------------------------------------------------------------
 // Making modules
 
+namespace {
+
+// The modules noted as changed since the last release (once each), and the
+// module count then: every module made since has changed too.
+struct ChangedSinceRelease {
+  std::vector<std::int32_t> noted;
+  std::vector<bool> isNoted;
+  std::int32_t countAtRelease = 0;
+};
+
+ChangedSinceRelease& Changed() {
+  static ChangedSinceRelease changed;
+  return changed;
+}
+
+}  // namespace
+
+void NoteModuleChanged(std::int32_t mno) {
+  ChangedSinceRelease& c = Changed();
+  if (mno < 0 || mno >= c.countAtRelease) return;  // made since: listed anyway
+  auto n = static_cast<std::size_t>(mno);
+  if (c.isNoted.size() <= n) c.isNoted.resize(std::max<std::size_t>(n + 1, 2 * c.isNoted.size()), false);
+  if (c.isNoted[n]) return;
+  c.isNoted[n] = true;
+  c.noted.push_back(mno);
+}
+
+std::vector<std::int32_t> ChangedModules() {
+  ChangedSinceRelease& c = Changed();
+  if (c.countAtRelease > mod_cnt) c.countAtRelease = 0;  // the store was reset
+  std::vector<std::int32_t> list;
+  for (std::int32_t n : c.noted)
+    if (n < c.countAtRelease && n < mod_cnt) list.push_back(n);
+  std::sort(list.begin(), list.end());
+  for (std::int32_t n = c.countAtRelease; n < mod_cnt; ++n) list.push_back(n);
+  return list;
+}
+
+void ModulesReleased() {
+  ChangedSinceRelease& c = Changed();
+  for (std::int32_t n : c.noted) c.isNoted[static_cast<std::size_t>(n)] = false;
+  c.noted.clear();
+  c.countAtRelease = mod_cnt;
+}
+
 void resize_mods() {
   // The table doubles past the modules made so far; it never shrinks below
   // what it holds, whatever the count.

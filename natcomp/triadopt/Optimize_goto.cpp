@@ -18,11 +18,6 @@ namespace {
 
 constexpr std::int32_t kMaxChain = 10000;
 
-// A procedure of at least this many nodes goes on with its sweep after a
-// node was forwarded with the graph information brought up to date (see
-// Forward).
-constexpr std::int32_t kManyNodes = 1024;
-
 // The return at the end of an arm: from the arc's target through nodes of
 // one predecessor that begin with a goto.  NIL when the arm is no such
 // chain ending in a node of one predecessor that begins with o_ret.

@@ -158,10 +158,19 @@ Triade* CopyIntoPred(Proc& p, Triade* t, std::int32_t k) {
   std::int32_t arc = Node(p, n).predArcs[static_cast<std::size_t>(k)];
   std::int32_t pred = Node(p, n).preds[static_cast<std::size_t>(k)];
   if (Node(p, pred).nSucc > 1) {
+    bool keep = p.opt.sweeping && p.nNodes >= kManyNodes && p.loopsValid && p.nLoops == 0;
+    bool domValid = p.domValid, arcDomValid = p.arcDomValid;
     pred = ControlGraph::SplitArc(p, arc);
-    p.opt.graphChanged = true;
+    if (keep) {
+      // A graph without cycles keeps none when an arc is split.
+      ControlGraph::AfterSplit(p, pred, domValid, arcDomValid);
+      p.opt.splitKept = true;
+    } else {
+      p.opt.graphChanged = true;
+    }
   }
   ControlGraph::InsertTriadeBefore(p, copy, Node(p, pred).last);
+  if (p.opt.sweeping) p.opt.copiedInto.push_back(pred);
   return copy;
 }
 
@@ -376,25 +385,72 @@ bool ReadsUndefined(const Triade* t) {
   return false;
 }
 
+// The walk of one node's triads by the sweep; FALSE when it ended on a
+// graph change.  A rule that copied triads into the predecessors of its
+// node, splitting an arc with the graph information kept up to date, has
+// the nodes that received them walked at once (`again`, the earliest in
+// the numbering first, as a sweep from the entry would meet them), and
+// then its own node from its first triad: what a sweep started anew would
+// do first, without walking every node before them again.  The walks of
+// `again` note their own copies there, and their own node after them
+// (`outer` is the walk of the sweep).
+bool SweepNode(Proc& p, std::int32_t n, std::vector<std::int32_t>& again, bool outer) {
+  Triade* t = Node(p, n).first;
+  while (t != nullptr && t->node == n) {
+    if (ReadsUndefined(t)) {
+      MakeError(p, t, 3);
+      p.opt.graphChanged = true;
+    } else {
+      t = SimplifyTriade(p, t);
+    }
+    if (p.opt.graphChanged) return false;
+    if (!p.opt.splitKept) {
+      p.opt.copiedInto.clear();
+      continue;
+    }
+    again.insert(again.end(), p.opt.copiedInto.begin(), p.opt.copiedInto.end());
+    p.opt.splitKept = false;
+    p.opt.copiedInto.clear();
+    if (!outer) {
+      // This node is walked again from its first triad after the nodes
+      // that received its copies.
+      again.push_back(n);
+      return true;
+    }
+    while (!again.empty()) {
+      auto first = std::min_element(again.begin(), again.end(), [&p](std::int32_t a, std::int32_t b) {
+        return Node(p, a).order < Node(p, b).order;
+      });
+      std::int32_t m = *first;
+      again.erase(first);
+      if (Node(p, m).alive && !SweepNode(p, m, again, false)) return false;
+    }
+    if (!Node(p, n).alive) return true;
+    t = Node(p, n).first;
+  }
+  return true;
+}
+
 // One sweep; FALSE when it ended on a graph change.
 bool Sweep(Proc& p) {
   ++p.opt.sweeps;
   ControlGraph::TopSort(p);
   std::vector<std::int32_t> order(p.order.begin() + p.orderStart, p.order.begin() + p.nNodes);
+  std::vector<std::int32_t> again;
+  p.opt.sweeping = true;
+  p.opt.splitKept = false;
+  p.opt.copiedInto.clear();
+  bool complete = true;
   for (std::int32_t n : order) {
     if (n < 0 || n >= p.nNodes || !Node(p, n).alive) continue;
-    Triade* t = Node(p, n).first;
-    while (t != nullptr && t->node == n) {
-      if (ReadsUndefined(t)) {
-        MakeError(p, t, 3);
-        p.opt.graphChanged = true;
-      } else {
-        t = SimplifyTriade(p, t);
-      }
-      if (p.opt.graphChanged) return false;
+    if (!SweepNode(p, n, again, true)) {
+      complete = false;
+      break;
     }
   }
-  return true;
+  p.opt.sweeping = false;
+  p.opt.copiedInto.clear();
+  return complete;
 }
 
 }  // namespace

@@ -111,10 +111,19 @@ std::int32_t PredPos(const Proc& p, std::int32_t a);
 // t's operand q on predecessor k of t's node: a fi of the node gives its
 // operand k; anything else is q itself.
 const Param* OnArc(const Proc& p, const Triade* t, const Param* q, std::int32_t k);
+// A procedure of at least this many nodes keeps its graph information up
+// to date through the edits that would otherwise end a sweep (forwarding a
+// node, splitting an arc for a copy), so that its sweep goes on: a restart
+// from the entry for each such edit walked every node before it again.
+constexpr std::int32_t kManyNodes = 1024;
+
 // A silent copy of t (no result, no access sets) with its operands as they
 // are on predecessor k of t's node, put before the end of that predecessor
 // (of a node split into the arc when the predecessor branches; then
-// graphChanged is set).
+// graphChanged is set, unless a sweep of a procedure of many nodes without
+// loops is in progress: the graph information is then brought up to date).
+// During a sweep the node that received the copy is noted in
+// opt.copiedInto.
 Triade* CopyIntoPred(Proc& p, Triade* t, std::int32_t k);
 // Deletes every triad after t in its node (a result is first replaced by
 // an empty operand everywhere).

@@ -80,7 +80,7 @@ void Iselect_IDB_Rec::PropagateGoals(ir::Proc&, TREE*, std::uint8_t, std::int32_
 void Iselect_IDB_Rec::PlaceVar(ir::Proc&, std::int32_t, TREE*) { nc::Abstract(); }
 void Iselect_IDB_Rec::LabelTree(ir::Proc&, TREE*) { nc::Abstract(); }
 
-void InitOutput() { nc::Nil(RDefs::hook)->InitOutput(); }
+void InitOutput(pcK::object_rec* module) { nc::Nil(RDefs::hook)->InitOutput(module); }
 
 void CheckSelection(ir::Proc& p) {
   const r386::FrameState& f = r386::Frame(p);

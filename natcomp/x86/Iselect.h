@@ -46,9 +46,9 @@ public:
 // The current implementation object.
 extern Iselect_IDB_Rec* hook;
 
-// Makes the output emitter of the class (once per class, before its
+// Makes the output emitter of the class module (once per class, before its
 // procedures).
-void InitOutput();
+void InitOutput(pcK::object_rec* module);
 // The register and frame invariants of a procedure's selected code (a
 // failed one is an internal failure): the frame the prologue laid out
 // agrees with the registers it pushed, every callee-saved register the

@@ -223,9 +223,9 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
 
 }  // namespace
 
-void Rec::InitOutput() {
-  if (Options::GenAsm()) EmitGAS::InitOutput();
-  else EmitBin::InitOutput();
+void Rec::InitOutput(pcK::object_rec* module) {
+  if (Options::GenAsm()) EmitGAS::InitOutput(module);
+  else EmitBin::InitOutput(module);
 }
 
 bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {

@@ -14,6 +14,7 @@
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opCode.h"
+#include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/opProcs.h"
 #include "natcomp/codegen/opStd.h"
 #include "natcomp/emit/LinkProc.h"
@@ -359,14 +360,26 @@ void RestoreReg(ir::Proc& p, std::uint8_t r) {
   else PopSavedVar(p, r);
 }
 
+namespace {
+
+// The module of the class whose code the procedure is: the procedure's own
+// object for the module initialiser, else the module its object belongs to.
+pcK::object_rec* ClassModule(const ir::Proc& p) {
+  pcK::object_rec* o = nc::Nil(p.obj);
+  return o->mode == pcK::ob_module ? o : opE::module_of(o->mno);
+}
+
+}  // namespace
+
 // The profiling call: the address of the procedure's 40-byte record in the
 // module's "profiler_info" table (entry procSeq, reached through the local
 // the code generator gave the procedure) is pushed, and the run-time routine
 // called directly; it removes its argument.  The module initialiser and a
 // module marked to go without profiling make no call.
 void ProfileCall(ir::Proc& p, std::int32_t routine) {
-  pcK::object_rec* mod = opAttrs::unit.module_obj;
-  if (opAttrs::target.profile_level == 0 || p.obj == mod) return;
+  if (opAttrs::target.profile_level == 0) return;
+  pcK::object_rec* mod = ClassModule(p);
+  if (p.obj == mod) return;
   if (mod != nullptr && (mod->xtags & kXtagNoProfiler) != 0) return;
   NC_ASSERT_CODE(opCode::profiler.infoLocal >= 0 && opCode::profiler.infoLocal < p.nLocals && p.procSeq >= 0,
                  nc::kAssertBackEnd);

@@ -422,6 +422,18 @@ void SpillInPlaceHolder(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
   DemoteVar(p, victim, size);
   throw RDefs::RegAllocSource();
 }
+
+// No register of allowed can be had.  A trial pass that has already given
+// a variable up this round goes on only to find more of them at once: the
+// registers it sees are those of choices the next pass will not make, so
+// running out of them here says nothing of that pass, which is started
+// instead.  Otherwise the holder of an address used in place goes, and
+// failing that the procedure cannot be compiled.
+[[noreturn]] void NoRegisterLeft(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
+  SpillInPlaceHolder(p, allowed, size);
+  if (Regs(p).redoNeeded && !Regs(p).finalPass) throw RDefs::RegAllocSource();
+  FatalFault(951, xiEnv::nullPos);
+}
 }  // namespace
 
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly) {
@@ -743,8 +755,7 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
     DemoteVar(p, victim, size);
     throw RDefs::RegAllocSource();
   }
-  SpillInPlaceHolder(p, allowed, size);
-  FatalFault(951, xiEnv::nullPos);
+  NoRegisterLeft(p, allowed, size);
 }
 
 std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias) {
@@ -855,8 +866,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
         return r;
     }
   }
-  SpillInPlaceHolder(p, allowed, size);
-  FatalFault(951, xiEnv::nullPos);
+  NoRegisterLeft(p, allowed, size);
 }
 
 void EvictHolders(ir::Proc& p, std::uint32_t set, const std::int32_t (&own)[8], std::initializer_list<std::int32_t> keep) {

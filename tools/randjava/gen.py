@@ -603,6 +603,13 @@ class Gen:
                 return self.compare(ctx, t, d)
             a = self.expr(ctx, rt, d - 1)
             b = self.expr(ctx, rt, d - 1) if self.chance(0.7) else E(rt, 'null')
+            if rt in ('String', 'Object'):
+                # Whether two strings are one object is the library's choice
+                # (java's gives the same "" for every empty buffer, ours a
+                # new one; an Object may hold a string): only null is
+                # compared with.  The other operand is still drawn, so that
+                # the rest of the program stays as it was.
+                b = E(rt, 'null')
             if rt == 'Object':
                 a, b = E(rt, '((Object) ', a, ')'), E(rt, '((Object) ', b, ')')
             if not self.related(a.t, b.t) and b.t != rt:

@@ -27,7 +27,7 @@ protected:
     env = ir::NewLocal(P(), nc::StrOf("env"), -1, 4);
     P().locals[static_cast<std::size_t>(env)].typeClass = ir::tc_ref;
     P().locals[static_cast<std::size_t>(env)].size = 4;
-    opE::set_env_local(env);
+    opE::set_env_local(P(), env);
     // The predefined classes of primitive values and arrays.
     savedTDs = pcO::primTDCache;
     for (std::size_t mode = 0; mode < pcK::kTypeModes; ++mode) {
@@ -37,10 +37,9 @@ protected:
     }
     own = Node(pcK::nd_block, 0, pcK::std_types.void_type);
     own->obj = method;
-    opE::host_record_push(own);
+    opE::host_record_push(P(), own);
   }
   void TearDown() override {
-    opE::host_record_pop(own);
     opE::virtual_slot_count = nullptr;
     opE::interface_slot = nullptr;
     pcO::primTDCache = savedTDs;

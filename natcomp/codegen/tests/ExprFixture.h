@@ -12,6 +12,7 @@
 
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/ir/irDump.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/tests/DefsFixture.h"
 
@@ -36,22 +37,20 @@ protected:
   void SetUp() override {
     ProcTest::SetUp();
     opE::Init();
-    opE::reset_expression_state();
-    opE::ini_labels();
-    opE::stat_seq = RecordStatement;
+    opE::ini_labels(P());
+    opTrans::Of(P()).statSeq = RecordStatement;
     P().stmtDepth = 1;
     statements.clear();
     savedFlags = xiEnv::config->flags;
     xiEnv::config->flags |= 1u << 6;  // CHECKNULL
-    opDef::save_temps(savedTemps);
+    opDef::save_temps(P(), savedTemps);
     pcK::std_types.longint_type->lang = 3;
     pcK::std_types.uchar_type->base = pcK::std_types.cardinal_type;  // as the object store makes Java's char
   }
   void TearDown() override {
-    opDef::release_temps(savedTemps);
-    opDef::end_proc_temps();
-    opE::exit_labels();
-    opE::stat_seq = nullptr;
+    opDef::release_temps(P(), savedTemps);
+    opDef::end_proc_temps(P());
+    opE::exit_labels(P());
     xiEnv::config->flags = savedFlags;
     ProcTest::TearDown();
   }
@@ -118,7 +117,7 @@ protected:
   node_rec* EnterOwnBody() {
     node_rec* own = Node(pcK::nd_block, 0, pcK::std_types.void_type);
     own->obj = method;
-    opE::clinit_enter(own);
+    opE::clinit_enter(P(), own);
     return own;
   }
   // A static variable of a class.

@@ -25,22 +25,17 @@ protected:
   void SetUp() override {
     ExprTest::SetUp();
     opCode::Init();
-    opE::stat_seq = opCode::stat_seq;
-    opTcf::stat_seq = opCode::stat_seq;
-    opTcf::gen_stat = opCode::gen_stat;
+    opTrans::Of(P()).statSeq = opCode::stat_seq;
     opAttrs::target.option_word = kMultithread;
     std::int32_t env = ir::NewLocal(P(), nc::StrOf("env"), -1, 4);
     P().locals[static_cast<std::size_t>(env)].typeClass = ir::tc_ref;
     P().locals[static_cast<std::size_t>(env)].size = 4;
-    opE::set_env_local(env);
+    opE::set_env_local(P(), env);
     body = Node(pcK::nd_block, 0, pcK::std_types.void_type);
     body->obj = method;
     root = Node(pcK::nd_proc, 0, method->type, nullptr, body);
   }
   void TearDown() override {
-    opE::stat_seq = nullptr;
-    opTcf::stat_seq = nullptr;
-    opTcf::gen_stat = nullptr;
     opAttrs::target.option_word = 0;
     ExprTest::TearDown();
   }
@@ -107,7 +102,7 @@ protected:
   // The pre-pass and statement translation of the body's statements.
   void Translate(node_rec* stmts) {
     body->r = stmts;
-    opPrepare::run_iterators(root);
+    opTrans::prepare_tree(P(), root);
     P().stmtDepth = 0;
     opCode::stat_seq(P(), body, false, false);
   }

@@ -75,7 +75,7 @@ TEST_F(WhileTest, RotatedWithTwoSilentTests) {
   Run(true);
   EXPECT_EQ(tests, 2);
   EXPECT_EQ(silent, 2);
-  const ir::NodeType& exit = P().nodes[static_cast<std::size_t>(opE::find_label(loop))];
+  const ir::NodeType& exit = P().nodes[static_cast<std::size_t>(opE::find_label(P(), loop))];
   for (std::int32_t a = 0; a < exit.nPred; ++a)
     EXPECT_EQ(P().arcs[static_cast<std::size_t>(exit.predArcs[static_cast<std::size_t>(a)])].flag, 0);
   Dump();
@@ -178,7 +178,7 @@ TEST_F(StatementTest, ReturnsOfAValueThroughTheExitLabel) {
   inner->r = List({ret});
   Translate(List({inner, Assign(x, Int(1))}));
   EXPECT_NE(P().returnTemp, -1);
-  EXPECT_NE(opE::find_label(body), ir::kNoNode);
+  EXPECT_NE(opE::find_label(P(), body), ir::kNoNode);
 }
 
 }  // namespace

@@ -48,13 +48,13 @@ protected:
       Record("ColorVariables");
       q.entryLiveVars = liveAtEntry;
     };
-    p.InitOutput = [] { Record("InitOutput"); };
+    p.InitOutput = [](pcK::object_rec*) { Record("InitOutput"); };
     p.ColorReset = [] { Record("ColorReset"); };
     p.GenProc = [](ir::Proc&, bool, bool, bool) { Record("GenProc"); };
     PassTable::Emission& e = PassTable::emission;
     e.InitOptsEqus = [] {};
-    e.GetTargetOptions = [] {};
-    e.GetGencodeOptions = [] {};
+    e.GetTargetOptions = [](const pcK::object_rec*) {};
+    e.GetGencodeOptions = [](const pcK::object_rec*) {};
     e.GenerateClassDesc = [](object_rec*) { Record("GenerateClassDesc"); };
     e.WriteObjectFile = [](pcK::object_rec*) { Record("WriteObjectFile"); };
     e.MakeDebugName = [](object_rec* o, std::span<char> b) {

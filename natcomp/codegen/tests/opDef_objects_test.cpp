@@ -321,30 +321,30 @@ TEST_F(DefinitionTest, InSSAFormValuesOfLocalsAreLoads) {
 
 TEST_F(DefinitionTest, TemporariesAreReusedAcrossStatements) {
   opDef::TMP_VAR_REC* outer = nullptr;
-  opDef::save_temps(outer);
+  opDef::save_temps(P(), outer);
   std::int32_t a = 0, b = 0, c = 0, d = 0;
   opDef::get_temp(P(), ir::tc_int, 4, a);
   opDef::get_temp(P(), ir::tc_int, 4, b);
   EXPECT_NE(a, b);
   EXPECT_EQ(Text(Local(a).name), "$_0");
   EXPECT_EQ(Text(Local(b).name), "$_1");
-  opDef::release_temps(outer);
+  opDef::release_temps(P(), outer);
 
-  opDef::save_temps(outer);
+  opDef::save_temps(P(), outer);
   opDef::get_temp(P(), ir::tc_int, 4, c);
   opDef::get_temp(P(), ir::tc_int, 2, d);
   EXPECT_TRUE(c == a || c == b);
   EXPECT_EQ(Text(Local(d).name), "$_2");
   EXPECT_EQ(Local(d).align, 2);
   EXPECT_EQ(Local(d).owner, -1);
-  opDef::release_temps(outer);
-  opDef::end_proc_temps();
+  opDef::release_temps(P(), outer);
+  opDef::end_proc_temps(P());
 
   // The next procedure of the class continues the numbering.
   StartProcedure(NewMethod("next", cls.moduleType));
   opDef::get_temp(P(), ir::tc_int, 4, a);
   EXPECT_EQ(Text(Local(a).name), "$_3");
-  EXPECT_THROW(opDef::end_proc_temps(), nc::InternalFailure);  // one still busy
+  EXPECT_THROW(opDef::end_proc_temps(P()), nc::InternalFailure);  // one still busy
 
   // A new class starts again from 0.
   opDef::exi();

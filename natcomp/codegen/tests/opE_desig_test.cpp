@@ -233,14 +233,14 @@ TEST_F(ExprTest, ClassInitialisationChecks) {
   object_rec* m = NewMethod("m", other.moduleType);
   node_rec* block = Node(pcK::nd_block, 0, pcK::std_types.void_type);
   block->obj = m;
-  opE::clinit_enter(block);
+  opE::clinit_enter(P(), block);
   Value(Use(s));
   EXPECT_EQ(Count(ir::o_clinit), 1);
-  opE::clinit_leave(block);
+  opE::clinit_leave(P(), block);
   Value(Use(s));
   EXPECT_EQ(Count(ir::o_clinit), 2);
-  EXPECT_EQ(opE::clinit_depth(), 0);
-  EXPECT_THROW(opE::clinit_leave(block), nc::InternalFailure);
+  EXPECT_EQ(opE::clinit_depth(P()), 0);
+  EXPECT_THROW(opE::clinit_leave(P(), block), nc::InternalFailure);
 
   // In a module initialiser no check is made.
   P().obj = opAttrs::unit.module_obj;

@@ -184,7 +184,7 @@ TEST_F(ExprTest, UpdatesReadTheVariableBeforeTheirOperand) {
   post->nflags |= opE::nf_sideEffects;
   Value(Bin(pcK::sb_asmul, pcK::std_types.longint_type, Use(i), post));
   Value(Bin(pcK::sb_asmul, pcK::std_types.longint_type, Use(i), Int(3)));
-  opE::clinit_leave(own);
+  opE::clinit_leave(P(), own);
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_assign int4 l0",
                           "l0 = o_assign int4 #5:int4 {8}",

@@ -127,10 +127,12 @@ public:
 
   // The next row gets a procedure of its own.
   void NextProcedure() {
-    opDef::release_temps(savedTemps);
-    opDef::end_proc_temps();
-    opDef::save_temps(savedTemps);
+    opDef::release_temps(P(), savedTemps);
+    opDef::end_proc_temps(P());
     StartProcedure(NewMethod("row", cls.moduleType));
+    opE::ini_labels(P());
+    opTrans::Of(P()).statSeq = expr_test::RecordStatement;
+    opDef::save_temps(P(), savedTemps);
     args.clear();
     memory.clear();
   }

@@ -25,7 +25,7 @@ TEST_F(ExprTest, TranslatedOnce) {
   EXPECT_EQ(a.index, b.index);
   EXPECT_EQ(Count(ir::o_mul), 1);
   EXPECT_TRUE(sum->nflags & opE::nf_translated);
-  opE::clear_marks_tree(sum);
+  opE::clear_marks_tree(P(), sum);
   EXPECT_FALSE(sum->nflags & opE::nf_translated);
   Value(sum);
   EXPECT_EQ(Count(ir::o_mul), 2);
@@ -47,8 +47,8 @@ TEST_F(ExprTest, EvaluationOrderWithSideEffects) {
   node_rec* local = Bin(pcK::sb_plus, pcK::std_types.longint_type, Use(t), Assign(t, Int(5)));
   local->nflags |= opE::nf_sideEffects;
   Value(local);
-  EXPECT_FALSE(opE::side_effect_mode());
-  opE::clinit_leave(own);
+  EXPECT_FALSE(opE::side_effect_mode(P()));
+  opE::clinit_leave(P(), own);
   EXPECT_EQ(Triads(), (Lines{
                           "v0 = o_assign int4 l0",
                           "l0 = o_assign int4 #5:int4 {8}",
@@ -187,7 +187,7 @@ TEST_F(ExprTest, StatementsInExpressions) {
   EXPECT_EQ(expr_test::statements[0], stmt);
   node_rec* call = Node(pcK::nd_call, 0, pcK::std_types.longint_type);
   EXPECT_THROW(Value(call), nc::InternalFailure);
-  EXPECT_FALSE(opE::side_effect_mode());
+  EXPECT_FALSE(opE::side_effect_mode(P()));
 }
 
 // The invert request: a constant is folded, a value gets an o_not; a
@@ -289,11 +289,11 @@ TEST_F(ExprTest, Labels) {
   node_rec* s = Node(pcK::nd_while, 0, pcK::std_types.void_type);
   std::int32_t n = opE::label_node(P(), s);
   EXPECT_EQ(opE::label_node(P(), s), n);
-  EXPECT_EQ(opE::find_label(s), n);
-  opE::unlabel(s);
-  EXPECT_EQ(opE::find_label(s), ir::kNoNode);
+  EXPECT_EQ(opE::find_label(P(), s), n);
+  opE::unlabel(P(), s);
+  EXPECT_EQ(opE::find_label(P(), s), ir::kNoNode);
   EXPECT_NE(opE::label_node(P(), s), n);
-  EXPECT_THROW(opE::add_label(s, 3), nc::InternalFailure);
+  EXPECT_THROW(opE::add_label(P(), s, 3), nc::InternalFailure);
 
   // Two entries so far (the unlabelled one stays as a hole).
   std::vector<node_rec*> more;
@@ -302,33 +302,66 @@ TEST_F(ExprTest, Labels) {
     more.push_back(Node(pcK::nd_while, 0, pcK::std_types.void_type));
     nodes.push_back(opE::label_node(P(), more.back()));
   }
-  EXPECT_EQ(opE::label_capacity(), 20);
+  EXPECT_EQ(opE::label_capacity(P()), 20);
   node_rec* last = Node(pcK::nd_while, 0, pcK::std_types.void_type);
   std::int32_t ln = opE::label_node(P(), last);
-  EXPECT_EQ(opE::label_capacity(), 40);
-  EXPECT_EQ(opE::label_count(), 21);
-  EXPECT_EQ(opE::find_label(last), ln);
-  for (std::size_t k = 0; k < more.size(); ++k) EXPECT_EQ(opE::find_label(more[k]), nodes[k]);
+  EXPECT_EQ(opE::label_capacity(P()), 40);
+  EXPECT_EQ(opE::label_count(P()), 21);
+  EXPECT_EQ(opE::find_label(P(), last), ln);
+  for (std::size_t k = 0; k < more.size(); ++k) EXPECT_EQ(opE::find_label(P(), more[k]), nodes[k]);
 
   // A marked statement without an entry is an index failure.
   node_rec* forged = Node(pcK::nd_while, 0, pcK::std_types.void_type);
   forged->nflags |= opE::nf_labelled;
-  EXPECT_THROW(opE::find_label(forged), nc::InternalFailure);
+  EXPECT_THROW(opE::find_label(P(), forged), nc::InternalFailure);
 
   // clear_marks_tree visits operand lists, not a goto's operands.
   node_rec* inner = Node(pcK::nd_while, 0, pcK::std_types.void_type);
   opE::label_node(P(), inner);
   node_rec* jump = Node(pcK::nd_goto, 0, pcK::std_types.void_type, inner);
-  opE::clear_marks_tree(jump);
-  EXPECT_NE(opE::find_label(inner), ir::kNoNode);
+  opE::clear_marks_tree(P(), jump);
+  EXPECT_NE(opE::find_label(P(), inner), ir::kNoNode);
   node_rec* loop = Node(pcK::nd_loop, 0, pcK::std_types.void_type, inner);
-  opE::clear_marks_tree(loop);
-  EXPECT_EQ(opE::find_label(inner), ir::kNoNode);
+  opE::clear_marks_tree(P(), loop);
+  EXPECT_EQ(opE::find_label(P(), inner), ir::kNoNode);
   for (std::int32_t k = 0; k < P().nNodes; ++k)
     if (P().nodes[static_cast<std::size_t>(k)].alive && k != P().currentNode) {
       ir::NodeType& node = P().nodes[static_cast<std::size_t>(k)];
       if (node.nPred == 0 && k != 0) ControlGraph::KillNode(P(), k, true, false);
     }
+}
+
+// Each procedure keeps its own translation state: the labels, the scopes
+// of inlined bodies and the environment local of one procedure are not
+// seen from another translated beside it, nor the other way round.
+TEST_F(ExprTest, EachProcedureTranslatesWithItsOwnState) {
+  node_rec* own = EnterOwnBody();
+  opE::host_record_push(P(), own);
+  opE::set_env_local(P(), 3);
+  node_rec* stmt = Node(pcK::nd_null, 0, pcK::std_types.void_type);
+  std::int32_t n = opE::label_node(P(), stmt);
+
+  ir::Proc other;
+  other.obj = method;
+  ControlGraph::NewGraph(other);
+  ControlGraph::Init(other);
+  opE::ini_labels(other);
+  EXPECT_EQ(opE::label_count(other), 0);
+  EXPECT_EQ(opE::clinit_depth(other), 0);
+  EXPECT_EQ(opE::get_env_local(other), -1);
+  EXPECT_FALSE(opE::side_effect_mode(other));
+  EXPECT_THROW(opE::class_context_list(other), nc::InternalFailure);
+  node_rec* second = Node(pcK::nd_null, 0, pcK::std_types.void_type);
+  opE::label_node(other, second);
+  opE::exit_labels(other);
+
+  EXPECT_EQ(opE::label_count(P()), 1);
+  EXPECT_EQ(opE::find_label(P(), stmt), n);
+  EXPECT_EQ(opE::get_env_local(P()), 3);
+  EXPECT_EQ(opE::clinit_depth(P()), 1);
+  EXPECT_EQ(opE::class_context_list(P()), nullptr);
+  opE::host_record_pop(P(), own);
+  opE::clinit_leave(P(), own);
 }
 
 TEST_F(ExprTest, ClassContextLists) {
@@ -341,39 +374,39 @@ TEST_F(ExprTest, ClassContextLists) {
   node_rec* b2 = Node(pcK::nd_block, 0, pcK::std_types.void_type);
   b2->obj = NewMethod("i", inner.moduleType);
   EXPECT_THROW(opE::class_context_list(P()), nc::InternalFailure);
-  opE::host_record_push(own);
+  opE::host_record_push(P(), own);
   EXPECT_EQ(opE::class_context_list(P()), nullptr);
-  opE::host_record_push(b1);
-  opE::host_record_push(b2);
+  opE::host_record_push(P(), b1);
+  opE::host_record_push(P(), b2);
   opE::context_list* list = opE::class_context_list(P());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->records, (std::vector<struct_rec*>{inner.record, outer.record}));
-  opE::host_record_pop(b2);
-  opE::host_record_pop(b1);
-  opE::host_record_pop(own);
-  EXPECT_THROW(opE::host_record_pop(own), nc::InternalFailure);
-  opE::host_record_push(b1);
+  opE::host_record_pop(P(), b2);
+  opE::host_record_pop(P(), b1);
+  opE::host_record_pop(P(), own);
+  EXPECT_THROW(opE::host_record_pop(P(), own), nc::InternalFailure);
+  opE::host_record_push(P(), b1);
   EXPECT_THROW(opE::class_context_list(P()), nc::InternalFailure);
-  opE::host_record_pop(b1);
+  opE::host_record_pop(P(), b1);
 
   // The class initialiser's body stands for the module object.
   node_rec* init = Node(pcK::nd_block, 0, pcK::std_types.void_type);
   init->obj = opAttrs::unit.module_obj;
   P().obj = opAttrs::unit.module_obj;
-  opE::host_record_push(init);
+  opE::host_record_push(P(), init);
   EXPECT_EQ(opE::class_context_list(P()), nullptr);
-  opE::clinit_enter(init);
-  EXPECT_TRUE(opE::clinit_known(cls.record));
-  opE::clinit_leave(init);
-  opE::host_record_pop(init);
+  opE::clinit_enter(P(), init);
+  EXPECT_TRUE(opE::clinit_known(P(), cls.record));
+  opE::clinit_leave(P(), init);
+  opE::host_record_pop(P(), init);
   P().obj = method;
 
   // A translation that stopped inside inlined bodies leaves nothing behind
   // for the next procedure.
-  opE::host_record_push(own);
-  opE::clinit_enter(b1);
-  opE::ini_labels();
-  EXPECT_EQ(opE::clinit_depth(), 0);
+  opE::host_record_push(P(), own);
+  opE::clinit_enter(P(), b1);
+  opE::ini_labels(P());
+  EXPECT_EQ(opE::clinit_depth(P()), 0);
   EXPECT_THROW(opE::class_context_list(P()), nc::InternalFailure);
 }
 
@@ -425,8 +458,8 @@ TEST_F(ExprTest, FrameRecords) {
   P().locals[static_cast<std::size_t>(env)].typeClass = ir::tc_ref;
   P().locals[static_cast<std::size_t>(env)].size = 4;
   P().locals[static_cast<std::size_t>(env)].frameOffset = 8;
-  opE::set_env_local(env);
-  EXPECT_EQ(opE::get_env_local(), env);
+  opE::set_env_local(P(), env);
+  EXPECT_EQ(opE::get_env_local(P()), env);
   std::int32_t rec = -1;
   opE::link_frame_record(P(), xiEnv::nullPos, rec);
   opE::unlink_frame_record(P(), xiEnv::nullPos, rec);

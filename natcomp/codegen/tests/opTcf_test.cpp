@@ -53,7 +53,7 @@ TEST_F(TcfTest, LabelDepthsCountSynchronizedLevelsOnlyWithMultithread) {
     opAttrs::target.option_word = multithread ? kMultithread : 0;
     node_rec* label = Label();
     body->r = List({Sync(Use(o), List({Try(List({label}), {}, exc)}))});
-    opPrepare::run_iterators(root);
+    opTrans::prepare_tree(P(), root);
     EXPECT_EQ(Depth(label), multithread ? 2 : 1);
   }
 }
@@ -67,7 +67,7 @@ TEST_F(TcfTest, HandlersStandOutsideTheLevelUnlessAFinallyFollows) {
   body->r = List({Try(nullptr, {Catching(List({plain}))}, exc),
                   Finally(Try(nullptr, {Catching(List({withFinally}))}, exc), List({Stmt(pcK::nd_null)})),
                   frameless});
-  opPrepare::run_iterators(root);
+  opTrans::prepare_tree(P(), root);
   EXPECT_EQ(Depth(plain), 0);
   EXPECT_EQ(Depth(withFinally), 1);
   EXPECT_EQ(Depth(noFrame), 0);
@@ -76,7 +76,7 @@ TEST_F(TcfTest, HandlersStandOutsideTheLevelUnlessAFinallyFollows) {
 TEST_F(TcfTest, AGotoToALabelTheWalkDidNotReachIsAFlyingLabel) {
   node_rec* nowhere = Label();
   body->r = List({Goto(nowhere)});
-  EXPECT_THROW(opPrepare::run_iterators(root), nc::InternalFailure);
+  EXPECT_THROW(opTrans::prepare_tree(P(), root), nc::InternalFailure);
 }
 
 // One trap frame per try statement, and one more per non-empty catch body

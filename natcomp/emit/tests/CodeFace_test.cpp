@@ -25,7 +25,7 @@ pcK::object_rec* Obj(std::uint8_t mode, std::int32_t mno, std::uint8_t lev, bool
 
 TEST(CodeFace, LinkageAndSection) {
   emit_test::FreshEnvironment();
-  opAttrs::unit.module_no = 1;
+  pcK::object_rec* module = Obj(pcK::ob_module, 1, 0, false, false);
   const struct {
     pcK::object_rec* obj;
     int linkage;
@@ -46,9 +46,9 @@ TEST(CodeFace, LinkageAndSection) {
   int i = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(i++);
-    EXPECT_EQ(CodeFace::ObjectLinkage(c.obj), c.linkage);
-    if (c.section < 0) EXPECT_THROW(CodeFace::ObjectSection(c.obj), nc::InternalFailure);
-    else EXPECT_EQ(CodeFace::ObjectSection(c.obj), c.section);
+    EXPECT_EQ(CodeFace::ObjectLinkage(module, c.obj), c.linkage);
+    if (c.section < 0) EXPECT_THROW(CodeFace::ObjectSection(module, c.obj), nc::InternalFailure);
+    else EXPECT_EQ(CodeFace::ObjectSection(module, c.obj), c.section);
   }
 }
 
@@ -102,18 +102,17 @@ protected:
     manager = nc::New<MemManager>();
     xiFiles::rawManager = manager;
     xiEnv::config->NewEquation(nc::Chars("OBJEXT"));
-    auto* module = nc::New<pcK::object_rec>();
+    module = nc::New<pcK::object_rec>();
     module->mode = pcK::ob_module;
     module->name = nc::StrOf("org/Demo");
-    opAttrs::unit.module_obj = module;
   }
   void TearDown() override {
     xiFiles::fs = nullptr;
     xiFiles::rawManager = nullptr;
-    opAttrs::unit.module_obj = nullptr;
   }
   emit_test::RecordingErrors* errors = nullptr;
   MemManager* manager = nullptr;
+  pcK::object_rec* module = nullptr;
 };
 
 TEST_F(ObjectFileTest, OneDotBeforeTheExtensionWhateverTheSpelling) {
@@ -128,7 +127,7 @@ TEST_F(ObjectFileTest, OneDotBeforeTheExtensionWhateverTheSpelling) {
     SCOPED_TRACE(c.objext ? c.objext : "unset");
     if (c.objext) SetEquation("OBJEXT", c.objext);
     manager->opened.clear();
-    CodeFace::BeginOutput();
+    CodeFace::BeginOutput(module);
     ASSERT_EQ(manager->opened.size(), 1u);
     EXPECT_EQ(manager->opened[0], c.file);
     ASSERT_EQ(CodeFace::out_file, manager->last);
@@ -142,7 +141,7 @@ TEST_F(ObjectFileTest, OneDotBeforeTheExtensionWhateverTheSpelling) {
 
 TEST_F(ObjectFileTest, CreationAndClosingFailuresAreFaults) {
   manager->fail = true;
-  CodeFace::BeginOutput();
+  CodeFace::BeginOutput(module);
   EXPECT_EQ(CodeFace::out_file, nullptr);
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'f');
@@ -151,7 +150,7 @@ TEST_F(ObjectFileTest, CreationAndClosingFailuresAreFaults) {
   CodeFace::EndOutput();  // nothing open: nothing to close
 
   manager->fail = false;
-  CodeFace::BeginOutput();
+  CodeFace::BeginOutput(module);
   manager->last->closeMessage = "disk full";
   CodeFace::EndOutput();
   ASSERT_EQ(errors->messages.size(), 2u);
@@ -243,14 +242,14 @@ TEST(CodeFace, DebugFormatSelection) {
   emit_test::RecordingErrors* errors = emit_test::FreshEnvironment();
   Declare();
   SetEquation("DBGFMT", "xhll");
-  EXPECT_TRUE(f.omf->SelectDebugFormat());  // XHLL is not carried: the default HLL
+  EXPECT_TRUE(f.omf->SelectDebugFormat(nullptr));  // XHLL is not carried: the default HLL
   EXPECT_EQ(Registry::RegistryCurrent("dbgFormat")->Name(), "HLL");
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].number, 434);
 
   SetEquation("DBGFMT", "codeview");  // carried by the format, but no writer registered
   f.omf->default_debug = f.omf->Find("CODEVIEW");
-  EXPECT_FALSE(f.omf->SelectDebugFormat());
+  EXPECT_FALSE(f.omf->SelectDebugFormat(nullptr));
   EXPECT_EQ(errors->messages.back().number, 500);
   f.omf->default_debug = f.omf->Find("HLL");
 

@@ -86,8 +86,8 @@ CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char*
   TestCode().proc = &p;
   TestCode().frameReg = Emit::EBP;
   Emit::nullEmitter->Init();
-  if (text) EmitGAS::InitOutput();
-  else EmitBin::InitOutput();
+  if (text) EmitGAS::InitOutput(opAttrs::unit.module_obj);
+  else EmitBin::InitOutput(opAttrs::unit.module_obj);
   Emit::current = Emit::outputEmitter;
   Emit::BindProc(TestCode());
   Emit::current->ClearTrapUsage();
@@ -246,7 +246,7 @@ TEST(EmitGAS, DotPrefixedLabels) {
   emit_test::SetOption("DOTPREFIXEDLABELS", true);
   opAttrs::target.option_word = Options::kGenAsm;
   EmitGAS::Init();
-  EmitGAS::InitOutput();
+  EmitGAS::InitOutput(opAttrs::unit.module_obj);
   Emit::current = Emit::outputEmitter;
   Emit::BindProc(TestCode());
   CodeDef::segm_desc* seg = nullptr;

@@ -105,7 +105,7 @@ protected:
   void Blocks(const Model::Class& c) {
     CodeDef::NewSegment(desc);
     CodeDef::NewSegment(refl);
-    JavaDesc::ResetBlocks(desc, c.record->obj, refl, nullptr, Name(c.module));
+    JavaDesc::ResetBlocks(desc, c.record->obj, refl, nullptr, c.module);
     reflObj = JavaDesc::NewBlockObject(JavaDesc::kNoBlock, "reflection");
     reflObj->type = opDef::refl_rec_type;
     JavaDesc::SetReferencePoint(JavaDesc::kReflectionBlock, reflObj);
@@ -696,7 +696,7 @@ TEST_F(CallSiteTest, EntriesAndSharedChains) {
   JavaDesc::CollectClassContexts(none, 0x200);
   EXPECT_EQ(CodeDef::GetCctxTable(late), nullptr);
   object_rec *table = nullptr, *list = nullptr;
-  JavaDesc::WriteInlineList(table, list);
+  JavaDesc::WriteInlineList(cls.module, table, list);
   ASSERT_NE(table, nullptr);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Name(table), "cctx'p/Calls");
@@ -746,7 +746,7 @@ TEST_F(CallSiteTest, FormatsFollowTheWidestEntry) {
     JavaDesc::init_cctx_table();
     JavaDesc::CollectClassContexts(p, 0);
     object_rec *table = nullptr, *list = nullptr;
-    JavaDesc::WriteInlineList(table, list);
+    JavaDesc::WriteInlineList(cls.module, table, list);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(list, nullptr);
     segm_desc* t = CodeDef::GetObjectSegment(table);
@@ -763,7 +763,7 @@ TEST_F(CallSiteTest, AChainBeyondWord0xFEWidensTheTable) {
   JavaDesc::init_cctx_table();
   JavaDesc::CollectClassContexts(p, 0);
   object_rec *table = nullptr, *list = nullptr;
-  JavaDesc::WriteInlineList(table, list);
+  JavaDesc::WriteInlineList(cls.module, table, list);
   segm_desc* t = CodeDef::GetObjectSegment(table);
   ASSERT_EQ(t->length, 24);
   EXPECT_EQ(Long(t, 8), 0u);      // the long chain first
@@ -775,7 +775,7 @@ TEST_F(CallSiteTest, NoContextsWriteNothing) {
   JavaDesc::init_cctx_table();
   JavaDesc::CollectClassContexts(m.StaticMethod(cls, "quiet"), 0);
   object_rec *table = reflObj, *list = reflObj;
-  JavaDesc::WriteInlineList(table, list);
+  JavaDesc::WriteInlineList(cls.module, table, list);
   EXPECT_EQ(table, nullptr);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(Long(reflSeg, 0), 0u);

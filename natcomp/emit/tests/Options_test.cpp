@@ -165,8 +165,8 @@ TEST(Options, OptionWordAndTargetSettings) {
     Options::InitOptsEqus();
     LibraryDefaults();
     c.setup();
-    Options::get_target_options();
-    Options::get_gencode_options();
+    Options::get_target_options(nullptr);
+    Options::get_gencode_options(nullptr);
     c.check(r);
   }
 }
@@ -177,9 +177,9 @@ TEST(Options, LineNumbersBetweenStartAndFirstClassFollowGenDebug) {
   Options::InitOptsEqus();
   LibraryDefaults();
   SetOption("GENDEBUG", true);
-  Options::get_target_options();
+  Options::get_target_options(nullptr);
   EXPECT_TRUE(opAttrs::target.option_word & Options::kLineNo);
-  Options::get_gencode_options();
+  Options::get_gencode_options(nullptr);
   EXPECT_FALSE(opAttrs::target.option_word & Options::kLineNo);
 }
 

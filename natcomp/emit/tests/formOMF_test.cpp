@@ -447,13 +447,13 @@ TEST_F(OmfTest, TwoFilesDeclareTheSameExternalEachTheirOwnWay) {
 TEST_F(OmfTest, XhllFallsBackToTheDefaultWithAWarning) {
   BuildShape();
   emit_test::SetEquation("DBGFMT", "xhll");
-  EXPECT_TRUE(formOMF::Format()->SelectDebugFormat());
+  EXPECT_TRUE(formOMF::Format()->SelectDebugFormat(opAttrs::unit.module_obj));
   EXPECT_EQ(Registry::RegistryCurrent("dbgFormat")->Name(), "EDIF");
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'w');
   EXPECT_EQ(errors->messages[0].number, 434);
   opAttrs::target.target_os = 1;
-  EXPECT_TRUE(formOMF::Format()->SelectDebugFormat());
+  EXPECT_TRUE(formOMF::Format()->SelectDebugFormat(opAttrs::unit.module_obj));
   EXPECT_EQ(Registry::RegistryCurrent("dbgFormat")->Name(), "HLL");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "natcomp/util/Fail.h"
+#include "natcomp/util/Heap.h"
 
 namespace {
 
@@ -333,6 +334,45 @@ TEST_F(ConfigTest, Scenarios) {
       EXPECT_EQ(got, st.want) << sc.name << ": " << st.what;
     }
   }
+}
+
+// A level opened and closed again and again (one per class compiled) takes
+// no more records each time: what a closed level dropped serves the next.
+TEST_F(ConfigTest, LevelsOpenedAgainAndAgainTakeNoMoreRecords) {
+  Cfg c;
+  c.NewOption("X", false, 3);
+  c.NewEquation("E");
+  c.SetEquation("E", "outer");
+  auto cycle = [&c](int i) {
+    c.PushLevel();
+    const std::string text = "class" + std::to_string(i);
+    c.SetEquation("E", nc::Chars(text.c_str()));
+    c.SetEquation("E", nc::Chars(text.c_str()));  // a second record at the level
+    c.SetOption("X", true);
+    c.SetOption("INLEVEL", true);       // declared by its setting, inside the level
+    c.NewActiveEquation("F", OnF);      // declared inside the level, with a handler
+    c.SetEquation("F", nc::Chars(text.c_str()));
+    c.PushLevel();                      // a level inside it
+    c.SetEquation("E", "inner");
+    c.PopLevel();
+    EXPECT_EQ(Equ(c, "E"), text + " res=0");
+    c.PopLevel();
+  };
+  cycle(0);
+  gLog.clear();
+  const std::size_t records = nc::ProcessArena().Count();
+  for (int i = 1; i <= 50; ++i) cycle(i);
+  EXPECT_EQ(nc::ProcessArena().Count(), records);
+  EXPECT_EQ(gLog.size(), 150u);  // F's handler: NIL when declared, its value, NIL when it goes
+  EXPECT_EQ(Cat({Lvl(c), Flags(c), Val(c, "X"), Val(c, "INLEVEL"), Equ(c, "E"), Equ(c, "F")}),
+            "level=0 flags=0x0 F res=0 F res=1 outer res=0 NIL res=2");
+  // A record used again starts afresh: a new level sees only its own values.
+  c.PushLevel();
+  c.NewEquation("G");
+  EXPECT_EQ(Equ(c, "G"), "NIL res=0");
+  c.NewOption("Y", false, -1);
+  EXPECT_EQ(Val(c, "Y"), "F res=0");
+  c.PopLevel();
 }
 
 TEST_F(ConfigTest, ClockCountsSeconds) {

@@ -23,6 +23,8 @@ using V = std::vector<std::int32_t>;
 using Arcs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 namespace cg = ControlGraph;
 
+Arcs RandomArcs(std::mt19937& rng, std::int32_t nodes, bool acyclic);
+
 class Analyses : public GraphTest {
 protected:
   std::vector<std::int32_t> Rpo() { return {P().order.begin() + P().orderStart, P().order.end()}; }
@@ -71,6 +73,39 @@ protected:
     return seen;
   }
   bool BruteDominates(std::int32_t a, std::int32_t b) { return a == b || !Reach(0, a)[static_cast<std::size_t>(b)]; }
+  // A fresh random graph without cycles of 3 to 16 nodes, numbered, with
+  // its dominators and arc dominators; answers its node count.
+  std::int32_t BuildAcyclic(std::mt19937& rng) {
+    Fresh();
+    std::int32_t nodes = 3 + static_cast<std::int32_t>(rng() % 14);
+    Build(nodes, RandomArcs(rng, nodes, true));
+    cg::TopSort(P());
+    cg::FindArcsDominators(P());
+    cg::FindDominators(P());
+    return nodes;
+  }
+  // The dominators of every reached node but `gone`, and the arcs that lie
+  // on every path to it, as the definitions give them on the graph.
+  void ExpectDominatorsOfTheDefinitions(std::int32_t gone) {
+    for (std::int32_t b = 0; b < P().nNodes; ++b) {
+      if (b == gone || !N(b).alive || !N(b).reached) continue;
+      for (std::int32_t a = 0; a < P().nNodes; ++a)
+        if (a != gone && N(a).alive) {
+          EXPECT_EQ(cg::Dominates(P(), a, b), BruteDominates(a, b)) << a << " " << b;
+        }
+      for (std::int32_t a = 0; a < P().nArcs; ++a)
+        if (P().arcs[static_cast<std::size_t>(a)].to != 0) {
+          EXPECT_EQ(cg::ArcDominates(P(), a, b), !Reach(0, -1, a)[static_cast<std::size_t>(b)]) << a << " " << b;
+        }
+    }
+  }
+  // The immediate dominator of every reached node as the tree answers.
+  std::map<std::int32_t, std::int32_t> Parents() {
+    std::map<std::int32_t, std::int32_t> parents;
+    for (std::int32_t n = 1; n < P().nNodes; ++n)
+      if (N(n).alive && N(n).reached) parents[n] = cg::ImmediateDominator(P(), n);
+    return parents;
+  }
   // The same for every pair: without[a][b] is whether b is reached from 0 without a.
   std::vector<std::vector<bool>> ReachWithout() {
     std::vector<std::vector<bool>> without;
@@ -723,13 +758,7 @@ TEST_F(Analyses, DominatorsTakenOutOfPathsInPlaceMatchTheDefinitions) {
   std::int32_t merged = 0, bypassed = 0;
   for (std::int32_t round = 0; round < 400; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Fresh();
-    std::int32_t nodes = 3 + static_cast<std::int32_t>(rng() % 14);
-    Arcs arcs = RandomArcs(rng, nodes, true);
-    Build(nodes, arcs);
-    cg::TopSort(P());
-    cg::FindArcsDominators(P());
-    cg::FindDominators(P());
+    std::int32_t nodes = BuildAcyclic(rng);
     std::int32_t x = -1;
     for (std::int32_t n = 1; n < nodes && x < 0; ++n)
       if (N(n).nSucc == 1 && N(n).nPred > 0) x = n;
@@ -752,33 +781,66 @@ TEST_F(Analyses, DominatorsTakenOutOfPathsInPlaceMatchTheDefinitions) {
     cg::TopSort(P());
     cg::TakeOutOfDominators(P(), gone, arc, true, true);
     ASSERT_TRUE(P().domValid && P().arcDomValid);
-    for (std::int32_t b = 0; b < P().nNodes; ++b) {
-      if (b == gone) {
-        for (std::int32_t a = 0; a < P().nNodes; ++a) EXPECT_FALSE(cg::Dominates(P(), a, b) || cg::Dominates(P(), b, a));
-        continue;
-      }
-      if (!N(b).alive || !N(b).reached) continue;
-      for (std::int32_t a = 0; a < P().nNodes; ++a) {
-        if (a != gone && N(a).alive) {
-          EXPECT_EQ(cg::Dominates(P(), a, b), BruteDominates(a, b)) << a << " " << b;
-        }
-      }
-      for (std::int32_t a = 0; a < P().nArcs; ++a) {
-        if (P().arcs[static_cast<std::size_t>(a)].to != 0) {
-          EXPECT_EQ(cg::ArcDominates(P(), a, b), !Reach(0, -1, a)[static_cast<std::size_t>(b)]) << a << " " << b;
-        }
-      }
-    }
+    for (std::int32_t a = 0; a < P().nNodes; ++a) EXPECT_FALSE(cg::Dominates(P(), a, gone) || cg::Dominates(P(), gone, a));
+    ExpectDominatorsOfTheDefinitions(gone);
     // The tree read back agrees with one made anew.
-    std::map<std::int32_t, std::int32_t> parents;
-    for (std::int32_t n = 1; n < P().nNodes; ++n)
-      if (N(n).alive && N(n).reached) parents[n] = cg::ImmediateDominator(P(), n);
+    std::map<std::int32_t, std::int32_t> parents = Parents();
     cg::GraphChanged(P());
     cg::FindDominators(P());
     for (const auto& [n, d] : parents) EXPECT_EQ(cg::ImmediateDominator(P(), n), d) << n;
   }
   EXPECT_GT(merged, 20);
   EXPECT_GT(bypassed, 20);
+}
+
+// Arcs of a random graph without cycles split one after another, several
+// from one source: after each split the dominator tree and the arc
+// dominators (a new node put below the arc's source, or made anew when the
+// arc was the only one into its target) answer as the definitions do on
+// the new graph, the numbering is a new walk's, and the tree read back
+// agrees with one made anew.
+TEST_F(Analyses, DominatorsAfterSplitsMatchTheDefinitions) {
+  std::mt19937 rng(17);
+  std::int32_t leaves = 0;
+  for (std::int32_t round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    BuildAcyclic(rng);
+    for (std::int32_t split = 0; split < 6; ++split) {
+      // An arc from a node of more than one successor, most often from the
+      // source of the arc split before.
+      std::vector<std::int32_t> candidates;
+      for (std::int32_t a = 0; a < P().nArcs; ++a) {
+        const ir::ArcType& arc = P().arcs[static_cast<std::size_t>(a)];
+        if (arc.to != 0 && N(arc.from).nSucc > 1 && N(arc.from).reached) candidates.push_back(a);
+      }
+      if (candidates.empty()) break;
+      std::int32_t a = candidates[rng() % candidates.size()];
+      bool shared = N(P().arcs[static_cast<std::size_t>(a)].to).nPred > 1;
+      std::int32_t k = cg::SplitArc(P(), a);
+      cg::AfterSplit(P(), k, true, true);
+      ASSERT_TRUE(P().domValid && P().arcDomValid && P().orderValid);
+      leaves += shared ? 1 : 0;
+      std::vector<std::int32_t> order = Rpo();
+      ExpectDominatorsOfTheDefinitions(-1);
+      std::map<std::int32_t, std::int32_t> parents = Parents();
+      // The next split starts from the tree brought up to date: it is made
+      // anew on a copy of the flags only.
+      bool dom = P().domValid, arcDom = P().arcDomValid;
+      std::vector<ir::NodeType> kept(P().nodes.begin(), P().nodes.begin() + P().nNodes);
+      std::vector<ir::ArcType> keptArcs(P().arcs.begin(), P().arcs.begin() + P().nArcs);
+      cg::GraphChanged(P());
+      cg::TopSort(P());
+      EXPECT_EQ(order, Rpo());
+      cg::FindDominators(P());
+      for (const auto& [n, d] : parents) EXPECT_EQ(cg::ImmediateDominator(P(), n), d) << n;
+      std::copy(kept.begin(), kept.end(), P().nodes.begin());
+      std::copy(keptArcs.begin(), keptArcs.end(), P().arcs.begin());
+      P().orderValid = true;
+      P().domValid = dom;
+      P().arcDomValid = arcDom;
+    }
+  }
+  EXPECT_GT(leaves, 200);
 }
 
 // The numbering is left alone when another node was not reached: the walk

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <string>
 
 #include "natcomp/model/tests/StoreFixture.h"
 
@@ -195,6 +196,44 @@ TEST_F(StoreTest, GlobalTreeWalksInNameOrder) {
 
 // ---------------------------------------------------------------------------
 // Declarations
+
+// The modules to release after a class: those made since the last
+// release, and those noted as changed since (each once, in number order);
+// a release forgets them, and a reset of the store forgets everything.
+TEST_F(StoreTest, ModulesChangedSinceTheLastRelease) {
+  auto list = [] {
+    std::string s;
+    for (std::int32_t n : pcO::ChangedModules()) s += (s.empty() ? "" : " ") + std::to_string(n);
+    return s;
+  };
+  const std::int32_t first = mod_cnt;
+  for (const char* n : {"r/A", "r/B", "r/C", "r/D"}) pcO::NewModule(nc::Chars(n));
+  auto rel = [first](std::int32_t k) { return k - first; };
+  std::string made;
+  for (std::int32_t n = 0; n < mod_cnt; ++n) made += (n == 0 ? "" : " ") + std::to_string(n);
+  EXPECT_EQ(list(), made);  // nothing released yet: every module is new
+  pcO::ModulesReleased();
+  EXPECT_EQ(list(), "");
+  pcO::NoteModuleChanged(first + 2);
+  pcO::NoteModuleChanged(first + 0);
+  pcO::NoteModuleChanged(first + 2);
+  pcO::NoteModuleChanged(-1);           // no module
+  pcO::NoteModuleChanged(mod_cnt + 5);  // not made yet
+  EXPECT_EQ(list(), std::to_string(first) + " " + std::to_string(first + 2));
+  object_rec* e = pcO::NewModule(nc::Chars("r/E"));
+  EXPECT_EQ(rel(e->mno), 4);
+  pcO::NoteModuleChanged(e->mno);  // listed as made since, once
+  EXPECT_EQ(list(), std::to_string(first) + " " + std::to_string(first + 2) + " " + std::to_string(e->mno));
+  pcO::ModulesReleased();
+  EXPECT_EQ(list(), "");
+  pcO::NoteModuleChanged(first + 2);  // noted again after the release
+  EXPECT_EQ(list(), std::to_string(first + 2));
+  pcO::Reset();
+  EXPECT_EQ(list(), "");
+  pcO::InitObjectStore(3, TestPosition);
+  object_rec* again = pcO::NewModule(nc::Chars("r/A"));
+  EXPECT_NE(list().find(std::to_string(again->mno)), std::string::npos);
+}
 
 TEST_F(StoreTest, DuplicateConstants) {
   object_rec* m = pcO::NewModule(nc::Chars("p/C"));

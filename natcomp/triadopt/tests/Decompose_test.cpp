@@ -155,7 +155,7 @@ TEST_F(DecomposeTest, AllocationsCallTheRoutineOfTheirSize) {
       xiEnv::config->SetOption(nc::Chars("genheaplets"), heaplets);
       // A procedure of its own: descriptor locals belong to one procedure.
       StartProcedure(NewMethod(row.what, cls.moduleType));
-      opE::set_env_local(ir::NewLocal(P(), nc::StrOf("env"), -1, 4));
+      opE::set_env_local(P(), ir::NewLocal(P(), nc::StrOf("env"), -1, 4));
       n = Local("n", pcK::std_types.longint_type, true);
       m = Local("m", pcK::std_types.longint_type, true);
       Value(Assign(n, Int(5)));

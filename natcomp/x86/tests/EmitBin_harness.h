@@ -56,7 +56,7 @@ protected:
     opAttrs::target.target_cpu = Options::cpu_GENERIC;
     BenchProc().locals.clear();
     BenchProc().nLocals = 0;
-    EmitBin::InitOutput();
+    EmitBin::InitOutput(opAttrs::unit.module_obj);
     current = outputEmitter;
     BenchCode() = ProcCode{};
     BenchCode().proc = &BenchProc();

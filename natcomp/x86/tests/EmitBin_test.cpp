@@ -435,7 +435,7 @@ TEST_F(EmitBinTest, SetPosRecordsOnlyPositionsOfTheModulesSourceFile) {
   pcK::InitObject(module, pcK::ob_module);
   module->pos.PosPack(nc::Chars("Main.java"), 1, 0);
   opAttrs::unit.module_obj = module;
-  EmitBin::InitOutput();
+  EmitBin::InitOutput(opAttrs::unit.module_obj);
   current = outputEmitter;
   BindProc(BenchCode());
   NewSeg();

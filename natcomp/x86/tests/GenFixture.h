@@ -336,9 +336,9 @@ public:
     }
     if (textForm) {
       opAttrs::target.option_word |= Options::kGenAsm;
-      EmitGAS::InitOutput();
+      EmitGAS::InitOutput(opAttrs::unit.module_obj);
     } else {
-      EmitBin::InitOutput();
+      EmitBin::InitOutput(opAttrs::unit.module_obj);
     }
     Emit::outputEmitter->Init();
     Iselect_I::Selection(P()).recordSelection = false;

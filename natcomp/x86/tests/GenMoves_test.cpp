@@ -20,7 +20,7 @@ public:
     CodeDef::NewSegment(seg);
     r386::Code(P()).layout.Reset(1);
     r386::Code(P()).layout.nodes[0].code = seg;
-    EmitBin::InitOutput();
+    EmitBin::InitOutput(opAttrs::unit.module_obj);
     Emit::current = Emit::outputEmitter;
     r386::Emitter(P()) = Emit::current;
     Emit::BindProc(r386::Code(P()));

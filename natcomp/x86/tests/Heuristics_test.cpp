@@ -37,7 +37,7 @@ public:
     P().obj = nc::New<pcK::object_rec>();
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->name = nc::StrOf("proc");
-    Iselect::InitOutput();
+    Iselect::InitOutput(opAttrs::unit.module_obj);
     Emit::outputEmitter->Init();
     Iselect_I::BeginSelection(P(), false, false);
     Iselect_I::TrialPass(P());

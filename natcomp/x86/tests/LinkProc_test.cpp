@@ -86,8 +86,8 @@ protected:
   }
   void Start(bool text) {
     opAttrs::target.option_word |= text ? std::uint32_t{Options::kGenAsm} : 0u;
-    if (text) EmitGAS::InitOutput();
-    else EmitBin::InitOutput();
+    if (text) EmitGAS::InitOutput(opAttrs::unit.module_obj);
+    else EmitBin::InitOutput(opAttrs::unit.module_obj);
     Emit::current = Emit::outputEmitter;
     r386::Emitter(P()) = Emit::current;
     Emit::current->Init();

@@ -27,7 +27,7 @@ protected:
     SelectTest::SetUp();
     CodeDef::Init();
     EmitBin::Init();
-    EmitBin::InitOutput();
+    EmitBin::InitOutput(opAttrs::unit.module_obj);
     Emit::current = Emit::outputEmitter;
     r386::Emitter(P()) = Emit::current;
     Emit::current->Init();

@@ -46,7 +46,7 @@ public:
     P().obj = nc::New<pcK::object_rec>();
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->name = nc::StrOf("proc");
-    Iselect::InitOutput();
+    Iselect::InitOutput(opAttrs::unit.module_obj);
     Emit::outputEmitter->Init();
     return P().nVars > 0;
   }
@@ -202,7 +202,7 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     P().obj = nc::New<pcK::object_rec>();
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->name = nc::StrOf("proc");
-    Iselect::InitOutput();
+    Iselect::InitOutput(opAttrs::unit.module_obj);
     Emit::outputEmitter->Init();
     ASSERT_EQ(P().nVars, 0);
     Iselect_I::Selection(P()).recordSelection = true;

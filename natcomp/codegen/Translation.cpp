@@ -1,0 +1,44 @@
+// One procedure's translation state, and the tree pre-pass over its body.
+#include "natcomp/codegen/Translation.h"
+
+#include "natcomp/codegen/opCode.h"
+#include "natcomp/codegen/opPrepare.h"
+#include "natcomp/util/Fail.h"
+
+namespace opTrans {
+
+Translation::Translation() : statSeq(opCode::stat_seq), genStat(opCode::gen_stat) {}
+
+Translation& Of(ir::Proc& proc) {
+  if (proc.translation == nullptr) proc.translation = std::make_unique<Translation>();
+  return static_cast<Translation&>(*proc.translation);
+}
+
+const Translation& Of(const ir::Proc& proc) {
+  NC_ASSERT_CODE(proc.translation != nullptr, nc::kAssertBackEnd);
+  return static_cast<const Translation&>(*proc.translation);
+}
+
+const Translation* Find(const ir::Proc& proc) {
+  return static_cast<const Translation*>(proc.translation.get());
+}
+
+pcK::node_rec* tree_root(const ir::Proc& proc) {
+  if (proc.translation == nullptr) return nullptr;
+  return static_cast<const Translation&>(*proc.translation).root;
+}
+
+void prepare_tree(ir::Proc& proc, pcK::node_rec* root) {
+  if (root == nullptr) return;
+  Of(proc).root = root;
+  opTcf::tcf_labeler_rec levels;
+  opPrepare::stackalloc_checker_rec stackalloc;
+  opPrepare::next_checker_rec lists;
+  opPrepare::sidef_labeler_rec effects;
+  levels.Run(root);
+  stackalloc.Run(root);
+  lists.Run(root);
+  effects.Run(root);
+}
+
+}  // namespace opTrans

@@ -1,0 +1,105 @@
+// One procedure's translation from trees into triads: the state that the
+// statement, expression and exception-block translators keep while the
+// procedure's body is translated (the labels of statements, the
+// temporaries in use, the environment local, the class-initialisation and
+// inlined-body scopes, the side-effect mode, the open exception levels, the
+// operand tables of string concatenations, the tree the pre-pass walked).
+// It is owned by the procedure (ir::Proc::translation), so that it lives
+// exactly as long as the procedure and nothing of it is left in module
+// state; it is made on first use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opE.h"
+#include "natcomp/codegen/opTcf.h"
+#include "natcomp/ir/ir.h"
+#include "natcomp/model/pcK.h"
+
+namespace opTrans {
+
+// A statement translator that expression and exception-block translation
+// call back (the code generator's stat_seq and gen_stat).
+using StatementHook = void (*)(ir::Proc& proc, pcK::node_rec* stmts, bool via_exit, bool not_last);
+
+// One operand of the string concatenation being translated.
+struct ConcatArg {
+  char kind = 'i';
+  bool sideEffect = false;
+  bool stable = false;
+};
+
+// A class whose initialisation an enclosing inlined body guarantees, and
+// the nesting level of that body.
+struct ClinitScope {
+  pcK::struct_rec* rec = nullptr;
+  std::int32_t level = 0;
+};
+
+struct Translation final : ir::Proc::TranslateState {
+  Translation();
+
+  // The statement translators: the code generator's own; the tests of
+  // expression translation record the statements instead.
+  StatementHook statSeq;
+  StatementHook genStat;
+
+  // Temporaries: those the statements being translated hold, and those
+  // given back, free for the next statement.
+  opDef::TMP_VAR_REC* busyTemps = nullptr;
+  opDef::TMP_VAR_REC* freeTemps = nullptr;
+
+  // The label table: `labels.size()` is its capacity, doubled when full;
+  // the entries below labelsUsed are in use.  Usable between ini_labels and
+  // exit_labels.
+  std::vector<opE::label_rec> labels;
+  std::size_t labelsUsed = 0;
+  bool labelsMade = false;
+
+  // The local of the environment parameter (-1: none).
+  std::int32_t envLocal = -1;
+
+  // The classes known to be initialised in the inlined bodies around the
+  // current point, and the host classes of those bodies, outermost first.
+  std::vector<ClinitScope> clinitScopes;
+  std::vector<pcK::struct_rec*> hostRecords;
+
+  // Inside an operator expression with side effects every read of a
+  // variable that may change is captured where it is read: the mode, and
+  // the depth of operator expressions being translated.
+  bool sideEffectMode = false;
+  std::int32_t operatorDepth = 0;
+
+  // The exception levels: entries 0 .. proc.tcfDepth-1 are open; an entry
+  // is made anew when its level opens.  A deque, so that a level held by
+  // reference stays in place while inner levels open.
+  std::deque<opTcf::tcf_rec> levels;
+
+  // The operand table of the concatenation being translated (NIL outside
+  // one); a concatenation inside an operand has its own.
+  std::vector<ConcatArg>* concatTable = nullptr;
+
+  // The procedure's tree that the pre-pass walked last (NIL before).
+  pcK::node_rec* root = nullptr;
+};
+
+// The translation state of the procedure, made when it has none.
+Translation& Of(ir::Proc& proc);
+// The translation state of a procedure that has one (an internal failure
+// otherwise).
+const Translation& Of(const ir::Proc& proc);
+// The translation state of the procedure; NIL when it has none yet.
+const Translation* Find(const ir::Proc& proc);
+// The tree the pre-pass walked for the procedure; NIL before any.
+pcK::node_rec* tree_root(const ir::Proc& proc);
+
+// The tree pre-pass of a procedure: the iterators of opPrepare and opTcf
+// walk root in turn (exception levels, stack allocation, the list check,
+// side effects); nothing for NIL.
+void prepare_tree(ir::Proc& proc, pcK::node_rec* root);
+
+}  // namespace opTrans
