@@ -41,8 +41,10 @@
 //   A power of two constant as the factor or divisor makes the result
 //   exact at 53 bits, so the 8-byte store is its one rounding
 //   (kToDouble); where it does not make the magnitude smaller the result
-//   is a double unless beyond the range (kDoubleRange).  A power of two
-//   as the dividend gives no exact quotient.
+//   is a double unless beyond the range (kDoubleRange).  An integer of
+//   at most 32 bits just converted, so scaled, is a double already while
+//   the power keeps it from 2^-1022 to 2^1023.  A power of two as the
+//   dividend gives no exact quotient.
 // - float operations run at 53 bits and are rounded by the 4-byte store:
 //   a product of floats is exact in 53 bits; for a sum, difference and
 //   quotient, rounding to 53 bits and then to 24 gives the one rounding
@@ -573,18 +575,34 @@ bool MayTouchLocal(const Emit::AddrMode& am, std::int32_t local) {
   return am.local == local || am.locals != nullptr;
 }
 
-// What a product or quotient by a constant leaf b (the factor or the
-// divisor) gives at 53 bits with the x87's exponent.  A power of two
-// makes it exact: kToDouble, the 8-byte store its one rounding; a power
-// of two that does not make the magnitude smaller (a factor of at least
-// 1, a divisor of at most 1) keeps a double a double unless it goes
-// beyond the range: kDoubleRange.  Any other constant: kRounded, no
-// exact form.
-std::uint8_t ByPowerOfTwo(TREE* b, bool divisor) {
+// Whether a product or quotient by a constant leaf b (the factor or the
+// divisor) is exact at 53 bits with the x87's exponent, and then in `r`
+// the rounding it still needs.  A power of two makes it exact: kToDouble,
+// the 8-byte store its one rounding; a power of two that does not make
+// the magnitude smaller (a factor of at least 1, a divisor of at most 1)
+// keeps a double a double unless it goes beyond the range: kDoubleRange.
+// With `fromInt` the other operand is an integer of at most 32 bits just
+// converted (0, or a magnitude from 1 to 2^32): times 2^m it keeps at
+// most 32 significant bits and, for -1022 <= m <= 991, lies from 2^-1022
+// up to 2^1023, so the result is the double already (kRounded).  Any
+// other constant: not exact.
+bool ByPowerOfTwo(TREE* b, bool divisor, bool fromInt, std::uint8_t& r) {
   double v = nc::Nil(nc::Nil(b->operand)->Value())->get_longreal();
   int e = 0;
-  if (!std::isfinite(v) || std::fabs(std::frexp(v, &e)) != 0.5) return kRounded;
-  return (divisor ? std::fabs(v) <= 1 : std::fabs(v) >= 1) ? kDoubleRange : kToDouble;
+  if (!std::isfinite(v) || std::fabs(std::frexp(v, &e)) != 0.5) return false;
+  int m = divisor ? 1 - e : e - 1;  // |v| = 2^(e-1)
+  if (fromInt && m >= -1022 && m <= 991) r = kRounded;
+  else r = (divisor ? std::fabs(v) <= 1 : std::fabs(v) >= 1) ? kDoubleRange : kToDouble;
+  return true;
+}
+
+// Whether tree a is the conversion of an integer of at most 4 bytes to a
+// double, which the x87 holds exactly.
+bool ConvertedInt(TREE* a) {
+  if (a->IsLeaf()) return false;
+  ir::Triade* c = TriadOf(a);
+  return c->op == ir::o_conv && c->opClass != ir::tc_float && c->opSize <= 4 && c->resClass == ir::tc_float &&
+         c->resSize == 8;
 }
 
 }  // namespace
@@ -600,10 +618,9 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   // A double product or quotient is scaled (see the head of this file),
   // by a power of two constant it is exact at 53 bits (reversed, the
   // constant is the dividend: no exact quotient).
-  std::uint8_t byConst = product && kind == nt_imm && !(opcode == ir::o_slash && reversed)
-                             ? ByPowerOfTwo(b, opcode == ir::o_slash)
-                             : std::uint8_t{kRounded};
-  bool exact = byConst != kRounded;
+  std::uint8_t byConst = kRounded;
+  bool exact = product && kind == nt_imm && !(opcode == ir::o_slash && reversed) &&
+               ByPowerOfTwo(b, opcode == ir::o_slash, x->resSize == 8 && ConvertedInt(a), byConst);
   bool scaled = x->resSize == 8 && product && !exact;
   // The top before the operation scaled: down as a factor or dividend, up
   // as a divisor (reverse is the instruction's own reversed form).
