@@ -670,7 +670,8 @@ JavaClassParser::ClassInfo* ParsedClass(fext_rec* ext, const nc::String& name) {
   nc::Nil(ext);
   if (ext->cls != nullptr) return ext->cls;
   ClassBytesChannel bytes(ext->bytes, ext->size);
-  std::unique_ptr<JavaClassParser::ClassInfo> cls = JavaClassParser::ReadOwnedClass(bytes.File());
+  // The bytes are the ones PrepareToCompile read and checked.
+  std::unique_ptr<JavaClassParser::ClassInfo> cls = JavaClassParser::ReadAcceptedClass(bytes.File());
   NC_ASSERT(cls != nullptr);  // the same bytes were read when they were handed over
   jbcFront::FindInnerClass(cls.get(), name);
   ext->cls = cls.get();
