@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
+
+#include <zlib.h>
 
 #include "natcomp/ir/irDump.h"
 #include "natcomp/codegen/opCode.h"
@@ -62,8 +65,9 @@ static std::unordered_set<std::string>& QueuedNames() {
   return *names;
 }
 // The library's copies of the bytes of the queued classes, for the whole
-// compilation (the host's may be gone once PrepareToCompile returns).
-// Never destroyed, like the names.
+// compilation (the host's may be gone once PrepareToCompile returns),
+// packed where that makes them smaller (see PackedCopy).  Never destroyed,
+// like the names.
 static std::vector<std::unique_ptr<std::uint8_t[]>>& QueuedBytes() {
   static auto* bytes = new std::vector<std::unique_ptr<std::uint8_t[]>>;
   return *bytes;
@@ -241,6 +245,61 @@ R Captured(const char* crashText, R onFailure, F&& work) {
 }
 
 std::int32_t CurrentTime() { return static_cast<std::int32_t>(std::time(nullptr)); }
+
+// The library keeps every class's bytes for the whole compilation, and
+// reads a class again from them each time a class's compilation loads it:
+// they are kept packed with raw deflate, whose 4 KB window covers most
+// class files, at the fastest level (class files pack to about 60% at any).
+constexpr int kPackLevel = 1;
+constexpr int kPackWindowBits = -12;  // raw deflate, 2^12 bytes
+constexpr int kPackMemLevel = 5;
+
+// A copy of `size` bytes at `data` for the library to keep, and the size of
+// the copy: packed when that is smaller, else the bytes as they are.
+std::unique_ptr<std::uint8_t[]> PackedCopy(const void* data, std::int32_t size, std::int32_t& kept) {
+  kept = size;
+  if (size > 0) {
+    z_stream z{};
+    if (deflateInit2(&z, kPackLevel, Z_DEFLATED, kPackWindowBits, kPackMemLevel, Z_DEFAULT_STRATEGY) == Z_OK) {
+      uLong bound = deflateBound(&z, static_cast<uLong>(size));
+      auto packed = std::make_unique<std::uint8_t[]>(bound);
+      z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+      z.avail_in = static_cast<uInt>(size);
+      z.next_out = packed.get();
+      z.avail_out = static_cast<uInt>(bound);
+      bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+      uLong n = z.total_out;
+      deflateEnd(&z);
+      if (done && n < static_cast<uLong>(size)) {
+        kept = static_cast<std::int32_t>(n);
+        auto copy = std::make_unique<std::uint8_t[]>(n);
+        std::memcpy(copy.get(), packed.get(), n);
+        return copy;
+      }
+    }
+  }
+  std::size_t n = static_cast<std::size_t>(std::max<std::int32_t>(size, 0));
+  auto copy = std::make_unique<std::uint8_t[]>(n);
+  if (n > 0) std::memcpy(copy.get(), data, n);
+  return copy;
+}
+
+// The class file of a queued class: its bytes as kept, or unpacked into
+// `buffer`.
+const std::uint8_t* ClassFileOf(const fext_rec* ext, std::vector<std::uint8_t>& buffer) {
+  if (ext->packedSize == ext->size) return ext->bytes;
+  buffer.resize(static_cast<std::size_t>(ext->size));
+  z_stream z{};
+  NC_ASSERT(inflateInit2(&z, kPackWindowBits) == Z_OK);
+  z.next_in = const_cast<Bytef*>(ext->bytes);
+  z.avail_in = static_cast<uInt>(ext->packedSize);
+  z.next_out = buffer.data();
+  z.avail_out = static_cast<uInt>(buffer.size());
+  bool done = inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == static_cast<uLong>(ext->size);
+  inflateEnd(&z);
+  NC_ASSERT(done);  // the library packed them itself
+  return buffer.data();
+}
 
 object_rec* ModuleOf(std::int32_t m) {
   return nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(m, pcK::mods.size()))]);
@@ -669,8 +728,10 @@ ClassBytesChannel::~ClassBytesChannel() { JavaClassParser::channel = channel_; }
 JavaClassParser::ClassInfo* ParsedClass(fext_rec* ext, const nc::String& name) {
   nc::Nil(ext);
   if (ext->cls != nullptr) return ext->cls;
-  ClassBytesChannel bytes(ext->bytes, ext->size);
-  std::unique_ptr<JavaClassParser::ClassInfo> cls = JavaClassParser::ReadOwnedClass(bytes.File());
+  std::vector<std::uint8_t> unpacked;
+  ClassBytesChannel bytes(ClassFileOf(ext, unpacked), ext->size);
+  // The bytes are the ones PrepareToCompile read and checked.
+  std::unique_ptr<JavaClassParser::ClassInfo> cls = JavaClassParser::ReadAcceptedClass(bytes.File());
   NC_ASSERT(cls != nullptr);  // the same bytes were read when they were handed over
   jbcFront::FindInnerClass(cls.get(), name);
   ext->cls = cls.get();
@@ -857,8 +918,7 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     object_rec* obj = jbcFront::NewUnitSlot(name, cls->accessFlags);
     auto* eobj = nc::Guard<pcO::eobject_rec>(obj);
     auto* ext = pcK::NewRecord<fext_rec>();
-    auto copy = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size));
-    if (size > 0) std::memcpy(copy.get(), classBytes, static_cast<std::size_t>(size));
+    std::unique_ptr<std::uint8_t[]> copy = PackedCopy(classBytes, size, ext->packedSize);
     ext->bytes = copy.get();
     ext->size = size;
     QueuedBytes().push_back(std::move(copy));

@@ -47,12 +47,14 @@ public:
 };
 
 // Hung on a queued class's module object: the class is built from bytecode,
-// the library's copy of the bytes handed over.  Their parse is made when a
-// class's compilation needs it and dropped after (see ParsedClass).
+// the library's copy of the bytes handed over, kept packed (deflate) when
+// that makes them smaller.  Their parse is made when a class's compilation
+// needs it and dropped after (see ParsedClass).
 class fext_rec : public pcO::fext_rec {
 public:
-  const std::uint8_t* bytes = nullptr;
-  std::int32_t size = 0;
+  const std::uint8_t* bytes = nullptr;  // packedSize of them
+  std::int32_t size = 0;                // of the class file
+  std::int32_t packedSize = 0;          // size when the bytes are not packed
   JavaClassParser::ClassInfo* cls = nullptr;  // the parse while it is kept
 };
 

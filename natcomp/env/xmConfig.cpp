@@ -153,8 +153,9 @@ T** Unlink(T** head, T* item) {
 OptDesc* ConfigDesc::FindOption(std::span<const char> name) {
   std::optional<std::string> key = LookupKey(name);
   if (!key) return nullptr;
+  // The first letters are compared before the names: most differ there.
   for (OptDesc* o = options; o != nullptr; o = o->next) {
-    if (o->name->Text() == *key) {
+    if (o->name->c_str()[0] == (*key)[0] && o->name->Text() == *key) {
       const OptItemDesc* v = o->master->values;
       foundLevel = v != nullptr ? v->level : -1;
       return o;
@@ -167,7 +168,7 @@ EquDesc* ConfigDesc::FindEquation(std::span<const char> name) {
   std::optional<std::string> key = LookupKey(name);
   if (!key) return nullptr;
   for (EquDesc* e = equations; e != nullptr; e = e->next) {
-    if (e->name->Text() == *key) {
+    if (e->name->c_str()[0] == (*key)[0] && e->name->Text() == *key) {
       foundLevel = e->values != nullptr ? e->values->level : -1;
       return e;
     }

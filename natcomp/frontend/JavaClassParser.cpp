@@ -568,7 +568,9 @@ bool EndRead(bool ok) {
 }
 
 // Reads the whole class of `pending`, leaving its reason on a refusal.
-bool ReadWholeClass(PendingClass& pending, bool dump) {
+// Without `check` the structure checks of the whole class (members,
+// code, inner classes) are not made: they depend on the bytes alone.
+bool ReadWholeClass(PendingClass& pending, bool dump, bool check = true) {
   ClassInfo& c = pending.record();
   return Guarded([&] {
     if (!ReadStart(c, dump, true)) return false;
@@ -600,7 +602,7 @@ bool ReadWholeClass(PendingClass& pending, bool dump) {
     // structure of the class and are refused rather than ignored.
     std::int64_t left = static_cast<std::int64_t>(channel->Length()) - channel->GetPos();
     if (left > 0) return Failed(std::to_string(left) + " bytes after the end of the class file");
-    CheckClassStructure(c);
+    if (check) CheckClassStructure(c);
     return true;
   });
 }
@@ -619,6 +621,14 @@ std::unique_ptr<ClassInfo> ReadOwnedClass(xiFiles::SymFileDesc* ch) {
   BeginRead();
   PendingClass pending(ch);
   bool ok = ReadWholeClass(pending, false);
+  if (!EndRead(ok)) return nullptr;
+  return pending.Release();
+}
+
+std::unique_ptr<ClassInfo> ReadAcceptedClass(xiFiles::SymFileDesc* ch) {
+  BeginRead();
+  PendingClass pending(ch);
+  bool ok = ReadWholeClass(pending, false, false);
   if (!EndRead(ok)) return nullptr;
   return pending.Release();
 }

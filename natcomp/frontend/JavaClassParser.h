@@ -201,6 +201,11 @@ bool ReadClass(xiFiles::SymFileDesc* ch, bool dump);
 // they live as long as the record or a holder of them.
 std::unique_ptr<ClassInfo> ReadOwnedClass(xiFiles::SymFileDesc* ch);
 
+// The same for bytes that ReadOwnedClass accepted before: the checks of
+// the class's structure (its members, their code and its inner classes),
+// which depend on the bytes alone, are not made again.
+std::unique_ptr<ClassInfo> ReadAcceptedClass(xiFiles::SymFileDesc* ch);
+
 // The same without dump, reading only magic through superClass (the
 // constant pool included).  FALSE, silently, on a wrong magic number, when
 // the constant pool fails or when this_class or super_class is refused;

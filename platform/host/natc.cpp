@@ -476,22 +476,34 @@ std::string CompiledClassOf(const std::string& message) {
 // ---------------------------------------------------------------------------
 // Object files
 
+// What tells whether a file was written: kept for every output file of
+// the run, so only the fields compared.
 struct FileStamp {
   bool exists = false;
-  struct stat st {};
+  ino_t ino = 0;
+  off_t size = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
 };
 
 FileStamp StampOf(const std::string& path) {
   FileStamp s;
-  s.exists = stat(path.c_str(), &s.st) == 0;
+  struct stat st {};
+  s.exists = stat(path.c_str(), &st) == 0;
+  if (s.exists) {
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.seconds = st.st_mtim.tv_sec;
+    s.nanoseconds = st.st_mtim.tv_nsec;
+  }
   return s;
 }
 
 bool Changed(const FileStamp& before, const FileStamp& after) {
   if (!after.exists) return false;
   if (!before.exists) return true;
-  return before.st.st_ino != after.st.st_ino || before.st.st_size != after.st.st_size ||
-         before.st.st_mtim.tv_sec != after.st.st_mtim.tv_sec || before.st.st_mtim.tv_nsec != after.st.st_mtim.tv_nsec;
+  return before.ino != after.ino || before.size != after.size || before.seconds != after.seconds ||
+         before.nanoseconds != after.nanoseconds;
 }
 
 // The Linux paths of the object files the library lists.
@@ -776,6 +788,9 @@ int main(int argc, char** argv) {
     in.bytes = host::ByteVector();
     inputs.push_back(std::move(in));
   }
+  // The names served to refuse a class handed over twice; they are not
+  // kept through the compilation.
+  std::map<std::string, std::size_t>().swap(inputOf);
   std::size_t total = sources.size() + problems.size();
 
   // Compile every class that can be compiled.  When the library's queue
@@ -785,9 +800,11 @@ int main(int argc, char** argv) {
   // the failed one (the ones before it are written already, and are
   // compiled again last, so that the others can use them).  The classes
   // that failed are described from their bytes.
-  std::vector<std::string> outputs = OutputFiles(lib, inputs);
-  std::map<std::string, FileStamp> before;
-  for (const std::string& p : outputs) before[p] = StampOf(p);
+  // The stamps of the files the classes may write, in the order of
+  // OutputFiles; their paths are made again when they are needed rather
+  // than kept through the compilation.
+  std::vector<FileStamp> before;
+  for (const std::string& p : OutputFiles(lib, inputs)) before.push_back(StampOf(p));
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < inputs.size(); ++i) order.push_back(i);
   std::vector<const Input*> described;
@@ -796,7 +813,7 @@ int main(int argc, char** argv) {
     std::vector<const Input*> classes;
     for (std::size_t i : order) classes.push_back(&inputs[i]);
     Answer a = snapshot.Compile(classes, described);
-    if (a.crashed > 0) RemoveTemporaries(outputs, a.crashed);
+    if (a.crashed > 0) RemoveTemporaries(OutputFiles(lib, inputs), a.crashed);
     return a;
   };
   Answer answer;
@@ -843,8 +860,9 @@ int main(int argc, char** argv) {
 
   // The files this run wrote.
   std::size_t written = 0;
-  for (const std::string& p : outputs)
-    if (Changed(before[p], StampOf(p))) {
+  std::vector<std::string> outputs = OutputFiles(lib, inputs);
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    if (const std::string& p = outputs[i]; Changed(i < before.size() ? before[i] : FileStamp{}, StampOf(p))) {
       std::printf("%s\n", p.c_str());
       ++written;
     }

@@ -573,6 +573,15 @@ TEST_F(ReaderTest, MemberAndAttributeRefusals) {
     ASSERT_NE(refusal, nullptr) << c.reason;
     EXPECT_EQ(refusal->Text(), c.reason);
     EXPECT_EQ(classList, nullptr);
+    // Bytes read again after they were accepted are not checked again:
+    // the same faults pass the reading of an accepted class.
+    jcp_test::Channel ch(build(k));
+    std::unique_ptr<ClassInfo> again = ReadAcceptedClass(&ch.sym);
+    ASSERT_NE(again, nullptr) << c.reason;
+    EXPECT_EQ(refusal, nullptr) << c.reason;
+    EXPECT_EQ(again->methods.size(), k.methods.size()) << c.reason;
+    EXPECT_EQ(again->fields.size(), k.fields.size()) << c.reason;
+    EXPECT_EQ(classList, nullptr);
   }
 }
 
