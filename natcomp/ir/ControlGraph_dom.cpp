@@ -124,13 +124,15 @@ void KillUnreachableNodes(Proc& p, bool strict) {
 
 namespace {
 
-// Immediate dominators over a numbering: `rank` gives each node's position
-// (higher = later), `preds` the edges to follow backwards.  Nodes with a
-// rank of -1 take no part.  Returns idom by node (the root is its own).
+// Immediate dominators by iteration over a numbering: `rank` gives each
+// node's position (higher = later), `preds` the edges to follow backwards.
+// Nodes with a rank of -1 take no part.  Returns idom by node (the root is
+// its own).  Each round costs the depth of the tree for every edge, so that
+// a long chain of tests joined at its end costs the square of its length.
 template <class PredsOf>
-std::vector<std::int32_t> ImmediateDominators(const std::vector<std::int32_t>& sequence,
-                                              const std::vector<std::int32_t>& rank, PredsOf predsOf,
-                                              std::int32_t nodes) {
+std::vector<std::int32_t> IterateDominators(const std::vector<std::int32_t>& sequence,
+                                            const std::vector<std::int32_t>& rank, PredsOf predsOf,
+                                            std::int32_t nodes) {
   std::vector<std::int32_t> idom(static_cast<std::size_t>(nodes), -1);
   if (sequence.empty()) return idom;
   std::int32_t root = sequence.front();
@@ -157,6 +159,94 @@ std::vector<std::int32_t> ImmediateDominators(const std::vector<std::int32_t>& s
       }
     }
   }
+  return idom;
+}
+
+// The same immediate dominators (they are unique) by semidominators over a
+// depth-first walk from the first node of `sequence` (`succs` the edges to
+// follow forwards, `preds` backwards, over the nodes of a rank), with the
+// forest of the walk's ancestors kept with its paths shortened: near-linear
+// in the edges.  When the walk does not meet every node of `sequence`, the
+// iteration answers.
+template <class SuccsOf, class PredsOf>
+std::vector<std::int32_t> ImmediateDominators(const std::vector<std::int32_t>& sequence,
+                                              const std::vector<std::int32_t>& rank, SuccsOf succsOf, PredsOf predsOf,
+                                              std::int32_t nodes) {
+  const std::size_t size = static_cast<std::size_t>(nodes);
+  std::vector<std::int32_t> idom(size, -1);
+  if (sequence.empty()) return idom;
+  auto ranked = [&](std::int32_t n) { return rank[static_cast<std::size_t>(n)] >= 0; };
+  // The walk: each node's number in preorder (-1: not met), the nodes by
+  // number, and each node's parent in the walk's tree (by number).
+  std::vector<std::int32_t> number(size, -1), vertex, parent;
+  vertex.reserve(sequence.size());
+  parent.reserve(sequence.size());
+  {
+    std::vector<std::int32_t> stack{sequence.front()}, from{-1};
+    while (!stack.empty()) {
+      std::int32_t n = stack.back(), up = from.back();
+      stack.pop_back();
+      from.pop_back();
+      if (number[static_cast<std::size_t>(n)] >= 0) continue;
+      number[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(vertex.size());
+      vertex.push_back(n);
+      parent.push_back(up);
+      std::int32_t here = number[static_cast<std::size_t>(n)];
+      succsOf(n, [&](std::int32_t s) {
+        if (ranked(s) && number[static_cast<std::size_t>(s)] < 0) {
+          stack.push_back(s);
+          from.push_back(here);
+        }
+      });
+    }
+  }
+  if (vertex.size() != sequence.size()) return IterateDominators(sequence, rank, predsOf, nodes);
+  const std::size_t count = vertex.size();
+  // By number: the semidominator, the forest's ancestor (-1: a root of the
+  // forest) and the node of least semidominator on the path to it, the
+  // immediate dominator, and the nodes whose semidominator each one is.
+  std::vector<std::int32_t> semi(count), ancestor(count, -1), label(count), dom(count, 0);
+  std::vector<std::vector<std::int32_t>> bucket(count);
+  for (std::size_t i = 0; i < count; ++i) semi[i] = label[i] = static_cast<std::int32_t>(i);
+  std::vector<std::int32_t> path;
+  auto eval = [&](std::int32_t v) {
+    if (ancestor[static_cast<std::size_t>(v)] < 0) return v;
+    // Up to the last node below a root of the forest, then back down,
+    // each node taking the least label above it.
+    path.clear();
+    for (std::int32_t x = v; ancestor[static_cast<std::size_t>(ancestor[static_cast<std::size_t>(x)])] >= 0;
+         x = ancestor[static_cast<std::size_t>(x)])
+      path.push_back(x);
+    for (std::size_t k = path.size(); k-- > 0;) {
+      std::size_t x = static_cast<std::size_t>(path[k]);
+      std::size_t a = static_cast<std::size_t>(ancestor[x]);
+      if (semi[static_cast<std::size_t>(label[a])] < semi[static_cast<std::size_t>(label[x])]) label[x] = label[a];
+      ancestor[x] = ancestor[a];
+    }
+    return label[static_cast<std::size_t>(v)];
+  };
+  for (std::size_t i = count; i-- > 1;) {
+    std::int32_t w = static_cast<std::int32_t>(i);
+    predsOf(vertex[i], [&](std::int32_t q) {
+      if (!ranked(q)) return;
+      std::int32_t v = number[static_cast<std::size_t>(q)];
+      if (v < 0) return;
+      std::int32_t u = eval(v);
+      if (semi[static_cast<std::size_t>(u)] < semi[i]) semi[i] = semi[static_cast<std::size_t>(u)];
+    });
+    bucket[static_cast<std::size_t>(semi[i])].push_back(w);
+    std::int32_t up = parent[i];
+    ancestor[i] = up;
+    for (std::int32_t v : bucket[static_cast<std::size_t>(up)]) {
+      std::int32_t u = eval(v);
+      dom[static_cast<std::size_t>(v)] = semi[static_cast<std::size_t>(u)] < semi[static_cast<std::size_t>(v)] ? u : up;
+    }
+    bucket[static_cast<std::size_t>(up)].clear();
+  }
+  for (std::size_t i = 1; i < count; ++i)
+    if (dom[i] != semi[i]) dom[i] = dom[static_cast<std::size_t>(dom[i])];
+  idom[static_cast<std::size_t>(vertex[0])] = vertex[0];
+  for (std::size_t i = 1; i < count; ++i) idom[static_cast<std::size_t>(vertex[i])] = vertex[static_cast<std::size_t>(dom[i])];
   return idom;
 }
 
@@ -310,7 +400,11 @@ void FindDominators(Proc& p) {
     const ir::NodeType& node = Node(p, n);
     for (std::int32_t i = 0; i < node.nPred; ++i) visit(At(node.preds, i));
   };
-  std::vector<std::int32_t> idom = ImmediateDominators(sequence, rank, preds, p.nNodes);
+  auto succs = [&p](std::int32_t n, auto visit) {
+    const ir::NodeType& node = Node(p, n);
+    for (std::int32_t i = 0; i < node.nSucc; ++i) visit(At(node.succs, i));
+  };
+  std::vector<std::int32_t> idom = ImmediateDominators(sequence, rank, succs, preds, p.nNodes);
   std::int32_t gap = DominatorGap(p.nNodes);
   TreeWalk w = WalkTree(p.nNodes, sequence, idom, gap);
   for (std::int32_t n = 0; n < p.nNodes; ++n) {
@@ -430,7 +524,11 @@ void FindPDominators(Proc& p) {
     const ir::NodeType& node = Node(p, n);
     for (std::int32_t i = 0; i < node.nSucc; ++i) visit(At(node.succs, i));
   };
-  std::vector<std::int32_t> ipdom = ImmediateDominators(sequence, rank, succs, p.nNodes);
+  auto preds = [&p](std::int32_t n, auto visit) {
+    const ir::NodeType& node = Node(p, n);
+    for (std::int32_t i = 0; i < node.nPred; ++i) visit(At(node.preds, i));
+  };
+  std::vector<std::int32_t> ipdom = ImmediateDominators(sequence, rank, preds, succs, p.nNodes);
   TreeWalk w = WalkTree(p.nNodes, sequence, ipdom);
   for (std::int32_t n = 0; n < p.nNodes; ++n) {
     ir::NodeType& node = Node(p, n);

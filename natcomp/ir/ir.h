@@ -533,11 +533,13 @@ public:
     Param* zeroConsts[kTypeClasses][kConstSizes] = {};
     Param* oneConsts[kTypeClasses][kConstSizes] = {};
     pcK::value_rec* powersOfTwo[64] = {};
-    // The redundancy walk's candidates (entry 0 unused; NIL entries were
-    // removed), the entry being compared, the newest entry, and the triad
-    // at which the walk continues.
-    std::vector<Triade*> candidates;
-    std::int32_t candCount = 1, candCompared = 0, candNewest = 0;
+    // The redundancy walk's list of earlier candidates while the walk runs
+    // (kept by the walk, Optimize_redundant.cpp; NIL otherwise), and the
+    // triad at which the walk continues.
+    struct Candidates {
+      virtual ~Candidates() = default;
+    };
+    Candidates* candidates = nullptr;
     Triade* cursor = nullptr;
     // Kept triads already warned about (unused results that may trap or
     // calls kept for their effect), so that each sweep does not warn again.

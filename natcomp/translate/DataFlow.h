@@ -939,16 +939,15 @@ public:
 };
 
 // One store into the slot being analysed (pc -1: a parameter's value at
-// the method's entry).  The stores of a web are chained through
-// `nextMember` from their leader; `var` is the web's variable, kept on
-// the store that is not in a merged web or on the leader.
+// the method's entry).  The stores of a web name one of them as their
+// `leader` (NIL: a store in no merged web); `var` is the web's variable,
+// kept on the store that is not in a merged web or on the leader.
 class AssignUseDesc : public nc::Managed {
 public:
   std::int32_t pc = 0;
   VarDesc* var = nullptr;
   BasicBlockDesc* block = nullptr;
   AssignUseDesc* leader = nullptr;
-  AssignUseDesc* nextMember = nullptr;
   AssignUseDesc* nextOfSlot = nullptr;
 };
 

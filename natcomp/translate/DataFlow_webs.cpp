@@ -12,8 +12,6 @@
 // then successors, then the return points of a subroutine), so that the
 // jsr depth counter sees the blocks in the same order; visited marks are
 // walk numbers, so no walk clears every block.
-#include <map>
-
 #include "natcomp/translate/DataFlow.h"
 #include "natcomp/translate/DataFlow_internal.h"
 
@@ -143,6 +141,10 @@ public:
         Propagate(a);
       }
     }
+    // Every store of a web is led by the web's head, as WebOf reads it; a
+    // store in no web has no leader.
+    for (AssignUseDesc* a : stores_)
+      if (a->leader != nullptr) a->leader = Head(a);
     // The blocks go back to "no use" for the next slot.
     for (BasicBlockDesc* b : touched_) {
       b->firstUse = kNoUse;
@@ -235,36 +237,29 @@ private:
     }
   }
 
-  // Joins the web of store a with the web of store r: r's web (its leader)
-  // hangs behind a, and every store of the chain from a is led by a.  The
-  // chains are walked with marks, so a chain that a member's relinking
-  // made circular still ends.
-  void Merge(AssignUseDesc* a, AssignUseDesc* r) {
-    AssignUseDesc* other = WebOf(r);
-    if (WebOf(a) == other) return;  // already one web
-    ++mark_;
-    if (a->leader != a) {
-      a->nextMember = other;
-    } else {
-      AssignUseDesc* last = a;
-      Mark(a);
-      while (last->nextMember != nullptr && !Marked(last->nextMember)) {
-        last = last->nextMember;
-        Mark(last);
-      }
-      if (!Marked(other)) last->nextMember = other;
+  // While a slot is analysed, a store's `leader` is the store it joined
+  // (NIL: a store in no web, itself: the head of its web) and is followed
+  // to the head of the web; the paths walked are shortened to the head.
+  static AssignUseDesc* Head(AssignUseDesc* s) {
+    AssignUseDesc* h = s;
+    while (h->leader != nullptr && h->leader != h) h = h->leader;
+    while (s != h) {
+      AssignUseDesc* next = s->leader;
+      s->leader = h;
+      s = next;
     }
-    ++mark_;
-    for (AssignUseDesc* m = a; m != nullptr && !Marked(m); m = m->nextMember) {
-      Mark(m);
-      m->leader = a;
-    }
+    return h;
   }
 
-  void Mark(AssignUseDesc* s) { marks_[s] = mark_; }
-  bool Marked(AssignUseDesc* s) const {
-    auto it = marks_.find(s);
-    return it != marks_.end() && it->second == mark_;
+  // Joins the web of store a with the web of store r: the head of r's web
+  // joins the head of a's, so that a join costs about the same however
+  // large the webs are.
+  static void Merge(AssignUseDesc* a, AssignUseDesc* r) {
+    AssignUseDesc* head = Head(a);
+    AssignUseDesc* other = Head(r);
+    if (head == other) return;  // already one web
+    head->leader = head;
+    other->leader = head;
   }
 
   MethodState& st_;
@@ -272,8 +267,6 @@ private:
   std::vector<BasicBlockDesc*> touched_;
   std::uint32_t walk_ = 0;
   std::int32_t jsrDepth_ = 0;
-  std::uint32_t mark_ = 0;
-  std::map<AssignUseDesc*, std::uint32_t> marks_;
 };
 
 }  // namespace

@@ -468,20 +468,16 @@ void SimplifyAll(Proc& p) {
 
 void OptimizeGraph(Proc& p) {
   Analysis::EqualityScope equalities(p);
-  p.opt.candidates.assign(50, nullptr);
   p.opt.rounds = p.opt.sweeps = p.opt.redundancyWalks = 0;
   RebuildGraphInfo(p);
   do {
     ++p.opt.rounds;
     p.opt.changed = false;
     p.opt.graphChanged = false;
-    p.opt.candCount = 1;
-    p.opt.candCompared = p.opt.candNewest = 0;
     SimplifyAll(p);
     if (!p.opt.graphChanged) RemoveRedundant(p);
     if (p.opt.afterRound != nullptr) p.opt.afterRound(p);
   } while (p.opt.changed);
-  p.opt.candidates.clear();
   p.opt.warnedKept.clear();
   BitVect::BitVectFree(p.opt.nodeMarks);
 }

@@ -59,9 +59,176 @@ bool NamesMarkedLocal(const Proc& p, const Triade* t) {
   return false;
 }
 
+std::uint64_t Mix(std::uint64_t h, std::uint64_t x) {
+  h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+// Equal operands (ir::EqualParams) hash alike.
+std::uint64_t OperandHash(const Param* q) {
+  std::uint64_t h = Mix(q->kind, q->opFlags);
+  switch (q->kind) {
+    case ir::pk_var:
+    case ir::pk_local:
+    case ir::pk_proc: return Mix(h, static_cast<std::uint32_t>(q->index));
+    case ir::pk_addr:
+      h = Mix(Mix(h, static_cast<std::uint32_t>(q->index)), static_cast<std::uint32_t>(q->offset));
+      return q->index == ir::kNoLocal ? Mix(h, reinterpret_cast<std::uintptr_t>(q->val)) : h;
+    case ir::pk_special: return Mix(h, reinterpret_cast<std::uintptr_t>(q->extra));
+    case ir::pk_intconst:
+      // Equal integers are the same 96-bit number.
+      if (auto* v = dynamic_cast<const pcNum::int_value*>(q->val))
+        for (std::uint32_t w : v->words) h = Mix(h, w);
+      return h;
+    default: return h;
+  }
+}
+
+// The redundancy walk's list of earlier candidates: the triads in the
+// order the walk met them (entry 0 unused; NIL: a triad that went), with
+// an index of the entries by what a triad must share with an entry to go
+// past TryRemoveRedundant's first comparisons: the classes and sizes, and
+// the opcode with every operand, or the local or the memory that a store,
+// a load or a class check names.  A search asks only the entries filed
+// under one of its triad's keys, in the list's order; an entry left out
+// fails those comparisons without an effect, so that the first entry that
+// repeats the triad is the one the walk over the whole list finds.
+//
+// An entry whose operands changed since it was filed (as the equality
+// scope is told of the changes) is filed under its present keys before a
+// search, and stays under its old ones (asked in vain).  When the changes
+// are not all known, the index is made anew from the list; with no scope
+// listening, a search asks every entry.
+class CandidateList final : public Proc::OptimizerState::Candidates {
+public:
+  explicit CandidateList(Proc& p) : p_(p), outer_(p.opt.candidates), mark_(Analysis::MarkOperandChanges(p)) {
+    p.opt.candidates = this;
+  }
+  ~CandidateList() override { p_.opt.candidates = outer_; }
+  CandidateList(const CandidateList&) = delete;
+  CandidateList& operator=(const CandidateList&) = delete;
+
+  // b is no longer a candidate.
+  void Remove(const Triade* b) {
+    auto it = places_.find(b);
+    if (it == places_.end()) return;
+    for (std::int32_t k : it->second)
+      if (At(k) == b) list_[static_cast<std::size_t>(k)] = nullptr;
+    places_.erase(it);
+  }
+
+  // t enters the list unless it is the newest entry; the earlier entries
+  // that may repeat t, in the list's order, into out.
+  void Search(const Triade* t, std::vector<Triade*>& out) {
+    while (count_ > 1 && At(count_ - 1) == nullptr) --count_;
+    if (newest_ <= 0 || At(newest_) != t) {
+      if (static_cast<std::size_t>(count_) >= list_.size()) list_.resize(std::max<std::size_t>(50, 2 * list_.size()), nullptr);
+      list_[static_cast<std::size_t>(count_)] = const_cast<Triade*>(t);
+      places_[t].push_back(count_);
+      if (indexed_) File(t, count_);
+      newest_ = count_++;
+    }
+    out.clear();
+    if (!indexed_ || !Refiled()) {
+      for (std::int32_t k = 1; k < newest_; ++k)
+        if (At(k) != nullptr) out.push_back(At(k));
+      return;
+    }
+    found_.clear();
+    Keys(t, false, [&](std::uint64_t key) {
+      auto it = byKey_.find(key);
+      if (it == byKey_.end()) return;
+      for (const auto& [k, e] : it->second)
+        if (k < newest_ && At(k) == e) found_.push_back(k);
+    });
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    for (std::int32_t k : found_) out.push_back(At(k));
+  }
+
+private:
+  Triade* At(std::int32_t k) const { return list_[static_cast<std::size_t>(k)]; }
+
+  static std::uint64_t Classes(const Triade* t) {
+    return Mix(Mix(Mix(Mix(0x51ED27u, t->opClass), t->opSize), t->resClass), t->resSize);
+  }
+
+  // f on the keys of t: as an entry (`entry`), or as the triad searched.
+  template <class F>
+  static void Keys(const Triade* t, bool entry, F f) {
+    std::uint64_t c = Classes(t);
+    std::uint64_t same = Mix(Mix(c, t->op), static_cast<std::uint32_t>(t->params.size()));
+    for (const Param* q : t->params) same = Mix(same, OperandHash(q));
+    f(same);
+    enum : std::uint64_t { kStoreStore = 1, kStoreLoad, kLoadStore, kMemory, kClinit };
+    bool first = t->params.size() > 0;
+    switch (t->op) {
+      case ir::o_store:
+        if (!first) break;
+        f(Mix(Mix(Mix(c, kStoreStore), static_cast<std::uint32_t>(t->res)), OperandHash(t->params[0])));
+        if (entry) f(Mix(Mix(c, kStoreLoad), static_cast<std::uint32_t>(t->res)));
+        else if (IsVar(t->params[0]))
+          f(Mix(Mix(Mix(c, kLoadStore), static_cast<std::uint32_t>(t->res)),
+                static_cast<std::uint32_t>(t->params[0]->index)));
+        break;
+      case ir::o_load:
+        if (!first || t->params[0]->kind != ir::pk_local) break;
+        if (!entry) f(Mix(Mix(c, kStoreLoad), static_cast<std::uint32_t>(t->params[0]->index)));
+        else if (t->tag == ir::tag_var)
+          f(Mix(Mix(Mix(c, kLoadStore), static_cast<std::uint32_t>(t->params[0]->index)),
+                static_cast<std::uint32_t>(t->res)));
+        break;
+      case ir::o_storemem:
+        if (entry && first) f(Mix(Mix(c, kMemory), OperandHash(t->params[0])));
+        break;
+      case ir::o_loadmem:
+        if (!entry && first) f(Mix(Mix(c, kMemory), OperandHash(t->params[0])));
+        break;
+      case ir::o_clinit: f(Mix(c, kClinit)); break;
+      default: break;
+    }
+  }
+
+  void File(const Triade* t, std::int32_t k) {
+    Keys(t, true, [&](std::uint64_t key) { byKey_[key].emplace_back(k, t); });
+  }
+
+  // The entries whose operands changed filed under their present keys;
+  // FALSE when no scope listens.
+  bool Refiled() {
+    if (!mark_.valid) return false;
+    changed_.clear();
+    if (!Analysis::TriadsChangedSince(p_, mark_, changed_)) {
+      byKey_.clear();
+      for (std::int32_t k = 1; k < count_; ++k)
+        if (At(k) != nullptr) File(At(k), k);
+    } else {
+      std::sort(changed_.begin(), changed_.end());
+      changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+      for (const Triade* t : changed_)
+        if (auto it = places_.find(t); it != places_.end())
+          for (std::int32_t k : it->second)
+            if (At(k) == t) File(t, k);
+    }
+    mark_ = Analysis::MarkOperandChanges(p_);
+    return mark_.valid;
+  }
+
+  Proc& p_;
+  Proc::OptimizerState::Candidates* outer_;
+  std::vector<Triade*> list_ = std::vector<Triade*>(50, nullptr);
+  std::int32_t count_ = 1, newest_ = 0;
+  // The places of each triad in the list (stale ones included).
+  std::unordered_map<const Triade*, std::vector<std::int32_t>> places_;
+  std::unordered_map<std::uint64_t, std::vector<std::pair<std::int32_t, const Triade*>>> byKey_;
+  Analysis::ChangeMark mark_;
+  bool indexed_ = mark_.valid;
+  std::vector<Triade*> changed_;
+  std::vector<std::int32_t> found_;
+};
+
 void Uncandidate(Proc& p, const Triade* b) {
-  for (Triade*& e : p.opt.candidates)
-    if (e == b) e = nullptr;
+  if (p.opt.candidates != nullptr) static_cast<CandidateList*>(p.opt.candidates)->Remove(b);
 }
 
 // b goes: replaced by q when it has a result, else deleted.
@@ -305,7 +472,7 @@ public:
       take(Key(t->op, kAlone));
     } else {
       for (std::int32_t k = 0; k < t->params.size(); ++k)
-        if (k != i) take(Key(t->op, Hash(t->params[k])));
+        if (k != i) take(Key(t->op, OperandHash(t->params[k])));
     }
     // A changed use neither at the head nor of the entry's making: not
     // known where it lies.
@@ -393,31 +560,6 @@ private:
            op == ir::o_clinit;
   }
 
-  static std::uint64_t Mix(std::uint64_t h, std::uint64_t x) {
-    h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h;
-  }
-
-  // Equal operands (ir::EqualParams) hash alike.
-  static std::uint64_t Hash(const Param* q) {
-    std::uint64_t h = Mix(q->kind, q->opFlags);
-    switch (q->kind) {
-      case ir::pk_var:
-      case ir::pk_local:
-      case ir::pk_proc: return Mix(h, static_cast<std::uint32_t>(q->index));
-      case ir::pk_addr:
-        h = Mix(Mix(h, static_cast<std::uint32_t>(q->index)), static_cast<std::uint32_t>(q->offset));
-        return q->index == ir::kNoLocal ? Mix(h, reinterpret_cast<std::uintptr_t>(q->val)) : h;
-      case ir::pk_special: return Mix(h, reinterpret_cast<std::uintptr_t>(q->extra));
-      case ir::pk_intconst:
-        // Equal integers are the same 96-bit number.
-        if (auto* v = dynamic_cast<const pcNum::int_value*>(q->val))
-          for (std::uint32_t w : v->words) h = Mix(h, w);
-        return h;
-      default: return h;
-    }
-  }
-
   static std::uint64_t Key(std::uint8_t op, std::uint64_t h) { return Mix(h, op); }
 
   // f on the keys the use u of triad b is filed under.
@@ -428,7 +570,7 @@ private:
       return;
     }
     for (const Param* q : b->params)
-      if (q != u) f(Key(b->op, Hash(q)));
+      if (q != u) f(Key(b->op, OperandHash(q)));
   }
 
   // Whether u is on the use list of v now.
@@ -484,20 +626,11 @@ bool SearchUses(Proc& p, Triade* t, bool& hadVar, UseIndex& index) {
   return false;
 }
 
-bool SearchCandidates(Proc& p, Triade* t) {
-  auto& c = p.opt.candidates;
-  while (p.opt.candCount > 1 && c[static_cast<std::size_t>(p.opt.candCount - 1)] == nullptr) --p.opt.candCount;
-  if (p.opt.candNewest <= 0 || c[static_cast<std::size_t>(p.opt.candNewest)] != t) {
-    if (static_cast<std::size_t>(p.opt.candCount) >= c.size()) c.resize(std::max<std::size_t>(50, 2 * c.size()), nullptr);
-    c[static_cast<std::size_t>(p.opt.candCount)] = t;
-    p.opt.candNewest = p.opt.candCount++;
-  }
-  for (std::int32_t i = 1; i < p.opt.candNewest; ++i) {
-    Triade* e = c[static_cast<std::size_t>(i)];
-    if (e == nullptr || e->node == ir::kNoNode) continue;
-    p.opt.candCompared = i;
-    if (TryRemoveRedundant(p, e, t)) return true;
-  }
+bool SearchCandidates(Proc& p, CandidateList& list, Triade* t) {
+  std::vector<Triade*> earlier;
+  list.Search(t, earlier);
+  for (Triade* e : earlier)
+    if (e->node != ir::kNoNode && TryRemoveRedundant(p, e, t)) return true;
   return false;
 }
 
@@ -605,7 +738,7 @@ bool TryRemoveAcrossFi(Proc& p, Triade* t) {
 
 void RemoveRedundant(Proc& p) {
   ++p.opt.redundancyWalks;
-  if (p.opt.candidates.empty()) p.opt.candidates.assign(50, nullptr);
+  CandidateList list(p);
   ControlGraph::TopSort(p);
   std::vector<std::int32_t> order(p.order.begin() + p.orderStart, p.order.begin() + p.nNodes);
   UseIndex index;
@@ -630,7 +763,7 @@ void RemoveRedundant(Proc& p) {
         } else {
           bool assoc = (ir::Attr(t->op) & ir::a_assoc) != 0;
           if (!(assoc && hadVar)) {
-            if (SearchCandidates(p, t)) index.Update(p);
+            if (SearchCandidates(p, list, t)) index.Update(p);
             p.opt.cursor = before;
           }
         }
