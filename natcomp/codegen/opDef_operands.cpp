@@ -4,6 +4,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opDef_internal.h"
 #include "natcomp/codegen/opProcs.h"
@@ -278,7 +279,7 @@ bool type_desc_obj(ir::Proc& proc, struct_rec* t, object_rec*& obj, std::int32_t
   // descriptor can be addressed.
   if (create) make_desc(proc, r);
   obj = o;
-  offset = DescOffset(o, primitive, opAttrs::unit.module_no);
+  offset = DescOffset(o, primitive, opTrans::Of(proc).moduleNo);
   return true;
 }
 
