@@ -1,13 +1,18 @@
 // One procedure's translation state, and the tree pre-pass over its body.
 #include "natcomp/codegen/Translation.h"
 
+#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opPrepare.h"
 #include "natcomp/util/Fail.h"
 
 namespace opTrans {
 
-Translation::Translation() : statSeq(opCode::stat_seq), genStat(opCode::gen_stat) {}
+Translation::Translation()
+    : statSeq(opCode::stat_seq),
+      genStat(opCode::gen_stat),
+      module(opAttrs::unit.module_obj),
+      moduleNo(opAttrs::unit.module_no) {}
 
 Translation& Of(ir::Proc& proc) {
   if (proc.translation == nullptr) proc.translation = std::make_unique<Translation>();

@@ -85,6 +85,12 @@ struct Translation final : ir::Proc::TranslateState {
 
   // The procedure's tree that the pre-pass walked last (NIL before).
   pcK::node_rec* root = nullptr;
+
+  // The class module the procedure is generated for, its object and its
+  // number: the unit's module when the state is made, at the start of the
+  // procedure's generation.
+  pcK::object_rec* module;
+  std::int32_t moduleNo;
 };
 
 // The translation state of the procedure, made when it has none.

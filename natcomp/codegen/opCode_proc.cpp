@@ -178,6 +178,8 @@ void proc_gen_init(ir::Proc& proc) {
   ControlGraph::NewGraph(proc);
   ir::NewLocals(proc);
   ControlGraph::Init(proc);
+  // The translation state takes the module being generated now.
+  opTrans::Of(proc);
 }
 
 bool frame_required(const ir::Proc& proc) {

@@ -9,6 +9,7 @@
 
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/ir/PassTable.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opCode.h"
 #include "natcomp/codegen/opDef.h"
@@ -48,7 +49,8 @@ void attach_segment(object_rec* o, opAttrs::attr_ext_rec*& seg, std::int32_t siz
 
 // A local of the procedure that refers to a generated object of the module.
 std::int32_t global_ref_local(ir::Proc& proc, object_rec* o) {
-  std::int32_t l = ir::NewLocal(proc, o->name, static_cast<std::int16_t>(opAttrs::unit.module_no + 1), opAttrs::target.base_align);
+  std::int32_t l =
+      ir::NewLocal(proc, o->name, static_cast<std::int16_t>(opTrans::Of(proc).moduleNo + 1), opAttrs::target.base_align);
   proc.locals[static_cast<std::size_t>(l)].obj = o;
   return l;
 }
@@ -131,8 +133,9 @@ object_rec* profile_module_record(ir::Proc& proc) {
 
 void gen_profile_register(ir::Proc& proc) {
   if (opAttrs::target.profile_level == 0) return;
-  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
-  if ((mod->xtags & kXtagNoProfiler) != 0 || module_is_empty(opAttrs::unit.module_no)) return;
+  const opTrans::Translation& tr = opTrans::Of(proc);
+  object_rec* mod = nc::Nil(tr.module);
+  if ((mod->xtags & kXtagNoProfiler) != 0 || module_is_empty(tr.moduleNo)) return;
   object_rec* record = profile_module_record(proc);
   ir::Triade* t = opE::call_std(proc, xiEnv::nullPos, opStd::std_profile_begin_module, true);
   ir::ParAddr(t->params[1], global_ref_local(proc, record), 0);

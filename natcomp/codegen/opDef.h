@@ -231,6 +231,9 @@ ir::Triade* new_typed_triad(ir::Proc& proc, std::int32_t n, std::uint8_t opcode,
 // it; FALSE for types without one.  With create the descriptor local of
 // the procedure is made.
 bool type_desc_obj(ir::Proc& proc, pcK::struct_rec* t, pcK::object_rec*& obj, std::int32_t& offset, bool create);
+// The descriptor object of type t outside any procedure (NIL: none), as
+// the class descriptor's tables name it.
+pcK::object_rec* type_desc_obj(pcK::struct_rec* t);
 // The descriptor local of record t for the procedure, made once per procedure.
 void make_desc(ir::Proc& proc, pcK::struct_rec* t);
 void type_desc_addr(ir::Proc& proc, pcK::struct_rec* t, ir::Arg& arg);

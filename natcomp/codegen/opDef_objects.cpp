@@ -195,7 +195,12 @@ bool IsIndirectGlobal(object_rec* o) {
 
 std::int32_t owner_of(const ir::Proc& proc, object_rec* h) {
   if (h == nullptr || h->mno == kNoModule) return 0;
-  if (h->mno == opAttrs::unit.module_no && h != opAttrs::unit.module_obj) {
+  // The module the procedure is generated for; one whose generation has not
+  // begun (it has no translation state yet) belongs to the unit's.
+  const opTrans::Translation* tr = opTrans::Find(proc);
+  const std::int32_t moduleNo = tr != nullptr ? tr->moduleNo : opAttrs::unit.module_no;
+  const object_rec* module = tr != nullptr ? tr->module : opAttrs::unit.module_obj;
+  if (h->mno == moduleNo && h != module) {
     NC_ASSERT_CODE(h == proc.obj, nc::kAssertBackEnd);
     return -1;
   }
@@ -241,7 +246,9 @@ void def_obj(ir::Proc* proc, object_rec* o) {
   nc::Nil(o);
   if ((o->tags & tag_defined) != 0) return;
   NC_ASSERT_CODE(proc == nullptr || !proc->inSSA, nc::kAssertBackEnd);
-  if (o->mno != opAttrs::unit.module_no && o->mno != kNoModule) {
+  // The module being generated: the procedure's, or without one the unit's.
+  const std::int32_t moduleNo = proc != nullptr ? opTrans::Of(*proc).moduleNo : opAttrs::unit.module_no;
+  if (o->mno != moduleNo && o->mno != kNoModule) {
     NC_ASSERT_CODE(o->mno >= 0, nc::kAssertBackEnd);
     if (module_hook != nullptr) module_hook(o->mno);
   }
@@ -251,7 +258,7 @@ void def_obj(ir::Proc* proc, object_rec* o) {
     case pcK::ob_var:
       // A static field of the class is one word of its static bundle, which
       // holds its initial value too (InitConst+): no datum of its own.
-      if (o->val != nullptr && o->mno == opAttrs::unit.module_no && !InStaticBundle(o)) def_static_var(proc, o);
+      if (o->val != nullptr && o->mno == moduleNo && !InStaticBundle(o)) def_static_var(proc, o);
       else def_var_local(NeedProc(proc), o);
       break;
     case pcK::ob_cons: def_const(proc, o); break;

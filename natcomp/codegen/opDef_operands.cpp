@@ -4,6 +4,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opDef_internal.h"
 #include "natcomp/codegen/opProcs.h"
@@ -240,31 +241,52 @@ ir::Triade* new_typed_triad(ir::Proc& proc, std::int32_t n, std::uint8_t opcode,
 // ---------------------------------------------------------------------------
 // Type descriptors
 
-bool type_desc_obj(ir::Proc& proc, struct_rec* t, object_rec*& obj, std::int32_t& offset, bool create) {
+namespace {
+
+// The record whose descriptor stands for type t (NIL: t has none), and
+// whether t is a primitive type (whose record is the predefined class that
+// stands for it).
+struct_rec* DescRecord(struct_rec* t, bool& primitive) {
   nc::Nil(t);
+  primitive = false;
   if (pcK::IsFakeObjectType(t)) {
     t = nc::Nil(nc::Nil(nc::Nil(nc::Nil(t->obj)->host)->inx)->base);
   } else if (t->mode == pcK::ty_pointer && t->lang == 3) {
     t = nc::Nil(t->base);
   }
-  object_rec* o = nullptr;
-  bool primitive = false;
-  if (t->mode == pcK::ty_record && HasRuntimeHeader(t)) {
-    o = nc::Nil(t->obj);
-    if (create) make_desc(proc, t);
-  } else if (IsJavaPrimitiveMode(t->mode)) {
-    // The predefined class that stands for a primitive type: its descriptor
-    // local is made too, so that the descriptor can be addressed.
-    struct_rec* td = opStd::array_class_obj(t);
-    o = nc::Nil(td->obj);
-    if (create) make_desc(proc, td);
+  if (t->mode == pcK::ty_record && HasRuntimeHeader(t)) return t;
+  if (IsJavaPrimitiveMode(t->mode)) {
     primitive = true;
-  } else {
-    return false;
+    return opStd::array_class_obj(t);
   }
+  return nullptr;
+}
+
+// The offset of the descriptor object o from its symbol, seen from module
+// moduleNo.
+std::int32_t DescOffset(object_rec* o, bool primitive, std::int32_t moduleNo) {
+  return opAttrs::check_ext_name(o) && o->mno == moduleNo && !primitive ? 8 : 0;
+}
+
+}  // namespace
+
+bool type_desc_obj(ir::Proc& proc, struct_rec* t, object_rec*& obj, std::int32_t& offset, bool create) {
+  bool primitive = false;
+  struct_rec* r = DescRecord(t, primitive);
+  if (r == nullptr) return false;
+  object_rec* o = nc::Nil(r->obj);
+  // A primitive type's descriptor local is made too, so that the
+  // descriptor can be addressed.
+  if (create) make_desc(proc, r);
   obj = o;
-  offset = opAttrs::check_ext_name(o) && o->mno == opAttrs::unit.module_no && !primitive ? 8 : 0;
+  offset = DescOffset(o, primitive, opTrans::Of(proc).moduleNo);
   return true;
+}
+
+object_rec* type_desc_obj(struct_rec* t) {
+  bool primitive = false;
+  struct_rec* r = DescRecord(t, primitive);
+  return r != nullptr ? nc::Nil(r->obj) : nullptr;
 }
 
 void make_desc(ir::Proc& proc, struct_rec* t) {

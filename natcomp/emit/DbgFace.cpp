@@ -16,14 +16,6 @@
 
 namespace DbgFace {
 
-emit_rec* writer = nullptr;
-CodeDef::segm_desc* types_segment = nullptr;
-CodeDef::segm_desc* symbols_segment = nullptr;
-std::int32_t next_index = 0;
-std::int32_t written_index = 0;
-std::int32_t pending_index = 0;
-std::string object_file_name;
-
 namespace {
 
 #define DBG_ASSERT(cond) NC_ASSERT_CODE(cond, ::nc::kAssertBackEnd)
@@ -36,15 +28,6 @@ constexpr std::uint32_t kPlacedMark = 0x20000;                // an address in t
 constexpr std::uint32_t kHidden = 0x2000;
 constexpr std::uint32_t kByAddress = 0x08;
 
-// Types given debug attributes by the generation in progress: they are
-// taken off when it ends, on a failure too, so that the next generation
-// numbers afresh (a type two classes share is numbered and written in each
-// class's segments) and no type keeps an attribute record of a class whose
-// records are freed once its object file is written.
-std::vector<pcK::struct_rec*> indexed;
-bool withEproc = false;
-std::int16_t depth = 0;
-
 xiEnv::TPOS ClassPos(const pcK::object_rec* module) { return module != nullptr ? module->pos : xiEnv::nullPos; }
 
 opAttrs::size_ext_rec* IntAttr(pcK::struct_rec* t, std::uint8_t kind) {
@@ -52,31 +35,15 @@ opAttrs::size_ext_rec* IntAttr(pcK::struct_rec* t, std::uint8_t kind) {
   return a != nullptr ? nc::Guard<opAttrs::size_ext_rec>(a) : nullptr;
 }
 
-void PutIntAttr(pcK::struct_rec* t, std::uint8_t kind, std::int32_t value) {
-  auto* a = nc::New<opAttrs::size_ext_rec>();
-  a->value = value;
-  opAttrs::put_struct_attr(t, a, kind);
-  indexed.push_back(t);
-}
-
-void ForgetIndices() {
-  for (pcK::struct_rec* t : indexed)
-    for (std::uint8_t kind : {kIndexAttr, kSecondAttr, kRefAttr}) opAttrs::del_attr(t->attr, kind);
-  indexed.clear();
-}
-
-// While it lives, a generation is in progress: its indices are taken off
-// when it ends, however it ends.
+// While it lives, a generation of the writer is in progress: its indices
+// are taken off when it ends, however it ends.
 struct IndicesOfGeneration {
-  IndicesOfGeneration() = default;
+  emit_rec& w;
+  explicit IndicesOfGeneration(emit_rec& w) : w(w) {}
   IndicesOfGeneration(const IndicesOfGeneration&) = delete;
   IndicesOfGeneration& operator=(const IndicesOfGeneration&) = delete;
-  ~IndicesOfGeneration() { ForgetIndices(); }
+  ~IndicesOfGeneration() { w.ForgetIndices(); }
 };
-
-bool IsProcMode(std::uint8_t mode) {
-  return mode == pcK::ob_proc || mode == pcK::ob_xproc || (withEproc && mode == pcK::ob_eproc);
-}
 
 bool IsPlain(const nc::String& name) { return name && ObjNames::IsPlainIdent(name->span()); }
 
@@ -85,18 +52,19 @@ CodeDef::segm_desc* ProcSegment(pcK::object_rec* proc) {
   return CodeDef::GetObjectSegment(proc);
 }
 
-// A type segment current while the records of a type are written.
+// The writer's type segment current while the records of a type are
+// written.
 struct TypesCurrent {
   CodeDef::segm_desc* saved = nullptr;
-  TypesCurrent() {
+  explicit TypesCurrent(const emit_rec& w) {
     CodeDef::GetSegment(saved);
-    CodeDef::SetSegment(nc::Nil(types_segment));
+    CodeDef::SetSegment(nc::Nil(w.types_segment));
   }
   ~TypesCurrent() { CodeDef::SetSegment(saved); }
 };
 
 // ---------------------------------------------------------------------------
-// The walk
+// What the walk describes
 
 bool IsDescribed(pcK::object_rec* obj) {
   if (obj->lev == 0 && (obj->marks & kPlacedMark) == 0) return false;
@@ -105,25 +73,66 @@ bool IsDescribed(pcK::object_rec* obj) {
 
 bool HasDebugLocation(pcK::object_rec* obj) { return opAttrs::find_attr(obj->attr, opAttrs::kDebugLocAttr) != nullptr; }
 
-std::int32_t OpenArrayDescriptorChain(pcK::struct_rec* type);
+// The type kind a type mode maps to; 0xFF for modes not described.
+std::uint8_t KindOf(pcK::struct_rec* t) {
+  switch (t->mode) {
+    case pcK::ty_range: return tk_range;
+    case pcK::ty_enum: return tk_enum;
+    case pcK::ty_pointer: return tk_pointer;
+    case pcK::ty_opaque: return tk_opaque;
+    case pcK::ty_set: return tk_set;
+    case pcK::ty_proctype: return tk_proc;
+    case pcK::ty_array: return tk_array;
+    case pcK::ty_array_of: return tk_openArray;
+    case pcK::ty_SS: return tk_string;
+    case pcK::ty_record: return tk_record;
+    case pcK::ty_module: return t->lang == 0 || t->lang == 1 ? tk_module : 0xFF;
+    default: return 0xFF;
+  }
+}
 
-std::int32_t OpenArrayParamIndex(pcK::struct_rec* type) {
-  TypesCurrent types;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The generation's attributes
+
+void emit_rec::PutIntAttr(pcK::struct_rec* t, std::uint8_t kind, std::int32_t value) {
+  auto* a = nc::New<opAttrs::size_ext_rec>();
+  a->value = value;
+  opAttrs::put_struct_attr(t, a, kind);
+  indexed.push_back(t);
+}
+
+void emit_rec::ForgetIndices() {
+  for (pcK::struct_rec* t : indexed)
+    for (std::uint8_t kind : {kIndexAttr, kSecondAttr, kRefAttr}) opAttrs::del_attr(t->attr, kind);
+  indexed.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The walk
+
+bool emit_rec::IsProcMode(std::uint8_t mode) const {
+  return mode == pcK::ob_proc || mode == pcK::ob_xproc || (withEproc && mode == pcK::ob_eproc);
+}
+
+std::int32_t emit_rec::OpenArrayParamIndex(pcK::struct_rec* type) {
+  TypesCurrent types(*this);
   if (type->lang == 0 || type->lang == 1) {
     OpenArrayDescriptorChain(type);
     pending_index = next_index - 1;
     ++next_index;
-    writer->EmitTypeRecord(tk_reference, 1, nullptr);
+    EmitTypeRecord(tk_reference, 1, nullptr);
     return next_index - 1;
   }
   std::int32_t index = GetTypeIndex(type);
   if (index >= 0) return index;
-  writer->EmitTypeRecord(tk_pointer, 0, type);
-  writer->EmitTypeRecord(tk_pointer, 1, type);
+  EmitTypeRecord(tk_pointer, 0, type);
+  EmitTypeRecord(tk_pointer, 1, type);
   return GetTypeIndex(type);
 }
 
-std::int32_t OpenArrayDescriptorChain(pcK::struct_rec* type) {
+std::int32_t emit_rec::OpenArrayDescriptorChain(pcK::struct_rec* type) {
   DBG_ASSERT(type->mode == pcK::ty_array_of);
   pcK::struct_rec* element = nc::Nil(type->base);
   if (element->mode != pcK::ty_array_of) {
@@ -136,11 +145,11 @@ std::int32_t OpenArrayDescriptorChain(pcK::struct_rec* type) {
   }
   DBG_ASSERT(next_index == written_index);
   ++next_index;
-  writer->EmitTypeRecord(tk_openArrayDesc, 1, type);
+  EmitTypeRecord(tk_openArrayDesc, 1, type);
   return written_index - 1;
 }
 
-void EmitObject(std::uint8_t kind, pcK::object_rec* obj) {
+void emit_rec::EmitObject(std::uint8_t kind, pcK::object_rec* obj) {
   if (!IsPlain(obj->name)) return;
   if (pcK::IsFakeObject(obj)) {
     if ((kind == sym_local || kind == sym_param) && !HasDebugLocation(obj)) return;
@@ -149,7 +158,7 @@ void EmitObject(std::uint8_t kind, pcK::object_rec* obj) {
     pcK::struct_rec* classPointer = nc::Nil(nc::Nil(nc::Nil(pcK::mods[static_cast<std::size_t>(mno)])->type)->inx);
     std::int32_t index = TypeIndexOf(classPointer);
     DBG_ASSERT(index > 0);
-    writer->EmitSymbol(kind, obj, index);
+    EmitSymbol(kind, obj, index);
     return;
   }
   switch (kind) {
@@ -158,7 +167,7 @@ void EmitObject(std::uint8_t kind, pcK::object_rec* obj) {
       if (!IsDescribed(obj)) return;
       std::int32_t index = TypeIndexOf(obj->type);
       DBG_ASSERT(index > 0);
-      writer->EmitSymbol(sym_static, obj, index);
+      EmitSymbol(sym_static, obj, index);
       return;
     }
     case sym_local:
@@ -169,36 +178,36 @@ void EmitObject(std::uint8_t kind, pcK::object_rec* obj) {
       std::int32_t index = openArray ? OpenArrayParamIndex(type) : TypeIndexOf(type);
       if (index <= 0) return;
       if (ByReference(obj)) index = RefTypeIndex(type);
-      writer->EmitSymbol(kind, obj, index);
+      EmitSymbol(kind, obj, index);
       return;
     }
     default: NC_FAIL(nc::kAssertBackEnd);
   }
 }
 
-void WalkScope(const pcK::object_rec* module, pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
+void emit_rec::WalkScope(const pcK::object_rec* module, pcK::object_rec* list, bool params, bool noProcs, bool noVars) {
   for (pcK::object_rec* o = list; o != nullptr; o = o->next) {
     if (o->mno != module->mno) return;
     if (IsProcMode(o->mode)) {
       if (o->val == nullptr || noProcs || !IsDescribed(o)) continue;
       std::int32_t index = TypeIndexOf(o->type);
       DBG_ASSERT(index > 0);
-      writer->EmitSymbol(sym_proc, o, index);
-      writer->EmitSymbol(sym_body, o, -1);
+      EmitSymbol(sym_proc, o, index);
+      EmitSymbol(sym_body, o, -1);
       ++depth;
       pcK::object_rec* p = nc::Nil(o->type)->members;
       pcK::object_rec* l = o->type->locals;
-      if (!writer->nested) {
+      if (!nested) {
         WalkScope(module, p, true, true, false);
         WalkScope(module, l, false, true, false);
-        writer->EmitSymbol(sym_procEnd, o, -1);
+        EmitSymbol(sym_procEnd, o, -1);
         --depth;
         WalkScope(module, p, true, false, true);
         WalkScope(module, l, false, false, true);
       } else {
         WalkScope(module, p, true, false, false);
         WalkScope(module, l, false, false, false);
-        writer->EmitSymbol(sym_procEnd, o, -1);
+        EmitSymbol(sym_procEnd, o, -1);
         --depth;
       }
       continue;
@@ -227,7 +236,7 @@ void WalkScope(const pcK::object_rec* module, pcK::object_rec* list, bool params
   }
 }
 
-void EmitModuleSymbols(pcK::object_rec* module) {
+void emit_rec::EmitModuleSymbols(pcK::object_rec* module) {
   depth = 0;
   nc::Nil(module);
   pcK::struct_rec* moduleType = nc::Nil(module->type);
@@ -243,9 +252,9 @@ void EmitModuleSymbols(pcK::object_rec* module) {
   if (IsDescribed(module)) {
     std::int32_t index = TypeIndexOf(moduleType);
     if (index > 0) {
-      writer->EmitSymbol(sym_proc, module, index);
-      writer->EmitSymbol(sym_body, module, -1);
-      writer->EmitSymbol(sym_procEnd, module, -1);
+      EmitSymbol(sym_proc, module, index);
+      EmitSymbol(sym_body, module, -1);
+      EmitSymbol(sym_procEnd, module, -1);
     }
   }
   if (opAttrs::unit.main_module != 0) {
@@ -254,26 +263,6 @@ void EmitModuleSymbols(pcK::object_rec* module) {
       DBG_ASSERT(TypeIndexOf(pcO::GetArrDesc1(nc::Nil(t))) > 0);
   }
 }
-
-// The type kind a type mode maps to; 0xFF for modes not described.
-std::uint8_t KindOf(pcK::struct_rec* t) {
-  switch (t->mode) {
-    case pcK::ty_range: return tk_range;
-    case pcK::ty_enum: return tk_enum;
-    case pcK::ty_pointer: return tk_pointer;
-    case pcK::ty_opaque: return tk_opaque;
-    case pcK::ty_set: return tk_set;
-    case pcK::ty_proctype: return tk_proc;
-    case pcK::ty_array: return tk_array;
-    case pcK::ty_array_of: return tk_openArray;
-    case pcK::ty_SS: return tk_string;
-    case pcK::ty_record: return tk_record;
-    case pcK::ty_module: return t->lang == 0 || t->lang == 1 ? tk_module : 0xFF;
-    default: return 0xFF;
-  }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // The writers' base
@@ -288,7 +277,6 @@ bool emit_rec::Generate(pcK::object_rec* module) {
     Describing& operator=(const Describing&) = delete;
     ~Describing() { w.described = saved; }
   } describing(*this, nc::Nil(module));
-  withEproc = this->withEproc;
   CodeDef::segm_desc* saved = nullptr;
   CodeDef::GetSegment(saved);
   CodeDef::NewSegment(types_segment);
@@ -310,25 +298,23 @@ void emit_rec::EmitSymbol(std::uint8_t, pcK::object_rec*, std::int32_t) { NC_FAI
 void emit_rec::EmitTypeRecord(std::uint8_t, std::uint8_t, pcK::struct_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 std::int32_t emit_rec::PrimitiveIndex(pcK::struct_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 
-bool GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std::string_view ext, bool separate,
-                       bool nested) {
-  types_segment = nullptr;
-  symbols_segment = nullptr;
-  writer = nullptr;
-  IndicesOfGeneration generation;
+emit_rec* GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std::string_view ext, bool separate,
+                            bool nested) {
   Registry::item_rec* item = Registry::RegistryCurrent("dbgFormat");
   if (item == nullptr) {
     nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(module), kWarnNoDebugFormat, nc::Args{});
-    return false;
+    return nullptr;
   }
-  writer = nc::Guard<emit_rec>(item);
+  emit_rec* writer = nc::Guard<emit_rec>(item);
+  writer->ClearSegments();
+  IndicesOfGeneration generation(*writer);
   writer->separate = separate;
   writer->onlyAddressed = true;
   writer->withEproc = false;
   writer->nested = nested;
-  object_file_name = std::string(name) + std::string(ext);
-  if (object_file_name.size() > 255) object_file_name.resize(255);
-  return writer->Generate(module);
+  writer->object_file_name = std::string(name) + std::string(ext);
+  if (writer->object_file_name.size() > 255) writer->object_file_name.resize(255);
+  return writer->Generate(module) ? writer : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -342,21 +328,21 @@ pcK::struct_rec* DebugTypeOf(pcK::struct_rec* type) {
 
 bool HasTypeIndex(pcK::struct_rec* type) { return IntAttr(nc::Nil(DebugTypeOf(type)), kIndexAttr) != nullptr; }
 
-std::int32_t GetTypeIndex(pcK::struct_rec* type) {
+std::int32_t emit_rec::GetTypeIndex(pcK::struct_rec* type) {
   type = nc::Nil(DebugTypeOf(type));
   if (opAttrs::size_ext_rec* a = IntAttr(type, kIndexAttr)) return a->value;
-  return nc::Nil(writer)->PrimitiveIndex(type);
+  return PrimitiveIndex(type);
 }
 
-void SetTypeIndex(pcK::struct_rec* type, std::int32_t index) {
+void emit_rec::SetTypeIndex(pcK::struct_rec* type, std::int32_t index) {
   type = nc::Nil(DebugTypeOf(type));
   DBG_ASSERT(IntAttr(type, kIndexAttr) == nullptr);
   PutIntAttr(type, kIndexAttr, index);
 }
 
-void NewTypeIndex(pcK::struct_rec* type) { SetTypeIndex(type, next_index++); }
+void emit_rec::NewTypeIndex(pcK::struct_rec* type) { SetTypeIndex(type, next_index++); }
 
-void SetSecondIndex(pcK::struct_rec* type, std::int32_t index) {
+void emit_rec::SetSecondIndex(pcK::struct_rec* type, std::int32_t index) {
   DBG_ASSERT(IntAttr(nc::Nil(type), kIndexAttr) != nullptr);
   PutIntAttr(type, kSecondAttr, index);
 }
@@ -367,38 +353,38 @@ std::int32_t GetSecondIndex(pcK::struct_rec* type) {
   return a->value;
 }
 
-void TypeRecordDone() { ++written_index; }
+void emit_rec::TypeRecordDone() { ++written_index; }
 
-void EmitType(std::uint8_t pass, pcK::struct_rec* type) {
+void emit_rec::EmitType(std::uint8_t pass, pcK::struct_rec* type) {
   DBG_ASSERT(pass == 0 || pass == 1);
   type = nc::Nil(DebugTypeOf(type));
   std::int32_t index = GetTypeIndex(type);
   if (pass == 0 && index > 0) return;
   if (pass == 1 && index < written_index) return;
   std::uint8_t kind = KindOf(type);
-  if (kind != 0xFF) writer->EmitTypeRecord(kind, pass, type);
+  if (kind != 0xFF) EmitTypeRecord(kind, pass, type);
 }
 
-std::int32_t TypeIndexOf(pcK::struct_rec* type) {
+std::int32_t emit_rec::TypeIndexOf(pcK::struct_rec* type) {
   if (type == nullptr) return 0;
   DBG_ASSERT(next_index == written_index);
   EmitType(0, type);
   {
-    TypesCurrent types;
+    TypesCurrent types(*this);
     EmitType(1, type);
   }
   DBG_ASSERT(next_index == written_index);
   return GetTypeIndex(type);
 }
 
-std::int32_t RefTypeIndex(pcK::struct_rec* type) {
+std::int32_t emit_rec::RefTypeIndex(pcK::struct_rec* type) {
   type = nc::Nil(DebugTypeOf(type));
   if (opAttrs::size_ext_rec* a = IntAttr(type, kRefAttr)) return a->value;
   ++next_index;
   {
-    TypesCurrent types;
+    TypesCurrent types(*this);
     pending_index = GetTypeIndex(type);
-    writer->EmitTypeRecord(tk_reference, 1, nullptr);
+    EmitTypeRecord(tk_reference, 1, nullptr);
   }
   PutIntAttr(type, kRefAttr, written_index - 1);
   return written_index - 1;
@@ -583,7 +569,7 @@ std::string Banner() {
   return std::string(v.data(), strnlen(v.data(), v.size()));
 }
 
-void ClearSegments() {
+void emit_rec::ClearSegments() {
   types_segment = nullptr;
   symbols_segment = nullptr;
 }
@@ -601,9 +587,9 @@ void WriteAddress(pcK::object_rec* obj) {
   CodeDef::GenWord(0);
 }
 
-void AssertWritten(pcK::struct_rec* type) { NC_ASSERT_CODE(GetTypeIndex(type) == written_index, nc::kAssertBackEnd); }
+void emit_rec::AssertWritten(pcK::struct_rec* type) { NC_ASSERT_CODE(GetTypeIndex(type) == written_index, nc::kAssertBackEnd); }
 
-std::int32_t ResultIndex(pcK::struct_rec* procType, std::int32_t voidIndex) {
+std::int32_t emit_rec::ResultIndex(pcK::struct_rec* procType, std::int32_t voidIndex) {
   return procType->base != nullptr ? GetTypeIndex(procType->base) : voidIndex;
 }
 
@@ -619,18 +605,18 @@ std::int32_t PointerOrPredefined(pcK::struct_rec* type, std::int32_t pointerOffs
   return index < 0 ? -1 : index + pointerOffset;
 }
 
-void NumberEnum(pcK::struct_rec* t) {
+void emit_rec::NumberEnum(pcK::struct_rec* t) {
   if (t->base != nullptr) EmitType(0, t->base);
   NewTypeIndex(t);
   ++next_index;
 }
 
-void NumberOpaque(pcK::struct_rec* t) {
+void emit_rec::NumberOpaque(pcK::struct_rec* t) {
   EmitType(0, t->base);
   if (!HasTypeIndex(t) && GetTypeIndex(t) <= 0) SetTypeIndex(t, GetTypeIndex(t->base));
 }
 
-void NumberProcedureType(pcK::struct_rec* t) {
+void emit_rec::NumberProcedureType(pcK::struct_rec* t) {
   if (t->base != nullptr) EmitType(0, t->base);
   if (HasTypeIndex(t)) return;
   if (IsOwnProcType(t)) SetTypeIndex(t, next_index);

@@ -69,6 +69,19 @@ public:
   // the records name its objects and other classes' types relative to it.
   pcK::object_rec* described = nullptr;
 
+  // The debug information of the class being described, from
+  // GenerateDebugInfo until the object writer has taken the segments
+  // (ClearSegments): the segments of its types and symbols, the next type
+  // index to give and the next to write, the index a reference or open
+  // array descriptor record refers to, and the object file's name and
+  // extension joined.
+  CodeDef::segm_desc* types_segment = nullptr;
+  CodeDef::segm_desc* symbols_segment = nullptr;
+  std::int32_t next_index = 0;
+  std::int32_t written_index = 0;
+  std::int32_t pending_index = 0;
+  std::string object_file_name;
+
   // Produces the debug information of the class module `module`.
   virtual bool Generate(pcK::object_rec* module);
   // Writes one symbol record into the symbols segment.
@@ -77,36 +90,66 @@ public:
   virtual void EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_rec* type);
   // The format's predefined index of a type, -1 when it needs records.
   virtual std::int32_t PrimitiveIndex(pcK::struct_rec* type);
+
+  // The numbering of the class's types.
+  void EmitType(std::uint8_t pass, pcK::struct_rec* type);
+  std::int32_t GetTypeIndex(pcK::struct_rec* type);
+  void NewTypeIndex(pcK::struct_rec* type);
+  void SetTypeIndex(pcK::struct_rec* type, std::int32_t index);
+  void SetSecondIndex(pcK::struct_rec* type, std::int32_t index);
+  std::int32_t TypeIndexOf(pcK::struct_rec* type);
+  std::int32_t RefTypeIndex(pcK::struct_rec* type);
+  // Ends a type record: the written index advances.
+  void TypeRecordDone();
+  // An internal error unless the type is the next one to be written.
+  void AssertWritten(pcK::struct_rec* type);
+  // The index of a procedure type's result, `voidIndex` when it has none.
+  std::int32_t ResultIndex(pcK::struct_rec* procType, std::int32_t voidIndex);
+  // Pass 0 of an enumeration: its base, then its index and the next one
+  // (its list of constants).
+  void NumberEnum(pcK::struct_rec* t);
+  // Pass 0 of an opaque type with a base: the base, whose index the opaque
+  // type takes unless it has one of its own.
+  void NumberOpaque(pcK::struct_rec* t);
+  // Pass 0 of a procedure type: its result, then two indices (a
+  // procedure's own type takes them without an index attribute of its own).
+  void NumberProcedureType(pcK::struct_rec* t);
+
+  // Forgets the two segments after the object writer has taken them.
+  void ClearSegments();
+  // Takes the debug attributes of the generation off its types.
+  void ForgetIndices();
+
+private:
+  // The walk over the class's objects.
+  bool IsProcMode(std::uint8_t mode) const;
+  std::int32_t OpenArrayParamIndex(pcK::struct_rec* type);
+  std::int32_t OpenArrayDescriptorChain(pcK::struct_rec* type);
+  void EmitObject(std::uint8_t kind, pcK::object_rec* obj);
+  void WalkScope(const pcK::object_rec* module, pcK::object_rec* list, bool params, bool noProcs, bool noVars);
+  void EmitModuleSymbols(pcK::object_rec* module);
+  void PutIntAttr(pcK::struct_rec* t, std::uint8_t kind, std::int32_t value);
+
+  // Types given debug attributes by the generation in progress: they are
+  // taken off when it ends, on a failure too, so that the next generation
+  // numbers afresh (a type two classes share is numbered and written in
+  // each class's segments) and no type keeps an attribute record of a
+  // class whose records are freed once its object file is written.
+  std::vector<pcK::struct_rec*> indexed;
+  // The nesting of procedures in the walk.
+  std::int16_t depth = 0;
 };
 
-// Module state.
-extern emit_rec* writer;
-extern CodeDef::segm_desc* types_segment;
-extern CodeDef::segm_desc* symbols_segment;
-extern std::int32_t next_index;
-extern std::int32_t written_index;
-extern std::int32_t pending_index;
-// The object file's name and extension joined.
-extern std::string object_file_name;
-
 // Produces the debug information of the class module `module` through the
-// current item of "dbgFormat" (warning 500 and FALSE when there is none).
-// ext is the extension with its dot.
-bool GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std::string_view ext, bool separate,
-                       bool nested);
+// current item of "dbgFormat" and answers that writer, which holds it
+// (warning 500 and NIL when there is none).  ext is the extension with its
+// dot.
+emit_rec* GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std::string_view ext, bool separate,
+                            bool nested);
 
-void EmitType(std::uint8_t pass, pcK::struct_rec* type);
-std::int32_t GetTypeIndex(pcK::struct_rec* type);
 // Whether the type has a debug index of its own (attribute 0x50).
 bool HasTypeIndex(pcK::struct_rec* type);
-void NewTypeIndex(pcK::struct_rec* type);
-void SetTypeIndex(pcK::struct_rec* type, std::int32_t index);
-void SetSecondIndex(pcK::struct_rec* type, std::int32_t index);
 std::int32_t GetSecondIndex(pcK::struct_rec* type);
-std::int32_t TypeIndexOf(pcK::struct_rec* type);
-std::int32_t RefTypeIndex(pcK::struct_rec* type);
-// Ends a type record: the written index advances.
-void TypeRecordDone();
 
 // Record members.
 using FieldPredicate = bool (*)(pcK::object_rec* field);
@@ -163,9 +206,6 @@ std::int32_t ConstantValue(pcK::object_rec* constant);
 void PatchWord(std::int32_t offset, std::uint32_t value);
 // The code generator's banner (at most 16 characters).
 std::string Banner();
-
-// Clears the two segments after the object writer has taken them.
-void ClearSegments();
 
 void Init();
 

@@ -24,597 +24,631 @@ namespace {
 
 using Emit::AddrMode;
 
-constexpr std::size_t kLinePlaces = 1024;
-constexpr std::size_t kNamePlaces = 1024;
-constexpr std::uint8_t kNoCacheReg = 0x7F;
-constexpr std::int32_t kNoCacheLine = 0x3FFFFFFF;
-// Unary operations are cached apart from the ALU digits they share.
-constexpr std::int32_t kUnaryBase = 0x100;
+// The text of one class module as it is written: the line being built,
+// the segment it goes to, the label numbering, the flags cache and the
+// binary positions of the segment's instructions, with the procedures that
+// build lines from them.  The output emitter of the class holds it.
+class TextWriter {
+protected:
+  explicit TextWriter(const char* prefix) : labelPrefix(prefix) {}
 
-// ---------------------------------------------------------------------------
-// Module state
+  static constexpr std::size_t kLinePlaces = 1024;
+  static constexpr std::size_t kNamePlaces = 1024;
+  static constexpr std::uint8_t kNoCacheReg = 0x7F;
+  static constexpr std::int32_t kNoCacheLine = 0x3FFFFFFF;
+  // Unary operations are cached apart from the ALU digits they share.
+  static constexpr std::int32_t kUnaryBase = 0x100;
 
-std::array<char, kLinePlaces> line{};
-std::size_t lineLength = 0;
-CodeDef::segm_desc* segment = nullptr;
-const char* labelPrefix = "L";
-std::int32_t labelCounter = 0;
+  // ---------------------------------------------------------------------------
+  // The state of one class module's text
 
-// Local numeric labels ("1:" ... "1f"/"1b") of jumps inside sequences; 0
-// is left to the inline trap, which defines its label right after use.
-std::int32_t localLabels = 1;
+  std::array<char, kLinePlaces> line{};
+  std::size_t lineLength = 0;
+  CodeDef::segm_desc* segment = nullptr;
+  const char* labelPrefix = "L";
+  std::int32_t labelCounter = 0;
 
-// The line count alone would let an entry of another segment match when
-// the two segments happen to hold as many lines; the segment is kept too.
-struct FlagCache {
-  std::int32_t op = 0;
-  std::uint8_t reg = kNoCacheReg;
-  std::uint8_t size = 0;
-  std::int32_t lines = kNoCacheLine;
-  const CodeDef::segm_desc* segment = nullptr;
-} flags;
+  // Local numeric labels ("1:" ... "1f"/"1b") of jumps inside sequences; 0
+  // is left to the inline trap, which defines its label right after use.
+  std::int32_t localLabels = 1;
 
-// Where the binary encoder would put the code of the current segment: the
-// offset the next instruction starts at, the first line and offset of
-// every instruction so far, and the jumps whose targets lie ahead.
-struct Start {
-  std::int32_t line;
-  std::int32_t offset;
-};
-struct Ahead {
-  std::int32_t label;
-  std::int32_t remaining;
-};
-std::int32_t binOffset = 0;
-std::vector<Start> starts;
-std::vector<Ahead> ahead;
+  // The line count alone would let an entry of another segment match when
+  // the two segments happen to hold as many lines; the segment is kept too.
+  struct FlagCache {
+    std::int32_t op = 0;
+    std::uint8_t reg = kNoCacheReg;
+    std::uint8_t size = 0;
+    std::int32_t lines = kNoCacheLine;
+    const CodeDef::segm_desc* segment = nullptr;
+  } flags;
 
-// ---------------------------------------------------------------------------
-// Building lines
-
-void Put(char c) {
-  NC_ASSERT_CODE(lineLength + 1 < kLinePlaces, nc::kAssertBackEnd);
-  line[lineLength++] = c;
-}
-
-void Put(std::string_view text) {
-  for (char c : text) Put(c);
-}
-
-// The number rule: decimal with a minus sign; the smallest integer in hex.
-void PutNum(std::int64_t n) {
-  if (n == INT32_MIN) {
-    Put("0x80000000");
-    return;
-  }
-  if (n < 0) {
-    Put('-');
-    n = -n;
-  }
-  char digits[24];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (k > 0) Put(digits[--k]);
-}
-
-std::int32_t SegLines() { return nc::Nil(segment)->length; }
-
-void PutLabel(std::int32_t n) {
-  Put(labelPrefix);
-  PutNum(n);
-}
-
-// ---------------------------------------------------------------------------
-// Names
-
-const char* const kRegs[3][8] = {
-    {"%al", "%cl", "%dl", "%bl", "%ah", "%ch", "%dh", "%bh"},
-    {"%ax", "%cx", "%dx", "%bx", "%sp", "%bp", "%si", "%di"},
-    {"%eax", "%ecx", "%edx", "%ebx", "%esp", "%ebp", "%esi", "%edi"},
-};
-
-void PutReg(std::uint8_t r, std::int32_t size) {
-  int row = size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : -1;
-  NC_ASSERT_CODE(row >= 0 && r < 8, nc::kAssertBackEnd);
-  Put(kRegs[row][r]);
-}
-
-const char* Sfx(std::int32_t size) {
-  switch (size) {
-    case 1: return "b";
-    case 2: return "w";
-    case 4: return "l";
-    case 8: return "q";
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-// Starts an instruction line: the mnemonic with its operand-size suffix
-// and the tab before the operands.
-void Mnemonic(std::string_view name, std::int32_t size) {
-  Put(name);
-  Put(Sfx(size));
-  Put('\t');
-}
-
-const char* FSfx(std::int32_t size) {
-  switch (size) {
-    case 4: return "s";
-    case 8: return "l";
-    case 10:
-    case 12: return "t";
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-// The suffix of an x87 integer memory operand: "s" 16, "l" 32, "ll" 64 bits.
-const char* FISfx(std::int32_t size, bool with64) {
-  switch (size) {
-    case 2: return "s";
-    case 4: return "l";
-    case 8:
-      if (with64) return "ll";
-      [[fallthrough]];
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-const char* AluName(std::uint8_t op) {
-  switch (op) {
-    case 0: return "\tadd";
-    case 1: return "\tor";
-    case 2: return "\tadc";
-    case 3: return "\tsbb";
-    case 4: return "\tand";
-    case 5: return "\tsub";
-    case 6: return "\txor";
-    case 7: return "\tcmp";
-    case 8: return "\tbt";
-    case 9: return "\tbts";
-    case 10: return "\tbtr";
-    case 0xFF: return "\timul";
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-const char* ShiftName(std::uint8_t op) {
-  switch (op) {
-    case 0: return "\trol";
-    case 1: return "\tror";
-    case 4: return "\tshl";
-    case 5: return "\tshr";
-    case 7: return "\tsar";
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-const char* UnaryName(std::uint8_t op) {
-  switch (op) {
-    case 0: return "\tinc";
-    case 1: return "\tdec";
-    case 2: return "\tnot";
-    case 3: return "\tneg";
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-const char* const kJumps[16] = {"\tjo\t", "\tjno\t", "\tjb\t", "\tjnc\t", "\tje\t", "\tjne\t", "\tjbe\t", "\tja\t",
-                                "\tjs\t", "\tjns\t", "\tjpe\t", "\tjpo\t", "\tjl\t", "\tjge\t", "\tjle\t", "\tjg\t"};
-
-const char* JumpName(std::uint8_t cc) {
-  if (cc == Emit::cc_jmp) return "\tjmp\t";
-  NC_ASSERT_CODE(cc < 16, nc::kNoBranch);
-  return kJumps[cc];
-}
-
-// setcc only exists for a byte operand and takes no size suffix.
-const char* const kSets[16] = {"\tseto", "\tsetno", "\tsetb", "\tsetnc", "\tsete", "\tsetne", "\tsetbe", "\tseta",
-                               "\tsets", "\tsetns", "\tsetpe", "\tsetpo", "\tsetl", "\tsetge", "\tsetle", "\tsetg"};
-
-const char* SetName(std::uint8_t cc) {
-  NC_ASSERT_CODE(cc < 16, nc::kNoBranch);
-  return kSets[cc];
-}
-
-const char* FArithName(std::uint8_t op) {
-  switch (op) {
-    case 0: return "\tfadd";
-    case 1: return "\tfmul";
-    case 4: return "\tfsub";
-    case 5: return "\tfsubr";
-    case 6: return "\tfdiv";
-    case 7: return "\tfdivr";
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-// The GNU assembler encodes "fsub %st, %st(i)" as the operation that
-// computes ST(0) - ST(i) into ST(i) (and likewise fsubr, fdiv, fdivr),
-// the reverse of the Intel meaning.  The forms that write ST(i) therefore
-// name the reversed mnemonic, so that ST(i) := ST(i) op ST(0) as the
-// binary encoder computes.
-const char* FArithToName(std::uint8_t op) {
-  switch (op) {
-    case 4: return FArithName(5);
-    case 5: return FArithName(4);
-    case 6: return FArithName(7);
-    case 7: return FArithName(6);
-    default: return FArithName(op);
-  }
-}
-
-const char* FIArithName(std::uint8_t op) {
-  switch (op) {
-    case 0: return "\tfiadd";
-    case 1: return "\tfimul";
-    case 4: return "\tfisub";
-    case 5: return "\tfisubr";
-    case 6: return "\tfidiv";
-    case 7: return "\tfidivr";
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-const char* FOpName(std::uint8_t b) {
-  switch (b) {
-    case 0xC9: return "\tfxch";
-    case 0xE0: return "\tfchs";
-    case 0xE1: return "\tfabs";
-    case 0xE8: return "\tfld1";
-    case 0xEA: return "\tfldl2e";
-    case 0xEB: return "\tfldpi";
-    case 0xEC: return "\tfldlg2";
-    case 0xED: return "\tfldln2";
-    case 0xEE: return "\tfldz";
-    case 0xF0: return "\tf2xm1";
-    case 0xF1: return "\tfyl2x";
-    case 0xF2: return "\tfptan";
-    case 0xF3: return "\tfpatan";
-    case 0xF5: return "\tfprem1";
-    case 0xF8: return "\tfprem";
-    case 0xFA: return "\tfsqrt";
-    case 0xFC: return "\tfrndint";
-    case 0xFD: return "\tfscale";
-    case 0xFE: return "\tfsin";
-    case 0xFF: return "\tfcos";
-    default: NC_FAIL(nc::kNoBranch);
-  }
-}
-
-void PutSym(pcK::object_rec* obj) {
-  std::array<char, kNamePlaces> name{};
-  ObjNames::MakeObjName(nc::Nil(obj), name);
-  // An object without an external name cannot be referred to in text.
-  NC_ASSERT_CODE(name[0] != '\0', nc::kAssertBackEnd);
-  Put(std::string_view(name.data(), strnlen(name.data(), name.size())));
-}
-
-// A symbol made of a name that may hold characters a symbol cannot: letters,
-// digits and "_" stay, every other byte becomes "." and two hex digits (so
-// the spelling stays unique).
-void PutSymbolPart(pcK::object_rec* obj) {
-  std::array<char, kNamePlaces> name{};
-  ObjNames::MakeObjName(nc::Nil(obj), name);
-  static const char hex[] = "0123456789ABCDEF";
-  for (std::size_t i = 0; i < name.size() && name[i] != '\0'; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') {
-      Put(static_cast<char>(c));
-    } else {
-      Put('.');
-      Put(hex[c >> 4]);
-      Put(hex[c & 15]);
-    }
-  }
-}
-
-pcK::object_rec* Routine(std::int32_t n) { return opStd::get_std_proc(n); }
-
-// ---------------------------------------------------------------------------
-// Operands
-
-// The text emitter writes only as the output emitter: the procedure it is
-// bound to.
-const Emit::ProcCode& OutCode() { return nc::Nil(Emit::outputEmitter)->Code(); }
-
-bool IsOuterLocal(std::int32_t n) { return OutCode().Local(n).owner >= 0; }
-
-pcK::object_rec* LocalObject(std::int32_t n) { return OutCode().Local(n).obj; }
-
-// What a local of the current frame adds to a displacement.
-std::int64_t FrameAddend(std::int32_t n) {
-  const Emit::ProcCode& code = OutCode();
-  std::int64_t d = code.Local(n).frameOffset;
-  d += code.frameDisp;
-  if (code.frameReg == Emit::ESP) d += code.pendingPush;
-  return d;
-}
-
-bool RoundRepeated() { return RedoPending != nullptr && RedoPending(); }
-
-// The memory operand of an address mode.
-void PutMem(const AddrMode& am) {
-  NC_ASSERT_CODE(am.locals == nullptr && am.procs == nullptr, nc::kAssertBackEnd);
-  NC_ASSERT_CODE(am.local == -1 || am.proc == -1, nc::kAssertBackEnd);
-  std::int64_t d = am.offset;
-  bool named = false;
-  if (am.local != -1) {
-    if (IsOuterLocal(am.local)) {
-      PutSym(LocalObject(am.local));
-      named = true;
-    } else {
-      d += FrameAddend(am.local);
-    }
-  }
-  if (am.proc != -1) {
-    PutSym(opProcs::proc_obj(am.proc));
-    named = true;
-  }
-  std::uint8_t base = am.base.reg, index = am.index.reg;
-  d = static_cast<std::int32_t>(d);
-  if (d != 0) {
-    if (d > 0 && named) Put('+');
-    PutNum(d);
-  } else if (base == Emit::kNoReg && index == Emit::kNoReg && !named) {
-    Put('0');
-  }
-  if (base == Emit::kNoReg && index == Emit::kNoReg) return;
-  Put('(');
-  if (index == Emit::ESP) {
-    if (!RoundRepeated()) NC_ASSERT_CODE(base != Emit::ESP && am.scale == 0, nc::kAssertBackEnd);
-    std::swap(base, index);
-  }
-  if (base != Emit::kNoReg) PutReg(base, 4);
-  if (index != Emit::kNoReg) {
-    Put(", ");
-    PutReg(index, 4);
-    switch (am.scale) {
-      case 0x00: break;
-      case 0x40: Put(", 2"); break;
-      case 0x80: Put(", 4"); break;
-      case 0xC0: Put(", 8"); break;
-      default: NC_FAIL(nc::kAssertBackEnd);
-    }
-  }
-  Put(')');
-}
-
-// An address as an immediate: "$" and a memory operand without registers.
-void PutAddr(const AddrMode& am) {
-  NC_ASSERT_CODE(am.base.reg == Emit::kNoReg && am.index.reg == Emit::kNoReg, nc::kAssertBackEnd);
-  Put('$');
-  PutMem(am);
-}
-
-void PutImm(std::int64_t n) {
-  Put('$');
-  PutNum(n);
-}
-
-// "<sym table>(,<idx>,4),<reg>" of the table instructions.
-void PutTableOperands(pcK::object_rec* table, std::uint8_t idx, std::uint8_t reg, std::int32_t size) {
-  PutSym(table);
-  Put("(,");
-  PutReg(idx, 4);
-  Put(",4),");
-  PutReg(reg, size);
-}
-
-// ---------------------------------------------------------------------------
-// Lengths of the binary encoding, for the targets of counted jumps
-
-// The length of the operand-size prefix that a 16-bit operation carries.
-std::int32_t SizePrefixLength(std::int32_t size) { return size == 2 ? 1 : 0; }
-std::int32_t ImmLen(std::int32_t size) { return size == 1 ? 1 : size == 2 ? 2 : 4; }
-bool Fits(std::int64_t v, std::int32_t size) { return size != 1 && v >= -128 && v <= 127; }
-
-// ModRM byte, SIB byte and displacement as the binary encoder writes them.
-std::int32_t ModRMLen(const AddrMode& am) {
-  std::uint8_t b = am.base.reg, i = am.index.reg;
-  if (b == Emit::EBP && i != Emit::kNoReg && am.scale == 0) std::swap(b, i);
-  else if (i == Emit::ESP) std::swap(b, i);
-  std::int64_t d = am.offset;
-  bool fixup = am.proc != -1 || am.procs != nullptr;
-  auto local = [&](std::int32_t n) {
-    if (IsOuterLocal(n)) fixup = true;
-    else d += FrameAddend(n);
+  // Where the binary encoder would put the code of the current segment: the
+  // offset the next instruction starts at, the first line and offset of
+  // every instruction so far, and the jumps whose targets lie ahead.
+  struct Start {
+    std::int32_t line;
+    std::int32_t offset;
   };
-  if (am.local != -1) local(am.local);
-  for (Emit::OffsRec* o = am.locals; o != nullptr; o = o->next) local(o->local);
-  d = static_cast<std::int32_t>(d);
-  bool isLong = fixup || d < -128 || d > 127;
-  bool none = d == 0 && !isLong;
-  if (b == Emit::kNoReg && i == Emit::kNoReg) return 5;
-  if (b == Emit::kNoReg) return 6;
-  std::int32_t sib = (i != Emit::kNoReg || b == Emit::ESP) ? 1 : 0;
-  if (none && b != Emit::EBP) return 1 + sib;
-  return 1 + sib + (isLong ? 4 : 1);
-}
+  struct Ahead {
+    std::int32_t label;
+    std::int32_t remaining;
+  };
+  std::int32_t binOffset = 0;
+  std::vector<Start> starts;
+  std::vector<Ahead> ahead;
 
-std::int32_t AccumulatorAddr(std::uint8_t reg, const AddrMode& am) {
-  return reg == 0 && am.base.reg == Emit::kNoReg && am.index.reg == Emit::kNoReg ? 5 : 1 + ModRMLen(am);
-}
+  // ---------------------------------------------------------------------------
+  // Building lines
 
-// ---------------------------------------------------------------------------
-// Ending lines and instructions
+  void Put(char c) {
+    NC_ASSERT_CODE(lineLength + 1 < kLinePlaces, nc::kAssertBackEnd);
+    line[lineLength++] = c;
+  }
 
-void PlaceLocalLabel(std::int32_t n) {
-  PutNum(n);
-  Put(':');
-  Enter();
-}
+  void Put(std::string_view text) {
+    for (char c : text) Put(c);
+  }
 
-// Counts the instruction whose lines were just ended as n bytes of binary
-// code; a counted forward jump whose target it reaches gets its label.
-void Advance(std::int32_t n) {
-  binOffset += n;
-  std::vector<std::int32_t> reached;
-  for (std::size_t k = 0; k < ahead.size();) {
-    ahead[k].remaining -= n;
-    // A target inside an instruction cannot be expressed in text.
-    NC_ASSERT_CODE(ahead[k].remaining >= 0, nc::kAssertBackEnd);
-    if (ahead[k].remaining == 0) {
-      reached.push_back(ahead[k].label);
-      ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(k));
-    } else {
-      ++k;
+  // The number rule: decimal with a minus sign; the smallest integer in hex.
+  void PutNum(std::int64_t n) {
+    if (n == INT32_MIN) {
+      Put("0x80000000");
+      return;
+    }
+    if (n < 0) {
+      Put('-');
+      n = -n;
+    }
+    char digits[24];
+    int k = 0;
+    do {
+      digits[k++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    while (k > 0) Put(digits[--k]);
+  }
+
+  std::int32_t SegLines() { return nc::Nil(segment)->length; }
+
+  void PutLabel(std::int32_t n) {
+    Put(labelPrefix);
+    PutNum(n);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Names
+
+  static constexpr const char* kRegs[3][8] = {
+      {"%al", "%cl", "%dl", "%bl", "%ah", "%ch", "%dh", "%bh"},
+      {"%ax", "%cx", "%dx", "%bx", "%sp", "%bp", "%si", "%di"},
+      {"%eax", "%ecx", "%edx", "%ebx", "%esp", "%ebp", "%esi", "%edi"},
+  };
+
+  void PutReg(std::uint8_t r, std::int32_t size) {
+    int row = size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : -1;
+    NC_ASSERT_CODE(row >= 0 && r < 8, nc::kAssertBackEnd);
+    Put(kRegs[row][r]);
+  }
+
+  const char* Sfx(std::int32_t size) {
+    switch (size) {
+      case 1: return "b";
+      case 2: return "w";
+      case 4: return "l";
+      case 8: return "q";
+      default: NC_FAIL(nc::kNoBranch);
     }
   }
-  for (std::int32_t label : reached) PlaceLocalLabel(label);
-}
 
-// Starts an instruction: remembers where its first line goes.
-void BeginInstr() {
-  starts.push_back(Start{SegLines(), binOffset});
-}
+  // Starts an instruction line: the mnemonic with its operand-size suffix
+  // and the tab before the operands.
+  void Mnemonic(std::string_view name, std::int32_t size) {
+    Put(name);
+    Put(Sfx(size));
+    Put('\t');
+  }
 
-// Ends the line of a one-line instruction of n binary bytes.
-void Instr(std::int32_t n) {
-  BeginInstr();
-  Enter();
-  Advance(n);
-}
+  const char* FSfx(std::int32_t size) {
+    switch (size) {
+      case 4: return "s";
+      case 8: return "l";
+      case 10:
+      case 12: return "t";
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  }
 
-// Puts the line being built before line `at` of the segment; the
-// instructions from there on move down by one line.
-void InsertLine(std::int32_t at) {
-  CodeDef::AddAsmLineAt(std::string_view(line.data(), lineLength), at);
-  lineLength = 0;
-  for (Start& s : starts)
-    if (s.line >= at) ++s.line;
-}
+  // The suffix of an x87 integer memory operand: "s" 16, "l" 32, "ll" 64 bits.
+  const char* FISfx(std::int32_t size, bool with64) {
+    switch (size) {
+      case 2: return "s";
+      case 4: return "l";
+      case 8:
+        if (with64) return "ll";
+        [[fallthrough]];
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  }
 
-// Forgets the code positions: a new segment, or one whose code is not ours.
-void ResetPositions() {
-  binOffset = 0;
-  starts.clear();
-  ahead.clear();
-}
+  const char* AluName(std::uint8_t op) {
+    switch (op) {
+      case 0: return "\tadd";
+      case 1: return "\tor";
+      case 2: return "\tadc";
+      case 3: return "\tsbb";
+      case 4: return "\tand";
+      case 5: return "\tsub";
+      case 6: return "\txor";
+      case 7: return "\tcmp";
+      case 8: return "\tbt";
+      case 9: return "\tbts";
+      case 10: return "\tbtr";
+      case 0xFF: return "\timul";
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  }
 
-// ---------------------------------------------------------------------------
-// The flags cache
+  const char* ShiftName(std::uint8_t op) {
+    switch (op) {
+      case 0: return "\trol";
+      case 1: return "\tror";
+      case 4: return "\tshl";
+      case 5: return "\tshr";
+      case 7: return "\tsar";
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  }
 
-void ForgetCache() {
-  flags.reg = kNoCacheReg;
-  flags.size = 0;
-  flags.lines = kNoCacheLine;
-}
+  const char* UnaryName(std::uint8_t op) {
+    switch (op) {
+      case 0: return "\tinc";
+      case 1: return "\tdec";
+      case 2: return "\tnot";
+      case 3: return "\tneg";
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  }
 
-void Record(std::int32_t op, std::uint8_t reg, std::int32_t size) {
-  flags.op = op;
-  flags.reg = reg;
-  flags.size = static_cast<std::uint8_t>(size);
-  flags.lines = SegLines();
-  flags.segment = segment;
-}
+  static constexpr const char* kJumps[16] = {
+      "\tjo\t", "\tjno\t", "\tjb\t", "\tjnc\t", "\tje\t", "\tjne\t", "\tjbe\t", "\tja\t",
+      "\tjs\t", "\tjns\t", "\tjpe\t", "\tjpo\t", "\tjl\t", "\tjge\t", "\tjle\t", "\tjg\t"};
 
-bool CacheValid() { return segment != nullptr && flags.segment == segment && flags.lines == SegLines(); }
+  const char* JumpName(std::uint8_t cc) {
+    if (cc == Emit::cc_jmp) return "\tjmp\t";
+    NC_ASSERT_CODE(cc < 16, nc::kNoBranch);
+    return kJumps[cc];
+  }
 
-// The 32-bit register that register code r at that size is part of (AH is
-// part of EAX).
-std::uint8_t Container(std::uint8_t r, std::int32_t size) { return size == 1 ? r & 3 : r; }
+  // setcc only exists for a byte operand and takes no size suffix.
+  static constexpr const char* kSets[16] = {
+      "\tseto", "\tsetno", "\tsetb", "\tsetnc", "\tsete", "\tsetne", "\tsetbe", "\tseta",
+      "\tsets", "\tsetns", "\tsetpe", "\tsetpo", "\tsetl", "\tsetge", "\tsetle", "\tsetg"};
 
-// Writes a one-line instruction that leaves the flags alone and writes no
-// register (or register dst of size dstSize), carrying a valid cache past
-// it unless it writes the cached register.
-void CarryingInstr(std::int32_t n, std::uint8_t dst = kNoCacheReg, std::int32_t dstSize = 4) {
-  bool valid = CacheValid();
-  BeginInstr();
-  Enter();
-  if (valid && (dst == kNoCacheReg || Container(dst, dstSize) != Container(flags.reg, flags.size)))
+  const char* SetName(std::uint8_t cc) {
+    NC_ASSERT_CODE(cc < 16, nc::kNoBranch);
+    return kSets[cc];
+  }
+
+  const char* FArithName(std::uint8_t op) {
+    switch (op) {
+      case 0: return "\tfadd";
+      case 1: return "\tfmul";
+      case 4: return "\tfsub";
+      case 5: return "\tfsubr";
+      case 6: return "\tfdiv";
+      case 7: return "\tfdivr";
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  }
+
+  // The GNU assembler encodes "fsub %st, %st(i)" as the operation that
+  // computes ST(0) - ST(i) into ST(i) (and likewise fsubr, fdiv, fdivr),
+  // the reverse of the Intel meaning.  The forms that write ST(i) therefore
+  // name the reversed mnemonic, so that ST(i) := ST(i) op ST(0) as the
+  // binary encoder computes.
+  const char* FArithToName(std::uint8_t op) {
+    switch (op) {
+      case 4: return FArithName(5);
+      case 5: return FArithName(4);
+      case 6: return FArithName(7);
+      case 7: return FArithName(6);
+      default: return FArithName(op);
+    }
+  }
+
+  const char* FIArithName(std::uint8_t op) {
+    switch (op) {
+      case 0: return "\tfiadd";
+      case 1: return "\tfimul";
+      case 4: return "\tfisub";
+      case 5: return "\tfisubr";
+      case 6: return "\tfidiv";
+      case 7: return "\tfidivr";
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  }
+
+  const char* FOpName(std::uint8_t b) {
+    switch (b) {
+      case 0xC9: return "\tfxch";
+      case 0xE0: return "\tfchs";
+      case 0xE1: return "\tfabs";
+      case 0xE8: return "\tfld1";
+      case 0xEA: return "\tfldl2e";
+      case 0xEB: return "\tfldpi";
+      case 0xEC: return "\tfldlg2";
+      case 0xED: return "\tfldln2";
+      case 0xEE: return "\tfldz";
+      case 0xF0: return "\tf2xm1";
+      case 0xF1: return "\tfyl2x";
+      case 0xF2: return "\tfptan";
+      case 0xF3: return "\tfpatan";
+      case 0xF5: return "\tfprem1";
+      case 0xF8: return "\tfprem";
+      case 0xFA: return "\tfsqrt";
+      case 0xFC: return "\tfrndint";
+      case 0xFD: return "\tfscale";
+      case 0xFE: return "\tfsin";
+      case 0xFF: return "\tfcos";
+      default: NC_FAIL(nc::kNoBranch);
+    }
+  }
+
+  void PutSym(pcK::object_rec* obj) {
+    std::array<char, kNamePlaces> name{};
+    ObjNames::MakeObjName(nc::Nil(obj), name);
+    // An object without an external name cannot be referred to in text.
+    NC_ASSERT_CODE(name[0] != '\0', nc::kAssertBackEnd);
+    Put(std::string_view(name.data(), strnlen(name.data(), name.size())));
+  }
+
+  // A symbol made of a name that may hold characters a symbol cannot: letters,
+  // digits and "_" stay, every other byte becomes "." and two hex digits (so
+  // the spelling stays unique).
+  void PutSymbolPart(pcK::object_rec* obj) {
+    std::array<char, kNamePlaces> name{};
+    ObjNames::MakeObjName(nc::Nil(obj), name);
+    static const char hex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < name.size() && name[i] != '\0'; ++i) {
+      unsigned char c = static_cast<unsigned char>(name[i]);
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') {
+        Put(static_cast<char>(c));
+      } else {
+        Put('.');
+        Put(hex[c >> 4]);
+        Put(hex[c & 15]);
+      }
+    }
+  }
+
+  pcK::object_rec* Routine(std::int32_t n) { return opStd::get_std_proc(n); }
+
+  // ---------------------------------------------------------------------------
+  // Operands
+
+  // The text emitter writes only as the output emitter: the procedure it is
+  // bound to.
+  const Emit::ProcCode& OutCode() { return nc::Nil(Emit::outputEmitter)->Code(); }
+
+  bool IsOuterLocal(std::int32_t n) { return OutCode().Local(n).owner >= 0; }
+
+  pcK::object_rec* LocalObject(std::int32_t n) { return OutCode().Local(n).obj; }
+
+  // What a local of the current frame adds to a displacement.
+  std::int64_t FrameAddend(std::int32_t n) {
+    const Emit::ProcCode& code = OutCode();
+    std::int64_t d = code.Local(n).frameOffset;
+    d += code.frameDisp;
+    if (code.frameReg == Emit::ESP) d += code.pendingPush;
+    return d;
+  }
+
+  bool RoundRepeated() { return RedoPending != nullptr && RedoPending(); }
+
+  // The memory operand of an address mode.
+  void PutMem(const AddrMode& am) {
+    NC_ASSERT_CODE(am.locals == nullptr && am.procs == nullptr, nc::kAssertBackEnd);
+    NC_ASSERT_CODE(am.local == -1 || am.proc == -1, nc::kAssertBackEnd);
+    std::int64_t d = am.offset;
+    bool named = false;
+    if (am.local != -1) {
+      if (IsOuterLocal(am.local)) {
+        PutSym(LocalObject(am.local));
+        named = true;
+      } else {
+        d += FrameAddend(am.local);
+      }
+    }
+    if (am.proc != -1) {
+      PutSym(opProcs::proc_obj(am.proc));
+      named = true;
+    }
+    std::uint8_t base = am.base.reg, index = am.index.reg;
+    d = static_cast<std::int32_t>(d);
+    if (d != 0) {
+      if (d > 0 && named) Put('+');
+      PutNum(d);
+    } else if (base == Emit::kNoReg && index == Emit::kNoReg && !named) {
+      Put('0');
+    }
+    if (base == Emit::kNoReg && index == Emit::kNoReg) return;
+    Put('(');
+    if (index == Emit::ESP) {
+      if (!RoundRepeated()) NC_ASSERT_CODE(base != Emit::ESP && am.scale == 0, nc::kAssertBackEnd);
+      std::swap(base, index);
+    }
+    if (base != Emit::kNoReg) PutReg(base, 4);
+    if (index != Emit::kNoReg) {
+      Put(", ");
+      PutReg(index, 4);
+      switch (am.scale) {
+        case 0x00: break;
+        case 0x40: Put(", 2"); break;
+        case 0x80: Put(", 4"); break;
+        case 0xC0: Put(", 8"); break;
+        default: NC_FAIL(nc::kAssertBackEnd);
+      }
+    }
+    Put(')');
+  }
+
+  // An address as an immediate: "$" and a memory operand without registers.
+  void PutAddr(const AddrMode& am) {
+    NC_ASSERT_CODE(am.base.reg == Emit::kNoReg && am.index.reg == Emit::kNoReg, nc::kAssertBackEnd);
+    Put('$');
+    PutMem(am);
+  }
+
+  void PutImm(std::int64_t n) {
+    Put('$');
+    PutNum(n);
+  }
+
+  // "<sym table>(,<idx>,4),<reg>" of the table instructions.
+  void PutTableOperands(pcK::object_rec* table, std::uint8_t idx, std::uint8_t reg, std::int32_t size) {
+    PutSym(table);
+    Put("(,");
+    PutReg(idx, 4);
+    Put(",4),");
+    PutReg(reg, size);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Lengths of the binary encoding, for the targets of counted jumps
+
+  // The length of the operand-size prefix that a 16-bit operation carries.
+  std::int32_t SizePrefixLength(std::int32_t size) { return size == 2 ? 1 : 0; }
+  std::int32_t ImmLen(std::int32_t size) { return size == 1 ? 1 : size == 2 ? 2 : 4; }
+  bool Fits(std::int64_t v, std::int32_t size) { return size != 1 && v >= -128 && v <= 127; }
+
+  // ModRM byte, SIB byte and displacement as the binary encoder writes them.
+  std::int32_t ModRMLen(const AddrMode& am) {
+    std::uint8_t b = am.base.reg, i = am.index.reg;
+    if (b == Emit::EBP && i != Emit::kNoReg && am.scale == 0) std::swap(b, i);
+    else if (i == Emit::ESP) std::swap(b, i);
+    std::int64_t d = am.offset;
+    bool fixup = am.proc != -1 || am.procs != nullptr;
+    auto local = [&](std::int32_t n) {
+      if (IsOuterLocal(n)) fixup = true;
+      else d += FrameAddend(n);
+    };
+    if (am.local != -1) local(am.local);
+    for (Emit::OffsRec* o = am.locals; o != nullptr; o = o->next) local(o->local);
+    d = static_cast<std::int32_t>(d);
+    bool isLong = fixup || d < -128 || d > 127;
+    bool none = d == 0 && !isLong;
+    if (b == Emit::kNoReg && i == Emit::kNoReg) return 5;
+    if (b == Emit::kNoReg) return 6;
+    std::int32_t sib = (i != Emit::kNoReg || b == Emit::ESP) ? 1 : 0;
+    if (none && b != Emit::EBP) return 1 + sib;
+    return 1 + sib + (isLong ? 4 : 1);
+  }
+
+  std::int32_t AccumulatorAddr(std::uint8_t reg, const AddrMode& am) {
+    return reg == 0 && am.base.reg == Emit::kNoReg && am.index.reg == Emit::kNoReg ? 5 : 1 + ModRMLen(am);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Ending lines and instructions
+
+  void PlaceLocalLabel(std::int32_t n) {
+    PutNum(n);
+    Put(':');
+    Enter();
+  }
+
+  // Counts the instruction whose lines were just ended as n bytes of binary
+  // code; a counted forward jump whose target it reaches gets its label.
+  void Advance(std::int32_t n) {
+    binOffset += n;
+    std::vector<std::int32_t> reached;
+    for (std::size_t k = 0; k < ahead.size();) {
+      ahead[k].remaining -= n;
+      // A target inside an instruction cannot be expressed in text.
+      NC_ASSERT_CODE(ahead[k].remaining >= 0, nc::kAssertBackEnd);
+      if (ahead[k].remaining == 0) {
+        reached.push_back(ahead[k].label);
+        ahead.erase(ahead.begin() + static_cast<std::ptrdiff_t>(k));
+      } else {
+        ++k;
+      }
+    }
+    for (std::int32_t label : reached) PlaceLocalLabel(label);
+  }
+
+  // Starts an instruction: remembers where its first line goes.
+  void BeginInstr() {
+    starts.push_back(Start{SegLines(), binOffset});
+  }
+
+  // Ends the line of a one-line instruction of n binary bytes.
+  void Instr(std::int32_t n) {
+    BeginInstr();
+    Enter();
+    Advance(n);
+  }
+
+  // Puts the line being built before line `at` of the segment; the
+  // instructions from there on move down by one line.
+  void InsertLine(std::int32_t at) {
+    CodeDef::AddAsmLineAt(std::string_view(line.data(), lineLength), at);
+    lineLength = 0;
+    for (Start& s : starts)
+      if (s.line >= at) ++s.line;
+  }
+
+  // Forgets the code positions: a new segment, or one whose code is not ours.
+  void ResetPositions() {
+    binOffset = 0;
+    starts.clear();
+    ahead.clear();
+  }
+
+  // ---------------------------------------------------------------------------
+  // The flags cache
+
+  void ForgetCache() {
+    flags.reg = kNoCacheReg;
+    flags.size = 0;
+    flags.lines = kNoCacheLine;
+  }
+
+  void Record(std::int32_t op, std::uint8_t reg, std::int32_t size) {
+    flags.op = op;
+    flags.reg = reg;
+    flags.size = static_cast<std::uint8_t>(size);
     flags.lines = SegLines();
-  Advance(n);
-}
+    flags.segment = segment;
+  }
 
-// The flags of TEST r, r equal those of the cached operation only after
-// AND, OR, XOR or another TEST: those clear OF and CF as TEST does, while
-// ADD, ADC, SUB, SBB, INC, DEC and NEG set them from the arithmetic.
-bool SameFlagsAsTest(std::int32_t op) { return op == Emit::op_and || op == Emit::op_or || op == Emit::op_xor; }
+  bool CacheValid() { return segment != nullptr && flags.segment == segment && flags.lines == SegLines(); }
 
-void RecordAlu(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
-  if (op != Emit::op_cmp && op != Emit::op_imul) Record(op, reg, size);
-}
+  // The 32-bit register that register code r at that size is part of (AH is
+  // part of EAX).
+  std::uint8_t Container(std::uint8_t r, std::int32_t size) { return size == 1 ? r & 3 : r; }
 
-void SetFloatUsed() { opAttrs::unit.float_used = 1; }
+  // Writes a one-line instruction that leaves the flags alone and writes no
+  // register (or register dst of size dstSize), carrying a valid cache past
+  // it unless it writes the cached register.
+  void CarryingInstr(std::int32_t n, std::uint8_t dst = kNoCacheReg, std::int32_t dstSize = 4) {
+    bool valid = CacheValid();
+    BeginInstr();
+    Enter();
+    if (valid && (dst == kNoCacheReg || Container(dst, dstSize) != Container(flags.reg, flags.size)))
+      flags.lines = SegLines();
+    Advance(n);
+  }
 
-// The data objects of constants.
-pcK::object_rec* RealConst(pcK::value_rec* value, std::int32_t size) {
-  return EmitBin::RealConstObject(value, size == 12 ? 10 : size);
-}
+  // The flags of TEST r, r equal those of the cached operation only after
+  // AND, OR, XOR or another TEST: those clear OF and CF as TEST does, while
+  // ADD, ADC, SUB, SBB, INC, DEC and NEG set them from the arithmetic.
+  bool SameFlagsAsTest(std::int32_t op) { return op == Emit::op_and || op == Emit::op_or || op == Emit::op_xor; }
 
-pcK::object_rec* IntConst(std::int32_t n, std::int32_t size) { return EmitBin::IntConstObject(n, size); }
+  void RecordAlu(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
+    if (op != Emit::op_cmp && op != Emit::op_imul) Record(op, reg, size);
+  }
 
-// One x87 line "<name><suffix>\t<operand>" of a memory operand.
-void FMemLine(const char* name, const char* sfx, const AddrMode& am) {
-  SetFloatUsed();
-  Put(name);
-  Put(sfx);
-  Put('\t');
-  PutMem(am);
-  Instr(1 + ModRMLen(am));
-}
+  void SetFloatUsed() { opAttrs::unit.float_used = 1; }
 
-void FConstLine(const char* name, pcK::value_rec* value, std::int32_t size) {
-  SetFloatUsed();
-  Put(name);
-  Put(FSfx(size));
-  Put('\t');
-  PutSym(RealConst(value, size));
-  Instr(6);
-}
+  // The data objects of constants.
+  pcK::object_rec* RealConst(pcK::value_rec* value, std::int32_t size) {
+    return EmitBin::RealConstObject(value, size == 12 ? 10 : size);
+  }
 
-// One x87 line "<name><text><i>)" of a stack register operand.
-void FRegLine(std::string_view name, std::string_view text, std::int32_t i) {
-  SetFloatUsed();
-  Put(name);
-  Put(text);
-  PutNum(i);
-  Put(')');
-  Instr(2);
-}
+  pcK::object_rec* IntConst(std::int32_t n, std::int32_t size) { return EmitBin::IntConstObject(n, size); }
 
-void FRegLine(const char* text, std::int32_t i) { FRegLine("", text, i); }
+  // One x87 line "<name><suffix>\t<operand>" of a memory operand.
+  void FMemLine(const char* name, const char* sfx, const AddrMode& am) {
+    SetFloatUsed();
+    Put(name);
+    Put(sfx);
+    Put('\t');
+    PutMem(am);
+    Instr(1 + ModRMLen(am));
+  }
 
-void FPlainLine(const char* text) {
-  SetFloatUsed();
-  Put(text);
-  Instr(2);
-}
+  void FConstLine(const char* name, pcK::value_rec* value, std::int32_t size) {
+    SetFloatUsed();
+    Put(name);
+    Put(FSfx(size));
+    Put('\t');
+    PutSym(RealConst(value, size));
+    Instr(6);
+  }
 
-// The stub label of a trap kind: "label_", the procedure's symbol, "_" and
-// the symbol of the kind's run-time routine.
-void PutStubLabel(std::uint8_t kind) {
-  Put("label_");
-  PutSymbolPart(nc::Nil(nc::Nil(OutCode().proc)->obj));
-  Put('_');
-  PutSymbolPart(Routine(Emit::trapRoutines[kind]));
-}
+  // One x87 line "<name><text><i>)" of a stack register operand.
+  void FRegLine(std::string_view name, std::string_view text, std::int32_t i) {
+    SetFloatUsed();
+    Put(name);
+    Put(text);
+    PutNum(i);
+    Put(')');
+    Instr(2);
+  }
+
+  void FRegLine(const char* text, std::int32_t i) { FRegLine("", text, i); }
+
+  void FPlainLine(const char* text) {
+    SetFloatUsed();
+    Put(text);
+    Instr(2);
+  }
+
+  // The stub label of a trap kind: "label_", the procedure's symbol, "_" and
+  // the symbol of the kind's run-time routine.
+  void PutStubLabel(std::uint8_t kind) {
+    Put("label_");
+    PutSymbolPart(nc::Nil(nc::Nil(OutCode().proc)->obj));
+    Put('_');
+    PutSymbolPart(Routine(Emit::trapRoutines[kind]));
+  }
+
+  // Ends the line being built: appends it to the current segment.
+  void Enter();
+
+  // Lines written by the operations of several groups.
+  void DirectTarget(const char* text, const AddrMode& addr);
+  void OneLine(const char* text, std::int32_t length);
+  void TwoLines(const char* first, const char* second, std::int32_t length);
+  void ExtendLine(const char* name, std::int32_t dstSize, std::int32_t srcSize);
+  void MulDivConst(const char* name, std::int32_t n, std::int32_t size);
+  void MulDivMem(const char* name, const AddrMode& addr, std::int32_t size);
+  void MulDivReg(const char* name, std::uint8_t reg, std::int32_t size);
+  void AluStart(std::uint8_t op, std::int32_t size);
+};
+
+class SelfAsmRec final : public Emit::SelfRec, private TextWriter {
+public:
+  explicit SelfAsmRec(const char* prefix) : TextWriter(prefix) {}
+#define NC_EMIT_OP(result, name, parameters) result name parameters override;
+#include "natcomp/emit/Emit_ops.def"
+#undef NC_EMIT_OP
+  // Beside them, the labels that only the text has.
+  void JccLabel(std::uint8_t cc, std::int32_t label) override;
+  void JumpTableEntry(std::int32_t label) override;
+  void NewLabelHere(std::int32_t& label) override;
+  void PlaceLabel(std::int32_t label) override;
+  void NewLabel(std::int32_t& label) override;
+};
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Commands
 
-void Enter() {
+void TextWriter::Enter() {
   CodeDef::AddAsmLine(std::string_view(line.data(), lineLength));
   lineLength = 0;
 }
 
 void InitOutput(pcK::object_rec* module) {
   Init();
-  SelfAsmRec* e = nc::New<SelfAsmRec>();
+  // The emitter starts the class's text afresh: no line, no labels, no
+  // positions, nothing cached.
+  SelfAsmRec* e = nc::New<SelfAsmRec>(
+      nc::Nil(xiEnv::config)->OptionValue(nc::Chars("DOTPREFIXEDLABELS")) ? ".L" : "L");
   e->module = module;
   Emit::outputEmitter = e;
-  labelCounter = 0;
-  localLabels = 1;
-  ResetPositions();
-  // A line left unfinished by an internal failure in an earlier class
-  // must not start this class's text.
-  lineLength = 0;
-  labelPrefix = nc::Nil(xiEnv::config)->OptionValue(nc::Chars("DOTPREFIXEDLABELS")) ? ".L" : "L";
 }
 
 // ---------------------------------------------------------------------------
@@ -829,14 +863,12 @@ void SelfAsmRec::Ret(std::int32_t n) {
   Instr(n == 0 ? 1 : 3);
 }
 
-namespace {
-void DirectTarget(const char* text, const AddrMode& addr) {
+void TextWriter::DirectTarget(const char* text, const AddrMode& addr) {
   NC_ASSERT_CODE(addr.base.reg == Emit::kNoReg && addr.index.reg == Emit::kNoReg, nc::kAssertBackEnd);
   Put(text);
   PutMem(addr);
   Instr(5);
 }
-}  // namespace
 
 void SelfAsmRec::JmpDirect(const AddrMode& addr) { DirectTarget("\tjmp\t", addr); }
 
@@ -919,15 +951,14 @@ void SelfAsmRec::JccRel(std::uint8_t cc, std::int32_t disp, bool isLong) {
 // ---------------------------------------------------------------------------
 // String instructions and conversions
 
-namespace {
 // An instruction of no operands, `length` bytes long in the binary code.
-void OneLine(const char* text, std::int32_t length) {
+void TextWriter::OneLine(const char* text, std::int32_t length) {
   Put(text);
   Instr(length);
 }
 
 // An instruction written as a prefix line and an instruction line.
-void TwoLines(const char* first, const char* second, std::int32_t length) {
+void TextWriter::TwoLines(const char* first, const char* second, std::int32_t length) {
   BeginInstr();
   Put(first);
   Enter();
@@ -935,7 +966,6 @@ void TwoLines(const char* first, const char* second, std::int32_t length) {
   Enter();
   Advance(length);
 }
-}  // namespace
 
 void SelfAsmRec::Sahf() { OneLine("\tsahf", 1); }
 
@@ -1021,14 +1051,12 @@ void SelfAsmRec::UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size) 
 // ---------------------------------------------------------------------------
 // Widening moves, lea
 
-namespace {
-void ExtendLine(const char* name, std::int32_t dstSize, std::int32_t srcSize) {
+void TextWriter::ExtendLine(const char* name, std::int32_t dstSize, std::int32_t srcSize) {
   Put(name);
   Put(Sfx(srcSize));
   Put(Sfx(dstSize));
   Put('\t');
 }
-}  // namespace
 
 void SelfAsmRec::MovzxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize) {
   ExtendLine("\tmovz", dstSize, srcSize);
@@ -1131,25 +1159,23 @@ void SelfAsmRec::ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm
   Instr(SizePrefixLength(size) + 2 + (Fits(imm, size) ? 1 : ImmLen(size)));
 }
 
-namespace {
-void MulDivConst(const char* name, std::int32_t n, std::int32_t size) {
+void TextWriter::MulDivConst(const char* name, std::int32_t n, std::int32_t size) {
   Mnemonic(name, size);
   PutSym(IntConst(n, size));
   Instr(SizePrefixLength(size) + 6);
 }
 
-void MulDivMem(const char* name, const AddrMode& addr, std::int32_t size) {
+void TextWriter::MulDivMem(const char* name, const AddrMode& addr, std::int32_t size) {
   Mnemonic(name, size);
   PutMem(addr);
   Instr(SizePrefixLength(size) + 1 + ModRMLen(addr));
 }
 
-void MulDivReg(const char* name, std::uint8_t reg, std::int32_t size) {
+void TextWriter::MulDivReg(const char* name, std::uint8_t reg, std::int32_t size) {
   Mnemonic(name, size);
   PutReg(reg, size);
   Instr(SizePrefixLength(size) + 2);
 }
-}  // namespace
 
 void SelfAsmRec::MulConst(std::int32_t n, std::int32_t size, bool isSigned) {
   MulDivConst(isSigned ? "\timul" : "\tmul", n, size);
@@ -1178,11 +1204,9 @@ void SelfAsmRec::DivReg(std::uint8_t reg, std::int32_t size, bool isSigned) {
 // ---------------------------------------------------------------------------
 // ALU
 
-namespace {
-void AluStart(std::uint8_t op, std::int32_t size) {
+void TextWriter::AluStart(std::uint8_t op, std::int32_t size) {
   Mnemonic(AluName(op), size);
 }
-}  // namespace
 
 void SelfAsmRec::BinOpMemAddr(std::uint8_t op, const AddrMode& addr, const AddrMode& addr2, std::int32_t size) {
   AluStart(op, size);

@@ -31,26 +31,13 @@
 
 namespace EmitGAS {
 
-class SelfAsmRec : public Emit::SelfRec {
-public:
-#define NC_EMIT_OP(result, name, parameters) result name parameters override;
-#include "natcomp/emit/Emit_ops.def"
-#undef NC_EMIT_OP
-  // Beside them, the labels that only the text has.
-  void JccLabel(std::uint8_t cc, std::int32_t label) override;
-  void JumpTableEntry(std::int32_t label) override;
-  void NewLabelHere(std::int32_t& label) override;
-  void PlaceLabel(std::int32_t label) override;
-  void NewLabel(std::int32_t& label) override;
-};
-
 // Makes a new text emitter the output emitter of the class module (NIL:
-// none) and restarts the label numbering; the label prefix is ".L" when
+// none).  The emitter (SelfAsmRec, the operations of Emit_ops.def and the
+// labels of the text) holds the state of the class's text: the line being
+// built, the label numbering, the flags cache and the binary positions of
+// the current segment, all begun afresh; the label prefix is ".L" when
 // DOTPREFIXEDLABELS is on, else "L".
 void InitOutput(pcK::object_rec* module);
-
-// Ends the line being built: appends it to the current segment.
-void Enter();
 
 // Whether the selection round in progress will be repeated (the register
 // state's redo flag).  Installed by the register state; while none is

@@ -299,11 +299,8 @@ pcK::object_rec* TypeDescObject(struct_rec* type) {
     t = opStd::array_class_obj(nc::Nil(pcK::std_types.void_type));
     dims = 0;
   }
-  object_rec* desc = nullptr;
-  std::int32_t offset = 0;
-  static ir::Proc noProcedure;
-  JD_ASSERT(opDef::type_desc_obj(noProcedure, t, desc, offset, false));
-  nc::Nil(desc);
+  object_rec* desc = opDef::type_desc_obj(t);
+  JD_ASSERT(desc != nullptr);
   if (dims == 0) return desc;
   JD_ASSERT(dims <= 127);
   std::array<char, 512> element{};

@@ -50,9 +50,6 @@ enum : std::uint16_t {
 
 constexpr std::int32_t T_VOID = 0x0003, T_INT4 = 0x0074, T_ULONG = 0x0022, T_RCHAR = 0x0070;
 
-std::int32_t symStart = INT_MAX;
-std::int32_t typeStart = INT_MAX;
-
 void PutName(std::string_view name) {
   std::size_t n = std::min<std::size_t>(name.size(), 255);
   CodeDef::GenByte(static_cast<std::int32_t>(n));
@@ -77,35 +74,10 @@ void Leaf(std::int32_t v, std::uint8_t mode) {
 // Sizes and offsets: the standard 32-bit integer type.
 void SizeLeaf(std::int32_t v) { Leaf(v, pcK::ty_longint); }
 
-void BeginSymbol(std::uint16_t type) {
-  symStart = SegmentLength();
-  CodeDef::GenWord(type);  // the length, patched at the end
-  CodeDef::GenWord(type);
-}
-
-void EndSymbol() {
-  while ((SegmentLength() - symStart) % 4 != 0) CodeDef::GenByte(0);
-  PatchWord(symStart, static_cast<std::uint32_t>(SegmentLength() - symStart - 2));
-  symStart = INT_MAX;
-}
-
 // Pad bytes F0h + n ... F1h up to a multiple of 4 of the segment length.
 void Pad() {
   std::int32_t n = (4 - SegmentLength() % 4) % 4;
   for (std::int32_t k = n; k > 0; --k) CodeDef::GenByte(0xF0 + k);
-}
-
-void BeginType(std::uint16_t leaf) {
-  typeStart = SegmentLength();
-  CodeDef::GenWord(0);
-  CodeDef::GenWord(leaf);
-}
-
-void EndType() {
-  Pad();
-  PatchWord(typeStart, static_cast<std::uint32_t>(SegmentLength() - typeStart - 2));
-  typeStart = INT_MAX;
-  TypeRecordDone();
 }
 
 std::uint8_t CallingConvention(std::uint8_t lang) {
@@ -174,6 +146,31 @@ std::int32_t RegisterNumber(std::int32_t code, std::int32_t size) {
   if (size == 1) return 1 + code;
   if (size == 2) return 9 + code;
   return 17 + code;
+}
+
+void cv_rec::BeginSymbol(std::uint16_t type) {
+  symStart = SegmentLength();
+  CodeDef::GenWord(type);  // the length, patched at the end
+  CodeDef::GenWord(type);
+}
+
+void cv_rec::EndSymbol() {
+  while ((SegmentLength() - symStart) % 4 != 0) CodeDef::GenByte(0);
+  PatchWord(symStart, static_cast<std::uint32_t>(SegmentLength() - symStart - 2));
+  symStart = INT_MAX;
+}
+
+void cv_rec::BeginType(std::uint16_t leaf) {
+  typeStart = SegmentLength();
+  CodeDef::GenWord(0);
+  CodeDef::GenWord(leaf);
+}
+
+void cv_rec::EndType() {
+  Pad();
+  PatchWord(typeStart, static_cast<std::uint32_t>(SegmentLength() - typeStart - 2));
+  typeStart = INT_MAX;
+  TypeRecordDone();
 }
 
 std::int32_t cv_rec::PrimitiveIndex(pcK::struct_rec* type) {
@@ -252,9 +249,7 @@ void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t ty
   }
 }
 
-namespace {
-
-void WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
+void cv_rec::WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
   if (t->base != nullptr) EmitType(1, t->base);
   std::int32_t i = GetTypeIndex(t);
   if (i < written_index) return;
@@ -288,7 +283,7 @@ void WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
   for (pcK::object_rec* f : fields) EmitType(1, f->type);
 }
 
-void WriteProcedureType(pcK::struct_rec* t, bool withPointer) {
+void cv_rec::WriteProcedureType(pcK::struct_rec* t, bool withPointer) {
   if (t->base != nullptr) EmitType(1, t->base);
   AssertWritten(t);
   if (withPointer) {
@@ -309,7 +304,7 @@ void WriteProcedureType(pcK::struct_rec* t, bool withPointer) {
   EndType();
 }
 
-void Array(pcK::struct_rec* t, std::int32_t element, std::int32_t length, const std::string& name) {
+void cv_rec::Array(pcK::struct_rec* t, std::int32_t element, std::int32_t length, const std::string& name) {
   BeginType(LF_ARRAY);
   CodeDef::GenWord(element);
   CodeDef::GenWord(T_INT4);
@@ -318,8 +313,6 @@ void Array(pcK::struct_rec* t, std::int32_t element, std::int32_t length, const 
   EndType();
   (void)t;
 }
-
-}  // namespace
 
 void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_rec* t) {
   CV_ASSERT(pass <= 1);

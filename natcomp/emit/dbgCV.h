@@ -8,6 +8,10 @@
 // described without parameters.
 #pragma once
 
+#include <climits>
+#include <cstdint>
+#include <string>
+
 #include "natcomp/emit/DbgFace.h"
 
 namespace dbgCV {
@@ -17,6 +21,21 @@ public:
   void EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t typeIndex) override;
   void EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_rec* type) override;
   std::int32_t PrimitiveIndex(pcK::struct_rec* type) override;
+
+private:
+  // A symbol or type record: its length word, patched when it ends.
+  void BeginSymbol(std::uint16_t type);
+  void EndSymbol();
+  void BeginType(std::uint16_t leaf);
+  void EndType();
+  void WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t);
+  void WriteProcedureType(pcK::struct_rec* t, bool withPointer);
+  void Array(pcK::struct_rec* t, std::int32_t element, std::int32_t length, const std::string& name);
+
+  // Where the symbol and the type record being written start in their
+  // segment (INT_MAX: none).
+  std::int32_t symStart = INT_MAX;
+  std::int32_t typeStart = INT_MAX;
 };
 
 // CodeView's register number of a register code (0-15) for a value of the

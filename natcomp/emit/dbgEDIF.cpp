@@ -17,9 +17,6 @@
 
 namespace dbgEDIF {
 
-// The line table of the generation in progress.
-static CodeDef::segm_desc* line_segment = nullptr;
-
 namespace {
 
 #define EDIF_ASSERT(cond) NC_ASSERT_CODE(cond, ::nc::kAssertBackEnd)
@@ -109,12 +106,12 @@ void SegmentSection(SideFile& side, Entry& entry, CodeDef::segm_desc* seg) {
   Section(side, entry, data, size);
 }
 
-void Clear() {
-  DbgFace::ClearSegments();
+}  // namespace
+
+void edif_rec::Clear() {
+  ClearSegments();
   line_segment = nullptr;
 }
-
-}  // namespace
 
 bool edif_rec::LongNames() { return true; }
 
@@ -125,7 +122,7 @@ void edif_rec::Address(pcK::object_rec* obj) {
   CodeDef::GenWord(segment);
 }
 
-void edif_rec::StartTypes() { DbgFace::next_index = DbgFace::written_index = 0x200; }
+void edif_rec::StartTypes() { next_index = written_index = 0x200; }
 
 void edif_rec::BuildLineTable(pcK::object_rec* module) {
   CodeDef::segm_desc* saved = nullptr;
@@ -190,8 +187,8 @@ bool edif_rec::Generate(pcK::object_rec* module) {
     TextSection(side, dir[2], formOMF::time_stamp_text);
     TextSection(side, dir[3], formOMF::SourcePath());
     TextSection(side, dir[4], Text(ObjNames::QuoteModuleName(module)));
-    SegmentSection(side, dir[5], DbgFace::types_segment);
-    SegmentSection(side, dir[6], DbgFace::symbols_segment);
+    SegmentSection(side, dir[5], types_segment);
+    SegmentSection(side, dir[6], symbols_segment);
     SegmentSection(side, dir[7], line_segment);
     side.Flush();
     side.file->SetPos(0);

@@ -30,6 +30,13 @@ protected:
   bool LongNames() override;
   void Address(pcK::object_rec* obj) override;
   void StartTypes() override;
+
+private:
+  // Forgets the segments once the side file is written or has failed.
+  void Clear();
+
+  // The line table of the generation in progress.
+  CodeDef::segm_desc* line_segment = nullptr;
 };
 
 void Init();

@@ -25,9 +25,6 @@ enum : std::uint8_t { m_name = 0x82, m_index = 0x83, m_u16 = 0x85, m_u32 = 0x86,
 
 constexpr std::int32_t kVoid = 0x97, kChar8 = 0x94;
 
-std::int32_t symStart = -1;
-std::int32_t typeStart = -1;
-
 void Number(std::int32_t v) {
   if (v < 256) {
     CodeDef::GenByte(m_u8);
@@ -46,16 +43,14 @@ void IndexField(std::int32_t index) {
   CodeDef::GenWord(index);
 }
 
-void BeginType(std::uint8_t code) {
-  typeStart = SegmentLength();
-  CodeDef::GenWord(0);
-  CodeDef::GenByte(code);
-}
-
-void EndType() {
-  PatchWord(typeStart, static_cast<std::uint32_t>(SegmentLength() - typeStart - 2));
-  typeStart = -1;
-  TypeRecordDone();
+void SignedBound(pcK::value_rec* v, std::int32_t size) {
+  std::int32_t x = static_cast<std::int32_t>(nc::Nil(v)->get_integer());
+  switch (size) {
+    case 1: CodeDef::GenByte(m_s8); CodeDef::GenByte(x); break;
+    case 2: CodeDef::GenByte(m_s16); CodeDef::GenWord(x); break;
+    case 4: CodeDef::GenByte(m_s32); CodeDef::GenLong(x); break;
+    default: NC_FAIL(nc::kAssertBackEnd);
+  }
 }
 
 bool IsClass(pcK::struct_rec* t) { return t->lang == 0 || t->lang == 3 || t->lang == 4; }
@@ -118,14 +113,20 @@ std::int32_t hll_rec::PrimitiveIndex(pcK::struct_rec* type) {
   });
 }
 
-namespace {
+void hll_rec::BeginType(std::uint8_t code) {
+  typeStart = SegmentLength();
+  CodeDef::GenWord(0);
+  CodeDef::GenByte(code);
+}
 
-// The writer whose records are being written (names depend on it).
-hll_rec* current = nullptr;
-bool longNames = false;
+void hll_rec::EndType() {
+  PatchWord(typeStart, static_cast<std::uint32_t>(SegmentLength() - typeStart - 2));
+  typeStart = -1;
+  TypeRecordDone();
+}
 
-void PutName(std::string_view name) {
-  if (longNames) {
+void hll_rec::PutName(std::string_view name) {
+  if (LongNames()) {
     CodeDef::GenWord(static_cast<std::int32_t>(name.size()));
   } else {
     name = name.substr(0, std::min<std::size_t>(name.size(), 255));
@@ -134,26 +135,26 @@ void PutName(std::string_view name) {
   for (char c : name) CodeDef::GenByte(static_cast<std::uint8_t>(c));
 }
 
-void NameField(std::string_view name) {
+void hll_rec::NameField(std::string_view name) {
   CodeDef::GenByte(m_name);
   PutName(name);
 }
 
-void BeginSymbol(std::uint8_t code) {
+void hll_rec::BeginSymbol(std::uint8_t code) {
   symStart = SegmentLength();
   CodeDef::GenByte(0);
   CodeDef::GenByte(0);
   CodeDef::GenByte(code);
 }
 
-void EndSymbol() {
+void hll_rec::EndSymbol() {
   std::int32_t length = SegmentLength() - symStart - 2 + 0x8000;
   CodeDef::PatchByte(static_cast<std::uint8_t>(length >> 8), symStart);
   CodeDef::PatchByte(static_cast<std::uint8_t>(length), symStart + 1);
   symStart = -1;
 }
 
-void ProcedureRecords(pcK::struct_rec* t) {
+void hll_rec::ProcedureRecords(pcK::struct_rec* t) {
   BeginType(0x75);
   CodeDef::GenByte(0);
   CodeDef::GenWord(0);
@@ -166,17 +167,7 @@ void ProcedureRecords(pcK::struct_rec* t) {
   EndType();
 }
 
-void SignedBound(pcK::value_rec* v, std::int32_t size) {
-  std::int32_t x = static_cast<std::int32_t>(nc::Nil(v)->get_integer());
-  switch (size) {
-    case 1: CodeDef::GenByte(m_s8); CodeDef::GenByte(x); break;
-    case 2: CodeDef::GenByte(m_s16); CodeDef::GenWord(x); break;
-    case 4: CodeDef::GenByte(m_s32); CodeDef::GenLong(x); break;
-    default: NC_FAIL(nc::kAssertBackEnd);
-  }
-}
-
-void WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
+void hll_rec::WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
   std::vector<pcK::object_rec*> fields = PlainFields(t);
   if (t->base != nullptr) EmitType(1, t->base);
   for (pcK::object_rec* f : fields) EmitType(1, f->type);
@@ -240,11 +231,7 @@ void WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
   EndType();
 }
 
-}  // namespace
-
 void hll_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t typeIndex) {
-  current = this;
-  longNames = LongNames();
   switch (kind) {
     case sym_start:
     case sym_end: HLL_ASSERT(obj == nullptr && typeIndex == -1); return;
@@ -307,8 +294,6 @@ void hll_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t t
 
 void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_rec* t) {
   HLL_ASSERT(pass <= 1);
-  current = this;
-  longNames = LongNames();
   switch (kind) {
     case tk_start:
       HLL_ASSERT(pass == 1);

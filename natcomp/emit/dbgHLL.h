@@ -9,6 +9,9 @@
 // EDIF writer writes the same records with its own names and addresses.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "natcomp/emit/DbgFace.h"
 
 namespace dbgHLL {
@@ -28,6 +31,23 @@ protected:
   virtual void StartTypes();
 
   bool xhll = false;
+
+private:
+  // Names with a length byte, or a 16-bit length where LongNames says so.
+  void PutName(std::string_view name);
+  void NameField(std::string_view name);
+  // A symbol or type record: its length, patched when it ends.
+  void BeginSymbol(std::uint8_t code);
+  void EndSymbol();
+  void BeginType(std::uint8_t code);
+  void EndType();
+  void ProcedureRecords(pcK::struct_rec* t);
+  void WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t);
+
+  // Where the symbol and the type record being written start in their
+  // segment (-1: none).
+  std::int32_t symStart = -1;
+  std::int32_t typeStart = -1;
 };
 
 // HLL's register number of a register code (0-15) for a value of the given

@@ -485,7 +485,8 @@ void WriteDebugInfo(const std::string& name, const std::string& ext) {
     reference_text.clear();
   }
   bool nested = OptionBit(Options::kDbgNestedProc);
-  if (!DbgFace::GenerateDebugInfo(w.module, name, "." + ext, true, nested)) return;
+  DbgFace::emit_rec* debug = DbgFace::GenerateDebugInfo(w.module, name, "." + ext, true, nested);
+  if (debug == nullptr) return;
   if (w.edif) {
     Begin(rt_COMENT);
     Byte(0x00);
@@ -496,15 +497,15 @@ void WriteDebugInfo(const std::string& name, const std::string& ext) {
     End();
     return;
   }
-  CodeDef::segm_desc* types = nc::Nil(DbgFace::types_segment);
-  CodeDef::segm_desc* symbols = nc::Nil(DbgFace::symbols_segment);
+  CodeDef::segm_desc* types = nc::Nil(debug->types_segment);
+  CodeDef::segm_desc* symbols = nc::Nil(debug->symbols_segment);
   std::int32_t typesIndex = w.nextSegment++;
   std::int32_t symbolsIndex = w.nextSegment++;
   SegDef(1, 0, types->length, 15, 16);
   SegDef(1, 0, symbols->length, 17, 18);
   WriteSegment(types, typesIndex, 0);
   WriteSegment(symbols, symbolsIndex, 0);
-  DbgFace::ClearSegments();
+  debug->ClearSegments();
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,6 @@
 
 namespace Calc {
 
-bool overflow = false;
-
 using pcK::struct_rec;
 using pcK::value_rec;
 
@@ -347,12 +345,13 @@ value_rec* CalcNewValue(std::int32_t x, std::uint8_t cls, std::uint8_t size) {
 // ---------------------------------------------------------------------------
 // Folding
 
-value_rec* CalcArith(std::uint8_t op, std::uint8_t cls, std::uint8_t size, value_rec* a, value_rec* b) {
+value_rec* CalcArith(std::uint8_t op, std::uint8_t cls, std::uint8_t size, value_rec* a, value_rec* b,
+                     bool* overflow) {
   if (op == pcK::sb_shl || op == pcK::sb_shr || op == pcK::sb_sar) CheckValue(a, cls, size);
   else CheckOperands(a, b, cls, size);
   std::uint8_t resClass = cls == ir::tc_ref ? std::uint8_t{ir::tc_int} : cls;
   value_rec* r = CalcNewValue(0, resClass, size);
-  overflow = Overflows(op, resClass, size, a, b);
+  if (overflow != nullptr) *overflow = Overflows(op, resClass, size, a, b);
   bool division = op == pcK::sb_div || op == pcK::sb_mod || op == pcK::sb_rem || op == pcK::sb_slash;
   if (division && resClass != ir::tc_float && nc::Nil(b)->is_zero()) return r;
   r->binary(op, a, b);
@@ -639,11 +638,9 @@ void InitConstants() {
   // Without 8-byte unsigned values the powers are the same bit patterns in
   // the 8-byte signed type (entry 63 reads as the smallest long).
   std::uint8_t cls = card8 ? ir::tc_unsigned : ir::tc_int;
-  bool savedOverflow = overflow;
   powersOfTwo[0] = CalcMake(1, cls, 8);
   for (std::size_t i = 1; i < powersOfTwo.size(); ++i)
     powersOfTwo[i] = CalcArith(pcK::sb_plus, cls, 8, powersOfTwo[i - 1], powersOfTwo[i - 1]);
-  overflow = savedOverflow;
 }
 
 const std::array<value_rec*, 64>& CalcPowersOfTwo() { return powersOfTwo; }

@@ -34,12 +34,6 @@ void InitConstants();
 // has no 8-byte unsigned values), made by InitConstants.
 const std::array<pcK::value_rec*, 64>& CalcPowersOfTwo();
 
-// Set by CalcArith (and so by CalcUnary): TRUE when the last integer
-// addition, subtraction or multiplication did not fit its result class and
-// size and wrapped.  Constant folding of a multiplication reads it and
-// keeps the triad instead.
-extern bool overflow;
-
 // The standard type of a class and size (int, unsg, float, ref).
 pcK::struct_rec* CalcTypeOf(std::uint8_t cls, std::uint8_t size);
 // The triad class and the size in bytes of a constant's type.
@@ -71,9 +65,13 @@ pcK::value_rec* CalcNewZZ(std::int32_t x);
 pcK::value_rec* CalcNewRR(double x);
 pcK::value_rec* CalcNewNil();
 
-// Folding: new values of the class and size.
+// Folding: new values of the class and size.  Where `overflow` is given it
+// is set TRUE when an integer addition, subtraction or multiplication did
+// not fit its result class and size and wrapped, else FALSE; constant
+// folding that must keep a trapping operation reads it and keeps the triad
+// instead.
 pcK::value_rec* CalcArith(std::uint8_t op, std::uint8_t cls, std::uint8_t size, pcK::value_rec* a,
-                          pcK::value_rec* b);
+                          pcK::value_rec* b, bool* overflow = nullptr);
 // v + 1 in the class and size (v checked against them).
 pcK::value_rec* CalcBinaryOp43(std::uint8_t cls, std::uint8_t size, pcK::value_rec* v);
 pcK::value_rec* CalcUnaryOp(std::uint8_t op, std::uint8_t cls, std::uint8_t size, pcK::value_rec* v);
@@ -126,10 +124,10 @@ void Init();
 // A relation or an operation of a; TRUE when the result is not zero.
 bool CalcBinary(std::uint8_t op, pcK::value_rec* a, pcK::value_rec* b, std::uint8_t cls, std::uint8_t size,
                 bool check);
-// a op b, setting `overflow`.
+// a op b, setting `overflow` where given.
 inline pcK::value_rec* CalcUnary(std::uint8_t op, std::uint8_t cls, std::uint8_t size, pcK::value_rec* a,
-                                 pcK::value_rec* b) {
-  return CalcArith(op, cls, size, a, b);
+                                 pcK::value_rec* b, bool* overflow = nullptr) {
+  return CalcArith(op, cls, size, a, b, overflow);
 }
 inline pcK::value_rec* CalcConvert(std::uint8_t op, std::uint8_t cls, std::uint8_t size, pcK::value_rec* v) {
   return CalcUnaryOp(op, cls, size, v);

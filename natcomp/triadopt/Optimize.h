@@ -99,7 +99,10 @@ ir::Triade* TryCondMove(ir::Proc& p, ir::Triade* x);
 
 // Sums (Optimize_add.cpp).
 ir::Triade* OptimizeAddition(ir::Proc& p, ir::Triade* t);
-bool CombineConstPair(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size);
+// Where `overflow` is given it is set TRUE when folding two integer
+// constants wrapped.
+bool CombineConstPair(ir::Proc& p, ir::Param* a, ir::Param* b, std::uint8_t cls, std::uint8_t size,
+                      bool* overflow = nullptr);
 bool ExpandInnerSum(ir::Proc& p, ir::Triade* t);
 bool TrCrMl(ir::Proc& p, ir::Triade* t);
 bool TryForkAddition(ir::Proc& p, ir::Triade* t);

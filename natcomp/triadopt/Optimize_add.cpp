@@ -173,8 +173,9 @@ bool CommonMultiplier(Proc& p, Triade* t, std::uint8_t c) {
 
 }  // namespace
 
-bool CombineConstPair(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size) {
+bool CombineConstPair(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_t size, bool* overflow) {
   Param* r = p.opt.scratch;
+  if (overflow != nullptr) *overflow = false;
   switch (cls) {
     case ir::tc_int:
     case ir::tc_unsigned:
@@ -230,10 +231,10 @@ bool CombineConstPair(Proc& p, Param* a, Param* b, std::uint8_t cls, std::uint8_
   }
   bool sa = a->opFlags == 1, sb = b->opFlags == 1;
   pcK::value_rec* v;
-  if (!sa) v = Calc::CalcArith(sb ? pcK::sb_minus : pcK::sb_plus, cc, cs, a->Value(), b->Value());
-  else if (!sb) v = Calc::CalcArith(pcK::sb_minus, cc, cs, b->Value(), a->Value());
+  if (!sa) v = Calc::CalcArith(sb ? pcK::sb_minus : pcK::sb_plus, cc, cs, a->Value(), b->Value(), overflow);
+  else if (!sb) v = Calc::CalcArith(pcK::sb_minus, cc, cs, b->Value(), a->Value(), overflow);
   else v = Calc::CalcUnaryOp(pcK::su_neg, cc == ir::tc_ref ? std::uint8_t{ir::tc_int} : cc, cs,
-                             Calc::CalcArith(pcK::sb_plus, cc, cs, a->Value(), b->Value()));
+                             Calc::CalcArith(pcK::sb_plus, cc, cs, a->Value(), b->Value(), overflow));
   ir::ParConstKind(r, cls == ir::tc_float ? ir::pk_realconst : ir::pk_intconst, v, 0);
   return true;
 }
@@ -410,14 +411,14 @@ Triade* OptimizeAddition(Proc& p, Triade* t) {
   // A reference sum of two constants (NIL - 4, the header word below a null
   // reference) stays: its value is no reference constant, and the sum it
   // would become could not stand for the reference.
+  bool wrapped = false;
   auto combines = [&](Param* x, Param* y) {
-    if (!CombineConstPair(p, x, y, c, s)) return false;
+    if (!CombineConstPair(p, x, y, c, s, &wrapped)) return false;
     return !(c == ir::tc_ref && t->params.size() == 2 && p.opt.scratch->typeClass != ir::tc_ref);
   };
   if (strict || traps) {
     if (t->params.size() >= 2 && (strict || (Analysis::MayBeNonFinite(t->params[0]) && Analysis::MayBeNonFinite(t->params[1])))) {
-      Calc::overflow = false;
-      if (combines(t->params[0], t->params[1]) && !(traps && Calc::overflow)) {
+      if (combines(t->params[0], t->params[1]) && !(traps && wrapped)) {
         p.opt.changed = true;
         return MergeOperands(p, t, p.opt.scratch, 0, 1);
       }

@@ -350,9 +350,9 @@ Triade* Simplify_AddMul(Proc& p, Triade* t) {
       if (t->params[i]->kind == kind) (f < 0 ? f : g) = i;
   }
   if (g >= 0 && Fits(t->params[f], c, s) && Fits(t->params[g], c, s)) {
-    Calc::overflow = false;
-    pcK::value_rec* v = Calc::CalcArith(pcK::sb_mul, c, s, t->params[f]->Value(), t->params[g]->Value());
-    if (!(traps && Calc::overflow)) {
+    bool wrapped = false;
+    pcK::value_rec* v = Calc::CalcArith(pcK::sb_mul, c, s, t->params[f]->Value(), t->params[g]->Value(), &wrapped);
+    if (!(traps && wrapped)) {
       p.opt.changed = true;
       return MergeOperands(p, t, ScratchKind(p, v, kind), f, g);
     }

@@ -147,10 +147,12 @@ TEST_F(CalcTest, OverflowFlagOfFolding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a);
-    CalcUnary(c.op, c.cls, c.size, CalcNewValue(c.a, c.cls, c.size), CalcNewValue(c.b, c.cls, c.size));
+    bool overflow = !c.overflow;
+    CalcUnary(c.op, c.cls, c.size, CalcNewValue(c.a, c.cls, c.size), CalcNewValue(c.b, c.cls, c.size), &overflow);
     EXPECT_EQ(overflow, c.overflow);
   }
-  CalcUnary(pcK::sb_mul, ir::tc_unsigned, 4, CalcNewCard(0x10000, 4), CalcNewCard(0x10000, 4));
+  bool overflow = false;
+  CalcUnary(pcK::sb_mul, ir::tc_unsigned, 4, CalcNewCard(0x10000, 4), CalcNewCard(0x10000, 4), &overflow);
   EXPECT_TRUE(overflow);
 }
 

@@ -314,7 +314,7 @@ class FailingWriter : public DbgFace::emit_rec {
 public:
   pcK::struct_rec* numbered = nullptr;
   bool Generate(pcK::object_rec*) override {
-    DbgFace::SetTypeIndex(numbered, 0x1000);
+    SetTypeIndex(numbered, 0x1000);
     EXPECT_TRUE(DbgFace::HasTypeIndex(numbered));
     NC_FAIL(nc::kAssertBackEnd);
   }

@@ -24,26 +24,32 @@ class DebugRecords : public emit_test::ObjectFileTest {
 protected:
   // Starts a generation by hand: the writer and both segments.
   void Start(const char* name) {
-    DbgFace::writer = Writer(name);
-    DbgFace::writer->nested = false;
+    writer = Writer(name);
+    writer->nested = false;
     // The module described: of no class of the model, so that no type is
     // named after its class.
     described = model_test::NewObject(pcK::ob_module, "Described");
     described->mno = -1;
-    DbgFace::writer->described = described;
-    CodeDef::NewSegment(DbgFace::types_segment);
-    CodeDef::NewSegment(DbgFace::symbols_segment);
-    CodeDef::SetSegment(DbgFace::types_segment);
-    DbgFace::writer->EmitTypeRecord(DbgFace::tk_start, 1, nullptr);
-    CodeDef::SetSegment(DbgFace::symbols_segment);
+    writer->described = described;
+    CodeDef::NewSegment(writer->types_segment);
+    CodeDef::NewSegment(writer->symbols_segment);
+    CodeDef::SetSegment(writer->types_segment);
+    writer->EmitTypeRecord(DbgFace::tk_start, 1, nullptr);
+    CodeDef::SetSegment(writer->symbols_segment);
   }
   void TearDown() override {
-    if (DbgFace::writer != nullptr && DbgFace::writer->described == described) DbgFace::writer->described = nullptr;
+    if (writer != nullptr) {
+      // The indices given by hand go with the test's types.
+      writer->ForgetIndices();
+      if (writer->described == described) writer->described = nullptr;
+    }
     emit_test::ObjectFileTest::TearDown();
   }
   omf::Bytes Bytes(CodeDef::segm_desc* s) { return {s->Bytes().begin(), s->Bytes().end()}; }
 
   pcK::object_rec* described = nullptr;
+  // The writer of the generation begun by hand.
+  DbgFace::emit_rec* writer = nullptr;
 };
 
 TEST_F(DebugRecords, PredefinedIndices) {
@@ -127,8 +133,8 @@ TEST_F(DebugRecords, RecordsWithABaseAndTwoFields) {
 
   Start("CODEVIEW");
   pcK::struct_rec* rec = build();
-  EXPECT_EQ(DbgFace::TypeIndexOf(rec), 0x1002);  // the base class and its list first
-  omf::Bytes t = Bytes(DbgFace::types_segment);
+  EXPECT_EQ(writer->TypeIndexOf(rec), 0x1002);  // the base class and its list first
+  omf::Bytes t = Bytes(writer->types_segment);
   // Records: base class, its field list, the class, its field list.
   std::vector<std::size_t> starts;
   for (std::size_t at = 4; at < t.size(); at += (t[at] | t[at + 1] << 8) + 2) starts.push_back(at);
@@ -147,8 +153,8 @@ TEST_F(DebugRecords, RecordsWithABaseAndTwoFields) {
 
   Start("HLL");
   rec = build();
-  EXPECT_EQ(DbgFace::TypeIndexOf(rec), 0x202);  // the base class takes 200h and its list 201h
-  t = Bytes(DbgFace::types_segment);
+  EXPECT_EQ(writer->TypeIndexOf(rec), 0x202);  // the base class takes 200h and its list 201h
+  t = Bytes(writer->types_segment);
   std::vector<std::uint8_t> codes;
   std::vector<std::size_t> at;
   for (std::size_t p = 0; p < t.size(); p += (t[p] | t[p + 1] << 8) + 2) {
@@ -180,8 +186,8 @@ TEST_F(DebugRecords, HllLengthsAndNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.writer);
     Start(c.writer);
-    DbgFace::writer->EmitSymbol(DbgFace::sym_static, v, 0x82);
-    omf::Bytes s = Bytes(DbgFace::symbols_segment);
+    writer->EmitSymbol(DbgFace::sym_static, v, 0x82);
+    omf::Bytes s = Bytes(writer->symbols_segment);
     ASSERT_EQ(s.size(), c.total);
     EXPECT_EQ(s[0], 0x80 | ((c.total - 2) >> 8));
     EXPECT_EQ(s[1], (c.total - 2) & 0xFF);
@@ -191,9 +197,9 @@ TEST_F(DebugRecords, HllLengthsAndNames) {
   }
   // 300 bytes in all: 81h 2Ah.
   Start("XHLL");
-  DbgFace::writer->EmitSymbol(DbgFace::sym_static, v, 0x82);
-  EXPECT_EQ(DbgFace::symbols_segment->bytes[0], 0x81);
-  EXPECT_EQ(DbgFace::symbols_segment->bytes[1], 0x2A);
+  writer->EmitSymbol(DbgFace::sym_static, v, 0x82);
+  EXPECT_EQ(writer->symbols_segment->bytes[0], 0x81);
+  EXPECT_EQ(writer->symbols_segment->bytes[1], 0x2A);
 }
 
 // Subranges of HLL: signed bounds by the subrange's size, unsigned ones as
@@ -207,8 +213,8 @@ TEST_F(DebugRecords, HllSubrangeBounds) {
     range->min->set_integer(1);
     range->max = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, emit_test::IntType());
     range->max->set_integer(10);
-    EXPECT_EQ(DbgFace::TypeIndexOf(range), 0x200);
-    omf::Bytes t = Bytes(DbgFace::types_segment);
+    EXPECT_EQ(writer->TypeIndexOf(range), 0x200);
+    omf::Bytes t = Bytes(writer->types_segment);
     omf::Bytes bounds(t.begin() + 6, t.end() - 1);  // after code, byte 0, base index; before the empty name
     if (mode == pcK::ty_integer) EXPECT_EQ(bounds, (omf::Bytes{0x89, 0x01, 0x00, 0x89, 0x0A, 0x00}));
     else EXPECT_EQ(bounds, (omf::Bytes{0x8B, 0x01, 0x8B, 0x0A}));
