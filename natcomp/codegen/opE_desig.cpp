@@ -272,6 +272,13 @@ bool IsQuiet(const ir::Proc& proc, node_rec* n) {
   }
 }
 
+// A store into the class variable obj initialises its class at the store,
+// after the value, when that can matter: the class may not be initialised
+// yet and the value may throw, call or initialise another class.
+bool ClassStoreAfterValue(const ir::Proc& proc, object_rec* obj, node_rec* value) {
+  return InitialisesClass(proc, obj) && !IsQuiet(proc, value);
+}
+
 // A store into a Java array element computes the array reference and the
 // index before the value and checks them (null array, index bounds) only
 // at the store, after the value: s[0] = f() calls f() before a null s
@@ -280,7 +287,7 @@ bool IsQuiet(const ir::Proc& proc, node_rec* n) {
 // it at the store.  The operands are translated here; TRUE when the
 // target, with its checks, is to be translated after the value.
 bool OperandsFirst(ir::Proc& proc, node_rec* target, node_rec* value) {
-  if (target->mode == pcK::nd_var) return InitialisesClass(proc, target->obj) && !IsQuiet(proc, value);
+  if (target->mode == pcK::nd_var) return ClassStoreAfterValue(proc, target->obj, value);
   if (target->mode == pcK::nd_field) {
     node_rec* object = nc::Nil(target->l);
     return object->mode == pcK::nd_deref && (object->nflags & nf_check) != 0 &&
@@ -652,7 +659,7 @@ void gen_assign(ir::Proc& proc, node_rec* node, ir::Arg& res) {
   node_rec* right = nc::Nil(node->r);
   if (opDef::is_register_type(type)) {
     ir::Arg target;
-    const bool valueFirst = node->obj != nullptr ? InitialisesClass(proc, node->obj) && !IsQuiet(proc, right)
+    const bool valueFirst = node->obj != nullptr ? ClassStoreAfterValue(proc, node->obj, right)
                                                  : OperandsFirst(proc, nc::Nil(node->l), right);
     if (!valueFirst) Target(proc, node, rq_target, target);
     ir::Arg v;

@@ -478,6 +478,16 @@ void IncLocal(MethodState& st, std::int32_t index, std::int32_t amount) {
 // ---------------------------------------------------------------------------
 // Array element and field stores
 
+namespace {
+// Saves an operand that a store and the load of its target share (read
+// once, by dup or dup2) in a temporary, which both then read.
+void ShareInTemp(MethodState& st, ValueDesc*& stored, ValueDesc*& loaded, nc::String sig) {
+  TempAssignValDesc* saved = SaveInTemp(st, stored, sig);
+  stored = saved;
+  loaded = saved->temp;
+}
+}  // namespace
+
 void StoreArrayElem(MethodState& st, std::int32_t typeCode) {
   auto* op = New<ArrStoreOpDesc>();
   const bool wide = typeCode == kDoubleType || typeCode == kLongType;
@@ -497,11 +507,7 @@ void StoreArrayElem(MethodState& st, std::int32_t typeCode) {
     if (TextOf(call->sig) == "Ljava/lang/String;") {
       // a[i] += "s": the index is evaluated once, into a temporary.
       auto* g = dynamic_cast<ArrElemValDesc*>(ConcatenatedAccess(v));
-      if (g != nullptr && g->array == op->array && g->index == op->index) {
-        TempAssignValDesc* saved = SaveInTemp(st, op->index, ValueSig(op->index));
-        op->index = saved;
-        g->index = saved->temp;
-      }
+      if (g != nullptr && g->array == op->array && g->index == op->index) ShareInTemp(st, op->index, g->index, ValueSig(op->index));
     }
   } else {
     compound = IsCompound(v, sameElement);
@@ -512,16 +518,8 @@ void StoreArrayElem(MethodState& st, std::int32_t typeCode) {
     // the store, are evaluated once, into temporaries, unless evaluating
     // them again gives the same.
     if (auto* e = dynamic_cast<ArrElemValDesc*>(ReadInside(v, sameElement))) {
-      if (!Quiet(op->array)) {
-        TempAssignValDesc* saved = SaveInTemp(st, op->array, ValueSig(op->array));
-        op->array = saved;
-        e->array = saved->temp;
-      }
-      if (!Quiet(op->index)) {
-        TempAssignValDesc* saved = SaveInTemp(st, op->index, ValueSig(op->index));
-        op->index = saved;
-        e->index = saved->temp;
-      }
+      if (!Quiet(op->array)) ShareInTemp(st, op->array, e->array, ValueSig(op->array));
+      if (!Quiet(op->index)) ShareInTemp(st, op->index, e->index, ValueSig(op->index));
     }
   }
   nc::String elemSig;
@@ -600,11 +598,8 @@ void PutFieldOp(MethodState& st, std::int32_t index, bool isStatic) {
     if (!isStatic && TextOf(call->sig) == "Ljava/lang/String;") {
       // o.f += "s": the object is evaluated once, into a temporary.
       auto* g = dynamic_cast<GetFieldValDesc*>(ConcatenatedAccess(v));
-      if (g != nullptr && g->owner == op->owner && g->name == op->name) {
-        TempAssignValDesc* saved = SaveInTemp(st, obj, nc::Guard<ValueDesc>(obj)->sig);
-        obj = saved;
-        g->object = saved->temp;
-      }
+      if (g != nullptr && g->owner == op->owner && g->name == op->name)
+        ShareInTemp(st, obj, g->object, nc::Guard<ValueDesc>(obj)->sig);
     }
   } else {
     compound = IsCompound(v, sameField);
@@ -612,11 +607,8 @@ void PutFieldOp(MethodState& st, std::int32_t index, bool isStatic) {
     // object, read once (dup) by the field's load and the store, is
     // evaluated once, into a temporary.
     if (!compound && !isStatic && !Quiet(obj)) {
-      if (auto* g = dynamic_cast<GetFieldValDesc*>(ReadInside(v, sameField))) {
-        TempAssignValDesc* saved = SaveInTemp(st, obj, nc::Guard<ValueDesc>(obj)->sig);
-        obj = saved;
-        g->object = saved->temp;
-      }
+      if (auto* g = dynamic_cast<GetFieldValDesc*>(ReadInside(v, sameField)))
+        ShareInTemp(st, obj, g->object, nc::Guard<ValueDesc>(obj)->sig);
     }
   }
   op->value = v;

@@ -402,7 +402,7 @@ void RegToVal(ir::Proc& p, TREE* t, std::int32_t s) {
 void CopyMemToVal(ir::Proc& p, TREE* t, TREE* a, std::int32_t s) {
   Emit::AddrMode target;
   AddrOfVar(p, target, TreeVar(t));
-  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+  std::uint8_t r = reg386::ChooseReg(p, TempRegs(p), 4);
   MemCopy(p, target, a->addrMode, r, s);
 }
 
@@ -463,7 +463,7 @@ void CopyPairMemToMem(ir::Proc& p, TREE* target, TREE* source) {
   reg386::CheckAddrModeRegs(p, source);
   LoadAddrRegs(p, source->addrMode);
   LoadAddrRegs(p, target->addrMode);
-  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+  std::uint8_t r = reg386::ChooseReg(p, TempRegs(p), 4);
   for (std::int32_t off : {0, 4}) {
     Emit::GenLoadZeroExt(E(p), r, Plus(source->addrMode, off), 4);
     Emit::GenStoreReg(E(p), Plus(target->addrMode, off), r, 4);
@@ -486,7 +486,7 @@ void StoreIntBitsAsFloat(ir::Proc& p, TREE* target, TREE* x) {
     case nt_mem: {
       std::int32_t size = x->IsLeaf() ? x->operand->size : x->size;
       LoadAddrRegs(p, x->addrMode);
-      std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+      std::uint8_t r = reg386::ChooseReg(p, TempRegs(p), 4);
       if (size == 8) {
         Emit::GenLoadZeroExt(E(p), r, Plus(x->addrMode, 4), 4);
         Emit::GenStoreReg(E(p), Plus(target->addrMode, 4), r, 4);

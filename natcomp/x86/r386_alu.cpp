@@ -388,7 +388,7 @@ void ShiftToReg(ir::Proc& p, TREE* t, TREE* l, TREE* c) {
     ShiftByCL(p, x, d, l, c, s, true);
   } else {
     reg386::Regs(p).allowedRegs &= ~Bit(d);
-    std::uint8_t tmp = reg386::ChooseReg(p, GeneralRegs(p) & ~Bit(d), 4);
+    std::uint8_t tmp = reg386::ChooseReg(p, TempRegs(p) & ~Bit(d), 4);
     if (HasReg(p, v)) d = Loc(p, v).reg;
     if (d == Emit::ECX) {
       ShiftByCL(p, x, tmp, l, c, s, true);

@@ -64,7 +64,7 @@ void StackAlloc(ir::Proc& p, TREE* t, TREE* x) {
   if (v >= 0 && Loc(p, v).kind == nt_reg) dest = Loc(p, v).reg;
   // The pushed word becomes part of the block.
   Emit::GenPushReg(E(p), Emit::EAX);
-  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+  std::uint8_t r = reg386::ChooseReg(p, TempRegs(p), 4);
   if (Emitting(p)) {
     switch (x->goal) {
       case nt_imm: Emit::GenLoadConst(E(p), r, Emit::GetImmValue(nc::Nil(x->operand), 4), 4); break;

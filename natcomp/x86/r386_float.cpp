@@ -282,7 +282,7 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
       NC_ASSERT_CODE(isSigned || s < 4, nc::kAssertBackEnd);  // FILD DWORD is signed
       std::uint8_t r;
       if (mem) {
-        r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+        r = reg386::ChooseReg(p, TempRegs(p), 4);
         if (s == 4) Emit::GenLoadZeroExt(E(p), r, x->addrMode, 4);
         else if (!isSigned) Emit::GenLoadZeroExtByAnd(E(p), r, x->addrMode, 4, s);
         else Emit::GenLoadSignExt(E(p), r, x->addrMode, 4, s);
@@ -459,7 +459,7 @@ void CopyFloatMem(ir::Proc& p, TREE* d, TREE* x, std::int32_t s) {
   } else {
     AddrOfVar(p, source, LeafVar(src));
   }
-  std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+  std::uint8_t r = reg386::ChooseReg(p, TempRegs(p), 4);
   MemCopy(p, target, source, r, s);
 }
 
@@ -944,7 +944,7 @@ void FloatZeroTest(ir::Proc& p, TREE* m, std::int32_t s) {
     case 4: E(p).TestMemImm(m->addrMode, 0x7FFFFFFF, 4); break;
     case 8: {
       // ZF exactly when every bit but the sign is zero: +0.0 and -0.0.
-      std::uint8_t r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+      std::uint8_t r = reg386::ChooseReg(p, TempRegs(p), 4);
       GiveBack(p, r);
       Emit::GenLoadZeroExt(E(p), r, Plus(m->addrMode, 4), 4);
       E(p).BinOpImm(Emit::op_and, r, 0x7FFFFFFF, 4);

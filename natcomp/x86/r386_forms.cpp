@@ -69,6 +69,8 @@ std::uint32_t ConstWord(ir::Param* q, std::int32_t size, int w) {
 
 std::uint32_t Allowed(std::int32_t size) { return reg386::SizeMask(size); }
 
+std::uint32_t TempRegs(ir::Proc& p) { return reg386::Regs(p).defaultRegs; }
+
 std::uint32_t GeneralRegs(ir::Proc& p) {
   std::uint32_t g = reg386::Regs(p).defaultRegs;
   if (p386::HasLongVars(p)) g &= ~reg386::kPairRegs;
@@ -222,6 +224,9 @@ void EnsureReg(ir::Proc& p, Emit::RegPlacement& pl, std::uint32_t allowed, std::
 namespace {
 void EnsureAddrPart(ir::Proc& p, Emit::RegPlacement& pl, std::uint8_t other, std::uint32_t set) {
   if (pl.reg == kNone && pl.var < 0) return;
+  // The frame register (an object allocated in the frame) is never taken
+  // by a value and stays the base, as ESP does.
+  if (pl.var < 0 && pl.reg == Code(p).frameReg) return;
   std::uint32_t allowed = (Bit(pl.reg) | (GeneralRegs(p) & ~Bit(other))) & set;
   EnsureReg(p, pl, allowed, 4);
 }
@@ -462,7 +467,7 @@ std::uint8_t WholeOperandReg(ir::Proc& p, TREE* t, std::int32_t srcSize, bool is
   std::int32_t h = IsReg(r) ? RegVar(p, r) : -1;
   bool wideHolder = h < 0 || h >= p.nVars || reg386::VarSize(p, h) > srcSize;
   if (IsReg(r) && (reg386::Regs(p).allowedRegs & Bit(r)) == 0 && wideHolder) {
-    d = reg386::ChooseReg(p, GeneralRegs(p), 4);
+    d = reg386::ChooseReg(p, TempRegs(p), 4);
     GiveBack(p, d);
   }
   if (isSigned) Emit::GenSignExtendReg(E(p), d, r, 4, srcSize);
@@ -769,7 +774,7 @@ void StoreStackPtr(ir::Proc& p, TREE* t) {
       if (r == kNone) {
         LoadAddrRegs(p, t->addrMode);
         reg386::ReleaseAddrRegs(p, t->addrMode);
-        r = reg386::ChooseReg(p, GeneralRegs(p), 4);
+        r = reg386::ChooseReg(p, TempRegs(p), 4);
         Emit::GenLoadZeroExt(E(p), r, t->addrMode, 4);
         scratch = true;
       }

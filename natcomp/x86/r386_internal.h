@@ -37,6 +37,10 @@ std::uint32_t Allowed(std::int32_t size);
 // The general registers, less EAX and EDX while the procedure has an
 // 8-byte integer variable.
 std::uint32_t GeneralRegs(ir::Proc& p);
+// The registers offered to a temporary of one statement: the general
+// registers with EAX and EDX, which reg386::ChooseReg keeps from it while
+// the procedure has an 8-byte integer variable unless no other is left.
+std::uint32_t TempRegs(ir::Proc& p);
 Emit::AddrMode Plus(Emit::AddrMode am, std::int32_t d);
 // A register taken for one sequence, given back when the object dies.
 class Scratch {

@@ -234,7 +234,10 @@ std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
     }
     return Emit::EAX;
   }
-  if (p386::HasLongVars(p)) allowed &= ~kPairRegs;
+  // A register for a value of its own statement keeps away from EAX and
+  // EDX when the procedure has long variables, unless no other is left.
+  std::uint32_t keptForLongs = p386::HasLongVars(p) ? allowed & kPairRegs : 0;
+  allowed &= ~keptForLongs;
   if (size == 1) allowed &= kByteRegs;
   std::uint32_t k = allowed & Regs(p).allowedRegs;
   std::uint8_t r;
@@ -252,7 +255,7 @@ std::uint8_t ChooseReg(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
         throw RDefs::RegAllocSource();
       }
     }
-    r = FreeRegBySpill(p, allowed & Regs(p).defaultRegs, size);
+    r = FreeRegBySpill(p, allowed & Regs(p).defaultRegs, size, keptForLongs);
   } else {
     r = Prefer(p, k);
     Regs(p).regHint = r;
@@ -352,7 +355,9 @@ std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set) {
   return kNone;
 }
 
-std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
+namespace {
+// The registers held by the variables v interferes with.
+std::uint32_t HeldByInterfering(ir::Proc& p, std::int32_t v) {
   std::uint32_t b = 0;
   if (!HasVar(p, v)) return 0;
   // The variables v interferes with are the members of its hook set (the
@@ -383,7 +388,13 @@ std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
     trees.hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
       if (u != v && u < n && Loc(p, u).kind != nt_val && holdsValue(u)) b |= RegsOfLocation(p, u);
     });
-  if (VarSize(p, v) != 8 && InPassHookSet(p, v)) b |= kPairRegs;
+  return b;
+}
+}  // namespace
+
+std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v) {
+  std::uint32_t b = HeldByInterfering(p, v);
+  if (HasVar(p, v) && VarSize(p, v) != 8 && InPassHookSet(p, v)) b |= kPairRegs;
   return b;
 }
 
@@ -429,11 +440,17 @@ void SpillInPlaceHolder(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
 // a variable up this round goes on only to find more of them at once: the
 // registers it sees are those of choices the next pass will not make, so
 // running out of them here says nothing of that pass, which is started
-// instead.  Otherwise the holder of an address used in place goes, and
-// failing that the procedure cannot be compiled.
-[[noreturn]] void NoRegisterLeft(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
+// instead.  Otherwise the holder of an address used in place goes; failing
+// that, a free register of lastResort is taken, and failing that the
+// procedure cannot be compiled.  lastResort holds the pair registers that
+// the caller kept from the value only because long variables live in the
+// procedure (or beside the value): they are a preference, which yields to
+// a value that has no other place.
+std::uint8_t NoRegisterLeft(ir::Proc& p, std::uint32_t allowed, std::int32_t size, std::uint32_t lastResort) {
   SpillInPlaceHolder(p, allowed, size);
   if (Regs(p).redoNeeded && !Regs(p).finalPass) throw RDefs::RegAllocSource();
+  for (std::uint8_t r = 0; r < 8; ++r)
+    if ((lastResort & Regs(p).defaultRegs & Bit(r)) != 0 && Free(p, r)) return r;
   FatalFault(951, xiEnv::nullPos);
 }
 }  // namespace
@@ -442,7 +459,8 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   Note(p, "AllocVarReg", {v, allowed, pair ? 1 : 0});
   if (Probe* probe = ProbeOf(p); probe != nullptr) probe->BeforeAllocVarReg(p, v);
   Location& l = Loc(p, v);
-  allowed &= UsableRegs(p, v, pair);
+  std::uint32_t keptForLongs = allowed & ~UsableRegs(p, v, pair);
+  allowed &= ~keptForLongs;
   std::uint8_t r = l.reg;
   if (r == kNone) {
     std::vector<std::int32_t> members = ClusterOf(p, v);
@@ -457,7 +475,7 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
       if ((a & Bit(Emit::EDX)) == 0 && ChooseSpill(p, v, Bit(Emit::EDX), thisOnly) == kLost) r = kLost;
       if (r != kLost && (k & Bit(Emit::EAX)) == 0) r = ChooseSpill(p, v, Bit(Emit::EAX), thisOnly);
     } else if (k == 0) {
-      r = ChooseSpill(p, v, allowed & Regs(p).defaultRegs, thisOnly);
+      r = ChooseSpill(p, v, allowed & Regs(p).defaultRegs, thisOnly, keptForLongs & kPairRegs);
     } else {
       std::uint16_t f = Flags(p, v);
       if ((f & Color::cr_edxeax) != 0) {
@@ -765,7 +783,7 @@ void DemoteOwingVar(ir::Proc& p, TREE* t, std::uint32_t regs, std::int32_t size)
   throw RDefs::RegAllocSource();
 }
 
-std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size) {
+std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size, std::uint32_t lastResort) {
   // Substituted actions (the selector's own tests) keep approximate
   // bookkeeping: there a register is shared rather than freed.
   if (r386::Substitute(p) != nullptr) {
@@ -785,10 +803,10 @@ std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t siz
     DemoteVar(p, victim, size);
     throw RDefs::RegAllocSource();
   }
-  NoRegisterLeft(p, allowed, size);
+  return NoRegisterLeft(p, allowed, size, lastResort);
 }
 
-std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias) {
+std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias, std::uint32_t keptForLongs) {
   if (r386::Substitute(p) != nullptr) return FreeRegBySpill(p, allowed, VarSize(p, v));
   NC_ASSERT_CODE((allowed & (Bit(Emit::ESP) | Bit(r386::Code(p).frameReg))) == 0, nc::kAssertBackEnd);
   bool wantSaved = CallCrossing(p, v);
@@ -879,7 +897,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   // to it): one of those v may take, whose holder goes to memory.
   std::int32_t size = VarSize(p, v);
   std::uint32_t any = SizeMask(size) & Regs(p).defaultRegs & UsableRegs(p, v, size == 8);
-  if ((allowed & Regs(p).defaultRegs) == 0 && any != 0) return ChooseSpill(p, v, any, vAlias);
+  if ((allowed & Regs(p).defaultRegs) == 0 && any != 0) return ChooseSpill(p, v, any, vAlias, keptForLongs);
   // A folded variable lives only inside its own statement, and what keeps
   // it from the registers left to it is the preference of folded variables
   // of the other statements of its node, which hold nothing now and are
@@ -896,7 +914,14 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
         return r;
     }
   }
-  NoRegisterLeft(p, allowed, size);
+  // Last, for a folded v, a pair register kept from it for the long
+  // variables it is related to that none of the variables it interferes
+  // with holds: v's value ends with its statement, and a long wanting the
+  // register before then finds it taken.  (A call with a byte result,
+  // which arrives in AL, while ECX holds the callee's address and EBX a
+  // value live across the call.)
+  std::uint32_t lastResort = IsAlias(p, v) ? keptForLongs & ~HeldByInterfering(p, v) : 0;
+  return NoRegisterLeft(p, allowed, size, lastResort);
 }
 
 void EvictHolders(ir::Proc& p, std::uint32_t set, const std::int32_t (&own)[8], std::initializer_list<std::int32_t> keep) {

@@ -200,8 +200,14 @@ void DemoteOwingVar(ir::Proc& p, TREE* t, std::uint32_t regs, std::int32_t size)
 // ---------------------------------------------------------------------------
 // Sending variables to memory
 
-std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size);
-std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias);
+// Frees a register of allowed by sending its holder to memory; failing
+// that, takes a free one of lastResort (registers kept from the value only
+// as a preference).
+std::uint8_t FreeRegBySpill(ir::Proc& p, std::uint32_t allowed, std::int32_t size, std::uint32_t lastResort = 0);
+// keptForLongs: the pair registers kept from v for the long variables it
+// is related to, the last resort of a folded v.
+std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool vAlias,
+                         std::uint32_t keptForLongs = 0);
 // An instruction is about to overwrite the registers of set with a value
 // of its own.  A register of set still held for a later use (its use count
 // beyond own[r], the uses the instruction's operands make of it) by a
