@@ -49,6 +49,7 @@ FEATURES = {
     'modifiers': 'volatile and transient fields, strictfp methods and classes',
     'anon': 'anonymous classes of the program\'s classes and interfaces, reading final locals of their method',
     'inner': 'local classes with fields, and their inner classes reading and writing the enclosing instance\'s fields',
+    'member': 'inner member classes of the program\'s classes, and anonymous classes made in their methods',
 }
 
 # The exception classes a catch clause names, with their superclass; the
@@ -237,6 +238,7 @@ class Ctx:
         self.params = []
         self.no_alloc = False     # a constructor allocates no object
         self.only_params = False  # reads of parameters only (constructors, static initialisers)
+        self.self_ref = 'this'    # the object of the class: C.this in an inner class of C
 
     def q(self, name):
         """The name of one of Main's helpers as this class writes it."""
@@ -259,6 +261,8 @@ class Gen:
         self.anon_mods = random.Random('%s-anonymous-modifiers' % seed)
         self.inners = random.Random('%s-inner' % seed)
         self.inner_mods = random.Random('%s-inner-modifiers' % seed)
+        self.members_r = random.Random('%s-member' % seed)
+        self.member_mods = random.Random('%s-member-modifiers' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -426,7 +430,7 @@ class Gen:
         if not ctx.static and ctx.cls is not None:
             for v in ctx.cls.all_fields():
                 if pred(v.t):
-                    out.append((v, lambda v=v: X('this.', v.name) if self.chance(0.3) else X(v.name)))
+                    out.append((v, lambda v=v: X(ctx.self_ref, '.', v.name) if self.chance(0.3) else X(v.name)))
         return out
 
     def objects_with_fields(self, ctx, pred):
@@ -1075,7 +1079,7 @@ class Gen:
         """An object of a class in which family f is visible."""
         root = f.root
         if not ctx.static and ctx.cls is not None and ctx.cls.is_sub(root) and self.chance(0.3):
-            return X('this')
+            return X(ctx.self_ref)
         made = [c.name for c in self.instantiable() if c.is_sub(root) or c is root]
         t = root.name if root.iface and self.chance(0.6) else self.r.choice(made)
         if self.cls(t).abstract and self.chance(0.5):
@@ -1455,7 +1459,7 @@ class Gen:
     def sync_stmt(self, ctx, d):
         lock = None
         if not ctx.static and self.chance(0.3):
-            lock = X('this')
+            lock = X(ctx.self_ref)
         else:
             refs = [(v, b) for v, b in self.readable(ctx, lambda s: s not in WIDER) if not v.nullable]
             if refs and self.chance(0.7):
@@ -1531,8 +1535,9 @@ class Gen:
     def params(self, count):
         return [Var(self.name('p'), self.value_type(), 'param') for _ in range(count)]
 
-    def method_body(self, m, cls, static, budget, ret_expr=True, outer=()):
+    def method_body(self, m, cls, static, budget, ret_expr=True, outer=(), self_ref='this'):
         ctx = Ctx(self, m, cls, static, budget)
+        ctx.self_ref = self_ref
         ctx.params = list(m.params)
         ctx.scopes[0] += outer
         pre = []
@@ -1744,6 +1749,8 @@ class Gen:
             segs.append(self.anon_segment(len(segs)))
         if self.on('inner') and self.on('objects'):
             segs.append(self.inner_segment(len(segs)))
+        if self.on('member') and self.on('objects'):
+            segs.append(self.member_segment(len(segs)))
         return self.assemble(segs)
 
     def segment_finals(self, k, most):
@@ -1876,6 +1883,88 @@ class Gen:
         for use in uses:
             stmts += use
         stmts += [self.result_stmt(ctx, E(f.t, x.name, '.', f.name), f.t) for f in fields]
+        return stmts
+
+    def member_segment(self, k):
+        """seg<k>: objects of inner member classes of the program's classes.
+        Each has a field of its own, set by its constructor, and a method
+        that reads and writes the fields of its enclosing object and calls
+        that object's methods (unqualified or through C.this), now and then
+        after making an object of an anonymous class whose methods read and
+        write the inner object's field and read a final local.  Drawn from
+        streams of their own, like the segments before it (the classes of
+        the program only gain the inner classes); only the segment makes
+        and calls those objects, so that no method of the program reaches
+        them again and recurses."""
+        saved = self.r, self.mods, self.names
+        self.r, self.mods, self.names = self.members_r, self.member_mods, dict(self.names)
+        try:
+            m, ctx, stmts, finals = self.segment_finals(k, 2)
+            owners = self.concrete()
+            for _ in range(self.r.randint(1, 2) if owners else 0):
+                stmts += self.member_class(ctx, self.r.choice(owners))
+            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
+        finally:
+            self.r, self.mods, self.names = saved
+
+    def member_class(self, ctx, c):
+        """An inner member class of c (added to c's members) and the
+        statements that make and call its objects."""
+        name = self.name('In')
+        h = Var(self.name('h'), self.value_type(), 'local')
+        hp = Var(self.name('q'), h.t, 'param')
+        get = Meth(self.name('get'), self.value_type(), [], c, False)
+        get.sync = self.on('sync') and self.chance(0.15)
+        body = self.method_body(get, c, False, self.r.choice([200, 1000]), outer=[h], self_ref=c.name + '.this')
+        if self.on('anon') and self.chance(0.6):
+            body.p[0:0] = self.anon_in_method(get, c, h)
+        members = [N('m', [h.t, ' ', h.name, ';']),
+                   N('m', [name, '(', self.listed(name, [X(hp.t, ' ', hp.name)]), ') ',
+                           B([S(h.name, ' = ', hp.name, ';')])]),
+                   N('m', self.header(get, False, body=True) + [' ', body])]
+        c.members.append(N('m', ['class ', name, ' {', N('ml', members), '}']))
+        args = [self.expr(ctx, p.t, 2) for p in c.ctor.params]
+        x = self.name('v')
+        stmts = [S(c.name, ' ', x, ' = new ', c.name, '(', self.listed(c.name, args), ');')]
+        for _ in range(self.r.randint(1, 3)):
+            y = self.name('v')
+            stmts.append(S(c.name, '.', name, ' ', y, ' = ', x, '.new ', name, '(',
+                           self.listed(name, [self.expr(ctx, h.t, 2)]), ');'))
+            for _ in range(self.r.randint(1, 2)):
+                stmts.append(self.result_stmt(ctx, E(get.ret, y, '.', get.name, '()'), get.ret))
+        return stmts
+
+    def anon_in_method(self, m, c, h):
+        """The first statements of m, an instance method of an inner class
+        of c with the field h: a final local, an object of an anonymous
+        class of a class or interface of the program whose methods read the
+        local and read and write h (everything of Main named Main.x, as in
+        the anonymous classes' segment), and calls of it."""
+        targets = [k for k in self.classes + self.ifaces if k.visible_families()]
+        if not targets:
+            return []
+        ctx = Ctx(self, m, c, False, 200)
+        ctx.self_ref = c.name + '.this'
+        ctx.scopes[0].append(h)
+        t = self.value_type()
+        w = Var(self.name('v'), t, 'local', ro=True)
+        stmts = [S('final ', t, ' ', w.name, ' = ', self.expr(ctx, t, 2), ';')]
+        ctx.scopes[0].append(w)
+        k = self.r.choice(targets)
+        inside = Cls('anonymous')
+        members = []
+        for f in k.visible_families():
+            if k.iface or self.super_impl(k, f) is None or self.chance(0.5):
+                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
+                o.sync = self.on('sync') and self.chance(0.15)
+                ob = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=[h, w])
+                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', ob]))
+        args = [] if k.iface else [self.expr(ctx, p.t, 2) for p in k.ctor.params]
+        a = Var(self.name('v'), k.name, 'local', ro=True)
+        stmts.append(S(k.name, ' ', a.name, ' = new ', k.name, '(', self.listed(k.name, args), ') {',
+                       N('ml', members), '};'))
+        for _ in range(self.r.randint(1, 2)):
+            stmts.append(self.anon_use(ctx, k, a))
         return stmts
 
     def anon_use(self, ctx, c, x):
