@@ -237,8 +237,10 @@ bool is_internal_obj(pcK::object_rec* obj) {
 
 bool is_export_candidate(pcK::object_rec* obj) {
   bool plain = !is_internal_obj(obj) && obj->mno >= 0;
-  if (!Config()->OptionValue(nc::Chars("NoExportFromExe"))) return plain;
+  // A DLL exports what it may whatever the option says: the option is
+  // looked up (for every object of a class) only for an executable.
   if ((target.option_word & ow_gendll) != 0) return plain;
+  if (!Config()->OptionValue(nc::Chars("NoExportFromExe"))) return plain;
   // An executable exports only the type object of its class.
   if (obj->mode != pcK::ob_type || obj->mno != unit.module_no || unit.module_obj == nullptr) return false;
   pcK::struct_rec* classPtr = nc::Nil(unit.module_obj->type)->inx;

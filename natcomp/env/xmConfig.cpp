@@ -1,6 +1,7 @@
 // The configuration database.
 #include "natcomp/env/xmConfig.h"
 
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -64,6 +65,15 @@ std::optional<std::string> LookupKey(std::span<const char> name) {
   std::string_view text = nc::TextOf(name);
   if (text.size() > kLookupPlaces) return std::nullopt;
   return UpperText(text);
+}
+
+// Whether an option's or equation's name is the lookup key.  The names are
+// made by nc::StrOf from a text without NULs, so their text fills every
+// place but the last: the lengths are compared, then the first letters
+// (most names differ there), then the rest, without measuring the name.
+bool NameIs(const nc::String& name, const std::string& key) {
+  return static_cast<std::size_t>(name->places()) == key.size() + 1 && name->c_str()[0] == key.c_str()[0] &&
+         std::memcmp(name->c_str(), key.data(), key.size()) == 0;
 }
 
 // A text as a NUL-terminated array, for the operations that take names.
@@ -155,7 +165,7 @@ OptDesc* ConfigDesc::FindOption(std::span<const char> name) {
   if (!key) return nullptr;
   // The first letters are compared before the names: most differ there.
   for (OptDesc* o = options; o != nullptr; o = o->next) {
-    if (o->name->c_str()[0] == (*key)[0] && o->name->Text() == *key) {
+    if (NameIs(o->name, *key)) {
       const OptItemDesc* v = o->master->values;
       foundLevel = v != nullptr ? v->level : -1;
       return o;
@@ -168,7 +178,7 @@ EquDesc* ConfigDesc::FindEquation(std::span<const char> name) {
   std::optional<std::string> key = LookupKey(name);
   if (!key) return nullptr;
   for (EquDesc* e = equations; e != nullptr; e = e->next) {
-    if (e->name->c_str()[0] == (*key)[0] && e->name->Text() == *key) {
+    if (NameIs(e->name, *key)) {
       foundLevel = e->values != nullptr ? e->values->level : -1;
       return e;
     }

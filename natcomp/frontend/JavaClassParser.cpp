@@ -257,23 +257,28 @@ void CheckPoolReferences() {
   ClassInfo& c = Current();
   for (std::size_t i = 1; i < c.constantPool.size(); ++i) {
     const ConstantInfo& e = c.constantPool[i];
-    std::string what = "constant " + Num(static_cast<std::uint32_t>(i)) + " (" + TagName(e.tag) + ") refers to";
+    // The text of a refusal is made only for a reference that fails.
+    auto refersTo = [&](std::uint16_t index, std::uint16_t tag) {
+      if (index != 0 && index < c.constantPool.size() && c.constantPool[index].tag == tag) return;
+      EntryOfKind(index, tag,
+                  "constant " + Num(static_cast<std::uint32_t>(i)) + " (" + TagName(e.tag) + ") refers to");
+    };
     switch (e.tag) {
       case kClass:
-        EntryOfKind(e.index2, kUtf8, what);
+        refersTo(e.index2, kUtf8);
         break;
       case kString:
-        EntryOfKind(e.index1, kUtf8, what);
+        refersTo(e.index1, kUtf8);
         break;
       case kFieldref:
       case kMethodref:
       case kInterfaceMethodref:
-        EntryOfKind(e.index1, kClass, what);
-        EntryOfKind(e.index2, kNameAndType, what);
+        refersTo(e.index1, kClass);
+        refersTo(e.index2, kNameAndType);
         break;
       case kNameAndType:
-        EntryOfKind(e.index2, kUtf8, what);
-        EntryOfKind(e.index1, kUtf8, what);
+        refersTo(e.index2, kUtf8);
+        refersTo(e.index1, kUtf8);
         break;
       default:
         break;

@@ -23,12 +23,25 @@ std::string_view ClassName(std::int32_t mno) {
 }
 
 void AppendJniEscaped(std::span<char> buffer, std::string_view text) {
+  // The text's end is found once, not again for every character appended:
+  // the characters go one by one behind it, and appending stops at the
+  // buffer's end as nc::BufAppend does.
+  std::size_t n = nc::TextOf(buffer).size();
+  auto put = [&](char c) {
+    if (n < buffer.size()) buffer[n++] = c;
+  };
   for (char c : text) {
     if (c == '\0') break;
-    if (c == '_') nc::BufAppend(buffer, "_1");
-    else if (c == '/' || c == '.') nc::BufAppendChar(buffer, '_');
-    else nc::BufAppendChar(buffer, c);
+    if (c == '_') {
+      put('_');
+      put('1');
+    } else if (c == '/' || c == '.') {
+      put('_');
+    } else {
+      put(c);
+    }
   }
+  nc::BufTerminate(buffer, n);
 }
 
 void AppendClassName(std::int32_t mno, std::span<char> buffer, bool escaped) {

@@ -138,18 +138,26 @@ bool ParseWindowsPath(const char* name, WinPath& out) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  WinPath cur = CurrentDirectory();
+  // The current directory is asked for only when the name is relative to
+  // it or names no drive: a full name needs no system call for it.
+  WinPath cur;
+  bool haveCur = false;
+  auto current = [&]() -> const WinPath& {
+    if (!haveCur) cur = CurrentDirectory();
+    haveCur = true;
+    return cur;
+  };
   std::string rest;
   if (s.size() >= 2 && IsLetter(s[0]) && s[1] == ':') {
     out.drive = Upper(s[0]);
     rest = s.substr(2);
     if (!rest.empty() && rest[0] == '\\') out.parts.clear();
-    else out.parts = (cur.drive == out.drive) ? cur.parts : std::vector<std::string>{};
+    else out.parts = (current().drive == out.drive) ? current().parts : std::vector<std::string>{};
   } else {
-    out.drive = cur.drive;
+    out.drive = current().drive;
     rest = s;
     if (rest[0] == '\\') out.parts.clear();
-    else out.parts = cur.parts;
+    else out.parts = current().parts;
   }
   std::size_t i = 0;
   while (i <= rest.size()) {
@@ -191,7 +199,19 @@ bool Resolve(const char* name, Resolved& out, bool pattern) {
   bool missing = false;
   out.parentExists = true;
   out.linuxParent = path;
-  for (std::size_t k = 0; k < parts.size(); ++k) {
+  // When the name's folder exists as it stands, so does every folder on
+  // the way to it: one look at the folder replaces a look at each of them,
+  // and only the last component is looked at on its own.
+  std::size_t from = 0;
+  if (parts.size() >= 2) {
+    std::string folder = path;
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k) folder = Join(folder, parts[k]);
+    if (NameExists(folder)) {
+      from = parts.size() - 1;
+      path = folder;
+    }
+  }
+  for (std::size_t k = from; k < parts.size(); ++k) {
     bool last = k + 1 == parts.size();
     if (last) out.linuxParent = path;
     std::string next = Join(path, parts[k]);

@@ -224,6 +224,22 @@ TEST_F(ObjNamesTest, DebugAndClassNames) {
   EXPECT_THROW(JniNames::AppendClassName(0x7FFFFFFF, small, false), nc::InternalFailure);
   JniNames::AppendClassName(shape.mno, small, false);  // cut at the buffer's end
   EXPECT_EQ(std::string(small.data(), 8), "org/demo");
+  // Escaped text goes behind the text already there and stops at the
+  // buffer's end, even inside an escape pair; a NUL follows when there is
+  // room, and the places behind it are left as they were.
+  struct Cut {
+    std::size_t size;
+    const char* expected;  // the buffer's first `size` places
+  };
+  for (const Cut& c : {Cut{4, "abc_"}, Cut{5, "abc_1"}, Cut{8, "abc_1d_e"}, Cut{9, "abc_1d_e\0"},
+                       Cut{10, "abc_1d_e\0x"}}) {
+    std::vector<char> b(c.size, 'x');
+    b[0] = 'a';
+    b[1] = 'b';
+    b[2] = '\0';
+    JniNames::AppendJniEscaped(b, std::string_view("c_d/e\0f", 7));
+    EXPECT_EQ(std::string(b.data(), c.size), std::string(c.expected, c.size)) << c.size;
+  }
 
   EXPECT_TRUE(ObjNames::IsPlainIdent(nc::Chars("a_b@c$9")));
   EXPECT_FALSE(ObjNames::IsPlainIdent(nc::Chars("")));
