@@ -12,11 +12,6 @@
 
 namespace CodeFace {
 
-xiFiles::RawFileDesc* out_file = nullptr;
-static std::array<std::uint8_t, 4096> out_buffer{};
-static std::int32_t out_fill = 0;
-static std::int32_t out_written = 0;
-
 namespace {
 
 constexpr int kFaultCreate = 424;
@@ -116,25 +111,25 @@ xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view e
   return nc::Guard<xiFiles::RawFileDesc>(manager->file);
 }
 
-void BeginOutput(pcK::object_rec* module) {
+void BeginOutput(ObjectOutput& out, pcK::object_rec* module) {
   nc::Nil(module);
   nc::String name = xiFiles::EncodeCapitals(nc::Nil(module->name.get())->span());
-  out_file = CreateOutputFile(name->Text(), FileExtension("OBJEXT", "obj"));
-  out_fill = 0;
-  out_written = 0;
+  out.file = CreateOutputFile(name->Text(), FileExtension("OBJEXT", "obj"));
+  out.fill = 0;
+  out.written = 0;
 }
 
-void EndOutput() {
-  if (out_file == nullptr) return;
-  if (out_fill > 0) {
-    out_file->Write(out_buffer, 0, out_fill);
-    out_written += out_fill;
-    out_fill = 0;
+void EndOutput(ObjectOutput& out) {
+  if (out.file == nullptr) return;
+  if (out.fill > 0) {
+    out.file->Write(out.buffer, 0, out.fill);
+    out.written += out.fill;
+    out.fill = 0;
   }
   nc::String message;
-  out_file->CloseNew(true, false, message);
+  out.file->CloseNew(true, false, message);
   if (message) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultClose, nc::Args{message});
-  out_file = nullptr;
+  out.file = nullptr;
 }
 
 void Init() {

@@ -45,8 +45,14 @@ std::uint8_t ObjectSection(const pcK::object_rec* module, pcK::object_rec* obj);
 // error 501 and no file when no format can be selected.
 void WriteObjectOutput(pcK::object_rec* module);
 
-// The output of BeginOutput.
-extern xiFiles::RawFileDesc* out_file;
+// An object file opened by BeginOutput, with its write buffer: owned by
+// whoever writes the class's file, from BeginOutput to EndOutput.
+struct ObjectOutput {
+  xiFiles::RawFileDesc* file = nullptr;  // none when it could not be created
+  std::array<std::uint8_t, 4096> buffer{};
+  std::int32_t fill = 0;     // bytes buffered
+  std::int32_t written = 0;  // bytes written to the file
+};
 
 // The extension of an output file from an equation (OBJEXT, ASMEXT,
 // DBGEXT), without leading dots: the file system puts exactly one dot
@@ -65,11 +71,13 @@ nc::String OutputDirOf(std::string_view name, std::string_view placedAs);
 // the file manager's message and none when it cannot be created.
 xiFiles::RawFileDesc* CreateOutputFile(std::string_view name, std::string_view ext, std::string_view placedAs = {});
 
-// Creates the object file of the class module: the class name with "~"
-// before capitals and the OBJEXT extension ("obj" when unset).
-void BeginOutput(pcK::object_rec* module);
-// Writes what is buffered and closes the file, keeping it.
-void EndOutput();
+// Creates the object file of the class module into out: the class name
+// with "~" before capitals and the OBJEXT extension ("obj" when unset);
+// the buffer starts empty.
+void BeginOutput(ObjectOutput& out, pcK::object_rec* module);
+// Writes what out buffers and closes its file, keeping it; nothing when it
+// has none.  out has no file after.
+void EndOutput(ObjectOutput& out);
 
 void Init();
 

@@ -183,8 +183,8 @@ bool edif_rec::Generate(pcK::object_rec* module) {
     Put32(first, 1);
     Put32(first, 0);
     Section(side, dir[0], first, 8);
-    TextSection(side, dir[1], formOMF::location_text);
-    TextSection(side, dir[2], formOMF::time_stamp_text);
+    TextSection(side, dir[1], object_location);
+    TextSection(side, dir[2], time_stamp);
     TextSection(side, dir[3], formOMF::SourcePath());
     TextSection(side, dir[4], Text(ObjNames::QuoteModuleName(module)));
     SegmentSection(side, dir[5], types_segment);
@@ -200,10 +200,9 @@ bool edif_rec::Generate(pcK::object_rec* module) {
     Clear();
     throw;
   }
-  std::string timeStamp = formOMF::time_stamp_text;
-  formOMF::MakeLocationText(name, ext, objExt);
-  formOMF::reference_text = formOMF::location_text + ";" + timeStamp + ";" + Text(ObjNames::QuoteModuleName(module)) + ";";
-  if (formOMF::reference_text.size() > 511) formOMF::reference_text.resize(511);
+  reference = formOMF::LocationText(name, ext, objExt) + ";" + time_stamp + ";" +
+              Text(ObjNames::QuoteModuleName(module)) + ";";
+  if (reference.size() > 511) reference.resize(511);
   nc::String message;
   side.file->CloseNew(true, false, message);
   if (message) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultClose, nc::Args{message});

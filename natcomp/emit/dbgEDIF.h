@@ -16,6 +16,8 @@
 // OMF segment index of the code, the line (from 1) and the offset.
 #pragma once
 
+#include <string>
+
 #include "natcomp/emit/dbgHLL.h"
 
 namespace dbgEDIF {
@@ -25,6 +27,15 @@ public:
   bool Generate(pcK::object_rec* module) override;
   // Makes the line-table segment of the class module and fills it.
   virtual void BuildLineTable(pcK::object_rec* module);
+
+  // Texts shared with the OMF writer of the class's object file, which
+  // gives the file's location (formOMF::LocationText) and time stamp
+  // before the generation; the generation leaves in `reference` what the
+  // object file's comment carries: the side file's location, the time
+  // stamp and the class name, each followed by ";".
+  std::string object_location;
+  std::string time_stamp;
+  std::string reference;
 
 protected:
   bool LongNames() override;

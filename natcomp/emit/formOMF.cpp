@@ -13,6 +13,7 @@
 #include "natcomp/emit/JavaDesc.h"
 #include "natcomp/emit/ObjNames.h"
 #include "natcomp/emit/Options.h"
+#include "natcomp/emit/dbgEDIF.h"
 #include "natcomp/emit/formOMF_internal.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Module.h"
@@ -20,9 +21,6 @@
 namespace formOMF {
 
 Writer w;
-std::string location_text;
-std::string time_stamp_text;
-std::string reference_text;
 
 namespace {
 
@@ -277,7 +275,7 @@ std::string SourcePath() {
   return std::string(full.data(), strnlen(full.data(), full.size()));
 }
 
-void MakeLocationText(std::string_view name, std::string_view ext, std::string_view placedAs) {
+std::string LocationText(std::string_view name, std::string_view ext, std::string_view placedAs) {
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   std::string n(name), e(ext);
   nc::String file, hostFile, hostDir;
@@ -288,14 +286,15 @@ void MakeLocationText(std::string_view name, std::string_view ext, std::string_v
   fs->ToHostName({withSlash.c_str(), withSlash.size() + 1}, hostDir);
   std::array<char, 512> full{};
   fs->FullPathBuf(nc::Nil(hostDir.get())->span(), full);
-  location_text = std::string(full.data(), strnlen(full.data(), full.size())) + ";" + Text(hostFile);
-  if (location_text.size() > 511) location_text.resize(511);
+  std::string location = std::string(full.data(), strnlen(full.data(), full.size())) + ";" + Text(hostFile);
+  if (location.size() > 511) location.resize(511);
+  return location;
 }
 
-void MakeTimeStamp() {
+std::string TimeStamp() {
   char text[16];
   std::snprintf(text, sizeof text, "%08X", static_cast<std::uint32_t>(nc::Nil(xiEnv::config)->Clock()));
-  time_stamp_text = text;
+  return text;
 }
 
 namespace {
@@ -479,20 +478,24 @@ void PlaceObjects(const std::vector<pcK::object_rec*>& objects) {
 // Debug information
 
 void WriteDebugInfo(const std::string& name, const std::string& ext) {
+  // The EDIF writer names this file in its side file and leaves the
+  // reference to the side file that the file's comment carries.
+  dbgEDIF::edif_rec* edif = nullptr;
   if (w.edif) {
-    MakeLocationText(name, ext);
-    MakeTimeStamp();
-    reference_text.clear();
+    edif = nc::Guard<dbgEDIF::edif_rec>(Registry::RegistryCurrent("dbgFormat"));
+    edif->object_location = LocationText(name, ext);
+    edif->time_stamp = TimeStamp();
+    edif->reference.clear();
   }
   bool nested = OptionBit(Options::kDbgNestedProc);
   DbgFace::emit_rec* debug = DbgFace::GenerateDebugInfo(w.module, name, "." + ext, true, nested);
   if (debug == nullptr) return;
-  if (w.edif) {
+  if (edif != nullptr) {
     Begin(rt_COMENT);
     Byte(0x00);
     Byte(0xA1);
     Byte(0xED);
-    Chars(reference_text);
+    Chars(edif->reference);
     Byte(0);
     End();
     return;

@@ -61,18 +61,13 @@ bool IsPlaced(pcK::object_rec* obj);
 // The object's address; an object without one is an internal error.
 void ObjectAddress(pcK::object_rec* obj, std::int32_t& segment, std::int32_t& offset);
 
-// Texts shared with the EDIF debug writer.
-//   location: "<full host path of the file's output directory>\;<file name>"
-//   time stamp: the configuration's clock as eight upper-case hex digits
-//   reference: what the EDIF writer leaves for the object file's comment
-extern std::string location_text;
-extern std::string time_stamp_text;
-extern std::string reference_text;
 // The location text of the file named name + ext (ext without the dot),
 // which lies where the output rules put a file of the name with extension
-// placedAs (empty: ext).
-void MakeLocationText(std::string_view name, std::string_view ext, std::string_view placedAs = {});
-void MakeTimeStamp();
+// placedAs (empty: ext): "<full host path of the file's output
+// directory>\;<file name>", at most 511 characters.
+std::string LocationText(std::string_view name, std::string_view ext, std::string_view placedAs = {});
+// The configuration's clock as eight upper-case hex digits.
+std::string TimeStamp();
 
 // The full host path of the source file of the class being written (the
 // file of its module object's position), empty when the position names no

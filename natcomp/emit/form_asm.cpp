@@ -34,12 +34,6 @@ constexpr const char* kCodeEnd = "Letext0";
 
 formASM_rec* format = nullptr;
 
-// The file being written and the class module it holds; its text is
-// collected and printed in pieces.
-xiFiles::TextFileDesc* file = nullptr;
-pcK::object_rec* fileModule = nullptr;
-std::string pending;
-
 // The layout of the data the file defines, measured from its lines as they
 // are printed: each label's offset from the start of the section, and the
 // 16-bit differences of two labels ("<target>[+-n]-<point>": the relative
@@ -150,9 +144,47 @@ private:
   std::vector<Difference_> differences_;
 };
 
-DataLayout dataLayout;
+// One assembler file being written: the file, the class module it holds,
+// the text not yet printed (collected and printed in pieces), the layout of
+// its data and the names of the class's own descriptor.
+class AsmFile {
+public:
+  void WriteFile(pcK::object_rec* module);
 
-void Put(std::string_view text) {
+private:
+  void Put(std::string_view text);
+  void PutLine(std::string_view text);
+  void FlushText();
+  bool OfClass(pcK::object_rec* obj);
+  pcK::object_rec* OwnDescriptor();
+  std::string BlockStart(pcK::object_rec* obj);
+  bool IsGlobal(pcK::object_rec* obj);
+  void Label(pcK::object_rec* obj);
+  void AlignLine(std::int32_t n);
+  void RenameDescriptor(std::string& line);
+  void PutLines(CodeDef::segm_desc* seg, const std::string& container);
+  std::vector<pcK::object_rec*> Objects();
+  bool Open(pcK::object_rec* module);
+  void WriteProcedure(pcK::object_rec* obj);
+  void WriteData(pcK::object_rec* obj, std::int32_t align);
+  void WriteByteString(pcK::object_rec* obj, std::int32_t k);
+  void WriteJavaStrings(pcK::object_rec* pool);
+  void WriteConstants(const std::vector<pcK::object_rec*>& objects);
+  void WriteStaticFields(const std::vector<pcK::object_rec*>& objects, pcK::object_rec* bundle);
+  void WriteGlobals(const std::vector<pcK::object_rec*>& objects);
+  void WriteSymbols();
+  void Close();
+
+  xiFiles::TextFileDesc* file = nullptr;
+  pcK::object_rec* fileModule = nullptr;
+  std::string pending;
+  DataLayout dataLayout;
+  // The descriptor's symbol and the label of its block's start (empty when
+  // the class writes no descriptor of its own).
+  std::string descriptorName, descriptorStart;
+};
+
+void AsmFile::Put(std::string_view text) {
   pending.append(text);
   if (pending.size() >= 1 << 16) {
     file->Print(nc::Chars("%s"), nc::Args{pending});
@@ -160,13 +192,13 @@ void Put(std::string_view text) {
   }
 }
 
-void PutLine(std::string_view text) {
+void AsmFile::PutLine(std::string_view text) {
   dataLayout.Line(text);
   Put(text);
   Put("\n");
 }
 
-void FlushText() {
+void AsmFile::FlushText() {
   if (!pending.empty()) file->Print(nc::Chars("%s"), nc::Args{pending});
   pending.clear();
 }
@@ -181,7 +213,7 @@ std::string Name(pcK::object_rec* obj) {
   return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
-bool OfClass(pcK::object_rec* obj) { return obj->mno == nc::Nil(fileModule)->mno; }
+bool AsmFile::OfClass(pcK::object_rec* obj) { return obj->mno == nc::Nil(fileModule)->mno; }
 
 CodeDef::segm_desc* Segment(pcK::object_rec* obj) {
   if ((obj->marks & CodeDef::kHasSegment) == 0) return nullptr;
@@ -190,32 +222,32 @@ CodeDef::segm_desc* Segment(pcK::object_rec* obj) {
 
 // The class's own type descriptor: its symbol designates byte 8 of its
 // block, the block starts at a local label.
-pcK::object_rec* OwnDescriptor() {
+pcK::object_rec* AsmFile::OwnDescriptor() {
   pcK::struct_rec* pointer = nc::Nil(fileModule)->type != nullptr ? fileModule->type->inx : nullptr;
   if (pointer == nullptr || pointer->base == nullptr) return nullptr;
   return pointer->base->obj;
 }
 
-std::string BlockStart(pcK::object_rec* obj) {
+std::string AsmFile::BlockStart(pcK::object_rec* obj) {
   if (obj == OwnDescriptor()) return ".L" + Name(obj) + "$block";
   return Name(obj);
 }
 
 // Global exactly where the binary form's writer has a PUBDEF: the class's
 // module object, an exported object and a member the class file declared.
-bool IsGlobal(pcK::object_rec* obj) {
+bool AsmFile::IsGlobal(pcK::object_rec* obj) {
   if (!OfClass(obj) || obj->mode == pcK::ob_eproc || obj->mode == pcK::ob_aux8) return false;
   if (obj->mode == pcK::ob_module) return obj == fileModule;
   return obj->IsExported() || (obj->xtags & kClassMember) != 0;
 }
 
-void Label(pcK::object_rec* obj) {
+void AsmFile::Label(pcK::object_rec* obj) {
   std::string name = Name(obj);
   if (IsGlobal(obj)) PutLine(".global " + name);
   PutLine(name + ":");
 }
 
-void AlignLine(std::int32_t n) {
+void AsmFile::AlignLine(std::int32_t n) {
   switch (n) {
     case 1: break;
     case 2:
@@ -245,9 +277,7 @@ bool SymbolChar(char c) {
 // name the block's start instead (TDINDEX.<name> and the like stay).  A
 // relative offset ("x-<name>") keeps the name: the binary form counts the
 // descriptor block's relative offsets from its byte 8 too.
-std::string descriptorName, descriptorStart;
-
-void RenameDescriptor(std::string& line) {
+void AsmFile::RenameDescriptor(std::string& line) {
   if (descriptorName.empty() || line.rfind("        .ascii", 0) == 0) return;
   for (std::size_t at = line.find(descriptorName); at != std::string::npos; at = line.find(descriptorName, at)) {
     std::size_t end = at + descriptorName.size();
@@ -266,7 +296,7 @@ void RenameDescriptor(std::string& line) {
 }
 
 // Prints a segment's lines; a kind-14 line names the containing object.
-void PutLines(CodeDef::segm_desc* seg, const std::string& container) {
+void AsmFile::PutLines(CodeDef::segm_desc* seg, const std::string& container) {
   const std::string placeholder = "-" + std::string(CodeDef::kContainerSymbol);
   for (std::int32_t i = 0; i < seg->length; ++i) {
     std::string line(seg->Line(i));
@@ -277,7 +307,7 @@ void PutLines(CodeDef::segm_desc* seg, const std::string& container) {
   }
 }
 
-std::vector<pcK::object_rec*> Objects() {
+std::vector<pcK::object_rec*> AsmFile::Objects() {
   std::vector<pcK::object_rec*> all;
   CodeDef::IterateObjects(
       fileModule,
@@ -288,7 +318,7 @@ std::vector<pcK::object_rec*> Objects() {
 // ---------------------------------------------------------------------------
 // Parts of the file
 
-bool Open(pcK::object_rec* module) {
+bool AsmFile::Open(pcK::object_rec* module) {
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   nc::String out;
   nc::Nil(xiEnv::config)->EquationValue(nc::Chars("OUT"), out);
@@ -325,7 +355,7 @@ bool Open(pcK::object_rec* module) {
   return true;
 }
 
-void WriteProcedure(pcK::object_rec* obj) {
+void AsmFile::WriteProcedure(pcK::object_rec* obj) {
   if (!NoErrors()) return;
   opAttrs::attr_ext_rec* a = opAttrs::find_attr(obj->attr, CodeDef::kSegmentAttr);
   CodeDef::segm_desc* seg = nc::Guard<CodeDef::segm_desc>(nc::Nil(a));
@@ -340,7 +370,7 @@ void WriteProcedure(pcK::object_rec* obj) {
   seg->xref_count = 0;
 }
 
-void WriteData(pcK::object_rec* obj, std::int32_t align) {
+void AsmFile::WriteData(pcK::object_rec* obj, std::int32_t align) {
   CodeDef::segm_desc* seg = Segment(obj);
   AlignLine(align);
   if (obj == OwnDescriptor()) {
@@ -357,7 +387,7 @@ void WriteData(pcK::object_rec* obj, std::int32_t align) {
 }
 
 // The literal of a byte-string object: its byte count, then its bytes.
-void WriteByteString(pcK::object_rec* obj, std::int32_t k) {
+void AsmFile::WriteByteString(pcK::object_rec* obj, std::int32_t k) {
   CodeDef::segm_desc* seg = nc::Nil(CodeDef::GetObjectSegment(obj));
   std::string name = Name(obj), begin = ".LTDSTR" + std::to_string(k) + "$b", end = ".LTDSTR" + std::to_string(k) + "$e";
   PutLine("\t.align\t4");
@@ -370,7 +400,7 @@ void WriteByteString(pcK::object_rec* obj, std::int32_t k) {
 
 // The literals of the class's string pool: JSTRING.<n> labels the count of
 // 16-bit characters of string n.
-void WriteJavaStrings(pcK::object_rec* pool) {
+void AsmFile::WriteJavaStrings(pcK::object_rec* pool) {
   pcK::node_rec* value = nc::Nil(pool->val);
   ASM_ASSERT(value->mode == pcK::nd_aggregate);
   std::int32_t n = 0;
@@ -391,7 +421,7 @@ void WriteJavaStrings(pcK::object_rec* pool) {
   ASM_ASSERT(n == nc::Nil(pool->type)->len);
 }
 
-void WriteConstants(const std::vector<pcK::object_rec*>& objects) {
+void AsmFile::WriteConstants(const std::vector<pcK::object_rec*>& objects) {
   Put("\n# consts\n\t.data\n");
   pcK::object_rec* pool = nullptr;
   for (pcK::object_rec* o : objects) {
@@ -424,7 +454,7 @@ void WriteConstants(const std::vector<pcK::object_rec*>& objects) {
 }
 
 // The static fields: symbols inside the bundle.
-void WriteStaticFields(const std::vector<pcK::object_rec*>& objects, pcK::object_rec* bundle) {
+void AsmFile::WriteStaticFields(const std::vector<pcK::object_rec*>& objects, pcK::object_rec* bundle) {
   std::string base = Name(bundle);
   for (pcK::object_rec* o : objects) {
     if (o->mode != pcK::ob_var || o->lev != 0 || !OfClass(o) || o == bundle) continue;
@@ -436,7 +466,7 @@ void WriteStaticFields(const std::vector<pcK::object_rec*>& objects, pcK::object
   }
 }
 
-void WriteGlobals(const std::vector<pcK::object_rec*>& objects) {
+void AsmFile::WriteGlobals(const std::vector<pcK::object_rec*>& objects) {
   Put("\n# glovars\n");
   pcK::object_rec* bundle = JavaDesc::StaticBundle();
   if (bundle != nullptr && Segment(bundle) == nullptr) {
@@ -456,13 +486,13 @@ void WriteGlobals(const std::vector<pcK::object_rec*>& objects) {
   Put("# -- glovars\n\n");
 }
 
-void WriteSymbols() {
+void AsmFile::WriteSymbols() {
   pcK::object_rec* td = OwnDescriptor();
   std::string typeDesc = td != nullptr && OfClass(td) && Segment(td) != nullptr ? Name(td) : std::string();
   for (const std::string& line : CodeDef::AsmSymbolDefinitions(kCodeStart, kCodeEnd, typeDesc)) PutLine(line);
 }
 
-void Close() {
+void AsmFile::Close() {
   FlushText();
   nc::String message;
   file->CloseNew(NoErrors(), false, false, message);
@@ -470,7 +500,7 @@ void Close() {
   if (message) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultClose, nc::Args{message});
 }
 
-void WriteFile(pcK::object_rec* module) {
+void AsmFile::WriteFile(pcK::object_rec* module) {
   fileModule = nc::Nil(module);
   pcK::object_rec* td = OwnDescriptor();
   bool ownBlock = td != nullptr && OfClass(td) && Segment(td) != nullptr;
@@ -512,7 +542,10 @@ void WriteFile(pcK::object_rec* module) {
 
 }  // namespace
 
-void formASM_rec::WriteObject(pcK::object_rec* module) { WriteFile(module); }
+void formASM_rec::WriteObject(pcK::object_rec* module) {
+  AsmFile writer;
+  writer.WriteFile(module);
+}
 
 formASM_rec* Format() { return format; }
 

@@ -127,32 +127,35 @@ TEST_F(ObjectFileTest, OneDotBeforeTheExtensionWhateverTheSpelling) {
     SCOPED_TRACE(c.objext ? c.objext : "unset");
     if (c.objext) SetEquation("OBJEXT", c.objext);
     manager->opened.clear();
-    CodeFace::BeginOutput(module);
+    CodeFace::ObjectOutput out;
+    CodeFace::BeginOutput(out, module);
     ASSERT_EQ(manager->opened.size(), 1u);
     EXPECT_EQ(manager->opened[0], c.file);
-    ASSERT_EQ(CodeFace::out_file, manager->last);
-    CodeFace::EndOutput();
+    ASSERT_EQ(out.file, manager->last);
+    EXPECT_EQ(out.fill, 0);
+    CodeFace::EndOutput(out);
     EXPECT_TRUE(manager->last->closed);
     EXPECT_TRUE(manager->last->kept);
-    EXPECT_EQ(CodeFace::out_file, nullptr);
+    EXPECT_EQ(out.file, nullptr);
   }
   EXPECT_TRUE(errors->messages.empty());
 }
 
 TEST_F(ObjectFileTest, CreationAndClosingFailuresAreFaults) {
   manager->fail = true;
-  CodeFace::BeginOutput(module);
-  EXPECT_EQ(CodeFace::out_file, nullptr);
+  CodeFace::ObjectOutput out;
+  CodeFace::BeginOutput(out, module);
+  EXPECT_EQ(out.file, nullptr);
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'f');
   EXPECT_EQ(errors->messages[0].number, 424);
   EXPECT_EQ(errors->messages[0].args, std::vector<std::string>{"cannot create"});
-  CodeFace::EndOutput();  // nothing open: nothing to close
+  CodeFace::EndOutput(out);  // nothing open: nothing to close
 
   manager->fail = false;
-  CodeFace::BeginOutput(module);
+  CodeFace::BeginOutput(out, module);
   manager->last->closeMessage = "disk full";
-  CodeFace::EndOutput();
+  CodeFace::EndOutput(out);
   ASSERT_EQ(errors->messages.size(), 2u);
   EXPECT_EQ(errors->messages[1].number, 432);
   EXPECT_EQ(errors->messages[1].args, std::vector<std::string>{"disk full"});
