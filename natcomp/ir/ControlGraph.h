@@ -125,7 +125,16 @@ void TopSort(Proc& p);
 // loses x, the nodes finished after x moving up one place, as a new walk
 // would number them, and is valid.  FALSE, nothing changed, when x was not
 // numbered or another living node was not reached.
-bool DropFromOrder(Proc& p, std::int32_t x);
+// `walk` tells how the arcs by which the walk met each node follow: kept
+// when x's one predecessor took over x's successors (their arcs stay),
+// moved when x's predecessors now go to x's one successor `heir` (the arc
+// that met x now meets the heir, if the gone arc `heirArc` from x met it);
+// else forgotten, to be found by the next walk.
+struct WalkAfterDrop {
+  enum Kind : std::uint8_t { forget, merged, bypassed } kind = forget;
+  std::int32_t heir = -1, heirArc = -1;
+};
+bool DropFromOrder(Proc& p, std::int32_t x, WalkAfterDrop walk = {});
 void KillUnreachableNodes(Proc& p, bool strict);
 void FindDominators(Proc& p);
 bool Dominates(const Proc& p, std::int32_t a, std::int32_t b);
@@ -144,13 +153,15 @@ bool ArcDominates(const Proc& p, std::int32_t a, std::int32_t n);
 // immediate dominator) and a out of the arc dominators, each when it was
 // valid before the change, and marks each valid as it was.
 void TakeOutOfDominators(Proc& p, std::int32_t m, std::int32_t a, bool domWasValid, bool arcDomWasValid);
-// Node k was made by SplitArc: numbers the nodes anew and, when the
+// Node k was made by SplitArc: numbers the nodes (in place when the
+// numbering was valid before the split and the walk's arcs are known, else
+// anew) and, when the
 // dominators and arc dominators were valid before the split and the arc's
 // target has other arcs by which paths enter it, puts k below the arc's
 // source as a leaf of the dominator tree, the arc into k lying on every
 // path to k; else computes both anew.  The other derived information is
 // marked not valid.
-void AfterSplit(Proc& p, std::int32_t k, bool domWasValid, bool arcDomWasValid);
+void AfterSplit(Proc& p, std::int32_t k, bool orderWasValid, bool domWasValid, bool arcDomWasValid);
 // Node s, whose one predecessor left only to s by arc a, was merged into
 // that predecessor (s and a are gone, the graph is otherwise the same):
 // renumbers the nodes and takes s and a out of the dominators as

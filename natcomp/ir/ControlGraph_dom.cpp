@@ -35,13 +35,17 @@ void Number(Proc& p) {
     // walk would.
     std::vector<std::pair<std::int32_t, std::int32_t>> stack;
     Node(p, 0).reached = true;
+    Node(p, 0).walkArc = -1;
     stack.emplace_back(0, Node(p, 0).nSucc - 1);
     while (!stack.empty()) {
       auto& [n, i] = stack.back();
       if (i >= 0) {
-        std::int32_t s = At(Node(p, n).succs, i--);
+        const ir::NodeType& from = Node(p, n);
+        std::int32_t s = At(from.succs, i), arc = At(from.succArcs, i);
+        --i;
         if (!Node(p, s).reached) {
           Node(p, s).reached = true;
+          Node(p, s).walkArc = arc;
           stack.emplace_back(s, Node(p, s).nSucc - 1);
         }
         continue;
@@ -61,6 +65,7 @@ void Number(Proc& p) {
   }
   p.unreachedAlive = unreached;
   p.killedReached.clear();
+  p.walkArcsValid = true;
 }
 
 }  // namespace detail
@@ -76,7 +81,7 @@ void TopSort(Proc& p) {
   p.orderValid = true;
 }
 
-bool DropFromOrder(Proc& p, std::int32_t x) {
+bool DropFromOrder(Proc& p, std::int32_t x, WalkAfterDrop walk) {
   ir::NodeType& gone = Node(p, x);
   if (x == 0 || !gone.reached || p.order.size() != static_cast<std::size_t>(p.nNodes) || gone.order < p.orderStart ||
       gone.order >= p.nNodes || OrderAt(p, gone.order) != x)
@@ -103,6 +108,11 @@ bool DropFromOrder(Proc& p, std::int32_t x) {
     Node(p, m).order = k;
   }
   ++p.orderStart;
+  if (walk.kind == WalkAfterDrop::forget) {
+    p.walkArcsValid = false;
+  } else if (walk.kind == WalkAfterDrop::bypassed) {
+    if (ir::NodeType& heir = Node(p, walk.heir); heir.walkArc == walk.heirArc) heir.walkArc = gone.walkArc;
+  }
   gone.reached = false;
   if (gone.alive) ++p.unreachedAlive;
   p.orderValid = true;
@@ -685,9 +695,90 @@ void DominatorsAfterMerge(Proc& p, std::int32_t s, std::int32_t a, bool domWasVa
   TakeOutOfDominators(p, s, a, domWasValid, arcDomWasValid);
 }
 
-void AfterSplit(Proc& p, std::int32_t k, bool domWasValid, bool arcDomWasValid) {
+namespace {
+
+// Node k was put on the arc from its one predecessor f to its one
+// successor t, the numbering and the walk's arcs being those of the graph
+// before the split: the walk now meets k from f where it met t or found t
+// met already, and k ends when what it met through that arc ends, before
+// f goes on to its next successor.  K so goes in front of the node that
+// ended last before it: t when the walk met t by that arc, else the node
+// met by f's nearest later successor the walk met from f.  FALSE, nothing
+// changed, when that node is not known without a walk (f met nothing by a
+// later successor but did by an earlier one) or the marks of the walk are
+// not known.
+bool NumberSplitInPlace(Proc& p, std::int32_t k) {
+  if (!p.walkArcsValid || p.unreachedAlive < 0) return false;
+  const std::int32_t nodes = p.nNodes;
+  const std::int32_t numbered = static_cast<std::int32_t>(p.order.size());
+  // K reuses a dead node's slot (the numbering keeps its length) or is
+  // the last node (the numbering grows by one).
+  bool grew = numbered == nodes - 1 && k == nodes - 1;
+  if (!grew && numbered != nodes) return false;
+  auto isNumbered = [&p, numbered](std::int32_t n) {
+    const ir::NodeType& node = Node(p, n);
+    return node.reached && node.order >= p.orderStart && node.order < numbered &&
+           p.order[static_cast<std::size_t>(node.order)] == n;
+  };
+  // The nodes killed since the walk left its numbering; k was not among them.
+  for (std::int32_t n : p.killedReached)
+    if (n == k || (!Node(p, n).alive && isNumbered(n))) return false;
+  ir::NodeType& node = Node(p, k);
+  std::int32_t a = At(node.predArcs, 0), f = At(node.preds, 0), t = At(node.succs, 0);
+  if (!isNumbered(f) || !isNumbered(t)) return false;
+  const ir::NodeType& from = Node(p, f);
+  std::int32_t slot = Position(from.succArcs, from.nSucc, a);
+  // The node in front of which k goes (its position), or past the last.
+  std::int32_t before = -1;
+  bool throughK = Node(p, t).walkArc == a;
+  if (throughK) {
+    before = Node(p, t).order;
+  } else {
+    for (std::int32_t i = slot + 1; i < from.nSucc && before < 0; ++i) {
+      std::int32_t s = At(from.succs, i);
+      if (Node(p, s).walkArc == At(from.succArcs, i)) before = Node(p, s).order;
+    }
+    if (before < 0) {
+      for (std::int32_t i = 0; i < slot; ++i) {
+        std::int32_t s = At(from.succs, i);
+        if (Node(p, s).walkArc == At(from.succArcs, i)) return false;
+      }
+      // F met nothing: k ends right before f, after what ended before f
+      // was met.
+      before = from.order + 1;
+    }
+  }
+  if (grew) {
+    p.order.insert(p.order.begin() + before, k);
+    for (std::int32_t i = before + 1; i < nodes; ++i) Node(p, p.order[static_cast<std::size_t>(i)]).order = i;
+    node.order = before;
+  } else {
+    // The walk numbers from the last position down: one more node reached
+    // moves the ones that ended after k one place down.
+    for (std::int32_t i = p.orderStart; i < before; ++i) {
+      std::int32_t m = p.order[static_cast<std::size_t>(i)];
+      p.order[static_cast<std::size_t>(i - 1)] = m;
+      Node(p, m).order = i - 1;
+    }
+    --p.orderStart;
+    p.order[static_cast<std::size_t>(before - 1)] = k;
+    node.order = before - 1;
+  }
+  node.walkArc = a;
+  if (throughK) Node(p, t).walkArc = At(node.succArcs, 0);
+  for (std::int32_t n : p.killedReached)
+    if (ir::NodeType& dead = Node(p, n); !dead.alive) dead.reached = false;
+  p.killedReached.clear();
+  if (!node.reached) --p.unreachedAlive;
+  node.reached = true;
+  return true;
+}
+
+}  // namespace
+
+void AfterSplit(Proc& p, std::int32_t k, bool orderWasValid, bool domWasValid, bool arcDomWasValid) {
   GraphChanged(p);
-  Number(p);
+  if (!orderWasValid || !NumberSplitInPlace(p, k)) Number(p);
   p.orderValid = true;
   ir::NodeType& node = Node(p, k);
   std::int32_t a = At(node.predArcs, 0), f = At(node.preds, 0), t = At(node.succs, 0);

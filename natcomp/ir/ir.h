@@ -322,6 +322,9 @@ struct NodeType {
   NumList preds;                    // entry i: the source of predArcs[i]
   NumList succs;                    // entry i: the target of succArcs[i]
   std::int32_t order = kNoNode;     // position in the order array
+  // The arc by which the depth-first walk of the numbering first met the
+  // node (-1 for the entry); read while Proc::walkArcsValid holds.
+  std::int32_t walkArc = -1;
   // The dominator tree: the immediate dominator, the first child and the
   // neighbours among its children, and the node's place in a walk of the
   // tree: `domEnter` (-1: no dominators known), `domLeave` past the last
@@ -494,6 +497,10 @@ public:
   // count unknown.
   std::int32_t unreachedAlive = -1;
   std::vector<std::int32_t> killedReached;
+  // The nodes' walkArc fields are those of the walk that gave the
+  // numbering: set by the walk, kept by a split numbered in place, cleared
+  // by every other edit of the numbering.
+  bool walkArcsValid = false;
   std::int32_t currentNode = kNoNode;
   std::int32_t nodeAssignCount = 0;
   std::int32_t stopNode = kNoNode;

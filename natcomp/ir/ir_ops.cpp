@@ -99,7 +99,26 @@ void RemoveParamAt(Proc& p, Triade* t, std::int32_t k) {
   NC_ASSERT_CODE(k >= 0 && k < n, kAssert);
   for (Param* q : t->params) ReleaseVarUse(p, q);
   ParamArray all = t->params;
-  for (std::int32_t i = 0; i + 1 < n; ++i) RenewParam(p, t, i, all[i], all[i < k ? i : i + 1]);
+  // What RenewParam gives each operand, in place: the operands before k
+  // keep their contents, the ones after it move down one slot; each is
+  // as fresh (current position, no last use, unlinked) and its use goes
+  // to the head of its variable's list.  One pass over the slots: a phi of
+  // thousands of operands loses them one after another.
+  for (std::int32_t i = 0; i + 1 < n; ++i) {
+    Param* slot = all[i];
+    if (i >= k) {
+      const Param* src = all[i + 1];
+      CopyContents(src, slot);
+      slot->opFlags = src->opFlags;
+    }
+    slot->triade = t;
+    slot->paramNo = static_cast<std::int16_t>(i);
+    slot->nextUse = slot->prevUse = nullptr;
+    slot->pos = curPos;
+    slot->lastUse = 0;
+    OperandTouched(slot);
+    LinkVarUse(p, slot);
+  }
   t->params = all.Resized(n - 1);
 }
 

@@ -93,7 +93,8 @@ void MergeInto(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
   if (update) {
     // The paths through S go on to its successors, now N's; the walk that
     // numbers the nodes meets them from N as it did from S.
-    if (!orderValid || !ControlGraph::DropFromOrder(p, s)) ControlGraph::TopSort(p);
+    if (!orderValid || !ControlGraph::DropFromOrder(p, s, {ControlGraph::WalkAfterDrop::merged}))
+      ControlGraph::TopSort(p);
     // A path to a node of the new graph is an old path without S and its
     // arc: every other node keeps its dominators but those two.
     ControlGraph::TakeOutOfDominators(p, s, arc, domValid, arcDomValid);
@@ -168,7 +169,7 @@ void Forward(Proc& p, Triade* t, std::int32_t n, std::int32_t s) {
     // meets S where it met N: N leaves the numbering, else the nodes are
     // numbered anew.  Removing unreachable nodes changes neither the
     // numbering nor a path.
-    if (orderValid && ControlGraph::DropFromOrder(p, n))
+    if (orderValid && ControlGraph::DropFromOrder(p, n, {ControlGraph::WalkAfterDrop::bypassed, s, through}))
       ControlGraph::KillNode(p, n, true, false);
     else
       ControlGraph::KillUnreachableNodes(p, false);

@@ -159,11 +159,11 @@ Triade* CopyIntoPred(Proc& p, Triade* t, std::int32_t k) {
   std::int32_t pred = Node(p, n).preds[static_cast<std::size_t>(k)];
   if (Node(p, pred).nSucc > 1) {
     bool keep = p.opt.sweeping && p.nNodes >= kManyNodes && p.loopsValid && p.nLoops == 0;
-    bool domValid = p.domValid, arcDomValid = p.arcDomValid;
+    bool orderValid = p.orderValid, domValid = p.domValid, arcDomValid = p.arcDomValid;
     pred = ControlGraph::SplitArc(p, arc);
     if (keep) {
       // A graph without cycles keeps none when an arc is split.
-      ControlGraph::AfterSplit(p, pred, domValid, arcDomValid);
+      ControlGraph::AfterSplit(p, pred, orderValid, domValid, arcDomValid);
       p.opt.splitKept = true;
     } else {
       p.opt.graphChanged = true;

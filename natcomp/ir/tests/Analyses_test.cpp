@@ -694,7 +694,8 @@ Arcs RandomArcs(std::mt19937& rng, std::int32_t nodes, bool acyclic) {
 // node 0 as it was but for that node: its one predecessor takes over its
 // successors (the node had no other predecessor), or its predecessors go
 // straight to its one successor.  The numbering the edit leaves equals the
-// one a new walk gives, and the reached marks too.
+// one a new walk gives, and the reached marks and the arcs by which the
+// walk met each node too.
 TEST_F(Analyses, NodeLeavingTheNumberingAsANewWalkNumbers) {
   std::mt19937 rng(11);
   std::int32_t merged = 0, bypassed = 0;
@@ -711,26 +712,32 @@ TEST_F(Analyses, NodeLeavingTheNumberingAsANewWalkNumbers) {
       if (N(n).nSucc == 1 && N(n).succs[0] != n && N(n).succs[0] != 0 && N(n).nPred > 0) x = n;
     if (x < 0) continue;
     std::int32_t s = N(x).succs[0], gone = -1;
+    cg::WalkAfterDrop walk;
     if (N(s).nPred == 1) {
       cg::KillArcKeep(P(), N(x).succArcs[0], false);
       cg::MoveSuccs(P(), s, x);
       cg::KillNode(P(), s, false, false);
       gone = s;
+      walk.kind = cg::WalkAfterDrop::merged;
       ++merged;
     } else {
       std::int32_t through = N(x).succArcs[0];
       cg::MovePreds(P(), x, s);
       cg::KillArc(P(), through);
       gone = x;
+      walk = {cg::WalkAfterDrop::bypassed, s, through};
       ++bypassed;
     }
     cg::GraphChanged(P());
-    ASSERT_TRUE(cg::DropFromOrder(P(), gone));
+    ASSERT_TRUE(cg::DropFromOrder(P(), gone, walk));
     EXPECT_TRUE(P().orderValid);
-    std::vector<std::int32_t> order = Rpo(), ranks;
+    // The arcs by which the walk met each node are known still.
+    EXPECT_TRUE(P().walkArcsValid);
+    std::vector<std::int32_t> order = Rpo(), ranks, walkArcs;
     std::vector<bool> reached;
     for (std::int32_t n = 0; n < P().nNodes; ++n) {
       ranks.push_back(N(n).alive && n != gone ? N(n).order : -1);
+      walkArcs.push_back(N(n).alive && n != gone ? N(n).walkArc : -2);
       reached.push_back(N(n).reached);
     }
     cg::GraphChanged(P());
@@ -739,6 +746,7 @@ TEST_F(Analyses, NodeLeavingTheNumberingAsANewWalkNumbers) {
     for (std::int32_t n = 0; n < P().nNodes; ++n) {
       if (N(n).alive && n != gone) {
         EXPECT_EQ(ranks[static_cast<std::size_t>(n)], N(n).order) << n;
+        EXPECT_EQ(walkArcs[static_cast<std::size_t>(n)], N(n).walkArc) << n;
       }
       EXPECT_EQ(reached[static_cast<std::size_t>(n)], N(n).reached) << n;
     }
@@ -798,10 +806,11 @@ TEST_F(Analyses, DominatorsTakenOutOfPathsInPlaceMatchTheDefinitions) {
 // dominators (a new node put below the arc's source, or made anew when the
 // arc was the only one into its target) answer as the definitions do on
 // the new graph, the numbering is a new walk's, and the tree read back
-// agrees with one made anew.
+// agrees with one made anew; most splits are numbered in place, the
+// numbers and the walk's arcs being those of the new walk.
 TEST_F(Analyses, DominatorsAfterSplitsMatchTheDefinitions) {
   std::mt19937 rng(17);
-  std::int32_t leaves = 0;
+  std::int32_t leaves = 0, inPlace = 0;
   for (std::int32_t round = 0; round < 300; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     BuildAcyclic(rng);
@@ -817,10 +826,19 @@ TEST_F(Analyses, DominatorsAfterSplitsMatchTheDefinitions) {
       std::int32_t a = candidates[rng() % candidates.size()];
       bool shared = N(P().arcs[static_cast<std::size_t>(a)].to).nPred > 1;
       std::int32_t k = cg::SplitArc(P(), a);
-      cg::AfterSplit(P(), k, true, true);
+      // A walk sets the entry's arc; a split numbered in place leaves it.
+      N(0).walkArc = -3;
+      cg::AfterSplit(P(), k, true, true, true);
       ASSERT_TRUE(P().domValid && P().arcDomValid && P().orderValid);
       leaves += shared ? 1 : 0;
+      inPlace += N(0).walkArc == -3 ? 1 : 0;
+      N(0).walkArc = -1;
       std::vector<std::int32_t> order = Rpo();
+      std::vector<std::int32_t> numbers, walkArcs;
+      for (std::int32_t n = 0; n < P().nNodes; ++n) {
+        numbers.push_back(N(n).reached ? N(n).order : -1);
+        walkArcs.push_back(N(n).reached ? N(n).walkArc : -2);
+      }
       ExpectDominatorsOfTheDefinitions(-1);
       std::map<std::int32_t, std::int32_t> parents = Parents();
       // The next split starts from the tree brought up to date: it is made
@@ -831,6 +849,10 @@ TEST_F(Analyses, DominatorsAfterSplitsMatchTheDefinitions) {
       cg::GraphChanged(P());
       cg::TopSort(P());
       EXPECT_EQ(order, Rpo());
+      for (std::int32_t n = 0; n < P().nNodes; ++n) {
+        EXPECT_EQ(numbers[static_cast<std::size_t>(n)], N(n).reached ? N(n).order : -1) << n;
+        EXPECT_EQ(walkArcs[static_cast<std::size_t>(n)], N(n).reached ? N(n).walkArc : -2) << n;
+      }
       cg::FindDominators(P());
       for (const auto& [n, d] : parents) EXPECT_EQ(cg::ImmediateDominator(P(), n), d) << n;
       std::copy(kept.begin(), kept.end(), P().nodes.begin());
@@ -841,6 +863,7 @@ TEST_F(Analyses, DominatorsAfterSplitsMatchTheDefinitions) {
     }
   }
   EXPECT_GT(leaves, 200);
+  EXPECT_GT(inPlace, 200);
 }
 
 // The numbering is left alone when another node was not reached: the walk
