@@ -1011,6 +1011,57 @@ TEST(Natc, MathIntrinsicsBecomeTheirOperationWhereverMathComesFrom) {
   std::filesystem::remove_all(dir);
 }
 
+// An int that lives across a floating compare is kept out of EAX, where
+// fnstsw puts the status word the compare's branch reads: the loop's
+// counter that is returned after it, a call's result kept for later, the
+// count of escape-time iterations.  No such method saves and restores EAX
+// around its compare.
+TEST(Natc, IntsLivingAcrossFloatComparesStayOutOfEax) {
+  NC_NEED(Shell("command -v ecj").status == 0, "ecj");
+  const std::string dir = TempDir("status-word");
+  std::ofstream(dir + "/K.java") << "public class K {\n"
+                                    "  static int counted(double a, double b, int n) {\n"
+                                    "    int k = 0;\n"
+                                    "    for (int i = 0; i < n; i++) if (a * i < b) k++;\n"
+                                    "    return k;\n"
+                                    "  }\n"
+                                    "  static int step(int x) { return x * 3 + 1; }\n"
+                                    "  static int called(double a, double b, int x) {\n"
+                                    "    int y = step(x);\n"
+                                    "    if (a < b) y = y + 5;\n"
+                                    "    return y * 2;\n"
+                                    "  }\n"
+                                    "  static int escapes(double cr, double ci, int limit) {\n"
+                                    "    double zr = 0, zi = 0;\n"
+                                    "    int k = 0;\n"
+                                    "    while (k < limit && zr * zr + zi * zi <= 4.0) {\n"
+                                    "      double t = zr * zr - zi * zi + cr;\n"
+                                    "      zi = 2 * zr * zi + ci;\n"
+                                    "      zr = t;\n"
+                                    "      k++;\n"
+                                    "    }\n"
+                                    "    return k;\n"
+                                    "  }\n"
+                                    "}\n";
+  RunResult built = Shell("cd " + dir + " && ecj -1.4 -nowarn -d classes K.java 2>&1");
+  ASSERT_EQ(built.status, 0) << built.out;
+  RunResult r = Shell("cd " + dir + " && " + kNatc + " --options=GENASM+ classes/K.class 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string text = FileText(dir + "/K.asm");
+  for (const char* method : {"counted", "called", "escapes"}) {
+    SCOPED_TRACE(method);
+    const std::string label = std::string("_3K_") + method + ":";
+    std::size_t from = text.find(label), to = text.find(std::string("# -- _3K_") + method);
+    ASSERT_NE(from, std::string::npos) << text;
+    ASSERT_NE(to, std::string::npos) << text;
+    const std::string code = text.substr(from, to - from);
+    EXPECT_NE(code.find("\tfnstsw\t%ax"), std::string::npos) << code;
+    EXPECT_EQ(code.find("\tpushl\t%eax"), std::string::npos) << code;
+    EXPECT_EQ(code.find("\tpopl\t%eax"), std::string::npos) << code;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A warning of class preparation names the member and its place under
 // --messages (a method whose result type differs from the one it seems to
 // override: javac's covariant result); it once came with neither.

@@ -237,7 +237,9 @@ bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
     std::uint32_t free = reg386::Regs(p).allowedRegs & sizeMask & ~busy;
     const ir::Param* first = p.vars[static_cast<std::size_t>(v)].firstUse;
     bool returned = first != nullptr && first->triade != nullptr && first->triade->op == ir::o_retval;
-    if (returned && (p.vars[static_cast<std::size_t>(v)].crossings & Color::cr_call) == 0 &&
+    // EAX for the returned value, unless a call or an x87 operation storing
+    // its status word in AX would make it save the register around itself.
+    if (returned && (p.vars[static_cast<std::size_t>(v)].crossings & (Color::cr_call | Color::cr_float)) == 0 &&
         (free & Bit(Emit::EAX)) != 0) {
       reg386::BindFixedReg(p, Emit::EAX, v, false, 0, 0);
     } else {

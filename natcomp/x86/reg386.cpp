@@ -55,6 +55,13 @@ bool InPassHookSet(ir::Proc& p, std::int32_t v) { return RDefs::Trees(p).passHoo
 
 bool CallCrossing(ir::Proc& p, std::int32_t v) { return (Flags(p, v) & (Color::cr_call | Color::cr_retried)) != 0; }
 
+// EAX for a variable that lives across an x87 operation storing the status
+// word there costs a save and a reload around it: a register offered to v
+// without a choice is refused then, as the allocator's own choice avoids it.
+bool EaxClobberedFor(ir::Proc& p, std::int32_t v, std::uint8_t r) {
+  return r == Emit::EAX && (Flags(p, v) & Color::cr_float) != 0;
+}
+
 std::int32_t Weight(ir::Proc& p, std::int32_t v) { return Loc(p, v).profit; }
 
 // The scratch preference over the non-empty candidate set k.
@@ -535,7 +542,7 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
     return ChooseReg(p, sizeMask, size);
   }
   if (l.reg == kNone && IsReg(r) && Free(p, r) && (sizeMask & Bit(r)) != 0 && (BusyRegsOfOthers(p, v) & Bit(r)) == 0 &&
-      ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !InPassHookSet(p, v)) {
+      ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !EaxClobberedFor(p, v, r) && !InPassHookSet(p, v)) {
     if (l.kind == nt_reg || l.kind == nt_mem)
       for (std::int32_t m : ClusterOf(p, v)) Loc(p, m).reg = r;
     return r;
@@ -560,7 +567,7 @@ void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   if (x < 0) return;
   Location& l = Loc(p, x);
   if (l.kind != nt_reg || l.reg != kNone || (SizeMask(VarSize(p, x)) & Bit(r)) == 0 ||
-      (BusyRegsOfOthers(p, x) & Bit(r)) != 0)
+      (BusyRegsOfOthers(p, x) & Bit(r)) != 0 || EaxClobberedFor(p, x, r))
     return;
   for (std::int32_t m : ClusterOf(p, x)) Loc(p, m).reg = r;
 }
