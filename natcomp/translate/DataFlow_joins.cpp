@@ -376,6 +376,17 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
   a->lastPc = value->pc;
   if (item->jump != nullptr) {
     InsertBefore(st, a, item->jump);
+  } else if (!lastItemRule && item->mark >= item->target && st.opTail != nullptr && st.opTail->pc < item->target) {
+    // The arm falls into the join with a value its statements computed
+    // (an array with its initialiser, held in a temporary): the assignment
+    // ends the arm, before the join that the other arms' jumps land on
+    // (at the join's pc it would be the first operator there, and run on
+    // every path).
+    a->pc = item->target - 1;
+    AppendOperator(st, a);
+    st.stmtStart = st.pc;
+    a->firstPc = value->startPc;
+    a->lastPc = value->pc;
   } else if (lastItemRule && st.stmtStart != item->mark) {
     CondJumpDesc* cond = nc::Nil(nc::Nil(item->context)->cond);
     // Values saved in temporaries inside the condition's arm are assigned
@@ -659,8 +670,11 @@ void SpillStack(MethodState& st) {
     if (entry == nullptr || nc::Is<TempVarDesc>(entry)) continue;
     auto* v = nc::Guard<ValueDesc>(entry);
     if (nc::Is<NewObjDesc>(v)) {
-      // The object stays; a placeholder marks where its code began.
-      if (placeholder) continue;
+      // The object stays; a placeholder marks where its code began: the
+      // lowest object's, and that of every object whose code begins at a
+      // jump's target (the first instruction of a conditional's arm), on
+      // which the jump lands.
+      if (placeholder && !st.jumpTargets.Get(v->startPc)) continue;
       placeholder = true;
       auto* n = New<NullOpDesc>();
       n->pc = v->startPc;
