@@ -1788,13 +1788,7 @@ class Gen:
             targets = [c for c in self.classes + self.ifaces if c.visible_families()]
             for _ in range(self.r.randint(1, 3) if targets else 0):
                 c = self.r.choice(targets)
-                members = []
-                for f in c.visible_families():
-                    if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
-                        o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
-                        o.sync = self.on('sync') and self.chance(0.15)
-                        body = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=finals)
-                        members.append(N('m', self.header(o, False, public=True, body=True) + [' ', body]))
+                members = self.overrides(c, inside, finals)
                 args = [] if c.iface else [self.expr(ctx, p.t, 2) for p in c.ctor.params]
                 x = Var(self.name('v'), c.name, 'local', ro=True)
                 stmts.append(S(c.name, ' ', x.name, ' = new ', c.name, '(', self.listed(c.name, args), ') {',
@@ -1846,12 +1840,8 @@ class Gen:
         members.append(N('m', [name, '(', self.listed(name, [X(p.t, ' ', p.name) for p in params]), ') throws Exception ',
                                B(body)]))
         # Overrides: their bodies read and write the fields and read the finals.
-        for f in (c.visible_families() if c is not None else []):
-            if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
-                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
-                o.sync = self.on('sync') and self.chance(0.15)
-                ob = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=finals + fields)
-                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', ob]))
+        if c is not None:
+            members += self.overrides(c, inside, finals + fields)
         # The inner class: a field of its own, set by its constructor, and a
         # method over its field, the enclosing object's fields and the finals.
         h = Var(self.name('h'), self.value_type(), 'local')
@@ -1952,13 +1942,7 @@ class Gen:
         ctx.scopes[0].append(w)
         k = self.r.choice(targets)
         inside = Cls('anonymous')
-        members = []
-        for f in k.visible_families():
-            if k.iface or self.super_impl(k, f) is None or self.chance(0.5):
-                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
-                o.sync = self.on('sync') and self.chance(0.15)
-                ob = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=[h, w])
-                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', ob]))
+        members = self.overrides(k, inside, [h, w])
         args = [] if k.iface else [self.expr(ctx, p.t, 2) for p in k.ctor.params]
         a = Var(self.name('v'), k.name, 'local', ro=True)
         stmts.append(S(k.name, ' ', a.name, ' = new ', k.name, '(', self.listed(k.name, args), ') {',
@@ -1966,6 +1950,19 @@ class Gen:
         for _ in range(self.r.randint(1, 2)):
             stmts.append(self.anon_use(ctx, k, a))
         return stmts
+
+    def overrides(self, c, inside, outer):
+        """Methods of a class of inside below c (anonymous or local)
+        overriding c's visible methods (every abstract one, half the others),
+        their bodies reading the variables of outer."""
+        members = []
+        for f in c.visible_families():
+            if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
+                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
+                o.sync = self.on('sync') and self.chance(0.15)
+                body = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=outer)
+                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', body]))
+        return members
 
     def anon_use(self, ctx, c, x):
         """A statement calling a method of x, an object of an anonymous class
