@@ -50,6 +50,8 @@ FEATURES = {
     'anon': 'anonymous classes of the program\'s classes and interfaces, reading final locals of their method',
     'inner': 'local classes with fields, and their inner classes reading and writing the enclosing instance\'s fields',
     'member': 'inner member classes of the program\'s classes, and anonymous classes made in their methods',
+    'methlocal': 'local and anonymous classes made in instance methods of the program\'s classes, reading and '
+                 'writing the enclosing object\'s fields',
 }
 
 # The exception classes a catch clause names, with their superclass; the
@@ -263,6 +265,8 @@ class Gen:
         self.inner_mods = random.Random('%s-inner-modifiers' % seed)
         self.members_r = random.Random('%s-member' % seed)
         self.member_mods = random.Random('%s-member-modifiers' % seed)
+        self.methlocals_r = random.Random('%s-methlocal' % seed)
+        self.methlocal_mods = random.Random('%s-methlocal-modifiers' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -1751,6 +1755,8 @@ class Gen:
             segs.append(self.inner_segment(len(segs)))
         if self.on('member') and self.on('objects'):
             segs.append(self.member_segment(len(segs)))
+        if self.on('methlocal') and self.on('objects'):
+            segs.append(self.methlocal_segment(len(segs)))
         return self.assemble(segs)
 
     def segment_finals(self, k, most):
@@ -1922,6 +1928,74 @@ class Gen:
                            self.listed(name, [self.expr(ctx, h.t, 2)]), ');'))
             for _ in range(self.r.randint(1, 2)):
                 stmts.append(self.result_stmt(ctx, E(get.ret, y, '.', get.name, '()'), get.ret))
+        return stmts
+
+    def methlocal_segment(self, k):
+        """seg<k>: calls of instance methods added to the program's classes,
+        each making objects of a local class whose method reads and writes
+        the fields of the enclosing object and calls its methods (through
+        the reference the compiler keeps to it), and now and then an object
+        of an anonymous class whose methods read and write one of those
+        fields.  Drawn from streams of their own, like the segments before
+        it (the classes of the program only gain the methods); only the
+        segment calls them, so that no method of the program reaches them
+        again and recurses."""
+        saved = self.r, self.mods, self.names
+        self.r, self.mods, self.names = self.methlocals_r, self.methlocal_mods, dict(self.names)
+        try:
+            m, ctx, stmts, _ = self.segment_finals(k, 1)
+            owners = self.concrete()
+            for _ in range(self.r.randint(1, 2) if owners else 0):
+                stmts += self.method_with_locals(ctx, self.r.choice(owners))
+            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
+        finally:
+            self.r, self.mods, self.names = saved
+
+    def method_with_locals(self, ctx, c):
+        """An instance method added to c whose first statements make and call
+        objects of a local class (and of an anonymous class), and the
+        statements of the segment that make objects of c and call it."""
+        run = Meth(self.name('run'), self.value_type(), [], c, False)
+        run.sync = self.on('sync') and self.chance(0.15)
+        body = self.method_body(run, c, False, self.r.choice([200, 1000]))
+        rctx = Ctx(self, run, c, False, 200)
+        t = self.value_type()
+        w = Var(self.name('v'), t, 'local', ro=True)
+        pre = [S('final ', t, ' ', w.name, ' = ', self.expr(rctx, t, 2), ';')]
+        rctx.scopes[0].append(w)
+        # The local class: a field of its own, set by its constructor, and a
+        # method over it, the final local and the enclosing object's fields
+        # and methods; it extends Object, so that none of its members hides
+        # the enclosing class's.
+        name = self.name('L')
+        g = Var(self.name('g'), self.value_type(), 'local')
+        gp = Var(self.name('q'), g.t, 'param')
+        get = Meth(self.name('get'), self.value_type(), [], c, False)
+        get.sync = self.on('sync') and self.chance(0.15)
+        gb = self.method_body(get, c, False, self.r.choice([200, 1000]), outer=[w, g], self_ref=c.name + '.this')
+        members = [N('m', [g.t, ' ', g.name, ';']),
+                   N('m', [name, '(', self.listed(name, [X(gp.t, ' ', gp.name)]), ') ',
+                           B([S(g.name, ' = ', gp.name, ';')])]),
+                   N('m', self.header(get, False, body=True) + [' ', gb])]
+        pre.append(S('class ', name, ' {', N('ml', members), '}'))
+        for _ in range(self.r.randint(1, 2)):
+            y = self.name('v')
+            pre.append(S(name, ' ', y, ' = new ', name, '(', self.listed(name, [self.expr(rctx, g.t, 2)]), ');'))
+            for _ in range(self.r.randint(1, 2)):
+                pre.append(self.result_stmt(rctx, E(get.ret, y, '.', get.name, '()'), get.ret))
+        # An anonymous class whose methods read and write a field of the
+        # enclosing object (or of their own object, where its class inherits
+        # the field).
+        if self.on('anon') and c.all_fields() and self.chance(0.5):
+            f = self.r.choice(c.all_fields())
+            pre += self.anon_in_method(run, c, Var(f.name, f.t, 'local'))
+        body.p[0:0] = pre
+        c.members.append(N('m', self.header(run, False, body=True) + [' ', body]))
+        args = [self.expr(ctx, p.t, 2) for p in c.ctor.params]
+        x = self.name('v')
+        stmts = [S(c.name, ' ', x, ' = new ', c.name, '(', self.listed(c.name, args), ');')]
+        for _ in range(self.r.randint(1, 3)):
+            stmts.append(self.result_stmt(ctx, E(run.ret, x, '.', run.name, '()'), run.ret))
         return stmts
 
     def anon_in_method(self, m, c, h):
