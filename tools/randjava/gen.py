@@ -50,6 +50,8 @@ FEATURES = {
     'anon': 'anonymous classes of the program\'s classes and interfaces, reading final locals of their method',
     'inner': 'local classes with fields, and their inner classes reading and writing the enclosing instance\'s fields',
     'member': 'inner member classes of the program\'s classes, and anonymous classes made in their methods',
+    'methlocal': 'local and anonymous classes made in instance methods of the program\'s classes, reading and '
+                 'writing the enclosing object\'s fields',
 }
 
 # The exception classes a catch clause names, with their superclass; the
@@ -263,6 +265,8 @@ class Gen:
         self.inner_mods = random.Random('%s-inner-modifiers' % seed)
         self.members_r = random.Random('%s-member' % seed)
         self.member_mods = random.Random('%s-member-modifiers' % seed)
+        self.methlocals_r = random.Random('%s-methlocal' % seed)
+        self.methlocal_mods = random.Random('%s-methlocal-modifiers' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -1751,6 +1755,8 @@ class Gen:
             segs.append(self.inner_segment(len(segs)))
         if self.on('member') and self.on('objects'):
             segs.append(self.member_segment(len(segs)))
+        if self.on('methlocal') and self.on('objects'):
+            segs.append(self.methlocal_segment(len(segs)))
         return self.assemble(segs)
 
     def segment_finals(self, k, most):
@@ -1788,13 +1794,7 @@ class Gen:
             targets = [c for c in self.classes + self.ifaces if c.visible_families()]
             for _ in range(self.r.randint(1, 3) if targets else 0):
                 c = self.r.choice(targets)
-                members = []
-                for f in c.visible_families():
-                    if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
-                        o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
-                        o.sync = self.on('sync') and self.chance(0.15)
-                        body = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=finals)
-                        members.append(N('m', self.header(o, False, public=True, body=True) + [' ', body]))
+                members = self.overrides(c, inside, finals)
                 args = [] if c.iface else [self.expr(ctx, p.t, 2) for p in c.ctor.params]
                 x = Var(self.name('v'), c.name, 'local', ro=True)
                 stmts.append(S(c.name, ' ', x.name, ' = new ', c.name, '(', self.listed(c.name, args), ') {',
@@ -1846,12 +1846,8 @@ class Gen:
         members.append(N('m', [name, '(', self.listed(name, [X(p.t, ' ', p.name) for p in params]), ') throws Exception ',
                                B(body)]))
         # Overrides: their bodies read and write the fields and read the finals.
-        for f in (c.visible_families() if c is not None else []):
-            if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
-                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
-                o.sync = self.on('sync') and self.chance(0.15)
-                ob = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=finals + fields)
-                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', ob]))
+        if c is not None:
+            members += self.overrides(c, inside, finals + fields)
         # The inner class: a field of its own, set by its constructor, and a
         # method over its field, the enclosing object's fields and the finals.
         h = Var(self.name('h'), self.value_type(), 'local')
@@ -1934,6 +1930,74 @@ class Gen:
                 stmts.append(self.result_stmt(ctx, E(get.ret, y, '.', get.name, '()'), get.ret))
         return stmts
 
+    def methlocal_segment(self, k):
+        """seg<k>: calls of instance methods added to the program's classes,
+        each making objects of a local class whose method reads and writes
+        the fields of the enclosing object and calls its methods (through
+        the reference the compiler keeps to it), and now and then an object
+        of an anonymous class whose methods read and write one of those
+        fields.  Drawn from streams of their own, like the segments before
+        it (the classes of the program only gain the methods); only the
+        segment calls them, so that no method of the program reaches them
+        again and recurses."""
+        saved = self.r, self.mods, self.names
+        self.r, self.mods, self.names = self.methlocals_r, self.methlocal_mods, dict(self.names)
+        try:
+            m, ctx, stmts, _ = self.segment_finals(k, 1)
+            owners = self.concrete()
+            for _ in range(self.r.randint(1, 2) if owners else 0):
+                stmts += self.method_with_locals(ctx, self.r.choice(owners))
+            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
+        finally:
+            self.r, self.mods, self.names = saved
+
+    def method_with_locals(self, ctx, c):
+        """An instance method added to c whose first statements make and call
+        objects of a local class (and of an anonymous class), and the
+        statements of the segment that make objects of c and call it."""
+        run = Meth(self.name('run'), self.value_type(), [], c, False)
+        run.sync = self.on('sync') and self.chance(0.15)
+        body = self.method_body(run, c, False, self.r.choice([200, 1000]))
+        rctx = Ctx(self, run, c, False, 200)
+        t = self.value_type()
+        w = Var(self.name('v'), t, 'local', ro=True)
+        pre = [S('final ', t, ' ', w.name, ' = ', self.expr(rctx, t, 2), ';')]
+        rctx.scopes[0].append(w)
+        # The local class: a field of its own, set by its constructor, and a
+        # method over it, the final local and the enclosing object's fields
+        # and methods; it extends Object, so that none of its members hides
+        # the enclosing class's.
+        name = self.name('L')
+        g = Var(self.name('g'), self.value_type(), 'local')
+        gp = Var(self.name('q'), g.t, 'param')
+        get = Meth(self.name('get'), self.value_type(), [], c, False)
+        get.sync = self.on('sync') and self.chance(0.15)
+        gb = self.method_body(get, c, False, self.r.choice([200, 1000]), outer=[w, g], self_ref=c.name + '.this')
+        members = [N('m', [g.t, ' ', g.name, ';']),
+                   N('m', [name, '(', self.listed(name, [X(gp.t, ' ', gp.name)]), ') ',
+                           B([S(g.name, ' = ', gp.name, ';')])]),
+                   N('m', self.header(get, False, body=True) + [' ', gb])]
+        pre.append(S('class ', name, ' {', N('ml', members), '}'))
+        for _ in range(self.r.randint(1, 2)):
+            y = self.name('v')
+            pre.append(S(name, ' ', y, ' = new ', name, '(', self.listed(name, [self.expr(rctx, g.t, 2)]), ');'))
+            for _ in range(self.r.randint(1, 2)):
+                pre.append(self.result_stmt(rctx, E(get.ret, y, '.', get.name, '()'), get.ret))
+        # An anonymous class whose methods read and write a field of the
+        # enclosing object (or of their own object, where its class inherits
+        # the field).
+        if self.on('anon') and c.all_fields() and self.chance(0.5):
+            f = self.r.choice(c.all_fields())
+            pre += self.anon_in_method(run, c, Var(f.name, f.t, 'local'))
+        body.p[0:0] = pre
+        c.members.append(N('m', self.header(run, False, body=True) + [' ', body]))
+        args = [self.expr(ctx, p.t, 2) for p in c.ctor.params]
+        x = self.name('v')
+        stmts = [S(c.name, ' ', x, ' = new ', c.name, '(', self.listed(c.name, args), ');')]
+        for _ in range(self.r.randint(1, 3)):
+            stmts.append(self.result_stmt(ctx, E(run.ret, x, '.', run.name, '()'), run.ret))
+        return stmts
+
     def anon_in_method(self, m, c, h):
         """The first statements of m, an instance method of an inner class
         of c with the field h: a final local, an object of an anonymous
@@ -1952,13 +2016,7 @@ class Gen:
         ctx.scopes[0].append(w)
         k = self.r.choice(targets)
         inside = Cls('anonymous')
-        members = []
-        for f in k.visible_families():
-            if k.iface or self.super_impl(k, f) is None or self.chance(0.5):
-                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
-                o.sync = self.on('sync') and self.chance(0.15)
-                ob = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=[h, w])
-                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', ob]))
+        members = self.overrides(k, inside, [h, w])
         args = [] if k.iface else [self.expr(ctx, p.t, 2) for p in k.ctor.params]
         a = Var(self.name('v'), k.name, 'local', ro=True)
         stmts.append(S(k.name, ' ', a.name, ' = new ', k.name, '(', self.listed(k.name, args), ') {',
@@ -1966,6 +2024,19 @@ class Gen:
         for _ in range(self.r.randint(1, 2)):
             stmts.append(self.anon_use(ctx, k, a))
         return stmts
+
+    def overrides(self, c, inside, outer):
+        """Methods of a class of inside below c (anonymous or local)
+        overriding c's visible methods (every abstract one, half the others),
+        their bodies reading the variables of outer."""
+        members = []
+        for f in c.visible_families():
+            if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
+                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
+                o.sync = self.on('sync') and self.chance(0.15)
+                body = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=outer)
+                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', body]))
+        return members
 
     def anon_use(self, ctx, c, x):
         """A statement calling a method of x, an object of an anonymous class
