@@ -218,6 +218,14 @@ Shown* Find(HWND window);
 
 void Carry(HWND dialog, const Step& s) {
   if (s.kind == Step::kHold) {
+    // The record must show what the screen shows through the hold.  Pending
+    // paints are done now, and what was drawn is put on the screen: Wine
+    // shows a window's drawing when its thread waits for messages, and a
+    // message found waiting (this tick's timer just after a paint) is taken
+    // without a wait, nor does the Sleep below count as one.
+    RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
     Shown now;
     now.window = dialog;
     now.dialog = Find(dialog) != nullptr ? Find(dialog)->dialog : 0;
