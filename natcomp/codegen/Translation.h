@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "natcomp/codegen/opDef.h"
@@ -59,6 +60,9 @@ struct Translation final : ir::Proc::TranslateState {
   std::vector<opE::label_rec> labels;
   std::size_t labelsUsed = 0;
   bool labelsMade = false;
+  // Each labelled statement's first entry in the table, so that a label is
+  // found without a search of the table.
+  std::unordered_map<const pcK::node_rec*, std::size_t> labelIndex;
 
   // The local of the environment parameter (-1: none).
   std::int32_t envLocal = -1;

@@ -48,6 +48,7 @@ void ClearMarksList(ir::Proc& proc, node_rec* n) {
 void ini_labels(ir::Proc& proc) {
   opTrans::Translation& tr = opTrans::Of(proc);
   tr.labels.assign(kFirstLabels, label_rec{});
+  tr.labelIndex.clear();
   tr.labelsUsed = 0;
   tr.labelsMade = true;
   // A procedure starts outside every inlined body.
@@ -59,6 +60,7 @@ void exit_labels(ir::Proc& proc) {
   opTrans::Translation& tr = opTrans::Of(proc);
   tr.labels.clear();
   tr.labels.shrink_to_fit();
+  std::unordered_map<const node_rec*, std::size_t>().swap(tr.labelIndex);
   tr.labelsUsed = 0;
   tr.labelsMade = false;
 }
@@ -76,8 +78,8 @@ std::int32_t label_node(ir::Proc& proc, node_rec* stmt) {
 std::int32_t find_label(ir::Proc& proc, node_rec* stmt) {
   if ((nc::Nil(stmt)->nflags & nf_labelled) == 0) return ir::kNoNode;
   const opTrans::Translation& tr = opTrans::Of(proc);
-  std::size_t i = 0;
-  while (i < tr.labelsUsed && tr.labels[i].stmt != stmt) ++i;
+  auto found = tr.labelIndex.find(stmt);
+  std::size_t i = found != tr.labelIndex.end() ? found->second : tr.labelsUsed;
   return tr.labels[nc::Idx(i, tr.labelsUsed)].node;
 }
 
@@ -86,6 +88,7 @@ void add_label(ir::Proc& proc, node_rec* stmt, std::int32_t node) {
   opTrans::Translation& tr = opTrans::Of(proc);
   if (!tr.labelsMade) Unusable();
   if (tr.labelsUsed == tr.labels.size()) tr.labels.resize(2 * tr.labels.size());
+  tr.labelIndex.emplace(stmt, tr.labelsUsed);
   tr.labels[tr.labelsUsed++] = label_rec{node, stmt};
   stmt->nflags |= nf_labelled;
 }
@@ -93,9 +96,13 @@ void add_label(ir::Proc& proc, node_rec* stmt, std::int32_t node) {
 void unlabel(ir::Proc& proc, node_rec* stmt) {
   if ((nc::Nil(stmt)->nflags & nf_labelled) == 0) return;
   stmt->nflags &= ~nf_labelled;
+  // A statement has one entry at most: it is labelled only while it is
+  // unmarked, and it stays marked until its entry goes.
   opTrans::Translation& tr = opTrans::Of(proc);
-  for (std::size_t i = 0; i < tr.labelsUsed; ++i)
-    if (tr.labels[i].stmt == stmt) tr.labels[i] = label_rec{std::numeric_limits<std::int32_t>::max(), nullptr};
+  if (auto found = tr.labelIndex.find(stmt); found != tr.labelIndex.end()) {
+    tr.labels[found->second] = label_rec{std::numeric_limits<std::int32_t>::max(), nullptr};
+    tr.labelIndex.erase(found);
+  }
 }
 
 void clear_marks_tree(ir::Proc& proc, node_rec* stmt) {

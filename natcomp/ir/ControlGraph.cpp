@@ -14,17 +14,23 @@ using namespace detail;
 
 namespace detail {
 
+// Both check their bounds once and then run over the entries: a join of
+// thousands of arcs loses them one after another.
 std::int32_t Position(const ir::NumList& list, std::int32_t count, std::int32_t a) {
-  for (std::int32_t i = 0; i < count; ++i)
-    if (At(list, i) == a) return i;
+  auto end = list.begin() + nc::Idx(count, list.size() + 1);
+  if (auto found = std::find(list.begin(), end, a); found != end)
+    return static_cast<std::int32_t>(found - list.begin());
   NC_FAIL(kMissingArc);
 }
 
 void RemoveEntry(ir::NumList& arcs, ir::NumList& nodes, std::int32_t& count, std::int32_t i) {
-  for (std::int32_t j = i; j + 1 < count; ++j) {
-    At(arcs, j) = At(arcs, j + 1);
-    At(nodes, j) = At(nodes, j + 1);
-  }
+  auto n = static_cast<std::size_t>(count);
+  NC_ASSERT(n <= arcs.size() && n <= nodes.size());
+  auto at = static_cast<std::size_t>(nc::Idx(i, n));
+  std::copy(arcs.begin() + static_cast<std::ptrdiff_t>(at + 1), arcs.begin() + static_cast<std::ptrdiff_t>(n),
+            arcs.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(nodes.begin() + static_cast<std::ptrdiff_t>(at + 1), nodes.begin() + static_cast<std::ptrdiff_t>(n),
+            nodes.begin() + static_cast<std::ptrdiff_t>(at));
   --count;
 }
 

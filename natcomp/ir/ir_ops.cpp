@@ -77,18 +77,38 @@ void RenewParam(Proc& p, Triade* t, std::int32_t i, Param* slot, const Param* sr
   CopyParamAll(p, &saved, slot);
 }
 
+// A use of a variable linked at the head of its variable's list, or
+// taken out of its list, without telling the listener: for the edits of
+// one triad's operands, whose listener hears of the triad once.
+void LinkUse(Proc& proc, Param* p) {
+  ++proc.useEdits;
+  VarInfoType& v = Var(proc, p->index);
+  p->nextUse = v.firstUse;
+  p->prevUse = nullptr;
+  if (v.firstUse != nullptr) v.firstUse->prevUse = p;
+  v.firstUse = p;
+}
+
+void UnlinkUse(Proc& proc, Param* p) {
+  ++proc.useEdits;
+  if (p->prevUse != nullptr) p->prevUse->nextUse = p->nextUse;
+  else Var(proc, p->index).firstUse = p->nextUse;
+  if (p->nextUse != nullptr) p->nextUse->prevUse = p->prevUse;
+  p->nextUse = nullptr;
+  p->prevUse = nullptr;
+}
+
 // The operand q as RenewParam(q, q) leaves it after its use was released:
 // its contents and flags kept, its position the current one, no last use,
 // its use at the head of its variable's list.  A use already at the head
 // stays where it is, so that an operand array renewed again and again
-// touches no list it need not.
+// touches no list it need not.  The listener is told by the caller.
 void RefreshParam(Proc& p, Param* q) {
-  OperandTouched(q);
   q->pos = curPos;
   q->lastUse = 0;
   if (q->kind == pk_var && q->prevUse != nullptr) {
-    UnlinkVarUse(p, q);
-    LinkVarUse(p, q);
+    UnlinkUse(p, q);
+    LinkUse(p, q);
   }
 }
 
@@ -97,29 +117,35 @@ void RefreshParam(Proc& p, Param* q) {
 void RemoveParamAt(Proc& p, Triade* t, std::int32_t k) {
   std::int32_t n = t->params.size();
   NC_ASSERT_CODE(k >= 0 && k < n, kAssert);
-  for (Param* q : t->params) ReleaseVarUse(p, q);
-  ParamArray all = t->params;
+  Param* slots = t->params[0];
+  // Every edit below is one of t's operands: the listener hears of t once.
+  bool edited = n > 1;
+  for (std::int32_t i = 0; i < n; ++i)
+    if (slots[i].kind == pk_var) {
+      UnlinkUse(p, &slots[i]);
+      edited = true;
+    }
   // What RenewParam gives each operand, in place: the operands before k
   // keep their contents, the ones after it move down one slot; each is
   // as fresh (current position, no last use, unlinked) and its use goes
-  // to the head of its variable's list.  One pass over the slots: a phi of
-  // thousands of operands loses them one after another.
+  // to the head of its variable's list.  One pass over the slots, each
+  // slot a few stores: a phi of thousands of operands loses them one
+  // after another.
   for (std::int32_t i = 0; i + 1 < n; ++i) {
-    Param* slot = all[i];
+    Param* slot = slots + i;
     if (i >= k) {
-      const Param* src = all[i + 1];
-      CopyContents(src, slot);
-      slot->opFlags = src->opFlags;
+      CopyContents(slot + 1, slot);
+      slot->opFlags = slot[1].opFlags;
     }
     slot->triade = t;
     slot->paramNo = static_cast<std::int16_t>(i);
     slot->nextUse = slot->prevUse = nullptr;
     slot->pos = curPos;
     slot->lastUse = 0;
-    OperandTouched(slot);
-    LinkVarUse(p, slot);
+    if (slot->kind == pk_var) LinkUse(p, slot);
   }
-  t->params = all.Resized(n - 1);
+  if (edited) OperandTouched(slots);
+  t->params = t->params.Resized(n - 1);
 }
 
 void AppendParamCopy(Proc& p, Triade* t, std::int32_t k) {
@@ -127,7 +153,9 @@ void AppendParamCopy(Proc& p, Triade* t, std::int32_t k) {
   NC_ASSERT_CODE(k >= 0 && k < n, kAssert);
   if (n < t->params.capacity()) {
     ParamArray all = t->params.Resized(n + 1);
-    for (std::int32_t j = 0; j < n; ++j) RefreshParam(p, all[j]);
+    Param* slots = all[0];
+    OperandTouched(slots);
+    for (std::int32_t j = 0; j < n; ++j) RefreshParam(p, slots + j);
     RenewParam(p, t, n, all[n], all[k]);
     t->params = all;
     return;
@@ -387,23 +415,13 @@ void SwapParams(Proc& proc, Param* p, Param* q) {
 void LinkVarUse(Proc& proc, Param* p) {
   if (p->kind != pk_var) return;
   OperandTouched(p);
-  ++proc.useEdits;
-  VarInfoType& v = Var(proc, p->index);
-  p->nextUse = v.firstUse;
-  p->prevUse = nullptr;
-  if (v.firstUse != nullptr) v.firstUse->prevUse = p;
-  v.firstUse = p;
+  LinkUse(proc, p);
 }
 
 void UnlinkVarUse(Proc& proc, Param* p) {
   NC_ASSERT_CODE(p->kind == pk_var, kAssert);
   OperandTouched(p);
-  ++proc.useEdits;
-  if (p->prevUse != nullptr) p->prevUse->nextUse = p->nextUse;
-  else Var(proc, p->index).firstUse = p->nextUse;
-  if (p->nextUse != nullptr) p->nextUse->prevUse = p->prevUse;
-  p->nextUse = nullptr;
-  p->prevUse = nullptr;
+  UnlinkUse(proc, p);
 }
 
 Param* UnlinkVarUseNext(Proc& proc, Param* p) {

@@ -9,6 +9,10 @@
 // operands.  The next simplification run folds what became constant.
 //
 // Requires SSA form, dominators and arc dominators.
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/triadopt/Optimize_internal.h"
 
@@ -41,19 +45,72 @@ void MakeConst(Proc& p, Param* u, pcK::value_rec* v) {
   p.opt.changed = true;
 }
 
+// The uses of variables by the place of their triads' nodes in the walk of
+// the dominator tree, each with its place in its variable's use list when
+// indexed: the uses of a variable on an equal path are found among those
+// in the range of the path's arc, so that a chain of thousands of tests of
+// one variable does not walk every use for each test.  The graph does not
+// change while the facts are propagated, and uses only go (they become
+// constants): an index made once holds every use still there.
+class UseIndex {
+public:
+  struct Entry {
+    std::int32_t enter;  // the entry of the user's node (-1: none)
+    std::int32_t place;  // the place in the use list when indexed
+    Param* use;
+  };
+
+  // The uses of w found in the range [enter, leave), in use-list order.
+  std::vector<Param*> Within(Proc& p, std::int32_t w, std::int32_t enter, std::int32_t leave) {
+    const std::vector<Entry>& entries = Of(p, w);
+    auto byEnter = [](const Entry& e, std::int32_t at) { return e.enter < at; };
+    auto from = std::lower_bound(entries.begin(), entries.end(), enter, byEnter);
+    auto to = std::lower_bound(from, entries.end(), leave, byEnter);
+    std::vector<Entry> found(from, to);
+    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.place < b.place; });
+    std::vector<Param*> uses;
+    uses.reserve(found.size());
+    for (const Entry& e : found)
+      if (e.use->kind == ir::pk_var && e.use->index == w) uses.push_back(e.use);
+    return uses;
+  }
+
+private:
+  const std::vector<Entry>& Of(Proc& p, std::int32_t w) {
+    auto [at, made] = byVar_.try_emplace(w);
+    if (made) {
+      std::vector<Entry>& entries = at->second;
+      for (Param* u = FirstUse(p, w); u != nullptr; u = u->nextUse) {
+        std::int32_t n = u->triade->node;
+        std::int32_t enter = n >= 0 && n < p.nNodes ? Node(p, n).domEnter : -1;
+        entries.push_back({enter, static_cast<std::int32_t>(entries.size()), u});
+      }
+      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.enter < b.enter; });
+    }
+    return at->second;
+  }
+
+  std::unordered_map<std::int32_t, std::vector<Entry>> byVar_;
+};
+
 // Replaces the uses of variable w outside fi triads in nodes that the arc
-// k of t's node dominates.
-void ReplaceDominatedUses(Proc& p, const Triade* t, std::int32_t k, std::int32_t w, pcK::value_rec* v) {
-  for (Param* u = FirstUse(p, w); u != nullptr;) {
-    Param* next = u->nextUse;
+// k of t's node dominates: those the arc dominates lie in its range.
+void ReplaceDominatedUses(Proc& p, UseIndex& index, const Triade* t, std::int32_t k, std::int32_t w,
+                          pcK::value_rec* v) {
+  const ir::NodeType& node = Node(p, t->node);
+  if (k >= node.nSucc) return;
+  std::int32_t a = node.succArcs[static_cast<std::size_t>(k)];
+  if (a < 0 || a >= p.nArcs) return;
+  const ir::ArcType& arc = p.arcs[static_cast<std::size_t>(a)];
+  if (arc.domEnter < 0) return;
+  for (Param* u : index.Within(p, w, arc.domEnter, arc.domLeave)) {
     Triade* user = u->triade;
     if (user->op != ir::o_fi && user != t && user->node != ir::kNoNode && ArcLeadsTo(p, t, k, user->node))
       MakeConst(p, u, v);
-    u = next;
   }
 }
 
-void PropagateEquality(Proc& p, Triade* t) {
+void PropagateEquality(Proc& p, UseIndex& index, Triade* t) {
   if (Option("NOEQS")) return;
   std::uint8_t oc = t->opClass;
   if (oc != ir::tc_int && oc != ir::tc_unsigned && oc != ir::tc_float) return;
@@ -85,10 +142,10 @@ void PropagateEquality(Proc& p, Triade* t) {
       pcK::value_rec* kv = k->opFlags == 1 ? Calc::CalcUnaryOp(pcK::su_neg, k->typeClass, k->size, k->Value()) : k->Value();
       pcK::value_rec* xv = x->opFlags == 1 ? Calc::CalcUnaryOp(pcK::su_neg, cc, cs, cv) : cv;
       pcK::value_rec* sum = Calc::CalcArith(pcK::sb_plus, k->typeClass, k->size, kv, xv);
-      ReplaceDominatedUses(p, t, 0, w->res, sum);
+      ReplaceDominatedUses(p, index, t, 0, w->res, sum);
     }
   }
-  ReplaceDominatedUses(p, t, 0, var, cv);
+  ReplaceDominatedUses(p, index, t, 0, var, cv);
 }
 
 void PropagateParity(Proc& p, Triade* t, std::int32_t w, bool odd) {
@@ -145,6 +202,7 @@ void FindExtraDeps(Proc& p) {
   ControlGraph::FindArcsDominators(p);
   ControlGraph::FindDominators(p);
   bool noOdds = Option("NOODDS");
+  UseIndex index;
   do {
     p.opt.changed = false;
     for (std::int32_t n = 0; n < p.nNodes; ++n) {
@@ -152,7 +210,7 @@ void FindExtraDeps(Proc& p) {
       if (!node.alive || node.last == nullptr) continue;
       Triade* t = node.last;
       if (t->op == ir::o_ifeq && t->params.size() == 2) {
-        PropagateEquality(p, t);
+        PropagateEquality(p, index, t);
       } else if (t->op == ir::o_ifodd && !noOdds && IsVar(t->params[0])) {
         std::int32_t v = t->params[0]->index;
         for (Param* u = FirstUse(p, v); u != nullptr; u = u->nextUse) {

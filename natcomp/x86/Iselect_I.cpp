@@ -168,6 +168,7 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   }
 
   r386::Emitter(p) = Emit::outputEmitter;
+  RDefs::Trees(p).fiPosTriad = nullptr;  // the fi copies' positions are searched anew
   DAG::hook->StartRound(p, true);
   reg386::Regs(p).finalPass = true;
   LinkProc::ClearContents(p);

@@ -17,6 +17,9 @@ void ForgetTrees(ir::Proc& p) {
   s.hookSets.clear();
   s.passHookSet.Clear();
   s.store.clear();
+  s.fiPosTriad = nullptr;
+  s.fiPosCount = 0;
+  s.fiPosOperand = -1;
 }
 
 void RDefs_IDB_Rec::InitOutput(pcK::object_rec*) {}

@@ -133,6 +133,13 @@ struct TreeState {
   Color::VarSet passHookSet;
   // The trees of the procedure; a deque keeps their addresses while it grows.
   std::deque<TREE> store;
+  // The fi triad whose other operands were last searched for a source
+  // position for its copies, its operand count then, and the operand found
+  // (-1: none): each predecessor of a join copies one operand of each of
+  // its fi triads, and a join of thousands of them is searched once.
+  const ir::Triade* fiPosTriad = nullptr;
+  std::int32_t fiPosCount = 0;
+  std::int32_t fiPosOperand = -1;
 };
 
 // The tree tables of the procedure, made with its generation context.

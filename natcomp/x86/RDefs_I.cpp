@@ -111,11 +111,17 @@ void SetMovePos(ir::Proc& p, const ir::Param* q) {
     Emit::GenSetPos(E(p), t->pos);
     return;
   }
-  for (std::int32_t i = 0; i + 1 < t->params.size(); ++i)
-    if (HasLine(t->params[i]->pos)) {
-      Emit::GenSetPos(E(p), t->params[i]->pos);
-      return;
-    }
+  // The operands do not change while the code is put out: the search of
+  // the last triad searched is kept.
+  RDefs::TreeState& trees = RDefs::Trees(p);
+  if (trees.fiPosTriad != t || trees.fiPosCount != t->params.size()) {
+    trees.fiPosTriad = t;
+    trees.fiPosCount = t->params.size();
+    trees.fiPosOperand = -1;
+    for (std::int32_t i = 0; i + 1 < t->params.size() && trees.fiPosOperand < 0; ++i)
+      if (HasLine(t->params[i]->pos)) trees.fiPosOperand = i;
+  }
+  if (trees.fiPosOperand >= 0) Emit::GenSetPos(E(p), t->params[trees.fiPosOperand]->pos);
 }
 
 bool CpuPrefersScratch() {
