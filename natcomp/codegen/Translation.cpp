@@ -19,6 +19,14 @@ Translation& Of(ir::Proc& proc) {
   return static_cast<Translation&>(*proc.translation);
 }
 
+Translation& Begin(ir::Proc& proc, opCode::ClassGeneration& generation) {
+  Translation& tr = Of(proc);
+  tr.generation = &generation;
+  return tr;
+}
+
+std::int16_t AttrProcNo(ir::Proc* proc) { return proc != nullptr ? Of(*proc).generation->procNo : -1; }
+
 const Translation& Of(const ir::Proc& proc) {
   NC_ASSERT_CODE(proc.translation != nullptr, nc::kAssertBackEnd);
   return static_cast<const Translation&>(*proc.translation);

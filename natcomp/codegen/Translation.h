@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "natcomp/codegen/ClassGeneration.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
 #include "natcomp/codegen/opTcf.h"
@@ -43,6 +44,8 @@ struct ClinitScope {
 
 struct Translation final : ir::Proc::TranslateState {
   Translation();
+  Translation(const Translation&) = delete;
+  Translation& operator=(const Translation&) = delete;
 
   // The statement translators: the code generator's own; the tests of
   // expression translation record the statements instead.
@@ -95,10 +98,25 @@ struct Translation final : ir::Proc::TranslateState {
   // procedure's generation.
   pcK::object_rec* module;
   std::int32_t moduleNo;
+
+  // The generation of the class the procedure belongs to, which the
+  // class's generation hands over when the procedure's generation begins
+  // (Begin); until then, and for a procedure translated alone, the
+  // procedure is a class of its own.
+  opCode::ClassGeneration alone;
+  opCode::ClassGeneration* generation = &alone;
 };
 
 // The translation state of the procedure, made when it has none.
 Translation& Of(ir::Proc& proc);
+// The procedure's generation begins as one of the class that generation
+// keeps: its translation state, made now, takes the unit's module and the
+// class's generation.
+Translation& Begin(ir::Proc& proc, opCode::ClassGeneration& generation);
+// The number that an information attribute made now for the procedure
+// carries: that of the procedure of its class begun last; -1 without a
+// procedure.
+std::int16_t AttrProcNo(ir::Proc* proc);
 // The translation state of a procedure that has one (an internal failure
 // otherwise).
 const Translation& Of(const ir::Proc& proc);

@@ -56,8 +56,6 @@ void ResetContext() {
   unit.gen_objects = nullptr;
   unit.module_obj = nullptr;
   unit.main_module = 0;
-  unit.proc_no = -1;
-  unit.proc_seq = -1;
   unit.module_no = -1;
 }
 
@@ -151,10 +149,10 @@ void strip_attrs(pcK::object_rec* obj) {
   obj->attr = head;
 }
 
-void new_inf_attr(pcK::object_rec* obj, std::uint8_t kind, std::uint8_t info, std::int32_t w1,
+void new_inf_attr(pcK::object_rec* obj, std::int16_t proc, std::uint8_t kind, std::uint8_t info, std::int32_t w1,
                   std::intptr_t w2, std::int32_t w3) {
   inf_ext_rec* a = nc::New<inf_ext_rec>();
-  a->proc = unit.proc_no;
+  a->proc = proc;
   a->info = info;
   a->w1 = w1;
   a->w2 = w2;

@@ -59,19 +59,6 @@ extern TargetSettings target;
 struct UnitState {
   std::int32_t module_no = -1;         // module being generated, -1 none
   pcK::object_rec* module_obj = nullptr;  // its module object
-  // The translator's view of the procedures of the module (the procedure
-  // being translated is its ir::Proc's obj: the module object for the
-  // module initialiser).  proc_no is the number of the procedure begun
-  // last, -1 before the first of the compilation: it is not reset when a
-  // procedure ends, so that the information attributes made between two
-  // procedures (the next procedure's own definition, its profiling record)
-  // carry the number of the one before, and a local's attribute counts as
-  // current only inside the procedure whose number it carries.  proc_seq
-  // is the ordinal of the procedure begun last in the module, -1 before
-  // the first.  Each procedure keeps its own (ir::Proc's obj, procNo and
-  // procSeq), which the passes after translation read.
-  std::int16_t proc_no = -1;
-  std::int16_t proc_seq = -1;
   std::uint8_t module_mode = 0;        // class flag of the module being generated
   std::uint8_t main_module = 0;        // the module being generated is the program's main class
   // Objects of the run-time mask tables V2U_INCLs, V2U_EXCLs, V2U_LOSETs, V2U_HISETs.
@@ -130,7 +117,7 @@ public:
 // byte says what the three words mean.
 class inf_ext_rec : public attr_ext_rec {
 public:
-  std::int16_t proc = 0;   // proc_no when made
+  std::int16_t proc = 0;   // number of the procedure begun last when made, -1 outside a procedure
   std::uint8_t info = 0;
   std::int32_t w1 = 0;
   std::intptr_t w2 = 0;    // a word, or the value (value_rec) of a constant
@@ -205,8 +192,9 @@ bool has_obj_attrs(pcK::object_rec* obj);
 // Keeps only what a symbol file carries: external name, kind 0x67 and the
 // exported mark, in that order.
 void strip_attrs(pcK::object_rec* obj);
-// Attaches an information attribute made with the current proc_no.
-void new_inf_attr(pcK::object_rec* obj, std::uint8_t kind, std::uint8_t info, std::int32_t w1,
+// Attaches an information attribute made while procedure number proc was
+// the one begun last (-1: made outside a procedure's translation).
+void new_inf_attr(pcK::object_rec* obj, std::int16_t proc, std::uint8_t kind, std::uint8_t info, std::int32_t w1,
                   std::intptr_t w2, std::int32_t w3);
 // The size of the object's data (kind 0x0D); a second size is an internal error.
 void set_size_attr(pcK::object_rec* obj, std::int32_t size);

@@ -182,18 +182,18 @@ void define_initialised_vars(ir::Proc& proc, object_rec* list) {
     if (o->mode == pcK::ob_var && o->val != nullptr) opDef::def_obj(&proc, o);
 }
 
-void gen_module_initialiser() {
+void gen_module_initialiser(opCode::ClassGeneration& generation) {
   object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
   struct_rec* mt = nc::Nil(mod->type);
   ir::Proc proc;
   proc.obj = mod;
-  opAttrs::unit.proc_no = proc.procNo = opDef::obj_info_word(mod);
-  proc.procSeq = ++opAttrs::unit.proc_seq;
+  generation.procNo = proc.procNo = opDef::obj_info_word(mod);
+  proc.procSeq = ++generation.procSeq;
   pcK::node_rec* body = mod->val;
   const xiEnv::TPOS pos = body != nullptr ? body->pos : mod->pos;
 
-  proc_gen_init(proc);
-  progress_proc(mod);
+  proc_gen_init(proc, generation);
+  progress_proc(generation, mod);
   ControlGraph::StartNewNode(proc);
 
   std::int32_t flag = make_init_flag(proc);
@@ -244,19 +244,19 @@ void gen_module_initialiser() {
   BitVect::defaultHeap->Reset();
 }
 
-void gen_module() {
+void gen_module(opCode::ClassGeneration& generation) {
   object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
   struct_rec* mt = nc::Nil(mod->type);
   opAttrs::unit.float_used = 0;
   opDef::def_obj(nullptr, mod);
   PassTable::Need(PassTable::emission.GenerateClassDesc, "emission.GenerateClassDesc")(mod);
   profile_begin_module();
-  visit_procs(mt->locals, gen_proc_visit);
-  visit_procs(mt->members, gen_proc_visit);
+  for (object_rec* list : {mt->locals, mt->members})
+    visit_procs(list, [&generation](object_rec* o) { gen_proc_visit(generation, o); });
   nc::String only = Equation("gen_only_proc");
   bool skip = only != nullptr && (mod->name == nullptr || only->Text() != mod->name->Text());
-  if (!skip && mod->lang != kLangNoInitialiser) gen_module_initialiser();
-  progress_clear();
+  if (!skip && mod->lang != kLangNoInitialiser) gen_module_initialiser(generation);
+  progress_clear(generation);
   if (xiEnv::shell != nullptr && xiEnv::shell->Active()) xiEnv::shell->ShowStatus(nc::Chars(""));
 }
 
@@ -347,7 +347,8 @@ void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   }
   PassTable::Need(PassTable::passes.InitOutput, "InitOutput")(mod);
   module_gen_init();
-  gen_module();
+  opCode::ClassGeneration generation;
+  gen_module(generation);
   clear_module_marks();
   if (ErrorCount() == 0) {
     warn_unused(mt->locals);
@@ -460,7 +461,7 @@ void mark_intrinsic_types(object_rec* list) {
   }
 }
 
-void visit_procs(object_rec* list, ProcVisitor visitor) {
+void visit_procs(object_rec* list, const ProcVisitor& visitor) {
   for (object_rec* o = list; o != nullptr; o = o->next) {
     if (IsProcMode(o->mode)) {
       visitor(o);
@@ -471,7 +472,7 @@ void visit_procs(object_rec* list, ProcVisitor visitor) {
   }
 }
 
-void gen_proc_visit(object_rec* o) {
+void gen_proc_visit(opCode::ClassGeneration& generation, object_rec* o) {
   NC_ASSERT_CODE(IsProcMode(nc::Nil(o)->mode), nc::kAssertBackEnd);
   if (o->mno != opAttrs::unit.module_no || o->mode == pcK::ob_eproc) return;
   if ((o->xtags & (kXtagNotGenerated | kXtagNothingToGenerate)) != 0) return;
@@ -482,7 +483,7 @@ void gen_proc_visit(object_rec* o) {
     if (name == nullptr || name->Text() != only->Text()) return;
   }
   if (o->mode == pcK::ob_aux8) return;
-  gen_proc(o);
+  gen_proc(generation, o);
 }
 
 void warn_unused(object_rec* list) {

@@ -21,11 +21,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "natcomp/ir/ir.h"
+#include "natcomp/codegen/ClassGeneration.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/Str.h"
@@ -79,10 +81,10 @@ bool generating();
 void begin_module(std::int32_t n, std::uint8_t mode, const nc::String& dll);
 void set_export_attrs_all(const nc::String& dll);
 void mark_intrinsic_types(object_rec* list);
-using ProcVisitor = void (*)(object_rec* o);
+using ProcVisitor = std::function<void(object_rec* o)>;
 // Procedures of the list, and the methods of the class records it names.
-void visit_procs(object_rec* list, ProcVisitor visitor);
-void gen_proc_visit(object_rec* o);
+void visit_procs(object_rec* list, const ProcVisitor& visitor);
+void gen_proc_visit(opCode::ClassGeneration& generation, object_rec* o);
 void warn_unused(object_rec* list);
 void clear_module_marks();
 // Ends a bracket of the back end: the back-end attributes of every module
@@ -95,8 +97,10 @@ void release_module_attrs();
 // Procedures
 
 void module_gen_init();
-void proc_gen_init(ir::Proc& proc);
-void gen_proc(object_rec* p);
+// The procedure's generation begins as one of the class that generation
+// keeps.
+void proc_gen_init(ir::Proc& proc, opCode::ClassGeneration& generation);
+void gen_proc(opCode::ClassGeneration& generation, object_rec* p);
 // Runs the pass list over the procedure's graph.
 void compile_proc(ir::Proc& proc);
 
@@ -138,8 +142,10 @@ std::string CheckPassOrder(std::span<const PassEntry> list, std::span<const Pass
 void UnifyReturns(ir::Proc& proc);
 std::int32_t triad_count(const ir::Proc& proc);
 bool frame_required(const ir::Proc& proc);
-void progress_proc(object_rec* o);
-void progress_clear();
+// The progress line of the procedure or module o, which blanks what is left
+// of the longer name before it in the class's generation.
+void progress_proc(opCode::ClassGeneration& generation, object_rec* o);
+void progress_clear(const opCode::ClassGeneration& generation);
 void setup_params(ir::Proc& proc, object_rec* p);
 void init_local_objects(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* p);
 void attach_debug_locations(ir::Proc& proc);
@@ -172,7 +178,8 @@ struct ProfilerTables {
   opAttrs::attr_ext_rec* xrefSeg = nullptr;
   opAttrs::attr_ext_rec* startSeg = nullptr;
   // The local of the current procedure that refers to "profiler_info",
-  // which the selector's prologue addresses with proc_seq; -1 none.
+  // which the selector's prologue addresses with the procedure's ordinal;
+  // -1 none.
   std::int32_t infoLocal = -1;
 };
 extern ProfilerTables profiler;

@@ -25,9 +25,6 @@
 
 namespace opCode {
 
-// The width of the last progress line's name.
-static std::int32_t prev_name_len = 20;
-
 namespace {
 
 using ControlGraph::AddNode;
@@ -125,7 +122,7 @@ void param_local_attr(ir::Proc& proc, object_rec* o, const opProcs::param& q, st
   NC_ASSERT_CODE(q.pkind == opProcs::kValueParam && q.pmode == 0, nc::kAssertBackEnd);
   std::int32_t l = -1;
   new_param_local(proc, o, q, l);
-  opAttrs::new_inf_attr(o, opAttrs::kInfoAttr, opDef::info_local, l, 0, 0);
+  opAttrs::new_inf_attr(o, opTrans::AttrProcNo(&proc), opAttrs::kInfoAttr, opDef::info_local, l, 0, 0);
   if (i == 0) opE::set_env_local(proc, l);
 }
 
@@ -166,12 +163,9 @@ void end_of_body(ir::Proc& proc, object_rec* p, node_rec* block) {
 // ---------------------------------------------------------------------------
 // Per module and per procedure
 
-void module_gen_init() {
-  prev_name_len = 20;
-  Calc::InitConstants();
-}
+void module_gen_init() { Calc::InitConstants(); }
 
-void proc_gen_init(ir::Proc& proc) {
+void proc_gen_init(ir::Proc& proc, opCode::ClassGeneration& generation) {
   proc.cleanStackFrame = nc::Nil(xiEnv::config)->OptionValue(nc::Chars("CLEANSTACKFRAME"));
   proc.entryLiveVars = nullptr;
   proc.callees = &opProcs::Described();
@@ -179,7 +173,7 @@ void proc_gen_init(ir::Proc& proc) {
   ir::NewLocals(proc);
   ControlGraph::Init(proc);
   // The translation state takes the module being generated now.
-  opTrans::Of(proc);
+  opTrans::Begin(proc, generation);
 }
 
 bool frame_required(const ir::Proc& proc) {
@@ -194,18 +188,19 @@ std::int32_t triad_count(const ir::Proc& proc) {
   return n;
 }
 
-void progress_proc(object_rec* o) {
+void progress_proc(opCode::ClassGeneration& generation, object_rec* o) {
   nc::String name = ProgressName(o);
   std::int32_t len = name->TextLength();
   if (Progress()) {
-    std::int32_t blanks = std::max(prev_name_len - len, 0);
+    std::int32_t blanks = std::max(generation.progressWidth - len, 0);
     xiEnv::info->InfoPrint(nc::Chars("\rTriading    %s%.*c"), nc::Args{name, blanks, ' '});
   }
-  prev_name_len = len;
+  generation.progressWidth = len;
 }
 
-void progress_clear() {
-  if (Progress()) xiEnv::info->InfoPrint(nc::Chars("\r            %.*c\r"), nc::Args{prev_name_len, ' '});
+void progress_clear(const opCode::ClassGeneration& generation) {
+  if (Progress())
+    xiEnv::info->InfoPrint(nc::Chars("\r            %.*c\r"), nc::Args{generation.progressWidth, ' '});
 }
 
 void setup_params(ir::Proc& proc, object_rec* p) {
@@ -228,18 +223,18 @@ void init_local_objects(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* p) {
   }
 }
 
-void gen_proc(object_rec* p) {
+void gen_proc(opCode::ClassGeneration& generation, object_rec* p) {
   if ((nc::Nil(p)->marks & kMarkHasSegment) != 0) return;
   opDef::def_obj(nullptr, p);
   visit_procs(nc::Nil(p->type)->locals, reject_nested);
   ir::Proc proc;
   proc.obj = p;
-  progress_proc(p);
-  proc_gen_init(proc);
+  progress_proc(generation, p);
+  proc_gen_init(proc, generation);
   profile_proc_entry(&proc, p);
   ControlGraph::StartNewNode(proc);
-  opAttrs::unit.proc_no = proc.procNo = opDef::obj_info_word(p);
-  proc.procSeq = ++opAttrs::unit.proc_seq;
+  generation.procNo = proc.procNo = opDef::obj_info_word(p);
+  proc.procSeq = ++generation.procSeq;
   opDef::TMP_VAR_REC* saved = nullptr;
   opDef::save_temps(proc, saved);
   ir::SetSilentMode(proc);

@@ -119,7 +119,7 @@ object_rec* profile_module_record(ir::Proc& proc) {
   sink.GenFixup(profiler.info, 0, kFixupAddress);
   sink.GenFixup(profiler.xref, 0, kFixupAddress);
   sink.GenFixup(profiler.start, 0, kFixupAddress);
-  sink.GenLong(opAttrs::unit.proc_seq + 1);
+  sink.GenLong(opTrans::Of(proc).generation->procSeq + 1);
   nc::String quoted = PassTable::Need(PassTable::emission.QuoteModuleName, "emission.QuoteModuleName")(mod);
   std::string text = quoted != nullptr ? std::string(quoted->Text()) : std::string();
   object_rec* name = opDef::gen_string_const(std::span<const char>(text.c_str(), text.size() + 1));

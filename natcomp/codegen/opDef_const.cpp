@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "natcomp/ir/Calc.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opDef_internal.h"
 #include "natcomp/env/xiEnv.h"
@@ -330,7 +331,7 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
     if ((o == nullptr || o->mode == pcK::ob_cons) && Sink().SegmentsEqual(ObjectSegment(d->obj), seg)) break;
   }
   if (d != nullptr) {
-    if (d->proc == opAttrs::unit.proc_no) return d;
+    if (d->proc == opTrans::AttrProcNo(proc)) return d;
   } else {
     ++datum_count;
     d = nc::New<DATUM_REC>();
@@ -352,7 +353,7 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
     ir::Proc& p = NeedProc(proc);
     NC_ASSERT_CODE(!p.inSSA, nc::kAssertBackEnd);
     d->local = NewObjectLocal(p, d->obj, owner_of(p, opAttrs::unit.module_obj), type_align(t), type_kind(t), type_size(t));
-    d->proc = opAttrs::unit.proc_no;
+    d->proc = opTrans::AttrProcNo(&p);
   } else {
     d->local = -1;
     d->proc = -1;

@@ -44,15 +44,14 @@ opAttrs::attr_ext_rec* ObjectSegment(pcK::object_rec* o);
 // so any other value is an internal failure.
 pcK::object_rec* DesignatedProc(pcK::value_rec* v);
 
-// Per-class state of the constant writer and the temporaries.
+// Per-class state of the constant writer.
 void ResetConstants();
-void ResetTemps();
 
 // Writes the information attribute of a definition: rewrites an existing
 // kind-`kind` attribute in place (answering TRUE, with its old third word
-// in w3) or attaches a new one.
-bool set_info(pcK::object_rec* o, std::uint8_t kind, std::uint8_t code, std::int32_t w1, std::intptr_t w2,
-              std::int32_t& w3);
+// in w3) or attaches a new one; either carries the procedure number proc.
+bool set_info(pcK::object_rec* o, std::int16_t proc, std::uint8_t kind, std::uint8_t code, std::int32_t w1,
+              std::intptr_t w2, std::int32_t& w3);
 void set_local_info(ir::Proc& proc, pcK::object_rec* o, std::uint8_t code, std::int32_t l, std::int32_t offset);
 // A new local standing for o: name, owner, alignment, class and size.
 std::int32_t NewObjectLocal(ir::Proc& proc, pcK::object_rec* o, std::int32_t owner, std::uint8_t align,

@@ -28,10 +28,6 @@ constexpr std::int32_t kFaultNoDefinition = 962;
 constexpr int kCodeByteRange = 921;
 constexpr int kNestedHostDefinition = 1018;
 
-// The number of temporaries the module made: their names are unique in
-// the module.
-std::int16_t temp_count = 0;
-
 bool IsPlainIdent(const nc::String& name) {
   if (name == nullptr || name->TextLength() == 0) return false;
   for (char c : name->Text()) {
@@ -98,7 +94,7 @@ void def_const(ir::Proc* proc, object_rec* o) {
   ir::Arg arg;
   const_value_arg(NeedProc(proc), o, body->val, o->type, 0, arg);
   std::int32_t offset = arg.offset;
-  set_info(o, opAttrs::kInfoAttr, arg.kind, arg.index, reinterpret_cast<std::intptr_t>(arg.val), offset);
+  set_info(o, opTrans::AttrProcNo(proc), opAttrs::kInfoAttr, arg.kind, arg.index, reinterpret_cast<std::intptr_t>(arg.val), offset);
 }
 
 // A procedure given as machine-code bytes: its body's elements are the bytes.
@@ -118,7 +114,7 @@ void gen_code_bytes(object_rec* o) {
   data_sink->SetSegment(saved);
 }
 
-void def_proc(object_rec* o) {
+void def_proc(ir::Proc* proc, object_rec* o) {
   std::int16_t proto = proto_no_of_type(nc::Nil(o->type));
   std::int16_t n = opProcs::new_proc(o);
   opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(n)];
@@ -129,7 +125,7 @@ void def_proc(object_rec* o) {
   e.name = o->name;
   e.proto = proto;
   std::int32_t none = 0;
-  set_info(o, opAttrs::kInfoAttr, info_proc, n, 0, none);
+  set_info(o, opTrans::AttrProcNo(proc), opAttrs::kInfoAttr, info_proc, n, 0, none);
   o->tags |= tag_defined;
   if (o->mode == pcK::ob_aux8) gen_code_bytes(o);
 }
@@ -168,7 +164,6 @@ void ini() {
   SetRecordSize(refl_rec_type, kReflSize);
   scratch_value = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, int_type);
   ResetConstants();
-  ResetTemps();
   nc::Nil(data_sink)->Init();
   opStd::Ini(ptr_type, index_type, array_type);
 }
@@ -179,7 +174,6 @@ void exi() {
   int_type = index_type = ptr_type = byte_type = array_type = desc_rec_type = refl_rec_type = nullptr;
   scratch_value = nullptr;
   ResetConstants();
-  ResetTemps();
   opAttrs::unit.module_obj = nullptr;
 }
 
@@ -218,15 +212,15 @@ std::int32_t NewObjectLocal(ir::Proc& proc, object_rec* o, std::int32_t owner, s
   return l;
 }
 
-bool set_info(object_rec* o, std::uint8_t kind, std::uint8_t code, std::int32_t w1, std::intptr_t w2,
-              std::int32_t& w3) {
+bool set_info(object_rec* o, std::int16_t proc, std::uint8_t kind, std::uint8_t code, std::int32_t w1,
+              std::intptr_t w2, std::int32_t& w3) {
   opAttrs::attr_ext_rec* a = opAttrs::find_attr(o->attr, kind);
   if (a == nullptr) {
-    opAttrs::new_inf_attr(o, kind, code, w1, w2, w3);
+    opAttrs::new_inf_attr(o, proc, kind, code, w1, w2, w3);
     return false;
   }
   auto* inf = nc::Guard<opAttrs::inf_ext_rec>(a);
-  inf->proc = opAttrs::unit.proc_no;
+  inf->proc = proc;
   inf->info = code;
   inf->w1 = w1;
   inf->w2 = w2;
@@ -239,7 +233,7 @@ void set_local_info(ir::Proc& proc, object_rec* o, std::uint8_t code, std::int32
   bool marked = (o->tags & tag_marked) != 0 || (o->type != nullptr && (o->type->flags & tflag_marked) != 0);
   if (code == info_local && marked) e.lflags |= ir::lf_marked;
   std::int32_t w3 = offset;
-  if (set_info(o, opAttrs::kInfoAttr, code, l, 0, w3)) e.frameOffset = w3;
+  if (set_info(o, opTrans::AttrProcNo(&proc), opAttrs::kInfoAttr, code, l, 0, w3)) e.frameOffset = w3;
 }
 
 void def_obj(ir::Proc* proc, object_rec* o) {
@@ -266,7 +260,7 @@ void def_obj(ir::Proc* proc, object_rec* o) {
     case pcK::ob_xproc:
     case pcK::ob_eproc:
     case pcK::ob_aux8:
-    case pcK::ob_module: def_proc(o); break;
+    case pcK::ob_module: def_proc(proc, o); break;
     case pcK::ob_type: def_type(o); break;
     default:
       nc::Nil(xiEnv::errors)->FaultMsg(o->pos, kFaultNoDefinition, nc::Args{static_cast<std::int32_t>(o->mode)});
@@ -337,8 +331,6 @@ object_rec* first_flagged_obj(std::int32_t n) {
 // ---------------------------------------------------------------------------
 // Temporaries
 
-void ResetTemps() { temp_count = 0; }
-
 void get_temp(ir::Proc& proc, std::uint8_t cls, std::int32_t size, std::int32_t& l) {
   opTrans::Translation& tr = opTrans::Of(proc);
   TMP_VAR_REC* t = nullptr;
@@ -351,8 +343,9 @@ void get_temp(ir::Proc& proc, std::uint8_t cls, std::int32_t size, std::int32_t&
     }
   }
   if (t == nullptr) {
-    nc::String name = opAttrs::make_name(nc::Chars("$_%d"), nc::Args{static_cast<std::int32_t>(temp_count)});
-    ++temp_count;
+    std::int16_t& count = tr.generation->tempCount;
+    nc::String name = opAttrs::make_name(nc::Chars("$_%d"), nc::Args{static_cast<std::int32_t>(count)});
+    ++count;
     std::uint8_t align = size == 1 ? 1 : size == 2 ? 2 : 4;
     t = nc::New<TMP_VAR_REC>();
     t->local = ir::NewLocal(proc, name, -1, align);

@@ -118,7 +118,7 @@ void obj_operand(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* o, std::uin
   opAttrs::attr_ext_rec* found = opAttrs::find_attr(o->attr, kind);
   if (found == nullptr) {
     found = get_info_attr(&proc, o, kind);
-  } else if (nc::Guard<opAttrs::inf_ext_rec>(found)->proc != opAttrs::unit.proc_no &&
+  } else if (nc::Guard<opAttrs::inf_ext_rec>(found)->proc != opTrans::AttrProcNo(&proc) &&
              (o->mode == pcK::ob_var || o->mode == pcK::ob_cons || o->mode == pcK::ob_type)) {
     // Variables, constants and types have a local in each procedure.
     NC_ASSERT_CODE(kind == opAttrs::kInfoAttr, nc::kAssertBackEnd);
@@ -293,7 +293,7 @@ void make_desc(ir::Proc& proc, struct_rec* t) {
   object_rec* o = nc::Nil(nc::Nil(t)->obj);
   if ((o->tags & tag_descLocal) != 0) {
     auto* a = nc::Guard<opAttrs::inf_ext_rec>(opAttrs::find_attr(o->attr, opAttrs::kInfoAttr));
-    if (a->proc == opAttrs::unit.proc_no) return;
+    if (a->proc == opTrans::AttrProcNo(&proc)) return;
     opAttrs::del_attr(o->attr, opAttrs::kInfoAttr);
   }
   NC_ASSERT_CODE(!proc.inSSA && HasRuntimeHeader(t) && o->mode == pcK::ob_type, nc::kAssertBackEnd);
@@ -309,7 +309,7 @@ void make_desc(ir::Proc& proc, struct_rec* t) {
   e.typeClass = indirect ? ir::tc_ref : ir::tc_rec;
   e.size = indirect ? 4 : kDescSize;
   e.lflags |= ir::lf_pinned;
-  opAttrs::new_inf_attr(o, opAttrs::kInfoAttr, indirect ? info_indirect : info_local, l, 0, 0);
+  opAttrs::new_inf_attr(o, opTrans::AttrProcNo(&proc), opAttrs::kInfoAttr, indirect ? info_indirect : info_local, l, 0, 0);
   o->tags |= tag_descLocal;
 }
 

@@ -47,7 +47,7 @@ std::int32_t RecordedClassSize(struct_rec* t) {
 }
 
 void SetFieldOffset(object_rec* f, std::int32_t offset) {
-  opAttrs::new_inf_attr(f, opAttrs::kInfoAttr, info_field, 0, 0, offset);
+  opAttrs::new_inf_attr(f, -1, opAttrs::kInfoAttr, info_field, 0, 0, offset);
   f->tags |= tag_defined;
 }
 

@@ -107,7 +107,7 @@ pcK::object_rec* make_std_proc(std::int32_t n) {
   opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(procNo)];
   e.pflags = opProcs::pf_external;
   e.proto = protoNo;
-  opAttrs::new_inf_attr(obj, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
+  opAttrs::new_inf_attr(obj, -1, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
   return obj;
 }
 

@@ -14,6 +14,7 @@
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opProcs.h"
@@ -223,12 +224,14 @@ protected:
     return m;
   }
 
-  // Translation of procedure m begins: a new procedure context.
+  // Translation of procedure m begins: a new procedure context, the next
+  // procedure of the class's generation.
   void StartProcedure(pcK::object_rec* m) {
     opDef::def_obj(nullptr, m);
-    opAttrs::unit.proc_no = opDef::obj_info_word(m);
-    ++opAttrs::unit.proc_seq;
+    generation.procNo = opDef::obj_info_word(m);
+    ++generation.procSeq;
     proc = std::make_unique<ir::Proc>();
+    opTrans::Begin(*proc, generation);
     proc->obj = m;
     proc->callees = &opProcs::Described();
     BitVect::defaultHeap->Reset();
@@ -245,6 +248,8 @@ protected:
   RecordingSink* sink = nullptr;
   model_test::JavaClass cls{};
   pcK::object_rec* method = nullptr;
+  // The generation of the class, which its procedures share.
+  opCode::ClassGeneration generation;
   std::unique_ptr<ir::Proc> proc;
   std::vector<pcK::object_rec*> savedMods;
   std::int32_t savedCount = 0;

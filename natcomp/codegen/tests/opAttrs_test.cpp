@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "natcomp/codegen/ClassGeneration.h"
 #include "natcomp/codegen/tests/DefsFixture.h"
 #include "natcomp/env/xiFiles.h"
 #include "natcomp/model/pcO.h"
@@ -124,7 +125,7 @@ TEST_F(DefsTest, SymbolFileChainsAreWrittenInListOrder) {
     object_rec* o = NewObject(pcK::ob_module, "M");
     for (std::uint8_t k : c.kinds) {
       if (k == 0x0B) opAttrs::set_ext_name(o, c.extName);
-      else if (k == 0x01) opAttrs::new_inf_attr(o, k, 6, 0, 0, 0);
+      else if (k == 0x01) opAttrs::new_inf_attr(o, -1, k, 6, 0, 0, 0);
       else opAttrs::put_obj_attr(o, Plain(), k);
     }
     EXPECT_EQ(Written(o), c.written);
@@ -140,7 +141,7 @@ TEST_F(DefsTest, StripKeepsNameReservedAndExportedInThatOrder) {
   object_rec* o = NewObject(pcK::ob_module, "M");
   opAttrs::put_obj_attr(o, Plain(), opAttrs::kExportedAttr);
   opAttrs::put_obj_attr(o, Plain(), opAttrs::kReservedAttr);
-  opAttrs::new_inf_attr(o, opAttrs::kInfoAttr, 6, 1, 0, 0);
+  opAttrs::new_inf_attr(o, -1, opAttrs::kInfoAttr, 6, 1, 0, 0);
   opAttrs::set_ext_name(o, "n");
   opAttrs::strip_attrs(o);
   std::vector<std::uint8_t> kinds;
@@ -295,18 +296,23 @@ TEST_F(ModuleTableTest, ExportDecisions) {
   EXPECT_THROW(opAttrs::mark_exported(cls.module), nc::InternalFailure);
 }
 
+// A class's generation begins before its first procedure, with no
+// temporary named.
+TEST(opAttrsContext, AClassGenerationBeginsBeforeItsFirstProcedure) {
+  const opCode::ClassGeneration generation;
+  EXPECT_EQ(generation.procNo, -1);
+  EXPECT_EQ(generation.procSeq, -1);
+  EXPECT_EQ(generation.tempCount, 0);
+}
+
 TEST(opAttrsContext, IniReadsTheAlignmentAndResetsTheContext) {
   defs_test::FreshEnvironment();
   for (const char* value : {"1", "2", "4", "8", "16"}) {
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars(value));
     opAttrs::unit.module_no = 7;
-    opAttrs::unit.proc_no = 3;
-    opAttrs::unit.proc_seq = 2;
     opAttrs::Ini();
     EXPECT_EQ(opAttrs::target.base_align, std::atoi(value));
     EXPECT_EQ(opAttrs::unit.module_no, -1);
-    EXPECT_EQ(opAttrs::unit.proc_no, -1);
-    EXPECT_EQ(opAttrs::unit.proc_seq, -1);
   }
   for (const char* value : {"3", "32", "x", ""}) {
     SCOPED_TRACE(value);

@@ -97,7 +97,6 @@ protected:
   }
   // Generates the class as the driver does; the passes seen.
   Lines GenerateClass() {
-    opAttrs::unit.proc_seq = -1;  // as the start of a bracket leaves it
     opCode::x86_code_rec code;
     code.GenModule(cls.module->mno, 0);
     return trail;
@@ -308,8 +307,9 @@ TEST_F(PassListTest, ProgressLinesBlankTheRestOfALongerName) {
   xiEnv::InfoDesc* saved = xiEnv::info;
   xiEnv::info = &capture;
   xiEnv::traceFlags |= 0x10;
-  opCode::progress_proc(model_test::NewObject(pcK::ob_proc, "twelve_chars"));
-  opCode::progress_proc(model_test::NewObject(pcK::ob_proc, "five5"));
+  opCode::ClassGeneration generation;
+  opCode::progress_proc(generation, model_test::NewObject(pcK::ob_proc, "twelve_chars"));
+  opCode::progress_proc(generation, model_test::NewObject(pcK::ob_proc, "five5"));
   xiEnv::info = saved;
   EXPECT_EQ(capture.text, "\rTriading    five5       ");
 }

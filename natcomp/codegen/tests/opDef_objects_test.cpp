@@ -62,7 +62,7 @@ TEST_F(DefinitionTest, ObjectsAreDefinedOnce) {
   opAttrs::inf_ext_rec* a = Info(v);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->info, 7);
-  EXPECT_EQ(a->proc, opAttrs::unit.proc_no);
+  EXPECT_EQ(a->proc, generation.procNo);
   const ir::LocalType& l = Local(a->w1);
   EXPECT_EQ(l.obj, v);
   EXPECT_EQ(l.owner, -1);
@@ -266,7 +266,7 @@ TEST_F(DefinitionTest, GlobalsGetANewLocalInEveryProcedure) {
   EXPECT_EQ(other.kind, ir::pk_local);
   EXPECT_EQ(other.index, 1);
   EXPECT_EQ(Info(g)->w1, 1);
-  EXPECT_EQ(Info(g)->proc, opAttrs::unit.proc_no);
+  EXPECT_EQ(Info(g)->proc, generation.procNo);
 }
 
 TEST_F(DefinitionTest, AddressesAndOffsets) {
@@ -346,11 +346,12 @@ TEST_F(DefinitionTest, TemporariesAreReusedAcrossStatements) {
   EXPECT_EQ(Text(Local(a).name), "$_3");
   EXPECT_THROW(opDef::end_proc_temps(P()), nc::InternalFailure);  // one still busy
 
-  // A new class starts again from 0.
+  // A new class's generation starts again from 0.
   opDef::exi();
   opDef::ini();
   opAttrs::unit.module_no = cls.module->mno;
   opAttrs::unit.module_obj = cls.module;
+  generation = opCode::ClassGeneration{};
   StartProcedure(NewMethod("fresh", cls.moduleType));
   opDef::get_temp(P(), ir::tc_ref, 4, a);
   EXPECT_EQ(Text(Local(a).name), "$_0");

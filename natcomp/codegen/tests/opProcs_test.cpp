@@ -129,13 +129,13 @@ TEST_F(DefsTest, PrototypeResultsAndFlags) {
 TEST_F(DefsTest, ProcedureNumberOfAnObject) {
   auto* p = NewObject(pcK::ob_xproc, "p");
   EXPECT_THROW(opProcs::obj_proc_no(p), nc::InternalFailure);  // no information attribute
-  opAttrs::new_inf_attr(p, opAttrs::kInfoAttr, opProcs::kProcInfo, 0x10007, 0, 0);
+  opAttrs::new_inf_attr(p, -1, opAttrs::kInfoAttr, opProcs::kProcInfo, 0x10007, 0, 0);
   EXPECT_EQ(opProcs::obj_proc_no(p), 7);
   auto* v = NewObject(pcK::ob_var, "v");
-  opAttrs::new_inf_attr(v, opAttrs::kInfoAttr, opProcs::kProcInfo, 1, 0, 0);
+  opAttrs::new_inf_attr(v, -1, opAttrs::kInfoAttr, opProcs::kProcInfo, 1, 0, 0);
   EXPECT_THROW(opProcs::obj_proc_no(v), nc::InternalFailure);  // not a procedure
   auto* local = NewObject(pcK::ob_proc, "l");
-  opAttrs::new_inf_attr(local, opAttrs::kInfoAttr, 7, 1, 0, 0);
+  opAttrs::new_inf_attr(local, -1, opAttrs::kInfoAttr, 7, 1, 0, 0);
   EXPECT_THROW(opProcs::obj_proc_no(local), nc::InternalFailure);  // info byte of a local
   auto* odd = NewObject(pcK::ob_proc, "o");
   opAttrs::put_obj_attr(odd, nc::New<opAttrs::size_ext_rec>(), opAttrs::kInfoAttr);

@@ -125,7 +125,7 @@ TEST_F(DebugRecords, RecordsWithABaseAndTwoFields) {
       pcK::object_rec* f = model_test::NewObject(pcK::ob_field, offset == 32767 ? "a" : "b");
       f->type = emit_test::IntType();
       f->host = rec;
-      opAttrs::new_inf_attr(f, opAttrs::kInfoAttr, 0, 0, 0, offset);
+      opAttrs::new_inf_attr(f, -1, opAttrs::kInfoAttr, 0, 0, 0, offset);
       emit_test::Append(rec->members, f);
     }
     return rec;

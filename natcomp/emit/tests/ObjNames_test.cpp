@@ -169,7 +169,7 @@ TEST_F(ObjNamesTest, PlainNamesStdcallAndFinishing) {
   for (int off : {4, 8, 12}) proto->protoParams.push_back(opProcs::param{2, 0, 2, 4, 0xFF, off});
   std::int16_t procNo = opProcs::new_proc(paint);
   opProcs::procTables.procs[procNo].proto = protoNo;
-  opAttrs::new_inf_attr(paint, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
+  opAttrs::new_inf_attr(paint, -1, opAttrs::kInfoAttr, opProcs::kProcInfo, procNo, 0, 0);
 
   EXPECT_EQ(Name(paint), "_Paint@12");
 

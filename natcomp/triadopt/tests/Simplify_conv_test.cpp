@@ -250,7 +250,7 @@ TEST_F(ConvTest, NullCheckBeforeAFieldReadOnlyWhenTheFieldIsNear) {
     auto* field = nc::New<pcK::object_rec>();
     pcK::InitObject(field, pcK::ob_field);
     field->name = nc::StrOf("f");
-    opAttrs::new_inf_attr(field, opAttrs::kInfoAttr, 6, 0, 0, offset);
+    opAttrs::new_inf_attr(field, -1, opAttrs::kInfoAttr, 6, 0, 0, offset);
     ir::Triade* base = Op(0, ir::o_assign, ir::tc_ref, 4, {L(X(0))});
     ir::Triade* chk = Stmt(0, ir::o_chknil, ir::tc_ref, 4, {T(base)});
     ir::Triade* get = Op(0, ir::o_getfield, tc_int, 4, {T(base), Opnd{}});
