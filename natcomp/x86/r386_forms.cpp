@@ -517,11 +517,19 @@ void LoadHighWord(ir::Proc& p, std::uint8_t r, TREE* t) {
       reg386::ReleaseReg(p, t->result, 8);
       break;
     }
-    case nt_mem:
+    case nt_mem: {
       LoadAddrRegsFreeing(p, r, t->addrMode);
       reg386::ReleaseAddrRegs(p, t->addrMode);
-      Emit::GenLoadZeroExt(E(p), r, Plus(t->addrMode, 4), 4);
+      // A variable that still sits in the pair (a call's result just
+      // stored to its home, say) gives its high word from EDX.
+      std::int32_t v = TreeVar(t);
+      if (v >= 0 && v < p.nVars && SizeOf(p, v) == 8 && reg386::RegOfVar(p, v, Bit(Emit::EAX)) == Emit::EAX) {
+        if (r != Emit::EDX) Emit::GenMoveRR(E(p), r, Emit::EDX, 4);
+      } else {
+        Emit::GenLoadZeroExt(E(p), r, Plus(t->addrMode, 4), 4);
+      }
       break;
+    }
     case nt_imm:  // an 8-byte constant left unfolded (NOOPTIMIZE)
       Emit::GenLoadConst(E(p), r, static_cast<std::int32_t>(ConstWord(nc::Nil(t->operand), 8, 1)), 4);
       break;

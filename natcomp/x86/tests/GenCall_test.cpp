@@ -3,6 +3,7 @@
 // caller keeps in them must have been saved; every run checks the canaries
 // in EBX, ESI, EDI and EBP and that ESP comes back.
 #include <bit>
+#include <regex>
 #include <tuple>
 
 #include "natcomp/codegen/opProcs.h"
@@ -291,6 +292,48 @@ TEST_F(GenCall, LongResultIntoItsHome) {
     std::uint64_t want = 2 * x;
     EXPECT_EQ(o.eax, static_cast<std::uint32_t>(want));
     EXPECT_EQ(o.edx, static_cast<std::uint32_t>(want >> 32));
+  }
+}
+
+// A long result stored to its home is still in EDX:EAX after the call: its
+// high word is taken from EDX, not loaded back from the home.  With the
+// low word taken first or last, and with the high word alone.
+TEST_F(GenCall, HighWordOfALongResultComesFromEdx) {
+  NC_NEED(HaveImages(), "the assembled callees");
+  struct Row {
+    const char* name;
+    bool lowFirst, low;
+  };
+  const Row rows[] = {{"low word, then high word", true, true},
+                      {"high word, then low word", false, true},
+                      {"high word alone", false, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Restart();
+    Callee f = MakeCallee("T_TwiceLongPop", true, 0, {{ir::tc_int, 8}}, ir::tc_int, 8);
+    std::int32_t a = Load(0, Param(0, ir::tc_int, 8));
+    std::int32_t r = Call(0, f, {V(a)})->res;
+    auto lowWord = [&] { return Op(0, ir::o_conv, {V(r)}, ir::tc_int, 4, ir::tc_int, 8); };
+    std::int32_t lo = row.lowFirst ? lowWord() : -1;
+    std::int32_t hi = Op(0, ir::o_hiword, {V(r)}, ir::tc_int, 4, ir::tc_int, 8);
+    if (row.low && !row.lowFirst) lo = lowWord();
+    Return(0, row.low ? Op(0, ir::o_sub, {V(hi), V(lo)}) : hi);
+    Compiled c = Compile();
+    std::string listing = Listing(c);
+    SCOPED_TRACE(listing);
+    std::size_t call = listing.find("call ");
+    ASSERT_NE(call, std::string::npos);
+    std::string after = listing.substr(call);
+    EXPECT_TRUE(std::regex_search(after, std::regex("mov e[a-z]{2}, edx"))) << "the high word moved from EDX";
+    EXPECT_FALSE(std::regex_search(after, std::regex(", dword ptr \\[esp"))) << "no word of the result read back";
+    for (std::uint64_t x : {0ull, 1ull, 0x7FFFFFFFull, 0x80000000ull, 0x123456789ull, 0xFFFFFFFFFFFFFFFFull,
+                            0x8000000000000000ull}) {
+      Outcome o = c.Call({static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(x >> 32)});
+      ASSERT_TRUE(Clean(o));
+      std::uint64_t twice = 2 * x;
+      auto h = static_cast<std::uint32_t>(twice >> 32), l = static_cast<std::uint32_t>(twice);
+      EXPECT_EQ(o.eax, row.low ? h - l : h) << std::hex << x;
+    }
   }
 }
 
