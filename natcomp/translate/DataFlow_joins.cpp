@@ -376,17 +376,6 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
   a->lastPc = value->pc;
   if (item->jump != nullptr) {
     InsertBefore(st, a, item->jump);
-  } else if (!lastItemRule && item->mark >= item->target && st.opTail != nullptr && st.opTail->pc < item->target) {
-    // The arm falls into the join with a value its statements computed
-    // (an array with its initialiser, held in a temporary): the assignment
-    // ends the arm, before the join that the other arms' jumps land on
-    // (at the join's pc it would be the first operator there, and run on
-    // every path).
-    a->pc = item->target - 1;
-    AppendOperator(st, a);
-    st.stmtStart = st.pc;
-    a->firstPc = value->startPc;
-    a->lastPc = value->pc;
   } else if (lastItemRule && st.stmtStart != item->mark) {
     CondJumpDesc* cond = nc::Nil(nc::Nil(item->context)->cond);
     // Values saved in temporaries inside the condition's arm are assigned
@@ -396,6 +385,13 @@ void AssignArm(MethodState& st, StackItemDesc* item, TempVarDesc* t, bool lastIt
     InsertBefore(st, a, cond);
     if (cond->pc <= a->pc) cond->pc = a->pc + 1;
   } else {
+    // An arm that falls into the join with a value its statements computed
+    // (an array with its initialiser, held in a temporary) ends with the
+    // assignment, before the join that the other arms' jumps land on (at
+    // the join's pc it would be the first operator there, and run on every
+    // path).
+    if (!lastItemRule && item->mark >= item->target && st.opTail != nullptr && st.opTail->pc < item->target)
+      a->pc = item->target - 1;
     st.stmtStart = st.pc;
     AppendOperator(st, a);
     // Its code is the arm's value, not the instruction at the join: a
@@ -564,15 +560,34 @@ OperatorDesc* JumpOf(const StackItemDesc* s) {
   return nullptr;
 }
 
+namespace {
+
+// Whether a stack still waiting at a join belongs to `context` or to a
+// condition nested in it: an arm of `context` is still to come.
+bool ArmsPending(const MethodState& st, const IfsDesc* context) {
+  for (const StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next)
+    for (const IfsDesc* e = s->context; e != nullptr && e->level >= context->level; e = e->outer)
+      if (e == context) return true;
+  return false;
+}
+
 // The context around the outermost condition of the chain: where the arms'
 // values met in a temporary, their conditions stay jumps and the value
-// held in the temporary is the stack's value whichever arm ran.
-IfsDesc* OuterOfChain(const std::vector<StackItemDesc*>& chain) {
+// held in the temporary is the stack's value whichever arm ran.  A
+// condition around it whose arms have all arrived (the chain's conditions
+// were the value of one of its arms, and its other arm is in the chain
+// too) is over as well: the context is the first one out that still
+// waits for an arm, whose join takes the temporary as this arm's value.
+IfsDesc* OuterOfChain(const MethodState& st, const std::vector<StackItemDesc*>& chain) {
   IfsDesc* outermost = nullptr;
   for (StackItemDesc* s : chain)
     if (s->context != nullptr && (outermost == nullptr || s->context->level < outermost->level)) outermost = s->context;
-  return outermost != nullptr ? outermost->outer : nullptr;
+  IfsDesc* outer = outermost != nullptr ? outermost->outer : nullptr;
+  while (outer != nullptr && !ArmsPending(st, outer)) outer = outer->outer;
+  return outer;
 }
+
+}  // namespace
 
 std::int32_t ValueCount(ValStackDesc* stack) {
   std::int32_t n = 0;
@@ -636,7 +651,7 @@ void SaveStackAtJoin(MethodState& st) {
       BuildConditionalExpressions(st, chain);
     } else {
       MeetInTemporary(st, chain, false);
-      st.condContext = OuterOfChain(chain);
+      st.condContext = OuterOfChain(st, chain);
     }
   } else if (c == n && n > 0 && SameStacks(st, pc, found)) {
     // The arms left the values below the condition as they were (a
