@@ -52,6 +52,8 @@ FEATURES = {
     'member': 'inner member classes of the program\'s classes, and anonymous classes made in their methods',
     'methlocal': 'local and anonymous classes made in instance methods of the program\'s classes, reading and '
                  'writing the enclosing object\'s fields',
+    'objclone': 'clone() of objects: Cloneable classes, overrides of clone() that change the copy, and '
+                'CloneNotSupportedException for the others',
 }
 
 # The exception classes a catch clause names, with their superclass; the
@@ -200,6 +202,8 @@ class Cls:
         self.members = []        # member nodes
         self.subs = []
         self.hash_code = False   # overrides hashCode()
+        self.cloneable = False   # implements Cloneable (itself)
+        self.clone_override = False  # overrides clone()
 
     def chain(self):
         c = self
@@ -957,6 +961,10 @@ class Gen:
             return self.new_object(ctx, self.r.choice(self.concrete()), d)
         c = self.cls(t)
         subs = [k for k in self.concrete() if k.is_sub(c)]
+        if d > 0 and self.on('objclone') and self.chance(0.08):
+            e = self.clone_expr(ctx, t)
+            if e is not None:
+                return e
         if d > 0 and self.chance(0.1):
             # A narrowing cast: checked where faults are welcome, guarded
             # by instanceof elsewhere.
@@ -1141,6 +1149,8 @@ class Gen:
             opts.append((2, self.copy_stmt))
         if self.on('objmethods') and self.on('objects'):
             opts.append((1, self.objmethod_stmt))
+        if self.on('objclone') and self.on('objects'):
+            opts.append((1, self.clone_stmt))
         if self.on('clinit') and self.kclasses:
             opts.append((1, self.kclass_stmt))
         if ctx.targets:
@@ -1267,6 +1277,43 @@ class Gen:
         if way == 'hash':
             return S(ctx.q('mix'), '(', build(), '.hashCode());')
         return S(ctx.q('mixs'), '(', build(), '.toString());')
+
+    def clones(self, c):
+        """Whether the objects of class c (and its subclasses) can be
+        cloned: c or a class above it implements Cloneable."""
+        return any(k.cloneable for k in c.chain())
+
+    def clone_expr(self, ctx, t):
+        """A copy of an object of class t made by clone(): of a class that
+        is not Cloneable (its dup() throws XE) or of a null only where
+        faults are welcome."""
+        c = self.cls(t)
+        if c is None or c.iface:
+            return None
+        unsafe = self.unsafe(ctx)
+        if not unsafe and not self.clones(c):
+            return None
+        cands = [b for v, b in self.readable(ctx, lambda u: u == t) if unsafe or not v.nullable]
+        if not cands:
+            return None
+        return E(t, '((', t, ') ', self.r.choice(cands)(), '.dup())')
+
+    def clone_stmt(self, ctx, d):
+        """A copy of an object of the program: its state, and whether it
+        equals the original, mixed into the checksum."""
+        if ctx.only_params or ctx.no_alloc:
+            return None
+        ts = sorted(set(v.t for v, _ in self.objects_of_classes(ctx, True) if not self.cls(v.t).iface))
+        if not ts:
+            return None
+        t = self.r.choice(ts)
+        e = self.clone_expr(ctx, t)
+        if e is None:
+            return None
+        other = self.read(ctx, t, exact=True) if self.chance(0.3) else None
+        if other is not None:
+            return S(ctx.q('mixz'), '(', e, '.equals(', other, '));')
+        return S(ctx.q('mix'), '(', e, '.hash());')
 
     def hashes(self, c):
         """Whether the objects of class c (and its subclasses) have a
@@ -1703,6 +1750,10 @@ class Gen:
         if self.on('objmethods'):
             for c in self.classes:
                 c.hash_code = self.chance(0.6 if c.sup is None else 0.3)
+        if self.on('objclone'):
+            for c in self.classes:
+                c.cloneable = self.chance(0.5)
+                c.clone_override = self.clones(c) and self.chance(0.4)
 
     def program(self):
         r = self.r
@@ -2204,8 +2255,9 @@ class Gen:
             head += ['class ', c.name]
             if c.sup:
                 head.append(N('opt', [' extends ', c.sup.name]))
-            if c.ifaces:
-                head.append(N('opt', [' implements ', ', '.join(i.name for i in c.ifaces)]))
+            impl = [i.name for i in c.ifaces] + (['Cloneable'] if c.cloneable else [])
+            if impl:
+                head.append(N('opt', [' implements ', ', '.join(impl)]))
         members = []
         for v in c.statics:
             if c.iface:
@@ -2246,6 +2298,8 @@ class Gen:
                                                                             '" + hash();')])]))
             if self.on('objmethods'):
                 members += self.object_methods(c)
+            if self.on('objclone'):
+                members += self.clone_methods(c)
         if self.nested:
             head = ['static '] + head
         return N('c', head + [' {', N('ml', members), '}'])
@@ -2299,6 +2353,33 @@ class Gen:
                 out.append(N('m', ['public int hashCode() ', B([S('return super.hashCode() * 31 + (int) hash();')])]))
             else:
                 out.append(N('m', ['public int hashCode() ', B([S('long h = hash();'), S('return (int) (h ^ (h >>> 32));')])]))
+        return out
+
+    def clone_methods(self, c):
+        """dup() in a root class: clone() called from inside, its checked
+        exception turned into an XE; in class c, now and then an override
+        of clone() that changes the copy's fields of c."""
+        out = []
+        if c.sup is None:
+            out.append(N('m', ['Object dup() ', B([
+                S('try ', B([S('return clone();')]), ' catch (CloneNotSupportedException e) ',
+                  B([S('throw new XE(', str(self.r.randint(20, 60)), ');')]))])]))
+        if c.clone_override:
+            ctx = Ctx(self, None, c, False, 0)
+            stmts = [S(c.name, ' q = (', c.name, ') super.clone();')]
+            for f in c.fields:
+                if not self.chance(0.6):
+                    continue
+                if f.t in NUMERIC:
+                    stmts.append(S('q.', f.name, self.r.choice([' += ', ' -= ']), self.literal(f.t), ';'))
+                elif f.t == 'boolean':
+                    stmts.append(S('q.', f.name, ' = !', f.name, ';'))
+                elif f.t == 'String':
+                    stmts.append(S('q.', f.name, ' = ', self.literal('String'), ' + ', f.name, ';'))
+            if self.chance(0.3):
+                stmts.append(S(ctx.q('mix'), '(q.hash() - hash());'))
+            stmts.append(S('return q;'))
+            out.append(N('m', ['protected Object clone() throws CloneNotSupportedException ', B(stmts)]))
         return out
 
     def kclass_node(self, k):
