@@ -701,9 +701,10 @@ ParamArray NewParams(Proc& p, std::int32_t n, Triade* t);
 void NewParam(Proc& p, Param*& param);
 // Operand k of t goes, the others keep their order.  Every remaining
 // operand is renewed and its use goes to the head of its variable's list,
-// in operand order, as copies into a fresh array would; the storage stays,
-// so that a phi losing and gaining operands one at a time (a switch's arcs
-// retargeted) allocates nothing.
+// in operand order, as copies into a fresh array would; the storage stays
+// (less its first slot when the operands before k, being the fewer, move up
+// one), so that a phi losing and gaining operands one at a time (a switch's
+// arcs retargeted) allocates nothing.
 void RemoveParamAt(Proc& p, Triade* t, std::int32_t k);
 // A copy of operand k of t is appended; every operand is renewed and
 // relinked as by RemoveParamAt.  The storage grows by doubling.
