@@ -374,6 +374,10 @@ struct ArcType {
   // The range of the dominator tree's walk whose nodes the arc lies on
   // every path to (domEnter -1: none).
   std::int32_t domEnter = -1, domLeave = -1, domDepth = 0;
+  // The arc's last known places in its target's predecessor list and in its
+  // source's successor list: a place is checked before it is used and
+  // looked for again when the list no longer holds the arc there.
+  mutable std::int32_t predSlot = -1, succSlot = -1;
 };
 
 struct LoopType {
