@@ -34,6 +34,46 @@ void RemoveEntry(ir::NumList& arcs, ir::NumList& nodes, std::int32_t& count, std
   --count;
 }
 
+namespace {
+// The recorded place `slot` when the list holds a there, else the place a
+// search finds, recorded.
+std::int32_t Slot(std::int32_t& slot, const ir::NumList& list, std::int32_t count, std::int32_t a) {
+  if (slot < 0 || slot >= count || static_cast<std::size_t>(slot) >= list.size() ||
+      list[static_cast<std::size_t>(slot)] != a)
+    slot = Position(list, count, a);
+  return slot;
+}
+
+// The arcs from entry i on of a list that lost an entry there take their
+// new places: a few stores each, as the entries themselves moved.
+void RecordSlots(Proc& p, const ir::NumList& arcs, std::int32_t from, std::int32_t count,
+                 std::int32_t ir::ArcType::*slot) {
+  NC_ASSERT(static_cast<std::size_t>(count) <= arcs.size());
+  ir::ArcType* all = p.arcs.data();
+  const std::size_t n = p.arcs.size();
+  for (std::int32_t i = from; i < count; ++i)
+    if (auto a = static_cast<std::size_t>(arcs[static_cast<std::size_t>(i)]); a < n) all[a].*slot = i;
+}
+}  // namespace
+
+std::int32_t PredSlot(const Proc& p, const ir::NodeType& to, std::int32_t a) {
+  return Slot(Arc(p, a).predSlot, to.predArcs, to.nPred, a);
+}
+
+std::int32_t SuccSlot(const Proc& p, const ir::NodeType& from, std::int32_t a) {
+  return Slot(Arc(p, a).succSlot, from.succArcs, from.nSucc, a);
+}
+
+void RemovePredEntry(Proc& p, ir::NodeType& node, std::int32_t i) {
+  RemoveEntry(node.predArcs, node.preds, node.nPred, i);
+  RecordSlots(p, node.predArcs, i, node.nPred, &ir::ArcType::predSlot);
+}
+
+void RemoveSuccEntry(Proc& p, ir::NodeType& node, std::int32_t i) {
+  RemoveEntry(node.succArcs, node.succs, node.nSucc, i);
+  RecordSlots(p, node.succArcs, i, node.nSucc, &ir::ArcType::succSlot);
+}
+
 Triade* NewGoto(Proc& p) {
   Triade* t = ir::NewTriade(p, 0);
   t->tag = ir::tag_none;
@@ -302,8 +342,10 @@ std::int32_t MakeArc(Proc& p, std::int32_t a, std::int32_t b, std::uint8_t flag,
   arc.domEnter = -1;
   ir::NodeType& from = Node(p, a);
   AddToArcLists(from.succArcs, k, from.succs, b, from.nSucc);
+  arc.succSlot = from.nSucc - 1;
   ir::NodeType& to = Node(p, b);
   AddToArcLists(to.predArcs, k, to.preds, a, to.nPred);
+  arc.predSlot = to.nPred - 1;
   ForgetLoopOf(p, a);
   ForgetLoopOf(p, b);
   ClearFlags(p);
@@ -316,13 +358,11 @@ void NewArc(Proc& p, std::int32_t a, std::int32_t b, std::uint8_t flag, std::int
 }
 
 std::int32_t PredIndex(const Proc& p, std::int32_t a) {
-  const ir::NodeType& to = Node(p, Arc(p, a).to);
-  return Position(to.predArcs, to.nPred, a);
+  return PredSlot(p, Node(p, Arc(p, a).to), a);
 }
 
 std::int32_t SuccIndex(const Proc& p, std::int32_t a) {
-  const ir::NodeType& from = Node(p, Arc(p, a).from);
-  return Position(from.succArcs, from.nSucc, a);
+  return SuccSlot(p, Node(p, Arc(p, a).from), a);
 }
 
 void RedirectArcFrom(Proc& p, std::int32_t a, std::int32_t m) {

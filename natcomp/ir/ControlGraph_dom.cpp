@@ -102,11 +102,12 @@ bool DropFromOrder(Proc& p, std::int32_t x, WalkAfterDrop walk) {
   }
   p.killedReached.clear();
   if (p.unreachedAlive != 0) return false;
-  for (std::int32_t k = gone.order; k > p.orderStart; --k) {
-    std::int32_t m = p.order[static_cast<std::size_t>(k - 1)];
-    p.order[static_cast<std::size_t>(k)] = m;
-    Node(p, m).order = k;
-  }
+  // The nodes before X move up one place: one move of the numbers, then
+  // each moved node takes its new place (the array holds node numbers).
+  auto from = p.order.begin() + p.orderStart, to = p.order.begin() + gone.order;
+  std::copy_backward(from, to, to + 1);
+  ir::NodeType* nodes = p.nodes.data();
+  for (std::int32_t k = p.orderStart + 1; k <= gone.order; ++k) nodes[p.order[static_cast<std::size_t>(k)]].order = k;
   ++p.orderStart;
   if (walk.kind == WalkAfterDrop::forget) {
     p.walkArcsValid = false;
@@ -727,7 +728,7 @@ bool NumberSplitInPlace(Proc& p, std::int32_t k) {
   std::int32_t a = At(node.predArcs, 0), f = At(node.preds, 0), t = At(node.succs, 0);
   if (!isNumbered(f) || !isNumbered(t)) return false;
   const ir::NodeType& from = Node(p, f);
-  std::int32_t slot = Position(from.succArcs, from.nSucc, a);
+  std::int32_t slot = SuccSlot(p, from, a);
   // The node in front of which k goes (its position), or past the last.
   std::int32_t before = -1;
   bool throughK = Node(p, t).walkArc == a;

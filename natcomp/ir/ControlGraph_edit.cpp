@@ -22,12 +22,12 @@ void SwapSuccessors(Proc& p, std::int32_t n, std::int32_t i, std::int32_t j) {
 
 void RemoveSuccArc(Proc& p, std::int32_t a) {
   ir::NodeType& from = Node(p, Arc(p, a).from);
-  RemoveEntry(from.succArcs, from.succs, from.nSucc, Position(from.succArcs, from.nSucc, a));
+  RemoveSuccEntry(p, from, SuccSlot(p, from, a));
 }
 
 void RemovePredArc(Proc& p, std::int32_t a) {
   std::int32_t b = Arc(p, a).to;
-  std::int32_t i = Position(Node(p, b).predArcs, Node(p, b).nPred, a);
+  std::int32_t i = PredSlot(p, Node(p, b), a);
   Triade* t = Node(p, b).first;
   while (t != nullptr && t->op == ir::o_fi) {
     if (t->params.size() == Node(p, b).nPred) {
@@ -37,8 +37,7 @@ void RemovePredArc(Proc& p, std::int32_t a) {
       t = t->next;
     }
   }
-  ir::NodeType& node = Node(p, b);
-  RemoveEntry(node.predArcs, node.preds, node.nPred, i);
+  RemovePredEntry(p, Node(p, b), i);
 }
 
 void KillArcKeep(Proc& p, std::int32_t a, bool invalidate) {
@@ -95,9 +94,11 @@ struct Side {
   ir::NumList ir::NodeType::*nodes;
   std::int32_t ir::NodeType::*count;
   std::int32_t ir::ArcType::*end;
+  std::int32_t (*slot)(const Proc&, const ir::NodeType&, std::int32_t);
 };
-constexpr Side kPreds{&ir::NodeType::predArcs, &ir::NodeType::preds, &ir::NodeType::nPred, &ir::ArcType::to};
-constexpr Side kSuccs{&ir::NodeType::succArcs, &ir::NodeType::succs, &ir::NodeType::nSucc, &ir::ArcType::from};
+constexpr Side kPreds{&ir::NodeType::predArcs, &ir::NodeType::preds, &ir::NodeType::nPred, &ir::ArcType::to, PredSlot};
+constexpr Side kSuccs{&ir::NodeType::succArcs, &ir::NodeType::succs, &ir::NodeType::nSucc, &ir::ArcType::from,
+                      SuccSlot};
 
 // Moves every arc on `near`'s side of n to m; the far ends keep the arcs
 // in their positions, now naming m.
@@ -110,7 +111,7 @@ void MoveArcs(Proc& p, std::int32_t n, std::int32_t m, const Side& near, const S
     std::int32_t other = At(Node(p, n).*near.nodes, i);
     ForgetLoopOf(p, other);
     ir::NodeType& o = Node(p, other);
-    std::int32_t j = Position(o.*far.arcs, o.*far.count, a);
+    std::int32_t j = far.slot(p, o, a);
     Arc(p, a).*near.end = m;
     ir::NodeType& target = Node(p, m);
     AddToArcLists(target.*near.arcs, a, target.*near.nodes, other, target.*near.count);
@@ -131,10 +132,10 @@ std::int32_t SplitArc(Proc& p, std::int32_t a) {
   g->pos = nc::Nil(Node(p, f).last)->pos;
   PutTriadeLast(p, g, k);
   std::int32_t b = MakeArc(p, k, k, 0, 0);
-  std::int32_t i = Position(Node(p, t).predArcs, Node(p, t).nPred, a);
+  std::int32_t i = PredSlot(p, Node(p, t), a);
   At(Node(p, t).predArcs, i) = b;
   At(Node(p, t).preds, i) = k;
-  std::int32_t j = Position(Node(p, f).succArcs, Node(p, f).nSucc, a);
+  std::int32_t j = SuccSlot(p, Node(p, f), a);
   At(Node(p, f).succs, j) = k;
   ir::NodeType& node = Node(p, k);
   At(node.predArcs, 0) = a;

@@ -106,7 +106,7 @@ void MakePreHeader(Proc& p, std::int32_t l) {
       continue;
     }
     std::int32_t s = Arc(p, a).from;
-    At(Node(p, s).succs, Position(Node(p, s).succArcs, Node(p, s).nSucc, a)) = pre;
+    At(Node(p, s).succs, SuccSlot(p, Node(p, s), a)) = pre;
     Arc(p, a).to = pre;
     ir::NodeType& preNode = Node(p, pre);
     AddToArcLists(preNode.predArcs, a, preNode.preds, s, preNode.nPred);

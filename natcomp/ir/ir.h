@@ -374,6 +374,10 @@ struct ArcType {
   // The range of the dominator tree's walk whose nodes the arc lies on
   // every path to (domEnter -1: none).
   std::int32_t domEnter = -1, domLeave = -1, domDepth = 0;
+  // The arc's last known places in its target's predecessor list and in its
+  // source's successor list: a place is checked before it is used and
+  // looked for again when the list no longer holds the arc there.
+  mutable std::int32_t predSlot = -1, succSlot = -1;
 };
 
 struct LoopType {
@@ -701,9 +705,10 @@ ParamArray NewParams(Proc& p, std::int32_t n, Triade* t);
 void NewParam(Proc& p, Param*& param);
 // Operand k of t goes, the others keep their order.  Every remaining
 // operand is renewed and its use goes to the head of its variable's list,
-// in operand order, as copies into a fresh array would; the storage stays,
-// so that a phi losing and gaining operands one at a time (a switch's arcs
-// retargeted) allocates nothing.
+// in operand order, as copies into a fresh array would; the storage stays
+// (less its first slot when the operands before k, being the fewer, move up
+// one), so that a phi losing and gaining operands one at a time (a switch's
+// arcs retargeted) allocates nothing.
 void RemoveParamAt(Proc& p, Triade* t, std::int32_t k);
 // A copy of operand k of t is appended; every operand is renewed and
 // relinked as by RemoveParamAt.  The storage grows by doubling.

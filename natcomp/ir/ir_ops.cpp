@@ -120,32 +120,52 @@ void RemoveParamAt(Proc& p, Triade* t, std::int32_t k) {
   Param* slots = t->params[0];
   // Every edit below is one of t's operands: the listener hears of t once.
   bool edited = n > 1;
-  for (std::int32_t i = 0; i < n; ++i)
-    if (slots[i].kind == pk_var) {
-      UnlinkUse(p, &slots[i]);
-      edited = true;
-    }
-  // What RenewParam gives each operand, in place: the operands before k
-  // keep their contents, the ones after it move down one slot; each is
-  // as fresh (current position, no last use, unlinked) and its use goes
-  // to the head of its variable's list.  One pass over the slots, each
-  // slot a few stores: a phi of thousands of operands loses them one
-  // after another.
+  if (slots[k].kind == pk_var) {
+    UnlinkUse(p, &slots[k]);
+    edited = true;
+  }
+  // The operands on the shorter side of k move one slot towards it, each
+  // leaving its variable's list: those before k move up and the array
+  // starts one slot later (its first slot is given up), or those after k
+  // move down.  A phi that loses its operands from the front, one after
+  // another (the arms of a chain of tests forwarded to its join), moves
+  // none of them.
+  bool front = k < n - 1 - k;
+  auto move = [&](Param* from, Param* to) {
+    if (from->kind == pk_var) UnlinkUse(p, from);
+    CopyContents(from, to);
+    to->opFlags = from->opFlags;
+    to->nextUse = to->prevUse = nullptr;
+  };
+  if (front)
+    for (std::int32_t i = k; i > 0; --i) move(slots + i - 1, slots + i);
+  else
+    for (std::int32_t i = k; i + 1 < n; ++i) move(slots + i + 1, slots + i);
+  Param* kept = front ? slots + 1 : slots;
+  // What RenewParam gives each operand: each is as fresh (current
+  // position, no last use) and its use goes to the head of its variable's
+  // list, in operand order.  Moving each use to the head in turn leaves the
+  // lists as unlinking them all and linking them again would: t's uses
+  // first, the last operand's leading, the others in their order.  A use
+  // already at the head stays there untouched, so that an operand that
+  // kept its slot and is its variable's only use costs a few stores.
   for (std::int32_t i = 0; i + 1 < n; ++i) {
-    Param* slot = slots + i;
-    if (i >= k) {
-      CopyContents(slot + 1, slot);
-      slot->opFlags = slot[1].opFlags;
+    Param* slot = kept + i;
+    if (slot->kind == pk_var) {
+      if (front ? i < k : i >= k) {
+        LinkUse(p, slot);
+      } else if (slot->prevUse != nullptr) {
+        UnlinkUse(p, slot);
+        LinkUse(p, slot);
+      }
     }
     slot->triade = t;
     slot->paramNo = static_cast<std::int16_t>(i);
-    slot->nextUse = slot->prevUse = nullptr;
     slot->pos = curPos;
     slot->lastUse = 0;
-    if (slot->kind == pk_var) LinkUse(p, slot);
   }
-  if (edited) OperandTouched(slots);
-  t->params = t->params.Resized(n - 1);
+  if (edited) OperandTouched(kept);
+  t->params = front ? ParamArray(kept, n - 1, t->params.capacity() - 1) : t->params.Resized(n - 1);
 }
 
 void AppendParamCopy(Proc& p, Triade* t, std::int32_t k) {

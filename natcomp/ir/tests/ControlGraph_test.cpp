@@ -394,6 +394,96 @@ TEST_F(Graph, RemoveFiParam) {
   EXPECT_EQ(user->params[0]->index, c);
 }
 
+// Removing an operand at each place of a phi whose variables are used
+// more than once, and elsewhere too: the remaining operands keep their
+// order and are renewed (owner, place, no last use), and each variable's
+// uses list the phi's remaining uses first, the last operand's leading,
+// then the other uses in their order, as relinking every operand would.
+// Operands before the removed one move up when they are the fewer.
+TEST_F(Graph, RemoveParamAtKeepsOperandsAndUseLists) {
+  const struct {
+    V vars;  // by index into the variables made: the phi's operands
+    std::int32_t k;
+  } cases[] = {
+      {{0, 1, 0, 2, 0}, 0}, {{0, 1, 0, 2, 0}, 1}, {{0, 1, 0, 2, 0}, 2}, {{0, 1, 0, 2, 0}, 3},
+      {{0, 1, 0, 2, 0}, 4}, {{0, 1}, 0},          {{0, 1}, 1},          {{1}, 0},
+      {{2, 1, 0, 1, 2, 0}, 1}, {{2, 1, 0, 1, 2, 0}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.vars) + " less " + std::to_string(c.k));
+    Fresh();
+    Build(3, {{0, 1}, {1, 2}});
+    V vars = {DefineIn(0, 1), DefineIn(0, 2), DefineIn(0, 3)};
+    ir::Triade* before = UseIn(1, {vars[0], vars[1], vars[2]});
+    V fiVars;
+    for (std::int32_t i : c.vars) fiVars.push_back(vars[static_cast<std::size_t>(i)]);
+    ir::Triade* fi = ir::NewTriadeInit(P(), static_cast<std::int32_t>(fiVars.size()), ir::o_fi, ir::tc_int, 4);
+    for (std::size_t i = 0; i < fiVars.size(); ++i) ir::ParVarUse(P(), fi->params[static_cast<std::int32_t>(i)], fiVars[i]);
+    ir::SetResultNewVar(P(), fi);
+    cg::PutTriadeFirst(P(), fi, 2);
+    ir::Triade* after = UseIn(2, {vars[0], vars[1], vars[2]});
+    for (ir::Param* q : fi->params) q->lastUse = 1;
+    // The expected lists: the phi's remaining uses (by operand number) in
+    // reverse, then every other use in its order.
+    std::vector<std::vector<std::pair<const ir::Triade*, std::int32_t>>> expected(vars.size());
+    for (std::size_t v = 0; v < vars.size(); ++v) {
+      for (std::int32_t i = static_cast<std::int32_t>(c.vars.size()) - 1; i >= 0; --i)
+        if (i != c.k && c.vars[static_cast<std::size_t>(i)] == static_cast<std::int32_t>(v))
+          expected[v].emplace_back(fi, i < c.k ? i : i - 1);
+      for (ir::Param* q = P().vars[static_cast<std::size_t>(vars[v])].firstUse; q != nullptr; q = q->nextUse)
+        if (q->triade != fi) expected[v].emplace_back(q->triade, q->paramNo);
+    }
+    ir::RemoveParamAt(P(), fi, c.k);
+    V left = fiVars;
+    left.erase(left.begin() + c.k);
+    ASSERT_EQ(fi->params.size(), static_cast<std::int32_t>(left.size()));
+    for (std::int32_t i = 0; i < fi->params.size(); ++i) {
+      EXPECT_EQ(fi->params[i]->index, left[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(fi->params[i]->triade, fi);
+      EXPECT_EQ(fi->params[i]->paramNo, i);
+      EXPECT_EQ(fi->params[i]->lastUse, 0);
+    }
+    for (std::size_t v = 0; v < vars.size(); ++v) {
+      std::vector<std::pair<const ir::Triade*, std::int32_t>> got;
+      const ir::Param* prev = nullptr;
+      for (ir::Param* q = P().vars[static_cast<std::size_t>(vars[v])].firstUse; q != nullptr; q = q->nextUse) {
+        EXPECT_EQ(q->prevUse, prev);
+        EXPECT_EQ(q->index, vars[v]);
+        got.emplace_back(q->triade, q->paramNo);
+        prev = q;
+      }
+      EXPECT_EQ(got, expected[v]) << "variable " << v;
+    }
+    // The array still grows by a copy at its end.
+    if (!left.empty()) {
+      ir::AppendParamCopy(P(), fi, 0);
+      ASSERT_EQ(fi->params.size(), static_cast<std::int32_t>(left.size()) + 1);
+      EXPECT_EQ(fi->params[fi->params.size() - 1]->index, left[0]);
+    }
+    EXPECT_EQ(before->params.size(), 3);
+    EXPECT_EQ(after->params.size(), 3);
+  }
+}
+
+// The arcs of a node of many predecessors, removed from the front and the
+// middle: every remaining arc is still found at its place.
+TEST_F(Graph, ArcPlacesAfterRemovals) {
+  Build(8, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}});
+  V arcs(N(7).predArcs.begin(), N(7).predArcs.begin() + N(7).nPred);
+  for (std::int32_t a : arcs) EXPECT_EQ(N(7).predArcs[static_cast<std::size_t>(cg::PredIndex(P(), a))], a);
+  for (std::size_t gone : {0u, 2u, 5u}) {
+    cg::KillArc(P(), arcs[gone]);
+    arcs[gone] = -1;
+    std::int32_t i = 0;
+    for (std::int32_t a : arcs) {
+      if (a < 0) continue;
+      EXPECT_EQ(cg::PredIndex(P(), a), i++);
+      EXPECT_EQ(cg::SuccIndex(P(), a), 0);
+    }
+    EXPECT_EQ(N(7).nPred, i);
+  }
+}
+
 TEST_F(Graph, RemoveFiParamKeepsAFlaggedOperand) {
   Build(3, {{0, 1}, {0, 2}, {1, 2}});
   std::int32_t a = DefineIn(0, 1), b = DefineIn(0, 2);
