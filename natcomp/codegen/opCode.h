@@ -177,10 +177,6 @@ struct ProfilerTables {
   opAttrs::attr_ext_rec* infoSeg = nullptr;
   opAttrs::attr_ext_rec* xrefSeg = nullptr;
   opAttrs::attr_ext_rec* startSeg = nullptr;
-  // The local of the current procedure that refers to "profiler_info",
-  // which the selector's prologue addresses with the procedure's ordinal;
-  // -1 none.
-  std::int32_t infoLocal = -1;
 };
 extern ProfilerTables profiler;
 

@@ -94,7 +94,7 @@ void profile_proc_entry(ir::Proc* proc, object_rec* p) {
   opAttrs::attr_ext_rec* saved = sink.GetSegment();
   sink.SetSegment(nc::Nil(profiler.infoSeg));
   for (std::int32_t i = 0; i < kProfilerRecordSize; ++i) sink.GenByte(0);
-  profiler.infoLocal = global_ref_local(*nc::Nil(proc), profiler.info);
+  nc::Nil(proc)->profileLocal = global_ref_local(*proc, profiler.info);
   object_rec* name = NameString(p);
   sink.SetSegment(nc::Nil(profiler.xrefSeg));
   sink.GenFixup(name, 0, kFixupAddress);
