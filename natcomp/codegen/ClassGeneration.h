@@ -10,6 +10,9 @@ class object_rec;
 namespace opAttrs {
 class attr_ext_rec;
 }
+namespace opDef {
+struct DATUM_REC;
+}
 
 namespace opCode {
 
@@ -53,6 +56,11 @@ struct ClassGeneration {
   std::int32_t progressWidth = 20;
   // The profiling tables of the class (none without profiling).
   ProfilerTables profiler;
+  // The constants placed in data for the class, newest first, which equal
+  // constants of the class's procedures share, and their number: an
+  // anonymous one is named "$c_<its number>".
+  opDef::DATUM_REC* datums = nullptr;
+  std::int32_t datumCount = 0;
 };
 
 }  // namespace opCode
