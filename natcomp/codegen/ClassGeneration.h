@@ -4,7 +4,33 @@
 
 #include <cstdint>
 
+namespace pcK {
+class object_rec;
+}
+namespace opAttrs {
+class attr_ext_rec;
+}
+namespace opDef {
+struct DATUM_REC;
+}
+
 namespace opCode {
+
+// With profiling, the tables of the class: one 40-byte counter record per
+// procedure, the address of each procedure's name and of its code, and the
+// module record tying them together.  Entry k of the three tables belongs
+// to the k-th procedure generated; the initialiser's is last.
+struct ProfilerTables {
+  pcK::object_rec* info = nullptr;    // "profiler_info": 40 zero bytes per procedure
+  pcK::object_rec* xref = nullptr;    // "profiler_xref": the address of each procedure's name
+  pcK::object_rec* start = nullptr;   // "profiler_start": the address of each procedure
+  pcK::object_rec* module = nullptr;  // "profiler_module": the module record
+  opAttrs::attr_ext_rec* infoSeg = nullptr;
+  opAttrs::attr_ext_rec* xrefSeg = nullptr;
+  opAttrs::attr_ext_rec* startSeg = nullptr;
+  // The number of procedures with entries in the tables so far.
+  std::int32_t entries = 0;
+};
 
 // What the generation of one class keeps across its procedures.  The
 // generation of the class owns it (a new one for each class) and hands it
@@ -28,6 +54,13 @@ struct ClassGeneration {
   std::int16_t tempCount = 0;
   // The width of the name on the last progress line.
   std::int32_t progressWidth = 20;
+  // The profiling tables of the class (none without profiling).
+  ProfilerTables profiler;
+  // The constants placed in data for the class, newest first, which equal
+  // constants of the class's procedures share, and their number: an
+  // anonymous one is named "$c_<its number>".
+  opDef::DATUM_REC* datums = nullptr;
+  std::int32_t datumCount = 0;
 };
 
 }  // namespace opCode

@@ -250,7 +250,7 @@ void gen_module(opCode::ClassGeneration& generation) {
   opAttrs::unit.float_used = 0;
   opDef::def_obj(nullptr, mod);
   PassTable::Need(PassTable::emission.GenerateClassDesc, "emission.GenerateClassDesc")(mod);
-  profile_begin_module();
+  profile_begin_module(generation);
   for (object_rec* list : {mt->locals, mt->members})
     visit_procs(list, [&generation](object_rec* o) { gen_proc_visit(generation, o); });
   nc::String only = Equation("gen_only_proc");

@@ -169,26 +169,15 @@ bool contains_block(node_rec* n);
 // ---------------------------------------------------------------------------
 // Profiler tables
 
-struct ProfilerTables {
-  object_rec* info = nullptr;    // "profiler_info": 40 zero bytes per procedure
-  object_rec* xref = nullptr;    // "profiler_xref": the address of each procedure's name
-  object_rec* start = nullptr;   // "profiler_start": the address of each procedure
-  object_rec* module = nullptr;  // "profiler_module": the module record
-  opAttrs::attr_ext_rec* infoSeg = nullptr;
-  opAttrs::attr_ext_rec* xrefSeg = nullptr;
-  opAttrs::attr_ext_rec* startSeg = nullptr;
-  // The local of the current procedure that refers to "profiler_info",
-  // which the selector's prologue addresses with the procedure's ordinal;
-  // -1 none.
-  std::int32_t infoLocal = -1;
-};
-extern ProfilerTables profiler;
-
 inline constexpr std::int32_t kProfilerRecordSize = 40;
 
-void profile_begin_module();
-void profile_proc_entry(ir::Proc* proc, object_rec* p);
-object_rec* profile_module_record(ir::Proc& proc);
+// The class's tables begin empty (made anew with profiling).
+void profile_begin_module(ClassGeneration& generation);
+// The entries of procedure p, translated into proc.
+void profile_proc_entry(ClassGeneration& generation, ir::Proc& proc, object_rec* p);
+// The module initialiser proc registers the class's tables with the run
+// time: the initialiser's entries, and the tables completed.
+object_rec* profile_module_record(ClassGeneration& generation, ir::Proc& proc);
 void gen_profile_register(ir::Proc& proc);
 bool module_is_empty(std::int32_t mno);
 

@@ -231,7 +231,7 @@ void gen_proc(opCode::ClassGeneration& generation, object_rec* p) {
   proc.obj = p;
   progress_proc(generation, p);
   proc_gen_init(proc, generation);
-  profile_proc_entry(&proc, p);
+  profile_proc_entry(generation, proc, p);
   ControlGraph::StartNewNode(proc);
   generation.procNo = proc.procNo = opDef::obj_info_word(p);
   proc.procSeq = ++generation.procSeq;

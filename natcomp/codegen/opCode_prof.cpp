@@ -19,8 +19,6 @@
 
 namespace opCode {
 
-ProfilerTables profiler;
-
 namespace {
 
 constexpr std::uint8_t kLevelAdv = 4;
@@ -29,9 +27,6 @@ constexpr std::uint32_t kXtagNoProfiler = 0x200;
 constexpr std::uint32_t kXtagNothingToGenerate = 0x4000000;
 constexpr std::int32_t kModuleRecordSize = 7 * 4;
 constexpr std::size_t kNameBuffer = 1024;
-
-// The number of procedures with entries in the tables so far.
-std::int32_t entries = 0;
 
 opDef::DataSink& Sink() { return *nc::Nil(opDef::data_sink); }
 
@@ -79,38 +74,40 @@ bool all_procs_empty(object_rec* list) {
 
 }  // namespace
 
-void profile_begin_module() {
+void profile_begin_module(ClassGeneration& generation) {
+  ProfilerTables& profiler = generation.profiler;
   profiler = ProfilerTables{};
-  entries = 0;
   if (opAttrs::target.profile_level == 0) return;
   profiler.info = NewTable("profiler_info", pcK::ob_var, profiler.infoSeg);
   profiler.xref = NewTable("profiler_xref", pcK::ob_cons, profiler.xrefSeg);
   profiler.start = NewTable("profiler_start", pcK::ob_cons, profiler.startSeg);
 }
 
-void profile_proc_entry(ir::Proc* proc, object_rec* p) {
+void profile_proc_entry(ClassGeneration& generation, ir::Proc& proc, object_rec* p) {
   if (opAttrs::target.profile_level == 0) return;
+  ProfilerTables& profiler = generation.profiler;
   opDef::DataSink& sink = Sink();
   opAttrs::attr_ext_rec* saved = sink.GetSegment();
   sink.SetSegment(nc::Nil(profiler.infoSeg));
   for (std::int32_t i = 0; i < kProfilerRecordSize; ++i) sink.GenByte(0);
-  profiler.infoLocal = global_ref_local(*nc::Nil(proc), profiler.info);
+  proc.profileLocal = global_ref_local(proc, profiler.info);
   object_rec* name = NameString(p);
   sink.SetSegment(nc::Nil(profiler.xrefSeg));
   sink.GenFixup(name, 0, kFixupAddress);
   sink.SetSegment(nc::Nil(profiler.startSeg));
   sink.GenFixup(p, 0, kFixupAddress);
   sink.SetSegment(saved);
-  ++entries;
+  ++profiler.entries;
 }
 
-object_rec* profile_module_record(ir::Proc& proc) {
+object_rec* profile_module_record(ClassGeneration& generation, ir::Proc& proc) {
   if (opAttrs::target.profile_level == 0) return nullptr;
+  ProfilerTables& profiler = generation.profiler;
   object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
-  profile_proc_entry(&proc, mod);
-  attach_segment(profiler.info, profiler.infoSeg, entries * kProfilerRecordSize);
-  attach_segment(profiler.xref, profiler.xrefSeg, entries * 4);
-  attach_segment(profiler.start, profiler.startSeg, entries * 4);
+  profile_proc_entry(generation, proc, mod);
+  attach_segment(profiler.info, profiler.infoSeg, profiler.entries * kProfilerRecordSize);
+  attach_segment(profiler.xref, profiler.xrefSeg, profiler.entries * 4);
+  attach_segment(profiler.start, profiler.startSeg, profiler.entries * 4);
   opDef::DataSink& sink = Sink();
   profiler.module = opAttrs::new_array_obj(nc::Chars("profiler_module"), pcK::ob_var, 0);
   opAttrs::attr_ext_rec* saved = sink.GetSegment();
@@ -119,7 +116,7 @@ object_rec* profile_module_record(ir::Proc& proc) {
   sink.GenFixup(profiler.info, 0, kFixupAddress);
   sink.GenFixup(profiler.xref, 0, kFixupAddress);
   sink.GenFixup(profiler.start, 0, kFixupAddress);
-  sink.GenLong(opTrans::Of(proc).generation->procSeq + 1);
+  sink.GenLong(generation.procSeq + 1);
   nc::String quoted = PassTable::Need(PassTable::emission.QuoteModuleName, "emission.QuoteModuleName")(mod);
   std::string text = quoted != nullptr ? std::string(quoted->Text()) : std::string();
   object_rec* name = opDef::gen_string_const(std::span<const char>(text.c_str(), text.size() + 1));
@@ -136,7 +133,7 @@ void gen_profile_register(ir::Proc& proc) {
   const opTrans::Translation& tr = opTrans::Of(proc);
   object_rec* mod = nc::Nil(tr.module);
   if ((mod->xtags & kXtagNoProfiler) != 0 || module_is_empty(tr.moduleNo)) return;
-  object_rec* record = profile_module_record(proc);
+  object_rec* record = profile_module_record(*nc::Nil(tr.generation), proc);
   ir::Triade* t = opE::call_std(proc, xiEnv::nullPos, opStd::std_profile_begin_module, true);
   ir::ParAddr(t->params[1], global_ref_local(proc, record), 0);
   ControlGraph::PutTriade(proc, t);

@@ -175,7 +175,8 @@ struct DATUM_REC : nc::Managed {
 // Writes v of type t into the current segment; size grows by the data
 // written; answers the value's offset (the entry size, + 8 behind a header).
 std::int32_t gen_const_data(pcK::value_rec* v, pcK::struct_rec* t, bool escapes, std::int32_t& size);
-// Places v once per class (shared by equal data of one type) and, with
+// Places v once per class (shared by equal data of one type, among the
+// constants of the generation of the procedure's class) and, with
 // with_local, gives it a local of the procedure.
 DATUM_REC* const_datum(ir::Proc* proc, pcK::object_rec* o, pcK::value_rec* v, pcK::struct_rec* t, bool escapes,
                        bool with_local);

@@ -22,9 +22,6 @@ constexpr std::int32_t kErrorBadSize = 1014;
 constexpr std::int32_t kObjectHeaderWord = 0x02014000;
 constexpr std::int32_t kArrayFlags = 6;
 
-DATUM_REC* datums = nullptr;
-std::int32_t datum_count = 0;
-
 DataSink& Sink() { return *nc::Nil(data_sink); }
 
 // The integer-like modes whose constants are plain integers, in data as in operands.
@@ -250,11 +247,6 @@ object_rec* DesignatedProc(value_rec* v) {
   return nullptr;
 }
 
-void ResetConstants() {
-  datums = nullptr;
-  datum_count = 0;
-}
-
 // ---------------------------------------------------------------------------
 // Writing values
 
@@ -324,7 +316,8 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
   std::int32_t offset = gen_const_data(v, t, escapes, size);
   Sink().SetSegment(saved);
 
-  DATUM_REC* d = datums;
+  opCode::ClassGeneration& generation = *nc::Nil(opTrans::Of(NeedProc(proc)).generation);
+  DATUM_REC* d = generation.datums;
   for (; d != nullptr; d = d->next) {
     if (d->type != t || d->escapes != escapes) continue;
     if (o != nullptr && d->obj == o) break;
@@ -333,17 +326,17 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
   if (d != nullptr) {
     if (d->proc == opTrans::AttrProcNo(proc)) return d;
   } else {
-    ++datum_count;
+    ++generation.datumCount;
     d = nc::New<DATUM_REC>();
     d->type = t;
     d->escapes = escapes;
-    d->next = datums;
-    datums = d;
+    d->next = generation.datums;
+    generation.datums = d;
     if (o != nullptr) {
       NC_ASSERT_CODE(o->mode == pcK::ob_cons || o->lev == 0, nc::kAssertBackEnd);
       d->obj = o;
     } else {
-      d->obj = opAttrs::new_gen_obj(opAttrs::make_name(nc::Chars("$c_%d"), nc::Args{datum_count}), t,
+      d->obj = opAttrs::new_gen_obj(opAttrs::make_name(nc::Chars("$c_%d"), nc::Args{generation.datumCount}), t,
                                     nc::Nil(opAttrs::unit.module_obj)->type, pcK::ob_cons, false);
     }
     Sink().SetObjectSegment(d->obj, seg);

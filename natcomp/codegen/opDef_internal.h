@@ -44,9 +44,6 @@ opAttrs::attr_ext_rec* ObjectSegment(pcK::object_rec* o);
 // so any other value is an internal failure.
 pcK::object_rec* DesignatedProc(pcK::value_rec* v);
 
-// Per-class state of the constant writer.
-void ResetConstants();
-
 // Writes the information attribute of a definition: rewrites an existing
 // kind-`kind` attribute in place (answering TRUE, with its old third word
 // in w3) or attaches a new one; either carries the procedure number proc.

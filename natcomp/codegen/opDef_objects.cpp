@@ -163,7 +163,6 @@ void ini() {
   refl_rec_type = pcK::NewStruct(pcK::ty_record);
   SetRecordSize(refl_rec_type, kReflSize);
   scratch_value = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, int_type);
-  ResetConstants();
   nc::Nil(data_sink)->Init();
   opStd::Ini(ptr_type, index_type, array_type);
 }
@@ -173,7 +172,6 @@ void exi() {
   nc::Nil(data_sink)->Exit();
   int_type = index_type = ptr_type = byte_type = array_type = desc_rec_type = refl_rec_type = nullptr;
   scratch_value = nullptr;
-  ResetConstants();
   opAttrs::unit.module_obj = nullptr;
 }
 

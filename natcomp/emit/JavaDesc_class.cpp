@@ -64,7 +64,7 @@ void GenerateClassDesc(object_rec* module) {
   refl->type = nc::Nil(opDef::refl_rec_type);
   SetReferencePoint(kReflectionBlock, refl);
   std::string dotted(ObjNames::DottedModuleName(module->mno)->Text());
-  lists = {};
+  WorkLists lists;
 
   // 1. The fixed words of the descriptor block.
   SelectBlock(kDescriptorBlock);
@@ -116,7 +116,8 @@ void GenerateClassDesc(object_rec* module) {
   }
 
   // 7. Instance methods.
-  lists.instanceMethods = CollectInstanceMethods(rec, static_cast<std::int32_t>(lists.staticMethods.size()));
+  lists.instanceMethods =
+      CollectInstanceMethods(rec, static_cast<std::int32_t>(lists.staticMethods.size()), &lists.noArgConstructor);
   WriteMethodGroup(lists.instanceMethods, true);
 
   // 8. Static methods and the class's tables of the descriptor block.

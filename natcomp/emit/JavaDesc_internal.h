@@ -28,16 +28,15 @@ inline constexpr std::uint32_t kRemoved = 0x4000000;
 
 #define JD_ASSERT(cond) NC_ASSERT_CODE(cond, ::nc::kAssertBackEnd)
 
-// The member lists of the class being described.  Numbering another class
-// may start in the middle of writing a descriptor; it saves and restores
-// them (WorkLists is a value type for that).
+// The member lists of the class being described, which the writing of its
+// descriptor keeps (numbering another class in the middle of it collects
+// lists of its own).
 struct WorkLists {
   MemberList instanceMethods;
   MemberList staticMethods;
   MemberList staticFields;
   std::int16_t noArgConstructor = 0;  // the no-argument constructor's number, 0 for none
 };
-extern WorkLists lists;
 // Set while a class is numbered: the numbering's own collection must not
 // run the descriptor's consistency checks.
 extern bool numbering;
@@ -62,8 +61,9 @@ pcK::object_rec* ClassInitialiser(pcK::struct_rec* moduleType);
 void SortByName(MemberList& list);
 // The instance methods of rec in name order; the non-virtual ones get new
 // negative numbers counting down from -staticCount (-1 when it is 0), and
-// lists.noArgConstructor is set.
-MemberList CollectInstanceMethods(pcK::struct_rec* rec, std::int32_t staticCount);
+// noArgConstructor, when given, the no-argument constructor's (0 none).
+MemberList CollectInstanceMethods(pcK::struct_rec* rec, std::int32_t staticCount,
+                                  std::int16_t* noArgConstructor = nullptr);
 MemberList CollectStaticMethods(pcK::struct_rec* moduleType);
 MemberList CollectStaticFields(pcK::struct_rec* moduleType);
 

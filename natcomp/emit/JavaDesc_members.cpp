@@ -14,7 +14,6 @@
 
 namespace JavaDesc {
 
-WorkLists lists;
 bool numbering = false;
 
 namespace {
@@ -107,20 +106,20 @@ void SortByName(MemberList& list) {
       });
 }
 
-MemberList CollectInstanceMethods(pcK::struct_rec* rec, std::int32_t staticCount) {
+MemberList CollectInstanceMethods(pcK::struct_rec* rec, std::int32_t staticCount, std::int16_t* noArgConstructor) {
   MemberList list;
   list.reserve(30);
   bool interface = IsInterface(rec);
   std::int32_t next = staticCount > 0 ? -staticCount : -1;
-  lists.noArgConstructor = 0;
+  if (noArgConstructor != nullptr) *noArgConstructor = 0;
   for (pcK::object_rec* m = rec->locals; m != nullptr; m = m->next) {
     list.push_back(m);
-    bool noArgConstructor = (m->xtags & kConstructor) != 0 && pcK::FirstDeclaredParam(m) == nullptr;
-    if (noArgConstructor) JD_ASSERT(MethodNumber(m) < 0);
+    bool noArg = (m->xtags & kConstructor) != 0 && pcK::FirstDeclaredParam(m) == nullptr;
+    if (noArg) JD_ASSERT(MethodNumber(m) < 0);
     if (MethodNumber(m) >= 0) continue;
     JD_ASSERT(!interface);
     m->type->len = next--;
-    if (noArgConstructor) lists.noArgConstructor = static_cast<std::int16_t>(m->type->len);
+    if (noArg && noArgConstructor != nullptr) *noArgConstructor = static_cast<std::int16_t>(m->type->len);
   }
   SortByName(list);
   return list;
@@ -164,14 +163,10 @@ void NumberClassMembers(std::int32_t mno) {
   // first, as their own compilation gave them.
   if ((rec->flags & ExtraPass::kPrepared) == 0 && nc::Is<pcO::eobject_rec>(pcK::mods[static_cast<std::size_t>(mno)]))
     ExtraPass::PrepareClass(rec);
-  // The lists of a descriptor being written are put back on every exit.
+  // The mark of a numbering in progress is put back on every exit.
   struct Saved {
-    WorkLists lists = JavaDesc::lists;
     bool numbering = JavaDesc::numbering;
-    ~Saved() {
-      JavaDesc::lists = std::move(lists);
-      JavaDesc::numbering = numbering;
-    }
+    ~Saved() { JavaDesc::numbering = numbering; }
   } saved;
   numbering = true;
 

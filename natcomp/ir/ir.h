@@ -583,6 +583,10 @@ public:
   // (the entry of its profiling record; -1 none).
   std::int16_t procNo = -1;
   std::int16_t procSeq = -1;
+  // With profiling, the local that refers to the class's table of
+  // profiling records, which the selector's prologue addresses with
+  // procSeq (-1 none).
+  std::int32_t profileLocal = -1;
   // The code generator's state of the statements being translated: the
   // nesting depth of statement lists and conditions, the temporary that the
   // return statements assign (-1 none yet), the try and synchronized levels

@@ -381,10 +381,9 @@ void ProfileCall(ir::Proc& p, std::int32_t routine) {
   pcK::object_rec* mod = ClassModule(p);
   if (p.obj == mod) return;
   if (mod != nullptr && (mod->xtags & kXtagNoProfiler) != 0) return;
-  NC_ASSERT_CODE(opCode::profiler.infoLocal >= 0 && opCode::profiler.infoLocal < p.nLocals && p.procSeq >= 0,
-                 nc::kAssertBackEnd);
+  NC_ASSERT_CODE(p.profileLocal >= 0 && p.profileLocal < p.nLocals && p.procSeq >= 0, nc::kAssertBackEnd);
   Emit::AddrMode record;
-  record.local = opCode::profiler.infoLocal;
+  record.local = p.profileLocal;
   record.offset = opCode::kProfilerRecordSize * p.procSeq;
   E(p).PushAddr(record);
   Emit::AddrMode target;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "natcomp/ir/PassTable.h"
@@ -361,22 +363,41 @@ TEST_F(PassListTest, GenOnlyProc) {
 }
 
 // GENPROF: three methods give four 40-byte records (the initialiser's last)
-// and a module record whose count word is 4.
+// and a module record whose count word is 4; each procedure, the
+// initialiser too, reaches its record through a local of its own that
+// refers to the table of records.
 TEST_F(PassListTest, ProfilerTables) {
   Generated("a");
   Generated("b");
   Generated("c");
+  static std::vector<std::pair<std::int16_t, object_rec*>> recordTables;
+  recordTables.clear();
+  PassTable::passes.GenProc = [](ir::Proc& q, bool, bool, bool) {
+    Record("GenProc");
+    object_rec* table = q.profileLocal >= 0 && q.profileLocal < q.nLocals
+                            ? q.locals[static_cast<std::size_t>(q.profileLocal)].obj
+                            : nullptr;
+    recordTables.emplace_back(q.procSeq, table);
+  };
   opAttrs::target.profile_level = 2;
   GenerateClass();
   opAttrs::target.profile_level = 0;
-  ASSERT_NE(opCode::profiler.info, nullptr);
-  EXPECT_EQ(defs_test::SegmentBytes(opCode::profiler.info).size(), 4u * 40);
-  EXPECT_EQ(defs_test::SegmentBytes(opCode::profiler.xref).size(), 4u * 4);
-  EXPECT_EQ(defs_test::SegmentBytes(opCode::profiler.start).size(), 4u * 4);
-  std::vector<std::uint8_t> record = defs_test::SegmentBytes(opCode::profiler.module);
+  auto generated = [](std::string_view name) -> object_rec* {
+    for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
+      if (o->name != nullptr && o->name->Text() == name) return o;
+    return nullptr;
+  };
+  object_rec* info = generated("profiler_info");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(defs_test::SegmentBytes(info).size(), 4u * 40);
+  EXPECT_EQ(defs_test::SegmentBytes(generated("profiler_xref")).size(), 4u * 4);
+  EXPECT_EQ(defs_test::SegmentBytes(generated("profiler_start")).size(), 4u * 4);
+  std::vector<std::uint8_t> record = defs_test::SegmentBytes(generated("profiler_module"));
   ASSERT_EQ(record.size(), 28u);
   EXPECT_EQ(record[12], 4);
-  EXPECT_EQ(opCode::profiler.info->type->len, 160);
+  EXPECT_EQ(info->type->len, 160);
+  const std::vector<std::pair<std::int16_t, object_rec*>> expected = {{0, info}, {1, info}, {2, info}, {3, info}};
+  EXPECT_EQ(recordTables, expected);
 }
 
 // The end of a bracket drops what the back end hung on module objects,

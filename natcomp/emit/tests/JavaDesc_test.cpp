@@ -35,12 +35,10 @@ protected:
     opDef::module_hook = installed;
     Options::InitOptsEqus();
     opProcs::Ini();
-    JavaDesc::lists = {};
   }
   void TearDown() override {
     pcK::mods.clear();
     nc::Nil(xiEnv::config)->flags &= ~0x20000000u;
-    JavaDesc::lists = {};
     opAttrs::target.option_word = 0;
     opDef::module_hook = nullptr;
   }
@@ -134,18 +132,19 @@ TEST_F(JavaDescTest, TheBackEndHookNumbersAnotherClassOnce) {
   EXPECT_EQ(MemberNumber(a), 2);
 }
 
-TEST_F(JavaDescTest, NumberingInTheMiddleOfADescriptorKeepsItsLists) {
-  Model::Class other = m.Define("p/Other");
-  m.InstanceMethod(other, "o", 0, 0);
-  m.StaticField(other, "so");
-  Model::Class c = m.Define("p/F");
-  pcK::object_rec* s = m.StaticField(c, "s");
-  JavaDesc::lists.staticFields = {s};
-  JavaDesc::lists.noArgConstructor = -3;
-  JavaDesc::NumberClassMembers(other.mno);
-  EXPECT_EQ(JavaDesc::lists.staticFields, JavaDesc::MemberList{s});
-  EXPECT_EQ(JavaDesc::lists.noArgConstructor, -3);
-  EXPECT_FALSE(JavaDesc::numbering);
+// Numbering a class, in the middle of another numbering or not, numbers it
+// and puts back the mark of the numbering in progress.
+TEST_F(JavaDescTest, NumberingAClassPutsBackTheMarkOfANumberingInProgress) {
+  for (bool inProgress : {false, true}) {
+    Model::Class other = m.Define(inProgress ? "p/Inner" : "p/Other");
+    m.InstanceMethod(other, "o", 0, 0);
+    m.StaticField(other, "so");
+    JavaDesc::numbering = inProgress;
+    JavaDesc::NumberClassMembers(other.mno);
+    EXPECT_EQ(JavaDesc::numbering, inProgress);
+    EXPECT_EQ(MemberNumber(other.module), 1) << inProgress;
+  }
+  JavaDesc::numbering = false;
 }
 
 TEST_F(JavaDescTest, WholeProgramModeNumbersNothing) {
@@ -175,18 +174,20 @@ TEST_F(JavaDescTest, NonVirtualInstanceMethodsCountDownBelowTheStaticMethods) {
     pcK::object_rec* ctor = m.InstanceMethod(c, "<init>", kConstructor, -1);
     pcK::object_rec* priv = m.InstanceMethod(c, "priv", 0, -1);
     m.InstanceMethod(c, "virt", 0, 0);
-    JavaDesc::CollectInstanceMethods(c.record, r.staticCount);
+    std::int16_t noArg = 99;
+    JavaDesc::CollectInstanceMethods(c.record, r.staticCount, &noArg);
     EXPECT_EQ(ctor->type->len, r.first) << r.staticCount;
     EXPECT_EQ(priv->type->len, r.second) << r.staticCount;
-    EXPECT_EQ(JavaDesc::lists.noArgConstructor, r.first) << r.staticCount;
+    EXPECT_EQ(noArg, r.first) << r.staticCount;
   }
 }
 
 TEST_F(JavaDescTest, AConstructorWithParametersIsNotTheNoArgumentOne) {
   Model::Class c = m.Define("p/K");
   m.InstanceMethod(c, "<init>", kConstructor, -1, {m.Type(pcK::ty_longint)});
-  JavaDesc::CollectInstanceMethods(c.record, 0);
-  EXPECT_EQ(JavaDesc::lists.noArgConstructor, 0);
+  std::int16_t noArg = 99;
+  JavaDesc::CollectInstanceMethods(c.record, 0, &noArg);
+  EXPECT_EQ(noArg, 0);
   Model::Class bad = m.Define("p/L");
   m.InstanceMethod(bad, "<init>", kConstructor, 4);  // a virtual constructor
   EXPECT_THROW(JavaDesc::CollectInstanceMethods(bad.record, 0), nc::InternalFailure);

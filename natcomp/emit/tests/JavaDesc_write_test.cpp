@@ -78,7 +78,6 @@ protected:
     static opDef::ModuleHook installed = opDef::module_hook;
     opDef::module_hook = installed;
     opDef::ini();
-    JavaDesc::lists = {};
     object = m.Define("java/lang/Object");
     object.module->xtags |= kTrivialFinalizer;
     m.InstanceMethod(object, "finalize", 0, 0);
@@ -90,7 +89,6 @@ protected:
     pcK::mod_cnt = static_cast<std::int32_t>(savedMods.size());
     opDef::module_hook = nullptr;
     xiEnv::info = savedInfo;
-    JavaDesc::lists = {};
   }
 
   // The class's module begins as the code generator begins it.
