@@ -72,12 +72,21 @@ static std::vector<std::unique_ptr<std::uint8_t[]>>& QueuedBytes() {
   static auto* bytes = new std::vector<std::unique_ptr<std::uint8_t[]>>;
   return *bytes;
 }
-// The parses of queued classes kept since the last DropParsedClasses, and
-// the queue records that point at them.
-struct KeptParses {
-  std::vector<std::unique_ptr<JavaClassParser::ClassInfo>> records;
-  std::vector<fext_rec*> holders;
+// The parses of queued classes kept, each with the queue record that points
+// at it and when it was last asked for.  A class's compilation imports the
+// same few classes as the classes compiled before it (java.lang's, its
+// program's), so the parses asked for most lately outlive the class: the
+// kKeptParses newest of them stay, the rest are dropped at its end.
+struct KeptParse {
+  std::unique_ptr<JavaClassParser::ClassInfo> record;
+  fext_rec* holder = nullptr;
+  std::uint64_t lastUse = 0;
 };
+struct KeptParses {
+  std::vector<KeptParse> parses;
+  std::uint64_t clock = 0;
+};
+constexpr std::size_t kKeptParses = 64;
 static KeptParses& Parses() {
   static auto* parses = new KeptParses;
   return *parses;
@@ -727,7 +736,13 @@ ClassBytesChannel::~ClassBytesChannel() { JavaClassParser::channel = channel_; }
 
 JavaClassParser::ClassInfo* ParsedClass(fext_rec* ext, const nc::String& name) {
   nc::Nil(ext);
-  if (ext->cls != nullptr) return ext->cls;
+  KeptParses& kept = Parses();
+  ++kept.clock;
+  if (ext->cls != nullptr) {
+    for (KeptParse& k : kept.parses)
+      if (k.holder == ext) k.lastUse = kept.clock;
+    return ext->cls;
+  }
   std::vector<std::uint8_t> unpacked;
   ClassBytesChannel bytes(ClassFileOf(ext, unpacked), ext->size);
   // The bytes are the ones PrepareToCompile read and checked.
@@ -735,20 +750,39 @@ JavaClassParser::ClassInfo* ParsedClass(fext_rec* ext, const nc::String& name) {
   NC_ASSERT(cls != nullptr);  // the same bytes were read when they were handed over
   jbcFront::FindInnerClass(cls.get(), name);
   ext->cls = cls.get();
-  Parses().records.push_back(std::move(cls));
-  Parses().holders.push_back(ext);
+  kept.parses.push_back(KeptParse{std::move(cls), ext, kept.clock});
   return ext->cls;
 }
 
-void DropParsedClasses() {
-  KeptParses& parses = Parses();
-  for (fext_rec* ext : parses.holders) {
-    // A translation that stopped early leaves its class on the class list.
-    if (JavaClassParser::classList == ext->cls) JavaClassParser::classList = ext->cls->next;
-    ext->cls = nullptr;
+namespace {
+
+// Takes every kept parse off the class list (a translation that stopped
+// early leaves its class there; a parse used again is put at its head
+// anew), then drops the parses after the first `keep` of the list.
+void DropParsesFrom(std::size_t keep) {
+  KeptParses& kept = Parses();
+  auto isKept = [&](const JavaClassParser::ClassInfo* c) {
+    return std::any_of(kept.parses.begin(), kept.parses.end(),
+                       [&](const KeptParse& k) { return k.record.get() == c; });
+  };
+  JavaClassParser::ClassInfo** link = &JavaClassParser::classList;
+  while (*link != nullptr) {
+    if (isKept(*link)) *link = (*link)->next;
+    else link = &(*link)->next;
   }
-  parses.holders.clear();
-  parses.records.clear();
+  if (kept.parses.size() <= keep) return;
+  for (std::size_t i = keep; i < kept.parses.size(); ++i) kept.parses[i].holder->cls = nullptr;
+  kept.parses.erase(kept.parses.begin() + static_cast<std::ptrdiff_t>(keep), kept.parses.end());
+}
+
+}  // namespace
+
+void DropParsedClasses() {
+  KeptParses& kept = Parses();
+  if (kept.parses.size() > kKeptParses)
+    std::sort(kept.parses.begin(), kept.parses.end(),
+              [](const KeptParse& a, const KeptParse& b) { return a.lastUse > b.lastUse; });
+  DropParsesFrom(kKeptParses);
 }
 
 void ForEachDescriptorClass(const NatNotifier* notifier, const nc::String& descriptor) {
@@ -948,7 +982,10 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
 
 bool Compile(const NatHostTable* table) {
   compilingClass = nullptr;
-  return Captured(kCompileCrash, false, [&] { return CompileQueue(table); });
+  bool compiled = Captured(kCompileCrash, false, [&] { return CompileQueue(table); });
+  // The parses kept across classes go with the compilation, however it ended.
+  DropParsesFrom(0);
+  return compiled;
 }
 
 const char* EnumerateOBJs(const char* separator) {
@@ -1062,7 +1099,7 @@ void Finalize() {
   queueHead = nullptr;
   queueTail = nullptr;
   QueuedNames().clear();
-  DropParsedClasses();
+  DropParsesFrom(0);
   QueuedBytes().clear();
   hostTable = nullptr;
   outputDir = nullptr;

@@ -49,7 +49,8 @@ public:
 // Hung on a queued class's module object: the class is built from bytecode,
 // the library's copy of the bytes handed over, kept packed (deflate) when
 // that makes them smaller.  Their parse is made when a class's compilation
-// needs it and dropped after (see ParsedClass).
+// needs it and kept while it is among the latest asked for (see
+// DropParsedClasses).
 class fext_rec : public pcO::fext_rec {
 public:
   const std::uint8_t* bytes = nullptr;  // packedSize of them
@@ -153,11 +154,13 @@ private:
 };
 
 // The parse of a queued class's bytes: read again from them when it is
-// not kept (the first use since the last DropParsedClasses), with the
-// access flags of its own inner-class entry as PrepareToCompile set them.
+// not kept (see DropParsedClasses), with the access flags of its own
+// inner-class entry as PrepareToCompile set them.
 JavaClassParser::ClassInfo* ParsedClass(fext_rec* ext, const nc::String& name);
-// Frees the parses made since the last call: the classes are cut back to
-// stubs, nothing refers to them any more.
+// At the end of a class: the classes are cut back to stubs and no record
+// refers to their parses any more.  The parses asked for most lately (a
+// bounded number of them) are kept for the classes compiled next, the rest
+// are freed; none stays on the class list.
 void DropParsedClasses();
 
 // Calls report with every class named in a descriptor ("L...;").

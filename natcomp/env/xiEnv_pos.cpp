@@ -1,5 +1,7 @@
 // Text positions and the process-wide table of their file names.
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
@@ -8,7 +10,22 @@ namespace xiEnv {
 
 namespace {
 constexpr std::size_t kInitialNamePlaces = 128;
+
+// Hashes a name given as a string or a view alike, so that a lookup by view
+// makes no string.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// The index of every name of the table, by its text: a compilation of many
+// classes names as many files, and a search of the table for each position
+// made would grow with their number.
+std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>>& NameIndex() {
+  static auto* index = new std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>>;
+  return *index;
 }
+}  // namespace
 
 std::vector<nc::String> posNames;
 std::int32_t posNameCount = 0;
@@ -18,6 +35,7 @@ void InitPositions() {
   posNames.assign(kInitialNamePlaces, nullptr);
   posNameCount = 0;
   posLastFound = 0;
+  NameIndex().clear();
 }
 
 namespace {
@@ -31,17 +49,18 @@ bool EntryIs(std::int32_t i, std::string_view name) {
 // The index of name in the table; a new entry when it is not there yet.
 std::int32_t FileIndex(std::string_view name) {
   if (posLastFound < posNameCount && EntryIs(posLastFound, name)) return posLastFound;
-  for (std::int32_t i = 0; i < posNameCount; ++i) {
-    if (EntryIs(i, name)) {
-      posLastFound = i;
-      return i;
-    }
+  auto& index = NameIndex();
+  auto found = index.find(name);
+  if (found != index.end() && found->second < posNameCount && EntryIs(found->second, name)) {
+    posLastFound = found->second;
+    return found->second;
   }
   if (static_cast<std::size_t>(posNameCount) >= posNames.size()) {
     std::size_t places = posNames.empty() ? kInitialNamePlaces : 2 * posNames.size();
     posNames.resize(places);
   }
   posNames[static_cast<std::size_t>(posNameCount)] = nc::StrOf(name);
+  index.insert_or_assign(std::string(name), posNameCount);
   return posNameCount++;
 }
 

@@ -216,8 +216,10 @@ std::vector<std::int32_t> ImmediateDominators(const std::vector<std::int32_t>& s
   // By number: the semidominator, the forest's ancestor (-1: a root of the
   // forest) and the node of least semidominator on the path to it, the
   // immediate dominator, and the nodes whose semidominator each one is.
+  // A node is in one bucket at a time: each bucket is a list threaded
+  // through `inBucket` (-1 ends it), not a vector of its own per node.
   std::vector<std::int32_t> semi(count), ancestor(count, -1), label(count), dom(count, 0);
-  std::vector<std::vector<std::int32_t>> bucket(count);
+  std::vector<std::int32_t> bucket(count, -1), inBucket(count, -1);
   for (std::size_t i = 0; i < count; ++i) semi[i] = label[i] = static_cast<std::int32_t>(i);
   std::vector<std::int32_t> path;
   auto eval = [&](std::int32_t v) {
@@ -245,14 +247,15 @@ std::vector<std::int32_t> ImmediateDominators(const std::vector<std::int32_t>& s
       std::int32_t u = eval(v);
       if (semi[static_cast<std::size_t>(u)] < semi[i]) semi[i] = semi[static_cast<std::size_t>(u)];
     });
-    bucket[static_cast<std::size_t>(semi[i])].push_back(w);
+    inBucket[i] = bucket[static_cast<std::size_t>(semi[i])];
+    bucket[static_cast<std::size_t>(semi[i])] = w;
     std::int32_t up = parent[i];
     ancestor[i] = up;
-    for (std::int32_t v : bucket[static_cast<std::size_t>(up)]) {
+    for (std::int32_t v = bucket[static_cast<std::size_t>(up)]; v >= 0; v = inBucket[static_cast<std::size_t>(v)]) {
       std::int32_t u = eval(v);
       dom[static_cast<std::size_t>(v)] = semi[static_cast<std::size_t>(u)] < semi[static_cast<std::size_t>(v)] ? u : up;
     }
-    bucket[static_cast<std::size_t>(up)].clear();
+    bucket[static_cast<std::size_t>(up)] = -1;
   }
   for (std::size_t i = 1; i < count; ++i)
     if (dom[i] != semi[i]) dom[i] = dom[static_cast<std::size_t>(dom[i])];
