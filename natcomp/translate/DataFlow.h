@@ -1179,8 +1179,7 @@ void EnterHandlerOffsets(MethodState& st);
 // hasSwitchOrHandlers for every switch.
 void FindJumpTargets(MethodState& st);
 // Cuts the code into blocks, orders them, finds the subroutine return
-// points, overwrites unreached code of a method without exception table
-// and makes the entry pseudo-block.
+// points, overwrites unreached code and makes the entry pseudo-block.
 void MakeBlocks(MethodState& st);
 // The block that holds pc; internal failure when none does.
 BasicBlockDesc* FindBlock(const MethodState& st, std::int32_t pc);

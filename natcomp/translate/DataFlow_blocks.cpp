@@ -330,13 +330,14 @@ void MakeBlocks(MethodState& st) {
   CutBlocks(st);
   OrderBlocks(st);
   FindReturnPoints(st);
-  // Unreached code of a method without handlers reads as block ends.
-  if (st.excTable == nullptr) {
-    std::vector<std::uint8_t>& code = nc::Nil(st.codeInfo)->code;
-    for (BasicBlockDesc* b : st.blocks)
-      if (!b->reached)
-        for (std::int32_t pc = b->start; pc <= b->last; ++pc) code[static_cast<std::size_t>(pc)] = op::kUnreached;
-  }
+  // Unreached code reads as block ends: the dead arm of a conditional whose
+  // condition the compiler found constant (null == null) lies between
+  // values on the operand stack that no path brings to it.  Blocks reached
+  // only through a handler count as reached.
+  std::vector<std::uint8_t>& code = nc::Nil(st.codeInfo)->code;
+  for (BasicBlockDesc* b : st.blocks)
+    if (!b->reached)
+      for (std::int32_t pc = b->start; pc <= b->last; ++pc) code[static_cast<std::size_t>(pc)] = op::kUnreached;
   auto* entry = New<BasicBlockDesc>();
   entry->start = -1;
   entry->last = -1;

@@ -341,7 +341,7 @@ TEST_F(Blocks, CodeLengthsAboveSixteenBitsStayWhole) {
   EXPECT_EQ(DataFlow::FindBlock(*c.st, 69999)->start, 69999);
 }
 
-TEST_F(Blocks, UnreachedCodeIsOverwrittenOnlyWithoutExceptionTable) {
+TEST_F(Blocks, UnreachedCodeIsOverwrittenAndCodeReachedByAHandlerKept) {
   // 0 return; 1 iconst_0; 2 pop; 3 return
   const Code code{0xb1, 0x03, 0x57, 0xb1};
   {
@@ -350,8 +350,9 @@ TEST_F(Blocks, UnreachedCodeIsOverwrittenOnlyWithoutExceptionTable) {
     EXPECT_EQ(c.st->codeInfo->code, (Code{0xb1, 0xff, 0xff, 0xff}));
   }
   {
+    // The handler at 3 covers the return at 0.
     Cut c = CutCode(code, {{0, 1, 3, 0}});
-    EXPECT_EQ(c.st->codeInfo->code, code);
+    EXPECT_EQ(c.st->codeInfo->code, (Code{0xb1, 0xff, 0xff, 0xb1}));
   }
 }
 
