@@ -34,6 +34,18 @@ StackItemDesc* TakeFirst(MethodState& st, std::int32_t pc) {
   return nullptr;
 }
 
+// Takes the first saved stack waiting for pc that holds the values of
+// `stack` out of the list; NIL when none does.
+StackItemDesc* TakeSame(MethodState& st, std::int32_t pc, ValStackDesc* stack) {
+  for (StackItemDesc** link = &st.savedStacks; *link != nullptr; link = &(*link)->next) {
+    StackItemDesc* s = *link;
+    if (s->target != pc || s->jump != nullptr || !s->stack->Equals(stack)) continue;
+    *link = s->next;
+    return s;
+  }
+  return nullptr;
+}
+
 // Takes every further saved stack waiting for pc out of the list, in list
 // order, behind the chain.
 void CollectRest(MethodState& st, std::int32_t pc, std::vector<StackItemDesc*>& chain) {
@@ -634,7 +646,15 @@ void SaveStackAtJoin(MethodState& st) {
     if (st.savedStacks != nullptr) Flush(st);
     return;
   }
-  if (!st.valueJoins.Get(pc)) return;
+  if (!st.valueJoins.Get(pc)) {
+    // Only conditions' jumps arrive here, with the stack they left: when
+    // no path falls in, the first of them brought the stack; the others
+    // that left the same values join it (left waiting, they would follow
+    // the values pushed here as if this were an arm of theirs).
+    if (restored != nullptr)
+      while (StackItemDesc* same = TakeSame(st, pc, restored->stack)) same->next = nullptr;
+    return;
+  }
   StackItemDesc* found = TakeFirst(st, pc);
   if (found == nullptr) return;
   const std::int32_t c = st.condContext->stackCount;
