@@ -638,6 +638,17 @@ void SaveStackAtJoin(MethodState& st) {
     if (restored != nullptr) {
       st.opStack = restored->stack;
       st.condContext = restored->context;
+      // Values that a goto brought alone (the code before here was never
+      // reached: the other arms of their conditional were dead) go on in
+      // the statement whose code pushed them, as if they had fallen in: it
+      // began where that code began, on which jumps to it land, and the
+      // goto, the last statement, only went to the next one.
+      bool alone = restored->jump != nullptr && restored->jump == st.opTail && ValueCount(st.opStack) > 0;
+      for (StackItemDesc* s = st.savedStacks; s != nullptr && alone; s = s->next) alone = s->target != pc;
+      if (alone) {
+        st.stmtStart = restored->mark;
+        DropLast(st);
+      }
     } else {
       st.opStack = NewValStack();
     }
