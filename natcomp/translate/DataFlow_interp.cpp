@@ -711,7 +711,7 @@ void InterpretInstruction(MethodState& st) {
       break;
     }
     case 0xca: break;  // breakpoint
-    case op::kUnreached: st.stmtStart = st.pc; st.opStack = nullptr; break;
+    case op::kUnreached: st.stmtStart = st.pc; break;
     default:
       if (o >= 0x1a && o <= 0x2d) {
         st.pc = at + 1;

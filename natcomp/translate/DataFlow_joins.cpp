@@ -619,8 +619,39 @@ TempVarDesc* NewTemp(MethodState& st, const nc::String& sig) {
   return t;
 }
 
+namespace {
+
+// The stack that the goto of the last statement brought to pc with values,
+// when no other stack waits there and the code before pc was never reached
+// (the other arms of the values' conditional were dead); NIL otherwise.
+StackItemDesc* AloneAfterDeadCode(const MethodState& st, std::int32_t pc) {
+  if (st.opStack == nullptr || pc == 0 || FindBlock(st, pc - 1)->reached) return nullptr;
+  StackItemDesc* alone = nullptr;
+  for (StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
+    if (s->target != pc) continue;
+    if (alone != nullptr) return nullptr;
+    alone = s;
+  }
+  if (alone == nullptr || alone->jump == nullptr || alone->jump != st.opTail || ValueCount(alone->stack) == 0)
+    return nullptr;
+  return alone;
+}
+
+}  // namespace
+
 void SaveStackAtJoin(MethodState& st) {
   const std::int32_t pc = st.pc;
+  if (AloneAfterDeadCode(st, pc) != nullptr) {
+    // Nothing falls in: the values go on in the statement whose code pushed
+    // them, as if they had fallen in.  It began where that code began, on
+    // which jumps to it land; the goto only went to the next statement.
+    StackItemDesc* s = TakeFirst(st, pc);
+    st.opStack = s->stack;
+    st.condContext = s->context;
+    st.stmtStart = s->mark;
+    DropLast(st);
+    return;
+  }
   StackItemDesc* restored = nullptr;
   // The stacks that join a restored one must follow it in the list, as they
   // do in structured code; other items between them leave the order of the
@@ -638,17 +669,6 @@ void SaveStackAtJoin(MethodState& st) {
     if (restored != nullptr) {
       st.opStack = restored->stack;
       st.condContext = restored->context;
-      // Values that a goto brought alone (the code before here was never
-      // reached: the other arms of their conditional were dead) go on in
-      // the statement whose code pushed them, as if they had fallen in: it
-      // began where that code began, on which jumps to it land, and the
-      // goto, the last statement, only went to the next one.
-      bool alone = restored->jump != nullptr && restored->jump == st.opTail && ValueCount(st.opStack) > 0;
-      for (StackItemDesc* s = st.savedStacks; s != nullptr && alone; s = s->next) alone = s->target != pc;
-      if (alone) {
-        st.stmtStart = restored->mark;
-        DropLast(st);
-      }
     } else {
       st.opStack = NewValStack();
     }
