@@ -28,9 +28,11 @@
 // same constant-pool text hold the same string object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "natcomp/frontend/JavaClassParser.h"
@@ -1025,6 +1027,16 @@ public:
   // The LineNumberTable of the method, NIL when none (SetLine); the body's
   // lowering drops it.
   const std::vector<JavaClassParser::LineNumber>* lineTable = nullptr;
+  // SetLine's index of lineTable, made at its first use for the table it
+  // names: the table's start pcs in ascending order, each with the
+  // position of the last entry of the table whose start is at or before
+  // it, whose line a pc from there on takes.  A search of it finds a pc's
+  // line in time logarithmic in the table, not linear.
+  struct LineIndex {
+    const std::vector<JavaClassParser::LineNumber>* of = nullptr;
+    std::vector<std::pair<std::int32_t, std::size_t>> starts;
+  };
+  mutable LineIndex lineIndex;
   pcK::node_rec* body = nullptr;    // the body block being lowered
 
   // Structure recovery's state of the method (ControlFlow): the operators
