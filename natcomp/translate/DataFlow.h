@@ -28,9 +28,12 @@
 // same constant-pool text hold the same string object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "natcomp/frontend/JavaClassParser.h"
@@ -982,6 +985,13 @@ public:
   std::int32_t operand2 = 0;
   ValStackDesc* opStack = nullptr;
   StackItemDesc* savedStacks = nullptr;
+  // The stacks of savedStacks counted by their target and by their mark
+  // (SaveStack, Unsaved and the retargeting keep them): a search of the
+  // list for a target or a mark no stack has is skipped, so that an
+  // instruction does not walk the stacks that wait for later targets (the
+  // arms of a chain of tests that all jump to one join).
+  std::unordered_map<std::int32_t, std::int32_t> waitingFor;
+  std::unordered_map<std::int32_t, std::int32_t> markedAt;
   IfsDesc* condContext = nullptr;
   BitSet::BitSetDesc valueJoins;
   BitSet::BitSetDesc jumpTargets;    // pcs at which a block must start
@@ -1025,6 +1035,16 @@ public:
   // The LineNumberTable of the method, NIL when none (SetLine); the body's
   // lowering drops it.
   const std::vector<JavaClassParser::LineNumber>* lineTable = nullptr;
+  // SetLine's index of lineTable, made at its first use for the table it
+  // names: the table's start pcs in ascending order, each with the
+  // position of the last entry of the table whose start is at or before
+  // it, whose line a pc from there on takes.  A search of it finds a pc's
+  // line in time logarithmic in the table, not linear.
+  struct LineIndex {
+    const std::vector<JavaClassParser::LineNumber>* of = nullptr;
+    std::vector<std::pair<std::int32_t, std::size_t>> starts;
+  };
+  mutable LineIndex lineIndex;
   pcK::node_rec* body = nullptr;    // the body block being lowered
 
   // Structure recovery's state of the method (ControlFlow): the operators
@@ -1147,6 +1167,16 @@ extern nc::String ObjectSig2;
 // re-keyed to the current pc.  NIL pushes a filler.
 void PushValue(MethodState& st, ObjectDesc* value);
 void PushFiller(MethodState& st);
+// Links s at the head of the saved stacks.
+void SaveStack(MethodState& st, StackItemDesc* s);
+// s, which the caller unlinks, leaves the saved stacks.
+void Unsaved(MethodState& st, const StackItemDesc* s);
+// How many saved stacks wait for target; have the mark.
+std::int32_t Waiting(const MethodState& st, std::int32_t target);
+std::int32_t Marked(const MethodState& st, std::int32_t mark);
+// The target or the mark of a saved stack changes.
+void Retarget(MethodState& st, StackItemDesc* s, std::int32_t target);
+void Remark(MethodState& st, StackItemDesc* s, std::int32_t mark);
 // Pops the top (NIL for a filler); an operand that began within the
 // current statement moves the start mark back to its start.
 ValueDesc* PopValue(MethodState& st);

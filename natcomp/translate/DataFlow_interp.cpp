@@ -370,8 +370,7 @@ void SaveStackForTarget(MethodState& st, std::int32_t target) {
   s->context = st.condContext;
   s->mark = st.stmtStart;
   s->target = target;
-  s->next = st.savedStacks;
-  st.savedStacks = s;
+  SaveStack(st, s);
 }
 
 void SaveStackForTargets(MethodState& st, SwitchOpDesc* sw) {
@@ -396,11 +395,14 @@ void GotoOp(MethodState& st, std::int32_t at, bool wide) {
     s->context = st.condContext;
     s->mark = st.stmtStart;
     s->target = g->targetPc;
-    s->next = st.savedStacks;
-    st.savedStacks = s;
+    SaveStack(st, s);
     st.opStack = nullptr;
-    for (StackItemDesc* i = st.savedStacks; i != nullptr; i = i->next)
-      if (i->mark == at) i->mark = g->targetPc;
+    std::int32_t left = Marked(st, at);  // the walk ends with the last of them
+    for (StackItemDesc* i = st.savedStacks; i != nullptr && left > 0; i = i->next) {
+      if (i->mark != at) continue;
+      --left;
+      Remark(st, i, g->targetPc);
+    }
   }
   g->pc = at;
   st.stmtStart = st.pc;
@@ -788,6 +790,8 @@ void Translate(MethodState& st) {
   st.opTail = nullptr;
   EnterHandlerOffsets(st);
   st.savedStacks = nullptr;
+  st.waitingFor.clear();
+  st.markedAt.clear();
   st.opHead = nullptr;
   FindJumpTargets(st);
   MakeBlocks(st);

@@ -24,11 +24,13 @@ namespace {
 
 // Takes the first saved stack waiting for pc out of the list; NIL when none.
 StackItemDesc* TakeFirst(MethodState& st, std::int32_t pc) {
+  if (!Waiting(st, pc)) return nullptr;
   for (StackItemDesc** link = &st.savedStacks; *link != nullptr; link = &(*link)->next) {
     StackItemDesc* s = *link;
     if (s->target != pc) continue;
     *link = s->next;
     s->next = nullptr;
+    Unsaved(st, s);
     return s;
   }
   return nullptr;
@@ -37,10 +39,12 @@ StackItemDesc* TakeFirst(MethodState& st, std::int32_t pc) {
 // Takes the first saved stack waiting for pc that holds the values of
 // `stack` out of the list; NIL when none does.
 StackItemDesc* TakeSame(MethodState& st, std::int32_t pc, ValStackDesc* stack) {
+  if (!Waiting(st, pc)) return nullptr;
   for (StackItemDesc** link = &st.savedStacks; *link != nullptr; link = &(*link)->next) {
     StackItemDesc* s = *link;
     if (s->target != pc || s->jump != nullptr || !s->stack->Equals(stack)) continue;
     *link = s->next;
+    Unsaved(st, s);
     return s;
   }
   return nullptr;
@@ -343,7 +347,10 @@ void BuildConditionalExpressions(MethodState& st, std::vector<StackItemDesc*>& c
     one->startPc = st.pc;
     one->pc = st.pc;
     b->stack->Push(one);
-    if (st.savedStacks != nullptr) st.savedStacks = st.savedStacks->next;
+    if (st.savedStacks != nullptr) {
+      Unsaved(st, st.savedStacks);
+      st.savedStacks = st.savedStacks->next;
+    }
     IfsDesc* outer = context->outer;
     Combine(st, a, b);
     const std::size_t next = ai + 1;
@@ -445,6 +452,7 @@ void MeetInTemporary(MethodState& st, const std::vector<StackItemDesc*>& chain, 
 // values of the current stack, the same ones.
 bool SameStacks(MethodState& st, std::int32_t pc, const StackItemDesc* found) {
   if (!found->stack->Equals(st.opStack)) return false;
+  if (!Waiting(st, pc)) return true;
   for (const StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next)
     if (s->target == pc && !s->stack->Equals(st.opStack)) return false;
   return true;
@@ -658,13 +666,14 @@ void SaveStackAtJoin(MethodState& st) {
   // arms unknown.
   bool scattered = false;
   if (st.opStack == nullptr) {
-    StackItemDesc* s = st.savedStacks;
+    // Scattered when the first run of stacks waiting for pc does not
+    // hold them all.
+    const std::int32_t waiting = Waiting(st, pc);
+    StackItemDesc* s = waiting > 0 ? st.savedStacks : nullptr;
     while (s != nullptr && s->target != pc) s = s->next;
-    if (s != nullptr) {
-      StackItemDesc* after = s->next;
-      while (after != nullptr && after->target == pc) after = after->next;
-      for (; after != nullptr && !scattered; after = after->next) scattered = after->target == pc;
-    }
+    std::int32_t run = 0;
+    for (; s != nullptr && s->target == pc; s = s->next) ++run;
+    scattered = run < waiting;
     restored = TakeFirst(st, pc);
     if (restored != nullptr) {
       st.opStack = restored->stack;
@@ -872,8 +881,7 @@ void OpenCondition(MethodState& st, CondJumpDesc* c) {
   context->outer = st.condContext;
   st.condContext = context;
   StackItemDesc* s = NewItem(st, CopyOf(st.opStack), c->pc, c->targetPc);
-  s->next = st.savedStacks;
-  st.savedStacks = s;
+  SaveStack(st, s);
   context->stackCount = ValueCount(st.opStack);
 }
 
@@ -915,7 +923,10 @@ bool TryCompound(MethodState& st, CondJumpDesc* c, std::int32_t depth) {
     }
   }
   if (k->pc < k->targetPc)
-    for (std::int32_t i = 0; i < depth && st.savedStacks != nullptr; ++i) st.savedStacks = st.savedStacks->next;
+    for (std::int32_t i = 0; i < depth && st.savedStacks != nullptr; ++i) {
+      Unsaved(st, st.savedStacks);
+      st.savedStacks = st.savedStacks->next;
+    }
   OpenCondition(st, k);
   return true;
 }

@@ -8,6 +8,8 @@
 // subtrees; only a duplicated value (DupTempAssignValDesc) remembers that
 // its assignment was lowered.  Member access, calls and allocation lower
 // elsewhere.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <string_view>
@@ -172,12 +174,21 @@ pcK::object_rec* LoweredClass() { return nc::Nil(Current())->module; }
 void SetLine(std::int32_t pc) {
   const MethodState* st = Current();
   if (pc < 0 || st == nullptr || st->lineTable == nullptr) return;
-  for (auto it = st->lineTable->rbegin(); it != st->lineTable->rend(); ++it) {
-    if (it->startPc <= pc) {
-      jbcFront::currentLine = (static_cast<std::int32_t>(it->lineNumber) - 1) & 0xFFFF;
-      return;
-    }
+  // The line of the last entry of the table that starts at or before pc.
+  const std::vector<JavaClassParser::LineNumber>& table = *st->lineTable;
+  MethodState::LineIndex& index = st->lineIndex;
+  if (index.of != &table || index.starts.size() != table.size()) {
+    index.of = &table;
+    index.starts.clear();
+    for (std::size_t i = 0; i < table.size(); ++i) index.starts.emplace_back(table[i].startPc, i);
+    std::sort(index.starts.begin(), index.starts.end());  // by start, then by position
+    for (std::size_t i = 1; i < index.starts.size(); ++i)
+      index.starts[i].second = std::max(index.starts[i].second, index.starts[i - 1].second);
   }
+  auto after = std::upper_bound(index.starts.begin(), index.starts.end(), pc,
+                                [](std::int32_t p, const auto& e) { return p < e.first; });
+  if (after == index.starts.begin()) return;
+  jbcFront::currentLine = (static_cast<std::int32_t>(table[std::prev(after)->second].lineNumber) - 1) & 0xFFFF;
 }
 
 node_rec* IntConstNode(std::int32_t value, struct_rec* type) { return NewIntValue(nc::Nil(type), value); }

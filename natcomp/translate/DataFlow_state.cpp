@@ -67,6 +67,50 @@ void ini() {
 // ---------------------------------------------------------------------------
 // Operand stack and constants
 
+namespace {
+
+void Count(std::unordered_map<std::int32_t, std::int32_t>& counts, std::int32_t key, std::int32_t by) {
+  auto it = counts.try_emplace(key, 0).first;
+  it->second += by;
+  NC_ASSERT(it->second >= 0);  // a stack leaves the list it was counted in
+  if (it->second == 0) counts.erase(it);
+}
+
+std::int32_t CountOf(const std::unordered_map<std::int32_t, std::int32_t>& counts, std::int32_t key) {
+  auto it = counts.find(key);
+  return it != counts.end() ? it->second : 0;
+}
+
+}  // namespace
+
+void SaveStack(MethodState& st, StackItemDesc* s) {
+  s->next = st.savedStacks;
+  st.savedStacks = s;
+  Count(st.waitingFor, s->target, 1);
+  Count(st.markedAt, s->mark, 1);
+}
+
+void Unsaved(MethodState& st, const StackItemDesc* s) {
+  Count(st.waitingFor, s->target, -1);
+  Count(st.markedAt, s->mark, -1);
+}
+
+std::int32_t Waiting(const MethodState& st, std::int32_t target) { return CountOf(st.waitingFor, target); }
+
+std::int32_t Marked(const MethodState& st, std::int32_t mark) { return CountOf(st.markedAt, mark); }
+
+void Retarget(MethodState& st, StackItemDesc* s, std::int32_t target) {
+  Count(st.waitingFor, s->target, -1);
+  s->target = target;
+  Count(st.waitingFor, target, 1);
+}
+
+void Remark(MethodState& st, StackItemDesc* s, std::int32_t mark) {
+  Count(st.markedAt, s->mark, -1);
+  s->mark = mark;
+  Count(st.markedAt, mark, 1);
+}
+
 void PushValue(MethodState& st, ObjectDesc* value) {
   ValueDesc* v = nullptr;
   if (value != nullptr) {
@@ -75,9 +119,12 @@ void PushValue(MethodState& st, ObjectDesc* value) {
     v->pc = st.endStamp;
   }
   nc::Nil(st.opStack)->Push(v);
-  for (StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
+  // The walk ends with the last of them.
+  std::int32_t left = Waiting(st, st.stmtStart);
+  for (StackItemDesc* s = st.savedStacks; s != nullptr && left > 0; s = s->next) {
     if (s->target != st.stmtStart) continue;
-    s->target = st.pc;
+    --left;
+    Retarget(st, s, st.pc);
     nc::Nil(s->stack)->Push(v);
   }
 }
@@ -89,7 +136,7 @@ void PushValue(MethodState& st, ObjectDesc* value) {
 void PushFiller(MethodState& st) {
   Vectors::Object value = nc::Nil(st.opStack)->Top();
   st.opStack->Push(nullptr);
-  if (value == nullptr) return;
+  if (value == nullptr || !Waiting(st, st.pc)) return;
   for (StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
     if (s->target != st.pc || nc::Nil(s->stack)->Empty() || s->stack->Top() != value) continue;
     s->stack->Push(nullptr);

@@ -100,6 +100,26 @@ TEST_F(Lower, SourceLinesCountFromZero) {
   EXPECT_EQ(jbcFront::currentLine, 65535);
 }
 
+TEST_F(Lower, APcTakesTheLineOfTheLastEntryStartingAtOrBeforeIt) {
+  // Each pc at, just before and past an entry's start, and a start listed
+  // twice (the later entry holds).
+  ClassInfo* cls = ReadFresh(Fixture("ecj14g/classes/interp/Stmts.class"));
+  ASSERT_NE(cls, nullptr);
+  MethodState* st = NewMethodState(cls, static_cast<std::int32_t>(MethodIndex(cls, "chain")), tr_test::enteredClass);
+  const std::vector<JavaClassParser::LineNumber> table = {{2, 10}, {4, 12}, {4, 13}, {9, 20}, {9, 21}, {30, 40}};
+  st->lineTable = &table;
+  jbcFront::currentLine = 77;
+  struct Row {
+    std::int32_t pc;
+    std::int32_t line;
+  } const rows[] = {{1, 77}, {2, 9}, {3, 9}, {4, 12}, {8, 12}, {9, 20}, {29, 20}, {30, 39}, {65535, 39}, {0, 39}};
+  for (const Row& r : rows) {
+    SetLine(r.pc);
+    EXPECT_EQ(jbcFront::currentLine, r.line) << r.pc;
+  }
+  ClearTables();
+}
+
 TEST_F(Lower, ArithmeticConversionsAndComparisons) {
   VarDesc* i = Var("i", "I");
   VarDesc* f = Var("f", "F");

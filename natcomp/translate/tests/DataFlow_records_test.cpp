@@ -265,9 +265,8 @@ TEST_F(Primitives, AValuePushedWhileAStackWaitsForTheStatementGoesThereToo) {
   auto* other = New<StackItemDesc>();
   other->stack = NewValStack();
   other->target = 7;
-  other->next = nullptr;
-  saved->next = other;
-  st->savedStacks = saved;
+  SaveStack(*st, other);
+  SaveStack(*st, saved);
   st->stmtStart = 6;
   st->pc = 9;
   IntegerDesc* v = Int(3);
