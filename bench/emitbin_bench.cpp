@@ -67,8 +67,7 @@ int main() {
   xmConfig::SetManagers();
   EmitBin::Init();
   CodeDef::Init();
-  EmitBin::InitOutput(opAttrs::unit.module_obj);
-  current = outputEmitter;
+  current = EmitBin::InitOutput(opAttrs::unit.module_obj);
   current->Init();
   frameReg = EBP;
 

@@ -215,8 +215,8 @@ int main() {
     std::int64_t count = 0;
     for (std::int32_t n = 0; n < p.nNodes; ++n)
       for (const ir::Triade* t = p.nodes[static_cast<std::size_t>(n)].first; t != nullptr; t = t->next) ++count;
-    EmitBin::InitOutput(opAttrs::unit.module_obj);
-    Emit::outputEmitter->Init();
+    r386::Output(p) = EmitBin::InitOutput(opAttrs::unit.module_obj);
+    r386::Output(p)->Init();
     auto start = std::chrono::steady_clock::now();
     Iselect::hook->GenProc(p, false, false, false);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

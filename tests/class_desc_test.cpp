@@ -204,13 +204,12 @@ void RecordCallSites(object_rec* module) {
     opE::context_list* chain;
   };
   auto procedure = [&](object_rec* proc, const std::vector<std::vector<Call>>& nodes) {
-    EmitBin::InitOutput(opAttrs::unit.module_obj);
-    Emit::SelfRec* emitter = Emit::outputEmitter;
+    Emit::SelfRec* emitter = EmitBin::InitOutput(opAttrs::unit.module_obj);
     emitter->Init();
     // The emitters write into a procedure's emission state, as they do
     // while the back end generates one.
     Emit::ProcCode code;
-    Emit::BindProc(code);
+    Emit::BindProc(code, emitter);
     code.layout.Reset(static_cast<std::int32_t>(nodes.size()));
     CodeDef::class_context* joined = nullptr;
     CodeDef::class_context** tail = &joined;
@@ -234,7 +233,7 @@ void RecordCallSites(object_rec* module) {
       *tail = nullptr;
       address += seg->length;
     }
-    Emit::UnbindProc(code);
+    Emit::UnbindProc(code, emitter);
     CodeDef::SetCctxTable(proc, CodeDef::NewCctxTable(joined));
   };
   struct_rec* rec = JUtil::ModuleClassType(module);

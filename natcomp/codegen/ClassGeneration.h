@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "natcomp/util/Heap.h"
+
 namespace pcK {
 class object_rec;
 }
@@ -61,6 +63,11 @@ struct ClassGeneration {
   // anonymous one is named "$c_<its number>".
   opDef::DATUM_REC* datums = nullptr;
   std::int32_t datumCount = 0;
+  // The back end's output emitter of the class (made by the pass table's
+  // InitOutput when the class's generation begins; NIL before, and for a
+  // procedure translated alone), through which the final round of each
+  // procedure's selection writes its code.
+  nc::Managed* output = nullptr;
 };
 
 }  // namespace opCode

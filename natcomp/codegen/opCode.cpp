@@ -345,9 +345,10 @@ void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
     mark_intrinsic_types(mt->members);
     mark_intrinsic_types(mt->locals);
   }
-  PassTable::Need(PassTable::passes.InitOutput, "InitOutput")(mod);
+  nc::Managed* output = PassTable::Need(PassTable::passes.InitOutput, "InitOutput")(mod);
   module_gen_init();
   opCode::ClassGeneration generation;
+  generation.output = output;
   gen_module(generation);
   clear_module_marks();
   if (ErrorCount() == 0) {

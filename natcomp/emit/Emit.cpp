@@ -16,7 +16,6 @@ namespace {
 }
 
 SelfRec* nullEmitter = nullptr;
-SelfRec* outputEmitter = nullptr;
 
 std::uint32_t genRegs = 0xEF;
 std::array<std::int32_t, kTrapKinds> trapRoutines{-1, -1, -1, -1, -1, -1};
@@ -30,13 +29,13 @@ const ir::LocalType& ProcCode::Local(std::int32_t l) const {
 
 ProcCode& SelfRec::Code() const { return *nc::Nil(code); }
 
-void BindProc(ProcCode& code) {
-  for (SelfRec* e : {nullEmitter, outputEmitter})
+void BindProc(ProcCode& code, SelfRec* output) {
+  for (SelfRec* e : {nullEmitter, output})
     if (e != nullptr) e->code = &code;
 }
 
-void UnbindProc(const ProcCode& code) {
-  for (SelfRec* e : {nullEmitter, outputEmitter})
+void UnbindProc(const ProcCode& code, SelfRec* output) {
+  for (SelfRec* e : {nullEmitter, output})
     if (e != nullptr && e->code == &code) e->code = nullptr;
 }
 
@@ -68,7 +67,7 @@ void SelfRec::BeginNode(std::int32_t, CodeDef::segm_desc*) {
 void SelfRec::RecordClassContext(std::int32_t, ir::Triade* t) {
   // The context survives the trial rounds and is dropped by an output
   // emitter that does not record it.
-  if (this == outputEmitter && t != nullptr) t->context = nullptr;
+  if (this != nullEmitter && t != nullptr) t->context = nullptr;
 }
 
 void SelfRec::FloatToIntTrunc(std::int32_t) {}
@@ -233,7 +232,6 @@ void Init() {
   Options::Init();
   JavaDesc::Init();
   nullEmitter = nc::New<SelfRec>();
-  outputEmitter = nullEmitter;
   genRegs = 0xEF;
   trapRoutines[trap_overflow] = 0;  // an INTO: never -1
   opProcs::first_param_offset = 4;

@@ -8,8 +8,9 @@
 //   - the binary encoder (EmitBin::SelfBinRec), which writes machine code;
 //   - the assembler-text emitter (EmitGAS::SelfAsmRec), which writes GNU
 //     assembler text.
-// One of the last two is the output emitter of a class and is current in
-// the final round of every procedure.  Which one is in use is the
+// One of the last two is the output emitter of a class, made for the class
+// when its generation begins and handed to the generation of each of its
+// procedures, and is current in the final round of every procedure.  Which one is in use is the
 // procedure's own state: its generation context holds the emitter, and the
 // checked procedures below are given it.
 //
@@ -30,6 +31,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "natcomp/ir/ir.h"
 #include "natcomp/emit/CodeDef.h"
@@ -190,6 +193,10 @@ public:
   // The class module whose code the output emitter writes, given when it is
   // made (NIL: none, as in the emitters' own tests).
   pcK::object_rec* module = nullptr;
+  // The data objects of constants that instructions referred to while no
+  // class module was given (the emitters' own tests), one per distinct
+  // contents, kept by their bytes.
+  std::map<std::vector<std::uint8_t>, pcK::object_rec*> constants;
 
   // Per-class set-up of the shared state; no emitter overrides it.
   virtual void Init();
@@ -229,16 +236,16 @@ public:
 // Shared state (process-wide; one compilation at a time)
 
 extern SelfRec* nullEmitter;
-extern SelfRec* outputEmitter;
 
 extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
 // The run-time routine each trap kind calls, -1 none.
 extern std::array<std::int32_t, kTrapKinds> trapRoutines;
 
-// Binds the null and the output emitter to the procedure being emitted;
-// UnbindProc forgets a binding to code (when the procedure goes).
-void BindProc(ProcCode& code);
-void UnbindProc(const ProcCode& code);
+// Binds the null emitter and the procedure's output emitter (NIL: none) to
+// the procedure being emitted; UnbindProc forgets their binding to code
+// (when the procedure goes).
+void BindProc(ProcCode& code, SelfRec* output);
+void UnbindProc(const ProcCode& code, SelfRec* output);
 
 // Records a trap jump of the procedure being emitted (called by an output
 // emitter's TrapIf with its procedure's code).

@@ -23,8 +23,6 @@ using namespace Emit;
 
 namespace detail {
 
-Emit::ProcCode& Code() { return nc::Nil(Emit::outputEmitter)->Code(); }
-
 CodeDef::segm_desc& Seg() {
   CodeDef::segm_desc* s = nullptr;
   CodeDef::GetSegment(s);
@@ -81,26 +79,25 @@ void Imm(std::int32_t v, std::int32_t size, bool isShort) {
 
 namespace {
 
-bool IsOuterLocal(std::int32_t l) { return Code().Local(l).owner >= 0; }
+bool IsOuterLocal(const ProcCode& code, std::int32_t l) { return code.Local(l).owner >= 0; }
 
 // Adds a local's frame address to d, or notes that it needs a fixup.
-void AddLocal(std::int32_t l, std::int32_t& d, bool& needsFixup) {
-  if (IsOuterLocal(l)) {
+void AddLocal(const ProcCode& code, std::int32_t l, std::int32_t& d, bool& needsFixup) {
+  if (IsOuterLocal(code, l)) {
     needsFixup = true;
     return;
   }
-  const ProcCode& code = Code();
   d += code.Local(l).frameOffset + code.frameDisp;
   if (code.frameReg == ESP) d += code.pendingPush;
 }
 
 }  // namespace
 
-Displacement DisplacementOf(const AddrMode& am) {
+Displacement DisplacementOf(const ProcCode& code, const AddrMode& am) {
   Displacement r{am.offset, false};
   if (am.local != -1) {
-    AddLocal(am.local, r.d, r.fixup);
-    for (OffsRec* o = am.locals; o != nullptr; o = o->next) AddLocal(o->local, r.d, r.fixup);
+    AddLocal(code, am.local, r.d, r.fixup);
+    for (OffsRec* o = am.locals; o != nullptr; o = o->next) AddLocal(code, o->local, r.d, r.fixup);
   }
   if (am.proc != -1 || am.procs != nullptr) r.fixup = true;
   return r;
@@ -108,9 +105,9 @@ Displacement DisplacementOf(const AddrMode& am) {
 
 bool IsLong(const Displacement& d) { return d.fixup || d.d < -128 || d.d > 127; }
 
-void Field(const AddrMode& am, std::int32_t d) {
-  auto fixLocal = [](std::int32_t l) {
-    if (IsOuterLocal(l)) CodeDef::AddFixup(nc::Nil(Code().Local(l).obj), 0, Len(), CodeDef::fx_addr);
+void Field(const ProcCode& code, const AddrMode& am, std::int32_t d) {
+  auto fixLocal = [&code](std::int32_t l) {
+    if (IsOuterLocal(code, l)) CodeDef::AddFixup(nc::Nil(code.Local(l).obj), 0, Len(), CodeDef::fx_addr);
   };
   if (am.local != -1) {
     fixLocal(am.local);
@@ -124,9 +121,9 @@ void Field(const AddrMode& am, std::int32_t d) {
   Long(d);
 }
 
-void Address(const AddrMode& am) { Field(am, DisplacementOf(am).d); }
+void Address(const ProcCode& code, const AddrMode& am) { Field(code, am, DisplacementOf(code, am).d); }
 
-void ModRM(const AddrMode& am, std::int32_t r) {
+void ModRM(const ProcCode& code, const AddrMode& am, std::int32_t r) {
   std::uint8_t b = am.Base(), x = am.Index();
   std::int32_t s = am.scale;
   if (b == EBP && x != kNoReg && s == 0) {
@@ -135,13 +132,13 @@ void ModRM(const AddrMode& am, std::int32_t r) {
     NC_ASSERT_CODE(b != ESP && s == 0, nc::kAssertBackEnd);  // ESP cannot be an index
     std::swap(b, x);
   }
-  Displacement disp = DisplacementOf(am);
+  Displacement disp = DisplacementOf(code, am);
   bool isLong = IsLong(disp);
   std::int32_t d = disp.d;
   r *= 8;
   if (b == kNoReg && x == kNoReg) {
     Byte(r + 5);
-    Field(am, d);
+    Field(code, am, d);
   } else if (x == kNoReg) {
     // Base only; ESP as base needs the SIB byte 0x24.
     std::int32_t rm = b == ESP ? 4 : b;
@@ -154,7 +151,7 @@ void ModRM(const AddrMode& am, std::int32_t r) {
     } else if (isLong) {
       Byte(0x80 + r + rm);
       sib();
-      Field(am, d);
+      Field(code, am, d);
     } else {
       Byte(0x40 + r + rm);
       sib();
@@ -162,14 +159,14 @@ void ModRM(const AddrMode& am, std::int32_t r) {
     }
   } else if (b == kNoReg) {
     Bytes2(r + 4, s + x * 8 + 5);  // no shorter form without a base
-    Field(am, d);
+    Field(code, am, d);
   } else {
     std::int32_t sib = s + x * 8 + b;
     if (d == 0 && !isLong && b != EBP) {
       Bytes2(r + 4, sib);
     } else if (isLong) {
       Bytes2(0x84 + r, sib);
-      Field(am, d);
+      Field(code, am, d);
     } else {
       Bytes2(0x44 + r, sib);
       Byte(d);
@@ -192,11 +189,11 @@ void TableOperand(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table) {
 
 namespace {
 
-std::map<std::vector<std::uint8_t>, pcK::object_rec*> constCache;
-
-pcK::object_rec* DataObject(const std::vector<std::uint8_t>& bytes) {
-  auto it = constCache.find(bytes);
-  if (it != constCache.end()) return it->second;
+// The data object of the emitter's constant of those bytes, made the first
+// time it is asked for.
+pcK::object_rec* DataObject(SelfRec& e, const std::vector<std::uint8_t>& bytes) {
+  auto it = e.constants.find(bytes);
+  if (it != e.constants.end()) return it->second;
   pcK::object_rec* obj = nc::New<pcK::object_rec>();
   pcK::InitObject(obj, pcK::ob_cons);
   obj->mno = 0x7FFFFFFF;
@@ -205,10 +202,10 @@ pcK::object_rec* DataObject(const std::vector<std::uint8_t>& bytes) {
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
   CodeDef::SetSegment(seg);
-  CodeDef::PutBytes(bytes);
+  for (std::uint8_t b : bytes) CodeDef::GenByte(b);  // in the form of the class's code
   CodeDef::SetSegment(saved);
   CodeDef::SetObjectSegment(obj, seg);
-  constCache.emplace(bytes, obj);
+  e.constants.emplace(bytes, obj);
   return obj;
 }
 
@@ -281,42 +278,34 @@ pcK::object_rec* PlacedConstant(pcK::value_rec* value, std::uint8_t cls, std::in
   });
 }
 
-// The class module whose code the output emitter writes; NIL outside the
-// generation of a module (no output emitter, or one made without module).
-pcK::object_rec* GeneratedModule() {
-  return Emit::outputEmitter != nullptr ? Emit::outputEmitter->module : nullptr;
-}
-
-pcK::object_rec* DefaultPow2Const(std::int32_t e) {
-  if (GeneratedModule() == nullptr) return DataObject(Pow2Bytes(e));
+pcK::object_rec* DefaultPow2Const(SelfRec& emitter, std::int32_t e) {
+  if (emitter.module == nullptr) return DataObject(emitter, Pow2Bytes(e));
   return Placed(opAttrs::get_pow2_const(e), [&] {
     for (std::uint8_t b : Pow2Bytes(e)) CodeDef::GenByte(b);
   });
 }
 
-// Outside the generation of a module (no module object, as in the
-// emitters' own tests) the constant cache has nowhere to put its objects:
-// the constants are then kept by their bytes here.
-pcK::object_rec* DefaultRealConst(pcK::value_rec* value, std::int32_t size) {
-  if (GeneratedModule() != nullptr) return PlacedConstant(value, ir::tc_float, size);
-  return DataObject(RealBytes(nc::Nil(value)->get_longreal(), size));
+// For an emitter made without a module object (as in the emitters' own
+// tests) the constant cache has nowhere to put its objects: the emitter
+// then keeps the constants by their bytes.
+pcK::object_rec* DefaultRealConst(SelfRec& e, pcK::value_rec* value, std::int32_t size) {
+  if (e.module != nullptr) return PlacedConstant(value, ir::tc_float, size);
+  return DataObject(e, RealBytes(nc::Nil(value)->get_longreal(), size));
 }
 
-pcK::object_rec* DefaultIntConst(std::int32_t value, std::int32_t size) {
-  if (GeneratedModule() != nullptr) {
+pcK::object_rec* DefaultIntConst(SelfRec& e, std::int32_t value, std::int32_t size) {
+  if (e.module != nullptr) {
     std::uint8_t s = static_cast<std::uint8_t>(size == 1 || size == 2 || size == 8 ? size : 4);
     return PlacedConstant(Calc::CalcInt(value, s), ir::tc_int, s);
   }
   std::vector<std::uint8_t> bytes(4);
   std::memcpy(bytes.data(), &value, 4);
-  return DataObject(bytes);
+  return DataObject(e, bytes);
 }
 
 pcK::object_rec* DefaultTypeDescSymbol(pcK::struct_rec* type) { return nc::Nil(nc::Nil(type)->obj); }
 
 }  // namespace
-
-void ForgetConstants() { constCache.clear(); }
 
 }  // namespace detail
 
@@ -347,9 +336,9 @@ void SelfBinRec::ResetFlags() {
   flags.pos = kInvalidPos;
 }
 
-pcK::object_rec* (*RealConstObject)(pcK::value_rec* value, std::int32_t size) = DefaultRealConst;
-pcK::object_rec* (*IntConstObject)(std::int32_t value, std::int32_t size) = DefaultIntConst;
-pcK::object_rec* (*Pow2ConstObject)(std::int32_t e) = DefaultPow2Const;
+pcK::object_rec* (*RealConstObject)(Emit::SelfRec& e, pcK::value_rec* value, std::int32_t size) = DefaultRealConst;
+pcK::object_rec* (*IntConstObject)(Emit::SelfRec& e, std::int32_t value, std::int32_t size) = DefaultIntConst;
+pcK::object_rec* (*Pow2ConstObject)(Emit::SelfRec& emitter, std::int32_t e) = DefaultPow2Const;
 pcK::object_rec* (*TypeDescSymbol)(pcK::struct_rec* type) = DefaultTypeDescSymbol;
 
 bool SameAddrMode(const AddrMode& a, const AddrMode& b) {
@@ -380,10 +369,10 @@ void SelfBinRec::LoadMem(std::uint8_t reg, const AddrMode& am, std::int32_t size
   Prefix(size);
   if (reg == EAX && NoRegs(am)) {
     Byte(0xA0 + WidthBit(size));
-    Address(am);
+    Address(Code(), am);
   } else {
     Byte(0x8A + WidthBit(size));
-    ModRM(am, reg);
+    ModRM(Code(), am, reg);
   }
   CarryUnless(reg, before);
 }
@@ -391,7 +380,7 @@ void SelfBinRec::LoadMem(std::uint8_t reg, const AddrMode& am, std::int32_t size
 void SelfBinRec::LoadAddr(std::uint8_t reg, const AddrMode& am, std::int32_t) {
   std::int32_t before = Len();
   Bytes2(0xC7, 0xC0 + reg);
-  Address(am);
+  Address(Code(), am);
   CarryUnless(reg, before);
 }
 
@@ -406,10 +395,10 @@ void SelfBinRec::StoreReg(const AddrMode& am, std::uint8_t reg, std::int32_t siz
   Prefix(size);
   if (reg == EAX && NoRegs(am)) {
     Byte(0xA2 + WidthBit(size));
-    Address(am);
+    Address(Code(), am);
   } else {
     Byte(0x88 + WidthBit(size));
-    ModRM(am, reg);
+    ModRM(Code(), am, reg);
   }
   Carry(before);
 }
@@ -418,7 +407,7 @@ void SelfBinRec::StoreImm(const AddrMode& am, std::int32_t imm, std::int32_t siz
   std::int32_t before = Len();
   Prefix(size);
   Byte(0xC6 + WidthBit(size));
-  ModRM(am, 0);
+  ModRM(Code(), am, 0);
   Imm(imm, size, false);
   Carry(before);
 }
@@ -427,8 +416,8 @@ void SelfBinRec::StoreAddr(const AddrMode& am, const AddrMode& addr, std::int32_
   NC_ASSERT_CODE(size == 4, nc::kAssertBackEnd);
   std::int32_t before = Len();
   Byte(0xC7);
-  ModRM(am, 0);
-  Address(addr);
+  ModRM(Code(), am, 0);
+  Address(Code(), addr);
   Carry(before);
 }
 
@@ -451,7 +440,7 @@ void SelfBinRec::MovzxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSi
 void SelfBinRec::MovzxMem(std::uint8_t dst, const AddrMode& am, std::int32_t dstSize, std::int32_t srcSize) {
   std::int32_t before = Len();
   ExtendOpcode(0xB6, dstSize, srcSize);
-  ModRM(am, dst);
+  ModRM(Code(), am, dst);
   CarryUnless(dst, before);
 }
 
@@ -471,13 +460,13 @@ void SelfBinRec::MovsxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSi
 void SelfBinRec::MovsxMem(std::uint8_t dst, const AddrMode& am, std::int32_t dstSize, std::int32_t srcSize) {
   std::int32_t before = Len();
   ExtendOpcode(0xBE, dstSize, srcSize);
-  ModRM(am, dst);
+  ModRM(Code(), am, dst);
   CarryUnless(dst, before);
 }
 
 void SelfBinRec::Lea(std::uint8_t reg, const AddrMode& am) {
   Byte(0x8D);
-  ModRM(am, reg);
+  ModRM(Code(), am, reg);
 }
 
 void SelfBinRec::XchgReg(std::uint8_t a, std::uint8_t b, std::int32_t size) {
@@ -498,7 +487,7 @@ void SelfBinRec::XchgReg(std::uint8_t a, std::uint8_t b, std::int32_t size) {
 void SelfBinRec::XchgMem(std::uint8_t reg, const AddrMode& am, std::int32_t size) {
   Prefix(size);
   Byte(0x86 + WidthBit(size));
-  ModRM(am, reg);
+  ModRM(Code(), am, reg);
 }
 
 void SelfBinRec::Cwd(std::int32_t size) {
@@ -543,14 +532,14 @@ void SelfBinRec::PushImm(std::int32_t imm, std::int32_t size) {
 void SelfBinRec::PushMem(const AddrMode& am) {
   std::int32_t before = Len();
   Byte(0xFF);
-  ModRM(am, 6);
+  ModRM(Code(), am, 6);
   Carry(before);
 }
 
 void SelfBinRec::PushAddr(const AddrMode& am) {
   std::int32_t before = Len();
   Byte(0x68);
-  Address(am);
+  Address(Code(), am);
   Carry(before);
 }
 
@@ -627,7 +616,7 @@ void SelfBinRec::BinOpMem(std::uint8_t op, std::uint8_t reg, const AddrMode& am,
   Prefix(size);
   if (op == op_imul) Bytes2(0x0F, 0xAF);
   else Byte(op * 8 + 2 + WidthBit(size));
-  ModRM(am, reg);
+  ModRM(Code(), am, reg);
   if (op < op_cmp) SetFlags(op, reg, size);
 }
 
@@ -635,14 +624,14 @@ void SelfBinRec::BinOpMemReg(std::uint8_t op, const AddrMode& am, std::uint8_t r
   Prefix(size);
   if (op == op_bt) Bytes2(0x0F, 0xA3);
   else Byte(op * 8 + WidthBit(size));
-  ModRM(am, reg);
+  ModRM(Code(), am, reg);
 }
 
 void SelfBinRec::BinOpMemImm(std::uint8_t op, const AddrMode& am, std::int32_t imm, std::int32_t size) {
   Prefix(size);
   bool f = Fits(imm, size);
   Byte(f ? 0x83 : 0x80 + WidthBit(size));
-  ModRM(am, op);
+  ModRM(Code(), am, op);
   Imm(imm, size, f);
 }
 
@@ -656,14 +645,14 @@ void SelfBinRec::BinOpAddr(std::uint8_t op, std::uint8_t reg, const AddrMode& am
   } else {
     Byte(op * 8 + 5);
   }
-  Address(am);
+  Address(Code(), am);
 }
 
 void SelfBinRec::BinOpMemAddr(std::uint8_t op, const AddrMode& am, const AddrMode& addr, std::int32_t size) {
   NC_ASSERT_CODE(size == 4, nc::kAssertBackEnd);
   Byte(0x81);
-  ModRM(am, op);
-  Address(addr);
+  ModRM(Code(), am, op);
+  Address(Code(), addr);
 }
 
 void SelfBinRec::BinOpTable(std::uint8_t op, std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table,
@@ -711,7 +700,7 @@ void SelfBinRec::TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) 
 void SelfBinRec::TestMemImm(const AddrMode& am, std::int32_t imm, std::int32_t size) {
   Prefix(size);
   Byte(0xF6 + WidthBit(size));
-  ModRM(am, 0);
+  ModRM(Code(), am, 0);
   Imm(imm, size, false);
 }
 
@@ -727,7 +716,7 @@ void SelfBinRec::UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size) 
 void SelfBinRec::UnaryMem(std::uint8_t op, const AddrMode& am, std::int32_t size) {
   Prefix(size);
   Byte((op <= un_dec ? 0xFE : 0xF6) + WidthBit(size));
-  ModRM(am, op);
+  ModRM(Code(), am, op);
 }
 
 void SelfBinRec::ShiftImm(std::uint8_t op, std::uint8_t reg, std::int32_t count, std::int32_t size) {
@@ -748,7 +737,7 @@ void SelfBinRec::ShiftCL(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
 void SelfBinRec::ShiftMemImm(std::uint8_t op, const AddrMode& am, std::int32_t count, std::int32_t size) {
   Prefix(size);
   Byte(0xC0 + WidthBit(size));
-  ModRM(am, op);
+  ModRM(Code(), am, op);
   Byte(count);
 }
 
@@ -759,7 +748,7 @@ void SelfBinRec::SetccReg(std::uint8_t reg, std::uint8_t cc) {
 
 void SelfBinRec::SetccMem(const AddrMode& am, std::uint8_t cc) {
   Bytes2(0x0F, 0x90 + cc);
-  ModRM(am, 0);
+  ModRM(Code(), am, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -774,25 +763,25 @@ void OneOperandReg(std::int32_t digit, std::uint8_t reg, std::int32_t size) {
   Bytes2(0xF6 + WidthBit(size), 0xC0 + digit * 8 + reg);
 }
 
-void OneOperandMem(std::int32_t digit, const AddrMode& am, std::int32_t size) {
+void OneOperandMem(const ProcCode& code, std::int32_t digit, const AddrMode& am, std::int32_t size) {
   Prefix(size);
   Byte(0xF6 + WidthBit(size));
-  ModRM(am, digit);
+  ModRM(code, am, digit);
 }
 
-void OneOperandConst(std::int32_t digit, std::int32_t n, std::int32_t size) {
+void OneOperandConst(SelfRec& e, std::int32_t digit, std::int32_t n, std::int32_t size) {
   Prefix(size);
   Bytes2(0xF6 + WidthBit(size), digit * 8 + 5);
-  FixupField(IntConstObject(n, size), CodeDef::fx_addr);
+  FixupField(IntConstObject(e, n, size), CodeDef::fx_addr);
 }
 }  // namespace
 
 void SelfBinRec::MulReg(std::uint8_t reg, std::int32_t size, bool s) { OneOperandReg(MulDigit(s), reg, size); }
-void SelfBinRec::MulMem(const AddrMode& am, std::int32_t size, bool s) { OneOperandMem(MulDigit(s), am, size); }
-void SelfBinRec::MulConst(std::int32_t n, std::int32_t size, bool s) { OneOperandConst(MulDigit(s), n, size); }
+void SelfBinRec::MulMem(const AddrMode& am, std::int32_t size, bool s) { OneOperandMem(Code(), MulDigit(s), am, size); }
+void SelfBinRec::MulConst(std::int32_t n, std::int32_t size, bool s) { OneOperandConst(*this, MulDigit(s), n, size); }
 void SelfBinRec::DivReg(std::uint8_t reg, std::int32_t size, bool s) { OneOperandReg(DivDigit(s), reg, size); }
-void SelfBinRec::DivMem(const AddrMode& am, std::int32_t size, bool s) { OneOperandMem(DivDigit(s), am, size); }
-void SelfBinRec::DivConst(std::int32_t n, std::int32_t size, bool s) { OneOperandConst(DivDigit(s), n, size); }
+void SelfBinRec::DivMem(const AddrMode& am, std::int32_t size, bool s) { OneOperandMem(Code(), DivDigit(s), am, size); }
+void SelfBinRec::DivConst(std::int32_t n, std::int32_t size, bool s) { OneOperandConst(*this, DivDigit(s), n, size); }
 
 void SelfBinRec::ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm, std::int32_t size) {
   Prefix(size);
@@ -806,7 +795,7 @@ void SelfBinRec::ImulMemImm(std::uint8_t reg, const AddrMode& am, std::int32_t i
   Prefix(size);
   bool f = Fits(imm, size);
   Byte(f ? 0x6B : 0x69);
-  ModRM(am, reg);
+  ModRM(Code(), am, reg);
   Imm(imm, size, f);
 }
 

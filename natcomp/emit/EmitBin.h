@@ -68,21 +68,22 @@ private:
   void DisableMerge();
 };
 
-// Makes a new encoder the output emitter of Emit (once per class), for the
-// class module (NIL: none).
-void InitOutput(pcK::object_rec* module);
+// A new encoder, the output emitter of the class module (NIL: none), made
+// once per class.
+Emit::SelfRec* InitOutput(pcK::object_rec* module);
 
 // Two address modes are equal for the encoder: registers, scale,
 // displacement, local, procedure and the two lists (by identity).
 bool SameAddrMode(const Emit::AddrMode& a, const Emit::AddrMode& b);
 
-// Data objects that instructions refer to.  The defaults make one data
-// object per distinct constant (per class) holding its bytes; the code
-// generator may install its own constant cache.
-extern pcK::object_rec* (*RealConstObject)(pcK::value_rec* value, std::int32_t size);
-extern pcK::object_rec* (*IntConstObject)(std::int32_t value, std::int32_t size);
+// Data objects that the instructions of emitter e refer to.  The defaults
+// make one data object per distinct constant of the emitter's class
+// holding its bytes (kept by the emitter when it has no class module); the
+// code generator may install its own constant cache.
+extern pcK::object_rec* (*RealConstObject)(Emit::SelfRec& e, pcK::value_rec* value, std::int32_t size);
+extern pcK::object_rec* (*IntConstObject)(Emit::SelfRec& e, std::int32_t value, std::int32_t size);
 // The 10-byte real 2^e (padded to 12 bytes).
-extern pcK::object_rec* (*Pow2ConstObject)(std::int32_t e);
+extern pcK::object_rec* (*Pow2ConstObject)(Emit::SelfRec& emitter, std::int32_t e);
 // The symbol that a type's descriptor index is taken from (kind-10 fixup).
 extern pcK::object_rec* (*TypeDescSymbol)(pcK::struct_rec* type);
 // The run-time word "R2A_multiCPUenv".

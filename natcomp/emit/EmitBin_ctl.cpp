@@ -18,8 +18,6 @@ using namespace detail;
 
 namespace {
 
-SelfBinRec* instance = nullptr;
-
 bool TrapStubsOn() { return (opAttrs::target.option_word & Options::kTrapStubs) != 0; }
 
 void CallFixup(pcK::object_rec* obj) {
@@ -46,16 +44,15 @@ pcK::object_rec* MultiCpuFlag() {
 // ---------------------------------------------------------------------------
 // Set-up and node state
 
-void InitOutput(pcK::object_rec* module) {
-  instance = nc::New<SelfBinRec>();
-  instance->module = module;
-  outputEmitter = instance;
+Emit::SelfRec* InitOutput(pcK::object_rec* module) {
+  SelfBinRec* e = nc::New<SelfBinRec>();
+  e->module = module;
   // The module's source file, whether or not its position has a line.
   if (module != nullptr) {
     std::int32_t line = 0, col = 0;
-    module->pos.PosUnpack(instance->srcFile, line, col);
+    module->pos.PosUnpack(e->srcFile, line, col);
   }
-  ForgetConstants();
+  return e;
 }
 
 void SelfBinRec::DisableMerge() { merge.end = kInvalidPos; }
@@ -122,7 +119,7 @@ void SelfBinRec::CallReg(std::uint8_t reg) { Bytes2(0xFF, 0xD0 + reg); }
 
 void SelfBinRec::CallMem(const AddrMode& am) {
   Byte(0xFF);
-  ModRM(am, 2);
+  ModRM(Code(), am, 2);
 }
 
 void SelfBinRec::FloatToIntTrunc(std::int32_t size) {
@@ -193,7 +190,7 @@ void SelfBinRec::LockCmpxchg(const AddrMode& am, std::uint8_t reg, std::int32_t 
     Byte(0xF0);
   }
   Bytes2(0x0F, 0xB1);
-  ModRM(am, reg);
+  ModRM(Code(), am, reg);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,10 +237,10 @@ namespace {
 std::int32_t JumpLength(const TrapJump* r) { return r->isLong ? 6 : 2; }
 
 // Displacement from the end of the jump to its kind's stub.
-std::int32_t StubDisp(const TrapJump* r) {
-  LinkProc::LayoutState& layout = Code().layout;
+std::int32_t StubDisp(ProcCode& code, const TrapJump* r) {
+  LinkProc::LayoutState& layout = code.layout;
   const LinkProc::NodeInfoType& n = layout.Node(r->node);
-  std::int32_t stub = layout.NodeAt(layout.stubPos).addr + Code().trapUse[r->kind].stubOffset;
+  std::int32_t stub = layout.NodeAt(layout.stubPos).addr + code.trapUse[r->kind].stubOffset;
   return stub - (n.addr + r->offset + JumpLength(r));
 }
 
@@ -262,7 +259,7 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
   bool changed = false;
   for (TrapJump* r = Code().trapJumps; r != nullptr; r = r->next) {
     if (r->node != node) continue;
-    std::int32_t d = StubDisp(r);
+    std::int32_t d = StubDisp(Code(), r);
     std::int32_t change = 0;
     if (!r->isLong && !FitsByte(d)) {
       r->isLong = true;
@@ -294,7 +291,7 @@ void SelfBinRec::FixTrapJumps() {
     CodeDef::SetSegment(n.code);
     for (TrapJump* r = Code().trapJumps; r != nullptr; r = r->next) {
       if (r->node != node) continue;
-      std::int32_t d = StubDisp(r);
+      std::int32_t d = StubDisp(Code(), r);
       if (r->isLong) {
         NC_ASSERT_CODE(!FitsByte(d) && r->offset + 5 < n.code->length, nc::kAssertBackEnd);
         CodeDef::PatchByte(0x0F, r->offset);
@@ -316,18 +313,18 @@ void SelfBinRec::FixTrapJumps() {
 
 namespace {
 
-// "mem": the opcode and ModRM(am, digit).
-void FMem(std::int32_t opcode, std::int32_t digit, const AddrMode& am) {
+// "mem": the opcode and ModRM(am, digit), for the procedure code.
+void FMem(const ProcCode& code, std::int32_t opcode, std::int32_t digit, const AddrMode& am) {
   Float();
   Byte(opcode);
-  ModRM(am, digit);
+  ModRM(code, am, digit);
 }
 
 // "const": the opcode, digit*8+5 and a fixup to the constant's data.
-void FConst(std::int32_t opcode, std::int32_t digit, pcK::value_rec* value, std::int32_t size) {
+void FConst(SelfRec& e, std::int32_t opcode, std::int32_t digit, pcK::value_rec* value, std::int32_t size) {
   Float();
   Bytes2(opcode, digit * 8 + 5);
-  FixupField(RealConstObject(value, size == 12 ? 10 : size), CodeDef::fx_addr);
+  FixupField(RealConstObject(e, value, size == 12 ? 10 : size), CodeDef::fx_addr);
 }
 
 void FReg(std::int32_t a, std::int32_t b) {
@@ -381,15 +378,15 @@ void SelfBinRec::FStSt(std::int32_t i) { FReg(0xDD, 0xD0 + i); }
 void SelfBinRec::FStpSt(std::int32_t i) { FReg(0xDD, 0xD8 + i); }
 void SelfBinRec::FCompSt(std::int32_t i) { FReg(0xD8, 0xD8 + i); }
 void SelfBinRec::FCompp() { FReg(0xDE, 0xD9); }
-void SelfBinRec::FCompMem(const AddrMode& am, std::int32_t size) { FMem(RealOpcode(size, 0xD8, 0xDC), 3, am); }
+void SelfBinRec::FCompMem(const AddrMode& am, std::int32_t size) { FMem(Code(), RealOpcode(size, 0xD8, 0xDC), 3, am); }
 
 void SelfBinRec::FIcompMem(const AddrMode& am, std::int32_t size) {
   NC_ASSERT_CODE(size == 2 || size == 4, nc::kAssertBackEnd);
-  FMem(size == 4 ? 0xDA : 0xDE, 3, am);
+  FMem(Code(), size == 4 ? 0xDA : 0xDE, 3, am);
 }
 
 void SelfBinRec::FCompConst(pcK::value_rec* value, std::int32_t size) {
-  FConst(RealOpcode(size, 0xD8, 0xDC), 3, value, size);
+  FConst(*this, RealOpcode(size, 0xD8, 0xDC), 3, value, size);
 }
 
 void SelfBinRec::FArithSt(std::uint8_t op, std::int32_t i) { FReg(0xD8, D8Second(op) + i); }
@@ -398,26 +395,26 @@ void SelfBinRec::FArithPop(std::uint8_t op, std::int32_t i) { FReg(0xDE, DCSecon
 
 void SelfBinRec::FArithMem(std::uint8_t op, const AddrMode& am, std::int32_t size) {
   CheckArith(op);
-  FMem(RealOpcode(size, 0xD8, 0xDC), op, am);
+  FMem(Code(), RealOpcode(size, 0xD8, 0xDC), op, am);
 }
 
 void SelfBinRec::FIArithMem(std::uint8_t op, const AddrMode& am, std::int32_t size) {
   CheckArith(op);
   NC_ASSERT_CODE(size == 2 || size == 4, nc::kAssertBackEnd);
-  FMem(size == 4 ? 0xDA : 0xDE, op, am);
+  FMem(Code(), size == 4 ? 0xDA : 0xDE, op, am);
 }
 
 void SelfBinRec::FArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size) {
   CheckArith(op);
-  FConst(RealOpcode(size, 0xD8, 0xDC), op, value, size);
+  FConst(*this, RealOpcode(size, 0xD8, 0xDC), op, value, size);
 }
 
-void SelfBinRec::FStMem(const AddrMode& am, std::int32_t size) { FMem(RealOpcode(size, 0xD9, 0xDD), 2, am); }
+void SelfBinRec::FStMem(const AddrMode& am, std::int32_t size) { FMem(Code(), RealOpcode(size, 0xD9, 0xDD), 2, am); }
 
 void SelfBinRec::FStpMem(const AddrMode& am, std::int32_t size) {
   std::int32_t start = Len();
-  if (size == 10 || size == 12) FMem(0xDB, 7, am);
-  else FMem(RealOpcode(size, 0xD9, 0xDD), 3, am);
+  if (size == 10 || size == 12) FMem(Code(), 0xDB, 7, am);
+  else FMem(Code(), RealOpcode(size, 0xD9, 0xDD), 3, am);
   merge.am = am;
   merge.size = size;
   merge.modrmOffset = start + 1;
@@ -434,15 +431,15 @@ void SelfBinRec::FLdMem(const AddrMode& am, std::int32_t size, bool noMerge) {
     Float();
     return;
   }
-  if (size == 10 || size == 12) FMem(0xDB, 5, am);
-  else FMem(RealOpcode(size, 0xD9, 0xDD), 0, am);
+  if (size == 10 || size == 12) FMem(Code(), 0xDB, 5, am);
+  else FMem(Code(), RealOpcode(size, 0xD9, 0xDD), 0, am);
 }
 
 void SelfBinRec::FIldMem(const AddrMode& am, std::int32_t size) {
   switch (size) {
-    case 2: FMem(0xDF, 0, am); break;
-    case 4: FMem(0xDB, 0, am); break;
-    case 8: FMem(0xDF, 5, am); break;
+    case 2: FMem(Code(), 0xDF, 0, am); break;
+    case 4: FMem(Code(), 0xDB, 0, am); break;
+    case 8: FMem(Code(), 0xDF, 5, am); break;
     default: NC_FAIL(nc::kNoBranch);
   }
 }
@@ -450,15 +447,15 @@ void SelfBinRec::FIldMem(const AddrMode& am, std::int32_t size) {
 void SelfBinRec::FLdPow2(std::int32_t e) {
   Float();
   Bytes2(0xDB, 5 * 8 + 5);
-  FixupField(Pow2ConstObject(e), CodeDef::fx_addr);
+  FixupField(Pow2ConstObject(*this, e), CodeDef::fx_addr);
 }
 
 void SelfBinRec::FLdConst(pcK::value_rec* value, std::int32_t size) {
   switch (size) {
-    case 4: FConst(0xD9, 0, value, size); break;
-    case 8: FConst(0xDD, 0, value, size); break;
+    case 4: FConst(*this, 0xD9, 0, value, size); break;
+    case 8: FConst(*this, 0xDD, 0, value, size); break;
     case 10:
-    case 12: FConst(0xDB, 5, value, size); break;
+    case 12: FConst(*this, 0xDB, 5, value, size); break;
     default: NC_FAIL(nc::kNoBranch);
   }
 }

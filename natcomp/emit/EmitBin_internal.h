@@ -16,9 +16,6 @@ struct Displacement {
   bool fixup;
 };
 
-// The procedure the encoder is bound to: it encodes only as the output
-// emitter.
-Emit::ProcCode& Code();
 CodeDef::segm_desc& Seg();
 std::int32_t Len();
 void Byte(std::int32_t b);
@@ -31,14 +28,15 @@ void Prefix(std::int32_t size);
 std::int32_t WidthBit(std::int32_t size);
 bool Fits(std::int32_t v, std::int32_t size);
 void Imm(std::int32_t v, std::int32_t size, bool isShort);
-Displacement DisplacementOf(const Emit::AddrMode& am);
+// The operand encodings take the procedure the encoder is bound to, whose
+// locals and frame the address modes name.
+Displacement DisplacementOf(const Emit::ProcCode& code, const Emit::AddrMode& am);
 bool IsLong(const Displacement& d);
-void Field(const Emit::AddrMode& am, std::int32_t d);
-void Address(const Emit::AddrMode& am);
-void ModRM(const Emit::AddrMode& am, std::int32_t r);
+void Field(const Emit::ProcCode& code, const Emit::AddrMode& am, std::int32_t d);
+void Address(const Emit::ProcCode& code, const Emit::AddrMode& am);
+void ModRM(const Emit::ProcCode& code, const Emit::AddrMode& am, std::int32_t r);
 void ModRMRegReg(std::int32_t a, std::int32_t b);
 bool NoRegs(const Emit::AddrMode& am);
 void TableOperand(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table);
-void ForgetConstants();
 
 }  // namespace EmitBin::detail

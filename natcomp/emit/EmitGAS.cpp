@@ -31,6 +31,7 @@ using Emit::AddrMode;
 class TextWriter {
 protected:
   explicit TextWriter(const char* prefix) : labelPrefix(prefix) {}
+  virtual ~TextWriter() = default;
 
   static constexpr std::size_t kLinePlaces = 1024;
   static constexpr std::size_t kNamePlaces = 1024;
@@ -326,9 +327,10 @@ protected:
   // ---------------------------------------------------------------------------
   // Operands
 
-  // The text emitter writes only as the output emitter: the procedure it is
-  // bound to.
-  const Emit::ProcCode& OutCode() { return nc::Nil(Emit::outputEmitter)->Code(); }
+  // The emitter the text belongs to, and the procedure it is bound to (it
+  // writes only as an output emitter).
+  virtual Emit::SelfRec& Self() = 0;
+  const Emit::ProcCode& OutCode() { return Self().Code(); }
 
   bool IsOuterLocal(std::int32_t n) { return OutCode().Local(n).owner >= 0; }
 
@@ -552,10 +554,10 @@ protected:
 
   // The data objects of constants.
   pcK::object_rec* RealConst(pcK::value_rec* value, std::int32_t size) {
-    return EmitBin::RealConstObject(value, size == 12 ? 10 : size);
+    return EmitBin::RealConstObject(Self(), value, size == 12 ? 10 : size);
   }
 
-  pcK::object_rec* IntConst(std::int32_t n, std::int32_t size) { return EmitBin::IntConstObject(n, size); }
+  pcK::object_rec* IntConst(std::int32_t n, std::int32_t size) { return EmitBin::IntConstObject(Self(), n, size); }
 
   // One x87 line "<name><suffix>\t<operand>" of a memory operand.
   void FMemLine(const char* name, const char* sfx, const AddrMode& am) {
@@ -629,6 +631,9 @@ public:
   void NewLabelHere(std::int32_t& label) override;
   void PlaceLabel(std::int32_t label) override;
   void NewLabel(std::int32_t& label) override;
+
+private:
+  Emit::SelfRec& Self() override { return *this; }
 };
 
 }  // namespace
@@ -641,14 +646,14 @@ void TextWriter::Enter() {
   lineLength = 0;
 }
 
-void InitOutput(pcK::object_rec* module) {
+Emit::SelfRec* InitOutput(pcK::object_rec* module) {
   Init();
   // The emitter starts the class's text afresh: no line, no labels, no
   // positions, nothing cached.
   SelfAsmRec* e = nc::New<SelfAsmRec>(
       nc::Nil(xiEnv::config)->OptionValue(nc::Chars("DOTPREFIXEDLABELS")) ? ".L" : "L");
   e->module = module;
-  Emit::outputEmitter = e;
+  return e;
 }
 
 // ---------------------------------------------------------------------------
@@ -718,7 +723,7 @@ void SelfAsmRec::FLdConst(pcK::value_rec* value, std::int32_t size) { FConstLine
 void SelfAsmRec::FLdPow2(std::int32_t e) {
   SetFloatUsed();
   Put("\tfldt\t");
-  PutSym(EmitBin::Pow2ConstObject(e));
+  PutSym(EmitBin::Pow2ConstObject(*this, e));
   Instr(6);
 }
 

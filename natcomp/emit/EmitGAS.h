@@ -37,7 +37,7 @@ namespace EmitGAS {
 // built, the label numbering, the flags cache and the binary positions of
 // the current segment, all begun afresh; the label prefix is ".L" when
 // DOTPREFIXEDLABELS is on, else "L".
-void InitOutput(pcK::object_rec* module);
+Emit::SelfRec* InitOutput(pcK::object_rec* module);
 
 // Whether the selection round in progress will be repeated (the register
 // state's redo flag).  Installed by the register state; while none is

@@ -25,15 +25,6 @@ namespace {
 
 using CodeDef::segm_desc;
 
-struct BlockState {
-  segm_desc* segment = nullptr;
-  pcK::object_rec* point = nullptr;  // the object whose symbol is the reference point
-  pcK::object_rec* list = nullptr;   // sub-array objects, newest first (next links)
-  std::int16_t count = 0;
-};
-
-std::array<BlockState, 2> blocks;
-std::int32_t current = kNoBlock;
 // The class being described: its module object and its name.
 pcK::object_rec* classModule = nullptr;
 std::string className;
@@ -44,11 +35,6 @@ std::set<std::string> textNames;
 std::int32_t byteStrings = 0;
 // Those made for the class being described.
 std::vector<pcK::object_rec*> classByteStrings;
-
-BlockState& Current() {
-  JD_ASSERT(current == kDescriptorBlock || current == kReflectionBlock);
-  return blocks[static_cast<std::size_t>(current)];
-}
 
 // In text form every object is a label of its own, so a name given before
 // in this class (distinct sub-arrays of one name: strings, interface
@@ -113,11 +99,7 @@ void RefuseLongDescriptor(std::int32_t offset) {
                         ", past the 65,534 its 16-bit offsets can reach");
 }
 
-void ResetBlocks(segm_desc* descriptor, pcK::object_rec* descPoint, segm_desc* reflection,
-                 pcK::object_rec* reflPoint, pcK::object_rec* module) {
-  blocks[kDescriptorBlock] = {descriptor, descPoint, nullptr, 0};
-  blocks[kReflectionBlock] = {reflection, reflPoint, nullptr, 0};
-  current = kNoBlock;
+void BeginClassNames(pcK::object_rec* module) {
   classModule = nc::Nil(module);
   className = ClassNameOf(module);
   textNames.clear();
@@ -126,37 +108,50 @@ void ResetBlocks(segm_desc* descriptor, pcK::object_rec* descPoint, segm_desc* r
 
 std::vector<pcK::object_rec*> ByteStrings() { return classByteStrings; }
 
-void SetReferencePoint(std::int32_t block, pcK::object_rec* point) {
+pcK::object_rec* NewClassObject(std::string_view name) {
+  pcK::struct_rec* host = nc::Nil(nc::Nil(classModule)->type);
+  return opAttrs::new_gen_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
+}
+
+Blocks::Blocks(segm_desc* descriptor, pcK::object_rec* descPoint, segm_desc* reflection, pcK::object_rec* reflPoint) {
+  blocks[kDescriptorBlock] = {descriptor, descPoint, nullptr, 0};
+  blocks[kReflectionBlock] = {reflection, reflPoint, nullptr, 0};
+}
+
+Blocks::State& Blocks::CurrentState() {
+  JD_ASSERT(current == kDescriptorBlock || current == kReflectionBlock);
+  return blocks[static_cast<std::size_t>(current)];
+}
+
+void Blocks::SetReferencePoint(std::int32_t block, pcK::object_rec* point) {
   JD_ASSERT(block == kDescriptorBlock || block == kReflectionBlock);
   blocks[static_cast<std::size_t>(block)].point = point;
 }
 
-void SelectBlock(std::int32_t n) {
+void Blocks::Select(std::int32_t n) {
   JD_ASSERT(n >= kDescriptorBlock && n <= kNoBlock);
   if (n == current) return;
   current = n;
   CodeDef::SetSegment(n == kNoBlock ? nullptr : blocks[static_cast<std::size_t>(n)].segment);
 }
 
-std::int32_t CurrentBlock() { return current; }
-
-pcK::object_rec* NewBlockObject(std::int32_t block, std::string_view name) {
+pcK::object_rec* Blocks::NewObject(std::int32_t block, std::string_view name) {
   JD_ASSERT(block >= kDescriptorBlock && block <= kNoBlock);
+  if (block == kNoBlock) return NewClassObject(name);
   pcK::struct_rec* host = nc::Nil(nc::Nil(classModule)->type);
-  if (block == kNoBlock) return opAttrs::new_gen_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
   pcK::object_rec* o = opAttrs::make_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
-  BlockState& b = blocks[static_cast<std::size_t>(block)];
+  State& b = blocks[static_cast<std::size_t>(block)];
   o->next = b.list;
   b.list = o;
   ++b.count;
   return o;
 }
 
-pcK::object_rec* FindOrAddSubArray(std::string_view name, segm_desc* seg) {
-  BlockState& b = Current();
+pcK::object_rec* Blocks::FindOrAddSubArray(std::string_view name, segm_desc* seg) {
+  State& b = CurrentState();
   for (pcK::object_rec* o = b.list; o != nullptr; o = o->next)
     if (CodeDef::SegmentsEqual(CodeDef::GetObjectSegment(o), seg)) return o;
-  pcK::object_rec* o = NewBlockObject(current, name);
+  pcK::object_rec* o = NewObject(current, name);
   CodeDef::SetObjectSegment(o, seg);
   return o;
 }
@@ -176,29 +171,29 @@ segm_desc* NewSegmentOf(const std::function<void()>& writer) {
   return seg;
 }
 
-pcK::object_rec* WriteSubArray(std::string_view name, const std::function<void()>& writer) {
+pcK::object_rec* Blocks::WriteSubArray(std::string_view name, const std::function<void()>& writer) {
   segm_desc* seg = NewSegmentOf(writer);
   JD_ASSERT(seg->length > 0);  // writers never run for an empty list
   return FindOrAddSubArray(name, seg);
 }
 
-void WriteShortRef(pcK::object_rec* target, std::int32_t addend) {
+void Blocks::WriteShortRef(pcK::object_rec* target, std::int32_t addend) {
   if (target == nullptr) {
     CodeDef::GenWord(0);
     return;
   }
-  CodeDef::GenRelativeFixup(target, addend, CodeDef::fx_tdrel16, nc::Nil(Current().point));
+  CodeDef::GenRelativeFixup(target, addend, CodeDef::fx_tdrel16, nc::Nil(CurrentState().point));
 }
 
-void WriteLongRef(pcK::object_rec* target, std::int32_t addend) {
+void Blocks::WriteLongRef(pcK::object_rec* target, std::int32_t addend) {
   if (target == nullptr) {
     CodeDef::GenLong(0);
     return;
   }
-  CodeDef::GenRelativeFixup(target, addend, CodeDef::fx_tdrel, nc::Nil(Current().point));
+  CodeDef::GenRelativeFixup(target, addend, CodeDef::fx_tdrel, nc::Nil(CurrentState().point));
 }
 
-void WriteStringRef(std::string_view text) {
+void Blocks::WriteStringRef(std::string_view text) {
   text = UpToNul(text);
   pcK::object_rec* s = WriteSubArray("", [&] {
     CodeDef::GenStartString();
@@ -249,9 +244,9 @@ pcK::object_rec* MakeThunk(pcK::object_rec* proc) {
   return o;
 }
 
-void AssembleBlock(segm_desc* seg, pcK::object_rec* owner, std::int32_t block, std::int32_t bias) {
+void Blocks::Assemble(segm_desc* seg, pcK::object_rec* owner, std::int32_t block, std::int32_t bias) {
   JD_ASSERT(block == kDescriptorBlock || block == kReflectionBlock);
-  BlockState& b = blocks[static_cast<std::size_t>(block)];
+  State& b = blocks[static_cast<std::size_t>(block)];
   if (b.count == 0) {
     JD_ASSERT(b.list == nullptr);
     return;

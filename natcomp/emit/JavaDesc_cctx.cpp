@@ -126,7 +126,7 @@ object_rec* ReflectionObject(object_rec* module) {
 // A generated object of no block holding seg, referred to from the
 // reflection block's word at `at`.
 object_rec* Attach(std::string_view name, CodeDef::segm_desc* seg, CodeDef::segm_desc* reflection, std::int32_t at) {
-  object_rec* o = NewBlockObject(kNoBlock, name);
+  object_rec* o = NewClassObject(name);
   CodeDef::SetObjectSegment(o, seg);
   WriteInto(reflection, [&] { CodeDef::AddFixup(o, 0, at, CodeDef::fx_direct); });
   return o;

@@ -59,15 +59,16 @@ void GenerateClassDesc(object_rec* module) {
   CodeDef::NewSegment(descSeg);
   CodeDef::NewSegment(reflSeg);
   std::string className = ClassNameOf(module);
-  ResetBlocks(descSeg, typeObj, reflSeg, nullptr, module);
-  object_rec* refl = NewBlockObject(kNoBlock, "reflection");
+  BeginClassNames(module);
+  Blocks b(descSeg, typeObj, reflSeg, nullptr);
+  object_rec* refl = NewClassObject("reflection");
   refl->type = nc::Nil(opDef::refl_rec_type);
-  SetReferencePoint(kReflectionBlock, refl);
+  b.SetReferencePoint(kReflectionBlock, refl);
   std::string dotted(ObjNames::DottedModuleName(module->mno)->Text());
   WorkLists lists;
 
   // 1. The fixed words of the descriptor block.
-  SelectBlock(kDescriptorBlock);
+  b.Select(kDescriptorBlock);
   object_rec* init = DescribedInitialiser(moduleType, module);
   CodeDef::GenLong(kDescriptorStart);
   CodeDef::GenLong(0);
@@ -89,73 +90,73 @@ void GenerateClassDesc(object_rec* module) {
 
   // 2. The reflection block's words for the call-site table, the outer and
   // nested classes.
-  SelectBlock(kReflectionBlock);
+  b.Select(kReflectionBlock);
   for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
-  WriteOuterAndNested(moduleType);
+  WriteOuterAndNested(b, moduleType);
 
   // 3. Static fields.
   lists.staticFields = CollectStaticFields(moduleType);
-  WriteStaticFields(moduleType, lists.staticFields);
+  WriteStaticFields(b, moduleType, lists.staticFields);
 
   // 4. The class archive.
-  SelectBlock(kReflectionBlock);
+  b.Select(kReflectionBlock);
   nc::String archive;
   nc::Nil(xiEnv::config)->FindClassArchive(nc::Chars(className.c_str()), archive);
   WriteByteString(archive == nullptr ? std::string_view() : archive->Text());
 
   // 5. The class's dotted name.
-  SelectBlock(kDescriptorBlock);
+  b.Select(kDescriptorBlock);
   CodeDef::GenLong(0);
-  WriteStringRef(dotted);
+  b.WriteStringRef(dotted);
 
   // 6. Instance fields; the static methods are collected before the
   // instance methods are numbered after them.
   if (!interface) {
-    WriteInstanceFields(CollectInstanceFields(rec));
+    WriteInstanceFields(b, CollectInstanceFields(rec));
     lists.staticMethods = CollectStaticMethods(moduleType);
   }
 
   // 7. Instance methods.
   lists.instanceMethods =
       CollectInstanceMethods(rec, static_cast<std::int32_t>(lists.staticMethods.size()), &lists.noArgConstructor);
-  WriteMethodGroup(lists.instanceMethods, true);
+  WriteMethodGroup(b, lists.instanceMethods, true);
 
   // 8. Static methods and the class's tables of the descriptor block.
   VirtualTable table;
   MemberList natives;
   if (!interface) {
     table = BuildVirtualTable(rec);
-    WriteMethodGroup(lists.staticMethods, false);
-    WriteSproc(BuildSprocTable(lists.staticMethods, lists.instanceMethods));
+    WriteMethodGroup(b, lists.staticMethods, false);
+    WriteSproc(b, BuildSprocTable(lists.staticMethods, lists.instanceMethods));
     natives = CollectNativeMethods(moduleType);
-    WriteNatives(natives);
-    SelectBlock(kDescriptorBlock);
+    WriteNatives(b, natives);
+    b.Select(kDescriptorBlock);
     CodeDef::GenLong(rec->len);
-    WriteBaseDisplay(rec);
+    WriteBaseDisplay(b, rec);
     CodeDef::GenLong(opDef::type_size(rec));
   }
   if (!numbering) CheckMemberNumbers(rec, init, lists);
 
   // 9. Interfaces.
-  SelectBlock(kReflectionBlock);
-  WriteInterfaceLists(rec);
+  b.Select(kReflectionBlock);
+  WriteInterfaceLists(b, rec);
 
   // 10. The rest of the descriptor block, or an interface's slot count.
   if (interface) {
     CodeDef::GenWord(VirtualSlotCount(rec));
   } else {
-    SelectBlock(kDescriptorBlock);
-    WriteInterfaceTables(rec, table);
-    WriteReferenceOffsets(rec);
+    b.Select(kDescriptorBlock);
+    WriteInterfaceTables(b, rec, table);
+    WriteReferenceOffsets(b, rec);
     CodeDef::GenLong(static_cast<std::int32_t>(InstanceSizeWord(rec, table)));
     CodeDef::GenLong(0);
     CodeDef::GenLong(0);
-    WriteVirtualTable(table, lists.noArgConstructor, natives.size());
+    WriteVirtualTable(b, table, lists.noArgConstructor, natives.size());
   }
 
-  AssembleBlock(descSeg, typeObj, kDescriptorBlock, kDescriptorBias);
-  AssembleBlock(reflSeg, refl, kReflectionBlock, 0);
-  SelectBlock(kNoBlock);
+  b.Assemble(descSeg, typeObj, kDescriptorBlock, kDescriptorBias);
+  b.Assemble(reflSeg, refl, kReflectionBlock, 0);
+  b.Select(kNoBlock);
   CodeDef::SetObjectSegment(typeObj, descSeg);
   CodeDef::SetObjectSegment(refl, reflSeg);
   CodeDef::SetSegment(saved);

@@ -30,8 +30,8 @@ void ZeroWords(std::int32_t n) {
 
 // Writes a sub-array of one element per member and its short relative offset.
 template <class Element>
-void WriteTable(std::string_view name, const MemberList& list, Element element) {
-  WriteShortRef(WriteSubArray(name, [&] {
+void WriteTable(Blocks& b, std::string_view name, const MemberList& list, Element element) {
+  b.WriteShortRef(b.WriteSubArray(name, [&] {
     for (object_rec* o : list) element(o);
   }));
 }
@@ -56,12 +56,12 @@ struct_rec* ResultType(object_rec* m) {
 
 // A short relative offset of a sub-array named after the method holding
 // the TD numbers of the types, or 0 when there are none.
-void WriteTypeList(object_rec* m, const std::vector<struct_rec*>& types) {
+void WriteTypeList(Blocks& b, object_rec* m, const std::vector<struct_rec*>& types) {
   if (types.empty()) {
     CodeDef::GenWord(0);
     return;
   }
-  WriteShortRef(WriteSubArray(NameOf(m), [&] {
+  b.WriteShortRef(b.WriteSubArray(NameOf(m), [&] {
     for (struct_rec* t : types) TypeDescSymbol(t);
   }));
 }
@@ -118,77 +118,77 @@ MemberList CollectInstanceFields(struct_rec* rec) {
   return list;
 }
 
-void WriteInstanceFields(const MemberList& fields) {
-  SelectBlock(kReflectionBlock);
+void WriteInstanceFields(Blocks& b, const MemberList& fields) {
+  b.Select(kReflectionBlock);
   CodeDef::GenWord(static_cast<std::int32_t>(fields.size()));
   if (fields.empty()) {
     ZeroWords(4);
     return;
   }
-  WriteTable("fieldofs", fields, [](object_rec* f) { CodeDef::GenWord(opDef::get_obj_info(nullptr, f)); });
-  WriteTable("fieldname", fields, [](object_rec* f) { WriteByteString(NameOf(f)); });
+  WriteTable(b, "fieldofs", fields, [](object_rec* f) { CodeDef::GenWord(opDef::get_obj_info(nullptr, f)); });
+  WriteTable(b, "fieldname", fields, [](object_rec* f) { WriteByteString(NameOf(f)); });
   if (!GenReflect()) {
     ZeroWords(2);
     return;
   }
-  WriteTable("iFModifiers", fields, [](object_rec* f) { CodeDef::GenWord(Modifiers(f)); });
-  WriteTable("iFTDs", fields, [](object_rec* f) { TypeDescSymbol(f->type); });
+  WriteTable(b, "iFModifiers", fields, [](object_rec* f) { CodeDef::GenWord(Modifiers(f)); });
+  WriteTable(b, "iFTDs", fields, [](object_rec* f) { TypeDescSymbol(f->type); });
 }
 
-void WriteMethodGroup(const MemberList& methods, bool instance) {
-  SelectBlock(kReflectionBlock);
+void WriteMethodGroup(Blocks& b, const MemberList& methods, bool instance) {
+  b.Select(kReflectionBlock);
   CodeDef::GenWord(static_cast<std::int32_t>(methods.size()));
   if (methods.empty()) {
     ZeroWords(instance ? 9 : 8);
     return;
   }
-  WriteTable(instance ? "methodname" : "smethodname", methods, [](object_rec* m) { WriteByteString(NameOf(m)); });
+  WriteTable(b, instance ? "methodname" : "smethodname", methods, [](object_rec* m) { WriteByteString(NameOf(m)); });
   if (instance)
-    WriteTable("namekeys", methods, [](object_rec* m) { CodeDef::GenWord(MethodNumber(m)); });
-  WriteTable(instance ? "framesz" : "sframesz", methods, [](object_rec* m) { CodeDef::GenByte(ParameterWords(m)); });
-  WriteTable(instance ? "iMModifiers" : "sMModifiers", methods, [](object_rec* m) { CodeDef::GenWord(Modifiers(m)); });
-  WriteTable(instance ? "nIMPars" : "nSMPars", methods, [](object_rec* m) {
+    WriteTable(b, "namekeys", methods, [](object_rec* m) { CodeDef::GenWord(MethodNumber(m)); });
+  WriteTable(b, instance ? "framesz" : "sframesz", methods, [](object_rec* m) { CodeDef::GenByte(ParameterWords(m)); });
+  WriteTable(b, instance ? "iMModifiers" : "sMModifiers", methods, [](object_rec* m) { CodeDef::GenWord(Modifiers(m)); });
+  WriteTable(b, instance ? "nIMPars" : "nSMPars", methods, [](object_rec* m) {
     CodeDef::GenWord(static_cast<std::int32_t>(DeclaredParams(m).size()));
   });
-  WriteTable(instance ? "iMParTDs" : "sMParTDs", methods, [](object_rec* m) { WriteTypeList(m, ParamTypes(m)); });
+  WriteTable(b, instance ? "iMParTDs" : "sMParTDs", methods, [&b](object_rec* m) { WriteTypeList(b, m, ParamTypes(m)); });
   if (!GenReflect()) {
     ZeroWords(3);
     return;
   }
-  WriteTable(instance ? "iMRetTD" : "sMRetTD", methods, [](object_rec* m) { TypeDescSymbol(ResultType(m)); });
+  WriteTable(b, instance ? "iMRetTD" : "sMRetTD", methods, [](object_rec* m) { TypeDescSymbol(ResultType(m)); });
   bool throws = false;
   for (object_rec* m : methods) throws = throws || !Exceptions(m).empty();
   if (!throws) {
     ZeroWords(2);
     return;
   }
-  WriteTable(instance ? "nIMThrows" : "nSMThrows", methods, [](object_rec* m) {
+  WriteTable(b, instance ? "nIMThrows" : "nSMThrows", methods, [](object_rec* m) {
     CodeDef::GenWord(static_cast<std::int32_t>(Exceptions(m).size()));
   });
-  WriteTable(instance ? "iMThrows" : "sMThrows", methods, [](object_rec* m) { WriteTypeList(m, Exceptions(m)); });
+  WriteTable(b, instance ? "iMThrows" : "sMThrows", methods, [&b](object_rec* m) { WriteTypeList(b, m, Exceptions(m)); });
 }
 
-void WriteSproc(const SprocTable& table) {
-  SelectBlock(kReflectionBlock);
+void WriteSproc(Blocks& b, const SprocTable& table) {
+  b.Select(kReflectionBlock);
   if (table.entries.empty()) {
     CodeDef::GenWord(0);
     return;
   }
-  WriteShortRef(WriteSubArray("sproc", [&] {
+  b.WriteShortRef(b.WriteSubArray("sproc", [&] {
     for (object_rec* m : table.entries) WriteCodeOffset(m);
   }), table.addend);
 }
 
-void WriteNatives(const MemberList& natives) {
-  SelectBlock(kDescriptorBlock);
+void WriteNatives(Blocks& b, const MemberList& natives) {
+  b.Select(kDescriptorBlock);
   CodeDef::GenWord(static_cast<std::int32_t>(natives.size()));
   if (natives.empty()) {
     ZeroWords(2);
     return;
   }
-  WriteTable("nativename", natives, [](object_rec* m) { WriteStringRef(NameOf(m)); });
-  WriteTable("nativesig", natives, [](object_rec* m) {
-    WriteShortRef(WriteSubArray(NameOf(m), [&] {
+  WriteTable(b, "nativename", natives, [&b](object_rec* m) { b.WriteStringRef(NameOf(m)); });
+  WriteTable(b, "nativesig", natives, [&b](object_rec* m) {
+    b.WriteShortRef(b.WriteSubArray(NameOf(m), [&] {
       std::vector<struct_rec*> params = ParamTypes(m);
       CodeDef::GenWord(static_cast<std::int32_t>(params.size()));
       TypeDescSymbol(ResultType(m));
@@ -197,8 +197,8 @@ void WriteNatives(const MemberList& natives) {
   });
 }
 
-void WriteVirtualTable(const VirtualTable& table, std::int16_t constructor, std::size_t natives) {
-  SelectBlock(kDescriptorBlock);
+void WriteVirtualTable(Blocks& b, const VirtualTable& table, std::int16_t constructor, std::size_t natives) {
+  b.Select(kDescriptorBlock);
   CodeDef::GenLong(static_cast<std::int32_t>(table.slots.size()));
   CodeDef::GenLong(kDescriptorMagic);
   CodeDef::GenWord(constructor);

@@ -1,6 +1,7 @@
 // Shared state and helpers of the class-descriptor writer's sources.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -123,48 +124,76 @@ MemberList CollectNativeMethods(pcK::struct_rec* moduleType);
 // The two blocks of a descriptor, and no block (no segment current).
 enum : std::int32_t { kDescriptorBlock = 0, kReflectionBlock = 1, kNoBlock = 2 };
 
-// Starts a class's descriptor: the header segments of both blocks, the
-// objects whose symbols are the blocks' reference points in text form, and
-// the class's module, whose type hosts the blocks' objects and whose name
-// names them.  No block is current.
-void ResetBlocks(CodeDef::segm_desc* descriptor, pcK::object_rec* descPoint, CodeDef::segm_desc* reflection,
-                 pcK::object_rec* reflPoint, pcK::object_rec* module);
-void SetReferencePoint(std::int32_t block, pcK::object_rec* point);
-// Makes the block's header segment current (no block: none).
-void SelectBlock(std::int32_t n);
-std::int32_t CurrentBlock();
-// A constant object named "<name>'<class>": in block 0 or 1 a sub-array
-// object entered in that block's list, in no block (2) a generated object.
-pcK::object_rec* NewBlockObject(std::int32_t block, std::string_view name);
-// The object of a finished sub-array segment of the current block: an
-// earlier one with equal contents, else a new one that takes the segment.
-pcK::object_rec* FindOrAddSubArray(std::string_view name, CodeDef::segm_desc* seg);
+// Starts the names of a class's descriptor: the class's module, whose type
+// hosts the descriptor's objects and whose name names them; no name given
+// yet, no byte string made yet.
+void BeginClassNames(pcK::object_rec* module);
+// A generated constant object of the class named "<name>'<class>".
+pcK::object_rec* NewClassObject(std::string_view name);
+
+// The two blocks of the descriptor being written, which the writing of the
+// class's descriptor owns and hands to the writers of its parts: each
+// block's header segment, the object whose symbol is its reference point in
+// text form and its sub-array objects, and the block that is current.
+class Blocks {
+public:
+  // No block is current.
+  Blocks(CodeDef::segm_desc* descriptor, pcK::object_rec* descPoint, CodeDef::segm_desc* reflection,
+         pcK::object_rec* reflPoint);
+  Blocks(const Blocks&) = delete;
+  Blocks& operator=(const Blocks&) = delete;
+
+  void SetReferencePoint(std::int32_t block, pcK::object_rec* point);
+  // Makes the block's header segment current (no block: none).
+  void Select(std::int32_t n);
+  std::int32_t Current() const { return current; }
+  // A constant object named "<name>'<class>": in block 0 or 1 a sub-array
+  // object entered in that block's list, in no block (2) a generated object.
+  pcK::object_rec* NewObject(std::int32_t block, std::string_view name);
+  // The object of a finished sub-array segment of the current block: an
+  // earlier one with equal contents, else a new one that takes the segment.
+  pcK::object_rec* FindOrAddSubArray(std::string_view name, CodeDef::segm_desc* seg);
+  // Runs the writer into a new segment and answers its sub-array object.
+  pcK::object_rec* WriteSubArray(std::string_view name, const std::function<void()>& writer);
+  // A short (16-bit) or long (32-bit) relative offset of a sub-array of
+  // the current block plus addend, from the block's reference point; 0
+  // without a target.
+  void WriteShortRef(pcK::object_rec* target, std::int32_t addend = 0);
+  void WriteLongRef(pcK::object_rec* target, std::int32_t addend = 0);
+  // A short relative offset of a NUL-terminated copy of the text.
+  void WriteStringRef(std::string_view text);
+  // Joins the block's sub-arrays to its header segment (binary form) and
+  // resolves the relative offsets against the reference point at `bias`;
+  // in text form moves them to the generated objects.
+  void Assemble(CodeDef::segm_desc* seg, pcK::object_rec* owner, std::int32_t block, std::int32_t bias);
+
+private:
+  struct State {
+    CodeDef::segm_desc* segment = nullptr;
+    pcK::object_rec* point = nullptr;  // the object whose symbol is the reference point
+    pcK::object_rec* list = nullptr;   // sub-array objects, newest first (next links)
+    std::int16_t count = 0;
+  };
+  State& CurrentState();
+
+  std::array<State, 2> blocks{};
+  std::int32_t current = kNoBlock;
+};
+
 // Runs the writer with seg current, then makes the segment that was current
 // current again.
 void WriteInto(CodeDef::segm_desc* seg, const std::function<void()>& writer);
 // A new segment holding what the writer writes.
 CodeDef::segm_desc* NewSegmentOf(const std::function<void()>& writer);
-// Runs the writer into a new segment and answers its sub-array object.
-pcK::object_rec* WriteSubArray(std::string_view name, const std::function<void()>& writer);
-// A short (16-bit) or long (32-bit) relative offset of a sub-array of the
-// current block plus addend, from the block's reference point; 0 without
-// a target.
-void WriteShortRef(pcK::object_rec* target, std::int32_t addend = 0);
-void WriteLongRef(pcK::object_rec* target, std::int32_t addend = 0);
-// A short relative offset of a NUL-terminated copy of the text.
-void WriteStringRef(std::string_view text);
 // A 32-bit reference to a byte string of the text (no terminator); 0 for
 // an empty text.
 void WriteByteString(std::string_view text);
 // A procedure object whose code is one jump to proc.
 pcK::object_rec* MakeThunk(pcK::object_rec* proc);
-// Joins the block's sub-arrays to its header segment (binary form) and
-// resolves the relative offsets against the reference point at `bias`;
-// in text form moves them to the generated objects.
-void AssembleBlock(CodeDef::segm_desc* seg, pcK::object_rec* owner, std::int32_t block, std::int32_t bias);
 
 // ---------------------------------------------------------------------------
-// Writers of the descriptor's parts (each selects its block)
+// Writers of the descriptor's parts (each selects its block of the
+// descriptor's blocks)
 
 // Whether the option word asks for the reflective sub-arrays.
 bool GenReflect();
@@ -181,32 +210,32 @@ void WriteCodeOffset(pcK::object_rec* m);
 // The instance fields of the class record in name order (none for the root).
 MemberList CollectInstanceFields(pcK::struct_rec* rec);
 // The groups of the reflection block: a count and its sub-arrays' offsets.
-void WriteInstanceFields(const MemberList& fields);
-void WriteMethodGroup(const MemberList& methods, bool instance);
-void WriteSproc(const SprocTable& table);
+void WriteInstanceFields(Blocks& b, const MemberList& fields);
+void WriteMethodGroup(Blocks& b, const MemberList& methods, bool instance);
+void WriteSproc(Blocks& b, const SprocTable& table);
 // The native-method count, "nativename" and "nativesig".
-void WriteNatives(const MemberList& natives);
+void WriteNatives(Blocks& b, const MemberList& natives);
 // The slot count, the constructor and finalize words, the method table and
 // the natives' zero words.
-void WriteVirtualTable(const VirtualTable& table, std::int16_t constructor, std::size_t natives);
+void WriteVirtualTable(Blocks& b, const VirtualTable& table, std::int16_t constructor, std::size_t natives);
 
 // Places the static fields in the static bundle and writes the static
 // parts of both blocks; `statics` is the name-ordered list.
-void WriteStaticFields(pcK::struct_rec* moduleType, const MemberList& statics);
+void WriteStaticFields(Blocks& b, pcK::struct_rec* moduleType, const MemberList& statics);
 // The reference-offset words of the descriptor block.
-void WriteReferenceOffsets(pcK::struct_rec* rec);
+void WriteReferenceOffsets(Blocks& b, pcK::struct_rec* rec);
 
 // The interfaces of a class: its own entries in declaration order, and all
 // of them in the order of InterfaceSlot.
 std::vector<pcK::struct_rec*> DirectInterfaces(pcK::struct_rec* cls);
 std::vector<pcK::struct_rec*> AllInterfaces(pcK::struct_rec* cls);
-void WriteInterfaceLists(pcK::struct_rec* rec);
+void WriteInterfaceLists(Blocks& b, pcK::struct_rec* rec);
 // The "itable_array" word of a class (0 for an abstract class or one
 // without interfaces).
-void WriteInterfaceTables(pcK::struct_rec* rec, const VirtualTable& table);
+void WriteInterfaceTables(Blocks& b, pcK::struct_rec* rec, const VirtualTable& table);
 // The six display words of levels 1 to 6 and the "base0" word.
-void WriteBaseDisplay(pcK::struct_rec* rec);
+void WriteBaseDisplay(Blocks& b, pcK::struct_rec* rec);
 // The enclosing class, the count and the list of nested classes.
-void WriteOuterAndNested(pcK::struct_rec* moduleType);
+void WriteOuterAndNested(Blocks& b, pcK::struct_rec* moduleType);
 
 }  // namespace JavaDesc

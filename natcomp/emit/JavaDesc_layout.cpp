@@ -106,15 +106,15 @@ std::uint32_t InstanceSizeWord(pcK::struct_rec* rec, const VirtualTable& table) 
   return word;
 }
 
-void WriteReferenceOffsets(pcK::struct_rec* rec) {
-  SelectBlock(kDescriptorBlock);
+void WriteReferenceOffsets(Blocks& b, pcK::struct_rec* rec) {
+  b.Select(kDescriptorBlock);
   MemberList fields;
   if ((nc::Nil(rec->obj)->xtags & kAbstract) == 0) fields = ReferenceFields(rec);
   if (fields.empty()) {
     for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
     return;
   }
-  pcK::object_rec* offs = WriteSubArray("offs", [&] {
+  pcK::object_rec* offs = b.WriteSubArray("offs", [&] {
     for (pcK::object_rec* f : fields) CodeDef::GenLong(opDef::get_obj_info(nullptr, f) + 8);
     CodeDef::GenLong(1);
   });
@@ -122,11 +122,11 @@ void WriteReferenceOffsets(pcK::struct_rec* rec) {
     // The collector's list skips the referent, which the run-time library
     // treats itself.
     JD_ASSERT(fields.size() > 2 && fields.front()->name != nullptr && fields.front()->name->Text() == "referent");
-    WriteLongRef(offs, 4);
+    b.WriteLongRef(offs, 4);
   } else {
-    WriteLongRef(offs);
+    b.WriteLongRef(offs);
   }
-  WriteLongRef(offs);
+  b.WriteLongRef(offs);
   CodeDef::GenLong(fields.size() == 1 ? opDef::get_obj_info(nullptr, fields.front()) + 8 : 0);
 }
 
@@ -177,7 +177,7 @@ bool IsFakeObjectField(pcK::object_rec* f) { return pcK::IsFakeObjectType(nc::Ni
 
 }  // namespace
 
-void WriteStaticFields(pcK::struct_rec* moduleType, const MemberList& statics) {
+void WriteStaticFields(Blocks& b, pcK::struct_rec* moduleType, const MemberList& statics) {
   // The reference fields first: 64-bit interface references, then pointers.
   MemberList references;
   for (pcK::object_rec* first : {moduleType->locals, moduleType->members})
@@ -220,26 +220,26 @@ void WriteStaticFields(pcK::struct_rec* moduleType, const MemberList& statics) {
   for (opAttrs::LayoutElemRec* e : elems) bundle.Place(static_cast<opDef::field_rec*>(e)->field, e->offset);
   if (bundle.seg != nullptr) CodeDef::SetObjectSegment(bundle.obj, bundle.seg);
 
-  SelectBlock(kDescriptorBlock);
+  b.Select(kDescriptorBlock);
   if (bundle.obj != nullptr) CodeDef::GenFixup(bundle.obj, kBundleHeader, CodeDef::fx_addr);
   else CodeDef::GenLong(0);
   CodeDef::GenWord(fakes);
   CodeDef::GenWord(pointers);
 
-  SelectBlock(kReflectionBlock);
+  b.Select(kReflectionBlock);
   CodeDef::GenWord(static_cast<std::int32_t>(statics.size()));
   if (statics.empty()) {
     for (int i = 0; i < 4; ++i) CodeDef::GenWord(0);
     return;
   }
-  WriteShortRef(WriteSubArray("sfieldofs", [&] {
+  b.WriteShortRef(b.WriteSubArray("sfieldofs", [&] {
     for (pcK::object_rec* f : statics) {
       std::int32_t at = opAttrs::get_size_attr(f) - kBundleHeader;
       JD_ASSERT(at >= 0 && at <= 0x7FFE);
       CodeDef::GenWord(at);
     }
   }));
-  WriteShortRef(WriteSubArray("sfieldname", [&] {
+  b.WriteShortRef(b.WriteSubArray("sfieldname", [&] {
     for (pcK::object_rec* f : statics) WriteByteString(f->name == nullptr ? std::string_view() : f->name->Text());
   }));
   if (!GenReflect()) {
@@ -247,10 +247,10 @@ void WriteStaticFields(pcK::struct_rec* moduleType, const MemberList& statics) {
     CodeDef::GenWord(0);
     return;
   }
-  WriteShortRef(WriteSubArray("sFModifiers", [&] {
+  b.WriteShortRef(b.WriteSubArray("sFModifiers", [&] {
     for (pcK::object_rec* f : statics) CodeDef::GenWord(Modifiers(f));
   }));
-  WriteShortRef(WriteSubArray("sFTDs", [&] {
+  b.WriteShortRef(b.WriteSubArray("sFTDs", [&] {
     for (pcK::object_rec* f : statics) TypeDescSymbol(f->type);
   }));
 }

@@ -134,13 +134,13 @@ void WriteInterfaceEntry(struct_rec* intf) {
   TypeDescSymbol(intf);
 }
 
-void WriteInterfaceList(std::string_view name, const std::vector<struct_rec*>& list) {
+void WriteInterfaceList(Blocks& b, std::string_view name, const std::vector<struct_rec*>& list) {
   CodeDef::GenWord(static_cast<std::int32_t>(list.size()));
   if (list.empty()) {
     CodeDef::GenWord(0);
     return;
   }
-  WriteShortRef(WriteSubArray(name, [&] {
+  b.WriteShortRef(b.WriteSubArray(name, [&] {
     for (struct_rec* intf : list) WriteInterfaceEntry(intf);
   }));
 }
@@ -188,12 +188,12 @@ std::vector<struct_rec*> DirectInterfaces(struct_rec* cls) {
   return list;
 }
 
-void WriteInterfaceLists(struct_rec* rec) {
-  WriteInterfaceList("imm_intfs", DirectInterfaces(rec));
-  WriteInterfaceList("all_intfs", AllInterfaces(rec));
+void WriteInterfaceLists(Blocks& b, struct_rec* rec) {
+  WriteInterfaceList(b, "imm_intfs", DirectInterfaces(rec));
+  WriteInterfaceList(b, "all_intfs", AllInterfaces(rec));
 }
 
-void WriteInterfaceTables(struct_rec* rec, const VirtualTable& table) {
+void WriteInterfaceTables(Blocks& b, struct_rec* rec, const VirtualTable& table) {
   std::vector<struct_rec*> interfaces = AllInterfaces(rec);
   std::vector<MemberList> tables(interfaces.size());
   for (std::size_t i = 0; i < interfaces.size(); ++i) {
@@ -219,13 +219,13 @@ void WriteInterfaceTables(struct_rec* rec, const VirtualTable& table) {
     CodeDef::GenLong(0);
     return;
   }
-  WriteLongRef(WriteSubArray("itable_array", [&] {
+  b.WriteLongRef(b.WriteSubArray("itable_array", [&] {
     for (const MemberList& entries : tables) {
       if (entries.empty()) {
         CodeDef::GenLong(0);
         continue;
       }
-      pcK::object_rec* itable = WriteSubArray("itable", [&] {
+      pcK::object_rec* itable = b.WriteSubArray("itable", [&] {
         for (object_rec* m : entries) WriteCodeAddress(m, CodeDef::fx_addr);
       });
       CodeDef::GenFixup(itable, 0, CodeDef::fx_addr);
@@ -233,7 +233,7 @@ void WriteInterfaceTables(struct_rec* rec, const VirtualTable& table) {
   }));
 }
 
-void WriteBaseDisplay(struct_rec* rec) {
+void WriteBaseDisplay(Blocks& b, struct_rec* rec) {
   std::vector<struct_rec*> display;
   for (struct_rec* t = rec; t != nullptr && (t->lang == 0 || t->lang == 3 || t->lang == 4); t = t->base) {
     Define(nc::Nil(t->obj));
@@ -251,13 +251,13 @@ void WriteBaseDisplay(struct_rec* rec) {
     CodeDef::GenLong(0);
     return;
   }
-  WriteLongRef(WriteSubArray("base0", [&] {
+  b.WriteLongRef(b.WriteSubArray("base0", [&] {
     for (std::int32_t level = kInlineLevels + 1; level <= own; ++level)
       WriteDisplayEntry(display[static_cast<std::size_t>(level)]);
   }));
 }
 
-void WriteOuterAndNested(struct_rec* moduleType) {
+void WriteOuterAndNested(Blocks& b, struct_rec* moduleType) {
   struct_rec* outer = nullptr;
   std::vector<struct_rec*> nested;
   for (pcK::usage_rec* u = moduleType->use; u != nullptr; u = u->next) {
@@ -274,7 +274,7 @@ void WriteOuterAndNested(struct_rec* moduleType) {
   pcK::object_rec* list = nullptr;
   if (!nested.empty()) {
     // Made for this class alone: not shared with an equal list.
-    list = NewBlockObject(CurrentBlock(), "Nested");
+    list = b.NewObject(b.Current(), "Nested");
     CodeDef::segm_desc* seg = NewSegmentOf([&] {
       for (struct_rec* t : nested) TypeDescSymbol(nc::Nil(t->inx));
     });
@@ -283,7 +283,7 @@ void WriteOuterAndNested(struct_rec* moduleType) {
   if (outer != nullptr) TypeDescSymbol(nc::Nil(outer->inx));
   else CodeDef::GenWord(0);
   CodeDef::GenWord(static_cast<std::int32_t>(nested.size()));
-  WriteShortRef(list);
+  b.WriteShortRef(list);
 }
 
 pcK::object_rec* TypeDescObject(struct_rec* type) {

@@ -185,7 +185,7 @@ bool edif_rec::Generate(pcK::object_rec* module) {
     Section(side, dir[0], first, 8);
     TextSection(side, dir[1], object_location);
     TextSection(side, dir[2], time_stamp);
-    TextSection(side, dir[3], formOMF::SourcePath());
+    TextSection(side, dir[3], formOMF::SourcePath(module));
     TextSection(side, dir[4], Text(ObjNames::QuoteModuleName(module)));
     SegmentSection(side, dir[5], types_segment);
     SegmentSection(side, dir[6], symbols_segment);

@@ -20,8 +20,6 @@
 
 namespace formOMF {
 
-Writer w;
-
 namespace {
 
 constexpr int kFaultClose = 432;
@@ -30,10 +28,6 @@ constexpr std::uint32_t kStandardClasses = 0x20000;
 constexpr std::uint32_t kPerfectFlag = 0x20000000;
 
 formOMF_rec* format = nullptr;
-// Objects given an address in the file being written: their marks are
-// cleared when it is done, so that no later file reads a stale address
-// (an external of another class keeps its object across files).
-std::vector<pcK::object_rec*> addressed;
 
 bool OptionBit(std::uint32_t bit) { return (opAttrs::target.option_word & bit) != 0; }
 
@@ -55,21 +49,21 @@ std::string EquationText(const char* name) {
 // ---------------------------------------------------------------------------
 // The file and the records
 
-void Output(std::span<const std::uint8_t> bytes) {
-  OMF_ASSERT(w.file != nullptr);
-  if (bytes.size() > w.out.size()) {
+void Writer::Output(std::span<const std::uint8_t> bytes) {
+  OMF_ASSERT(file != nullptr);
+  if (bytes.size() > out.size()) {
     Flush();
-    w.file->Write(bytes, 0, static_cast<std::int32_t>(bytes.size()));
+    file->Write(bytes, 0, static_cast<std::int32_t>(bytes.size()));
     return;
   }
-  if (w.outFill + bytes.size() > w.out.size()) Flush();
-  std::memcpy(w.out.data() + w.outFill, bytes.data(), bytes.size());
-  w.outFill += static_cast<std::int32_t>(bytes.size());
+  if (outFill + bytes.size() > out.size()) Flush();
+  std::memcpy(out.data() + outFill, bytes.data(), bytes.size());
+  outFill += static_cast<std::int32_t>(bytes.size());
 }
 
-void Flush() {
-  if (w.outFill > 0) w.file->Write(w.out, 0, w.outFill);
-  w.outFill = 0;
+void Writer::Flush() {
+  if (outFill > 0) file->Write(out, 0, outFill);
+  outFill = 0;
 }
 
 void PutWord(std::uint8_t* at, std::uint32_t v) {
@@ -99,62 +93,60 @@ std::uint32_t GetDword(const std::uint8_t* at) {
          static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-namespace {
 // Room for n more bytes in the record buffer: it doubles until more than
 // 24 bytes stay free after them.
-void Reserve(std::size_t n) {
-  if (w.record.empty()) w.record.resize(kFirstRecordRoom);
-  while (w.record.size() < static_cast<std::size_t>(w.fill) + n + 25) w.record.resize(w.record.size() * 2);
+void Writer::Reserve(std::size_t n) {
+  if (record.empty()) record.resize(kFirstRecordRoom);
+  while (record.size() < static_cast<std::size_t>(fill) + n + 25) record.resize(record.size() * 2);
 }
-}  // namespace
 
-void Begin(std::uint8_t type) {
+void Writer::Begin(std::uint8_t type) {
   End();
   Reserve(kHeaderBytes);
-  w.record[0] = type;
-  w.fill = kHeaderBytes;
+  record[0] = type;
+  fill = kHeaderBytes;
 }
 
-void End() {
-  if (w.fill == 0) return;
-  std::int32_t fill = w.fill;
-  w.fill = 0;
-  if (fill == kHeaderBytes) return;  // an empty body: no record
-  PutDword(w.record.data() + 1, static_cast<std::uint32_t>(fill - kHeaderBytes + 1));
+void Writer::End() {
+  if (fill == 0) return;
+  std::int32_t size = fill;
+  fill = 0;
+  if (size == kHeaderBytes) return;  // an empty body: no record
+  PutDword(record.data() + 1, static_cast<std::uint32_t>(size - kHeaderBytes + 1));
   std::uint8_t sum = 0;
-  for (std::int32_t i = 0; i < fill; ++i) sum = static_cast<std::uint8_t>(sum + w.record[static_cast<std::size_t>(i)]);
-  w.record[static_cast<std::size_t>(fill)] = static_cast<std::uint8_t>(-sum);
-  Output({w.record.data(), static_cast<std::size_t>(fill) + 1});
+  for (std::int32_t i = 0; i < size; ++i) sum = static_cast<std::uint8_t>(sum + record[static_cast<std::size_t>(i)]);
+  record[static_cast<std::size_t>(size)] = static_cast<std::uint8_t>(-sum);
+  Output({record.data(), static_cast<std::size_t>(size) + 1});
 }
 
-std::int32_t Room() { return kRecordLimit - w.fill; }
+std::int32_t Writer::Room() const { return kRecordLimit - fill; }
 
-void Bytes(std::span<const std::uint8_t> bytes) {
-  OMF_ASSERT(w.fill >= kHeaderBytes);
+void Writer::Bytes(std::span<const std::uint8_t> bytes) {
+  OMF_ASSERT(fill >= kHeaderBytes);
   Reserve(bytes.size());
-  if (!bytes.empty()) std::memcpy(w.record.data() + w.fill, bytes.data(), bytes.size());
-  w.fill += static_cast<std::int32_t>(bytes.size());
+  if (!bytes.empty()) std::memcpy(record.data() + fill, bytes.data(), bytes.size());
+  fill += static_cast<std::int32_t>(bytes.size());
 }
 
-void Byte(std::uint32_t b) {
+void Writer::Byte(std::uint32_t b) {
   std::uint8_t v = static_cast<std::uint8_t>(b);
   Bytes({&v, 1});
 }
 
-void Word(std::uint32_t v) {
+void Writer::Word(std::uint32_t v) {
   std::uint8_t b[2];
   PutWord(b, v);
   Bytes(b);
 }
 
-void Dword(std::uint32_t v) {
+void Writer::Dword(std::uint32_t v) {
   std::uint8_t b[4];
   PutDword(b, v);
   Bytes(b);
 }
 
-void FormatLimit(const std::string& what) {
-  std::string name = w.module != nullptr ? Text(w.module->name) : std::string();
+void Writer::FormatLimit(const std::string& what) const {
+  std::string name = module != nullptr ? Text(module->name) : std::string();
   throw nc::FormatLimit("the class " + name + " is not compiled: its OMF object file cannot hold " + what);
 }
 
@@ -165,7 +157,7 @@ std::string Shortened(std::string_view name) {
 }
 }  // namespace
 
-void Index(std::int32_t i) {
+void Writer::Index(std::int32_t i) {
   OMF_ASSERT(i >= 0);
   if (i > 32767) FormatLimit("the index " + std::to_string(i) + " (an index holds at most 32767)");
   if (i <= 127) {
@@ -176,9 +168,9 @@ void Index(std::int32_t i) {
   }
 }
 
-void Chars(std::string_view text) { Bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}); }
+void Writer::Chars(std::string_view text) { Bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}); }
 
-void CountedName(std::string_view name) {
+void Writer::CountedName(std::string_view name) {
   if (name.size() > 255)
     FormatLimit("the name " + Shortened(name) + " of " + std::to_string(name.size()) +
                 " bytes (this name holds at most 255)");
@@ -186,7 +178,7 @@ void CountedName(std::string_view name) {
   Chars(name);
 }
 
-void LongName(std::string_view name) {
+void Writer::LongName(std::string_view name) {
   if (name.size() > 0xFFFF)
     FormatLimit("the name " + Shortened(name) + " of " + std::to_string(name.size()) +
                 " bytes (a name holds at most 65535)");
@@ -199,7 +191,7 @@ void LongName(std::string_view name) {
 
 bool IsPlaced(pcK::object_rec* obj) { return (nc::Nil(obj)->marks & kPlaced) != 0; }
 
-void SetAddress(pcK::object_rec* obj, std::int32_t segment, std::int32_t offset) {
+void Writer::SetAddress(pcK::object_rec* obj, std::int32_t segment, std::int32_t offset) {
   nc::Nil(obj);
   opAttrs::del_attr(obj->attr, opAttrs::kPlaceAttr);
   auto* a = nc::New<addr_ext_rec>();
@@ -226,7 +218,7 @@ void ObjectAddress(pcK::object_rec* obj, std::int32_t& segment, std::int32_t& of
   offset = addr->offset;
 }
 
-bool OfCurrentModule(pcK::object_rec* obj) { return nc::Nil(obj)->mno == nc::Nil(w.module)->mno; }
+bool Writer::OfCurrentModule(pcK::object_rec* obj) const { return nc::Nil(obj)->mno == nc::Nil(module)->mno; }
 
 bool OwnsSegment(pcK::object_rec* obj) {
   return (nc::Nil(obj)->marks & CodeDef::kHasSegment) != 0 && CodeDef::GetObjectSegment(obj) != nullptr;
@@ -248,24 +240,24 @@ bool WholeProgram() { return (nc::Nil(xiEnv::config)->flags & kPerfectFlag) != 0
 
 std::string DottedName(std::int32_t mno) { return Text(ObjNames::DottedModuleName(mno)); }
 
-pcK::object_rec* OwnDescriptor() {
-  pcK::struct_rec* moduleType = nc::Nil(nc::Nil(w.module)->type);
+pcK::object_rec* Writer::OwnDescriptor() const {
+  pcK::struct_rec* moduleType = nc::Nil(nc::Nil(module)->type);
   pcK::struct_rec* pointer = nc::Nil(moduleType->inx);
   return nc::Nil(nc::Nil(pointer->base)->obj);
 }
 
-std::vector<pcK::object_rec*> ModuleObjects() {
+std::vector<pcK::object_rec*> Writer::ModuleObjects() const {
   std::vector<pcK::object_rec*> all;
   CodeDef::IterateObjects(
-      w.module,
+      module,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &all);
   return all;
 }
 
-std::string SourcePath() {
+std::string SourcePath(pcK::object_rec* module) {
   nc::String file;
   std::int32_t line = 0, col = 0;
-  nc::Nil(w.module)->pos.PosUnpack(file, line, col);
+  nc::Nil(module)->pos.PosUnpack(file, line, col);
   if (!file || file->Text().empty()) return std::string();
   xiFiles::FileSysDesc* fs = nc::Nil(xiFiles::fs);
   nc::String host;
@@ -302,33 +294,33 @@ namespace {
 // ---------------------------------------------------------------------------
 // Header, names, segments
 
-void WriteHeader(pcK::object_rec* module, std::uint8_t debugKind) {
+void WriteHeader(Writer& w, pcK::object_rec* module, std::uint8_t debugKind) {
   const std::uint8_t signature[8] = {'X', 'O', 'M', 'F', 0, 0, 0, 0};
   std::uint8_t sig[8];
   std::memcpy(sig, signature, 8);
   PutDword(sig + 4, 2);
-  Output(sig);
+  w.Output(sig);
 
-  Begin(rt_HEADER);
-  Chars(SourcePath());
-  Byte(0);
-  Chars(Text(module->name));
-  Byte(0);
-  for (std::uint8_t b : {0x02, 0x50, 0x01, 0x02}) Byte(b);
-  Byte(debugKind);
+  w.Begin(rt_HEADER);
+  w.Chars(SourcePath(module));
+  w.Byte(0);
+  w.Chars(Text(module->name));
+  w.Byte(0);
+  for (std::uint8_t b : {0x02, 0x50, 0x01, 0x02}) w.Byte(b);
+  w.Byte(debugKind);
 
-  Begin(rt_COMENT);
-  Byte(0x00);
-  Byte(0x00);
+  w.Begin(rt_COMENT);
+  w.Byte(0x00);
+  w.Byte(0x00);
   std::string parser = pcK::pars != nullptr ? std::string(pcK::pars->name.data(), strnlen(pcK::pars->name.data(), 24)) : "";
   std::string banner = pcK::code != nullptr ? std::string(pcK::code->version.data(), strnlen(pcK::code->version.data(), 16)) : "";
   char text[81];
   std::snprintf(text, sizeof text, " Quorvanta %s [%s]", parser.c_str(), banner.c_str());
-  CountedName(text);
-  Byte(0);
+  w.CountedName(text);
+  w.Byte(0);
 }
 
-std::string CodeSegmentName() {
+std::string CodeSegmentName(Writer& w) {
   std::string name = EquationText("CODENAME");
   if (name.empty()) {
     std::array<char, 1024> buffer{};
@@ -346,60 +338,60 @@ std::string DataSegmentName() {
   return name;
 }
 
-bool DebugSegments() { return OptionBit(Options::kGenDebug) && !w.edif; }
+bool DebugSegments(Writer& w) { return OptionBit(Options::kGenDebug) && !w.edif; }
 
-void WriteNames() {
-  Begin(rt_LNAMES);
-  std::vector<std::string> names = {"",     "DGROUP", CodeSegmentName(), "CODE",    DataSegmentName(), "DATA", "CONST",
+void WriteNames(Writer& w) {
+  w.Begin(rt_LNAMES);
+  std::vector<std::string> names = {"",     "DGROUP", CodeSegmentName(w), "CODE",    DataSegmentName(), "DATA", "CONST",
                                     "_BSS", "BSS",    "FLAT",            "CONST32", "STACK",           "TD_DATA", "BEGIN_TEXT"};
-  if (DebugSegments())
+  if (DebugSegments(w))
     for (const char* n : {"$$TYPES", "DEBTYP", "$$SYMBOLS", "DEBSYM"}) names.emplace_back(n);
-  for (const std::string& n : names) CountedName(n);
-  End();
+  for (const std::string& n : names) w.CountedName(n);
+  w.End();
 }
 
-void SegDef(std::uint8_t align, std::uint8_t combine, std::int32_t length, std::int32_t name, std::int32_t cls) {
-  Begin(rt_SEGDEF);
-  Byte(static_cast<std::uint32_t>(align << 5 | combine << 2 | 1));
-  Dword(static_cast<std::uint32_t>(length));
-  Index(name);
-  Index(cls);
-  Index(1);
-  End();
+void SegDef(Writer& w, std::uint8_t align, std::uint8_t combine, std::int32_t length, std::int32_t name, std::int32_t cls) {
+  w.Begin(rt_SEGDEF);
+  w.Byte(static_cast<std::uint32_t>(align << 5 | combine << 2 | 1));
+  w.Dword(static_cast<std::uint32_t>(length));
+  w.Index(name);
+  w.Index(cls);
+  w.Index(1);
+  w.End();
 }
 
 bool MainOnOS2() { return opAttrs::target.target_os == 1 && opAttrs::unit.main_module != 0; }
 
-void WriteSegments() {
+void WriteSegments(Writer& w) {
   static constexpr std::int32_t kNames[7][2] = {{0, 0}, {3, 4}, {8, 9}, {5, 6}, {7, 7}, {13, 6}, {14, 4}};
   std::uint8_t align = OptionBit(Options::kSpace) ? 5 : 3;
-  for (std::int32_t s = 1; s <= 6; ++s) SegDef(align, 2, w.segLength[static_cast<std::size_t>(s)], kNames[s][0], kNames[s][1]);
-  if (MainOnOS2()) SegDef(5, 5, 0, 12, 12);
-  Begin(rt_GRPDEF);
-  Index(2);
+  for (std::int32_t s = 1; s <= 6; ++s) SegDef(w, align, 2, w.segLength[static_cast<std::size_t>(s)], kNames[s][0], kNames[s][1]);
+  if (MainOnOS2()) SegDef(w, 5, 5, 0, 12, 12);
+  w.Begin(rt_GRPDEF);
+  w.Index(2);
   for (std::int32_t s : {2, 3, 4, 5}) {
-    Byte(0xFF);
-    Index(s);
+    w.Byte(0xFF);
+    w.Index(s);
   }
-  End();
+  w.End();
   if (opAttrs::target.target_os == 1) {
     // The FLAT group: its name index only, no member.
-    Begin(rt_GRPDEF);
-    Index(10);
-    End();
+    w.Begin(rt_GRPDEF);
+    w.Index(10);
+    w.End();
   }
 }
 
 // ---------------------------------------------------------------------------
 // Placement
 
-void PlaceBySegmentRule(pcK::object_rec* obj, std::int32_t s) {
+void PlaceBySegmentRule(Writer& w, pcK::object_rec* obj, std::int32_t s) {
   if (!OwnsSegment(obj) || IsPlaced(obj)) return;
   std::int32_t& length = w.segLength[static_cast<std::size_t>(s)];
   std::int32_t at = length;
   if (obj->type != nullptr) at = opAttrs::align_up(at, opDef::type_align(obj->type));
   if (!OptionBit(Options::kSpace)) at = opAttrs::align_up(at, 4);
-  SetAddress(obj, s, at);
+  w.SetAddress(obj, s, at);
   length = at + CodeDef::GetObjectSegment(obj)->length;
 }
 
@@ -408,7 +400,7 @@ struct Bundle {
   std::int32_t segment = 0, offset = 0;
 };
 
-void Place(pcK::object_rec* obj, const Bundle& bundle) {
+void Place(Writer& w, pcK::object_rec* obj, const Bundle& bundle) {
   if (IsPlaced(obj)) return;
   switch (obj->mode) {
     case pcK::ob_var: {
@@ -416,30 +408,30 @@ void Place(pcK::object_rec* obj, const Bundle& bundle) {
       std::int32_t offset = opAttrs::get_size_attr(obj);
       if (offset != opAttrs::kNoSize) {
         OMF_ASSERT(bundle.obj != nullptr);
-        SetAddress(obj, bundle.segment, bundle.offset + offset);
+        w.SetAddress(obj, bundle.segment, bundle.offset + offset);
       } else if (OwnsSegment(obj)) {
-        PlaceBySegmentRule(obj, seg_data);
+        PlaceBySegmentRule(w, obj, seg_data);
       } else {
         std::int32_t& length = w.segLength[seg_bss];
         std::int32_t at = opAttrs::align_up(length, opDef::type_align(nc::Nil(obj->type)));
         if (!OptionBit(Options::kSpace)) at = opAttrs::align_up(at, 4);
-        SetAddress(obj, seg_bss, at);
+        w.SetAddress(obj, seg_bss, at);
         length = at + opDef::type_size(obj->type) + opAttrs::obj_extra_size(obj);
       }
       return;
     }
     case pcK::ob_proc:
-    case pcK::ob_xproc: PlaceBySegmentRule(obj, seg_code); return;
+    case pcK::ob_xproc: PlaceBySegmentRule(w, obj, seg_code); return;
     case pcK::ob_cons: {
       CodeDef::segm_desc* seg = OwnsSegment(obj) ? CodeDef::GetObjectSegment(obj) : nullptr;
       bool relocating = false;
       for (std::int32_t i = 0; seg != nullptr && i < seg->fixup_count; ++i)
         relocating = relocating || CodeDef::IsRelocatingFixup((*seg->fixups)[static_cast<std::size_t>(i)]);
-      PlaceBySegmentRule(obj, relocating ? seg_data : seg_const);
+      PlaceBySegmentRule(w, obj, relocating ? seg_data : seg_const);
       return;
     }
-    case pcK::ob_type: PlaceBySegmentRule(obj, obj == OwnDescriptor() ? seg_td : seg_data); return;
-    case pcK::ob_module: PlaceBySegmentRule(obj, seg_begin); return;
+    case pcK::ob_type: PlaceBySegmentRule(w, obj, obj == w.OwnDescriptor() ? seg_td : seg_data); return;
+    case pcK::ob_module: PlaceBySegmentRule(w, obj, seg_begin); return;
     case pcK::ob_varpar:
     case pcK::ob_label:
     case pcK::ob_eproc:
@@ -448,20 +440,20 @@ void Place(pcK::object_rec* obj, const Bundle& bundle) {
   }
 }
 
-void PlaceObjects(const std::vector<pcK::object_rec*>& objects) {
+void PlaceObjects(Writer& w, const std::vector<pcK::object_rec*>& objects) {
   Bundle bundle;
   if (pcK::object_rec* b = JavaDesc::StaticBundle()) {
-    Place(b, bundle);
+    Place(w, b, bundle);
     OMF_ASSERT(IsPlaced(b));
     bundle.obj = b;
     ObjectAddress(b, bundle.segment, bundle.offset);
   }
   for (pcK::object_rec* o : objects)
-    if (OfCurrentModule(o)) Place(o, bundle);
+    if (w.OfCurrentModule(o)) Place(w, o, bundle);
 
   JavaDesc::init_cctx_table();
   for (pcK::object_rec* o : objects) {
-    if (!OfCurrentModule(o) || (o->mode != pcK::ob_proc && o->mode != pcK::ob_xproc) || !OwnsSegment(o)) continue;
+    if (!w.OfCurrentModule(o) || (o->mode != pcK::ob_proc && o->mode != pcK::ob_xproc) || !OwnsSegment(o)) continue;
     std::int32_t s = 0, offset = 0;
     ObjectAddress(o, s, offset);
     OMF_ASSERT(s == seg_code);
@@ -471,13 +463,13 @@ void PlaceObjects(const std::vector<pcK::object_rec*>& objects) {
   pcK::object_rec* list = nullptr;
   JavaDesc::WriteInlineList(w.module, table, list);
   for (pcK::object_rec* o : {table, list})
-    if (o != nullptr) Place(o, bundle);
+    if (o != nullptr) Place(w, o, bundle);
 }
 
 // ---------------------------------------------------------------------------
 // Debug information
 
-void WriteDebugInfo(const std::string& name, const std::string& ext) {
+void WriteDebugInfo(Writer& w, const std::string& name, const std::string& ext) {
   // The EDIF writer names this file in its side file and leaves the
   // reference to the side file that the file's comment carries.
   dbgEDIF::edif_rec* edif = nullptr;
@@ -491,76 +483,76 @@ void WriteDebugInfo(const std::string& name, const std::string& ext) {
   DbgFace::emit_rec* debug = DbgFace::GenerateDebugInfo(w.module, name, "." + ext, true, nested);
   if (debug == nullptr) return;
   if (edif != nullptr) {
-    Begin(rt_COMENT);
-    Byte(0x00);
-    Byte(0xA1);
-    Byte(0xED);
-    Chars(edif->reference);
-    Byte(0);
-    End();
+    w.Begin(rt_COMENT);
+    w.Byte(0x00);
+    w.Byte(0xA1);
+    w.Byte(0xED);
+    w.Chars(edif->reference);
+    w.Byte(0);
+    w.End();
     return;
   }
   CodeDef::segm_desc* types = nc::Nil(debug->types_segment);
   CodeDef::segm_desc* symbols = nc::Nil(debug->symbols_segment);
   std::int32_t typesIndex = w.nextSegment++;
   std::int32_t symbolsIndex = w.nextSegment++;
-  SegDef(1, 0, types->length, 15, 16);
-  SegDef(1, 0, symbols->length, 17, 18);
-  WriteSegment(types, typesIndex, 0);
-  WriteSegment(symbols, symbolsIndex, 0);
+  SegDef(w, 1, 0, types->length, 15, 16);
+  SegDef(w, 1, 0, symbols->length, 17, 18);
+  WriteSegment(w, types, typesIndex, 0);
+  WriteSegment(w, symbols, symbolsIndex, 0);
   debug->ClearSegments();
 }
 
 // ---------------------------------------------------------------------------
 // Start-up references and library comments
 
-void StartupReference(std::initializer_list<const char*> names) {
-  Begin(rt_EXTDEF);
+void StartupReference(Writer& w, std::initializer_list<const char*> names) {
+  w.Begin(rt_EXTDEF);
   for (const char* n : names) {
-    LongName(n);
-    Byte(0);
+    w.LongName(n);
+    w.Byte(0);
     ++w.externals;
   }
-  End();
+  w.End();
 }
 
-void LibraryComment(const char* library) {
-  Begin(rt_COMENT);
-  Byte(0x80);
-  Byte(0x9F);
-  Chars(library);
-  End();
+void LibraryComment(Writer& w, const char* library) {
+  w.Begin(rt_COMENT);
+  w.Byte(0x80);
+  w.Byte(0x9F);
+  w.Chars(library);
+  w.End();
 }
 
-void WriteStartup() {
+void WriteStartup(Writer& w) {
   if (!OptionBit(Options::kDefLibs)) return;
   bool main = opAttrs::unit.main_module != 0;
   if (opAttrs::target.mc_kind == Options::mc_NATIVE) {
-    if (OptionBit(Options::kGenDll)) StartupReference({"xDLLinit"});
-    else if (main) StartupReference({"xStart"});
+    if (OptionBit(Options::kGenDll)) StartupReference(w, {"xDLLinit"});
+    else if (main) StartupReference(w, {"xStart"});
     return;
   }
   if (opAttrs::target.target_os == 1) {
     if (opAttrs::target.mc_kind == Options::cc_WATCOM && main) {
-      StartupReference({"_cstart_", "_argc"});
-      LibraryComment("clib3s");
+      StartupReference(w, {"_cstart_", "_argc"});
+      LibraryComment(w, "clib3s");
     }
     return;
   }
   switch (opAttrs::target.cc_kind) {
     case Options::cc_SYMANTEC:
-      LibraryComment("SDX");
-      if (opAttrs::unit.float_used) StartupReference({"__fltused"});
+      LibraryComment(w, "SDX");
+      if (opAttrs::unit.float_used) StartupReference(w, {"__fltused"});
       break;
     case Options::cc_WATCOM:
       if (main) {
-        StartupReference({"_cstart_", "_argc"});
-        LibraryComment("clib3s");
+        StartupReference(w, {"_cstart_", "_argc"});
+        LibraryComment(w, "clib3s");
       }
       if (opAttrs::unit.float_used) {
-        LibraryComment("math387s");
-        LibraryComment("noemu387");
-        StartupReference({"__8087"});
+        LibraryComment(w, "math387s");
+        LibraryComment(w, "noemu387");
+        StartupReference(w, {"__8087"});
       }
       break;
     default: break;
@@ -570,8 +562,8 @@ void WriteStartup() {
 // ---------------------------------------------------------------------------
 // One file
 
-void WriteFile(pcK::object_rec* module, const std::string& name, const std::string& ext) {
-  std::vector<pcK::object_rec*> objects = ModuleObjects();
+void WriteFile(Writer& w, pcK::object_rec* module, const std::string& name, const std::string& ext) {
+  std::vector<pcK::object_rec*> objects = w.ModuleObjects();
   for (pcK::object_rec* o : objects) ClearPlaced(o);
 
   std::uint8_t debugKind = 0;
@@ -583,26 +575,26 @@ void WriteFile(pcK::object_rec* module, const std::string& name, const std::stri
     else if (n == "EDIF") debugKind = 4;
     else NC_FAIL(nc::kAssertBackEnd);
   }
-  WriteHeader(module, debugKind);
-  WriteNames();
-  PlaceObjects(objects);
-  WriteExternals(objects);
+  WriteHeader(w, module, debugKind);
+  WriteNames(w);
+  PlaceObjects(w, objects);
+  WriteExternals(w, objects);
   for (std::int32_t& length : w.segLength) length = opAttrs::align_up(length, 4);
-  WriteSegments();
-  if (OptionBit(Options::kGenDebug)) WriteDebugInfo(name, ext);
-  for (pcK::object_rec* o : objects) WriteObjectData(o);
+  WriteSegments(w);
+  if (OptionBit(Options::kGenDebug)) WriteDebugInfo(w, name, ext);
+  for (pcK::object_rec* o : objects) WriteObjectData(w, o);
   if ((OptionBit(Options::kLineNo) || OptionBit(Options::kGenHistory)) && !w.edif)
-    for (pcK::object_rec* o : objects) WriteLineNumbers(o);
-  WritePublics(objects);
-  WriteStartup();
-  Begin(rt_MODEND);
-  Byte(0x01);
-  End();
+    for (pcK::object_rec* o : objects) WriteLineNumbers(w, o);
+  WritePublics(w, objects);
+  WriteStartup(w);
+  w.Begin(rt_MODEND);
+  w.Byte(0x01);
+  w.End();
 }
 
-void ForgetAddresses() {
-  for (pcK::object_rec* o : addressed) ClearPlaced(o);
-  addressed.clear();
+void ForgetAddresses(Writer& w) {
+  for (pcK::object_rec* o : w.addressed) ClearPlaced(o);
+  w.addressed.clear();
 }
 
 }  // namespace
@@ -617,7 +609,7 @@ bool formOMF_rec::SelectDebugFormat(pcK::object_rec* module) {
 
 void formOMF_rec::WriteObject(pcK::object_rec* module) {
   Registry::item_rec* dbg = Registry::RegistryCurrent("dbgFormat");
-  w = Writer{};
+  Writer w;
   w.module = module;
   w.hll = dbg != nullptr && dbg->Name() == "HLL";
   w.edif = dbg != nullptr && dbg->Name() == "EDIF";
@@ -633,15 +625,15 @@ void formOMF_rec::WriteObject(pcK::object_rec* module) {
   w.file = CodeFace::CreateOutputFile(name, ext);
   if (w.file == nullptr) return;
   try {
-    WriteFile(module, name, ext);
-    Flush();
+    WriteFile(w, module, name, ext);
+    w.Flush();
   } catch (...) {
     // A file cut short by an internal failure is not kept: an older one of
     // that name stays as it was.
     nc::String ignored;
     w.file->CloseNew(false, false, ignored);
     w.file = nullptr;
-    ForgetAddresses();
+    ForgetAddresses(w);
     throw;
   }
   nc::Nil(xiEnv::info)->counter = w.file->Length();
@@ -649,7 +641,7 @@ void formOMF_rec::WriteObject(pcK::object_rec* module) {
   w.file->CloseNew(true, false, message);
   w.file = nullptr;
   if (message) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultClose, nc::Args{message});
-  ForgetAddresses();
+  ForgetAddresses(w);
 }
 
 formOMF_rec* Format() { return format; }

@@ -69,10 +69,9 @@ std::string LocationText(std::string_view name, std::string_view ext, std::strin
 // The configuration's clock as eight upper-case hex digits.
 std::string TimeStamp();
 
-// The full host path of the source file of the class being written (the
-// file of its module object's position), empty when the position names no
-// file.
-std::string SourcePath();
+// The full host path of the source file of the class module (the file of
+// its module object's position), empty when the position names no file.
+std::string SourcePath(pcK::object_rec* module);
 
 // The format object registered as "OMF".
 formOMF_rec* Format();

@@ -53,91 +53,91 @@ bool InModuleTable(std::int32_t mno) { return mno >= 0 && static_cast<std::size_
 // Externals
 
 // An EXTDEF record is open unless a record of another kind interrupted it.
-void InterruptExternals() {
-  End();
+void InterruptExternals(Writer& w) {
+  w.End();
   w.interrupted = true;
 }
 
-bool WantsImportDefinition(pcK::object_rec* o) {
-  if (OfCurrentModule(o) || !InModuleTable(o->mno) || IsStandardClass(o->mno)) return false;
+bool WantsImportDefinition(Writer& w, pcK::object_rec* o) {
+  if (w.OfCurrentModule(o) || !InModuleTable(o->mno) || IsStandardClass(o->mno)) return false;
   if (!Exported(o) || !opAttrs::get_ext_name(o)) return false;
   return !(OptionBit(Options::kGenDll) && opAttrs::check_ext_name(o));
 }
 
-void WriteImportDefinition(pcK::object_rec* o, const std::string& symbol) {
-  InterruptExternals();
-  Begin(rt_IMPORT);
-  Chars(std::string(nc::Nil(opAttrs::get_ext_name(o).get())->Text()));
-  Byte(0);
+void WriteImportDefinition(Writer& w, pcK::object_rec* o, const std::string& symbol) {
+  InterruptExternals(w);
+  w.Begin(rt_IMPORT);
+  w.Chars(std::string(nc::Nil(opAttrs::get_ext_name(o).get())->Text()));
+  w.Byte(0);
   std::string dotted = DottedName(o->mno);
-  Dword(JavaDesc::ClassNameHash({dotted.c_str(), dotted.size() + 1}));
-  Chars(dotted);
-  Byte(0);
-  Dword(1);
+  w.Dword(JavaDesc::ClassNameHash({dotted.c_str(), dotted.size() + 1}));
+  w.Chars(dotted);
+  w.Byte(0);
+  w.Dword(1);
   std::int32_t number = JavaDesc::MemberNumber(o);
   OMF_ASSERT(number >= -1);
   if (number == -1) {
     OMF_ASSERT(o->mode == pcK::ob_type && o->type != nullptr && o->type->mode == pcK::ty_record);
     number = 0;
   }
-  Dword(static_cast<std::uint32_t>(number));
-  Byte(SymbolKind(o));
-  Chars(symbol);
-  Byte(0);
+  w.Dword(static_cast<std::uint32_t>(number));
+  w.Byte(SymbolKind(o));
+  w.Chars(symbol);
+  w.Byte(0);
 }
 
-void WriteDataLiteral(pcK::object_rec* o) {
+void WriteDataLiteral(Writer& w, pcK::object_rec* o) {
   CodeDef::segm_desc* seg = nc::Nil(CodeDef::GetObjectSegment(o));
-  End();
-  Begin(rt_LITERAL);
-  Byte(0x01);
-  Dword(static_cast<std::uint32_t>(seg->length));
-  Bytes(seg->Bytes());
-  End();
+  w.End();
+  w.Begin(rt_LITERAL);
+  w.Byte(0x01);
+  w.Dword(static_cast<std::uint32_t>(seg->length));
+  w.Bytes(seg->Bytes());
+  w.End();
   ++w.literals;
-  SetAddress(o, -1, w.literals);
+  w.SetAddress(o, -1, w.literals);
   w.interrupted = true;
 }
 
 }  // namespace
 
-void DeclareExternal(pcK::object_rec* o, bool withAddress) {
+void DeclareExternal(Writer& w, pcK::object_rec* o, bool withAddress) {
   std::string name = ObjName(o);
-  if (w.interrupted || Room() < static_cast<std::int32_t>(name.size()) + 4) {
+  if (w.interrupted || w.Room() < static_cast<std::int32_t>(name.size()) + 4) {
     w.interrupted = false;
-    Begin(rt_EXTDEF);
+    w.Begin(rt_EXTDEF);
   }
-  LongName(name);
-  Byte(0);
+  w.LongName(name);
+  w.Byte(0);
   ++w.externals;
-  if (withAddress) SetAddress(o, 0, w.externals);
+  if (withAddress) w.SetAddress(o, 0, w.externals);
   if (o->mno == kNoModule && (o->xtags & kArrayDescriptor) != 0) {
     pcK::object_rec* element = nc::Nil(nc::Nil(o->host)->obj);
     OMF_ASSERT(element->mode == pcK::ob_type);
-    if (!OfCurrentModule(element) && !IsPlaced(element) && !IsStandardClass(element->mno))
-      DeclareExternal(element, true);
-  } else if (WantsImportDefinition(o)) {
-    WriteImportDefinition(o, name);
+    if (!w.OfCurrentModule(element) && !IsPlaced(element) && !IsStandardClass(element->mno))
+      DeclareExternal(w, element, true);
+  } else if (WantsImportDefinition(w, o)) {
+    WriteImportDefinition(w, o, name);
   }
 }
 
-void WriteExternals(const std::vector<pcK::object_rec*>& objects) {
+void WriteExternals(Writer& w, const std::vector<pcK::object_rec*>& objects) {
   w.literals = 0;
   w.externals = 0;
   w.interrupted = false;
-  Begin(rt_EXTDEF);
-  DeclareExternal(OwnDescriptor(), false);
+  w.Begin(rt_EXTDEF);
+  DeclareExternal(w, w.OwnDescriptor(), false);
   for (pcK::object_rec* o : objects) {
-    if (!OfCurrentModule(o) || !OwnsSegment(o)) continue;
+    if (!w.OfCurrentModule(o) || !OwnsSegment(o)) continue;
     CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(o);
     for (std::int32_t i = 0; i < seg->fixup_count; ++i) {
       const CodeDef::fixup_desc& f = (*seg->fixups)[static_cast<std::size_t>(i)];
       if (f.object == nullptr || IsPlaced(f.object)) continue;
-      if (f.kind == CodeDef::fx_tdstring) WriteDataLiteral(f.object);
-      else if (opAttrs::obj_in_memory(f.object)) DeclareExternal(f.object, true);
+      if (f.kind == CodeDef::fx_tdstring) WriteDataLiteral(w, f.object);
+      else if (opAttrs::obj_in_memory(f.object)) DeclareExternal(w, f.object, true);
     }
   }
-  End();
+  w.End();
 }
 
 // ---------------------------------------------------------------------------
@@ -173,7 +173,7 @@ void AddToField(CodeDef::segm_desc* seg, std::int32_t offset, std::int32_t value
   PutDword(at, GetDword(at) + static_cast<std::uint32_t>(value));
 }
 
-void WriteStringLiterals(pcK::object_rec* obj) {
+void WriteStringLiterals(Writer& w, pcK::object_rec* obj) {
   pcK::node_rec* value = nc::Nil(obj->val);
   OMF_ASSERT(value->mode == pcK::nd_aggregate);
   std::int32_t n = 0;
@@ -182,21 +182,21 @@ void WriteStringLiterals(pcK::object_rec* obj) {
     std::int32_t length = e->type->len;
     std::vector<std::uint16_t> chars(static_cast<std::size_t>(std::max(length, 0)));
     opAttrs::copy_string_chars(chars, e->val, e->type, 0, length);
-    Begin(rt_LITERAL);
-    Byte(0x02);
-    Dword(static_cast<std::uint32_t>(length));
+    w.Begin(rt_LITERAL);
+    w.Byte(0x02);
+    w.Dword(static_cast<std::uint32_t>(length));
     for (std::uint16_t c : chars) {
-      Byte(c & 0xFF);
-      Byte(c >> 8);
+      w.Byte(c & 0xFF);
+      w.Byte(c >> 8);
     }
-    End();
+    w.End();
   }
   OMF_ASSERT(n == nc::Nil(obj->type)->len);
 }
 
 }  // namespace
 
-void WriteSegment(CodeDef::segm_desc* seg, std::int32_t s, std::int32_t base) {
+void WriteSegment(Writer& w, CodeDef::segm_desc* seg, std::int32_t s, std::int32_t base) {
   if (seg->length == 0) return;
   std::vector<Entry> entries;
   for (std::int32_t i = 0; i < seg->fixup_count; ++i) {
@@ -257,7 +257,7 @@ void WriteSegment(CodeDef::segm_desc* seg, std::int32_t s, std::int32_t base) {
       OMF_ASSERT(ts == -1);
       e.target = tg_literal;
       e.index = toff;
-    } else if (e.code == fc_tdindex && OfCurrentModule(nc::Nil(f.object))) {
+    } else if (e.code == fc_tdindex && w.OfCurrentModule(nc::Nil(f.object))) {
       OMF_ASSERT(f.object->mode == pcK::ob_type && f.object->type != nullptr && f.object->type->mode == pcK::ty_record);
       e.target = tg_external;
       e.index = 1;
@@ -287,37 +287,37 @@ void WriteSegment(CodeDef::segm_desc* seg, std::int32_t s, std::int32_t base) {
     e.location = base + f.offset;
   }
 
-  Begin(rt_LEDATA);
-  Index(s);
-  Dword(static_cast<std::uint32_t>(base));
-  Bytes(seg->Bytes());
-  End();
+  w.Begin(rt_LEDATA);
+  w.Index(s);
+  w.Dword(static_cast<std::uint32_t>(base));
+  w.Bytes(seg->Bytes());
+  w.End();
   if (entries.empty()) return;
-  Begin(rt_FIXUPS);
+  w.Begin(rt_FIXUPS);
   for (const Entry& e : entries) {
-    if (Room() < 2 * kFixupEntry - 1) Begin(rt_FIXUPS);
-    Byte(e.code);
-    Dword(static_cast<std::uint32_t>(e.location));
-    Byte(e.target);
-    Dword(static_cast<std::uint32_t>(e.index));
+    if (w.Room() < 2 * kFixupEntry - 1) w.Begin(rt_FIXUPS);
+    w.Byte(e.code);
+    w.Dword(static_cast<std::uint32_t>(e.location));
+    w.Byte(e.target);
+    w.Dword(static_cast<std::uint32_t>(e.index));
   }
-  End();
+  w.End();
 }
 
-void WriteObjectData(pcK::object_rec* obj) {
-  if (!OfCurrentModule(obj) || !OwnsSegment(obj) || obj->mode == pcK::ob_aux8) return;
+void WriteObjectData(Writer& w, pcK::object_rec* obj) {
+  if (!w.OfCurrentModule(obj) || !OwnsSegment(obj) || obj->mode == pcK::ob_aux8) return;
   if (opAttrs::get_size_attr(obj) != opAttrs::kNoSize) return;
-  if ((obj->xtags & kStringPool) != 0 && obj->mode == pcK::ob_var) WriteStringLiterals(obj);
+  if ((obj->xtags & kStringPool) != 0 && obj->mode == pcK::ob_var) WriteStringLiterals(w, obj);
   std::int32_t s = 0, offset = 0;
   ObjectAddress(obj, s, offset);
-  WriteSegment(CodeDef::GetObjectSegment(obj), s, offset);
+  WriteSegment(w, CodeDef::GetObjectSegment(obj), s, offset);
 }
 
 // ---------------------------------------------------------------------------
 // Line numbers
 
-void WriteLineNumbers(pcK::object_rec* obj) {
-  if (!OfCurrentModule(obj) || !OwnsSegment(obj) || obj->mode == pcK::ob_aux8) return;
+void WriteLineNumbers(Writer& w, pcK::object_rec* obj) {
+  if (!w.OfCurrentModule(obj) || !OwnsSegment(obj) || obj->mode == pcK::ob_aux8) return;
   CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(obj);
   if (seg->length == 0 || seg->xref_count == 0) return;
   std::int32_t s = 0, base = 0;
@@ -340,46 +340,46 @@ void WriteLineNumbers(pcK::object_rec* obj) {
   }
 
   if (w.hll) {
-    std::string path = SourcePath();
-    Begin(rt_LINNUM);
-    Byte(0);
-    Index(0);
-    Word(0);
-    Byte(3);
-    Byte(0);
-    Word(0);
-    Word(0);
-    Dword(static_cast<std::uint32_t>(path.size() + 13));
-    Dword(0);
-    Dword(0);
-    Dword(1);
-    CountedName(path);
-    End();
+    std::string path = SourcePath(w.module);
+    w.Begin(rt_LINNUM);
+    w.Byte(0);
+    w.Index(0);
+    w.Word(0);
+    w.Byte(3);
+    w.Byte(0);
+    w.Word(0);
+    w.Word(0);
+    w.Dword(static_cast<std::uint32_t>(path.size() + 13));
+    w.Dword(0);
+    w.Dword(0);
+    w.Dword(1);
+    w.CountedName(path);
+    w.End();
   }
   auto head = [&] {
-    Begin(rt_LINNUM);
-    Byte(0);
-    Index(s);
+    w.Begin(rt_LINNUM);
+    w.Byte(0);
+    w.Index(s);
   };
   head();
   if (w.hll) {
     if (lines.size() > 0xFFFF)
-      FormatLimit(std::to_string(lines.size()) + " line-number entries in one segment (HLL holds at most 65535)");
-    Word(0);
-    Byte(0);
-    Byte(0);
-    Word(static_cast<std::uint32_t>(lines.size()));
-    Word(0);
-    Dword(0);
+      w.FormatLimit(std::to_string(lines.size()) + " line-number entries in one segment (HLL holds at most 65535)");
+    w.Word(0);
+    w.Byte(0);
+    w.Byte(0);
+    w.Word(static_cast<std::uint32_t>(lines.size()));
+    w.Word(0);
+    w.Dword(0);
   }
   std::int32_t entry = w.hll ? 8 : 6;
   for (const Line& l : lines) {
-    if (Room() < entry) head();
-    Word(static_cast<std::uint32_t>(l.line));
-    if (w.hll) Word(1);
-    Dword(static_cast<std::uint32_t>(l.offset));
+    if (w.Room() < entry) head();
+    w.Word(static_cast<std::uint32_t>(l.line));
+    if (w.hll) w.Word(1);
+    w.Dword(static_cast<std::uint32_t>(l.offset));
   }
-  End();
+  w.End();
 }
 
 // ---------------------------------------------------------------------------
@@ -387,8 +387,8 @@ void WriteLineNumbers(pcK::object_rec* obj) {
 
 namespace {
 
-bool IsPublic(pcK::object_rec* o) {
-  OMF_ASSERT(OfCurrentModule(o));
+bool IsPublic(Writer& w, pcK::object_rec* o) {
+  OMF_ASSERT(w.OfCurrentModule(o));
   if (o->mode == pcK::ob_eproc || o->mode == pcK::ob_aux8) return false;
   bool proc = o->mode == pcK::ob_proc || o->mode == pcK::ob_xproc;
   bool externalBody = proc && o->type != nullptr && (o->type->flags & kExternalBody) != 0;
@@ -397,7 +397,7 @@ bool IsPublic(pcK::object_rec* o) {
   return o == w.module || o->IsExported() || (o->xtags & kClassMember) != 0;
 }
 
-void EnterExport(pcK::object_rec* o) {
+void EnterExport(Writer& w, pcK::object_rec* o) {
   std::int32_t n = JavaDesc::MemberNumber(o);
   OMF_ASSERT(n >= 0);
   std::size_t size = std::max<std::size_t>(w.exports.size(), 20);
@@ -409,63 +409,63 @@ void EnterExport(pcK::object_rec* o) {
   w.exportMax = std::max(w.exportMax, n);
 }
 
-void ExportComment(pcK::object_rec* o) {
-  Begin(rt_COMENT);
-  Byte(0x00);
-  Byte(0xA0);
-  Byte(0x02);
-  Byte(0x00);
-  LongName(ObjName(o));
-  Word(0);
-  End();
+void ExportComment(Writer& w, pcK::object_rec* o) {
+  w.Begin(rt_COMENT);
+  w.Byte(0x00);
+  w.Byte(0xA0);
+  w.Byte(0x02);
+  w.Byte(0x00);
+  w.LongName(ObjName(o));
+  w.Word(0);
+  w.End();
 }
 
-void WriteExportTable() {
+void WriteExportTable(Writer& w) {
   if (!w.exportTable || WholeProgram()) return;
   OMF_ASSERT(w.exportCount == w.exportMax + 1);
   std::string dotted = DottedName(nc::Nil(w.module)->mno);
-  Begin(rt_EXPORTS);
-  Dword(JavaDesc::ClassNameHash({dotted.c_str(), dotted.size() + 1}));
-  Chars(dotted);
-  Byte(0);
-  Dword(static_cast<std::uint32_t>(w.exportCount));
+  w.Begin(rt_EXPORTS);
+  w.Dword(JavaDesc::ClassNameHash({dotted.c_str(), dotted.size() + 1}));
+  w.Chars(dotted);
+  w.Byte(0);
+  w.Dword(static_cast<std::uint32_t>(w.exportCount));
   for (std::int32_t n = 0; n <= w.exportMax; ++n) {
     pcK::object_rec* o = w.exports[static_cast<std::size_t>(n)];
     OMF_ASSERT(o != nullptr);
-    Chars(ObjName(o));
-    Byte(0);
+    w.Chars(ObjName(o));
+    w.Byte(0);
   }
-  End();
+  w.End();
 }
 
 }  // namespace
 
-void WritePublics(const std::vector<pcK::object_rec*>& objects) {
+void WritePublics(Writer& w, const std::vector<pcK::object_rec*>& objects) {
   bool standard = IsStandardClass(nc::Nil(w.module)->mno);
   w.exportTable = !standard;
   for (pcK::object_rec* o : objects) {
-    if (!OfCurrentModule(o) || !IsPublic(o)) continue;
+    if (!w.OfCurrentModule(o) || !IsPublic(w, o)) continue;
     bool exported = Exported(o);
     bool proc = o->mode == pcK::ob_proc || o->mode == pcK::ob_xproc;
     if (proc && !OwnsSegment(o) && o->type != nullptr && (o->type->flags & kExternalBody) != 0) {
-      if (exported && !standard) EnterExport(o);
+      if (exported && !standard) EnterExport(w, o);
       continue;
     }
     std::int32_t s = 0, offset = 0;
     ObjectAddress(o, s, offset);
     OMF_ASSERT(s > 0);
-    Begin(rt_PUBDEF);
-    Index(0);
-    Index(s);
-    LongName(ObjName(o));
-    Dword(static_cast<std::uint32_t>(offset + (o->mode == pcK::ob_type ? 8 : 0)));
-    Index(SymbolKind(o));
-    End();
+    w.Begin(rt_PUBDEF);
+    w.Index(0);
+    w.Index(s);
+    w.LongName(ObjName(o));
+    w.Dword(static_cast<std::uint32_t>(offset + (o->mode == pcK::ob_type ? 8 : 0)));
+    w.Index(SymbolKind(o));
+    w.End();
     if (!exported) continue;
-    if (!standard) EnterExport(o);
-    else ExportComment(o);
+    if (!standard) EnterExport(w, o);
+    else ExportComment(w, o);
   }
-  WriteExportTable();
+  WriteExportTable(w);
 }
 
 }  // namespace formOMF

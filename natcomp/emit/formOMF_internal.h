@@ -1,5 +1,6 @@
-// Shared state of the OMF writer's sources: the file, the record being
-// built, the segment table and the counters of one object file.
+// What the OMF writer's sources share: the writer of one object file (the
+// file, the record being built, the segment table and the counters) and
+// the parts of the writing, each given the writer.
 #pragma once
 
 #include <array>
@@ -43,7 +44,9 @@ enum : std::int32_t { seg_code = 1, seg_bss = 2, seg_data = 3, seg_const = 4, se
 constexpr std::int32_t kRecordLimit = 51205;
 constexpr std::int32_t kHeaderBytes = 5;  // type and length
 
-// State of the file being written.
+// The writer of one object file: the file, the record being built, the
+// segment table and the counters of the file, made by the format for each
+// class's file and handed to every part of the writing.
 struct Writer {
   pcK::object_rec* module = nullptr;  // the class module the file holds
   xiFiles::RawFileDesc* file = nullptr;
@@ -69,32 +72,50 @@ struct Writer {
   std::vector<pcK::object_rec*> exports;
   std::int32_t exportCount = 0;
   std::int32_t exportMax = -1;
+
+  // Objects given an address in the file: their marks are cleared when it
+  // is done, so that no later file reads a stale address (an external of
+  // another class keeps its object across files).
+  std::vector<pcK::object_rec*> addressed;
+
+  // Writing the file.
+  void Output(std::span<const std::uint8_t> bytes);
+  void Flush();
+
+  // Records: Begin opens one (ending an open one first), End frames it
+  // with its length and checksum and writes it, unless its body is empty.
+  void Begin(std::uint8_t type);
+  void End();
+  // Bytes of room left before the limit of a splitting writer.
+  std::int32_t Room() const;
+  void Byte(std::uint32_t b);
+  void Word(std::uint32_t v);
+  void Dword(std::uint32_t v);
+  // An index (up to 32767), a name of up to 255 and one of up to 65535
+  // bytes; a longer one refuses the class (FormatLimit).
+  void Index(std::int32_t i);
+  void CountedName(std::string_view name);
+  void LongName(std::string_view name);
+  // Throws nc::FormatLimit: the class's object file cannot hold `what`.
+  [[noreturn]] void FormatLimit(const std::string& what) const;
+  void Chars(std::string_view text);
+  void Bytes(std::span<const std::uint8_t> bytes);
+
+  // Gives the object its address in the file (noted in addressed).
+  void SetAddress(pcK::object_rec* obj, std::int32_t segment, std::int32_t offset);
+  // Whether the object belongs to the class module being written.
+  bool OfCurrentModule(pcK::object_rec* obj) const;
+  // The type object of the record type of the class being written (its
+  // descriptor).
+  pcK::object_rec* OwnDescriptor() const;
+  // Every object of the module being written, in the object module's
+  // order.
+  std::vector<pcK::object_rec*> ModuleObjects() const;
+
+private:
+  // Room for n more bytes in the record buffer.
+  void Reserve(std::size_t n);
 };
-
-extern Writer w;
-
-// Writing the file.
-void Output(std::span<const std::uint8_t> bytes);
-void Flush();
-
-// Records: Begin opens one (ending an open one first), End frames it with
-// its length and checksum and writes it, unless its body is empty.
-void Begin(std::uint8_t type);
-void End();
-// Bytes of room left before the limit of a splitting writer.
-std::int32_t Room();
-void Byte(std::uint32_t b);
-void Word(std::uint32_t v);
-void Dword(std::uint32_t v);
-// An index (up to 32767), a name of up to 255 and one of up to 65535
-// bytes; a longer one refuses the class (FormatLimit).
-void Index(std::int32_t i);
-void CountedName(std::string_view name);
-void LongName(std::string_view name);
-// Throws nc::FormatLimit: the class's object file cannot hold `what`.
-[[noreturn]] void FormatLimit(const std::string& what);
-void Chars(std::string_view text);
-void Bytes(std::span<const std::uint8_t> bytes);
 
 // Values in target byte order into a byte array.
 void PutWord(std::uint8_t* at, std::uint32_t v);
@@ -102,28 +123,21 @@ void PutDword(std::uint8_t* at, std::uint32_t v);
 std::uint32_t GetDword(const std::uint8_t* at);
 
 // Objects.
-void SetAddress(pcK::object_rec* obj, std::int32_t segment, std::int32_t offset);
 void ClearPlaced(pcK::object_rec* obj);
-// Whether the object belongs to the class module being written (w.module).
-bool OfCurrentModule(pcK::object_rec* obj);
 bool OwnsSegment(pcK::object_rec* obj);
 std::string ObjName(pcK::object_rec* obj);
 // Whether the class of module n carries the standard-classes mark.
 bool IsStandardClass(std::int32_t mno);
 bool WholeProgram();
 std::string DottedName(std::int32_t mno);
-// The type object of the record type of the class being written (its
-// descriptor).
-pcK::object_rec* OwnDescriptor();
-// Every object of the module being written, in the object module's order.
-std::vector<pcK::object_rec*> ModuleObjects();
 
-// The record groups of the object's contents (formOMF_contents.cpp).
-void WriteExternals(const std::vector<pcK::object_rec*>& objects);
-void WriteObjectData(pcK::object_rec* obj);
-void WriteSegment(CodeDef::segm_desc* seg, std::int32_t s, std::int32_t base);
-void WriteLineNumbers(pcK::object_rec* obj);
-void WritePublics(const std::vector<pcK::object_rec*>& objects);
-void DeclareExternal(pcK::object_rec* obj, bool withAddress);
+// The record groups of the object's contents (formOMF_contents.cpp), each
+// written by the file's writer.
+void WriteExternals(Writer& w, const std::vector<pcK::object_rec*>& objects);
+void WriteObjectData(Writer& w, pcK::object_rec* obj);
+void WriteSegment(Writer& w, CodeDef::segm_desc* seg, std::int32_t s, std::int32_t base);
+void WriteLineNumbers(Writer& w, pcK::object_rec* obj);
+void WritePublics(Writer& w, const std::vector<pcK::object_rec*>& objects);
+void DeclareExternal(Writer& w, pcK::object_rec* obj, bool withAddress);
 
 }  // namespace formOMF

@@ -53,7 +53,9 @@ struct Passes {
   Pass InsertNodes = nullptr;
 
   // --- register allocation and instruction selection
-  void (*InitOutput)(pcK::object_rec* module) = nullptr;  // Iselect.InitOutput: per module, the output emitter
+  // Iselect.InitOutput: per class, the output emitter of the class's code,
+  // which the class's generation keeps for its procedures.
+  nc::Managed* (*InitOutput)(pcK::object_rec* module) = nullptr;
   Pass MultiallocOptimizeNew = nullptr;  // Multialloc.OptimizeNew
   Pass PrepGenPrepare = nullptr;    // PrepGen.Prepare
   // Color.ColorVariables: leaves in p.entryLiveVars the variables live at

@@ -80,7 +80,9 @@ void Iselect_IDB_Rec::PropagateGoals(ir::Proc&, TREE*, std::uint8_t, std::int32_
 void Iselect_IDB_Rec::PlaceVar(ir::Proc&, std::int32_t, TREE*) { nc::Abstract(); }
 void Iselect_IDB_Rec::LabelTree(ir::Proc&, TREE*) { nc::Abstract(); }
 
-void InitOutput(pcK::object_rec* module) { nc::Nil(RDefs::hook)->InitOutput(module); }
+Emit::SelfRec* InitOutput(pcK::object_rec* module) { return nc::Nil(RDefs::hook)->InitOutput(module); }
+
+nc::Managed* ClassOutput(pcK::object_rec* module) { return InitOutput(module); }
 
 void CheckSelection(ir::Proc& p) {
   const r386::FrameState& f = r386::Frame(p);
@@ -131,7 +133,7 @@ void Init() {
   Color::Init();
   hook = nc::New<Iselect_IDB_Rec>();
   PassTable::Passes& passes = PassTable::passes;
-  PassTable::Install(passes.InitOutput, InitOutput);
+  PassTable::Install(passes.InitOutput, ClassOutput);
   PassTable::Install(passes.GenProc, GenProcPass);
   PassTable::Install(passes.CheckSelection, CheckSelection);
   PassTable::Install(passes.FreeProcData, FreeProcDataPass);

@@ -47,8 +47,12 @@ public:
 extern Iselect_IDB_Rec* hook;
 
 // Makes the output emitter of the class module (once per class, before its
-// procedures).
-void InitOutput(pcK::object_rec* module);
+// procedures), which the class's generation keeps and each procedure's
+// generation takes (r386::Output).
+Emit::SelfRec* InitOutput(pcK::object_rec* module);
+// InitOutput as the pass table holds it: the emitter as the class's
+// generation keeps it.
+nc::Managed* ClassOutput(pcK::object_rec* module);
 // The register and frame invariants of a procedure's selected code (a
 // failed one is an internal failure): the frame the prologue laid out
 // agrees with the registers it pushed, every callee-saved register the

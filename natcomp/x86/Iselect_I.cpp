@@ -137,7 +137,7 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   DAG::hook->PlaceVars(p);
   p386::FindLongs(p);
   r386::Emitter(p) = Emit::nullEmitter;
-  Emit::BindProc(r386::Code(p));
+  Emit::BindProc(r386::Code(p), r386::Output(p));
   reg386::Regs(p).finalPass = false;
   Selection(p).trialPasses = 0;
 }
@@ -167,7 +167,7 @@ void Rec::GenProc(ir::Proc& p, bool, bool needsFrame, bool hasAlloca) {
   while (TrialPass(p)) {
   }
 
-  r386::Emitter(p) = Emit::outputEmitter;
+  r386::Emitter(p) = r386::Output(p);
   RDefs::Trees(p).fiPosTriad = nullptr;  // the fi copies' positions are searched anew
   DAG::hook->StartRound(p, true);
   reg386::Regs(p).finalPass = true;

@@ -2,12 +2,24 @@
 
 #include <memory>
 
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/x86/LinkProc.h"
 
 namespace x86 {
 
+namespace {
+
+// The output emitter that the generation of the procedure's class made.
+Emit::SelfRec* ClassOutput(const ir::Proc& p) {
+  const opTrans::Translation* t = opTrans::Find(p);
+  if (t == nullptr) return nullptr;
+  return dynamic_cast<Emit::SelfRec*>(nc::Nil(t->generation)->output);
+}
+
+}  // namespace
+
 ProcGen& Gen(ir::Proc& p) {
-  if (p.gen == nullptr) p.gen = std::make_unique<ProcGen>(p);
+  if (p.gen == nullptr) p.gen = std::make_unique<ProcGen>(p, ClassOutput(p));
   return static_cast<ProcGen&>(*p.gen);
 }
 
@@ -20,6 +32,13 @@ FrameState& Frame(ir::Proc& p) { return x86::Gen(p).frame; }
 Emit::ProcCode& Code(ir::Proc& p) { return x86::Gen(p).code; }
 
 Emit::SelfRec*& Emitter(ir::Proc& p) { return x86::Gen(p).emitter; }
+
+Emit::SelfRec*& Output(ir::Proc& p) { return x86::Gen(p).output; }
+
+bool Emitting(ir::Proc& p) {
+  const x86::ProcGen& g = x86::Gen(p);
+  return g.emitter != nullptr && g.emitter == g.output;
+}
 
 GrammarNames*& Substitute(ir::Proc& p) { return x86::Gen(p).substitute; }
 

@@ -16,13 +16,15 @@
 namespace x86 {
 
 struct ProcGen final : ir::Proc::GenState {
-  explicit ProcGen(const ir::Proc& p) { code.proc = &p; }
+  ProcGen(const ir::Proc& p, Emit::SelfRec* classOutput) : output(classOutput) { code.proc = &p; }
   ProcGen(const ProcGen&) = delete;
   ProcGen& operator=(const ProcGen&) = delete;
   // The emitters forget the procedure with its context.
-  ~ProcGen() override { Emit::UnbindProc(code); }
+  ~ProcGen() override { Emit::UnbindProc(code, output); }
 
   Emit::ProcCode code;
+  // The output emitter of the procedure's class (NIL: none).
+  Emit::SelfRec* output = nullptr;
   // The emitter in use: the null emitter until the final round of
   // selection gives the output emitter.
   Emit::SelfRec* emitter = Emit::nullEmitter;

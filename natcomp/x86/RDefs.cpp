@@ -22,7 +22,7 @@ void ForgetTrees(ir::Proc& p) {
   s.fiPosOperand = -1;
 }
 
-void RDefs_IDB_Rec::InitOutput(pcK::object_rec*) {}
+Emit::SelfRec* RDefs_IDB_Rec::InitOutput(pcK::object_rec*) { return nullptr; }
 bool RDefs_IDB_Rec::AssignVarReg(ir::Proc& p, std::int32_t v, ir::Param* q) { return AssignReg(p, v, q); }
 bool RDefs_IDB_Rec::AssignReg(ir::Proc&, std::int32_t, ir::Param*) { nc::Abstract(); }
 void RDefs_IDB_Rec::StoreResult(ir::Proc&, TREE*) { nc::Abstract(); }

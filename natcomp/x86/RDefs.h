@@ -159,8 +159,8 @@ public:
 class RDefs_IDB_Rec : public nc::Managed {
 public:
   // Makes the output emitter for the class module (once per class);
-  // nothing here.
-  virtual void InitOutput(pcK::object_rec* module);
+  // none here.
+  virtual Emit::SelfRec* InitOutput(pcK::object_rec* module);
   // AssignReg with the same arguments.
   virtual bool AssignVarReg(ir::Proc& p, std::int32_t v, ir::Param* q);
   // Gives v a register if it is a register variable without one, then

@@ -229,9 +229,8 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
 
 }  // namespace
 
-void Rec::InitOutput(pcK::object_rec* module) {
-  if (Options::GenAsm()) EmitGAS::InitOutput(module);
-  else EmitBin::InitOutput(module);
+Emit::SelfRec* Rec::InitOutput(pcK::object_rec* module) {
+  return Options::GenAsm() ? EmitGAS::InitOutput(module) : EmitBin::InitOutput(module);
 }
 
 bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {
@@ -344,7 +343,7 @@ void Rec::RotateVars(ir::Proc& p, const std::vector<std::int32_t>& vars, std::in
 }
 
 void Rec::EmitMove(ir::Proc& p, std::int32_t v, ir::Param* q) {
-  if (r386::Emitter(p) == Emit::outputEmitter) SetMovePos(p, q);
+  if (r386::Emitting(p)) SetMovePos(p, q);
   std::int32_t size = ResultSize(p, v);
   Location& lv = Loc(p, v);
   switch (lv.kind) {

@@ -56,6 +56,14 @@ Emit::ProcCode& Code(ir::Proc& p);
 // trial rounds of selection, the output emitter from the final round on.
 // Part of the procedure's generation context.
 Emit::SelfRec*& Emitter(ir::Proc& p);
+// The output emitter of the procedure's class, which the class's
+// generation made (NIL for a procedure generated without one).  Part of the
+// procedure's generation context, taken from the class's generation when
+// the context is made.
+Emit::SelfRec*& Output(ir::Proc& p);
+// Whether the procedure's code goes to its output emitter now (the final
+// round of selection).
+bool Emitting(ir::Proc& p);
 // The frame state of one procedure's generation: its part of the
 // procedure's generation context (ProcGen.h), reached through Frame.
 struct FrameState {

@@ -21,8 +21,6 @@ namespace r386 {
 
 // Helpers of the actions.
 inline Emit::SelfRec& E(ir::Proc& p) { return *nc::Nil(Emitter(p)); }
-// The final round writes to the output emitter.
-inline bool Emitting(ir::Proc& p) { return Emitter(p) == Emit::outputEmitter && Emitter(p) != nullptr; }
 inline ir::Triade* TriadOf(TREE* t) { return nc::Nil(t->triad); }
 // The variable t's triad defines, -1 none.
 inline std::int32_t ResultVar(const TREE* t) { return t->DefinedVar(); }

@@ -50,7 +50,10 @@ protected:
       Record("ColorVariables");
       q.entryLiveVars = liveAtEntry;
     };
-    p.InitOutput = [](pcK::object_rec*) { Record("InitOutput"); };
+    p.InitOutput = [](pcK::object_rec*) -> nc::Managed* {
+      Record("InitOutput");
+      return nullptr;
+    };
     p.ColorReset = [] { Record("ColorReset"); };
     p.GenProc = [](ir::Proc&, bool, bool, bool) { Record("GenProc"); };
     PassTable::Emission& e = PassTable::emission;

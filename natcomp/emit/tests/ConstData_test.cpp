@@ -182,14 +182,15 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
   CodeDef::segm_desc* code = nullptr;
   CodeDef::NewSegment(code);
   CodeDef::SetSegment(code);
-  object_rec* x = EmitBin::RealConstObject(Calc::CalcNewReal(2.5, 8), 8);
-  object_rec* y = EmitBin::RealConstObject(Calc::CalcNewReal(2.5, 8), 8);
-  object_rec* z = EmitBin::RealConstObject(Calc::CalcNewReal(2.5, 4), 4);
-  object_rec* ext = EmitBin::RealConstObject(Calc::CalcNewReal(-1.5, 8), 10);
-  object_rec* i = EmitBin::IntConstObject(1000, 4);
+  Emit::SelfRec& emitter = *EmitBin::InitOutput(cls.module);
+  object_rec* x = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 8), 8);
+  object_rec* y = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 8), 8);
+  object_rec* z = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 4), 4);
+  object_rec* ext = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(-1.5, 8), 10);
+  object_rec* i = EmitBin::IntConstObject(emitter, 1000, 4);
   EXPECT_EQ(x, y);
   EXPECT_NE(x, z);
-  EXPECT_EQ(i, EmitBin::IntConstObject(1000, 4));
+  EXPECT_EQ(i, EmitBin::IntConstObject(emitter, 1000, 4));
   EXPECT_EQ(code->length, 0);  // the current segment is left alone
   auto bytes = [](object_rec* o) {
     CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(o);

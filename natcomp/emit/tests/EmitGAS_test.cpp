@@ -86,10 +86,8 @@ CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char*
   TestCode().proc = &p;
   TestCode().frameReg = Emit::EBP;
   Emit::nullEmitter->Init();
-  if (text) EmitGAS::InitOutput(opAttrs::unit.module_obj);
-  else EmitBin::InitOutput(opAttrs::unit.module_obj);
-  Emit::current = Emit::outputEmitter;
-  Emit::BindProc(TestCode());
+  Emit::current = text ? EmitGAS::InitOutput(opAttrs::unit.module_obj) : EmitBin::InitOutput(opAttrs::unit.module_obj);
+  Emit::BindProc(TestCode(), Emit::current);
   Emit::current->ClearTrapUsage();
   TestCode().layout.Reset(2);
   CodeDef::segm_desc* seg = nullptr;
@@ -246,9 +244,8 @@ TEST(EmitGAS, DotPrefixedLabels) {
   emit_test::SetOption("DOTPREFIXEDLABELS", true);
   opAttrs::target.option_word = Options::kGenAsm;
   EmitGAS::Init();
-  EmitGAS::InitOutput(opAttrs::unit.module_obj);
-  Emit::current = Emit::outputEmitter;
-  Emit::BindProc(TestCode());
+  Emit::current = EmitGAS::InitOutput(opAttrs::unit.module_obj);
+  Emit::BindProc(TestCode(), Emit::current);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
   Emit::current->BeginNode(0, seg);
@@ -847,10 +844,10 @@ void Sequences(Emit::SelfRec& e) {
 class NamedConstants {
 public:
   NamedConstants() : int_(EmitBin::IntConstObject), real_(EmitBin::RealConstObject) {
-    EmitBin::IntConstObject = [](std::int32_t value, std::int32_t size) {
+    EmitBin::IntConstObject = [](Emit::SelfRec&, std::int32_t value, std::int32_t size) {
       return Plain(("INTCONST_" + std::to_string(size) + "_" + std::to_string(value)).c_str(), pcK::ob_cons);
     };
-    EmitBin::RealConstObject = [](pcK::value_rec*, std::int32_t size) {
+    EmitBin::RealConstObject = [](Emit::SelfRec&, pcK::value_rec*, std::int32_t size) {
       return Plain(("REALCONST_" + std::to_string(size)).c_str(), pcK::ob_cons);
     };
   }
@@ -860,8 +857,8 @@ public:
   }
 
 private:
-  pcK::object_rec* (*int_)(std::int32_t, std::int32_t);
-  pcK::object_rec* (*real_)(pcK::value_rec*, std::int32_t);
+  pcK::object_rec* (*int_)(Emit::SelfRec&, std::int32_t, std::int32_t);
+  pcK::object_rec* (*real_)(Emit::SelfRec&, pcK::value_rec*, std::int32_t);
 };
 
 void CrossCheck(const Calls& calls, std::uint32_t options) {

@@ -18,10 +18,9 @@ protected:
     emit_test::FreshEnvironment();
     Emit::Init();
     current = nullEmitter;
-    outputEmitter = nullEmitter;
-    BindProc(code);
+    BindProc(code, nullptr);
   }
-  void TearDown() override { UnbindProc(code); }
+  void TearDown() override { UnbindProc(code, nullptr); }
 
   ProcCode code;
 };
@@ -77,7 +76,6 @@ TEST_F(EmitInterfaceTest, ClassContextSurvivesTrialRoundsOnly) {
   nc::Managed context;
   t.context = &context;
   auto* output = nc::New<SelfRec>();  // an output emitter that records nothing
-  outputEmitter = output;
   current->RecordClassContext(0, &t);  // trial round: the null emitter is current
   EXPECT_EQ(t.context, &context);
   current = output;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,11 +104,12 @@ protected:
   void Blocks(const Model::Class& c) {
     CodeDef::NewSegment(desc);
     CodeDef::NewSegment(refl);
-    JavaDesc::ResetBlocks(desc, c.record->obj, refl, nullptr, c.module);
-    reflObj = JavaDesc::NewBlockObject(JavaDesc::kNoBlock, "reflection");
+    JavaDesc::BeginClassNames(c.module);
+    blocks.emplace(desc, c.record->obj, refl, nullptr);
+    reflObj = JavaDesc::NewClassObject("reflection");
     reflObj->type = opDef::refl_rec_type;
-    JavaDesc::SetReferencePoint(JavaDesc::kReflectionBlock, reflObj);
-    JavaDesc::SelectBlock(JavaDesc::kDescriptorBlock);
+    blocks->SetReferencePoint(JavaDesc::kReflectionBlock, reflObj);
+    blocks->Select(JavaDesc::kDescriptorBlock);
   }
 
   // The generated object of that name.
@@ -129,6 +131,8 @@ protected:
   segm_desc* desc = nullptr;
   segm_desc* refl = nullptr;
   object_rec* reflObj = nullptr;
+  // The blocks of the descriptor being written (Blocks).
+  std::optional<JavaDesc::Blocks> blocks;
   std::vector<object_rec*> savedMods;
   xiEnv::InfoDesc* savedInfo = nullptr;
 };
@@ -146,18 +150,18 @@ TEST_F(DescWriteTest, SubArraysAreOrderedByLengthAndReferencesResolved) {
   CodeDef::GenWord(0x1111);
   CodeDef::GenWord(0x2222);
   CodeDef::GenWord(0x3333);
-  object_rec* two = JavaDesc::WriteSubArray("two", Bytes(2, 2));
-  object_rec* eight = JavaDesc::WriteSubArray("eight", Bytes(8, 8));
-  object_rec* three = JavaDesc::WriteSubArray("three", Bytes(3, 3));
-  object_rec* four = JavaDesc::WriteSubArray("four", Bytes(4, 4));
-  JavaDesc::WriteShortRef(two);
-  JavaDesc::WriteShortRef(eight);
-  JavaDesc::WriteLongRef(three);
-  JavaDesc::WriteShortRef(four, 2);
+  object_rec* two = blocks->WriteSubArray("two", Bytes(2, 2));
+  object_rec* eight = blocks->WriteSubArray("eight", Bytes(8, 8));
+  object_rec* three = blocks->WriteSubArray("three", Bytes(3, 3));
+  object_rec* four = blocks->WriteSubArray("four", Bytes(4, 4));
+  blocks->WriteShortRef(two);
+  blocks->WriteShortRef(eight);
+  blocks->WriteLongRef(three);
+  blocks->WriteShortRef(four, 2);
   CodeDef::GenFixup(eight, 4, CodeDef::fx_addr);
   CodeDef::GenFixup(c.module, 0, CodeDef::fx_addr);
   ASSERT_EQ(desc->length, 24);  // a multiple of 4: no padding
-  JavaDesc::AssembleBlock(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
+  blocks->Assemble(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
 
   const std::int32_t h = 24;
   ASSERT_EQ(desc->length, h + 8 + 4 + 2 + 3);
@@ -183,20 +187,20 @@ TEST_F(DescWriteTest, EqualSubArraysAreShared) {
   Begin(c);
   Blocks(c);
   for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
-  object_rec* first = JavaDesc::WriteSubArray("first", [] { CodeDef::GenWord(7); });
-  object_rec* second = JavaDesc::WriteSubArray("second", [] { CodeDef::GenWord(7); });
-  object_rec* other = JavaDesc::WriteSubArray("other", [] { CodeDef::GenWord(8); });
+  object_rec* first = blocks->WriteSubArray("first", [] { CodeDef::GenWord(7); });
+  object_rec* second = blocks->WriteSubArray("second", [] { CodeDef::GenWord(7); });
+  object_rec* other = blocks->WriteSubArray("other", [] { CodeDef::GenWord(8); });
   EXPECT_EQ(first, second);
   EXPECT_NE(first, other);
   EXPECT_EQ(Name(first), "first'p/Share");
   // Equal strings are shared too; the reflection block shares nothing with
   // the descriptor block.
-  JavaDesc::WriteStringRef("abc");
-  JavaDesc::WriteStringRef(std::string_view("abc\0def", 7));
-  JavaDesc::SelectBlock(JavaDesc::kReflectionBlock);
-  object_rec* inRefl = JavaDesc::WriteSubArray("first", [] { CodeDef::GenWord(7); });
+  blocks->WriteStringRef("abc");
+  blocks->WriteStringRef(std::string_view("abc\0def", 7));
+  blocks->Select(JavaDesc::kReflectionBlock);
+  object_rec* inRefl = blocks->WriteSubArray("first", [] { CodeDef::GenWord(7); });
   EXPECT_NE(inRefl, first);
-  JavaDesc::AssembleBlock(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
+  blocks->Assemble(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
   // The 16-byte header, then the string and the two words.
   EXPECT_EQ(desc->length, 16 + 4 + 2 + 2);
   EXPECT_EQ(Word(desc, 12), Word(desc, 14));
@@ -242,19 +246,19 @@ TEST_F(DescWriteTest, AShortOffsetOf0xFFFFIsTooLong) {
     Model::Class c = m.Define("p/Long", false, &object);
     Begin(c);
     Blocks(c);
-    JavaDesc::SelectBlock(JavaDesc::kReflectionBlock);
+    blocks->Select(JavaDesc::kReflectionBlock);
     CodeDef::GenWord(0);
-    JavaDesc::WriteSubArray("big", Bytes(0xFFFA, 0));
-    object_rec* small = JavaDesc::WriteSubArray("small", Bytes(1, 1));
-    JavaDesc::WriteShortRef(small, addend);
+    blocks->WriteSubArray("big", Bytes(0xFFFA, 0));
+    object_rec* small = blocks->WriteSubArray("small", Bytes(1, 1));
+    blocks->WriteShortRef(small, addend);
     info->printed.clear();
     if (addend == 0) {
-      JavaDesc::AssembleBlock(refl, reflObj, JavaDesc::kReflectionBlock, 0);
+      blocks->Assemble(refl, reflObj, JavaDesc::kReflectionBlock, 0);
       EXPECT_EQ(Word(refl, 2), 0xFFFEu);
       EXPECT_EQ(info->printed, "");
     } else {
       try {
-        JavaDesc::AssembleBlock(refl, reflObj, JavaDesc::kReflectionBlock, 0);
+        blocks->Assemble(refl, reflObj, JavaDesc::kReflectionBlock, 0);
         ADD_FAILURE() << "no failure";
       } catch (const nc::FormatLimit& limit) {
         EXPECT_EQ(std::string(limit.what()),
@@ -270,19 +274,19 @@ TEST_F(DescWriteTest, MisusedBlocksAreInternalErrors) {
   Model::Class c = m.Define("p/Bad", false, &object);
   Begin(c);
   Blocks(c);
-  EXPECT_THROW(JavaDesc::SelectBlock(3), nc::InternalFailure);
-  JavaDesc::SelectBlock(JavaDesc::kNoBlock);
+  EXPECT_THROW(blocks->Select(3), nc::InternalFailure);
+  blocks->Select(JavaDesc::kNoBlock);
   segm_desc* s = nullptr;
   CodeDef::NewSegment(s);
   CodeDef::SetSegment(s);
   CodeDef::GenByte(1);
-  EXPECT_THROW(JavaDesc::FindOrAddSubArray("x", s), nc::InternalFailure);
-  JavaDesc::SelectBlock(JavaDesc::kDescriptorBlock);
-  EXPECT_THROW(JavaDesc::WriteSubArray("empty", [] {}), nc::InternalFailure);
-  JavaDesc::WriteSubArray("ok", Bytes(4, 1));
+  EXPECT_THROW(blocks->FindOrAddSubArray("x", s), nc::InternalFailure);
+  blocks->Select(JavaDesc::kDescriptorBlock);
+  EXPECT_THROW(blocks->WriteSubArray("empty", [] {}), nc::InternalFailure);
+  blocks->WriteSubArray("ok", Bytes(4, 1));
   // A relative offset to something that is no sub-array of the block.
-  JavaDesc::WriteShortRef(c.module);
-  EXPECT_THROW(JavaDesc::AssembleBlock(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8), nc::InternalFailure);
+  blocks->WriteShortRef(c.module);
+  EXPECT_THROW(blocks->Assemble(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8), nc::InternalFailure);
 }
 
 // In text form nothing is joined: the sub-arrays become generated objects
@@ -293,14 +297,14 @@ TEST_F(DescWriteTest, TheTextFormKeepsSubArraysApart) {
   Begin(c, true);
   Blocks(c);
   CodeDef::GenWord(1);
-  object_rec* a = JavaDesc::WriteSubArray("a", [] { CodeDef::GenWord(5); });
-  object_rec* a2 = JavaDesc::WriteSubArray("a", [] { CodeDef::GenByte(1); });
-  JavaDesc::WriteShortRef(a);
-  JavaDesc::WriteLongRef(a2, -4);
-  JavaDesc::SelectBlock(JavaDesc::kReflectionBlock);
-  JavaDesc::WriteShortRef(JavaDesc::WriteSubArray("r", [] { CodeDef::GenWord(6); }));
-  JavaDesc::AssembleBlock(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
-  JavaDesc::AssembleBlock(refl, reflObj, JavaDesc::kReflectionBlock, 0);
+  object_rec* a = blocks->WriteSubArray("a", [] { CodeDef::GenWord(5); });
+  object_rec* a2 = blocks->WriteSubArray("a", [] { CodeDef::GenByte(1); });
+  blocks->WriteShortRef(a);
+  blocks->WriteLongRef(a2, -4);
+  blocks->Select(JavaDesc::kReflectionBlock);
+  blocks->WriteShortRef(blocks->WriteSubArray("r", [] { CodeDef::GenWord(6); }));
+  blocks->Assemble(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
+  blocks->Assemble(refl, reflObj, JavaDesc::kReflectionBlock, 0);
   EXPECT_EQ(Lines(desc), (std::vector<std::string>{"        .short  1", "        .short  a$p$T-_1p_T",
                                                    "        .long   a$p$T$2-4-_1p_T"}));
   EXPECT_EQ(Lines(refl), (std::vector<std::string>{"        .short  r$p$T-reflection$p$T"}));
@@ -649,9 +653,9 @@ protected:
     cls = m.Define("p/Calls", false, &object);
     Begin(cls);
     Blocks(cls);
-    JavaDesc::SelectBlock(JavaDesc::kReflectionBlock);
+    blocks->Select(JavaDesc::kReflectionBlock);
     for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
-    JavaDesc::SelectBlock(JavaDesc::kNoBlock);
+    blocks->Select(JavaDesc::kNoBlock);
     CodeDef::SetObjectSegment(reflObj, refl);
     reflSeg = CodeDef::GetObjectSegment(reflObj);
     for (const char* n : {"P", "Q", "R"}) classes.push_back(m.Define(n, false, &object).record);

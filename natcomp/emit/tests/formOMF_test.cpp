@@ -202,53 +202,53 @@ protected:
   void SetUp() override {
     OmfTest::SetUp();
     file = nc::New<emit_test::MemFile>();
-    formOMF::w = formOMF::Writer{};
-    formOMF::w.file = file;
+    w.file = file;
   }
   omf::File Done() {
-    formOMF::End();
-    formOMF::Flush();
+    w.End();
+    w.Flush();
     omf::Bytes bytes = {'X', 'O', 'M', 'F', 2, 0, 0, 0};
     bytes.insert(bytes.end(), file->data.begin(), file->data.end());
     return omf::Read(bytes);
   }
   emit_test::MemFile* file = nullptr;
+  formOMF::Writer w;
 };
 
 TEST_F(Framing, ChecksumLengthAndIndexes) {
   // A body that already sums to 0 with type and length: checksum 00h.
-  formOMF::Begin(formOMF::rt_COMENT);
-  formOMF::Byte(256 - 0x88 - 2);
-  formOMF::End();
-  formOMF::Flush();
+  w.Begin(formOMF::rt_COMENT);
+  w.Byte(256 - 0x88 - 2);
+  w.End();
+  w.Flush();
   EXPECT_EQ(file->data, (omf::Bytes{0x88, 2, 0, 0, 0, 256 - 0x88 - 2, 0x00}));
 
   // Indexes 127, 128, 32767; an empty record is not written.
   file->data.clear();
   file->pos = 0;
-  formOMF::Begin(formOMF::rt_GRPDEF);
-  formOMF::End();
-  formOMF::Begin(formOMF::rt_GRPDEF);
-  for (int i : {127, 128, 32767}) formOMF::Index(i);
-  formOMF::End();
-  formOMF::Flush();
+  w.Begin(formOMF::rt_GRPDEF);
+  w.End();
+  w.Begin(formOMF::rt_GRPDEF);
+  for (int i : {127, 128, 32767}) w.Index(i);
+  w.End();
+  w.Flush();
   ASSERT_EQ(file->data.size(), 11u);
   EXPECT_EQ(omf::Bytes(file->data.begin() + 5, file->data.end() - 1), (omf::Bytes{0x7F, 0x80, 0x80, 0xFF, 0xFF}));
   EXPECT_EQ(omf::Read(omf::Bytes{'X', 'O', 'M', 'F', 2, 0, 0, 0}).error, "");
 
-  formOMF::Begin(formOMF::rt_GRPDEF);
-  EXPECT_THROW(formOMF::Index(32768), nc::FormatLimit);
-  EXPECT_THROW(formOMF::Index(-1), nc::InternalFailure);
-  EXPECT_THROW(formOMF::CountedName(std::string(256, 'n')), nc::FormatLimit);
-  formOMF::CountedName(std::string(255, 'n'));
-  formOMF::End();
+  w.Begin(formOMF::rt_GRPDEF);
+  EXPECT_THROW(w.Index(32768), nc::FormatLimit);
+  EXPECT_THROW(w.Index(-1), nc::InternalFailure);
+  EXPECT_THROW(w.CountedName(std::string(256, 'n')), nc::FormatLimit);
+  w.CountedName(std::string(255, 'n'));
+  w.End();
 }
 
 TEST_F(Framing, FixupEntriesSortedAndSplitAfter5119) {
   opAttrs::unit.module_no = 1;
   pcK::object_rec* external = model_test::NewObject(pcK::ob_var, "x");
   external->mno = 2;
-  formOMF::SetAddress(external, 0, 1);
+  w.SetAddress(external, 0, 1);
   struct Case {
     std::vector<std::int32_t> offsets;
     std::vector<std::size_t> records;  // entries per DFh record
@@ -263,7 +263,7 @@ TEST_F(Framing, FixupEntriesSortedAndSplitAfter5119) {
     CodeDef::segm_desc* seg = emit_test::Begin();
     for (std::size_t i = 0; i < c.offsets.size() * 4 + 4; ++i) CodeDef::GenByte(0);
     for (std::int32_t off : c.offsets) CodeDef::AddFixup(external, 0, off, CodeDef::fx_addr);
-    formOMF::WriteSegment(seg, 3, 100);
+    formOMF::WriteSegment(w, seg, 3, 100);
     omf::File f = Done();
     ASSERT_EQ(f.error, "");
     std::vector<std::size_t> records;

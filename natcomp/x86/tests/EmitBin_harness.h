@@ -56,12 +56,11 @@ protected:
     opAttrs::target.target_cpu = Options::cpu_GENERIC;
     BenchProc().locals.clear();
     BenchProc().nLocals = 0;
-    EmitBin::InitOutput(opAttrs::unit.module_obj);
-    current = outputEmitter;
+    current = EmitBin::InitOutput(opAttrs::unit.module_obj);
     BenchCode() = ProcCode{};
     BenchCode().proc = &BenchProc();
     BenchCode().frameReg = EBP;
-    BindProc(BenchCode());
+    BindProc(BenchCode(), current);
     current->Init();
     current->ClearTrapUsage();
     BenchCode().layout.Reset(1);
@@ -69,7 +68,7 @@ protected:
   }
 
   void TearDown() override {
-    UnbindProc(BenchCode());
+    UnbindProc(BenchCode(), current);
     current = nullEmitter;
   }
 

@@ -435,9 +435,8 @@ TEST_F(EmitBinTest, SetPosRecordsOnlyPositionsOfTheModulesSourceFile) {
   pcK::InitObject(module, pcK::ob_module);
   module->pos.PosPack(nc::Chars("Main.java"), 1, 0);
   opAttrs::unit.module_obj = module;
-  EmitBin::InitOutput(opAttrs::unit.module_obj);
-  current = outputEmitter;
-  BindProc(BenchCode());
+  current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+  BindProc(BenchCode(), current);
   NewSeg();
   xiEnv::TPOS here, other;
   here.PosPack(nc::Chars("Main.java"), 10, 2);

@@ -336,11 +336,11 @@ public:
     }
     if (textForm) {
       opAttrs::target.option_word |= Options::kGenAsm;
-      EmitGAS::InitOutput(opAttrs::unit.module_obj);
+      r386::Output(P()) = EmitGAS::InitOutput(opAttrs::unit.module_obj);
     } else {
-      EmitBin::InitOutput(opAttrs::unit.module_obj);
+      r386::Output(P()) = EmitBin::InitOutput(opAttrs::unit.module_obj);
     }
-    Emit::outputEmitter->Init();
+    r386::Output(P())->Init();
     Iselect_I::Selection(P()).recordSelection = false;
     Iselect::hook->GenProc(P(), false, frameWanted, hasAlloca);
     trialRounds = Iselect_I::Selection(P()).trialPasses;

@@ -793,9 +793,9 @@ TEST_F(GenFloat, LongReadThroughItsAddressToReal) {
     }
 }
 
-pcK::object_rec* (*realConst)(pcK::value_rec*, std::int32_t) = nullptr;
-pcK::object_rec* (*intConst)(std::int32_t, std::int32_t) = nullptr;
-pcK::object_rec* (*pow2Const)(std::int32_t) = nullptr;
+pcK::object_rec* (*realConst)(Emit::SelfRec&, pcK::value_rec*, std::int32_t) = nullptr;
+pcK::object_rec* (*intConst)(Emit::SelfRec&, std::int32_t, std::int32_t) = nullptr;
+pcK::object_rec* (*pow2Const)(Emit::SelfRec&, std::int32_t) = nullptr;
 pcK::object_rec* Named(pcK::object_rec* o) {
   static int constants = 0;
   if (o->name == nullptr) {
@@ -983,10 +983,14 @@ TEST_F(GenFloat, TextFormAssemblesToTheBinaryForm) {
   // Constants get names, so that the text can refer to them.
   realConst = EmitBin::RealConstObject;
   intConst = EmitBin::IntConstObject;
-  EmitBin::RealConstObject = [](pcK::value_rec* v, std::int32_t size) { return Named(realConst(v, size)); };
-  EmitBin::IntConstObject = [](std::int32_t v, std::int32_t size) { return Named(intConst(v, size)); };
+  EmitBin::RealConstObject = [](Emit::SelfRec& e, pcK::value_rec* v, std::int32_t size) {
+    return Named(realConst(e, v, size));
+  };
+  EmitBin::IntConstObject = [](Emit::SelfRec& e, std::int32_t v, std::int32_t size) {
+    return Named(intConst(e, v, size));
+  };
   pow2Const = EmitBin::Pow2ConstObject;
-  EmitBin::Pow2ConstObject = [](std::int32_t e) { return Named(pow2Const(e)); };
+  EmitBin::Pow2ConstObject = [](Emit::SelfRec& emitter, std::int32_t e) { return Named(pow2Const(emitter, e)); };
   // The procedure has a plain external name.
   auto named = [&] {
     P().obj = nc::New<pcK::object_rec>();

@@ -20,10 +20,9 @@ public:
     CodeDef::NewSegment(seg);
     r386::Code(P()).layout.Reset(1);
     r386::Code(P()).layout.nodes[0].code = seg;
-    EmitBin::InitOutput(opAttrs::unit.module_obj);
-    Emit::current = Emit::outputEmitter;
-    r386::Emitter(P()) = Emit::current;
-    Emit::BindProc(r386::Code(P()));
+    Emit::current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+    r386::Emitter(P()) = r386::Output(P()) = Emit::current;
+    Emit::BindProc(r386::Code(P()), r386::Output(P()));
     Emit::current->Init();
     Emit::current->BeginNode(0, seg);
     return seg;

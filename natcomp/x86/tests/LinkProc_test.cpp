@@ -86,13 +86,11 @@ protected:
   }
   void Start(bool text) {
     opAttrs::target.option_word |= text ? std::uint32_t{Options::kGenAsm} : 0u;
-    if (text) EmitGAS::InitOutput(opAttrs::unit.module_obj);
-    else EmitBin::InitOutput(opAttrs::unit.module_obj);
-    Emit::current = Emit::outputEmitter;
-    r386::Emitter(P()) = Emit::current;
+    Emit::current = text ? EmitGAS::InitOutput(opAttrs::unit.module_obj) : EmitBin::InitOutput(opAttrs::unit.module_obj);
+    r386::Emitter(P()) = r386::Output(P()) = Emit::current;
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;
-    Emit::BindProc(r386::Code(P()));
+    Emit::BindProc(r386::Code(P()), r386::Output(P()));
     r386::Code(P()).layout.nodes.assign(static_cast<std::size_t>(P().nNodes + 1), LinkProc::NodeInfoType{});
     LinkProc::InitGenProc(P());
   }

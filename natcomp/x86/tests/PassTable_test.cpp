@@ -37,7 +37,7 @@ TEST(PassTable, EveryEntryIsInstalledAfterInitialisation) {
   EXPECT_EQ(p.PrepGenPrepare, &PrepGen::Prepare);
   EXPECT_EQ(p.ColorVariables, &Color::ColorVariables);
   EXPECT_EQ(p.ColorReset, &Color::ResetAfterProc);
-  EXPECT_EQ(p.InitOutput, &Iselect::InitOutput);
+  EXPECT_EQ(p.InitOutput, &Iselect::ClassOutput);
   EXPECT_NE(p.GenProc, nullptr);
   EXPECT_EQ(p.CheckSelection, &Iselect::CheckSelection);
   EXPECT_NE(p.FreeProcData, nullptr);

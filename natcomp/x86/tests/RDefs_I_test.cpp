@@ -27,13 +27,12 @@ protected:
     SelectTest::SetUp();
     CodeDef::Init();
     EmitBin::Init();
-    EmitBin::InitOutput(opAttrs::unit.module_obj);
-    Emit::current = Emit::outputEmitter;
-    r386::Emitter(P()) = Emit::current;
+    Emit::current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+    r386::Emitter(P()) = r386::Output(P()) = Emit::current;
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;
     r386::Code(P()).frameDisp = 0;
-    Emit::BindProc(r386::Code(P()));
+    Emit::BindProc(r386::Code(P()), r386::Output(P()));
     ControlGraph::AddNode(P());
     r386::Code(P()).layout.nodes.assign(4, LinkProc::NodeInfoType{});
     CodeDef::NewSegment(seg);
@@ -139,8 +138,8 @@ TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {
     Fresh();
     ControlGraph::AddNode(P());
     r386::Code(P()).frameReg = Emit::EBP;
-    r386::Emitter(P()) = Emit::current;
-    Emit::BindProc(r386::Code(P()));
+    r386::Emitter(P()) = r386::Output(P()) = Emit::current;
+    Emit::BindProc(r386::Code(P()), r386::Output(P()));
     r386::Code(P()).layout.nodes.assign(4, LinkProc::NodeInfoType{});
     CodeDef::NewSegment(seg);
     r386::Code(P()).layout.nodes[0].code = seg;

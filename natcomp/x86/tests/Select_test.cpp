@@ -46,8 +46,8 @@ public:
     P().obj = nc::New<pcK::object_rec>();
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->name = nc::StrOf("proc");
-    Iselect::InitOutput(opAttrs::unit.module_obj);
-    Emit::outputEmitter->Init();
+    r386::Output(P()) = Iselect::InitOutput(opAttrs::unit.module_obj);
+    r386::Output(P())->Init();
     return P().nVars > 0;
   }
 
@@ -202,8 +202,8 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     P().obj = nc::New<pcK::object_rec>();
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->name = nc::StrOf("proc");
-    Iselect::InitOutput(opAttrs::unit.module_obj);
-    Emit::outputEmitter->Init();
+    r386::Output(P()) = Iselect::InitOutput(opAttrs::unit.module_obj);
+    r386::Output(P())->Init();
     ASSERT_EQ(P().nVars, 0);
     Iselect_I::Selection(P()).recordSelection = true;
     std::int32_t nodes = P().nNodes;
@@ -256,7 +256,7 @@ int outputActions = 0;
 ir::Proc* markedProc = nullptr;
 void Marker() {
   Emit::SelfRec* e = r386::Emitter(*markedProc);
-  if (e == Emit::outputEmitter) ++outputActions;
+  if (e == r386::Output(*markedProc)) ++outputActions;
   e->BinOpImm(Emit::op_xor, Emit::EDI, 0x5A5A5A5A, 4);
 }
 

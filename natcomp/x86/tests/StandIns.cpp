@@ -222,7 +222,7 @@ void IncFloats(ir::Proc& p) { ++Code(p).x87Depth; }
 
 void Epilogue(ir::Proc& p) {
   Rec("Epilogue");
-  if (r386::Emitter(p) != Emit::outputEmitter) return;
+  if (!r386::Emitting(p)) return;
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::GetSegment(seg);
   Frame(p).epilogueNode = Frame(p).currentNode;
