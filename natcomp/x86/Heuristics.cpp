@@ -110,10 +110,12 @@ bool FoldedInputsIntact(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v)
   return Color::HomeIntactAtUses(p, y, v);
 }
 
-void Relate(ir::Proc& p, std::int32_t a, std::int32_t b) {
-  RDefs::Trees(p).hookSets[static_cast<std::size_t>(a)].Add(b);
-  RDefs::Trees(p).hookSets[static_cast<std::size_t>(b)].Add(a);
+void Relate(std::vector<Color::VarSet>& hookSets, std::int32_t a, std::int32_t b) {
+  hookSets[static_cast<std::size_t>(a)].Add(b);
+  hookSets[static_cast<std::size_t>(b)].Add(a);
 }
+
+void Relate(ir::Proc& p, std::int32_t a, std::int32_t b) { Relate(RDefs::Trees(p).hookSets, a, b); }
 
 // The members of y's cluster, or y alone when it is not coloured.
 template <class F>
@@ -126,8 +128,10 @@ void ForClusterOf(ir::Proc& p, std::int32_t y, F f) {
   for (std::int32_t i = 0; i < c.count; ++i) f(c.members[static_cast<std::size_t>(i)]);
 }
 
-// y must stay alive wherever v is used.
-void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v) {
+// y must stay alive wherever v is used.  `related` is scratch room for a
+// copy of v's hook set, kept by the caller across calls so that the copy
+// costs no allocation per call.
+void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v, std::vector<std::int32_t>& related) {
   Location& ly = Loc(p, y);
   const Location& lv = Loc(p, v);
   if (lv.hooked) {
@@ -135,10 +139,15 @@ void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v) {
     if (ly.owner == -1) ly.owner = v;
   }
   // The hook sets stay symmetric (interference is, and Relate adds both
-  // ways): the variables whose sets hold v are those of v's own set.
-  std::vector<std::int32_t> related;
-  RDefs::Trees(p).hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t w) { related.push_back(w); });
-  for (std::int32_t w : related) ForClusterOf(p, y, [&](std::int32_t m) { Relate(p, m, w); });
+  // ways): the variables whose sets hold v are those of v's own set.  The
+  // set is copied first: relating y's cluster may add to it.
+  std::vector<Color::VarSet>& hookSets = RDefs::Trees(p).hookSets;
+  related.clear();
+  hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t w) { related.push_back(w); });
+  if (!related.empty())
+    ForClusterOf(p, y, [&](std::int32_t m) {
+      for (std::int32_t w : related) Relate(hookSets, m, w);
+    });
   std::uint16_t crossings = p.vars[static_cast<std::size_t>(v)].crossings;
   std::int32_t profit = lv.profit;
   ForClusterOf(p, y, [&](std::int32_t m) {
@@ -148,7 +157,7 @@ void HookVar(ir::Proc& p, std::int32_t y, std::int32_t v) {
 }
 
 // Hooks the inputs of the part of v's defining tree that the rules absorb.
-void HookInputs(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
+void HookInputs(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v, std::vector<std::int32_t>& scratch) {
   if (IsAddressNt(kind)) {
     TREE* kids[3];
     const std::uint8_t* nts = nullptr;
@@ -156,23 +165,23 @@ void HookInputs(ir::Proc& p, TREE* t, std::uint8_t kind, std::int32_t v) {
     if (n == 0) {
       std::int32_t y = LeafVar(t);
       if (y >= 0) {
-        HookInputs(p, nc::Nil(DefTree(p, y)), kind, v);
+        HookInputs(p, nc::Nil(DefTree(p, y)), kind, v, scratch);
         if (Loc(p, y).owner == -1) Loc(p, y).owner = v;
       }
       return;
     }
     for (int i = 0; i < n; ++i) {
-      HookInputs(p, kids[i], nts[i], v);
+      HookInputs(p, kids[i], nts[i], v, scratch);
       std::int32_t y = p386::GetVarNumber(p, kids[i]);
       if (y >= 0 && Loc(p, y).owner == -1) Loc(p, y).owner = v;
     }
     return;
   }
   if (std::int32_t y = LeafVar(t); y >= 0) {
-    HookVar(p, y, v);
+    HookVar(p, y, v, scratch);
   } else if (!t->IsLeaf()) {
     std::int32_t y2 = t->DefinedVar();
-    if (y2 >= 0 && y2 != v) HookVar(p, y2, v);
+    if (y2 >= 0 && y2 != v) HookVar(p, y2, v, scratch);
   }
 }
 
@@ -224,17 +233,50 @@ void RelateFoldedInputs(ir::Proc& p, std::int32_t n) {
   }
 }
 
-bool ClustersHooked(ir::Proc& p, const Color::Cluster& c1, const Color::Cluster& c2) {
-  for (std::int32_t i = 0; i < c1.count; ++i)
-    for (std::int32_t j = 0; j < c2.count; ++j)
-      if (Related(p, c1.members[static_cast<std::size_t>(i)], c2.members[static_cast<std::size_t>(j)])) return true;
-  return false;
-}
-
 // A variable's weight.
 std::int32_t Weight(ir::Proc& p, std::int32_t v) { return Color::GetVarWeight(p, v); }
 
 std::int32_t FloorDiv10(std::int32_t w) { return w >= 0 ? w / 10 : -((-w + 9) / 10); }
+
+// Two clusters share no register when any member of one is related to any
+// member of the other: then every member of one is related to every member
+// of the other.  The pairs are found from the members' hook sets, all
+// before any is related: relating the members of two clusters adds nothing
+// between the members of any other pair, since clusters do not overlap.
+// Two clusters of one member each are related already, the sets being
+// symmetric: only the clusters of more than one member are looked at.
+void RelateHookedClusters(ir::Proc& p) {
+  const Color::ColorState& colour = Color::ColorOf(p);
+  std::vector<Color::VarSet>& hookSets = RDefs::Trees(p).hookSets;
+  std::vector<std::int32_t> clusterOf(hookSets.size(), -1);
+  for (std::int32_t c = 0; c < colour.clusterCount; ++c) {
+    const Color::Cluster& cl = colour.clusters[static_cast<std::size_t>(c)];
+    for (std::int32_t i = 0; i < cl.count; ++i)
+      clusterOf[static_cast<std::size_t>(nc::Idx(cl.members[static_cast<std::size_t>(i)], clusterOf.size()))] = c;
+  }
+  // Each pair once: seen[d] == c once d is paired with c; two clusters of
+  // more than one member are paired from the lower.
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  std::vector<std::int32_t> seen(static_cast<std::size_t>(colour.clusterCount), -1);
+  for (std::int32_t c = 0; c < colour.clusterCount; ++c) {
+    const Color::Cluster& cl = colour.clusters[static_cast<std::size_t>(c)];
+    if (cl.count < 2) continue;
+    for (std::int32_t i = 0; i < cl.count; ++i)
+      hookSets[static_cast<std::size_t>(cl.members[static_cast<std::size_t>(i)])].ForEach([&](std::int32_t w) {
+        std::int32_t d = static_cast<std::size_t>(w) < clusterOf.size() ? clusterOf[static_cast<std::size_t>(w)] : -1;
+        if (d < 0 || d == c || seen[static_cast<std::size_t>(d)] == c) return;
+        seen[static_cast<std::size_t>(d)] = c;
+        if (colour.clusters[static_cast<std::size_t>(d)].count < 2 || c < d) pairs.emplace_back(c, d);
+      });
+  }
+  for (const auto& [c1, c2] : pairs) {
+    const Color::Cluster& a = colour.clusters[static_cast<std::size_t>(c1)];
+    const Color::Cluster& b = colour.clusters[static_cast<std::size_t>(c2)];
+    for (std::int32_t i = 0; i < a.count; ++i)
+      for (std::int32_t j = 0; j < b.count; ++j)
+        Relate(hookSets, a.members[static_cast<std::size_t>(i)], b.members[static_cast<std::size_t>(j)]);
+  }
+}
 
 }  // namespace
 
@@ -255,34 +297,31 @@ void RecalcHookedAndProfits(ir::Proc& p) {
     l.hooked = l.folded == 0;
   }
   RelateFoldedInputs(p, n);
+  std::vector<std::int32_t> scratch;
   for (std::int32_t v = 0; v < n; ++v) {
     TREE* t = RDefs::Trees(p).defTrees.empty() ? nullptr : RDefs::DefTree(p, v);
     if (t == nullptr) continue;
     std::uint8_t kind = Loc(p, v).kind;
     if (kind == nt_mem) {
-      if (t->op == ir::o_loadmem) HookInputs(p, nc::Nil(t->kid[0]), nt_addr, v);
+      if (t->op == ir::o_loadmem) HookInputs(p, nc::Nil(t->kid[0]), nt_addr, v, scratch);
       else if (t->op == ir::o_conv || t->op == ir::o_cast || t->op == ir::o_hiword)
-        HookInputs(p, nc::Nil(t->kid[0]), nt_mem, v);
+        HookInputs(p, nc::Nil(t->kid[0]), nt_mem, v, scratch);
     } else if (IsAddressNt(kind)) {
-      HookInputs(p, t, kind, v);
+      HookInputs(p, t, kind, v, scratch);
     }
   }
-  for (std::int32_t c1 = 0; c1 < Color::ColorOf(p).clusterCount; ++c1)
-    for (std::int32_t c2 = 0; c2 < Color::ColorOf(p).clusterCount; ++c2) {
-      if (c1 == c2) continue;
-      const Color::Cluster& a = Color::ColorOf(p).clusters[static_cast<std::size_t>(c1)];
-      const Color::Cluster& b = Color::ColorOf(p).clusters[static_cast<std::size_t>(c2)];
-      if (!ClustersHooked(p, a, b)) continue;
-      for (std::int32_t i = 0; i < a.count; ++i)
-        for (std::int32_t j = 0; j < b.count; ++j)
-          Relate(p, a.members[static_cast<std::size_t>(i)], b.members[static_cast<std::size_t>(j)]);
-    }
-  RDefs::Trees(p).passHookSet = Color::VarSet(n);
+  RelateHookedClusters(p);
+  // A long integer's pair of registers must not take a register of any
+  // variable related to it (the sets are symmetric: those of its own set).
+  std::vector<Color::VarSet>& hookSets = RDefs::Trees(p).hookSets;
+  Color::VarSet& pass = RDefs::Trees(p).passHookSet;
+  pass = Color::VarSet(n);
   for (std::int32_t v = 0; v < n; ++v) {
     const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
     if (d == nullptr || !p386::IsLongInt(p, d)) continue;
-    for (std::int32_t w = 0; w < n; ++w)
-      if (Related(p, v, w)) RDefs::Trees(p).passHookSet.Add(w);
+    hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t w) {
+      if (w < n) pass.Add(w);
+    });
   }
 }
 

@@ -1,5 +1,9 @@
 #include "natcomp/x86/RDefs.h"
 
+#include <algorithm>
+#include <new>
+#include <type_traits>
+
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
@@ -7,7 +11,27 @@ namespace RDefs {
 
 RDefs_IDB_Rec* hook = nullptr;
 
-TREE* NewTreeNode(ir::Proc& p) { return &Trees(p).store.emplace_back(); }
+// Trees hold no resources of their own: a chunk is given back whole.
+static_assert(std::is_trivially_destructible_v<TREE>);
+static_assert(alignof(TREE) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+TREE* TreeStore::Make() {
+  if (used_ == capacity_) {
+    // The first chunk suits a small procedure; each next one doubles, up to
+    // a size that keeps the waste of the last chunk small.
+    capacity_ = chunks_.empty() ? 64 : std::min<std::size_t>(capacity_ * 2, 2048);
+    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(capacity_ * sizeof(TREE)));
+    used_ = 0;
+  }
+  return new (chunks_.back().get() + used_++ * sizeof(TREE)) TREE();
+}
+
+void TreeStore::Clear() {
+  chunks_.clear();
+  used_ = capacity_ = 0;
+}
+
+TREE* NewTreeNode(ir::Proc& p) { return Trees(p).store.Make(); }
 
 void ForgetTrees(ir::Proc& p) {
   TreeState& s = Trees(p);
@@ -16,7 +40,7 @@ void ForgetTrees(ir::Proc& p) {
   s.locations.clear();
   s.hookSets.clear();
   s.passHookSet.Clear();
-  s.store.clear();
+  s.store.Clear();
   s.fiPosTriad = nullptr;
   s.fiPosCount = 0;
   s.fiPosOperand = -1;

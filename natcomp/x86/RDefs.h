@@ -17,8 +17,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "natcomp/ir/ir.h"
@@ -84,6 +85,21 @@ struct TREE : RDefs_D::TREE {
   }
 };
 
+// The trees of one procedure: handed out from chunks that grow with the
+// procedure (a tree's address stays while more are made), all forgotten at
+// once.
+class TreeStore {
+public:
+  // A new tree with every field at its default.
+  TREE* Make();
+  void Clear();
+
+private:
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::size_t used_ = 0;       // trees made in the last chunk
+  std::size_t capacity_ = 0;   // trees the last chunk holds
+};
+
 // ---------------------------------------------------------------------------
 // Variable locations
 
@@ -131,8 +147,8 @@ struct TreeState {
   // The variables related to an 8-byte integer variable, made anew for every
   // selection pass (the heuristics and the register allocator read it).
   Color::VarSet passHookSet;
-  // The trees of the procedure; a deque keeps their addresses while it grows.
-  std::deque<TREE> store;
+  // The trees of the procedure.
+  TreeStore store;
   // The fi triad whose other operands were last searched for a source
   // position for its copies, its operand count then, and the operand found
   // (-1: none): each predecessor of a join copies one operand of each of
