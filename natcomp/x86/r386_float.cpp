@@ -520,10 +520,13 @@ bool AddrInPlace(const Emit::AddrMode& am) {
 // precision and range; or, with `home`, the stores go to that home and
 // the value stays there, off the stack.  The operand on top comes again
 // from `again`, its memory (with `upperSlot` the scratch slot it was
-// rounded through), or else from a copy kept below the result.
+// rounded through), or else from a copy kept below the result.  With
+// `square` b is the value on top read from the same memory (x * x): the
+// first try takes it from the top instead of reading the memory again;
+// the second, whose top is scaled, reads b's memory.
 void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, std::int32_t s,
                     const Emit::AddrMode* again, std::int32_t againSize, const Emit::AddrMode* home,
-                    bool upperSlot) {
+                    bool upperSlot, bool square) {
   auto operate = [&] {
     switch (kind) {
       case nt_mem: E(p).FArithMem(op, b->addrMode, s); break;
@@ -537,7 +540,8 @@ void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, st
     E(p).FLdSt(0);
     ReserveX87Depth(p, 2);  // the copy, and in the second try its copy and the scale
   }
-  operate();
+  if (square) Emit::GenFArithSt(E(p), op, 0);
+  else operate();
   // The upper half of a 16-byte scratch area when the lower one holds the
   // operand read again.
   Emit::AddrMode slot;
@@ -654,8 +658,12 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
       homed = !(again && MayTouchLocal(againAddr, home.local)) &&
               !(kind != nt_imm && MayTouchLocal(b->addrMode, home.local));
     }
+    // x * x of a variable read from memory, not rounded on the way: the
+    // top is b's value exactly.
+    bool square = kind == nt_mem && roundedSize == 0 && a->IsLeaf() && b->IsLeaf() && LeafVar(a) >= 0 &&
+                  LeafVar(a) == LeafVar(b);
     CheckedProduct(p, b, kind, op, s, again ? &againAddr : nullptr, roundedSize != 0 ? roundedSize : a->size,
-                   homed ? &home : nullptr, roundedSize != 0);
+                   homed ? &home : nullptr, roundedSize != 0, square);
     ResultOnTop(p, t);
     if (homed) Frame(p).homedTop = v;
     return;

@@ -6,6 +6,10 @@ public class Denormals {
     return a * b;
   }
 
+  static double square(double a) {
+    return a * a;
+  }
+
   static double div(double a, double b) {
     return a / b;
   }
@@ -76,6 +80,20 @@ public class Denormals {
     double sum = 0;
     for (int i = 0; i < 20; i++) sum += d[8] * i;
     show("denormal sum", sum);
+    // Squares whose once-rounded denormal differs from the 53-bit product
+    // rounded again, each square taken from a variable read twice (its
+    // operand in memory), alone, in a sum and carried round a loop.
+    double[] roots = {2.075667347096891e-155, 7.2422122973983185e-155, 1.084099650879953e-154,
+                      1.2418605339943904e-154, 1e-200, 1e200, 3.0};
+    double carried = 0;
+    for (int i = 0; i < roots.length; i++) {
+      double r = roots[i];
+      show("square " + i, square(r));
+      show("square sum " + i, r * r + carried);
+      show("square inline " + i, r * r);
+      carried = carried * carried + r * r;
+    }
+    show("square carried", carried);
     show("sub", d[9] - d[8]);
     show("sub2", (d[9] + d[8]) - d[9]);
 
