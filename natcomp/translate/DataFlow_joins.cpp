@@ -629,36 +629,37 @@ TempVarDesc* NewTemp(MethodState& st, const nc::String& sig) {
 
 namespace {
 
-// The stack that the goto of the last statement brought to pc with values,
-// when no other stack waits there and the code before pc was never reached
-// (the other arms of the values' conditional were dead); NIL otherwise.
-StackItemDesc* AloneAfterDeadCode(const MethodState& st, std::int32_t pc) {
-  if (st.opStack == nullptr || pc == 0 || FindBlock(st, pc - 1)->reached) return nullptr;
-  StackItemDesc* alone = nullptr;
-  for (StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next) {
-    if (s->target != pc) continue;
-    if (alone != nullptr) return nullptr;
-    alone = s;
+// After code that was never reached (dead arms of a conditional), the
+// stack that the goto of the last statement brought to pc with values:
+// that arm ends where the dead code begins, so it is the one that falls in
+// (as the last arm does when every arm is reached); NIL otherwise.
+StackItemDesc* FallingInAfterDeadCode(MethodState& st, std::int32_t pc) {
+  if (st.opStack == nullptr || pc == 0 || !Waiting(st, pc) || FindBlock(st, pc - 1)->reached) return nullptr;
+  for (StackItemDesc** link = &st.savedStacks; *link != nullptr; link = &(*link)->next) {
+    StackItemDesc* s = *link;
+    if (s->target != pc || s->jump == nullptr || s->jump != st.opTail) continue;
+    if (ValueCount(s->stack) == 0) return nullptr;
+    *link = s->next;
+    s->next = nullptr;
+    Unsaved(st, s);
+    return s;
   }
-  if (alone == nullptr || alone->jump == nullptr || alone->jump != st.opTail || ValueCount(alone->stack) == 0)
-    return nullptr;
-  return alone;
+  return nullptr;
 }
 
 }  // namespace
 
 void SaveStackAtJoin(MethodState& st) {
   const std::int32_t pc = st.pc;
-  if (AloneAfterDeadCode(st, pc) != nullptr) {
-    // Nothing falls in: the values go on in the statement whose code pushed
-    // them, as if they had fallen in.  It began where that code began, on
-    // which jumps to it land; the goto only went to the next statement.
-    StackItemDesc* s = TakeFirst(st, pc);
+  if (StackItemDesc* s = FallingInAfterDeadCode(st, pc)) {
+    // The dead code's empty stack does not fall in; the arm's values do, in
+    // the statement whose code pushed them: it began where that code began
+    // (on which jumps to it land), and the goto only went to the next
+    // statement.  The other arms join them as they join an arm that falls in.
     st.opStack = s->stack;
     st.condContext = s->context;
     st.stmtStart = s->mark;
     DropLast(st);
-    return;
   }
   StackItemDesc* restored = nullptr;
   // The stacks that join a restored one must follow it in the list, as they
