@@ -569,9 +569,7 @@ void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   if (l.kind != nt_reg || l.reg != kNone || (SizeMask(VarSize(p, x)) & Bit(r)) == 0 ||
       (BusyRegsOfOthers(p, x) & Bit(r)) != 0 || EaxClobberedFor(p, x, r))
     return;
-  // A folded value's register is its own, as when it is chosen for it: the
-  // other members of its cluster may already have code in theirs.
-  AssignRegToVar(p, x, r, IsAlias(p, x));
+  for (std::int32_t m : ClusterOf(p, x)) Loc(p, m).reg = r;
 }
 
 void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
@@ -585,9 +583,8 @@ void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
   std::vector<std::int32_t> members = ClusterOf(p, x);
   auto takenByOther = [&](std::uint8_t y) { return !Free(p, y) && !HolderInCluster(p, y, members); };
   if (!takenByOther(r) && !(VarSize(p, x) == 8 && takenByOther(Emit::EDX))) return;
-  // Only the folded value gives the register up: the register it had may be
-  // its cluster's, in which the other members' code already keeps them.
-  Loc(p, x).reg = kNone;
+  for (std::int32_t m : members)
+    if (Loc(p, m).reg == r) Loc(p, m).reg = kNone;
 }
 
 // ---------------------------------------------------------------------------
