@@ -44,6 +44,7 @@ StackItemDesc* TakeSame(MethodState& st, std::int32_t pc, ValStackDesc* stack) {
     StackItemDesc* s = *link;
     if (s->target != pc || s->jump != nullptr || !s->stack->Equals(stack)) continue;
     *link = s->next;
+    s->next = nullptr;
     Unsaved(st, s);
     return s;
   }
@@ -693,7 +694,8 @@ void SaveStackAtJoin(MethodState& st) {
     // that left the same values join it (left waiting, they would follow
     // the values pushed here as if this were an arm of theirs).
     if (restored != nullptr)
-      while (StackItemDesc* same = TakeSame(st, pc, restored->stack)) same->next = nullptr;
+      while (TakeSame(st, pc, restored->stack) != nullptr) {
+      }
     return;
   }
   StackItemDesc* found = TakeFirst(st, pc);
