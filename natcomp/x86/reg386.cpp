@@ -515,7 +515,8 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
     if (thisOnly) {
       l.reg = r;
     } else if (l.kind == nt_reg || l.kind == nt_mem) {
-      for (std::int32_t m : members) Loc(p, m).reg = r;
+      for (std::int32_t m : members)
+        if (Loc(p, m).spillRequest == 0) Loc(p, m).reg = r;
     }
   }
   if (take && r != kLost && IsReg(r)) {
@@ -544,7 +545,8 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
   if (l.reg == kNone && IsReg(r) && Free(p, r) && (sizeMask & Bit(r)) != 0 && (BusyRegsOfOthers(p, v) & Bit(r)) == 0 &&
       ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !EaxClobberedFor(p, v, r) && !InPassHookSet(p, v)) {
     if (l.kind == nt_reg || l.kind == nt_mem)
-      for (std::int32_t m : ClusterOf(p, v)) Loc(p, m).reg = r;
+      for (std::int32_t m : ClusterOf(p, v))
+        if (Loc(p, m).spillRequest == 0) Loc(p, m).reg = r;
     return r;
   }
   std::uint32_t allowed = sizeMask;
@@ -557,7 +559,8 @@ void AssignRegToVar(ir::Proc& p, std::int32_t v, std::uint8_t r, bool thisOnly) 
   if (thisOnly) {
     Loc(p, v).reg = r;
   } else if (Loc(p, v).kind == nt_reg || Loc(p, v).kind == nt_mem) {
-    for (std::int32_t m : ClusterOf(p, v)) Loc(p, m).reg = r;
+    for (std::int32_t m : ClusterOf(p, v))
+      if (Loc(p, m).spillRequest == 0) Loc(p, m).reg = r;
   }
 }
 
@@ -569,8 +572,27 @@ void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   if (l.kind != nt_reg || l.reg != kNone || (SizeMask(VarSize(p, x)) & Bit(r)) == 0 ||
       (BusyRegsOfOthers(p, x) & Bit(r)) != 0 || EaxClobberedFor(p, x, r))
     return;
-  for (std::int32_t m : ClusterOf(p, x)) Loc(p, m).reg = r;
+  for (std::int32_t m : ClusterOf(p, x))
+    if (Loc(p, m).spillRequest == 0) Loc(p, m).reg = r;
 }
+
+namespace {
+// Whether v's definition was reduced already in this pass: its node comes
+// before the current one in the order, or v is a fi of the current node
+// (whose copies the predecessors reduced before it).
+bool DefinedBefore(ir::Proc& p, std::int32_t v) {
+  const ir::Triade* d = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].def;
+  if (d == nullptr) return false;
+  std::int32_t current = r386::Frame(p).currentNode;
+  if (d->node == current) return d->op == ir::o_fi;
+  for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
+    std::int32_t n = p.order[static_cast<std::size_t>(i)];
+    if (n == d->node) return true;
+    if (n == current) return false;
+  }
+  return false;
+}
+}  // namespace
 
 void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
   if (t->IsLeaf() || t->IsRoot()) return;
@@ -583,8 +605,14 @@ void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
   std::vector<std::int32_t> members = ClusterOf(p, x);
   auto takenByOther = [&](std::uint8_t y) { return !Free(p, y) && !HolderInCluster(p, y, members); };
   if (!takenByOther(r) && !(VarSize(p, x) == 8 && takenByOther(Emit::EDX))) return;
+  // The cluster gives the register up, unless a member kept in registers
+  // already has code in it: then only the folded values do, and the
+  // cluster keeps it for the rest of its members.
+  bool placed = false;
   for (std::int32_t m : members)
-    if (Loc(p, m).reg == r) Loc(p, m).reg = kNone;
+    placed = placed || (m != x && !IsAlias(p, m) && Loc(p, m).reg == r && DefinedBefore(p, m));
+  for (std::int32_t m : members)
+    if (Loc(p, m).reg == r && (!placed || IsAlias(p, m))) Loc(p, m).reg = kNone;
 }
 
 // ---------------------------------------------------------------------------
