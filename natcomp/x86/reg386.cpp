@@ -512,12 +512,7 @@ std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
         Regs(p).regHint = r;
       }
     }
-    if (thisOnly) {
-      l.reg = r;
-    } else if (l.kind == nt_reg || l.kind == nt_mem) {
-      for (std::int32_t m : members)
-        if (Loc(p, m).spillRequest == 0) Loc(p, m).reg = r;
-    }
+    AssignRegToVar(p, v, r, thisOnly);
   }
   if (take && r != kLost && IsReg(r)) {
     Take(p, r);
@@ -544,9 +539,7 @@ std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, 
   }
   if (l.reg == kNone && IsReg(r) && Free(p, r) && (sizeMask & Bit(r)) != 0 && (BusyRegsOfOthers(p, v) & Bit(r)) == 0 &&
       ((kCalleeSaved & Bit(r)) != 0 || !CallCrossing(p, v)) && !EaxClobberedFor(p, v, r) && !InPassHookSet(p, v)) {
-    if (l.kind == nt_reg || l.kind == nt_mem)
-      for (std::int32_t m : ClusterOf(p, v))
-        if (Loc(p, m).spillRequest == 0) Loc(p, m).reg = r;
+    AssignRegToVar(p, v, r, false);
     return r;
   }
   std::uint32_t allowed = sizeMask;
@@ -572,8 +565,7 @@ void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r) {
   if (l.kind != nt_reg || l.reg != kNone || (SizeMask(VarSize(p, x)) & Bit(r)) == 0 ||
       (BusyRegsOfOthers(p, x) & Bit(r)) != 0 || EaxClobberedFor(p, x, r))
     return;
-  for (std::int32_t m : ClusterOf(p, x))
-    if (Loc(p, m).spillRequest == 0) Loc(p, m).reg = r;
+  AssignRegToVar(p, x, r, false);
 }
 
 namespace {

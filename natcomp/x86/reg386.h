@@ -158,7 +158,9 @@ std::uint8_t ChooseResultReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed,
 // A register for v with a preferred register r; kNoReg when the rule may
 // use v from memory.
 std::uint8_t RegForVar(ir::Proc& p, std::uint8_t r, std::int32_t v, bool memOK, bool take, bool preferMemory);
-// v's (or its whole cluster's) location register := r.
+// v's location register := r; unless thisOnly, that of every member of v's
+// cluster (v kept in a register or in memory) that has not been given up in
+// this round.
 void AssignRegToVar(ir::Proc& p, std::int32_t v, std::uint8_t r, bool thisOnly);
 // The variable t defines gets r, when it is a register candidate without one.
 void PreferResultReg(ir::Proc& p, TREE* t, std::uint8_t r);
