@@ -165,11 +165,17 @@ CondJumpDesc* EarliestCondition(const std::vector<StackItemDesc*>& chain) {
 bool OnlyValueArms(MethodState& st, const std::vector<StackItemDesc*>& chain) {
   CondJumpDesc* earliest = EarliestCondition(chain);
   if (earliest == nullptr) return false;
+  // The conditions the arms' values depend on; any other (one whose jump
+  // lands on the next instruction, only evaluated) computes something.
+  std::vector<const OperatorDesc*> conditions;
+  for (const StackItemDesc* s : chain)
+    for (const IfsDesc* e = s->context; e != nullptr; e = e->outer) conditions.push_back(e->cond);
   bool lastWasCond = false;
   OperatorDesc* last = nullptr;
   for (OperatorDesc* o = earliest; o != nullptr; o = o->next) {
     const bool isCond = nc::Is<CondJumpDesc>(o);
     if (!isCond && !nc::Is<GotoOpDesc>(o) && !nc::Is<NullOpDesc>(o) && !DroppablePop(o)) return false;
+    if (isCond && std::find(conditions.begin(), conditions.end(), o) == conditions.end()) return false;
     if (isCond && lastWasCond) return false;
     lastWasCond = isCond;
     last = o;
@@ -630,12 +636,17 @@ TempVarDesc* NewTemp(MethodState& st, const nc::String& sig) {
 
 namespace {
 
+// Whether stacks wait for pc and the code right before it is never reached.
+bool AfterDeadCode(MethodState& st, std::int32_t pc) {
+  return pc > 0 && Waiting(st, pc) && !FindBlock(st, pc - 1)->reached;
+}
+
 // After code that was never reached (dead arms of a conditional), the
 // stack that the goto of the last statement brought to pc with values:
 // that arm ends where the dead code begins, so it is the one that falls in
 // (as the last arm does when every arm is reached); NIL otherwise.
 StackItemDesc* FallingInAfterDeadCode(MethodState& st, std::int32_t pc) {
-  if (st.opStack == nullptr || pc == 0 || !Waiting(st, pc) || FindBlock(st, pc - 1)->reached) return nullptr;
+  if (st.opStack == nullptr || !AfterDeadCode(st, pc)) return nullptr;
   for (StackItemDesc** link = &st.savedStacks; *link != nullptr; link = &(*link)->next) {
     StackItemDesc* s = *link;
     if (s->target != pc || s->jump == nullptr || s->jump != st.opTail) continue;
@@ -661,6 +672,10 @@ void SaveStackAtJoin(MethodState& st) {
     st.condContext = s->context;
     st.stmtStart = s->mark;
     DropLast(st);
+  } else if (st.opStack != nullptr && AfterDeadCode(st, pc)) {
+    // The stack of code that is never reached does not fall in either: the
+    // stacks that jumps brought to pc are the only ones that arrive.
+    st.opStack = nullptr;
   }
   StackItemDesc* restored = nullptr;
   // The stacks that join a restored one must follow it in the list, as they
@@ -722,6 +737,11 @@ void SaveStackAtJoin(MethodState& st) {
     // arms): control joins, the stack stays.
     while (TakeFirst(st, pc) != nullptr) {
     }
+    // Conditions none of whose jumps still wait are over: a condition that
+    // the compiler ended with a goto to its own target (a folded `|| true`)
+    // has no other arm, since the code after the goto is never reached,
+    // and the values it left are those of the context around it.
+    while (st.condContext != nullptr && !ArmsPending(st, st.condContext)) st.condContext = st.condContext->outer;
   } else if (c == n && n > 0) {
     if (restored != nullptr) {
       chain = {restored, found};
@@ -878,6 +898,14 @@ bool CanCombine(MethodState& st, OperatorDesc* p, CondJumpDesc* c) {
 // An open forward jump: its context, and a copy of the stack for its target.
 void OpenCondition(MethodState& st, CondJumpDesc* c) {
   if (c->targetPc < st.pc) return;
+  if (c->targetPc == st.pc && !st.opStack->Empty()) {
+    // A condition whose jump lands on the next instruction has no arms (a
+    // folded `|| true` after it): it is only evaluated.  The values under it
+    // were computed before it and are, in its statement's place.
+    SpillStack(st);
+    if (st.opTail != nullptr && c->pc <= st.opTail->pc) c->pc = st.opTail->pc + 1;
+    return;
+  }
   auto* context = New<IfsDesc>();
   context->cond = c;
   context->level = st.condContext != nullptr ? st.condContext->level + 1 : 1;
