@@ -48,8 +48,10 @@ bool EmptyArm(Proc& p, std::int32_t d, std::int32_t k, std::int32_t n) {
 Triade* TryCondMove(Proc& p, Triade* x) {
   std::int32_t n = x->node;
   bool firstIsOne = false;
+  // A select gives its 0 or 1 in one register: a long's high word would be
+  // left unset, so a long chosen between 0L and 1L keeps its branches.
   if (Node(p, n).first != x || (x->next != nullptr && x->next->op == ir::o_fi) || Node(p, n).nPred != 2 ||
-      !ZeroOne(x, firstIsOne))
+      x->resSize == 8 || !ZeroOne(x, firstIsOne))
     return ControlGraph::SimplifyFi(p, x);
   ControlGraph::MakeDominatorsTree(p);
   std::int32_t d = Node(p, n).treeParent;
