@@ -54,208 +54,16 @@ FEATURES = {
                  'writing the enclosing object\'s fields',
     'objclone': 'clone() of objects: Cloneable classes, overrides of clone() that change the copy, and '
                 'CloneNotSupportedException for the others',
+    'folded': 'conditions the compiler folds: (null) == null, comparisons of float constants, x || true, '
+              'x && false',
 }
-
-# The exception classes a catch clause names, with their superclass; the
-# E classes are the program's own.
-EXC_PARENT = {
-    'Throwable': None,
-    'Exception': 'Throwable',
-    'Error': 'Throwable',
-    'RuntimeException': 'Exception',
-    'ArithmeticException': 'RuntimeException',
-    'IndexOutOfBoundsException': 'RuntimeException',
-    'ArrayIndexOutOfBoundsException': 'IndexOutOfBoundsException',
-    'NullPointerException': 'RuntimeException',
-    'ClassCastException': 'RuntimeException',
-    'NegativeArraySizeException': 'RuntimeException',
-    'XE': 'RuntimeException',   # the program's unchecked exception
-    'XF': 'XE',
-    'XC': 'Exception',          # the program's checked exception
-}
+from gen_model import (exc_depth, exc_is_sub, INT_EDGES, LONG_EDGES, DOUBLE_EDGES, FLOAT_EDGES, DIVISORS,
+                       INTEGRAL, WIDER, NUMERIC, THROWS, CATCHES_XC, throws_checked, is_array, elem, base_of,
+                       promote, binary, Var, Meth, Family, Cls, Ctx)
+from gen_segments import Segments
 
 
-def exc_depth(name):
-    d = 0
-    while EXC_PARENT[name]:
-        name = EXC_PARENT[name]
-        d += 1
-    return d
-
-
-def exc_is_sub(a, b):
-    while a:
-        if a == b:
-            return True
-        a = EXC_PARENT[a]
-    return False
-
-
-INT_EDGES = [0, 1, -1, 2, 3, 5, 7, 8, 10, 13, 31, 32, 33, 63, 64, 100, 127, 128, 255, 256, -128, -129,
-             32767, 32768, -32768, 65535, 65536, 0x7fffffff, -0x80000000, -0x7fffffff, 0x55555555, 1000000007]
-LONG_EDGES = [0, 1, -1, 2, 7, 31, 32, 63, 64, 0xffffffff, 0x100000000, -0x100000000, 0x7fffffff, -0x80000000,
-              0x80000000, 0x7fffffffffffffff, -0x8000000000000000, 0x5555555555555555, 1000000007]
-DOUBLE_EDGES = [0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 2.5, -3.25, 1e10, float('nan'), float('inf'), float('-inf'),
-                5e-324, 2.2250738585072014e-308, 1e-310, 1.7976931348623157e308, 9007199254740992.0,
-                9.223372036854776e18, 2147483648.0, -2147483648.5, 4294967296.0, 1.5, 1e-5, 65536.0]
-FLOAT_EDGES = [0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 2.5, float('nan'), float('inf'), float('-inf'),
-               1.401298464324817e-45, 1.1754943508222875e-38, 3.4028234663852886e38, 16777216.0,
-               16777217.0, 2147483648.0, 1e10, -7.75]
-DIVISORS = [1, -1, 2, 3, 7, 8, 10, 16, -3, 1000, 0x7fffffff, -0x80000000, 641, 65536]
-
-INTEGRAL = ('byte', 'short', 'char', 'int', 'long')
-WIDER = {
-    'byte': ('byte', 'short', 'int', 'long', 'float', 'double'),
-    'short': ('short', 'int', 'long', 'float', 'double'),
-    'char': ('char', 'int', 'long', 'float', 'double'),
-    'int': ('int', 'long', 'float', 'double'),
-    'long': ('long', 'float', 'double'),
-    'float': ('float', 'double'),
-    'double': ('double',),
-    'boolean': ('boolean',),
-}
-NUMERIC = ('byte', 'short', 'char', 'int', 'long', 'float', 'double')
-
-
-# Marks (in a node's `v`) for the checked-exception bookkeeping: a call or
-# statement that may throw the checked XC, and a try statement that catches it
-# from its body (second item).  Worked out from the kept tree, not while
-# generating, since a generator attempt may be built and then discarded.
-THROWS = object()
-CATCHES_XC = object()
-
-
-def throws_checked(n):
-    """Whether the statements or expression n may throw the checked XC."""
-    if n.v is THROWS:
-        return True
-    caught = n.v[1] if isinstance(n.v, tuple) and n.v[0] == CATCHES_XC else None
-    return any(isinstance(q, N) and q is not caught and throws_checked(q) for q in n.p)
-
-
-def is_array(t):
-    return t.endswith('[]')
-
-
-def elem(t):
-    return t[:-2]
-
-
-def base_of(t):
-    while is_array(t):
-        t = elem(t)
-    return t
-
-
-def promote(t):
-    return 'int' if t in ('byte', 'short', 'char') else t
-
-
-def binary(a, b):
-    a, b = promote(a), promote(b)
-    for t in ('double', 'float', 'long'):
-        if t in (a, b):
-            return t
-    return 'int'
-
-
-class Var:
-    def __init__(self, name, t, kind, owner=None, ro=False, nullable=False):
-        self.name, self.t, self.kind, self.owner = name, t, kind, owner
-        self.ro, self.nullable = ro, nullable
-
-
-class Meth:
-    def __init__(self, name, ret, params, owner, static):
-        self.name, self.ret, self.params, self.owner, self.static = name, ret, params, owner, static
-        self.cost = 1
-        self.family = None       # the virtual family of an instance method
-        self.abstract = False
-        self.rec = None          # the position of the depth parameter of a recursive method
-        self.sync = False
-        self.node = None
-        self.done = False
-
-
-class Family:
-    """An instance method declared in a class (or an interface) and the
-    overrides below it."""
-
-    def __init__(self, name, ret, params, root):
-        self.name, self.ret, self.params, self.root = name, ret, params, root
-        self.impls = {}          # class name -> Meth
-        self.done = False
-
-    def cost(self):
-        return max([m.cost for m in self.impls.values()] or [1])
-
-
-class Cls:
-    def __init__(self, name, sup=None, iface=False):
-        self.name, self.sup, self.iface = name, sup, iface
-        self.abstract = False
-        self.ifaces = []
-        self.fields = []         # instance fields (Var)
-        self.statics = []        # static fields (Var)
-        self.families = []       # families whose root is here
-        self.ctor = None         # Meth
-        self.members = []        # member nodes
-        self.subs = []
-        self.hash_code = False   # overrides hashCode()
-        self.cloneable = False   # implements Cloneable (itself)
-        self.clone_override = False  # overrides clone()
-
-    def chain(self):
-        c = self
-        while c:
-            yield c
-            c = c.sup
-
-    def all_fields(self):
-        return [f for c in self.chain() for f in c.fields]
-
-    def is_sub(self, other):
-        if other.iface:
-            return any(other in c.ifaces for c in self.chain())
-        return any(c is other for c in self.chain())
-
-    def visible_families(self):
-        fams = []
-        for c in self.chain():
-            fams += c.families
-            for i in c.ifaces:
-                fams += [f for f in i.families if f not in fams]
-        return fams
-
-
-class Ctx:
-    """What the statement being generated may use."""
-
-    def __init__(self, gen, meth, cls, static, budget):
-        self.gen, self.meth, self.cls, self.static = gen, meth, cls, static
-        self.scopes = [[]]
-        self.targets = []        # enclosing loops and switches: (kind, label)
-        self.labels = []         # enclosing labelled blocks
-        self.in_try = 0
-        self.in_finally = 0
-        self.weight = 1
-        self.cost = 0
-        self.budget = budget
-        self.params = []
-        self.no_alloc = False     # a constructor allocates no object
-        self.only_params = False  # reads of parameters only (constructors, static initialisers)
-        self.self_ref = 'this'    # the object of the class: C.this in an inner class of C
-
-    def q(self, name):
-        """The name of one of Main's helpers as this class writes it."""
-        main = self.gen.mainc
-        return name if self.cls is main else main.name + '.' + name
-
-    def locals(self):
-        return [v for s in self.scopes for v in s]
-
-
-class Gen:
+class Gen(Segments):
     def __init__(self, seed, features=None, main='Main', small=False):
         self.r = random.Random(seed)
         # Modifiers that do not change what a program computes are drawn
@@ -271,6 +79,7 @@ class Gen:
         self.member_mods = random.Random('%s-member-modifiers' % seed)
         self.methlocals_r = random.Random('%s-methlocal' % seed)
         self.methlocal_mods = random.Random('%s-methlocal-modifiers' % seed)
+        self.folds = random.Random('%s-folded' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -611,7 +420,34 @@ class Gen:
             a = E(mid, '((', mid, ') ', a, ')')
         return E(t, '((', t, ') ', a, ')')
 
+    def folded(self, e):
+        """e, or with the feature `folded` now and then a condition the
+        compiler folds in its place or around it (drawn from a stream of
+        its own: the rest of the program is the same without it).  ecj
+        keeps the dead arm of a conditional on a condition that is
+        constant without being a constant expression, and compiles x ||
+        true to a test of x whose jumps all land on one instruction."""
+        if not self.on('folded') or self.folds.random() >= 0.12:
+            return e
+        form = self.folds.randrange(6)
+        if form == 0:
+            return E('boolean', self.folds.choice(['((null) == null)', '((null) != null)']))
+        if form == 1:
+            return E('boolean', self.folds.choice(['(1.0f > 432.8f)', '(2.5f < 432.8f)']))
+        if not self.on('cond'):
+            return e
+        if form == 2:
+            return E('boolean', '(', e, ' || true)')
+        if form == 3:
+            return E('boolean', '(', e, ' && false)')
+        if form == 4:
+            return E('boolean', '((', e, ' && (null) == null) || true)')
+        return E('boolean', '(', e, ' || (null) == null)')
+
     def compare(self, ctx, t, d):
+        return self.folded(self.comparison(ctx, t, d))
+
+    def comparison(self, ctx, t, d):
         kind = self.pick([(10, 'num'), (2, 'bool'), (2 if self.on('objects') or self.on('strings') else 0, 'ref')])
         if kind == 'bool':
             op = self.r.choice(['==', '!=', '&', '|', '^'])
@@ -643,7 +479,8 @@ class Gen:
 
     def logic(self, ctx, t, d):
         op = self.r.choice(['&&', '||'] if self.on('cond') else ['&', '|', '^'])
-        return E('boolean', '(', self.expr(ctx, 'boolean', d - 1), ' ', op, ' ', self.expr(ctx, 'boolean', d - 1), ')')
+        return self.folded(E('boolean', '(', self.expr(ctx, 'boolean', d - 1), ' ', op, ' ',
+                             self.expr(ctx, 'boolean', d - 1), ')'))
 
     def conditional(self, ctx, t, d):
         c = self.expr(ctx, 'boolean', d - 1)
@@ -1809,300 +1646,6 @@ class Gen:
         if self.on('methlocal') and self.on('objects'):
             segs.append(self.methlocal_segment(len(segs)))
         return self.assemble(segs)
-
-    def segment_finals(self, k, most):
-        """The method seg<k>, its context, and the declarations of one to
-        `most` final locals (also in the context) that the classes made in
-        the segment read."""
-        m = Meth('seg%d' % k, 'void', [], self.mainc, True)
-        ctx = Ctx(self, m, self.mainc, True, 20000)
-        ctx.scopes.append([])
-        stmts = []
-        finals = []
-        for _ in range(self.r.randint(1, most)):
-            t = self.value_type()
-            init = self.expr(ctx, t, 3)
-            v = Var(self.name('v'), t, 'local', ro=True)
-            ctx.scopes[-1].append(v)
-            finals.append(v)
-            stmts.append(S('final ', t, ' ', v.name, ' = ', init, ';'))
-        return m, ctx, stmts, finals
-
-    def anon_segment(self, k):
-        """seg<k>: objects of anonymous classes of the program's classes and
-        interfaces, their methods reading final locals of the segment.  Drawn
-        from streams of its own (the rest of a seed's program stays the
-        same).  Only the segment's own calls reach such an object: it is
-        never handed to a method or stored, so that no call of its methods
-        can reach it again and recurse."""
-        saved = self.r, self.mods, self.names
-        self.r, self.mods, self.names = self.anons, self.anon_mods, dict(self.names)
-        try:
-            m, ctx, stmts, finals = self.segment_finals(k, 4)
-            # The bodies name everything of Main as Main.x: inside an
-            # anonymous subclass a member of the class would hide Main's.
-            inside = Cls('anonymous')
-            targets = [c for c in self.classes + self.ifaces if c.visible_families()]
-            for _ in range(self.r.randint(1, 3) if targets else 0):
-                c = self.r.choice(targets)
-                members = self.overrides(c, inside, finals)
-                args = [] if c.iface else [self.expr(ctx, p.t, 2) for p in c.ctor.params]
-                x = Var(self.name('v'), c.name, 'local', ro=True)
-                stmts.append(S(c.name, ' ', x.name, ' = new ', c.name, '(', self.listed(c.name, args), ') {',
-                               N('ml', members), '};'))
-                for _ in range(self.r.randint(1, 3)):
-                    stmts.append(self.anon_use(ctx, c, x))
-            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
-        finally:
-            self.r, self.mods, self.names = saved
-
-    def inner_segment(self, k):
-        """seg<k>: objects of local classes of the segment, each with fields
-        of its own, a constructor setting them from its parameters and the
-        segment's final locals, overrides of its superclass's (or its
-        interface's) methods, and an inner member class whose objects read
-        and write the fields of their enclosing instance (through the
-        reference the compiler keeps to it).  Drawn from streams of their
-        own, like the anonymous classes: the rest of a seed's program stays
-        the same.  As there, only the segment calls those objects."""
-        saved = self.r, self.mods, self.names
-        self.r, self.mods, self.names = self.inners, self.inner_mods, dict(self.names)
-        try:
-            m, ctx, stmts, finals = self.segment_finals(k, 3)
-            # Everything of Main is named Main.x inside the classes: a
-            # member of a superclass would hide Main's.
-            inside = Cls('local')
-            targets = [c for c in self.classes + self.ifaces if c.visible_families()]
-            for _ in range(self.r.randint(1, 2)):
-                stmts += self.local_class(ctx, inside, finals, self.r.choice(targets) if targets and self.chance(0.8) else None)
-            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
-        finally:
-            self.r, self.mods, self.names = saved
-
-    def local_class(self, ctx, inside, finals, c):
-        """The declaration of a local class below c (None: below Object)
-        and the statements that use one of its objects."""
-        name, inner = self.name('L'), self.name('In')
-        fields = [Var(self.name('g'), self.value_type(), 'local') for _ in range(self.r.randint(1, 3))]
-        members = [N('m', [f.t, ' ', f.name, ';']) for f in fields]
-        # The constructor: the superclass's parameters passed on, the fields
-        # set from them and the finals.
-        params = [Var(p.name, p.t, 'param') for p in c.ctor.params] if c is not None and not c.iface else []
-        cm = Meth(name, 'void', params, inside, False)
-        cctx = Ctx(self, cm, inside, True, 100)
-        cctx.params = list(params)
-        cctx.scopes[0] += finals
-        body = [S('super(', self.listed(c.name, [p.name for p in params]), ');')] if params else []
-        body += [S(f.name, ' = ', self.expr(cctx, f.t, 2), ';') for f in fields]
-        members.append(N('m', [name, '(', self.listed(name, [X(p.t, ' ', p.name) for p in params]), ') throws Exception ',
-                               B(body)]))
-        # Overrides: their bodies read and write the fields and read the finals.
-        if c is not None:
-            members += self.overrides(c, inside, finals + fields)
-        # The inner class: a field of its own, set by its constructor, and a
-        # method over its field, the enclosing object's fields and the finals.
-        h = Var(self.name('h'), self.value_type(), 'local')
-        hp = Var(self.name('q'), h.t, 'param')
-        get = Meth(self.name('get'), self.value_type(), [], inside, False)
-        get.sync = self.on('sync') and self.chance(0.15)
-        gb = self.method_body(get, inside, True, self.r.choice([200, 1000]), outer=finals + fields + [h])
-        inner_members = [N('m', [h.t, ' ', h.name, ';']),
-                         N('m', [inner, '(', self.listed(inner, [X(hp.t, ' ', hp.name)]), ') ',
-                                 B([S(h.name, ' = ', hp.name, ';')])]),
-                         N('m', self.header(get, False, body=True) + [' ', gb])]
-        members.append(N('m', ['class ', inner, ' {', N('ml', inner_members), '}']))
-        sup = '' if c is None else (' implements ' if c.iface else ' extends ') + c.name
-        stmts = [S('class ', name, sup, ' {', N('ml', members), '}')]
-        x = Var(self.name('v'), name, 'local', ro=True)
-        args = [self.expr(ctx, p.t, 2) for p in params]
-        stmts.append(S(name, ' ', x.name, ' = new ', name, '(', self.listed(name, args), ');'))
-        # Calls of x's methods and inner objects of x (each made, then
-        # called), in a random order.
-        uses = [[self.anon_use(ctx, c, x)] for _ in range(self.r.randint(0, 2) if c is not None else 0)]
-        for _ in range(self.r.randint(1, 3)):
-            y = self.name('v')
-            use = [S(name, '.', inner, ' ', y, ' = ', x.name, '.new ', inner, '(',
-                     self.listed(inner, [self.expr(ctx, h.t, 2)]), ');')]
-            for _ in range(self.r.randint(1, 2)):
-                use.append(self.result_stmt(ctx, E(get.ret, y, '.', get.name, '()'), get.ret))
-            uses.append(use)
-        self.r.shuffle(uses)
-        for use in uses:
-            stmts += use
-        stmts += [self.result_stmt(ctx, E(f.t, x.name, '.', f.name), f.t) for f in fields]
-        return stmts
-
-    def member_segment(self, k):
-        """seg<k>: objects of inner member classes of the program's classes.
-        Each has a field of its own, set by its constructor, and a method
-        that reads and writes the fields of its enclosing object and calls
-        that object's methods (unqualified or through C.this), now and then
-        after making an object of an anonymous class whose methods read and
-        write the inner object's field and read a final local.  Drawn from
-        streams of their own, like the segments before it (the classes of
-        the program only gain the inner classes); only the segment makes
-        and calls those objects, so that no method of the program reaches
-        them again and recurses."""
-        saved = self.r, self.mods, self.names
-        self.r, self.mods, self.names = self.members_r, self.member_mods, dict(self.names)
-        try:
-            m, ctx, stmts, finals = self.segment_finals(k, 2)
-            owners = self.concrete()
-            for _ in range(self.r.randint(1, 2) if owners else 0):
-                stmts += self.member_class(ctx, self.r.choice(owners))
-            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
-        finally:
-            self.r, self.mods, self.names = saved
-
-    def member_class(self, ctx, c):
-        """An inner member class of c (added to c's members) and the
-        statements that make and call its objects."""
-        name = self.name('In')
-        h = Var(self.name('h'), self.value_type(), 'local')
-        hp = Var(self.name('q'), h.t, 'param')
-        get = Meth(self.name('get'), self.value_type(), [], c, False)
-        get.sync = self.on('sync') and self.chance(0.15)
-        body = self.method_body(get, c, False, self.r.choice([200, 1000]), outer=[h], self_ref=c.name + '.this')
-        if self.on('anon') and self.chance(0.6):
-            body.p[0:0] = self.anon_in_method(get, c, h)
-        members = [N('m', [h.t, ' ', h.name, ';']),
-                   N('m', [name, '(', self.listed(name, [X(hp.t, ' ', hp.name)]), ') ',
-                           B([S(h.name, ' = ', hp.name, ';')])]),
-                   N('m', self.header(get, False, body=True) + [' ', body])]
-        c.members.append(N('m', ['class ', name, ' {', N('ml', members), '}']))
-        args = [self.expr(ctx, p.t, 2) for p in c.ctor.params]
-        x = self.name('v')
-        stmts = [S(c.name, ' ', x, ' = new ', c.name, '(', self.listed(c.name, args), ');')]
-        for _ in range(self.r.randint(1, 3)):
-            y = self.name('v')
-            stmts.append(S(c.name, '.', name, ' ', y, ' = ', x, '.new ', name, '(',
-                           self.listed(name, [self.expr(ctx, h.t, 2)]), ');'))
-            for _ in range(self.r.randint(1, 2)):
-                stmts.append(self.result_stmt(ctx, E(get.ret, y, '.', get.name, '()'), get.ret))
-        return stmts
-
-    def methlocal_segment(self, k):
-        """seg<k>: calls of instance methods added to the program's classes,
-        each making objects of a local class whose method reads and writes
-        the fields of the enclosing object and calls its methods (through
-        the reference the compiler keeps to it), and now and then an object
-        of an anonymous class whose methods read and write one of those
-        fields.  Drawn from streams of their own, like the segments before
-        it (the classes of the program only gain the methods); only the
-        segment calls them, so that no method of the program reaches them
-        again and recurses."""
-        saved = self.r, self.mods, self.names
-        self.r, self.mods, self.names = self.methlocals_r, self.methlocal_mods, dict(self.names)
-        try:
-            m, ctx, stmts, _ = self.segment_finals(k, 1)
-            owners = self.concrete()
-            for _ in range(self.r.randint(1, 2) if owners else 0):
-                stmts += self.method_with_locals(ctx, self.r.choice(owners))
-            return N('m', ['static void ', m.name, '() throws Exception ', B(stmts)])
-        finally:
-            self.r, self.mods, self.names = saved
-
-    def method_with_locals(self, ctx, c):
-        """An instance method added to c whose first statements make and call
-        objects of a local class (and of an anonymous class), and the
-        statements of the segment that make objects of c and call it."""
-        run = Meth(self.name('run'), self.value_type(), [], c, False)
-        run.sync = self.on('sync') and self.chance(0.15)
-        body = self.method_body(run, c, False, self.r.choice([200, 1000]))
-        rctx = Ctx(self, run, c, False, 200)
-        t = self.value_type()
-        w = Var(self.name('v'), t, 'local', ro=True)
-        pre = [S('final ', t, ' ', w.name, ' = ', self.expr(rctx, t, 2), ';')]
-        rctx.scopes[0].append(w)
-        # The local class: a field of its own, set by its constructor, and a
-        # method over it, the final local and the enclosing object's fields
-        # and methods; it extends Object, so that none of its members hides
-        # the enclosing class's.
-        name = self.name('L')
-        g = Var(self.name('g'), self.value_type(), 'local')
-        gp = Var(self.name('q'), g.t, 'param')
-        get = Meth(self.name('get'), self.value_type(), [], c, False)
-        get.sync = self.on('sync') and self.chance(0.15)
-        gb = self.method_body(get, c, False, self.r.choice([200, 1000]), outer=[w, g], self_ref=c.name + '.this')
-        members = [N('m', [g.t, ' ', g.name, ';']),
-                   N('m', [name, '(', self.listed(name, [X(gp.t, ' ', gp.name)]), ') ',
-                           B([S(g.name, ' = ', gp.name, ';')])]),
-                   N('m', self.header(get, False, body=True) + [' ', gb])]
-        pre.append(S('class ', name, ' {', N('ml', members), '}'))
-        for _ in range(self.r.randint(1, 2)):
-            y = self.name('v')
-            pre.append(S(name, ' ', y, ' = new ', name, '(', self.listed(name, [self.expr(rctx, g.t, 2)]), ');'))
-            for _ in range(self.r.randint(1, 2)):
-                pre.append(self.result_stmt(rctx, E(get.ret, y, '.', get.name, '()'), get.ret))
-        # An anonymous class whose methods read and write a field of the
-        # enclosing object (or of their own object, where its class inherits
-        # the field).
-        if self.on('anon') and c.all_fields() and self.chance(0.5):
-            f = self.r.choice(c.all_fields())
-            pre += self.anon_in_method(run, c, Var(f.name, f.t, 'local'))
-        body.p[0:0] = pre
-        c.members.append(N('m', self.header(run, False, body=True) + [' ', body]))
-        args = [self.expr(ctx, p.t, 2) for p in c.ctor.params]
-        x = self.name('v')
-        stmts = [S(c.name, ' ', x, ' = new ', c.name, '(', self.listed(c.name, args), ');')]
-        for _ in range(self.r.randint(1, 3)):
-            stmts.append(self.result_stmt(ctx, E(run.ret, x, '.', run.name, '()'), run.ret))
-        return stmts
-
-    def anon_in_method(self, m, c, h):
-        """The first statements of m, an instance method of an inner class
-        of c with the field h: a final local, an object of an anonymous
-        class of a class or interface of the program whose methods read the
-        local and read and write h (everything of Main named Main.x, as in
-        the anonymous classes' segment), and calls of it."""
-        targets = [k for k in self.classes + self.ifaces if k.visible_families()]
-        if not targets:
-            return []
-        ctx = Ctx(self, m, c, False, 200)
-        ctx.self_ref = c.name + '.this'
-        ctx.scopes[0].append(h)
-        t = self.value_type()
-        w = Var(self.name('v'), t, 'local', ro=True)
-        stmts = [S('final ', t, ' ', w.name, ' = ', self.expr(ctx, t, 2), ';')]
-        ctx.scopes[0].append(w)
-        k = self.r.choice(targets)
-        inside = Cls('anonymous')
-        members = self.overrides(k, inside, [h, w])
-        args = [] if k.iface else [self.expr(ctx, p.t, 2) for p in k.ctor.params]
-        a = Var(self.name('v'), k.name, 'local', ro=True)
-        stmts.append(S(k.name, ' ', a.name, ' = new ', k.name, '(', self.listed(k.name, args), ') {',
-                       N('ml', members), '};'))
-        for _ in range(self.r.randint(1, 2)):
-            stmts.append(self.anon_use(ctx, k, a))
-        return stmts
-
-    def overrides(self, c, inside, outer):
-        """Methods of a class of inside below c (anonymous or local)
-        overriding c's visible methods (every abstract one, half the others),
-        their bodies reading the variables of outer."""
-        members = []
-        for f in c.visible_families():
-            if c.iface or self.super_impl(c, f) is None or self.chance(0.5):
-                o = Meth(f.name, f.ret, [Var(p.name, p.t, 'param') for p in f.params], inside, False)
-                o.sync = self.on('sync') and self.chance(0.15)
-                body = self.method_body(o, inside, True, self.r.choice([200, 1000]), outer=outer)
-                members.append(N('m', self.header(o, False, public=True, body=True) + [' ', body]))
-        return members
-
-    def anon_use(self, ctx, c, x):
-        """A statement calling a method of x, an object of an anonymous class
-        below c."""
-        f = self.r.choice(c.visible_families())
-        args = self.args(ctx, f.params, 2, None)
-        call = E(f.ret, x.name, '.', f.name, '(', self.listed(f.name, args), ')')
-        return self.result_stmt(ctx, call, f.ret)
-
-    def result_stmt(self, ctx, call, ret):
-        if ret == 'void':
-            return S(call, ';')
-        if ret in WIDER or ret == 'String':
-            return self.mix_of(ctx, call)
-        return S(ctx.q('mixz'), '(', X(call, ' != null'), ');')
 
     def gen_ctor(self, c):
         ctx = Ctx(self, None, c, False, 100)
