@@ -663,6 +663,11 @@ StackItemDesc* FallingInAfterDeadCode(MethodState& st, std::int32_t pc) {
 
 void SaveStackAtJoin(MethodState& st) {
   const std::int32_t pc = st.pc;
+  // The jumps that land here stay jumps (a condition is combined with the
+  // ones before it before its target is reached, or never): a condition
+  // that begins here is not combined with the one before it, inside which
+  // they would land.
+  if (Waiting(st, pc) > 0) st.condBarriers.Set(pc);
   if (StackItemDesc* s = FallingInAfterDeadCode(st, pc)) {
     // The dead code's empty stack does not fall in; the arm's values do, in
     // the statement whose code pushed them: it began where that code began
@@ -903,7 +908,10 @@ void OpenCondition(MethodState& st, CondJumpDesc* c) {
     // folded `|| true` after it): it is only evaluated.  The values under it
     // were computed before it and are, in its statement's place.
     SpillStack(st);
-    if (st.opTail != nullptr && c->pc <= st.opTail->pc) c->pc = st.opTail->pc + 1;
+    // c begins after the assignments before it (a compound is in the list
+    // already, the others are appended next).
+    const OperatorDesc* last = st.opTail == c ? c->prev : st.opTail;
+    if (last != nullptr && c->pc <= last->pc) c->pc = last->pc + 1;
     return;
   }
   auto* context = New<IfsDesc>();
