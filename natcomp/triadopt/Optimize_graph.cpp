@@ -174,10 +174,21 @@ Triade* CopyIntoPred(Proc& p, Triade* t, std::int32_t k) {
   return copy;
 }
 
+// The place the graph recorded for the arc answers when the list still
+// holds the arc there: the join of a switch of thousands of cases is
+// otherwise searched from its first predecessor for every arm sent to it.
 std::int32_t PredPos(const Proc& p, std::int32_t a) {
-  const ir::NodeType& to = p.nodes[static_cast<std::size_t>(p.arcs[static_cast<std::size_t>(a)].to)];
+  const ir::ArcType& arc = p.arcs[static_cast<std::size_t>(a)];
+  const ir::NodeType& to = p.nodes[static_cast<std::size_t>(arc.to)];
+  if (std::int32_t slot = arc.predSlot; slot >= 0 && slot < to.nPred &&
+                                        static_cast<std::size_t>(slot) < to.predArcs.size() &&
+                                        to.predArcs[static_cast<std::size_t>(slot)] == a)
+    return slot;
   for (std::int32_t i = 0; i < to.nPred; ++i)
-    if (to.predArcs[static_cast<std::size_t>(i)] == a) return i;
+    if (to.predArcs[static_cast<std::size_t>(i)] == a) {
+      arc.predSlot = i;
+      return i;
+    }
   return -1;
 }
 
