@@ -391,9 +391,13 @@ std::uint32_t HeldByInterfering(ir::Proc& p, std::int32_t v) {
       if (q->triade == nullptr || q->triade->node == node) return true;
     return false;
   };
+  // A variable whose registers are all counted already (in a procedure of
+  // thousands of variables live at once, most of them hold none) adds
+  // nothing: the walk over its uses is left out.
   if (v < n)
     trees.hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-      if (u != v && u < n && Loc(p, u).kind != nt_val && holdsValue(u)) b |= RegsOfLocation(p, u);
+      if (u == v || u >= n || Loc(p, u).kind == nt_val) return;
+      if (std::uint32_t regs = RegsOfLocation(p, u); (regs & ~b) != 0 && holdsValue(u)) b |= regs;
     });
   return b;
 }
