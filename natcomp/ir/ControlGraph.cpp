@@ -242,10 +242,13 @@ void RankList(Proc& p, std::int32_t n) {
   std::uint64_t rank = kFirstRank;
   for (Triade* q = node.first; q != nullptr; q = q->next, rank += kRankStep, ++count) q->rank = rank;
   node.evenRanks = true;
-  // The walks of the list may step over many times as many triads as this
-  // ranking did before the next one (a ranking touches every triad, the
-  // walks stay near a few, in the cache).
-  node.walked = -128 * std::min(count, std::int32_t{1} << 23);
+  // The walks of the list may step over as many triads as this ranking did
+  // before the next one: walks and rankings together cost at most twice
+  // what the walks alone would have, and a long list searched many times
+  // for triads far apart (the redundancy walk over a method of thousands
+  // of statements) is answered from its ranks after one ranking, not by a
+  // walk over 200 triads for each question.
+  node.walked = -std::min(count, std::int32_t{1} << 23);
 }
 
 namespace {
