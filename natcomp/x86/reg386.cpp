@@ -81,10 +81,9 @@ const TREE* DefTreeOf(ir::Proc& p, std::int32_t v) {
                                                                            : defTrees[static_cast<std::size_t>(v)];
 }
 
-// The registers of u that count as busy, by u's location kind.
-std::uint32_t RegsOfLocation(ir::Proc& p, std::int32_t u) {
-  const Location& l = Loc(p, u);
-  const TREE* d = DefTreeOf(p, u);
+// The registers of a variable whose location is l and whose defining tree
+// is d (NIL: none) that count as busy, by the location's kind.
+std::uint32_t RegsOf(const Location& l, const TREE* d) {
   std::uint32_t b = 0;
   auto add = [&](std::uint8_t r) {
     if (r != kNone) b |= Bit(r);
@@ -109,6 +108,9 @@ std::uint32_t RegsOfLocation(ir::Proc& p, std::int32_t u) {
   }
   return b;
 }
+
+// The registers of u that count as busy, by u's location kind.
+std::uint32_t RegsOfLocation(ir::Proc& p, std::int32_t u) { return RegsOf(Loc(p, u), DefTreeOf(p, u)); }
 
 bool HolderInCluster(ir::Proc& p, std::uint8_t r, const std::vector<std::int32_t>& members) {
   return IsReg(r) && std::find(members.begin(), members.end(), RegVar(p, r)) != members.end();
@@ -394,10 +396,16 @@ std::uint32_t HeldByInterfering(ir::Proc& p, std::int32_t v) {
   // A variable whose registers are all counted already (in a procedure of
   // thousands of variables live at once, most of them hold none) adds
   // nothing: the walk over its uses is left out.
+  // The locations and trees are looked up here once, not for each member.
+  const std::vector<Location>& locations = trees.locations;
+  const std::vector<TREE*>& defTrees = trees.defTrees;
   if (v < n)
     trees.hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-      if (u == v || u >= n || Loc(p, u).kind == nt_val) return;
-      if (std::uint32_t regs = RegsOfLocation(p, u); (regs & ~b) != 0 && holdsValue(u)) b |= regs;
+      if (u == v || u >= n) return;
+      const Location& l = locations[static_cast<std::size_t>(u)];
+      if (l.kind == nt_val) return;
+      const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
+      if (std::uint32_t regs = RegsOf(l, d); (regs & ~b) != 0 && holdsValue(u)) b |= regs;
     });
   return b;
 }
