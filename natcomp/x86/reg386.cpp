@@ -886,10 +886,14 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   };
   auto scan = [&](bool aliases) {
     Pick kept;
+    // The locations and trees are looked up here once, not for each
+    // candidate.
+    const std::vector<Location>& locations = RDefs::Trees(p).locations;
+    const std::vector<TREE*>& defTrees = RDefs::Trees(p).defTrees;
     for (std::int32_t u : candidates()) {
-      const Location& l = Loc(p, u);
+      const Location& l = static_cast<std::size_t>(u) < locations.size() ? locations[static_cast<std::size_t>(u)] : Loc(p, u);
       if (!aliases) {
-        if (IsAlias(p, u)) continue;
+        if (l.folded != 0) continue;
         if (u == v) {
           if (!vAlias && VarSize(p, v) < 8 && !temporaryIn(l.reg)) {
             Pick c{u, Weight(p, u), l.reg};
@@ -905,7 +909,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
         Pick c{u, Weight(p, u), r};
         if (better(c, kept)) kept = c;
       } else if (l.kind >= nt_mem && l.kind <= nt_addr) {
-        const TREE* d = DefTreeOf(p, u);
+        const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
         if (d == nullptr) continue;
         for (const Emit::RegPlacement* pl : {&d->addrMode.base, &d->addrMode.index}) {
           std::int32_t w = pl->var;
