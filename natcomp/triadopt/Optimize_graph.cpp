@@ -205,9 +205,10 @@ void RetargetArc(Proc& p, std::int32_t a, std::int32_t target, std::int32_t like
   --old.nPred;
   std::int32_t k = PredPos(p, like);
   NC_ASSERT_CODE(k >= 0 && p.arcs[static_cast<std::size_t>(like)].to == target, 4);
+  // The arc keeps its place among its source's successors: the place
+  // recorded for it, not a walk over a switch's thousands of successors.
   ir::NodeType& from = Node(p, arc.from);
-  for (std::int32_t j = 0; j < from.nSucc; ++j)
-    if (from.succArcs[static_cast<std::size_t>(j)] == a) from.succs[static_cast<std::size_t>(j)] = target;
+  from.succs[static_cast<std::size_t>(ControlGraph::SuccIndex(p, a))] = target;
   arc.to = target;
   ir::NodeType& to = Node(p, target);
   ControlGraph::AddToArcLists(to.predArcs, a, to.preds, arc.from, to.nPred);
