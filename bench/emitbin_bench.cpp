@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "natcomp/codegen/opAttrs.h"
+#include "natcomp/ir/ir.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/Emit.h"
 #include "natcomp/emit/EmitBin.h"
@@ -23,7 +24,7 @@ namespace {
 using emit_test::MemAddr;
 
 // One round of the mix; returns the number of instructions emitted.
-int Mix() {
+int Mix(SelfRec* current) {
   static const AddrMode modes[] = {
       MemAddr(EBX, kNoReg, 0, 0),   MemAddr(EBP, kNoReg, 0, -8),   MemAddr(ESP, kNoReg, 0, 12),
       MemAddr(ESI, EDI, scale4, 0), MemAddr(EAX, ECX, scale8, 400), MemAddr(kNoReg, EDX, scale2, 16),
@@ -67,9 +68,16 @@ int main() {
   xmConfig::SetManagers();
   EmitBin::Init();
   CodeDef::Init();
-  current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+  // One procedure without locals, framed by EBP, to which the encoder is
+  // bound; every segment is the code of its one node.
+  ir::Proc proc;
+  ProcCode code;
+  code.proc = &proc;
+  code.frameReg = EBP;
+  SelfRec* current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+  BindProc(code, current);
   current->Init();
-  frameReg = EBP;
+  code.layout.Reset(1);
 
   const int segments = 2000, roundsPerSegment = 20;
   long long instructions = 0;
@@ -77,11 +85,13 @@ int main() {
   for (int s = 0; s < segments; ++s) {
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
+    code.layout.nodes[0].code = seg;
     current->BeginNode(0, seg);
-    for (int r = 0; r < roundsPerSegment; ++r) instructions += Mix();
+    for (int r = 0; r < roundsPerSegment; ++r) instructions += Mix(current);
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("binary encoder: %lld instructions in %.3f s: %.0f instructions per second\n", instructions, seconds,
               static_cast<double>(instructions) / seconds);
+  UnbindProc(code, current);
   return 0;
 }

@@ -100,7 +100,7 @@ int main() {
     Iselect_I::BeginSelection(p, false, false);
     std::int64_t trees = 0;
     for (std::int32_t k = p.orderStart; k < p.nNodes; ++k)
-      for (const RDefs::TREE* t = RDefs::Forest(p.order[static_cast<std::size_t>(k)]); t != nullptr; t = t->nextRoot)
+      for (const RDefs::TREE* t = RDefs::Forest(p, p.order[static_cast<std::size_t>(k)]); t != nullptr; t = t->nextRoot)
         trees += Nodes(t);
     seconds += bench::Seconds([&] {
       for (int pass = 0; pass < passes; ++pass) Iselect_I::TrialPass(p);

@@ -184,8 +184,6 @@ int main() {
   EmitBin::Init();
   CodeDef::Init();
   opAttrs::target.option_word = Options::kTrapStubs;
-  opAttrs::unit.proc_no = -1;
-  opAttrs::cur_proc_obj = nullptr;
   opAttrs::target.profile_level = 0;
   opAttrs::target.target_cpu = Options::cpu_GENERIC;
   std::int32_t callee = Callee();
@@ -197,8 +195,6 @@ int main() {
   for (int i = 0; i < procedures; ++i) {
     BitVect::defaultHeap->Reset();
     Color::ResetAfterProc();
-    RDefs::ForgetTrees();
-    LinkProc::nodes.clear();
     ir::Proc p;
     std::int64_t built = 0;
     Build(p, rng, diamonds, callee, built);
@@ -223,7 +219,7 @@ int main() {
     if (CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(p.obj)) bytes += seg->length;
     triads += count;
     Iselect::hook->FreeProcData(p);
-    Emit::current = Emit::nullEmitter;
+    RDefs::ForgetTrees(p);
   }
   std::printf("x86 code generation (trial and final rounds): %lld triads in %.3f s: %.0f triads per second, %lld bytes\n",
               static_cast<long long>(triads), seconds, static_cast<double>(triads) / seconds,

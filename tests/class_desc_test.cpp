@@ -147,7 +147,7 @@ struct Compilation {
 };
 Compilation* current = nullptr;
 
-void Capture(object_rec* module, Compilation& c) {
+void Capture(object_rec* module, const std::vector<object_rec*>& byteStrings, Compilation& c) {
   struct_rec* rec = JUtil::ModuleClassType(module);
   Described d;
   d.name = Str(module->name);
@@ -182,7 +182,7 @@ void Capture(object_rec* module, Compilation& c) {
     if (Str(o->name) == "reflection'" + d.name) d.reflection = SymbolOf(o);
     take(o, Piece::kData);
   }
-  for (object_rec* o : JavaDesc::ByteStrings()) take(o, Piece::kByteString);
+  for (object_rec* o : byteStrings) take(o, Piece::kByteString);
   c.classes.push_back(d);
 }
 
@@ -246,11 +246,11 @@ void RecordCallSites(object_rec* module) {
   procedure(nc::Nil(f), {{{8, chain({"java/lang/Object"})}, {0x400, nullptr}},
                          {{16, chain({"java/lang/Exception", "java/lang/Object"})}}});
   procedure(nc::Nil(g), {{{4, chain({"java/lang/Throwable", "java/lang/Exception", "java/lang/Object"})}}});
-  JavaDesc::init_cctx_table();
-  JavaDesc::CollectClassContexts(f, 0x40);
-  JavaDesc::CollectClassContexts(g, 0x10);
+  JavaDesc::CallSiteTable callSites;
+  callSites.Collect(f, 0x40);
+  callSites.Collect(g, 0x10);
   object_rec *table = nullptr, *list = nullptr;
-  JavaDesc::WriteInlineList(module, table, list);
+  callSites.WriteInlineList(module, table, list);
 }
 
 // The translation pass of the compilation: the class's translation, then
@@ -266,9 +266,9 @@ void TranslateAndDescribe(std::int32_t m) {
   std::uint32_t form = c.text ? std::uint32_t{Options::kGenAsm} : 0u;
   opAttrs::target.option_word = (saved & ~std::uint32_t{Options::kGenAsm}) | Options::kGenReflect | form;
   opDef::def_obj(nullptr, module);
-  JavaDesc::GenerateClassDesc(module);
+  std::vector<object_rec*> byteStrings = JavaDesc::GenerateClassDesc(module);
   if (!c.text && Str(module->name) == "desc/Over") RecordCallSites(module);
-  Capture(module, c);
+  Capture(module, byteStrings, c);
   c.own[Str(module->name)] = NumbersOf(module);
   // What the type-descriptor symbols stand for.
   for (object_rec* other : pcK::mods) {

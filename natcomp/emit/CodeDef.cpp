@@ -49,8 +49,7 @@ void RoomForBytes(segm_desc& s, std::size_t n) {
   s.bytes.resize(size);
 }
 
-void AppendBytes(const void* src, std::size_t n) {
-  segm_desc& s = Current();
+void AppendBytes(segm_desc& s, const void* src, std::size_t n) {
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   RoomForBytes(s, n);
   std::memcpy(s.bytes.data() + s.length, src, n);
@@ -261,7 +260,7 @@ void GenByte(std::int32_t b) {
     AsmLine("        .byte   %d", b & 0xFF);
   } else {
     std::uint8_t v = static_cast<std::uint8_t>(b);
-    AppendBytes(&v, 1);
+    AppendBytes(Current(), &v, 1);
   }
 }
 
@@ -272,7 +271,7 @@ void GenWord(std::int32_t w) {
     std::int16_t v = static_cast<std::int16_t>(w);
     std::uint8_t out[2];
     StoreWord(&v, out, SwapByteOrder);
-    AppendBytes(out, 2);
+    AppendBytes(Current(), out, 2);
   }
 }
 
@@ -282,7 +281,7 @@ void GenLong(std::int32_t l) {
   } else {
     std::uint8_t out[4];
     StoreLong(&l, out, SwapByteOrder);
-    AppendBytes(out, 4);
+    AppendBytes(Current(), out, 4);
   }
 }
 
@@ -315,7 +314,7 @@ void GenReal(double value, std::int32_t size) {
     std::memcpy(&bits, &f, 4);
     std::uint8_t out[4];
     StoreLong(&bits, out, SwapByteOrder);
-    AppendBytes(out, 4);
+    AppendBytes(Current(), out, 4);
   } else {
     std::uint64_t bits;
     std::memcpy(&bits, &value, 8);
@@ -324,7 +323,7 @@ void GenReal(double value, std::int32_t size) {
     // The 8 bytes in target order: the low word first on a little-endian target.
     StoreLong(SwapByteOrder ? &hi : &lo, out, SwapByteOrder);
     StoreLong(SwapByteOrder ? &lo : &hi, out + 4, SwapByteOrder);
-    AppendBytes(out, 8);
+    AppendBytes(Current(), out, 8);
   }
 }
 
@@ -338,7 +337,7 @@ void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
   } else {
     AddFixup(obj, value, Current().length, kind);
     static const std::uint8_t zeros[4] = {0, 0, 0, 0};
-    AppendBytes(zeros, (kind == fx_tdrel16 || kind == fx_tdindex) ? 2 : 4);
+    AppendBytes(Current(), zeros, (kind == fx_tdrel16 || kind == fx_tdindex) ? 2 : 4);
   }
 }
 
@@ -393,16 +392,17 @@ void GenEndString() {
   string_length = 0;
 }
 
-void CopySegment(segm_desc* seg) {
+void CopySegment(segm_desc* seg) { CopySegment(Current(), seg); }
+
+void CopySegment(segm_desc& s, segm_desc* seg) {
   nc::Nil(seg);
-  segm_desc& s = Current();
   std::int32_t base = s.length;
   std::int32_t n = seg->length, nfix = seg->fixup_count, nxref = seg->xref_count;
   if (Options::GenAsm()) {
-    for (std::int32_t i = 0; i < n; ++i) AddAsmLine(seg->Line(i));
+    for (std::int32_t i = 0; i < n; ++i) AddAsmLine(s, seg->Line(i));
   } else {
     std::vector<std::uint8_t> copy(seg->bytes.begin(), seg->bytes.begin() + n);
-    if (n > 0) AppendBytes(copy.data(), copy.size());
+    if (n > 0) AppendBytes(s, copy.data(), copy.size());
     for (std::int32_t i = 0; i < nfix; ++i) {
       fixup_desc f = (*seg->fixups)[i];
       f.offset += base;
@@ -437,8 +437,9 @@ void GenJmpTo(pcK::object_rec* obj) {
 // ---------------------------------------------------------------------------
 // Binary-only primitives
 
-void PutBytes(std::span<const std::uint8_t> src) {
-  segm_desc& s = Current();
+void PutBytes(std::span<const std::uint8_t> src) { PutBytes(Current(), src); }
+
+void PutBytes(segm_desc& s, std::span<const std::uint8_t> src) {
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   std::size_t n = src.size();
   if (static_cast<std::size_t>(s.length) + n > s.bytes.size())
@@ -447,8 +448,9 @@ void PutBytes(std::span<const std::uint8_t> src) {
   s.length += static_cast<std::int32_t>(n);
 }
 
-void PatchByte(std::uint8_t b, std::int32_t offset) {
-  segm_desc& s = Current();
+void PatchByte(std::uint8_t b, std::int32_t offset) { PatchByte(Current(), b, offset); }
+
+void PatchByte(segm_desc& s, std::uint8_t b, std::int32_t offset) {
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   s.bytes[nc::Idx(offset, s.length)] = b;
 }
@@ -482,7 +484,7 @@ void StoreWord(const void* src, void* dst, bool swap) { StoreBytes(src, dst, 2, 
 void StoreLong(const void* src, void* dst, bool swap) { StoreBytes(src, dst, 4, swap); }
 
 void DeleteBytes(segm_desc* seg, std::int32_t from, std::int32_t to, class_context* list) {
-  NC_ASSERT_CODE(seg != nullptr && seg == current, nc::kAssertBackEnd);
+  NC_ASSERT_CODE(seg != nullptr, nc::kAssertBackEnd);
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   NC_ASSERT_CODE(from >= 0 && from <= seg->length && to >= 0, nc::kAssertBackEnd);
   std::int32_t d = to - from;
@@ -576,12 +578,16 @@ bool IsRelocatingFixup(const fixup_desc& fixup) {
 }
 
 void AddFixup(pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std::uint8_t kind) {
-  segm_desc& s = Current();
+  AddFixup(Current(), obj, value, offset, kind);
+}
+
+void AddFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std::uint8_t kind) {
   AppendRecord(s.fixups, s.fixup_count, fixup_desc{obj, value, offset, kind});
 }
 
-void AddXref(std::int32_t offset, const xiEnv::TPOS& pos) {
-  segm_desc& s = Current();
+void AddXref(std::int32_t offset, const xiEnv::TPOS& pos) { AddXref(Current(), offset, pos); }
+
+void AddXref(segm_desc& s, std::int32_t offset, const xiEnv::TPOS& pos) {
   xref_desc x;
   x.offset = offset;
   x.pos = pos;
@@ -599,14 +605,16 @@ void RoomForLine(segm_desc& s) {
 }
 }  // namespace
 
-void AddAsmLine(std::string_view text) {
-  segm_desc& s = Current();
+void AddAsmLine(std::string_view text) { AddAsmLine(Current(), text); }
+
+void AddAsmLine(segm_desc& s, std::string_view text) {
   RoomForLine(s);
   s.lines[s.length++] = LineCopy(text);
 }
 
-void AddAsmLineAt(std::string_view text, std::int32_t index) {
-  segm_desc& s = Current();
+void AddAsmLineAt(std::string_view text, std::int32_t index) { AddAsmLineAt(Current(), text, index); }
+
+void AddAsmLineAt(segm_desc& s, std::string_view text, std::int32_t index) {
   NC_ASSERT_CODE(index >= 0 && index <= s.length, nc::kAssertBackEnd);
   RoomForLine(s);
   std::move_backward(s.lines.begin() + index, s.lines.begin() + s.length, s.lines.begin() + s.length + 1);

@@ -10,7 +10,8 @@
 // Every data primitive has two forms, chosen at each call by the GENASM bit
 // of the option word: bytes with fixups (binary) or one line of assembler
 // text per item.  A segment made in one form only ever holds that form.
-// All primitives write into the current segment.
+// The primitives write into the current segment, unless they are given
+// one: the emitters write into the segment of the node they generate.
 #pragma once
 
 #include <cstdint>
@@ -172,6 +173,17 @@ void AddFixup(pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std
 void AddXref(std::int32_t offset, const xiEnv::TPOS& pos);
 void AddAsmLine(std::string_view text);
 void AddAsmLineAt(std::string_view text, std::int32_t index);
+
+// The same primitives on a segment given, for writers that keep the segment
+// they write (the emitters keep the segment of the node being generated):
+// the current segment is neither read nor changed.
+void PutBytes(segm_desc& seg, std::span<const std::uint8_t> src);
+void PatchByte(segm_desc& seg, std::uint8_t b, std::int32_t offset);
+void CopySegment(segm_desc& to, segm_desc* seg);
+void AddFixup(segm_desc& seg, pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std::uint8_t kind);
+void AddXref(segm_desc& seg, std::int32_t offset, const xiEnv::TPOS& pos);
+void AddAsmLine(segm_desc& seg, std::string_view text);
+void AddAsmLineAt(segm_desc& seg, std::string_view text, std::int32_t index);
 
 // ---------------------------------------------------------------------------
 // Symbols of the assembler-text form

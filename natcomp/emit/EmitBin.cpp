@@ -20,59 +20,56 @@
 namespace EmitBin {
 
 using namespace Emit;
+using namespace detail;
 
-namespace detail {
+CodeDef::segm_desc& SelfBinRec::Seg() const { return *nc::Nil(segment); }
 
-CodeDef::segm_desc& Seg() {
-  CodeDef::segm_desc* s = nullptr;
-  CodeDef::GetSegment(s);
-  return *nc::Nil(s);
-}
+std::int32_t SelfBinRec::Len() const { return Seg().length; }
 
-std::int32_t Len() { return Seg().length; }
-
-void Byte(std::int32_t b) {
+void SelfBinRec::Byte(std::int32_t b) {
   std::uint8_t v = static_cast<std::uint8_t>(b);
-  CodeDef::PutBytes({&v, 1});
+  CodeDef::PutBytes(Seg(), {&v, 1});
 }
 
-void Bytes2(std::int32_t a, std::int32_t b) {
+void SelfBinRec::Bytes2(std::int32_t a, std::int32_t b) {
   std::uint8_t v[2] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
-  CodeDef::PutBytes(v);
+  CodeDef::PutBytes(Seg(), v);
 }
 
-void Word(std::int32_t w) {
+void SelfBinRec::Word(std::int32_t w) {
   std::uint8_t v[2];
   std::int16_t x = static_cast<std::int16_t>(w);
   CodeDef::StoreWord(&x, v, CodeDef::SwapByteOrder);
-  CodeDef::PutBytes(v);
+  CodeDef::PutBytes(Seg(), v);
 }
 
-void Long(std::int32_t l) {
+void SelfBinRec::Long(std::int32_t l) {
   std::uint8_t v[4];
   CodeDef::StoreLong(&l, v, CodeDef::SwapByteOrder);
-  CodeDef::PutBytes(v);
+  CodeDef::PutBytes(Seg(), v);
 }
 
-void FixupField(pcK::object_rec* obj, std::uint8_t kind) {
-  CodeDef::AddFixup(nc::Nil(obj), 0, Len(), kind);
+void SelfBinRec::FixupField(pcK::object_rec* obj, std::uint8_t kind) {
+  CodeDef::AddFixup(Seg(), nc::Nil(obj), 0, Len(), kind);
   Long(0);
 }
 
-void Prefix(std::int32_t size) {
+void SelfBinRec::Prefix(std::int32_t size) {
   if (size == 2) Byte(0x66);
 }
+
+void SelfBinRec::Imm(std::int32_t v, std::int32_t size, bool isShort) {
+  if (isShort || size == 1) Byte(v);
+  else if (size == 2) Word(v);
+  else Long(v);
+}
+
+namespace detail {
 
 // The w bit of an opcode: 1 for word and double-word operands.
 std::int32_t WidthBit(std::int32_t size) { return size > 1 ? 1 : 0; }
 
 bool Fits(std::int32_t v, std::int32_t size) { return size != 1 && v >= -128 && v <= 127; }
-
-void Imm(std::int32_t v, std::int32_t size, bool isShort) {
-  if (isShort || size == 1) Byte(v);
-  else if (size == 2) Word(v);
-  else Long(v);
-}
 
 // ---------------------------------------------------------------------------
 // Operands
@@ -105,25 +102,29 @@ Displacement DisplacementOf(const ProcCode& code, const AddrMode& am) {
 
 bool IsLong(const Displacement& d) { return d.fixup || d.d < -128 || d.d > 127; }
 
-void Field(const ProcCode& code, const AddrMode& am, std::int32_t d) {
-  auto fixLocal = [&code](std::int32_t l) {
-    if (IsOuterLocal(code, l)) CodeDef::AddFixup(nc::Nil(code.Local(l).obj), 0, Len(), CodeDef::fx_addr);
+bool NoRegs(const AddrMode& am) { return am.Base() == kNoReg && am.Index() == kNoReg; }
+
+}  // namespace detail
+
+void SelfBinRec::Field(const ProcCode& code, const AddrMode& am, std::int32_t d) {
+  auto fixLocal = [this, &code](std::int32_t l) {
+    if (IsOuterLocal(code, l)) CodeDef::AddFixup(Seg(), nc::Nil(code.Local(l).obj), 0, Len(), CodeDef::fx_addr);
   };
   if (am.local != -1) {
     fixLocal(am.local);
     for (OffsRec* o = am.locals; o != nullptr; o = o->next) fixLocal(o->local);
   }
   if (am.proc != -1) {
-    CodeDef::AddFixup(nc::Nil(opProcs::proc_obj(am.proc)), 0, Len(), CodeDef::fx_addr);
+    CodeDef::AddFixup(Seg(), nc::Nil(opProcs::proc_obj(am.proc)), 0, Len(), CodeDef::fx_addr);
     for (ProcRec* p = am.procs; p != nullptr; p = p->next)
-      CodeDef::AddFixup(nc::Nil(opProcs::proc_obj(p->proc)), 0, Len(), CodeDef::fx_addr);
+      CodeDef::AddFixup(Seg(), nc::Nil(opProcs::proc_obj(p->proc)), 0, Len(), CodeDef::fx_addr);
   }
   Long(d);
 }
 
-void Address(const ProcCode& code, const AddrMode& am) { Field(code, am, DisplacementOf(code, am).d); }
+void SelfBinRec::Address(const ProcCode& code, const AddrMode& am) { Field(code, am, DisplacementOf(code, am).d); }
 
-void ModRM(const ProcCode& code, const AddrMode& am, std::int32_t r) {
+void SelfBinRec::ModRM(const ProcCode& code, const AddrMode& am, std::int32_t r) {
   std::uint8_t b = am.Base(), x = am.Index();
   std::int32_t s = am.scale;
   if (b == EBP && x != kNoReg && s == 0) {
@@ -175,14 +176,14 @@ void ModRM(const ProcCode& code, const AddrMode& am, std::int32_t r) {
 }
 
 // The ModR/M byte of a register-to-register form: reg field a, r/m field b.
-void ModRMRegReg(std::int32_t a, std::int32_t b) { Byte(0xC0 + a * 8 + b); }
+void SelfBinRec::ModRMRegReg(std::int32_t a, std::int32_t b) { Byte(0xC0 + a * 8 + b); }
 
-bool NoRegs(const AddrMode& am) { return am.Base() == kNoReg && am.Index() == kNoReg; }
-
-void TableOperand(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table) {
+void SelfBinRec::TableOperand(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table) {
   Bytes2(reg * 8 + 4, idx * 8 + 0x85);
   FixupField(table, CodeDef::fx_addr);
 }
+
+namespace detail {
 
 // ---------------------------------------------------------------------------
 // Constants in data
@@ -421,14 +422,12 @@ void SelfBinRec::StoreAddr(const AddrMode& am, const AddrMode& addr, std::int32_
   Carry(before);
 }
 
-namespace {
 // The size prefix and the two opcode bytes of movzx (0F B6/B7) or movsx
 // (0F BE/BF) from a source of srcSize bytes.
-void ExtendOpcode(std::uint8_t opcode, std::int32_t dstSize, std::int32_t srcSize) {
+void SelfBinRec::ExtendOpcode(std::uint8_t opcode, std::int32_t dstSize, std::int32_t srcSize) {
   Prefix(dstSize);
   Bytes2(0x0F, opcode + (srcSize > 1));
 }
-}  // namespace
 
 void SelfBinRec::MovzxReg(std::uint8_t dst, std::uint8_t src, std::int32_t dstSize, std::int32_t srcSize) {
   std::int32_t before = Len();
@@ -757,31 +756,31 @@ void SelfBinRec::SetccMem(const AddrMode& am, std::uint8_t cc) {
 namespace {
 std::int32_t MulDigit(bool isSigned) { return 4 + (isSigned ? 1 : 0); }
 std::int32_t DivDigit(bool isSigned) { return 6 + (isSigned ? 1 : 0); }
+}  // namespace
 
-void OneOperandReg(std::int32_t digit, std::uint8_t reg, std::int32_t size) {
+void SelfBinRec::OneOperandReg(std::int32_t digit, std::uint8_t reg, std::int32_t size) {
   Prefix(size);
   Bytes2(0xF6 + WidthBit(size), 0xC0 + digit * 8 + reg);
 }
 
-void OneOperandMem(const ProcCode& code, std::int32_t digit, const AddrMode& am, std::int32_t size) {
+void SelfBinRec::OneOperandMem(const ProcCode& code, std::int32_t digit, const AddrMode& am, std::int32_t size) {
   Prefix(size);
   Byte(0xF6 + WidthBit(size));
   ModRM(code, am, digit);
 }
 
-void OneOperandConst(SelfRec& e, std::int32_t digit, std::int32_t n, std::int32_t size) {
+void SelfBinRec::OneOperandConst(std::int32_t digit, std::int32_t n, std::int32_t size) {
   Prefix(size);
   Bytes2(0xF6 + WidthBit(size), digit * 8 + 5);
-  FixupField(IntConstObject(e, n, size), CodeDef::fx_addr);
+  FixupField(IntConstObject(*this, n, size), CodeDef::fx_addr);
 }
-}  // namespace
 
 void SelfBinRec::MulReg(std::uint8_t reg, std::int32_t size, bool s) { OneOperandReg(MulDigit(s), reg, size); }
 void SelfBinRec::MulMem(const AddrMode& am, std::int32_t size, bool s) { OneOperandMem(Code(), MulDigit(s), am, size); }
-void SelfBinRec::MulConst(std::int32_t n, std::int32_t size, bool s) { OneOperandConst(*this, MulDigit(s), n, size); }
+void SelfBinRec::MulConst(std::int32_t n, std::int32_t size, bool s) { OneOperandConst(MulDigit(s), n, size); }
 void SelfBinRec::DivReg(std::uint8_t reg, std::int32_t size, bool s) { OneOperandReg(DivDigit(s), reg, size); }
 void SelfBinRec::DivMem(const AddrMode& am, std::int32_t size, bool s) { OneOperandMem(Code(), DivDigit(s), am, size); }
-void SelfBinRec::DivConst(std::int32_t n, std::int32_t size, bool s) { OneOperandConst(*this, DivDigit(s), n, size); }
+void SelfBinRec::DivConst(std::int32_t n, std::int32_t size, bool s) { OneOperandConst(DivDigit(s), n, size); }
 
 void SelfBinRec::ImulRegImm(std::uint8_t dst, std::uint8_t src, std::int32_t imm, std::int32_t size) {
   Prefix(size);

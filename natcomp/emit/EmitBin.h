@@ -1,8 +1,8 @@
 // The binary x86 encoder: the emitter that writes machine code.
 //
 // Every instruction operation appends the instruction's bytes to the
-// current segment of the object module and records a fixup for every
-// reference to a static object or procedure.  Shortest forms are chosen
+// encoder's segment (the one BeginNode or SelectSegment gave it last) and
+// records a fixup for every reference to a static object or procedure.  Shortest forms are chosen
 // where the instruction set has several (imm8, accumulator, inc/dec,
 // shift-by-one, omitted displacements).  A flags cache lets a test of a
 // register with itself be left out when the flags already describe it.
@@ -53,8 +53,10 @@ public:
   nc::String srcFile;
 
 private:
-  // The encoder's state within the node being encoded: the node, what the
-  // condition flags describe and the last fstp that a fld may merge with.
+  // The encoder's state within the node being encoded: the segment its
+  // instructions go to, the node, what the condition flags describe and the
+  // last fstp that a fld may merge with.
+  CodeDef::segm_desc* segment = nullptr;
   std::int32_t curNode = 0;
   detail::FlagsCache flags;
   detail::MergeRecord merge;
@@ -66,6 +68,36 @@ private:
   void SetFlags(std::uint8_t op, std::uint8_t reg, std::int32_t size);
   void ResetFlags();
   void DisableMerge();
+
+  // Writing into the encoder's segment: its length so far, bytes, 16- and
+  // 32-bit fields, a 4-byte field with a fixup of that kind to obj.
+  CodeDef::segm_desc& Seg() const;
+  std::int32_t Len() const;
+  void Byte(std::int32_t b);
+  void Bytes2(std::int32_t a, std::int32_t b);
+  void Word(std::int32_t w);
+  void Long(std::int32_t l);
+  void FixupField(pcK::object_rec* obj, std::uint8_t kind);
+  // The operand-size prefix of a 16-bit operation; an immediate (one byte
+  // when isShort).
+  void Prefix(std::int32_t size);
+  void Imm(std::int32_t v, std::int32_t size, bool isShort);
+  // The operand encodings take the procedure the encoder is bound to, whose
+  // locals and frame the address modes name.
+  void Field(const Emit::ProcCode& code, const Emit::AddrMode& am, std::int32_t d);
+  void Address(const Emit::ProcCode& code, const Emit::AddrMode& am);
+  void ModRM(const Emit::ProcCode& code, const Emit::AddrMode& am, std::int32_t r);
+  void ModRMRegReg(std::int32_t a, std::int32_t b);
+  void TableOperand(std::uint8_t reg, std::uint8_t idx, pcK::object_rec* table);
+  // The instruction shapes the operations share.
+  void ExtendOpcode(std::uint8_t opcode, std::int32_t dstSize, std::int32_t srcSize);
+  void OneOperandReg(std::int32_t digit, std::uint8_t reg, std::int32_t size);
+  void OneOperandMem(const Emit::ProcCode& code, std::int32_t digit, const Emit::AddrMode& am, std::int32_t size);
+  void OneOperandConst(std::int32_t digit, std::int32_t n, std::int32_t size);
+  void CallFixup(pcK::object_rec* obj);
+  void FMem(const Emit::ProcCode& code, std::int32_t opcode, std::int32_t digit, const Emit::AddrMode& am);
+  void FConst(std::int32_t opcode, std::int32_t digit, pcK::value_rec* value, std::int32_t size);
+  void FReg(std::int32_t a, std::int32_t b);
 };
 
 // A new encoder, the output emitter of the class module (NIL: none), made

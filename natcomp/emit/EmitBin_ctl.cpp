@@ -20,14 +20,14 @@ namespace {
 
 bool TrapStubsOn() { return (opAttrs::target.option_word & Options::kTrapStubs) != 0; }
 
-void CallFixup(pcK::object_rec* obj) {
-  Byte(0xE8);
-  FixupField(obj, CodeDef::fx_rel);
-}
-
 void Float() { opAttrs::unit.float_used = 1; }
 
 }  // namespace
+
+void SelfBinRec::CallFixup(pcK::object_rec* obj) {
+  Byte(0xE8);
+  FixupField(obj, CodeDef::fx_rel);
+}
 
 pcK::object_rec* MultiCpuFlag() {
   static pcK::object_rec* obj = nullptr;
@@ -58,6 +58,9 @@ Emit::SelfRec* InitOutput(pcK::object_rec* module) {
 void SelfBinRec::DisableMerge() { merge.end = kInvalidPos; }
 
 void SelfBinRec::BeginNode(std::int32_t node, CodeDef::segm_desc* seg) {
+  // The segment is made the object module's current one too, for the
+  // writers of the procedure's code that write there.
+  segment = seg;
   CodeDef::SetSegment(seg);
   curNode = node;
   Code().pendingPush = 0;
@@ -66,7 +69,10 @@ void SelfBinRec::BeginNode(std::int32_t node, CodeDef::segm_desc* seg) {
   DisableMerge();
 }
 
-void SelfBinRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) { CodeDef::SetSegment(seg); }
+void SelfBinRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) {
+  segment = seg;
+  CodeDef::SetSegment(seg);
+}
 
 bool SelfBinRec::IsSegmentEmpty(std::int32_t, CodeDef::segm_desc* seg) { return nc::Nil(seg)->length == 0; }
 
@@ -79,7 +85,7 @@ void SelfBinRec::SetPos(const xiEnv::TPOS& pos) {
   std::int32_t line = 0, col = 0;
   pos.PosUnpack(name, line, col);
   if (name == nullptr || std::string_view(name->c_str()) != std::string_view(srcFile->c_str())) return;
-  CodeDef::AddXref(Len(), pos);
+  CodeDef::AddXref(Seg(), Len(), pos);
 }
 
 void SelfBinRec::RecordClassContext(std::int32_t depth, ir::Triade* t) {
@@ -102,7 +108,7 @@ void SelfBinRec::CallStd(std::int32_t n) { CallFixup(opStd::get_std_proc(n)); }
 void SelfBinRec::CallDirect(const AddrMode& addr) {
   pcK::object_rec* obj = nc::Nil(opProcs::proc_obj(addr.proc));
   if (obj->mode == pcK::ob_aux8) {
-    CodeDef::CopySegment(nc::Nil(CodeDef::GetObjectSegment(obj)));  // code kept to be copied in
+    CodeDef::CopySegment(Seg(), nc::Nil(CodeDef::GetObjectSegment(obj)));  // code kept to be copied in
     return;
   }
   CallFixup(obj);
@@ -165,7 +171,7 @@ std::int32_t SelfBinRec::JccForward(std::uint8_t cc) {
 void SelfBinRec::PlaceForward(std::int32_t jump) {
   std::int32_t disp = Len() - jump;
   NC_ASSERT_CODE(disp >= 0 && disp <= 127, nc::kAssertBackEnd);
-  CodeDef::PatchByte(static_cast<std::uint8_t>(disp), jump - 1);
+  CodeDef::PatchByte(Seg(), static_cast<std::uint8_t>(disp), jump - 1);
 }
 
 void SelfBinRec::JmpTable(std::uint8_t reg, std::int32_t disp, std::int32_t) {
@@ -208,7 +214,7 @@ void SelfBinRec::TrapIf(std::uint8_t skip, std::uint8_t kind, const xiEnv::TPOS&
   } else {
     NewTrapJump(Code(), kind, curNode, Len(), InverseCond(skip));
     static const std::uint8_t kPlace[6] = {0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
-    CodeDef::PutBytes(kPlace);
+    CodeDef::PutBytes(Seg(), kPlace);
   }
   Carry(before);
 }
@@ -220,16 +226,15 @@ void SelfBinRec::GenTrapStubs() {
   CodeDef::NewSegment(seg);
   stub.code = seg;
   stub.cond = cc_none;
-  CodeDef::segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
-  CodeDef::SetSegment(seg);
+  CodeDef::segm_desc* saved = segment;
+  segment = seg;
   for (std::size_t kind = 0; kind < kTrapKinds; ++kind) {
     TrapKindUse& k = Code().trapUse[kind];
     if (!k.used) continue;
     k.stubOffset = Len();
     CallFixup(opStd::get_std_proc(trapRoutines[kind]));
   }
-  CodeDef::SetSegment(saved);
+  segment = saved;
 }
 
 namespace {
@@ -253,9 +258,6 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
   std::int32_t node = layout.order[nc::Idx(position, static_cast<std::int32_t>(layout.order.size()))];
   LinkProc::NodeInfoType& n = layout.Node(node);
   if (n.code == nullptr || n.code->length == 0) return false;
-  CodeDef::segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
-  CodeDef::SetSegment(n.code);
   bool changed = false;
   for (TrapJump* r = Code().trapJumps; r != nullptr; r = r->next) {
     if (r->node != node) continue;
@@ -276,61 +278,57 @@ bool SelfBinRec::SizeTrapJumps(std::int32_t position) {
       if (o != r && o->node == node && o->offset > r->offset) o->offset += change;
     for (std::int32_t p = position + 1; p <= layout.lastPos; ++p) layout.NodeAt(p).addr += change;
   }
-  CodeDef::SetSegment(saved);
   return changed;
 }
 
 void SelfBinRec::FixTrapJumps() {
-  CodeDef::segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
   LinkProc::LayoutState& layout = Code().layout;
   for (std::int32_t p = layout.firstPos; p <= layout.lastPos; ++p) {
     std::int32_t node = layout.order[nc::Idx(p, static_cast<std::int32_t>(layout.order.size()))];
     LinkProc::NodeInfoType& n = layout.Node(node);
     if (n.code == nullptr || n.code->length == 0) continue;
-    CodeDef::SetSegment(n.code);
+    CodeDef::segm_desc& code = *n.code;
     for (TrapJump* r = Code().trapJumps; r != nullptr; r = r->next) {
       if (r->node != node) continue;
       std::int32_t d = StubDisp(Code(), r);
       if (r->isLong) {
         NC_ASSERT_CODE(!FitsByte(d) && r->offset + 5 < n.code->length, nc::kAssertBackEnd);
-        CodeDef::PatchByte(0x0F, r->offset);
-        CodeDef::PatchByte(static_cast<std::uint8_t>(0x80 + r->cond), r->offset + 1);
+        CodeDef::PatchByte(code, 0x0F, r->offset);
+        CodeDef::PatchByte(code, static_cast<std::uint8_t>(0x80 + r->cond), r->offset + 1);
         for (int i = 0; i < 4; ++i)
-          CodeDef::PatchByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(d) >> (8 * i)), r->offset + 2 + i);
+          CodeDef::PatchByte(code, static_cast<std::uint8_t>(static_cast<std::uint32_t>(d) >> (8 * i)), r->offset + 2 + i);
       } else {
         NC_ASSERT_CODE(FitsByte(d) && r->offset + 1 < n.code->length, nc::kAssertBackEnd);
-        CodeDef::PatchByte(static_cast<std::uint8_t>(0x70 + r->cond), r->offset);
-        CodeDef::PatchByte(static_cast<std::uint8_t>(d), r->offset + 1);
+        CodeDef::PatchByte(code, static_cast<std::uint8_t>(0x70 + r->cond), r->offset);
+        CodeDef::PatchByte(code, static_cast<std::uint8_t>(d), r->offset + 1);
       }
     }
   }
-  CodeDef::SetSegment(saved);
 }
 
 // ---------------------------------------------------------------------------
 // x87
 
-namespace {
-
 // "mem": the opcode and ModRM(am, digit), for the procedure code.
-void FMem(const ProcCode& code, std::int32_t opcode, std::int32_t digit, const AddrMode& am) {
+void SelfBinRec::FMem(const ProcCode& code, std::int32_t opcode, std::int32_t digit, const AddrMode& am) {
   Float();
   Byte(opcode);
   ModRM(code, am, digit);
 }
 
 // "const": the opcode, digit*8+5 and a fixup to the constant's data.
-void FConst(SelfRec& e, std::int32_t opcode, std::int32_t digit, pcK::value_rec* value, std::int32_t size) {
+void SelfBinRec::FConst(std::int32_t opcode, std::int32_t digit, pcK::value_rec* value, std::int32_t size) {
   Float();
   Bytes2(opcode, digit * 8 + 5);
-  FixupField(RealConstObject(e, value, size == 12 ? 10 : size), CodeDef::fx_addr);
+  FixupField(RealConstObject(*this, value, size == 12 ? 10 : size), CodeDef::fx_addr);
 }
 
-void FReg(std::int32_t a, std::int32_t b) {
+void SelfBinRec::FReg(std::int32_t a, std::int32_t b) {
   Float();
   Bytes2(a, b);
 }
+
+namespace {
 
 // Second bytes of the register forms: D8 (st(0) := st(0) op st(i)) and
 // DC/DE (st(i) := st(i) op st(0)), where sub/subr and div/divr swap so that
@@ -386,7 +384,7 @@ void SelfBinRec::FIcompMem(const AddrMode& am, std::int32_t size) {
 }
 
 void SelfBinRec::FCompConst(pcK::value_rec* value, std::int32_t size) {
-  FConst(*this, RealOpcode(size, 0xD8, 0xDC), 3, value, size);
+  FConst(RealOpcode(size, 0xD8, 0xDC), 3, value, size);
 }
 
 void SelfBinRec::FArithSt(std::uint8_t op, std::int32_t i) { FReg(0xD8, D8Second(op) + i); }
@@ -406,7 +404,7 @@ void SelfBinRec::FIArithMem(std::uint8_t op, const AddrMode& am, std::int32_t si
 
 void SelfBinRec::FArithConst(std::uint8_t op, pcK::value_rec* value, std::int32_t size) {
   CheckArith(op);
-  FConst(*this, RealOpcode(size, 0xD8, 0xDC), op, value, size);
+  FConst(RealOpcode(size, 0xD8, 0xDC), op, value, size);
 }
 
 void SelfBinRec::FStMem(const AddrMode& am, std::int32_t size) { FMem(Code(), RealOpcode(size, 0xD9, 0xDD), 2, am); }
@@ -426,7 +424,7 @@ void SelfBinRec::FLdMem(const AddrMode& am, std::int32_t size, bool noMerge) {
   if (!noMerge && (size == 4 || size == 8) && merge.end == Len() && merge.size == size &&
       SameAddrMode(am, merge.am)) {
     std::uint8_t modrm = Seg().bytes[static_cast<std::size_t>(merge.modrmOffset)];
-    CodeDef::PatchByte(static_cast<std::uint8_t>(modrm - 8), merge.modrmOffset);
+    CodeDef::PatchByte(Seg(), static_cast<std::uint8_t>(modrm - 8), merge.modrmOffset);
     DisableMerge();
     Float();
     return;
@@ -452,10 +450,10 @@ void SelfBinRec::FLdPow2(std::int32_t e) {
 
 void SelfBinRec::FLdConst(pcK::value_rec* value, std::int32_t size) {
   switch (size) {
-    case 4: FConst(*this, 0xD9, 0, value, size); break;
-    case 8: FConst(*this, 0xDD, 0, value, size); break;
+    case 4: FConst(0xD9, 0, value, size); break;
+    case 8: FConst(0xDD, 0, value, size); break;
     case 10:
-    case 12: FConst(*this, 0xDB, 5, value, size); break;
+    case 12: FConst(0xDB, 5, value, size); break;
     default: NC_FAIL(nc::kNoBranch);
   }
 }

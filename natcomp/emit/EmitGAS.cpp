@@ -493,7 +493,7 @@ protected:
   // Puts the line being built before line `at` of the segment; the
   // instructions from there on move down by one line.
   void InsertLine(std::int32_t at) {
-    CodeDef::AddAsmLineAt(std::string_view(line.data(), lineLength), at);
+    CodeDef::AddAsmLineAt(*nc::Nil(segment), std::string_view(line.data(), lineLength), at);
     lineLength = 0;
     for (Start& s : starts)
       if (s.line >= at) ++s.line;
@@ -605,7 +605,7 @@ protected:
     PutSymbolPart(Routine(Emit::trapRoutines[kind]));
   }
 
-  // Ends the line being built: appends it to the current segment.
+  // Ends the line being built: appends it to the emitter's segment.
   void Enter();
 
   // Lines written by the operations of several groups.
@@ -642,7 +642,7 @@ private:
 // Commands
 
 void TextWriter::Enter() {
-  CodeDef::AddAsmLine(std::string_view(line.data(), lineLength));
+  CodeDef::AddAsmLine(*nc::Nil(segment), std::string_view(line.data(), lineLength));
   lineLength = 0;
 }
 
@@ -1428,7 +1428,7 @@ void SelfAsmRec::ForgetFlags() { ForgetCache(); }
 void SelfAsmRec::ForgetFlags2() { ForgetCache(); }
 
 void SelfAsmRec::SetPos(const xiEnv::TPOS& pos) {
-  if (!pos.PosLineIsNull()) CodeDef::AddXref(SegLines(), pos);
+  if (!pos.PosLineIsNull()) CodeDef::AddXref(*nc::Nil(segment), SegLines(), pos);
 }
 
 bool SelfAsmRec::IsSegmentEmpty(std::int32_t, CodeDef::segm_desc* seg) { return nc::Nil(seg)->length == 0; }

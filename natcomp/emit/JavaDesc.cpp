@@ -71,7 +71,8 @@ void Init() {
   opE::virtual_slot_count = [](pcK::struct_rec* cls) { return VirtualSlotCount(cls); };
   opE::interface_slot = [](pcK::struct_rec* cls, pcK::struct_rec* intf) { return InterfaceSlot(cls, intf); };
   EmitBin::TypeDescSymbol = TypeDescObject;
-  PassTable::Install(PassTable::emission.GenerateClassDesc, GenerateClassDesc);
+  PassTable::Install(PassTable::emission.GenerateClassDesc,
+                     static_cast<void (*)(pcK::object_rec*)>([](pcK::object_rec* module) { GenerateClassDesc(module); }));
 }
 
 }  // namespace JavaDesc

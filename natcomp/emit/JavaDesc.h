@@ -23,6 +23,10 @@
 
 #include "natcomp/model/pcK.h"
 
+namespace CodeDef {
+struct class_context;
+}
+
 namespace JavaDesc {
 
 // The class-name hash the run-time library looks classes up by: the name's
@@ -62,19 +66,21 @@ std::int32_t VirtualSlotCount(pcK::struct_rec* cls);
 // An interface cls does not implement is an internal error.
 std::int16_t InterfaceSlot(pcK::struct_rec* cls, pcK::struct_rec* intf);
 
-// Refuses the class being described (nc::FormatLimit): a 16-bit offset of
-// its descriptor would reach byte `offset` from its reference point.  The
+// Refuses the class of module (nc::FormatLimit): a 16-bit offset of its
+// descriptor would reach byte `offset` from its reference point.  The
 // binary form's assembly of a block and the assembler text's writer, which
 // measures its data, refuse with the one text.
-[[noreturn]] void RefuseLongDescriptor(std::int32_t offset);
+[[noreturn]] void RefuseLongDescriptor(pcK::object_rec* module, std::int32_t offset);
 
 // Writes both blocks of the class descriptor of the module's class into
 // the object module: the descriptor block becomes the segment of the
 // class's type object, the reflection block that of the generated object
 // "reflection'<class>".  Called once per class, when its module begins and
 // before any procedure of it is generated; references to code are fixups
-// resolved when the object file is written.
-void GenerateClassDesc(pcK::object_rec* module);
+// resolved when the object file is written.  Answers the byte-string
+// objects that the descriptor refers to (fixup kind 16), oldest first: they
+// belong to no module, and are written with the class that refers to them.
+std::vector<pcK::object_rec*> GenerateClassDesc(pcK::object_rec* module);
 
 // The symbol whose 16-bit type-descriptor number stands for the type: the
 // class's type object, the predefined class of a primitive type, or for an
@@ -85,21 +91,30 @@ pcK::object_rec* TypeDescObject(pcK::struct_rec* type);
 // TypeDescObject); a 16-bit 0 for no type.
 void TypeDescSymbol(pcK::struct_rec* type);
 
-// The byte-string objects that the descriptor of the class last described
-// refers to (fixup kind 16).  They belong to no module, so the writer of
-// the class's object file writes them with the class.
-std::vector<pcK::object_rec*> ByteStrings();
+// The call-site table and the inline list of one class, which the
+// object-file writer makes while it places the class's procedures: Collect
+// for every placed procedure (its offset in the class's code; the
+// procedure's class-context table is taken from it), then WriteInlineList,
+// which answers the objects holding the table and the list (none when
+// there is nothing to write) and hangs them on the reflection block of the
+// class of module.
+class CallSiteTable {
+public:
+  CallSiteTable();
+  void Collect(pcK::object_rec* proc, std::int32_t codeOffset);
+  void WriteInlineList(pcK::object_rec* module, pcK::object_rec*& table, pcK::object_rec*& list);
 
-// The call-site table and the inline list, driven by the object-file
-// writer while it places the class's procedures: init_cctx_table, then
-// CollectClassContexts for every placed procedure (its offset in the
-// class's code; the procedure's class-context table is taken from it), then
-// WriteInlineList, which answers the objects holding the table and the list
-// (none when there is nothing to write) and hangs them on the reflection
-// block of the class of module.
-void init_cctx_table();
-void CollectClassContexts(pcK::object_rec* proc, std::int32_t codeOffset);
-void WriteInlineList(pcK::object_rec* module, pcK::object_rec*& table, pcK::object_rec*& list);
+  // One procedure that recorded contexts.
+  struct Entry {
+    CodeDef::class_context* list = nullptr;
+    std::int32_t offset = 0;  // of the procedure in the class's code
+    std::int32_t count = 0;
+    bool savedContext = false;  // its contexts are written with the depth -1
+  };
+
+private:
+  std::vector<Entry> entries;
+};
 
 void Init();
 

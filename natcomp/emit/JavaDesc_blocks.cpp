@@ -25,34 +25,8 @@ namespace {
 
 using CodeDef::segm_desc;
 
-// The class being described: its module object and its name.
-pcK::object_rec* classModule = nullptr;
-std::string className;
-// Names given to objects of the class's descriptor in text form, where each
-// becomes a label of the assembler file.
-std::set<std::string> textNames;
 // Byte-string objects are numbered for the whole compilation.
-std::int32_t byteStrings = 0;
-// Those made for the class being described.
-std::vector<pcK::object_rec*> classByteStrings;
-
-// In text form every object is a label of its own, so a name given before
-// in this class (distinct sub-arrays of one name: strings, interface
-// tables, the parameter lists of overloaded methods) gets "'<n>" appended,
-// the first free n from 2 on.  Binary names are kept as they are, unless
-// `always`: objects that keep a symbol in the binary form too.
-nc::String UniqueName(std::string text, bool always = false) {
-  if (always || Options::GenAsm()) {
-    std::string unique = text;
-    for (std::int32_t n = 2; textNames.contains(unique); ++n) unique = text + "'" + std::to_string(n);
-    textNames.insert(unique);
-    text = std::move(unique);
-  }
-  return nc::StrOf(text);
-}
-
-// The name "<name>'<class>" of a block's object.
-nc::String ObjectName(std::string_view name) { return UniqueName(std::string(name) + "'" + className); }
+std::int32_t byteStringCount = 0;
 
 // The text up to its first NUL.
 std::string_view UpToNul(std::string_view text) { return text.substr(0, std::min(text.size(), text.find('\0'))); }
@@ -62,7 +36,7 @@ std::string_view UpToNul(std::string_view text) { return text.substr(0, std::min
 // reference point at `bias`; other references to its sub-arrays become
 // references into the owner.
 void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int32_t>& offsets,
-                       pcK::object_rec* owner, std::int32_t bias) {
+                       pcK::object_rec* owner, std::int32_t bias, pcK::object_rec* module) {
   std::unique_ptr<std::vector<CodeDef::fixup_desc>> fixups = std::move(seg->fixups);
   std::int32_t count = seg->fixup_count;
   seg->fixup_count = 0;
@@ -85,7 +59,7 @@ void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int
       CodeDef::StoreLong(&value, at, CodeDef::SwapByteOrder);
       continue;
     }
-    if (value >= 0xFFFF) RefuseLongDescriptor(value);
+    if (value >= 0xFFFF) RefuseLongDescriptor(module, value);
     auto word = static_cast<std::uint16_t>(value);
     CodeDef::StoreWord(&word, at, CodeDef::SwapByteOrder);
   }
@@ -93,27 +67,45 @@ void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int
 
 }  // namespace
 
-void RefuseLongDescriptor(std::int32_t offset) {
-  throw nc::FormatLimit("the class " + className + " is not compiled: its class descriptor is too long: an " +
-                        "offset in it reaches byte " + std::to_string(offset) +
+void RefuseLongDescriptor(pcK::object_rec* module, std::int32_t offset) {
+  throw nc::FormatLimit("the class " + ClassNameOf(nc::Nil(module)) + " is not compiled: its class descriptor is too " +
+                        "long: an offset in it reaches byte " + std::to_string(offset) +
                         ", past the 65,534 its 16-bit offsets can reach");
 }
 
-void BeginClassNames(pcK::object_rec* module) {
-  classModule = nc::Nil(module);
-  className = ClassNameOf(module);
-  textNames.clear();
-  classByteStrings.clear();
+ClassNames::ClassNames(pcK::object_rec* module) : module(nc::Nil(module)), className(ClassNameOf(module)) {}
+
+// In text form every object is a label of its own, so a name given before
+// in this class (distinct sub-arrays of one name: strings, interface
+// tables, the parameter lists of overloaded methods) gets "'<n>" appended,
+// the first free n from 2 on.  Binary names are kept as they are, unless
+// `always`: objects that keep a symbol in the binary form too.
+nc::String ClassNames::UniqueName(std::string text, bool always) {
+  if (always || Options::GenAsm()) {
+    std::string unique = text;
+    for (std::int32_t n = 2; textNames.contains(unique); ++n) unique = text + "'" + std::to_string(n);
+    textNames.insert(unique);
+    text = std::move(unique);
+  }
+  return nc::StrOf(text);
 }
 
-std::vector<pcK::object_rec*> ByteStrings() { return classByteStrings; }
-
-pcK::object_rec* NewClassObject(std::string_view name) {
-  pcK::struct_rec* host = nc::Nil(nc::Nil(classModule)->type);
-  return opAttrs::new_gen_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
+// The name "<name>'<class>" of an object of the class.
+nc::String ClassNames::ObjectName(std::string_view name) {
+  return UniqueName(std::string(name) + "'" + className);
 }
 
-Blocks::Blocks(segm_desc* descriptor, pcK::object_rec* descPoint, segm_desc* reflection, pcK::object_rec* reflPoint) {
+pcK::object_rec* ClassNames::NewObject(std::string_view name) {
+  return opAttrs::new_gen_obj(ObjectName(name), nullptr, nc::Nil(module->type), pcK::ob_cons, false);
+}
+
+pcK::object_rec* ClassNames::NewBlockObject(std::string_view name) {
+  return opAttrs::make_obj(ObjectName(name), nullptr, nc::Nil(module->type), pcK::ob_cons, false);
+}
+
+Blocks::Blocks(ClassNames& names, segm_desc* descriptor, pcK::object_rec* descPoint, segm_desc* reflection,
+               pcK::object_rec* reflPoint)
+    : names(names) {
   blocks[kDescriptorBlock] = {descriptor, descPoint, nullptr, 0};
   blocks[kReflectionBlock] = {reflection, reflPoint, nullptr, 0};
 }
@@ -137,9 +129,8 @@ void Blocks::Select(std::int32_t n) {
 
 pcK::object_rec* Blocks::NewObject(std::int32_t block, std::string_view name) {
   JD_ASSERT(block >= kDescriptorBlock && block <= kNoBlock);
-  if (block == kNoBlock) return NewClassObject(name);
-  pcK::struct_rec* host = nc::Nil(nc::Nil(classModule)->type);
-  pcK::object_rec* o = opAttrs::make_obj(ObjectName(name), nullptr, host, pcK::ob_cons, false);
+  if (block == kNoBlock) return names.NewObject(name);
+  pcK::object_rec* o = names.NewBlockObject(name);
   State& b = blocks[static_cast<std::size_t>(block)];
   o->next = b.list;
   b.list = o;
@@ -204,13 +195,13 @@ void Blocks::WriteStringRef(std::string_view text) {
   WriteShortRef(s);
 }
 
-void WriteByteString(std::string_view text) {
+void ClassNames::WriteByteString(std::string_view text) {
   text = UpToNul(text);
   if (text.empty()) {
     CodeDef::GenLong(0);
     return;
   }
-  std::string name = "bstr'" + std::to_string(++byteStrings);
+  std::string name = "bstr'" + std::to_string(++byteStringCount);
   pcK::object_rec* o =
       opAttrs::make_obj(nc::StrOf(name), nullptr, nc::Nil(opStd::rt_module), pcK::ob_cons, false);
   segm_desc* seg = NewSegmentOf([&] {
@@ -219,14 +210,14 @@ void WriteByteString(std::string_view text) {
     CodeDef::GenEndString();
   });
   CodeDef::SetObjectSegment(o, seg);
-  classByteStrings.push_back(o);
+  byteStrings.push_back(o);
   CodeDef::GenFixup(o, 0, CodeDef::fx_tdstring);
 }
 
-pcK::object_rec* MakeThunk(pcK::object_rec* proc) {
+pcK::object_rec* ClassNames::MakeThunk(pcK::object_rec* proc) {
   std::string name = std::string(proc->name != nullptr ? proc->name->Text() : std::string_view()) + "'thunk";
-  pcK::object_rec* o = opAttrs::new_gen_obj(UniqueName(name, true), nullptr,
-                                            nc::Nil(nc::Nil(classModule)->type), pcK::ob_proc, false);
+  pcK::object_rec* o =
+      opAttrs::new_gen_obj(UniqueName(name, true), nullptr, nc::Nil(module->type), pcK::ob_proc, false);
   // A procedure of the class's module type that is no method of the class:
   // named by its own name, as the run-time routines are (overloads' thunks
   // have distinct names).
@@ -298,7 +289,7 @@ void Blocks::Assemble(segm_desc* seg, pcK::object_rec* owner, std::int32_t block
       offsets[p.obj] = p.offset;
       CodeDef::CopySegment(p.segment);
     }
-    ResolveReferences(seg, offsets, owner, bias);
+    ResolveReferences(seg, offsets, owner, bias, names.Module());
   });
   b.list = nullptr;
   b.count = 0;

@@ -24,14 +24,6 @@ using CodeDef::class_context;
 using pcK::object_rec;
 using pcK::struct_rec;
 
-// One procedure that recorded contexts.
-struct CctxElem {
-  class_context* list = nullptr;
-  std::int32_t offset = 0;  // of the procedure in the class's code
-  std::int32_t count = 0;
-  bool savedContext = false;  // its contexts are written with the depth -1
-};
-
 // One context with a class chain.
 struct InlRec {
   class_context* context = nullptr;
@@ -44,8 +36,6 @@ constexpr std::int32_t kMaxEntries = 0x3FFFFFFF;
 constexpr std::int32_t kShortChainLimit = 0xFE;
 constexpr std::int32_t kFormat0 = 0x40000000;
 constexpr std::uint32_t kFormat1 = 0x80000000u;
-
-std::vector<CctxElem> entries;
 
 const std::vector<struct_rec*>* ChainOf(class_context* c) {
   auto* chain = dynamic_cast<opE::context_list*>(c->context);
@@ -125,8 +115,9 @@ object_rec* ReflectionObject(object_rec* module) {
 
 // A generated object of no block holding seg, referred to from the
 // reflection block's word at `at`.
-object_rec* Attach(std::string_view name, CodeDef::segm_desc* seg, CodeDef::segm_desc* reflection, std::int32_t at) {
-  object_rec* o = NewClassObject(name);
+object_rec* Attach(ClassNames& names, std::string_view name, CodeDef::segm_desc* seg, CodeDef::segm_desc* reflection,
+                   std::int32_t at) {
+  object_rec* o = names.NewObject(name);
   CodeDef::SetObjectSegment(o, seg);
   WriteInto(reflection, [&] { CodeDef::AddFixup(o, 0, at, CodeDef::fx_direct); });
   return o;
@@ -134,12 +125,9 @@ object_rec* Attach(std::string_view name, CodeDef::segm_desc* seg, CodeDef::segm
 
 }  // namespace
 
-void init_cctx_table() {
-  entries.clear();
-  entries.reserve(kFirstEntries);
-}
+CallSiteTable::CallSiteTable() { entries.reserve(kFirstEntries); }
 
-void CollectClassContexts(object_rec* proc, std::int32_t codeOffset) {
+void CallSiteTable::Collect(object_rec* proc, std::int32_t codeOffset) {
   nc::Nil(proc);
   if (CodeDef::cctx_table* table = CodeDef::GetCctxTable(proc)) {
     bool saved = proc->val != nullptr && (proc->val->nflags & kSavedContextFlag) != 0;
@@ -148,16 +136,16 @@ void CollectClassContexts(object_rec* proc, std::int32_t codeOffset) {
   CodeDef::SetCctxTable(proc, nullptr);
 }
 
-void WriteInlineList(object_rec* module, object_rec*& table, object_rec*& list) {
+void CallSiteTable::WriteInlineList(object_rec* module, object_rec*& table, object_rec*& list) {
   table = nullptr;
   list = nullptr;
   if (entries.empty()) return;
   Sorts::ShellSort(
       static_cast<std::int32_t>(entries.size()),
-      [](std::int32_t i, std::int32_t j) {
+      [this](std::int32_t i, std::int32_t j) {
         return entries[static_cast<std::size_t>(i)].offset > entries[static_cast<std::size_t>(j)].offset;
       },
-      [](std::int32_t i, std::int32_t j) {
+      [this](std::int32_t i, std::int32_t j) {
         std::swap(entries[static_cast<std::size_t>(i)], entries[static_cast<std::size_t>(j)]);
       });
 
@@ -165,7 +153,7 @@ void WriteInlineList(object_rec* module, object_rec*& table, object_rec*& list) 
   std::vector<InlRec> chained;
   chained.reserve(kFirstEntries);
   std::int64_t total = 0;
-  for (CctxElem& e : entries) {
+  for (Entry& e : entries) {
     for (class_context* c = e.list; c != nullptr; c = c->next) {
       c->offset += e.offset;
       if (c->offset > 0xFFFF) wide = true;
@@ -187,7 +175,7 @@ void WriteInlineList(object_rec* module, object_rec*& table, object_rec*& list) 
   else if (format == 1) header += kFormat1;
 
   CodeDef::segm_desc* sites = NewSegmentOf([&] {
-    for (const CctxElem& e : entries) {
+    for (const Entry& e : entries) {
       std::vector<class_context*> contexts;
       for (class_context* c = e.list; c != nullptr; c = c->next) contexts.push_back(c);
       for (auto c = contexts.rbegin(); c != contexts.rend(); ++c)
@@ -198,8 +186,9 @@ void WriteInlineList(object_rec* module, object_rec*& table, object_rec*& list) 
   object_rec* refl = ReflectionObject(module);
   CodeDef::segm_desc* reflSeg = nc::Nil(CodeDef::GetObjectSegment(refl));
   CodeDef::PatchLong(reflSeg, 0, static_cast<std::int32_t>(header), false);
-  table = Attach("cctx", sites, reflSeg, 4);
-  if (chains != nullptr) list = Attach("inlineList", chains, reflSeg, 8);
+  ClassNames names(module);
+  table = Attach(names, "cctx", sites, reflSeg, 4);
+  if (chains != nullptr) list = Attach(names, "inlineList", chains, reflSeg, 8);
 }
 
 }  // namespace JavaDesc

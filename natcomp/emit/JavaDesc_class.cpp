@@ -7,6 +7,7 @@
 // class's descriptor symbol points.  The reflection block is the data of
 // the object "reflection'<class>"; its offsets count from its byte 0.
 #include <string>
+#include <vector>
 
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
@@ -42,7 +43,7 @@ object_rec* DescribedInitialiser(struct_rec* moduleType, object_rec* module) {
 
 }  // namespace
 
-void GenerateClassDesc(object_rec* module) {
+std::vector<object_rec*> GenerateClassDesc(object_rec* module) {
   nc::Nil(module);
   struct_rec* moduleType = nc::Nil(module->type);
   struct_rec* rec = ClassRecord(module->mno);
@@ -58,10 +59,9 @@ void GenerateClassDesc(object_rec* module) {
   CodeDef::segm_desc* reflSeg = nullptr;
   CodeDef::NewSegment(descSeg);
   CodeDef::NewSegment(reflSeg);
-  std::string className = ClassNameOf(module);
-  BeginClassNames(module);
-  Blocks b(descSeg, typeObj, reflSeg, nullptr);
-  object_rec* refl = NewClassObject("reflection");
+  ClassNames names(module);
+  Blocks b(names, descSeg, typeObj, reflSeg, nullptr);
+  object_rec* refl = names.NewObject("reflection");
   refl->type = nc::Nil(opDef::refl_rec_type);
   b.SetReferencePoint(kReflectionBlock, refl);
   std::string dotted(ObjNames::DottedModuleName(module->mno)->Text());
@@ -79,7 +79,7 @@ void GenerateClassDesc(object_rec* module) {
   CodeDef::GenFixup(module, 0, CodeDef::fx_addr);
   CodeDef::GenLong(0);
   CodeDef::GenLong(opDef::class_has_flag4000(rec) ? 0 : 1);
-  WriteCodeOffset(init);
+  WriteCodeOffset(names, init);
   CodeDef::GenLong(0);
   CodeDef::GenFixup(refl, 0, CodeDef::fx_addr);
   CodeDef::GenLong(static_cast<std::int32_t>((module->xtags & kClassFlagsMask) |
@@ -101,8 +101,8 @@ void GenerateClassDesc(object_rec* module) {
   // 4. The class archive.
   b.Select(kReflectionBlock);
   nc::String archive;
-  nc::Nil(xiEnv::config)->FindClassArchive(nc::Chars(className.c_str()), archive);
-  WriteByteString(archive == nullptr ? std::string_view() : archive->Text());
+  nc::Nil(xiEnv::config)->FindClassArchive(nc::Chars(names.ClassName().c_str()), archive);
+  names.WriteByteString(archive == nullptr ? std::string_view() : archive->Text());
 
   // 5. The class's dotted name.
   b.Select(kDescriptorBlock);
@@ -160,6 +160,7 @@ void GenerateClassDesc(object_rec* module) {
   CodeDef::SetObjectSegment(typeObj, descSeg);
   CodeDef::SetObjectSegment(refl, reflSeg);
   CodeDef::SetSegment(saved);
+  return names.ByteStrings();
 }
 
 }  // namespace JavaDesc

@@ -99,12 +99,12 @@ void WriteCodeAddress(object_rec* m, std::uint8_t kind) {
   CodeDef::GenFixup(m, 0, kind);
 }
 
-void WriteCodeOffset(object_rec* m) {
+void WriteCodeOffset(ClassNames& names, object_rec* m) {
   if (m == nullptr || (m->xtags & (kAbstract | kRemoved)) != 0) {
     CodeDef::GenLong(-1);
     return;
   }
-  if ((nc::Nil(m->type)->flags & kThunkFlag) != 0) m = MakeThunk(m);
+  if ((nc::Nil(m->type)->flags & kThunkFlag) != 0) m = names.MakeThunk(m);
   CodeDef::GenFixup(m, 0, CodeDef::fx_offset);
 }
 
@@ -126,7 +126,7 @@ void WriteInstanceFields(Blocks& b, const MemberList& fields) {
     return;
   }
   WriteTable(b, "fieldofs", fields, [](object_rec* f) { CodeDef::GenWord(opDef::get_obj_info(nullptr, f)); });
-  WriteTable(b, "fieldname", fields, [](object_rec* f) { WriteByteString(NameOf(f)); });
+  WriteTable(b, "fieldname", fields, [&b](object_rec* f) { b.Names().WriteByteString(NameOf(f)); });
   if (!GenReflect()) {
     ZeroWords(2);
     return;
@@ -142,7 +142,7 @@ void WriteMethodGroup(Blocks& b, const MemberList& methods, bool instance) {
     ZeroWords(instance ? 9 : 8);
     return;
   }
-  WriteTable(b, instance ? "methodname" : "smethodname", methods, [](object_rec* m) { WriteByteString(NameOf(m)); });
+  WriteTable(b, instance ? "methodname" : "smethodname", methods, [&b](object_rec* m) { b.Names().WriteByteString(NameOf(m)); });
   if (instance)
     WriteTable(b, "namekeys", methods, [](object_rec* m) { CodeDef::GenWord(MethodNumber(m)); });
   WriteTable(b, instance ? "framesz" : "sframesz", methods, [](object_rec* m) { CodeDef::GenByte(ParameterWords(m)); });
@@ -175,7 +175,7 @@ void WriteSproc(Blocks& b, const SprocTable& table) {
     return;
   }
   b.WriteShortRef(b.WriteSubArray("sproc", [&] {
-    for (object_rec* m : table.entries) WriteCodeOffset(m);
+    for (object_rec* m : table.entries) WriteCodeOffset(b.Names(), m);
   }), table.addend);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,12 +125,42 @@ MemberList CollectNativeMethods(pcK::struct_rec* moduleType);
 // The two blocks of a descriptor, and no block (no segment current).
 enum : std::int32_t { kDescriptorBlock = 0, kReflectionBlock = 1, kNoBlock = 2 };
 
-// Starts the names of a class's descriptor: the class's module, whose type
-// hosts the descriptor's objects and whose name names them; no name given
-// yet, no byte string made yet.
-void BeginClassNames(pcK::object_rec* module);
-// A generated constant object of the class named "<name>'<class>".
-pcK::object_rec* NewClassObject(std::string_view name);
+// The names of the objects made for one class's descriptor and call-site
+// table: the class's module, whose type hosts them and whose name names
+// them, the names given so far (in text form each object is a label of the
+// file, so a name given twice is told apart), and the byte strings made
+// for the class.  The writing of the descriptor owns it and hands it to
+// the writers of the descriptor's parts through its blocks.
+class ClassNames {
+public:
+  explicit ClassNames(pcK::object_rec* module);
+  ClassNames(const ClassNames&) = delete;
+  ClassNames& operator=(const ClassNames&) = delete;
+
+  pcK::object_rec* Module() const { return module; }
+  const std::string& ClassName() const { return className; }
+  // A generated constant object of the class named "<name>'<class>".
+  pcK::object_rec* NewObject(std::string_view name);
+  // A constant object named "<name>'<class>" of the class's module type,
+  // not entered among the generated objects (a sub-array of a block).
+  pcK::object_rec* NewBlockObject(std::string_view name);
+  // A 32-bit reference to a byte string of the text (no terminator); 0 for
+  // an empty text.
+  void WriteByteString(std::string_view text);
+  // A procedure object whose code is one jump to proc.
+  pcK::object_rec* MakeThunk(pcK::object_rec* proc);
+  // The byte-string objects made for the class, oldest first.
+  const std::vector<pcK::object_rec*>& ByteStrings() const { return byteStrings; }
+
+private:
+  nc::String UniqueName(std::string text, bool always = false);
+  nc::String ObjectName(std::string_view name);
+
+  pcK::object_rec* module;
+  std::string className;
+  std::set<std::string> textNames;
+  std::vector<pcK::object_rec*> byteStrings;
+};
 
 // The two blocks of the descriptor being written, which the writing of the
 // class's descriptor owns and hands to the writers of its parts: each
@@ -138,8 +169,8 @@ pcK::object_rec* NewClassObject(std::string_view name);
 class Blocks {
 public:
   // No block is current.
-  Blocks(CodeDef::segm_desc* descriptor, pcK::object_rec* descPoint, CodeDef::segm_desc* reflection,
-         pcK::object_rec* reflPoint);
+  Blocks(ClassNames& names, CodeDef::segm_desc* descriptor, pcK::object_rec* descPoint,
+         CodeDef::segm_desc* reflection, pcK::object_rec* reflPoint);
   Blocks(const Blocks&) = delete;
   Blocks& operator=(const Blocks&) = delete;
 
@@ -147,6 +178,7 @@ public:
   // Makes the block's header segment current (no block: none).
   void Select(std::int32_t n);
   std::int32_t Current() const { return current; }
+  ClassNames& Names() const { return names; }
   // A constant object named "<name>'<class>": in block 0 or 1 a sub-array
   // object entered in that block's list, in no block (2) a generated object.
   pcK::object_rec* NewObject(std::int32_t block, std::string_view name);
@@ -176,6 +208,7 @@ private:
   };
   State& CurrentState();
 
+  ClassNames& names;
   std::array<State, 2> blocks{};
   std::int32_t current = kNoBlock;
 };
@@ -185,11 +218,6 @@ private:
 void WriteInto(CodeDef::segm_desc* seg, const std::function<void()>& writer);
 // A new segment holding what the writer writes.
 CodeDef::segm_desc* NewSegmentOf(const std::function<void()>& writer);
-// A 32-bit reference to a byte string of the text (no terminator); 0 for
-// an empty text.
-void WriteByteString(std::string_view text);
-// A procedure object whose code is one jump to proc.
-pcK::object_rec* MakeThunk(pcK::object_rec* proc);
 
 // ---------------------------------------------------------------------------
 // Writers of the descriptor's parts (each selects its block of the
@@ -205,7 +233,7 @@ std::uint16_t Modifiers(pcK::object_rec* o);
 void WriteCodeAddress(pcK::object_rec* m, std::uint8_t kind);
 // A method's code offset (kind 13, through a thunk where its procedure type
 // asks for one); 0xFFFFFFFF for a missing, abstract or removed method.
-void WriteCodeOffset(pcK::object_rec* m);
+void WriteCodeOffset(ClassNames& names, pcK::object_rec* m);
 
 // The instance fields of the class record in name order (none for the root).
 MemberList CollectInstanceFields(pcK::struct_rec* rec);

@@ -240,7 +240,7 @@ void WriteStaticFields(Blocks& b, pcK::struct_rec* moduleType, const MemberList&
     }
   }));
   b.WriteShortRef(b.WriteSubArray("sfieldname", [&] {
-    for (pcK::object_rec* f : statics) WriteByteString(f->name == nullptr ? std::string_view() : f->name->Text());
+    for (pcK::object_rec* f : statics) b.Names().WriteByteString(f->name == nullptr ? std::string_view() : f->name->Text());
   }));
   if (!GenReflect()) {
     CodeDef::GenWord(0);

@@ -451,17 +451,17 @@ void PlaceObjects(Writer& w, const std::vector<pcK::object_rec*>& objects) {
   for (pcK::object_rec* o : objects)
     if (w.OfCurrentModule(o)) Place(w, o, bundle);
 
-  JavaDesc::init_cctx_table();
+  JavaDesc::CallSiteTable callSites;
   for (pcK::object_rec* o : objects) {
     if (!w.OfCurrentModule(o) || (o->mode != pcK::ob_proc && o->mode != pcK::ob_xproc) || !OwnsSegment(o)) continue;
     std::int32_t s = 0, offset = 0;
     ObjectAddress(o, s, offset);
     OMF_ASSERT(s == seg_code);
-    JavaDesc::CollectClassContexts(o, offset);
+    callSites.Collect(o, offset);
   }
   pcK::object_rec* table = nullptr;
   pcK::object_rec* list = nullptr;
-  JavaDesc::WriteInlineList(w.module, table, list);
+  callSites.WriteInlineList(w.module, table, list);
   for (pcK::object_rec* o : {table, list})
     if (o != nullptr) Place(w, o, bundle);
 }

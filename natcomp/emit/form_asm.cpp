@@ -525,7 +525,7 @@ void AsmFile::WriteFile(pcK::object_rec* module) {
       dataLayout.Start();
       WriteConstants(objects);
       dataLayout.Stop();
-      if (dataLayout.LargestDifference() >= 0xFFFF) JavaDesc::RefuseLongDescriptor(static_cast<std::int32_t>(dataLayout.LargestDifference()));
+      if (dataLayout.LargestDifference() >= 0xFFFF) JavaDesc::RefuseLongDescriptor(module, static_cast<std::int32_t>(dataLayout.LargestDifference()));
       WriteGlobals(objects);
       WriteSymbols();
     }

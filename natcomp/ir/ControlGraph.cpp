@@ -14,15 +14,8 @@ using namespace detail;
 
 namespace detail {
 
-// Both check their bounds once and then run over the entries: a join of
-// thousands of arcs loses them one after another.
-std::int32_t Position(const ir::NumList& list, std::int32_t count, std::int32_t a) {
-  auto end = list.begin() + nc::Idx(count, list.size() + 1);
-  if (auto found = std::find(list.begin(), end, a); found != end)
-    return static_cast<std::int32_t>(found - list.begin());
-  NC_FAIL(kMissingArc);
-}
-
+// Checks its bounds once and then moves the entries: a join of thousands
+// of arcs loses them one after another.
 void RemoveEntry(ir::NumList& arcs, ir::NumList& nodes, std::int32_t& count, std::int32_t i) {
   auto n = static_cast<std::size_t>(count);
   NC_ASSERT(n <= arcs.size() && n <= nodes.size());
@@ -35,43 +28,62 @@ void RemoveEntry(ir::NumList& arcs, ir::NumList& nodes, std::int32_t& count, std
 }
 
 namespace {
-// The recorded place `slot` when the list holds a there, else the place a
-// search finds, recorded.
-std::int32_t Slot(std::int32_t& slot, const ir::NumList& list, std::int32_t count, std::int32_t a) {
-  if (slot < 0 || slot >= count || static_cast<std::size_t>(slot) >= list.size() ||
-      list[static_cast<std::size_t>(slot)] != a)
-    slot = Position(list, count, a);
-  return slot;
-}
+// A search longer than this records the places of the whole list.
+constexpr std::int32_t kLongSearch = 16;
 
-// The arcs from entry i on of a list that lost an entry there take their
-// new places: a few stores each, as the entries themselves moved.
-void RecordSlots(Proc& p, const ir::NumList& arcs, std::int32_t from, std::int32_t count,
-                 std::int32_t ir::ArcType::*slot) {
-  NC_ASSERT(static_cast<std::size_t>(count) <= arcs.size());
-  ir::ArcType* all = p.arcs.data();
-  const std::size_t n = p.arcs.size();
-  for (std::int32_t i = from; i < count; ++i)
-    if (auto a = static_cast<std::size_t>(arcs[static_cast<std::size_t>(i)]); a < n) all[a].*slot = i;
+// The place of arc a among the first count entries of list (the arcs of
+// one side of a node): the arc's recorded place (`slot` of its ArcType)
+// when the list still holds it there, else the place a search finds,
+// recorded.  A list that loses an entry leaves the recorded places of the
+// entries behind it as they were (a join of thousands of arcs loses them
+// one after another, each time moving the ones behind): an entry moves
+// only towards the front as the entries before it go, and new entries
+// come last, so that the search walks up from the front and down from the
+// recorded place at once (the entry lost next is mostly near one of
+// them), and only then down from the back to the recorded place (an arc
+// moved to this list from another comes last).  A search that takes long
+// records the place of every entry, so that the list is searched that
+// long at most once for each round of losses: each loss cost as much
+// when it recorded the new places of the entries behind it.
+// `slotOf(b)` is the recorded place of arc b on this side.
+template <class SlotOf>
+std::int32_t Slot(const Proc& p, SlotOf slotOf, const ir::NumList& list, std::int32_t count, std::int32_t a) {
+  const std::int32_t n = nc::Idx(count, list.size() + 1);
+  std::int32_t& slot = slotOf(a);
+  if (slot >= 0 && slot < n && list[static_cast<std::size_t>(slot)] == a) return slot;
+  auto found = [&](std::int32_t i, std::int32_t steps) {
+    if (steps > kLongSearch) {
+      for (std::int32_t k = 0; k < n; ++k)
+        if (std::int32_t b = list[static_cast<std::size_t>(k)]; b >= 0 && b < p.nArcs) slotOf(b) = k;
+    }
+    slot = i;
+    return i;
+  };
+  const std::int32_t recorded = std::min(slot, n - 1);
+  for (std::int32_t lo = 0, hi = recorded; lo <= hi; ++lo, --hi) {
+    if (list[static_cast<std::size_t>(lo)] == a) return found(lo, lo);
+    if (list[static_cast<std::size_t>(hi)] == a) return found(hi, lo);
+  }
+  for (std::int32_t i = n - 1; i > recorded; --i)
+    if (list[static_cast<std::size_t>(i)] == a) return found(i, n - i + (recorded + 1) / 2);
+  NC_FAIL(kMissingArc);
 }
 }  // namespace
 
 std::int32_t PredSlot(const Proc& p, const ir::NodeType& to, std::int32_t a) {
-  return Slot(Arc(p, a).predSlot, to.predArcs, to.nPred, a);
+  return Slot(p, [&p](std::int32_t b) -> std::int32_t& { return Arc(p, b).predSlot; }, to.predArcs, to.nPred, a);
 }
 
 std::int32_t SuccSlot(const Proc& p, const ir::NodeType& from, std::int32_t a) {
-  return Slot(Arc(p, a).succSlot, from.succArcs, from.nSucc, a);
+  return Slot(p, [&p](std::int32_t b) -> std::int32_t& { return Arc(p, b).succSlot; }, from.succArcs, from.nSucc, a);
 }
 
-void RemovePredEntry(Proc& p, ir::NodeType& node, std::int32_t i) {
+void RemovePredEntry(Proc&, ir::NodeType& node, std::int32_t i) {
   RemoveEntry(node.predArcs, node.preds, node.nPred, i);
-  RecordSlots(p, node.predArcs, i, node.nPred, &ir::ArcType::predSlot);
 }
 
-void RemoveSuccEntry(Proc& p, ir::NodeType& node, std::int32_t i) {
+void RemoveSuccEntry(Proc&, ir::NodeType& node, std::int32_t i) {
   RemoveEntry(node.succArcs, node.succs, node.nSucc, i);
-  RecordSlots(p, node.succArcs, i, node.nSucc, &ir::ArcType::succSlot);
 }
 
 Triade* NewGoto(Proc& p) {
@@ -230,10 +242,13 @@ void RankList(Proc& p, std::int32_t n) {
   std::uint64_t rank = kFirstRank;
   for (Triade* q = node.first; q != nullptr; q = q->next, rank += kRankStep, ++count) q->rank = rank;
   node.evenRanks = true;
-  // The walks of the list may step over many times as many triads as this
-  // ranking did before the next one (a ranking touches every triad, the
-  // walks stay near a few, in the cache).
-  node.walked = -128 * std::min(count, std::int32_t{1} << 23);
+  // The walks of the list may step over as many triads as this ranking did
+  // before the next one: walks and rankings together cost at most twice
+  // what the walks alone would have, and a long list searched many times
+  // for triads far apart (the redundancy walk over a method of thousands
+  // of statements) is answered from its ranks after one ranking, not by a
+  // walk over 200 triads for each question.
+  node.walked = -std::min(count, std::int32_t{1} << 23);
 }
 
 namespace {

@@ -33,19 +33,17 @@ inline std::int32_t At(const ir::NumList& list, std::int32_t i) {
   return list[static_cast<std::size_t>(nc::Idx(i, list.size()))];
 }
 
-// The position of arc a among the first count entries of list; a missing
-// arc stops with code 4.
-std::int32_t Position(const ir::NumList& list, std::int32_t count, std::int32_t a);
 // Removes entry i of two parallel lists of count entries; count decreases.
 void RemoveEntry(ir::NumList& arcs, ir::NumList& nodes, std::int32_t& count, std::int32_t i);
 // The position of arc a among the predecessors of its target `to` (the
 // successors of its source `from`): the arc's recorded place when it still
-// holds the arc, else found by Position and recorded.  A node of thousands
-// of predecessors is asked for each of its arcs.
+// holds the arc, else found by a search and recorded (a missing arc stops
+// with code 4).  A node of thousands of predecessors is asked for each of
+// its arcs.
 std::int32_t PredSlot(const Proc& p, const ir::NodeType& to, std::int32_t a);
 std::int32_t SuccSlot(const Proc& p, const ir::NodeType& from, std::int32_t a);
 // RemoveEntry on a node's predecessors (successors): the arcs after entry i
-// record their new places.
+// keep their recorded places, which the search above corrects when asked.
 void RemovePredEntry(Proc& p, ir::NodeType& node, std::int32_t i);
 void RemoveSuccEntry(Proc& p, ir::NodeType& node, std::int32_t i);
 

@@ -6,6 +6,7 @@
 // SimplifyGoto, the simplifier's rule for o_goto, merges a node into its
 // only successor's sole predecessor, or sends the predecessors of a node
 // that holds nothing but phi triads and a goto straight to its successor.
+#include <algorithm>
 #include <vector>
 
 #include "natcomp/triadopt/Optimize_internal.h"
@@ -56,18 +57,20 @@ bool IsLoopHeader(const Proc& p, std::int32_t n) {
   return false;
 }
 
-// The shorter of m's successors and of's predecessors is searched (a
-// node of many predecessors is the end of a switch's cases).
+// M is a predecessor of OF: its successors and OF's predecessors are
+// searched side by side, the first from the front and the second from the
+// back, until the shorter is done.  An arc bypassing a node keeps its
+// place among its source's successors and is put last among its target's
+// predecessors, so that in a switch of thousands of cases whose arms are
+// sent to one join the arc is found in a few steps where either list alone
+// took a walk over thousands.
 bool IsPred(const Proc& p, std::int32_t m, std::int32_t of) {
   const ir::NodeType& n = p.nodes[static_cast<std::size_t>(of)];
   const ir::NodeType& from = p.nodes[static_cast<std::size_t>(m)];
-  if (from.nSucc < n.nPred) {
-    for (std::int32_t i = 0; i < from.nSucc; ++i)
-      if (from.succs[static_cast<std::size_t>(i)] == of) return true;
-    return false;
-  }
-  for (std::int32_t i = 0; i < n.nPred; ++i)
-    if (n.preds[static_cast<std::size_t>(i)] == m) return true;
+  const std::int32_t steps = std::min(from.nSucc, n.nPred);
+  for (std::int32_t i = 0; i < steps; ++i)
+    if (from.succs[static_cast<std::size_t>(i)] == of || n.preds[static_cast<std::size_t>(n.nPred - 1 - i)] == m)
+      return true;
   return false;
 }
 

@@ -174,10 +174,21 @@ Triade* CopyIntoPred(Proc& p, Triade* t, std::int32_t k) {
   return copy;
 }
 
+// The place the graph recorded for the arc answers when the list still
+// holds the arc there: the join of a switch of thousands of cases is
+// otherwise searched from its first predecessor for every arm sent to it.
 std::int32_t PredPos(const Proc& p, std::int32_t a) {
-  const ir::NodeType& to = p.nodes[static_cast<std::size_t>(p.arcs[static_cast<std::size_t>(a)].to)];
+  const ir::ArcType& arc = p.arcs[static_cast<std::size_t>(a)];
+  const ir::NodeType& to = p.nodes[static_cast<std::size_t>(arc.to)];
+  if (std::int32_t slot = arc.predSlot; slot >= 0 && slot < to.nPred &&
+                                        static_cast<std::size_t>(slot) < to.predArcs.size() &&
+                                        to.predArcs[static_cast<std::size_t>(slot)] == a)
+    return slot;
   for (std::int32_t i = 0; i < to.nPred; ++i)
-    if (to.predArcs[static_cast<std::size_t>(i)] == a) return i;
+    if (to.predArcs[static_cast<std::size_t>(i)] == a) {
+      arc.predSlot = i;
+      return i;
+    }
   return -1;
 }
 
@@ -194,9 +205,10 @@ void RetargetArc(Proc& p, std::int32_t a, std::int32_t target, std::int32_t like
   --old.nPred;
   std::int32_t k = PredPos(p, like);
   NC_ASSERT_CODE(k >= 0 && p.arcs[static_cast<std::size_t>(like)].to == target, 4);
+  // The arc keeps its place among its source's successors: the place
+  // recorded for it, not a walk over a switch's thousands of successors.
   ir::NodeType& from = Node(p, arc.from);
-  for (std::int32_t j = 0; j < from.nSucc; ++j)
-    if (from.succArcs[static_cast<std::size_t>(j)] == a) from.succs[static_cast<std::size_t>(j)] = target;
+  from.succs[static_cast<std::size_t>(ControlGraph::SuccIndex(p, a))] = target;
   arc.to = target;
   ir::NodeType& to = Node(p, target);
   ControlGraph::AddToArcLists(to.predArcs, a, to.preds, arc.from, to.nPred);

@@ -81,10 +81,9 @@ const TREE* DefTreeOf(ir::Proc& p, std::int32_t v) {
                                                                            : defTrees[static_cast<std::size_t>(v)];
 }
 
-// The registers of u that count as busy, by u's location kind.
-std::uint32_t RegsOfLocation(ir::Proc& p, std::int32_t u) {
-  const Location& l = Loc(p, u);
-  const TREE* d = DefTreeOf(p, u);
+// The registers of a variable whose location is l and whose defining tree
+// is d (NIL: none) that count as busy, by the location's kind.
+std::uint32_t RegsOf(const Location& l, const TREE* d) {
   std::uint32_t b = 0;
   auto add = [&](std::uint8_t r) {
     if (r != kNone) b |= Bit(r);
@@ -109,6 +108,9 @@ std::uint32_t RegsOfLocation(ir::Proc& p, std::int32_t u) {
   }
   return b;
 }
+
+// The registers of u that count as busy, by u's location kind.
+std::uint32_t RegsOfLocation(ir::Proc& p, std::int32_t u) { return RegsOf(Loc(p, u), DefTreeOf(p, u)); }
 
 bool HolderInCluster(ir::Proc& p, std::uint8_t r, const std::vector<std::int32_t>& members) {
   return IsReg(r) && std::find(members.begin(), members.end(), RegVar(p, r)) != members.end();
@@ -391,9 +393,19 @@ std::uint32_t HeldByInterfering(ir::Proc& p, std::int32_t v) {
       if (q->triade == nullptr || q->triade->node == node) return true;
     return false;
   };
+  // A variable whose registers are all counted already (in a procedure of
+  // thousands of variables live at once, most of them hold none) adds
+  // nothing: the walk over its uses is left out.
+  // The locations and trees are looked up here once, not for each member.
+  const std::vector<Location>& locations = trees.locations;
+  const std::vector<TREE*>& defTrees = trees.defTrees;
   if (v < n)
     trees.hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-      if (u != v && u < n && Loc(p, u).kind != nt_val && holdsValue(u)) b |= RegsOfLocation(p, u);
+      if (u == v || u >= n) return;
+      const Location& l = locations[static_cast<std::size_t>(u)];
+      if (l.kind == nt_val) return;
+      const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
+      if (std::uint32_t regs = RegsOf(l, d); (regs & ~b) != 0 && holdsValue(u)) b |= regs;
     });
   return b;
 }
@@ -866,10 +878,14 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   };
   auto scan = [&](bool aliases) {
     Pick kept;
+    // The locations and trees are looked up here once, not for each
+    // candidate.
+    const std::vector<Location>& locations = RDefs::Trees(p).locations;
+    const std::vector<TREE*>& defTrees = RDefs::Trees(p).defTrees;
     for (std::int32_t u : candidates()) {
-      const Location& l = Loc(p, u);
+      const Location& l = static_cast<std::size_t>(u) < locations.size() ? locations[static_cast<std::size_t>(u)] : Loc(p, u);
       if (!aliases) {
-        if (IsAlias(p, u)) continue;
+        if (l.folded != 0) continue;
         if (u == v) {
           if (!vAlias && VarSize(p, v) < 8 && !temporaryIn(l.reg)) {
             Pick c{u, Weight(p, u), l.reg};
@@ -885,7 +901,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
         Pick c{u, Weight(p, u), r};
         if (better(c, kept)) kept = c;
       } else if (l.kind >= nt_mem && l.kind <= nt_addr) {
-        const TREE* d = DefTreeOf(p, u);
+        const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
         if (d == nullptr) continue;
         for (const Emit::RegPlacement* pl : {&d->addrMode.base, &d->addrMode.index}) {
           std::int32_t w = pl->var;

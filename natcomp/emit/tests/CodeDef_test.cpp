@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -262,6 +264,88 @@ TEST_F(CodeDefTest, CopySegmentShiftsFixupsAndXrefs) {
   ASSERT_EQ(dst->xref_count, 1);
   EXPECT_EQ((*dst->xrefs)[0].offset, 14);
   EXPECT_EQ((*dst->xrefs)[0].pos.line, 3);
+}
+
+// Each primitive given a segment writes there what its current-segment form
+// writes into the current one, and neither reads nor changes the current
+// segment: an emitter keeps writing its node while another writer has made
+// its own segment current.
+TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
+  pcK::object_rec* x = Obj("x");
+  segm_desc* src = Fresh();
+  CodeDef::GenFixup(x, 0, CodeDef::fx_rel);
+  CodeDef::AddXref(0, xiEnv::TPOS(5, 0, 1));
+  using Explicit = std::function<void(segm_desc&)>;
+  using Implicit = std::function<void()>;
+  struct Case {
+    const char* what;
+    bool text;
+    Explicit given;
+    Implicit current;
+  };
+  const std::uint8_t bytes[3] = {1, 2, 3};
+  const Case cases[] = {
+      {"PutBytes", false, [&](segm_desc& s) { CodeDef::PutBytes(s, bytes); }, [&] { CodeDef::PutBytes(bytes); }},
+      {"PatchByte", false,
+       [&](segm_desc& s) {
+         CodeDef::PutBytes(s, bytes);
+         CodeDef::PatchByte(s, 9, 1);
+       },
+       [&] {
+         CodeDef::PutBytes(bytes);
+         CodeDef::PatchByte(9, 1);
+       }},
+      {"AddFixup", false, [&](segm_desc& s) { CodeDef::AddFixup(s, x, 4, 2, CodeDef::fx_addr); },
+       [&] { CodeDef::AddFixup(x, 4, 2, CodeDef::fx_addr); }},
+      {"AddXref", false, [&](segm_desc& s) { CodeDef::AddXref(s, 7, xiEnv::TPOS(2, 0, 1)); },
+       [&] { CodeDef::AddXref(7, xiEnv::TPOS(2, 0, 1)); }},
+      {"CopySegment", false,
+       [&](segm_desc& s) {
+         CodeDef::PutBytes(s, bytes);
+         CodeDef::CopySegment(s, src);
+       },
+       [&] {
+         CodeDef::PutBytes(bytes);
+         CodeDef::CopySegment(src);
+       }},
+      {"AddAsmLine", true, [&](segm_desc& s) { CodeDef::AddAsmLine(s, "        nop"); },
+       [&] { CodeDef::AddAsmLine("        nop"); }},
+      {"AddAsmLineAt", true,
+       [&](segm_desc& s) {
+         CodeDef::AddAsmLine(s, "        ret");
+         CodeDef::AddXref(s, 0, xiEnv::TPOS(4, 0, 1));
+         CodeDef::AddAsmLineAt(s, "        nop", 0);
+       },
+       [&] {
+         CodeDef::AddAsmLine("        ret");
+         CodeDef::AddXref(0, xiEnv::TPOS(4, 0, 1));
+         CodeDef::AddAsmLineAt("        nop", 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextMode(c.text);
+    segm_desc* expected = Fresh();
+    c.current();
+    segm_desc* given = nullptr;
+    CodeDef::NewSegment(given);
+    segm_desc* other = Fresh();
+    c.given(*given);
+    segm_desc* now = nullptr;
+    CodeDef::GetSegment(now);
+    EXPECT_EQ(now, other);
+    EXPECT_EQ(other->length, 0);
+    EXPECT_EQ(other->fixup_count, 0);
+    EXPECT_EQ(other->xref_count, 0);
+    ASSERT_EQ(given->length, expected->length);
+    if (c.text) EXPECT_EQ(Lines(given), Lines(expected));
+    else EXPECT_TRUE(std::equal(given->Bytes().begin(), given->Bytes().end(), expected->Bytes().begin()));
+    EXPECT_TRUE(CodeDef::SegmentsEqual(given, expected));
+    ASSERT_EQ(given->xref_count, expected->xref_count);
+    for (std::int32_t i = 0; i < given->xref_count; ++i)
+      EXPECT_EQ((*given->xrefs)[i].offset, (*expected->xrefs)[i].offset);
+  }
+  TextMode(false);
 }
 
 // At the end of a class every segment made since the last release gives

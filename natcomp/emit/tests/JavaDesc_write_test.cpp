@@ -104,9 +104,10 @@ protected:
   void Blocks(const Model::Class& c) {
     CodeDef::NewSegment(desc);
     CodeDef::NewSegment(refl);
-    JavaDesc::BeginClassNames(c.module);
-    blocks.emplace(desc, c.record->obj, refl, nullptr);
-    reflObj = JavaDesc::NewClassObject("reflection");
+    blocks.reset();
+    names.emplace(c.module);
+    blocks.emplace(*names, desc, c.record->obj, refl, nullptr);
+    reflObj = names->NewObject("reflection");
     reflObj->type = opDef::refl_rec_type;
     blocks->SetReferencePoint(JavaDesc::kReflectionBlock, reflObj);
     blocks->Select(JavaDesc::kDescriptorBlock);
@@ -131,7 +132,8 @@ protected:
   segm_desc* desc = nullptr;
   segm_desc* refl = nullptr;
   object_rec* reflObj = nullptr;
-  // The blocks of the descriptor being written (Blocks).
+  // The names and the blocks of the descriptor being written (Blocks).
+  std::optional<JavaDesc::ClassNames> names;
   std::optional<JavaDesc::Blocks> blocks;
   std::vector<object_rec*> savedMods;
   xiEnv::InfoDesc* savedInfo = nullptr;
@@ -634,9 +636,11 @@ TEST_F(DescWriteTest, MethodsWithoutBodiesAreEnteredThroughThunks) {
     if (!f.empty()) EXPECT_EQ(f[0].object, thunk);
     else EXPECT_EQ(Long(r, at), 0xFFFFFFFFu);  // the abstract one
   }
-  // A second thunk of the same name (an overload's) has a name of its own,
-  // and the thunks are named by their own names.
-  object_rec* again = JavaDesc::MakeThunk(s1);
+  // A second thunk of the same name in one class (an overload's) has a name
+  // of its own, and the thunks are named by their own names.
+  JavaDesc::ClassNames names(c.module);
+  EXPECT_EQ(Name(names.MakeThunk(s1)), "s'thunk");
+  object_rec* again = names.MakeThunk(s1);
   EXPECT_EQ(Name(again), "s'thunk'2");
   std::array<char, 512> symbol{};
   ObjNames::MakeObjName(again, symbol);
@@ -692,13 +696,13 @@ TEST_F(CallSiteTest, EntriesAndSharedChains) {
   object_rec* late = Proc(Context(10, 12, {Q, R}, Context(4, 8, {P, Q, R})));
   object_rec* early = Proc(Context(2, 0, {}));
   object_rec* none = m.StaticMethod(cls, "n");
-  JavaDesc::init_cctx_table();
-  JavaDesc::CollectClassContexts(late, 0x100);
-  JavaDesc::CollectClassContexts(early, 0x20);
-  JavaDesc::CollectClassContexts(none, 0x200);
+  JavaDesc::CallSiteTable callSites;
+  callSites.Collect(late, 0x100);
+  callSites.Collect(early, 0x20);
+  callSites.Collect(none, 0x200);
   EXPECT_EQ(CodeDef::GetCctxTable(late), nullptr);
   object_rec *table = nullptr, *list = nullptr;
-  JavaDesc::WriteInlineList(cls.module, table, list);
+  callSites.WriteInlineList(cls.module, table, list);
   ASSERT_NE(table, nullptr);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Name(table), "cctx'p/Calls");
@@ -745,10 +749,10 @@ TEST_F(CallSiteTest, FormatsFollowTheWidestEntry) {
       p->val->mode = pcK::nd_block;
       p->val->nflags |= 0x4000;
     }
-    JavaDesc::init_cctx_table();
-    JavaDesc::CollectClassContexts(p, 0);
+    JavaDesc::CallSiteTable callSites;
+    callSites.Collect(p, 0);
     object_rec *table = nullptr, *list = nullptr;
-    JavaDesc::WriteInlineList(cls.module, table, list);
+    callSites.WriteInlineList(cls.module, table, list);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(list, nullptr);
     segm_desc* t = CodeDef::GetObjectSegment(table);
@@ -762,10 +766,10 @@ TEST_F(CallSiteTest, FormatsFollowTheWidestEntry) {
 TEST_F(CallSiteTest, AChainBeyondWord0xFEWidensTheTable) {
   std::vector<struct_rec*> longChain(254, classes[0]);
   object_rec* p = Proc(Context(0, 0, {classes[1]}, Context(4, 0, longChain)));
-  JavaDesc::init_cctx_table();
-  JavaDesc::CollectClassContexts(p, 0);
+  JavaDesc::CallSiteTable callSites;
+  callSites.Collect(p, 0);
   object_rec *table = nullptr, *list = nullptr;
-  JavaDesc::WriteInlineList(cls.module, table, list);
+  callSites.WriteInlineList(cls.module, table, list);
   segm_desc* t = CodeDef::GetObjectSegment(table);
   ASSERT_EQ(t->length, 24);
   EXPECT_EQ(Long(t, 8), 0u);      // the long chain first
@@ -774,10 +778,10 @@ TEST_F(CallSiteTest, AChainBeyondWord0xFEWidensTheTable) {
 }
 
 TEST_F(CallSiteTest, NoContextsWriteNothing) {
-  JavaDesc::init_cctx_table();
-  JavaDesc::CollectClassContexts(m.StaticMethod(cls, "quiet"), 0);
+  JavaDesc::CallSiteTable callSites;
+  callSites.Collect(m.StaticMethod(cls, "quiet"), 0);
   object_rec *table = reflObj, *list = reflObj;
-  JavaDesc::WriteInlineList(cls.module, table, list);
+  callSites.WriteInlineList(cls.module, table, list);
   EXPECT_EQ(table, nullptr);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(Long(reflSeg, 0), 0u);

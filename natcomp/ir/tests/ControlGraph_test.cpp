@@ -484,6 +484,57 @@ TEST_F(Graph, ArcPlacesAfterRemovals) {
   }
 }
 
+// A join of 60 predecessors loses runs of arcs at its front, its back and
+// its middle (runs longer than a search goes before it records the places
+// of the whole list) and gains arcs at its end, new ones or those of
+// another node moved to it (their recorded places are those they had
+// there); then its arcs are asked for, from the last or from the first.
+// Each answer is the arc's place in the list.
+TEST_F(Graph, ArcPlacesOfAJoinAfterRunsOfRemovals) {
+  constexpr std::int32_t kArms = 60, kJoin = kArms + 1, kSide = kJoin + 1;
+  std::vector<std::pair<std::int32_t, std::int32_t>> edges = {{1, kSide}, {2, kSide}, {3, kSide}};
+  for (std::int32_t i = 1; i <= kArms; ++i) edges.insert(edges.end(), {{0, i}, {i, kJoin}});
+  enum Where { kFront, kBack, kMiddle, kAdded, kMoved };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Where, std::int32_t>> edits;  // where, how many
+    bool backwards;                                     // asked from the last arc
+  } const cases[] = {
+      {"front run, asked from the back", {{kFront, 30}}, true},
+      {"front run, asked from the front", {{kFront, 30}}, false},
+      {"back run", {{kBack, 25}}, true},
+      {"middle run", {{kMiddle, 20}}, true},
+      {"front run, then arcs added", {{kFront, 20}, {kAdded, 10}}, true},
+      {"arcs added, then a front run", {{kAdded, 10}, {kFront, 40}}, true},
+      {"front run, then arcs moved in", {{kFront, 59}, {kMoved, 1}}, false},
+      {"arcs moved in, then a front run", {{kMoved, 1}, {kFront, 45}}, true},
+      {"mixed", {{kMiddle, 5}, {kFront, 18}, {kAdded, 3}, {kMoved, 1}, {kBack, 4}, {kFront, 17}}, false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    Build(kSide + 1, edges);
+    std::int32_t added = 0;
+    for (auto [where, count] : c.edits)
+      for (std::int32_t k = 0; k < count; ++k) {
+        const ir::NodeType& join = N(kJoin);
+        if (where == kAdded || where == kMoved) {
+          if (where == kAdded) cg::NewArc(P(), 1 + added++ % kArms, kJoin, 1, 0);
+          else cg::MovePreds(P(), kSide, kJoin);
+          continue;
+        }
+        std::int32_t at = where == kFront ? 0 : where == kBack ? join.nPred - 1 : join.nPred / 2;
+        cg::KillArc(P(), join.predArcs[static_cast<std::size_t>(at)]);
+      }
+    V arcs(N(kJoin).predArcs.begin(), N(kJoin).predArcs.begin() + N(kJoin).nPred);
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+      std::size_t i = c.backwards ? arcs.size() - 1 - k : k;
+      EXPECT_EQ(cg::PredIndex(P(), arcs[i]), static_cast<std::int32_t>(i)) << c.name;
+    }
+    for (std::size_t i = 0; i < arcs.size(); ++i)
+      EXPECT_EQ(cg::PredIndex(P(), arcs[i]), static_cast<std::int32_t>(i)) << c.name << ", asked again";
+  }
+}
+
 TEST_F(Graph, RemoveFiParamKeepsAFlaggedOperand) {
   Build(3, {{0, 1}, {0, 2}, {1, 2}});
   std::int32_t a = DefineIn(0, 1), b = DefineIn(0, 2);

@@ -122,6 +122,31 @@ TEST_F(EmitBinTest, FrameAndStaticLocalsInAddressModes) {
   EXPECT_EQ((*seg->fixups)[0].object, BenchProc().locals[static_cast<std::size_t>(staticLocal)].obj);
 }
 
+// The encoder writes into the segment of the node it began, with its
+// fixups and positions, whatever segment another writer has made current
+// meanwhile (a constant's data, a table), and leaves that one alone.
+TEST_F(EmitBinTest, WritesItsNodeWhicheverSegmentIsCurrent) {
+  std::int32_t staticLocal = AddLocal(0, true);
+  CodeDef::segm_desc* other = nullptr;
+  CodeDef::NewSegment(other);
+  CodeDef::SetSegment(other);
+  current->MoveReg(EAX, ECX, 4);
+  AddrMode c = Abs(4);
+  c.local = staticLocal;
+  current->LoadMem(ECX, c, 4);
+  std::int32_t jump = current->JccForward(cc_e);
+  current->PushReg(EAX);
+  current->PlaceForward(jump);
+  EXPECT_EQ(Hex(Code()), "8B C1 8B 0D 04 00 00 00 74 01 50");
+  ASSERT_EQ(seg->fixup_count, 1);
+  EXPECT_EQ((*seg->fixups)[0].offset, 4);
+  CodeDef::segm_desc* now = nullptr;
+  CodeDef::GetSegment(now);
+  EXPECT_EQ(now, other);
+  EXPECT_EQ(other->length, 0);
+  EXPECT_EQ(other->fixup_count, 0);
+}
+
 // Every instruction procedure, decoded.
 TEST_F(EmitBinTest, EveryInstructionProcedureDecodesAsAsked) {
   AddrMode m = MemAddr(EBX, ESI, scale4, 0x10);
