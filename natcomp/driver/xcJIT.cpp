@@ -292,6 +292,42 @@ std::vector<std::uint8_t>& PackDictionary() {
   return *dictionary;
 }
 
+// A packer that has taken in the dictionary as it is: each class is packed
+// by a copy of it, rather than by a packer that takes in the whole
+// dictionary again.  Made again when the dictionary has grown.
+struct PrimedPacker {
+  z_stream z{};
+  bool ready = false;
+  std::size_t dictionary = 0;  // bytes of the dictionary it has taken in
+};
+PrimedPacker& Packer() {
+  static auto* packer = new PrimedPacker;
+  return *packer;
+}
+
+void DropPacker() {
+  PrimedPacker& p = Packer();
+  if (p.ready) deflateEnd(&p.z);
+  p = PrimedPacker{};
+}
+
+// The packer primed with the whole dictionary; NIL when zlib refuses.
+z_stream* PrimedWithDictionary() {
+  PrimedPacker& p = Packer();
+  const std::vector<std::uint8_t>& d = PackDictionary();
+  if (p.ready && p.dictionary == d.size()) return &p.z;
+  DropPacker();
+  if (deflateInit2(&p.z, kPackLevel, Z_DEFLATED, kPackWindowBits, kPackMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    return nullptr;
+  p.ready = true;
+  if (!d.empty() && deflateSetDictionary(&p.z, d.data(), static_cast<uInt>(d.size())) != Z_OK) {
+    DropPacker();
+    return nullptr;
+  }
+  p.dictionary = d.size();
+  return &p.z;
+}
+
 // Adds the start of a class's bytes to the dictionary while it has room.
 void GrowPackDictionary(const void* data, std::int32_t size) {
   std::vector<std::uint8_t>& d = PackDictionary();
@@ -308,28 +344,25 @@ std::unique_ptr<std::uint8_t[]> PackedCopy(const void* data, std::int32_t size, 
                                            std::int32_t& dictionary) {
   kept = size;
   dictionary = 0;
-  if (size > 0) {
-    const std::vector<std::uint8_t>& d = PackDictionary();
-    z_stream z{};
-    if (deflateInit2(&z, kPackLevel, Z_DEFLATED, kPackWindowBits, kPackMemLevel, Z_DEFAULT_STRATEGY) == Z_OK) {
-      bool ready = d.empty() || deflateSetDictionary(&z, d.data(), static_cast<uInt>(d.size())) == Z_OK;
-      uLong bound = deflateBound(&z, static_cast<uLong>(size));
-      auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-      z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-      z.avail_in = static_cast<uInt>(size);
-      z.next_out = packed.get();
-      z.avail_out = static_cast<uInt>(bound);
-      bool done = ready && deflate(&z, Z_FINISH) == Z_STREAM_END;
-      uLong n = z.total_out;
-      deflateEnd(&z);
-      if (done && n < static_cast<uLong>(size)) {
-        kept = static_cast<std::int32_t>(n);
-        dictionary = static_cast<std::int32_t>(d.size());
-        auto copy = std::make_unique_for_overwrite<std::uint8_t[]>(n);
-        std::memcpy(copy.get(), packed.get(), n);
-        GrowPackDictionary(data, size);
-        return copy;
-      }
+  z_stream* primed = size > 0 ? PrimedWithDictionary() : nullptr;
+  z_stream z{};
+  if (primed != nullptr && deflateCopy(&z, primed) == Z_OK) {
+    uLong bound = deflateBound(&z, static_cast<uLong>(size));
+    auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = packed.get();
+    z.avail_out = static_cast<uInt>(bound);
+    bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    uLong n = z.total_out;
+    deflateEnd(&z);
+    if (done && n < static_cast<uLong>(size)) {
+      kept = static_cast<std::int32_t>(n);
+      dictionary = static_cast<std::int32_t>(Packer().dictionary);
+      auto copy = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+      std::memcpy(copy.get(), packed.get(), n);
+      GrowPackDictionary(data, size);
+      return copy;
     }
   }
   std::size_t n = static_cast<std::size_t>(std::max<std::int32_t>(size, 0));
@@ -1150,6 +1183,7 @@ void Finalize() {
   QueuedNames().clear();
   DropParsesFrom(0);
   QueuedBytes().clear();
+  DropPacker();
   PackDictionary().clear();
   hostTable = nullptr;
   outputDir = nullptr;
