@@ -282,9 +282,13 @@ std::int32_t CurrentTime() { return static_cast<std::int32_t>(std::time(nullptr)
 // much of it was there when it was packed, so that the same prefix unpacks
 // it.
 constexpr int kPackLevel = 1;
-constexpr int kPackWindowBits = -15;  // raw deflate, 2^15 bytes: the whole dictionary
+// The dictionary is small: each time a class is unpacked, it is copied into
+// the unpacker's window, and a class's compilation unpacks many (8 KB keeps
+// most of what 32 KB gains: 1.11 MB against 1.09 MB, 1.25 MB without, for
+// the 1,394 classes of the whole-compile benchmark's first copy).
+constexpr int kPackWindowBits = -13;  // raw deflate, 2^13 bytes: the whole dictionary
 constexpr int kPackMemLevel = 5;
-constexpr std::size_t kPackDictionaryBytes = std::size_t{1} << 15;
+constexpr std::size_t kPackDictionaryBytes = std::size_t{1} << 13;
 
 // The dictionary: never destroyed, like the bytes it serves.
 std::vector<std::uint8_t>& PackDictionary() {
