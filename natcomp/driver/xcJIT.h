@@ -56,6 +56,7 @@ public:
   const std::uint8_t* bytes = nullptr;  // packedSize of them
   std::int32_t size = 0;                // of the class file
   std::int32_t packedSize = 0;          // size when the bytes are not packed
+  std::int32_t dictionary = 0;          // bytes of the pack dictionary they were packed against
   JavaClassParser::ClassInfo* cls = nullptr;  // the parse while it is kept
 };
 

@@ -225,8 +225,10 @@ object_rec* MarkStackAlloc(object_rec* proc) {
 }
 
 node_rec* NewNodeOf(const TPOS& pos, std::uint8_t mode, struct_rec* type) {
-  // Made in the object store, which owns the trees the node joins.
-  auto* n = pcO::StoreArena().Make<node_rec>();
+  // Made where the store makes the nodes of the trees it joins: the class
+  // region while a class is compiled, so that the node goes with the
+  // class's trees instead of staying for the rest of the compilation.
+  auto* n = pcK::NewRecord<node_rec>();
   pcMix::InitNode(n, pos, mode, type);
   return n;
 }

@@ -46,6 +46,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "natcomp/natcomp.h"
@@ -477,7 +478,7 @@ std::string CompiledClassOf(const std::string& message) {
 // Object files
 
 // What tells whether a file was written: kept for every output file of
-// the run, so only the fields compared.
+// the run that is there before it, so only the fields compared.
 struct FileStamp {
   bool exists = false;
   ino_t ino = 0;
@@ -706,6 +707,8 @@ int main(int argc, char** argv) {
     host::ListClassSources(f, sources, problems);
   }
   for (const std::string& p : problems) std::fprintf(stderr, "natc: %s\n", p.c_str());
+  // The list is kept through the compilation: without the room it grew by.
+  sources.shrink_to_fit();
   if (sources.empty()) {
     if (!problems.empty()) return 1;
     std::fprintf(stderr, "natc: there is no class file in %s\n%s", Listed(files).c_str(), kUsage);
@@ -755,6 +758,7 @@ int main(int argc, char** argv) {
   NatNotifier notifier{Notify};
   std::size_t failed = problems.size();
   std::vector<Input> inputs;            // handed over, in order
+  inputs.reserve(sources.size());
   std::vector<Input> refused;           // refused or handed over twice
   std::map<std::string, std::size_t> inputOf;  // by class name
   for (const host::ClassSource& source : sources) {
@@ -800,11 +804,18 @@ int main(int argc, char** argv) {
   // the failed one (the ones before it are written already, and are
   // compiled again last, so that the others can use them).  The classes
   // that failed are described from their bytes.
-  // The stamps of the files the classes may write, in the order of
-  // OutputFiles; their paths are made again when they are needed rather
-  // than kept through the compilation.
-  std::vector<FileStamp> before;
-  for (const std::string& p : OutputFiles(lib, inputs)) before.push_back(StampOf(p));
+  // The stamps of the files the classes may write that are there already,
+  // each with its place in the order of OutputFiles (a file that is not
+  // there needs no stamp: it is written when it is there afterwards);
+  // their paths are made again when they are needed rather than kept
+  // through the compilation.
+  std::vector<std::pair<std::size_t, FileStamp>> before;
+  {
+    std::vector<std::string> paths = OutputFiles(lib, inputs);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      if (FileStamp s = StampOf(paths[i]); s.exists) before.emplace_back(i, s);
+    before.shrink_to_fit();
+  }
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < inputs.size(); ++i) order.push_back(i);
   std::vector<const Input*> described;
@@ -861,11 +872,15 @@ int main(int argc, char** argv) {
   // The files this run wrote.
   std::size_t written = 0;
   std::vector<std::string> outputs = OutputFiles(lib, inputs);
-  for (std::size_t i = 0; i < outputs.size(); ++i)
-    if (const std::string& p = outputs[i]; Changed(i < before.size() ? before[i] : FileStamp{}, StampOf(p))) {
+  auto stamped = before.begin();
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    FileStamp was;
+    if (stamped != before.end() && stamped->first == i) was = (stamped++)->second;
+    if (const std::string& p = outputs[i]; Changed(was, StampOf(p))) {
       std::printf("%s\n", p.c_str());
       ++written;
     }
+  }
   if (failed > 0 || wholeFailed) {
     std::fflush(stdout);
     if (failed > 0)
