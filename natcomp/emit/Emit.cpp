@@ -138,6 +138,7 @@ void SelfRec::TestMemImm(const AddrMode&, std::int32_t, std::int32_t) {}
 void SelfRec::TestImm(std::uint8_t, std::int32_t, std::int32_t) {}
 void SelfRec::TestReg(std::uint8_t, std::uint8_t, std::int32_t) {}
 void SelfRec::TestZero(std::uint8_t, std::int32_t) {}
+void SelfRec::TestZeroMem(const AddrMode&, std::int32_t) {}
 void SelfRec::ImulMemImm(std::uint8_t, const AddrMode&, std::int32_t, std::int32_t) {}
 void SelfRec::ImulRegImm(std::uint8_t, std::uint8_t, std::int32_t, std::int32_t) {}
 void SelfRec::MulConst(std::int32_t, std::int32_t, bool) {}

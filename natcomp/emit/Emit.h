@@ -277,6 +277,7 @@ void GenCmpMemReg(SelfRec& e, const AddrMode& addr, std::uint8_t reg, std::int32
 void GenTestImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size);
 void GenTestReg(SelfRec& e, std::uint8_t r1, std::uint8_t r2, std::int32_t size);
 void GenTestZero(SelfRec& e, std::uint8_t reg, std::int32_t size);
+void GenTestZeroMem(SelfRec& e, const AddrMode& addr, std::int32_t size);
 void GenTestTable(SelfRec& e, std::uint8_t idx, std::uint8_t reg, std::int32_t size);
 void GenShrImm(SelfRec& e, std::uint8_t reg, std::int32_t count, std::int32_t size);
 void GenLoadAddr(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t size);

@@ -330,11 +330,18 @@ void SelfBinRec::SetFlags(std::uint8_t op, std::uint8_t reg, std::int32_t size) 
   flags.pos = Len();
 }
 
+void SelfBinRec::SetMemFlags(const AddrMode& am, std::int32_t size) {
+  memFlags.am = am;
+  memFlags.size = size;
+  memFlags.pos = Len();
+}
+
 void SelfBinRec::ResetFlags() {
   flags.op = 0;
   flags.reg = 0x7F;
   flags.size = 0;
   flags.pos = kInvalidPos;
+  memFlags.pos = kInvalidPos;
 }
 
 pcK::object_rec* (*RealConstObject)(Emit::SelfRec& e, pcK::value_rec* value, std::int32_t size) = DefaultRealConst;
@@ -624,6 +631,7 @@ void SelfBinRec::BinOpMemReg(std::uint8_t op, const AddrMode& am, std::uint8_t r
   if (op == op_bt) Bytes2(0x0F, 0xA3);
   else Byte(op * 8 + WidthBit(size));
   ModRM(Code(), am, reg);
+  if (op < op_cmp) SetMemFlags(am, size);
 }
 
 void SelfBinRec::BinOpMemImm(std::uint8_t op, const AddrMode& am, std::int32_t imm, std::int32_t size) {
@@ -632,6 +640,7 @@ void SelfBinRec::BinOpMemImm(std::uint8_t op, const AddrMode& am, std::int32_t i
   Byte(f ? 0x83 : 0x80 + WidthBit(size));
   ModRM(Code(), am, op);
   Imm(imm, size, f);
+  if (op < op_cmp) SetMemFlags(am, size);
 }
 
 void SelfBinRec::BinOpAddr(std::uint8_t op, std::uint8_t reg, const AddrMode& am, std::int32_t size) {
@@ -689,6 +698,11 @@ void SelfBinRec::TestZero(std::uint8_t reg, std::int32_t size) {
   TestReg(reg, reg, size);
 }
 
+void SelfBinRec::TestZeroMem(const AddrMode& am, std::int32_t size) {
+  if (memFlags.pos == Len() && memFlags.size == size && SameAddrMode(memFlags.am, am)) return;
+  BinOpMemImm(op_cmp, am, 0, size);
+}
+
 void SelfBinRec::TestImm(std::uint8_t reg, std::int32_t imm, std::int32_t size) {
   Prefix(size);
   if (reg == EAX) Byte(0xA8 + WidthBit(size));
@@ -716,6 +730,7 @@ void SelfBinRec::UnaryMem(std::uint8_t op, const AddrMode& am, std::int32_t size
   Prefix(size);
   Byte((op <= un_dec ? 0xFE : 0xF6) + WidthBit(size));
   ModRM(Code(), am, op);
+  if (op != un_not) SetMemFlags(am, size);
 }
 
 void SelfBinRec::ShiftImm(std::uint8_t op, std::uint8_t reg, std::int32_t count, std::int32_t size) {

@@ -5,7 +5,8 @@
 // records a fixup for every reference to a static object or procedure.  Shortest forms are chosen
 // where the instruction set has several (imm8, accumulator, inc/dec,
 // shift-by-one, omitted displacements).  A flags cache lets a test of a
-// register with itself be left out when the flags already describe it.
+// register with itself, or a compare of memory with zero, be left out when
+// the flags already describe it.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,14 @@ struct FlagsCache {
   std::uint8_t op = 0;
   std::uint8_t reg = 0x7F;
   std::uint8_t size = 0;
+  std::int32_t pos = kInvalidPos;
+};
+
+// The memory operand whose value the condition flags describe as far as
+// ZF goes: written by the arithmetic or logic that ends at `pos`.
+struct MemFlags {
+  Emit::AddrMode am;
+  std::int32_t size = 0;
   std::int32_t pos = kInvalidPos;
 };
 
@@ -59,6 +68,7 @@ private:
   CodeDef::segm_desc* segment = nullptr;
   std::int32_t curNode = 0;
   detail::FlagsCache flags;
+  detail::MemFlags memFlags;
   detail::MergeRecord merge;
 
   // The flags stay valid over an instruction that began at `before` and
@@ -66,6 +76,7 @@ private:
   void Carry(std::int32_t before);
   void CarryUnless(std::uint8_t written, std::int32_t before);
   void SetFlags(std::uint8_t op, std::uint8_t reg, std::int32_t size);
+  void SetMemFlags(const Emit::AddrMode& am, std::int32_t size);
   void ResetFlags();
   void DisableMerge();
 

@@ -63,6 +63,15 @@ protected:
     const CodeDef::segm_desc* segment = nullptr;
   } flags;
 
+  // The memory operand whose value the flags describe as far as ZF goes:
+  // written by the arithmetic or logic on the line before `lines`.
+  struct MemFlagCache {
+    AddrMode am;
+    std::int32_t size = 0;
+    std::int32_t lines = kNoCacheLine;
+    const CodeDef::segm_desc* segment = nullptr;
+  } memFlags;
+
   // Where the binary encoder would put the code of the current segment: the
   // offset the next instruction starts at, the first line and offset of
   // every instruction so far, and the jumps whose targets lie ahead.
@@ -513,6 +522,19 @@ protected:
     flags.reg = kNoCacheReg;
     flags.size = 0;
     flags.lines = kNoCacheLine;
+    memFlags.lines = kNoCacheLine;
+  }
+
+  void RecordMem(const AddrMode& am, std::int32_t size) {
+    memFlags.am = am;
+    memFlags.size = size;
+    memFlags.lines = SegLines();
+    memFlags.segment = segment;
+  }
+
+  bool MemCacheValid(const AddrMode& am, std::int32_t size) {
+    return segment != nullptr && memFlags.segment == segment && memFlags.lines == SegLines() &&
+           memFlags.size == size && EmitBin::SameAddrMode(memFlags.am, am);
   }
 
   void Record(std::int32_t op, std::uint8_t reg, std::int32_t size) {
@@ -1043,6 +1065,7 @@ void SelfAsmRec::UnaryMem(std::uint8_t op, const AddrMode& addr, std::int32_t si
   Mnemonic(UnaryName(op), size);
   PutMem(addr);
   Instr(SizePrefixLength(size) + 1 + ModRMLen(addr));
+  if (op != Emit::un_not) RecordMem(addr, size);
 }
 
 void SelfAsmRec::UnaryReg(std::uint8_t op, std::uint8_t reg, std::int32_t size) {
@@ -1144,6 +1167,11 @@ void SelfAsmRec::TestZero(std::uint8_t reg, std::int32_t size) {
   TestReg(reg, reg, size);
 }
 
+void SelfAsmRec::TestZeroMem(const AddrMode& addr, std::int32_t size) {
+  if (MemCacheValid(addr, size)) return;
+  BinOpMemImm(Emit::op_cmp, addr, 0, size);
+}
+
 void SelfAsmRec::ImulMemImm(std::uint8_t reg, const AddrMode& addr, std::int32_t imm, std::int32_t size) {
   Mnemonic("\timul", size);
   PutImm(imm);
@@ -1227,6 +1255,7 @@ void SelfAsmRec::BinOpMemImm(std::uint8_t op, const AddrMode& addr, std::int32_t
   Put(", ");
   PutMem(addr);
   Instr(SizePrefixLength(size) + 1 + ModRMLen(addr) + (Fits(imm, size) ? 1 : ImmLen(size)));
+  if (op < Emit::op_cmp) RecordMem(addr, size);
 }
 
 void SelfAsmRec::BinOpMemReg(std::uint8_t op, const AddrMode& addr, std::uint8_t reg, std::int32_t size) {
@@ -1235,6 +1264,7 @@ void SelfAsmRec::BinOpMemReg(std::uint8_t op, const AddrMode& addr, std::uint8_t
   Put(", ");
   PutMem(addr);
   Instr(SizePrefixLength(size) + (op == Emit::op_bt ? 2 : 1) + ModRMLen(addr));
+  if (op < Emit::op_cmp) RecordMem(addr, size);
 }
 
 void SelfAsmRec::BinOpAddr(std::uint8_t op, std::uint8_t reg, const AddrMode& addr, std::int32_t size) {

@@ -137,6 +137,7 @@ void GenCmpMemReg(SelfRec& e, const AddrMode& addr, std::uint8_t reg, std::int32
 void GenTestImm(SelfRec& e, std::uint8_t reg, std::int32_t imm, std::int32_t size) { Check(reg, size); e.TestImm(reg, imm, size); }
 void GenTestReg(SelfRec& e, std::uint8_t r1, std::uint8_t r2, std::int32_t size) { Check(r1, size); Check(r2, size); e.TestReg(r1, r2, size); }
 void GenTestZero(SelfRec& e, std::uint8_t reg, std::int32_t size) { Check(reg, size); e.TestZero(reg, size); }
+void GenTestZeroMem(SelfRec& e, const AddrMode& addr, std::int32_t size) { e.TestZeroMem(addr, size); }
 
 void GenTestTable(SelfRec& e, std::uint8_t idx, std::uint8_t reg, std::int32_t size) {
   Check(reg, size);

@@ -45,7 +45,8 @@ Emit::AddrMode Home(ir::Proc& p, std::int32_t v) {
 
 // Whether the branch or select of t reads ZF alone (je, jne, sete, setne):
 // then the flags of an earlier add, sub, inc, dec ... that wrote the
-// compared register serve as well as a test (they differ in CF and OF).
+// compared register or memory serve as well as a test or a compare with
+// zero (they differ in CF and OF).
 bool ZeroFlagOnly(TREE* t) {
   ir::Triade* x = TriadOf(t);
   return x->op == ir::o_ifeq || x->op == ir::o_seleq;
@@ -67,6 +68,7 @@ void CompareWithConst(ir::Proc& p, TREE* t, std::uint8_t r, Emit::AddrMode* m, T
       if (r != kNone && ZeroFlagOnly(t) && ZeroInt(x)) Emit::GenTestZero(E(p), r, sc);
       else if (r != kNone && (TriadOf(t)->opClass == ir::tc_int || eq) && ZeroInt(x)) Emit::GenTestReg(E(p), r, r, sc);
       else if (r != kNone) Emit::GenCmpImm(E(p), r, Emit::GetImmValue(q, sc), sc);
+      else if (ZeroFlagOnly(t) && ZeroInt(x)) Emit::GenTestZeroMem(E(p), *m, sc);
       else Emit::GenCmpMemImm(E(p), *m, Emit::GetImmValue(q, sc), sc);
       return;
     default: NC_FAIL(nc::kNoBranch);

@@ -144,6 +144,9 @@ void RegOperandToHome(ir::Proc& p, TREE* x) {
 // than the first, a negative one not below (unsigned) the second.
 constexpr std::int32_t kPositiveBeyond = 0x7FF00000;
 constexpr std::int32_t kNegativeBeyond = static_cast<std::int32_t>(0xFFF00000u);
+// The high word shifted left by one is not below (unsigned) this exactly
+// when the exponent field is all ones.
+constexpr std::int32_t kBeyondShifted = static_cast<std::int32_t>(0xFFE00000u);
 
 // The FSTP that takes a value off the stack.
 void PopInto(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) {
@@ -156,12 +159,27 @@ void PopInto(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) {
 // answers the size of the store (0 when the top needed none) and leaves
 // the slot's address in `slot`, where the value stays until the scratch
 // slot is used again.
-std::int32_t RoundTopIn(ir::Proc& p, Emit::AddrMode& slot) {
+// Without `keepSlot` the slot's content is not needed after the rounding:
+// a double that lacks only its range is then tested in one branch, the
+// high word shifted left by one (the exponent field on top) and compared,
+// and where it is an infinity or NaN the top is stored again and loaded.
+std::int32_t RoundTopIn(ir::Proc& p, Emit::AddrMode& slot, bool keepSlot = true) {
   std::uint8_t r = RoundingAt(p, 0);
   if (r == kRounded) return 0;
   std::int32_t size = r == kToFloat ? 4 : 8;
   slot = Slot(p, size);
-  if (r == kDoubleRange) {
+  if (r == kDoubleRange && !keepSlot) {
+    E(p).FStMem(slot, size);
+    E(p).ForgetFlags2();
+    Emit::AddrMode high = Plus(slot, 4);
+    E(p).ShiftMemImm(Emit::sh_shl, high, 1, 4);
+    E(p).BinOpMemImm(Emit::op_cmp, high, kBeyondShifted, 4);
+    std::int32_t done = E(p).JccForward(Emit::cc_b);
+    E(p).FStpMem(slot, size);
+    LoadReal(p, slot, size);
+    E(p).PlaceForward(done);
+    E(p).ForgetFlags();
+  } else if (r == kDoubleRange) {
     // The top is the double unless it lies beyond the double range: the
     // 8-byte store (which keeps the top) gives an infinity there, and
     // only then is the top replaced by the stored value.
@@ -187,7 +205,7 @@ std::int32_t RoundTopIn(ir::Proc& p, Emit::AddrMode& slot) {
 
 void RoundTop(ir::Proc& p) {
   Emit::AddrMode slot;
-  RoundTopIn(p, slot);
+  RoundTopIn(p, slot, false);
 }
 
 // A store of size s takes a value whose rounding is r: does it give the
@@ -516,9 +534,14 @@ bool AddrInPlace(const Emit::AddrMode& am) {
 // denormal.  In those cases the operation runs again on the scaled
 // operand (head of this file) and its result is stored over the first;
 // overflow needs nothing, as the store gives the infinity a double
-// rounding gives.  The value is loaded back from the store: a double in
-// precision and range; or, with `home`, the stores go to that home and
-// the value stays there, off the stack.  The operand on top comes again
+// rounding gives.  Without `home` the first store keeps the result on the
+// stack, where it is the double whenever the stored exponent field lies
+// from 2 to 0x7FE (no load back on the usual path: under emulation a load
+// of a double costs more than the integer test); for the fields 0, 1 and
+// 0x7FF the second try runs, stored and loaded back, the same product
+// beyond the range (the store gives its infinity).  With `home` the stores
+// go to that home and the value stays there, off the stack.  The operand
+// on top comes again
 // from `again`, its memory (with `upperSlot` the scratch slot it was
 // rounded through), or else from a copy kept below the result.  With
 // `square` b is the value on top read from the same memory (x * x): the
@@ -548,23 +571,41 @@ void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, st
   if (home != nullptr) slot = *home;
   else if (upperSlot) AddrOfFrameSlot(p, slot, ReserveFrameArea(p, 16, 8) + 8);
   else slot = Slot(p, 8);
-  E(p).FStpMem(slot, 8);
-  E(p).ForgetFlags2();
-  E(p).TestMemImm(Plus(slot, 4), 0x7FE00000, 4);  // exponent field 2 or more
-  std::int32_t done = E(p).JccForward(Emit::cc_ne);
+  std::int32_t done;
+  if (home == nullptr) {
+    // The product stays on the stack where the store kept it exactly: an
+    // exponent field from 2 to 0x7FE.  The field f, moved to the top of
+    // the high word (the word shifted left by one) and raised by one, is
+    // below 3 exactly for 0x7FF, 0 and 1; the scratch word's value is not
+    // needed after the test.  Beyond the range (0x7FF) the second try
+    // gives the same product, which its store makes the infinity.
+    E(p).FStMem(slot, 8);
+    E(p).ForgetFlags2();
+    Emit::AddrMode high = Plus(slot, 4);
+    E(p).ShiftMemImm(Emit::sh_shl, high, 1, 4);
+    E(p).BinOpMemImm(Emit::op_add, high, 0x00200000, 4);
+    E(p).BinOpMemImm(Emit::op_cmp, high, 0x00600000, 4);
+    done = E(p).JccForward(Emit::cc_ae);
+    E(p).FStpSt(0);
+  } else {
+    E(p).FStpMem(slot, 8);
+    E(p).ForgetFlags2();
+    E(p).TestMemImm(Plus(slot, 4), 0x7FE00000, 4);  // exponent field 2 or more
+    done = E(p).JccForward(Emit::cc_ne);
+  }
   if (again != nullptr) LoadReal(p, *again, againSize);
   else E(p).FLdSt(0);
   ScaleTop(p, op == Emit::f_divr ? kScale : -kScale);
   operate();
   ScaleTop(p, kScale);
   E(p).FStpMem(slot, 8);
+  if (home == nullptr) LoadReal(p, slot, 8);
   E(p).PlaceForward(done);
   E(p).ForgetFlags();
   if (home != nullptr) {
     if (again == nullptr) E(p).FStpSt(0);  // the copy of the operand
     return;
   }
-  LoadReal(p, slot, 8);
   if (again == nullptr) E(p).FStpSt(1);
 }
 

@@ -456,6 +456,49 @@ TEST(EmitGAS, FlagsCacheServesAZeroTestAfterArithmetic) {
   ExpectTests(cases, [](Emit::SelfRec& e) { e.TestZero(Emit::EAX, 4); });
 }
 
+// Before a branch on ZF alone, a compare of memory with zero is left out
+// right after arithmetic that wrote the same operand at the same size.
+TEST(EmitGAS, FlagsCacheServesAZeroCompareOfMemory) {
+  using E = Emit::SelfRec;
+  const Emit::AddrMode m = MemAddr(Emit::ESP, Emit::kNoReg, 0, 0x28);
+  const std::vector<CacheCase> cases = {
+      {"after dec", [&m](E& e) { e.UnaryMem(Emit::un_dec, m, 4); }, false},
+      {"after inc", [&m](E& e) { e.UnaryMem(Emit::un_inc, m, 4); }, false},
+      {"after neg", [&m](E& e) { e.UnaryMem(Emit::un_neg, m, 4); }, false},
+      {"after sub imm", [&m](E& e) { e.BinOpMemImm(Emit::op_sub, m, 2, 4); }, false},
+      {"after add reg", [&m](E& e) { e.BinOpMemReg(Emit::op_add, m, Emit::ECX, 4); }, false},
+      {"after not", [&m](E& e) { e.UnaryMem(Emit::un_not, m, 4); }, true},
+      {"after cmp", [&m](E& e) { e.BinOpMemImm(Emit::op_cmp, m, 1, 4); }, true},
+      {"after bt", [&m](E& e) { e.BinOpMemReg(Emit::op_bt, m, Emit::ECX, 4); }, true},
+      {"after dec of another size", [&m](E& e) { e.UnaryMem(Emit::un_dec, m, 2); }, true},
+      {"after dec of another slot",
+       [](E& e) { e.UnaryMem(Emit::un_dec, MemAddr(Emit::ESP, Emit::kNoReg, 0, 0x2C), 4); }, true},
+      {"after dec of a register", [](E& e) { e.UnaryReg(Emit::un_dec, Emit::ESP, 4); }, true},
+      {"another instruction between",
+       [&m](E& e) {
+         e.UnaryMem(Emit::un_dec, m, 4);
+         e.LoadImm(Emit::EAX, 1, 4);
+       },
+       true},
+      {"forgotten",
+       [&m](E& e) {
+         e.UnaryMem(Emit::un_dec, m, 4);
+         e.ForgetFlags();
+       },
+       true},
+  };
+  for (const CacheCase& c : cases) {
+    CodeDef::segm_desc* seg = Start(true);
+    c.before(*Emit::current);
+    std::int32_t before = seg->length;
+    Emit::current->TestZeroMem(m, 4);
+    EXPECT_EQ(seg->length > before, c.testWritten) << c.what << "\n" << Join(TextOf(seg));
+    if (seg->length > before) {
+      EXPECT_EQ(TextOf(seg).back(), "\tcmpl\t$0, 40(%esp)") << c.what;
+    }
+  }
+}
+
 // A cached entry of one segment does not describe the flags in another
 // that happens to hold as many lines.
 TEST(EmitGAS, FlagsCacheBelongsToItsSegment) {

@@ -413,6 +413,41 @@ TEST_F(EmitBinTest, FlagsCacheServesAZeroTestAfterArithmetic) {
   }
 }
 
+// Before a branch on ZF alone, a compare of memory with zero is left out
+// right after arithmetic that wrote the same operand at the same size.
+TEST_F(EmitBinTest, FlagsCacheServesAZeroCompareOfMemory) {
+  const AddrMode m = MemAddr(ESP, kNoReg, 0, 0x28);
+  struct Case {
+    std::function<void()> before;
+    bool cmpWritten;
+  } cases[] = {
+      {[&m] { current->UnaryMem(un_dec, m, 4); }, false},
+      {[&m] { current->UnaryMem(un_inc, m, 4); }, false},
+      {[&m] { current->UnaryMem(un_neg, m, 4); }, false},
+      {[&m] { current->BinOpMemImm(op_sub, m, 2, 4); }, false},
+      {[&m] { current->BinOpMemReg(op_add, m, ECX, 4); }, false},
+      {[&m] { current->UnaryMem(un_not, m, 4); }, true},  // not leaves the flags
+      {[&m] { current->BinOpMemImm(op_cmp, m, 1, 4); }, true},
+      {[&m] { current->BinOpMemReg(op_bt, m, ECX, 4); }, true},
+      {[&m] { current->UnaryMem(un_dec, m, 2); }, true},  // another size
+      {[] { current->UnaryMem(un_dec, MemAddr(ESP, kNoReg, 0, 0x2C), 4); }, true},  // another slot
+      {[] { current->UnaryReg(un_dec, ESP, 4); }, true},
+      {[&m] { current->UnaryMem(un_dec, m, 4); current->LoadImm(EAX, 1, 4); }, true},
+      {[&m] { current->UnaryMem(un_dec, m, 4); current->ForgetFlags(); }, true},
+  };
+  for (const Case& c : cases) {
+    NewSeg();
+    c.before();
+    std::int32_t len = seg->length;
+    current->TestZeroMem(m, 4);
+    EXPECT_EQ(seg->length > len, c.cmpWritten) << Hex(Code());
+    if (seg->length > len) {
+      auto code = Code();
+      EXPECT_EQ(Hex({code.end() - 5, code.end()}), "83 7C 24 28 00");
+    }
+  }
+}
+
 TEST_F(EmitBinTest, TrapIfInlineAndThroughStubs) {
   opAttrs::target.option_word = 0;  // inline traps
   current->TrapIf(cc_ae, trap_index, xiEnv::TPOS());

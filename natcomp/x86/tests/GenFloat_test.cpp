@@ -663,7 +663,13 @@ TEST_F(GenFloat, StoreThenLoadSeesTheStoredValue) {
     Compiled c = Compile();
     std::string text = Listing(c);
     SCOPED_TRACE(text);
-    EXPECT_EQ(text.find("fst "), std::string::npos);
+    // No store and load merged into fst: an fst that keeps a product on
+    // the stack is followed at once by the test of the stored exponent.
+    for (std::size_t at = text.find("fst "); at != std::string::npos; at = text.find("fst ", at + 1)) {
+      std::size_t next = text.find("; ", at);
+      ASSERT_NE(next, std::string::npos);
+      EXPECT_EQ(text.compare(next + 2, 14, "shl dword ptr "), 0) << text.substr(at, 80);
+    }
     if (size == 4) {
       float a = 1.0f + 0x1p-12f;
       SetFloat(ga, a);
