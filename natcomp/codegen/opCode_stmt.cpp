@@ -315,7 +315,14 @@ bool block_clinit_check(ir::Proc& proc, object_rec* o, const TPOS& pos) {
     case pcK::ob_xproc: return true;
     case pcK::ob_proc: {
       object_rec* module = opE::module_of(o->mno);
-      if (module == nullptr || (module->xtags & kXtagClassInit) == 0) return false;
+      if (module == nullptr) return false;
+      // A class without an initialiser of its own is initialised all the
+      // same by a call of its static method: its superclasses' initialisers
+      // run first.
+      if ((module->xtags & kXtagClassInit) == 0) {
+        struct_rec* host = pcK::ProcHostRecord(o);
+        if (host == nullptr || host->mode != pcK::ty_record || !opDef::class_has_flag4000(host)) return false;
+      }
       if ((o->xtags & kXtagClassInit) != 0) {
         NC_ASSERT_CODE(o->name != nullptr && o->name->Text() == "<clinit>", nc::kAssertBackEnd);
         return true;
