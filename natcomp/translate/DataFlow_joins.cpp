@@ -759,6 +759,9 @@ void SaveStackAtJoin(MethodState& st) {
     MeetInTemporary(st, chain, true);
   } else {
     NC_ASSERT(c == n || c == 1 || c == 2);  // a few values left behind at most
+    // The arriving stack replaces the current one: values of the current
+    // one that the context does not account for would be lost.
+    if (n > 0 && n < c) Refuse("values of a path that no join takes");
     st.opStack = found->stack;
     Flush(st);
   }

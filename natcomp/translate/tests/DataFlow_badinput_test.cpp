@@ -371,6 +371,22 @@ TEST_F(BadInput, MethodsWithChangedCodeBytes) {
   EXPECT_GT(refused, 400);
 }
 
+// Paths that reach a join with stacks of different depths (which a verifier
+// rejects): the values of one of them would be dropped, and the method is
+// refused instead.  The same join with equal depths translates.
+TEST_F(BadInput, JoinOfStacksOfDifferentDepths) {
+  // iconst_1, iconst_2, iload_0, ifeq 10, iconst_3, goto 12,
+  // 10: pop, nop, 12: pop, pop, pop, return
+  HandBuilt deeper = Method({0x04, 0x05, 0x1a, 0x99, 0x00, 0x07, 0x06, 0xa7, 0x00, 0x05, 0x57, 0x00, 0x57, 0x57, 0x57, 0xb1},
+                            {}, "(I)V");
+  EXPECT_EQ(TranslateTracked(deeper.cls, 0), Outcome::kRefused);
+  // The same with a value pushed in place of the pop at 10: both paths
+  // bring three values.
+  HandBuilt equal = Method({0x04, 0x05, 0x1a, 0x99, 0x00, 0x07, 0x06, 0xa7, 0x00, 0x05, 0x07, 0x00, 0x57, 0x57, 0x57, 0xb1},
+                           {}, "(I)V");
+  EXPECT_EQ(TranslateTracked(equal.cls, 0), Outcome::kPrepared);
+}
+
 // A valid method of 63 KB whose one store reaches its load through 21,000
 // blocks: the def-use propagation and the interpreter use no stack per
 // block.
