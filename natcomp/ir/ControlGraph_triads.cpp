@@ -154,6 +154,11 @@ Triade* SimplifyFi(Proc& p, Triade* fi) {
     if (same == nullptr) same = q;
     else if (!ir::ParamsEqual(q, same, fi->resClass, fi->resSize)) return fi->next;
   }
+  // A local's value at the ends of the predecessors is not the local's
+  // value where the fi's result is used: the local may be assigned in
+  // between (a static field that a call changes).  Only values stand for
+  // the fi.
+  if (same != nullptr && same->kind == ir::pk_local) return fi->next;
   if (same == nullptr) {
     ir::NewParam(p, same);
     ir::ParNone(same);
