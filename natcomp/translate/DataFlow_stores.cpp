@@ -65,6 +65,14 @@ bool IncrementOf(ValueDesc* v, Vectors::Object old) {
          (e->op == kAdd || e->op == kSub);
 }
 
+// Whether the stored value v is a conversion to a kind other than the
+// variable's: x-- of a byte kept in an int local stores (byte) (x - 1),
+// which an increment of the int would not narrow.
+bool NarrowedBelow(ValueDesc* v, const VarDesc* var) {
+  auto* u = dynamic_cast<UnarExpDesc*>(v);
+  return u != nullptr && u->sig != nullptr && var->sig != nullptr && u->sig->Text() != var->sig->Text();
+}
+
 // Whether v is an expression (or a narrowing of one) whose left operand
 // satisfies `same`: a compound assignment.
 template <class Same>
@@ -362,7 +370,7 @@ void StoreLocal(MethodState& st, std::int32_t index, std::int32_t typeCode) {
   Vectors::Object t = wide && stack->Size() > 1 ? stack->At(stack->Size() - 2) : stack->Top();
   const bool asValue = !stack->Empty() && t != nullptr && NextOpcode(st) != op::kMonitorEnter &&
                        !(nc::Is<NewArrValDesc>(v) && FirstChar(v->sig) == '[' && nc::Is<VarDesc>(t) && CheckIndexOn()) &&
-                       (v->Equals(t) || (t == var && IncrementOf(v, t)));
+                       (v->Equals(t) || (t == var && IncrementOf(v, t) && !NarrowedBelow(v, var)));
   if (asValue) {
     if (wide) PopFiller(st);
     ValueDesc* w = PopValue(st);
