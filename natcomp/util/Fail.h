@@ -13,6 +13,7 @@
 #include <exception>
 #include <source_location>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -92,17 +93,43 @@ inline I Idx(I i, N n, const std::source_location& where = std::source_location:
   return i;
 }
 
+namespace detail {
+
+// p, which is not NIL, as a T, or NIL when its object is no T: the answer
+// of dynamic_cast<T*>(p), found quicker when the object is exactly a T (the
+// common case of a guard).  typeid(*p) is one load from the object; when it
+// is the very type_info object of T, p's object is a T and the static cast
+// is the same pointer dynamic_cast would give.  Two different type_info
+// objects may still stand for one type (one copy per shared object), so
+// otherwise dynamic_cast decides, except for a final T: nothing extends it,
+// only an exact match is a T, and comparing the type_infos settles that
+// without walking the class hierarchy.  The shortcut is taken only where the
+// static cast exists (T reached from B through no virtual or ambiguous base).
+template <class T, class B>
+inline T* CheckedCast(B* p) {
+  if constexpr (std::is_polymorphic_v<B> && requires { static_cast<T*>(p); }) {
+    const std::type_info& dynamic = typeid(*p);
+    if (&dynamic == &typeid(T)) return static_cast<T*>(p);
+    if constexpr (std::is_final_v<std::remove_cv_t<T>>) {
+      return dynamic == typeid(T) ? static_cast<T*>(p) : nullptr;
+    }
+  }
+  return dynamic_cast<T*>(p);
+}
+
+}  // namespace detail
+
 // Type test: whether p is a T (or an extension); FALSE for NIL.
 template <class T, class B>
 inline bool Is(B* p) {
-  return dynamic_cast<const T*>(p) != nullptr;
+  return p != nullptr && detail::CheckedCast<const T>(p) != nullptr;
 }
 
 // Type guard: p as a T; a type-guard failure when p is NIL or no T.
 template <class T, class B>
 inline T* Guard(B* p, const std::source_location& where = std::source_location::current()) {
   if (p == nullptr) GuardFailed("NIL reference", kNilReference, where);
-  T* t = dynamic_cast<T*>(p);
+  T* t = detail::CheckedCast<T>(p);
   if (t == nullptr) GuardFailed("type guard failure", kTypeGuard, where);
   return t;
 }

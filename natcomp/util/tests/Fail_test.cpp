@@ -55,6 +55,76 @@ TEST(Fail, GuardsThrowInsteadOfCrashing) {
   EXPECT_THROW(nc::Guard<Derived>(static_cast<Base*>(nullptr)), nc::InternalFailure);
 }
 
+// Classes for the checked casts: an exact match takes a shortcut, every
+// other case the general cast, and both must give what dynamic_cast gives
+// (the same object, the same address, or NIL).
+struct Shape : nc::Managed {};
+struct Round : Shape {};
+struct Circle final : Round {};
+struct Square : Shape {};
+struct Label {
+  virtual ~Label() = default;
+  int text = 0;
+};
+// Shape at a nonzero offset: a cast to it must move the pointer.
+struct Badge final : Label, Shape {};
+struct Shared : virtual Shape {};
+struct Tiled final : Shared {};
+
+template <class T, class B>
+void ExpectCastsAgree(B* p, bool is) {
+  SCOPED_TRACE(typeid(T).name());
+  EXPECT_EQ(dynamic_cast<T*>(p) != nullptr, is);
+  EXPECT_EQ(nc::Is<T>(p), is);
+  EXPECT_EQ(nc::Is<T>(static_cast<const B*>(p)), is);
+  if (is) {
+    EXPECT_EQ(nc::Guard<T>(p), dynamic_cast<T*>(p));
+    EXPECT_EQ(nc::Guard<const T>(static_cast<const B*>(p)), dynamic_cast<const T*>(p));
+  } else {
+    EXPECT_THROW(nc::Guard<T>(p), nc::InternalFailure);
+  }
+}
+
+TEST(Fail, CheckedCastsAgreeWithDynamicCast) {
+  Shape shape;
+  Round round;
+  Circle circle;
+  Square square;
+  Badge badge;
+  Tiled tiled;
+  Shape* badgeShape = &badge;
+  ASSERT_NE(static_cast<void*>(badgeShape), static_cast<void*>(&badge));
+  Label* badgeLabel = &badge;
+
+  // Exact matches, extensions, siblings and bases, final and not.
+  ExpectCastsAgree<Shape>(static_cast<Shape*>(&shape), true);
+  ExpectCastsAgree<Round>(static_cast<Shape*>(&shape), false);
+  ExpectCastsAgree<Round>(static_cast<Shape*>(&round), true);
+  ExpectCastsAgree<Round>(static_cast<Shape*>(&circle), true);
+  ExpectCastsAgree<Circle>(static_cast<Shape*>(&circle), true);
+  ExpectCastsAgree<Circle>(static_cast<Shape*>(&round), false);
+  ExpectCastsAgree<Circle>(static_cast<Shape*>(&square), false);
+  ExpectCastsAgree<Circle>(static_cast<Round*>(&circle), true);
+  ExpectCastsAgree<Square>(static_cast<Shape*>(&circle), false);
+  ExpectCastsAgree<Shape>(static_cast<Shape*>(&circle), true);
+  // A base at an offset, down and across.
+  ExpectCastsAgree<Badge>(badgeShape, true);
+  ExpectCastsAgree<Badge>(badgeLabel, true);
+  ExpectCastsAgree<Label>(badgeShape, true);
+  ExpectCastsAgree<Shape>(badgeLabel, true);
+  ExpectCastsAgree<Round>(badgeShape, false);
+  ExpectCastsAgree<Circle>(badgeShape, false);
+  // A virtual base, which only the general cast can leave.
+  ExpectCastsAgree<Tiled>(static_cast<Shape*>(&tiled), true);
+  ExpectCastsAgree<Shared>(static_cast<Shape*>(&tiled), true);
+  ExpectCastsAgree<Tiled>(static_cast<Shared*>(&tiled), true);
+  ExpectCastsAgree<Circle>(static_cast<Shape*>(&tiled), false);
+  ExpectCastsAgree<Tiled>(static_cast<Shape*>(&circle), false);
+
+  EXPECT_FALSE(nc::Is<Circle>(static_cast<Shape*>(nullptr)));
+  EXPECT_FALSE(nc::Is<Shape>(static_cast<Shape*>(nullptr)));
+}
+
 TEST(Heap, ArenaResetFreesEverything) {
   int freed = 0;
   nc::Arena arena;
