@@ -557,10 +557,16 @@ std::int32_t ConstantValue(pcK::object_rec* constant) {
 }
 
 void PatchWord(std::int32_t offset, std::uint32_t value) {
+  CodeDef::segm_desc* seg = nullptr;
+  CodeDef::GetSegment(seg);
+  PatchWord(*nc::Nil(seg), offset, value);
+}
+
+void PatchWord(CodeDef::segm_desc& seg, std::int32_t offset, std::uint32_t value) {
   std::uint8_t lo = static_cast<std::uint8_t>(value), hi = static_cast<std::uint8_t>(value >> 8);
   if (CodeDef::SwapByteOrder) std::swap(lo, hi);
-  CodeDef::PatchByte(lo, offset);
-  CodeDef::PatchByte(hi, offset + 1);
+  CodeDef::PatchByte(seg, lo, offset);
+  CodeDef::PatchByte(seg, hi, offset + 1);
 }
 
 std::string Banner() {
@@ -583,8 +589,14 @@ void Init() {
 }
 
 void WriteAddress(pcK::object_rec* obj) {
-  CodeDef::GenFixup(obj, 0, CodeDef::fx_dbgaddr);
-  CodeDef::GenWord(0);
+  CodeDef::segm_desc* seg = nullptr;
+  CodeDef::GetSegment(seg);
+  WriteAddress(*nc::Nil(seg), obj);
+}
+
+void WriteAddress(CodeDef::segm_desc& seg, pcK::object_rec* obj) {
+  CodeDef::GenFixup(seg, obj, 0, CodeDef::fx_dbgaddr);
+  CodeDef::GenWord(seg, 0);
 }
 
 void emit_rec::AssertWritten(pcK::struct_rec* type) { NC_ASSERT_CODE(GetTypeIndex(type) == written_index, nc::kAssertBackEnd); }
