@@ -67,15 +67,15 @@ void AppendRecord(std::unique_ptr<std::vector<T>>& array, std::int32_t& count, c
   (*array)[count++] = rec;
 }
 
-// Formats one line of assembler text and adds it to the current segment.
-void AsmLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void AsmLine(const char* format, ...) {
+// Formats one line of assembler text and adds it to the segment.
+void AsmLine(segm_desc& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AsmLine(segm_desc& s, const char* format, ...) {
   char line[kLinePlaces];
   va_list ap;
   va_start(ap, format);
   std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
-  AddAsmLine(line);
+  AddAsmLine(s, line);
 }
 
 // The kind's text form of a fixup line (before the value and the suffix).
@@ -116,7 +116,8 @@ bool FixupWithoutObject(std::uint8_t kind) {
 std::vector<pcK::object_rec*> byte_strings;
 
 // The text line of a fixup; `suffix` follows the value (none: the kind's own).
-void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, const char* suffix = nullptr) {
+void TextFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind,
+               const char* suffix = nullptr) {
   std::array<char, kLinePlaces> name{};
   if (obj != nullptr) nc::Nil(ObjectNameProc)(obj, name);
   std::array<char, kLinePlaces> line{};
@@ -135,7 +136,7 @@ void TextFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, cons
   if (n < line.size()) std::snprintf(line.data() + n, line.size() - n, "%s", suffix != nullptr ? suffix : FixupSuffix(kind));
   if (kind == fx_tdstring && std::find(byte_strings.begin(), byte_strings.end(), obj) == byte_strings.end())
     byte_strings.push_back(obj);
-  AddAsmLine(line.data());
+  AddAsmLine(s, line.data());
 }
 
 void OpenStringLine() {
@@ -255,37 +256,45 @@ bool ObjectHasNoSymbol(pcK::object_rec*) { return false; }
 // ---------------------------------------------------------------------------
 // Data primitives
 
-void GenByte(std::int32_t b) {
+void GenByte(std::int32_t b) { GenByte(Current(), b); }
+
+void GenByte(segm_desc& s, std::int32_t b) {
   if (Options::GenAsm()) {
-    AsmLine("        .byte   %d", b & 0xFF);
+    AsmLine(s, "        .byte   %d", b & 0xFF);
   } else {
     std::uint8_t v = static_cast<std::uint8_t>(b);
-    AppendBytes(Current(), &v, 1);
+    AppendBytes(s, &v, 1);
   }
 }
 
-void GenWord(std::int32_t w) {
+void GenWord(std::int32_t w) { GenWord(Current(), w); }
+
+void GenWord(segm_desc& s, std::int32_t w) {
   if (Options::GenAsm()) {
-    AsmLine("        .short  %d", static_cast<std::int16_t>(w));
+    AsmLine(s, "        .short  %d", static_cast<std::int16_t>(w));
   } else {
     std::int16_t v = static_cast<std::int16_t>(w);
     std::uint8_t out[2];
     StoreWord(&v, out, SwapByteOrder);
-    AppendBytes(Current(), out, 2);
+    AppendBytes(s, out, 2);
   }
 }
 
-void GenLong(std::int32_t l) {
+void GenLong(std::int32_t l) { GenLong(Current(), l); }
+
+void GenLong(segm_desc& s, std::int32_t l) {
   if (Options::GenAsm()) {
-    AsmLine("        .long   %d", l);
+    AsmLine(s, "        .long   %d", l);
   } else {
     std::uint8_t out[4];
     StoreLong(&l, out, SwapByteOrder);
-    AppendBytes(Current(), out, 4);
+    AppendBytes(s, out, 4);
   }
 }
 
-void GenReal(double value, std::int32_t size) {
+void GenReal(double value, std::int32_t size) { GenReal(Current(), value, size); }
+
+void GenReal(segm_desc& s, double value, std::int32_t size) {
   // Enough digits that the assembler reads back exactly the same value.  The
   // assembler reads "nan" as a NaN of its own choosing, so a NaN is written
   // as its bits.
@@ -295,15 +304,15 @@ void GenReal(double value, std::int32_t size) {
         float f = static_cast<float>(value);
         std::uint32_t bits;
         std::memcpy(&bits, &f, 4);
-        if (std::isnan(f)) AsmLine("        .long   0x%08X", bits);
-        else AsmLine("        .float  %.9g", static_cast<double>(f));
+        if (std::isnan(f)) AsmLine(s, "        .long   0x%08X", bits);
+        else AsmLine(s, "        .float  %.9g", static_cast<double>(f));
         break;
       }
       case 8: {
         std::uint64_t bits;
         std::memcpy(&bits, &value, 8);
-        if (std::isnan(value)) AsmLine("        .quad   0x%016llX", static_cast<unsigned long long>(bits));
-        else AsmLine("        .double %.17g", value);
+        if (std::isnan(value)) AsmLine(s, "        .quad   0x%016llX", static_cast<unsigned long long>(bits));
+        else AsmLine(s, "        .double %.17g", value);
         break;
       }
       default: NC_FAIL(nc::kNoBranch);
@@ -314,7 +323,7 @@ void GenReal(double value, std::int32_t size) {
     std::memcpy(&bits, &f, 4);
     std::uint8_t out[4];
     StoreLong(&bits, out, SwapByteOrder);
-    AppendBytes(Current(), out, 4);
+    AppendBytes(s, out, 4);
   } else {
     std::uint64_t bits;
     std::memcpy(&bits, &value, 8);
@@ -323,46 +332,59 @@ void GenReal(double value, std::int32_t size) {
     // The 8 bytes in target order: the low word first on a little-endian target.
     StoreLong(SwapByteOrder ? &hi : &lo, out, SwapByteOrder);
     StoreLong(SwapByteOrder ? &lo : &hi, out + 4, SwapByteOrder);
-    AppendBytes(Current(), out, 8);
+    AppendBytes(s, out, 8);
   }
 }
 
-void GenReal(pcK::value_rec* value, std::int32_t size) { GenReal(nc::Nil(value)->get_longreal(), size); }
+void GenReal(pcK::value_rec* value, std::int32_t size) { GenReal(Current(), value, size); }
 
-void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
+void GenReal(segm_desc& s, pcK::value_rec* value, std::int32_t size) {
+  GenReal(s, nc::Nil(value)->get_longreal(), size);
+}
+
+void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) { GenFixup(Current(), obj, value, kind); }
+
+void GenFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
   if (FixupWithoutObject(kind)) NC_ASSERT_CODE(obj == nullptr, nc::kAssertBackEnd);
   else NC_ASSERT_CODE(obj != nullptr, nc::kAssertBackEnd);
   if (Options::GenAsm()) {
-    TextFixup(obj, value, kind);
+    TextFixup(s, obj, value, kind);
   } else {
-    AddFixup(obj, value, Current().length, kind);
+    AddFixup(s, obj, value, s.length, kind);
     static const std::uint8_t zeros[4] = {0, 0, 0, 0};
-    AppendBytes(Current(), zeros, (kind == fx_tdrel16 || kind == fx_tdindex) ? 2 : 4);
+    AppendBytes(s, zeros, (kind == fx_tdrel16 || kind == fx_tdindex) ? 2 : 4);
   }
 }
 
 void GenRelativeFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, pcK::object_rec* point) {
+  GenRelativeFixup(Current(), obj, value, kind, point);
+}
+
+void GenRelativeFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind,
+                      pcK::object_rec* point) {
   NC_ASSERT_CODE(kind == fx_tdrel || kind == fx_tdrel16 || kind == fx_direct, nc::kAssertBackEnd);
   NC_ASSERT_CODE(obj != nullptr && point != nullptr, nc::kAssertBackEnd);
   if (!Options::GenAsm()) {
-    GenFixup(obj, value, kind);
+    GenFixup(s, obj, value, kind);
     return;
   }
   std::array<char, kLinePlaces> suffix{};
   suffix[0] = '-';
   nc::Nil(ObjectNameProc)(point, std::span<char>(suffix).subspan(1));
-  TextFixup(obj, value, kind, suffix.data());
+  TextFixup(s, obj, value, kind, suffix.data());
 }
 
-void GenStrChar(std::int32_t c) {
+void GenStrChar(std::int32_t c) { GenStrChar(Current(), c); }
+
+void GenStrChar(segm_desc& s, std::int32_t c) {
   NC_ASSERT_CODE(c >= 0 && c <= 0xFF, nc::kAssertBackEnd);
   if (!Options::GenAsm()) {
-    GenByte(c);
+    GenByte(s, c);
     return;
   }
   NC_ASSERT_CODE(string_length > 0, nc::kAssertBackEnd);
   if (string_length > kStringLineLimit) {
-    GenEndString();
+    GenEndString(s);
     GenStartString();
   }
   if (c < 0x20 || c > 0x7E || c == '"') {
@@ -384,11 +406,17 @@ void GenStartString() {
   OpenStringLine();
 }
 
+// The current-segment forms of the primitives that write nothing in binary
+// form look for the current segment only when they write.
 void GenEndString() {
+  if (Options::GenAsm()) GenEndString(Current());
+}
+
+void GenEndString(segm_desc& s) {
   if (!Options::GenAsm()) return;
   NC_ASSERT_CODE(string_length > 0, nc::kAssertBackEnd);
   PutStringChar('"');
-  AddAsmLine(std::string_view(string_line.data(), static_cast<std::size_t>(string_length)));
+  AddAsmLine(s, std::string_view(string_line.data(), static_cast<std::size_t>(string_length)));
   string_length = 0;
 }
 
@@ -417,21 +445,27 @@ void CopySegment(segm_desc& s, segm_desc* seg) {
 }
 
 void GenAlign(std::int32_t n) {
+  if (Options::GenAsm()) GenAlign(Current(), n);
+}
+
+void GenAlign(segm_desc& s, std::int32_t n) {
   if (!Options::GenAsm()) return;
   switch (n) {
     case 1: break;
-    case 2: AddAsmLine("        .balign 2"); break;  // ".even" is unknown to as on ELF
-    case 4: AddAsmLine("        .align  4"); break;
-    case 8: AddAsmLine("        .align  8"); break;
-    case 16: AddAsmLine("        .align  16"); break;
+    case 2: AddAsmLine(s, "        .balign 2"); break;  // ".even" is unknown to as on ELF
+    case 4: AddAsmLine(s, "        .align  4"); break;
+    case 8: AddAsmLine(s, "        .align  8"); break;
+    case 16: AddAsmLine(s, "        .align  16"); break;
     default: NC_FAIL(nc::kNoBranch);
   }
 }
 
-void GenJmpTo(pcK::object_rec* obj) {
+void GenJmpTo(pcK::object_rec* obj) { GenJmpTo(Current(), obj); }
+
+void GenJmpTo(segm_desc& s, pcK::object_rec* obj) {
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
-  GenByte(0xE9);
-  GenFixup(obj, 0, fx_rel);
+  GenByte(s, 0xE9);
+  GenFixup(s, obj, 0, fx_rel);
 }
 
 // ---------------------------------------------------------------------------

@@ -184,6 +184,22 @@ void AddFixup(segm_desc& seg, pcK::object_rec* obj, std::int32_t value, std::int
 void AddXref(segm_desc& seg, std::int32_t offset, const xiEnv::TPOS& pos);
 void AddAsmLine(segm_desc& seg, std::string_view text);
 void AddAsmLineAt(segm_desc& seg, std::string_view text, std::int32_t index);
+void GenByte(segm_desc& seg, std::int32_t b);
+void GenWord(segm_desc& seg, std::int32_t w);
+void GenLong(segm_desc& seg, std::int32_t l);
+void GenReal(segm_desc& seg, double value, std::int32_t size);
+void GenReal(segm_desc& seg, pcK::value_rec* value, std::int32_t size);
+void GenFixup(segm_desc& seg, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind);
+void GenRelativeFixup(segm_desc& seg, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind,
+                      pcK::object_rec* point);
+void GenConstValue(segm_desc& seg, pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
+void put_nil_value(segm_desc& seg);
+// A string's characters go to the segment that ends it (GenStartString
+// opens the one string line of text form, whichever segment it goes to).
+void GenStrChar(segm_desc& seg, std::int32_t c);
+void GenEndString(segm_desc& seg);
+void GenAlign(segm_desc& seg, std::int32_t n);
+void GenJmpTo(segm_desc& seg, pcK::object_rec* obj);
 
 // ---------------------------------------------------------------------------
 // Symbols of the assembler-text form

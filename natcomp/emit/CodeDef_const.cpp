@@ -61,12 +61,18 @@ public:
 }  // namespace
 
 void GenConstValue(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
+  segm_desc* s = nullptr;
+  GetSegment(s);
+  GenConstValue(*nc::Nil(s), value, cls, size);
+}
+
+void GenConstValue(segm_desc& s, pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
   nc::Nil(value);
   if (size == 8) {
     // Low word first; the value must fit 64 bits.
     NC_ASSERT_CODE(value->bit_length(cls == 2) <= 64, kAssert);
-    GenLong(static_cast<std::int32_t>(value->get_word(0)));
-    GenLong(static_cast<std::int32_t>(value->get_word(1)));
+    GenLong(s, static_cast<std::int32_t>(value->get_word(0)));
+    GenLong(s, static_cast<std::int32_t>(value->get_word(1)));
     return;
   }
   // An int: the value's low 32 bits; any other class (unsg, t_ZZ, the null
@@ -75,14 +81,16 @@ void GenConstValue(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
   std::int32_t low = cls == ir::tc_int ? static_cast<std::int32_t>(value->get_word(0))
                                        : static_cast<std::int32_t>(Calc::CalcToInt64(value, 8));
   switch (size) {
-    case 1: GenByte(low); break;
-    case 2: GenWord(low); break;
-    case 4: GenLong(low); break;
+    case 1: GenByte(s, low); break;
+    case 2: GenWord(s, low); break;
+    case 4: GenLong(s, low); break;
     default: nc::Nil(xiEnv::errors)->FaultMsg(value->pos, kFaultBadSize, nc::Args{}); break;
   }
 }
 
 void put_nil_value() { GenLong(0); }
+
+void put_nil_value(segm_desc& s) { GenLong(s, 0); }
 
 void InstallConstantSink() { opDef::data_sink = nc::New<ConstantSink>(); }
 

@@ -52,17 +52,6 @@ CodeDef::segm_desc* ProcSegment(pcK::object_rec* proc) {
   return CodeDef::GetObjectSegment(proc);
 }
 
-// The writer's type segment current while the records of a type are
-// written.
-struct TypesCurrent {
-  CodeDef::segm_desc* saved = nullptr;
-  explicit TypesCurrent(const emit_rec& w) {
-    CodeDef::GetSegment(saved);
-    CodeDef::SetSegment(nc::Nil(w.types_segment));
-  }
-  ~TypesCurrent() { CodeDef::SetSegment(saved); }
-};
-
 // ---------------------------------------------------------------------------
 // What the walk describes
 
@@ -117,7 +106,6 @@ bool emit_rec::IsProcMode(std::uint8_t mode) const {
 }
 
 std::int32_t emit_rec::OpenArrayParamIndex(pcK::struct_rec* type) {
-  TypesCurrent types(*this);
   if (type->lang == 0 || type->lang == 1) {
     OpenArrayDescriptorChain(type);
     pending_index = next_index - 1;
@@ -277,20 +265,13 @@ bool emit_rec::Generate(pcK::object_rec* module) {
     Describing& operator=(const Describing&) = delete;
     ~Describing() { w.described = saved; }
   } describing(*this, nc::Nil(module));
-  CodeDef::segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
   CodeDef::NewSegment(types_segment);
-  CodeDef::SetSegment(types_segment);
   EmitTypeRecord(tk_start, 1, nullptr);
   CodeDef::NewSegment(symbols_segment);
-  CodeDef::SetSegment(symbols_segment);
   EmitSymbol(sym_start, nullptr, -1);
   EmitModuleSymbols(module);
-  CodeDef::SetSegment(types_segment);
   EmitTypeRecord(tk_end, 1, nullptr);
-  CodeDef::SetSegment(symbols_segment);
   EmitSymbol(sym_end, nullptr, -1);
-  CodeDef::SetSegment(saved);
   return true;
 }
 
@@ -369,10 +350,7 @@ std::int32_t emit_rec::TypeIndexOf(pcK::struct_rec* type) {
   if (type == nullptr) return 0;
   DBG_ASSERT(next_index == written_index);
   EmitType(0, type);
-  {
-    TypesCurrent types(*this);
-    EmitType(1, type);
-  }
+  EmitType(1, type);
   DBG_ASSERT(next_index == written_index);
   return GetTypeIndex(type);
 }
@@ -381,11 +359,8 @@ std::int32_t emit_rec::RefTypeIndex(pcK::struct_rec* type) {
   type = nc::Nil(DebugTypeOf(type));
   if (opAttrs::size_ext_rec* a = IntAttr(type, kRefAttr)) return a->value;
   ++next_index;
-  {
-    TypesCurrent types(*this);
-    pending_index = GetTypeIndex(type);
-    EmitTypeRecord(tk_reference, 1, nullptr);
-  }
+  pending_index = GetTypeIndex(type);
+  EmitTypeRecord(tk_reference, 1, nullptr);
   PutIntAttr(type, kRefAttr, written_index - 1);
   return written_index - 1;
 }
@@ -479,12 +454,6 @@ std::vector<pcK::object_rec*> PlainFields(pcK::struct_rec* record) {
 
 bool IsOwnProcType(pcK::struct_rec* type) { return type->obj != nullptr && type->obj->mode != pcK::ob_type; }
 
-std::int32_t SegmentLength() {
-  CodeDef::segm_desc* seg = nullptr;
-  CodeDef::GetSegment(seg);
-  return nc::Nil(seg)->length;
-}
-
 // ---------------------------------------------------------------------------
 // Procedures
 
@@ -556,11 +525,11 @@ std::int32_t ConstantValue(pcK::object_rec* constant) {
   return static_cast<std::int32_t>(nc::Nil(constant->val->val)->get_integer());
 }
 
-void PatchWord(std::int32_t offset, std::uint32_t value) {
+void PatchWord(CodeDef::segm_desc& seg, std::int32_t offset, std::uint32_t value) {
   std::uint8_t lo = static_cast<std::uint8_t>(value), hi = static_cast<std::uint8_t>(value >> 8);
   if (CodeDef::SwapByteOrder) std::swap(lo, hi);
-  CodeDef::PatchByte(lo, offset);
-  CodeDef::PatchByte(hi, offset + 1);
+  CodeDef::PatchByte(seg, lo, offset);
+  CodeDef::PatchByte(seg, hi, offset + 1);
 }
 
 std::string Banner() {
@@ -582,9 +551,9 @@ void Init() {
   Registry::RegistryNewKind("dbgFormat");
 }
 
-void WriteAddress(pcK::object_rec* obj) {
-  CodeDef::GenFixup(obj, 0, CodeDef::fx_dbgaddr);
-  CodeDef::GenWord(0);
+void WriteAddress(CodeDef::segm_desc& seg, pcK::object_rec* obj) {
+  CodeDef::GenFixup(seg, obj, 0, CodeDef::fx_dbgaddr);
+  CodeDef::GenWord(seg, 0);
 }
 
 void emit_rec::AssertWritten(pcK::struct_rec* type) { NC_ASSERT_CODE(GetTypeIndex(type) == written_index, nc::kAssertBackEnd); }

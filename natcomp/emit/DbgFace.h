@@ -81,6 +81,9 @@ public:
   std::int32_t written_index = 0;
   std::int32_t pending_index = 0;
   std::string object_file_name;
+  // The segments the type and symbol records are written into.
+  CodeDef::segm_desc& Types() const { return *nc::Nil(types_segment); }
+  CodeDef::segm_desc& Symbols() const { return *nc::Nil(symbols_segment); }
 
   // Produces the debug information of the class module `module`.
   virtual bool Generate(pcK::object_rec* module);
@@ -172,8 +175,6 @@ std::vector<pcK::object_rec*> PlainFields(pcK::struct_rec* record);
 // Whether a procedure type is a procedure's own (its type object is the
 // procedure or module, not a type object): it takes two indices, not three.
 bool IsOwnProcType(pcK::struct_rec* type);
-// The length of the current segment.
-std::int32_t SegmentLength();
 
 // Procedure queries, from the layout words of the procedure's segment.
 std::int32_t ProcCodeLength(pcK::object_rec* proc);
@@ -202,8 +203,8 @@ std::int32_t VariableSize(pcK::object_rec* obj);
 bool HostEbpFrame(pcK::object_rec* obj);
 // The integer value of an enumeration constant.
 std::int32_t ConstantValue(pcK::object_rec* constant);
-// Patches a 16-bit word of the current segment in target byte order.
-void PatchWord(std::int32_t offset, std::uint32_t value);
+// Patches a 16-bit word of the segment in target byte order.
+void PatchWord(CodeDef::segm_desc& seg, std::int32_t offset, std::uint32_t value);
 // The code generator's banner (at most 16 characters).
 std::string Banner();
 

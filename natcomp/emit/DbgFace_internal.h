@@ -12,8 +12,8 @@
 namespace DbgFace {
 
 // The address of a static variable or a procedure: a debug-address fixup
-// on a zero offset and a zero segment word.
-void WriteAddress(pcK::object_rec* obj);
+// on a zero offset and a zero segment word, into the segment.
+void WriteAddress(CodeDef::segm_desc& seg, pcK::object_rec* obj);
 
 // A writer's PrimitiveIndex: the predefined index of the type (through an
 // opaque type to its base), or of a pointer to a predefined type: the

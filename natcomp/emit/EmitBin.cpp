@@ -198,13 +198,9 @@ pcK::object_rec* DataObject(SelfRec& e, const std::vector<std::uint8_t>& bytes) 
   pcK::object_rec* obj = nc::New<pcK::object_rec>();
   pcK::InitObject(obj, pcK::ob_cons);
   obj->mno = 0x7FFFFFFF;
-  CodeDef::segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
-  CodeDef::SetSegment(seg);
-  for (std::uint8_t b : bytes) CodeDef::GenByte(b);  // in the form of the class's code
-  CodeDef::SetSegment(saved);
+  for (std::uint8_t b : bytes) CodeDef::GenByte(*seg, b);  // in the form of the class's code
   CodeDef::SetObjectSegment(obj, seg);
   e.constants.emplace(bytes, obj);
   return obj;
@@ -248,17 +244,14 @@ std::vector<std::uint8_t> Pow2Bytes(std::int32_t e) {
 }
 
 // A cached constant's object with its data written, once per compilation,
-// into a segment of its own, the first time it is asked for.
+// into a segment of its own (which `write` is given), the first time it is
+// asked for.
 template <class Write>
 pcK::object_rec* Placed(pcK::object_rec* obj, Write write) {
   if ((obj->marks & CodeDef::kHasSegment) != 0) return obj;
-  CodeDef::segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
-  CodeDef::SetSegment(seg);
-  write();
-  CodeDef::SetSegment(saved);
+  write(*seg);
   CodeDef::SetObjectSegment(obj, seg);
   return obj;
 }
@@ -266,23 +259,23 @@ pcK::object_rec* Placed(pcK::object_rec* obj, Write write) {
 // The data object of a constant through the code generator's constant
 // cache.
 pcK::object_rec* PlacedConstant(pcK::value_rec* value, std::uint8_t cls, std::int32_t size) {
-  return Placed(opAttrs::get_float_const(value, cls, static_cast<std::uint8_t>(size)), [&] {
+  return Placed(opAttrs::get_float_const(value, cls, static_cast<std::uint8_t>(size)), [&](CodeDef::segm_desc& seg) {
     if (cls == ir::tc_float) {
       if (size == 10) {
-        for (std::uint8_t b : RealBytes(nc::Nil(value)->get_longreal(), size)) CodeDef::GenByte(b);
+        for (std::uint8_t b : RealBytes(nc::Nil(value)->get_longreal(), size)) CodeDef::GenByte(seg, b);
       } else {
-        CodeDef::GenReal(value, size);
+        CodeDef::GenReal(seg, value, size);
       }
     } else {
-      CodeDef::GenConstValue(value, cls, static_cast<std::uint8_t>(size));
+      CodeDef::GenConstValue(seg, value, cls, static_cast<std::uint8_t>(size));
     }
   });
 }
 
 pcK::object_rec* DefaultPow2Const(SelfRec& emitter, std::int32_t e) {
   if (emitter.module == nullptr) return DataObject(emitter, Pow2Bytes(e));
-  return Placed(opAttrs::get_pow2_const(e), [&] {
-    for (std::uint8_t b : Pow2Bytes(e)) CodeDef::GenByte(b);
+  return Placed(opAttrs::get_pow2_const(e), [&](CodeDef::segm_desc& seg) {
+    for (std::uint8_t b : Pow2Bytes(e)) CodeDef::GenByte(seg, b);
   });
 }
 
@@ -555,7 +548,7 @@ void SelfBinRec::PushTypeDescIndex(pcK::struct_rec* type) {
                  nc::kAssertBackEnd);
   std::int32_t before = Len();
   Byte(0x68);
-  CodeDef::AddFixup(nc::Nil(TypeDescSymbol(type)), 0, Len(), CodeDef::fx_tdindex);
+  CodeDef::AddFixup(Seg(), nc::Nil(TypeDescSymbol(type)), 0, Len(), CodeDef::fx_tdindex);
   Word(0);
   Word(0);
   Carry(before);

@@ -25,6 +25,7 @@
 
 namespace CodeDef {
 struct class_context;
+class segm_desc;
 }
 
 namespace JavaDesc {
@@ -88,8 +89,8 @@ std::vector<pcK::object_rec*> GenerateClassDesc(pcK::object_rec* module);
 // and reused).  A type without a descriptor is an internal error.
 pcK::object_rec* TypeDescObject(pcK::struct_rec* type);
 // Writes the type's 16-bit descriptor number (a kind-10 fixup to
-// TypeDescObject); a 16-bit 0 for no type.
-void TypeDescSymbol(pcK::struct_rec* type);
+// TypeDescObject) into seg; a 16-bit 0 for no type.
+void TypeDescSymbol(CodeDef::segm_desc& seg, pcK::struct_rec* type);
 
 // The call-site table and the inline list of one class, which the
 // object-file writer makes while it places the class's procedures: Collect

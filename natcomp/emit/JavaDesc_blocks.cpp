@@ -44,8 +44,8 @@ void ResolveReferences(segm_desc* seg, const std::map<pcK::object_rec*, std::int
     const CodeDef::fixup_desc f = (*fixups)[static_cast<std::size_t>(k)];
     auto target = offsets.find(f.object);
     if (f.kind != CodeDef::fx_tdrel && f.kind != CodeDef::fx_tdrel16) {
-      if (target != offsets.end()) CodeDef::AddFixup(owner, f.value + target->second, f.offset, f.kind);
-      else CodeDef::AddFixup(f.object, f.value, f.offset, f.kind);
+      if (target != offsets.end()) CodeDef::AddFixup(*seg, owner, f.value + target->second, f.offset, f.kind);
+      else CodeDef::AddFixup(*seg, f.object, f.value, f.offset, f.kind);
       continue;
     }
     JD_ASSERT(target != offsets.end());
@@ -120,12 +120,13 @@ void Blocks::SetReferencePoint(std::int32_t block, pcK::object_rec* point) {
   blocks[static_cast<std::size_t>(block)].point = point;
 }
 
-void Blocks::Select(std::int32_t n) {
-  JD_ASSERT(n >= kDescriptorBlock && n <= kNoBlock);
-  if (n == current) return;
+segm_desc& Blocks::Select(std::int32_t n) {
+  JD_ASSERT(n == kDescriptorBlock || n == kReflectionBlock);
   current = n;
-  CodeDef::SetSegment(n == kNoBlock ? nullptr : blocks[static_cast<std::size_t>(n)].segment);
+  return *nc::Nil(blocks[static_cast<std::size_t>(n)].segment);
 }
+
+segm_desc& Blocks::Segment() { return *nc::Nil(CurrentState().segment); }
 
 pcK::object_rec* Blocks::NewObject(std::int32_t block, std::string_view name) {
   JD_ASSERT(block >= kDescriptorBlock && block <= kNoBlock);
@@ -155,63 +156,63 @@ void WriteInto(segm_desc* seg, const std::function<void()>& writer) {
   CodeDef::SetSegment(saved);
 }
 
-segm_desc* NewSegmentOf(const std::function<void()>& writer) {
+segm_desc* NewSegmentOf(const std::function<void(segm_desc&)>& writer) {
   segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
-  WriteInto(seg, writer);
+  writer(*seg);
   return seg;
 }
 
-pcK::object_rec* Blocks::WriteSubArray(std::string_view name, const std::function<void()>& writer) {
+pcK::object_rec* Blocks::WriteSubArray(std::string_view name, const std::function<void(segm_desc&)>& writer) {
   segm_desc* seg = NewSegmentOf(writer);
   JD_ASSERT(seg->length > 0);  // writers never run for an empty list
   return FindOrAddSubArray(name, seg);
 }
 
-void Blocks::WriteShortRef(pcK::object_rec* target, std::int32_t addend) {
+void Blocks::WriteShortRef(segm_desc& seg, pcK::object_rec* target, std::int32_t addend) {
   if (target == nullptr) {
-    CodeDef::GenWord(0);
+    CodeDef::GenWord(seg, 0);
     return;
   }
-  CodeDef::GenRelativeFixup(target, addend, CodeDef::fx_tdrel16, nc::Nil(CurrentState().point));
+  CodeDef::GenRelativeFixup(seg, target, addend, CodeDef::fx_tdrel16, nc::Nil(CurrentState().point));
 }
 
-void Blocks::WriteLongRef(pcK::object_rec* target, std::int32_t addend) {
+void Blocks::WriteLongRef(segm_desc& seg, pcK::object_rec* target, std::int32_t addend) {
   if (target == nullptr) {
-    CodeDef::GenLong(0);
+    CodeDef::GenLong(seg, 0);
     return;
   }
-  CodeDef::GenRelativeFixup(target, addend, CodeDef::fx_tdrel, nc::Nil(CurrentState().point));
+  CodeDef::GenRelativeFixup(seg, target, addend, CodeDef::fx_tdrel, nc::Nil(CurrentState().point));
 }
 
-void Blocks::WriteStringRef(std::string_view text) {
+void Blocks::WriteStringRef(segm_desc& seg, std::string_view text) {
   text = UpToNul(text);
-  pcK::object_rec* s = WriteSubArray("", [&] {
+  pcK::object_rec* s = WriteSubArray("", [&](segm_desc& str) {
     CodeDef::GenStartString();
-    for (char c : text) CodeDef::GenStrChar(static_cast<std::uint8_t>(c));
-    CodeDef::GenStrChar(0);
-    CodeDef::GenEndString();
+    for (char c : text) CodeDef::GenStrChar(str, static_cast<std::uint8_t>(c));
+    CodeDef::GenStrChar(str, 0);
+    CodeDef::GenEndString(str);
   });
-  WriteShortRef(s);
+  WriteShortRef(seg, s);
 }
 
-void ClassNames::WriteByteString(std::string_view text) {
+void ClassNames::WriteByteString(segm_desc& to, std::string_view text) {
   text = UpToNul(text);
   if (text.empty()) {
-    CodeDef::GenLong(0);
+    CodeDef::GenLong(to, 0);
     return;
   }
   std::string name = "bstr'" + std::to_string(++byteStringCount);
   pcK::object_rec* o =
       opAttrs::make_obj(nc::StrOf(name), nullptr, nc::Nil(opStd::rt_module), pcK::ob_cons, false);
-  segm_desc* seg = NewSegmentOf([&] {
+  segm_desc* seg = NewSegmentOf([&](segm_desc& str) {
     CodeDef::GenStartString();
-    for (char c : text) CodeDef::GenStrChar(static_cast<std::uint8_t>(c));
-    CodeDef::GenEndString();
+    for (char c : text) CodeDef::GenStrChar(str, static_cast<std::uint8_t>(c));
+    CodeDef::GenEndString(str);
   });
   CodeDef::SetObjectSegment(o, seg);
   byteStrings.push_back(o);
-  CodeDef::GenFixup(o, 0, CodeDef::fx_tdstring);
+  CodeDef::GenFixup(to, o, 0, CodeDef::fx_tdstring);
 }
 
 pcK::object_rec* ClassNames::MakeThunk(pcK::object_rec* proc) {
@@ -222,13 +223,13 @@ pcK::object_rec* ClassNames::MakeThunk(pcK::object_rec* proc) {
   // named by its own name, as the run-time routines are (overloads' thunks
   // have distinct names).
   o->lang = 2;
-  segm_desc* seg = NewSegmentOf([&] {
+  segm_desc* seg = NewSegmentOf([&](segm_desc& code) {
     if (Options::GenAsm()) {
       std::array<char, 1024> target{};
       nc::Nil(CodeDef::ObjectNameProc)(proc, target);
-      CodeDef::AddAsmLine(std::string("        jmp     ") + target.data());
+      CodeDef::AddAsmLine(code, std::string("        jmp     ") + target.data());
     } else {
-      CodeDef::GenJmpTo(proc);
+      CodeDef::GenJmpTo(code, proc);
     }
   });
   CodeDef::SetObjectSegment(o, seg);
@@ -282,15 +283,14 @@ void Blocks::Assemble(segm_desc* seg, pcK::object_rec* owner, std::int32_t block
       });
 
   std::map<pcK::object_rec*, std::int32_t> offsets;
-  WriteInto(seg, [&] {
-    while (seg->length % 4 != 0) CodeDef::GenByte(0);
-    for (Piece& p : pieces) {
-      p.offset = seg->length;
-      offsets[p.obj] = p.offset;
-      CodeDef::CopySegment(p.segment);
-    }
-    ResolveReferences(seg, offsets, owner, bias, names.Module());
-  });
+  nc::Nil(seg);
+  while (seg->length % 4 != 0) CodeDef::GenByte(*seg, 0);
+  for (Piece& p : pieces) {
+    p.offset = seg->length;
+    offsets[p.obj] = p.offset;
+    CodeDef::CopySegment(*seg, p.segment);
+  }
+  ResolveReferences(seg, offsets, owner, bias, names.Module());
   b.list = nullptr;
   b.count = 0;
 }

@@ -65,7 +65,7 @@ CodeDef::segm_desc* WriteChains(std::vector<InlRec>& chained, bool& longChains) 
       [&](std::int32_t i, std::int32_t j) {
         std::swap(chained[static_cast<std::size_t>(i)], chained[static_cast<std::size_t>(j)]);
       });
-  return NewSegmentOf([&] {
+  return NewSegmentOf([&](CodeDef::segm_desc& s) {
     std::int32_t words = 0;
     for (std::size_t i = 0; i < chained.size(); ++i) {
       const std::vector<struct_rec*>& chain = *ChainOf(chained[i].context);
@@ -79,8 +79,8 @@ CodeDef::segm_desc* WriteChains(std::vector<InlRec>& chained, bool& longChains) 
       if (!shared) {
         chained[i].wordOffset = words;
         if (words > kShortChainLimit) longChains = true;
-        for (struct_rec* rec : chain) TypeDescSymbol(rec);
-        CodeDef::GenWord(0);
+        for (struct_rec* rec : chain) TypeDescSymbol(s, rec);
+        CodeDef::GenWord(s, 0);
         words += static_cast<std::int32_t>(chain.size()) + 1;
       }
       chained[i].context->extra = chained[i].wordOffset;
@@ -88,17 +88,18 @@ CodeDef::segm_desc* WriteChains(std::vector<InlRec>& chained, bool& longChains) 
   });
 }
 
-void WriteEntry(std::int32_t format, std::int32_t offset, std::int32_t depth, std::int32_t chain) {
+void WriteEntry(CodeDef::segm_desc& s, std::int32_t format, std::int32_t offset, std::int32_t depth,
+                std::int32_t chain) {
   if (format == 2) {
-    CodeDef::GenLong(offset);
-    CodeDef::GenLong(depth);
-    CodeDef::GenLong(chain);
+    CodeDef::GenLong(s, offset);
+    CodeDef::GenLong(s, depth);
+    CodeDef::GenLong(s, chain);
     return;
   }
-  CodeDef::GenWord(offset);
-  if (format == 0) CodeDef::GenByte(depth & 0xFF);
-  else CodeDef::GenWord(depth);
-  CodeDef::GenByte(chain & 0xFF);
+  CodeDef::GenWord(s, offset);
+  if (format == 0) CodeDef::GenByte(s, depth & 0xFF);
+  else CodeDef::GenWord(s, depth);
+  CodeDef::GenByte(s, chain & 0xFF);
 }
 
 // The reflection object of the class of module among the generated objects.
@@ -119,7 +120,7 @@ object_rec* Attach(ClassNames& names, std::string_view name, CodeDef::segm_desc*
                    std::int32_t at) {
   object_rec* o = names.NewObject(name);
   CodeDef::SetObjectSegment(o, seg);
-  WriteInto(reflection, [&] { CodeDef::AddFixup(o, 0, at, CodeDef::fx_direct); });
+  CodeDef::AddFixup(*nc::Nil(reflection), o, 0, at, CodeDef::fx_direct);
   return o;
 }
 
@@ -174,12 +175,12 @@ void CallSiteTable::WriteInlineList(object_rec* module, object_rec*& table, obje
   if (format == 0) header += kFormat0;
   else if (format == 1) header += kFormat1;
 
-  CodeDef::segm_desc* sites = NewSegmentOf([&] {
+  CodeDef::segm_desc* sites = NewSegmentOf([&](CodeDef::segm_desc& s) {
     for (const Entry& e : entries) {
       std::vector<class_context*> contexts;
       for (class_context* c = e.list; c != nullptr; c = c->next) contexts.push_back(c);
       for (auto c = contexts.rbegin(); c != contexts.rend(); ++c)
-        WriteEntry(format, (*c)->offset, e.savedContext ? -1 : (*c)->depth >> 2, (*c)->extra);
+        WriteEntry(s, format, (*c)->offset, e.savedContext ? -1 : (*c)->depth >> 2, (*c)->extra);
     }
   });
 

@@ -53,8 +53,6 @@ std::vector<object_rec*> GenerateClassDesc(object_rec* module) {
 
   NumberClassMembers(module->mno);
 
-  CodeDef::segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
   CodeDef::segm_desc* descSeg = nullptr;
   CodeDef::segm_desc* reflSeg = nullptr;
   CodeDef::NewSegment(descSeg);
@@ -68,30 +66,30 @@ std::vector<object_rec*> GenerateClassDesc(object_rec* module) {
   WorkLists lists;
 
   // 1. The fixed words of the descriptor block.
-  b.Select(kDescriptorBlock);
+  CodeDef::segm_desc* s = &b.Select(kDescriptorBlock);
   object_rec* init = DescribedInitialiser(moduleType, module);
-  CodeDef::GenLong(kDescriptorStart);
-  CodeDef::GenLong(0);
-  CodeDef::GenLong(0);
-  CodeDef::GenWord(interface ? 4 : 3);
-  CodeDef::GenWord(0);
-  CodeDef::GenLong(static_cast<std::int32_t>(ClassNameHash(dotted)));
-  CodeDef::GenFixup(module, 0, CodeDef::fx_addr);
-  CodeDef::GenLong(0);
-  CodeDef::GenLong(opDef::class_has_flag4000(rec) ? 0 : 1);
-  WriteCodeOffset(names, init);
-  CodeDef::GenLong(0);
-  CodeDef::GenFixup(refl, 0, CodeDef::fx_addr);
-  CodeDef::GenLong(static_cast<std::int32_t>((module->xtags & kClassFlagsMask) |
+  CodeDef::GenLong(*s, kDescriptorStart);
+  CodeDef::GenLong(*s, 0);
+  CodeDef::GenLong(*s, 0);
+  CodeDef::GenWord(*s, interface ? 4 : 3);
+  CodeDef::GenWord(*s, 0);
+  CodeDef::GenLong(*s, static_cast<std::int32_t>(ClassNameHash(dotted)));
+  CodeDef::GenFixup(*s, module, 0, CodeDef::fx_addr);
+  CodeDef::GenLong(*s, 0);
+  CodeDef::GenLong(*s, opDef::class_has_flag4000(rec) ? 0 : 1);
+  WriteCodeOffset(*s, names, init);
+  CodeDef::GenLong(*s, 0);
+  CodeDef::GenFixup(*s, refl, 0, CodeDef::fx_addr);
+  CodeDef::GenLong(*s, static_cast<std::int32_t>((module->xtags & kClassFlagsMask) |
                                              (IsReferenceClass(rec) ? kReferenceClassFlag : 0)));
-  for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
-  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg);
-  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize);
+  for (int i = 0; i < 3; ++i) CodeDef::GenLong(*s, 0);
+  CodeDef::GenFixup(*s, nullptr, 0, CodeDef::fx_codeseg);
+  CodeDef::GenFixup(*s, nullptr, 0, CodeDef::fx_codesize);
 
   // 2. The reflection block's words for the call-site table, the outer and
   // nested classes.
-  b.Select(kReflectionBlock);
-  for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
+  s = &b.Select(kReflectionBlock);
+  for (int i = 0; i < 3; ++i) CodeDef::GenLong(*s, 0);
   WriteOuterAndNested(b, moduleType);
 
   // 3. Static fields.
@@ -99,15 +97,15 @@ std::vector<object_rec*> GenerateClassDesc(object_rec* module) {
   WriteStaticFields(b, moduleType, lists.staticFields);
 
   // 4. The class archive.
-  b.Select(kReflectionBlock);
+  s = &b.Select(kReflectionBlock);
   nc::String archive;
   nc::Nil(xiEnv::config)->FindClassArchive(nc::Chars(names.ClassName().c_str()), archive);
-  names.WriteByteString(archive == nullptr ? std::string_view() : archive->Text());
+  names.WriteByteString(*s, archive == nullptr ? std::string_view() : archive->Text());
 
   // 5. The class's dotted name.
-  b.Select(kDescriptorBlock);
-  CodeDef::GenLong(0);
-  b.WriteStringRef(dotted);
+  s = &b.Select(kDescriptorBlock);
+  CodeDef::GenLong(*s, 0);
+  b.WriteStringRef(*s, dotted);
 
   // 6. Instance fields; the static methods are collected before the
   // instance methods are numbered after them.
@@ -130,36 +128,34 @@ std::vector<object_rec*> GenerateClassDesc(object_rec* module) {
     WriteSproc(b, BuildSprocTable(lists.staticMethods, lists.instanceMethods));
     natives = CollectNativeMethods(moduleType);
     WriteNatives(b, natives);
-    b.Select(kDescriptorBlock);
-    CodeDef::GenLong(rec->len);
+    s = &b.Select(kDescriptorBlock);
+    CodeDef::GenLong(*s, rec->len);
     WriteBaseDisplay(b, rec);
-    CodeDef::GenLong(opDef::type_size(rec));
+    CodeDef::GenLong(*s, opDef::type_size(rec));
   }
   if (!numbering) CheckMemberNumbers(rec, init, lists);
 
   // 9. Interfaces.
-  b.Select(kReflectionBlock);
+  s = &b.Select(kReflectionBlock);
   WriteInterfaceLists(b, rec);
 
   // 10. The rest of the descriptor block, or an interface's slot count.
   if (interface) {
-    CodeDef::GenWord(VirtualSlotCount(rec));
+    CodeDef::GenWord(*s, VirtualSlotCount(rec));
   } else {
-    b.Select(kDescriptorBlock);
+    s = &b.Select(kDescriptorBlock);
     WriteInterfaceTables(b, rec, table);
     WriteReferenceOffsets(b, rec);
-    CodeDef::GenLong(static_cast<std::int32_t>(InstanceSizeWord(rec, table)));
-    CodeDef::GenLong(0);
-    CodeDef::GenLong(0);
+    CodeDef::GenLong(*s, static_cast<std::int32_t>(InstanceSizeWord(rec, table)));
+    CodeDef::GenLong(*s, 0);
+    CodeDef::GenLong(*s, 0);
     WriteVirtualTable(b, table, lists.noArgConstructor, natives.size());
   }
 
   b.Assemble(descSeg, typeObj, kDescriptorBlock, kDescriptorBias);
   b.Assemble(reflSeg, refl, kReflectionBlock, 0);
-  b.Select(kNoBlock);
   CodeDef::SetObjectSegment(typeObj, descSeg);
   CodeDef::SetObjectSegment(refl, reflSeg);
-  CodeDef::SetSegment(saved);
   return names.ByteStrings();
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using pcK::object_rec;
 using pcK::struct_rec;
+using CodeDef::segm_desc;
 
 constexpr std::uint64_t kThunkFlag = 1ull << 14;
 constexpr std::uint32_t kThrowsEntry = 0x40;
@@ -24,15 +25,16 @@ constexpr std::int32_t kDescriptorMagic = 0x66677788;
 
 std::string_view NameOf(object_rec* o) { return o->name == nullptr ? std::string_view() : o->name->Text(); }
 
-void ZeroWords(std::int32_t n) {
-  for (std::int32_t i = 0; i < n; ++i) CodeDef::GenWord(0);
+void ZeroWords(segm_desc& s, std::int32_t n) {
+  for (std::int32_t i = 0; i < n; ++i) CodeDef::GenWord(s, 0);
 }
 
-// Writes a sub-array of one element per member and its short relative offset.
+// Writes a sub-array of one element per member and its short relative
+// offset into s.
 template <class Element>
-void WriteTable(Blocks& b, std::string_view name, const MemberList& list, Element element) {
-  b.WriteShortRef(b.WriteSubArray(name, [&] {
-    for (object_rec* o : list) element(o);
+void WriteTable(Blocks& b, segm_desc& s, std::string_view name, const MemberList& list, Element element) {
+  b.WriteShortRef(s, b.WriteSubArray(name, [&](segm_desc& table) {
+    for (object_rec* o : list) element(table, o);
   }));
 }
 
@@ -56,13 +58,13 @@ struct_rec* ResultType(object_rec* m) {
 
 // A short relative offset of a sub-array named after the method holding
 // the TD numbers of the types, or 0 when there are none.
-void WriteTypeList(Blocks& b, object_rec* m, const std::vector<struct_rec*>& types) {
+void WriteTypeList(Blocks& b, segm_desc& s, object_rec* m, const std::vector<struct_rec*>& types) {
   if (types.empty()) {
-    CodeDef::GenWord(0);
+    CodeDef::GenWord(s, 0);
     return;
   }
-  b.WriteShortRef(b.WriteSubArray(NameOf(m), [&] {
-    for (struct_rec* t : types) TypeDescSymbol(t);
+  b.WriteShortRef(s, b.WriteSubArray(NameOf(m), [&](segm_desc& list) {
+    for (struct_rec* t : types) TypeDescSymbol(list, t);
   }));
 }
 
@@ -89,23 +91,23 @@ std::uint16_t Modifiers(object_rec* o) {
   }
 }
 
-void WriteCodeAddress(object_rec* m, std::uint8_t kind) {
+void WriteCodeAddress(segm_desc& s, object_rec* m, std::uint8_t kind) {
   if (m == nullptr) {
-    CodeDef::GenLong(0);
+    CodeDef::GenLong(s, 0);
     return;
   }
   if ((m->xtags & kAbstract) != 0) m = opStd::get_std_proc(opStd::std_throw_abstract);
   else if ((m->xtags & kRemoved) != 0) m = opStd::get_std_proc(opStd::std_redundant_method);
-  CodeDef::GenFixup(m, 0, kind);
+  CodeDef::GenFixup(s, m, 0, kind);
 }
 
-void WriteCodeOffset(ClassNames& names, object_rec* m) {
+void WriteCodeOffset(segm_desc& s, ClassNames& names, object_rec* m) {
   if (m == nullptr || (m->xtags & (kAbstract | kRemoved)) != 0) {
-    CodeDef::GenLong(-1);
+    CodeDef::GenLong(s, -1);
     return;
   }
   if ((nc::Nil(m->type)->flags & kThunkFlag) != 0) m = names.MakeThunk(m);
-  CodeDef::GenFixup(m, 0, CodeDef::fx_offset);
+  CodeDef::GenFixup(s, m, 0, CodeDef::fx_offset);
 }
 
 MemberList CollectInstanceFields(struct_rec* rec) {
@@ -119,92 +121,92 @@ MemberList CollectInstanceFields(struct_rec* rec) {
 }
 
 void WriteInstanceFields(Blocks& b, const MemberList& fields) {
-  b.Select(kReflectionBlock);
-  CodeDef::GenWord(static_cast<std::int32_t>(fields.size()));
+  segm_desc& s = b.Select(kReflectionBlock);
+  CodeDef::GenWord(s, static_cast<std::int32_t>(fields.size()));
   if (fields.empty()) {
-    ZeroWords(4);
+    ZeroWords(s, 4);
     return;
   }
-  WriteTable(b, "fieldofs", fields, [](object_rec* f) { CodeDef::GenWord(opDef::get_obj_info(nullptr, f)); });
-  WriteTable(b, "fieldname", fields, [&b](object_rec* f) { b.Names().WriteByteString(NameOf(f)); });
+  WriteTable(b, s, "fieldofs", fields, [](segm_desc& e, object_rec* f) { CodeDef::GenWord(e, opDef::get_obj_info(nullptr, f)); });
+  WriteTable(b, s, "fieldname", fields, [&b](segm_desc& e, object_rec* f) { b.Names().WriteByteString(e, NameOf(f)); });
   if (!GenReflect()) {
-    ZeroWords(2);
+    ZeroWords(s, 2);
     return;
   }
-  WriteTable(b, "iFModifiers", fields, [](object_rec* f) { CodeDef::GenWord(Modifiers(f)); });
-  WriteTable(b, "iFTDs", fields, [](object_rec* f) { TypeDescSymbol(f->type); });
+  WriteTable(b, s, "iFModifiers", fields, [](segm_desc& e, object_rec* f) { CodeDef::GenWord(e, Modifiers(f)); });
+  WriteTable(b, s, "iFTDs", fields, [](segm_desc& e, object_rec* f) { TypeDescSymbol(e, f->type); });
 }
 
 void WriteMethodGroup(Blocks& b, const MemberList& methods, bool instance) {
-  b.Select(kReflectionBlock);
-  CodeDef::GenWord(static_cast<std::int32_t>(methods.size()));
+  segm_desc& s = b.Select(kReflectionBlock);
+  CodeDef::GenWord(s, static_cast<std::int32_t>(methods.size()));
   if (methods.empty()) {
-    ZeroWords(instance ? 9 : 8);
+    ZeroWords(s, instance ? 9 : 8);
     return;
   }
-  WriteTable(b, instance ? "methodname" : "smethodname", methods, [&b](object_rec* m) { b.Names().WriteByteString(NameOf(m)); });
+  WriteTable(b, s, instance ? "methodname" : "smethodname", methods, [&b](segm_desc& e, object_rec* m) { b.Names().WriteByteString(e, NameOf(m)); });
   if (instance)
-    WriteTable(b, "namekeys", methods, [](object_rec* m) { CodeDef::GenWord(MethodNumber(m)); });
-  WriteTable(b, instance ? "framesz" : "sframesz", methods, [](object_rec* m) { CodeDef::GenByte(ParameterWords(m)); });
-  WriteTable(b, instance ? "iMModifiers" : "sMModifiers", methods, [](object_rec* m) { CodeDef::GenWord(Modifiers(m)); });
-  WriteTable(b, instance ? "nIMPars" : "nSMPars", methods, [](object_rec* m) {
-    CodeDef::GenWord(static_cast<std::int32_t>(DeclaredParams(m).size()));
+    WriteTable(b, s, "namekeys", methods, [](segm_desc& e, object_rec* m) { CodeDef::GenWord(e, MethodNumber(m)); });
+  WriteTable(b, s, instance ? "framesz" : "sframesz", methods, [](segm_desc& e, object_rec* m) { CodeDef::GenByte(e, ParameterWords(m)); });
+  WriteTable(b, s, instance ? "iMModifiers" : "sMModifiers", methods, [](segm_desc& e, object_rec* m) { CodeDef::GenWord(e, Modifiers(m)); });
+  WriteTable(b, s, instance ? "nIMPars" : "nSMPars", methods, [](segm_desc& e, object_rec* m) {
+    CodeDef::GenWord(e, static_cast<std::int32_t>(DeclaredParams(m).size()));
   });
-  WriteTable(b, instance ? "iMParTDs" : "sMParTDs", methods, [&b](object_rec* m) { WriteTypeList(b, m, ParamTypes(m)); });
+  WriteTable(b, s, instance ? "iMParTDs" : "sMParTDs", methods, [&b](segm_desc& e, object_rec* m) { WriteTypeList(b, e, m, ParamTypes(m)); });
   if (!GenReflect()) {
-    ZeroWords(3);
+    ZeroWords(s, 3);
     return;
   }
-  WriteTable(b, instance ? "iMRetTD" : "sMRetTD", methods, [](object_rec* m) { TypeDescSymbol(ResultType(m)); });
+  WriteTable(b, s, instance ? "iMRetTD" : "sMRetTD", methods, [](segm_desc& e, object_rec* m) { TypeDescSymbol(e, ResultType(m)); });
   bool throws = false;
   for (object_rec* m : methods) throws = throws || !Exceptions(m).empty();
   if (!throws) {
-    ZeroWords(2);
+    ZeroWords(s, 2);
     return;
   }
-  WriteTable(b, instance ? "nIMThrows" : "nSMThrows", methods, [](object_rec* m) {
-    CodeDef::GenWord(static_cast<std::int32_t>(Exceptions(m).size()));
+  WriteTable(b, s, instance ? "nIMThrows" : "nSMThrows", methods, [](segm_desc& e, object_rec* m) {
+    CodeDef::GenWord(e, static_cast<std::int32_t>(Exceptions(m).size()));
   });
-  WriteTable(b, instance ? "iMThrows" : "sMThrows", methods, [&b](object_rec* m) { WriteTypeList(b, m, Exceptions(m)); });
+  WriteTable(b, s, instance ? "iMThrows" : "sMThrows", methods, [&b](segm_desc& e, object_rec* m) { WriteTypeList(b, e, m, Exceptions(m)); });
 }
 
 void WriteSproc(Blocks& b, const SprocTable& table) {
-  b.Select(kReflectionBlock);
+  segm_desc& s = b.Select(kReflectionBlock);
   if (table.entries.empty()) {
-    CodeDef::GenWord(0);
+    CodeDef::GenWord(s, 0);
     return;
   }
-  b.WriteShortRef(b.WriteSubArray("sproc", [&] {
-    for (object_rec* m : table.entries) WriteCodeOffset(b.Names(), m);
+  b.WriteShortRef(s, b.WriteSubArray("sproc", [&](segm_desc& sproc) {
+    for (object_rec* m : table.entries) WriteCodeOffset(sproc, b.Names(), m);
   }), table.addend);
 }
 
 void WriteNatives(Blocks& b, const MemberList& natives) {
-  b.Select(kDescriptorBlock);
-  CodeDef::GenWord(static_cast<std::int32_t>(natives.size()));
+  segm_desc& s = b.Select(kDescriptorBlock);
+  CodeDef::GenWord(s, static_cast<std::int32_t>(natives.size()));
   if (natives.empty()) {
-    ZeroWords(2);
+    ZeroWords(s, 2);
     return;
   }
-  WriteTable(b, "nativename", natives, [&b](object_rec* m) { b.WriteStringRef(NameOf(m)); });
-  WriteTable(b, "nativesig", natives, [&b](object_rec* m) {
-    b.WriteShortRef(b.WriteSubArray(NameOf(m), [&] {
+  WriteTable(b, s, "nativename", natives, [&b](segm_desc& e, object_rec* m) { b.WriteStringRef(e, NameOf(m)); });
+  WriteTable(b, s, "nativesig", natives, [&b](segm_desc& e, object_rec* m) {
+    b.WriteShortRef(e, b.WriteSubArray(NameOf(m), [&](segm_desc& sig) {
       std::vector<struct_rec*> params = ParamTypes(m);
-      CodeDef::GenWord(static_cast<std::int32_t>(params.size()));
-      TypeDescSymbol(ResultType(m));
-      for (struct_rec* t : params) TypeDescSymbol(t);
+      CodeDef::GenWord(sig, static_cast<std::int32_t>(params.size()));
+      TypeDescSymbol(sig, ResultType(m));
+      for (struct_rec* t : params) TypeDescSymbol(sig, t);
     }));
   });
 }
 
 void WriteVirtualTable(Blocks& b, const VirtualTable& table, std::int16_t constructor, std::size_t natives) {
-  b.Select(kDescriptorBlock);
-  CodeDef::GenLong(static_cast<std::int32_t>(table.slots.size()));
-  CodeDef::GenLong(kDescriptorMagic);
-  CodeDef::GenWord(constructor);
-  CodeDef::GenWord(table.finalizeEntry);
-  for (object_rec* m : table.slots) WriteCodeAddress(m, CodeDef::fx_compbase);
-  for (std::size_t i = 0; i < natives; ++i) CodeDef::GenLong(0);
+  segm_desc& s = b.Select(kDescriptorBlock);
+  CodeDef::GenLong(s, static_cast<std::int32_t>(table.slots.size()));
+  CodeDef::GenLong(s, kDescriptorMagic);
+  CodeDef::GenWord(s, constructor);
+  CodeDef::GenWord(s, table.finalizeEntry);
+  for (object_rec* m : table.slots) WriteCodeAddress(s, m, CodeDef::fx_compbase);
+  for (std::size_t i = 0; i < natives; ++i) CodeDef::GenLong(s, 0);
 }
 
 }  // namespace JavaDesc

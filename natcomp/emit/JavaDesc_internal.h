@@ -122,7 +122,7 @@ MemberList CollectNativeMethods(pcK::struct_rec* moduleType);
 // ---------------------------------------------------------------------------
 // Blocks and sub-arrays
 
-// The two blocks of a descriptor, and no block (no segment current).
+// The two blocks of a descriptor, and no block.
 enum : std::int32_t { kDescriptorBlock = 0, kReflectionBlock = 1, kNoBlock = 2 };
 
 // The names of the objects made for one class's descriptor and call-site
@@ -144,9 +144,9 @@ public:
   // A constant object named "<name>'<class>" of the class's module type,
   // not entered among the generated objects (a sub-array of a block).
   pcK::object_rec* NewBlockObject(std::string_view name);
-  // A 32-bit reference to a byte string of the text (no terminator); 0 for
-  // an empty text.
-  void WriteByteString(std::string_view text);
+  // A 32-bit reference, written to seg, to a byte string of the text (no
+  // terminator); 0 for an empty text.
+  void WriteByteString(CodeDef::segm_desc& seg, std::string_view text);
   // A procedure object whose code is one jump to proc.
   pcK::object_rec* MakeThunk(pcK::object_rec* proc);
   // The byte-string objects made for the class, oldest first.
@@ -165,7 +165,9 @@ private:
 // The two blocks of the descriptor being written, which the writing of the
 // class's descriptor owns and hands to the writers of its parts: each
 // block's header segment, the object whose symbol is its reference point in
-// text form and its sub-array objects, and the block that is current.
+// text form and its sub-array objects, and the block that is current.  The
+// writers write into the segment they are given: a block's header segment,
+// which Select answers, or the segment of a sub-array being written.
 class Blocks {
 public:
   // No block is current.
@@ -175,9 +177,11 @@ public:
   Blocks& operator=(const Blocks&) = delete;
 
   void SetReferencePoint(std::int32_t block, pcK::object_rec* point);
-  // Makes the block's header segment current (no block: none).
-  void Select(std::int32_t n);
+  // Makes block 0 or 1 the current block and answers its header segment.
+  CodeDef::segm_desc& Select(std::int32_t n);
   std::int32_t Current() const { return current; }
+  // The header segment of the current block.
+  CodeDef::segm_desc& Segment();
   ClassNames& Names() const { return names; }
   // A constant object named "<name>'<class>": in block 0 or 1 a sub-array
   // object entered in that block's list, in no block (2) a generated object.
@@ -185,15 +189,16 @@ public:
   // The object of a finished sub-array segment of the current block: an
   // earlier one with equal contents, else a new one that takes the segment.
   pcK::object_rec* FindOrAddSubArray(std::string_view name, CodeDef::segm_desc* seg);
-  // Runs the writer into a new segment and answers its sub-array object.
-  pcK::object_rec* WriteSubArray(std::string_view name, const std::function<void()>& writer);
-  // A short (16-bit) or long (32-bit) relative offset of a sub-array of
-  // the current block plus addend, from the block's reference point; 0
-  // without a target.
-  void WriteShortRef(pcK::object_rec* target, std::int32_t addend = 0);
-  void WriteLongRef(pcK::object_rec* target, std::int32_t addend = 0);
-  // A short relative offset of a NUL-terminated copy of the text.
-  void WriteStringRef(std::string_view text);
+  // Runs the writer on a new segment and answers its sub-array object.
+  pcK::object_rec* WriteSubArray(std::string_view name, const std::function<void(CodeDef::segm_desc&)>& writer);
+  // A short (16-bit) or long (32-bit) relative offset, written to seg, of a
+  // sub-array of the current block plus addend, from the block's reference
+  // point; 0 without a target.
+  void WriteShortRef(CodeDef::segm_desc& seg, pcK::object_rec* target, std::int32_t addend = 0);
+  void WriteLongRef(CodeDef::segm_desc& seg, pcK::object_rec* target, std::int32_t addend = 0);
+  // A short relative offset, written to seg, of a NUL-terminated copy of
+  // the text.
+  void WriteStringRef(CodeDef::segm_desc& seg, std::string_view text);
   // Joins the block's sub-arrays to its header segment (binary form) and
   // resolves the relative offsets against the reference point at `bias`;
   // in text form moves them to the generated objects.
@@ -214,14 +219,16 @@ private:
 };
 
 // Runs the writer with seg current, then makes the segment that was current
-// current again.
+// current again: for the code generator's constant writer, which writes
+// into the current segment.
 void WriteInto(CodeDef::segm_desc* seg, const std::function<void()>& writer);
-// A new segment holding what the writer writes.
-CodeDef::segm_desc* NewSegmentOf(const std::function<void()>& writer);
+// A new segment holding what the writer writes into it.
+CodeDef::segm_desc* NewSegmentOf(const std::function<void(CodeDef::segm_desc&)>& writer);
 
 // ---------------------------------------------------------------------------
 // Writers of the descriptor's parts (each selects its block of the
-// descriptor's blocks)
+// descriptor's blocks and writes into its header segment; the writers of
+// single entries write into the segment given)
 
 // Whether the option word asks for the reflective sub-arrays.
 bool GenReflect();
@@ -230,10 +237,10 @@ std::uint16_t Modifiers(pcK::object_rec* o);
 // A method's code address (kind 3 in the method table, 0 in interface
 // tables): abstract and removed methods stand for their run-time routines,
 // a missing one for 0.
-void WriteCodeAddress(pcK::object_rec* m, std::uint8_t kind);
+void WriteCodeAddress(CodeDef::segm_desc& seg, pcK::object_rec* m, std::uint8_t kind);
 // A method's code offset (kind 13, through a thunk where its procedure type
 // asks for one); 0xFFFFFFFF for a missing, abstract or removed method.
-void WriteCodeOffset(ClassNames& names, pcK::object_rec* m);
+void WriteCodeOffset(CodeDef::segm_desc& seg, ClassNames& names, pcK::object_rec* m);
 
 // The instance fields of the class record in name order (none for the root).
 MemberList CollectInstanceFields(pcK::struct_rec* rec);

@@ -107,27 +107,27 @@ std::uint32_t InstanceSizeWord(pcK::struct_rec* rec, const VirtualTable& table) 
 }
 
 void WriteReferenceOffsets(Blocks& b, pcK::struct_rec* rec) {
-  b.Select(kDescriptorBlock);
+  CodeDef::segm_desc& s = b.Select(kDescriptorBlock);
   MemberList fields;
   if ((nc::Nil(rec->obj)->xtags & kAbstract) == 0) fields = ReferenceFields(rec);
   if (fields.empty()) {
-    for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
+    for (int i = 0; i < 3; ++i) CodeDef::GenLong(s, 0);
     return;
   }
-  pcK::object_rec* offs = b.WriteSubArray("offs", [&] {
-    for (pcK::object_rec* f : fields) CodeDef::GenLong(opDef::get_obj_info(nullptr, f) + 8);
-    CodeDef::GenLong(1);
+  pcK::object_rec* offs = b.WriteSubArray("offs", [&](CodeDef::segm_desc& list) {
+    for (pcK::object_rec* f : fields) CodeDef::GenLong(list, opDef::get_obj_info(nullptr, f) + 8);
+    CodeDef::GenLong(list, 1);
   });
   if (IsReferenceClass(rec)) {
     // The collector's list skips the referent, which the run-time library
     // treats itself.
     JD_ASSERT(fields.size() > 2 && fields.front()->name != nullptr && fields.front()->name->Text() == "referent");
-    b.WriteLongRef(offs, 4);
+    b.WriteLongRef(s, offs, 4);
   } else {
-    b.WriteLongRef(offs);
+    b.WriteLongRef(s, offs);
   }
-  b.WriteLongRef(offs);
-  CodeDef::GenLong(fields.size() == 1 ? opDef::get_obj_info(nullptr, fields.front()) + 8 : 0);
+  b.WriteLongRef(s, offs);
+  CodeDef::GenLong(s, fields.size() == 1 ? opDef::get_obj_info(nullptr, fields.front()) + 8 : 0);
 }
 
 namespace {
@@ -145,7 +145,7 @@ struct Bundle {
 
   // Zero bytes from what is written up to `to`.
   void ZeroUpTo(std::int32_t to) {
-    for (; written < to; ++written) CodeDef::GenByte(0);
+    for (; written < to; ++written) CodeDef::GenByte(*seg, 0);
   }
 
   void Place(pcK::object_rec* f, std::int32_t offset) {
@@ -220,38 +220,38 @@ void WriteStaticFields(Blocks& b, pcK::struct_rec* moduleType, const MemberList&
   for (opAttrs::LayoutElemRec* e : elems) bundle.Place(static_cast<opDef::field_rec*>(e)->field, e->offset);
   if (bundle.seg != nullptr) CodeDef::SetObjectSegment(bundle.obj, bundle.seg);
 
-  b.Select(kDescriptorBlock);
-  if (bundle.obj != nullptr) CodeDef::GenFixup(bundle.obj, kBundleHeader, CodeDef::fx_addr);
-  else CodeDef::GenLong(0);
-  CodeDef::GenWord(fakes);
-  CodeDef::GenWord(pointers);
+  CodeDef::segm_desc* s = &b.Select(kDescriptorBlock);
+  if (bundle.obj != nullptr) CodeDef::GenFixup(*s, bundle.obj, kBundleHeader, CodeDef::fx_addr);
+  else CodeDef::GenLong(*s, 0);
+  CodeDef::GenWord(*s, fakes);
+  CodeDef::GenWord(*s, pointers);
 
-  b.Select(kReflectionBlock);
-  CodeDef::GenWord(static_cast<std::int32_t>(statics.size()));
+  s = &b.Select(kReflectionBlock);
+  CodeDef::GenWord(*s, static_cast<std::int32_t>(statics.size()));
   if (statics.empty()) {
-    for (int i = 0; i < 4; ++i) CodeDef::GenWord(0);
+    for (int i = 0; i < 4; ++i) CodeDef::GenWord(*s, 0);
     return;
   }
-  b.WriteShortRef(b.WriteSubArray("sfieldofs", [&] {
+  b.WriteShortRef(*s, b.WriteSubArray("sfieldofs", [&](CodeDef::segm_desc& list) {
     for (pcK::object_rec* f : statics) {
       std::int32_t at = opAttrs::get_size_attr(f) - kBundleHeader;
       JD_ASSERT(at >= 0 && at <= 0x7FFE);
-      CodeDef::GenWord(at);
+      CodeDef::GenWord(list, at);
     }
   }));
-  b.WriteShortRef(b.WriteSubArray("sfieldname", [&] {
-    for (pcK::object_rec* f : statics) b.Names().WriteByteString(f->name == nullptr ? std::string_view() : f->name->Text());
+  b.WriteShortRef(*s, b.WriteSubArray("sfieldname", [&](CodeDef::segm_desc& list) {
+    for (pcK::object_rec* f : statics) b.Names().WriteByteString(list, f->name == nullptr ? std::string_view() : f->name->Text());
   }));
   if (!GenReflect()) {
-    CodeDef::GenWord(0);
-    CodeDef::GenWord(0);
+    CodeDef::GenWord(*s, 0);
+    CodeDef::GenWord(*s, 0);
     return;
   }
-  b.WriteShortRef(b.WriteSubArray("sFModifiers", [&] {
-    for (pcK::object_rec* f : statics) CodeDef::GenWord(Modifiers(f));
+  b.WriteShortRef(*s, b.WriteSubArray("sFModifiers", [&](CodeDef::segm_desc& list) {
+    for (pcK::object_rec* f : statics) CodeDef::GenWord(list, Modifiers(f));
   }));
-  b.WriteShortRef(b.WriteSubArray("sFTDs", [&] {
-    for (pcK::object_rec* f : statics) TypeDescSymbol(f->type);
+  b.WriteShortRef(*s, b.WriteSubArray("sFTDs", [&](CodeDef::segm_desc& list) {
+    for (pcK::object_rec* f : statics) TypeDescSymbol(list, f->type);
   }));
 }
 

@@ -125,31 +125,32 @@ object_rec* Implementation(object_rec* m, struct_rec* k, const VirtualTable& tab
 
 // The TD number of an interface list's entry: 0 for a class that is no
 // Java class.
-void WriteInterfaceEntry(struct_rec* intf) {
+void WriteInterfaceEntry(CodeDef::segm_desc& s, struct_rec* intf) {
   if (intf->lang != 0 && intf->lang != 3 && intf->lang != 4) {
-    CodeDef::GenWord(0);
+    CodeDef::GenWord(s, 0);
     return;
   }
   JD_ASSERT(intf->mode == pcK::ty_record);
-  TypeDescSymbol(intf);
+  TypeDescSymbol(s, intf);
 }
 
 void WriteInterfaceList(Blocks& b, std::string_view name, const std::vector<struct_rec*>& list) {
-  CodeDef::GenWord(static_cast<std::int32_t>(list.size()));
+  CodeDef::segm_desc& s = b.Segment();
+  CodeDef::GenWord(s, static_cast<std::int32_t>(list.size()));
   if (list.empty()) {
-    CodeDef::GenWord(0);
+    CodeDef::GenWord(s, 0);
     return;
   }
-  b.WriteShortRef(b.WriteSubArray(name, [&] {
-    for (struct_rec* intf : list) WriteInterfaceEntry(intf);
+  b.WriteShortRef(s, b.WriteSubArray(name, [&](CodeDef::segm_desc& entries) {
+    for (struct_rec* intf : list) WriteInterfaceEntry(entries, intf);
   }));
 }
 
 // The 4-byte display entry of a class: its TD number and a 16-bit 0.
-void WriteDisplayEntry(struct_rec* rec) {
+void WriteDisplayEntry(CodeDef::segm_desc& s, struct_rec* rec) {
   JD_ASSERT(rec != nullptr && rec->mode == pcK::ty_record && (rec->lang == 0 || rec->lang == 3 || rec->lang == 4));
-  TypeDescSymbol(rec);
-  CodeDef::GenWord(0);
+  TypeDescSymbol(s, rec);
+  CodeDef::GenWord(s, 0);
 }
 
 }  // namespace
@@ -215,20 +216,21 @@ void WriteInterfaceTables(Blocks& b, struct_rec* rec, const VirtualTable& table)
       entries[slot] = Implementation(m, rec, table);
     }
   }
+  CodeDef::segm_desc& s = b.Segment();
   if (interfaces.empty() || (nc::Nil(rec->obj)->xtags & kAbstract) != 0) {
-    CodeDef::GenLong(0);
+    CodeDef::GenLong(s, 0);
     return;
   }
-  b.WriteLongRef(b.WriteSubArray("itable_array", [&] {
+  b.WriteLongRef(s, b.WriteSubArray("itable_array", [&](CodeDef::segm_desc& array) {
     for (const MemberList& entries : tables) {
       if (entries.empty()) {
-        CodeDef::GenLong(0);
+        CodeDef::GenLong(array, 0);
         continue;
       }
-      pcK::object_rec* itable = b.WriteSubArray("itable", [&] {
-        for (object_rec* m : entries) WriteCodeAddress(m, CodeDef::fx_addr);
+      pcK::object_rec* itable = b.WriteSubArray("itable", [&](CodeDef::segm_desc& itab) {
+        for (object_rec* m : entries) WriteCodeAddress(itab, m, CodeDef::fx_addr);
       });
-      CodeDef::GenFixup(itable, 0, CodeDef::fx_addr);
+      CodeDef::GenFixup(array, itable, 0, CodeDef::fx_addr);
     }
   }));
 }
@@ -242,18 +244,19 @@ void WriteBaseDisplay(Blocks& b, struct_rec* rec) {
     if (level >= display.size()) display.resize(level + 1, nullptr);
     display[level] = t;
   }
+  CodeDef::segm_desc& s = b.Segment();
   std::int32_t own = rec->len;
   for (std::int32_t level = 1; level <= kInlineLevels; ++level) {
-    if (level > own) CodeDef::GenLong(0);
-    else WriteDisplayEntry(display[static_cast<std::size_t>(level)]);
+    if (level > own) CodeDef::GenLong(s, 0);
+    else WriteDisplayEntry(s, display[static_cast<std::size_t>(level)]);
   }
   if (own <= kInlineLevels) {
-    CodeDef::GenLong(0);
+    CodeDef::GenLong(s, 0);
     return;
   }
-  b.WriteLongRef(b.WriteSubArray("base0", [&] {
+  b.WriteLongRef(s, b.WriteSubArray("base0", [&](CodeDef::segm_desc& base) {
     for (std::int32_t level = kInlineLevels + 1; level <= own; ++level)
-      WriteDisplayEntry(display[static_cast<std::size_t>(level)]);
+      WriteDisplayEntry(base, display[static_cast<std::size_t>(level)]);
   }));
 }
 
@@ -275,15 +278,16 @@ void WriteOuterAndNested(Blocks& b, struct_rec* moduleType) {
   if (!nested.empty()) {
     // Made for this class alone: not shared with an equal list.
     list = b.NewObject(b.Current(), "Nested");
-    CodeDef::segm_desc* seg = NewSegmentOf([&] {
-      for (struct_rec* t : nested) TypeDescSymbol(nc::Nil(t->inx));
+    CodeDef::segm_desc* seg = NewSegmentOf([&](CodeDef::segm_desc& classes) {
+      for (struct_rec* t : nested) TypeDescSymbol(classes, nc::Nil(t->inx));
     });
     CodeDef::SetObjectSegment(list, seg);
   }
-  if (outer != nullptr) TypeDescSymbol(nc::Nil(outer->inx));
-  else CodeDef::GenWord(0);
-  CodeDef::GenWord(static_cast<std::int32_t>(nested.size()));
-  b.WriteShortRef(list);
+  CodeDef::segm_desc& s = b.Segment();
+  if (outer != nullptr) TypeDescSymbol(s, nc::Nil(outer->inx));
+  else CodeDef::GenWord(s, 0);
+  CodeDef::GenWord(s, static_cast<std::int32_t>(nested.size()));
+  b.WriteShortRef(s, list);
 }
 
 pcK::object_rec* TypeDescObject(struct_rec* type) {
@@ -315,12 +319,12 @@ pcK::object_rec* TypeDescObject(struct_rec* type) {
   return o;
 }
 
-void TypeDescSymbol(struct_rec* type) {
+void TypeDescSymbol(CodeDef::segm_desc& s, struct_rec* type) {
   if (type == nullptr) {
-    CodeDef::GenWord(0);
+    CodeDef::GenWord(s, 0);
     return;
   }
-  CodeDef::GenFixup(TypeDescObject(type), 0, CodeDef::fx_tdindex);
+  CodeDef::GenFixup(s, TypeDescObject(type), 0, CodeDef::fx_tdindex);
 }
 
 }  // namespace JavaDesc

@@ -50,34 +50,34 @@ enum : std::uint16_t {
 
 constexpr std::int32_t T_VOID = 0x0003, T_INT4 = 0x0074, T_ULONG = 0x0022, T_RCHAR = 0x0070;
 
-void PutName(std::string_view name) {
+void PutName(CodeDef::segm_desc& s, std::string_view name) {
   std::size_t n = std::min<std::size_t>(name.size(), 255);
-  CodeDef::GenByte(static_cast<std::int32_t>(n));
-  for (std::size_t i = 0; i < n; ++i) CodeDef::GenByte(static_cast<std::uint8_t>(name[i]));
+  CodeDef::GenByte(s, static_cast<std::int32_t>(n));
+  for (std::size_t i = 0; i < n; ++i) CodeDef::GenByte(s, static_cast<std::uint8_t>(name[i]));
 }
 
 // A numeric leaf of a value of type mode `mode`.
-void Leaf(std::int32_t v, std::uint8_t mode) {
+void Leaf(CodeDef::segm_desc& s, std::int32_t v, std::uint8_t mode) {
   if (v >= 0 && v < 0x8000) {
-    CodeDef::GenWord(v);
+    CodeDef::GenWord(s, v);
     return;
   }
   switch (mode) {
-    case pcK::ty_shortint: CodeDef::GenWord(0x8000); CodeDef::GenByte(v); break;
-    case pcK::ty_integer: CodeDef::GenWord(0x8001); CodeDef::GenWord(v); break;
-    case pcK::ty_cardinal: CodeDef::GenWord(0x8002); CodeDef::GenWord(v); break;
-    case pcK::ty_longint: CodeDef::GenWord(0x8003); CodeDef::GenLong(v); break;
-    default: CodeDef::GenWord(0x8004); CodeDef::GenLong(v); break;
+    case pcK::ty_shortint: CodeDef::GenWord(s, 0x8000); CodeDef::GenByte(s, v); break;
+    case pcK::ty_integer: CodeDef::GenWord(s, 0x8001); CodeDef::GenWord(s, v); break;
+    case pcK::ty_cardinal: CodeDef::GenWord(s, 0x8002); CodeDef::GenWord(s, v); break;
+    case pcK::ty_longint: CodeDef::GenWord(s, 0x8003); CodeDef::GenLong(s, v); break;
+    default: CodeDef::GenWord(s, 0x8004); CodeDef::GenLong(s, v); break;
   }
 }
 
 // Sizes and offsets: the standard 32-bit integer type.
-void SizeLeaf(std::int32_t v) { Leaf(v, pcK::ty_longint); }
+void SizeLeaf(CodeDef::segm_desc& s, std::int32_t v) { Leaf(s, v, pcK::ty_longint); }
 
 // Pad bytes F0h + n ... F1h up to a multiple of 4 of the segment length.
-void Pad() {
-  std::int32_t n = (4 - SegmentLength() % 4) % 4;
-  for (std::int32_t k = n; k > 0; --k) CodeDef::GenByte(0xF0 + k);
+void Pad(CodeDef::segm_desc& s) {
+  std::int32_t n = (4 - s.length % 4) % 4;
+  for (std::int32_t k = n; k > 0; --k) CodeDef::GenByte(s, 0xF0 + k);
 }
 
 std::uint8_t CallingConvention(std::uint8_t lang) {
@@ -149,26 +149,30 @@ std::int32_t RegisterNumber(std::int32_t code, std::int32_t size) {
 }
 
 void cv_rec::BeginSymbol(std::uint16_t type) {
-  symStart = SegmentLength();
-  CodeDef::GenWord(type);  // the length, patched at the end
-  CodeDef::GenWord(type);
+  CodeDef::segm_desc& s = Symbols();
+  symStart = s.length;
+  CodeDef::GenWord(s, type);  // the length, patched at the end
+  CodeDef::GenWord(s, type);
 }
 
 void cv_rec::EndSymbol() {
-  while ((SegmentLength() - symStart) % 4 != 0) CodeDef::GenByte(0);
-  PatchWord(symStart, static_cast<std::uint32_t>(SegmentLength() - symStart - 2));
+  CodeDef::segm_desc& s = Symbols();
+  while ((s.length - symStart) % 4 != 0) CodeDef::GenByte(s, 0);
+  PatchWord(s, symStart, static_cast<std::uint32_t>(s.length - symStart - 2));
   symStart = INT_MAX;
 }
 
 void cv_rec::BeginType(std::uint16_t leaf) {
-  typeStart = SegmentLength();
-  CodeDef::GenWord(0);
-  CodeDef::GenWord(leaf);
+  CodeDef::segm_desc& s = Types();
+  typeStart = s.length;
+  CodeDef::GenWord(s, 0);
+  CodeDef::GenWord(s, leaf);
 }
 
 void cv_rec::EndType() {
-  Pad();
-  PatchWord(typeStart, static_cast<std::uint32_t>(SegmentLength() - typeStart - 2));
+  CodeDef::segm_desc& s = Types();
+  Pad(s);
+  PatchWord(s, typeStart, static_cast<std::uint32_t>(s.length - typeStart - 2));
   typeStart = INT_MAX;
   TypeRecordDone();
 }
@@ -180,38 +184,38 @@ std::int32_t cv_rec::PrimitiveIndex(pcK::struct_rec* type) {
 void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t typeIndex) {
   switch (kind) {
     case sym_start:
-      CodeDef::GenLong(1);
+      CodeDef::GenLong(Symbols(), 1);
       BeginSymbol(S_OBJNAME);
-      CodeDef::GenLong(0);
-      PutName(object_file_name);
+      CodeDef::GenLong(Symbols(), 0);
+      PutName(Symbols(), object_file_name);
       EndSymbol();
       return;
     case sym_end:
       BeginSymbol(S_COMPILE);
-      for (std::int32_t b : {3, 0, 0, 8}) CodeDef::GenByte(b);
-      PutName(Banner());
+      for (std::int32_t b : {3, 0, 0, 8}) CodeDef::GenByte(Symbols(), b);
+      PutName(Symbols(), Banner());
       EndSymbol();
       return;
     case sym_static:
       BeginSymbol(nc::Nil(obj)->IsExported() ? S_GDATA32 : S_LDATA32);
-      WriteAddress(obj);
-      CodeDef::GenWord(typeIndex);
-      PutName(ObjectName(described, obj));
+      WriteAddress(Symbols(), obj);
+      CodeDef::GenWord(Symbols(), typeIndex);
+      PutName(Symbols(), ObjectName(described, obj));
       EndSymbol();
       return;
     case sym_proc: {
       bool ebp = ProcEbpFrame(nc::Nil(obj));
       BeginSymbol(S_GPROC32);
-      for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
-      CodeDef::GenLong(ProcCodeLength(obj));
-      CodeDef::GenLong(ProcDebugStart(obj));
-      CodeDef::GenLong(ProcDebugEnd(obj));
-      WriteAddress(obj);
-      CodeDef::GenWord(typeIndex);
-      CodeDef::GenByte(ebp ? 0x01 : 0x81);
-      PutName(ObjectName(described, obj));
-      CodeDef::GenByte(0xEA);
-      CodeDef::GenLong(ProcFrameOffset(obj));
+      for (int i = 0; i < 3; ++i) CodeDef::GenLong(Symbols(), 0);
+      CodeDef::GenLong(Symbols(), ProcCodeLength(obj));
+      CodeDef::GenLong(Symbols(), ProcDebugStart(obj));
+      CodeDef::GenLong(Symbols(), ProcDebugEnd(obj));
+      WriteAddress(Symbols(), obj);
+      CodeDef::GenWord(Symbols(), typeIndex);
+      CodeDef::GenByte(Symbols(), ebp ? 0x01 : 0x81);
+      PutName(Symbols(), ObjectName(described, obj));
+      CodeDef::GenByte(Symbols(), 0xEA);
+      CodeDef::GenLong(Symbols(), ProcFrameOffset(obj));
       EndSymbol();
       return;
     }
@@ -229,19 +233,19 @@ void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t ty
       std::string name = obj->name ? std::string(obj->name->Text()) : std::string();
       if (inRegister) {
         BeginSymbol(S_REGISTER);
-        CodeDef::GenWord(typeIndex);
-        CodeDef::GenWord(RegisterNumber(value, VariableSize(obj)));
+        CodeDef::GenWord(Symbols(), typeIndex);
+        CodeDef::GenWord(Symbols(), RegisterNumber(value, VariableSize(obj)));
       } else if (HostEbpFrame(obj)) {
         BeginSymbol(S_BPREL32);
-        CodeDef::GenLong(value);
-        CodeDef::GenWord(typeIndex);
+        CodeDef::GenLong(Symbols(), value);
+        CodeDef::GenWord(Symbols(), typeIndex);
       } else {
         BeginSymbol(S_REGREL32);
-        CodeDef::GenLong(value);
-        CodeDef::GenWord(0xFFFF);
-        CodeDef::GenWord(typeIndex);
+        CodeDef::GenLong(Symbols(), value);
+        CodeDef::GenWord(Symbols(), 0xFFFF);
+        CodeDef::GenWord(Symbols(), typeIndex);
       }
-      PutName(name);
+      PutName(Symbols(), name);
       EndSymbol();
       return;
     }
@@ -250,66 +254,69 @@ void cv_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t ty
 }
 
 void cv_rec::WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
+  CodeDef::segm_desc& s = Types();
   if (t->base != nullptr) EmitType(1, t->base);
   std::int32_t i = GetTypeIndex(t);
   if (i < written_index) return;
   CV_ASSERT(i == written_index);
   std::vector<pcK::object_rec*> fields = PlainFields(t);
   BeginType(t->lang == 0 || t->lang == 3 || t->lang == 4 ? LF_CLASS : LF_STRUCTURE);
-  CodeDef::GenWord(CountFields(t, PlainField));
-  CodeDef::GenWord(i + 1);
-  CodeDef::GenWord(0);
-  CodeDef::GenWord(0);
-  CodeDef::GenWord(0);
-  SizeLeaf(opDef::type_size(t));
-  PutName(TypeName(module, t));
+  CodeDef::GenWord(s, CountFields(t, PlainField));
+  CodeDef::GenWord(s, i + 1);
+  CodeDef::GenWord(s, 0);
+  CodeDef::GenWord(s, 0);
+  CodeDef::GenWord(s, 0);
+  SizeLeaf(s, opDef::type_size(t));
+  PutName(s, TypeName(module, t));
   EndType();
   BeginType(LF_FIELDLIST);
   if (t->base != nullptr) {
-    CodeDef::GenWord(LF_BCLASS);
-    CodeDef::GenWord(GetTypeIndex(t->base));
-    CodeDef::GenWord(0);
-    SizeLeaf(0);
+    CodeDef::GenWord(s, LF_BCLASS);
+    CodeDef::GenWord(s, GetTypeIndex(t->base));
+    CodeDef::GenWord(s, 0);
+    SizeLeaf(s, 0);
   }
   for (pcK::object_rec* f : fields) {
-    CodeDef::GenWord(LF_MEMBER);
-    CodeDef::GenWord(GetTypeIndex(nc::Nil(f->type)));
-    CodeDef::GenWord(0);
-    SizeLeaf(opDef::get_obj_info(nullptr, f));
-    PutName(f->name ? std::string(f->name->Text()) : std::string());
-    Pad();
+    CodeDef::GenWord(s, LF_MEMBER);
+    CodeDef::GenWord(s, GetTypeIndex(nc::Nil(f->type)));
+    CodeDef::GenWord(s, 0);
+    SizeLeaf(s, opDef::get_obj_info(nullptr, f));
+    PutName(s, f->name ? std::string(f->name->Text()) : std::string());
+    Pad(s);
   }
   EndType();
   for (pcK::object_rec* f : fields) EmitType(1, f->type);
 }
 
 void cv_rec::WriteProcedureType(pcK::struct_rec* t, bool withPointer) {
+  CodeDef::segm_desc& s = Types();
   if (t->base != nullptr) EmitType(1, t->base);
   AssertWritten(t);
   if (withPointer) {
     BeginType(LF_POINTER);
-    CodeDef::GenWord(0x000A);
-    CodeDef::GenWord(written_index + 1);
+    CodeDef::GenWord(s, 0x000A);
+    CodeDef::GenWord(s, written_index + 1);
     EndType();
   }
   BeginType(LF_PROCEDURE);
-  CodeDef::GenWord(ResultIndex(t, T_VOID));
-  CodeDef::GenByte(CallingConvention(t->lang));
-  CodeDef::GenByte(0);
-  CodeDef::GenWord(0);
-  CodeDef::GenWord(written_index + 1);
+  CodeDef::GenWord(s, ResultIndex(t, T_VOID));
+  CodeDef::GenByte(s, CallingConvention(t->lang));
+  CodeDef::GenByte(s, 0);
+  CodeDef::GenWord(s, 0);
+  CodeDef::GenWord(s, written_index + 1);
   EndType();
   BeginType(LF_ARGLIST);
-  CodeDef::GenWord(0);
+  CodeDef::GenWord(s, 0);
   EndType();
 }
 
 void cv_rec::Array(pcK::struct_rec* t, std::int32_t element, std::int32_t length, const std::string& name) {
+  CodeDef::segm_desc& s = Types();
   BeginType(LF_ARRAY);
-  CodeDef::GenWord(element);
-  CodeDef::GenWord(T_INT4);
-  SizeLeaf(length);
-  PutName(name);
+  CodeDef::GenWord(s, element);
+  CodeDef::GenWord(s, T_INT4);
+  SizeLeaf(s, length);
+  PutName(s, name);
   EndType();
   (void)t;
 }
@@ -319,7 +326,7 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
   switch (kind) {
     case tk_start:
       CV_ASSERT(pass == 1);
-      CodeDef::GenLong(1);
+      CodeDef::GenLong(Types(), 1);
       next_index = written_index = 0x1000;
       return;
     case tk_end:
@@ -342,18 +349,18 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
       if (t->base != nullptr) EmitType(1, t->base);
       AssertWritten(t);
       BeginType(LF_ENUM);
-      CodeDef::GenWord(t->len);
-      CodeDef::GenWord(t->base != nullptr ? GetTypeIndex(t->base) : T_INT4);
-      CodeDef::GenWord(written_index + 1);
-      CodeDef::GenWord(0);
-      PutName(TypeName(described, t));
+      CodeDef::GenWord(Types(), t->len);
+      CodeDef::GenWord(Types(), t->base != nullptr ? GetTypeIndex(t->base) : T_INT4);
+      CodeDef::GenWord(Types(), written_index + 1);
+      CodeDef::GenWord(Types(), 0);
+      PutName(Types(), TypeName(described, t));
       EndType();
       BeginType(LF_FIELDLIST);
       for (pcK::object_rec* c = t->members; c != nullptr; c = c->next) {
-        CodeDef::GenWord(LF_ENUMERATE);
-        CodeDef::GenWord(0);
-        Leaf(ConstantValue(c), t->base != nullptr ? t->base->mode : static_cast<std::uint8_t>(pcK::ty_longint));
-        PutName(ObjectName(described, c));
+        CodeDef::GenWord(Types(), LF_ENUMERATE);
+        CodeDef::GenWord(Types(), 0);
+        Leaf(Types(), ConstantValue(c), t->base != nullptr ? t->base->mode : static_cast<std::uint8_t>(pcK::ty_longint));
+        PutName(Types(), ObjectName(described, c));
       }
       EndType();
       return;
@@ -368,20 +375,20 @@ void cv_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_re
       }
       AssertWritten(t);
       BeginType(LF_MODIFIER);
-      CodeDef::GenWord(0);
-      CodeDef::GenWord(GetSecondIndex(t));
+      CodeDef::GenWord(Types(), 0);
+      CodeDef::GenWord(Types(), GetSecondIndex(t));
       EndType();
       EmitType(1, t->base);
       BeginType(LF_POINTER);
-      CodeDef::GenWord(0x000A);
-      CodeDef::GenWord(GetTypeIndex(t->base));
+      CodeDef::GenWord(Types(), 0x000A);
+      CodeDef::GenWord(Types(), GetTypeIndex(t->base));
       EndType();
       return;
     case tk_reference:
       CV_ASSERT(pass == 1);
       BeginType(LF_POINTER);
-      CodeDef::GenWord(0x002A);
-      CodeDef::GenWord(pending_index);
+      CodeDef::GenWord(Types(), 0x002A);
+      CodeDef::GenWord(Types(), pending_index);
       EndType();
       return;
     case tk_opaque:

@@ -96,11 +96,7 @@ void SegmentSection(SideFile& side, Entry& entry, CodeDef::segm_desc* seg) {
   std::vector<std::uint8_t> data;
   if (seg != nullptr) {
     size = static_cast<std::uint32_t>(seg->length);
-    CodeDef::segm_desc* saved = nullptr;
-    CodeDef::GetSegment(saved);
-    CodeDef::SetSegment(seg);
-    while (seg->length % 4 != 0) CodeDef::GenByte(0);
-    CodeDef::SetSegment(saved);
+    while (seg->length % 4 != 0) CodeDef::GenByte(*seg, 0);
     data.assign(seg->Bytes().begin(), seg->Bytes().end());
   }
   Section(side, entry, data, size);
@@ -115,20 +111,18 @@ void edif_rec::Clear() {
 
 bool edif_rec::LongNames() { return true; }
 
-void edif_rec::Address(pcK::object_rec* obj) {
+void edif_rec::Address(CodeDef::segm_desc& seg, pcK::object_rec* obj) {
   std::int32_t segment = 0, offset = 0;
   if (formOMF::IsPlaced(obj)) formOMF::ObjectAddress(obj, segment, offset);
-  CodeDef::GenLong(offset);
-  CodeDef::GenWord(segment);
+  CodeDef::GenLong(seg, offset);
+  CodeDef::GenWord(seg, segment);
 }
 
 void edif_rec::StartTypes() { next_index = written_index = 0x200; }
 
 void edif_rec::BuildLineTable(pcK::object_rec* module) {
-  CodeDef::segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
   CodeDef::NewSegment(line_segment);
-  CodeDef::SetSegment(line_segment);
+  CodeDef::segm_desc& lines = *line_segment;
   std::vector<pcK::object_rec*> objects;
   CodeDef::IterateObjects(
       module,
@@ -146,14 +140,13 @@ void edif_rec::BuildLineTable(pcK::object_rec* module) {
       if (x.pos.PosLineIsNull()) continue;
       std::int32_t line = x.pos.line, address = base + x.offset;
       if (line == lastLine || address == lastAddress) continue;
-      CodeDef::GenLong(s);
-      CodeDef::GenLong(line + 1);
-      CodeDef::GenLong(address);
+      CodeDef::GenLong(lines, s);
+      CodeDef::GenLong(lines, line + 1);
+      CodeDef::GenLong(lines, address);
       lastLine = line;
       lastAddress = address;
     }
   }
-  CodeDef::SetSegment(saved);
 }
 
 bool edif_rec::Generate(pcK::object_rec* module) {

@@ -39,7 +39,7 @@ public:
 
 protected:
   bool LongNames() override;
-  void Address(pcK::object_rec* obj) override;
+  void Address(CodeDef::segm_desc& seg, pcK::object_rec* obj) override;
   void StartTypes() override;
 
 private:

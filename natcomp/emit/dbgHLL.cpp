@@ -25,30 +25,30 @@ enum : std::uint8_t { m_name = 0x82, m_index = 0x83, m_u16 = 0x85, m_u32 = 0x86,
 
 constexpr std::int32_t kVoid = 0x97, kChar8 = 0x94;
 
-void Number(std::int32_t v) {
+void Number(CodeDef::segm_desc& s, std::int32_t v) {
   if (v < 256) {
-    CodeDef::GenByte(m_u8);
-    CodeDef::GenByte(v);
+    CodeDef::GenByte(s, m_u8);
+    CodeDef::GenByte(s, v);
   } else if (v < 65536) {
-    CodeDef::GenByte(m_u16);
-    CodeDef::GenWord(v);
+    CodeDef::GenByte(s, m_u16);
+    CodeDef::GenWord(s, v);
   } else {
-    CodeDef::GenByte(m_u32);
-    CodeDef::GenLong(v);
+    CodeDef::GenByte(s, m_u32);
+    CodeDef::GenLong(s, v);
   }
 }
 
-void IndexField(std::int32_t index) {
-  CodeDef::GenByte(m_index);
-  CodeDef::GenWord(index);
+void IndexField(CodeDef::segm_desc& s, std::int32_t index) {
+  CodeDef::GenByte(s, m_index);
+  CodeDef::GenWord(s, index);
 }
 
-void SignedBound(pcK::value_rec* v, std::int32_t size) {
+void SignedBound(CodeDef::segm_desc& s, pcK::value_rec* v, std::int32_t size) {
   std::int32_t x = static_cast<std::int32_t>(nc::Nil(v)->get_integer());
   switch (size) {
-    case 1: CodeDef::GenByte(m_s8); CodeDef::GenByte(x); break;
-    case 2: CodeDef::GenByte(m_s16); CodeDef::GenWord(x); break;
-    case 4: CodeDef::GenByte(m_s32); CodeDef::GenLong(x); break;
+    case 1: CodeDef::GenByte(s, m_s8); CodeDef::GenByte(s, x); break;
+    case 2: CodeDef::GenByte(s, m_s16); CodeDef::GenWord(s, x); break;
+    case 4: CodeDef::GenByte(s, m_s32); CodeDef::GenLong(s, x); break;
     default: NC_FAIL(nc::kAssertBackEnd);
   }
 }
@@ -100,7 +100,7 @@ std::int32_t Predefined(pcK::struct_rec* t, bool underPointer, hll_rec* self) {
 
 bool hll_rec::LongNames() { return xhll; }
 
-void hll_rec::Address(pcK::object_rec* obj) { WriteAddress(obj); }
+void hll_rec::Address(CodeDef::segm_desc& seg, pcK::object_rec* obj) { WriteAddress(seg, obj); }
 
 void hll_rec::StartTypes() {
   next_index = written_index = 0x200;
@@ -114,60 +114,66 @@ std::int32_t hll_rec::PrimitiveIndex(pcK::struct_rec* type) {
 }
 
 void hll_rec::BeginType(std::uint8_t code) {
-  typeStart = SegmentLength();
-  CodeDef::GenWord(0);
-  CodeDef::GenByte(code);
+  CodeDef::segm_desc& s = Types();
+  typeStart = s.length;
+  CodeDef::GenWord(s, 0);
+  CodeDef::GenByte(s, code);
 }
 
 void hll_rec::EndType() {
-  PatchWord(typeStart, static_cast<std::uint32_t>(SegmentLength() - typeStart - 2));
+  CodeDef::segm_desc& s = Types();
+  PatchWord(s, typeStart, static_cast<std::uint32_t>(s.length - typeStart - 2));
   typeStart = -1;
   TypeRecordDone();
 }
 
-void hll_rec::PutName(std::string_view name) {
+void hll_rec::PutName(CodeDef::segm_desc& s, std::string_view name) {
   if (LongNames()) {
-    CodeDef::GenWord(static_cast<std::int32_t>(name.size()));
+    CodeDef::GenWord(s, static_cast<std::int32_t>(name.size()));
   } else {
     name = name.substr(0, std::min<std::size_t>(name.size(), 255));
-    CodeDef::GenByte(static_cast<std::int32_t>(name.size()));
+    CodeDef::GenByte(s, static_cast<std::int32_t>(name.size()));
   }
-  for (char c : name) CodeDef::GenByte(static_cast<std::uint8_t>(c));
+  for (char c : name) CodeDef::GenByte(s, static_cast<std::uint8_t>(c));
 }
 
-void hll_rec::NameField(std::string_view name) {
-  CodeDef::GenByte(m_name);
-  PutName(name);
+void hll_rec::NameField(CodeDef::segm_desc& s, std::string_view name) {
+  CodeDef::GenByte(s, m_name);
+  PutName(s, name);
 }
 
 void hll_rec::BeginSymbol(std::uint8_t code) {
-  symStart = SegmentLength();
-  CodeDef::GenByte(0);
-  CodeDef::GenByte(0);
-  CodeDef::GenByte(code);
+  CodeDef::segm_desc& s = Symbols();
+  symStart = s.length;
+  CodeDef::GenByte(s, 0);
+  CodeDef::GenByte(s, 0);
+  CodeDef::GenByte(s, code);
 }
 
 void hll_rec::EndSymbol() {
-  std::int32_t length = SegmentLength() - symStart - 2 + 0x8000;
-  CodeDef::PatchByte(static_cast<std::uint8_t>(length >> 8), symStart);
-  CodeDef::PatchByte(static_cast<std::uint8_t>(length), symStart + 1);
+  CodeDef::segm_desc& s = Symbols();
+  std::int32_t length = s.length - symStart - 2 + 0x8000;
+  CodeDef::PatchByte(s, static_cast<std::uint8_t>(length >> 8), symStart);
+  CodeDef::PatchByte(s, static_cast<std::uint8_t>(length), symStart + 1);
   symStart = -1;
 }
 
 void hll_rec::ProcedureRecords(pcK::struct_rec* t) {
+  CodeDef::segm_desc& s = Types();
   BeginType(0x75);
-  CodeDef::GenByte(0);
-  CodeDef::GenWord(0);
-  CodeDef::GenWord(0);
-  IndexField(ResultIndex(t, kVoid));
-  IndexField(written_index + 1);
+  CodeDef::GenByte(s, 0);
+  CodeDef::GenWord(s, 0);
+  CodeDef::GenWord(s, 0);
+  IndexField(s, ResultIndex(t, kVoid));
+  IndexField(s, written_index + 1);
   EndType();
   BeginType(0x7F);
-  CodeDef::GenByte(0x04);
+  CodeDef::GenByte(s, 0x04);
   EndType();
 }
 
 void hll_rec::WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
+  CodeDef::segm_desc& s = Types();
   std::vector<pcK::object_rec*> fields = PlainFields(t);
   if (t->base != nullptr) EmitType(1, t->base);
   for (pcK::object_rec* f : fields) EmitType(1, f->type);
@@ -178,55 +184,55 @@ void hll_rec::WriteRecord(const pcK::object_rec* module, pcK::struct_rec* t) {
   std::int32_t size = opDef::type_size(t);
   if (IsClass(t)) {
     BeginType(0x40);
-    CodeDef::GenByte(0x01);
-    CodeDef::GenLong(size);
-    CodeDef::GenWord(count);
-    CodeDef::GenWord(i + 1);
-    PutName(TypeName(module, t));
+    CodeDef::GenByte(s, 0x01);
+    CodeDef::GenLong(s, size);
+    CodeDef::GenWord(s, count);
+    CodeDef::GenWord(s, i + 1);
+    PutName(s, TypeName(module, t));
     EndType();
     BeginType(0x7F);
-    CodeDef::GenByte(0x01);
+    CodeDef::GenByte(s, 0x01);
     std::int32_t next = i + 2;
-    if (t->base != nullptr) IndexField(next++);
-    for (std::size_t k = 0; k < fields.size(); ++k) IndexField(next++);
+    if (t->base != nullptr) IndexField(s, next++);
+    for (std::size_t k = 0; k < fields.size(); ++k) IndexField(s, next++);
     EndType();
     if (t->base != nullptr) {
       BeginType(0x41);
-      CodeDef::GenByte(0);
-      CodeDef::GenByte(0x02);
-      CodeDef::GenWord(GetTypeIndex(t->base));
-      Number(0);
+      CodeDef::GenByte(s, 0);
+      CodeDef::GenByte(s, 0x02);
+      CodeDef::GenWord(s, GetTypeIndex(t->base));
+      Number(s, 0);
       EndType();
     }
     for (pcK::object_rec* f : fields) {
       BeginType(0x46);
-      CodeDef::GenByte(0);
-      CodeDef::GenByte(0x02);
-      CodeDef::GenWord(GetTypeIndex(f->type));
-      Number(opDef::get_obj_info(nullptr, f));
-      PutName("");
-      PutName(ObjectName(module, f));
+      CodeDef::GenByte(s, 0);
+      CodeDef::GenByte(s, 0x02);
+      CodeDef::GenWord(s, GetTypeIndex(f->type));
+      Number(s, opDef::get_obj_info(nullptr, f));
+      PutName(s, "");
+      PutName(s, ObjectName(module, f));
       EndType();
     }
     return;
   }
   BeginType(0x79);
-  CodeDef::GenByte(0);
-  CodeDef::GenLong(size);
-  CodeDef::GenWord(count);
-  IndexField(i + 1);
-  IndexField(i + 2);
-  NameField(TypeName(module, t));
+  CodeDef::GenByte(s, 0);
+  CodeDef::GenLong(s, size);
+  CodeDef::GenWord(s, count);
+  IndexField(s, i + 1);
+  IndexField(s, i + 2);
+  NameField(s, TypeName(module, t));
   EndType();
   BeginType(0x7F);
-  CodeDef::GenByte(0x01);
-  for (pcK::object_rec* f : fields) IndexField(GetTypeIndex(f->type));
+  CodeDef::GenByte(s, 0x01);
+  for (pcK::object_rec* f : fields) IndexField(s, GetTypeIndex(f->type));
   EndType();
   BeginType(0x7F);
-  CodeDef::GenByte(0x02);
+  CodeDef::GenByte(s, 0x02);
   for (pcK::object_rec* f : fields) {
-    NameField(ObjectName(module, f));
-    Number(opDef::get_obj_info(nullptr, f));
+    NameField(s, ObjectName(module, f));
+    Number(s, opDef::get_obj_info(nullptr, f));
   }
   EndType();
 }
@@ -237,24 +243,24 @@ void hll_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t t
     case sym_end: HLL_ASSERT(obj == nullptr && typeIndex == -1); return;
     case sym_static:
       BeginSymbol(0x05);
-      Address(obj);
-      CodeDef::GenWord(typeIndex);
-      PutName(ObjectName(described, obj));
+      Address(Symbols(), obj);
+      CodeDef::GenWord(Symbols(), typeIndex);
+      PutName(Symbols(), ObjectName(described, obj));
       EndSymbol();
       return;
     case sym_proc:
       BeginSymbol(0x01);
-      Address(obj);
-      CodeDef::GenLong(ProcCodeLength(obj));
-      CodeDef::GenWord(ProcDebugStart(obj));
-      CodeDef::GenLong(ProcDebugEnd(obj));
-      CodeDef::GenWord(0);
-      CodeDef::GenByte(0x08);
-      PutName(ObjectName(described, obj));
-      CodeDef::GenByte(0xEA);
-      CodeDef::GenByte(0x08);
-      CodeDef::GenLong(ProcEbpFrame(obj) ? 1 : 0);
-      CodeDef::GenLong(ProcFrameOffset(obj));
+      Address(Symbols(), obj);
+      CodeDef::GenLong(Symbols(), ProcCodeLength(obj));
+      CodeDef::GenWord(Symbols(), ProcDebugStart(obj));
+      CodeDef::GenLong(Symbols(), ProcDebugEnd(obj));
+      CodeDef::GenWord(Symbols(), 0);
+      CodeDef::GenByte(Symbols(), 0x08);
+      PutName(Symbols(), ObjectName(described, obj));
+      CodeDef::GenByte(Symbols(), 0xEA);
+      CodeDef::GenByte(Symbols(), 0x08);
+      CodeDef::GenLong(Symbols(), ProcEbpFrame(obj) ? 1 : 0);
+      CodeDef::GenLong(Symbols(), ProcFrameOffset(obj));
       EndSymbol();
       return;
     case sym_body: HLL_ASSERT(typeIndex == -1); return;
@@ -272,19 +278,19 @@ void hll_rec::EmitSymbol(std::uint8_t kind, pcK::object_rec* obj, std::int32_t t
         pcK::struct_rec* type = nc::Nil(obj->type);
         std::int32_t size = type->mode == pcK::ty_array_of ? 4 : opDef::type_size(type);
         BeginSymbol(0x0D);
-        CodeDef::GenWord(typeIndex);
-        CodeDef::GenByte(RegisterNumber(value, size));
+        CodeDef::GenWord(Symbols(), typeIndex);
+        CodeDef::GenByte(Symbols(), RegisterNumber(value, size));
       } else if (HostEbpFrame(obj)) {
         BeginSymbol(0x04);
-        CodeDef::GenLong(value);
-        CodeDef::GenWord(typeIndex);
+        CodeDef::GenLong(Symbols(), value);
+        CodeDef::GenWord(Symbols(), typeIndex);
       } else {
         BeginSymbol(0x20);
-        CodeDef::GenWord(0xFFFF);
-        CodeDef::GenLong(value);
-        CodeDef::GenWord(typeIndex);
+        CodeDef::GenWord(Symbols(), 0xFFFF);
+        CodeDef::GenLong(Symbols(), value);
+        CodeDef::GenWord(Symbols(), typeIndex);
       }
-      PutName(ObjectName(described, obj));
+      PutName(Symbols(), ObjectName(described, obj));
       EndSymbol();
       return;
     }
@@ -313,19 +319,19 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       EmitType(1, base);
       AssertWritten(t);
       BeginType(0x6F);
-      CodeDef::GenByte(0);
-      CodeDef::GenWord(GetTypeIndex(base));
+      CodeDef::GenByte(Types(), 0);
+      CodeDef::GenWord(Types(), GetTypeIndex(base));
       if (base->mode == pcK::ty_shortint || base->mode == pcK::ty_integer || base->mode == pcK::ty_longint) {
         // A subrange is stored as its base type (the code generator sizes
         // no subrange of its own).
         std::int32_t size = opDef::type_size(base);
-        SignedBound(t->min, size);
-        SignedBound(t->max, size);
+        SignedBound(Types(), t->min, size);
+        SignedBound(Types(), t->max, size);
       } else {
-        Number(static_cast<std::int32_t>(nc::Nil(t->min)->get_integer()));
-        Number(static_cast<std::int32_t>(nc::Nil(t->max)->get_integer()));
+        Number(Types(), static_cast<std::int32_t>(nc::Nil(t->min)->get_integer()));
+        Number(Types(), static_cast<std::int32_t>(nc::Nil(t->max)->get_integer()));
       }
-      PutName(TypeName(described, t));
+      PutName(Types(), TypeName(described, t));
       EndType();
       return;
     }
@@ -337,18 +343,18 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       if (t->base != nullptr) EmitType(1, t->base);
       AssertWritten(t);
       BeginType(0x7B);
-      CodeDef::GenByte(0);
-      IndexField(t->base != nullptr ? GetTypeIndex(t->base) : 0x82);
-      IndexField(written_index + 1);
-      Number(0);
-      Number(t->len - 1);
-      NameField(TypeName(described, t));
+      CodeDef::GenByte(Types(), 0);
+      IndexField(Types(), t->base != nullptr ? GetTypeIndex(t->base) : 0x82);
+      IndexField(Types(), written_index + 1);
+      Number(Types(), 0);
+      Number(Types(), t->len - 1);
+      NameField(Types(), TypeName(described, t));
       EndType();
       BeginType(0x7F);
-      CodeDef::GenByte(0x03);
+      CodeDef::GenByte(Types(), 0x03);
       for (pcK::object_rec* c = t->members; c != nullptr; c = c->next) {
-        NameField(ObjectName(described, c));
-        Number(ConstantValue(c));
+        NameField(Types(), ObjectName(described, c));
+        Number(Types(), ConstantValue(c));
       }
       EndType();
       return;
@@ -361,17 +367,17 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       }
       AssertWritten(t);
       BeginType(0x7A);
-      CodeDef::GenByte(0x01);
-      IndexField(GetTypeIndex(t->base));
-      NameField(TypeName(described, t));
+      CodeDef::GenByte(Types(), 0x01);
+      IndexField(Types(), GetTypeIndex(t->base));
+      NameField(Types(), TypeName(described, t));
       EndType();
       EmitType(1, t->base);
       return;
     case tk_reference:
       HLL_ASSERT(pass == 1);
       BeginType(0x48);
-      CodeDef::GenByte(0);
-      CodeDef::GenWord(pending_index);
+      CodeDef::GenByte(Types(), 0);
+      CodeDef::GenWord(Types(), pending_index);
       EndType();
       return;
     case tk_opaque:
@@ -391,9 +397,9 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       if (t->base != nullptr) EmitType(1, t->base);
       AssertWritten(t);
       BeginType(0x52);
-      CodeDef::GenByte(0);
-      CodeDef::GenWord(t->base != nullptr ? GetTypeIndex(t->base) : 0x84);
-      PutName(TypeName(described, t));
+      CodeDef::GenByte(Types(), 0);
+      CodeDef::GenWord(Types(), t->base != nullptr ? GetTypeIndex(t->base) : 0x84);
+      PutName(Types(), TypeName(described, t));
       EndType();
       return;
     case tk_proc:
@@ -406,9 +412,9 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       if (kind == tk_proc && !IsOwnProcType(t)) {
         AssertWritten(t);
         BeginType(0x7A);
-        CodeDef::GenByte(0x01);
-        IndexField(written_index + 1);
-        NameField(TypeName(described, t));
+        CodeDef::GenByte(Types(), 0x01);
+        IndexField(Types(), written_index + 1);
+        NameField(Types(), TypeName(described, t));
         EndType();
       } else {
         AssertWritten(t);
@@ -426,11 +432,11 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       EmitType(1, t->base);
       if (GetTypeIndex(t) != written_index) return;
       BeginType(0x78);
-      CodeDef::GenByte(0);
-      CodeDef::GenLong(opDef::type_size(t));
-      IndexField(t->inx != nullptr ? GetTypeIndex(t->inx) : 0x82);
-      IndexField(GetTypeIndex(t->base));
-      NameField(TypeName(described, t));
+      CodeDef::GenByte(Types(), 0);
+      CodeDef::GenLong(Types(), opDef::type_size(t));
+      IndexField(Types(), t->inx != nullptr ? GetTypeIndex(t->inx) : 0x82);
+      IndexField(Types(), GetTypeIndex(t->base));
+      NameField(Types(), TypeName(described, t));
       EndType();
       return;
     case tk_openArray:
@@ -442,21 +448,21 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       EmitType(1, t->base);
       AssertWritten(t);
       BeginType(0x78);
-      CodeDef::GenByte(0x0C);
-      CodeDef::GenLong(0);
-      IndexField(kVoid);
-      IndexField(GetTypeIndex(t->base));
-      NameField(TypeName(described, t));
+      CodeDef::GenByte(Types(), 0x0C);
+      CodeDef::GenLong(Types(), 0);
+      IndexField(Types(), kVoid);
+      IndexField(Types(), GetTypeIndex(t->base));
+      NameField(Types(), TypeName(described, t));
       EndType();
       return;
     case tk_openArrayDesc:
       HLL_ASSERT(pass == 1);
       BeginType(0x78);
-      CodeDef::GenByte(0x08);
-      CodeDef::GenLong(0);
-      IndexField(kVoid);
-      IndexField(pending_index);
-      NameField("");
+      CodeDef::GenByte(Types(), 0x08);
+      CodeDef::GenLong(Types(), 0);
+      IndexField(Types(), kVoid);
+      IndexField(Types(), pending_index);
+      NameField(Types(), "");
       EndType();
       return;
     case tk_string: {
@@ -469,20 +475,20 @@ void hll_rec::EmitTypeRecord(std::uint8_t kind, std::uint8_t pass, pcK::struct_r
       std::int32_t size = opDef::type_size(t);
       std::int32_t range = written_index;
       BeginType(0x6F);
-      CodeDef::GenByte(0);
-      CodeDef::GenWord(0x84 + size / 256);
-      Number(0);
-      Number(size - 1);
-      CodeDef::GenByte(0);
+      CodeDef::GenByte(Types(), 0);
+      CodeDef::GenWord(Types(), 0x84 + size / 256);
+      Number(Types(), 0);
+      Number(Types(), size - 1);
+      CodeDef::GenByte(Types(), 0);
       EndType();
       AssertWritten(t);
       BeginType(0x78);
-      CodeDef::GenByte(0);
-      CodeDef::GenLong(size);
-      IndexField(t->inx != nullptr ? GetTypeIndex(t->inx) : range);
-      IndexField(kChar8);
-      CodeDef::GenByte(m_name);
-      CodeDef::GenByte(0);
+      CodeDef::GenByte(Types(), 0);
+      CodeDef::GenLong(Types(), size);
+      IndexField(Types(), t->inx != nullptr ? GetTypeIndex(t->inx) : range);
+      IndexField(Types(), kChar8);
+      CodeDef::GenByte(Types(), m_name);
+      CodeDef::GenByte(Types(), 0);
       EndType();
       return;
     }

@@ -25,17 +25,18 @@ public:
 protected:
   // Whether names carry a 16-bit length (XHLL, EDIF).
   virtual bool LongNames();
-  // The address of a static variable or a procedure.
-  virtual void Address(pcK::object_rec* obj);
+  // The address of a static variable or a procedure, into seg.
+  virtual void Address(CodeDef::segm_desc& seg, pcK::object_rec* obj);
   // Starts the types: the first index, 200h.
   virtual void StartTypes();
 
   bool xhll = false;
 
 private:
-  // Names with a length byte, or a 16-bit length where LongNames says so.
-  void PutName(std::string_view name);
-  void NameField(std::string_view name);
+  // Names with a length byte, or a 16-bit length where LongNames says so,
+  // into seg.
+  void PutName(CodeDef::segm_desc& seg, std::string_view name);
+  void NameField(CodeDef::segm_desc& seg, std::string_view name);
   // A symbol or type record: its length, patched when it ends.
   void BeginSymbol(std::uint8_t code);
   void EndSymbol();

@@ -284,7 +284,71 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
     Implicit current;
   };
   const std::uint8_t bytes[3] = {1, 2, 3};
-  const Case cases[] = {
+  pcK::object_rec* point = Obj("point");
+  // A string long enough that the text form breaks its line, with
+  // characters it escapes.
+  std::string text(300, 'a');
+  text += "\"\\\x01";
+  std::vector<Case> cases;
+  // The data primitives, in both forms.
+  for (bool t : {false, true}) {
+    cases.push_back({"GenByte", t, [](segm_desc& s) { CodeDef::GenByte(s, 0x1FF); }, [] { CodeDef::GenByte(0x1FF); }});
+    cases.push_back({"GenWord", t, [](segm_desc& s) { CodeDef::GenWord(s, -2); }, [] { CodeDef::GenWord(-2); }});
+    cases.push_back({"GenLong", t, [](segm_desc& s) { CodeDef::GenLong(s, 0x12345678); },
+                     [] { CodeDef::GenLong(0x12345678); }});
+    cases.push_back({"GenReal", t,
+                     [](segm_desc& s) {
+                       CodeDef::GenReal(s, 1.5, 4);
+                       CodeDef::GenReal(s, -0.1, 8);
+                     },
+                     [] {
+                       CodeDef::GenReal(1.5, 4);
+                       CodeDef::GenReal(-0.1, 8);
+                     }});
+    cases.push_back({"GenFixup", t,
+                     [&](segm_desc& s) {
+                       CodeDef::GenFixup(s, x, 4, CodeDef::fx_addr);
+                       CodeDef::GenFixup(s, x, 0, CodeDef::fx_tdindex);
+                       CodeDef::GenFixup(s, nullptr, 0, CodeDef::fx_codesize);
+                     },
+                     [&] {
+                       CodeDef::GenFixup(x, 4, CodeDef::fx_addr);
+                       CodeDef::GenFixup(x, 0, CodeDef::fx_tdindex);
+                       CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize);
+                     }});
+    cases.push_back({"GenRelativeFixup", t,
+                     [&](segm_desc& s) {
+                       CodeDef::GenRelativeFixup(s, x, 2, CodeDef::fx_tdrel16, point);
+                       CodeDef::GenRelativeFixup(s, x, -4, CodeDef::fx_tdrel, point);
+                     },
+                     [&] {
+                       CodeDef::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, point);
+                       CodeDef::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, point);
+                     }});
+    cases.push_back({"strings", t,
+                     [&](segm_desc& s) {
+                       CodeDef::GenStartString();
+                       for (char ch : text) CodeDef::GenStrChar(s, static_cast<std::uint8_t>(ch));
+                       CodeDef::GenEndString(s);
+                     },
+                     [&] {
+                       CodeDef::GenStartString();
+                       for (char ch : text) CodeDef::GenStrChar(static_cast<std::uint8_t>(ch));
+                       CodeDef::GenEndString();
+                     }});
+    cases.push_back({"GenAlign", t,
+                     [](segm_desc& s) {
+                       CodeDef::GenByte(s, 1);
+                       CodeDef::GenAlign(s, 4);
+                     },
+                     [] {
+                       CodeDef::GenByte(1);
+                       CodeDef::GenAlign(4);
+                     }});
+    cases.push_back({"put_nil_value", t, [](segm_desc& s) { CodeDef::put_nil_value(s); }, [] { CodeDef::put_nil_value(); }});
+  }
+  cases.push_back({"GenJmpTo", false, [&](segm_desc& s) { CodeDef::GenJmpTo(s, x); }, [&] { CodeDef::GenJmpTo(x); }});
+  cases.insert(cases.end(), {
       {"PutBytes", false, [&](segm_desc& s) { CodeDef::PutBytes(s, bytes); }, [&] { CodeDef::PutBytes(bytes); }},
       {"PatchByte", false,
        [&](segm_desc& s) {
@@ -321,7 +385,7 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
          CodeDef::AddXref(0, xiEnv::TPOS(4, 0, 1));
          CodeDef::AddAsmLineAt("        nop", 0);
        }},
-  };
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TextMode(c.text);
@@ -337,6 +401,7 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
     EXPECT_EQ(other->length, 0);
     EXPECT_EQ(other->fixup_count, 0);
     EXPECT_EQ(other->xref_count, 0);
+    ASSERT_GT(expected->length + expected->fixup_count + expected->xref_count, 0);
     ASSERT_EQ(given->length, expected->length);
     if (c.text) EXPECT_EQ(Lines(given), Lines(expected));
     else EXPECT_TRUE(std::equal(given->Bytes().begin(), given->Bytes().end(), expected->Bytes().begin()));

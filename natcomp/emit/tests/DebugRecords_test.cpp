@@ -33,9 +33,9 @@ protected:
     writer->described = described;
     CodeDef::NewSegment(writer->types_segment);
     CodeDef::NewSegment(writer->symbols_segment);
-    CodeDef::SetSegment(writer->types_segment);
+    // The writer names its segments: no segment is current.
+    CodeDef::SetSegment(nullptr);
     writer->EmitTypeRecord(DbgFace::tk_start, 1, nullptr);
-    CodeDef::SetSegment(writer->symbols_segment);
   }
   void TearDown() override {
     if (writer != nullptr) {

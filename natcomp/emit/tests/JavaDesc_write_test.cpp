@@ -120,9 +120,9 @@ protected:
     return nullptr;
   }
 
-  static std::function<void()> Bytes(int n, int fill) {
-    return [=] {
-      for (int i = 0; i < n; ++i) CodeDef::GenByte(fill);
+  static std::function<void(segm_desc&)> Bytes(int n, int fill) {
+    return [=](segm_desc& s) {
+      for (int i = 0; i < n; ++i) CodeDef::GenByte(s, fill);
     };
   }
 
@@ -149,19 +149,19 @@ TEST_F(DescWriteTest, SubArraysAreOrderedByLengthAndReferencesResolved) {
   Model::Class c = m.Define("p/Asm", false, &object);
   Begin(c);
   Blocks(c);
-  CodeDef::GenWord(0x1111);
-  CodeDef::GenWord(0x2222);
-  CodeDef::GenWord(0x3333);
+  CodeDef::GenWord(*desc, 0x1111);
+  CodeDef::GenWord(*desc, 0x2222);
+  CodeDef::GenWord(*desc, 0x3333);
   object_rec* two = blocks->WriteSubArray("two", Bytes(2, 2));
   object_rec* eight = blocks->WriteSubArray("eight", Bytes(8, 8));
   object_rec* three = blocks->WriteSubArray("three", Bytes(3, 3));
   object_rec* four = blocks->WriteSubArray("four", Bytes(4, 4));
-  blocks->WriteShortRef(two);
-  blocks->WriteShortRef(eight);
-  blocks->WriteLongRef(three);
-  blocks->WriteShortRef(four, 2);
-  CodeDef::GenFixup(eight, 4, CodeDef::fx_addr);
-  CodeDef::GenFixup(c.module, 0, CodeDef::fx_addr);
+  blocks->WriteShortRef(*desc, two);
+  blocks->WriteShortRef(*desc, eight);
+  blocks->WriteLongRef(*desc, three);
+  blocks->WriteShortRef(*desc, four, 2);
+  CodeDef::GenFixup(*desc, eight, 4, CodeDef::fx_addr);
+  CodeDef::GenFixup(*desc, c.module, 0, CodeDef::fx_addr);
   ASSERT_EQ(desc->length, 24);  // a multiple of 4: no padding
   blocks->Assemble(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
 
@@ -188,19 +188,19 @@ TEST_F(DescWriteTest, EqualSubArraysAreShared) {
   Model::Class c = m.Define("p/Share", false, &object);
   Begin(c);
   Blocks(c);
-  for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
-  object_rec* first = blocks->WriteSubArray("first", [] { CodeDef::GenWord(7); });
-  object_rec* second = blocks->WriteSubArray("second", [] { CodeDef::GenWord(7); });
-  object_rec* other = blocks->WriteSubArray("other", [] { CodeDef::GenWord(8); });
+  for (int i = 0; i < 3; ++i) CodeDef::GenLong(*desc, 0);
+  object_rec* first = blocks->WriteSubArray("first", [](segm_desc& s) { CodeDef::GenWord(s, 7); });
+  object_rec* second = blocks->WriteSubArray("second", [](segm_desc& s) { CodeDef::GenWord(s, 7); });
+  object_rec* other = blocks->WriteSubArray("other", [](segm_desc& s) { CodeDef::GenWord(s, 8); });
   EXPECT_EQ(first, second);
   EXPECT_NE(first, other);
   EXPECT_EQ(Name(first), "first'p/Share");
   // Equal strings are shared too; the reflection block shares nothing with
   // the descriptor block.
-  blocks->WriteStringRef("abc");
-  blocks->WriteStringRef(std::string_view("abc\0def", 7));
+  blocks->WriteStringRef(*desc, "abc");
+  blocks->WriteStringRef(*desc, std::string_view("abc\0def", 7));
   blocks->Select(JavaDesc::kReflectionBlock);
-  object_rec* inRefl = blocks->WriteSubArray("first", [] { CodeDef::GenWord(7); });
+  object_rec* inRefl = blocks->WriteSubArray("first", [](segm_desc& s) { CodeDef::GenWord(s, 7); });
   EXPECT_NE(inRefl, first);
   blocks->Assemble(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
   // The 16-byte header, then the string and the two words.
@@ -248,11 +248,12 @@ TEST_F(DescWriteTest, AShortOffsetOf0xFFFFIsTooLong) {
     Model::Class c = m.Define("p/Long", false, &object);
     Begin(c);
     Blocks(c);
-    blocks->Select(JavaDesc::kReflectionBlock);
-    CodeDef::GenWord(0);
+    segm_desc& header = blocks->Select(JavaDesc::kReflectionBlock);
+    EXPECT_EQ(&header, refl);
+    CodeDef::GenWord(header, 0);
     blocks->WriteSubArray("big", Bytes(0xFFFA, 0));
     object_rec* small = blocks->WriteSubArray("small", Bytes(1, 1));
-    blocks->WriteShortRef(small, addend);
+    blocks->WriteShortRef(header, small, addend);
     info->printed.clear();
     if (addend == 0) {
       blocks->Assemble(refl, reflObj, JavaDesc::kReflectionBlock, 0);
@@ -277,17 +278,20 @@ TEST_F(DescWriteTest, MisusedBlocksAreInternalErrors) {
   Begin(c);
   Blocks(c);
   EXPECT_THROW(blocks->Select(3), nc::InternalFailure);
-  blocks->Select(JavaDesc::kNoBlock);
+  EXPECT_THROW(blocks->Select(JavaDesc::kNoBlock), nc::InternalFailure);
+  // Blocks made afresh: none is current.
+  blocks.reset();
+  blocks.emplace(*names, desc, c.record->obj, refl, reflObj);
   segm_desc* s = nullptr;
   CodeDef::NewSegment(s);
-  CodeDef::SetSegment(s);
-  CodeDef::GenByte(1);
+  CodeDef::GenByte(*s, 1);
   EXPECT_THROW(blocks->FindOrAddSubArray("x", s), nc::InternalFailure);
+  EXPECT_THROW(blocks->Segment(), nc::InternalFailure);
   blocks->Select(JavaDesc::kDescriptorBlock);
-  EXPECT_THROW(blocks->WriteSubArray("empty", [] {}), nc::InternalFailure);
+  EXPECT_THROW(blocks->WriteSubArray("empty", [](segm_desc&) {}), nc::InternalFailure);
   blocks->WriteSubArray("ok", Bytes(4, 1));
   // A relative offset to something that is no sub-array of the block.
-  blocks->WriteShortRef(c.module);
+  blocks->WriteShortRef(*desc, c.module);
   EXPECT_THROW(blocks->Assemble(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8), nc::InternalFailure);
 }
 
@@ -298,13 +302,13 @@ TEST_F(DescWriteTest, TheTextFormKeepsSubArraysApart) {
   Model::Class c = m.Define("p/T", false, &object);
   Begin(c, true);
   Blocks(c);
-  CodeDef::GenWord(1);
-  object_rec* a = blocks->WriteSubArray("a", [] { CodeDef::GenWord(5); });
-  object_rec* a2 = blocks->WriteSubArray("a", [] { CodeDef::GenByte(1); });
-  blocks->WriteShortRef(a);
-  blocks->WriteLongRef(a2, -4);
+  CodeDef::GenWord(*desc, 1);
+  object_rec* a = blocks->WriteSubArray("a", [](segm_desc& s) { CodeDef::GenWord(s, 5); });
+  object_rec* a2 = blocks->WriteSubArray("a", [](segm_desc& s) { CodeDef::GenByte(s, 1); });
+  blocks->WriteShortRef(*desc, a);
+  blocks->WriteLongRef(*desc, a2, -4);
   blocks->Select(JavaDesc::kReflectionBlock);
-  blocks->WriteShortRef(blocks->WriteSubArray("r", [] { CodeDef::GenWord(6); }));
+  blocks->WriteShortRef(*refl, blocks->WriteSubArray("r", [](segm_desc& s) { CodeDef::GenWord(s, 6); }));
   blocks->Assemble(desc, c.record->obj, JavaDesc::kDescriptorBlock, 8);
   blocks->Assemble(refl, reflObj, JavaDesc::kReflectionBlock, 0);
   EXPECT_EQ(Lines(desc), (std::vector<std::string>{"        .short  1", "        .short  a$p$T-_1p_T",
@@ -355,9 +359,8 @@ TEST_F(DescWriteTest, ArrayDescriptorSymbolsAreMadeOnceAndReused) {
   // Written as a kind-10 fixup; no type as a 16-bit 0.
   segm_desc* s = nullptr;
   CodeDef::NewSegment(s);
-  CodeDef::SetSegment(s);
-  JavaDesc::TypeDescSymbol(matrix);
-  JavaDesc::TypeDescSymbol(nullptr);
+  JavaDesc::TypeDescSymbol(*s, matrix);
+  JavaDesc::TypeDescSymbol(*s, nullptr);
   EXPECT_EQ(s->length, 4);
   ASSERT_EQ(s->fixup_count, 1);
   EXPECT_EQ((*s->fixups)[0].kind, CodeDef::fx_tdindex);
@@ -657,9 +660,7 @@ protected:
     cls = m.Define("p/Calls", false, &object);
     Begin(cls);
     Blocks(cls);
-    blocks->Select(JavaDesc::kReflectionBlock);
-    for (int i = 0; i < 3; ++i) CodeDef::GenLong(0);
-    blocks->Select(JavaDesc::kNoBlock);
+    for (int i = 0; i < 3; ++i) CodeDef::GenLong(*refl, 0);
     CodeDef::SetObjectSegment(reflObj, refl);
     reflSeg = CodeDef::GetObjectSegment(reflObj);
     for (const char* n : {"P", "Q", "R"}) classes.push_back(m.Define(n, false, &object).record);
