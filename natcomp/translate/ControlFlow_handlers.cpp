@@ -861,14 +861,21 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
     endOp = FindOperator(endPc);
   }
   endOp_ = endOp;
-  for (OperatorDesc* o = list_; o != nullptr; o = o->next) o->flags &= ~static_cast<std::uint32_t>(kReached);
+  std::size_t operators = 0;
+  for (OperatorDesc* o = list_; o != nullptr; o = o->next) {
+    o->flags &= ~static_cast<std::uint32_t>(kReached);
+    ++operators;
+  }
   // The protected code and the catches: the finally calls leave, jumps out
-  // of a region go where they lead.
+  // of a region go where they lead.  The walk steps over structures: a
+  // structure that ends before it begins would bring it round again.
+  std::size_t steps = 0;
   const std::int32_t limit = g->lastCatch != nullptr ? g->lastCatch->end : g->tryRange->end;
   PcRange* region = g->tryRange;
   OperatorDesc* x = first;
   if (x->structures != nullptr && !IsSync(x->structures)) x = x->structures->next;
   while (x != nullptr && x->pc < limit) {
+    if (++steps > operators) Refuse("structures of a protected region that do not end");
     while (x->pc > region->end && (region == g->tryRange ? g->firstCatch : region->next) != nullptr)
       region = region == g->tryRange ? g->firstCatch : region->next;
     auto outside = [&](std::int32_t pc) { return pc < region->start || pc >= region->end; };
