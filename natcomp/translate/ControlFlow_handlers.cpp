@@ -924,6 +924,10 @@ void HandlerRecovery::Run() {
   st_->finallyStarts->Init();
   for (std::int32_t k = 0; k < n; ++k) {
     const ExcepInfo e = table_[static_cast<std::size_t>(k)];
+    // A handler that is never reached (a try in the dead arm of a
+    // condition the compiler found constant) was written over with its
+    // protected code: there is no statement to recover.
+    if (!FindBlock(*st_, e.handlerPc)->reached) continue;
     OperatorDesc* first = FindOperator(e.startPc);
     OperatorDesc* h = FindOperator(e.handlerPc);
     if (!nc::Is<MonitorExitOpDesc>(h) && !nc::Is<ThrowOpDesc>(h)) h = nc::Nil(h->next);
