@@ -754,9 +754,12 @@ void InterpretInstruction(MethodState& st) {
 namespace {
 
 // The exception value at the handler that starts at st.pc (the first entry
-// of the prepared table with that handler).
+// of the prepared table with that handler).  A handler that is never
+// reached (its protected code lies in the dead arm of a condition the
+// compiler found constant) gets none: its code was read as unreached, and
+// a value left behind would fall into the stack of the code after it.
 void PushHandlerValue(MethodState& st) {
-  if (st.excTable == nullptr) return;
+  if (st.excTable == nullptr || st.pc >= st.CodeLength() || !FindBlock(st, st.pc)->reached) return;
   const std::vector<ExcepInfo>& table = *st.excTable;
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i].handlerPc != st.pc) continue;

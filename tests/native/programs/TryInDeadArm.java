@@ -2,6 +2,8 @@
 // constant without its being a constant expression ((null) == null): the
 // protected code and its handler are never reached and were written over,
 // but the exception table still names them, and the method was refused.
+// Inside a live try statement, the dead handler's exception value fell
+// into the live code's stack and the method was refused too.
 public class TryInDeadArm {
   static int[][] grid = null;
   static int count;
@@ -49,7 +51,28 @@ public class TryInDeadArm {
     return r;
   }
 
+  static int deadInsideLive(int i) {
+    int r = i;
+    try {
+      if (false || (null) == null) {
+        r += 10 / (3 - i);
+      } else {
+        try {
+          System.arraycopy(grid, 0, grid, 0, grid.length);
+        } catch (RuntimeException e) {
+          r = -3;
+        }
+      }
+    } catch (ArrayIndexOutOfBoundsException e) {
+      r = -4;
+    } catch (ArithmeticException e) {
+      r = -5;
+    }
+    return r;
+  }
+
   public static void main(String[] args) {
-    for (int i = 0; i < 4; i++) System.out.println(deadCatch(i) + " " + deadFinally(i) + " " + liveAfterDead(i));
+    for (int i = 0; i < 4; i++)
+      System.out.println(deadCatch(i) + " " + deadFinally(i) + " " + liveAfterDead(i) + " " + deadInsideLive(i));
   }
 }
