@@ -93,6 +93,12 @@ struct FrameState {
   std::int32_t localSize = 0;         // bytes below the saved registers
   std::int32_t savedEspSlot = 0;      // frame offset of the saved ESP
   std::int32_t reservedSize = 0, reservedAlign = 0, reservedOffset = 0;  // the rules' scratch area
+  // The save areas of calls that return twice (a try statement's setjmp):
+  // one of its own for each such call, since the values saved there are
+  // read again when a throw returns through the call, after the protected
+  // code has used the scratch area.  Their total size (of the last trial
+  // round), the size handed out so far in this round, and the frame offset.
+  std::int32_t twiceSize = 0, twiceUsed = 0, twiceOffset = 0;
   std::int32_t frameDepth = 0;        // 4 + saved-register bytes + local area
   std::int32_t prologueEnd = 0;       // code offset of the first body instruction (final round)
   std::uint32_t savedRegs = 0;        // registers the prologue saves (and EAX/ECX it uses)
@@ -130,6 +136,10 @@ void ClearBeforeReducing(ir::Proc& p);
 // A scratch area of the frame; its frame offset in the final round, 0 in
 // trial rounds (which only record the largest request).
 std::int32_t ReserveFrameArea(ir::Proc& p, std::int32_t size, std::int32_t alignment);
+// The save area of one call that returns twice, apart from every other
+// area; its frame offset in the final round, 0 in trial rounds (which only
+// add the sizes up).
+std::int32_t ReserveTwiceArea(ir::Proc& p, std::int32_t size, std::int32_t alignment);
 // Lays the frame out for n saved registers; the local area size.
 std::int32_t FrameSize(ir::Proc& p, std::int32_t n);
 // The prologue of the final round (saveAll: the procedure saves EBX, EBP,

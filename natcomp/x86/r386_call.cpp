@@ -14,6 +14,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opProcs.h"
+#include "natcomp/codegen/opStd.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/x86/Color.h"
@@ -254,6 +255,12 @@ bool PushedFromResultRegs(ir::Proc& p, const ir::Triade* x, std::int32_t v) {
   return true;
 }
 
+// Whether the callee returns a second time, when a throw reaches the try
+// statement whose setjmp it is: what the call saved is restored then too.
+bool ReturnsTwice(const ir::Param* callee, bool procNumber) {
+  return procNumber && callee->index == opProcs::obj_proc_no(opStd::get_std_proc(opStd::std_setjmp));
+}
+
 }  // namespace
 
 void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
@@ -318,7 +325,11 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   }
 
   s.areaSize = 4 * (s.pushMode ? 0 : s.saveCount) + 12 * s.floats;
-  if (s.areaSize > 0) s.areaOffset = ReserveFrameArea(p, s.areaSize, s.floats != 0 ? 8 : 4);
+  if (s.areaSize > 0) {
+    const std::int32_t align = s.floats != 0 ? 8 : 4;
+    s.areaOffset = ReturnsTwice(callee, procNumber) ? ReserveTwiceArea(p, s.areaSize, align)
+                                                    : ReserveFrameArea(p, s.areaSize, align);
+  }
   s.slotBase = s.areaOffset + 12 * s.floats;
 
   SaveCallRegs(p, s);

@@ -133,6 +133,7 @@ void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
   Frame(p).savedRegs = Frame(p).pushedRegs = 0;
   Frame(p).paramsHomed = 0;
   Frame(p).reservedSize = Frame(p).reservedAlign = Frame(p).reservedOffset = 0;
+  Frame(p).twiceSize = Frame(p).twiceUsed = Frame(p).twiceOffset = 0;
 }
 
 void ClearBeforeReducing(ir::Proc& p) {
@@ -143,6 +144,7 @@ void ClearBeforeReducing(ir::Proc& p) {
   Frame(p).unstoredResult = -1;
   Frame(p).reservedSize = Frame(p).reservedAlign = Frame(p).reservedOffset = 0;
   Frame(p).callClobbers = 0;
+  Frame(p).twiceSize = Frame(p).twiceUsed = Frame(p).twiceOffset = 0;
 }
 
 std::int32_t ReserveFrameArea(ir::Proc& p, std::int32_t size, std::int32_t alignment) {
@@ -155,6 +157,20 @@ std::int32_t ReserveFrameArea(ir::Proc& p, std::int32_t size, std::int32_t align
   return Frame(p).reservedOffset;
 }
 
+std::int32_t ReserveTwiceArea(ir::Proc& p, std::int32_t size, std::int32_t alignment) {
+  // The areas follow each other, 8-aligned, in the order of the calls:
+  // the final round makes the calls of the last trial round again.
+  const std::int32_t at = Frame(p).twiceUsed;
+  NC_ASSERT_CODE(alignment <= 8, nc::kAssertBackEnd);
+  Frame(p).twiceUsed = opAttrs::align_up(at + size, 8);
+  if (!FinalRound(p)) {
+    Frame(p).twiceSize = Frame(p).twiceUsed;
+    return 0;
+  }
+  NC_ASSERT_CODE(Frame(p).twiceUsed <= Frame(p).twiceSize, nc::kAssertBackEnd);
+  return Frame(p).twiceOffset + at;
+}
+
 std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
   std::int32_t pad = (ParamArea(p) / 4) % 2 == 0 ? 4 : 0;
   std::int32_t running = pad + 4 * n;
@@ -165,6 +181,11 @@ std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
   if (Frame(p).reservedSize > 0) {
     running = opAttrs::align_up(running + Frame(p).reservedSize, std::max(Frame(p).reservedAlign, 1));
     Frame(p).reservedOffset = pad - running;
+  }
+  if (Frame(p).twiceSize > 0) {
+    running = opAttrs::align_up(running + Frame(p).twiceSize, 8);
+    Frame(p).twiceOffset = pad - running;
+    Frame(p).twiceUsed = 0;  // the final round hands the areas out again
   }
   auto place = [&](std::vector<std::int32_t> group) {
     std::vector<LocRec> recs;
