@@ -443,8 +443,10 @@ bool OverwrittenAfter(Proc& p, Triade* s) {
   auto walk = [&](Triade* x) -> int {  // 1 TRUE, 0 FALSE, -1 go on
     for (; x != nullptr; x = x->next) {
       if (x->op == ir::o_storemem && SameRef(x->params[0], s->params[0]) && x->resSize >= s->resSize) return 1;
-      if (x->readSet != nullptr || x->writeSet != nullptr || (x->flags & (ir::tf_mayTrap | ir::tf_checkOverflow)) != 0)
-        return 0;
+      // What may trap ends the walk: the handler or the caller reads the
+      // memory as it is then (a trap the optimiser made for a check that
+      // always fails included).
+      if (x->readSet != nullptr || x->writeSet != nullptr || ssa::MayTrap(x)) return 0;
     }
     return -1;
   };
