@@ -109,6 +109,7 @@ private:
   void Regroup();
   ExcepValDesc* HandlerValue(std::size_t k);
   TryGroup* ChooseGroup(std::int32_t k, const ExcepInfo& e);
+  bool BodyJumpsInto(TryGroup* g, std::int32_t from, std::int32_t to);
   void SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* first);
   void AddCatch(TryGroup* g, std::int32_t k, const ExcepInfo& e);
   void AddFinally(TryGroup* g, const ExcepInfo& e);
@@ -178,11 +179,25 @@ ExcepValDesc* HandlerRecovery::HandlerValue(std::size_t k) {
   return (*st_->handlerValues)[k];
 }
 
+// Whether a jump of the protected code of g lands in [from, to): past the
+// protected code, in code that a catch-any entry ending at `to` would make
+// the last catch of the statement.  A try statement's own catches are never
+// entered by a jump of its protected code: such a jump goes to the code
+// after a nested try statement, which that entry protects too, so the
+// entry belongs to an enclosing statement.
+bool HandlerRecovery::BodyJumpsInto(TryGroup* g, std::int32_t from, std::int32_t to) {
+  bool into = false;
+  for (OperatorDesc* x = FindOperator(g->tryRange->start); x != nullptr && x->pc < g->tryRange->end; x = x->next)
+    ForEachTarget(x, [&](ObjectDesc*&, std::int32_t& pc) { into = into || (pc >= from && pc < to); });
+  return into;
+}
+
 TryGroup* HandlerRecovery::ChooseGroup(std::int32_t k, const ExcepInfo& e) {
   TryGroup* g = lastGroup_;
   if (g != nullptr && g->lastCatch != nullptr && g->tryRange->start == e.startPc &&
       (g->tryRange->end == e.endPc ||
-       (e.catchType == 0 && (g->exitGoto == nullptr || e.endPc <= g->exitTarget) && g->finallyRange == nullptr))) {
+       (e.catchType == 0 && (g->exitGoto == nullptr || e.endPc <= g->exitTarget) && g->finallyRange == nullptr &&
+        !(g->exitGoto == nullptr && BodyJumpsInto(g, g->tryRange->end, e.endPc))))) {
     g->lastEntry = -1;
     return g;
   }
@@ -246,6 +261,8 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
         if (auto* to = dynamic_cast<GotoOpDesc*>(y)) {
           go->targetPc = to->targetPc;
           go->target = to->target;
+          // A return there reads its value after the finally code runs.
+          if (nc::Is<ReturnOpDesc>(go->target)) go->flags |= kPastFinally;
         }
       }
     } else if (EndsFlow(x) || nc::Is<NullOpDesc>(x)) {
@@ -643,7 +660,12 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
         if (go->targetPc == go->pc) return goTo(go);
         if (NullOpDesc* restart = RestartTarget(op, go)) return goTo(restart);
         goTo(nc::Guard<OperatorDesc>(go->target));
-        return RetargetRegionExit(g, r, x, target, targetPc);
+        RetargetRegionExit(g, r, x, target, targetPc);
+        // A return of a value reached past the finally call reads its value
+        // after the finally runs: the jump stays a jump.
+        if (auto* ret = dynamic_cast<ReturnOpDesc*>(target); ret != nullptr && ret->value != nullptr)
+          if (nc::Is<GotoOpDesc>(x)) x->flags |= kPastFinally;
+        return;
       }
       if (nc::Is<JsrOpDesc>(t)) {
         goTo(t);

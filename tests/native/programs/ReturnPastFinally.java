@@ -1,0 +1,74 @@
+// A try statement whose normal exit goes through the finally code of an
+// enclosing try statement to a `return k` after a switch (the jump after
+// the finally call goes on to the return): the exit became that return,
+// which read k before the finally code changed it.
+public class ReturnPastFinally {
+  static final Object LOCK = new Object();
+  static StringBuffer trace = new StringBuffer();
+
+  // The exit of a synchronized block inside a try with a catch.
+  static int syncExit(int i) {
+    int k = i * 3;
+    switch (i & 1) {
+    case 1:
+      try {
+        try {
+          synchronized (LOCK) {
+            k = k * 3 + 8;
+          }
+        } catch (RuntimeException e) {
+          k = 5;
+        }
+      } catch (ArithmeticException e) {
+        k = 6;
+      } finally {
+        k = k * 3 + 8;
+      }
+      break;
+    default:
+      k = 1;
+    }
+    return k;
+  }
+
+  // The exit of a try statement with catches only, nested in a try with a
+  // finally.
+  static int catchOnlyExit(int i) {
+    int k = i * 3;
+    switch ((i + k) & 3) {
+    case 0:
+      try {
+        k = k * 3 + 7;
+        try {
+          k = k * 3 + 8 + 10 / (i - 5);
+          trace.append("body ");
+        } catch (ArithmeticException e) {
+          trace.append("div ");
+          if (k > 100) throw new IllegalStateException();
+        } catch (RuntimeException e) {
+          k = k * 3 + 1;
+        }
+      } catch (IllegalStateException e) {
+        k = k * 3 - 1;
+      } finally {
+        trace.append("finally ");
+        k = k * 3 + 8;
+      }
+      break;
+    case 2:
+      k = -k;
+    default:
+      trace.append("default ");
+    }
+    return k;
+  }
+
+  public static void main(String[] args) {
+    for (int i = 0; i < 8; i++) {
+      trace.setLength(0);
+      int a = syncExit(i);
+      int b = catchOnlyExit(i);
+      System.out.println(i + ": " + a + " " + b + " " + trace);
+    }
+  }
+}
