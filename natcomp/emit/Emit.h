@@ -213,7 +213,7 @@ public:
   // binary encoder only.
   virtual void JccNode(std::uint8_t cc, std::int32_t disp, bool isLong);
   // Text emitter only: a 32-bit jump-table entry holding label's address;
-  // a new label defined at the start of the current segment; a label
+  // a new label defined at the start of the emitter's segment; a label
   // defined at the current end of the segment; a new label number.
   virtual void JumpTableEntry(std::int32_t label);
   virtual void NewLabelHere(std::int32_t& label);

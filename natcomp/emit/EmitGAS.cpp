@@ -72,7 +72,7 @@ protected:
     const CodeDef::segm_desc* segment = nullptr;
   } memFlags;
 
-  // Where the binary encoder would put the code of the current segment: the
+  // Where the binary encoder would put the code of the emitter's segment: the
   // offset the next instruction starts at, the first line and offset of
   // every instruction so far, and the jumps whose targets lie ahead.
   struct Start {
@@ -1467,7 +1467,6 @@ void SelfAsmRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) {
   // A counted jump cannot reach into another segment.
   NC_ASSERT_CODE(ahead.empty(), nc::kAssertBackEnd);
   segment = seg;
-  CodeDef::SetSegment(seg);
   ResetPositions();
 }
 

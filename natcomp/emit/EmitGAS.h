@@ -35,7 +35,7 @@ namespace EmitGAS {
 // none).  The emitter (SelfAsmRec, the operations of Emit_ops.def and the
 // labels of the text) holds the state of the class's text: the line being
 // built, the label numbering, the flags cache and the binary positions of
-// the current segment, all begun afresh; the label prefix is ".L" when
+// the segment it writes, all begun afresh; the label prefix is ".L" when
 // DOTPREFIXEDLABELS is on, else "L".
 Emit::SelfRec* InitOutput(pcK::object_rec* module);
 

@@ -505,8 +505,7 @@ TEST(EmitGAS, FlagsCacheBelongsToItsSegment) {
   CodeDef::segm_desc* a = Start(true);
   CodeDef::segm_desc* b = nullptr;
   CodeDef::NewSegment(b);
-  CodeDef::SetSegment(b);
-  CodeDef::AddAsmLine("\tnop");
+  CodeDef::AddAsmLine(*b, "\tnop");
   Emit::current->SelectSegment(0, a);
   Emit::current->BinOpReg(Emit::op_and, Emit::EAX, Emit::ECX, 4);
   Emit::current->SelectSegment(1, b);
