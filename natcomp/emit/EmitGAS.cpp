@@ -18,8 +18,6 @@
 
 namespace EmitGAS {
 
-bool (*RedoPending)() = nullptr;
-
 namespace {
 
 using Emit::AddrMode;
@@ -354,8 +352,6 @@ protected:
     return d;
   }
 
-  bool RoundRepeated() { return RedoPending != nullptr && RedoPending(); }
-
   // The memory operand of an address mode.
   void PutMem(const AddrMode& am) {
     NC_ASSERT_CODE(am.locals == nullptr && am.procs == nullptr, nc::kAssertBackEnd);
@@ -385,7 +381,10 @@ protected:
     if (base == Emit::kNoReg && index == Emit::kNoReg) return;
     Put('(');
     if (index == Emit::ESP) {
-      if (!RoundRepeated()) NC_ASSERT_CODE(base != Emit::ESP && am.scale == 0, nc::kAssertBackEnd);
+      // ESP cannot be an index: unscaled it becomes the base.  The text is
+      // written in the final selection round only, which is never repeated,
+      // so a register lost to a repeated round cannot reach here.
+      NC_ASSERT_CODE(base != Emit::ESP && am.scale == 0, nc::kAssertBackEnd);
       std::swap(base, index);
     }
     if (base != Emit::kNoReg) PutReg(base, 4);

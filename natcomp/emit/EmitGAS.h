@@ -39,11 +39,6 @@ namespace EmitGAS {
 // DOTPREFIXEDLABELS is on, else "L".
 Emit::SelfRec* InitOutput(pcK::object_rec* module);
 
-// Whether the selection round in progress will be repeated (the register
-// state's redo flag).  Installed by the register state; while none is
-// installed no round counts as repeated.
-extern bool (*RedoPending)();
-
 // The push of a type-descriptor index names it CodeDef::kTdIndexPrefix and
 // the type object's symbol, as the object module's data lines do.
 

@@ -317,13 +317,6 @@ TEST(EmitGAS, InternalErrors) {
                nc::InternalFailure);
 }
 
-TEST(EmitGAS, EspIndexSwappedWithoutCheckInRepeatedRound) {
-  EmitGAS::RedoPending = [] { return true; };
-  Lines l = TextOfCalls([](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, MemAddr(Emit::ESP, Emit::ESP, 0, 0), 4); });
-  EmitGAS::RedoPending = nullptr;
-  EXPECT_EQ(l, (Lines{"\tmovl\t(%esp, %esp), %eax"}));
-}
-
 // ---------------------------------------------------------------------------
 // The flags cache
 
