@@ -237,7 +237,6 @@ public:
 
 extern SelfRec* nullEmitter;
 
-extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
 // The run-time routine each trap kind calls, -1 none.
 extern std::array<std::int32_t, kTrapKinds> trapRoutines;
 
