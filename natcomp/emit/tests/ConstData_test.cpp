@@ -76,7 +76,6 @@ protected:
     opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
-    test_segment::Set(seg);
     std::int32_t size = 0;
     for (const Datum& d : data) {
       SCOPED_TRACE(d.name);
@@ -87,7 +86,6 @@ protected:
     if (!text) {
       EXPECT_EQ(seg->length, size);
     }
-    test_segment::Set(nullptr);
     opAttrs::target.option_word = 0;
     return seg;
   }
@@ -182,7 +180,6 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
   opAttrs::target.option_word = 0;
   CodeDef::segm_desc* code = nullptr;
   CodeDef::NewSegment(code);
-  test_segment::Set(code);
   Emit::SelfRec& emitter = *EmitBin::InitOutput(cls.module);
   object_rec* x = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 8), 8);
   object_rec* y = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 8), 8);
@@ -192,7 +189,7 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
   EXPECT_EQ(x, y);
   EXPECT_NE(x, z);
   EXPECT_EQ(i, EmitBin::IntConstObject(emitter, 1000, 4));
-  EXPECT_EQ(code->length, 0);  // the current segment is left alone
+  EXPECT_EQ(code->length, 0);  // each constant has a segment of its own
   auto bytes = [](object_rec* o) {
     CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(o);
     return std::vector<std::uint8_t>(seg->Bytes().begin(), seg->Bytes().end());
@@ -209,7 +206,6 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
   long double back = 0;
   std::memcpy(&back, e.data(), 10);
   EXPECT_EQ(back, -1.5L);
-  test_segment::Set(nullptr);
 }
 
 TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
