@@ -128,12 +128,9 @@ std::int32_t make_init_flag(ir::Proc& proc) {
   object_rec* flag = opAttrs::new_gen_obj(nc::StrOf("'init"), nc::Nil(pcK::std_types.shortcard_type),
                                           nc::Nil(opAttrs::unit.module_obj)->type, pcK::ob_var, false);
   opDef::DataSink* sink = nc::Nil(opDef::data_sink);
-  opAttrs::attr_ext_rec* saved = sink->GetSegment();
   opAttrs::attr_ext_rec* seg = sink->NewSegment();
-  sink->SetSegment(seg);
-  sink->GenByte(0);
+  sink->GenByte(*nc::Nil(seg), 0);
   sink->SetObjectSegment(flag, seg);
-  sink->SetSegment(saved);
   std::int32_t l = ir::NewLocal(proc, flag->name, opDef::owner_of(proc, opAttrs::unit.module_obj), opAttrs::target.base_align);
   ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];
   e.obj = flag;

@@ -87,16 +87,11 @@ void profile_proc_entry(ClassGeneration& generation, ir::Proc& proc, object_rec*
   if (opAttrs::target.profile_level == 0) return;
   ProfilerTables& profiler = generation.profiler;
   opDef::DataSink& sink = Sink();
-  opAttrs::attr_ext_rec* saved = sink.GetSegment();
-  sink.SetSegment(nc::Nil(profiler.infoSeg));
-  for (std::int32_t i = 0; i < kProfilerRecordSize; ++i) sink.GenByte(0);
+  for (std::int32_t i = 0; i < kProfilerRecordSize; ++i) sink.GenByte(*nc::Nil(profiler.infoSeg), 0);
   proc.profileLocal = global_ref_local(proc, profiler.info);
   object_rec* name = NameString(p);
-  sink.SetSegment(nc::Nil(profiler.xrefSeg));
-  sink.GenFixup(name, 0, kFixupAddress);
-  sink.SetSegment(nc::Nil(profiler.startSeg));
-  sink.GenFixup(p, 0, kFixupAddress);
-  sink.SetSegment(saved);
+  sink.GenFixup(*nc::Nil(profiler.xrefSeg), name, 0, kFixupAddress);
+  sink.GenFixup(*nc::Nil(profiler.startSeg), p, 0, kFixupAddress);
   ++profiler.entries;
 }
 
@@ -110,20 +105,18 @@ object_rec* profile_module_record(ClassGeneration& generation, ir::Proc& proc) {
   attach_segment(profiler.start, profiler.startSeg, profiler.entries * 4);
   opDef::DataSink& sink = Sink();
   profiler.module = opAttrs::new_array_obj(nc::Chars("profiler_module"), pcK::ob_var, 0);
-  opAttrs::attr_ext_rec* saved = sink.GetSegment();
   opAttrs::attr_ext_rec* seg = sink.NewSegment();
-  sink.SetSegment(seg);
-  sink.GenFixup(profiler.info, 0, kFixupAddress);
-  sink.GenFixup(profiler.xref, 0, kFixupAddress);
-  sink.GenFixup(profiler.start, 0, kFixupAddress);
-  sink.GenLong(generation.procSeq + 1);
+  opAttrs::attr_ext_rec& record = *nc::Nil(seg);
+  sink.GenFixup(record, profiler.info, 0, kFixupAddress);
+  sink.GenFixup(record, profiler.xref, 0, kFixupAddress);
+  sink.GenFixup(record, profiler.start, 0, kFixupAddress);
+  sink.GenLong(record, generation.procSeq + 1);
   nc::String quoted = PassTable::Need(PassTable::emission.QuoteModuleName, "emission.QuoteModuleName")(mod);
   std::string text = quoted != nullptr ? std::string(quoted->Text()) : std::string();
   object_rec* name = opDef::gen_string_const(std::span<const char>(text.c_str(), text.size() + 1));
-  sink.GenFixup(name, 0, kFixupAddress);
-  sink.GenFixup(mod, 0, kFixupAddress);
-  sink.PutNilValue();
-  sink.SetSegment(saved);
+  sink.GenFixup(record, name, 0, kFixupAddress);
+  sink.GenFixup(record, mod, 0, kFixupAddress);
+  sink.PutNilValue(record);
   attach_segment(profiler.module, seg, kModuleRecordSize);
   return profiler.module;
 }

@@ -134,28 +134,29 @@ void end_proc_temps(ir::Proc& proc);
 // The object module as the constant writer sees it.  The object module
 // lives in the emission layer, above the code generator; it installs its
 // primitives here when it starts (CodeDef), so that constant data reaches
-// the current segment in the binary or the assembler-text form.  Segments
-// are the attributes of kind 0x57 that the object module hangs on objects.
+// its segment in the binary or the assembler-text form.  Segments are the
+// attributes of kind 0x57 that the object module hangs on objects; every
+// primitive writes into the segment it is given.
 class DataSink : public nc::Managed {
 public:
+  using Segment = opAttrs::attr_ext_rec;
   virtual void Init();  // start of the object module's state
   virtual void Exit();
-  virtual opAttrs::attr_ext_rec* NewSegment();
-  virtual opAttrs::attr_ext_rec* GetSegment();
-  virtual void SetSegment(opAttrs::attr_ext_rec* seg);
+  virtual Segment* NewSegment();
   // Attaches seg to o as its own segment and sets seg to NIL.
-  virtual void SetObjectSegment(pcK::object_rec* o, opAttrs::attr_ext_rec*& seg);
-  virtual bool SegmentsEqual(opAttrs::attr_ext_rec* a, opAttrs::attr_ext_rec* b);
-  virtual void GenByte(std::int32_t b);
-  virtual void GenWord(std::int32_t w);
-  virtual void GenLong(std::int32_t l);
-  virtual void GenReal(pcK::value_rec* v, std::int32_t size);
-  virtual void GenConstValue(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size);
-  virtual void PutNilValue();
-  virtual void GenFixup(pcK::object_rec* o, std::int32_t value, std::uint8_t kind);
+  virtual void SetObjectSegment(pcK::object_rec* o, Segment*& seg);
+  virtual bool SegmentsEqual(Segment* a, Segment* b);
+  virtual void GenByte(Segment& seg, std::int32_t b);
+  virtual void GenWord(Segment& seg, std::int32_t w);
+  virtual void GenLong(Segment& seg, std::int32_t l);
+  virtual void GenReal(Segment& seg, pcK::value_rec* v, std::int32_t size);
+  virtual void GenConstValue(Segment& seg, pcK::value_rec* v, std::uint8_t cls, std::uint8_t size);
+  virtual void PutNilValue(Segment& seg);
+  virtual void GenFixup(Segment& seg, pcK::object_rec* o, std::int32_t value, std::uint8_t kind);
+  // A string: its start, its characters, its end in the segment that holds it.
   virtual void GenStartString();
-  virtual void GenStrChar(std::int32_t c);
-  virtual void GenEndString();
+  virtual void GenStrChar(Segment& seg, std::int32_t c);
+  virtual void GenEndString(Segment& seg);
 };
 // The installed object module; its base answers every operation with an
 // internal failure.
@@ -172,9 +173,10 @@ struct DATUM_REC : nc::Managed {
   DATUM_REC* next = nullptr;
 };
 
-// Writes v of type t into the current segment; size grows by the data
-// written; answers the value's offset (the entry size, + 8 behind a header).
-std::int32_t gen_const_data(pcK::value_rec* v, pcK::struct_rec* t, bool escapes, std::int32_t& size);
+// Writes v of type t into seg; size grows by the data written; answers the
+// value's offset (the entry size, + 8 behind a header).
+std::int32_t gen_const_data(opAttrs::attr_ext_rec& seg, pcK::value_rec* v, pcK::struct_rec* t, bool escapes,
+                            std::int32_t& size);
 // Places v once per class (shared by equal data of one type, among the
 // constants of the generation of the procedure's class) and, with
 // with_local, gives it a local of the procedure.

@@ -22,6 +22,8 @@ constexpr std::int32_t kErrorBadSize = 1014;
 constexpr std::int32_t kObjectHeaderWord = 0x02014000;
 constexpr std::int32_t kArrayFlags = 6;
 
+using Segment = opAttrs::attr_ext_rec;
+
 DataSink& Sink() { return *nc::Nil(data_sink); }
 
 // The integer-like modes whose constants are plain integers, in data as in operands.
@@ -50,10 +52,10 @@ struct_rec* StripRange(struct_rec* t) {
 }
 
 // Zero bytes from `from` up to `to`: 4-byte words while they fit, then bytes.
-void gen_padding(std::int32_t& from, std::int32_t to) {
+void gen_padding(Segment& seg, std::int32_t& from, std::int32_t to) {
   NC_ASSERT_CODE(to >= from, nc::kAssertBackEnd);
-  for (; to - from >= 4; from += 4) Sink().GenLong(0);
-  for (; from < to; ++from) Sink().GenByte(0);
+  for (; to - from >= 4; from += 4) Sink().GenLong(seg, 0);
+  for (; from < to; ++from) Sink().GenByte(seg, 0);
 }
 
 // Element i of a constant aggregate as an unsigned integer.
@@ -63,10 +65,10 @@ std::uint32_t ElementCard(value_rec* v, std::int32_t i) {
 }
 
 // The characters of a string constant, one byte each.
-std::int32_t GenChars(value_rec* v, std::int32_t n) {
+std::int32_t GenChars(Segment& seg, value_rec* v, std::int32_t n) {
   Sink().GenStartString();
-  for (std::int32_t i = 0; i < n; ++i) Sink().GenStrChar(static_cast<std::int32_t>(ElementCard(v, i) & 0xFF));
-  Sink().GenEndString();
+  for (std::int32_t i = 0; i < n; ++i) Sink().GenStrChar(seg, static_cast<std::int32_t>(ElementCard(v, i) & 0xFF));
+  Sink().GenEndString(seg);
   return n;
 }
 
@@ -78,12 +80,12 @@ std::int32_t HexDigit(std::uint32_t c) {
 }
 
 // The characters of a string with C escapes resolved; the bytes written.
-std::int32_t GenEscapedChars(value_rec* v, std::int32_t n) {
+std::int32_t GenEscapedChars(Segment& seg, value_rec* v, std::int32_t n) {
   enum class State { plain, backslash, octal, hex } state = State::plain;
   std::int32_t value = 0;
   std::int32_t written = 0;
   auto put = [&](std::int32_t b) {
-    Sink().GenStrChar(b & 0xFF);
+    Sink().GenStrChar(seg, b & 0xFF);
     ++written;
   };
   Sink().GenStartString();
@@ -134,25 +136,25 @@ std::int32_t GenEscapedChars(value_rec* v, std::int32_t n) {
   }
   if (state == State::backslash) put('\\');
   else if (state == State::octal || state == State::hex) put(value);
-  Sink().GenEndString();
+  Sink().GenEndString(seg);
   return written;
 }
 
-void GenArrayHeader(struct_rec* t) {
+void GenArrayHeader(Segment& seg, struct_rec* t) {
   struct_rec* inner = t;
   std::int32_t levels = array_dims(inner);
-  Sink().GenLong(kObjectHeaderWord);
-  Sink().PutNilValue();
-  Sink().GenLong(0);
-  Sink().GenWord(kArrayFlags);
-  Sink().GenWord(levels);
-  Sink().GenLong(t->len);
-  Sink().PutNilValue();
+  Sink().GenLong(seg, kObjectHeaderWord);
+  Sink().PutNilValue(seg);
+  Sink().GenLong(seg, 0);
+  Sink().GenWord(seg, kArrayFlags);
+  Sink().GenWord(seg, levels);
+  Sink().GenLong(seg, t->len);
+  Sink().PutNilValue(seg);
 }
 
-void GenArray(value_rec* v, struct_rec* t, std::int32_t& size) {
+void GenArray(Segment& seg, value_rec* v, struct_rec* t, std::int32_t& size) {
   bool header = HasRuntimeHeader(t);
-  if (header) GenArrayHeader(t);
+  if (header) GenArrayHeader(seg, t);
   std::int32_t running = opAttrs::type_extra_size(t);
   struct_rec* elem = nc::Nil(t->base);
   std::int32_t align = type_align(elem);
@@ -160,7 +162,7 @@ void GenArray(value_rec* v, struct_rec* t, std::int32_t& size) {
     NC_ASSERT_CODE(running % align == 0, nc::kAssertBackEnd);
     value_rec* e = nc::Nil(pcK::value)->new_value(v->pos, elem);
     nc::Nil(e)->get_elem(i, v);
-    gen_const_data(e, elem, false, running);
+    gen_const_data(seg, e, elem, false, running);
   }
   NC_ASSERT_CODE(running % align == 0, nc::kAssertBackEnd);
   size += running;
@@ -168,8 +170,9 @@ void GenArray(value_rec* v, struct_rec* t, std::int32_t& size) {
 
 // The fields of record level t (base levels first), from `base` (the
 // header's size) on: running counts from the start of the data.
-void GenRecordLevel(value_rec* v, struct_rec* t, std::int32_t base, std::int32_t& running, std::int16_t& number) {
-  if (t->base != nullptr) GenRecordLevel(v, t->base, base, running, number);
+void GenRecordLevel(Segment& seg, value_rec* v, struct_rec* t, std::int32_t base, std::int32_t& running,
+                    std::int16_t& number) {
+  if (t->base != nullptr) GenRecordLevel(seg, v, t->base, base, running, number);
   std::vector<object_rec*> fields;
   for (object_rec* f = t->members; f != nullptr; f = f->next) {
     f->memberNo = number++;
@@ -184,32 +187,25 @@ void GenRecordLevel(value_rec* v, struct_rec* t, std::int32_t base, std::int32_t
       [&](std::int32_t i, std::int32_t j) { std::swap(fields[static_cast<std::size_t>(i)], fields[static_cast<std::size_t>(j)]); });
   for (object_rec* f : fields) {
     std::int32_t at = base + get_obj_info(nullptr, f);
-    gen_padding(running, at);
+    gen_padding(seg, running, at);
     value_rec* e = nc::Nil(pcK::value)->new_value(v->pos, nc::Nil(f->type));
     nc::Nil(e)->get_elem(f->memberNo, v);
-    std::int32_t start = gen_const_data(e, f->type, false, running);
+    std::int32_t start = gen_const_data(seg, e, f->type, false, running);
     NC_ASSERT_CODE(start == at, nc::kAssertBackEnd);
   }
   NC_ASSERT_CODE(running == base + record_size(t), nc::kAssertBackEnd);
 }
 
-void GenRecord(value_rec* v, struct_rec* t, std::int32_t& size) {
+void GenRecord(Segment& seg, value_rec* v, struct_rec* t, std::int32_t& size) {
   if (HasRuntimeHeader(t)) {
-    Sink().GenLong(kObjectHeaderWord);
-    Sink().PutNilValue();
+    Sink().GenLong(seg, kObjectHeaderWord);
+    Sink().PutNilValue(seg);
   }
   std::int32_t base = opAttrs::type_extra_size(t);
   std::int32_t running = base;
   std::int16_t number = 0;
-  GenRecordLevel(v, t, base, running, number);
+  GenRecordLevel(seg, v, t, base, running, number);
   size += running;
-}
-
-opAttrs::attr_ext_rec* NewCurrentSegment(opAttrs::attr_ext_rec*& saved) {
-  saved = Sink().GetSegment();
-  opAttrs::attr_ext_rec* seg = Sink().NewSegment();
-  Sink().SetSegment(seg);
-  return seg;
 }
 
 }  // namespace
@@ -221,21 +217,19 @@ DataSink* data_sink = nullptr;
 
 void DataSink::Init() { nc::Abstract(); }
 void DataSink::Exit() { nc::Abstract(); }
-opAttrs::attr_ext_rec* DataSink::NewSegment() { nc::Abstract(); }
-opAttrs::attr_ext_rec* DataSink::GetSegment() { nc::Abstract(); }
-void DataSink::SetSegment(opAttrs::attr_ext_rec*) { nc::Abstract(); }
-void DataSink::SetObjectSegment(object_rec*, opAttrs::attr_ext_rec*&) { nc::Abstract(); }
-bool DataSink::SegmentsEqual(opAttrs::attr_ext_rec*, opAttrs::attr_ext_rec*) { nc::Abstract(); }
-void DataSink::GenByte(std::int32_t) { nc::Abstract(); }
-void DataSink::GenWord(std::int32_t) { nc::Abstract(); }
-void DataSink::GenLong(std::int32_t) { nc::Abstract(); }
-void DataSink::GenReal(value_rec*, std::int32_t) { nc::Abstract(); }
-void DataSink::GenConstValue(value_rec*, std::uint8_t, std::uint8_t) { nc::Abstract(); }
-void DataSink::PutNilValue() { nc::Abstract(); }
-void DataSink::GenFixup(object_rec*, std::int32_t, std::uint8_t) { nc::Abstract(); }
+Segment* DataSink::NewSegment() { nc::Abstract(); }
+void DataSink::SetObjectSegment(object_rec*, Segment*&) { nc::Abstract(); }
+bool DataSink::SegmentsEqual(Segment*, Segment*) { nc::Abstract(); }
+void DataSink::GenByte(Segment&, std::int32_t) { nc::Abstract(); }
+void DataSink::GenWord(Segment&, std::int32_t) { nc::Abstract(); }
+void DataSink::GenLong(Segment&, std::int32_t) { nc::Abstract(); }
+void DataSink::GenReal(Segment&, value_rec*, std::int32_t) { nc::Abstract(); }
+void DataSink::GenConstValue(Segment&, value_rec*, std::uint8_t, std::uint8_t) { nc::Abstract(); }
+void DataSink::PutNilValue(Segment&) { nc::Abstract(); }
+void DataSink::GenFixup(Segment&, object_rec*, std::int32_t, std::uint8_t) { nc::Abstract(); }
 void DataSink::GenStartString() { nc::Abstract(); }
-void DataSink::GenStrChar(std::int32_t) { nc::Abstract(); }
-void DataSink::GenEndString() { nc::Abstract(); }
+void DataSink::GenStrChar(Segment&, std::int32_t) { nc::Abstract(); }
+void DataSink::GenEndString(Segment&) { nc::Abstract(); }
 
 opAttrs::attr_ext_rec* ObjectSegment(object_rec* o) {
   return opAttrs::find_attr(nc::Nil(o)->attr, opAttrs::kSegmentAttr);
@@ -250,48 +244,48 @@ object_rec* DesignatedProc(value_rec* v) {
 // ---------------------------------------------------------------------------
 // Writing values
 
-std::int32_t gen_const_data(value_rec* v, struct_rec* t, bool escapes, std::int32_t& size) {
+std::int32_t gen_const_data(Segment& seg, value_rec* v, struct_rec* t, bool escapes, std::int32_t& size) {
   t = StripRange(t);
   nc::Nil(v);
   const std::int32_t start = size;
   if (IsIntegerLikeMode(t->mode) || t->mode == pcK::ty_AA || t->mode == pcK::ty_pointer) {
     std::int32_t n = type_size(t);  // no answer for enumerations, opaque types and protections
-    Sink().GenConstValue(v, type_kind(t), static_cast<std::uint8_t>(n));
+    Sink().GenConstValue(seg, v, type_kind(t), static_cast<std::uint8_t>(n));
     size += n;
     return start;
   }
   switch (t->mode) {
     case pcK::ty_ZZ:
-      Sink().GenConstValue(v, v->is_neg() ? ir::tc_int : ir::tc_unsigned, 4);
+      Sink().GenConstValue(seg, v, v->is_neg() ? ir::tc_int : ir::tc_unsigned, 4);
       size += 4;
       return start;
     case pcK::ty_real:
     case pcK::ty_longreal:
     case pcK::ty_ld_real: {
       std::int32_t n = type_size(t);
-      Sink().GenReal(v, n);
+      Sink().GenReal(seg, v, n);
       size += n;
       return start;
     }
     case pcK::ty_proctype: {
       object_rec* p = DesignatedProc(v);
-      if (p == nullptr) Sink().PutNilValue();
-      else Sink().GenFixup(p, 0, 0);
+      if (p == nullptr) Sink().PutNilValue(seg);
+      else Sink().GenFixup(seg, p, 0, 0);
       size += 4;
       return start;
     }
     case pcK::ty_SS:
-      size += escapes ? GenEscapedChars(v, t->len) : GenChars(v, t->len);
+      size += escapes ? GenEscapedChars(seg, v, t->len) : GenChars(seg, v, t->len);
       return start;
     case pcK::ty_array:
       if (is_char_type(nc::Nil(t->base))) {
-        size += GenChars(v, t->len);
+        size += GenChars(seg, v, t->len);
         return start;
       }
-      GenArray(v, t, size);
+      GenArray(seg, v, t, size);
       return HasRuntimeHeader(t) ? start + 8 : start;
     case pcK::ty_record:
-      GenRecord(v, t, size);
+      GenRecord(seg, v, t, size);
       return HasRuntimeHeader(t) ? start + 8 : start;
     case pcK::ty_RR:
     case pcK::ty_complex:
@@ -310,11 +304,9 @@ std::int32_t gen_const_data(value_rec* v, struct_rec* t, bool escapes, std::int3
 
 DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* t, bool escapes, bool with_local) {
   NC_ASSERT_CODE(nc::Nil(t)->mode != pcK::ty_array_of, nc::kAssertBackEnd);
-  opAttrs::attr_ext_rec* saved = nullptr;
-  opAttrs::attr_ext_rec* seg = NewCurrentSegment(saved);
+  Segment* seg = Sink().NewSegment();
   std::int32_t size = 0;
-  std::int32_t offset = gen_const_data(v, t, escapes, size);
-  Sink().SetSegment(saved);
+  std::int32_t offset = gen_const_data(*nc::Nil(seg), v, t, escapes, size);
 
   opCode::ClassGeneration& generation = *nc::Nil(opTrans::Of(NeedProc(proc)).generation);
   DATUM_REC* d = generation.datums;
@@ -357,31 +349,27 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
 object_rec* gen_string_const(std::span<const char> s) {
   std::size_t end = 0;
   while (s[static_cast<std::size_t>(nc::Idx(end, s.size()))] != '\0') ++end;
-  opAttrs::attr_ext_rec* saved = nullptr;
-  opAttrs::attr_ext_rec* seg = NewCurrentSegment(saved);
+  Segment* seg = Sink().NewSegment();
   Sink().GenStartString();
-  for (std::size_t i = 0; i <= end; ++i) Sink().GenStrChar(static_cast<unsigned char>(s[i]));
-  Sink().GenEndString();
+  for (std::size_t i = 0; i <= end; ++i) Sink().GenStrChar(*nc::Nil(seg), static_cast<unsigned char>(s[i]));
+  Sink().GenEndString(*seg);
   struct_rec* host = opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->type : nullptr;
   object_rec* o = opAttrs::new_gen_obj(nullptr, nullptr, host, pcK::ob_cons, false);
   Sink().SetObjectSegment(o, seg);
-  Sink().SetSegment(saved);
   return o;
 }
 
 void gen_string_table(object_rec* o) {
   pcK::node_rec* body = nc::Nil(nc::Nil(o)->val);
   NC_ASSERT_CODE(body->mode == pcK::nd_aggregate, nc::kAssertBackEnd);
-  opAttrs::attr_ext_rec* saved = nullptr;
-  opAttrs::attr_ext_rec* seg = NewCurrentSegment(saved);
+  Segment* seg = Sink().NewSegment();
   std::int32_t i = 0;
   for (pcK::node_rec* e = body->l; e != nullptr; e = e->next, ++i) {
     NC_ASSERT_CODE(e->mode == pcK::nd_value && e->type != nullptr && e->type->mode == pcK::ty_array, nc::kAssertBackEnd);
-    Sink().GenFixup(nullptr, i, 15);  // a reference to the class's string number i
+    Sink().GenFixup(*nc::Nil(seg), nullptr, i, 15);  // a reference to the class's string number i
   }
   NC_ASSERT_CODE(i == nc::Nil(o->type)->len, nc::kAssertBackEnd);
   Sink().SetObjectSegment(o, seg);
-  Sink().SetSegment(saved);
 }
 
 bool needs_data(struct_rec* t) {

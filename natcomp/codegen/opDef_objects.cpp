@@ -100,18 +100,15 @@ void def_const(ir::Proc* proc, object_rec* o) {
 // A procedure given as machine-code bytes: its body's elements are the bytes.
 void gen_code_bytes(object_rec* o) {
   if (ObjectSegment(o) != nullptr) return;
-  opAttrs::attr_ext_rec* saved = data_sink->GetSegment();
   opAttrs::attr_ext_rec* seg = data_sink->NewSegment();
-  data_sink->SetSegment(seg);
   for (pcK::node_rec* e = nc::Nil(o->val)->l; e != nullptr; e = e->next) {
     bool byte = e->mode == pcK::nd_value && e->type != nullptr && e->type->mode <= pcK::ty_ZZ && e->val != nullptr;
     NC_ASSERT_CODE(byte, kCodeByteRange);
     std::int32_t b = e->val->get_cardinal();
     NC_ASSERT_CODE(b >= 0 && b <= 255, kCodeByteRange);
-    data_sink->GenByte(b);
+    data_sink->GenByte(*nc::Nil(seg), b);
   }
   data_sink->SetObjectSegment(o, seg);
-  data_sink->SetSegment(saved);
 }
 
 void def_proc(ir::Proc* proc, object_rec* o) {

@@ -24,8 +24,6 @@ constexpr std::size_t kFirstRoom = 32;
 constexpr std::size_t kFirstRecords = 5;
 constexpr int kLinePlaces = 512;
 
-segm_desc* current = nullptr;
-
 // Every segment made since the last ReleaseSegmentStorage (the records
 // themselves belong to the process arena).
 std::vector<segm_desc*> madeSegments;
@@ -37,8 +35,6 @@ int string_length = 0;
 const char kStringStart[] = "        .ascii  \"";  // 17 characters
 constexpr int kStringStartLength = sizeof kStringStart - 1;
 constexpr int kStringLineLimit = 250;
-
-segm_desc& Current() { return *nc::Nil(current); }
 
 // Makes room for n more bytes: the array doubles when they do not fit.
 void RoomForBytes(segm_desc& s, std::size_t n) {
@@ -175,10 +171,6 @@ void ReleaseSegmentStorage() {
   madeSegments.shrink_to_fit();
 }
 
-void GetSegment(segm_desc*& seg) { seg = current; }
-
-void SetSegment(segm_desc* seg) { current = seg; }
-
 segm_desc* GetObjectSegment(pcK::object_rec* obj) {
   opAttrs::attr_ext_rec* a = opAttrs::find_attr(nc::Nil(obj)->attr, kSegmentAttr);
   return a != nullptr ? nc::Guard<segm_desc>(a) : nullptr;
@@ -256,8 +248,6 @@ bool ObjectHasNoSymbol(pcK::object_rec*) { return false; }
 // ---------------------------------------------------------------------------
 // Data primitives
 
-void GenByte(std::int32_t b) { GenByte(Current(), b); }
-
 void GenByte(segm_desc& s, std::int32_t b) {
   if (Options::GenAsm()) {
     AsmLine(s, "        .byte   %d", b & 0xFF);
@@ -266,8 +256,6 @@ void GenByte(segm_desc& s, std::int32_t b) {
     AppendBytes(s, &v, 1);
   }
 }
-
-void GenWord(std::int32_t w) { GenWord(Current(), w); }
 
 void GenWord(segm_desc& s, std::int32_t w) {
   if (Options::GenAsm()) {
@@ -280,8 +268,6 @@ void GenWord(segm_desc& s, std::int32_t w) {
   }
 }
 
-void GenLong(std::int32_t l) { GenLong(Current(), l); }
-
 void GenLong(segm_desc& s, std::int32_t l) {
   if (Options::GenAsm()) {
     AsmLine(s, "        .long   %d", l);
@@ -291,8 +277,6 @@ void GenLong(segm_desc& s, std::int32_t l) {
     AppendBytes(s, out, 4);
   }
 }
-
-void GenReal(double value, std::int32_t size) { GenReal(Current(), value, size); }
 
 void GenReal(segm_desc& s, double value, std::int32_t size) {
   // Enough digits that the assembler reads back exactly the same value.  The
@@ -336,13 +320,9 @@ void GenReal(segm_desc& s, double value, std::int32_t size) {
   }
 }
 
-void GenReal(pcK::value_rec* value, std::int32_t size) { GenReal(Current(), value, size); }
-
 void GenReal(segm_desc& s, pcK::value_rec* value, std::int32_t size) {
   GenReal(s, nc::Nil(value)->get_longreal(), size);
 }
-
-void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) { GenFixup(Current(), obj, value, kind); }
 
 void GenFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind) {
   if (FixupWithoutObject(kind)) NC_ASSERT_CODE(obj == nullptr, nc::kAssertBackEnd);
@@ -354,10 +334,6 @@ void GenFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, std::uint8
     static const std::uint8_t zeros[4] = {0, 0, 0, 0};
     AppendBytes(s, zeros, (kind == fx_tdrel16 || kind == fx_tdindex) ? 2 : 4);
   }
-}
-
-void GenRelativeFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, pcK::object_rec* point) {
-  GenRelativeFixup(Current(), obj, value, kind, point);
 }
 
 void GenRelativeFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind,
@@ -373,8 +349,6 @@ void GenRelativeFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, st
   nc::Nil(ObjectNameProc)(point, std::span<char>(suffix).subspan(1));
   TextFixup(s, obj, value, kind, suffix.data());
 }
-
-void GenStrChar(std::int32_t c) { GenStrChar(Current(), c); }
 
 void GenStrChar(segm_desc& s, std::int32_t c) {
   NC_ASSERT_CODE(c >= 0 && c <= 0xFF, nc::kAssertBackEnd);
@@ -406,12 +380,6 @@ void GenStartString() {
   OpenStringLine();
 }
 
-// The current-segment forms of the primitives that write nothing in binary
-// form look for the current segment only when they write.
-void GenEndString() {
-  if (Options::GenAsm()) GenEndString(Current());
-}
-
 void GenEndString(segm_desc& s) {
   if (!Options::GenAsm()) return;
   NC_ASSERT_CODE(string_length > 0, nc::kAssertBackEnd);
@@ -419,8 +387,6 @@ void GenEndString(segm_desc& s) {
   AddAsmLine(s, std::string_view(string_line.data(), static_cast<std::size_t>(string_length)));
   string_length = 0;
 }
-
-void CopySegment(segm_desc* seg) { CopySegment(Current(), seg); }
 
 void CopySegment(segm_desc& s, segm_desc* seg) {
   nc::Nil(seg);
@@ -444,10 +410,6 @@ void CopySegment(segm_desc& s, segm_desc* seg) {
   }
 }
 
-void GenAlign(std::int32_t n) {
-  if (Options::GenAsm()) GenAlign(Current(), n);
-}
-
 void GenAlign(segm_desc& s, std::int32_t n) {
   if (!Options::GenAsm()) return;
   switch (n) {
@@ -460,8 +422,6 @@ void GenAlign(segm_desc& s, std::int32_t n) {
   }
 }
 
-void GenJmpTo(pcK::object_rec* obj) { GenJmpTo(Current(), obj); }
-
 void GenJmpTo(segm_desc& s, pcK::object_rec* obj) {
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   GenByte(s, 0xE9);
@@ -471,8 +431,6 @@ void GenJmpTo(segm_desc& s, pcK::object_rec* obj) {
 // ---------------------------------------------------------------------------
 // Binary-only primitives
 
-void PutBytes(std::span<const std::uint8_t> src) { PutBytes(Current(), src); }
-
 void PutBytes(segm_desc& s, std::span<const std::uint8_t> src) {
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
   std::size_t n = src.size();
@@ -481,8 +439,6 @@ void PutBytes(segm_desc& s, std::span<const std::uint8_t> src) {
   if (n > 0) std::memcpy(s.bytes.data() + s.length, src.data(), n);
   s.length += static_cast<std::int32_t>(n);
 }
-
-void PatchByte(std::uint8_t b, std::int32_t offset) { PatchByte(Current(), b, offset); }
 
 void PatchByte(segm_desc& s, std::uint8_t b, std::int32_t offset) {
   NC_ASSERT_CODE(!Options::GenAsm(), nc::kAssertBackEnd);
@@ -611,15 +567,9 @@ bool IsRelocatingFixup(const fixup_desc& fixup) {
   }
 }
 
-void AddFixup(pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std::uint8_t kind) {
-  AddFixup(Current(), obj, value, offset, kind);
-}
-
 void AddFixup(segm_desc& s, pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std::uint8_t kind) {
   AppendRecord(s.fixups, s.fixup_count, fixup_desc{obj, value, offset, kind});
 }
-
-void AddXref(std::int32_t offset, const xiEnv::TPOS& pos) { AddXref(Current(), offset, pos); }
 
 void AddXref(segm_desc& s, std::int32_t offset, const xiEnv::TPOS& pos) {
   xref_desc x;
@@ -639,14 +589,10 @@ void RoomForLine(segm_desc& s) {
 }
 }  // namespace
 
-void AddAsmLine(std::string_view text) { AddAsmLine(Current(), text); }
-
 void AddAsmLine(segm_desc& s, std::string_view text) {
   RoomForLine(s);
   s.lines[s.length++] = LineCopy(text);
 }
-
-void AddAsmLineAt(std::string_view text, std::int32_t index) { AddAsmLineAt(Current(), text, index); }
 
 void AddAsmLineAt(segm_desc& s, std::string_view text, std::int32_t index) {
   NC_ASSERT_CODE(index >= 0 && index <= s.length, nc::kAssertBackEnd);
@@ -690,14 +636,13 @@ std::vector<pcK::object_rec*> TakeByteStrings() {
 // Commands
 
 void Init() {
-  current = nullptr;
   string_length = 0;
   xiEnv::ConfigDesc* config = nc::Nil(xiEnv::config);
   SwapByteOrder = config->OptionValue(nc::Chars("HOST_BIGENDIAN")) !=
                   config->OptionValue(nc::Chars("TARGET_BIGENDIAN"));
 }
 
-void Exit() { current = nullptr; }
+void Exit() {}
 
 void InitModule() {
   NC_INIT_ONCE();

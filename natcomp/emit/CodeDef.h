@@ -10,8 +10,9 @@
 // Every data primitive has two forms, chosen at each call by the GENASM bit
 // of the option word: bytes with fixups (binary) or one line of assembler
 // text per item.  A segment made in one form only ever holds that form.
-// The primitives write into the current segment, unless they are given
-// one: the emitters write into the segment of the node they generate.
+// The primitives write into the segment they are given: the emitters into
+// the segment of the node they generate, the other writers into the
+// segment of the object or record they build.
 #pragma once
 
 #include <cstdint>
@@ -112,8 +113,6 @@ void NewSegment(segm_desc*& seg);
 // every segment made since the last call; the segment records stay, empty.
 // For the end of a class, once its object file is written.
 void ReleaseSegmentStorage();
-void GetSegment(segm_desc*& seg);
-void SetSegment(segm_desc* seg);
 segm_desc* GetObjectSegment(pcK::object_rec* obj);
 void SetObjectSegment(pcK::object_rec* obj, segm_desc*& seg);
 cctx_table* GetCctxTable(pcK::object_rec* obj);
@@ -122,36 +121,10 @@ cctx_table* NewCctxTable(class_context* list);
 void IterateObjects(pcK::object_rec* module, void (*proc)(pcK::object_rec*, void*), void* data);
 bool ObjectHasNoSymbol(pcK::object_rec* obj);
 
-// Data primitives on the current segment.
-void GenByte(std::int32_t b);
-void GenWord(std::int32_t w);
-void GenLong(std::int32_t l);
-void GenReal(double value, std::int32_t size);
-void GenReal(pcK::value_rec* value, std::int32_t size);
-void GenFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind);
-// A relative reference to obj plus value, counted from a reference point:
-// kind 8 (32 bits), 9 (16 bits) or 14 (32 bits).  In binary form it is the
-// fixup GenFixup records (whoever resolves it knows the reference point:
-// the class descriptor's block assembly, the object-file writer).  In text
-// form the line subtracts the external symbol of `point`, "x+v-point", so
-// that the assembler resolves it against that very symbol.
-void GenRelativeFixup(pcK::object_rec* obj, std::int32_t value, std::uint8_t kind, pcK::object_rec* point);
-// A compile-time value of a triad class and size 1, 2, 4 or 8 (an 8-byte
-// value low word first); another size reports fault 960 at the value's
-// position and writes nothing.
-void GenConstValue(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
-// A 4-byte nil value.
-void put_nil_value();
-void GenStrChar(std::int32_t c);
+// A string opens in text form the one string line that its characters go
+// to; GenEndString closes it into the segment it is given.
 void GenStartString();
-void GenEndString();
-void CopySegment(segm_desc* seg);
-void GenAlign(std::int32_t n);
-void GenJmpTo(pcK::object_rec* obj);
-
 // Binary-only primitives.
-void PutBytes(std::span<const std::uint8_t> src);
-void PatchByte(std::uint8_t b, std::int32_t offset);
 void PatchLong(segm_desc* seg, std::int32_t offset, std::int32_t value, bool add);
 void StoreWord(const void* src, void* dst, bool swap);
 void StoreLong(const void* src, void* dst, bool swap);
@@ -169,14 +142,8 @@ bool VarSegmentWithoutFixups(const ir::Proc& p, std::int32_t n);
 bool ObjectSegmentWithoutFixups(pcK::object_rec* obj);
 bool SegmentsEqual(segm_desc* a, segm_desc* b);
 bool IsRelocatingFixup(const fixup_desc& fixup);
-void AddFixup(pcK::object_rec* obj, std::int32_t value, std::int32_t offset, std::uint8_t kind);
-void AddXref(std::int32_t offset, const xiEnv::TPOS& pos);
-void AddAsmLine(std::string_view text);
-void AddAsmLineAt(std::string_view text, std::int32_t index);
 
-// The same primitives on a segment given, for writers that keep the segment
-// they write (the emitters keep the segment of the node being generated):
-// the current segment is neither read nor changed.
+// Data primitives: each writes into the segment it is given.
 void PutBytes(segm_desc& seg, std::span<const std::uint8_t> src);
 void PatchByte(segm_desc& seg, std::uint8_t b, std::int32_t offset);
 void CopySegment(segm_desc& to, segm_desc* seg);
@@ -190,9 +157,19 @@ void GenLong(segm_desc& seg, std::int32_t l);
 void GenReal(segm_desc& seg, double value, std::int32_t size);
 void GenReal(segm_desc& seg, pcK::value_rec* value, std::int32_t size);
 void GenFixup(segm_desc& seg, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind);
+// A relative reference to obj plus value, counted from a reference point:
+// kind 8 (32 bits), 9 (16 bits) or 14 (32 bits).  In binary form it is the
+// fixup GenFixup records (whoever resolves it knows the reference point:
+// the class descriptor's block assembly, the object-file writer).  In text
+// form the line subtracts the external symbol of `point`, "x+v-point", so
+// that the assembler resolves it against that very symbol.
 void GenRelativeFixup(segm_desc& seg, pcK::object_rec* obj, std::int32_t value, std::uint8_t kind,
                       pcK::object_rec* point);
+// A compile-time value of a triad class and size 1, 2, 4 or 8 (an 8-byte
+// value low word first); another size reports fault 960 at the value's
+// position and writes nothing.
 void GenConstValue(segm_desc& seg, pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
+// A 4-byte nil value.
 void put_nil_value(segm_desc& seg);
 // A string's characters go to the segment that ends it (GenStartString
 // opens the one string line of text form, whichever segment it goes to).

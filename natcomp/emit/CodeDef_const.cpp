@@ -19,52 +19,41 @@ namespace {
 constexpr int kAssert = 15;
 constexpr std::int32_t kFaultBadSize = 960;
 
-segm_desc* Segment(opAttrs::attr_ext_rec* a) { return a == nullptr ? nullptr : nc::Guard<segm_desc>(a); }
-
 class ConstantSink : public opDef::DataSink {
 public:
   void Init() override { CodeDef::Init(); }
   void Exit() override { CodeDef::Exit(); }
-  opAttrs::attr_ext_rec* NewSegment() override {
+  Segment* NewSegment() override {
     segm_desc* s = nullptr;
     CodeDef::NewSegment(s);
     return s;
   }
-  opAttrs::attr_ext_rec* GetSegment() override {
-    segm_desc* s = nullptr;
-    CodeDef::GetSegment(s);
-    return s;
-  }
-  void SetSegment(opAttrs::attr_ext_rec* seg) override { CodeDef::SetSegment(Segment(seg)); }
-  void SetObjectSegment(pcK::object_rec* o, opAttrs::attr_ext_rec*& seg) override {
-    segm_desc* s = Segment(seg);
+  void SetObjectSegment(pcK::object_rec* o, Segment*& seg) override {
+    segm_desc* s = Of(seg);
     CodeDef::SetObjectSegment(o, s);
     seg = s;
   }
-  bool SegmentsEqual(opAttrs::attr_ext_rec* a, opAttrs::attr_ext_rec* b) override {
-    return CodeDef::SegmentsEqual(Segment(a), Segment(b));
+  bool SegmentsEqual(Segment* a, Segment* b) override { return CodeDef::SegmentsEqual(Of(a), Of(b)); }
+  void GenByte(Segment& seg, std::int32_t b) override { CodeDef::GenByte(Of(seg), b); }
+  void GenWord(Segment& seg, std::int32_t w) override { CodeDef::GenWord(Of(seg), w); }
+  void GenLong(Segment& seg, std::int32_t l) override { CodeDef::GenLong(Of(seg), l); }
+  void GenReal(Segment& seg, pcK::value_rec* v, std::int32_t size) override { CodeDef::GenReal(Of(seg), v, size); }
+  void GenConstValue(Segment& seg, pcK::value_rec* v, std::uint8_t cls, std::uint8_t size) override {
+    CodeDef::GenConstValue(Of(seg), v, cls, size);
   }
-  void GenByte(std::int32_t b) override { CodeDef::GenByte(b); }
-  void GenWord(std::int32_t w) override { CodeDef::GenWord(w); }
-  void GenLong(std::int32_t l) override { CodeDef::GenLong(l); }
-  void GenReal(pcK::value_rec* v, std::int32_t size) override { CodeDef::GenReal(v, size); }
-  void GenConstValue(pcK::value_rec* v, std::uint8_t cls, std::uint8_t size) override {
-    CodeDef::GenConstValue(v, cls, size);
+  void PutNilValue(Segment& seg) override { CodeDef::put_nil_value(Of(seg)); }
+  void GenFixup(Segment& seg, pcK::object_rec* o, std::int32_t value, std::uint8_t kind) override {
+    CodeDef::GenFixup(Of(seg), o, value, kind);
   }
-  void PutNilValue() override { CodeDef::put_nil_value(); }
-  void GenFixup(pcK::object_rec* o, std::int32_t value, std::uint8_t kind) override { CodeDef::GenFixup(o, value, kind); }
   void GenStartString() override { CodeDef::GenStartString(); }
-  void GenStrChar(std::int32_t c) override { CodeDef::GenStrChar(c); }
-  void GenEndString() override { CodeDef::GenEndString(); }
+  void GenStrChar(Segment& seg, std::int32_t c) override { CodeDef::GenStrChar(Of(seg), c); }
+  void GenEndString(Segment& seg) override { CodeDef::GenEndString(Of(seg)); }
+
+private:
+  static segm_desc* Of(Segment* a) { return a == nullptr ? nullptr : nc::Guard<segm_desc>(a); }
+  static segm_desc& Of(Segment& a) { return *nc::Guard<segm_desc>(&a); }
 };
-
 }  // namespace
-
-void GenConstValue(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
-  segm_desc* s = nullptr;
-  GetSegment(s);
-  GenConstValue(*nc::Nil(s), value, cls, size);
-}
 
 void GenConstValue(segm_desc& s, pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
   nc::Nil(value);
@@ -87,8 +76,6 @@ void GenConstValue(segm_desc& s, pcK::value_rec* value, std::uint8_t cls, std::u
     default: nc::Nil(xiEnv::errors)->FaultMsg(value->pos, kFaultBadSize, nc::Args{}); break;
   }
 }
-
-void put_nil_value() { GenLong(0); }
 
 void put_nil_value(segm_desc& s) { GenLong(s, 0); }
 

@@ -17,7 +17,6 @@ namespace {
 
 SelfRec* nullEmitter = nullptr;
 
-std::uint32_t genRegs = 0xEF;
 std::array<std::int32_t, kTrapKinds> trapRoutines{-1, -1, -1, -1, -1, -1};
 
 std::uint8_t InverseCond(std::uint8_t cc) { return static_cast<std::uint8_t>(cc ^ 1); }
@@ -233,7 +232,6 @@ void Init() {
   Options::Init();
   JavaDesc::Init();
   nullEmitter = nc::New<SelfRec>();
-  genRegs = 0xEF;
   trapRoutines[trap_overflow] = 0;  // an INTO: never -1
   opProcs::first_param_offset = 4;
   Options::EmitterInit = InitEmitters;

@@ -213,7 +213,7 @@ public:
   // binary encoder only.
   virtual void JccNode(std::uint8_t cc, std::int32_t disp, bool isLong);
   // Text emitter only: a 32-bit jump-table entry holding label's address;
-  // a new label defined at the start of the current segment; a label
+  // a new label defined at the start of the emitter's segment; a label
   // defined at the current end of the segment; a new label number.
   virtual void JumpTableEntry(std::int32_t label);
   virtual void NewLabelHere(std::int32_t& label);
@@ -237,7 +237,6 @@ public:
 
 extern SelfRec* nullEmitter;
 
-extern std::uint32_t genRegs;        // registers the allocator may use (0xEF at load)
 // The run-time routine each trap kind calls, -1 none.
 extern std::array<std::int32_t, kTrapKinds> trapRoutines;
 

@@ -58,10 +58,7 @@ Emit::SelfRec* InitOutput(pcK::object_rec* module) {
 void SelfBinRec::DisableMerge() { merge.end = kInvalidPos; }
 
 void SelfBinRec::BeginNode(std::int32_t node, CodeDef::segm_desc* seg) {
-  // The segment is made the object module's current one too, for the
-  // writers of the procedure's code that write there.
   segment = seg;
-  CodeDef::SetSegment(seg);
   curNode = node;
   Code().pendingPush = 0;
   Code().x87Depth = 0;
@@ -69,10 +66,7 @@ void SelfBinRec::BeginNode(std::int32_t node, CodeDef::segm_desc* seg) {
   DisableMerge();
 }
 
-void SelfBinRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) {
-  segment = seg;
-  CodeDef::SetSegment(seg);
-}
+void SelfBinRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) { segment = seg; }
 
 bool SelfBinRec::IsSegmentEmpty(std::int32_t, CodeDef::segm_desc* seg) { return nc::Nil(seg)->length == 0; }
 

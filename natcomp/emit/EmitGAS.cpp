@@ -18,8 +18,6 @@
 
 namespace EmitGAS {
 
-bool (*RedoPending)() = nullptr;
-
 namespace {
 
 using Emit::AddrMode;
@@ -72,7 +70,7 @@ protected:
     const CodeDef::segm_desc* segment = nullptr;
   } memFlags;
 
-  // Where the binary encoder would put the code of the current segment: the
+  // Where the binary encoder would put the code of the emitter's segment: the
   // offset the next instruction starts at, the first line and offset of
   // every instruction so far, and the jumps whose targets lie ahead.
   struct Start {
@@ -354,8 +352,6 @@ protected:
     return d;
   }
 
-  bool RoundRepeated() { return RedoPending != nullptr && RedoPending(); }
-
   // The memory operand of an address mode.
   void PutMem(const AddrMode& am) {
     NC_ASSERT_CODE(am.locals == nullptr && am.procs == nullptr, nc::kAssertBackEnd);
@@ -385,7 +381,10 @@ protected:
     if (base == Emit::kNoReg && index == Emit::kNoReg) return;
     Put('(');
     if (index == Emit::ESP) {
-      if (!RoundRepeated()) NC_ASSERT_CODE(base != Emit::ESP && am.scale == 0, nc::kAssertBackEnd);
+      // ESP cannot be an index: unscaled it becomes the base.  The text is
+      // written in the final selection round only, which is never repeated,
+      // so a register lost to a repeated round cannot reach here.
+      NC_ASSERT_CODE(base != Emit::ESP && am.scale == 0, nc::kAssertBackEnd);
       std::swap(base, index);
     }
     if (base != Emit::kNoReg) PutReg(base, 4);
@@ -1467,7 +1466,6 @@ void SelfAsmRec::SelectSegment(std::int32_t, CodeDef::segm_desc* seg) {
   // A counted jump cannot reach into another segment.
   NC_ASSERT_CODE(ahead.empty(), nc::kAssertBackEnd);
   segment = seg;
-  CodeDef::SetSegment(seg);
   ResetPositions();
 }
 

@@ -35,14 +35,9 @@ namespace EmitGAS {
 // none).  The emitter (SelfAsmRec, the operations of Emit_ops.def and the
 // labels of the text) holds the state of the class's text: the line being
 // built, the label numbering, the flags cache and the binary positions of
-// the current segment, all begun afresh; the label prefix is ".L" when
+// the segment it writes, all begun afresh; the label prefix is ".L" when
 // DOTPREFIXEDLABELS is on, else "L".
 Emit::SelfRec* InitOutput(pcK::object_rec* module);
-
-// Whether the selection round in progress will be repeated (the register
-// state's redo flag).  Installed by the register state; while none is
-// installed no round counts as repeated.
-extern bool (*RedoPending)();
 
 // The push of a type-descriptor index names it CodeDef::kTdIndexPrefix and
 // the type object's symbol, as the object module's data lines do.

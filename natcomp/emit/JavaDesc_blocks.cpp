@@ -148,14 +148,6 @@ pcK::object_rec* Blocks::FindOrAddSubArray(std::string_view name, segm_desc* seg
   return o;
 }
 
-void WriteInto(segm_desc* seg, const std::function<void()>& writer) {
-  segm_desc* saved = nullptr;
-  CodeDef::GetSegment(saved);
-  CodeDef::SetSegment(seg);
-  writer();
-  CodeDef::SetSegment(saved);
-}
-
 segm_desc* NewSegmentOf(const std::function<void(segm_desc&)>& writer) {
   segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);

@@ -218,10 +218,6 @@ private:
   std::int32_t current = kNoBlock;
 };
 
-// Runs the writer with seg current, then makes the segment that was current
-// current again: for the code generator's constant writer, which writes
-// into the current segment.
-void WriteInto(CodeDef::segm_desc* seg, const std::function<void()>& writer);
 // A new segment holding what the writer writes into it.
 CodeDef::segm_desc* NewSegmentOf(const std::function<void(CodeDef::segm_desc&)>& writer);
 

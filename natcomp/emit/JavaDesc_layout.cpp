@@ -158,15 +158,13 @@ struct Bundle {
       size = offset + fieldSize;
     } else {
       if (seg == nullptr) CodeDef::NewSegment(seg);
-      WriteInto(seg, [&] {
-        ZeroUpTo(offset);
-        if (f->val != nullptr) {
-          JD_ASSERT(f->val->mode == pcK::nd_value);
-          opDef::gen_const_data(f->val->val, f->type, false, written);
-        } else {
-          ZeroUpTo(offset + fieldSize);
-        }
-      });
+      ZeroUpTo(offset);
+      if (f->val != nullptr) {
+        JD_ASSERT(f->val->mode == pcK::nd_value);
+        opDef::gen_const_data(*seg, f->val->val, f->type, false, written);
+      } else {
+        ZeroUpTo(offset + fieldSize);
+      }
       size = written;
     }
     nc::Nil(obj->type)->len = size;

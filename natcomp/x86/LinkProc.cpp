@@ -171,19 +171,20 @@ void JumpPos(ir::Proc& p, std::int32_t n) {
   if (last != nullptr && !last->pos.PosLineIsNull()) E(p).SetPos(last->pos);
 }
 
-// Padding to the next multiple of 4 from offset: one instruction that only
-// changes the flags where control can reach it, nop bytes where it cannot.
-std::int32_t Pad(std::int32_t offset, bool reachable) {
+// Padding of code to the next multiple of 4 from offset: one instruction
+// that only changes the flags where control can reach it, nop bytes where
+// it cannot.
+std::int32_t Pad(CodeDef::segm_desc& code, std::int32_t offset, bool reachable) {
   std::int32_t k = (4 - (offset & 3)) & 3;
   if (k == 1 || !reachable) {
-    for (std::int32_t j = 0; j < k; ++j) CodeDef::GenByte(0x90);
+    for (std::int32_t j = 0; j < k; ++j) CodeDef::GenByte(code, 0x90);
   } else if (k == 2) {
-    CodeDef::GenByte(0x85);  // test esp, esp
-    CodeDef::GenByte(0xE4);
+    CodeDef::GenByte(code, 0x85);  // test esp, esp
+    CodeDef::GenByte(code, 0xE4);
   } else if (k == 3) {
-    CodeDef::GenByte(0x83);  // cmp esp, 0
-    CodeDef::GenByte(0xFC);
-    CodeDef::GenByte(0x00);
+    CodeDef::GenByte(code, 0x83);  // cmp esp, 0
+    CodeDef::GenByte(code, 0xFC);
+    CodeDef::GenByte(code, 0x00);
   }
   return k;
 }
@@ -335,13 +336,13 @@ void BinaryLayout(Layout& l) {
       }
     }
     offset = info.addr + Length(info);
-    if (l.AlignedAfter(i)) info.pad = Pad(offset, !l.NoFallThrough(n));
+    if (l.AlignedAfter(i)) info.pad = Pad(*info.code, offset, !l.NoFallThrough(n));
     offset += info.pad;
   }
   if (!Space() && s.lastPos >= s.firstPos) {
     NodeInfoType& last = s.Node(l.At(s.lastPos));
     E(p).SelectSegment(l.At(s.lastPos), last.code);
-    std::int32_t k = Pad(offset, false);
+    std::int32_t k = Pad(*nc::Nil(last.code), offset, false);
     last.pad += k;
     offset += k;
   }
@@ -354,23 +355,21 @@ void BinaryLayout(Layout& l) {
     if (!EndsInCase(p, n)) continue;
     NodeInfoType& info = s.Node(n);
     NC_ASSERT_CODE(Length(info) - info.pad >= 4, nc::kAssertBackEnd);
-    CodeDef::SetSegment(info.code);
-    CodeDef::AddFixup(p.obj, codeLength + 4 * entries, Length(info) - info.pad - 4, CodeDef::fx_addr);
+    CodeDef::AddFixup(*nc::Nil(info.code), p.obj, codeLength + 4 * entries, Length(info) - info.pad - 4,
+                      CodeDef::fx_addr);
     if (tables == nullptr) CodeDef::NewSegment(tables);
-    CodeDef::SetSegment(tables);
     TableEntries(l, n, [&](std::int32_t target) {
-      CodeDef::GenFixup(p.obj, s.Node(target).addr, CodeDef::fx_addr);
+      CodeDef::GenFixup(*tables, p.obj, s.Node(target).addr, CodeDef::fx_addr);
       ++entries;
     });
   }
   // The procedure's segment.
   CodeDef::segm_desc* proc = nullptr;
   CodeDef::NewSegment(proc);
-  CodeDef::SetSegment(proc);
-  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) CodeDef::CopySegment(s.Node(l.At(i)).code);
-  if (tables != nullptr) CodeDef::CopySegment(tables);
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) CodeDef::CopySegment(*proc, s.Node(l.At(i)).code);
+  if (tables != nullptr) CodeDef::CopySegment(*proc, tables);
   if (!Space())
-    while (proc->length % 16 != 0) CodeDef::GenByte(0x90);
+    while (proc->length % 16 != 0) CodeDef::GenByte(*proc, 0x90);
   if ((opAttrs::target.option_word & Options::kGenDebug) != 0) DebugPlaces(p);
   RecordFrameValues(p, proc, codeLength, true);
   CodeDef::SetObjectSegment(p.obj, proc);
@@ -426,7 +425,7 @@ void TextLayout(Layout& l) {
     }
     if (l.AlignedAfter(i)) {
       E(p).SelectSegment(n, info.code);
-      CodeDef::GenAlign(4);
+      CodeDef::GenAlign(*info.code, 4);
     }
   }
   if (TrapStubs()) E(p).GenTrapStubs();
@@ -439,7 +438,7 @@ void TextLayout(Layout& l) {
     if (tables == nullptr) {
       CodeDef::NewSegment(tables);
       E(p).SelectSegment(-1, tables);
-      CodeDef::GenAlign(4);
+      CodeDef::GenAlign(*tables, 4);
     }
     E(p).SelectSegment(-1, tables);
     E(p).PlaceLabel(s.Node(n).tableLabel);
@@ -454,9 +453,8 @@ void TextLayout(Layout& l) {
   }
   CodeDef::segm_desc* proc = nullptr;
   CodeDef::NewSegment(proc);
-  CodeDef::SetSegment(proc);
-  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) CodeDef::CopySegment(s.Node(l.At(i)).code);
-  if (tables != nullptr) CodeDef::CopySegment(tables);
+  for (std::int32_t i = s.firstPos; i <= s.lastPos; ++i) CodeDef::CopySegment(*proc, s.Node(l.At(i)).code);
+  if (tables != nullptr) CodeDef::CopySegment(*proc, tables);
   if ((opAttrs::target.option_word & Options::kGenDebug) != 0) DebugPlaces(p);
   RecordFrameValues(p, proc, addr, false);
   CodeDef::SetObjectSegment(p.obj, proc);

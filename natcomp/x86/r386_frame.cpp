@@ -115,8 +115,8 @@ void AllocFrame(ir::Proc& p, std::int32_t s) {
 void InitProcState(ir::Proc& p, bool frameWanted, bool savesEsp) {
   bool frame = frameWanted || (opAttrs::target.option_word & Options::kGenFrame) != 0;
   Code(p).frameReg = frame ? Emit::EBP : Emit::ESP;
-  Emit::genRegs = frame ? 0xCF : 0xEF;
-  reg386::Regs(p).defaultRegs = Emit::genRegs;
+  // The general registers the allocator may use: EBP is the frame's.
+  reg386::Regs(p).defaultRegs = frame ? 0xCF : 0xEF;
   Frame(p).savesESP = savesEsp;
   Frame(p).shortForms = Emit::PreferShortForms();
   Frame(p).align8 = false;

@@ -81,65 +81,65 @@ public:
 
 class RecordingSink : public opDef::DataSink {
 public:
-  RecordedSegment* current = nullptr;
+  // Segments made so far.
+  std::int32_t made = 0;
 
-  void Init() override { current = nullptr; }
-  void Exit() override { current = nullptr; }
-  opAttrs::attr_ext_rec* NewSegment() override { return nc::New<RecordedSegment>(); }
-  opAttrs::attr_ext_rec* GetSegment() override { return current; }
-  void SetSegment(opAttrs::attr_ext_rec* seg) override {
-    current = seg == nullptr ? nullptr : nc::Guard<RecordedSegment>(seg);
+  void Init() override {}
+  void Exit() override {}
+  Segment* NewSegment() override {
+    ++made;
+    return nc::New<RecordedSegment>();
   }
-  void SetObjectSegment(pcK::object_rec* o, opAttrs::attr_ext_rec*& seg) override {
+  void SetObjectSegment(pcK::object_rec* o, Segment*& seg) override {
     auto* s = nc::Guard<RecordedSegment>(seg);
     NC_ASSERT(!s->bytes.empty() || o->mode == pcK::ob_aux8);
     opAttrs::put_obj_attr(o, s, opAttrs::kSegmentAttr);
     o->marks |= 0x10000;
     seg = nullptr;
   }
-  bool SegmentsEqual(opAttrs::attr_ext_rec* a, opAttrs::attr_ext_rec* b) override {
+  bool SegmentsEqual(Segment* a, Segment* b) override {
     auto* x = nc::Guard<RecordedSegment>(a);
     auto* y = nc::Guard<RecordedSegment>(b);
     return x == y || (x->bytes == y->bytes && x->fixups == y->fixups);
   }
-  void GenByte(std::int32_t b) override { Put(static_cast<std::uint32_t>(b), 1); }
-  void GenWord(std::int32_t w) override { Put(static_cast<std::uint32_t>(w), 2); }
-  void GenLong(std::int32_t l) override { Put(static_cast<std::uint32_t>(l), 4); }
-  void GenReal(pcK::value_rec* v, std::int32_t size) override {
+  void GenByte(Segment& seg, std::int32_t b) override { Put(seg, static_cast<std::uint32_t>(b), 1); }
+  void GenWord(Segment& seg, std::int32_t w) override { Put(seg, static_cast<std::uint32_t>(w), 2); }
+  void GenLong(Segment& seg, std::int32_t l) override { Put(seg, static_cast<std::uint32_t>(l), 4); }
+  void GenReal(Segment& seg, pcK::value_rec* v, std::int32_t size) override {
     double d = v->get_longreal();
     if (size == 4) {
       float f = static_cast<float>(d);
       std::uint32_t bits;
       std::memcpy(&bits, &f, 4);
-      Put(bits, 4);
+      Put(seg, bits, 4);
     } else {
       std::uint64_t bits;
       std::memcpy(&bits, &d, 8);
-      Put(static_cast<std::uint32_t>(bits), 4);
-      Put(static_cast<std::uint32_t>(bits >> 32), 4);
+      Put(seg, static_cast<std::uint32_t>(bits), 4);
+      Put(seg, static_cast<std::uint32_t>(bits >> 32), 4);
     }
   }
-  void GenConstValue(pcK::value_rec* v, std::uint8_t, std::uint8_t size) override {
+  void GenConstValue(Segment& seg, pcK::value_rec* v, std::uint8_t, std::uint8_t size) override {
     if (size == 8) {
-      Put(v->get_word(0), 4);
-      Put(v->get_word(1), 4);
+      Put(seg, v->get_word(0), 4);
+      Put(seg, v->get_word(1), 4);
     } else {
-      Put(v->get_word(0), size);
+      Put(seg, v->get_word(0), size);
     }
   }
-  void PutNilValue() override { Put(0, 4); }
-  void GenFixup(pcK::object_rec* o, std::int32_t value, std::uint8_t kind) override {
-    Seg().fixups.push_back({o, value, kind, static_cast<std::int32_t>(Seg().bytes.size())});
-    Put(0, 4);
+  void PutNilValue(Segment& seg) override { Put(seg, 0, 4); }
+  void GenFixup(Segment& seg, pcK::object_rec* o, std::int32_t value, std::uint8_t kind) override {
+    Of(seg).fixups.push_back({o, value, kind, static_cast<std::int32_t>(Of(seg).bytes.size())});
+    Put(seg, 0, 4);
   }
   void GenStartString() override {}
-  void GenStrChar(std::int32_t c) override { Put(static_cast<std::uint32_t>(c), 1); }
-  void GenEndString() override {}
+  void GenStrChar(Segment& seg, std::int32_t c) override { Put(seg, static_cast<std::uint32_t>(c), 1); }
+  void GenEndString(Segment&) override {}
 
 private:
-  RecordedSegment& Seg() { return *nc::Nil(current); }
-  void Put(std::uint32_t x, int n) {
-    for (int i = 0; i < n; ++i) Seg().bytes.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+  static RecordedSegment& Of(Segment& seg) { return *nc::Guard<RecordedSegment>(&seg); }
+  static void Put(Segment& seg, std::uint32_t x, int n) {
+    for (int i = 0; i < n; ++i) Of(seg).bytes.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
   }
 };
 

@@ -35,14 +35,12 @@ struct_rec* JavaStringType(std::int32_t len) { return Type(pcK::ty_array, pcK::s
 
 class ConstTest : public ProcTest {
 protected:
-  // Writes v of type t into a fresh current segment: the bytes, the size
-  // counted and the value offset answered.
+  // Writes v of type t into a fresh segment: the bytes, the size counted
+  // and the value offset answered.
   Bytes Write(value_rec* v, struct_rec* t, bool escapes, std::int32_t* offset = nullptr, std::int32_t* size = nullptr) {
     auto* seg = nc::New<RecordedSegment>();
-    sink->current = seg;
     std::int32_t n = 0;
-    std::int32_t at = opDef::gen_const_data(v, t, escapes, n);
-    sink->current = nullptr;
+    std::int32_t at = opDef::gen_const_data(*seg, v, t, escapes, n);
     if (offset != nullptr) *offset = at;
     if (size != nullptr) *size = n;
     EXPECT_EQ(static_cast<std::size_t>(n), seg->bytes.size());

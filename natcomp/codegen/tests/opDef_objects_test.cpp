@@ -191,9 +191,10 @@ TEST_F(DefinitionTest, CodeProceduresGetTheirBytes) {
     tail = &e->next;
   }
   code->val = body;
+  const std::int32_t madeBefore = sink->made;
   opDef::def_obj(nullptr, code);
   EXPECT_EQ(defs_test::SegmentBytes(code), (std::vector<std::uint8_t>{0x90, 0xC3}));
-  EXPECT_EQ(sink->current, nullptr);  // the previous segment is current again
+  EXPECT_EQ(sink->made, madeBefore + 1);  // the bytes' own segment, and no other
 
   object_rec* bad = NewMethod("bad", cls.moduleType);
   bad->mode = pcK::ob_aux8;

@@ -24,6 +24,7 @@
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/tests/TestSegment.h"
 #include "natcomp/emit/JavaDesc_internal.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/model/pcK.h"
@@ -100,19 +101,19 @@ inline void Append(pcK::object_rec*& list, pcK::object_rec* o) {
 
 // Writes bytes through the primitives (".byte" lines in text form).
 inline void Code(std::initializer_list<int> bytes) {
-  for (int b : bytes) CodeDef::GenByte(b);
+  for (int b : bytes) test_segment::GenByte(b);
 }
 
 inline CodeDef::segm_desc* Begin() {
   CodeDef::segm_desc* s = nullptr;
   CodeDef::NewSegment(s);
-  CodeDef::SetSegment(s);
+  test_segment::Set(s);
   return s;
 }
 
 inline void Attach(pcK::object_rec* obj, CodeDef::segm_desc* s) {
   CodeDef::SetObjectSegment(obj, s);
-  CodeDef::SetSegment(nullptr);
+  test_segment::Set(nullptr);
 }
 
 inline xiEnv::TPOS Line(std::int32_t line) { return xiEnv::TPOS(line, 0, 0); }
@@ -243,33 +244,33 @@ inline ShapeClass BuildShape() {
   Attach(c.bytes, s);
 
   s = Begin();
-  CodeDef::GenReal(2.5, 8);
+  test_segment::GenReal(2.5, 8);
   Attach(c.constant, s);
 
   s = Begin();
-  CodeDef::GenLong(0);
-  CodeDef::GenLong(0);
-  CodeDef::GenLong(77);
-  CodeDef::GenLong(5);
+  test_segment::GenLong(0);
+  test_segment::GenLong(0);
+  test_segment::GenLong(77);
+  test_segment::GenLong(5);
   Attach(c.bundle, s);
 
   s = Begin();
-  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_jstring);
-  CodeDef::GenFixup(nullptr, 1, CodeDef::fx_jstring);
+  test_segment::GenFixup(nullptr, 0, CodeDef::fx_jstring);
+  test_segment::GenFixup(nullptr, 1, CodeDef::fx_jstring);
   Attach(c.pool, s);
 
   s = Begin();
-  CodeDef::GenLong(0x02014000);
-  CodeDef::GenLong(0);
-  CodeDef::GenLong(0);
-  CodeDef::GenFixup(c.other.record->obj, 0, CodeDef::fx_tdindex);
-  CodeDef::GenFixup(td, 0, CodeDef::fx_tdindex);
-  CodeDef::GenFixup(c.shape.module, 0, CodeDef::fx_addr);
-  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg);
-  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize);
-  CodeDef::GenFixup(c.scale, 0, CodeDef::fx_offset);
-  CodeDef::GenFixup(c.bytes, 0, CodeDef::fx_tdstring);
-  CodeDef::GenFixup(td, 4, CodeDef::fx_direct);  // an offset inside the block: 4
+  test_segment::GenLong(0x02014000);
+  test_segment::GenLong(0);
+  test_segment::GenLong(0);
+  test_segment::GenFixup(c.other.record->obj, 0, CodeDef::fx_tdindex);
+  test_segment::GenFixup(td, 0, CodeDef::fx_tdindex);
+  test_segment::GenFixup(c.shape.module, 0, CodeDef::fx_addr);
+  test_segment::GenFixup(nullptr, 0, CodeDef::fx_codeseg);
+  test_segment::GenFixup(nullptr, 0, CodeDef::fx_codesize);
+  test_segment::GenFixup(c.scale, 0, CodeDef::fx_offset);
+  test_segment::GenFixup(c.bytes, 0, CodeDef::fx_tdstring);
+  test_segment::GenFixup(td, 4, CodeDef::fx_direct);  // an offset inside the block: 4
   Code({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
   Attach(td, s);
 
@@ -279,28 +280,28 @@ inline ShapeClass BuildShape() {
 
   s = Begin();
   Code({0xB8, 1, 0, 0, 0});
-  if (!Options::GenAsm()) CodeDef::AddXref(0, Line(20));
+  if (!Options::GenAsm()) test_segment::AddXref(0, Line(20));
   Code({0xC3});
   Attach(c.scale, s);
 
   s = Begin();
   bool text = Options::GenAsm();
   Code({0x55, 0x89, 0xE5});
-  if (!text) CodeDef::AddXref(0, Line(9));
+  if (!text) test_segment::AddXref(0, Line(9));
   Code({0xE8});
-  CodeDef::GenFixup(c.scale, 0, CodeDef::fx_rel);
-  if (!text) CodeDef::AddXref(3, Line(9));   // the same line again: no entry
+  test_segment::GenFixup(c.scale, 0, CodeDef::fx_rel);
+  if (!text) test_segment::AddXref(3, Line(9));   // the same line again: no entry
   Code({0xE8});
-  CodeDef::GenFixup(c.run, 0, CodeDef::fx_rel);
-  if (!text) CodeDef::AddXref(8, Line(10));
+  test_segment::GenFixup(c.run, 0, CodeDef::fx_rel);
+  if (!text) test_segment::AddXref(8, Line(10));
   Code({0xA1});
-  CodeDef::GenFixup(c.constant, 0, CodeDef::fx_addr);
-  if (!text) CodeDef::AddXref(8, Line(11));  // the same offset again: no entry
+  test_segment::GenFixup(c.constant, 0, CodeDef::fx_addr);
+  if (!text) test_segment::AddXref(8, Line(11));  // the same offset again: no entry
   Code({0xA1});
-  CodeDef::GenFixup(c.count, 0, CodeDef::fx_addr);
-  if (!text) CodeDef::AddXref(18, Line(12));
+  test_segment::GenFixup(c.count, 0, CodeDef::fx_addr);
+  if (!text) test_segment::AddXref(18, Line(12));
   Code({0x68});  // push the class's own descriptor: its byte 8
-  CodeDef::GenFixup(td, 8, CodeDef::fx_addr);
+  test_segment::GenFixup(td, 8, CodeDef::fx_addr);
   Code({0xC9, 0xC3});
   s->prologue_end = 3;
   s->epilogue_start = 28;

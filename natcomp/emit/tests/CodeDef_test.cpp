@@ -1,4 +1,5 @@
 #include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/tests/TestSegment.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ protected:
   segm_desc* Fresh() {
     segm_desc* s;
     CodeDef::NewSegment(s);
-    CodeDef::SetSegment(s);
+    test_segment::Set(s);
     return s;
   }
 
@@ -95,26 +96,26 @@ TEST_F(CodeDefTest, TextFormsOfSingleItems) {
     const char* line;
   };
   const Case cases[] = {
-      {[](pcK::object_rec*) { CodeDef::GenWord(-1); }, "        .short  -1"},
-      {[](pcK::object_rec*) { CodeDef::GenByte(255); }, "        .byte   255"},
-      {[](pcK::object_rec*) { CodeDef::GenByte(-1); }, "        .byte   255"},
-      {[](pcK::object_rec*) { CodeDef::GenLong(-7); }, "        .long   -7"},
-      {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 7, CodeDef::fx_jstring); }, "        .long   JSTRING.7"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, -4, CodeDef::fx_tdrel16); }, "        .short  x-4-type_desc"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 4, CodeDef::fx_tdrel); }, "        .long   x+4-type_desc"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_rel); }, "        .long   x-(.+4)"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_compbase); }, "        .long   COMPBASE+x"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_tdindex); }, "        .short  TDINDEX.x"},
-      {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg); }, "        .long   CODESEG_ADR"},
-      {[](pcK::object_rec*) { CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize); }, "        .long   CODESEG_SIZE"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 8, CodeDef::fx_offset); }, "        .long   x+8-CODESEG_ADR"},
-      {[](pcK::object_rec* o) { CodeDef::GenFixup(o, 0, CodeDef::fx_tdstring); }, "        .long   TDSTR.x"},
-      {[](pcK::object_rec*) { CodeDef::GenAlign(2); }, "        .balign 2"},
-      {[](pcK::object_rec*) { CodeDef::GenAlign(16); }, "        .align  16"},
-      {[](pcK::object_rec*) { CodeDef::GenReal(1.5, 4); }, "        .float  1.5"},
-      {[](pcK::object_rec*) { CodeDef::GenReal(std::numeric_limits<double>::quiet_NaN(), 4); },
+      {[](pcK::object_rec*) { test_segment::GenWord(-1); }, "        .short  -1"},
+      {[](pcK::object_rec*) { test_segment::GenByte(255); }, "        .byte   255"},
+      {[](pcK::object_rec*) { test_segment::GenByte(-1); }, "        .byte   255"},
+      {[](pcK::object_rec*) { test_segment::GenLong(-7); }, "        .long   -7"},
+      {[](pcK::object_rec*) { test_segment::GenFixup(nullptr, 7, CodeDef::fx_jstring); }, "        .long   JSTRING.7"},
+      {[](pcK::object_rec* o) { test_segment::GenFixup(o, -4, CodeDef::fx_tdrel16); }, "        .short  x-4-type_desc"},
+      {[](pcK::object_rec* o) { test_segment::GenFixup(o, 4, CodeDef::fx_tdrel); }, "        .long   x+4-type_desc"},
+      {[](pcK::object_rec* o) { test_segment::GenFixup(o, 0, CodeDef::fx_rel); }, "        .long   x-(.+4)"},
+      {[](pcK::object_rec* o) { test_segment::GenFixup(o, 0, CodeDef::fx_compbase); }, "        .long   COMPBASE+x"},
+      {[](pcK::object_rec* o) { test_segment::GenFixup(o, 0, CodeDef::fx_tdindex); }, "        .short  TDINDEX.x"},
+      {[](pcK::object_rec*) { test_segment::GenFixup(nullptr, 0, CodeDef::fx_codeseg); }, "        .long   CODESEG_ADR"},
+      {[](pcK::object_rec*) { test_segment::GenFixup(nullptr, 0, CodeDef::fx_codesize); }, "        .long   CODESEG_SIZE"},
+      {[](pcK::object_rec* o) { test_segment::GenFixup(o, 8, CodeDef::fx_offset); }, "        .long   x+8-CODESEG_ADR"},
+      {[](pcK::object_rec* o) { test_segment::GenFixup(o, 0, CodeDef::fx_tdstring); }, "        .long   TDSTR.x"},
+      {[](pcK::object_rec*) { test_segment::GenAlign(2); }, "        .balign 2"},
+      {[](pcK::object_rec*) { test_segment::GenAlign(16); }, "        .align  16"},
+      {[](pcK::object_rec*) { test_segment::GenReal(1.5, 4); }, "        .float  1.5"},
+      {[](pcK::object_rec*) { test_segment::GenReal(std::numeric_limits<double>::quiet_NaN(), 4); },
        "        .long   0x7FC00000"},
-      {[](pcK::object_rec*) { CodeDef::GenReal(std::numeric_limits<double>::quiet_NaN(), 8); },
+      {[](pcK::object_rec*) { test_segment::GenReal(std::numeric_limits<double>::quiet_NaN(), 8); },
        "        .quad   0x7FF8000000000000"},
   };
   for (const Case& c : cases) {
@@ -130,9 +131,9 @@ TEST_F(CodeDefTest, SymbolDefinitionsOfTheTextForm) {
   Fresh();
   pcK::object_rec* s1 = Obj("s1");
   pcK::object_rec* s2 = Obj("s2");
-  CodeDef::GenFixup(s1, 0, CodeDef::fx_tdstring);
-  CodeDef::GenFixup(s2, 0, CodeDef::fx_tdstring);
-  CodeDef::GenFixup(s1, 0, CodeDef::fx_tdstring);
+  test_segment::GenFixup(s1, 0, CodeDef::fx_tdstring);
+  test_segment::GenFixup(s2, 0, CodeDef::fx_tdstring);
+  test_segment::GenFixup(s1, 0, CodeDef::fx_tdstring);
   EXPECT_EQ(CodeDef::AsmSymbolDefinitions("Ltext0", "Letext0", "C_td"),
             (std::vector<std::string>{"        .set    COMPBASE, 0", "        .set    CODESEG_ADR, Ltext0",
                                       "        .set    CODESEG_SIZE, Letext0-Ltext0", "        .set    type_desc, C_td"}));
@@ -147,9 +148,9 @@ TEST_F(CodeDefTest, SymbolDefinitionsOfTheTextForm) {
 TEST_F(CodeDefTest, BinaryFixupsRecordAndLeavePlaceholders) {
   segm_desc* s = Fresh();
   pcK::object_rec* x = Obj("x");
-  CodeDef::GenByte(1);
-  CodeDef::GenFixup(nullptr, 7, CodeDef::fx_jstring);
-  CodeDef::GenFixup(x, -4, CodeDef::fx_tdrel16);
+  test_segment::GenByte(1);
+  test_segment::GenFixup(nullptr, 7, CodeDef::fx_jstring);
+  test_segment::GenFixup(x, -4, CodeDef::fx_tdrel16);
   ASSERT_EQ(s->length, 7);
   EXPECT_EQ(std::vector<std::uint8_t>(s->Bytes().begin(), s->Bytes().end()),
             (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0}));
@@ -168,8 +169,8 @@ TEST_F(CodeDefTest, RelativeReferencesCountFromTheirReferencePoint) {
   pcK::object_rec* x = Obj("x");
   pcK::object_rec* r = Obj("r");
   segm_desc* bin = Fresh();
-  CodeDef::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, r);
-  CodeDef::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, r);
+  test_segment::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, r);
+  test_segment::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, r);
   ASSERT_EQ(bin->length, 6);
   ASSERT_EQ(bin->fixup_count, 2);
   EXPECT_EQ((*bin->fixups)[0].object, x);
@@ -180,13 +181,13 @@ TEST_F(CodeDefTest, RelativeReferencesCountFromTheirReferencePoint) {
 
   TextMode(true);
   segm_desc* text = Fresh();
-  CodeDef::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, r);
-  CodeDef::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, r);
-  CodeDef::GenRelativeFixup(x, 0, CodeDef::fx_direct, r);
+  test_segment::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, r);
+  test_segment::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, r);
+  test_segment::GenRelativeFixup(x, 0, CodeDef::fx_direct, r);
   EXPECT_EQ(Lines(text), (std::vector<std::string>{"        .short  x+2-r", "        .long   x-4-r",
                                                    "        .long   x-r"}));
-  EXPECT_THROW(CodeDef::GenRelativeFixup(x, 0, CodeDef::fx_addr, r), nc::InternalFailure);
-  EXPECT_THROW(CodeDef::GenRelativeFixup(x, 0, CodeDef::fx_tdrel, nullptr), nc::InternalFailure);
+  EXPECT_THROW(test_segment::GenRelativeFixup(x, 0, CodeDef::fx_addr, r), nc::InternalFailure);
+  EXPECT_THROW(test_segment::GenRelativeFixup(x, 0, CodeDef::fx_tdrel, nullptr), nc::InternalFailure);
   TextMode(false);
 
   NC_NEED(testsupport::Run("as --version >/dev/null 2>&1 && objcopy --version >/dev/null 2>&1").status == 0,
@@ -207,39 +208,37 @@ TEST_F(CodeDefTest, RelativeReferencesCountFromTheirReferencePoint) {
 TEST_F(CodeDefTest, MisusedPrimitivesAreInternalErrors) {
   pcK::object_rec* x = Obj("x");
   Fresh();
-  EXPECT_THROW(CodeDef::GenFixup(x, 0, CodeDef::fx_jstring), nc::InternalFailure);
-  EXPECT_THROW(CodeDef::GenFixup(nullptr, 0, CodeDef::fx_addr), nc::InternalFailure);
+  EXPECT_THROW(test_segment::GenFixup(x, 0, CodeDef::fx_jstring), nc::InternalFailure);
+  EXPECT_THROW(test_segment::GenFixup(nullptr, 0, CodeDef::fx_addr), nc::InternalFailure);
   EXPECT_THROW(CodeDef::PatchLong(CodeDef::GetObjectSegment(x) ? nullptr : nullptr, 0, 0, false),
                nc::InternalFailure);
   segm_desc* s = Fresh();
-  CodeDef::GenWord(1);
+  test_segment::GenWord(1);
   EXPECT_THROW(CodeDef::PatchLong(s, 0, 0, false), nc::InternalFailure);
   EXPECT_THROW(CodeDef::IsRelocatingFixup(CodeDef::fixup_desc{nullptr, 0, 0, 5}), nc::InternalFailure);
   TextMode(true);
   Fresh();
-  EXPECT_THROW(CodeDef::GenJmpTo(x), nc::InternalFailure);
-  EXPECT_THROW(CodeDef::GenAlign(3), nc::InternalFailure);
-  EXPECT_THROW(CodeDef::GenReal(1.0, 10), nc::InternalFailure);
+  EXPECT_THROW(test_segment::GenJmpTo(x), nc::InternalFailure);
+  EXPECT_THROW(test_segment::GenAlign(3), nc::InternalFailure);
+  EXPECT_THROW(test_segment::GenReal(1.0, 10), nc::InternalFailure);
   CodeDef::GenStartString();
   EXPECT_THROW(CodeDef::GenStartString(), nc::InternalFailure);
-  EXPECT_THROW(CodeDef::GenStrChar(256), nc::InternalFailure);
-  CodeDef::SetSegment(nullptr);
-  EXPECT_THROW(CodeDef::GenByte(1), nc::InternalFailure);
+  EXPECT_THROW(test_segment::GenStrChar(256), nc::InternalFailure);
 }
 
 TEST_F(CodeDefTest, StringLinesEscapeAndSplit) {
   TextMode(true);
   segm_desc* s = Fresh();
   CodeDef::GenStartString();
-  for (int c : {int('\t'), int('"'), int('\\'), 0xE9, int('a')}) CodeDef::GenStrChar(c);
-  CodeDef::GenEndString();
+  for (int c : {int('\t'), int('"'), int('\\'), 0xE9, int('a')}) test_segment::GenStrChar(c);
+  test_segment::GenEndString();
   ASSERT_EQ(s->length, 1);
   EXPECT_EQ(s->Line(0), "        .ascii  \"\\011\\042\\\\\\351a\"");
 
   s = Fresh();
   CodeDef::GenStartString();
-  for (int i = 0; i < 300; ++i) CodeDef::GenStrChar('a' + i % 26);
-  CodeDef::GenEndString();
+  for (int i = 0; i < 300; ++i) test_segment::GenStrChar('a' + i % 26);
+  test_segment::GenEndString();
   ASSERT_EQ(s->length, 2);
   EXPECT_EQ(s->Line(0).size(), 17u + 234u + 1u);
   EXPECT_EQ(s->Line(1).size(), 17u + 66u + 1u);
@@ -251,12 +250,12 @@ TEST_F(CodeDefTest, StringLinesEscapeAndSplit) {
 TEST_F(CodeDefTest, CopySegmentShiftsFixupsAndXrefs) {
   pcK::object_rec* x = Obj("x");
   segm_desc* src = Fresh();
-  CodeDef::GenFixup(x, 0, CodeDef::fx_addr);
-  CodeDef::GenFixup(x, 0, CodeDef::fx_rel);
-  CodeDef::AddXref(4, xiEnv::TPOS(3, 0, 1));
+  test_segment::GenFixup(x, 0, CodeDef::fx_addr);
+  test_segment::GenFixup(x, 0, CodeDef::fx_rel);
+  test_segment::AddXref(4, xiEnv::TPOS(3, 0, 1));
   segm_desc* dst = Fresh();
-  for (int i = 0; i < 10; ++i) CodeDef::GenByte(i);
-  CodeDef::CopySegment(src);
+  for (int i = 0; i < 10; ++i) test_segment::GenByte(i);
+  test_segment::CopySegment(src);
   ASSERT_EQ(dst->length, 18);
   ASSERT_EQ(dst->fixup_count, 2);
   EXPECT_EQ((*dst->fixups)[0].offset, 10);
@@ -266,15 +265,15 @@ TEST_F(CodeDefTest, CopySegmentShiftsFixupsAndXrefs) {
   EXPECT_EQ((*dst->xrefs)[0].pos.line, 3);
 }
 
-// Each primitive given a segment writes there what its current-segment form
-// writes into the current one, and neither reads nor changes the current
-// segment: an emitter keeps writing its node while another writer has made
-// its own segment current.
-TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
+// Each primitive writes into the segment it is given and into no other: the
+// same items written into a second segment give equal contents, and a
+// segment made meanwhile stays empty (an emitter keeps writing its node
+// while another writer fills a segment of its own).
+TEST_F(CodeDefTest, PrimitivesWriteOnlyTheSegmentTheyAreGiven) {
   pcK::object_rec* x = Obj("x");
   segm_desc* src = Fresh();
-  CodeDef::GenFixup(x, 0, CodeDef::fx_rel);
-  CodeDef::AddXref(0, xiEnv::TPOS(5, 0, 1));
+  test_segment::GenFixup(x, 0, CodeDef::fx_rel);
+  test_segment::AddXref(0, xiEnv::TPOS(5, 0, 1));
   using Explicit = std::function<void(segm_desc&)>;
   using Implicit = std::function<void()>;
   struct Case {
@@ -292,18 +291,18 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
   std::vector<Case> cases;
   // The data primitives, in both forms.
   for (bool t : {false, true}) {
-    cases.push_back({"GenByte", t, [](segm_desc& s) { CodeDef::GenByte(s, 0x1FF); }, [] { CodeDef::GenByte(0x1FF); }});
-    cases.push_back({"GenWord", t, [](segm_desc& s) { CodeDef::GenWord(s, -2); }, [] { CodeDef::GenWord(-2); }});
+    cases.push_back({"GenByte", t, [](segm_desc& s) { test_segment::GenByte(s, 0x1FF); }, [] { test_segment::GenByte(0x1FF); }});
+    cases.push_back({"GenWord", t, [](segm_desc& s) { test_segment::GenWord(s, -2); }, [] { test_segment::GenWord(-2); }});
     cases.push_back({"GenLong", t, [](segm_desc& s) { CodeDef::GenLong(s, 0x12345678); },
-                     [] { CodeDef::GenLong(0x12345678); }});
+                     [] { test_segment::GenLong(0x12345678); }});
     cases.push_back({"GenReal", t,
                      [](segm_desc& s) {
                        CodeDef::GenReal(s, 1.5, 4);
                        CodeDef::GenReal(s, -0.1, 8);
                      },
                      [] {
-                       CodeDef::GenReal(1.5, 4);
-                       CodeDef::GenReal(-0.1, 8);
+                       test_segment::GenReal(1.5, 4);
+                       test_segment::GenReal(-0.1, 8);
                      }});
     cases.push_back({"GenFixup", t,
                      [&](segm_desc& s) {
@@ -312,9 +311,9 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
                        CodeDef::GenFixup(s, nullptr, 0, CodeDef::fx_codesize);
                      },
                      [&] {
-                       CodeDef::GenFixup(x, 4, CodeDef::fx_addr);
-                       CodeDef::GenFixup(x, 0, CodeDef::fx_tdindex);
-                       CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize);
+                       test_segment::GenFixup(x, 4, CodeDef::fx_addr);
+                       test_segment::GenFixup(x, 0, CodeDef::fx_tdindex);
+                       test_segment::GenFixup(nullptr, 0, CodeDef::fx_codesize);
                      }});
     cases.push_back({"GenRelativeFixup", t,
                      [&](segm_desc& s) {
@@ -322,8 +321,8 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
                        CodeDef::GenRelativeFixup(s, x, -4, CodeDef::fx_tdrel, point);
                      },
                      [&] {
-                       CodeDef::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, point);
-                       CodeDef::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, point);
+                       test_segment::GenRelativeFixup(x, 2, CodeDef::fx_tdrel16, point);
+                       test_segment::GenRelativeFixup(x, -4, CodeDef::fx_tdrel, point);
                      }});
     cases.push_back({"strings", t,
                      [&](segm_desc& s) {
@@ -333,8 +332,8 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
                      },
                      [&] {
                        CodeDef::GenStartString();
-                       for (char ch : text) CodeDef::GenStrChar(static_cast<std::uint8_t>(ch));
-                       CodeDef::GenEndString();
+                       for (char ch : text) test_segment::GenStrChar(static_cast<std::uint8_t>(ch));
+                       test_segment::GenEndString();
                      }});
     cases.push_back({"GenAlign", t,
                      [](segm_desc& s) {
@@ -342,38 +341,38 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
                        CodeDef::GenAlign(s, 4);
                      },
                      [] {
-                       CodeDef::GenByte(1);
-                       CodeDef::GenAlign(4);
+                       test_segment::GenByte(1);
+                       test_segment::GenAlign(4);
                      }});
-    cases.push_back({"put_nil_value", t, [](segm_desc& s) { CodeDef::put_nil_value(s); }, [] { CodeDef::put_nil_value(); }});
+    cases.push_back({"put_nil_value", t, [](segm_desc& s) { test_segment::put_nil_value(s); }, [] { test_segment::put_nil_value(); }});
   }
-  cases.push_back({"GenJmpTo", false, [&](segm_desc& s) { CodeDef::GenJmpTo(s, x); }, [&] { CodeDef::GenJmpTo(x); }});
+  cases.push_back({"GenJmpTo", false, [&](segm_desc& s) { test_segment::GenJmpTo(s, x); }, [&] { test_segment::GenJmpTo(x); }});
   cases.insert(cases.end(), {
-      {"PutBytes", false, [&](segm_desc& s) { CodeDef::PutBytes(s, bytes); }, [&] { CodeDef::PutBytes(bytes); }},
+      {"PutBytes", false, [&](segm_desc& s) { test_segment::PutBytes(s, bytes); }, [&] { test_segment::PutBytes(bytes); }},
       {"PatchByte", false,
        [&](segm_desc& s) {
          CodeDef::PutBytes(s, bytes);
          CodeDef::PatchByte(s, 9, 1);
        },
        [&] {
-         CodeDef::PutBytes(bytes);
-         CodeDef::PatchByte(9, 1);
+         test_segment::PutBytes(bytes);
+         test_segment::PatchByte(9, 1);
        }},
       {"AddFixup", false, [&](segm_desc& s) { CodeDef::AddFixup(s, x, 4, 2, CodeDef::fx_addr); },
-       [&] { CodeDef::AddFixup(x, 4, 2, CodeDef::fx_addr); }},
+       [&] { test_segment::AddFixup(x, 4, 2, CodeDef::fx_addr); }},
       {"AddXref", false, [&](segm_desc& s) { CodeDef::AddXref(s, 7, xiEnv::TPOS(2, 0, 1)); },
-       [&] { CodeDef::AddXref(7, xiEnv::TPOS(2, 0, 1)); }},
+       [&] { test_segment::AddXref(7, xiEnv::TPOS(2, 0, 1)); }},
       {"CopySegment", false,
        [&](segm_desc& s) {
          CodeDef::PutBytes(s, bytes);
          CodeDef::CopySegment(s, src);
        },
        [&] {
-         CodeDef::PutBytes(bytes);
-         CodeDef::CopySegment(src);
+         test_segment::PutBytes(bytes);
+         test_segment::CopySegment(src);
        }},
       {"AddAsmLine", true, [&](segm_desc& s) { CodeDef::AddAsmLine(s, "        nop"); },
-       [&] { CodeDef::AddAsmLine("        nop"); }},
+       [&] { test_segment::AddAsmLine("        nop"); }},
       {"AddAsmLineAt", true,
        [&](segm_desc& s) {
          CodeDef::AddAsmLine(s, "        ret");
@@ -381,9 +380,9 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
          CodeDef::AddAsmLineAt(s, "        nop", 0);
        },
        [&] {
-         CodeDef::AddAsmLine("        ret");
-         CodeDef::AddXref(0, xiEnv::TPOS(4, 0, 1));
-         CodeDef::AddAsmLineAt("        nop", 0);
+         test_segment::AddAsmLine("        ret");
+         test_segment::AddXref(0, xiEnv::TPOS(4, 0, 1));
+         test_segment::AddAsmLineAt("        nop", 0);
        }},
   });
   for (const Case& c : cases) {
@@ -396,7 +395,7 @@ TEST_F(CodeDefTest, PrimitivesGivenASegmentLeaveTheCurrentOneAlone) {
     segm_desc* other = Fresh();
     c.given(*given);
     segm_desc* now = nullptr;
-    CodeDef::GetSegment(now);
+    test_segment::Get(now);
     EXPECT_EQ(now, other);
     EXPECT_EQ(other->length, 0);
     EXPECT_EQ(other->fixup_count, 0);
@@ -422,9 +421,9 @@ TEST_F(CodeDefTest, ReleasedSegmentsGiveTheirContentsBack) {
     CodeDef::ReleaseSegmentStorage();
     pcK::object_rec* x = Obj("x");
     segm_desc* old = Fresh();
-    for (int i = 0; i < 100; ++i) CodeDef::GenByte(i);
-    CodeDef::GenFixup(x, 0, CodeDef::fx_addr);
-    CodeDef::AddXref(4, xiEnv::TPOS(3, 0, 1));
+    for (int i = 0; i < 100; ++i) test_segment::GenByte(i);
+    test_segment::GenFixup(x, 0, CodeDef::fx_addr);
+    test_segment::AddXref(4, xiEnv::TPOS(3, 0, 1));
     ASSERT_GT(old->length, 0);
     CodeDef::ReleaseSegmentStorage();
     EXPECT_EQ(old->length, 0);
@@ -435,13 +434,13 @@ TEST_F(CodeDefTest, ReleasedSegmentsGiveTheirContentsBack) {
     EXPECT_EQ(old->fixups, nullptr);
     EXPECT_EQ(old->xrefs, nullptr);
     segm_desc* kept = Fresh();
-    CodeDef::GenByte(7);
+    test_segment::GenByte(7);
     std::int32_t length = kept->length;
     ASSERT_GT(length, 0);
     CodeDef::ReleaseSegmentStorage();
     EXPECT_EQ(kept->length, 0);
     segm_desc* later = Fresh();
-    CodeDef::GenByte(7);
+    test_segment::GenByte(7);
     EXPECT_EQ(later->length, length);
   }
   TextMode(false);
@@ -450,11 +449,11 @@ TEST_F(CodeDefTest, ReleasedSegmentsGiveTheirContentsBack) {
 TEST_F(CodeDefTest, DeleteBytesInsertsAndRemovesAndMovesRecords) {
   segm_desc* s = Fresh();
   pcK::object_rec* x = Obj("x");
-  for (int i = 0; i < 12; ++i) CodeDef::GenByte(i);
-  CodeDef::GenFixup(x, 0, CodeDef::fx_rel);  // bytes 12..15
-  for (int i = 16; i < 20; ++i) CodeDef::GenByte(i);
-  CodeDef::AddXref(12, xiEnv::TPOS(1, 0, 0));
-  CodeDef::AddXref(11, xiEnv::TPOS(2, 0, 0));
+  for (int i = 0; i < 12; ++i) test_segment::GenByte(i);
+  test_segment::GenFixup(x, 0, CodeDef::fx_rel);  // bytes 12..15
+  for (int i = 16; i < 20; ++i) test_segment::GenByte(i);
+  test_segment::AddXref(12, xiEnv::TPOS(1, 0, 0));
+  test_segment::AddXref(11, xiEnv::TPOS(2, 0, 0));
   CodeDef::class_context c2, c1;
   c1.offset = 14;
   c1.next = &c2;
@@ -482,10 +481,10 @@ TEST_F(CodeDefTest, SegmentsEqualComparesBytesAndFixupsNotXrefs) {
   pcK::object_rec* x = Obj("x");
   auto make = [&](int xrefLine, bool extraFixup) {
     segm_desc* s = Fresh();
-    CodeDef::GenLong(5);
-    CodeDef::GenFixup(x, 2, CodeDef::fx_addr);
-    CodeDef::AddXref(0, xiEnv::TPOS(xrefLine, 0, 0));
-    if (extraFixup) CodeDef::AddFixup(x, 0, 0, CodeDef::fx_addr);
+    test_segment::GenLong(5);
+    test_segment::GenFixup(x, 2, CodeDef::fx_addr);
+    test_segment::AddXref(0, xiEnv::TPOS(xrefLine, 0, 0));
+    if (extraFixup) test_segment::AddFixup(x, 0, 0, CodeDef::fx_addr);
     return s;
   };
   segm_desc* a = make(1, false);
@@ -497,10 +496,10 @@ TEST_F(CodeDefTest, SegmentsEqualComparesBytesAndFixupsNotXrefs) {
 TEST_F(CodeDefTest, AddAsmLineAtZeroMovesRecordsButTheFirst) {
   TextMode(true);
   segm_desc* s = Fresh();
-  for (const char* l : {"a", "b", "c"}) CodeDef::AddAsmLine(l);
-  CodeDef::AddXref(0, xiEnv::TPOS(10, 0, 0));
-  CodeDef::AddXref(2, xiEnv::TPOS(12, 0, 0));
-  CodeDef::AddAsmLineAt("label:", 0);
+  for (const char* l : {"a", "b", "c"}) test_segment::AddAsmLine(l);
+  test_segment::AddXref(0, xiEnv::TPOS(10, 0, 0));
+  test_segment::AddXref(2, xiEnv::TPOS(12, 0, 0));
+  test_segment::AddAsmLineAt("label:", 0);
   EXPECT_EQ(Lines(s), (std::vector<std::string>{"label:", "a", "b", "c"}));
   EXPECT_EQ((*s->xrefs)[0].offset, 0);
   EXPECT_EQ((*s->xrefs)[1].offset, 3);
@@ -508,11 +507,11 @@ TEST_F(CodeDefTest, AddAsmLineAtZeroMovesRecordsButTheFirst) {
 
 TEST_F(CodeDefTest, PatchLongAddsAndObjectSegmentsAttach) {
   segm_desc* s = Fresh();
-  CodeDef::GenLong(0x100);
+  test_segment::GenLong(0x100);
   CodeDef::PatchLong(s, 0, 0x23, true);
   EXPECT_EQ(s->bytes[0], 0x23);
   EXPECT_EQ(s->bytes[1], 0x01);
-  CodeDef::PatchByte(0x7F, 3);
+  test_segment::PatchByte(0x7F, 3);
   EXPECT_EQ(s->bytes[3], 0x7F);
 
   pcK::object_rec* v = Obj("v");
@@ -542,8 +541,8 @@ TEST_F(CodeDefTest, GrowthKeepsEveryByteAndRecord) {
   pcK::object_rec* x = Obj("x");
   std::vector<std::uint8_t> big(100);
   for (int i = 0; i < 100; ++i) big[i] = static_cast<std::uint8_t>(i);
-  CodeDef::PutBytes(big);
-  for (int i = 0; i < 40; ++i) CodeDef::GenFixup(x, i, CodeDef::fx_addr);
+  test_segment::PutBytes(big);
+  for (int i = 0; i < 40; ++i) test_segment::GenFixup(x, i, CodeDef::fx_addr);
   ASSERT_EQ(s->length, 260);
   ASSERT_EQ(s->fixup_count, 40);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(s->bytes[i], i);
@@ -584,11 +583,11 @@ TEST_F(CodeDefTest, IterateObjectsVisitsMethodsBeforeTheirOwners) {
 TEST_F(CodeDefTest, SegmentsOfLocalsObjects) {
   pcK::object_rec* k = Obj("k", pcK::ob_cons);
   segm_desc* s = Fresh();
-  CodeDef::GenWord(0x0201);
+  test_segment::GenWord(0x0201);
   CodeDef::SetObjectSegment(k, s);
   pcK::object_rec* withFixup = Obj("t", pcK::ob_cons);
   s = Fresh();
-  CodeDef::GenFixup(k, 0, CodeDef::fx_addr);
+  test_segment::GenFixup(k, 0, CodeDef::fx_addr);
   CodeDef::SetObjectSegment(withFixup, s);
   ir::Proc p;
   p.locals.assign(3, ir::LocalType{});
@@ -625,64 +624,64 @@ void DataScript(const ScriptObjects& o, segm_desc* seg) {
   // Alignment as both forms give it: the text form's directive, and in the
   // binary form the padding the layout writes.
   auto align = [seg](std::int32_t n) {
-    CodeDef::GenAlign(n);
+    test_segment::GenAlign(n);
     if (!Options::GenAsm())
-      while (seg->length % n != 0) CodeDef::GenByte(0);
+      while (seg->length % n != 0) test_segment::GenByte(0);
   };
-  CodeDef::GenByte(0);
-  CodeDef::GenByte(127);
-  CodeDef::GenByte(128);
-  CodeDef::GenByte(255);
-  CodeDef::GenWord(-1);
-  CodeDef::GenWord(0x1234);
-  CodeDef::GenWord(40000);
-  CodeDef::GenLong(-2147483647 - 1);
-  CodeDef::GenLong(0x7FFFFFFF);
-  CodeDef::GenLong(-5);
-  CodeDef::GenReal(3.14159265358979, 4);
-  CodeDef::GenReal(0.1, 4);
-  CodeDef::GenReal(-1e38, 4);
-  CodeDef::GenReal(1.0e-40, 4);  // a denormal float
-  CodeDef::GenReal(std::numeric_limits<double>::infinity(), 4);
-  CodeDef::GenReal(std::numeric_limits<double>::quiet_NaN(), 4);
-  CodeDef::GenReal(3.14159265358979, 8);
-  CodeDef::GenReal(-2.5e-300, 8);
-  CodeDef::GenReal(1.7976931348623157e308, 8);
-  CodeDef::GenReal(0.1, 8);
-  CodeDef::GenReal(-std::numeric_limits<double>::infinity(), 8);
-  CodeDef::GenReal(-std::numeric_limits<double>::quiet_NaN(), 8);
+  test_segment::GenByte(0);
+  test_segment::GenByte(127);
+  test_segment::GenByte(128);
+  test_segment::GenByte(255);
+  test_segment::GenWord(-1);
+  test_segment::GenWord(0x1234);
+  test_segment::GenWord(40000);
+  test_segment::GenLong(-2147483647 - 1);
+  test_segment::GenLong(0x7FFFFFFF);
+  test_segment::GenLong(-5);
+  test_segment::GenReal(3.14159265358979, 4);
+  test_segment::GenReal(0.1, 4);
+  test_segment::GenReal(-1e38, 4);
+  test_segment::GenReal(1.0e-40, 4);  // a denormal float
+  test_segment::GenReal(std::numeric_limits<double>::infinity(), 4);
+  test_segment::GenReal(std::numeric_limits<double>::quiet_NaN(), 4);
+  test_segment::GenReal(3.14159265358979, 8);
+  test_segment::GenReal(-2.5e-300, 8);
+  test_segment::GenReal(1.7976931348623157e308, 8);
+  test_segment::GenReal(0.1, 8);
+  test_segment::GenReal(-std::numeric_limits<double>::infinity(), 8);
+  test_segment::GenReal(-std::numeric_limits<double>::quiet_NaN(), 8);
   CodeDef::GenStartString();
-  for (int c = 0; c < 256; ++c) CodeDef::GenStrChar(c);  // control characters, quote, backslash, high bytes
-  for (int i = 0; i < 300; ++i) CodeDef::GenStrChar("\"\\x#"[i % 4]);
-  CodeDef::GenEndString();
+  for (int c = 0; c < 256; ++c) test_segment::GenStrChar(c);  // control characters, quote, backslash, high bytes
+  for (int i = 0; i < 300; ++i) test_segment::GenStrChar("\"\\x#"[i % 4]);
+  test_segment::GenEndString();
   CodeDef::GenStartString();
-  CodeDef::GenStrChar('Z');
-  CodeDef::GenEndString();
+  test_segment::GenStrChar('Z');
+  test_segment::GenEndString();
   align(2);
-  CodeDef::GenFixup(o.a, 0, CodeDef::fx_addr);
-  CodeDef::GenFixup(o.a, 12, CodeDef::fx_addr);
-  CodeDef::GenFixup(o.b, -8, CodeDef::fx_addr);
-  CodeDef::GenFixup(o.b, 0, CodeDef::fx_rel);
-  CodeDef::GenFixup(o.b, 8, CodeDef::fx_rel);
-  CodeDef::GenFixup(o.a, 4, CodeDef::fx_dbgaddr);
-  CodeDef::GenWord(0);
-  CodeDef::GenFixup(o.g, 0, CodeDef::fx_direct);
-  CodeDef::GenFixup(o.g, 4, CodeDef::fx_direct);
-  CodeDef::GenFixup(o.p, 0, CodeDef::fx_compbase);
-  CodeDef::GenFixup(o.a, 8, CodeDef::fx_compbase);
-  CodeDef::GenFixup(o.g, 4, CodeDef::fx_tdrel);
-  CodeDef::GenByte(9);
-  CodeDef::GenFixup(o.g, -4, CodeDef::fx_tdrel16);
+  test_segment::GenFixup(o.a, 0, CodeDef::fx_addr);
+  test_segment::GenFixup(o.a, 12, CodeDef::fx_addr);
+  test_segment::GenFixup(o.b, -8, CodeDef::fx_addr);
+  test_segment::GenFixup(o.b, 0, CodeDef::fx_rel);
+  test_segment::GenFixup(o.b, 8, CodeDef::fx_rel);
+  test_segment::GenFixup(o.a, 4, CodeDef::fx_dbgaddr);
+  test_segment::GenWord(0);
+  test_segment::GenFixup(o.g, 0, CodeDef::fx_direct);
+  test_segment::GenFixup(o.g, 4, CodeDef::fx_direct);
+  test_segment::GenFixup(o.p, 0, CodeDef::fx_compbase);
+  test_segment::GenFixup(o.a, 8, CodeDef::fx_compbase);
+  test_segment::GenFixup(o.g, 4, CodeDef::fx_tdrel);
+  test_segment::GenByte(9);
+  test_segment::GenFixup(o.g, -4, CodeDef::fx_tdrel16);
   align(2);
-  CodeDef::GenFixup(o.a, 0, CodeDef::fx_tdindex);
-  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codeseg);
-  CodeDef::GenFixup(nullptr, 3, CodeDef::fx_codeseg);
-  CodeDef::GenFixup(nullptr, 0, CodeDef::fx_codesize);
-  CodeDef::GenFixup(nullptr, 5, CodeDef::fx_codesize);
-  CodeDef::GenFixup(o.p, 0, CodeDef::fx_offset);
-  CodeDef::GenFixup(o.p, 2, CodeDef::fx_offset);
-  CodeDef::GenFixup(nullptr, 7, CodeDef::fx_jstring);
-  CodeDef::GenFixup(o.a, 0, CodeDef::fx_tdstring);
+  test_segment::GenFixup(o.a, 0, CodeDef::fx_tdindex);
+  test_segment::GenFixup(nullptr, 0, CodeDef::fx_codeseg);
+  test_segment::GenFixup(nullptr, 3, CodeDef::fx_codeseg);
+  test_segment::GenFixup(nullptr, 0, CodeDef::fx_codesize);
+  test_segment::GenFixup(nullptr, 5, CodeDef::fx_codesize);
+  test_segment::GenFixup(o.p, 0, CodeDef::fx_offset);
+  test_segment::GenFixup(o.p, 2, CodeDef::fx_offset);
+  test_segment::GenFixup(nullptr, 7, CodeDef::fx_jstring);
+  test_segment::GenFixup(o.a, 0, CodeDef::fx_tdstring);
   align(4);
 }
 

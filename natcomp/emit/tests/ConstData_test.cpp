@@ -12,6 +12,7 @@
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/tests/DefsFixture.h"
 #include "natcomp/emit/CodeDef.h"
+#include "natcomp/emit/tests/TestSegment.h"
 #include "natcomp/emit/EmitBin.h"
 #include "natcomp/emit/Options.h"
 #include "natcomp/emit/tests/EmitTestEnv.h"
@@ -75,18 +76,16 @@ protected:
     opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
-    CodeDef::SetSegment(seg);
     std::int32_t size = 0;
     for (const Datum& d : data) {
       SCOPED_TRACE(d.name);
       std::int32_t before = size;
-      std::int32_t at = opDef::gen_const_data(d.v, d.t, d.escapes, size);
+      std::int32_t at = opDef::gen_const_data(*seg, d.v, d.t, d.escapes, size);
       EXPECT_GE(at, before);
     }
     if (!text) {
       EXPECT_EQ(seg->length, size);
     }
-    CodeDef::SetSegment(nullptr);
     opAttrs::target.option_word = 0;
     return seg;
   }
@@ -181,7 +180,6 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
   opAttrs::target.option_word = 0;
   CodeDef::segm_desc* code = nullptr;
   CodeDef::NewSegment(code);
-  CodeDef::SetSegment(code);
   Emit::SelfRec& emitter = *EmitBin::InitOutput(cls.module);
   object_rec* x = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 8), 8);
   object_rec* y = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 8), 8);
@@ -191,7 +189,7 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
   EXPECT_EQ(x, y);
   EXPECT_NE(x, z);
   EXPECT_EQ(i, EmitBin::IntConstObject(emitter, 1000, 4));
-  EXPECT_EQ(code->length, 0);  // the current segment is left alone
+  EXPECT_EQ(code->length, 0);  // each constant has a segment of its own
   auto bytes = [](object_rec* o) {
     CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(o);
     return std::vector<std::uint8_t>(seg->Bytes().begin(), seg->Bytes().end());
@@ -208,7 +206,6 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
   long double back = 0;
   std::memcpy(&back, e.data(), 10);
   EXPECT_EQ(back, -1.5L);
-  CodeDef::SetSegment(nullptr);
 }
 
 TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
@@ -216,14 +213,14 @@ TEST_F(ConstDataTest, ConstantValuesAssembleToTheirBinaryBytes) {
     opAttrs::target.option_word = text ? std::uint32_t{Options::kGenAsm} : 0u;
     CodeDef::segm_desc* seg = nullptr;
     CodeDef::NewSegment(seg);
-    CodeDef::SetSegment(seg);
-    CodeDef::GenConstValue(IntOf(pcK::std_types.longlongint_type, -2), ir::tc_int, 8);
-    CodeDef::GenConstValue(IntOf(pcK::std_types.longint_type, -7), ir::tc_int, 2);
-    CodeDef::GenConstValue(IntOf(pcK::std_types.longint_type, 0xABCD), ir::tc_unsigned, 2);
-    CodeDef::GenConstValue(IntOf(pcK::std_types.ZZ_type, 200), ir::tc_zz, 1);
-    CodeDef::GenConstValue(Calc::CalcZero(), ir::tc_ref, 4);
-    CodeDef::put_nil_value();
-    CodeDef::SetSegment(nullptr);
+    test_segment::Set(seg);
+    test_segment::GenConstValue(IntOf(pcK::std_types.longlongint_type, -2), ir::tc_int, 8);
+    test_segment::GenConstValue(IntOf(pcK::std_types.longint_type, -7), ir::tc_int, 2);
+    test_segment::GenConstValue(IntOf(pcK::std_types.longint_type, 0xABCD), ir::tc_unsigned, 2);
+    test_segment::GenConstValue(IntOf(pcK::std_types.ZZ_type, 200), ir::tc_zz, 1);
+    test_segment::GenConstValue(Calc::CalcZero(), ir::tc_ref, 4);
+    test_segment::put_nil_value();
+    test_segment::Set(nullptr);
     opAttrs::target.option_word = 0;
     return seg;
   };
@@ -242,17 +239,17 @@ TEST(ConstValues, SizesOfConstantValues) {
   CodeDef::Init();
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
-  CodeDef::SetSegment(seg);
-  CodeDef::GenConstValue(IntOf(pcK::std_types.longlongint_type, -2), ir::tc_int, 8);
-  CodeDef::GenConstValue(IntOf(pcK::std_types.longint_type, 0x1234), ir::tc_unsigned, 2);
-  CodeDef::put_nil_value();
-  CodeDef::GenConstValue(IntOf(pcK::std_types.longint_type, 1), ir::tc_int, 3);
+  test_segment::Set(seg);
+  test_segment::GenConstValue(IntOf(pcK::std_types.longlongint_type, -2), ir::tc_int, 8);
+  test_segment::GenConstValue(IntOf(pcK::std_types.longint_type, 0x1234), ir::tc_unsigned, 2);
+  test_segment::put_nil_value();
+  test_segment::GenConstValue(IntOf(pcK::std_types.longint_type, 1), ir::tc_int, 3);
   EXPECT_EQ(std::vector<std::uint8_t>(seg->Bytes().begin(), seg->Bytes().end()),
             (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0, 0, 0, 0}));
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'f');
   EXPECT_EQ(errors->messages[0].number, 960);
-  CodeDef::SetSegment(nullptr);
+  test_segment::Set(nullptr);
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ protected:
     writer->described = described;
     CodeDef::NewSegment(writer->types_segment);
     CodeDef::NewSegment(writer->symbols_segment);
-    // The writer names its segments: no segment is current.
-    CodeDef::SetSegment(nullptr);
+    // The writer names its segments.
     writer->EmitTypeRecord(DbgFace::tk_start, 1, nullptr);
   }
   void TearDown() override {

@@ -317,13 +317,6 @@ TEST(EmitGAS, InternalErrors) {
                nc::InternalFailure);
 }
 
-TEST(EmitGAS, EspIndexSwappedWithoutCheckInRepeatedRound) {
-  EmitGAS::RedoPending = [] { return true; };
-  Lines l = TextOfCalls([](Emit::SelfRec& e) { e.LoadMem(Emit::EAX, MemAddr(Emit::ESP, Emit::ESP, 0, 0), 4); });
-  EmitGAS::RedoPending = nullptr;
-  EXPECT_EQ(l, (Lines{"\tmovl\t(%esp, %esp), %eax"}));
-}
-
 // ---------------------------------------------------------------------------
 // The flags cache
 
@@ -505,8 +498,7 @@ TEST(EmitGAS, FlagsCacheBelongsToItsSegment) {
   CodeDef::segm_desc* a = Start(true);
   CodeDef::segm_desc* b = nullptr;
   CodeDef::NewSegment(b);
-  CodeDef::SetSegment(b);
-  CodeDef::AddAsmLine("\tnop");
+  CodeDef::AddAsmLine(*b, "\tnop");
   Emit::current->SelectSegment(0, a);
   Emit::current->BinOpReg(Emit::op_and, Emit::EAX, Emit::ECX, 4);
   Emit::current->SelectSegment(1, b);

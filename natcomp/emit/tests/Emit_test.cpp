@@ -35,7 +35,6 @@ TEST_F(EmitInterfaceTest, InitSetsTheTrapRoutines) {
   const std::int32_t want[5] = {52, -1, 53, -1, 51};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(trapRoutines[static_cast<std::size_t>(k)], want[k]);
   EXPECT_NE(trapRoutines[trap_overflow], -1);
-  EXPECT_EQ(genRegs, 0xEFu);
 }
 
 TEST_F(EmitInterfaceTest, TrapJumpsAreRecordedNewestFirstAndCleared) {

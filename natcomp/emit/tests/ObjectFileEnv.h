@@ -116,7 +116,6 @@ protected:
     CodeDef::TakeByteStrings();  // what earlier tests' text named
   }
   void TearDown() override {
-    CodeDef::SetSegment(nullptr);
     TextForm(false);
     pcK::mods = savedMods;
     pcK::mod_cnt = savedCount;

@@ -10,6 +10,7 @@
 #include "natcomp/emit/JavaDesc.h"
 #include "natcomp/emit/formOMF_internal.h"
 #include "natcomp/emit/tests/ObjectFileEnv.h"
+#include "natcomp/emit/tests/TestSegment.h"
 #include "platform/win32/Win32.h"
 #include "testsupport/TestSupport.h"
 
@@ -261,8 +262,8 @@ TEST_F(Framing, FixupEntriesSortedAndSplitAfter5119) {
     file->data.clear();
     file->pos = 0;
     CodeDef::segm_desc* seg = emit_test::Begin();
-    for (std::size_t i = 0; i < c.offsets.size() * 4 + 4; ++i) CodeDef::GenByte(0);
-    for (std::int32_t off : c.offsets) CodeDef::AddFixup(external, 0, off, CodeDef::fx_addr);
+    for (std::size_t i = 0; i < c.offsets.size() * 4 + 4; ++i) test_segment::GenByte(0);
+    for (std::int32_t off : c.offsets) test_segment::AddFixup(external, 0, off, CodeDef::fx_addr);
     formOMF::WriteSegment(w, seg, 3, 100);
     omf::File f = Done();
     ASSERT_EQ(f.error, "");
@@ -294,7 +295,7 @@ TEST_F(OmfTest, SpacePacksToTheTypeAlignmentOnly) {
       k->host = c.shape.moduleType;
       k->mno = c.mno();
       CodeDef::segm_desc* s = emit_test::Begin();
-      for (int i = 0; i < n; ++i) CodeDef::GenByte(i);
+      for (int i = 0; i < n; ++i) test_segment::GenByte(i);
       emit_test::Attach(k, s);
       emit_test::Append(opAttrs::unit.gen_objects, k);
     }
@@ -401,10 +402,10 @@ TEST_F(OmfTest, ConsecutiveImportsInterleaveWithTheirExternals) {
   opAttrs::mark_exported(stop);
   JavaDesc::SetMemberNumber(stop, 3);
   CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(c.area);
-  CodeDef::SetSegment(seg);
-  CodeDef::GenByte(0xE8);
-  CodeDef::GenFixup(stop, 0, CodeDef::fx_rel);
-  CodeDef::SetSegment(nullptr);
+  test_segment::Set(seg);
+  test_segment::GenByte(0xE8);
+  test_segment::GenFixup(stop, 0, CodeDef::fx_rel);
+  test_segment::Set(nullptr);
   omf::File f = WriteOmf();
   ASSERT_EQ(f.error, "");
   std::vector<int> externals;
@@ -432,9 +433,9 @@ TEST_F(OmfTest, TwoFilesDeclareTheSameExternalEachTheirOwnWay) {
   emit_test::Append(second.moduleType->locals, go);
   emit_test::Append(second.moduleType->members, second.record->obj);
   CodeDef::segm_desc* s = emit_test::Begin();
-  CodeDef::GenByte(0xE8);
-  CodeDef::GenFixup(c.run, 0, CodeDef::fx_rel);
-  CodeDef::GenByte(0xC3);
+  test_segment::GenByte(0xE8);
+  test_segment::GenFixup(c.run, 0, CodeDef::fx_rel);
+  test_segment::GenByte(0xC3);
   emit_test::Attach(go, s);
   omf::File f = WriteOmf("~Second.obj");
   ASSERT_EQ(f.error, "");
@@ -526,9 +527,9 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   errors->errCount = 0;
   ShapeClass c = BuildShape();
   CodeDef::segm_desc* seg = CodeDef::GetObjectSegment(c.area);
-  CodeDef::SetSegment(seg);
-  CodeDef::AddFixup(c.area, 0, 0, CodeDef::fx_tdrel);  // resolved only by the descriptor's assembly
-  CodeDef::SetSegment(nullptr);
+  test_segment::Set(seg);
+  test_segment::AddFixup(c.area, 0, 0, CodeDef::fx_tdrel);  // resolved only by the descriptor's assembly
+  test_segment::Set(nullptr);
   EXPECT_THROW(formOMF::Format()->WriteObject(opAttrs::unit.module_obj), nc::InternalFailure);
   EXPECT_EQ(testsupport::ReadBytes(file), first);
   std::size_t files = 0;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "natcomp/emit/tests/ObjectFileEnv.h"
+#include "natcomp/emit/tests/TestSegment.h"
 #include "platform/win32/Win32.h"
 #include "testsupport/TestSupport.h"
 
@@ -196,15 +197,15 @@ TEST_F(AsmTest, TwoClassesLinkTogether) {
   emit_test::Append(c.other.moduleType->members, c.other.record->obj);
   c.other.record->obj->xtags |= 0x40000;
   CodeDef::segm_desc* s = emit_test::Begin();
-  CodeDef::GenLong(0x02014000);
-  CodeDef::GenLong(0);
-  CodeDef::GenLong(0);
+  test_segment::GenLong(0x02014000);
+  test_segment::GenLong(0);
+  test_segment::GenLong(0);
   emit_test::Attach(c.other.record->obj, s);
   s = emit_test::Begin();
   emit_test::Code({0xE8});
-  CodeDef::GenFixup(c.area, 0, CodeDef::fx_rel);
+  test_segment::GenFixup(c.area, 0, CodeDef::fx_rel);
   emit_test::Code({0x68});
-  CodeDef::GenFixup(c.shape.record->obj, 0, CodeDef::fx_addr);
+  test_segment::GenFixup(c.shape.record->obj, 0, CodeDef::fx_addr);
   emit_test::Code({0xC3});
   emit_test::Attach(c.run, s);
   std::string other = WriteAndAssemble("Other");
@@ -237,11 +238,11 @@ TEST_F(AsmTest, AnImmediateOfTheOwnDescriptorCountsFromTheBlocksStart) {
   TextForm(true);
   ShapeClass c = BuildShape();
   CodeDef::segm_desc* area = CodeDef::GetObjectSegment(c.area);
-  CodeDef::SetSegment(area);
+  test_segment::Set(area);
   std::int32_t lines = area->length;
-  CodeDef::AddAsmLine("\tpushl\t$_1pkg_Shape+8");
-  CodeDef::AddAsmLine("\tmovl\t$_1pkg_Shape, %eax");
-  CodeDef::SetSegment(nullptr);
+  test_segment::AddAsmLine("\tpushl\t$_1pkg_Shape+8");
+  test_segment::AddAsmLine("\tmovl\t$_1pkg_Shape, %eax");
+  test_segment::Set(nullptr);
   ASSERT_EQ(area->length, lines + 2);
   std::string object = WriteAndAssemble("Shape");
   ASSERT_EQ(errors->errCount, 0);
@@ -282,18 +283,18 @@ TEST_F(AsmTest, RelativeOffsetsOfTheOwnDescriptorCountFromItsByte8) {
   sub->host = c.shape.moduleType;
   sub->mno = c.mno();
   CodeDef::segm_desc* s = emit_test::Begin();
-  CodeDef::GenLong(0x11223344);
+  test_segment::GenLong(0x11223344);
   emit_test::Attach(sub, s);
   sub->next = opAttrs::unit.gen_objects;
   opAttrs::unit.gen_objects = sub;
   opAttrs::del_attr(td->attr, CodeDef::kSegmentAttr);
   s = emit_test::Begin();
-  CodeDef::GenLong(0x02014000);
-  CodeDef::GenLong(0);
-  CodeDef::GenLong(0);
-  CodeDef::GenRelativeFixup(sub, 0, CodeDef::fx_tdrel, td);
-  CodeDef::GenRelativeFixup(sub, 4, CodeDef::fx_tdrel16, td);
-  CodeDef::GenWord(0);
+  test_segment::GenLong(0x02014000);
+  test_segment::GenLong(0);
+  test_segment::GenLong(0);
+  test_segment::GenRelativeFixup(sub, 0, CodeDef::fx_tdrel, td);
+  test_segment::GenRelativeFixup(sub, 4, CodeDef::fx_tdrel16, td);
+  test_segment::GenWord(0);
   emit_test::Attach(td, s);
   std::string object = WriteAndAssemble("Shape");
   ASSERT_EQ(errors->errCount, 0);

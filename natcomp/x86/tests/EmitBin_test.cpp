@@ -123,13 +123,12 @@ TEST_F(EmitBinTest, FrameAndStaticLocalsInAddressModes) {
 }
 
 // The encoder writes into the segment of the node it began, with its
-// fixups and positions, whatever segment another writer has made current
-// meanwhile (a constant's data, a table), and leaves that one alone.
-TEST_F(EmitBinTest, WritesItsNodeWhicheverSegmentIsCurrent) {
+// fixups and positions, whatever other segments are made and written
+// meanwhile (a constant's data, a table), and leaves those alone.
+TEST_F(EmitBinTest, WritesItsNodeWhicheverSegmentIsMadeMeanwhile) {
   std::int32_t staticLocal = AddLocal(0, true);
   CodeDef::segm_desc* other = nullptr;
   CodeDef::NewSegment(other);
-  CodeDef::SetSegment(other);
   current->MoveReg(EAX, ECX, 4);
   AddrMode c = Abs(4);
   c.local = staticLocal;
@@ -140,9 +139,6 @@ TEST_F(EmitBinTest, WritesItsNodeWhicheverSegmentIsCurrent) {
   EXPECT_EQ(Hex(Code()), "8B C1 8B 0D 04 00 00 00 74 01 50");
   ASSERT_EQ(seg->fixup_count, 1);
   EXPECT_EQ((*seg->fixups)[0].offset, 4);
-  CodeDef::segm_desc* now = nullptr;
-  CodeDef::GetSegment(now);
-  EXPECT_EQ(now, other);
   EXPECT_EQ(other->length, 0);
   EXPECT_EQ(other->fixup_count, 0);
 }
@@ -514,16 +510,14 @@ TEST_F(EmitBinTest, CallDirectCopiesInlineCodeAndCallsTheRest) {
   pcK::InitObject(inlined, pcK::ob_aux8);
   CodeDef::segm_desc* body = nullptr;
   CodeDef::NewSegment(body);
-  CodeDef::SetSegment(body);
   const std::uint8_t bytes[3] = {0x0F, 0x31, 0x90};  // rdtsc; nop
-  CodeDef::PutBytes(bytes);
+  CodeDef::PutBytes(*body, bytes);
   CodeDef::SetObjectSegment(inlined, body);
   auto* called = nc::New<pcK::object_rec>();
   pcK::InitObject(called, pcK::ob_proc);
   AddrMode a, b;
   a.proc = opProcs::new_proc(inlined);
   b.proc = opProcs::new_proc(called);
-  CodeDef::SetSegment(seg);
   current->CallDirect(a);
   current->CallDirect(b);
   current->JmpDirect(b);

@@ -478,7 +478,7 @@ TEST_F(RunTest, JumpTableKeepsTheLowestLabelDisplacement) {
   std::int32_t field = seg->length + 3;
   GenJmpTable(*Emit::current, ECX, -3, 0);
   pcK::object_rec* table = nc::New<pcK::object_rec>();
-  CodeDef::AddFixup(table, 0, field, CodeDef::fx_addr);
+  CodeDef::AddFixup(*seg, table, 0, field, CodeDef::fx_addr);
   std::vector<std::uint32_t> targets;
   for (std::int32_t v = 3; v <= 6; ++v) {
     targets.push_back(kCode + static_cast<std::uint32_t>(seg->length));
@@ -533,9 +533,8 @@ protected:
     }
     // Join the node segments.
     CodeDef::NewSegment(proc);
-    CodeDef::SetSegment(proc);
-    CodeDef::CopySegment(seg);
-    if (BenchCode().layout.nodes[1].code != nullptr) CodeDef::CopySegment(BenchCode().layout.nodes[1].code);
+    CodeDef::CopySegment(*proc, seg);
+    if (BenchCode().layout.nodes[1].code != nullptr) CodeDef::CopySegment(*proc, BenchCode().layout.nodes[1].code);
     machine = std::make_unique<Machine>();
     machine->Load(*proc);
   }

@@ -211,8 +211,7 @@ public:
     // Room for the bytes a run writes and reads (size + 16), so that no
     // static overlaps the next one placed.
     std::vector<std::uint8_t> zero(static_cast<std::size_t>((size + 16 + 15) & ~15), 0);
-    CodeDef::SetSegment(s);
-    CodeDef::PutBytes(zero);
+    CodeDef::PutBytes(*s, zero);
     CodeDef::SetObjectSegment(obj, s);
     P().locals[static_cast<std::size_t>(l)].obj = obj;
     P().locals[static_cast<std::size_t>(l)].align = 4;

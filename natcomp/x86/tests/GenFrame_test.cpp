@@ -42,6 +42,8 @@ TEST_F(GenFrame, PrologueAndEpilogueMatrix) {
             std::string text = Listing(c);
             SCOPED_TRACE(text);
             EXPECT_NO_THROW(Iselect::CheckSelection(P()));
+            // The frame register is not the allocator's.
+            EXPECT_EQ(reg386::Regs(P()).defaultRegs, ebp ? 0xCFu : 0xEFu);
             if (saved) {
               EXPECT_NE(text.find("push ebx"), std::string::npos);
             }

@@ -315,8 +315,7 @@ ShapeRow ShapeRows[] = {
        pcK::object_rec* data = model_test::NewObject(pcK::ob_cons, "data");
        CodeDef::segm_desc* seg = nullptr;
        CodeDef::NewSegment(seg);
-       CodeDef::SetSegment(seg);
-       for (std::uint8_t b : {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}) CodeDef::GenByte(b);
+       for (std::uint8_t b : {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}) CodeDef::GenByte(*seg, b);
        CodeDef::SetObjectSegment(data, seg);
        t.P().locals[static_cast<std::size_t>(k)].obj = data;
        Copy(t, 6, k, t.AddLocal("l", ir::tc_rec, 24));

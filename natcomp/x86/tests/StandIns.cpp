@@ -223,9 +223,11 @@ void IncFloats(ir::Proc& p) { ++Code(p).x87Depth; }
 void Epilogue(ir::Proc& p) {
   Rec("Epilogue");
   if (!r386::Emitting(p)) return;
-  CodeDef::segm_desc* seg = nullptr;
-  CodeDef::GetSegment(seg);
-  Frame(p).epilogueNode = Frame(p).currentNode;
+  // The epilogue starts at the end of the code of the node begun last.
+  const std::vector<LinkProc::NodeInfoType>& nodes = Code(p).layout.nodes;
+  const std::int32_t n = Frame(p).currentNode;
+  const CodeDef::segm_desc* seg = n >= 0 && static_cast<std::size_t>(n) < nodes.size() ? nodes[static_cast<std::size_t>(n)].code : nullptr;
+  Frame(p).epilogueNode = n;
   Frame(p).epilogueOffset = seg != nullptr ? seg->length : 0;
 }
 
