@@ -137,10 +137,10 @@ private:
 
 std::string Value(value_rec* v) {
   if (v == nullptr) return "NIL";
-  if (auto* i = dynamic_cast<pcNum::int_value*>(v)) return std::to_string(i->get_64());
-  if (auto* f = dynamic_cast<pcNum::float_value*>(v)) return RealText(f->val) + "f";
-  if (auto* d = dynamic_cast<pcNum::double_value*>(v)) return RealText(d->val);
-  if (auto* s = dynamic_cast<pcNum::string_value*>(v)) {
+  if (auto* i = nc::Cast<pcNum::int_value>(v)) return std::to_string(i->get_64());
+  if (auto* f = nc::Cast<pcNum::float_value>(v)) return RealText(f->val) + "f";
+  if (auto* d = nc::Cast<pcNum::double_value>(v)) return RealText(d->val);
+  if (auto* s = nc::Cast<pcNum::string_value>(v)) {
     std::string out = "\"";
     for (std::int32_t k = 0; k < s->len; ++k) {
       const std::uint16_t u = s->Unit(k);
@@ -154,12 +154,12 @@ std::string Value(value_rec* v) {
     }
     return out + "\"";
   }
-  if (auto* a = dynamic_cast<pcNum::array_value*>(v)) {
+  if (auto* a = nc::Cast<pcNum::array_value>(v)) {
     std::string out = "{";
     for (std::size_t k = 0; k < a->elems.size(); ++k) out += (k == 0 ? "" : ", ") + Value(a->elems[k]);
     return out + "}";
   }
-  if (auto* p = dynamic_cast<pcNum::packed_arr_value*>(v)) {
+  if (auto* p = nc::Cast<pcNum::packed_arr_value>(v)) {
     std::string out = "{";
     for (std::int32_t k = 0; k < p->len; ++k) {
       const std::uint32_t word = p->bits[static_cast<std::size_t>(k / 32)];

@@ -33,7 +33,7 @@ using pcK::value_rec;
 // least significant.  Its type decides the width to which arithmetic
 // results are wrapped and whether that width is signed; a value without a
 // type is an exact 96-bit number and never wrapped.
-class int_value : public value_rec {
+class int_value final : public value_rec {
 public:
   struct_rec* type = nullptr;
   std::array<std::uint32_t, 3> words{};
@@ -107,7 +107,7 @@ public:
 };
 
 // A value of the REAL type (the Java type float).
-class float_value : public value_rec {
+class float_value final : public value_rec {
 public:
   float val = 0.0f;
 
@@ -144,7 +144,7 @@ public:
 };
 
 // A value of the LONGREAL types (the Java type double).
-class double_value : public value_rec {
+class double_value final : public value_rec {
 public:
   double val = 0.0;
 
@@ -181,7 +181,7 @@ public:
 
 // The value of a constant array or record: its elements in order (NIL for
 // an element not yet set).  Elements are shared, not copied.
-class array_value : public value_rec {
+class array_value final : public value_rec {
 public:
   std::vector<value_rec*> elems;
 
@@ -196,7 +196,7 @@ public:
 
 // An array of booleans, one bit per element: element i is bit i MOD 32 of
 // word i DIV 32.
-class packed_arr_value : public value_rec {
+class packed_arr_value final : public value_rec {
 public:
   std::int32_t len = 0;
   std::vector<std::uint32_t> bits;
@@ -209,7 +209,7 @@ public:
 
 // A string of UTF-16 code units, kept in symbol files as modified UTF-8.
 // chars holds at least len units; NIL for a string made empty from bytes.
-class string_value : public value_rec {
+class string_value final : public value_rec {
 public:
   std::int32_t len = 0;
   std::unique_ptr<std::vector<std::uint16_t>> chars;

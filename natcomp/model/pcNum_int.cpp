@@ -52,9 +52,9 @@ std::int32_t DigitValue(char c) {
 
 void int_value::get_elem(std::int32_t i, value_rec* a) {
   nc::Nil(a);
-  if (auto* s = dynamic_cast<string_value*>(a)) {
+  if (auto* s = nc::Cast<string_value>(a)) {
     set_integer(i >= 0 && i < s->len ? s->Unit(i) : 0);
-  } else if (auto* p = dynamic_cast<packed_arr_value*>(a)) {
+  } else if (auto* p = nc::Cast<packed_arr_value>(a)) {
     bool bit = i >= 0 && i < p->len && ((p->bits[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u) != 0;
     set_integer(bit ? 1 : 0);
   } else {

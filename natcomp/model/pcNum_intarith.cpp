@@ -86,7 +86,7 @@ bool CompareArrays(std::uint8_t op, array_value* a, array_value* b) {
 
 bool CompareValues(std::uint8_t op, value_rec* a, value_rec* b) {
   nc::Nil(a);
-  if (auto* x = dynamic_cast<int_value*>(a)) {
+  if (auto* x = nc::Cast<int_value>(a)) {
     // Exact difference of the numeric values, whatever their types.
     Int128 d = detail::V(x) - detail::V(Int(b));
     switch (op) {
@@ -106,11 +106,11 @@ bool CompareValues(std::uint8_t op, value_rec* a, value_rec* b) {
         NC_FAIL(100);
     }
   }
-  if (auto* x = dynamic_cast<float_value*>(a)) return CompareReals(op, x->val, nc::Guard<float_value>(b)->val);
-  if (auto* x = dynamic_cast<double_value*>(a)) return CompareReals(op, x->val, nc::Guard<double_value>(b)->val);
-  if (auto* x = dynamic_cast<packed_arr_value*>(a)) return CompareSets(op, x, nc::Guard<packed_arr_value>(b));
-  if (auto* x = dynamic_cast<string_value*>(a)) return compare_strings(op, x, nc::Guard<string_value>(b));
-  if (auto* x = dynamic_cast<array_value*>(a)) return CompareArrays(op, x, nc::Guard<array_value>(b));
+  if (auto* x = nc::Cast<float_value>(a)) return CompareReals(op, x->val, nc::Guard<float_value>(b)->val);
+  if (auto* x = nc::Cast<double_value>(a)) return CompareReals(op, x->val, nc::Guard<double_value>(b)->val);
+  if (auto* x = nc::Cast<packed_arr_value>(a)) return CompareSets(op, x, nc::Guard<packed_arr_value>(b));
+  if (auto* x = nc::Cast<string_value>(a)) return compare_strings(op, x, nc::Guard<string_value>(b));
+  if (auto* x = nc::Cast<array_value>(a)) return CompareArrays(op, x, nc::Guard<array_value>(b));
   NC_FAIL(100);
 }
 
@@ -209,9 +209,9 @@ void int_value::unary(std::uint8_t op, value_rec* x) {
     }
     case su_conv:
       nc::Nil(x);
-      if (auto* f = dynamic_cast<float_value*>(x))
+      if (auto* f = nc::Cast<float_value>(x))
         convert_real(static_cast<double>(f->val));
-      else if (auto* d = dynamic_cast<double_value*>(x))
+      else if (auto* d = nc::Cast<double_value>(x))
         convert_real(d->val);
       else
         convert_int(Int(x));
@@ -463,14 +463,14 @@ void int_value::convert_real(double r) {
 void int_value::cast_from(value_rec* x) {
   nc::Nil(x);
   words = {0, 0, 0};
-  if (auto* i = dynamic_cast<int_value*>(x)) {
+  if (auto* i = nc::Cast<int_value>(x)) {
     convert_int(i);
     return;
   }
   std::int32_t n = 0;
-  if (dynamic_cast<float_value*>(x) != nullptr)
+  if (nc::Cast<float_value>(x) != nullptr)
     n = 4;
-  else if (dynamic_cast<double_value*>(x) != nullptr)
+  else if (nc::Cast<double_value>(x) != nullptr)
     n = 8;
   else
     nc::Guard<int_value>(x);  // a type-guard failure

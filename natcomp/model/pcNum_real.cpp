@@ -41,9 +41,9 @@ void SetRealByte(T& val, std::int16_t i, std::uint8_t b) {
 // a bit-pattern cast.
 std::int32_t CastBytes(value_rec* x, std::int32_t size) {
   nc::Nil(x);
-  if (dynamic_cast<int_value*>(x) != nullptr) return size;
-  if (dynamic_cast<float_value*>(x) != nullptr) return std::min(size, 4);
-  if (dynamic_cast<double_value*>(x) != nullptr) return std::min(size, 8);
+  if (nc::Cast<int_value>(x) != nullptr) return size;
+  if (nc::Cast<float_value>(x) != nullptr) return std::min(size, 4);
+  if (nc::Cast<double_value>(x) != nullptr) return std::min(size, 8);
   nc::Guard<int_value>(x);  // a type-guard failure
   return 0;
 }
@@ -160,9 +160,9 @@ void RealUnary(Self* self, std::uint8_t op, value_rec* x) {
     }
     case su_conv:
       nc::Nil(x);
-      if (auto* f = dynamic_cast<float_value*>(x))
+      if (auto* f = nc::Cast<float_value>(x))
         self->val = static_cast<Real>(f->val);
-      else if (auto* d = dynamic_cast<double_value*>(x))
+      else if (auto* d = nc::Cast<double_value>(x))
         self->val = static_cast<Real>(d->val);
       else
         self->from_int(x);

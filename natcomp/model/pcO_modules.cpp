@@ -412,7 +412,7 @@ struct Cleaner {
 
   void Walk(struct_rec* t) {
     nc::Nil(t);
-    auto* e = dynamic_cast<estruct_rec*>(t);
+    auto* e = nc::Cast<estruct_rec>(t);
     if (t->mno != mno || e == nullptr || e->walkMark == mark) return;
     t->stamp = static_cast<std::int32_t>(0x80000000u);
     t->attr = nullptr;

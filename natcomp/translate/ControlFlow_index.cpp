@@ -56,13 +56,13 @@ OperatorDesc* FindOperator(std::int32_t pc) {
 
 void ResolveJumpTargets(OperatorDesc* first) {
   for (OperatorDesc* o = first; o != nullptr; o = o->next) {
-    if (auto* c = dynamic_cast<CondJumpDesc*>(o)) {
+    if (auto* c = nc::Cast<CondJumpDesc>(o)) {
       c->target = FindOperator(c->targetPc);
-    } else if (auto* g = dynamic_cast<GotoOpDesc*>(o)) {
+    } else if (auto* g = nc::Cast<GotoOpDesc>(o)) {
       g->target = FindOperator(g->targetPc);
-    } else if (auto* j = dynamic_cast<JsrOpDesc*>(o)) {
+    } else if (auto* j = nc::Cast<JsrOpDesc>(o)) {
       j->target = FindOperator(j->targetPc);
-    } else if (auto* s = dynamic_cast<SwitchOpDesc*>(o)) {
+    } else if (auto* s = nc::Cast<SwitchOpDesc>(o)) {
       s->defaultOp = FindOperator(s->defaultPc);
       const std::size_t n = s->casePcs ? s->casePcs->size() : 0;
       s->caseOps = NewOpenArray<ObjectDesc*>(n);
@@ -139,7 +139,7 @@ void MarkReachable(OperatorDesc* start) {
         break;
       }
       x->flags |= kReached;
-      if (auto* j = dynamic_cast<JsrOpDesc*>(x)) {
+      if (auto* j = nc::Cast<JsrOpDesc>(x)) {
         // A subroutine that returns from the method: nothing follows.
         if (nc::Is<ReturnOpDesc>(nc::Guard<OperatorDesc>(j->target)->next)) {
           stop = true;
@@ -149,18 +149,18 @@ void MarkReachable(OperatorDesc* start) {
     }
     if (stop || x == nullptr) continue;
     x->flags |= kReached;
-    if (auto* g = dynamic_cast<GotoOpDesc*>(x)) {
+    if (auto* g = nc::Cast<GotoOpDesc>(x)) {
       work.push_back(nc::Guard<OperatorDesc>(g->target));
-    } else if (auto* c = dynamic_cast<CondJumpDesc*>(x)) {
+    } else if (auto* c = nc::Cast<CondJumpDesc>(x)) {
       OperatorDesc* t = nc::Guard<OperatorDesc>(c->target);
       if (c->targetPc < c->pc) {
         // The entry goto of a while loop whose condition this is.
-        auto* entry = dynamic_cast<GotoOpDesc*>(t->prev);
+        auto* entry = nc::Cast<GotoOpDesc>(t->prev);
         if (entry != nullptr && entry->target == c) entry->flags |= kReached;
       }
       work.push_back(x->next);
       work.push_back(t);
-    } else if (auto* s = dynamic_cast<SwitchOpDesc*>(x)) {
+    } else if (auto* s = nc::Cast<SwitchOpDesc>(x)) {
       if (s->casePcs)
         for (auto it = s->casePcs->rbegin(); it != s->casePcs->rend(); ++it) work.push_back(FindOperator(*it));
       work.push_back(FindOperator(s->defaultPc));
@@ -177,9 +177,9 @@ bool JumpsIntoRegion(OperatorDesc* first, OperatorDesc* start, OperatorDesc* end
     return (pc > start->pc || (inclStart && pc == start->pc)) && (pc < end->pc || (inclEnd && pc == end->pc));
   };
   auto entersRegion = [&](OperatorDesc* o) {
-    if (auto* g = dynamic_cast<GotoOpDesc*>(o)) return inside(nc::Guard<OperatorDesc>(g->target)->pc);
-    if (auto* c = dynamic_cast<CondJumpDesc*>(o)) return inside(nc::Guard<OperatorDesc>(c->target)->pc);
-    if (auto* s = dynamic_cast<SwitchOpDesc*>(o)) {
+    if (auto* g = nc::Cast<GotoOpDesc>(o)) return inside(nc::Guard<OperatorDesc>(g->target)->pc);
+    if (auto* c = nc::Cast<CondJumpDesc>(o)) return inside(nc::Guard<OperatorDesc>(c->target)->pc);
+    if (auto* s = nc::Cast<SwitchOpDesc>(o)) {
       if (inside(s->defaultPc)) return true;
       if (s->casePcs)
         for (std::int32_t pc : *s->casePcs)
@@ -234,7 +234,7 @@ OperatorDesc* Labeller::PastSubroutineCalls(ObjectDesc* target) {
   OperatorDesc* t = nc::Guard<OperatorDesc>(target);
   while (nc::Is<JsrOpDesc>(t)) t = nc::Guard<OperatorDesc>(t->next);
   // Along goto chains; a chain longer than the method is a cycle.
-  for (std::size_t steps = 0; auto* g = dynamic_cast<GotoOpDesc*>(t); ++steps) {
+  for (std::size_t steps = 0; auto* g = nc::Cast<GotoOpDesc>(t); ++steps) {
     NC_ASSERT(steps <= RecoveredMethod().operatorIndex.size());
     t = nc::Guard<OperatorDesc>(g->target);
   }
@@ -243,7 +243,7 @@ OperatorDesc* Labeller::PastSubroutineCalls(ObjectDesc* target) {
 
 ObjectDesc* Labeller::IntoStructures(ObjectDesc* target, std::int32_t fromPc) {
   auto* op = nc::Guard<OperatorDesc>(target);
-  auto* c = dynamic_cast<CondJumpDesc*>(op);
+  auto* c = nc::Cast<CondJumpDesc>(op);
   if (c != nullptr && c->targetPc < c->pc && op->structures->StructureKind() == StructureDesc::Kind::kWhile) {
     // The condition of a while loop: jumps to it go to the loop's entry.
     OperatorDesc* entry = nc::Nil(nc::Nil(op->structures->LoopBodyStart())->prev);
@@ -273,9 +273,9 @@ void Labeller::Label(ObjectDesc*& target, std::int32_t& targetPc, std::int32_t f
       *t = past;
       *tPc = past->pc;
     }
-    if (auto* o = dynamic_cast<OperatorDesc*>(*t); o != nullptr && o->structures != nullptr)
+    if (auto* o = nc::Cast<OperatorDesc>(*t); o != nullptr && o->structures != nullptr)
       *t = IntoStructures(o, fromPc);
-    if (auto* s = dynamic_cast<StructureDesc*>(*t)) {
+    if (auto* s = nc::Cast<StructureDesc>(*t)) {
       if (s->label == nullptr) s->label = NewLabelNode();
       return;
     }
@@ -285,7 +285,7 @@ void Labeller::Label(ObjectDesc*& target, std::int32_t& targetPc, std::int32_t f
     if (o->label == nullptr) o->label = NewLabelNode();
     // A goto that is kept needs its own destination labelled (it may have
     // been dropped as a jump to the next operator).
-    auto* g = dynamic_cast<GotoOpDesc*>(o);
+    auto* g = nc::Cast<GotoOpDesc>(o);
     if (g == nullptr || g->targetPc == g->pc || !followed_.insert(g).second) return;
     t = &g->target;
     tPc = &g->targetPc;
@@ -305,15 +305,15 @@ void AssignLabels(OperatorDesc* first) {
     if ((x->flags & kAbsorbed) != 0) continue;
     // The structure chain must consist of structures and end at x.
     for (ObjectDesc* c = x->structures; c != nullptr && c != x;) c = nc::Nil(nc::Guard<StructureDesc>(c)->inner);
-    if (auto* c = dynamic_cast<CondJumpDesc*>(x)) {
+    if (auto* c = nc::Cast<CondJumpDesc>(x)) {
       labeller.Label(c->target, c->targetPc, x->pc);
-    } else if (auto* g = dynamic_cast<GotoOpDesc*>(x)) {
+    } else if (auto* g = nc::Cast<GotoOpDesc>(x)) {
       if (g->target == g->next && (g->flags & kRecoveryGoto) == 0 && g->prev != nullptr &&
           g->structures == nullptr && g->label == nullptr)
         g->flags |= kDropped;  // a jump to the next operator
       else
         labeller.Label(g->target, g->targetPc, x->pc);
-    } else if (auto* s = dynamic_cast<SwitchOpDesc*>(x)) {
+    } else if (auto* s = nc::Cast<SwitchOpDesc>(x)) {
       labeller.Label(s->defaultOp, s->defaultPc, x->pc);
       const std::size_t n = s->caseOps ? s->caseOps->size() : 0;
       NC_ASSERT(s->casePcs && s->casePcs->size() == n);
@@ -358,8 +358,8 @@ void PrintRange(Objects::StringBufferDesc* buffer, ObjectDesc* first, PcRange* r
   const std::string prefix(static_cast<std::size_t>(std::max(indent, 0)) * 2, ' ');
   ObjectDesc* x = first;
   while (x != nullptr) {
-    StructureDesc* s = dynamic_cast<StructureDesc*>(x);
-    auto* o = dynamic_cast<OperatorDesc*>(x);
+    StructureDesc* s = nc::Cast<StructureDesc>(x);
+    auto* o = nc::Cast<OperatorDesc>(x);
     if (s == nullptr) {
       nc::Guard<OperatorDesc>(x);
       if (o->pc >= range->end) break;

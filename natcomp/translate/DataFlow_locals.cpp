@@ -258,7 +258,7 @@ void LoadLocal(MethodState& st, std::int32_t slot, std::int32_t typeCode) {
   // makes the statement a value.
   if (CanFoldLast(st, st.stmtStart)) {
     OperatorDesc* last = nc::Nil(st.opTail);
-    if (auto* inc = dynamic_cast<IncOpDesc*>(last); inc != nullptr && inc->var == v) {
+    if (auto* inc = nc::Cast<IncOpDesc>(last); inc != nullptr && inc->var == v) {
       auto* value = New<IncValDesc>();
       value->sig = sig;
       value->var = v;
@@ -269,7 +269,7 @@ void LoadLocal(MethodState& st, std::int32_t slot, std::int32_t typeCode) {
       st.stmtStart = inc->pc;
       return;
     }
-    if (auto* a = dynamic_cast<AssignOperatorDesc*>(last); a != nullptr && a->var == v && a->value != nullptr &&
+    if (auto* a = nc::Cast<AssignOperatorDesc>(last); a != nullptr && a->var == v && a->value != nullptr &&
                                                           !nc::Is<ExcepValDesc>(a->value) &&
                                                           !st.jumpTargets.Get(a->pc) &&
                                                           !(nc::Is<NewArrValDesc>(a->value) && FirstChar(v->sig) == '[' &&
@@ -312,7 +312,7 @@ RangeDesc* RangeOfSig(const nc::String& sig) {
 
 void AddAssignedSig(VarDesc* v, ValueDesc* value) {
   nc::Nil(v);
-  if (auto* c = dynamic_cast<IfExprDesc*>(value)) {
+  if (auto* c = nc::Cast<IfExprDesc>(value)) {
     AddAssignedSig(v, c->thenVal);
     AddAssignedSig(v, c->elseVal);
     return;
@@ -353,20 +353,20 @@ void RequireSig(pcK::object_rec* cls, VarDesc* v, const nc::String& x) {
 }  // namespace
 
 void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required) {
-  if (auto* c = dynamic_cast<IfExprDesc*>(value)) {
+  if (auto* c = nc::Cast<IfExprDesc>(value)) {
     RefineType(st, c->thenVal, required);
     RefineType(st, c->elseVal, required);
-  } else if (auto* e = dynamic_cast<ArrElemValDesc*>(value)) {
+  } else if (auto* e = nc::Cast<ArrElemValDesc>(value)) {
     if (required != nullptr) RefineType(st, e->array, nc::StrOf("[" + std::string(required->Text())));
-  } else if (auto* a = dynamic_cast<AssignValDesc*>(value)) {
+  } else if (auto* a = nc::Cast<AssignValDesc>(value)) {
     if (required != nullptr && TextOf(required) != "Ljava/lang/Object;") {
       RequireSig(st.module, nc::Nil(a->var), required);
       if (a->sig == nullptr) a->sig = required;
     }
-  } else if (auto* t = dynamic_cast<TempVarDesc*>(value); t != nullptr && t->sig == nullptr) {
+  } else if (auto* t = nc::Cast<TempVarDesc>(value); t != nullptr && t->sig == nullptr) {
     // A saved null takes the type its use wants.
     if (IsRefSig(required)) t->sig = required;
-  } else if (auto* v = dynamic_cast<VarDesc*>(value); v != nullptr && IsRefSig(required) && st.HasWebs()) {
+  } else if (auto* v = nc::Cast<VarDesc>(value); v != nullptr && IsRefSig(required) && st.HasWebs()) {
     // The variable of the web whose store reaches the slot's current load.
     const std::size_t s = static_cast<std::size_t>(nc::Idx(v->slot, st.loadHeads.size()));
     LoadUseDesc* load = st.loadHeads[s];
@@ -385,7 +385,7 @@ void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required) 
       }
     }
   }
-  if (auto* v = dynamic_cast<VarDesc*>(value); v != nullptr && required != nullptr &&
+  if (auto* v = nc::Cast<VarDesc>(value); v != nullptr && required != nullptr &&
                                                 TextOf(required) != "Ljava/lang/Object;")
     RequireSig(st.module, v, required);
 }

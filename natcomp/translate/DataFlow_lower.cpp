@@ -78,8 +78,8 @@ object_rec* VariableOf(node_rec* templ) {
 // Marks the variable object behind v as one whose use needed a cast.
 void MarkCastVar(ValueDesc* v) {
   VarDesc* var = nullptr;
-  if (auto* a = dynamic_cast<AssignValDesc*>(v)) var = a->var;
-  else if (auto* e = dynamic_cast<ArrElemValDesc*>(v)) var = dynamic_cast<VarDesc*>(e->array);
+  if (auto* a = nc::Cast<AssignValDesc>(v)) var = a->var;
+  else if (auto* e = nc::Cast<ArrElemValDesc>(v)) var = nc::Cast<VarDesc>(e->array);
   else if (Exactly<VarDesc>(v)) var = static_cast<VarDesc*>(v);
   if (var != nullptr && var->templateNode != nullptr) VariableOf(var->templateNode)->marks |= kCastVar;
 }
@@ -234,14 +234,14 @@ node_rec* NewAssignNode(node_rec* designator, node_rec* value) {
 // made b[i] /= 258 a division by 2.)
 void CompoundOp(node_rec* node, ValueDesc* stored) {
   nc::Nil(node);
-  if (auto* e = dynamic_cast<ExpressionDesc*>(stored)) {
+  if (auto* e = nc::Cast<ExpressionDesc>(stored)) {
     node->sub = SubOf(kCompoundSub, e->op);
     node->r = Lower(e->right);
     return;
   }
-  auto* u = dynamic_cast<UnarExpDesc*>(stored);
+  auto* u = nc::Cast<UnarExpDesc>(stored);
   NC_ASSERT(u != nullptr);  // a compound value is an expression or its narrowing
-  auto* x = dynamic_cast<ExpressionDesc*>(u->operand);
+  auto* x = nc::Cast<ExpressionDesc>(u->operand);
   NC_ASSERT(x != nullptr);
   node->sub = SubOf(kCompoundSub, x->op);
   if (x->op >= 3 && x->op <= 6) {
@@ -290,7 +290,7 @@ bool IsIntCategory(const struct_rec* t) {
 }  // namespace
 
 void CastValue(ValueDesc*& v, const nc::String& sig) {
-  if (auto* x = dynamic_cast<IfExprDesc*>(v)) {
+  if (auto* x = nc::Cast<IfExprDesc>(v)) {
     CastValue(x->thenVal, sig);
     CastValue(x->elseVal, sig);
     // The join of two references has their common superclass, which the
@@ -303,7 +303,7 @@ void CastValue(ValueDesc*& v, const nc::String& sig) {
   if (!Exactly<VarDesc>(v) && !Exactly<AssignValDesc>(v) && !Exactly<ArrElemValDesc>(v) &&
       !Exactly<TempVarDesc>(v))
     return;
-  if (auto* a = dynamic_cast<AssignValDesc*>(v)) a->sig = nc::Nil(a->var)->sig;
+  if (auto* a = nc::Cast<AssignValDesc>(v)) a->sig = nc::Nil(a->var)->sig;
   if (v->sig == nullptr) {
     v->sig = sig;
     return;
@@ -324,7 +324,7 @@ void CastValue(ValueDesc*& v, const nc::String& sig) {
 // Conditions
 
 node_rec* GenCondition(CondJumpDesc* cond, bool sense) {
-  if (auto* c = dynamic_cast<CompoundCondDesc*>(cond)) {
+  if (auto* c = nc::Cast<CompoundCondDesc>(cond)) {
     bool s1 = true, s2 = true;
     std::uint8_t sub = sb_cor;
     if (sense && c->kind == 0) sub = sb_cand, s1 = false;
@@ -342,7 +342,7 @@ node_rec* GenCondition(CondJumpDesc* cond, bool sense) {
     if (t == op::kIfnull || t == op::kIfnonnull) t = t == op::kIfnull ? op::kIfnonnull : op::kIfnull;
     else t = (t & 1) != 0 ? t + 1 : t - 1;
   }
-  if (auto* e = dynamic_cast<ArrElemValDesc*>(c->left)) e->sig = ElementSig(e);
+  if (auto* e = nc::Cast<ArrElemValDesc>(c->left)) e->sig = ElementSig(e);
   node_rec* n = Binary(0, pcO::java.booleanType, Lower(c->left), nullptr);
   if (t == op::kIfnull || t == op::kIfnonnull) {
     NC_ASSERT(!c->longCompare);  // a reference test
@@ -361,7 +361,7 @@ node_rec* GenCondition(CondJumpDesc* cond, bool sense) {
         n->r = IntNode(0);
       }
     } else {
-      if (auto* e = dynamic_cast<ArrElemValDesc*>(c->right)) e->sig = ElementSig(e);
+      if (auto* e = nc::Cast<ArrElemValDesc>(c->right)) e->sig = ElementSig(e);
       n->r = Lower(c->right);
     }
   }
@@ -429,7 +429,7 @@ node_rec* UnarExpDesc::Gen() {
 
 node_rec* CastValDesc::Gen() {
   SetLine(pc);
-  if (auto* e = dynamic_cast<ArrElemValDesc*>(operand)) e->sig = ElementSig(e);
+  if (auto* e = nc::Cast<ArrElemValDesc>(operand)) e->sig = ElementSig(e);
   node_rec* n = NewTreeNode(nd_guard, SigType(LoweredClass(), sig));
   n->l = Lower(operand);
   return n;

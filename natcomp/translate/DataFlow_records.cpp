@@ -51,7 +51,7 @@ bool DoubleDesc::IsPositive() {
 // Values
 
 bool GetFieldValDesc::Equals(ObjectDesc* other) {
-  auto* f = dynamic_cast<GetFieldValDesc*>(other);
+  auto* f = nc::Cast<GetFieldValDesc>(other);
   return f != nullptr && f->object == object && f->owner == owner && f->sig == sig && f->name == name;
 }
 
@@ -88,7 +88,7 @@ namespace {
 
 // A wrapper gives its variable the start stamp of its push back.
 Vectors::Object Unwrap(Vectors::Object entry) {
-  if (auto* w = dynamic_cast<VarWrapperDesc*>(entry)) {
+  if (auto* w = nc::Cast<VarWrapperDesc>(entry)) {
     VarDesc* v = nc::Nil(w->wrapped);
     v->startPc = w->startPc;
     return v;
@@ -105,7 +105,7 @@ Vectors::Object ValStackDesc::Pop() { return Unwrap(StackDesc::Pop()); }
 Vectors::Object ValStackDesc::Top() { return Unwrap(StackDesc::Top()); }
 
 void ValStackDesc::Push(Vectors::Object obj) {
-  if (auto* v = dynamic_cast<VarDesc*>(obj)) {
+  if (auto* v = nc::Cast<VarDesc>(obj)) {
     auto* w = New<VarWrapperDesc>();
     w->startPc = v->startPc;
     w->wrapped = v;
@@ -128,7 +128,7 @@ namespace {
 // `from` as a T, or NIL when it is no T: every Copy does nothing then.
 template <class T>
 T* As(ObjectDesc* from) {
-  return dynamic_cast<T*>(from);
+  return nc::Cast<T>(from);
 }
 
 }  // namespace

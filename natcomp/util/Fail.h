@@ -9,6 +9,7 @@
 // for assertions, and "<what> at line <N> of <source>" for the guards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <source_location>
@@ -95,6 +96,29 @@ inline I Idx(I i, N n, const std::source_location& where = std::source_location:
 
 namespace detail {
 
+// The last object types a cast from B to a non-final T met, each with the place
+// of the casted part within the whole object and whether dynamic_cast found
+// a T there: a later object of the same type and place is a T, at the same
+// distance, exactly when that one was, so that the static cast (or NIL)
+// gives what dynamic_cast would without walking the class hierarchy again.
+// (The place tells apart the parts of an object whose class has B twice:
+// from one of them the static cast would take the wrong T, and such a T is
+// never remembered.)  A few entries, replaced in turn, serve a cast that
+// sees several types.
+struct CastMemoEntry {
+  const std::type_info* type = nullptr;
+  std::ptrdiff_t place = 0;
+  bool isT = false;
+};
+template <class T, class B>
+struct CastMemo {
+  static constexpr unsigned kEntries = 4;
+  CastMemoEntry entries[kEntries];
+  unsigned next = 0;
+};
+template <class T, class B>
+inline CastMemo<T, B> castMemo;
+
 // p, which is not NIL, as a T, or NIL when its object is no T: the answer
 // of dynamic_cast<T*>(p), found quicker when the object is exactly a T (the
 // common case of a guard).  typeid(*p) is one load from the object; when it
@@ -103,8 +127,10 @@ namespace detail {
 // objects may still stand for one type (one copy per shared object), so
 // otherwise dynamic_cast decides, except for a final T: nothing extends it,
 // only an exact match is a T, and comparing the type_infos settles that
-// without walking the class hierarchy.  The shortcut is taken only where the
-// static cast exists (T reached from B through no virtual or ambiguous base).
+// without walking the class hierarchy.  For a T that is extended, an object
+// of a type (and place) that dynamic_cast answered before gets the same
+// answer (castMemo).  The shortcuts are taken only where the static
+// cast exists (T reached from B through no virtual or ambiguous base).
 template <class T, class B>
 inline T* CheckedCast(B* p) {
   if constexpr (std::is_polymorphic_v<B> && requires { static_cast<T*>(p); }) {
@@ -112,6 +138,19 @@ inline T* CheckedCast(B* p) {
     if (&dynamic == &typeid(T)) return static_cast<T*>(p);
     if constexpr (std::is_final_v<std::remove_cv_t<T>>) {
       return dynamic == typeid(T) ? static_cast<T*>(p) : nullptr;
+    } else {
+      using Memo = CastMemo<std::remove_cv_t<T>, std::remove_cv_t<B>>;
+      const volatile void* whole = dynamic_cast<const volatile void*>(p);
+      std::ptrdiff_t place = reinterpret_cast<const volatile char*>(p) - static_cast<const volatile char*>(whole);
+      Memo& memo = castMemo<std::remove_cv_t<T>, std::remove_cv_t<B>>;
+      for (const CastMemoEntry& e : memo.entries)
+        if (e.type == &dynamic && e.place == place) return e.isT ? static_cast<T*>(p) : nullptr;
+      T* t = dynamic_cast<T*>(p);
+      if (t == nullptr || t == static_cast<T*>(p)) {
+        memo.entries[memo.next] = CastMemoEntry{&dynamic, place, t != nullptr};
+        memo.next = (memo.next + 1) % Memo::kEntries;
+      }
+      return t;
     }
   }
   return dynamic_cast<T*>(p);
@@ -123,6 +162,13 @@ inline T* CheckedCast(B* p) {
 template <class T, class B>
 inline bool Is(B* p) {
   return p != nullptr && detail::CheckedCast<const T>(p) != nullptr;
+}
+
+// Type test with its answer: p as a T, NIL when p is NIL or no T (what
+// dynamic_cast<T*>(p) gives, by the quicker checked cast).
+template <class T, class B>
+inline T* Cast(B* p) {
+  return p == nullptr ? nullptr : detail::CheckedCast<T>(p);
 }
 
 // Type guard: p as a T; a type-guard failure when p is NIL or no T.

@@ -69,6 +69,9 @@ struct Label {
 // Shape at a nonzero offset: a cast to it must move the pointer.
 struct Badge final : Label, Shape {};
 struct Shared : virtual Shape {};
+// Shape twice (Round's and Square's): from Square's a cast to Round must
+// cross to the other part, which the static cast would not.
+struct Twin final : Round, Square {};
 struct Tiled final : Shared {};
 
 template <class T, class B>
@@ -123,6 +126,46 @@ TEST(Fail, CheckedCastsAgreeWithDynamicCast) {
 
   EXPECT_FALSE(nc::Is<Circle>(static_cast<Shape*>(nullptr)));
   EXPECT_FALSE(nc::Is<Shape>(static_cast<Shape*>(nullptr)));
+}
+
+// A cast to a class that is extended remembers the object types it found
+// to be one: the same type again, at the same place of the object, takes
+// the static cast.  Every order of found, not found, the same type from
+// another part and more types than are remembered must agree with
+// dynamic_cast on every repetition.
+TEST(Fail, RememberedCastsAgreeWithDynamicCast) {
+  struct Oval : Round {};
+  struct Disc : Round {};
+  struct Ring : Round {};
+  struct Arc : Round {};
+  Round round;
+  Circle circle;
+  Square square;
+  Twin twin;
+  Oval oval;
+  Disc disc;
+  Ring ring;
+  Arc arc;
+  Shape* twinRound = static_cast<Round*>(&twin);
+  Shape* twinSquare = static_cast<Square*>(&twin);
+  ASSERT_NE(static_cast<void*>(twinRound), static_cast<void*>(twinSquare));
+  struct Case {
+    Shape* p;
+    bool isRound;
+  };
+  const Case cases[] = {
+      {twinRound, true}, {twinSquare, true}, {&circle, true}, {&square, false}, {&oval, true},
+      {&disc, true},     {&ring, true},      {&arc, true},    {&round, true},   {twinSquare, true},
+  };
+  for (int pass = 0; pass < 3; ++pass)
+    for (const Case& c : cases) {
+      ExpectCastsAgree<Round>(c.p, c.isRound);
+      ExpectCastsAgree<Square>(c.p, !c.isRound || c.p == twinRound || c.p == twinSquare);
+    }
+  for (int pass = 0; pass < 3; ++pass) {
+    ExpectCastsAgree<Round>(twinSquare, true);
+    ExpectCastsAgree<Round>(twinRound, true);
+  }
 }
 
 TEST(Heap, ArenaResetFreesEverything) {
