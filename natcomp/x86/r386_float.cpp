@@ -989,8 +989,13 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
   // An 8-byte integer has no FICOMP: it is loaded with FILD QWORD and
   // compared with FCOMPP, the integer on top, so the sense turns round.
   bool longInt = kind == kIntMemForm && s == 8;
+  // +0.0 and 1.0 have loads of their own: pushed and compared with FCOMPP,
+  // the constant on top (the sense turns round), they need no memory
+  // operand, and the shorter code no constant in data.
+  bool ownConst = kind == nt_imm && Code(p).x87Depth < 8 &&
+                  Emit::IsX87Constant(nc::Nil(b->operand)->Value()->get_longreal());
   std::uint8_t mask, cc;
-  CompareMask(le, longInt ? !swapped : swapped, nan, mask, cc);
+  CompareMask(le, longInt || ownConst ? !swapped : swapped, nan, mask, cc);
   TREE* top = swapped ? t->kid[1] : t->kid[0];
   CheckTos(p, VarOf(p, top), 0);
   // The operands compared as Java values.  A double that lacks only its
@@ -1014,7 +1019,16 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
       --Code(p).x87Depth;
       PopTOS(p);
       break;
-    case nt_imm: E(p).FCompConst(nc::Nil(b->operand)->Value(), s); break;
+    case nt_imm:
+      if (ownConst) {
+        Emit::GenFLoadConst(E(p), b->operand->Value(), s);
+        IncFloats(p);
+        E(p).FCompp();
+        --Code(p).x87Depth;
+      } else {
+        E(p).FCompConst(nc::Nil(b->operand)->Value(), s);
+      }
+      break;
     case kIntMemForm:
       UseAddr(p, b);
       if (longInt) {
