@@ -650,6 +650,55 @@ bool ConvertedInt(TREE* a) {
          c->resSize == 8;
 }
 
+// Whether a double operand is +0.0 or more, or NaN, as Java keeps it: a
+// constant so signed, or a variable (of its one definition) defined as
+// x * x of one variable, as the absolute value of a double, or as a join
+// of such values (joins through joins are followed a few steps: a loop's
+// join that reaches itself again is not).
+bool NonNegativeDouble(ir::Proc& p, const ir::Param* x, std::int32_t steps);
+
+bool NonNegativeDoubleVar(ir::Proc& p, std::int32_t v, std::int32_t steps) {
+  if (!p.inSSA || v < 0 || v >= p.nVars || steps <= 0) return false;
+  const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
+  if (d == nullptr || d->tag != ir::tag_var || d->res != v || d->resClass != ir::tc_float || d->resSize != 8)
+    return false;
+  switch (d->op) {
+    case ir::o_mul:
+      return d->params.size() == 2 && d->params[0]->kind == ir::pk_var && d->params[1]->kind == ir::pk_var &&
+             d->params[0]->index == d->params[1]->index;
+    case ir::o_abs: return d->opClass == ir::tc_float && d->opSize == 8;
+    case ir::o_fi:
+      if (d->params.empty()) return false;
+      for (const ir::Param* x : d->params)
+        if (!NonNegativeDouble(p, x, steps - 1)) return false;
+      return true;
+    default: return false;
+  }
+}
+
+bool NonNegativeDouble(ir::Proc& p, const ir::Param* x, std::int32_t steps) {
+  switch (x->kind) {
+    case ir::pk_var: return NonNegativeDoubleVar(p, x->index, steps);
+    case ir::pk_realconst: {
+      double v = nc::Nil(x->Value())->get_longreal();
+      return std::isnan(v) || !std::signbit(v);
+    }
+    default: return false;
+  }
+}
+
+// The same of an operand tree: a variable leaf, or a square computed in
+// the tree itself.
+bool NonNegativeOperand(ir::Proc& p, TREE* a) {
+  constexpr std::int32_t kSteps = 4;
+  if (LeafVar(a) >= 0) return NonNegativeDoubleVar(p, LeafVar(a), kSteps);
+  if (a->IsLeaf() || a->triad == nullptr) return false;
+  const ir::Triade* d = a->triad;
+  return d->op == ir::o_mul && d->resClass == ir::tc_float && d->resSize == 8 && d->params.size() == 2 &&
+         d->params[0]->kind == ir::pk_var && d->params[1]->kind == ir::pk_var &&
+         d->params[0]->index == d->params[1]->index;
+}
+
 }  // namespace
 
 void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool reversed, std::int32_t s) {
@@ -752,9 +801,16 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   }
   if (scaled) ScaleTop(p, kScale);
   ResultOnTop(p, t);
+  // The difference of two doubles that are +0.0 or more (both settled
+  // above) lies between their negated maximum and their maximum: the
+  // 53-bit result is the double, range included (an infinity or NaN
+  // operand gives the x87 the value Java has).
+  bool inRange = opcode == ir::o_sub && x->resSize == 8 && (kind == nt_mem || kind == nt_freg) &&
+                 NonNegativeOperand(p, a) && NonNegativeOperand(p, b);
+  if (inRange) byConst = kRounded;
   switch (x->resSize) {
     case 4: SetRoundingOfTop(p, kToFloat); break;
-    case 8: SetRoundingOfTop(p, exact ? byConst : std::uint8_t{kDoubleRange}); break;
+    case 8: SetRoundingOfTop(p, exact || inRange ? byConst : std::uint8_t{kDoubleRange}); break;
     default: break;  // an extended result keeps the x87's own
   }
 }
@@ -933,8 +989,13 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
   // An 8-byte integer has no FICOMP: it is loaded with FILD QWORD and
   // compared with FCOMPP, the integer on top, so the sense turns round.
   bool longInt = kind == kIntMemForm && s == 8;
+  // +0.0 and 1.0 have loads of their own: pushed and compared with FCOMPP,
+  // the constant on top (the sense turns round), they need no memory
+  // operand, and the shorter code no constant in data.
+  bool ownConst = kind == nt_imm && Code(p).x87Depth < 8 &&
+                  Emit::IsX87Constant(nc::Nil(b->operand)->Value()->get_longreal());
   std::uint8_t mask, cc;
-  CompareMask(le, longInt ? !swapped : swapped, nan, mask, cc);
+  CompareMask(le, longInt || ownConst ? !swapped : swapped, nan, mask, cc);
   TREE* top = swapped ? t->kid[1] : t->kid[0];
   CheckTos(p, VarOf(p, top), 0);
   // The operands compared as Java values.  A double that lacks only its
@@ -958,7 +1019,16 @@ void FloatCompareBranch(ir::Proc& p, TREE* t, TREE* b, std::uint8_t kind, std::i
       --Code(p).x87Depth;
       PopTOS(p);
       break;
-    case nt_imm: E(p).FCompConst(nc::Nil(b->operand)->Value(), s); break;
+    case nt_imm:
+      if (ownConst) {
+        Emit::GenFLoadConst(E(p), b->operand->Value(), s);
+        IncFloats(p);
+        E(p).FCompp();
+        --Code(p).x87Depth;
+      } else {
+        E(p).FCompConst(nc::Nil(b->operand)->Value(), s);
+      }
+      break;
     case kIntMemForm:
       UseAddr(p, b);
       if (longInt) {
