@@ -116,7 +116,7 @@ bool In(BitVect::BitVect s, std::int32_t v) { return BitVect::BitVectIn(s, v); }
 // use when the variable is not live after it.
 void Use(Param* q, BitVect::BitVect live, bool mark) {
   if (!IsVarUse(q)) return;
-  if (mark && !In(live, q->index)) q->lastUse |= 1;
+  if (mark && !In(live, q->index)) ir::MarkLastUse(q);
   BitVect::BitVectIncl(live, q->index);
 }
 
