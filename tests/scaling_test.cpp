@@ -186,9 +186,10 @@ TEST(Scaling, CostGrowsAsTheInput) {
       // A switch of many cases in one jump table: the merges of its arms
       // and the arc dominators (kept as one arc and the range of a
       // dominator subtree each).  Its memory only: its time still grows
-      // faster than its cases (each merge and each bypassed arm renumbers
-      // the nodes; in a method of fewer than 1,024 nodes each bypassed arm
-      // also restarts the simplifier's sweep).
+      // faster than its cases (each arm taken out of its join moves the
+      // entries after it in the join's predecessor lists and phis; in a
+      // method of fewer than 1,024 nodes each bypassed arm also restarts
+      // the simplifier's sweep).
       {"Switch", Switch, 300, 900, false},
       // A switch split into a tree of tests (cases 20 apart): each arm
       // that holds only a jump is bypassed; the dominators are brought up
@@ -196,11 +197,11 @@ TEST(Scaling, CostGrowsAsTheInput) {
       {"SwitchTree", SwitchTree, 300, 900, false},
       // A switch whose cases fall through into one another, each adding to
       // one sum, and a chain of if/else tests: natc's own memory only
-      // (their time still grows faster than their size: in a method of
-      // 1,024 nodes or more each arc split for a copy of a sum numbers
-      // every node anew, though the sweep goes on and the dominators take
-      // the new node as a leaf; below that each such change starts a new
-      // round of the simplifier over every case).  The dominators are a
+      // (their time still grows faster than their size: below 1,024
+      // nodes each arc split for a copy of a sum starts a new round of the
+      // simplifier over every case; from there on the sweep goes on, the
+      // new node takes the nearest place left empty in the numbering and
+      // is a leaf of the dominators).  The dominators are a
       // tree whose walk numbers each node, so that their memory grows as
       // the nodes do.
       {"FallThrough", FallThrough, 300, 900, false},

@@ -110,6 +110,7 @@ void NewGraph(Proc& p) {
   p.loops.assign(5, ir::LoopType{});
   p.order.clear();
   p.orderStart = 0;
+  p.orderHoles = 0;
   p.unreachedAlive = -1;
   p.killedReached.clear();
   p.nNodes = 0;

@@ -134,7 +134,14 @@ struct WalkAfterDrop {
   enum Kind : std::uint8_t { forget, merged, bypassed } kind = forget;
   std::int32_t heir = -1, heirArc = -1;
 };
+// While Proc::lazyOrder holds, x's place is left empty and the nodes before
+// it keep theirs until SettleOrder.
 bool DropFromOrder(Proc& p, std::int32_t x, WalkAfterDrop walk = {});
+// Closes the places DropFromOrder left empty: the nodes move towards the
+// end of the order array, each taking its place in the numbering as if
+// each drop had moved them at once.  Every reader of the order by place
+// (TopSort and the walks over the order of this module) settles it first.
+void SettleOrder(Proc& p);
 void KillUnreachableNodes(Proc& p, bool strict);
 void FindDominators(Proc& p);
 bool Dominates(const Proc& p, std::int32_t a, std::int32_t b);

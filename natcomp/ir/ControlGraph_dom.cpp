@@ -57,6 +57,7 @@ void Number(Proc& p) {
     }
   }
   p.orderStart = counter;
+  p.orderHoles = 0;
   // Every node reached is numbered; the others keep their marks clear.
   std::int32_t unreached = 0;
   for (std::int32_t n = 0; n < p.nNodes; ++n) {
@@ -76,7 +77,10 @@ void GraphChanged(Proc& p) {
 }
 
 void TopSort(Proc& p) {
-  if (p.orderValid) return;
+  if (p.orderValid) {
+    SettleOrder(p);
+    return;
+  }
   Number(p);
   p.orderValid = true;
 }
@@ -84,7 +88,7 @@ void TopSort(Proc& p) {
 bool DropFromOrder(Proc& p, std::int32_t x, WalkAfterDrop walk) {
   ir::NodeType& gone = Node(p, x);
   if (x == 0 || !gone.reached || p.order.size() != static_cast<std::size_t>(p.nNodes) || gone.order < p.orderStart ||
-      gone.order >= p.nNodes || OrderAt(p, gone.order) != x)
+      gone.order >= p.nNodes || p.order[static_cast<std::size_t>(gone.order)] != x)
     return false;
   // Every other living node must have been reached; the dead ones lose
   // their marks.  X itself is reached, so that it is not counted.
@@ -102,13 +106,22 @@ bool DropFromOrder(Proc& p, std::int32_t x, WalkAfterDrop walk) {
   }
   p.killedReached.clear();
   if (p.unreachedAlive != 0) return false;
-  // The nodes before X move up one place: one move of the numbers, then
-  // each moved node takes its new place (the array holds node numbers).
-  auto from = p.order.begin() + p.orderStart, to = p.order.begin() + gone.order;
-  std::copy_backward(from, to, to + 1);
-  ir::NodeType* nodes = p.nodes.data();
-  for (std::int32_t k = p.orderStart + 1; k <= gone.order; ++k) nodes[p.order[static_cast<std::size_t>(k)]].order = k;
-  ++p.orderStart;
+  if (p.lazyOrder) {
+    // X's place stays empty until the order is read by place: the drops of
+    // a sweep (the arms of a switch of thousands of cases, each bypassed
+    // or merged) move the nodes once, not once each.
+    p.order[static_cast<std::size_t>(gone.order)] = -1;
+    ++p.orderHoles;
+  } else {
+    // The nodes before X move up one place: one move of the numbers, then
+    // each moved node takes its new place (the array holds node numbers).
+    SettleOrder(p);
+    auto from = p.order.begin() + p.orderStart, to = p.order.begin() + gone.order;
+    std::copy_backward(from, to, to + 1);
+    ir::NodeType* nodes = p.nodes.data();
+    for (std::int32_t k = p.orderStart + 1; k <= gone.order; ++k) nodes[p.order[static_cast<std::size_t>(k)]].order = k;
+    ++p.orderStart;
+  }
   if (walk.kind == WalkAfterDrop::forget) {
     p.walkArcsValid = false;
   } else if (walk.kind == WalkAfterDrop::bypassed) {
@@ -118,6 +131,23 @@ bool DropFromOrder(Proc& p, std::int32_t x, WalkAfterDrop walk) {
   if (gone.alive) ++p.unreachedAlive;
   p.orderValid = true;
   return true;
+}
+
+void SettleOrder(Proc& p) {
+  if (p.orderHoles == 0) return;
+  // From the end down, each node moves past the empty places after it.
+  ir::NodeType* nodes = p.nodes.data();
+  std::int32_t to = p.nNodes;
+  for (std::int32_t k = p.nNodes - 1; k >= p.orderStart; --k) {
+    std::int32_t n = p.order[static_cast<std::size_t>(k)];
+    if (n < 0) continue;
+    if (--to != k) {
+      p.order[static_cast<std::size_t>(to)] = n;
+      nodes[n].order = to;
+    }
+  }
+  p.orderStart = to;
+  p.orderHoles = 0;
 }
 
 void KillUnreachableNodes(Proc& p, bool strict) {
@@ -576,6 +606,7 @@ void ClearPDominators(Proc& p) { p.pdomValid = false; }
 void MakeDominatorsTree(Proc& p) {
   if (p.domTreeValid) return;
   FindDominators(p);
+  SettleOrder(p);
   ir::NodeType& root = Node(p, 0);
   root.treeParent = root.treeChild = root.treeSibling = ir::kNoNode;
   for (std::int32_t k = p.orderStart + 1; k < p.nNodes; ++k) {
@@ -595,6 +626,7 @@ void MakeDominatorsTree(Proc& p) {
 void MakePDominatorsTree(Proc& p) {
   if (p.pdomTreeValid) return;
   FindPDominators(p);
+  SettleOrder(p);
   std::int32_t stop = p.stopNode;
   for (std::int32_t k = p.orderStart; k < p.nNodes; ++k) Node(p, OrderAt(p, k)).treeChild = ir::kNoNode;
   Node(p, stop).treeParent = Node(p, stop).treeSibling = ir::kNoNode;
@@ -701,6 +733,33 @@ void DominatorsAfterMerge(Proc& p, std::int32_t s, std::int32_t a, bool domWasVa
 
 namespace {
 
+// Puts node k in the order after the nodes placed before `before` and in
+// front of the others (a numbering from the last place down, one more node
+// reached moving the ones that ended after k one place down): the nodes
+// between `before` and the nearest empty place, or the place in front of
+// the first node, move one place towards it.
+void PlaceInOrder(Proc& p, std::int32_t k, std::int32_t before) {
+  auto at = [&p](std::int32_t i) -> std::int32_t& { return p.order[static_cast<std::size_t>(i)]; };
+  auto put = [&p, &at](std::int32_t i, std::int32_t n) {
+    at(i) = n;
+    Node(p, n).order = i;
+  };
+  std::int32_t room = before - 1;
+  while (room >= p.orderStart && at(room) >= 0) --room;
+  if (room >= p.orderStart || p.orderStart > 0) {
+    if (room < p.orderStart) --p.orderStart;
+    else --p.orderHoles;
+    for (std::int32_t i = room; i < before - 1; ++i) put(i, at(i + 1));
+    put(before - 1, k);
+    return;
+  }
+  room = before;
+  while (at(room) >= 0) ++room;
+  --p.orderHoles;
+  for (std::int32_t i = room; i > before; --i) put(i, at(i - 1));
+  put(before, k);
+}
+
 // Node k was put on the arc from its one predecessor f to its one
 // successor t, the numbering and the walk's arcs being those of the graph
 // before the split: the walk now meets k from f where it met t or found t
@@ -753,21 +812,13 @@ bool NumberSplitInPlace(Proc& p, std::int32_t k) {
     }
   }
   if (grew) {
-    p.order.insert(p.order.begin() + before, k);
-    for (std::int32_t i = before + 1; i < nodes; ++i) Node(p, p.order[static_cast<std::size_t>(i)]).order = i;
-    node.order = before;
-  } else {
-    // The walk numbers from the last position down: one more node reached
-    // moves the ones that ended after k one place down.
-    for (std::int32_t i = p.orderStart; i < before; ++i) {
-      std::int32_t m = p.order[static_cast<std::size_t>(i)];
-      p.order[static_cast<std::size_t>(i - 1)] = m;
-      Node(p, m).order = i - 1;
-    }
-    --p.orderStart;
-    p.order[static_cast<std::size_t>(before - 1)] = k;
-    node.order = before - 1;
+    // The numbering grows by an empty last place.
+    p.order.push_back(-1);
+    ++p.orderHoles;
   }
+  PlaceInOrder(p, k, before);
+  // Outside a sweep the order stays without empty places.
+  if (!p.lazyOrder) SettleOrder(p);
   node.walkArc = a;
   if (throughK) Node(p, t).walkArc = At(node.succArcs, 0);
   for (std::int32_t n : p.killedReached)

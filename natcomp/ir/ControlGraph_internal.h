@@ -67,7 +67,9 @@ inline void EnsureOrder(Proc& p) { TopSort(p); }
 // Numbers the reachable nodes unconditionally.
 void Number(Proc& p);
 // The order array's positions orderStart .. nNodes-1.
+// The order is settled (no place left empty).
 inline std::int32_t OrderAt(const Proc& p, std::int32_t i) {
+  NC_ASSERT_CODE(p.orderHoles == 0, kVerify);
   return p.order[static_cast<std::size_t>(nc::Idx(i, p.order.size()))];
 }
 

@@ -111,6 +111,7 @@ std::int32_t CheckLocalLoads(Proc& p) {
   for (std::int32_t l = 0; l < p.nLocals && !own; ++l) own = !ir::IsOuterLocal(p, l);
   if (!own) return 0;
   auto ignored = [&p](std::int32_t l) { return ir::IsOuterLocal(p, l) || ir::IsParamLocal(p, l); };
+  SettleOrder(p);
   std::vector<BitVect::BitVect> live(static_cast<std::size_t>(p.nNodes), nullptr);
   for (std::int32_t k = p.orderStart; k < p.nNodes; ++k)
     live[static_cast<std::size_t>(OrderAt(p, k))] = BitVect::BitVectNewIn(region, p.nLocals, false);
@@ -199,6 +200,27 @@ namespace {
   throw nc::InternalFailure("ControlGraph_verify.cpp", line, kVerify, "IR invariant broken: " + what);
 }
 #define BROKEN(...) Broken(Format(__VA_ARGS__), __LINE__)
+
+// A triad whose operands are marked renewed: each has the null position
+// and no last-use mark, and its uses of each variable lead that variable's
+// list, the last operand's first.
+void CheckRenewed(const Proc& p, const Triade* t) {
+  std::unordered_map<std::int32_t, const Param*> next;  // by variable: the use its list must show next
+  for (std::int32_t i = t->params.size() - 1; i >= 0; --i) {
+    const Param* q = t->params[i];
+    const xiEnv::TPOS& pos = q->pos;
+    if (pos.line != xiEnv::nullPos.line || pos.file != xiEnv::nullPos.file || pos.col != xiEnv::nullPos.col ||
+        q->lastUse != 0)
+      BROKEN("operand %d of triad %d.%d is marked renewed but has a position or a last-use mark", i, t->node,
+             TriadeIndex(t));
+    if (q->kind != ir::pk_var || q->index < 0 || q->index >= p.nVars) continue;
+    auto [at, first] = next.try_emplace(q->index, p.vars[static_cast<std::size_t>(q->index)].firstUse);
+    if (at->second != q)
+      BROKEN("operand %d of triad %d.%d is marked renewed but its use is not in front of the list", i, t->node,
+             TriadeIndex(t));
+    at->second = q->nextUse;
+  }
+}
 }  // namespace
 
 void CheckInvariants(const Proc& p) {
@@ -247,6 +269,7 @@ void CheckInvariants(const Proc& p) {
         if (q->index < 0 || q->index >= p.nVars) BROKEN("operand %d of triad %d.%d uses no variable", i, n, TriadeIndex(t));
         varUses.emplace(q, false);
       }
+      if (t->params.Renewed()) CheckRenewed(p, t);
     }
     if (node.last != prev) BROKEN("node %d's last triad is not the end of its list", n);
   }

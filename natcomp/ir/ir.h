@@ -148,8 +148,8 @@ public:
   std::int16_t paramNo = 0;       // its position in that array
   Param* nextUse = nullptr;       // use list of the variable (kind 8 only)
   Param* prevUse = nullptr;
-  xiEnv::TPOS pos;
-  std::uint8_t lastUse = 0;       // bit 0: the last use of the variable (register allocation)
+  xiEnv::TPOS pos;                // set through SetParamPos (null when made)
+  std::uint8_t lastUse = 0;       // bit 0: the last use of the variable (register allocation), set through MarkLastUse
   std::uint8_t typeClass = tc_inv;
   std::uint8_t size = kNoSize;
   std::uint8_t kind = pk_none;
@@ -194,6 +194,15 @@ public:
   ParamArray(Param* first, std::int32_t count) : first_(first), count_(count), capacity_(count) {}
   ParamArray(Param* first, std::int32_t count, std::int32_t capacity)
       : first_(first), count_(count), capacity_(capacity) {}
+  // A copy names the same operands but is not known to be renewed.
+  ParamArray(const ParamArray& other) : first_(other.first_), count_(other.count_), capacity_(other.capacity_) {}
+  ParamArray& operator=(const ParamArray& other) {
+    first_ = other.first_;
+    count_ = other.count_;
+    capacity_ = other.capacity_;
+    renewed_ = false;
+    return *this;
+  }
 
   bool empty() const { return count_ == 0; }
   std::int32_t size() const { return count_; }
@@ -205,10 +214,21 @@ public:
   iterator begin() const { return iterator(first_); }
   iterator end() const { return iterator(first_ + count_); }
 
+  // Renewed: every operand is as RemoveParamAt and AppendParamCopy leave
+  // them (its triad and place recorded, the null position, no last use)
+  // and, for each variable, the triad's uses of it lead its use list, the
+  // last operand's first, so that renewing them all again would change
+  // nothing.  Set by those two alone; forgotten when the triad's array is
+  // replaced, when a use is linked in front of one of its uses, and when
+  // an operand's position or last-use mark is set.
+  bool Renewed() const { return renewed_; }
+  void SetRenewed(bool renewed) { renewed_ = renewed; }
+
 private:
   Param* first_ = nullptr;
   std::int32_t count_ = 0;
   std::int32_t capacity_ = 0;
+  bool renewed_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -493,6 +513,13 @@ public:
   // the use lists holds while the count stays the same.
   std::uint64_t useEdits = 0;
   std::int32_t orderStart = 0;
+  // While lazyOrder holds (the simplifier's sweep), a node taken out of
+  // the numbering leaves its place in the order empty (-1) instead of
+  // moving every node finished after it: orderHoles counts the empty
+  // places, which ControlGraph::SettleOrder closes before the order is
+  // read by place.  Positions still compare as the numbering's do.
+  bool lazyOrder = false;
+  std::int32_t orderHoles = 0;
   // The living nodes whose reached mark is clear, while known (-1: to be
   // counted by a walk over the nodes), and the nodes killed with their mark
   // set since, whose marks are still to be cleared: kept by the numbering,
@@ -731,6 +758,9 @@ void ParSpecial(Param* p, nc::Managed* w);
 void SetParamFlags(Param* p, std::uint8_t flags);
 void SetParamType(Param* p, std::uint8_t cls, std::uint8_t size);
 void SetParamTriade(Param* p, Triade* t);
+// Sets an operand's position or its last-use mark (bit 0 of lastUse).
+void SetParamPos(Param* p, const xiEnv::TPOS& pos);
+void MarkLastUse(Param* p);
 
 void ArgOfNone(Arg* a);
 void ArgOfConst(Arg* a, pcK::value_rec* v);

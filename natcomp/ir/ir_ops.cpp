@@ -83,6 +83,8 @@ void RenewParam(Proc& p, Triade* t, std::int32_t i, Param* slot, const Param* sr
 void LinkUse(Proc& proc, Param* p) {
   ++proc.useEdits;
   VarInfoType& v = Var(proc, p->index);
+  // The triad whose use led the list no longer has its uses in front.
+  if (v.firstUse != nullptr && v.firstUse->triade != nullptr) v.firstUse->triade->params.SetRenewed(false);
   p->nextUse = v.firstUse;
   p->prevUse = nullptr;
   if (v.firstUse != nullptr) v.firstUse->prevUse = p;
@@ -112,6 +114,18 @@ void RefreshParam(Proc& p, Param* q) {
   }
 }
 
+// The operand `to` takes the place of `from` in its variable's use list
+// (`to` being in none).
+void TakeListPlace(Proc& proc, Param* from, Param* to) {
+  ++proc.useEdits;
+  to->prevUse = from->prevUse;
+  to->nextUse = from->nextUse;
+  if (to->prevUse != nullptr) to->prevUse->nextUse = to;
+  else Var(proc, to->index).firstUse = to;
+  if (to->nextUse != nullptr) to->nextUse->prevUse = to;
+  from->prevUse = from->nextUse = nullptr;
+}
+
 }  // namespace
 
 void RemoveParamAt(Proc& p, Triade* t, std::int32_t k) {
@@ -124,6 +138,10 @@ void RemoveParamAt(Proc& p, Triade* t, std::int32_t k) {
     UnlinkUse(p, &slots[k]);
     edited = true;
   }
+  // Operands known to be renewed would not change by being renewed again:
+  // those that move keep their places in the use lists, and only their
+  // places in the array change.
+  bool renewed = t->params.Renewed();
   // The operands on the shorter side of k move one slot towards it, each
   // leaving its variable's list: those before k move up and the array
   // starts one slot later (its first slot is given up), or those after k
@@ -132,59 +150,75 @@ void RemoveParamAt(Proc& p, Triade* t, std::int32_t k) {
   // none of them.
   bool front = k < n - 1 - k;
   auto move = [&](Param* from, Param* to) {
-    if (from->kind == pk_var) UnlinkUse(p, from);
     CopyContents(from, to);
     to->opFlags = from->opFlags;
     to->nextUse = to->prevUse = nullptr;
+    if (from->kind != pk_var) return;
+    if (renewed) TakeListPlace(p, from, to);
+    else UnlinkUse(p, from);
   };
   if (front)
     for (std::int32_t i = k; i > 0; --i) move(slots + i - 1, slots + i);
   else
     for (std::int32_t i = k; i + 1 < n; ++i) move(slots + i + 1, slots + i);
   Param* kept = front ? slots + 1 : slots;
-  // What RenewParam gives each operand: each is as fresh (current
-  // position, no last use) and its use goes to the head of its variable's
-  // list, in operand order.  Moving each use to the head in turn leaves the
-  // lists as unlinking them all and linking them again would: t's uses
-  // first, the last operand's leading, the others in their order.  A use
-  // already at the head stays there untouched, so that an operand that
-  // kept its slot and is its variable's only use costs a few stores.
-  for (std::int32_t i = 0; i + 1 < n; ++i) {
-    Param* slot = kept + i;
-    if (slot->kind == pk_var) {
-      if (front ? i < k : i >= k) {
-        LinkUse(p, slot);
-      } else if (slot->prevUse != nullptr) {
-        UnlinkUse(p, slot);
-        LinkUse(p, slot);
+  if (renewed) {
+    // Each slot keeps its place number unless the array starts one later.
+    if (front)
+      for (std::int32_t i = 0; i + 1 < n; ++i) kept[i].paramNo = static_cast<std::int16_t>(i);
+  } else {
+    // What RenewParam gives each operand: each is as fresh (current
+    // position, no last use) and its use goes to the head of its variable's
+    // list, in operand order.  Moving each use to the head in turn leaves
+    // the lists as unlinking them all and linking them again would: t's
+    // uses first, the last operand's leading, the others in their order.  A
+    // use already at the head stays there untouched, so that an operand
+    // that kept its slot and is its variable's only use costs a few stores.
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+      Param* slot = kept + i;
+      if (slot->kind == pk_var) {
+        if (front ? i < k : i >= k) {
+          LinkUse(p, slot);
+        } else if (slot->prevUse != nullptr) {
+          UnlinkUse(p, slot);
+          LinkUse(p, slot);
+        }
       }
+      slot->triade = t;
+      slot->paramNo = static_cast<std::int16_t>(i);
+      slot->pos = curPos;
+      slot->lastUse = 0;
     }
-    slot->triade = t;
-    slot->paramNo = static_cast<std::int16_t>(i);
-    slot->pos = curPos;
-    slot->lastUse = 0;
   }
   if (edited) OperandTouched(kept);
   t->params = front ? ParamArray(kept, n - 1, t->params.capacity() - 1) : t->params.Resized(n - 1);
+  t->params.SetRenewed(true);
 }
 
 void AppendParamCopy(Proc& p, Triade* t, std::int32_t k) {
   std::int32_t n = t->params.size();
   NC_ASSERT_CODE(k >= 0 && k < n, kAssert);
   if (n < t->params.capacity()) {
+    bool renewed = t->params.Renewed();
     ParamArray all = t->params.Resized(n + 1);
     Param* slots = all[0];
     OperandTouched(slots);
-    for (std::int32_t j = 0; j < n; ++j) RefreshParam(p, slots + j);
+    if (!renewed)
+      for (std::int32_t j = 0; j < n; ++j) RefreshParam(p, slots + j);
+    // The new last operand's use goes in front of the others: they stay
+    // renewed.
     RenewParam(p, t, n, all[n], all[k]);
     t->params = all;
+    t->params.SetRenewed(true);
     return;
   }
   std::int32_t capacity = std::min<std::int32_t>(std::max(2 * n, n + 1), 0x7FFF);
   ParamArray grown = NewParams(p, capacity, t).Resized(n + 1);
   for (std::int32_t j = 0; j < n; ++j) MoveParamAll(p, t->params[j], grown[j]);
   CopyParamAll(p, grown[k], grown[n]);
+  // Fresh operands, each use linked in front in operand order: renewed.
   t->params = grown;
+  t->params.SetRenewed(true);
 }
 
 void NewParam(Proc& p, Param*& param) {
@@ -309,8 +343,20 @@ void SetParamType(Param* p, std::uint8_t cls, std::uint8_t size) {
 }
 void SetParamTriade(Param* p, Triade* t) {
   OperandTouched(p);
+  if (p->triade != nullptr) p->triade->params.SetRenewed(false);
+  if (t != nullptr) t->params.SetRenewed(false);
   p->triade = t;
   OperandTouched(p);
+}
+
+void SetParamPos(Param* p, const xiEnv::TPOS& pos) {
+  if (p->triade != nullptr) p->triade->params.SetRenewed(false);
+  p->pos = pos;
+}
+
+void MarkLastUse(Param* p) {
+  if (p->triade != nullptr) p->triade->params.SetRenewed(false);
+  p->lastUse |= 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -147,7 +147,7 @@ void ForLoop::Lower(std::int32_t n) {
   // The loop variable's first value is the start itself.
   if (f->tag == ir::tag_var) {
     for (Param* u = ir::FirstVarUse(p, f->res); u != nullptr; u = u->nextUse)
-      if (u->triade->op == ir::o_fi && u->pos.PosLineIsNull()) u->pos = forPos;
+      if (u->triade->op == ir::o_fi && u->pos.PosLineIsNull()) ir::SetParamPos(u, forPos);
     ControlGraph::ReplaceTriadeBy(p, f, f->params[0]);
   }
   if (f->node != ir::kNoNode) ControlGraph::KillTriade(p, f);

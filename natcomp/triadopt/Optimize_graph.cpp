@@ -452,6 +452,16 @@ bool Sweep(Proc& p) {
   p.opt.sweeping = true;
   p.opt.splitKept = false;
   p.opt.copiedInto.clear();
+  // The nodes the sweep takes out of the numbering leave their places empty
+  // until the order is read by place; it is whole again when the sweep ends.
+  struct LazyOrder {
+    Proc& p;
+    explicit LazyOrder(Proc& proc) : p(proc) { p.lazyOrder = true; }
+    ~LazyOrder() {
+      p.lazyOrder = false;
+      ControlGraph::SettleOrder(p);
+    }
+  } lazy(p);
   bool complete = true;
   for (std::int32_t n : order) {
     if (n < 0 || n >= p.nNodes || !Node(p, n).alive) continue;

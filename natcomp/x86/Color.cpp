@@ -15,6 +15,7 @@
 #include <climits>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
@@ -200,6 +201,12 @@ struct Colouring {
   std::int32_t lastFree = -1;  // no variable above it lacks a home
   // The candidate being tested.
   std::int32_t local = -1, offset = 0, size = 0, var = -1;
+  // For the variable `usesOf` (-1: none), made once for each walk of
+  // HomeWrittenWhileLive: by node, the triad of its first use there in its
+  // use list's order, so that the walk over a variable used in thousands of
+  // nodes (a switch's selector) does not search its list once for each node.
+  std::int32_t usesOf = -1;
+  std::unordered_map<std::int32_t, const Triade*> firstUseIn;
 
   explicit Colouring(Proc& proc) : p(proc) {}
 
@@ -319,6 +326,18 @@ struct Colouring {
     return s != nullptr && BitVect::BitVectIn(s, v);
   }
 
+  // The triad of var's first use in n by its use list's order (NIL: none).
+  const Triade* FirstUseIn(std::int32_t n) {
+    if (usesOf != var) {
+      firstUseIn.clear();
+      for (const Param* u = Var(p, var).firstUse; u != nullptr; u = u->nextUse)
+        firstUseIn.try_emplace(u->triade->node, u->triade);
+      usesOf = var;
+    }
+    auto found = firstUseIn.find(n);
+    return found == firstUseIn.end() ? nullptr : found->second;
+  }
+
   // Whether some triad overwrites the home while var is live, from t on in n.
   bool HomeWrittenWhileLive(const Triade* t, std::int32_t n) {
     const Triade* start = t;
@@ -326,11 +345,7 @@ struct Colouring {
     const Triade* stop = nullptr;
     bool toEnd = InLiveOut(n, var);
     if (!toEnd) {
-      for (const Param* u = Var(p, var).firstUse; u != nullptr; u = u->nextUse)
-        if (u->triade->node == n) {
-          stop = u->triade;
-          break;
-        }
+      stop = FirstUseIn(n);
       if (stop == nullptr) stop = t;  // not used here: nothing to scan
     }
     for (; t != nullptr && t != stop; t = t->next)
@@ -450,6 +465,7 @@ struct Colouring {
     if (IsNewLocal(local)) return true;
     const Triade* d = Var(p, v).def;
     ColorOf(p).walks.Start(p);
+    usesOf = -1;
     if (Var(p, v).firstUse != nullptr && HomeWrittenWhileLive(d->next, d->node)) return false;
     std::int32_t origin = Var(p, v).origin;
     std::int32_t originOwner = origin != -1 ? p.locals[static_cast<std::size_t>(origin)].owner : -1;

@@ -65,8 +65,19 @@ void VarSet::AddAll(BitVect::BitVect live, std::int32_t bits) {
     for (std::int32_t i = 0; i < words; ++i) count += std::popcount(w[i]);
     if ((static_cast<std::int64_t>(list_.size()) + count) * 32 > universe_) MakeDense();
   }
-  for (std::int32_t i = 0; i < words; ++i)
-    for (std::uint32_t b = w[i]; b != 0; b &= b - 1) Add(i * 32 + std::countr_zero(b));
+  if (dense_.empty()) {
+    for (std::int32_t i = 0; i < words; ++i)
+      for (std::uint32_t b = w[i]; b != 0; b &= b - 1) Add(i * 32 + std::countr_zero(b));
+    return;
+  }
+  // A bit set takes the live set a word at a time: thousands of variables
+  // live at once cost their words, not their members, at each definition.
+  std::int32_t last = words - 1;
+  while (last >= 0 && w[last] == 0) --last;
+  if (last < 0) return;
+  if (std::size_t top = static_cast<std::size_t>(last) / 2; top >= dense_.size()) dense_.resize(top + 1, 0);
+  for (std::int32_t i = 0; i <= last; ++i)
+    dense_[static_cast<std::size_t>(i) / 2] |= static_cast<std::uint64_t>(w[i]) << (32 * (i % 2));
 }
 
 void VarSet::AddSet(const VarSet& other) {
@@ -116,7 +127,7 @@ bool In(BitVect::BitVect s, std::int32_t v) { return BitVect::BitVectIn(s, v); }
 // use when the variable is not live after it.
 void Use(Param* q, BitVect::BitVect live, bool mark) {
   if (!IsVarUse(q)) return;
-  if (mark && !In(live, q->index)) q->lastUse |= 1;
+  if (mark && !In(live, q->index)) ir::MarkLastUse(q);
   BitVect::BitVectIncl(live, q->index);
 }
 

@@ -866,6 +866,118 @@ TEST_F(Analyses, DominatorsAfterSplitsMatchTheDefinitions) {
   EXPECT_GT(inPlace, 200);
 }
 
+// The edits of a sweep over a random graph without cycles (nodes merged
+// into their one predecessor or bypassed, arcs split) with the order kept
+// lazily: a node that leaves the numbering leaves its place empty, a split
+// takes the nearest empty place.  After each edit the positions order the
+// reached nodes as a new walk does, and the order settled is a new walk's
+// numbering, number for number.
+TEST_F(Analyses, OrderWithEmptyPlacesSettlesToANewWalk) {
+  std::mt19937 rng(19);
+  std::int32_t drops = 0, splits = 0, withHoles = 0, splitIntoHoles = 0;
+  // The reached living nodes as the positions order them.
+  auto byPosition = [&] {
+    V nodes;
+    for (std::int32_t n = 0; n < P().nNodes; ++n)
+      if (N(n).alive && N(n).reached) nodes.push_back(n);
+    std::sort(nodes.begin(), nodes.end(), [&](std::int32_t a, std::int32_t b) { return N(a).order < N(b).order; });
+    return nodes;
+  };
+  // A new walk's order, the procedure's state kept.
+  auto newWalk = [&] {
+    ir::Proc& p = P();
+    std::vector<ir::NodeType> nodes(p.nodes.begin(), p.nodes.begin() + p.nNodes);
+    V order = p.order, killed = p.killedReached;
+    std::int32_t start = p.orderStart, holes = p.orderHoles, unreached = p.unreachedAlive;
+    bool walkArcs = p.walkArcsValid, dom = p.domValid, arcDom = p.arcDomValid;
+    p.lazyOrder = false;
+    cg::GraphChanged(p);
+    cg::TopSort(p);
+    V fresh = Rpo();
+    std::copy(nodes.begin(), nodes.end(), p.nodes.begin());
+    p.order = order;
+    p.killedReached = killed;
+    p.orderStart = start;
+    p.orderHoles = holes;
+    p.unreachedAlive = unreached;
+    p.walkArcsValid = walkArcs;
+    p.orderValid = true;
+    p.domValid = dom;
+    p.arcDomValid = arcDom;
+    p.lazyOrder = true;
+    return fresh;
+  };
+  for (std::int32_t round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    BuildAcyclic(rng);
+    P().lazyOrder = true;
+    for (std::int32_t step = 0; step < 8; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      bool dom = P().domValid, arcDom = P().arcDomValid;
+      std::int32_t x = -1;
+      for (std::int32_t n = 1; n < P().nNodes && x < 0; ++n)
+        if (N(n).alive && N(n).reached && N(n).nSucc == 1 && N(n).nPred > 0) x = n;
+      if (x >= 0 && rng() % 2 == 0) {
+        std::int32_t s = N(x).succs[0], arc = N(x).succArcs[0], gone = -1;
+        cg::WalkAfterDrop walk;
+        if (N(s).nPred == 1) {
+          cg::KillArcKeep(P(), arc, false);
+          cg::MoveSuccs(P(), s, x);
+          cg::KillNode(P(), s, false, false);
+          gone = s;
+          walk.kind = cg::WalkAfterDrop::merged;
+        } else {
+          cg::MovePreds(P(), x, s);
+          cg::KillArc(P(), arc);
+          gone = x;
+          walk = {cg::WalkAfterDrop::bypassed, s, arc};
+        }
+        cg::GraphChanged(P());
+        ASSERT_TRUE(cg::DropFromOrder(P(), gone, walk));
+        // As the simplifier does: the bypassed node goes, the numbering is
+        // valid still.
+        if (gone == x) cg::KillNode(P(), x, true, false);
+        P().orderValid = true;
+        cg::TakeOutOfDominators(P(), gone, arc, dom, arcDom);
+        ++drops;
+      } else {
+        V candidates;
+        for (std::int32_t a = 0; a < P().nArcs; ++a) {
+          const ir::ArcType& arc = P().arcs[static_cast<std::size_t>(a)];
+          if (arc.to != 0 && N(arc.from).nSucc > 1 && N(arc.from).reached) candidates.push_back(a);
+        }
+        if (candidates.empty()) continue;
+        bool holes = P().orderHoles > 0;
+        std::int32_t k = cg::SplitArc(P(), candidates[rng() % candidates.size()]);
+        cg::AfterSplit(P(), k, true, dom, arcDom);
+        splitIntoHoles += holes && P().orderHoles > 0 ? 1 : 0;
+        ++splits;
+      }
+      withHoles += P().orderHoles > 0 ? 1 : 0;
+      ASSERT_TRUE(P().orderValid);
+      EXPECT_EQ(byPosition(), newWalk());
+    }
+    P().lazyOrder = false;
+    V positions = byPosition();
+    cg::SettleOrder(P());
+    EXPECT_EQ(P().orderHoles, 0);
+    EXPECT_EQ(Rpo(), positions);
+    V numbers;
+    for (std::int32_t n = 0; n < P().nNodes; ++n) numbers.push_back(N(n).alive && N(n).reached ? N(n).order : -1);
+    std::int32_t start = P().orderStart;
+    cg::GraphChanged(P());
+    cg::TopSort(P());
+    EXPECT_EQ(Rpo(), positions);
+    EXPECT_EQ(P().orderStart, start);
+    for (std::int32_t n = 0; n < P().nNodes; ++n)
+      EXPECT_EQ(numbers[static_cast<std::size_t>(n)], N(n).alive && N(n).reached ? N(n).order : -1) << n;
+  }
+  EXPECT_GT(drops, 300);
+  EXPECT_GT(splits, 300);
+  EXPECT_GT(withHoles, 300);
+  EXPECT_GT(splitIntoHoles, 50);
+}
+
 // The numbering is left alone when another node was not reached: the walk
 // is made anew.
 TEST_F(Analyses, NodeLeavingTheNumberingWithAnUnreachedNodeIsRefused) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "natcomp/ir/tests/GraphFixture.h"
 
 namespace {
@@ -463,6 +465,93 @@ TEST_F(Graph, RemoveParamAtKeepsOperandsAndUseLists) {
     EXPECT_EQ(before->params.size(), 3);
     EXPECT_EQ(after->params.size(), 3);
   }
+}
+
+// A phi losing and gaining operands one at a time, as the arms of a switch
+// are sent to its join, with other edits in between: uses of its variables
+// linked in front of its own, an operand given a position or a last-use
+// mark, an operand replaced by a copy of another.  After each removal and
+// each copy appended, whether the operands were known to be renewed or
+// not, each is renewed and each variable's uses list the phi's first (the
+// last operand's leading), then the others in their order.
+TEST_F(Graph, RenewedOperandsThroughEditsBetweenRemovalsAndCopies) {
+  std::mt19937 rng(23);
+  Build(3, {{0, 1}, {1, 2}});
+  V vars = {DefineIn(0, 1), DefineIn(0, 2), DefineIn(0, 3)};
+  UseIn(1, {vars[0], vars[1], vars[2]});
+  V model = {0, 1, 0, 2, 0, 1, 2, 0};  // the phi's operands, by index into vars
+  ir::Triade* fi = ir::NewTriadeInit(P(), static_cast<std::int32_t>(model.size()), ir::o_fi, ir::tc_int, 4);
+  for (std::size_t i = 0; i < model.size(); ++i)
+    ir::ParVarUse(P(), fi->params[static_cast<std::int32_t>(i)], vars[static_cast<std::size_t>(model[i])]);
+  ir::SetResultNewVar(P(), fi);
+  cg::PutTriadeFirst(P(), fi, 2);
+  UseIn(2, {vars[0], vars[1], vars[2]});
+  using Uses = std::vector<std::pair<const ir::Triade*, std::int32_t>>;
+  auto uses = [&](std::int32_t v) {
+    Uses got;
+    const ir::Param* prev = nullptr;
+    for (ir::Param* q = P().vars[static_cast<std::size_t>(vars[static_cast<std::size_t>(v)])].firstUse; q != nullptr;
+         q = q->nextUse) {
+      EXPECT_EQ(q->prevUse, prev);
+      got.emplace_back(q->triade, q->paramNo);
+      prev = q;
+    }
+    return got;
+  };
+  // The lists once the phi's operands (the model) are renewed.
+  auto renewed = [&] {
+    std::vector<Uses> expected(vars.size());
+    for (std::size_t v = 0; v < vars.size(); ++v) {
+      for (std::int32_t i = static_cast<std::int32_t>(model.size()) - 1; i >= 0; --i)
+        if (model[static_cast<std::size_t>(i)] == static_cast<std::int32_t>(v)) expected[v].emplace_back(fi, i);
+      for (const auto& use : uses(static_cast<std::int32_t>(v)))
+        if (use.first != fi) expected[v].push_back(use);
+    }
+    return expected;
+  };
+  auto pick = [&](std::size_t n) { return static_cast<std::int32_t>(rng() % n); };
+  std::int32_t known = 0, unknown = 0;
+  for (std::int32_t step = 0; step < 600; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    std::int32_t r = pick(fi->params.size());
+    switch (rng() % 6) {
+      case 0:
+      case 1: {
+        bool remove = model.size() > 2 && (model.size() > 12 || rng() % 2 == 0);
+        (fi->params.Renewed() ? known : unknown) += 1;
+        if (remove) model.erase(model.begin() + r);
+        else model.push_back(model[static_cast<std::size_t>(r)]);
+        std::vector<Uses> expected = renewed();
+        if (remove) ir::RemoveParamAt(P(), fi, r);
+        else ir::AppendParamCopy(P(), fi, r);
+        ASSERT_EQ(fi->params.size(), static_cast<std::int32_t>(model.size()));
+        EXPECT_TRUE(fi->params.Renewed());
+        for (std::int32_t i = 0; i < fi->params.size(); ++i) {
+          const ir::Param* q = fi->params[i];
+          EXPECT_EQ(q->index, vars[static_cast<std::size_t>(model[static_cast<std::size_t>(i)])]);
+          EXPECT_EQ(q->triade, fi);
+          EXPECT_EQ(q->paramNo, i);
+          EXPECT_EQ(q->lastUse, 0);
+          EXPECT_TRUE(q->pos.line == xiEnv::nullPos.line && q->pos.file == xiEnv::nullPos.file &&
+                      q->pos.col == xiEnv::nullPos.col);
+        }
+        for (std::size_t v = 0; v < vars.size(); ++v) EXPECT_EQ(uses(static_cast<std::int32_t>(v)), expected[v]) << v;
+        break;
+      }
+      case 2: UseIn(1 + pick(2), {vars[static_cast<std::size_t>(pick(vars.size()))]}); break;
+      case 3: ir::SetParamPos(fi->params[r], xiEnv::TPOS(5 + r, 0, 1)); break;
+      case 4: ir::MarkLastUse(fi->params[r]); break;
+      default: {
+        std::int32_t from = pick(fi->params.size());
+        ir::ReleaseVarUse(P(), fi->params[r]);
+        ir::CopyParamAll(P(), fi->params[from], fi->params[r]);
+        model[static_cast<std::size_t>(r)] = model[static_cast<std::size_t>(from)];
+        break;
+      }
+    }
+  }
+  EXPECT_GT(known, 50);
+  EXPECT_GT(unknown, 50);
 }
 
 // The arcs of a node of many predecessors, removed from the front and the

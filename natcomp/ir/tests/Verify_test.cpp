@@ -228,6 +228,30 @@ TEST_F(Verify, InvariantCheckerFindsWhatTheVerifierTakesForGranted) {
          t.P().vars[static_cast<std::size_t>(t.a)].nextFree = -2;
        },
        "is free but still used"},
+      // The sum's operands renewed by a copy appended (a, a), then a claim
+      // of the mark made false behind the mark's back.
+      {"renewed operand with a position",
+       [](Verify& t) {
+         ir::AppendParamCopy(t.P(), t.add, 0);
+         cg::CheckInvariants(t.P());
+         t.add->params[1]->pos = xiEnv::TPOS(7, 0, 1);
+       },
+       "operand 1 of triad 0.1 is marked renewed but has a position or a last-use mark"},
+      {"renewed operand with a last-use mark",
+       [](Verify& t) {
+         ir::AppendParamCopy(t.P(), t.add, 0);
+         t.add->params[0]->lastUse = 1;
+       },
+       "operand 0 of triad 0.1 is marked renewed but has a position or a last-use mark"},
+      {"renewed operands behind another use",
+       [](Verify& t) {
+         ir::AppendParamCopy(t.P(), t.add, 0);
+         t.UseIn(1, {t.a});
+         EXPECT_FALSE(t.add->params.Renewed());
+         cg::CheckInvariants(t.P());
+         t.add->params.SetRenewed(true);
+       },
+       "operand 1 of triad 0.1 is marked renewed but its use is not in front of the list"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -346,5 +346,47 @@ TEST(VarSetTest, AddSetUnitesListsAndBitSets) {
   }
 }
 
+// A live set of `bits` bits added to a set, which is a sorted list or a
+// bit set already (a bit set shorter than the live set's words, members in
+// both halves of a 64-bit word, a live set of no member or one past the
+// set's universe): the set holds its members and the live set's.
+// std::set is the oracle.
+TEST_F(ColorLiveTest, VarSetAddAllTakesALiveSetIntoListsAndBitSets) {
+  struct Case {
+    std::int32_t universe, members;  // the set's: every 7th from 0, up to `members`
+    std::int32_t bits;               // the live set's size
+    std::vector<std::int32_t> live;
+  } const cases[] = {
+      {640, 3, 640, {1, 31, 32, 63, 64, 95, 639}},
+      {640, 100, 640, {0, 33, 64, 600}},
+      {64, 40, 640, {1, 31, 32, 63, 64, 95, 639}},
+      {64, 40, 640, {}},
+      {64, 40, 200, {5, 199}},
+      {64, 40, 100, {99}},
+      {640, 0, 640, {}},
+      {32, 20, 96, {95}},
+  };
+  for (const Case& c : cases) {
+    Color::VarSet set(c.universe);
+    std::set<std::int32_t> expected;
+    for (std::int32_t v = 0; v < c.members * 7; v += 7) {
+      set.Add(v);
+      expected.insert(v);
+    }
+    BitVect::BitVect live = BitVect::BitVectNew(c.bits, false);
+    for (std::int32_t v : c.live) {
+      BitVect::BitVectIncl(live, v);
+      expected.insert(v);
+    }
+    set.AddAll(live, c.bits);
+    BitVect::BitVectFree(live);
+    std::vector<std::int32_t> got;
+    set.ForEach([&](std::int32_t v) { got.push_back(v); });
+    EXPECT_EQ(got, std::vector<std::int32_t>(expected.begin(), expected.end()))
+        << "universe " << c.universe << ", " << c.members << " members, " << c.bits << " bits";
+    EXPECT_EQ(set.Count(), static_cast<std::int32_t>(expected.size()));
+  }
+}
+
 }  // namespace
 }  // namespace x86_test
