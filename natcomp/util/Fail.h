@@ -146,7 +146,9 @@ inline T* CheckedCast(B* p) {
       for (const CastMemoEntry& e : memo.entries)
         if (e.type == &dynamic && e.place == place) return e.isT ? static_cast<T*>(p) : nullptr;
       T* t = dynamic_cast<T*>(p);
-      if (t == nullptr || t == static_cast<T*>(p)) {
+      // (Compared by the upcast of t, which is always defined: the static
+      // downcast of a part that is not t's would not be.)
+      if (t == nullptr || static_cast<const volatile std::remove_cv_t<B>*>(t) == p) {
         memo.entries[memo.next] = CastMemoEntry{&dynamic, place, t != nullptr};
         memo.next = (memo.next + 1) % Memo::kEntries;
       }
