@@ -965,6 +965,13 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
 
 void HandlerRecovery::Run() {
   const std::int32_t n = static_cast<std::int32_t>(table_.size());
+  // A jump to a return of a value right after a finally call (a break or
+  // return through the finally of an enclosing statement) stays a jump: the
+  // return reads its value after the finally code ran.
+  for (OperatorDesc* x = list_; x != nullptr; x = x->next)
+    if (auto* go = dynamic_cast<GotoOpDesc*>(x); go != nullptr && nc::Is<JsrOpDesc>(go->prev))
+      if (auto* r = dynamic_cast<ReturnOpDesc*>(go->target); r != nullptr && r->value != nullptr)
+        go->flags |= kPastFinally;
   Regroup();
   st_->finallyStarts = New<BitSet::BitSetDesc>();
   st_->finallyStarts->Init();

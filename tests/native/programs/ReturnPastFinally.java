@@ -63,12 +63,39 @@ public class ReturnPastFinally {
     return k;
   }
 
+  // A break through the finally of the enclosing statement, from a try
+  // statement with a catch, to the return after the loop.
+  static int breakPastFinally(int i) {
+    int k = i * 3;
+    for (int j = 0; j < 1; j++) {
+      try {
+        try {
+          trace.append("a ");
+          if (i != k) {
+            trace.append("b ");
+            break;
+          }
+        } catch (IllegalStateException e) {
+          trace.append("ise ");
+        }
+      } catch (NullPointerException e) {
+        trace.append("npe ");
+      } finally {
+        trace.append("f ");
+        k = k * 3 + 6;
+      }
+      trace.append("x ");
+    }
+    return k;
+  }
+
   public static void main(String[] args) {
     for (int i = 0; i < 8; i++) {
       trace.setLength(0);
       int a = syncExit(i);
       int b = catchOnlyExit(i);
-      System.out.println(i + ": " + a + " " + b + " " + trace);
+      int c = breakPastFinally(i);
+      System.out.println(i + ": " + a + " " + b + " " + c + " " + trace);
     }
   }
 }
