@@ -110,6 +110,7 @@ private:
   ExcepValDesc* HandlerValue(std::size_t k);
   TryGroup* ChooseGroup(std::int32_t k, const ExcepInfo& e);
   bool BodyJumpsInto(TryGroup* g, std::int32_t from, std::int32_t to);
+  bool LeavesThroughFinally(TryGroup* g, GotoOpDesc* go, std::int32_t handlerPc);
   void SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* first);
   void AddCatch(TryGroup* g, std::int32_t k, const ExcepInfo& e);
   void AddFinally(TryGroup* g, const ExcepInfo& e);
@@ -192,6 +193,23 @@ bool HandlerRecovery::BodyJumpsInto(TryGroup* g, std::int32_t from, std::int32_t
   return into;
 }
 
+// Whether go, the last operator of the protected code of g, jumps out of
+// the statement after a call of its finally subroutine (a break, continue
+// or return through the finally) while the protected code leaves normally
+// by a jump to a call of the same subroutine after the handler at
+// handlerPc, where the statement goes on.
+bool HandlerRecovery::LeavesThroughFinally(TryGroup* g, GotoOpDesc* go, std::int32_t handlerPc) {
+  auto* call = dynamic_cast<JsrOpDesc*>(go->prev);
+  if (call == nullptr) return false;
+  bool normal = false;
+  for (OperatorDesc* x = FindOperator(g->tryRange->start); x != nullptr && x->pc < go->pc; x = x->next)
+    ForEachTarget(x, [&](ObjectDesc*& target, std::int32_t& pc) {
+      auto* to = dynamic_cast<JsrOpDesc*>(target);
+      normal = normal || (pc >= handlerPc && to != nullptr && to->target == call->target);
+    });
+  return normal;
+}
+
 TryGroup* HandlerRecovery::ChooseGroup(std::int32_t k, const ExcepInfo& e) {
   TryGroup* g = lastGroup_;
   if (g != nullptr && g->lastCatch != nullptr && g->tryRange->start == e.startPc &&
@@ -251,7 +269,13 @@ void HandlerRecovery::SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* 
     if (x->pc != e.endPc && !nc::Is<JsrOpDesc>(x->prev)) g->fallPc = e.handlerPc;
     while (nc::Is<JsrOpDesc>(x)) x = nc::Nil(x->next);
     NC_ASSERT(x->pc < e.handlerPc);  // the protected code ends before its handler
-    if (auto* go = dynamic_cast<GotoOpDesc*>(x)) {
+    if (auto* go = dynamic_cast<GotoOpDesc*>(x); go != nullptr && LeavesThroughFinally(g, go, e.handlerPc)) {
+      // A break, continue or return through the finally ends the
+      // protected code; its normal exit is a jump to the finally call
+      // after the handlers.  The jump stays in the protected code.
+      g->exitGoto = nullptr;
+      g->fallPc = e.handlerPc;
+    } else if (go != nullptr) {
       g->exitGoto = go;
       g->exitTarget = go->targetPc;
       OperatorDesc* y = nc::Guard<OperatorDesc>(go->target);
@@ -941,6 +965,13 @@ void HandlerRecovery::BuildTryBlock(TryGroup* g) {
 
 void HandlerRecovery::Run() {
   const std::int32_t n = static_cast<std::int32_t>(table_.size());
+  // A jump to a return of a value right after a finally call (a break or
+  // return through the finally of an enclosing statement) stays a jump: the
+  // return reads its value after the finally code ran.
+  for (OperatorDesc* x = list_; x != nullptr; x = x->next)
+    if (auto* go = dynamic_cast<GotoOpDesc*>(x); go != nullptr && nc::Is<JsrOpDesc>(go->prev))
+      if (auto* r = dynamic_cast<ReturnOpDesc*>(go->target); r != nullptr && r->value != nullptr)
+        go->flags |= kPastFinally;
   Regroup();
   st_->finallyStarts = New<BitSet::BitSetDesc>();
   st_->finallyStarts->Init();

@@ -299,6 +299,20 @@ void LabelTarget(ObjectDesc*& target, std::int32_t& targetPc, std::int32_t fromP
   Labeller().Label(target, targetPc, fromPc);
 }
 
+namespace {
+
+// The jump of go labelled; one that goes on past finally calls to a return
+// of a value stays a jump: the return reads its value after the finally
+// code ran.
+void LabelJump(Labeller& labeller, GotoOpDesc* go) {
+  const bool throughFinally = nc::Is<JsrOpDesc>(go->target);
+  labeller.Label(go->target, go->targetPc, go->pc);
+  if (auto* r = dynamic_cast<ReturnOpDesc*>(go->target); throughFinally && r != nullptr && r->value != nullptr)
+    go->flags |= kPastFinally;
+}
+
+}  // namespace
+
 void AssignLabels(OperatorDesc* first) {
   Labeller labeller;
   for (OperatorDesc* x = first; x != nullptr; x = x->next) {
@@ -312,7 +326,7 @@ void AssignLabels(OperatorDesc* first) {
           g->structures == nullptr && g->label == nullptr)
         g->flags |= kDropped;  // a jump to the next operator
       else
-        labeller.Label(g->target, g->targetPc, x->pc);
+        LabelJump(labeller, g);
     } else if (auto* s = nc::Cast<SwitchOpDesc>(x)) {
       labeller.Label(s->defaultOp, s->defaultPc, x->pc);
       const std::size_t n = s->caseOps ? s->caseOps->size() : 0;

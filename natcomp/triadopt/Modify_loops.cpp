@@ -18,6 +18,7 @@
 // trap in the pre-header in that sense.
 #include <vector>
 
+#include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/triadopt/Analysis.h"
 #include "natcomp/triadopt/Modify.h"
@@ -279,13 +280,26 @@ bool LoopOptimizer::MemoryMotion(Triade* t) {
   return true;
 }
 
+// A division or remainder of integers whose divisor may be 0 (or -1, by
+// which the least value overflows the hardware's division).
+bool DividesIntegers(const Triade* t) {
+  const bool division = t->op == ir::o_div || t->op == ir::o_slash || t->op == ir::o_mod || t->op == ir::o_rem;
+  if (!division || t->opClass == ir::tc_float || t->params.size() < 2) return false;
+  const Param* q = t->params[1];
+  if (q->kind != ir::pk_intconst) return true;
+  return Calc::CalcIsZero(q->Value(), t->opClass, t->opSize) || Calc::CalcIsAllOnes(q->Value(), t->opClass, t->opSize);
+}
+
 bool LoopOptimizer::Held(Triade* t) {
   if (t->op == ir::o_and && t->tag == ir::tag_var) {
     Param* u = ir::FirstVarUse(p_, t->res);
     if (u != nullptr && u->nextUse == nullptr && u->triade->op == ir::o_ifeq) return true;
   }
-  // A check traps by its nature, marked or not.
-  if (ssa::MayTrap(t) && !TrapsInPlace(t)) return true;
+  // A check traps by its nature, marked or not; a division of integers
+  // faults in the hardware when its divisor is 0, even where a test in the
+  // loop proved it is not (and took its mark away): in the pre-header that
+  // test has not been made.
+  if ((ssa::MayTrap(t) || DividesIntegers(t)) && !TrapsInPlace(t)) return true;
   return false;
 }
 

@@ -63,12 +63,64 @@ public class ReturnPastFinally {
     return k;
   }
 
+  // A break through the finally of the enclosing statement, from a try
+  // statement with a catch, to the return after the loop.
+  static int breakPastFinally(int i) {
+    int k = i * 3;
+    for (int j = 0; j < 1; j++) {
+      try {
+        try {
+          trace.append("a ");
+          if (i != k) {
+            trace.append("b ");
+            break;
+          }
+        } catch (IllegalStateException e) {
+          trace.append("ise ");
+        }
+      } catch (NullPointerException e) {
+        trace.append("npe ");
+      } finally {
+        trace.append("f ");
+        k = k * 3 + 6;
+      }
+      trace.append("x ");
+    }
+    return k;
+  }
+
+  // A break out of a finally (it does not complete normally) to the end of
+  // a block whose try statement has a finally of its own, then the return.
+  static int breakOutOfFinally(int i) {
+    int k = i * 3;
+    try {
+      block: {
+        try {
+          trace.append("a ");
+        } finally {
+          trace.append("f ");
+          if ((i & 1) == 0) {
+            trace.append("b ");
+            break block;
+          }
+          trace.append("c ");
+        }
+      }
+    } finally {
+      trace.append("g ");
+      k = k * 3 - 3;
+    }
+    return k;
+  }
+
   public static void main(String[] args) {
     for (int i = 0; i < 8; i++) {
       trace.setLength(0);
       int a = syncExit(i);
       int b = catchOnlyExit(i);
-      System.out.println(i + ": " + a + " " + b + " " + trace);
+      int c = breakPastFinally(i);
+      int d = breakOutOfFinally(i);
+      System.out.println(i + ": " + a + " " + b + " " + c + " " + d + " " + trace);
     }
   }
 }
