@@ -285,7 +285,7 @@ void ConvertIndex(node_rec* n) {
   node_rec* t = NewNode(nd_index, nullptr);
   t->CopyNode(n);
   t->next = nullptr;
-  SetCheckMarks(t, state.curProc != nullptr ? state.curProc->val : nullptr);
+  SetCheckMarks(t, state.method.curProc != nullptr ? state.method.curProc->val : nullptr);
   ConvertToObjectType(t, elem->inx->obj);
   node_rec* keep = n->next;
   n->CopyNode(t);
@@ -368,7 +368,7 @@ bool IsClassInitialiser(object_rec* proc) {
 // The static field of the current class that the assignment or update n
 // writes, or NIL.
 object_rec* OwnStaticTarget(node_rec* n) {
-  object_rec* proc = state.curProc;
+  object_rec* proc = state.method.curProc;
   object_rec* v = n->l == nullptr ? n->obj : n->l->mode == nd_var ? n->l->obj : nullptr;
   if (proc == nullptr || v == nullptr || v->mno != proc->mno || v->lev != 0) return nullptr;
   return v;
@@ -380,7 +380,7 @@ object_rec* OwnStaticTarget(node_rec* n) {
 // call, another class's initialiser, an allocation's constructor, or an
 // earlier statement) must see the field's default.
 bool ClassInitialiserRules(node_rec* n, bool top) {
-  if (!IsClassInitialiser(state.curProc)) return false;
+  if (!IsClassInitialiser(state.method.curProc)) return false;
   object_rec* v = OwnStaticTarget(n);
   if (v == nullptr) return false;
   if (!genAsserts && (v->tags & kAssertSwitch) != 0) {
@@ -388,7 +388,7 @@ bool ClassInitialiserRules(node_rec* n, bool top) {
     n->CopyNode(empty);
     return true;
   }
-  if (initConst && top && state.constantPrefix && n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value &&
+  if (initConst && top && state.method.constantPrefix && n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value &&
       v->val == nullptr) {
     node_rec* value = n->r;
     struct_rec* vt = nc::Nil(v->type);
@@ -539,7 +539,7 @@ void ConvertArguments(node_rec*& start, object_rec* param) {
 void PrepareReceiver(node_rec* k, node_rec*& x) {
   if (x == nullptr) return;
   if (x->mode != nd_var && x->type != nullptr && x->type->obj != nullptr && IsFakeObjectType(x->type)) {
-    object_rec* temp = JUtil::NewProcVar(nc::Nil(state.curProc), x->type, NextTemp("@itemp%d"));
+    object_rec* temp = JUtil::NewProcVar(nc::Nil(state.method.curProc), x->type, NextTemp("@itemp%d"));
     temp->xtags |= kInterfaceObj;
     temp->pos = x->pos;
     node_rec* a = NewNode(nd_assign, pcO::java.voidType);
@@ -623,7 +623,7 @@ void ConvertCallArguments(node_rec* k) {
       }
     }
   }
-  if (calleeName != nullptr && pcJCA::InStrList(state.notInline, calleeName->span())) k->nflags |= kNotInline;
+  if (calleeName != nullptr && pcJCA::InStrList(state.method.notInline, calleeName->span())) k->nflags |= kNotInline;
   ConvertArguments(*rest, param);
 }
 
@@ -676,7 +676,7 @@ void CastExpr(node_rec*& e, struct_rec* t) {
 node_rec* SecondReading(node_rec*& place, const char* format) {
   node_rec* a = nc::Nil(place);
   if (a->mode == nd_var) return JUtil::NewVarNode(a->pos, nc::Nil(a->obj));
-  object_rec* temp = JUtil::NewLocalVar(a->pos, nc::Nil(state.curProc), nc::Nil(a->type), NextTemp(format));
+  object_rec* temp = JUtil::NewLocalVar(a->pos, nc::Nil(state.method.curProc), nc::Nil(a->type), NextTemp(format));
   node_rec* store = JUtil::NewTreeNode(a->pos, temp, a, true);
   Replace(place, store);
   store->r = a;

@@ -37,20 +37,25 @@ inline constexpr std::uint32_t kInitWritten = 0x4000;    // on a field: written 
 inline constexpr std::uint32_t kAssertSwitch = 0x10000;  // the assertion switch field (tags)
 inline constexpr std::uint32_t kAbsentClassMark = 0x40000000;
 
-// The post-pass's state of the class being processed.
-struct State {
-  object_rec* curClass = nullptr;
+// The post-pass's state of the method being walked.
+struct MethodState {
   object_rec* curProc = nullptr;
-  object_rec* initialiser = nullptr;
-  nc::String extName;                     // of the current method
-  pcJCA::JCATREE* annotations = nullptr;  // of the current method
-  pcJCA::STRLIST* notInline = nullptr;
-  std::int16_t regionDepth = 0;
-  bool labelInRegion = false;
+  nc::String extName;                     // the method's external name
+  pcJCA::JCATREE* annotations = nullptr;  // the method's annotation node
+  pcJCA::STRLIST* notInline = nullptr;    // callees not to be inlined into the method
+  std::int16_t regionDepth = 0;           // enclosing try and synchronized bodies
+  bool labelInRegion = false;             // a label inside such a body was seen
   // In the class initialiser: the statements so far only gave the class's
   // own static fields constants, so no code has run that could read one.
   bool constantPrefix = false;
+};
+
+// The post-pass's state of the class being processed.
+struct State {
+  object_rec* curClass = nullptr;
+  object_rec* initialiser = nullptr;
   std::int32_t tempCounter = 0;
+  MethodState method;
 };
 extern State state;
 

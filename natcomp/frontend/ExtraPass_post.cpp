@@ -30,7 +30,7 @@ bool ConfigBit(int bit) { return ((nc::Nil(xiEnv::config)->flags >> bit) & 1u) !
 
 // Whether the method's annotation switches the check off.
 bool CheckSwitchedOff(const char* name) {
-  return pcJCA::GetJcaOption(state.annotations, nc::Chars(name)) == 0;
+  return pcJCA::GetJcaOption(state.method.annotations, nc::Chars(name)) == 0;
 }
 
 bool HasInterfaceMark(struct_rec* t) { return t != nullptr && t->obj != nullptr && HasFakeObjectMark(t); }
@@ -295,7 +295,7 @@ void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
         ConvertTo(n->l, nc::Nil(n->r->l->l->type));
       break;
     case nd_label:
-      if (state.regionDepth > 0) state.labelInRegion = true;
+      if (state.method.regionDepth > 0) state.method.labelInRegion = true;
       break;
     case nd_except:
       if (!(parent != nullptr && parent->mode == nd_finally && parent->l == n)) {
@@ -338,13 +338,13 @@ void WalkStatements(node_rec* node, node_rec* parent, object_rec* proc, bool top
     if (n->mode != nd_goto) {
       if (HasCompoundToRewrite(n)) RewriteCompound(n);
       const bool child = top && n->mode == nd_block;
-      if (n->mode == nd_except) ++state.regionDepth;
+      if (n->mode == nd_except) ++state.method.regionDepth;
       WalkStatements(n->l, n, proc, child);
-      if (n->mode == nd_except) --state.regionDepth;
+      if (n->mode == nd_except) --state.method.regionDepth;
       if (n->mode != nd_return) {
-        if (n->mode == nd_synchron) ++state.regionDepth;
+        if (n->mode == nd_synchron) ++state.method.regionDepth;
         WalkStatements(n->r, n, proc, child);
-        if (n->mode == nd_synchron) --state.regionDepth;
+        if (n->mode == nd_synchron) --state.method.regionDepth;
       }
     }
     if ((n->mode == nd_var || n->mode == nd_field || n->mode == nd_call || n->mode == nd_if) && n->type != nullptr &&
@@ -358,7 +358,7 @@ void WalkStatements(node_rec* node, node_rec* parent, object_rec* proc, bool top
     else if (n->mode == nd_field && n->l != nullptr && n->l->type != nullptr)
       LoadClassModule(n->l->type->mno);
     Work(n, parent, proc, top);
-    if (top && !KeepsConstantPrefix(n)) state.constantPrefix = false;
+    if (top && !KeepsConstantPrefix(n)) state.method.constantPrefix = false;
     if (!FallsThroughOnce(n)) top = false;
     if (n->mode == nd_value) continue;
     if (n->mode == nd_deref && n->l != nullptr && n->l->mode == nd_var && n->l->obj != nullptr &&
@@ -379,7 +379,7 @@ object_rec* ThisParam(object_rec* proc) {
 
 void PerMethod(object_rec* proc) {
   if ((proc->xtags & kAbstractObj) != 0) return;
-  state.curProc = proc;
+  state.method.curProc = proc;
   node_rec* body = nc::Nil(proc->val);
   node_rec* block = nc::Nil(body->r);
   if ((proc->xtags & kSynchronizedObj) != 0) {
@@ -401,16 +401,16 @@ void PerMethod(object_rec* proc) {
   }
   NC_ASSERT(block->mode == nd_block);  // a method body is a block
   block->obj = proc;
-  state.regionDepth = 0;
+  state.method.regionDepth = 0;
   if ((proc->xtags & kStaticObj) == 0) {
     object_rec* self = ThisParam(proc);
     if (self != nullptr) self->tags |= kReceiver;
   }
   if ((proc->xtags & kNativeObj) != 0) return;
-  state.labelInRegion = false;
-  state.constantPrefix = InitialValuesAllowed(proc);
+  state.method.labelInRegion = false;
+  state.method.constantPrefix = InitialValuesAllowed(proc);
   WalkStatements(block->r, body, proc, true);
-  if (state.labelInRegion) FixGotos(proc, block->r);
+  if (state.method.labelInRegion) FixGotos(proc, block->r);
 }
 
 bool IsFinalizerCandidate(object_rec* p) {
@@ -456,11 +456,11 @@ void MethodPass(object_rec* list) {
         if (noSuper || onlyReturn) nc::Nil(mods[static_cast<std::size_t>(nc::Idx(p->mno, mods.size()))])->xtags |= 0x00100000;
       }
     }
-    state.extName = p->ExtName(true, false);
-    NC_ASSERT(state.extName != nullptr);
-    state.annotations = pcJCA::FindJcaNode('m', state.extName->span(), false);
-    state.notInline = pcJCA::GetJcaEquation(state.annotations, nc::Chars("NOTINLINE"));
-    if (pcJCA::InJcaList(state.extName->span())) {
+    state.method.extName = p->ExtName(true, false);
+    NC_ASSERT(state.method.extName != nullptr);
+    state.method.annotations = pcJCA::FindJcaNode('m', state.method.extName->span(), false);
+    state.method.notInline = pcJCA::GetJcaEquation(state.method.annotations, nc::Chars("NOTINLINE"));
+    if (pcJCA::InJcaList(state.method.extName->span())) {
       p->val = nullptr;
       pt->flags |= 1ull << 14;
       continue;
@@ -482,7 +482,7 @@ void MethodPass(object_rec* list) {
 
 void ResetTempCounter() { state.tempCounter = 0; }
 
-object_rec* CurrentProc() { return state.curProc; }
+object_rec* CurrentProc() { return state.method.curProc; }
 
 void ClearState() {
   // A failure inside the method pass leaves the class's scope open.
