@@ -276,7 +276,7 @@ void BalanceConditional(node_rec* n) {
   if (b->type != result) MakeConversion(b, result, false);
 }
 
-void ConvertIndex(node_rec* n) {
+void ConvertIndex(MethodState& ctx, node_rec* n) {
   WidenToInt(n->r);
   struct_rec* elem = n->type;
   if (elem == nullptr) return;
@@ -285,7 +285,7 @@ void ConvertIndex(node_rec* n) {
   node_rec* t = NewNode(nd_index, nullptr);
   t->CopyNode(n);
   t->next = nullptr;
-  SetCheckMarks(t, state.curProc != nullptr ? state.curProc->val : nullptr);
+  SetCheckMarks(ctx, t, ctx.curProc != nullptr ? ctx.curProc->val : nullptr);
   ConvertToObjectType(t, elem->inx->obj);
   node_rec* keep = n->next;
   n->CopyNode(t);
@@ -367,8 +367,8 @@ bool IsClassInitialiser(object_rec* proc) {
 
 // The static field of the current class that the assignment or update n
 // writes, or NIL.
-object_rec* OwnStaticTarget(node_rec* n) {
-  object_rec* proc = state.curProc;
+object_rec* OwnStaticTarget(MethodState& ctx, node_rec* n) {
+  object_rec* proc = ctx.curProc;
   object_rec* v = n->l == nullptr ? n->obj : n->l->mode == nd_var ? n->l->obj : nullptr;
   if (proc == nullptr || v == nullptr || v->mno != proc->mno || v->lev != 0) return nullptr;
   return v;
@@ -379,16 +379,16 @@ object_rec* OwnStaticTarget(node_rec* n) {
 // constant prefix: a read of the field before the assignment (through a
 // call, another class's initialiser, an allocation's constructor, or an
 // earlier statement) must see the field's default.
-bool ClassInitialiserRules(node_rec* n, bool top) {
-  if (!IsClassInitialiser(state.curProc)) return false;
-  object_rec* v = OwnStaticTarget(n);
+bool ClassInitialiserRules(MethodState& ctx, node_rec* n, bool top) {
+  if (!IsClassInitialiser(ctx.curProc)) return false;
+  object_rec* v = OwnStaticTarget(ctx, n);
   if (v == nullptr) return false;
   if (!genAsserts && (v->tags & kAssertSwitch) != 0) {
     node_rec* empty = NewNode(nd_null, pcO::java.voidType);
     n->CopyNode(empty);
     return true;
   }
-  if (initConst && top && state.constantPrefix && n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value &&
+  if (initConst && top && ctx.constantPrefix && n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value &&
       v->val == nullptr) {
     node_rec* value = n->r;
     struct_rec* vt = nc::Nil(v->type);
@@ -449,12 +449,12 @@ bool InitialValuesAllowed(object_rec* proc) {
   return true;
 }
 
-bool KeepsConstantPrefix(node_rec* n) {
+bool KeepsConstantPrefix(MethodState& ctx, node_rec* n) {
   if (n->mode == nd_null || n->mode == nd_block) return true;
-  return n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value && OwnStaticTarget(n) != nullptr;
+  return n->mode == nd_assign && n->r != nullptr && n->r->mode == nd_value && OwnStaticTarget(ctx, n) != nullptr;
 }
 
-void AssignValue(node_rec* n, bool top) {
+void AssignValue(MethodState& ctx, node_rec* n, bool top) {
   struct_rec* valueType = n->type;
   node_rec* d = n->l;
   if (d != nullptr && d->mode == nd_sproc) {
@@ -473,7 +473,7 @@ void AssignValue(node_rec* n, bool top) {
     if (n->r != nullptr && n->r->type != nullptr && n->r->type->mode == ty_longlongint && HasMark(n->r->type))
       CastToClassPointer(n->r);
   } else {
-    if (ClassInitialiserRules(n, top)) return;
+    if (ClassInitialiserRules(ctx, n, top)) return;
     if (n->r != nullptr) {
       if (n->l != nullptr) {
         if (IsShiftAssignment(n->sub)) {
@@ -536,10 +536,10 @@ void ConvertArguments(node_rec*& start, object_rec* param) {
   }
 }
 
-void PrepareReceiver(node_rec* k, node_rec*& x) {
+void PrepareReceiver(MethodState& ctx, node_rec* k, node_rec*& x) {
   if (x == nullptr) return;
   if (x->mode != nd_var && x->type != nullptr && x->type->obj != nullptr && IsFakeObjectType(x->type)) {
-    object_rec* temp = JUtil::NewProcVar(nc::Nil(state.curProc), x->type, NextTemp("@itemp%d"));
+    object_rec* temp = JUtil::NewProcVar(nc::Nil(ctx.curProc), x->type, NextTemp("@itemp%d"));
     temp->xtags |= kInterfaceObj;
     temp->pos = x->pos;
     node_rec* a = NewNode(nd_assign, pcO::java.voidType);
@@ -565,7 +565,7 @@ void PrepareReceiver(node_rec* k, node_rec*& x) {
 
 }  // namespace
 
-void ConvertCallArguments(node_rec* k) {
+void ConvertCallArguments(MethodState& ctx, node_rec* k) {
   object_rec* param = nullptr;
   node_rec** rest = &k->r;
   nc::String calleeName;
@@ -573,7 +573,7 @@ void ConvertCallArguments(node_rec* k) {
     node_rec* designator = k->l;
     object_rec* method = designator->obj;
     if (method != nullptr) calleeName = method->ExtName(true, false);
-    PrepareReceiver(k, designator->l);
+    PrepareReceiver(ctx, k, designator->l);
     object_rec* owner = designator->type != nullptr ? designator->type->obj : nullptr;
     if (owner != nullptr) {
       pcO::AddEnvParam(owner);
@@ -589,7 +589,7 @@ void ConvertCallArguments(node_rec* k) {
       node_rec*& first = k->r;
       node_rec* next = first->next;
       first->next = nullptr;
-      PrepareReceiver(k, first);
+      PrepareReceiver(ctx, k, first);
       ConvertToObjectType(first, param);
       first->next = next;
       first->nflags |= kRuntimeCheck;
@@ -615,7 +615,7 @@ void ConvertCallArguments(node_rec* k) {
         if (k->r->mode != nd_type) {
           node_rec* next = k->r->next;
           k->r->next = nullptr;
-          PrepareReceiver(k, k->r);
+          PrepareReceiver(ctx, k, k->r);
           k->r->next = next;
         }
         rest = &k->r->next;
@@ -623,7 +623,7 @@ void ConvertCallArguments(node_rec* k) {
       }
     }
   }
-  if (calleeName != nullptr && pcJCA::InStrList(state.notInline, calleeName->span())) k->nflags |= kNotInline;
+  if (calleeName != nullptr && pcJCA::InStrList(ctx.notInline, calleeName->span())) k->nflags |= kNotInline;
   ConvertArguments(*rest, param);
 }
 
@@ -673,10 +673,10 @@ void CastExpr(node_rec*& e, struct_rec* t) {
 
 // A second reading of expression `*place` (a variable, or a temporary that
 // the first evaluation stores).
-node_rec* SecondReading(node_rec*& place, const char* format) {
+node_rec* SecondReading(MethodState& ctx, node_rec*& place, const char* format) {
   node_rec* a = nc::Nil(place);
   if (a->mode == nd_var) return JUtil::NewVarNode(a->pos, nc::Nil(a->obj));
-  object_rec* temp = JUtil::NewLocalVar(a->pos, nc::Nil(state.curProc), nc::Nil(a->type), NextTemp(format));
+  object_rec* temp = JUtil::NewLocalVar(a->pos, nc::Nil(ctx.curProc), nc::Nil(a->type), NextTemp(format));
   node_rec* store = JUtil::NewTreeNode(a->pos, temp, a, true);
   Replace(place, store);
   store->r = a;
@@ -685,7 +685,7 @@ node_rec* SecondReading(node_rec*& place, const char* format) {
 
 }  // namespace
 
-void RewriteCompound(node_rec* n) {
+void RewriteCompound(MethodState& ctx, node_rec* n) {
   node_rec* d = nc::Nil(n->l);
   node_rec* v = nc::Nil(n->r);
   struct_rec* dt = nc::Nil(d->type);
@@ -703,15 +703,15 @@ void RewriteCompound(node_rec* n) {
     case nd_index: {
       node_rec* deref = nc::Nil(d->l);
       NC_ASSERT(deref->mode == nd_deref);
-      node_rec* arrayRead = SecondReading(deref->l, "@@atemp%d");
-      node_rec* indexRead = SecondReading(d->r, "@@itemp%d");
+      node_rec* arrayRead = SecondReading(ctx, deref->l, "@@atemp%d");
+      node_rec* indexRead = SecondReading(ctx, d->r, "@@itemp%d");
       d2 = JUtil::NewIndexNode(d->pos, arrayRead, indexRead);
       break;
     }
     case nd_field: {
       node_rec* deref = nc::Nil(d->l);
       NC_ASSERT(deref->mode == nd_deref);
-      node_rec* objectRead = SecondReading(deref->l, "@@ftemp%d");
+      node_rec* objectRead = SecondReading(ctx, deref->l, "@@ftemp%d");
       d2 = JUtil::NewFieldNode(d->pos, objectRead, nc::Nil(d->obj));
       break;
     }

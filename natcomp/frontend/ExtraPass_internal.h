@@ -37,20 +37,27 @@ inline constexpr std::uint32_t kInitWritten = 0x4000;    // on a field: written 
 inline constexpr std::uint32_t kAssertSwitch = 0x10000;  // the assertion switch field (tags)
 inline constexpr std::uint32_t kAbsentClassMark = 0x40000000;
 
-// The post-pass's state of the class being processed.
-struct State {
-  object_rec* curClass = nullptr;
+// The post-pass's state of the method being walked: made for each method
+// and handed by reference down the walk of its statements.
+struct MethodState {
   object_rec* curProc = nullptr;
-  object_rec* initialiser = nullptr;
-  nc::String extName;                     // of the current method
-  pcJCA::JCATREE* annotations = nullptr;  // of the current method
-  pcJCA::STRLIST* notInline = nullptr;
-  std::int16_t regionDepth = 0;
-  bool labelInRegion = false;
+  nc::String extName;                     // the method's external name
+  pcJCA::JCATREE* annotations = nullptr;  // the method's annotation node
+  pcJCA::STRLIST* notInline = nullptr;    // callees not to be inlined into the method
+  std::int16_t regionDepth = 0;           // enclosing try and synchronized bodies
+  bool labelInRegion = false;             // a label inside such a body was seen
   // In the class initialiser: the statements so far only gave the class's
   // own static fields constants, so no code has run that could read one.
   bool constantPrefix = false;
+};
+
+// The post-pass's state of the class being processed.
+struct State {
+  object_rec* curClass = nullptr;
+  object_rec* initialiser = nullptr;
   std::int32_t tempCounter = 0;
+  // The method last walked, for the translator's report of a failure.
+  object_rec* curProc = nullptr;
 };
 extern State state;
 
@@ -91,7 +98,7 @@ void TypeTest(node_rec* n, bool guard);
 void CastNode(node_rec* n);
 // `top`: the walk is at the top level of the method (for the class
 // initialiser's constant fields).
-void AssignValue(node_rec* n, bool top);
+void AssignValue(MethodState& ctx, node_rec* n, bool top);
 // Whether the class initialiser proc may give its constants to the
 // fields as their initial values: no superclass has an initialiser that
 // could read them before proc runs.
@@ -99,19 +106,19 @@ bool InitialValuesAllowed(object_rec* proc);
 // Whether the top-level statement n of the class initialiser keeps its
 // constant prefix: a constant given to a static field of the class, or
 // what such an assignment became.
-bool KeepsConstantPrefix(node_rec* n);
-void ConvertIndex(node_rec* n);
+bool KeepsConstantPrefix(MethodState& ctx, node_rec* n);
+void ConvertIndex(MethodState& ctx, node_rec* n);
 
 // --- Calls and compound assignments -------------------------------------------
 
-void ConvertCallArguments(node_rec* k);
+void ConvertCallArguments(MethodState& ctx, node_rec* k);
 void ConvertConcatArguments(node_rec* s);
-void RewriteCompound(node_rec* n);
+void RewriteCompound(MethodState& ctx, node_rec* n);
 
 // --- Check marks ----------------------------------------------------------------
 
 // The marks of node n; `body` is the current method's body node.
-void SetCheckMarks(node_rec* n, node_rec* body);
+void SetCheckMarks(MethodState& ctx, node_rec* n, node_rec* body);
 
 // --- String table ---------------------------------------------------------------
 

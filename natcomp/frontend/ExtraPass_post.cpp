@@ -29,29 +29,29 @@ bool IsProcMode(std::uint8_t mode) { return mode == ob_proc || mode == ob_xproc 
 bool ConfigBit(int bit) { return ((nc::Nil(xiEnv::config)->flags >> bit) & 1u) != 0; }
 
 // Whether the method's annotation switches the check off.
-bool CheckSwitchedOff(const char* name) {
-  return pcJCA::GetJcaOption(state.annotations, nc::Chars(name)) == 0;
+bool CheckSwitchedOff(MethodState& ctx, const char* name) {
+  return pcJCA::GetJcaOption(ctx.annotations, nc::Chars(name)) == 0;
 }
 
 bool HasInterfaceMark(struct_rec* t) { return t != nullptr && t->obj != nullptr && HasFakeObjectMark(t); }
 
-void ValueCheck(node_rec* x) {
+void ValueCheck(MethodState& ctx, node_rec* x) {
   if (x == nullptr || x->mode == nd_value) return;
   struct_rec* t = x->type;
   std::uint8_t m = t != nullptr ? t->mode : static_cast<std::uint8_t>(ty_void);
   if (m == ty_real || m == ty_longreal || m == ty_ld_real || m == ty_RR) {
     if (ConfigBit(3)) x->nflags |= kValueCheck;
   } else if (m == ty_AA || m == ty_pointer || x->mode == nd_call || HasInterfaceMark(t)) {
-    if (ConfigBit(6) && !CheckSwitchedOff("CHECKNULL")) x->nflags |= kRuntimeCheck;
+    if (ConfigBit(6) && !CheckSwitchedOff(ctx, "CHECKNULL")) x->nflags |= kRuntimeCheck;
   } else if (ConfigBit(5)) {
     x->nflags |= kValueCheck;
   }
 }
 
-void ReceiverCheck(node_rec* x) {
+void ReceiverCheck(MethodState& ctx, node_rec* x) {
   if (x == nullptr) return;
   if ((x->mode == nd_sproc && x->sub == sp_jnew) || x->mode == nd_type) return;
-  ValueCheck(x);
+  ValueCheck(ctx, x);
 }
 
 bool IsCompoundSub(std::uint8_t sub) {
@@ -60,7 +60,7 @@ bool IsCompoundSub(std::uint8_t sub) {
 
 }  // namespace
 
-void SetCheckMarks(node_rec* n, node_rec* body) {
+void SetCheckMarks(MethodState& ctx, node_rec* n, node_rec* body) {
   switch (n->mode) {
     case nd_assign:
       if (n->type != nullptr && n->type->mode != ty_void) n->nflags |= kHasEffect;
@@ -70,24 +70,24 @@ void SetCheckMarks(node_rec* n, node_rec* body) {
       if (n->l != nullptr && n->l->mode == nd_method) {
         NC_ASSERT(nc::Nil(n->l->type)->len >= 0);  // a dispatched method has its slot
         object_rec* method = n->l->obj;
-        if (method == nullptr || (method->xtags & kConstructorObj) == 0) ValueCheck(n);
-        ReceiverCheck(n->l->l);
+        if (method == nullptr || (method->xtags & kConstructorObj) == 0) ValueCheck(ctx, n);
+        ReceiverCheck(ctx, n->l->l);
       } else if (n->obj != nullptr) {
         object_rec* callee = n->obj;
         if ((callee->xtags & kStaticObj) != 0) {
-          if (callee->mode == ob_eproc) ReceiverCheck(n->r);
+          if (callee->mode == ob_eproc) ReceiverCheck(ctx, n->r);
         } else {
-          ReceiverCheck(n->r);
+          ReceiverCheck(ctx, n->r);
         }
       }
       break;
     case nd_unary:
       if (n->sub == su_neg) {
-        ValueCheck(n);
+        ValueCheck(ctx, n);
       } else if (n->sub == su_conv) {
         if (ConfigBit(9) && n->type != nullptr && n->type->IsOrdinalType()) n->nflags |= kRuntimeCheck;
       } else if (n->sub == su_length) {
-        ValueCheck(n->l);
+        ValueCheck(ctx, n->l);
         if (n->l != nullptr && (n->l->nflags & kRuntimeCheck) != 0) n->nflags |= kRuntimeCheck;
       }
       if ((n->sub == su_neg || n->sub == su_conv || n->sub == su_compl) && n->l != nullptr &&
@@ -101,17 +101,17 @@ void SetCheckMarks(node_rec* n, node_rec* body) {
             (n->r != nullptr && (n->r->nflags & kHasEffect) != 0))
           n->nflags |= kHasEffect;
       }
-      ValueCheck(n);
+      ValueCheck(ctx, n);
       break;
     case nd_guard:
       if (ConfigBit(4)) n->nflags |= kRuntimeCheck;
       break;
     case nd_deref:
-      if (ConfigBit(6) && !CheckSwitchedOff("CHECKNULL")) n->nflags |= kRuntimeCheck;
-      ValueCheck(n->l);
+      if (ConfigBit(6) && !CheckSwitchedOff(ctx, "CHECKNULL")) n->nflags |= kRuntimeCheck;
+      ValueCheck(ctx, n->l);
       break;
     case nd_index:
-      if (ConfigBit(10) && !CheckSwitchedOff("CHECKINDEX")) n->nflags |= kRuntimeCheck;
+      if (ConfigBit(10) && !CheckSwitchedOff(ctx, "CHECKINDEX")) n->nflags |= kRuntimeCheck;
       break;
     default:
       break;
@@ -213,9 +213,9 @@ void EachArgument(node_rec*& head, F f) {
   }
 }
 
-void WalkStatements(node_rec* node, node_rec* parent, object_rec* proc, bool top);
+void WalkStatements(MethodState& ctx, node_rec* node, node_rec* parent, object_rec* proc, bool top);
 
-void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
+void Work(MethodState& ctx, node_rec* n, node_rec* parent, object_rec* proc, bool top) {
   switch (n->mode) {
     case nd_var: {
       object_rec* o = n->obj;
@@ -229,7 +229,7 @@ void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
       else if (n->sub == sp_strconcat) ConvertConcatArguments(n);
       break;
     case nd_index:
-      ConvertIndex(n);
+      ConvertIndex(ctx, n);
       break;
     case nd_guard:
       TypeTest(n, true);
@@ -247,7 +247,7 @@ void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
           break;
         default:
           if ((n->sub >= sb_pre_inc && n->sub <= sb_post_dec) || (n->sub >= sb_asplus && n->sub <= sb_ashr))
-            AssignValue(n, top);
+            AssignValue(ctx, n, top);
           break;
       }
       break;
@@ -271,10 +271,10 @@ void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
       break;
     }
     case nd_call:
-      ConvertCallArguments(n);
+      ConvertCallArguments(ctx, n);
       break;
     case nd_assign:
-      AssignValue(n, top);
+      AssignValue(ctx, n, top);
       break;
     case nd_return: {
       struct_rec* result = nc::Nil(proc->type)->base;
@@ -295,7 +295,7 @@ void Work(node_rec* n, node_rec* parent, object_rec* proc, bool top) {
         ConvertTo(n->l, nc::Nil(n->r->l->l->type));
       break;
     case nd_label:
-      if (state.regionDepth > 0) state.labelInRegion = true;
+      if (ctx.regionDepth > 0) ctx.labelInRegion = true;
       break;
     case nd_except:
       if (!(parent != nullptr && parent->mode == nd_finally && parent->l == n)) {
@@ -333,18 +333,18 @@ bool FallsThroughOnce(node_rec* n) {
   return n->mode == nd_assign || n->mode == nd_call || n->mode == nd_eval || n->mode == nd_null;
 }
 
-void WalkStatements(node_rec* node, node_rec* parent, object_rec* proc, bool top) {
+void WalkStatements(MethodState& ctx, node_rec* node, node_rec* parent, object_rec* proc, bool top) {
   for (node_rec* n = node; n != nullptr; n = n->next) {
     if (n->mode != nd_goto) {
-      if (HasCompoundToRewrite(n)) RewriteCompound(n);
+      if (HasCompoundToRewrite(n)) RewriteCompound(ctx, n);
       const bool child = top && n->mode == nd_block;
-      if (n->mode == nd_except) ++state.regionDepth;
-      WalkStatements(n->l, n, proc, child);
-      if (n->mode == nd_except) --state.regionDepth;
+      if (n->mode == nd_except) ++ctx.regionDepth;
+      WalkStatements(ctx, n->l, n, proc, child);
+      if (n->mode == nd_except) --ctx.regionDepth;
       if (n->mode != nd_return) {
-        if (n->mode == nd_synchron) ++state.regionDepth;
-        WalkStatements(n->r, n, proc, child);
-        if (n->mode == nd_synchron) --state.regionDepth;
+        if (n->mode == nd_synchron) ++ctx.regionDepth;
+        WalkStatements(ctx, n->r, n, proc, child);
+        if (n->mode == nd_synchron) --ctx.regionDepth;
       }
     }
     if ((n->mode == nd_var || n->mode == nd_field || n->mode == nd_call || n->mode == nd_if) && n->type != nullptr &&
@@ -357,14 +357,14 @@ void WalkStatements(node_rec* node, node_rec* parent, object_rec* proc, bool top
       LoadClassModule(n->l->l->type->mno);
     else if (n->mode == nd_field && n->l != nullptr && n->l->type != nullptr)
       LoadClassModule(n->l->type->mno);
-    Work(n, parent, proc, top);
-    if (top && !KeepsConstantPrefix(n)) state.constantPrefix = false;
+    Work(ctx, n, parent, proc, top);
+    if (top && !KeepsConstantPrefix(ctx, n)) ctx.constantPrefix = false;
     if (!FallsThroughOnce(n)) top = false;
     if (n->mode == nd_value) continue;
     if (n->mode == nd_deref && n->l != nullptr && n->l->mode == nd_var && n->l->obj != nullptr &&
         (n->l->obj->tags & kReceiver) != 0)
       continue;
-    SetCheckMarks(n, proc->val);
+    SetCheckMarks(ctx, n, proc->val);
   }
 }
 
@@ -377,8 +377,9 @@ object_rec* ThisParam(object_rec* proc) {
   return p;
 }
 
-void PerMethod(object_rec* proc) {
+void PerMethod(MethodState& ctx, object_rec* proc) {
   if ((proc->xtags & kAbstractObj) != 0) return;
+  ctx.curProc = proc;
   state.curProc = proc;
   node_rec* body = nc::Nil(proc->val);
   node_rec* block = nc::Nil(body->r);
@@ -401,16 +402,16 @@ void PerMethod(object_rec* proc) {
   }
   NC_ASSERT(block->mode == nd_block);  // a method body is a block
   block->obj = proc;
-  state.regionDepth = 0;
+  ctx.regionDepth = 0;
   if ((proc->xtags & kStaticObj) == 0) {
     object_rec* self = ThisParam(proc);
     if (self != nullptr) self->tags |= kReceiver;
   }
   if ((proc->xtags & kNativeObj) != 0) return;
-  state.labelInRegion = false;
-  state.constantPrefix = InitialValuesAllowed(proc);
-  WalkStatements(block->r, body, proc, true);
-  if (state.labelInRegion) FixGotos(proc, block->r);
+  ctx.labelInRegion = false;
+  ctx.constantPrefix = InitialValuesAllowed(proc);
+  WalkStatements(ctx, block->r, body, proc, true);
+  if (ctx.labelInRegion) FixGotos(proc, block->r);
 }
 
 bool IsFinalizerCandidate(object_rec* p) {
@@ -456,16 +457,18 @@ void MethodPass(object_rec* list) {
         if (noSuper || onlyReturn) nc::Nil(mods[static_cast<std::size_t>(nc::Idx(p->mno, mods.size()))])->xtags |= 0x00100000;
       }
     }
-    state.extName = p->ExtName(true, false);
-    NC_ASSERT(state.extName != nullptr);
-    state.annotations = pcJCA::FindJcaNode('m', state.extName->span(), false);
-    state.notInline = pcJCA::GetJcaEquation(state.annotations, nc::Chars("NOTINLINE"));
-    if (pcJCA::InJcaList(state.extName->span())) {
+    // The method's own context, handed down the walk of its statements.
+    MethodState ctx;
+    ctx.extName = p->ExtName(true, false);
+    NC_ASSERT(ctx.extName != nullptr);
+    ctx.annotations = pcJCA::FindJcaNode('m', ctx.extName->span(), false);
+    ctx.notInline = pcJCA::GetJcaEquation(ctx.annotations, nc::Chars("NOTINLINE"));
+    if (pcJCA::InJcaList(ctx.extName->span())) {
       p->val = nullptr;
       pt->flags |= 1ull << 14;
       continue;
     }
-    if (p->val != nullptr) PerMethod(p);
+    if (p->val != nullptr) PerMethod(ctx, p);
     if (NameIs(p->name, "<clinit>")) {
       NC_ASSERT(state.initialiser == nullptr);  // one class initialiser per class
       state.initialiser = p;

@@ -57,10 +57,10 @@ pcJCA::STRLIST* Annotation(pcJCA::JCATREE* global, const char* name) {
 }
 
 void ResetForEntry() {
-  st.procLevel = -1;
-  st.curProcType = nullptr;
+  st.proc.procLevel = -1;
+  st.proc.curProcType = nullptr;
   st.curClassType = nullptr;
-  st.loopDepth = 0;
+  st.proc.loopDepth = 0;
   st.running = false;
   st.statOpt = false;
   st.inlining = false;
@@ -237,13 +237,13 @@ class SAFOBJ : public RIDER {
 public:
   void Visit(object_rec* o) override {
     if (!IsSelected(o) || Option("PCSAFE_OFF")) return;
-    st.procLevel = static_cast<std::int16_t>(o->lev + 1);
-    st.curProcType = o->type;
+    st.proc.procLevel = static_cast<std::int16_t>(o->lev + 1);
+    st.proc.curProcType = o->type;
     if (st.loopVers && st.loopVersHook != nullptr)
       for (object_rec* made = st.loopVersHook(o); made != nullptr; made = made->next) NoteUse(made->pos, made, 0, nullptr);
     for (object_rec* made = pcSafe::MarkStackAlloc(o); made != nullptr; made = made->next)
       NoteUse(made->pos, made, 0, nullptr);
-    st.curProcType = nullptr;
+    st.proc.curProcType = nullptr;
   }
 };
 
@@ -288,14 +288,14 @@ public:
     NC_ASSERT((o->marks & (0x200000u | 0x400000u)) == 0);
     struct_rec* pt = o->type;
     if ((o->mode == ob_proc || o->mode == ob_xproc) && pt != nullptr && pt->use != nullptr && (pt->flags & 1) == 0) {
-      st.procLevel = static_cast<std::int16_t>(o->lev + 1);
-      st.curProcType = pt;
+      st.proc.procLevel = static_cast<std::int16_t>(o->lev + 1);
+      st.proc.curProcType = pt;
       for (usage_rec* u = pt->use; u != nullptr; u = u->next)
         if ((u->flags & acc_kept) == 0 && u->obj != nullptr) u->obj->marks |= 0x200000u;
       SettleUsageList(pt->use);
       for (usage_rec* u = pt->use; u != nullptr; u = u->next)
         if ((u->flags & acc_kept) == 0 && u->obj != nullptr) u->obj->marks &= ~0x600000u;
-      st.curProcType = nullptr;
+      st.proc.curProcType = nullptr;
     }
     if ((o->marks & pcMix::mark_used) != 0) {
       o->marks &= ~pcMix::mark_used;
@@ -355,10 +355,10 @@ void const_rec::InitConstants() {
   st.zero2 = v[1];
   st.scratch = v[2];
   st.one = v[3];
-  st.procLevel = -1;
-  st.curProcType = nullptr;
+  st.proc.procLevel = -1;
+  st.proc.curProcType = nullptr;
   st.curClassType = nullptr;
-  st.loopDepth = 0;
+  st.proc.loopDepth = 0;
   st.running = false;
 }
 
@@ -375,12 +375,12 @@ std::int32_t EquationInt(const char* name) {
 }
 
 void Warning(const TPOS& pos, std::int32_t number, const nc::Args& args) {
-  if (pos.PosLineIsNull() || (!st.allWarnings && st.inlineNesting > 0)) return;
+  if (pos.PosLineIsNull() || (!st.allWarnings && st.proc.inlineNesting > 0)) return;
   nc::Nil(xiEnv::errors)->WarningMsg(pos, number, args);
 }
 
 void Note(const TPOS& pos, std::int32_t number, const nc::Args& args) {
-  if (pos.PosLineIsNull() || (!st.allWarnings && st.inlineNesting > 0)) return;
+  if (pos.PosLineIsNull() || (!st.allWarnings && st.proc.inlineNesting > 0)) return;
   nc::Nil(xiEnv::errors)->NoteMsg(pos, number, args);
 }
 
@@ -451,22 +451,21 @@ void const_rec::OptimiseUnit(object_rec* unit) {
     nc::String ext = m->ExtName(true, false);
     if (ext != nullptr && pcJCA::InStrList(heavy, ext->span())) m->xtags |= 0x2000000;
   }
-  st.handlerDepth = 0;
+  st.proc.handlerDepth = 0;
   st.passCounter = 0;
   st.repeat = false;
-  st.inlineNesting = 0;
+  st.proc.inlineNesting = 0;
   // Whatever happens, the class leaves no per-class state behind.
   struct Restore {
     ~Restore() {
       st.curClassType = nullptr;
-      st.curProcType = nullptr;
-      st.procLevel = -1;
+      st.proc.curProcType = nullptr;
+      st.proc.procLevel = -1;
       st.running = false;
-      st.table = nullptr;
-      st.locked.clear();
+      st.proc.table = nullptr;
+      st.proc.locked.clear();
       pcMix::dropProcDescs();
       pcMix::gc();
-      pcMix::ClearArray(st.labels);
       pcSafe::gc();
     }
   } restore;
@@ -475,9 +474,9 @@ void const_rec::OptimiseUnit(object_rec* unit) {
   do {
     if (st.inlineExpansion < st.passCounter) st.inlining = false;
     st.quasiSeen = false;
-    st.procLevel = 0;
-    st.curProcType = nullptr;
-    st.loopDepth = 0;
+    st.proc.procLevel = 0;
+    st.proc.curProcType = nullptr;
+    st.proc.loopDepth = 0;
     RunVisitor<INIOBJ>(m, t, true);
     st.repeat = false;
     RunVisitor<ALIASES>(m, t, true);
@@ -501,7 +500,7 @@ void const_rec::OptimiseUnit(object_rec* unit) {
   RunVisitor<CLROBJ2>(m, t, true);
   pcMix::dropProcDescs();
   ActImport::MarkActualImports(m);
-  NC_ASSERT(st.handlerDepth == 0);
+  NC_ASSERT(st.proc.handlerDepth == 0);
   statistics("2");
 }
 

@@ -123,6 +123,21 @@ void JoinTables(const VarTable* s, VarTable* t);
 void MergeTables(const VarTable* s, VarTable* t);
 
 // ---------------------------------------------------------------------------
+// The state of the procedure being optimised.  Optimising a callee on
+// demand (OptimiseCallee) sets the context aside and takes it back after.
+
+struct ProcContext {
+  struct_rec* curProcType = nullptr;  // absent between procedures
+  std::int16_t procLevel = -1;
+  VarTable* table = nullptr;          // absent between procedures
+  std::int32_t stamp = 0;             // statement stamp
+  std::int32_t loopDepth = 0;
+  std::int32_t handlerDepth = 0;
+  std::int32_t inlineNesting = 0;
+  std::vector<object_rec*> locked;  // variables locked by enclosing synchronized statements
+};
+
+// ---------------------------------------------------------------------------
 // Module state
 
 struct State {
@@ -162,18 +177,10 @@ struct State {
   pcJCA::STRLIST* canKill = nullptr;
 
   struct_rec* curClassType = nullptr;
-  struct_rec* curProcType = nullptr;
-  std::int16_t procLevel = -1;
   bool repeat = false;
   bool quasiSeen = false;
   bool quasiPass = false;
   std::int16_t passCounter = 0;
-  std::int32_t inlineNesting = 0;
-  std::int32_t loopDepth = 0;
-  std::int32_t handlerDepth = 0;
-
-  VarTable* table = nullptr;  // absent between procedures
-  std::int32_t stamp = 0;     // statement stamp
 
   // Made once by InitConstants, all of the whole-number type: two zeros,
   // the scratch result of comparisons and a one.
@@ -182,8 +189,7 @@ struct State {
   value_rec* scratch = nullptr;
   value_rec* one = nullptr;
 
-  pcMix::IRARR labels;  // source and copied loops and labels of CopyStatements
-  std::vector<object_rec*> locked;  // variables locked by enclosing synchronized statements
+  ProcContext proc;
 };
 
 extern State st;
@@ -340,17 +346,6 @@ void RemoveDeadStores(object_rec* p);
 // every procedure reached through it is settled.
 bool SettleUsageList(pcK::usage_rec* list);
 
-// The per-procedure state that a nested optimisation saves and restores.
-struct ProcState {
-  std::int16_t procLevel;
-  struct_rec* curProcType;
-  VarTable* table;
-  std::vector<object_rec*> locked;
-  std::int32_t stamp;
-  std::int32_t loopDepth;
-};
-ProcState SaveProcState();
-void RestoreProcState(ProcState& s);
 
 void Init();
 

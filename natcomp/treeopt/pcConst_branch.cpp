@@ -18,7 +18,7 @@ bool IsTrue(node_rec* k) { return !k->val->is_zero(); }
 // The condition K: evaluated, the table left in the state where K holds
 // and f the state where it fails.
 void OptimiseCondition(node_rec* k, Snapshot& f) {
-  ++st.stamp;
+  ++st.proc.stamp;
   if (k->mode == nd_binary && k->sub == sb_cand) {
     OptimiseCondition(nc::Nil(k->l), f);
     Snapshot g;
@@ -42,7 +42,7 @@ void OptimiseCondition(node_rec* k, Snapshot& f) {
     Snapshot t = TakeSnapshot();
     RestoreSnapshot(h);
     OptimiseCondition(nc::Nil(k->r), f);
-    if (t != nullptr) JoinTables(t.get(), st.table);
+    if (t != nullptr) JoinTables(t.get(), st.proc.table);
     node_rec* a = k->l;
     if (IsConst(a)) BecomeCopy(k, IsTrue(a) ? a : k->r);
     else if (IsConst(k->r) && !IsTrue(k->r)) BecomeCopy(k, a);
@@ -50,7 +50,7 @@ void OptimiseCondition(node_rec* k, Snapshot& f) {
     EvalExpr(k);
     f = TakeSnapshot();
   }
-  ++st.stamp;
+  ++st.proc.stamp;
 }
 
 void CheckIf(node_rec* s) {
@@ -91,7 +91,7 @@ void If(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   RestoreSnapshot(f);
   bool e = OptimiseList(alt->r, r);
   if (!t && !e) {
-    if (after != nullptr) JoinTables(after.get(), st.table);
+    if (after != nullptr) JoinTables(after.get(), st.proc.table);
   } else if (!t) {
     RestoreSnapshot(after);
   }
@@ -193,25 +193,25 @@ void EndRegion(node_rec* s, node_rec*& next, LOOPINF_REC& reg, bool abnormal) {
       s->nflags |= no_exit;
       CutAfter(s, next);
     }
-  } else if (reg.exitState != nullptr && st.table != nullptr) {
-    JoinTables(reg.exitState.get(), st.table);
+  } else if (reg.exitState != nullptr && st.proc.table != nullptr) {
+    JoinTables(reg.exitState.get(), st.proc.table);
   }
 }
 
 void Block(node_rec* s, node_rec*& next, LOOPINF_REC* r) {
   LOOPINF_REC reg;
   reg.Init(r, s);
-  std::int32_t nesting = st.inlineNesting;
-  if (s->val != nullptr) st.inlineNesting = s->val->get_cardinal();
+  std::int32_t nesting = st.proc.inlineNesting;
+  if (s->val != nullptr) st.proc.inlineNesting = s->val->get_cardinal();
   bool abnormal = OptimiseList(s->r, &reg);
-  st.inlineNesting = nesting;
+  st.proc.inlineNesting = nesting;
   EndRegion(s, next, reg, abnormal);
 }
 
 // Whether the current procedure assigns the variable anywhere.
 bool AssignedInProcedure(object_rec* v) {
-  if (st.curProcType == nullptr || st.curProcType->obj == nullptr) return true;
-  return !pcMix::AllNodesSatisfy(st.curProcType->obj->val, [v](node_rec* x) {
+  if (st.proc.curProcType == nullptr || st.proc.curProcType->obj == nullptr) return true;
+  return !pcMix::AllNodesSatisfy(st.proc.curProcType->obj->val, [v](node_rec* x) {
     if (x->mode == nd_assign && (x->obj == v || (x->l != nullptr && x->l->mode == nd_var && x->l->obj == v)))
       return false;
     if (x->mode == nd_binary && x->sub >= sb_pre_inc && x->sub <= sb_post_dec && x->l != nullptr &&
@@ -225,19 +225,19 @@ bool AssignedInProcedure(object_rec* v) {
 void Synchron(node_rec* s, node_rec*& next, LOOPINF_REC* r) {
   node_rec* lock = s->l;
   bool onVar = lock != nullptr && lock->mode == nd_var && s->r != nullptr;
-  if (onVar && std::find(st.locked.begin(), st.locked.end(), lock->obj) != st.locked.end() &&
+  if (onVar && std::find(st.proc.locked.begin(), st.proc.locked.end(), lock->obj) != st.proc.locked.end() &&
       !AssignedInProcedure(lock->obj)) {
     // The enclosing region already holds the lock of this very object.
     SpliceInPlace(s, s->r, next);
     return;
   }
-  std::size_t depth = st.locked.size();
-  if (onVar) st.locked.push_back(lock->obj);
+  std::size_t depth = st.proc.locked.size();
+  if (onVar) st.proc.locked.push_back(lock->obj);
   EvalExpr(s->l);
   LOOPINF_REC reg;
   reg.Init(r, s);
   bool abnormal = OptimiseList(s->r, &reg);
-  st.locked.resize(depth);
+  st.proc.locked.resize(depth);
   EndRegion(s, next, reg, abnormal);
 }
 
@@ -279,11 +279,11 @@ void Protect(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
 
 void Catch(node_rec* s, LOOPINF_REC* r) {
   ForgetAll(true);
-  ++st.handlerDepth;
+  ++st.proc.handlerDepth;
   LOOPINF_REC reg;
   reg.Init(r, s);
   struct Lower {
-    ~Lower() { --st.handlerDepth; }
+    ~Lower() { --st.proc.handlerDepth; }
   } lower;
   OptimiseList(s->r, &reg);
 }

@@ -41,7 +41,7 @@ object_rec* ModuleObjectOf(std::int32_t mno) {
   return mods[static_cast<std::size_t>(mno)];
 }
 
-object_rec* CurrentProc() { return st.curProcType == nullptr ? nullptr : st.curProcType->obj; }
+object_rec* CurrentProc() { return st.proc.curProcType == nullptr ? nullptr : st.proc.curProcType->obj; }
 
 struct_rec* StripPointer(struct_rec* t) {
   while (t != nullptr && t->mode == ty_pointer) t = t->base;
@@ -174,7 +174,7 @@ bool TryQuasiInline(node_rec* n, node_rec* d, object_rec* t) {
       // The test of the receiver's method reads its class and throws for
       // a null receiver before the arguments, which java evaluates first:
       // only arguments without effects allow it.
-      if (ProcSize(cur) < 2 * st.inlineToLimit && OnlyConstantsAndLocals(n->r, st.curProcType)) {
+      if (ProcSize(cur) < 2 * st.inlineToLimit && OnlyConstantsAndLocals(n->r, st.proc.curProcType)) {
         QuasiInline(n, q, true);
         return true;
       }

@@ -174,8 +174,8 @@ bool IsAnyProc(object_rec* o) {
 // Whether o is seen from the current procedure: its host is the procedure
 // type reached by climbing from the current one to o's level.
 bool Visible(object_rec* o) {
-  struct_rec* h = st.curProcType;
-  std::int32_t level = st.procLevel;
+  struct_rec* h = st.proc.curProcType;
+  std::int32_t level = st.proc.procLevel;
   if (h == nullptr || o->lev > level) return false;
   while (h != nullptr && level > o->lev) {
     h = h->obj == nullptr ? nullptr : h->obj->host;

@@ -65,7 +65,7 @@ bool ValuesEqual(value_rec* a, value_rec* b) { return Compare(sb_equ, a, b) && S
 
 VarEntry* EntryOf(object_rec* o) {
   if (!IsTracked(o)) return nullptr;
-  return &(*st.table)[static_cast<std::size_t>(o->optSlot)];
+  return &(*st.proc.table)[static_cast<std::size_t>(o->optSlot)];
 }
 
 // A constant node of the type holding the shared value converted to it.
@@ -119,11 +119,11 @@ void EvalDeref(node_rec* n) {
   NC_ASSERT(p->type != nullptr && (p->type->mode == ty_pointer || p->type->mode == ty_AA));
   if (p->mode == nd_var && IsTracked(p->obj)) {
     VarEntry* e = EntryOf(p->obj);
-    if (!st.repeat && (e->state & (st_unassigned | st_varying)) == 0 && e->stamp != st.stamp) {
+    if (!st.repeat && (e->state & (st_unassigned | st_varying)) == 0 && e->stamp != st.proc.stamp) {
       n->nflags &= ~chk_range;
     } else {
       e->state = static_cast<std::uint8_t>((e->state & ~st_varying) | st_written);
-      e->stamp = st.stamp;
+      e->stamp = st.proc.stamp;
     }
   } else if (p->mode == nd_guard) {
     n->nflags &= ~chk_range;
@@ -250,17 +250,17 @@ void EvalConditional(node_rec* n) {
     BecomeCopy(n, chosen);
     return;
   }
-  if (st.table == nullptr) {
+  if (st.proc.table == nullptr) {
     EvalExpr(a);
     EvalExpr(b);
     return;
   }
-  VarTable copy = *st.table;
+  VarTable copy = *st.proc.table;
   EvalExpr(a);
-  VarTable afterA = *st.table;
-  *st.table = copy;
+  VarTable afterA = *st.proc.table;
+  *st.proc.table = copy;
   EvalExpr(b);
-  JoinTables(&afterA, st.table);
+  JoinTables(&afterA, st.proc.table);
 }
 
 bool AllConstant(node_rec* list) {
@@ -410,14 +410,14 @@ void BecomeCopy(node_rec* n, node_rec* x) {
 // The table of known values
 
 bool IsTracked(object_rec* o) {
-  return o != nullptr && st.table != nullptr && o->optSlot >= 0 && o->mode == ob_var &&
-         o->host == st.curProcType && (o->tags & 0x10000000) == 0 &&
-         static_cast<std::size_t>(o->optSlot) < st.table->size();
+  return o != nullptr && st.proc.table != nullptr && o->optSlot >= 0 && o->mode == ob_var &&
+         o->host == st.proc.curProcType && (o->tags & 0x10000000) == 0 &&
+         static_cast<std::size_t>(o->optSlot) < st.proc.table->size();
 }
 
 value_rec* KnownValue(object_rec* o) {
   VarEntry* e = EntryOf(o);
-  if (e == nullptr || (e->state & (st_unassigned | st_varying)) != 0 || e->value == nullptr || e->stamp == st.stamp)
+  if (e == nullptr || (e->state & (st_unassigned | st_varying)) != 0 || e->value == nullptr || e->stamp == st.proc.stamp)
     return nullptr;
   return e->value;
 }
@@ -477,11 +477,11 @@ void NoteUse(const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v) {
   if (o->type != nullptr && o->type->obj != nullptr && o->type->obj != o) NoteUse(pos, o->type->obj, 0, nullptr);
   if (st.curClassType != nullptr && o->mno == st.curClassType->mno) o->marks |= pcMix::mark_used;
   if (IsProcMode(o->mode)) OptimiseCallee(o);
-  if (st.curProcType == nullptr) return;
+  if (st.proc.curProcType == nullptr) return;
   if ((how & acc_read) != 0) {
     if (VarEntry* e = EntryOf(o); e != nullptr && (e->state & st_unassigned) != 0) {
       e->state &= static_cast<std::uint8_t>(~st_unassigned);
-      object_rec* proc = st.curProcType->obj;
+      object_rec* proc = st.proc.curProcType->obj;
       std::uint8_t tm = o->type == nullptr ? static_cast<std::uint8_t>(ty_void) : o->type->mode;
       if ((proc == nullptr || (proc->marks & 0x800000) == 0) && tm != ty_array && tm != ty_array_of &&
           tm != ty_SS && tm != ty_record && !st.repeat && !pos.PosLineIsNull())
@@ -493,11 +493,11 @@ void NoteUse(const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v) {
       value_rec* stored = (o->tags & tag_no_aliases) != 0 ? v : nullptr;
       e->state = stored != nullptr ? st_written : st_written | st_varying;
       e->value = stored;
-      e->stamp = st.stamp;
+      e->stamp = st.proc.stamp;
     }
   }
   if ((o->marks & mark_in_usage) != 0) {
-    usage_rec* u = st.curProcType->use;
+    usage_rec* u = st.proc.curProcType->use;
     while (u != nullptr && u->obj != o) u = u->next;
     nc::Nil(u);
     std::uint32_t add = how;
@@ -510,14 +510,14 @@ void NoteUse(const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v) {
     auto* u = nc::New<usage_rec>();
     u->obj = o;
     u->flags = how;
-    u->next = st.curProcType->use;
-    st.curProcType->use = u;
+    u->next = st.proc.curProcType->use;
+    st.proc.curProcType->use = u;
   };
   if (IsProcMode(o->mode)) {
-    if (o->lev > 0 && st.procLevel >= 2 && o->type != st.curProcType) push();
-  } else if ((o->mode == ob_var || o->mode == ob_varpar || o->mode == ob_seq) && o->lev >= 1 && o->lev < st.procLevel) {
+    if (o->lev > 0 && st.proc.procLevel >= 2 && o->type != st.proc.curProcType) push();
+  } else if ((o->mode == ob_var || o->mode == ob_varpar || o->mode == ob_seq) && o->lev >= 1 && o->lev < st.proc.procLevel) {
     o->tags &= ~tag_no_threat;
-    struct_rec* pt = st.curProcType;
+    struct_rec* pt = st.proc.curProcType;
     while (pt != nullptr && pt != o->host) pt = pt->obj == nullptr ? nullptr : pt->obj->host;
     nc::Nil(pt);
     NC_ASSERT(o->lev == nc::Nil(pt->obj)->lev + 1);

@@ -172,10 +172,10 @@ void FoldConditional(node_rec* n) {
   node_rec* r = n->r;
   EvalExpr(l);
   VarTable copy;
-  bool hadTable = st.table != nullptr;
-  if (hadTable) copy = *st.table;
+  bool hadTable = st.proc.table != nullptr;
+  if (hadTable) copy = *st.proc.table;
   EvalExpr(r);
-  if (hadTable) JoinTables(&copy, st.table);
+  if (hadTable) JoinTables(&copy, st.proc.table);
   if (!st.constProp) return;
   if (n->sub == sb_cand) {
     if (IsConst(l)) BecomeCopy(n, l->val->is_zero() ? l : r);
@@ -201,11 +201,11 @@ void FoldIncrement(node_rec* n) {
     bool up = n->sub == sb_pre_inc || n->sub == sb_post_inc;
     value_rec* next = NewValue(l->pos, l->type);
     next->binary(up ? sb_plus : sb_minus, known, r->val);
-    VarEntry& e = (*st.table)[static_cast<std::size_t>(l->obj->optSlot)];
+    VarEntry& e = (*st.proc.table)[static_cast<std::size_t>(l->obj->optSlot)];
     bool tracked = (l->obj->tags & tag_no_aliases) != 0;
     e.state = tracked ? st_written : st_written | st_varying;
     e.value = tracked ? next : nullptr;
-    e.stamp = st.stamp;
+    e.stamp = st.proc.stamp;
   }
   // x++ as (++x) - step.  Only for integers: in floating arithmetic
   // (x + step) - step need not be x.

@@ -17,7 +17,7 @@ namespace {
 
 bool Option(const char* name) { return nc::Nil(xiEnv::config)->OptionValue(nc::Chars(name)); }
 
-object_rec* CurrentProc() { return st.curProcType == nullptr ? nullptr : st.curProcType->obj; }
+object_rec* CurrentProc() { return st.proc.curProcType == nullptr ? nullptr : st.proc.curProcType->obj; }
 
 bool InList(pcJCA::STRLIST* list, object_rec* o) {
   if (list == nullptr) return false;
@@ -385,7 +385,7 @@ void Expansion::Run(node_rec* n, bool other) {
   node_rec* block = pcMix::NewNode(n->pos, nd_block, pcO::java.voidType);
   block->r = s;
   block->val = NewValue(NullPos(), std_types.ZZ_type);
-  block->val->set_integer(st.inlineNesting + 1);
+  block->val->set_integer(st.proc.inlineNesting + 1);
   if ((p_->xtags & 0x40) != 0) block->nflags |= 0x10000;
   node_rec* value = nullptr;
   if (receiver_ != nullptr) {
@@ -467,7 +467,7 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
   nc::Nil(p);
   object_rec* q = CurrentProc();
   // 1-2. The caller.
-  if (q == nullptr || st.handlerDepth != 0 || (q->xtags & 0x4000) != 0) return false;
+  if (q == nullptr || st.proc.handlerDepth != 0 || (q->xtags & 0x4000) != 0) return false;
   if (InList(st.notInlineTo, q)) return false;
   if (Option("inlineonlyto") && !InList(st.inlineOnlyTo, q)) return false;
   // 3. Forced by quasi-inlining.
@@ -476,7 +476,7 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
   if (pt == nullptr) return false;
   // 4. Limits.
   bool recursive = p == q;
-  if (recursive && st.loopDepth > 4) return false;
+  if (recursive && st.proc.loopDepth > 4) return false;
   std::int32_t sizeLimit = recursive ? st.recursInlineLimit : (p->xtags & 0x40) != 0 ? st.inlineConstructor : st.inlineLimit;
   std::int32_t nestLimit = recursive ? st.recursInlLevelMax : 10;
   // 5. Always inlined.
@@ -484,7 +484,7 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
   // 6. Inlining off: only single call sites.
   if (!st.inlining && !st.quasiPass && !pcO::GetObjAttr(p, 24)) return false;
   // 7. Marks.
-  if ((pt->optMarks & 0x800000) != 0 || (pt->flags & 0x4000) != 0 || st.inlineNesting > nestLimit ||
+  if ((pt->optMarks & 0x800000) != 0 || (pt->flags & 0x4000) != 0 || st.proc.inlineNesting > nestLimit ||
       (p->xtags & (0x4000000 | 0x400000)) != 0 || (q->xtags & 0x400000) != 0)
     return false;
   // 8. Names never inlined.
@@ -512,7 +512,7 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
   // 11. Sizes.
   std::int32_t size = desc->size;
   std::int32_t callerSize = ProcSize(q);
-  std::int32_t f = st.loopDepth + 1 > 4 ? 4 : st.loopDepth + 1;
+  std::int32_t f = st.proc.loopDepth + 1 > 4 ? 4 : st.proc.loopDepth + 1;
   bool go = false;
   if (size < sizeLimit * f && p->optSlot < f * st.inlineMaxCalls) {
     bool tooLarge;
@@ -561,7 +561,7 @@ void QuasiInline(node_rec* n, object_rec* p, bool forced) {
   nc::Nil(p);
   node_rec* d = nc::Nil(n->l);
   node_rec* a = nc::Nil(d->l);
-  struct_rec* qt = nc::Nil(st.curProcType);
+  struct_rec* qt = nc::Nil(st.proc.curProcType);
   Note(n->pos, kNoteQuasiInlined, {p->name});
   // 2. The receiver variable and the receiver expression of the test.
   object_rec* v = nullptr;

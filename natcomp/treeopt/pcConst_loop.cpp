@@ -19,22 +19,22 @@ constexpr std::uint32_t kUnrolled = 0x40000000;
 constexpr std::int32_t kMaxSweepDepth = 10;
 
 void ResetLoopHead() {
-  if (st.table == nullptr) return;
-  for (VarEntry& e : *st.table) {
+  if (st.proc.table == nullptr) return;
+  for (VarEntry& e : *st.proc.table) {
     e.state = static_cast<std::uint8_t>((e.state & ~st_written) | st_varying);
     e.value = nullptr;
     e.stamp = -1;
   }
 }
 
-bool AtFixedPoint(const Snapshot& a) { return TablesEqual(a.get(), st.table); }
+bool AtFixedPoint(const Snapshot& a) { return TablesEqual(a.get(), st.proc.table); }
 
 // Whether the sweep just made is the last: at the fixed point, or too deep
 // to sweep again.  A loop left before its fixed point keeps in unfinished
 // the table after its last sweep.
 bool LastSweep(const Snapshot& head, Snapshot& unfinished) {
   if (AtFixedPoint(head)) return true;
-  if (st.loopDepth <= kMaxSweepDepth) return false;
+  if (st.proc.loopDepth <= kMaxSweepDepth) return false;
   unfinished = TakeSnapshot();
   return true;
 }
@@ -43,11 +43,11 @@ bool LastSweep(const Snapshot& head, Snapshot& unfinished) {
 // taken before the body's writes reached the loop head, so every variable
 // the body writes counts as written and without known value.
 void ForgetUnfinished(const Snapshot& unfinished) {
-  if (st.table == nullptr || unfinished == nullptr) return;
+  if (st.proc.table == nullptr || unfinished == nullptr) return;
   for (std::size_t i = 0; i < unfinished->size(); ++i) {
     const VarEntry& w = (*unfinished)[i];
     if ((w.state & st_written) == 0) continue;
-    VarEntry& e = (*st.table)[i];
+    VarEntry& e = (*st.proc.table)[i];
     e.state |= st_varying | st_written;
     e.value = nullptr;
     e.stamp = w.stamp;
@@ -56,9 +56,9 @@ void ForgetUnfinished(const Snapshot& unfinished) {
 
 // The end of one sweep over a loop body.
 void EndSweep(bool abnormal, const Snapshot& entry) {
-  if (st.table == nullptr) return;
+  if (st.proc.table == nullptr) return;
   if (abnormal) RestoreSnapshot(entry);
-  else MergeTables(entry.get(), st.table);
+  else MergeTables(entry.get(), st.proc.table);
 }
 
 // A loop whose body never loops back becomes its body: its exits jump to
@@ -93,7 +93,7 @@ void AfterLoop(node_rec*& slot, node_rec*& next, LOOPINF_REC& reg, bool abnormal
     s->nflags |= no_exit;
     CutAfter(s, next);
   } else {
-    NC_ASSERT((st.table == nullptr) == (reg.exitState == nullptr));
+    NC_ASSERT((st.proc.table == nullptr) == (reg.exitState == nullptr));
     RestoreSnapshot(reg.exitState);
     ApplyWrittenMarks(entry.get());
   }
@@ -111,7 +111,7 @@ void Loop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   Snapshot unfinished;
   LOOPINF_REC reg;
   bool abnormal = false;
-  ++st.loopDepth;
+  ++st.proc.loopDepth;
   for (;;) {
     reg.Init(r, s);
     abnormal = OptimiseList(s->r, &reg);
@@ -119,7 +119,7 @@ void Loop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     if (LastSweep(head, unfinished)) break;
     head = TakeSnapshot();
   }
-  --st.loopDepth;
+  --st.proc.loopDepth;
   AfterLoop(slot, next, reg, abnormal, entry);
   ForgetUnfinished(unfinished);
 }
@@ -133,7 +133,7 @@ void While(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   LOOPINF_REC reg;
   for (;;) {
     reg.Init(r, s);
-    st.stamp += 2;
+    st.proc.stamp += 2;
     EvalExpr(s->l);
     if (IsConst(s->l) && (!s->l->val->is_zero() || CanDrop(s->r))) {
       // The condition's reads may only have cleared the unassigned marks
@@ -151,9 +151,9 @@ void While(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       return;
     }
     reg.exitState = TakeSnapshot();
-    ++st.loopDepth;
+    ++st.proc.loopDepth;
     bool abnormal = OptimiseList(s->r, &reg);
-    --st.loopDepth;
+    --st.proc.loopDepth;
     EndSweep(abnormal, entry);
     if (LastSweep(head, unfinished)) break;
     head = TakeSnapshot();
@@ -187,11 +187,11 @@ void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   bool abnormal = false;
   for (;;) {
     reg.Init(r, s);
-    ++st.loopDepth;
+    ++st.proc.loopDepth;
     abnormal = OptimiseList(s->l, &reg);
-    --st.loopDepth;
+    --st.proc.loopDepth;
     if (!abnormal) {
-      st.stamp += 2;
+      st.proc.stamp += 2;
       EvalExpr(s->r);
       left = TakeSnapshot();
     }
@@ -226,8 +226,8 @@ void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     object_rec* w = k->obj;
     value_rec* t = NewValue(s->pos, nc::Nil(w->type));
     t->set_integer(1);
-    if (st.table != nullptr && IsTracked(w)) {
-      VarEntry& e = (*st.table)[static_cast<std::size_t>(w->optSlot)];
+    if (st.proc.table != nullptr && IsTracked(w)) {
+      VarEntry& e = (*st.proc.table)[static_cast<std::size_t>(w->optSlot)];
       if ((w->tags & tag_no_aliases) != 0) {
         e.state = st_written;
         e.value = t;
@@ -235,7 +235,7 @@ void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
         e.state = st_varying | st_written;
         e.value = nullptr;
       }
-      e.stamp = st.stamp;
+      e.stamp = st.proc.stamp;
     }
   } else if (IsConst(k)) {
     if (k->val->is_zero()) {
@@ -254,7 +254,7 @@ void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       BecomeBody(slot, s->l);
     }
   }
-  if (st.table != nullptr && reg.exitState != nullptr) JoinTables(reg.exitState.get(), st.table);
+  if (st.proc.table != nullptr && reg.exitState != nullptr) JoinTables(reg.exitState.get(), st.proc.table);
   ApplyWrittenMarks(entry.get());
 }
 
@@ -333,15 +333,15 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       return;
     }
     if (s->r != nullptr) {
-      ++st.loopDepth;
-      if (st.table != nullptr)
-        for (VarEntry& e : *st.table) {
+      ++st.proc.loopDepth;
+      if (st.proc.table != nullptr)
+        for (VarEntry& e : *st.proc.table) {
           e.state |= st_varying;
           e.value = nullptr;
         }
       OptimiseList(s->r, r);
       ForgetControl(s);
-      --st.loopDepth;
+      --st.proc.loopDepth;
     } else {
       Warning(s->pos, kWarnEmptyFor);
       ForgetControl(s);
@@ -354,7 +354,7 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     Snapshot head = TakeSnapshot();
     Snapshot unfinished;
     LOOPINF_REC reg;
-    ++st.loopDepth;
+    ++st.proc.loopDepth;
     for (;;) {
       reg.Init(r, s);
       bool abnormal = OptimiseList(s->r, &reg);
@@ -362,14 +362,14 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       if (LastSweep(head, unfinished)) break;
       head = TakeSnapshot();
     }
-    --st.loopDepth;
-    if (st.table != nullptr && reg.exitState != nullptr)
+    --st.proc.loopDepth;
+    if (st.proc.table != nullptr && reg.exitState != nullptr)
       for (std::size_t i = 0; i < reg.exitState->size(); ++i)
         if (((*reg.exitState)[i].state & st_written) != 0) {
-          (*st.table)[i].state |= st_written;
-          (*st.table)[i].stamp = (*reg.exitState)[i].stamp;
+          (*st.proc.table)[i].state |= st_written;
+          (*st.proc.table)[i].stamp = (*reg.exitState)[i].stamp;
         }
-    if (st.table != nullptr) JoinTables(entry.get(), st.table);
+    if (st.proc.table != nullptr) JoinTables(entry.get(), st.proc.table);
     ForgetUnfinished(unfinished);
     ForgetControl(s);
   }
@@ -393,7 +393,7 @@ struct BoundCheck {
         case nd_var:
           if (n->obj == control) return false;
           listed.push_back(n->obj);
-          if (st.curProcType == nullptr || !pcMix::IsParamOrLocal(st.curProcType, n->obj)) return false;
+          if (st.proc.curProcType == nullptr || !pcMix::IsParamOrLocal(st.proc.curProcType, n->obj)) return false;
           break;
         case nd_field:
           if (n->obj == nullptr || (n->obj->tags & 0x10000000) != 0 || (n->obj->xtags & 0x40) != 0) return false;
@@ -479,7 +479,7 @@ struct BoundCheck {
 
 bool KeepsForLoop(node_rec* f) {
   nc::Nil(f);
-  if (st.curProcType == nullptr) return false;
+  if (st.proc.curProcType == nullptr) return false;
   BoundCheck check{f->obj, {f->obj}};
   node_rec* range = nc::Nil(f->l);
   // The bound alone, not what follows it.
@@ -531,7 +531,7 @@ void ReplaceEmptyFor(node_rec* f) {
   struct_rec* t = nc::Nil(v->type);
   node_rec* range = nc::Nil(f->l);
   value_rec* step = StepOf(f);
-  object_rec* temp = pcMix::NewTempObject(t, ob_var, nc::Nil(st.curProcType), st.curProcType->locals);
+  object_rec* temp = pcMix::NewTempObject(t, ob_var, nc::Nil(st.proc.curProcType), st.proc.curProcType->locals);
   pcMix::MakeTempName(temp, "forBegVal", "");
   NoteUse(NullPos(), temp, acc_write, nullptr);
   node_rec* a = range->l;
@@ -587,7 +587,7 @@ bool UnrollLoop(node_rec* f) {
   auto topUse = [&](bool first) -> node_rec* {
     if (IsConst(z) && top == nullptr) return MadeConst(t, z->val);
     if (top == nullptr) {
-      top = pcMix::NewTempObject(t, ob_var, nc::Nil(st.curProcType), st.curProcType->locals);
+      top = pcMix::NewTempObject(t, ob_var, nc::Nil(st.proc.curProcType), st.proc.curProcType->locals);
       pcMix::MakeTempName(top, "forTopVal", "");
       NoteUse(NullPos(), top, acc_write, nullptr);
     }

@@ -85,15 +85,6 @@ bool KeepsBinary(node_rec* n) {
 // ---------------------------------------------------------------------------
 // Statement-list copies
 
-// The copy of a label, loop or region of the copied part; a target outside
-// it (a return's region, a jump out of the copied body) stays the same.
-node_rec* RegisteredCopy(node_rec* x) {
-  pcMix::IRARR& t = st.labels;
-  for (std::int32_t i = 0; i + 1 < t.count; i += 2)
-    if (t.items[static_cast<std::size_t>(i)] == x) return nc::Guard<node_rec>(t.items[static_cast<std::size_t>(i + 1)]);
-  return x;
-}
-
 node_rec* NewCopyOf(node_rec* x) {
   node_rec* c = nullptr;
   pcO::NewNodeNoPos(c, x->mode);
@@ -102,10 +93,24 @@ node_rec* NewCopyOf(node_rec* x) {
   return c;
 }
 
+// One copy of a statement list.  labels pairs each label, loop and region
+// of the copied part with its copy, so that jumps and exits inside the
+// copy refer to the copied targets.
 struct Copier {
   bool substitute;
   node_rec* k;
   object_rec* v;
+  pcMix::IRARR labels;
+
+  // The copy of a label, loop or region of the copied part; a target
+  // outside it (a return's region, a jump out of the copied body) stays
+  // the same.
+  node_rec* RegisteredCopy(node_rec* x) {
+    for (std::int32_t i = 0; i + 1 < labels.count; i += 2)
+      if (labels.items[static_cast<std::size_t>(i)] == x)
+        return nc::Guard<node_rec>(labels.items[static_cast<std::size_t>(i + 1)]);
+    return x;
+  }
 
   node_rec* List(node_rec* list) {
     node_rec* head = nullptr;
@@ -127,14 +132,14 @@ struct Copier {
     c->r = nullptr;
     switch (x->mode) {
       case nd_while: case nd_repeat: case nd_loop: case nd_for: case nd_except: case nd_synchron:
-        pcMix::AppendNode(st.labels, x);
-        pcMix::AppendNode(st.labels, c);
+        pcMix::AppendNode(labels, x);
+        pcMix::AppendNode(labels, c);
         c->l = List(x->l);
         c->r = List(x->r);
         break;
       case nd_block:
-        pcMix::AppendNode(st.labels, x);
-        pcMix::AppendNode(st.labels, c);
+        pcMix::AppendNode(labels, x);
+        pcMix::AppendNode(labels, c);
         c->r = List(x->r);
         break;
       case nd_exit: case nd_reraise: case nd_activate: case nd_retry:
@@ -266,7 +271,7 @@ bool MayWrite(node_rec* tree, object_rec* v) {
   if (Writes(tree, v)) return true;
   // A call, or a standard procedure that may call (a string concatenation
   // calls toString), may store into any variable but the procedure's own.
-  pcK::struct_rec* proc = st.curProcType;
+  pcK::struct_rec* proc = st.proc.curProcType;
   if (proc != nullptr && pcMix::IsParamOrLocal(proc, v)) return false;
   return !pcMix::AllNodesSatisfy(tree, [](node_rec* x) { return x->mode != nd_call && x->mode != nd_sproc; });
 }
@@ -427,15 +432,14 @@ bool FoldConstBinary(node_rec* n) {
 }
 
 node_rec* CopyStatements(node_rec* list, bool substitute, node_rec* k, object_rec* v) {
-  pcMix::ClearArray(st.labels);
-  pcMix::AllNodesSatisfy(list, [](node_rec* x) {
+  Copier c{substitute, k, v, {}};
+  pcMix::AllNodesSatisfy(list, [&c](node_rec* x) {
     if (x->mode == nd_label) {
-      pcMix::AppendNode(st.labels, x);
-      pcMix::AppendNode(st.labels, NewCopyOf(x));
+      pcMix::AppendNode(c.labels, x);
+      pcMix::AppendNode(c.labels, NewCopyOf(x));
     }
     return true;
   });
-  Copier c{substitute, k, v};
   return c.List(list);
 }
 

@@ -94,7 +94,7 @@ void Return(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     JoinIntoSnapshot(region->exitState);
   } else {
     // A body given as its block: the return leaves the procedure itself.
-    object_rec* proc = st.curProcType == nullptr ? nullptr : st.curProcType->obj;
+    object_rec* proc = st.proc.curProcType == nullptr ? nullptr : st.proc.curProcType->obj;
     NC_ASSERT(proc != nullptr && s->r != nullptr && s->r == proc->val);
   }
   NoExitAndCut(s, next);
@@ -148,7 +148,7 @@ void Sproc(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       if (s->obj != nullptr) NoteUse(s->pos, s->obj, acc_other, nullptr);
       break;
     case sp_code:
-      if (st.curProcType != nullptr && st.curProcType->obj != nullptr) st.curProcType->obj->marks |= 0x800000;
+      if (st.proc.curProcType != nullptr && st.proc.curProcType->obj != nullptr) st.proc.curProcType->obj->marks |= 0x800000;
       MarkAllLeft(r);
       ForgetAll(true);
       break;
@@ -181,45 +181,45 @@ void ClearUsageMarks(struct_rec* pt) {
 // ---------------------------------------------------------------------------
 // Snapshots and the table
 
-Snapshot TakeSnapshot() { return st.table == nullptr ? nullptr : std::make_unique<VarTable>(*st.table); }
+Snapshot TakeSnapshot() { return st.proc.table == nullptr ? nullptr : std::make_unique<VarTable>(*st.proc.table); }
 
 void RestoreSnapshot(const Snapshot& s) {
-  if (st.table != nullptr && s != nullptr) *st.table = *s;
+  if (st.proc.table != nullptr && s != nullptr) *st.proc.table = *s;
 }
 
 void JoinIntoSnapshot(Snapshot& s) {
-  if (st.table == nullptr) return;
-  if (s == nullptr) s = std::make_unique<VarTable>(*st.table);
-  else JoinTables(st.table, s.get());
+  if (st.proc.table == nullptr) return;
+  if (s == nullptr) s = std::make_unique<VarTable>(*st.proc.table);
+  else JoinTables(st.proc.table, s.get());
 }
 
 void ForgetAll(bool keep) {
-  if (st.table == nullptr) return;
-  for (VarEntry& e : *st.table) {
+  if (st.proc.table == nullptr) return;
+  for (VarEntry& e : *st.proc.table) {
     e.state = static_cast<std::uint8_t>((keep ? e.state : 0) | st_varying | st_written);
     e.value = nullptr;
-    e.stamp = st.stamp;
+    e.stamp = st.proc.stamp;
   }
 }
 
 void ForgetVar(object_rec* v) {
-  if (st.table == nullptr || v == nullptr || v->mode != ob_var || v->host != st.curProcType || v->optSlot < 0 ||
-      static_cast<std::size_t>(v->optSlot) >= st.table->size())
+  if (st.proc.table == nullptr || v == nullptr || v->mode != ob_var || v->host != st.proc.curProcType || v->optSlot < 0 ||
+      static_cast<std::size_t>(v->optSlot) >= st.proc.table->size())
     return;
-  VarEntry& e = (*st.table)[static_cast<std::size_t>(v->optSlot)];
+  VarEntry& e = (*st.proc.table)[static_cast<std::size_t>(v->optSlot)];
   // Java assigns the control variable before the loop: it is varying, not
   // unassigned, so reading it later is no read before assignment.
   e.state = st_varying | st_written;
   e.value = nullptr;
-  e.stamp = st.stamp;
+  e.stamp = st.proc.stamp;
 }
 
 void ApplyWrittenMarks(const VarTable* b) {
-  if (st.table == nullptr || b == nullptr) return;
+  if (st.proc.table == nullptr || b == nullptr) return;
   for (std::size_t i = 0; i < b->size(); ++i)
     if (((*b)[i].state & st_written) != 0) {
-      (*st.table)[i].state |= st_written;
-      (*st.table)[i].stamp = (*b)[i].stamp;
+      (*st.proc.table)[i].state |= st_written;
+      (*st.proc.table)[i].stamp = (*b)[i].stamp;
     }
 }
 
@@ -316,35 +316,24 @@ node_rec* MadeConst(struct_rec* type, value_rec* v) {
 // ---------------------------------------------------------------------------
 // Procedures and bodies
 
-ProcState SaveProcState() {
-  return ProcState{st.procLevel, st.curProcType, st.table, st.locked, st.stamp, st.loopDepth};
-}
-
-void RestoreProcState(ProcState& s) {
-  st.procLevel = s.procLevel;
-  st.curProcType = s.curProcType;
-  st.table = s.table;
-  st.locked = std::move(s.locked);
-  st.stamp = s.stamp;
-  st.loopDepth = s.loopDepth;
-}
-
 void OptimiseCallee(object_rec* p) {
   nc::Nil(p);
   struct_rec* pt = p->type;
   if (pt == nullptr) return;
-  ProcState saved = SaveProcState();
+  // The callee's optimisation starts from the caller's context (its
+  // handler depth and inline nesting carry over) and leaves it as it was.
+  ProcContext saved = st.proc;
   struct Restore {
-    ProcState& s;
-    ~Restore() { RestoreProcState(s); }
+    ProcContext& s;
+    ~Restore() { st.proc = std::move(s); }
   } restore{saved};
   bool ours = st.curClassType != nullptr && p->mno == st.curClassType->mno;
   if (ours && (pt->optMarks & (kTypeOptimised | kTypeInProgress)) == 0 &&
       (p->mode == ob_proc || p->mode == ob_xproc || p->mode == ob_aux8)) {
-    struct_rec* outer = st.curProcType;
-    st.procLevel = 32767;
-    st.curProcType = nullptr;
-    st.table = nullptr;
+    struct_rec* outer = st.proc.curProcType;
+    st.proc.procLevel = 32767;
+    st.proc.curProcType = nullptr;
+    st.proc.table = nullptr;
     if (outer != nullptr) ClearUsageMarks(outer);
     OptimiseProcedure(p);
     if (outer != nullptr)
@@ -363,10 +352,10 @@ void OptimiseProcedure(object_rec* p) {
   NC_ASSERT(st.curClassType != nullptr && p->mno == st.curClassType->mno &&
             (p->host == nullptr || p->host->mno == st.curClassType->mno));
   NC_ASSERT((pt->optMarks & (kTypeInProgress | kTypeOptimised)) == 0 && (pt->flags & 1) == 0);
-  st.procLevel = static_cast<std::int16_t>(p->lev + 1);
-  st.locked.clear();
-  st.loopDepth = 0;
-  st.curProcType = pt;
+  st.proc.procLevel = static_cast<std::int16_t>(p->lev + 1);
+  st.proc.locked.clear();
+  st.proc.loopDepth = 0;
+  st.proc.curProcType = pt;
   pt->optMarks |= kTypeInProgress;
   node_rec* body = p->val;
   if (body->mode == nd_aggregate) {
@@ -402,8 +391,8 @@ void OptimiseProcedure(object_rec* p) {
   pt->optMarks = (pt->optMarks | kTypeOptimised) & ~kTypeInProgress;
   p->marks &= ~0x40000000u;
   body->nflags &= ~nf_tail_call;
-  st.curProcType = nullptr;
-  st.locked.clear();
+  st.proc.curProcType = nullptr;
+  st.proc.locked.clear();
   RemoveUnusedLabels(p);
   RemoveDeadStores(p);
 }
@@ -411,7 +400,7 @@ void OptimiseProcedure(object_rec* p) {
 bool OptimiseBody(node_rec*& slot) {
   VarTable table;
   bool made = false;
-  struct_rec* pt = st.curProcType;
+  struct_rec* pt = st.proc.curProcType;
   if (pt != nullptr && st.constProp) {
     std::int16_t count = 0;
     auto number = [&](object_rec* o) {
@@ -433,10 +422,10 @@ bool OptimiseBody(node_rec*& slot) {
       made = true;
     }
   }
-  st.table = made ? &table : nullptr;
-  st.stamp = 0;
+  st.proc.table = made ? &table : nullptr;
+  st.proc.stamp = 0;
   struct Drop {
-    ~Drop() { st.table = nullptr; }
+    ~Drop() { st.proc.table = nullptr; }
   } drop;
   return OptimiseList(slot, nullptr);
 }
@@ -472,7 +461,7 @@ bool OptimiseList(node_rec*& slot, LOOPINF_REC* region) {
 void OptimiseStatements(node_rec*& slot, node_rec*& next, LOOPINF_REC* region) {
   node_rec* s = nc::Nil(slot);
   if (s->mode != nd_catch) NC_ASSERT_CODE(IsVoid(s->type), 998);
-  ++st.stamp;
+  ++st.proc.stamp;
   next = s->next;
   switch (s->mode) {
     case nd_null:

@@ -44,7 +44,7 @@ bool OtherArgumentWrites(node_rec* args, node_rec* self, object_rec* param) {
 
 bool EliminateTailCall(node_rec* n) {
   nc::Nil(n);
-  struct_rec* pt = st.curProcType;
+  struct_rec* pt = st.proc.curProcType;
   object_rec* p = pt == nullptr ? nullptr : pt->obj;
   if (p == nullptr || p->val == nullptr || p->val->r == nullptr) return false;
   object_rec* receiver = (p->xtags & 0x8) != 0 ? nullptr : pcMix::NextObject(pt->members);

@@ -46,17 +46,17 @@ protected:
     model_test::errors()->warnCount = 0;
     pcConst::st.constProp = true;
     pcConst::st.running = false;
-    pcConst::st.table = nullptr;
-    pcConst::st.curProcType = nullptr;
+    pcConst::st.proc.table = nullptr;
+    pcConst::st.proc.curProcType = nullptr;
     pcConst::st.curClassType = nullptr;
-    pcConst::st.inlineNesting = 0;
+    pcConst::st.proc.inlineNesting = 0;
     pcConst::st.allWarnings = false;
     pcConst::st.ptrProp = true;
     pcMix::gc();
     pcMix::dropProcDescs();
   }
   void TearDown() override {
-    pcConst::st.table = nullptr;
+    pcConst::st.proc.table = nullptr;
     pcMix::gc();
     pcMix::dropProcDescs();
     store_test::StoreTest::TearDown();

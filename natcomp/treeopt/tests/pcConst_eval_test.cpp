@@ -34,12 +34,12 @@ TEST_F(EvalTest, KnownValuesReplaceVariablesOfLaterStatements) {
   x->optSlot = 0;
   pcConst::VarTable table(1);
   table[0] = {pcConst::st_written, model_test::IntOf(pcO::java.intType, 5), 1};
-  pcConst::st.table = &table;
-  pcConst::st.curProcType = pt;
-  pcConst::st.stamp = 1;
+  pcConst::st.proc.table = &table;
+  pcConst::st.proc.curProcType = pt;
+  pcConst::st.proc.stamp = 1;
   // Written by the statement being evaluated: not replaced.
   EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(x, 7), Int(0), 7)), "(binary:sb_plus x 0)");
-  pcConst::st.stamp = 2;
+  pcConst::st.proc.stamp = 2;
   EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(x, 7), Int(0), 7)), "5");
   EXPECT_EQ(Reports('w', pcConst::kWarnKnownValue), 1);
   // A varying variable keeps its name.
@@ -52,8 +52,8 @@ TEST_F(EvalTest, ReadingBeforeAnyAssignmentWarnsOnce) {
   object_rec* x = Local("x", pcO::java.intType, pt);
   x->optSlot = 0;
   pcConst::VarTable table(1);
-  pcConst::st.table = &table;
-  pcConst::st.curProcType = pt;
+  pcConst::st.proc.table = &table;
+  pcConst::st.proc.curProcType = pt;
   pcConst::st.running = true;
   Eval(Var(x, 3));
   Eval(Var(x, 4));
@@ -413,14 +413,14 @@ TEST_F(EvalTest, OptionsAndEquationsAreDeclaredWithTheirDefaults) {
 TEST_F(EvalTest, WarningsNeedALineAndStayQuietInsideInlinedCode) {
   pcConst::Warning(xiEnv::nullPos, 314);
   EXPECT_EQ(Reports('w', 314), 0);
-  pcConst::st.inlineNesting = 1;
+  pcConst::st.proc.inlineNesting = 1;
   pcConst::Warning(Line(3), 314);
   pcConst::Note(Line(3), 306);
   EXPECT_EQ(Reports('w', 314) + Reports('n', 306), 0);
   pcConst::st.allWarnings = true;
   pcConst::Warning(Line(3), 314);
   EXPECT_EQ(Reports('w', 314), 1);
-  pcConst::st.inlineNesting = 0;
+  pcConst::st.proc.inlineNesting = 0;
   pcConst::Note(Line(3), 306);
   EXPECT_EQ(Reports('n', 306), 1);
 }

@@ -300,17 +300,17 @@ TEST_F(FoldTest, IncrementOfAKnownLocalUpdatesTheTable) {
   table[0].state = pcConst::st_written;
   table[0].value = model_test::IntOf(pcO::java.intType, 5);
   table[0].stamp = 1;
-  pcConst::st.table = &table;
-  pcConst::st.curProcType = pt;
+  pcConst::st.proc.table = &table;
+  pcConst::st.proc.curProcType = pt;
   pcConst::st.running = true;
-  pcConst::st.stamp = 2;
+  pcConst::st.proc.stamp = 2;
   node_rec* n = Binary(sb_post_inc, pcO::java.intType, Var(k, 4), Int(1), 4);
   EXPECT_EQ(Eval(n), "(replace (binary:sb_pre_inc k 1) (binary:sb_minus k 1))");
   EXPECT_EQ(table[0].state, pcConst::st_written);
   EXPECT_EQ(model_test::Int64Of(table[0].value), 6);
   EXPECT_EQ(Reports('w', pcConst::kWarnKnownValue), 1);
   // A later statement reads the known value.
-  pcConst::st.stamp = 3;
+  pcConst::st.proc.stamp = 3;
   EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(k, 5), Int(0), 5)), "6");
   pcConst::st.running = false;
 }
