@@ -120,19 +120,27 @@ void LosePlacements(ir::Proc& p, const std::vector<std::int32_t>& members) {
     if (only >= 0 ? pl.var == only : std::find(members.begin(), members.end(), pl.var) != members.end())
       pl.reg = kLost;
   };
+  // Each root's tree is walked in turn: the stack holds one tree's pending
+  // kids, not every root of the procedure at once.
   std::vector<TREE*> stack;
   stack.reserve(64);
   for (TREE* root : RDefs::Trees(p).forests)
-    for (TREE* t = root; t != nullptr; t = t->nextRoot) stack.push_back(t);
-  while (!stack.empty()) {
-    TREE* t = stack.back();
-    stack.pop_back();
-    hit(t->result);
-    hit(t->addrMode.base);
-    hit(t->addrMode.index);
-    for (TREE* k : t->kid)
-      if (k != nullptr) stack.push_back(k);
-  }
+    for (TREE* r = root; r != nullptr; r = r->nextRoot)
+      for (TREE* t = r; t != nullptr;) {
+        hit(t->result);
+        hit(t->addrMode.base);
+        hit(t->addrMode.index);
+        TREE* next = nullptr;
+        for (TREE* k : t->kid)
+          if (k == nullptr) continue;
+          else if (next == nullptr) next = k;
+          else stack.push_back(k);
+        if (next == nullptr && !stack.empty()) {
+          next = stack.back();
+          stack.pop_back();
+        }
+        t = next;
+      }
 }
 
 }  // namespace
