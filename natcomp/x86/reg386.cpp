@@ -44,13 +44,6 @@ std::uint16_t& Flags(ir::Proc& p, std::int32_t v) { return p.vars[static_cast<st
 
 bool HasVar(ir::Proc& p, std::int32_t v) { return v >= 0 && static_cast<std::size_t>(v) < RDefs::Trees(p).locations.size(); }
 
-bool Interfere(ir::Proc& p, std::int32_t a, std::int32_t b) {
-  if (a == b || a < 0 || b < 0) return false;
-  std::size_t n = RDefs::Trees(p).hookSets.size();
-  if (static_cast<std::size_t>(a) >= n || static_cast<std::size_t>(b) >= n) return false;
-  return Heuristics::Related(p, a, b);
-}
-
 bool InPassHookSet(ir::Proc& p, std::int32_t v) { return RDefs::Trees(p).passHookSet.Contains(v); }
 
 bool CallCrossing(ir::Proc& p, std::int32_t v) { return (Flags(p, v) & (Color::cr_call | Color::cr_retried)) != 0; }
@@ -119,22 +112,35 @@ bool HolderInCluster(ir::Proc& p, std::uint8_t r, const std::vector<std::int32_t
 // Every placement of a member of the set in the trees of the procedure
 // loses its register.
 void LosePlacements(ir::Proc& p, const std::vector<std::int32_t>& members) {
+  // Most placements hold no variable or another one: the cheap tests come
+  // first, and a cluster of one (the usual case) is one comparison.
+  const std::int32_t only = members.size() == 1 ? members.front() : -1;
   auto hit = [&](Emit::RegPlacement& pl) {
-    if (pl.reg != kNone && pl.var >= 0 && std::find(members.begin(), members.end(), pl.var) != members.end())
+    if (pl.var < 0 || pl.reg == kNone) return;
+    if (only >= 0 ? pl.var == only : std::find(members.begin(), members.end(), pl.var) != members.end())
       pl.reg = kLost;
   };
+  // Each root's tree is walked in turn: the stack holds one tree's pending
+  // kids, not every root of the procedure at once.
   std::vector<TREE*> stack;
+  stack.reserve(64);
   for (TREE* root : RDefs::Trees(p).forests)
-    for (TREE* t = root; t != nullptr; t = t->nextRoot) stack.push_back(t);
-  while (!stack.empty()) {
-    TREE* t = stack.back();
-    stack.pop_back();
-    hit(t->result);
-    hit(t->addrMode.base);
-    hit(t->addrMode.index);
-    for (TREE* k : t->kid)
-      if (k != nullptr) stack.push_back(k);
-  }
+    for (TREE* r = root; r != nullptr; r = r->nextRoot)
+      for (TREE* t = r; t != nullptr;) {
+        hit(t->result);
+        hit(t->addrMode.base);
+        hit(t->addrMode.index);
+        TREE* next = nullptr;
+        for (TREE* k : t->kid)
+          if (k == nullptr) continue;
+          else if (next == nullptr) next = k;
+          else stack.push_back(k);
+        if (next == nullptr && !stack.empty()) {
+          next = stack.back();
+          stack.pop_back();
+        }
+        t = next;
+      }
 }
 
 }  // namespace
@@ -404,8 +410,16 @@ std::uint32_t HeldByInterfering(ir::Proc& p, std::int32_t v) {
       if (u == v || u >= n) return;
       const Location& l = locations[static_cast<std::size_t>(u)];
       if (l.kind == nt_val) return;
-      const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
-      if (std::uint32_t regs = RegsOf(l, d); (regs & ~b) != 0 && holdsValue(u)) b |= regs;
+      // A variable in a register holds that one alone (its defining tree
+      // adds nothing); most of the members are such.
+      std::uint32_t regs;
+      if (l.kind == nt_reg) {
+        regs = Bit(l.reg);
+      } else {
+        const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
+        regs = RegsOf(l, d);
+      }
+      if ((regs & ~b) != 0 && holdsValue(u)) b |= regs;
     });
   return b;
 }
@@ -865,16 +879,23 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   auto temporaryIn = [&](std::uint8_t r) { return IsReg(r) && !Free(p, r) && RegVar(p, r) == -1; };
   // The variables that can be picked: v itself and those v interferes
   // with (the members of its hook set, which is symmetric), in increasing
-  // order as every variable was once looked at.
-  auto candidates = [&] {
-    std::vector<std::int32_t> near;
-    if (v < n && static_cast<std::size_t>(v) < RDefs::Trees(p).hookSets.size())
-      RDefs::Trees(p).hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-        if (u < n && static_cast<std::size_t>(u) < RDefs::Trees(p).hookSets.size()) near.push_back(u);
+  // order as every variable was once looked at.  The hook set is walked in
+  // place (v taken in at its turn), not copied for each scan: in a
+  // procedure of thousands of variables live at once every variable
+  // defined while all registers are held scans them.
+  const std::vector<Color::VarSet>& hookSets = RDefs::Trees(p).hookSets;
+  auto forCandidates = [&](auto visit) {
+    bool vDone = v < 0 || v >= n;
+    if (v < n && static_cast<std::size_t>(v) < hookSets.size())
+      hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
+        if (u >= n || static_cast<std::size_t>(u) >= hookSets.size()) return;
+        if (!vDone && u >= v) {
+          vDone = true;
+          if (u != v) visit(v);
+        }
+        visit(u);
       });
-    if (v >= 0 && v < n && !std::binary_search(near.begin(), near.end(), v))
-      near.insert(std::lower_bound(near.begin(), near.end(), v), v);
-    return near;
+    if (!vDone) visit(v);
   };
   auto scan = [&](bool aliases) {
     Pick kept;
@@ -882,27 +903,29 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
     // candidate.
     const std::vector<Location>& locations = RDefs::Trees(p).locations;
     const std::vector<TREE*>& defTrees = RDefs::Trees(p).defTrees;
-    for (std::int32_t u : candidates()) {
+    forCandidates([&](std::int32_t u) {
       const Location& l = static_cast<std::size_t>(u) < locations.size() ? locations[static_cast<std::size_t>(u)] : Loc(p, u);
       if (!aliases) {
-        if (l.folded != 0) continue;
+        if (l.folded != 0) return;
         if (u == v) {
           if (!vAlias && VarSize(p, v) < 8 && !temporaryIn(l.reg)) {
             Pick c{u, Weight(p, u), l.reg};
             if (better(c, kept)) kept = c;
           }
-          continue;
+          return;
         }
       }
-      if (u == v || l.kind == nt_val || !Interfere(p, u, v)) continue;
+      // Every candidate other than v is a member of v's hook set, both
+      // numbers inside the table: it interferes with v.
+      if (u == v || l.kind == nt_val) return;
       if (l.kind == nt_reg && !aliases) {
         std::uint8_t r = l.reg;
-        if (!IsReg(r) || (allowed & Bit(r)) == 0 || temporaryIn(r)) continue;
+        if (!IsReg(r) || (allowed & Bit(r)) == 0 || temporaryIn(r)) return;
         Pick c{u, Weight(p, u), r};
         if (better(c, kept)) kept = c;
       } else if (l.kind >= nt_mem && l.kind <= nt_addr) {
         const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
-        if (d == nullptr) continue;
+        if (d == nullptr) return;
         for (const Emit::RegPlacement* pl : {&d->addrMode.base, &d->addrMode.index}) {
           std::int32_t w = pl->var;
           if (!IsReg(pl->reg) || (allowed & Bit(pl->reg)) == 0 || !HasVar(p, w) || IsAlias(p, w) != aliases) continue;
@@ -915,7 +938,7 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
           if (better(c, kept)) kept = c;
         }
       }
-    }
+    });
     return kept;
   };
   for (;;) {
