@@ -194,18 +194,23 @@ bool HandlerRecovery::BodyJumpsInto(TryGroup* g, std::int32_t from, std::int32_t
 }
 
 // Whether go, the last operator of the protected code of g, jumps out of
-// the statement after a call of its finally subroutine (a break, continue
-// or return through the finally) while the protected code leaves normally
-// by a jump to a call of the same subroutine after the handler at
-// handlerPc, where the statement goes on.
+// the statement after calls of finally subroutines (a break, continue or
+// return through the finally, and through those of enclosing statements)
+// while the protected code leaves normally by a jump to a call of one of
+// those subroutines after the handler at handlerPc, where the statement
+// goes on.
 bool HandlerRecovery::LeavesThroughFinally(TryGroup* g, GotoOpDesc* go, std::int32_t handlerPc) {
-  auto* call = dynamic_cast<JsrOpDesc*>(go->prev);
-  if (call == nullptr) return false;
+  auto called = [go](const JsrOpDesc* to) {
+    for (auto* call = dynamic_cast<JsrOpDesc*>(go->prev); call != nullptr; call = dynamic_cast<JsrOpDesc*>(call->prev))
+      if (call->target == to->target) return true;
+    return false;
+  };
+  if (!nc::Is<JsrOpDesc>(go->prev)) return false;
   bool normal = false;
   for (OperatorDesc* x = FindOperator(g->tryRange->start); x != nullptr && x->pc < go->pc; x = x->next)
     ForEachTarget(x, [&](ObjectDesc*& target, std::int32_t& pc) {
       auto* to = dynamic_cast<JsrOpDesc*>(target);
-      normal = normal || (pc >= handlerPc && to != nullptr && to->target == call->target);
+      normal = normal || (pc >= handlerPc && to != nullptr && called(to));
     });
   return normal;
 }

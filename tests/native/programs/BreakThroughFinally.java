@@ -91,6 +91,35 @@ public class BreakThroughFinally {
     return k;
   }
 
+  // The break goes through the finally code of the statement and of the
+  // one around it (two finally calls before the jump).
+  static int throughTwo(int i) {
+    int k = i * 3;
+    for (int j = 0; j < 3; j++) {
+      try {
+        try {
+          trace.append("a ");
+          if (i != k) {
+            trace.append("b ");
+            break;
+          }
+        } catch (IllegalStateException e) {
+          try {
+            k++;
+          } finally {
+            trace.append("f1 ");
+          }
+        } finally {
+          trace.append("f2 ");
+        }
+        trace.append("after ");
+      } finally {
+        trace.append("f3 ");
+      }
+    }
+    return k;
+  }
+
   public static void main(String[] args) {
     for (int i = 0; i < 7; i++) {
       trace.setLength(0);
@@ -98,7 +127,8 @@ public class BreakThroughFinally {
       int b = continueOn(i);
       int c = labelledBreak(i);
       int d = noCatch(i);
-      System.out.println(i + ": " + a + " " + b + " " + c + " " + d + " " + trace);
+      int e = throughTwo(i);
+      System.out.println(i + ": " + a + " " + b + " " + c + " " + d + " " + e + " " + trace);
     }
   }
 }
