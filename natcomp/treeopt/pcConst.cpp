@@ -57,10 +57,7 @@ pcJCA::STRLIST* Annotation(pcJCA::JCATREE* global, const char* name) {
 }
 
 void ResetForEntry() {
-  st.proc.procLevel = -1;
-  st.proc.curProcType = nullptr;
   st.curClassType = nullptr;
-  st.proc.loopDepth = 0;
   st.running = false;
   st.statOpt = false;
   st.inlining = false;
@@ -101,17 +98,26 @@ void ClearNodeFlags(node_rec* tree, std::uint32_t flags, bool blocks) {
   });
 }
 
-// Runs the visitor on the module object (when asked) and then over every
-// member of the module type.
-template <class V>
-void RunVisitor(object_rec* m, struct_rec* t, bool visitModule) {
-  auto* v = nc::New<V>();
+// Runs the visitor (made from the arguments) on the module object (when
+// asked) and then over every member of the module type.
+template <class V, class... A>
+void RunVisitor(object_rec* m, struct_rec* t, bool visitModule, A&... args) {
+  auto* v = nc::New<V>(args...);
   if (visitModule) {
     v->answer = false;
     v->Visit(m);
   }
   t->CloseMembers(*v);
 }
+
+// A visitor that works in the class's procedure context.
+class ProcRider : public RIDER {
+public:
+  explicit ProcRider(ProcContext& context) : pc(context) {}
+
+protected:
+  ProcContext& pc;
+};
 
 // First visit of every pass: marks, alias tags, slots.
 class INIOBJ : public RIDER {
@@ -213,16 +219,17 @@ private:
 
 // The optimisation of procedures, initial values, constants and the class
 // initialiser.
-class GENOBJ : public RIDER {
+class GENOBJ : public ProcRider {
 public:
+  using ProcRider::ProcRider;
   void Visit(object_rec* o) override {
     if (IsSelected(o)) {
-      if ((nc::Nil(o->type)->optMarks & 0x400000) == 0) OptimiseProcedure(o);
+      if ((nc::Nil(o->type)->optMarks & 0x400000) == 0) OptimiseProcedure(pc, o);
     } else if ((o->mode == ob_var && o->val != nullptr && (o->xtags & 0x20000000) == 0) || o->mode == ob_cons) {
-      EvalExpr(o->val);
+      EvalExpr(pc, o->val);
     } else if (o->mode == ob_module && o->val != nullptr) {
       node_rec* body = o->val;
-      if (OptimiseBody(body->r)) {
+      if (OptimiseBody(pc, body->r)) {
         body->nflags |= no_exit;
         pcO::SetObjAttr(o, 22);
       }
@@ -233,17 +240,19 @@ public:
 // Loop versioning (when its module installed its hook) and stack
 // allocation, in the last pass; the objects they make are registered as
 // seen.
-class SAFOBJ : public RIDER {
+class SAFOBJ : public ProcRider {
 public:
+  using ProcRider::ProcRider;
   void Visit(object_rec* o) override {
     if (!IsSelected(o) || Option("PCSAFE_OFF")) return;
-    st.proc.procLevel = static_cast<std::int16_t>(o->lev + 1);
-    st.proc.curProcType = o->type;
+    pc.procLevel = static_cast<std::int16_t>(o->lev + 1);
+    pc.curProcType = o->type;
     if (st.loopVers && st.loopVersHook != nullptr)
-      for (object_rec* made = st.loopVersHook(o); made != nullptr; made = made->next) NoteUse(made->pos, made, 0, nullptr);
+      for (object_rec* made = st.loopVersHook(o); made != nullptr; made = made->next)
+        NoteUse(pc, made->pos, made, 0, nullptr);
     for (object_rec* made = pcSafe::MarkStackAlloc(o); made != nullptr; made = made->next)
-      NoteUse(made->pos, made, 0, nullptr);
-    st.proc.curProcType = nullptr;
+      NoteUse(pc, made->pos, made, 0, nullptr);
+    pc.curProcType = nullptr;
   }
 };
 
@@ -282,20 +291,21 @@ public:
 
 // The last pass: usage lists settled, and what nothing uses reported and
 // removed.
-class USEWRN : public RIDER {
+class USEWRN : public ProcRider {
 public:
+  using ProcRider::ProcRider;
   void Visit(object_rec* o) override {
     NC_ASSERT((o->marks & (0x200000u | 0x400000u)) == 0);
     struct_rec* pt = o->type;
     if ((o->mode == ob_proc || o->mode == ob_xproc) && pt != nullptr && pt->use != nullptr && (pt->flags & 1) == 0) {
-      st.proc.procLevel = static_cast<std::int16_t>(o->lev + 1);
-      st.proc.curProcType = pt;
+      pc.procLevel = static_cast<std::int16_t>(o->lev + 1);
+      pc.curProcType = pt;
       for (usage_rec* u = pt->use; u != nullptr; u = u->next)
         if ((u->flags & acc_kept) == 0 && u->obj != nullptr) u->obj->marks |= 0x200000u;
-      SettleUsageList(pt->use);
+      SettleUsageList(pc, pt->use);
       for (usage_rec* u = pt->use; u != nullptr; u = u->next)
         if ((u->flags & acc_kept) == 0 && u->obj != nullptr) u->obj->marks &= ~0x600000u;
-      st.proc.curProcType = nullptr;
+      pc.curProcType = nullptr;
     }
     if ((o->marks & pcMix::mark_used) != 0) {
       o->marks &= ~pcMix::mark_used;
@@ -305,16 +315,16 @@ public:
       if (o->mode == ob_seq || (o->tags & 0x2) != 0) {
         if (owner != nullptr && (owner->marks & 0x800000u) == 0 && !owner->IsExported() &&
             (owner->host == nullptr || owner->host->mode != ty_record))
-          Warning(o->pos, kWarnUnusedParameter, {o->name});
+          Warning(pc, o->pos, kWarnUnusedParameter, {o->name});
       } else if (o->mode == ob_var) {
         if ((owner == nullptr || (owner->marks & 0x800000u) == 0) && (o->marks & 0x1000000u) == 0 &&
             (o->xtags & 0x2000) == 0) {
-          Warning(o->pos, kWarnUnusedVariable, {o->name});
+          Warning(pc, o->pos, kWarnUnusedVariable, {o->name});
           answer = true;
         }
       } else if (o->mode == ob_proc || o->mode == ob_xproc || o->mode == ob_eproc || o->mode == ob_aux8) {
         if ((o->marks & 0x1000000u) == 0) {
-          if (pt == nullptr || (pt->optMarks & 0x100000u) == 0) Warning(o->pos, kWarnUnusedProcedure, {o->name});
+          if (pt == nullptr || (pt->optMarks & 0x100000u) == 0) Warning(pc, o->pos, kWarnUnusedProcedure, {o->name});
           answer = true;
         }
       }
@@ -355,10 +365,7 @@ void const_rec::InitConstants() {
   st.zero2 = v[1];
   st.scratch = v[2];
   st.one = v[3];
-  st.proc.procLevel = -1;
-  st.proc.curProcType = nullptr;
   st.curClassType = nullptr;
-  st.proc.loopDepth = 0;
   st.running = false;
 }
 
@@ -374,14 +381,22 @@ std::int32_t EquationInt(const char* name) {
   return value;
 }
 
+void Warning(const ProcContext& pc, const TPOS& pos, std::int32_t number, const nc::Args& args) {
+  if (!st.allWarnings && pc.inlineNesting > 0) return;
+  Warning(pos, number, args);
+}
+
+void Note(const ProcContext& pc, const TPOS& pos, std::int32_t number, const nc::Args& args) {
+  if (!st.allWarnings && pc.inlineNesting > 0) return;
+  Note(pos, number, args);
+}
+
 void Warning(const TPOS& pos, std::int32_t number, const nc::Args& args) {
-  if (pos.PosLineIsNull() || (!st.allWarnings && st.proc.inlineNesting > 0)) return;
-  nc::Nil(xiEnv::errors)->WarningMsg(pos, number, args);
+  if (!pos.PosLineIsNull()) nc::Nil(xiEnv::errors)->WarningMsg(pos, number, args);
 }
 
 void Note(const TPOS& pos, std::int32_t number, const nc::Args& args) {
-  if (pos.PosLineIsNull() || (!st.allWarnings && st.proc.inlineNesting > 0)) return;
-  nc::Nil(xiEnv::errors)->NoteMsg(pos, number, args);
+  if (!pos.PosLineIsNull()) nc::Nil(xiEnv::errors)->NoteMsg(pos, number, args);
 }
 
 // ---------------------------------------------------------------------------
@@ -451,19 +466,16 @@ void const_rec::OptimiseUnit(object_rec* unit) {
     nc::String ext = m->ExtName(true, false);
     if (ext != nullptr && pcJCA::InStrList(heavy, ext->span())) m->xtags |= 0x2000000;
   }
-  st.proc.handlerDepth = 0;
   st.passCounter = 0;
   st.repeat = false;
-  st.proc.inlineNesting = 0;
+  // The procedure context of the class's optimisation: the passes set the
+  // procedure each visit works in.
+  ProcContext pc;
   // Whatever happens, the class leaves no per-class state behind.
   struct Restore {
     ~Restore() {
       st.curClassType = nullptr;
-      st.proc.curProcType = nullptr;
-      st.proc.procLevel = -1;
       st.running = false;
-      st.proc.table = nullptr;
-      st.proc.locked.clear();
       pcMix::dropProcDescs();
       pcMix::gc();
       pcSafe::gc();
@@ -474,13 +486,13 @@ void const_rec::OptimiseUnit(object_rec* unit) {
   do {
     if (st.inlineExpansion < st.passCounter) st.inlining = false;
     st.quasiSeen = false;
-    st.proc.procLevel = 0;
-    st.proc.curProcType = nullptr;
-    st.proc.loopDepth = 0;
+    pc.procLevel = 0;
+    pc.curProcType = nullptr;
+    pc.loopDepth = 0;
     RunVisitor<INIOBJ>(m, t, true);
     st.repeat = false;
     RunVisitor<ALIASES>(m, t, true);
-    RunVisitor<GENOBJ>(m, t, true);
+    RunVisitor<GENOBJ>(m, t, true, pc);
     if (st.repeat) {
       if (st.quasiPass) st.repeat = false;
     } else if (st.quasiInline && st.quasiSeen && !st.quasiPass && st.inlineRequested) {
@@ -491,8 +503,8 @@ void const_rec::OptimiseUnit(object_rec* unit) {
     }
     if (!st.repeat) {
       if (Option("FLATCHECK")) pcSafe::CheckSafety(m);
-      RunVisitor<SAFOBJ>(m, t, false);
-      RunVisitor<USEWRN>(m, t, false);
+      RunVisitor<SAFOBJ>(m, t, false, pc);
+      RunVisitor<USEWRN>(m, t, false, pc);
     }
     RunVisitor<CLROBJ>(m, t, true);
     ++st.passCounter;
@@ -500,22 +512,24 @@ void const_rec::OptimiseUnit(object_rec* unit) {
   RunVisitor<CLROBJ2>(m, t, true);
   pcMix::dropProcDescs();
   ActImport::MarkActualImports(m);
-  NC_ASSERT(st.proc.handlerDepth == 0);
+  NC_ASSERT(pc.handlerDepth == 0);
   statistics("2");
 }
 
 void const_rec::EvalExpression(node_rec* n) {
   ResetForEntry();
+  ProcContext pc;
   st.constProp = true;
   st.allProcs = Option("IRALLPROCS");
-  EvalExpr(n);
+  EvalExpr(pc, n);
 }
 
 void const_rec::EvalConstExpr(node_rec* n) {
   ResetForEntry();
+  ProcContext pc;
   st.constProp = Requested();
   st.allProcs = true;
-  EvalExpr(nc::Nil(n));
+  EvalExpr(pc, nc::Nil(n));
   if (n->mode != nd_value) {
     nc::Nil(xiEnv::errors)->ErrorMsg(n->pos, kErrNoConstant, {});
     ReplaceNode(n, NewValue(n->pos, n->type));

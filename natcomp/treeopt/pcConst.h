@@ -123,8 +123,10 @@ void JoinTables(const VarTable* s, VarTable* t);
 void MergeTables(const VarTable* s, VarTable* t);
 
 // ---------------------------------------------------------------------------
-// The state of the procedure being optimised.  Optimising a callee on
-// demand (OptimiseCallee) sets the context aside and takes it back after.
+// The state of the procedure being optimised, made by the optimiser's
+// entry points and handed by reference to every function that reads it.
+// Optimising a callee on demand (OptimiseCallee) works in a second context
+// copied from the caller's.
 
 struct ProcContext {
   struct_rec* curProcType = nullptr;  // absent between procedures
@@ -188,8 +190,6 @@ struct State {
   value_rec* zero2 = nullptr;
   value_rec* scratch = nullptr;
   value_rec* one = nullptr;
-
-  ProcContext proc;
 };
 
 extern State st;
@@ -213,25 +213,29 @@ void Set();
 std::int32_t EquationInt(const char* name);
 
 // Warnings and notes of the optimiser: only at a position with a line, and
-// inside inlined code only when ALL_WARNINGS is set.
+// inside code inlined into the context's procedure only when ALL_WARNINGS
+// is set.
+void Warning(const ProcContext& pc, const TPOS& pos, std::int32_t number, const nc::Args& args = {});
+void Note(const ProcContext& pc, const TPOS& pos, std::int32_t number, const nc::Args& args = {});
+// The same outside any procedure's optimisation.
 void Warning(const TPOS& pos, std::int32_t number, const nc::Args& args = {});
 void Note(const TPOS& pos, std::int32_t number, const nc::Args& args = {});
 
 // ---------------------------------------------------------------------------
 // Expression evaluation
 
-void EvalExpr(node_rec* n);
-void EvalDesignator(node_rec* n, bool write, std::uint32_t how);
-void NoteUse(const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v);
-void OptimiseCallee(object_rec* p);
+void EvalExpr(ProcContext& pc, node_rec* n);
+void EvalDesignator(ProcContext& pc, node_rec* n, bool write, std::uint32_t how);
+void NoteUse(ProcContext& pc, const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v);
+void OptimiseCallee(ProcContext& pc, object_rec* p);
 void ReplaceByTemplate(node_rec* n, object_rec* module);
 bool TemplateOperand(node_rec* d, node_rec* n);
 void MarkValueProcs(value_rec* v, struct_rec* t);
 
 // Whether the variable has an entry in the current table.
-bool IsTracked(object_rec* o);
+bool IsTracked(ProcContext& pc, object_rec* o);
 // The known value of a tracked variable at this statement, or NIL.
-value_rec* KnownValue(object_rec* o);
+value_rec* KnownValue(ProcContext& pc, object_rec* o);
 
 // Turns the node into a constant holding v (with a copy of the node as the
 // value's origin under constant propagation).
@@ -244,8 +248,8 @@ value_rec* NewValue(const TPOS& pos, struct_rec* type);
 // ---------------------------------------------------------------------------
 // Operator folding
 
-void FoldBinary(node_rec* n);
-void FoldUnary(node_rec* n);
+void FoldBinary(ProcContext& pc, node_rec* n);
+void FoldUnary(ProcContext& pc, node_rec* n);
 void Reassociate(node_rec* n);
 
 // ---------------------------------------------------------------------------
@@ -269,8 +273,8 @@ pcMix::PROC_DESC* MeasureProc(object_rec* p);
 // ---------------------------------------------------------------------------
 // Index and guard folding, inline candidates
 
-void FoldIndex(node_rec* x, bool asDesignator, bool write, std::uint32_t how);
-void FoldGuard(node_rec* x, bool asDesignator, bool write, std::uint32_t how);
+void FoldIndex(ProcContext& pc, node_rec* x, bool asDesignator, bool write, std::uint32_t how);
+void FoldGuard(ProcContext& pc, node_rec* x, bool asDesignator, bool write, std::uint32_t how);
 bool IsInlinableBody(object_rec* p);
 
 // ---------------------------------------------------------------------------
@@ -281,7 +285,7 @@ bool IsInlinableBody(object_rec* p);
 // (tail call), an inlined body, a guarded quasi-inlined form or a
 // template; otherwise evaluates the arguments and records the call.
 // TRUE when the node was replaced and must be evaluated again.
-bool FoldCall(node_rec* n);
+bool FoldCall(ProcContext& pc, node_rec* n);
 bool SameProcType(struct_rec* a, struct_rec* b);
 // The library implementation a virtual call may be quasi-inlined with.
 object_rec* FindQuasiTarget(node_rec* call);
@@ -290,23 +294,23 @@ bool SameDescriptor(object_rec* member, std::string_view text);
 
 // Procedure inlining.  other: the callee belongs to another class;
 // forced: a quasi-inlined call of a known library method.
-bool IsInlineCandidate(object_rec* p, bool other, bool forced);
+bool IsInlineCandidate(ProcContext& pc, object_rec* p, bool other, bool forced);
 // Expands the call in place into a block with the bound arguments and a
 // copy of the callee's body.
-void InlineCall(node_rec* n, bool other);
+void InlineCall(ProcContext& pc, node_rec* n, bool other);
 // Whether the arguments are constants and variables of the procedure of
 // type procType only: their evaluation cannot throw or have an effect, so
 // a receiver's null check may come before them.
 bool OnlyConstantsAndLocals(node_rec* args, struct_rec* procType);
 // Rewrites the virtual call into IF receiver's method is p THEN direct
 // call ELSE virtual call.
-void QuasiInline(node_rec* n, object_rec* p, bool forced);
+void QuasiInline(ProcContext& pc, node_rec* n, object_rec* p, bool forced);
 // The body holds a call outside exception handlers and throw operands.
 bool HasUnprotectedCall(object_rec* p);
 
 // A self-call in tail position becomes assignments to the parameters and
 // a jump to the restart label; TRUE when done.
-bool EliminateTailCall(node_rec* n);
+bool EliminateTailCall(ProcContext& pc, node_rec* n);
 
 // ---------------------------------------------------------------------------
 // Statements
@@ -314,29 +318,29 @@ bool EliminateTailCall(node_rec* n);
 struct LOOPINF_REC;
 
 // The per-procedure optimisation (run once per pass).
-void OptimiseProcedure(object_rec* p);
+void OptimiseProcedure(ProcContext& pc, object_rec* p);
 // Numbers the tracked variables, makes the table of known values when
 // constant propagation is on and optimises the sequence; TRUE when
 // control never falls off its end.
-bool OptimiseBody(node_rec*& slot);
+bool OptimiseBody(ProcContext& pc, node_rec*& slot);
 // Optimises every statement of the sequence in the slot; TRUE when its
 // last statement never completes normally.
-bool OptimiseList(node_rec*& slot, LOOPINF_REC* region);
+bool OptimiseList(ProcContext& pc, node_rec*& slot, LOOPINF_REC* region);
 // Optimises the statement in the slot; next is the statement to optimise
 // after it (the slot's new content when a replacement must be optimised
 // at once).
-void OptimiseStatements(node_rec*& slot, node_rec*& next, LOOPINF_REC* region);
+void OptimiseStatements(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* region);
 // Handles one assignment; answers whether the node was handed to the
 // template replacement (then it is evaluated again).
-bool OptimiseAssignment(node_rec* n, node_rec* next);
+bool OptimiseAssignment(ProcContext& pc, node_rec* n, node_rec* next);
 
 // FOR loops: whether the loop may stay a FOR; the rewrite as an
 // assignment and a WHILE loop (TRUE when done); the closed form of an
 // empty loop; unrolling by two (TRUE when done).
-bool KeepsForLoop(node_rec* f);
-bool RewriteForAsWhile(node_rec* f);
-void ReplaceEmptyFor(node_rec* f);
-bool UnrollLoop(node_rec* f);
+bool KeepsForLoop(ProcContext& pc, node_rec* f);
+bool RewriteForAsWhile(ProcContext& pc, node_rec* f);
+void ReplaceEmptyFor(ProcContext& pc, node_rec* f);
+bool UnrollLoop(ProcContext& pc, node_rec* f);
 
 // Clean-up of a procedure body: labels no jump uses (sets the repeat flag
 // when it changed anything) and stores into locals nobody reads.
@@ -344,7 +348,7 @@ void RemoveUnusedLabels(object_rec* p);
 void RemoveDeadStores(object_rec* p);
 // Records the uses of a usage list for the current procedure; TRUE when
 // every procedure reached through it is settled.
-bool SettleUsageList(pcK::usage_rec* list);
+bool SettleUsageList(ProcContext& pc, pcK::usage_rec* list);
 
 
 void Init();

@@ -17,12 +17,12 @@ bool IsTrue(node_rec* k) { return !k->val->is_zero(); }
 
 // The condition K: evaluated, the table left in the state where K holds
 // and f the state where it fails.
-void OptimiseCondition(node_rec* k, Snapshot& f) {
-  ++st.proc.stamp;
+void OptimiseCondition(ProcContext& pc, node_rec* k, Snapshot& f) {
+  ++pc.stamp;
   if (k->mode == nd_binary && k->sub == sb_cand) {
-    OptimiseCondition(nc::Nil(k->l), f);
+    OptimiseCondition(pc, nc::Nil(k->l), f);
     Snapshot g;
-    OptimiseCondition(nc::Nil(k->r), g);
+    OptimiseCondition(pc, nc::Nil(k->r), g);
     if (g != nullptr) {
       if (f == nullptr) f = std::move(g);
       else JoinTables(g.get(), f.get());
@@ -38,39 +38,39 @@ void OptimiseCondition(node_rec* k, Snapshot& f) {
     }
   } else if (k->mode == nd_binary && k->sub == sb_cor) {
     Snapshot h;
-    OptimiseCondition(nc::Nil(k->l), h);
-    Snapshot t = TakeSnapshot();
-    RestoreSnapshot(h);
-    OptimiseCondition(nc::Nil(k->r), f);
-    if (t != nullptr) JoinTables(t.get(), st.proc.table);
+    OptimiseCondition(pc, nc::Nil(k->l), h);
+    Snapshot t = TakeSnapshot(pc);
+    RestoreSnapshot(pc, h);
+    OptimiseCondition(pc, nc::Nil(k->r), f);
+    if (t != nullptr) JoinTables(t.get(), pc.table);
     node_rec* a = k->l;
     if (IsConst(a)) BecomeCopy(k, IsTrue(a) ? a : k->r);
     else if (IsConst(k->r) && !IsTrue(k->r)) BecomeCopy(k, a);
   } else {
-    EvalExpr(k);
-    f = TakeSnapshot();
+    EvalExpr(pc, k);
+    f = TakeSnapshot(pc);
   }
-  ++st.proc.stamp;
+  ++pc.stamp;
 }
 
 void CheckIf(node_rec* s) {
   NC_ASSERT(!(s->r->r == nullptr && (s->nflags & no_exit) != 0 && (s->l->nflags & no_exit) == 0));
 }
 
-void If(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void If(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
   NC_ASSERT(s->r != nullptr && s->r->mode == nd_node);
   node_rec* alt = s->r;
   Snapshot f;
-  OptimiseCondition(nc::Nil(s->l), f);
+  OptimiseCondition(pc, nc::Nil(s->l), f);
   node_rec* k = s->l;
   node_rec* known = IsConst(k) ? k : (k->mode == nd_replace && IsConst(k->r)) ? k->r : nullptr;
   if (known != nullptr) {
     bool t = IsTrue(known);
     node_rec*& dropped = t ? alt->r : alt->l;
     if (CanDrop(dropped)) {
-      if (!t) RestoreSnapshot(f);
-      DropSequence(dropped);
+      if (!t) RestoreSnapshot(pc, f);
+      DropSequence(pc, dropped);
       node_rec* taken = t ? alt->l : alt->r;
       pcMix::AppendStatement(taken, s->next);
       if (k->mode == nd_replace) {
@@ -86,19 +86,19 @@ void If(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   }
   bool condNoExit = (k->nflags & no_exit) != 0;
   CheckIf(s);
-  bool t = OptimiseList(alt->l, r);
-  Snapshot after = TakeSnapshot();
-  RestoreSnapshot(f);
-  bool e = OptimiseList(alt->r, r);
+  bool t = OptimiseList(pc, alt->l, r);
+  Snapshot after = TakeSnapshot(pc);
+  RestoreSnapshot(pc, f);
+  bool e = OptimiseList(pc, alt->r, r);
   if (!t && !e) {
-    if (after != nullptr) JoinTables(after.get(), st.proc.table);
+    if (after != nullptr) JoinTables(after.get(), pc.table);
   } else if (!t) {
-    RestoreSnapshot(after);
+    RestoreSnapshot(pc, after);
   }
   if ((alt->l != nullptr || alt->r != nullptr) && !condNoExit) {
     if (t && e) {
       s->nflags |= no_exit;
-      CutAfter(s, next);
+      CutAfter(pc, s, next);
     } else if (t) {
       // Only the ELSE part goes on: it follows the IF.
       if (alt->r != nullptr) {
@@ -130,9 +130,9 @@ bool Matches(node_rec* variant, value_rec* x) {
   return false;
 }
 
-void Case(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void Case(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
-  EvalExpr(s->l);
+  EvalExpr(pc, s->l);
   node_rec* c = s->r;
   NC_ASSERT(c != nullptr && (c->mode == nd_casedo || c->mode == nd_caselse));
   bool hasElse = c->mode == nd_caselse;
@@ -148,27 +148,27 @@ void Case(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       node_rec* taken = nullptr;
       for (node_rec* v = c->l; v != nullptr; v = v->next) {
         if (v == chosen) taken = v->r;
-        else DropSequence(v->r);
+        else DropSequence(pc, v->r);
       }
       if (hasElse) {
         if (chosen == nullptr) taken = c->r;
-        else DropSequence(c->r);
+        else DropSequence(pc, c->r);
       }
-      if (chosen == nullptr && !hasElse) Warning(s->pos, kWarnNoCaseLabel);
+      if (chosen == nullptr && !hasElse) Warning(pc, s->pos, kWarnNoCaseLabel);
       pcMix::AppendStatement(taken, s->next);
       slot = taken;
       next = slot;
       return;
     }
   }
-  Snapshot start = TakeSnapshot();
+  Snapshot start = TakeSnapshot(pc);
   Snapshot joined;
   bool completes = false;
   auto branch = [&](node_rec*& seq) {
-    RestoreSnapshot(start);
-    if (!OptimiseList(seq, r)) {
+    RestoreSnapshot(pc, start);
+    if (!OptimiseList(pc, seq, r)) {
       completes = true;
-      JoinIntoSnapshot(joined);
+      JoinIntoSnapshot(pc, joined);
     }
   };
   for (node_rec* v = c->l; v != nullptr; v = v->next) {
@@ -176,42 +176,42 @@ void Case(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
     branch(v->r);
   }
   if (hasElse) branch(c->r);
-  RestoreSnapshot(joined);
+  RestoreSnapshot(pc, joined);
   if (!completes) {
     s->nflags |= no_exit;
-    CutAfter(s, next);
+    CutAfter(pc, s, next);
   }
 }
 
 // After a region's body: a return took the region's exit state along;
 // a body that never completes makes the statement one too.
-void EndRegion(node_rec* s, node_rec*& next, LOOPINF_REC& reg, bool abnormal) {
+void EndRegion(ProcContext& pc, node_rec* s, node_rec*& next, LOOPINF_REC& reg, bool abnormal) {
   if (abnormal) {
     if (reg.leftByReturn) {
-      RestoreSnapshot(reg.exitState);
+      RestoreSnapshot(pc, reg.exitState);
     } else {
       s->nflags |= no_exit;
-      CutAfter(s, next);
+      CutAfter(pc, s, next);
     }
-  } else if (reg.exitState != nullptr && st.proc.table != nullptr) {
-    JoinTables(reg.exitState.get(), st.proc.table);
+  } else if (reg.exitState != nullptr && pc.table != nullptr) {
+    JoinTables(reg.exitState.get(), pc.table);
   }
 }
 
-void Block(node_rec* s, node_rec*& next, LOOPINF_REC* r) {
+void Block(ProcContext& pc, node_rec* s, node_rec*& next, LOOPINF_REC* r) {
   LOOPINF_REC reg;
   reg.Init(r, s);
-  std::int32_t nesting = st.proc.inlineNesting;
-  if (s->val != nullptr) st.proc.inlineNesting = s->val->get_cardinal();
-  bool abnormal = OptimiseList(s->r, &reg);
-  st.proc.inlineNesting = nesting;
-  EndRegion(s, next, reg, abnormal);
+  std::int32_t nesting = pc.inlineNesting;
+  if (s->val != nullptr) pc.inlineNesting = s->val->get_cardinal();
+  bool abnormal = OptimiseList(pc, s->r, &reg);
+  pc.inlineNesting = nesting;
+  EndRegion(pc, s, next, reg, abnormal);
 }
 
 // Whether the current procedure assigns the variable anywhere.
-bool AssignedInProcedure(object_rec* v) {
-  if (st.proc.curProcType == nullptr || st.proc.curProcType->obj == nullptr) return true;
-  return !pcMix::AllNodesSatisfy(st.proc.curProcType->obj->val, [v](node_rec* x) {
+bool AssignedInProcedure(ProcContext& pc, object_rec* v) {
+  if (pc.curProcType == nullptr || pc.curProcType->obj == nullptr) return true;
+  return !pcMix::AllNodesSatisfy(pc.curProcType->obj->val, [v](node_rec* x) {
     if (x->mode == nd_assign && (x->obj == v || (x->l != nullptr && x->l->mode == nd_var && x->l->obj == v)))
       return false;
     if (x->mode == nd_binary && x->sub >= sb_pre_inc && x->sub <= sb_post_dec && x->l != nullptr &&
@@ -222,85 +222,86 @@ bool AssignedInProcedure(object_rec* v) {
   });
 }
 
-void Synchron(node_rec* s, node_rec*& next, LOOPINF_REC* r) {
+void Synchron(ProcContext& pc, node_rec* s, node_rec*& next, LOOPINF_REC* r) {
   node_rec* lock = s->l;
   bool onVar = lock != nullptr && lock->mode == nd_var && s->r != nullptr;
-  if (onVar && std::find(st.proc.locked.begin(), st.proc.locked.end(), lock->obj) != st.proc.locked.end() &&
-      !AssignedInProcedure(lock->obj)) {
+  if (onVar && std::find(pc.locked.begin(), pc.locked.end(), lock->obj) != pc.locked.end() &&
+      !AssignedInProcedure(pc, lock->obj)) {
     // The enclosing region already holds the lock of this very object.
     SpliceInPlace(s, s->r, next);
     return;
   }
-  std::size_t depth = st.proc.locked.size();
-  if (onVar) st.proc.locked.push_back(lock->obj);
-  EvalExpr(s->l);
+  std::size_t depth = pc.locked.size();
+  if (onVar) pc.locked.push_back(lock->obj);
+  EvalExpr(pc, s->l);
   LOOPINF_REC reg;
   reg.Init(r, s);
-  bool abnormal = OptimiseList(s->r, &reg);
-  st.proc.locked.resize(depth);
-  EndRegion(s, next, reg, abnormal);
+  bool abnormal = OptimiseList(pc, s->r, &reg);
+  pc.locked.resize(depth);
+  EndRegion(pc, s, next, reg, abnormal);
 }
 
-void Finally(node_rec* s, LOOPINF_REC* r) {
+void Finally(ProcContext& pc, node_rec* s, LOOPINF_REC* r) {
   LOOPINF_REC reg;
   reg.Init(r, s);
-  OptimiseList(s->l, &reg);
-  ForgetAll(true);
+  OptimiseList(pc, s->l, &reg);
+  ForgetAll(pc, true);
   reg.Init(r, s);
-  OptimiseList(s->r, &reg);
-  ForgetAll(true);
+  OptimiseList(pc, s->r, &reg);
+  ForgetAll(pc, true);
 }
 
-void Except(node_rec* s, LOOPINF_REC* r) {
+void Except(ProcContext& pc, node_rec* s, LOOPINF_REC* r) {
   NC_ASSERT(s->sub == 0);
-  ForgetAll(true);
+  ForgetAll(pc, true);
   LOOPINF_REC reg;
   reg.Init(r, s);
-  OptimiseList(s->l, &reg);
-  ForgetAll(true);
+  OptimiseList(pc, s->l, &reg);
+  ForgetAll(pc, true);
   reg.Init(r, s);
-  OptimiseList(s->r, &reg);
+  OptimiseList(pc, s->r, &reg);
 }
 
-void Protect(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void Protect(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
-  if (s->obj != nullptr) NoteUse(s->pos, s->obj, acc_write, nullptr);
-  bool abnormal = OptimiseList(s->l, r);
-  if (s->obj != nullptr) NoteUse(s->pos, s->obj, acc_read, nullptr);
+  if (s->obj != nullptr) NoteUse(pc, s->pos, s->obj, acc_write, nullptr);
+  bool abnormal = OptimiseList(pc, s->l, r);
+  if (s->obj != nullptr) NoteUse(pc, s->pos, s->obj, acc_read, nullptr);
   NC_ASSERT(r == nullptr || !r->left);
   if (abnormal) {
     s->nflags |= no_exit;
-    CutAfter(s, next);
+    CutAfter(pc, s, next);
   } else if (s->l == nullptr) {
     slot = s->next;
     next = slot;
   }
 }
 
-void Catch(node_rec* s, LOOPINF_REC* r) {
-  ForgetAll(true);
-  ++st.proc.handlerDepth;
+void Catch(ProcContext& pc, node_rec* s, LOOPINF_REC* r) {
+  ForgetAll(pc, true);
+  ++pc.handlerDepth;
   LOOPINF_REC reg;
   reg.Init(r, s);
   struct Lower {
-    ~Lower() { --st.proc.handlerDepth; }
-  } lower;
-  OptimiseList(s->r, &reg);
+    ProcContext& pc;
+    ~Lower() { --pc.handlerDepth; }
+  } lower{pc};
+  OptimiseList(pc, s->r, &reg);
 }
 
 }  // namespace
 
-void OptimiseBranch(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void OptimiseBranch(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
   switch (s->mode) {
-    case nd_if: If(slot, next, r); break;
-    case nd_case: Case(slot, next, r); break;
-    case nd_block: Block(s, next, r); break;
-    case nd_synchron: Synchron(s, next, r); break;
-    case nd_finally: Finally(s, r); break;
-    case nd_except: Except(s, r); break;
-    case nd_protect: Protect(slot, next, r); break;
-    case nd_catch: Catch(s, r); break;
+    case nd_if: If(pc, slot, next, r); break;
+    case nd_case: Case(pc, slot, next, r); break;
+    case nd_block: Block(pc, s, next, r); break;
+    case nd_synchron: Synchron(pc, s, next, r); break;
+    case nd_finally: Finally(pc, s, r); break;
+    case nd_except: Except(pc, s, r); break;
+    case nd_protect: Protect(pc, slot, next, r); break;
+    case nd_catch: Catch(pc, s, r); break;
     default: NC_FAIL(100);
   }
 }

@@ -41,7 +41,7 @@ object_rec* ModuleObjectOf(std::int32_t mno) {
   return mods[static_cast<std::size_t>(mno)];
 }
 
-object_rec* CurrentProc() { return st.proc.curProcType == nullptr ? nullptr : st.proc.curProcType->obj; }
+object_rec* CurrentProc(ProcContext& pc) { return pc.curProcType == nullptr ? nullptr : pc.curProcType->obj; }
 
 struct_rec* StripPointer(struct_rec* t) {
   while (t != nullptr && t->mode == ty_pointer) t = t->base;
@@ -50,8 +50,8 @@ struct_rec* StripPointer(struct_rec* t) {
 
 // A call of a procedure nested in the current one may change any of its
 // variables.
-bool IsNested(object_rec* p) {
-  object_rec* cur = CurrentProc();
+bool IsNested(ProcContext& pc, object_rec* p) {
+  object_rec* cur = CurrentProc(pc);
   if (cur == nullptr || p->type == nullptr || (p->type->flags & 1) != 0 || p->lev <= cur->lev) return false;
   object_rec* o = p;
   while (o != nullptr && o->lev > cur->lev) o = o->host == nullptr ? nullptr : o->host->obj;
@@ -60,14 +60,14 @@ bool IsNested(object_rec* p) {
 
 // What a stay-call does to the tracked variables: a nested procedure may
 // write any of them; any other one records the uses of its usage list.
-void RecordCallEffects(const TPOS& pos, object_rec* p, bool nested) {
+void RecordCallEffects(ProcContext& pc, const TPOS& pos, object_rec* p, bool nested) {
   if (nested) {
-    ForgetAll(true);
+    ForgetAll(pc, true);
     return;
   }
   if (p == nullptr || p->type == nullptr) return;
   for (usage_rec* u = p->type->use; u != nullptr; u = u->next)
-    if ((u->flags & acc_kept) == 0 && u->obj != nullptr) NoteUse(pos, u->obj, u->flags, nullptr);
+    if ((u->flags & acc_kept) == 0 && u->obj != nullptr) NoteUse(pc, pos, u->obj, u->flags, nullptr);
 }
 
 bool IsStringLiteralToCharArray(node_rec* a) {
@@ -79,7 +79,7 @@ bool IsStringLiteralToCharArray(node_rec* a) {
 
 // Step 6: the formals walked with the arguments (an argument beyond them
 // is an internal failure), every argument evaluated.
-void EvaluateArguments(node_rec* n, object_rec* formals, bool checkFormals) {
+void EvaluateArguments(ProcContext& pc, node_rec* n, object_rec* formals, bool checkFormals) {
   object_rec* f = formals;
   for (node_rec* a = n->r; a != nullptr; a = a->next) {
     if (checkFormals) {
@@ -87,7 +87,7 @@ void EvaluateArguments(node_rec* n, object_rec* formals, bool checkFormals) {
       NC_ASSERT(f->mode == ob_var || f->mode == ob_seq);
       f = f->next;
     }
-    EvalExpr(IsStringLiteralToCharArray(a) ? a->l : a);
+    EvalExpr(pc, IsStringLiteralToCharArray(a) ? a->l : a);
     if ((a->nflags & no_exit) != 0) n->nflags |= no_exit;
   }
   // A formal left without argument is let pass: hand-made trees call
@@ -96,8 +96,8 @@ void EvaluateArguments(node_rec* n, object_rec* formals, bool checkFormals) {
 
 // The recursive self-call test of quasi-inlining: a virtual call of the
 // current method on its own receiver parameter.
-object_rec* RecursiveSelfCall(node_rec* n, node_rec* stripped, object_rec* t) {
-  object_rec* cur = CurrentProc();
+object_rec* RecursiveSelfCall(ProcContext& pc, node_rec* n, node_rec* stripped, object_rec* t) {
+  object_rec* cur = CurrentProc(pc);
   if ((n->nflags & nf_no_quasi) != 0 || !st.inlineRequested || !st.recursInline || cur == nullptr) return nullptr;
   if (stripped == nullptr || stripped->mode != nd_var || stripped->obj == nullptr) return nullptr;
   if (stripped->obj != pcMix::NextObject(nc::Nil(cur->type)->members)) return nullptr;
@@ -107,7 +107,7 @@ object_rec* RecursiveSelfCall(node_rec* n, node_rec* stripped, object_rec* t) {
 
 // Step 2: binds a virtual call whose receiver's class is known to the
 // method that class uses.  TRUE when bound.
-bool BindStatically(node_rec* n, node_rec* d, object_rec*& t) {
+bool BindStatically(ProcContext& pc, node_rec* n, node_rec* d, object_rec*& t) {
   node_rec* r = nc::Nil(d->l);
   node_rec* s = pcMix::StripConversions(r, 0);
   struct_rec* x = pcMix::ExactClass(s);
@@ -141,7 +141,7 @@ bool BindStatically(node_rec* n, node_rec* d, object_rec*& t) {
   if (declaring == nullptr || declaring->mode != ty_record || !pcO::InheritsFrom(declaring, k)) return false;
   object_rec* bound = nullptr;
   if (!pcO::LookupInherited(k, t, bound) || bound == nullptr) return false;
-  if (!global) Note(n->pos, kNoteBoundStatically, {t->name});
+  if (!global) Note(pc, n->pos, kNoteBoundStatically, {t->name});
   if ((n->nflags & chk_range) != 0) {
     node_rec* g = r;
     while (g != nullptr && g->mode == nd_guard) g = g->l;
@@ -167,28 +167,28 @@ bool BindStatically(node_rec* n, node_rec* d, object_rec*& t) {
 
 // Step 5 in the quasi pass: the guarded expansion of an unbound virtual
 // call.  TRUE when done.
-bool TryQuasiInline(node_rec* n, node_rec* d, object_rec* t) {
-  object_rec* cur = CurrentProc();
+bool TryQuasiInline(ProcContext& pc, node_rec* n, node_rec* d, object_rec* t) {
+  object_rec* cur = CurrentProc(pc);
   if (st.quasiPass) {
     if (object_rec* q = FindQuasiTarget(n)) {
       // The test of the receiver's method reads its class and throws for
       // a null receiver before the arguments, which java evaluates first:
       // only arguments without effects allow it.
-      if (ProcSize(cur) < 2 * st.inlineToLimit && OnlyConstantsAndLocals(n->r, st.proc.curProcType)) {
-        QuasiInline(n, q, true);
+      if (ProcSize(cur) < 2 * st.inlineToLimit && OnlyConstantsAndLocals(n->r, pc.curProcType)) {
+        QuasiInline(pc, n, q, true);
         return true;
       }
       return false;
     }
-    object_rec* target = RecursiveSelfCall(n, pcMix::StripConversions(d->l, 0), t);
-    if (target != nullptr && IsInlineCandidate(target, target->mno != nc::Nil(st.curClassType)->mno, false)) {
-      QuasiInline(n, target, false);
+    object_rec* target = RecursiveSelfCall(pc, n, pcMix::StripConversions(d->l, 0), t);
+    if (target != nullptr && IsInlineCandidate(pc, target, target->mno != nc::Nil(st.curClassType)->mno, false)) {
+      QuasiInline(pc, n, target, false);
       return true;
     }
     return false;
   }
   if (!st.quasiSeen) {
-    if (FindQuasiTarget(n) != nullptr || RecursiveSelfCall(n, pcMix::StripConversions(d->l, 0), t) != nullptr)
+    if (FindQuasiTarget(n) != nullptr || RecursiveSelfCall(pc, n, pcMix::StripConversions(d->l, 0), t) != nullptr)
       st.quasiSeen = true;
     else
       n->nflags |= nf_no_quasi;
@@ -252,11 +252,11 @@ object_rec* FindQuasiTarget(node_rec* n) {
   return nullptr;
 }
 
-bool FoldCall(node_rec* n) {
+bool FoldCall(ProcContext& pc, node_rec* n) {
   nc::Nil(n);
   node_rec* d = n->l;
   // 1. The designator.
-  if (d != nullptr && d->mode != nd_proc && d->mode != nd_module) EvalExpr(d);
+  if (d != nullptr && d->mode != nd_proc && d->mode != nd_module) EvalExpr(pc, d);
   while (d != nullptr && d->mode == nd_unary && d->sub == su_conv && d->l != nullptr && d->l->type != nullptr &&
          d->l->type->mode == ty_proctype && SameProcType(d->type, d->l->type)) {
     d = d->l;
@@ -266,7 +266,7 @@ bool FoldCall(node_rec* n) {
 
   // 2. Static binding of a virtual call.
   if (d != nullptr && d->mode == nd_method && st.curClassType != nullptr) {
-    if (!BindStatically(n, d, t) && st.passCounter == 0) st.repeat = true;
+    if (!BindStatically(pc, n, d, t) && st.passCounter == 0) st.repeat = true;
   }
 
   // 3. Direct designators.
@@ -281,7 +281,7 @@ bool FoldCall(node_rec* n) {
       const std::string desc(DescriptorOf(p));
       nc::Args args{cls == nullptr ? nc::String() : cls->name, p->name, desc};
       if (Option("IgnoreMemberAbsence")) {
-        Warning(n->pos, kWarnAbsentMethod, args);
+        Warning(pc, n->pos, kWarnAbsentMethod, args);
         n->mode = nd_sproc;
         n->sub = sp_nosuchmethod;
         n->obj = nullptr;
@@ -304,11 +304,11 @@ bool FoldCall(node_rec* n) {
       n->r->next = args;
       return true;
     }
-    NoteUse(n->pos, p, acc_other, nullptr);
-    object_rec* cur = CurrentProc();
+    NoteUse(pc, n->pos, p, acc_other, nullptr);
+    object_rec* cur = CurrentProc(pc);
     if (p == cur && cur != nullptr) {
       MarkTailCalls(p);
-      if ((n->nflags & nf_tail_call) != 0 && EliminateTailCall(n)) {
+      if ((n->nflags & nf_tail_call) != 0 && EliminateTailCall(pc, n)) {
         n->nflags &= ~(nf_inline_forced | nf_tail_call);
         return true;
       }
@@ -316,40 +316,40 @@ bool FoldCall(node_rec* n) {
     bool forced = (n->nflags & nf_inline_forced) != 0;
     n->nflags &= ~nf_inline_forced;
     bool other = st.curClassType != nullptr && p->mno != st.curClassType->mno;
-    if ((n->nflags & (nf_no_inline | pcMix::nf_in_handler)) == 0 && IsInlineCandidate(p, other, forced)) {
-      InlineCall(n, other);
-      ForgetAll(true);
+    if ((n->nflags & (nf_no_inline | pcMix::nf_in_handler)) == 0 && IsInlineCandidate(pc, p, other, forced)) {
+      InlineCall(pc, n, other);
+      ForgetAll(pc, true);
       return true;
     }
     NC_ASSERT(IsProcMode(p->mode));
-    bool nested = IsNested(p);
+    bool nested = IsNested(pc, p);
     if ((p->xtags & 0x4000000) != 0 || pcO::GetObjAttr(p, 22)) n->nflags |= no_exit;
-    EvaluateArguments(n, pcMix::NextObject(nc::Nil(p->type)->members), true);
-    RecordCallEffects(n->pos, p, nested);
+    EvaluateArguments(pc, n, pcMix::NextObject(nc::Nil(p->type)->members), true);
+    RecordCallEffects(pc, n->pos, p, nested);
     return false;
   }
 
   // 5. A virtual call left unbound.
   if (d->mode == nd_method) {
-    if (st.quasiInline && CurrentProc() != nullptr && (n->nflags & nf_no_inline) == 0 && TryQuasiInline(n, d, t))
+    if (st.quasiInline && CurrentProc(pc) != nullptr && (n->nflags & nf_no_inline) == 0 && TryQuasiInline(pc, n, d, t))
       return true;
     NC_ASSERT(t != nullptr && IsProcMode(t->mode));
-    NoteUse(d->pos, t, acc_other, nullptr);
-    bool nested = IsNested(t);
-    EvalExpr(d->l);
+    NoteUse(pc, d->pos, t, acc_other, nullptr);
+    bool nested = IsNested(pc, t);
+    EvalExpr(pc, d->l);
     if (d->l != nullptr && (d->l->nflags & no_exit) != 0) {
       d->nflags |= no_exit;
       n->nflags |= no_exit;
     }
     object_rec* formals = pcMix::NextObject(pcMix::NextObject(nc::Nil(t->type)->members));
-    EvaluateArguments(n, formals, true);
-    RecordCallEffects(n->pos, t, nested);
+    EvaluateArguments(pc, n, formals, true);
+    RecordCallEffects(pc, n->pos, t, nested);
     return false;
   }
 
   // 6. Calls through a module or a procedure expression: no formals of a
   // known procedure, no usage list.
-  EvaluateArguments(n, nullptr, false);
+  EvaluateArguments(pc, n, nullptr, false);
   if ((d->nflags & no_exit) != 0) n->nflags |= no_exit;
   return false;
 }

@@ -173,9 +173,9 @@ bool IsAnyProc(object_rec* o) {
 
 // Whether o is seen from the current procedure: its host is the procedure
 // type reached by climbing from the current one to o's level.
-bool Visible(object_rec* o) {
-  struct_rec* h = st.proc.curProcType;
-  std::int32_t level = st.proc.procLevel;
+bool Visible(ProcContext& pc, object_rec* o) {
+  struct_rec* h = pc.curProcType;
+  std::int32_t level = pc.procLevel;
   if (h == nullptr || o->lev > level) return false;
   while (h != nullptr && level > o->lev) {
     h = h->obj == nullptr ? nullptr : h->obj->host;
@@ -213,19 +213,19 @@ void RemoveDeadStores(object_rec* p) {
   d.ClearMarks();
 }
 
-bool SettleUsageList(usage_rec* list) {
+bool SettleUsageList(ProcContext& pc, usage_rec* list) {
   bool settled = true;
   for (usage_rec* u = list; u != nullptr; u = u->next) {
     if ((u->flags & acc_kept) != 0) continue;
     object_rec* o = nc::Nil(u->obj);
     NC_ASSERT(st.curClassType != nullptr && o->mno == st.curClassType->mno);
-    if ((o->marks & mark_in_usage) == 0 && (IsAnyProc(o) || Visible(o)))
-      NoteUse(NullPos(), o, u->flags, nullptr);
+    if ((o->marks & mark_in_usage) == 0 && (IsAnyProc(o) || Visible(pc, o)))
+      NoteUse(pc, NullPos(), o, u->flags, nullptr);
     if (IsAnyProc(o) && (o->marks & mark_in_usage) != 0 && (o->marks & 0x400000) == 0) {
       o->marks |= 0x400000;
       struct_rec* t = nc::Nil(o->type);
       if ((t->flags & 1) == 0) settled = false;
-      SettleUsageList(t->use);
+      SettleUsageList(pc, t->use);
     }
   }
   return settled;

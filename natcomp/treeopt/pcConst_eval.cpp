@@ -63,9 +63,9 @@ bool SameValue(value_rec* a, value_rec* b) {
 // differently); a NaN is not kept, as it equals nothing.
 bool ValuesEqual(value_rec* a, value_rec* b) { return Compare(sb_equ, a, b) && SameValue(a, b); }
 
-VarEntry* EntryOf(object_rec* o) {
-  if (!IsTracked(o)) return nullptr;
-  return &(*st.proc.table)[static_cast<std::size_t>(o->optSlot)];
+VarEntry* EntryOf(ProcContext& pc, object_rec* o) {
+  if (!IsTracked(pc, o)) return nullptr;
+  return &(*pc.table)[static_cast<std::size_t>(o->optSlot)];
 }
 
 // A constant node of the type holding the shared value converted to it.
@@ -80,21 +80,21 @@ node_rec* ConstantNode(const TPOS& pos, struct_rec* type, value_rec* shared) {
 // ---------------------------------------------------------------------------
 // Node kinds
 
-void EvalVar(node_rec* n) {
+void EvalVar(ProcContext& pc, node_rec* n) {
   object_rec* o = nc::Nil(n->obj);
   NC_ASSERT(n->l == nullptr && n->r == nullptr);
   object_rec* m = ModuleObjectOf(o->mno);
   if (IsTemplateModule(m)) {
     ReplaceByTemplate(n, m);
-    EvalExpr(n);
+    EvalExpr(pc, n);
     return;
   }
-  NoteUse(n->pos, o, acc_read, nullptr);
+  NoteUse(pc, n->pos, o, acc_read, nullptr);
   if (o->mode == ob_cons && st.constProp) {
     node_rec* v = nc::Nil(o->val);
     if (v->mode != nd_value) {
       BecomeCopy(n, v);
-      EvalExpr(n);
+      EvalExpr(pc, n);
     } else {
       value_rec* x = NewValue(n->pos, n->type);
       x->unary(su_cast, v->val);
@@ -104,8 +104,8 @@ void EvalVar(node_rec* n) {
   }
   if (o->val != nullptr) return;
   if (!st.ptrProp && o->type != nullptr && o->type->mode == ty_pointer) return;
-  if (value_rec* known = KnownValue(o)) {
-    Warning(n->pos, kWarnKnownValue, {o->name});
+  if (value_rec* known = KnownValue(pc, o)) {
+    Warning(pc, n->pos, kWarnKnownValue, {o->name});
     n->mode = nd_value;
     n->sub = 0;
     n->obj = nullptr;
@@ -113,22 +113,22 @@ void EvalVar(node_rec* n) {
   }
 }
 
-void EvalDeref(node_rec* n) {
+void EvalDeref(ProcContext& pc, node_rec* n) {
   node_rec* p = nc::Nil(n->l);
-  EvalExpr(p);
+  EvalExpr(pc, p);
   NC_ASSERT(p->type != nullptr && (p->type->mode == ty_pointer || p->type->mode == ty_AA));
-  if (p->mode == nd_var && IsTracked(p->obj)) {
-    VarEntry* e = EntryOf(p->obj);
-    if (!st.repeat && (e->state & (st_unassigned | st_varying)) == 0 && e->stamp != st.proc.stamp) {
+  if (p->mode == nd_var && IsTracked(pc, p->obj)) {
+    VarEntry* e = EntryOf(pc, p->obj);
+    if (!st.repeat && (e->state & (st_unassigned | st_varying)) == 0 && e->stamp != pc.stamp) {
       n->nflags &= ~chk_range;
     } else {
       e->state = static_cast<std::uint8_t>((e->state & ~st_varying) | st_written);
-      e->stamp = st.proc.stamp;
+      e->stamp = pc.stamp;
     }
   } else if (p->mode == nd_guard) {
     n->nflags &= ~chk_range;
   } else if (p->mode == nd_value && p->val != nullptr && p->val->is_zero()) {
-    Warning(n->pos, kWarnNilDeref);
+    Warning(pc, n->pos, kWarnNilDeref);
   }
   if (p->type->mode == ty_AA) {
     n->nflags |= no_exit;
@@ -140,7 +140,7 @@ void EvalDeref(node_rec* n) {
 
 // An instance test whose outcome r is known (Part of the type reasoning:
 // 2 yes unless null, 0 or 1 decided).
-void DecideTest(node_rec* n, node_rec* e, int r) {
+void DecideTest(ProcContext& pc, node_rec* n, node_rec* e, int r) {
   if (r < 0) return;
   e->next = nullptr;
   if (r == 2) {
@@ -153,7 +153,7 @@ void DecideTest(node_rec* n, node_rec* e, int r) {
     n->r = nil;
     return;
   }
-  Note(n->pos, kNoteInstanceTest);
+  Note(pc, n->pos, kNoteInstanceTest);
   BecomeConstantAfter(n, e, r == 1 ? st.one : st.zero);
 }
 
@@ -164,8 +164,8 @@ node_rec* Arg(node_rec* n, int i) {
   return a;
 }
 
-void EvalSproc(node_rec* n) {
-  for (node_rec* a = n->r; a != nullptr; a = a->next) EvalExpr(a);
+void EvalSproc(ProcContext& pc, node_rec* n) {
+  for (node_rec* a = n->r; a != nullptr; a = a->next) EvalExpr(pc, a);
   switch (n->sub) {
     case sp_jnew: {
       struct_rec* t = n->type;
@@ -183,7 +183,7 @@ void EvalSproc(node_rec* n) {
       if (x == nullptr || x->mode != ty_pointer || x->base == nullptr || x->base->mode != ty_record) break;
       int r = pcMix::TypeTest(e, nullptr, target->type);
       if (r != 1 && r != 2) break;
-      Note(n->pos, kNoteCast);
+      Note(pc, n->pos, kNoteCast);
       n->sub = sp_lighticast;
       node_rec* t = pcMix::NewNode(n->pos, nd_type, x->base);
       t->obj = x->base->obj;
@@ -194,7 +194,7 @@ void EvalSproc(node_rec* n) {
     case sp_iinstof: {
       node_rec* e = Arg(n, 0);
       node_rec* target = Arg(n, 1);
-      if (e != nullptr && target != nullptr) DecideTest(n, e, pcMix::TypeTest(e, nullptr, target->type));
+      if (e != nullptr && target != nullptr) DecideTest(pc, n, e, pcMix::TypeTest(e, nullptr, target->type));
       break;
     }
     case sp_ainstof: {
@@ -202,7 +202,7 @@ void EvalSproc(node_rec* n) {
       node_rec* dims = Arg(n, 1);
       node_rec* target = Arg(n, 2);
       if (e != nullptr && dims != nullptr && target != nullptr && dims->mode == nd_value)
-        DecideTest(n, e, pcMix::TypeTest(e, dims->val, target->type));
+        DecideTest(pc, n, e, pcMix::TypeTest(e, dims->val, target->type));
       break;
     }
     case sp_arrcast: {
@@ -212,7 +212,7 @@ void EvalSproc(node_rec* n) {
       if (e == nullptr || dims == nullptr || target == nullptr || dims->mode != nd_value) break;
       int r = pcMix::TypeTest(e, dims->val, target->type);
       if (r == 1 || r == 2) {
-        Note(n->pos, kNoteCast);
+        Note(pc, n->pos, kNoteCast);
         BecomeCopy(n, e);
       }
       break;
@@ -237,30 +237,30 @@ void EvalSproc(node_rec* n) {
   }
 }
 
-void EvalConditional(node_rec* n) {
+void EvalConditional(ProcContext& pc, node_rec* n) {
   node_rec* k = nc::Nil(n->l);
   node_rec* alts = nc::Nil(n->r);
   NC_ASSERT(alts->mode == nd_node);
-  EvalExpr(k);
+  EvalExpr(pc, k);
   node_rec* a = alts->l;
   node_rec* b = alts->r;
   if (k->mode == nd_value) {
     node_rec* chosen = nc::Nil(k->val)->is_zero() ? b : a;
-    EvalExpr(nc::Nil(chosen));
+    EvalExpr(pc, nc::Nil(chosen));
     BecomeCopy(n, chosen);
     return;
   }
-  if (st.proc.table == nullptr) {
-    EvalExpr(a);
-    EvalExpr(b);
+  if (pc.table == nullptr) {
+    EvalExpr(pc, a);
+    EvalExpr(pc, b);
     return;
   }
-  VarTable copy = *st.proc.table;
-  EvalExpr(a);
-  VarTable afterA = *st.proc.table;
-  *st.proc.table = copy;
-  EvalExpr(b);
-  JoinTables(&afterA, st.proc.table);
+  VarTable copy = *pc.table;
+  EvalExpr(pc, a);
+  VarTable afterA = *pc.table;
+  *pc.table = copy;
+  EvalExpr(pc, b);
+  JoinTables(&afterA, pc.table);
 }
 
 bool AllConstant(node_rec* list) {
@@ -274,13 +274,13 @@ bool AllConstant(node_rec* list) {
   return true;
 }
 
-void EvalElements(node_rec* list) {
+void EvalElements(ProcContext& pc, node_rec* list) {
   for (node_rec* e = list; e != nullptr; e = e->next) {
     if (e->mode == nd_node) {
-      EvalExpr(e->l);
-      EvalExpr(e->r);
+      EvalExpr(pc, e->l);
+      EvalExpr(pc, e->r);
     } else {
-      EvalExpr(e);
+      EvalExpr(pc, e);
     }
   }
 }
@@ -290,8 +290,8 @@ std::int32_t IndexFrom(value_rec* v, value_rec* low) {
   return st.scratch->get_cardinal();
 }
 
-void EvalSetConstructor(node_rec* n) {
-  EvalElements(n->l);
+void EvalSetConstructor(ProcContext& pc, node_rec* n) {
+  EvalElements(pc, n->l);
   if (!AllConstant(n->l) || nc::Nil(xiEnv::errors)->errCount != 0) return;
   struct_rec* t = n->type;
   value_rec* v = NewValue(n->pos, t);
@@ -312,8 +312,8 @@ struct_rec* ElementThroughRange(struct_rec* t) {
   return e;
 }
 
-void EvalArrayConstructor(node_rec* n) {
-  EvalElements(n->l);
+void EvalArrayConstructor(ProcContext& pc, node_rec* n) {
+  EvalElements(pc, n->l);
   if (!AllConstant(n->l) || nc::Nil(xiEnv::errors)->errCount != 0) return;
   struct_rec* t = n->type;
   value_rec* v = NewValue(n->pos, t);
@@ -340,17 +340,17 @@ void EvalArrayConstructor(node_rec* n) {
   ReplaceNode(n, v);
 }
 
-void EvalAggregate(node_rec* n) {
+void EvalAggregate(ProcContext& pc, node_rec* n) {
   switch (n->type->mode) {
     case ty_set:
-      EvalSetConstructor(n);
+      EvalSetConstructor(pc, n);
       break;
     case ty_array:
     case ty_record:
-      EvalArrayConstructor(n);
+      EvalArrayConstructor(pc, n);
       break;
     default:
-      for (node_rec* e = n->l; e != nullptr; e = e->next) EvalExpr(e);
+      for (node_rec* e = n->l; e != nullptr; e = e->next) EvalExpr(pc, e);
       break;
   }
 }
@@ -362,7 +362,7 @@ bool HasNoExit(node_rec* n) { return n != nullptr && (n->nflags & no_exit) != 0;
 // ---------------------------------------------------------------------------
 // Replacing nodes
 
-void DecideInstanceTest(node_rec* n, node_rec* e, int r) { DecideTest(n, e, r); }
+void DecideInstanceTest(ProcContext& pc, node_rec* n, node_rec* e, int r) { DecideTest(pc, n, e, r); }
 
 void BecomeConstantAfter(node_rec* n, node_rec* e, value_rec* shared) {
   node_rec* c = ConstantNode(n->pos, n->type, shared);
@@ -409,15 +409,15 @@ void BecomeCopy(node_rec* n, node_rec* x) {
 // ---------------------------------------------------------------------------
 // The table of known values
 
-bool IsTracked(object_rec* o) {
-  return o != nullptr && st.proc.table != nullptr && o->optSlot >= 0 && o->mode == ob_var &&
-         o->host == st.proc.curProcType && (o->tags & 0x10000000) == 0 &&
-         static_cast<std::size_t>(o->optSlot) < st.proc.table->size();
+bool IsTracked(ProcContext& pc, object_rec* o) {
+  return o != nullptr && pc.table != nullptr && o->optSlot >= 0 && o->mode == ob_var &&
+         o->host == pc.curProcType && (o->tags & 0x10000000) == 0 &&
+         static_cast<std::size_t>(o->optSlot) < pc.table->size();
 }
 
-value_rec* KnownValue(object_rec* o) {
-  VarEntry* e = EntryOf(o);
-  if (e == nullptr || (e->state & (st_unassigned | st_varying)) != 0 || e->value == nullptr || e->stamp == st.proc.stamp)
+value_rec* KnownValue(ProcContext& pc, object_rec* o) {
+  VarEntry* e = EntryOf(pc, o);
+  if (e == nullptr || (e->state & (st_unassigned | st_varying)) != 0 || e->value == nullptr || e->stamp == pc.stamp)
     return nullptr;
   return e->value;
 }
@@ -470,34 +470,34 @@ void MergeTables(const VarTable* s, VarTable* t) {
 // ---------------------------------------------------------------------------
 // Uses
 
-void NoteUse(const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v) {
+void NoteUse(ProcContext& pc, const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v) {
   if (!st.running) return;
   nc::Nil(o);
   NC_ASSERT(o->mode <= ob_interface || (o->mode >= ob_aux4 && o->mode <= ob_aux6));
-  if (o->type != nullptr && o->type->obj != nullptr && o->type->obj != o) NoteUse(pos, o->type->obj, 0, nullptr);
+  if (o->type != nullptr && o->type->obj != nullptr && o->type->obj != o) NoteUse(pc, pos, o->type->obj, 0, nullptr);
   if (st.curClassType != nullptr && o->mno == st.curClassType->mno) o->marks |= pcMix::mark_used;
-  if (IsProcMode(o->mode)) OptimiseCallee(o);
-  if (st.proc.curProcType == nullptr) return;
+  if (IsProcMode(o->mode)) OptimiseCallee(pc, o);
+  if (pc.curProcType == nullptr) return;
   if ((how & acc_read) != 0) {
-    if (VarEntry* e = EntryOf(o); e != nullptr && (e->state & st_unassigned) != 0) {
+    if (VarEntry* e = EntryOf(pc, o); e != nullptr && (e->state & st_unassigned) != 0) {
       e->state &= static_cast<std::uint8_t>(~st_unassigned);
-      object_rec* proc = st.proc.curProcType->obj;
+      object_rec* proc = pc.curProcType->obj;
       std::uint8_t tm = o->type == nullptr ? static_cast<std::uint8_t>(ty_void) : o->type->mode;
       if ((proc == nullptr || (proc->marks & 0x800000) == 0) && tm != ty_array && tm != ty_array_of &&
           tm != ty_SS && tm != ty_record && !st.repeat && !pos.PosLineIsNull())
-        Warning(pos, kWarnReadBeforeWrite, {o->name});
+        Warning(pc, pos, kWarnReadBeforeWrite, {o->name});
     }
   }
   if ((how & acc_write) != 0) {
-    if (VarEntry* e = EntryOf(o)) {
+    if (VarEntry* e = EntryOf(pc, o)) {
       value_rec* stored = (o->tags & tag_no_aliases) != 0 ? v : nullptr;
       e->state = stored != nullptr ? st_written : st_written | st_varying;
       e->value = stored;
-      e->stamp = st.proc.stamp;
+      e->stamp = pc.stamp;
     }
   }
   if ((o->marks & mark_in_usage) != 0) {
-    usage_rec* u = st.proc.curProcType->use;
+    usage_rec* u = pc.curProcType->use;
     while (u != nullptr && u->obj != o) u = u->next;
     nc::Nil(u);
     std::uint32_t add = how;
@@ -510,14 +510,14 @@ void NoteUse(const TPOS& pos, object_rec* o, std::uint32_t how, value_rec* v) {
     auto* u = nc::New<usage_rec>();
     u->obj = o;
     u->flags = how;
-    u->next = st.proc.curProcType->use;
-    st.proc.curProcType->use = u;
+    u->next = pc.curProcType->use;
+    pc.curProcType->use = u;
   };
   if (IsProcMode(o->mode)) {
-    if (o->lev > 0 && st.proc.procLevel >= 2 && o->type != st.proc.curProcType) push();
-  } else if ((o->mode == ob_var || o->mode == ob_varpar || o->mode == ob_seq) && o->lev >= 1 && o->lev < st.proc.procLevel) {
+    if (o->lev > 0 && pc.procLevel >= 2 && o->type != pc.curProcType) push();
+  } else if ((o->mode == ob_var || o->mode == ob_varpar || o->mode == ob_seq) && o->lev >= 1 && o->lev < pc.procLevel) {
     o->tags &= ~tag_no_threat;
-    struct_rec* pt = st.proc.curProcType;
+    struct_rec* pt = pc.curProcType;
     while (pt != nullptr && pt != o->host) pt = pt->obj == nullptr ? nullptr : pt->obj->host;
     nc::Nil(pt);
     NC_ASSERT(o->lev == nc::Nil(pt->obj)->lev + 1);
@@ -585,7 +585,7 @@ void MarkValueProcs(value_rec* v, struct_rec* t) {
 // ---------------------------------------------------------------------------
 // Expressions
 
-void EvalExpr(node_rec* n) {
+void EvalExpr(ProcContext& pc, node_rec* n) {
   if (n == nullptr) return;
   if (n->type == nullptr) {
     nc::Nil(xiEnv::errors)->FaultMsg(n->pos, kFaultNoType, {});
@@ -594,14 +594,14 @@ void EvalExpr(node_rec* n) {
   NormaliseType(n);
   switch (n->mode) {
     case nd_var:
-      EvalVar(n);
+      EvalVar(pc, n);
       break;
     case nd_proc:
       NC_ASSERT(n->l == nullptr && n->r == nullptr);
-      NoteUse(n->pos, nc::Nil(n->obj), acc_read, nullptr);
+      NoteUse(pc, n->pos, nc::Nil(n->obj), acc_read, nullptr);
       break;
     case nd_sproc:
-      EvalSproc(n);
+      EvalSproc(pc, n);
       break;
     case nd_method:
       NC_ASSERT(n->obj != nullptr && IsProcMode(n->obj->mode));
@@ -611,22 +611,22 @@ void EvalExpr(node_rec* n) {
       break;
     case nd_field:
     case nd_lconv:
-      EvalExpr(n->l);
+      EvalExpr(pc, n->l);
       break;
     case nd_index:
-      FoldIndex(n, false, false, acc_read);
+      FoldIndex(pc, n, false, false, acc_read);
       break;
     case nd_guard:
-      FoldGuard(n, false, false, 0);
+      FoldGuard(pc, n, false, false, 0);
       break;
     case nd_deref:
-      EvalDeref(n);
+      EvalDeref(pc, n);
       break;
     case nd_binary:
-      FoldBinary(n);
+      FoldBinary(pc, n);
       break;
     case nd_unary:
-      FoldUnary(n);
+      FoldUnary(pc, n);
       break;
     case nd_value:
       MarkValueProcs(n->val, n->type);
@@ -634,25 +634,25 @@ void EvalExpr(node_rec* n) {
       ClearRangeOfConstant(n);
       break;
     case nd_aggregate:
-      EvalAggregate(n);
+      EvalAggregate(pc, n);
       break;
     case nd_sequence:
-      for (node_rec* e = n->l; e != nullptr; e = e->next) EvalExpr(e);
+      for (node_rec* e = n->l; e != nullptr; e = e->next) EvalExpr(pc, e);
       break;
     case nd_replace:
-      EvalExpr(n->l);
-      EvalExpr(n->r);
+      EvalExpr(pc, n->l);
+      EvalExpr(pc, n->r);
       KillDeadCalls(n->l);
       if (n->l == nullptr) BecomeCopy(n, nc::Nil(n->r));
       break;
     case nd_call:
-      if (FoldCall(n)) EvalExpr(n);
+      if (FoldCall(pc, n)) EvalExpr(pc, n);
       break;
     case nd_assign:
-      if (OptimiseAssignment(n, n->next)) EvalExpr(n);
+      if (OptimiseAssignment(pc, n, n->next)) EvalExpr(pc, n);
       break;
     case nd_if:
-      EvalConditional(n);
+      EvalConditional(pc, n);
       break;
     default:
       // Statements inside an expression.
@@ -660,7 +660,7 @@ void EvalExpr(node_rec* n) {
         node_rec* next = n->next;
         n->next = nullptr;
         node_rec* list = n;
-        OptimiseList(list, nullptr);
+        OptimiseList(pc, list, nullptr);
         if (list != n) {
           // The first statement was replaced: n takes the new first one.
           if (list == nullptr) {
@@ -686,22 +686,22 @@ void EvalExpr(node_rec* n) {
     if (HasNoExit(e)) n->nflags |= no_exit;
 }
 
-void EvalDesignator(node_rec* n, bool write, std::uint32_t how) {
+void EvalDesignator(ProcContext& pc, node_rec* n, bool write, std::uint32_t how) {
   nc::Nil(n);
   if (n->type == nullptr) {
     nc::Nil(xiEnv::errors)->FaultMsg(n->pos, kFaultNotExpression, {});
     return;
   }
   NormaliseType(n);
-  if (n->mode == nd_binary) FoldBinary(n);
+  if (n->mode == nd_binary) FoldBinary(pc, n);
   switch (n->mode) {
     case nd_proc:
       NC_ASSERT(!write);
-      NoteUse(n->pos, nc::Nil(n->obj), how, nullptr);
+      NoteUse(pc, n->pos, nc::Nil(n->obj), how, nullptr);
       break;
     case nd_var: {
       object_rec* o = nc::Nil(n->obj);
-      NoteUse(n->pos, o, how, nullptr);
+      NoteUse(pc, n->pos, o, how, nullptr);
       if (write && (o->xtags & 0x20000000) != 0) o->tags &= ~tag_no_aliases;
       break;
     }
@@ -709,24 +709,24 @@ void EvalDesignator(node_rec* n, bool write, std::uint32_t how) {
       break;
     case nd_field:
     case nd_lconv:
-      EvalDesignator(nc::Nil(n->l), write, how);
+      EvalDesignator(pc, nc::Nil(n->l), write, how);
       break;
     case nd_index:
-      FoldIndex(n, true, write, how);
+      FoldIndex(pc, n, true, write, how);
       break;
     case nd_guard:
-      FoldGuard(n, true, write, how);
+      FoldGuard(pc, n, true, write, how);
       break;
     case nd_deref:
-      EvalDeref(n);
+      EvalDeref(pc, n);
       break;
     case nd_value:
       NC_ASSERT(n->type->mode == ty_SS && !write);
       break;
     case nd_replace:
       KillDeadCalls(n->l);
-      if (n->l != nullptr) EvalExpr(n->l);
-      EvalDesignator(nc::Nil(n->r), write, how);
+      if (n->l != nullptr) EvalExpr(pc, n->l);
+      EvalDesignator(pc, nc::Nil(n->r), write, how);
       KillDeadCalls(n->l);
       if (n->l == nullptr) BecomeCopy(n, n->r);
       break;

@@ -36,9 +36,9 @@ void ReplaceByInteger(node_rec* n, std::int32_t x) {
   ReplaceNode(n, v);
 }
 
-void EvalBoth(node_rec* n) {
-  EvalExpr(n->l);
-  EvalExpr(n->r);
+void EvalBoth(ProcContext& pc, node_rec* n) {
+  EvalExpr(pc, n->l);
+  EvalExpr(pc, n->r);
 }
 
 bool IsOne(value_rec* v) { return Compare(sb_equ, v, st.one); }
@@ -123,7 +123,7 @@ void FoldEquality(node_rec* n) {
   }
 }
 
-void FoldDivision(node_rec* n) {
+void FoldDivision(ProcContext& pc, node_rec* n) {
   node_rec* l = n->l;
   node_rec* r = n->r;
   if (!IsConst(r)) return;
@@ -138,7 +138,7 @@ void FoldDivision(node_rec* n) {
     return;
   }
   if (r->val->is_zero()) {
-    Warning(n->pos, kWarnDivisionByZero);
+    Warning(pc, n->pos, kWarnDivisionByZero);
     return;
   }
   if (IsConst(l)) {
@@ -167,15 +167,15 @@ void FoldDivision(node_rec* n) {
   ClearRange(r);
 }
 
-void FoldConditional(node_rec* n) {
+void FoldConditional(ProcContext& pc, node_rec* n) {
   node_rec* l = n->l;
   node_rec* r = n->r;
-  EvalExpr(l);
+  EvalExpr(pc, l);
   VarTable copy;
-  bool hadTable = st.proc.table != nullptr;
-  if (hadTable) copy = *st.proc.table;
-  EvalExpr(r);
-  if (hadTable) JoinTables(&copy, st.proc.table);
+  bool hadTable = pc.table != nullptr;
+  if (hadTable) copy = *pc.table;
+  EvalExpr(pc, r);
+  if (hadTable) JoinTables(&copy, pc.table);
   if (!st.constProp) return;
   if (n->sub == sb_cand) {
     if (IsConst(l)) BecomeCopy(n, l->val->is_zero() ? l : r);
@@ -186,26 +186,27 @@ void FoldConditional(node_rec* n) {
   }
 }
 
-void FoldIncrement(node_rec* n) {
+void FoldIncrement(ProcContext& pc, node_rec* n) {
   node_rec* l = n->l;
   node_rec* r = n->r;
   if (TemplateOperand(l, n)) {
-    EvalExpr(n);
+    EvalExpr(pc, n);
     return;
   }
   value_rec* known = nullptr;
-  if (l->mode == nd_var && (known = KnownValue(l->obj)) != nullptr) Warning(l->pos, kWarnKnownValue, {l->obj->name});
-  EvalDesignator(l, false, acc_read | acc_write);
-  EvalExpr(r);
-  if (known != nullptr && IsConst(r) && IsTracked(l->obj)) {
+  if (l->mode == nd_var && (known = KnownValue(pc, l->obj)) != nullptr)
+    Warning(pc, l->pos, kWarnKnownValue, {l->obj->name});
+  EvalDesignator(pc, l, false, acc_read | acc_write);
+  EvalExpr(pc, r);
+  if (known != nullptr && IsConst(r) && IsTracked(pc, l->obj)) {
     bool up = n->sub == sb_pre_inc || n->sub == sb_post_inc;
     value_rec* next = NewValue(l->pos, l->type);
     next->binary(up ? sb_plus : sb_minus, known, r->val);
-    VarEntry& e = (*st.proc.table)[static_cast<std::size_t>(l->obj->optSlot)];
+    VarEntry& e = (*pc.table)[static_cast<std::size_t>(l->obj->optSlot)];
     bool tracked = (l->obj->tags & tag_no_aliases) != 0;
     e.state = tracked ? st_written : st_written | st_varying;
     e.value = tracked ? next : nullptr;
-    e.stamp = st.proc.stamp;
+    e.stamp = pc.stamp;
   }
   // x++ as (++x) - step.  Only for integers: in floating arithmetic
   // (x + step) - step need not be x.
@@ -263,7 +264,7 @@ bool RangeWithin(struct_rec* inner, struct_rec* outer) {
 // ---------------------------------------------------------------------------
 // Binary nodes
 
-void FoldBinary(node_rec* n) {
+void FoldBinary(ProcContext& pc, node_rec* n) {
   nc::Nil(n);
   NC_ASSERT(n->mode == nd_binary);
   node_rec* l = nc::Nil(n->l);
@@ -272,85 +273,85 @@ void FoldBinary(node_rec* n) {
   switch (n->sub) {
     case sb_len:
       if (TemplateOperand(l, n)) {
-        EvalExpr(n);
+        EvalExpr(pc, n);
         return;
       }
-      EvalDesignator(l, false, 0);
-      EvalExpr(r);
+      EvalDesignator(pc, l, false, 0);
+      EvalExpr(pc, r);
       FoldArrayLength(n);
       return;
     case sb_equ:
     case sb_neq:
       NC_ASSERT(IsEqualityResult(t));
-      EvalBoth(n);
+      EvalBoth(pc, n);
       FoldEquality(n);
       return;
     case sb_lss: case sb_leq: case sb_gtr: case sb_geq:
       NC_ASSERT(IsComparable(ModeOf(l)));
-      EvalBoth(n);
+      EvalBoth(pc, n);
       if (IsConst(n->l) && IsConst(n->r)) FoldComparison(n);
       return;
     case sb_mul: case sb_plus: case sb_minus:
       NC_ASSERT(IsScalar(t) && ModeOf(l) == t && ModeOf(r) == t);
-      EvalBoth(n);
+      EvalBoth(pc, n);
       if (IsConst(n->l) && IsConst(n->r)) FoldBinaryNow(n);
       else Reassociate(n);
       return;
     case sb_div: case sb_mod: case sb_rem:
       NC_ASSERT(IsDivisionType(t) && ModeOf(l) == t && ModeOf(r) == t);
-      EvalBoth(n);
-      FoldDivision(n);
+      EvalBoth(pc, n);
+      FoldDivision(pc, n);
       return;
     case sb_slash:
       NC_ASSERT(IsScalar(t) && ModeOf(l) == t && ModeOf(r) == t);
-      EvalBoth(n);
-      FoldDivision(n);
+      EvalBoth(pc, n);
+      FoldDivision(pc, n);
       return;
     case sb_and: case sb_or: case sb_xor: case sb_bic:
       NC_ASSERT(IsDiscrete(t));
-      EvalBoth(n);
+      EvalBoth(pc, n);
       if (IsConst(n->l) && IsConst(n->r)) FoldBinaryNow(n);
       return;
     case sb_cand:
     case sb_cor:
-      FoldConditional(n);
+      FoldConditional(pc, n);
       return;
     case sb_ash: case sb_lsh: case sb_shl: case sb_shr: case sb_sar:
       NC_ASSERT(ModeOf(l) == t);
-      EvalBoth(n);
+      EvalBoth(pc, n);
       if (!IsConst(n->r)) return;
       if (IsConst(n->l)) FoldBinaryNow(n);
       else if (st.constProp && n->r->val->is_zero()) BecomeCopy(n, n->l);
       return;
     case sb_rot:
-      EvalBoth(n);
+      EvalBoth(pc, n);
       return;
     case sb_addadr:
     case sb_subadr:
-      EvalBoth(n);
+      EvalBoth(pc, n);
       if (IsConst(n->l) && IsConst(n->r)) FoldBinaryNow(n);
       else if (st.constProp && IsConst(n->r) && n->r->val->is_zero()) BecomeCopy(n, n->l);
       return;
     case sb_difadr: case sb_cmplx: case sb_concat:
-      EvalBoth(n);
+      EvalBoth(pc, n);
       if (IsConst(n->l) && IsConst(n->r)) FoldBinaryNow(n);
       return;
     case sb_exp:
       NC_ASSERT(IsExponentType(t));
-      EvalBoth(n);
+      EvalBoth(pc, n);
       if (IsConst(n->l) && IsConst(n->r)) FoldBinaryNow(n);
       return;
     case sb_pre_inc: case sb_pre_dec: case sb_post_inc: case sb_post_dec:
-      FoldIncrement(n);
+      FoldIncrement(pc, n);
       return;
     case sb_asplus: case sb_asminus: case sb_asmul: case sb_asdiv: case sb_asmod: case sb_asand:
     case sb_asor: case sb_asxor: case sb_asar: case sb_ashl: case sb_ashr:
       if (TemplateOperand(l, n)) {
-        EvalExpr(n);
+        EvalExpr(pc, n);
         return;
       }
-      EvalDesignator(l, false, acc_read | acc_write);
-      EvalExpr(r);
+      EvalDesignator(pc, l, false, acc_read | acc_write);
+      EvalExpr(pc, r);
       return;
     default:
       NC_FAIL(100);
@@ -423,19 +424,19 @@ void Reassociate(node_rec* n) {
 
 namespace {
 
-void FoldAddress(node_rec* n) {
+void FoldAddress(ProcContext& pc, node_rec* n) {
   node_rec* e = nc::Nil(n->l);
   if (TemplateOperand(e, n)) {
-    EvalExpr(n);
+    EvalExpr(pc, n);
     return;
   }
-  EvalDesignator(e, true, 0);
+  EvalDesignator(pc, e, true, 0);
   if (e->mode == nd_var) return;
   if (e->mode == nd_deref && e->type->mode != ty_array_of) {
     // The address of p^ is p.
     n->sub = su_conv;
     n->l = e->l;
-    EvalExpr(n);
+    EvalExpr(pc, n);
     return;
   }
   if (e->mode != nd_index || !IsConst(e->r)) return;
@@ -448,7 +449,7 @@ void FoldAddress(node_rec* n) {
   std::int32_t k = e->r->val->get_cardinal();
   if (k == 0 || stride == 0) {
     n->l = a;
-    EvalExpr(n);
+    EvalExpr(pc, n);
     return;
   }
   if (stride < 0) return;
@@ -468,7 +469,7 @@ void FoldAddress(node_rec* n) {
   n->r = offset;
 }
 
-void FoldConversion(node_rec* n) {
+void FoldConversion(ProcContext& pc, node_rec* n) {
   struct_rec* t = n->type;
   node_rec* e = nc::Nil(n->l);
   if (IsPointerLike(t->mode)) {
@@ -479,7 +480,7 @@ void FoldConversion(node_rec* n) {
     if (x->type != nullptr && IsPointerLike(x->type->mode)) n->l = e = x;
   }
   if (e->mode == nd_binary && e->sub == sb_cmplx && e->type->mode == ty_CC) e->type = t;
-  EvalExpr(e);
+  EvalExpr(pc, e);
   e = n->l;
   struct_rec* et = e->type;
   if (IsConst(e)) {
@@ -526,7 +527,7 @@ void FoldConversion(node_rec* n) {
     n->l = e->l;
 }
 
-void FoldCast(node_rec* n) {
+void FoldCast(ProcContext& pc, node_rec* n) {
   struct_rec* t = n->type;
   node_rec* e = nc::Nil(n->l);
   if (t->mode == ty_boolean && e->mode == nd_if && e->type->mode == ty_longint && e->l != nullptr &&
@@ -543,10 +544,10 @@ void FoldCast(node_rec* n) {
     n->sub = su_not;
     n->nflags = neg->nflags;
     n->l = x;
-    EvalExpr(n);
+    EvalExpr(pc, n);
     return;
   }
-  EvalExpr(e);
+  EvalExpr(pc, e);
   e = n->l;
   if (!IsConst(e)) return;
   bool pointerSource = IsPointerLike(e->type->mode) || e->type->mode == ty_set;
@@ -555,7 +556,7 @@ void FoldCast(node_rec* n) {
 
 }  // namespace
 
-void FoldUnary(node_rec* n) {
+void FoldUnary(ProcContext& pc, node_rec* n) {
   nc::Nil(n);
   bool savedPtrProp = st.ptrProp;
   struct RestorePtrProp {
@@ -566,11 +567,11 @@ void FoldUnary(node_rec* n) {
   switch (n->sub) {
     case su_bits: case su_bytes: case su_size: case su_words: {
       if (TemplateOperand(nc::Nil(e), n)) {
-        EvalExpr(n);
+        EvalExpr(pc, n);
         return;
       }
       std::int32_t size = nc::Nil(code)->TypeSize(n->sub, nc::Nil(e->type));
-      EvalDesignator(e, false, 0);
+      EvalDesignator(pc, e, false, 0);
       if (size >= 0) ReplaceByInteger(n, size);
       return;
     }
@@ -587,47 +588,47 @@ void FoldUnary(node_rec* n) {
       return;
     }
     case su_is: {
-      EvalExpr(nc::Nil(e));
+      EvalExpr(pc, nc::Nil(e));
       struct_rec* target = nc::Nil(n->r)->type;
-      DecideInstanceTest(n, n->l, pcMix::TypeTest(n->l, nullptr, target));
+      DecideInstanceTest(pc, n, n->l, pcMix::TypeTest(n->l, nullptr, target));
       return;
     }
     case su_abs: case su_neg: case su_cap: case su_odd: case su_not: case su_compl: case su_entier:
     case su_im: case su_re:
-      EvalExpr(nc::Nil(e));
+      EvalExpr(pc, nc::Nil(e));
       if (IsConst(n->l)) FoldUnaryNow(n, n->sub);
       return;
     case su_cc:
     case su_method_is:
-      EvalExpr(e);
+      EvalExpr(pc, e);
       return;
     case su_adr:
     case su_adr_o2:
-      FoldAddress(n);
+      FoldAddress(pc, n);
       return;
     case su_conv:
-      FoldConversion(n);
+      FoldConversion(pc, n);
       return;
     case su_cast:
-      FoldCast(n);
+      FoldCast(pc, n);
       return;
     case su_length:
       st.ptrProp = false;
-      EvalExpr(e);
+      EvalExpr(pc, e);
       return;
     case su_bit_offs: case su_byte_offs: case su_word_offs: {
       if (TemplateOperand(nc::Nil(e), n)) {
-        EvalExpr(n);
+        EvalExpr(pc, n);
         return;
       }
       value_rec* offset = nc::Nil(code)->FieldOffset(n->sub, e->obj);
-      EvalDesignator(e, false, 0);
+      EvalDesignator(pc, e, false, 0);
       if (offset != nullptr && !offset->is_neg()) ReplaceNode(n, offset);
       return;
     }
     case su_ptr2vptr:
     case su_vptr2ptr: {
-      EvalExpr(nc::Nil(e));
+      EvalExpr(pc, nc::Nil(e));
       e = n->l;
       if (IsConst(e)) {
         FoldUnaryNow(n, n->sub);
@@ -640,7 +641,7 @@ void FoldUnary(node_rec* n) {
         } else {
           n->sub = su_conv;
           n->l = e->l;
-          EvalExpr(n);
+          EvalExpr(pc, n);
         }
       }
       return;

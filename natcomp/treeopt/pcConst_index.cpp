@@ -8,9 +8,9 @@ using namespace pcK;
 
 namespace {
 
-void Evaluate(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
-  if (asDesignator) EvalDesignator(x, write, how);
-  else EvalExpr(x);
+void Evaluate(ProcContext& pc, node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
+  if (asDesignator) EvalDesignator(pc, x, write, how);
+  else EvalExpr(pc, x);
 }
 
 // The low bound of an array type's index (0 when it has none).
@@ -22,14 +22,14 @@ value_rec* LowBound(struct_rec* t) {
 
 }  // namespace
 
-void FoldIndex(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
+void FoldIndex(ProcContext& pc, node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
   nc::Nil(x);
   node_rec* a = nc::Nil(x->l);
   node_rec* i = nc::Nil(x->r);
   struct_rec* at = nc::Nil(a->type);
   if (at->inx != nullptr && i->type != nullptr) NC_ASSERT(i->type->mode == at->inx->mode);
-  Evaluate(a, asDesignator, write, how);
-  EvalExpr(i);
+  Evaluate(pc, a, asDesignator, write, how);
+  EvalExpr(pc, i);
   if (!IsConst(i)) return;
   at = nc::Nil(a->type);
   value_rec* low = LowBound(at);
@@ -59,15 +59,15 @@ void FoldIndex(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
   }
 }
 
-void FoldGuard(node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
+void FoldGuard(ProcContext& pc, node_rec* x, bool asDesignator, bool write, std::uint32_t how) {
   nc::Nil(x);
   node_rec* e = nc::Nil(x->l);
-  Evaluate(e, asDesignator, write, how);
+  Evaluate(pc, e, asDesignator, write, how);
   e = x->l;
   if (e->type == nullptr || x->type == nullptr || e->type->mode != x->type->mode) return;
   int r = pcMix::TypeTest(e, nullptr, x->type);
   if (r == 1 || r == 2) {
-    Note(x->pos, kNoteCast);
+    Note(pc, x->pos, kNoteCast);
     BecomeCopy(x, e);
   } else if (r == 0) {
     struct_rec* cls = pcMix::ExactClass(pcMix::StripConversions(e, 0));

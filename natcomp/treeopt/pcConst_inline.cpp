@@ -17,7 +17,7 @@ namespace {
 
 bool Option(const char* name) { return nc::Nil(xiEnv::config)->OptionValue(nc::Chars(name)); }
 
-object_rec* CurrentProc() { return st.proc.curProcType == nullptr ? nullptr : st.proc.curProcType->obj; }
+object_rec* CurrentProc(ProcContext& pc) { return pc.curProcType == nullptr ? nullptr : pc.curProcType->obj; }
 
 bool InList(pcJCA::STRLIST* list, object_rec* o) {
   if (list == nullptr) return false;
@@ -86,7 +86,7 @@ class Expansion {
 public:
   Expansion(object_rec* callee, object_rec* caller) : p_(callee), q_(caller) {}
 
-  void Run(node_rec* n, bool other);
+  void Run(ProcContext& pc, node_rec* n, bool other);
 
 private:
   // Each table holds at most this many pairs (a 16-bit index over both
@@ -249,7 +249,7 @@ node_rec* Expansion::CopyReturn(node_rec* x, node_rec* c) {
   return eval;
 }
 
-void Expansion::Run(node_rec* n, bool other) {
+void Expansion::Run(ProcContext& pc, node_rec* n, bool other) {
   struct_rec* pt = nc::Nil(p_->type);
   struct_rec* qt = nc::Nil(q_->type);
   node_rec* s = nullptr;  // the statements of the result
@@ -257,8 +257,8 @@ void Expansion::Run(node_rec* n, bool other) {
 
   // 2. Notes, marks and the callee's local analysis.
   if ((p_->xtags & 0x100) == 0) {
-    if (other) Note(n->pos, kNoteInlinedOther, {p_->ExtName(true, true)});
-    else Note(n->pos, kNoteInlined, {p_->name});
+    if (other) Note(pc, n->pos, kNoteInlinedOther, {p_->ExtName(true, true)});
+    else Note(pc, n->pos, kNoteInlined, {p_->name});
   }
   pt->optMarks |= 0x100000;
   pcMix::AnalyseLocals(p_);
@@ -385,7 +385,7 @@ void Expansion::Run(node_rec* n, bool other) {
   node_rec* block = pcMix::NewNode(n->pos, nd_block, pcO::java.voidType);
   block->r = s;
   block->val = NewValue(NullPos(), std_types.ZZ_type);
-  block->val->set_integer(st.proc.inlineNesting + 1);
+  block->val->set_integer(pc.inlineNesting + 1);
   if ((p_->xtags & 0x40) != 0) block->nflags |= 0x10000;
   node_rec* value = nullptr;
   if (receiver_ != nullptr) {
@@ -463,11 +463,11 @@ bool HasUnprotectedCall(object_rec* p) {
   return Walk{}.Any(nc::Nil(p)->val, 0);
 }
 
-bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
+bool IsInlineCandidate(ProcContext& pc, object_rec* p, bool other, bool forced) {
   nc::Nil(p);
-  object_rec* q = CurrentProc();
+  object_rec* q = CurrentProc(pc);
   // 1-2. The caller.
-  if (q == nullptr || st.proc.handlerDepth != 0 || (q->xtags & 0x4000) != 0) return false;
+  if (q == nullptr || pc.handlerDepth != 0 || (q->xtags & 0x4000) != 0) return false;
   if (InList(st.notInlineTo, q)) return false;
   if (Option("inlineonlyto") && !InList(st.inlineOnlyTo, q)) return false;
   // 3. Forced by quasi-inlining.
@@ -476,7 +476,7 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
   if (pt == nullptr) return false;
   // 4. Limits.
   bool recursive = p == q;
-  if (recursive && st.proc.loopDepth > 4) return false;
+  if (recursive && pc.loopDepth > 4) return false;
   std::int32_t sizeLimit = recursive ? st.recursInlineLimit : (p->xtags & 0x40) != 0 ? st.inlineConstructor : st.inlineLimit;
   std::int32_t nestLimit = recursive ? st.recursInlLevelMax : 10;
   // 5. Always inlined.
@@ -484,7 +484,7 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
   // 6. Inlining off: only single call sites.
   if (!st.inlining && !st.quasiPass && !pcO::GetObjAttr(p, 24)) return false;
   // 7. Marks.
-  if ((pt->optMarks & 0x800000) != 0 || (pt->flags & 0x4000) != 0 || st.proc.inlineNesting > nestLimit ||
+  if ((pt->optMarks & 0x800000) != 0 || (pt->flags & 0x4000) != 0 || pc.inlineNesting > nestLimit ||
       (p->xtags & (0x4000000 | 0x400000)) != 0 || (q->xtags & 0x400000) != 0)
     return false;
   // 8. Names never inlined.
@@ -512,7 +512,7 @@ bool IsInlineCandidate(object_rec* p, bool other, bool forced) {
   // 11. Sizes.
   std::int32_t size = desc->size;
   std::int32_t callerSize = ProcSize(q);
-  std::int32_t f = st.proc.loopDepth + 1 > 4 ? 4 : st.proc.loopDepth + 1;
+  std::int32_t f = pc.loopDepth + 1 > 4 ? 4 : pc.loopDepth + 1;
   bool go = false;
   if (size < sizeLimit * f && p->optSlot < f * st.inlineMaxCalls) {
     bool tooLarge;
@@ -548,21 +548,21 @@ bool OnlyConstantsAndLocals(node_rec* args, struct_rec* procType) {
   return true;
 }
 
-void InlineCall(node_rec* n, bool other) {
+void InlineCall(ProcContext& pc, node_rec* n, bool other) {
   nc::Nil(n);
   NC_ASSERT(n->mode == nd_call);
-  object_rec* q = CurrentProc();
+  object_rec* q = CurrentProc(pc);
   NC_ASSERT(q != nullptr);
-  Expansion(nc::Nil(n->obj), q).Run(n, other);
+  Expansion(nc::Nil(n->obj), q).Run(pc, n, other);
 }
 
-void QuasiInline(node_rec* n, object_rec* p, bool forced) {
+void QuasiInline(ProcContext& pc, node_rec* n, object_rec* p, bool forced) {
   nc::Nil(n);
   nc::Nil(p);
   node_rec* d = nc::Nil(n->l);
   node_rec* a = nc::Nil(d->l);
-  struct_rec* qt = nc::Nil(st.proc.curProcType);
-  Note(n->pos, kNoteQuasiInlined, {p->name});
+  struct_rec* qt = nc::Nil(pc.curProcType);
+  Note(pc, n->pos, kNoteQuasiInlined, {p->name});
   // 2. The receiver variable and the receiver expression of the test.
   object_rec* v = nullptr;
   node_rec* x = nullptr;

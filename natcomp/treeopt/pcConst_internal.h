@@ -9,7 +9,7 @@ namespace pcConst {
 
 // An instance test of e whose compile-time answer is r (-1 undecided, 0
 // no, 1 yes, 2 yes unless null) rewritten in n.
-void DecideInstanceTest(node_rec* n, node_rec* e, int r);
+void DecideInstanceTest(ProcContext& pc, node_rec* n, node_rec* e, int r);
 // n becomes the shared value converted to n's type, after what of e must
 // still run (its calls, assignments and checks; nothing when none).
 void BecomeConstantAfter(node_rec* n, node_rec* e, value_rec* shared);
@@ -44,25 +44,25 @@ bool RangeWithin(struct_rec* inner, struct_rec* outer);
 bool Writes(node_rec* tree, object_rec* v);
 // Whether evaluating the tree may write the variable: Writes, or, for a
 // variable that is not the current procedure's own, any call.
-bool MayWrite(node_rec* tree, object_rec* v);
+bool MayWrite(ProcContext& pc, node_rec* tree, object_rec* v);
 
 // ---------------------------------------------------------------------------
 // The statement level
 
 // Snapshots of the table of known values (absent when the table is).
 using Snapshot = std::unique_ptr<VarTable>;
-Snapshot TakeSnapshot();
+Snapshot TakeSnapshot(ProcContext& pc);
 // The table becomes a copy of s (nothing when either is absent).
-void RestoreSnapshot(const Snapshot& s);
+void RestoreSnapshot(ProcContext& pc, const Snapshot& s);
 // The table joined into s (s becomes a copy when it is still absent).
-void JoinIntoSnapshot(Snapshot& s);
+void JoinIntoSnapshot(ProcContext& pc, Snapshot& s);
 // Every entry varying and written, without value, at the current stamp;
 // keep: the entries keep their other state bits.
-void ForgetAll(bool keep);
+void ForgetAll(ProcContext& pc, bool keep);
 // The control variable of a loop after it: without known value.
-void ForgetVar(object_rec* v);
+void ForgetVar(ProcContext& pc, object_rec* v);
 // Every entry of the table that b marks written is marked written too.
-void ApplyWrittenMarks(const VarTable* b);
+void ApplyWrittenMarks(ProcContext& pc, const VarTable* b);
 
 // The region a statement lies in: a loop, block, protected region,
 // synchronized region or handler being optimised.
@@ -88,20 +88,20 @@ struct LOOPINF_REC {
 
 // The statements after s can never run: they are dropped up to the next
 // label or code statement (warning 311 unless the first is exempt).
-void CutAfter(node_rec* s, node_rec*& next);
+void CutAfter(ProcContext& pc, node_rec* s, node_rec*& next);
 // Drops a whole sequence that can never run by the same rule; the slot
 // keeps what the scan stopped at.
-void DropSequence(node_rec*& slot);
+void DropSequence(ProcContext& pc, node_rec*& slot);
 // Whether a sequence may be dropped whole: it holds no label that a jump
 // from elsewhere could reach, nor inline code.
 bool CanDrop(node_rec* seq);
 // Warning 311 for a dropped condition or statement unless it is exempt.
-void WarnUnreachable(node_rec* first);
+void WarnUnreachable(ProcContext& pc, node_rec* first);
 
 // The loop statements (nd_loop, nd_while, nd_repeat, nd_for).
-void OptimiseLoop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r);
+void OptimiseLoop(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r);
 // The branch and region statements.
-void OptimiseBranch(node_rec*& slot, node_rec*& next, LOOPINF_REC* r);
+void OptimiseBranch(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r);
 
 // A new node of the rewrites: no position of its own.
 node_rec* MadeNode(std::uint8_t mode, struct_rec* type);

@@ -18,36 +18,36 @@ namespace {
 constexpr std::uint32_t kUnrolled = 0x40000000;
 constexpr std::int32_t kMaxSweepDepth = 10;
 
-void ResetLoopHead() {
-  if (st.proc.table == nullptr) return;
-  for (VarEntry& e : *st.proc.table) {
+void ResetLoopHead(ProcContext& pc) {
+  if (pc.table == nullptr) return;
+  for (VarEntry& e : *pc.table) {
     e.state = static_cast<std::uint8_t>((e.state & ~st_written) | st_varying);
     e.value = nullptr;
     e.stamp = -1;
   }
 }
 
-bool AtFixedPoint(const Snapshot& a) { return TablesEqual(a.get(), st.proc.table); }
+bool AtFixedPoint(ProcContext& pc, const Snapshot& a) { return TablesEqual(a.get(), pc.table); }
 
 // Whether the sweep just made is the last: at the fixed point, or too deep
 // to sweep again.  A loop left before its fixed point keeps in unfinished
 // the table after its last sweep.
-bool LastSweep(const Snapshot& head, Snapshot& unfinished) {
-  if (AtFixedPoint(head)) return true;
-  if (st.proc.loopDepth <= kMaxSweepDepth) return false;
-  unfinished = TakeSnapshot();
+bool LastSweep(ProcContext& pc, const Snapshot& head, Snapshot& unfinished) {
+  if (AtFixedPoint(pc, head)) return true;
+  if (pc.loopDepth <= kMaxSweepDepth) return false;
+  unfinished = TakeSnapshot(pc);
   return true;
 }
 
 // After a loop left before its fixed point: the state where it is left was
 // taken before the body's writes reached the loop head, so every variable
 // the body writes counts as written and without known value.
-void ForgetUnfinished(const Snapshot& unfinished) {
-  if (st.proc.table == nullptr || unfinished == nullptr) return;
+void ForgetUnfinished(ProcContext& pc, const Snapshot& unfinished) {
+  if (pc.table == nullptr || unfinished == nullptr) return;
   for (std::size_t i = 0; i < unfinished->size(); ++i) {
     const VarEntry& w = (*unfinished)[i];
     if ((w.state & st_written) == 0) continue;
-    VarEntry& e = (*st.proc.table)[i];
+    VarEntry& e = (*pc.table)[i];
     e.state |= st_varying | st_written;
     e.value = nullptr;
     e.stamp = w.stamp;
@@ -55,10 +55,10 @@ void ForgetUnfinished(const Snapshot& unfinished) {
 }
 
 // The end of one sweep over a loop body.
-void EndSweep(bool abnormal, const Snapshot& entry) {
-  if (st.proc.table == nullptr) return;
-  if (abnormal) RestoreSnapshot(entry);
-  else MergeTables(entry.get(), st.proc.table);
+void EndSweep(ProcContext& pc, bool abnormal, const Snapshot& entry) {
+  if (pc.table == nullptr) return;
+  if (abnormal) RestoreSnapshot(pc, entry);
+  else MergeTables(entry.get(), pc.table);
 }
 
 // A loop whose body never loops back becomes its body: its exits jump to
@@ -86,86 +86,87 @@ void Unwrap(node_rec*& slot, node_rec*& next, LOOPINF_REC& reg) {
   slot = body;
 }
 
-void AfterLoop(node_rec*& slot, node_rec*& next, LOOPINF_REC& reg, bool abnormal, const Snapshot& entry) {
+void AfterLoop(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC& reg, bool abnormal,
+               const Snapshot& entry) {
   node_rec* s = slot;
-  if (!reg.left) Warning(s->pos, kWarnEndlessLoop);
+  if (!reg.left) Warning(pc, s->pos, kWarnEndlessLoop);
   if (reg.exitCount == 0) {
     s->nflags |= no_exit;
-    CutAfter(s, next);
+    CutAfter(pc, s, next);
   } else {
-    NC_ASSERT((st.proc.table == nullptr) == (reg.exitState == nullptr));
-    RestoreSnapshot(reg.exitState);
-    ApplyWrittenMarks(entry.get());
+    NC_ASSERT((pc.table == nullptr) == (reg.exitState == nullptr));
+    RestoreSnapshot(pc, reg.exitState);
+    ApplyWrittenMarks(pc, entry.get());
   }
   if (abnormal) {
-    if (st.statOpt) Warning(s->pos, kWarnRunsOnce);
+    if (st.statOpt) Warning(pc, s->pos, kWarnRunsOnce);
     Unwrap(slot, next, reg);
   }
 }
 
-void Loop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void Loop(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
-  Snapshot entry = TakeSnapshot();
-  ResetLoopHead();
-  Snapshot head = TakeSnapshot();
+  Snapshot entry = TakeSnapshot(pc);
+  ResetLoopHead(pc);
+  Snapshot head = TakeSnapshot(pc);
   Snapshot unfinished;
   LOOPINF_REC reg;
   bool abnormal = false;
-  ++st.proc.loopDepth;
+  ++pc.loopDepth;
   for (;;) {
     reg.Init(r, s);
-    abnormal = OptimiseList(s->r, &reg);
-    EndSweep(abnormal, entry);
-    if (LastSweep(head, unfinished)) break;
-    head = TakeSnapshot();
+    abnormal = OptimiseList(pc, s->r, &reg);
+    EndSweep(pc, abnormal, entry);
+    if (LastSweep(pc, head, unfinished)) break;
+    head = TakeSnapshot(pc);
   }
-  --st.proc.loopDepth;
-  AfterLoop(slot, next, reg, abnormal, entry);
-  ForgetUnfinished(unfinished);
+  --pc.loopDepth;
+  AfterLoop(pc, slot, next, reg, abnormal, entry);
+  ForgetUnfinished(pc, unfinished);
 }
 
-void While(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void While(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
-  Snapshot entry = TakeSnapshot();
-  ResetLoopHead();
-  Snapshot head = TakeSnapshot();
+  Snapshot entry = TakeSnapshot(pc);
+  ResetLoopHead(pc);
+  Snapshot head = TakeSnapshot(pc);
   Snapshot unfinished;
   LOOPINF_REC reg;
   for (;;) {
     reg.Init(r, s);
-    st.proc.stamp += 2;
-    EvalExpr(s->l);
+    pc.stamp += 2;
+    EvalExpr(pc, s->l);
     if (IsConst(s->l) && (!s->l->val->is_zero() || CanDrop(s->r))) {
       // The condition's reads may only have cleared the unassigned marks
       // of what it read; the loop's entry state stands.
-      RestoreSnapshot(entry);
+      RestoreSnapshot(pc, entry);
       if (!s->l->val->is_zero()) {
         s->mode = nd_loop;
         s->l = nullptr;
         next = s;
       } else {
-        DropSequence(s->r);
+        DropSequence(pc, s->r);
         slot = s->next;
         next = slot;
       }
       return;
     }
-    reg.exitState = TakeSnapshot();
-    ++st.proc.loopDepth;
-    bool abnormal = OptimiseList(s->r, &reg);
-    --st.proc.loopDepth;
-    EndSweep(abnormal, entry);
-    if (LastSweep(head, unfinished)) break;
-    head = TakeSnapshot();
+    reg.exitState = TakeSnapshot(pc);
+    ++pc.loopDepth;
+    bool abnormal = OptimiseList(pc, s->r, &reg);
+    --pc.loopDepth;
+    EndSweep(pc, abnormal, entry);
+    if (LastSweep(pc, head, unfinished)) break;
+    head = TakeSnapshot(pc);
   }
-  RestoreSnapshot(reg.exitState);
-  ApplyWrittenMarks(entry.get());
-  ForgetUnfinished(unfinished);
+  RestoreSnapshot(pc, reg.exitState);
+  ApplyWrittenMarks(pc, entry.get());
+  ForgetUnfinished(pc, unfinished);
 }
 
 // The condition of a REPEAT that control never reaches.
-void DropCondition(node_rec* s) {
-  if (s->r != nullptr) WarnUnreachable(s->r);
+void DropCondition(ProcContext& pc, node_rec* s) {
+  if (s->r != nullptr) WarnUnreachable(pc, s->r);
   s->r = nullptr;
 }
 
@@ -176,58 +177,59 @@ void BecomeBody(node_rec*& slot, node_rec* body) {
   slot = body;
 }
 
-void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void Repeat(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
-  Snapshot entry = TakeSnapshot();
-  ResetLoopHead();
-  Snapshot head = TakeSnapshot();
+  Snapshot entry = TakeSnapshot(pc);
+  ResetLoopHead(pc);
+  Snapshot head = TakeSnapshot(pc);
   Snapshot left;
   Snapshot unfinished;
   LOOPINF_REC reg;
   bool abnormal = false;
   for (;;) {
     reg.Init(r, s);
-    ++st.proc.loopDepth;
-    abnormal = OptimiseList(s->l, &reg);
-    --st.proc.loopDepth;
+    ++pc.loopDepth;
+    abnormal = OptimiseList(pc, s->l, &reg);
+    --pc.loopDepth;
     if (!abnormal) {
-      st.proc.stamp += 2;
-      EvalExpr(s->r);
-      left = TakeSnapshot();
+      pc.stamp += 2;
+      EvalExpr(pc, s->r);
+      left = TakeSnapshot(pc);
     }
-    EndSweep(abnormal, entry);
-    if (LastSweep(head, unfinished)) break;
-    head = TakeSnapshot();
+    EndSweep(pc, abnormal, entry);
+    if (LastSweep(pc, head, unfinished)) break;
+    head = TakeSnapshot(pc);
   }
   struct Finish {
+    ProcContext& pc;
     const Snapshot& unfinished;
-    ~Finish() { ForgetUnfinished(unfinished); }
-  } finish{unfinished};
+    ~Finish() { ForgetUnfinished(pc, unfinished); }
+  } finish{pc, unfinished};
   if (abnormal && reg.exitCount == 0) {
-    DropCondition(s);
-    CutAfter(s, next);
+    DropCondition(pc, s);
+    CutAfter(pc, s, next);
     next = s->next;
     BecomeBody(slot, s->l);
     return;
   }
   if (abnormal) {
-    RestoreSnapshot(reg.exitState);
-    DropCondition(s);
+    RestoreSnapshot(pc, reg.exitState);
+    DropCondition(pc, s);
     s->mode = nd_loop;
     s->r = s->l;
     s->l = nullptr;
-    Warning(s->pos, kWarnRunsOnce);
+    Warning(pc, s->pos, kWarnRunsOnce);
     Unwrap(slot, next, reg);
     return;
   }
-  RestoreSnapshot(left);
+  RestoreSnapshot(pc, left);
   node_rec* k = s->r;
   if (k != nullptr && k->mode == nd_var && k->obj != nullptr) {
     object_rec* w = k->obj;
     value_rec* t = NewValue(s->pos, nc::Nil(w->type));
     t->set_integer(1);
-    if (st.proc.table != nullptr && IsTracked(w)) {
-      VarEntry& e = (*st.proc.table)[static_cast<std::size_t>(w->optSlot)];
+    if (pc.table != nullptr && IsTracked(pc, w)) {
+      VarEntry& e = (*pc.table)[static_cast<std::size_t>(w->optSlot)];
       if ((w->tags & tag_no_aliases) != 0) {
         e.state = st_written;
         e.value = t;
@@ -235,7 +237,7 @@ void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
         e.state = st_varying | st_written;
         e.value = nullptr;
       }
-      e.stamp = st.proc.stamp;
+      e.stamp = pc.stamp;
     }
   } else if (IsConst(k)) {
     if (k->val->is_zero()) {
@@ -244,18 +246,18 @@ void Repeat(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       s->l = nullptr;
       if (reg.exitCount == 0) {
         s->nflags |= no_exit;
-        CutAfter(s, next);
+        CutAfter(pc, s, next);
       }
-      if (!reg.left) Warning(s->pos, kWarnEndlessLoop);
+      if (!reg.left) Warning(pc, s->pos, kWarnEndlessLoop);
       next = s->next;
     } else {
-      Warning(s->pos, kWarnRunsOnce);
+      Warning(pc, s->pos, kWarnRunsOnce);
       s->r = nullptr;
       BecomeBody(slot, s->l);
     }
   }
-  if (st.proc.table != nullptr && reg.exitState != nullptr) JoinTables(reg.exitState.get(), st.proc.table);
-  ApplyWrittenMarks(entry.get());
+  if (pc.table != nullptr && reg.exitState != nullptr) JoinTables(reg.exitState.get(), pc.table);
+  ApplyWrittenMarks(pc, entry.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -266,7 +268,7 @@ value_rec* StepOf(node_rec* f) {
   return range->val != nullptr ? range->val : st.one;
 }
 
-void ForgetControl(node_rec* f) { ForgetVar(f->obj); }
+void ForgetControl(ProcContext& pc, node_rec* f) { ForgetVar(pc, f->obj); }
 
 node_rec* Increment(node_rec* f, value_rec* step) {
   object_rec* v = nc::Nil(f->obj);
@@ -276,20 +278,20 @@ node_rec* Increment(node_rec* f, value_rec* step) {
   return e;
 }
 
-void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void For(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
-  if (RewriteForAsWhile(s)) {
-    Note(s->pos, kNoteForAsWhile);
+  if (RewriteForAsWhile(pc, s)) {
+    Note(pc, s->pos, kNoteForAsWhile);
     next = slot;
     return;
   }
   node_rec* range = nc::Nil(s->l);
   object_rec* v = nc::Nil(s->obj);
   // An unrolled loop is optimised again from the state before it.
-  Snapshot before = TakeSnapshot();
-  EvalExpr(range->l);
-  EvalExpr(range->r);
-  NoteUse(s->pos, v, acc_write, nullptr);
+  Snapshot before = TakeSnapshot(pc);
+  EvalExpr(pc, range->l);
+  EvalExpr(pc, range->r);
+  NoteUse(pc, s->pos, v, acc_write, nullptr);
   value_rec* step = StepOf(s);
   node_rec* a = range->l;
   node_rec* z = range->r;
@@ -300,25 +302,25 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   if (st.statOpt && IsConst(a) && IsConst(z) && !(Compare(beyond, a->val, z->val) && !CanDrop(s->r))) {
     if (Compare(beyond, a->val, z->val)) {
       // No trip: only the start value stays.
-      DropSequence(s->r);
-      Warning(s->pos, kWarnEmptyFor);
-      ForgetControl(s);
+      DropSequence(pc, s->r);
+      Warning(pc, s->pos, kWarnEmptyFor);
+      ForgetControl(pc, s);
       s->mode = nd_assign;
       s->l = nullptr;
       s->r = a;
       s->val = nullptr;
-      NoteUse(s->pos, v, acc_write, a->val);
+      NoteUse(pc, s->pos, v, acc_write, a->val);
       return;
     }
     value_rec* second = NewValue(s->pos, nc::Nil(v->type));
     second->binary(sb_plus, a->val, step);
     if (Compare(beyond, second, z->val)) {
       // One trip: V := A; body; V := V + s.
-      Warning(s->pos, kWarnRunsOnce);
+      Warning(pc, s->pos, kWarnRunsOnce);
       NC_ASSERT(v->mode == ob_var);
-      NoteUse(s->pos, v, acc_write, a->val);
-      OptimiseList(s->r, r);
-      ForgetControl(s);
+      NoteUse(pc, s->pos, v, acc_write, a->val);
+      OptimiseList(pc, s->r, r);
+      ForgetControl(pc, s);
       node_rec* body = s->r;
       node_rec* succ = s->next;
       pcMix::AppendStatement(body, Increment(s, step));
@@ -333,48 +335,48 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       return;
     }
     if (s->r != nullptr) {
-      ++st.proc.loopDepth;
-      if (st.proc.table != nullptr)
-        for (VarEntry& e : *st.proc.table) {
+      ++pc.loopDepth;
+      if (pc.table != nullptr)
+        for (VarEntry& e : *pc.table) {
           e.state |= st_varying;
           e.value = nullptr;
         }
-      OptimiseList(s->r, r);
-      ForgetControl(s);
-      --st.proc.loopDepth;
+      OptimiseList(pc, s->r, r);
+      ForgetControl(pc, s);
+      --pc.loopDepth;
     } else {
-      Warning(s->pos, kWarnEmptyFor);
-      ForgetControl(s);
-      ReplaceEmptyFor(s);
+      Warning(pc, s->pos, kWarnEmptyFor);
+      ForgetControl(pc, s);
+      ReplaceEmptyFor(pc, s);
       return;
     }
   } else {
-    Snapshot entry = TakeSnapshot();
-    ResetLoopHead();
-    Snapshot head = TakeSnapshot();
+    Snapshot entry = TakeSnapshot(pc);
+    ResetLoopHead(pc);
+    Snapshot head = TakeSnapshot(pc);
     Snapshot unfinished;
     LOOPINF_REC reg;
-    ++st.proc.loopDepth;
+    ++pc.loopDepth;
     for (;;) {
       reg.Init(r, s);
-      bool abnormal = OptimiseList(s->r, &reg);
-      EndSweep(abnormal, entry);
-      if (LastSweep(head, unfinished)) break;
-      head = TakeSnapshot();
+      bool abnormal = OptimiseList(pc, s->r, &reg);
+      EndSweep(pc, abnormal, entry);
+      if (LastSweep(pc, head, unfinished)) break;
+      head = TakeSnapshot(pc);
     }
-    --st.proc.loopDepth;
-    if (st.proc.table != nullptr && reg.exitState != nullptr)
+    --pc.loopDepth;
+    if (pc.table != nullptr && reg.exitState != nullptr)
       for (std::size_t i = 0; i < reg.exitState->size(); ++i)
         if (((*reg.exitState)[i].state & st_written) != 0) {
-          (*st.proc.table)[i].state |= st_written;
-          (*st.proc.table)[i].stamp = (*reg.exitState)[i].stamp;
+          (*pc.table)[i].state |= st_written;
+          (*pc.table)[i].stamp = (*reg.exitState)[i].stamp;
         }
-    if (st.proc.table != nullptr) JoinTables(entry.get(), st.proc.table);
-    ForgetUnfinished(unfinished);
-    ForgetControl(s);
+    if (pc.table != nullptr) JoinTables(entry.get(), pc.table);
+    ForgetUnfinished(pc, unfinished);
+    ForgetControl(pc, s);
   }
-  if (UnrollLoop(s)) {
-    RestoreSnapshot(before);
+  if (UnrollLoop(pc, s)) {
+    RestoreSnapshot(pc, before);
     next = slot;
   }
 }
@@ -383,6 +385,7 @@ void For(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
 // Whether a FOR may stay one
 
 struct BoundCheck {
+  const ProcContext& pc;
   object_rec* control;
   std::vector<object_rec*> listed;  // what the bound depends on
   bool readsField = false;
@@ -393,7 +396,7 @@ struct BoundCheck {
         case nd_var:
           if (n->obj == control) return false;
           listed.push_back(n->obj);
-          if (st.proc.curProcType == nullptr || !pcMix::IsParamOrLocal(st.proc.curProcType, n->obj)) return false;
+          if (pc.curProcType == nullptr || !pcMix::IsParamOrLocal(pc.curProcType, n->obj)) return false;
           break;
         case nd_field:
           if (n->obj == nullptr || (n->obj->tags & 0x10000000) != 0 || (n->obj->xtags & 0x40) != 0) return false;
@@ -477,10 +480,10 @@ struct BoundCheck {
 
 }  // namespace
 
-bool KeepsForLoop(node_rec* f) {
+bool KeepsForLoop(ProcContext& pc, node_rec* f) {
   nc::Nil(f);
-  if (st.proc.curProcType == nullptr) return false;
-  BoundCheck check{f->obj, {f->obj}};
+  if (pc.curProcType == nullptr) return false;
+  BoundCheck check{pc, f->obj, {f->obj}};
   node_rec* range = nc::Nil(f->l);
   // The bound alone, not what follows it.
   node_rec* bound = range->r;
@@ -491,8 +494,8 @@ bool KeepsForLoop(node_rec* f) {
   return invariant && check.BodyKeeps(f->r);
 }
 
-bool RewriteForAsWhile(node_rec* f) {
-  if (KeepsForLoop(f)) return false;
+bool RewriteForAsWhile(ProcContext& pc, node_rec* f) {
+  if (KeepsForLoop(pc, f)) return false;
   node_rec* range = nc::Nil(f->l);
   NC_ASSERT(range->val != nullptr);
   object_rec* v = nc::Nil(f->obj);
@@ -525,15 +528,15 @@ bool RewriteForAsWhile(node_rec* f) {
   return true;
 }
 
-void ReplaceEmptyFor(node_rec* f) {
+void ReplaceEmptyFor(ProcContext& pc, node_rec* f) {
   nc::Nil(f);
   object_rec* v = nc::Nil(f->obj);
   struct_rec* t = nc::Nil(v->type);
   node_rec* range = nc::Nil(f->l);
   value_rec* step = StepOf(f);
-  object_rec* temp = pcMix::NewTempObject(t, ob_var, nc::Nil(st.proc.curProcType), st.proc.curProcType->locals);
+  object_rec* temp = pcMix::NewTempObject(t, ob_var, nc::Nil(pc.curProcType), pc.curProcType->locals);
   pcMix::MakeTempName(temp, "forBegVal", "");
-  NoteUse(NullPos(), temp, acc_write, nullptr);
+  NoteUse(pc, NullPos(), temp, acc_write, nullptr);
   node_rec* a = range->l;
   node_rec* z = range->r;
   // IF (V := (Z - T) / s) > 0 THEN V := (V + 1) * s + T ELSE V := T END
@@ -562,7 +565,7 @@ void ReplaceEmptyFor(node_rec* f) {
   f->next = choice;
 }
 
-bool UnrollLoop(node_rec* f) {
+bool UnrollLoop(ProcContext& pc, node_rec* f) {
   nc::Nil(f);
   std::int32_t budget = EquationInt("MAXOPNS_4UNROLL");
   node_rec* range = nc::Nil(f->l);
@@ -575,7 +578,7 @@ bool UnrollLoop(node_rec* f) {
     return n->mode != nd_except && n->mode != nd_loop;
   });
   if (!small) return false;
-  Note(f->pos, kNoteUnrolled);
+  Note(pc, f->pos, kNoteUnrolled);
   object_rec* v = nc::Nil(f->obj);
   struct_rec* t = nc::Nil(v->type);
   value_rec* step = range->val;
@@ -587,9 +590,9 @@ bool UnrollLoop(node_rec* f) {
   auto topUse = [&](bool first) -> node_rec* {
     if (IsConst(z) && top == nullptr) return MadeConst(t, z->val);
     if (top == nullptr) {
-      top = pcMix::NewTempObject(t, ob_var, nc::Nil(st.proc.curProcType), st.proc.curProcType->locals);
+      top = pcMix::NewTempObject(t, ob_var, nc::Nil(pc.curProcType), pc.curProcType->locals);
       pcMix::MakeTempName(top, "forTopVal", "");
-      NoteUse(NullPos(), top, acc_write, nullptr);
+      NoteUse(pc, NullPos(), top, acc_write, nullptr);
     }
     if (!first) return MadeVar(top);
     node_rec* hold = MadeAssign(t, top, z);
@@ -637,12 +640,12 @@ bool UnrollLoop(node_rec* f) {
   return true;
 }
 
-void OptimiseLoop(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void OptimiseLoop(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   switch (slot->mode) {
-    case nd_loop: Loop(slot, next, r); break;
-    case nd_while: While(slot, next, r); break;
-    case nd_repeat: Repeat(slot, next, r); break;
-    case nd_for: For(slot, next, r); break;
+    case nd_loop: Loop(pc, slot, next, r); break;
+    case nd_while: While(pc, slot, next, r); break;
+    case nd_repeat: Repeat(pc, slot, next, r); break;
+    case nd_for: For(pc, slot, next, r); break;
     default: NC_FAIL(100);
   }
 }

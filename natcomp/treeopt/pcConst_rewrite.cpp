@@ -267,11 +267,11 @@ bool Writes(node_rec* tree, object_rec* v) {
   });
 }
 
-bool MayWrite(node_rec* tree, object_rec* v) {
+bool MayWrite(ProcContext& pc, node_rec* tree, object_rec* v) {
   if (Writes(tree, v)) return true;
   // A call, or a standard procedure that may call (a string concatenation
   // calls toString), may store into any variable but the procedure's own.
-  pcK::struct_rec* proc = st.proc.curProcType;
+  pcK::struct_rec* proc = pc.curProcType;
   if (proc != nullptr && pcMix::IsParamOrLocal(proc, v)) return false;
   return !pcMix::AllNodesSatisfy(tree, [](node_rec* x) { return x->mode != nd_call && x->mode != nd_sproc; });
 }

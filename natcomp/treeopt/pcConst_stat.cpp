@@ -51,9 +51,9 @@ LOOPINF_REC* MarkLeftUpTo(LOOPINF_REC* r, node_rec* target) {
   return nullptr;
 }
 
-void NoExitAndCut(node_rec* s, node_rec*& next) {
+void NoExitAndCut(ProcContext& pc, node_rec* s, node_rec*& next) {
   s->nflags |= no_exit;
-  CutAfter(s, next);
+  CutAfter(pc, s, next);
 }
 
 // RETRY, ACTIVATE and RERAISE name an exception region of sub-mode 0.
@@ -61,7 +61,7 @@ void CheckExceptTarget(node_rec* s) {
   NC_ASSERT(s->r != nullptr && s->r->mode == nd_except && s->obj == nullptr);
 }
 
-void Exit(node_rec* s, node_rec*& next, LOOPINF_REC* r) {
+void Exit(ProcContext& pc, node_rec* s, node_rec*& next, LOOPINF_REC* r) {
   NC_ASSERT(s->l == nullptr && s->r != nullptr &&
             (s->r->mode == nd_loop || s->r->mode == nd_while || s->r->mode == nd_repeat));
   LOOPINF_REC* loop = MarkLeftUpTo(r, s->r);
@@ -76,13 +76,13 @@ void Exit(node_rec* s, node_rec*& next, LOOPINF_REC* r) {
       }
     ++loop->exitCount;
   }
-  JoinIntoSnapshot(loop->exitState);
-  NoExitAndCut(s, next);
+  JoinIntoSnapshot(pc, loop->exitState);
+  NoExitAndCut(pc, s, next);
 }
 
-void Return(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void Return(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
-  if (s->l != nullptr) EvalExpr(s->l);
+  if (s->l != nullptr) EvalExpr(pc, s->l);
   if (s->l != nullptr && IsVoid(s->l->type)) {
     // The return only carries statements: they take its place.
     SpliceInPlace(s, s->l, next);
@@ -91,16 +91,16 @@ void Return(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   LOOPINF_REC* region = MarkLeftUpTo(r, s->r);
   if (region != nullptr) {
     region->leftByReturn = true;
-    JoinIntoSnapshot(region->exitState);
+    JoinIntoSnapshot(pc, region->exitState);
   } else {
     // A body given as its block: the return leaves the procedure itself.
-    object_rec* proc = st.proc.curProcType == nullptr ? nullptr : st.proc.curProcType->obj;
+    object_rec* proc = pc.curProcType == nullptr ? nullptr : pc.curProcType->obj;
     NC_ASSERT(proc != nullptr && s->r != nullptr && s->r == proc->val);
   }
-  NoExitAndCut(s, next);
+  NoExitAndCut(pc, s, next);
 }
 
-void Eval(node_rec*& slot, node_rec*& next) {
+void Eval(ProcContext& pc, node_rec*& slot, node_rec*& next) {
   node_rec* s = slot;
   if (s->l != nullptr && s->l->mode == nd_binary) {
     if (s->l->sub == sb_post_inc) s->l->sub = sb_pre_inc;
@@ -108,7 +108,7 @@ void Eval(node_rec*& slot, node_rec*& next) {
   }
   KillDeadCalls(s->l);
   if (s->l != nullptr) {
-    EvalExpr(s->l);
+    EvalExpr(pc, s->l);
     if ((s->l->nflags & no_exit) != 0) s->nflags |= no_exit;
     KillDeadCalls(s->l);
   }
@@ -116,13 +116,13 @@ void Eval(node_rec*& slot, node_rec*& next) {
     slot = s->next;
     next = slot;
   } else if ((s->nflags & no_exit) != 0) {
-    CutAfter(s, next);
+    CutAfter(pc, s, next);
   }
 }
 
-void Sproc(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
+void Sproc(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
   node_rec* s = slot;
-  for (node_rec* a = s->r; a != nullptr; a = a->next) EvalExpr(a);
+  for (node_rec* a = s->r; a != nullptr; a = a->next) EvalExpr(pc, a);
   switch (s->sub) {
     case sp_assert:
       if (IsConst(s->r)) {
@@ -130,7 +130,7 @@ void Sproc(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
           s->nflags &= ~chk_range;
         } else {
           s->nflags |= chk_range | no_exit;
-          CutAfter(s, next);
+          CutAfter(pc, s, next);
         }
       }
       if ((s->nflags & chk_range) == 0) {
@@ -140,17 +140,17 @@ void Sproc(node_rec*& slot, node_rec*& next, LOOPINF_REC* r) {
       break;
     case sp_halt:
     case sp_abort:
-      NoExitAndCut(s, next);
+      NoExitAndCut(pc, s, next);
       next = s->next;
       break;
     case sp_new:
     case sp_dispose:
-      if (s->obj != nullptr) NoteUse(s->pos, s->obj, acc_other, nullptr);
+      if (s->obj != nullptr) NoteUse(pc, s->pos, s->obj, acc_other, nullptr);
       break;
     case sp_code:
-      if (st.proc.curProcType != nullptr && st.proc.curProcType->obj != nullptr) st.proc.curProcType->obj->marks |= 0x800000;
+      if (pc.curProcType != nullptr && pc.curProcType->obj != nullptr) pc.curProcType->obj->marks |= 0x800000;
       MarkAllLeft(r);
-      ForgetAll(true);
+      ForgetAll(pc, true);
       break;
     default:
       break;
@@ -181,56 +181,56 @@ void ClearUsageMarks(struct_rec* pt) {
 // ---------------------------------------------------------------------------
 // Snapshots and the table
 
-Snapshot TakeSnapshot() { return st.proc.table == nullptr ? nullptr : std::make_unique<VarTable>(*st.proc.table); }
+Snapshot TakeSnapshot(ProcContext& pc) { return pc.table == nullptr ? nullptr : std::make_unique<VarTable>(*pc.table); }
 
-void RestoreSnapshot(const Snapshot& s) {
-  if (st.proc.table != nullptr && s != nullptr) *st.proc.table = *s;
+void RestoreSnapshot(ProcContext& pc, const Snapshot& s) {
+  if (pc.table != nullptr && s != nullptr) *pc.table = *s;
 }
 
-void JoinIntoSnapshot(Snapshot& s) {
-  if (st.proc.table == nullptr) return;
-  if (s == nullptr) s = std::make_unique<VarTable>(*st.proc.table);
-  else JoinTables(st.proc.table, s.get());
+void JoinIntoSnapshot(ProcContext& pc, Snapshot& s) {
+  if (pc.table == nullptr) return;
+  if (s == nullptr) s = std::make_unique<VarTable>(*pc.table);
+  else JoinTables(pc.table, s.get());
 }
 
-void ForgetAll(bool keep) {
-  if (st.proc.table == nullptr) return;
-  for (VarEntry& e : *st.proc.table) {
+void ForgetAll(ProcContext& pc, bool keep) {
+  if (pc.table == nullptr) return;
+  for (VarEntry& e : *pc.table) {
     e.state = static_cast<std::uint8_t>((keep ? e.state : 0) | st_varying | st_written);
     e.value = nullptr;
-    e.stamp = st.proc.stamp;
+    e.stamp = pc.stamp;
   }
 }
 
-void ForgetVar(object_rec* v) {
-  if (st.proc.table == nullptr || v == nullptr || v->mode != ob_var || v->host != st.proc.curProcType || v->optSlot < 0 ||
-      static_cast<std::size_t>(v->optSlot) >= st.proc.table->size())
+void ForgetVar(ProcContext& pc, object_rec* v) {
+  if (pc.table == nullptr || v == nullptr || v->mode != ob_var || v->host != pc.curProcType || v->optSlot < 0 ||
+      static_cast<std::size_t>(v->optSlot) >= pc.table->size())
     return;
-  VarEntry& e = (*st.proc.table)[static_cast<std::size_t>(v->optSlot)];
+  VarEntry& e = (*pc.table)[static_cast<std::size_t>(v->optSlot)];
   // Java assigns the control variable before the loop: it is varying, not
   // unassigned, so reading it later is no read before assignment.
   e.state = st_varying | st_written;
   e.value = nullptr;
-  e.stamp = st.proc.stamp;
+  e.stamp = pc.stamp;
 }
 
-void ApplyWrittenMarks(const VarTable* b) {
-  if (st.proc.table == nullptr || b == nullptr) return;
+void ApplyWrittenMarks(ProcContext& pc, const VarTable* b) {
+  if (pc.table == nullptr || b == nullptr) return;
   for (std::size_t i = 0; i < b->size(); ++i)
     if (((*b)[i].state & st_written) != 0) {
-      (*st.proc.table)[i].state |= st_written;
-      (*st.proc.table)[i].stamp = (*b)[i].stamp;
+      (*pc.table)[i].state |= st_written;
+      (*pc.table)[i].stamp = (*b)[i].stamp;
     }
 }
 
 // ---------------------------------------------------------------------------
 // Dead code
 
-void WarnUnreachable(node_rec* first) {
-  if (first != nullptr && !IsExempt(first)) Warning(first->pos, kWarnUnreachable);
+void WarnUnreachable(ProcContext& pc, node_rec* first) {
+  if (first != nullptr && !IsExempt(first)) Warning(pc, first->pos, kWarnUnreachable);
 }
 
-void CutAfter(node_rec* s, node_rec*& next) {
+void CutAfter(ProcContext& pc, node_rec* s, node_rec*& next) {
   if (!st.statOpt) return;
   node_rec* first = s->next;
   node_rec* x = first;
@@ -241,10 +241,10 @@ void CutAfter(node_rec* s, node_rec*& next) {
   }
   s->next = x;
   next = x;
-  if (first != x && !exempt) Warning(first->pos, kWarnUnreachable);
+  if (first != x && !exempt) Warning(pc, first->pos, kWarnUnreachable);
 }
 
-void DropSequence(node_rec*& slot) {
+void DropSequence(ProcContext& pc, node_rec*& slot) {
   node_rec* first = slot;
   node_rec* x = first;
   bool exempt = first == nullptr || IsExempt(first);
@@ -253,7 +253,7 @@ void DropSequence(node_rec*& slot) {
     x = x->next;
   }
   slot = x;
-  if (first != x && !exempt) Warning(first->pos, kWarnUnreachable);
+  if (first != x && !exempt) Warning(pc, first->pos, kWarnUnreachable);
 }
 
 bool CanDrop(node_rec* seq) {
@@ -316,26 +316,23 @@ node_rec* MadeConst(struct_rec* type, value_rec* v) {
 // ---------------------------------------------------------------------------
 // Procedures and bodies
 
-void OptimiseCallee(object_rec* p) {
+void OptimiseCallee(ProcContext& pc, object_rec* p) {
   nc::Nil(p);
   struct_rec* pt = p->type;
   if (pt == nullptr) return;
-  // The callee's optimisation starts from the caller's context (its
-  // handler depth and inline nesting carry over) and leaves it as it was.
-  ProcContext saved = st.proc;
-  struct Restore {
-    ProcContext& s;
-    ~Restore() { st.proc = std::move(s); }
-  } restore{saved};
   bool ours = st.curClassType != nullptr && p->mno == st.curClassType->mno;
   if (ours && (pt->optMarks & (kTypeOptimised | kTypeInProgress)) == 0 &&
       (p->mode == ob_proc || p->mode == ob_xproc || p->mode == ob_aux8)) {
-    struct_rec* outer = st.proc.curProcType;
-    st.proc.procLevel = 32767;
-    st.proc.curProcType = nullptr;
-    st.proc.table = nullptr;
+    // The callee's optimisation works in a copy of the caller's context
+    // (its handler depth and inline nesting carry over); the caller's
+    // stays as it was.
+    ProcContext callee = pc;
+    callee.procLevel = 32767;
+    callee.curProcType = nullptr;
+    callee.table = nullptr;
+    struct_rec* outer = pc.curProcType;
     if (outer != nullptr) ClearUsageMarks(outer);
-    OptimiseProcedure(p);
+    OptimiseProcedure(callee, p);
     if (outer != nullptr)
       for (usage_rec* u = outer->use; u != nullptr; u = u->next)
         if ((u->flags & acc_kept) == 0 && u->obj != nullptr) u->obj->marks |= mark_in_usage;
@@ -344,7 +341,7 @@ void OptimiseCallee(object_rec* p) {
   }
 }
 
-void OptimiseProcedure(object_rec* p) {
+void OptimiseProcedure(ProcContext& pc, object_rec* p) {
   nc::Nil(p);
   struct_rec* pt = nc::Nil(p->type);
   if ((p->xtags & (0x400 | 0x4000000)) != 0 || (pt->flags & 0x4000) != 0 || p->val == nullptr) return;
@@ -352,14 +349,14 @@ void OptimiseProcedure(object_rec* p) {
   NC_ASSERT(st.curClassType != nullptr && p->mno == st.curClassType->mno &&
             (p->host == nullptr || p->host->mno == st.curClassType->mno));
   NC_ASSERT((pt->optMarks & (kTypeInProgress | kTypeOptimised)) == 0 && (pt->flags & 1) == 0);
-  st.proc.procLevel = static_cast<std::int16_t>(p->lev + 1);
-  st.proc.locked.clear();
-  st.proc.loopDepth = 0;
-  st.proc.curProcType = pt;
+  pc.procLevel = static_cast<std::int16_t>(p->lev + 1);
+  pc.locked.clear();
+  pc.loopDepth = 0;
+  pc.curProcType = pt;
   pt->optMarks |= kTypeInProgress;
   node_rec* body = p->val;
   if (body->mode == nd_aggregate) {
-    for (node_rec* e = body->l; e != nullptr; e = e->next) EvalExpr(e);
+    for (node_rec* e = body->l; e != nullptr; e = e->next) EvalExpr(pc, e);
   } else if (p->mode != ob_aux8) {
     pcMix::AnalyseLocals(p);
     if (st.tailRecursion) {
@@ -372,7 +369,7 @@ void OptimiseProcedure(object_rec* p) {
         *at = label;
       }
     }
-    if (OptimiseBody(body->r)) {
+    if (OptimiseBody(pc, body->r)) {
       body->nflags |= no_exit;
       pcO::SetObjAttr(p, 22);
     }
@@ -385,22 +382,22 @@ void OptimiseProcedure(object_rec* p) {
     }
   }
   if (!st.repeat) {
-    if (SettleUsageList(pt->use)) pt->flags |= 1;
+    if (SettleUsageList(pc, pt->use)) pt->flags |= 1;
     ClearUsageMarks(pt);
   }
   pt->optMarks = (pt->optMarks | kTypeOptimised) & ~kTypeInProgress;
   p->marks &= ~0x40000000u;
   body->nflags &= ~nf_tail_call;
-  st.proc.curProcType = nullptr;
-  st.proc.locked.clear();
+  pc.curProcType = nullptr;
+  pc.locked.clear();
   RemoveUnusedLabels(p);
   RemoveDeadStores(p);
 }
 
-bool OptimiseBody(node_rec*& slot) {
+bool OptimiseBody(ProcContext& pc, node_rec*& slot) {
   VarTable table;
   bool made = false;
-  struct_rec* pt = st.proc.curProcType;
+  struct_rec* pt = pc.curProcType;
   if (pt != nullptr && st.constProp) {
     std::int16_t count = 0;
     auto number = [&](object_rec* o) {
@@ -422,18 +419,19 @@ bool OptimiseBody(node_rec*& slot) {
       made = true;
     }
   }
-  st.proc.table = made ? &table : nullptr;
-  st.proc.stamp = 0;
+  pc.table = made ? &table : nullptr;
+  pc.stamp = 0;
   struct Drop {
-    ~Drop() { st.proc.table = nullptr; }
-  } drop;
-  return OptimiseList(slot, nullptr);
+    ProcContext& pc;
+    ~Drop() { pc.table = nullptr; }
+  } drop{pc};
+  return OptimiseList(pc, slot, nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // Sequences and statements
 
-bool OptimiseList(node_rec*& slot, LOOPINF_REC* region) {
+bool OptimiseList(ProcContext& pc, node_rec*& slot, LOOPINF_REC* region) {
   if (slot == nullptr) return false;
   bool inlining = st.inlining;
   node_rec** s = &slot;
@@ -441,7 +439,7 @@ bool OptimiseList(node_rec*& slot, LOOPINF_REC* region) {
     node_rec* next = nullptr;
     do {
       std::uint8_t mode = (*s)->mode;
-      OptimiseStatements(*s, next, region);
+      OptimiseStatements(pc, *s, next, region);
       st.inlining = inlining;
       if (mode == nd_call && *s != nullptr && (*s)->mode != nd_call) st.inlining = false;
     } while (*s != nullptr && next == *s);
@@ -458,61 +456,61 @@ bool OptimiseList(node_rec*& slot, LOOPINF_REC* region) {
   return (last->nflags & no_exit) != 0;
 }
 
-void OptimiseStatements(node_rec*& slot, node_rec*& next, LOOPINF_REC* region) {
+void OptimiseStatements(ProcContext& pc, node_rec*& slot, node_rec*& next, LOOPINF_REC* region) {
   node_rec* s = nc::Nil(slot);
   if (s->mode != nd_catch) NC_ASSERT_CODE(IsVoid(s->type), 998);
-  ++st.proc.stamp;
+  ++pc.stamp;
   next = s->next;
   switch (s->mode) {
     case nd_null:
       break;
     case nd_binary:
     case nd_unary:
-      EvalExpr(s);
+      EvalExpr(pc, s);
       break;
     case nd_call:
-      if (FoldCall(s)) next = slot;
-      else if ((s->nflags & no_exit) != 0) CutAfter(s, next);
+      if (FoldCall(pc, s)) next = slot;
+      else if ((s->nflags & no_exit) != 0) CutAfter(pc, s, next);
       break;
     case nd_assign:
-      if (OptimiseAssignment(s, s->next)) {
-        EvalExpr(s);
+      if (OptimiseAssignment(pc, s, s->next)) {
+        EvalExpr(pc, s);
         break;
       }
-      if ((s->nflags & no_exit) != 0) CutAfter(s, next);
+      if ((s->nflags & no_exit) != 0) CutAfter(pc, s, next);
       break;
     case nd_eval:
-      Eval(slot, next);
+      Eval(pc, slot, next);
       break;
     case nd_sproc:
-      Sproc(slot, next, region);
+      Sproc(pc, slot, next, region);
       break;
     case nd_ftrap:
     case nd_wtrap:
-      NoExitAndCut(s, next);
+      NoExitAndCut(pc, s, next);
       break;
     case nd_throw:
-      for (node_rec* e = s->r; e != nullptr; e = e->next) EvalExpr(e);
-      NoExitAndCut(s, next);
+      for (node_rec* e = s->r; e != nullptr; e = e->next) EvalExpr(pc, e);
+      NoExitAndCut(pc, s, next);
       break;
     case nd_label:
-      ForgetAll(true);
+      ForgetAll(pc, true);
       break;
     case nd_goto:
       NC_ASSERT(s->l != nullptr && s->l->mode == nd_label);
       s->nflags |= no_exit;
       MarkAllLeft(region);
-      CutAfter(s, next);
+      CutAfter(pc, s, next);
       break;
     case nd_exit:
-      Exit(s, next, region);
+      Exit(pc, s, next, region);
       break;
     case nd_return:
-      Return(slot, next, region);
+      Return(pc, slot, next, region);
       break;
     case nd_retry:
       CheckExceptTarget(s);
-      NoExitAndCut(s, next);
+      NoExitAndCut(pc, s, next);
       break;
     case nd_activate:
       CheckExceptTarget(s);
@@ -532,13 +530,13 @@ void OptimiseStatements(node_rec*& slot, node_rec*& next, LOOPINF_REC* region) {
     case nd_except:
     case nd_protect:
     case nd_catch:
-      OptimiseBranch(slot, next, region);
+      OptimiseBranch(pc, slot, next, region);
       break;
     case nd_loop:
     case nd_while:
     case nd_repeat:
     case nd_for:
-      OptimiseLoop(slot, next, region);
+      OptimiseLoop(pc, slot, next, region);
       break;
     default:
       nc::Nil(xiEnv::errors)->FaultMsg(s->pos, kFaultNotStatement, {});
@@ -546,7 +544,7 @@ void OptimiseStatements(node_rec*& slot, node_rec*& next, LOOPINF_REC* region) {
   }
 }
 
-bool OptimiseAssignment(node_rec* n, node_rec*) {
+bool OptimiseAssignment(ProcContext& pc, node_rec* n, node_rec*) {
   nc::Nil(n);
   if (n->l == nullptr && n->obj != nullptr) {
     object_rec* m = nullptr;
@@ -560,7 +558,7 @@ bool OptimiseAssignment(node_rec* n, node_rec*) {
     }
   } else if (n->l != nullptr) {
     if (TemplateOperand(n->l, n)) return true;
-    EvalDesignator(n->l, true, acc_write);
+    EvalDesignator(pc, n->l, true, acc_write);
     if (n->l->mode == nd_var) {
       n->obj = n->l->obj;
       n->l = nullptr;
@@ -571,9 +569,9 @@ bool OptimiseAssignment(node_rec* n, node_rec*) {
   if (v != nullptr && v->mode == nd_unary && v->sub == su_conv && v->type != nullptr &&
       (v->type->mode == ty_array || v->type->mode == ty_SS) && v->type->base != nullptr &&
       v->type->base->mode == ty_char && IsConst(v->l) && v->l->type != nullptr && v->l->type->mode == ty_SS) {
-    EvalExpr(v->l);
+    EvalExpr(pc, v->l);
   } else {
-    EvalExpr(v);
+    EvalExpr(pc, v);
     v = n->r;
   }
   if (IsConst(v) && v->type != nullptr && v->type->IsOrdinalType()) {
@@ -585,12 +583,12 @@ bool OptimiseAssignment(node_rec* n, node_rec*) {
     n->nflags |= no_exit;
   if (n->obj != nullptr) {
     object_rec* o = n->obj;
-    NoteUse(n->pos, o, acc_write, IsConst(v) ? v->val : nullptr);
+    NoteUse(pc, n->pos, o, acc_write, IsConst(v) ? v->val : nullptr);
     // v := v + e becomes v += e only when e cannot write v: the sum reads
     // v before e runs (i = i + (i = 7) is 12 for i = 5).
     if (v != nullptr && v->mode == nd_binary && (v->sub == sb_plus || v->sub == sb_minus) && v->l != nullptr &&
         v->l->mode == nd_var && v->l->obj == o && o->type != nullptr && o->type->IsOrdinalType() &&
-        !MayWrite(v->r, o)) {
+        !MayWrite(pc, v->r, o)) {
       v->sub = v->sub == sb_plus ? sb_pre_inc : sb_pre_dec;
       if ((v->nflags & 3) == 1) v->nflags = (v->nflags & ~3u) | 2u;
       if (IsVoid(n->type)) {

@@ -42,9 +42,9 @@ bool OtherArgumentWrites(node_rec* args, node_rec* self, object_rec* param) {
 
 }  // namespace
 
-bool EliminateTailCall(node_rec* n) {
+bool EliminateTailCall(ProcContext& pc, node_rec* n) {
   nc::Nil(n);
-  struct_rec* pt = st.proc.curProcType;
+  struct_rec* pt = pc.curProcType;
   object_rec* p = pt == nullptr ? nullptr : pt->obj;
   if (p == nullptr || p->val == nullptr || p->val->r == nullptr) return false;
   object_rec* receiver = (p->xtags & 0x8) != 0 ? nullptr : pcMix::NextObject(pt->members);
@@ -97,7 +97,7 @@ bool EliminateTailCall(node_rec* n) {
   }
   if (temporaries > kMaxTemporaries) return false;
 
-  Note(n->pos, kNoteTailCall, {p->name});
+  Note(pc, n->pos, kNoteTailCall, {p->name});
   node_rec* list = nullptr;
   std::vector<std::pair<object_rec*, object_rec*>> table;
   for (std::size_t i = 0; i < changes.size(); ++i) {

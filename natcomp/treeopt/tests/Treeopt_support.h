@@ -46,21 +46,21 @@ protected:
     model_test::errors()->warnCount = 0;
     pcConst::st.constProp = true;
     pcConst::st.running = false;
-    pcConst::st.proc.table = nullptr;
-    pcConst::st.proc.curProcType = nullptr;
     pcConst::st.curClassType = nullptr;
-    pcConst::st.proc.inlineNesting = 0;
     pcConst::st.allWarnings = false;
     pcConst::st.ptrProp = true;
     pcMix::gc();
     pcMix::dropProcDescs();
   }
   void TearDown() override {
-    pcConst::st.proc.table = nullptr;
     pcMix::gc();
     pcMix::dropProcDescs();
     store_test::StoreTest::TearDown();
   }
+
+  // The procedure context the expressions are evaluated in, fresh for each
+  // test.
+  pcConst::ProcContext pc;
 };
 
 inline int Reports(char kind, int number) {
@@ -299,8 +299,8 @@ inline std::string Text(node_rec* n) {
 }
 
 // Evaluates the expression and answers its text afterwards.
-inline std::string Eval(node_rec* n) {
-  pcConst::EvalExpr(n);
+inline std::string Eval(pcConst::ProcContext& pc, node_rec* n) {
+  pcConst::EvalExpr(pc, n);
   return Text(n);
 }
 

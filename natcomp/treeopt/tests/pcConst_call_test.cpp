@@ -564,6 +564,7 @@ struct Inlining {
   CallTest* test = nullptr;
   object_rec* p = nullptr;  // the callee
   object_rec* q = nullptr;  // the caller
+  pcConst::ProcContext pc;  // the caller's
   std::vector<object_rec*> ps;
   bool other = false;
   bool forced = false;
@@ -577,7 +578,7 @@ struct Inlining {
   // The callee called recursively (from its own body).
   void Recursive() {
     q = p;
-    pcConst::st.proc.curProcType = p->type;
+    pc.curProcType = p->type;
   }
   // The whole-program stage's attribute 24 on the callee, in an attribute
   // table of the test (dropped again by the row's end).
@@ -605,8 +606,8 @@ std::vector<Decision> Decisions() {
   return {
       {"the base setting", [](I&) {}, true},
       // 1-2. The caller.
-      {"no current procedure", [](I&) { pcConst::st.proc.curProcType = nullptr; }, false},
-      {"inside a handler", [](I&) { pcConst::st.proc.handlerDepth = 1; }, false},
+      {"no current procedure", [](I& x) { x.pc.curProcType = nullptr; }, false},
+      {"inside a handler", [](I& x) { x.pc.handlerDepth = 1; }, false},
       {"into the class initialiser", [](I& x) { x.q->xtags |= 0x4000; }, false},
       {"caller in NOTINLINETO", [](I& x) { pcConst::st.notInlineTo = I::ListOf(x.q); }, false},
       {"inlineonlyto without the caller",
@@ -640,25 +641,25 @@ std::vector<Decision> Decisions() {
       {"100 nodes at loop depth 0", [](I& x) { x.Callee(100); }, false},
       {"399 nodes at loop depth 3",
        [](I& x) {
-         pcConst::st.proc.loopDepth = 3;
+         x.pc.loopDepth = 3;
          x.Callee(399);
        },
        true},
       {"400 nodes at loop depth 3",
        [](I& x) {
-         pcConst::st.proc.loopDepth = 3;
+         x.pc.loopDepth = 3;
          x.Callee(400);
        },
        false},
       {"399 nodes at loop depth 10",
        [](I& x) {
-         pcConst::st.proc.loopDepth = 10;
+         x.pc.loopDepth = 10;
          x.Callee(399);
        },
        true},
       {"400 nodes at loop depth 10",
        [](I& x) {
-         pcConst::st.proc.loopDepth = 10;
+         x.pc.loopDepth = 10;
          x.Callee(400);
        },
        false},
@@ -736,14 +737,14 @@ std::vector<Decision> Decisions() {
        [](I& x) {
          x.Recursive();
          x.Callee(29);
-         pcConst::st.proc.loopDepth = 4;
+         x.pc.loopDepth = 4;
        },
        true},
       {"recursive at loop depth 5",
        [](I& x) {
          x.Recursive();
          x.Callee(29);
-         pcConst::st.proc.loopDepth = 5;
+         x.pc.loopDepth = 5;
        },
        false},
       {"recursive, 70 nodes", [](I& x) {
@@ -755,14 +756,14 @@ std::vector<Decision> Decisions() {
        [](I& x) {
          x.Recursive();
          x.Callee(29);
-         pcConst::st.proc.inlineNesting = 2;
+         x.pc.inlineNesting = 2;
        },
        true},
       {"recursive, nesting 3",
        [](I& x) {
          x.Recursive();
          x.Callee(29);
-         pcConst::st.proc.inlineNesting = 3;
+         x.pc.inlineNesting = 3;
        },
        false},
       // 5. Always inlined, whatever its size.
@@ -789,8 +790,8 @@ std::vector<Decision> Decisions() {
       // 7. Marks.
       {"callee marked never-inline", [](I& x) { x.p->type->optMarks |= 0x800000; }, false, true},
       {"callee not to be inlined", [](I& x) { x.p->type->flags |= 0x4000; }, false},
-      {"inline nesting 10", [](I&) { pcConst::st.proc.inlineNesting = 10; }, true},
-      {"inline nesting 11", [](I&) { pcConst::st.proc.inlineNesting = 11; }, false},
+      {"inline nesting 10", [](I& x) { x.pc.inlineNesting = 10; }, true},
+      {"inline nesting 11", [](I& x) { x.pc.inlineNesting = 11; }, false},
       {"callee xtags 0x4000000", [](I& x) { x.p->xtags |= 0x4000000; }, false},
       {"callee not inlinable", [](I& x) { x.p->xtags |= 0x400000; }, false},
       {"caller not inlinable", [](I& x) { x.q->xtags |= 0x400000; }, false},
@@ -856,9 +857,6 @@ TEST_P(InliningDecision, Step) {
   pcConst::State saved = pcConst::st;
   pcConst::st.inlining = true;
   pcConst::st.quasiPass = false;
-  pcConst::st.proc.handlerDepth = 0;
-  pcConst::st.proc.loopDepth = 0;
-  pcConst::st.proc.inlineNesting = 0;
   pcConst::st.inlineLimit = 100;
   pcConst::st.inlineConstructor = 150;
   pcConst::st.inlineToLimit = 1000;
@@ -873,11 +871,11 @@ TEST_P(InliningDecision, Step) {
   Block(x.p)->r = Return(x.p, Var(x.ps[0]));
   std::vector<object_rec*> qs;
   x.q = IntMethod("q", {"b"}, qs);
-  pcConst::st.proc.curProcType = x.q->type;
+  x.pc.curProcType = x.q->type;
   x.Callee(20);
   x.Caller(100);
   d.change(x);
-  const bool accepted = pcConst::IsInlineCandidate(x.p, x.other, x.forced);
+  const bool accepted = pcConst::IsInlineCandidate(x.pc, x.p, x.other, x.forced);
   const bool marked = (x.p->type->optMarks & 0x800000) != 0;
   pcConst::st = saved;
   pcO::attributesOn = false;
@@ -896,8 +894,8 @@ TEST_F(CallTest, NativeWithAReferenceIsMarked) {
   object_rec* q = IntMethod("q", {"b"}, qs);
   pcConst::State saved = pcConst::st;
   pcConst::st.inlining = true;
-  pcConst::st.proc.curProcType = q->type;
-  EXPECT_FALSE(pcConst::IsInlineCandidate(p, false, false));
+  pc.curProcType = q->type;
+  EXPECT_FALSE(pcConst::IsInlineCandidate(pc, p, false, false));
   pcConst::st = saved;
   EXPECT_NE(p->xtags & 0x400000, 0u);
 }

@@ -34,17 +34,17 @@ TEST_F(EvalTest, KnownValuesReplaceVariablesOfLaterStatements) {
   x->optSlot = 0;
   pcConst::VarTable table(1);
   table[0] = {pcConst::st_written, model_test::IntOf(pcO::java.intType, 5), 1};
-  pcConst::st.proc.table = &table;
-  pcConst::st.proc.curProcType = pt;
-  pcConst::st.proc.stamp = 1;
+  pc.table = &table;
+  pc.curProcType = pt;
+  pc.stamp = 1;
   // Written by the statement being evaluated: not replaced.
-  EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(x, 7), Int(0), 7)), "(binary:sb_plus x 0)");
-  pcConst::st.proc.stamp = 2;
-  EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(x, 7), Int(0), 7)), "5");
+  EXPECT_EQ(Eval(pc, Binary(sb_plus, pcO::java.intType, Var(x, 7), Int(0), 7)), "(binary:sb_plus x 0)");
+  pc.stamp = 2;
+  EXPECT_EQ(Eval(pc, Binary(sb_plus, pcO::java.intType, Var(x, 7), Int(0), 7)), "5");
   EXPECT_EQ(Reports('w', pcConst::kWarnKnownValue), 1);
   // A varying variable keeps its name.
   table[0].state = pcConst::st_written | pcConst::st_varying;
-  EXPECT_EQ(Eval(Var(x)), "x");
+  EXPECT_EQ(Eval(pc, Var(x)), "x");
 }
 
 TEST_F(EvalTest, ReadingBeforeAnyAssignmentWarnsOnce) {
@@ -52,11 +52,11 @@ TEST_F(EvalTest, ReadingBeforeAnyAssignmentWarnsOnce) {
   object_rec* x = Local("x", pcO::java.intType, pt);
   x->optSlot = 0;
   pcConst::VarTable table(1);
-  pcConst::st.proc.table = &table;
-  pcConst::st.proc.curProcType = pt;
+  pc.table = &table;
+  pc.curProcType = pt;
   pcConst::st.running = true;
-  Eval(Var(x, 3));
-  Eval(Var(x, 4));
+  Eval(pc, Var(x, 3));
+  Eval(pc, Var(x, 4));
   EXPECT_EQ(Reports('w', pcConst::kWarnReadBeforeWrite), 1);
   pcConst::st.running = false;
 }
@@ -85,31 +85,31 @@ TEST_F(EvalTest, InstanceTestsDecidedAtCompileTime) {
   object_rec* vb = Local("vb", b.pointer);
   struct_rec* Z = pcO::java.booleanType;
   node_rec* fresh = Sproc(sp_iinstof, Z, {New(b), TypeNode(a.pointer)}, 12);
-  EXPECT_EQ(Eval(fresh), "1");
+  EXPECT_EQ(Eval(pc, fresh), "1");
   EXPECT_EQ(Reports('n', pcConst::kNoteInstanceTest), 1);
   node_rec* maybeNull = Sproc(sp_iinstof, Z, {Var(vb), TypeNode(a.pointer)}, 13);
-  EXPECT_EQ(Eval(maybeNull), "(binary:sb_neq vb 0)");
+  EXPECT_EQ(Eval(pc, maybeNull), "(binary:sb_neq vb 0)");
   node_rec* never = Sproc(sp_iinstof, Z, {Var(vb), TypeNode(d.pointer)}, 14);
-  EXPECT_EQ(Eval(never), "0");
+  EXPECT_EQ(Eval(pc, never), "0");
   EXPECT_EQ(Reports('n', pcConst::kNoteInstanceTest), 2);
   object_rec* va = Local("va", a.pointer);
   node_rec* unknown = Sproc(sp_iinstof, Z, {Var(va), TypeNode(b.pointer)}, 15);
-  EXPECT_EQ(Eval(unknown), "(sproc:sp_iinstof [va (type)])");
+  EXPECT_EQ(Eval(pc, unknown), "(sproc:sp_iinstof [va (type)])");
   // A fresh object whose creation has effects stays evaluated.
   object_rec* ctor = MethodOf(b.module, "<init>", "()V", 0x40, {}, pcO::java.voidType);
   node_rec* created = Sproc(sp_iinstof, Z, {Call(ctor, b.pointer), TypeNode(a.pointer)}, 16);
-  EXPECT_EQ(Eval(created), "(replace (call) 1)");
+  EXPECT_EQ(Eval(pc, created), "(replace (call) 1)");
 }
 
 TEST_F(EvalTest, CastsAndGuardsThatAlwaysHold) {
   object_rec* vb = Local("vb", b.pointer);
   node_rec* guard = Node(nd_guard, a.pointer, 20);
   guard->l = Var(vb);
-  EXPECT_EQ(Eval(guard), "vb");
+  EXPECT_EQ(Eval(pc, guard), "vb");
   EXPECT_EQ(Reports('n', pcConst::kNoteCast), 1);
   node_rec* never = Node(nd_guard, d.pointer, 21);
   never->l = Var(vb);
-  EXPECT_EQ(Eval(never), "(replace (sproc:sp_classcastexc (type)) vb)");
+  EXPECT_EQ(Eval(pc, never), "(replace (sproc:sp_classcastexc (type)) vb)");
   EXPECT_NE(never->nflags & pcConst::no_exit, 0u);
   EXPECT_NE(never->l->nflags & pcConst::no_exit, 0u);
   EXPECT_EQ(never->l->r->type, b.record);
@@ -117,24 +117,24 @@ TEST_F(EvalTest, CastsAndGuardsThatAlwaysHold) {
   Class i = MakeClass("q/I", 0x200, &lib->object);
   Class c = MakeClass("q/C", 0x10, &lib->object, {&i});
   node_rec* icast = Sproc(sp_icast, i.pointer, {New(c), TypeNode(i.pointer), TypeNode(i.pointer)}, 22);
-  EXPECT_EQ(Eval(icast), "(sproc:sp_lighticast [(sproc:sp_jnew) (type) (type)])");
+  EXPECT_EQ(Eval(pc, icast), "(sproc:sp_lighticast [(sproc:sp_jnew) (type) (type)])");
   EXPECT_EQ(icast->r->next->next->type, c.record);
 }
 
 TEST_F(EvalTest, NullChecksAndDereferences) {
   node_rec* check = Sproc(sp_chknull, pcO::java.voidType, {Unary(su_conv, a.pointer, Null())});
-  pcConst::EvalExpr(check);
+  pcConst::EvalExpr(pc, check);
   EXPECT_NE(check->nflags & pcConst::no_exit, 0u);
   node_rec* raise = Sproc(sp_noclassdeffound, pcO::java.voidType, {});
   node_rec* sum = Binary(sb_plus, pcO::java.intType, Var(Local("z", pcO::java.intType)), Int(1));
   node_rec* n = Node(nd_replace, pcO::java.intType);
   n->l = raise;
   n->r = sum;
-  pcConst::EvalExpr(n);
+  pcConst::EvalExpr(pc, n);
   EXPECT_NE(n->nflags & pcConst::no_exit, 0u);
   node_rec* deref = Node(nd_deref, b.record, 30);
   deref->l = Null();
-  pcConst::EvalExpr(deref);
+  pcConst::EvalExpr(pc, deref);
   EXPECT_EQ(Reports('w', pcConst::kWarnNilDeref), 1);
   EXPECT_NE(deref->nflags & pcConst::no_exit, 0u);
 }
@@ -149,37 +149,37 @@ TEST_F(EvalTest, ConditionalExpressionWithAConstantCondition) {
     n->r->r = Var(x);
     return n;
   };
-  EXPECT_EQ(Eval(cond(Bool(true))), "3");
-  EXPECT_EQ(Eval(cond(Binary(sb_lss, pcO::java.booleanType, Int(2), Int(1)))), "x");
-  EXPECT_EQ(Eval(cond(Var(Local("c", pcO::java.booleanType)))), "(if c (node 3 x))");
+  EXPECT_EQ(Eval(pc, cond(Bool(true))), "3");
+  EXPECT_EQ(Eval(pc, cond(Binary(sb_lss, pcO::java.booleanType, Int(2), Int(1)))), "x");
+  EXPECT_EQ(Eval(pc, cond(Var(Local("c", pcO::java.booleanType)))), "(if c (node 3 x))");
 }
 
 TEST_F(EvalTest, ArgumentsKeepTheirChainWhenReplaced) {
   object_rec* p = MethodOf(a.module, "f", "(II)V", 0x8, {pcO::java.intType, pcO::java.intType}, pcO::java.voidType);
   object_rec* x = Local("x", pcO::java.intType);
   node_rec* call = Call(p, pcO::java.voidType, {Binary(sb_slash, pcO::java.intType, Var(x), Int(1)), Binary(sb_plus, pcO::java.intType, Int(2), Int(3))});
-  EXPECT_EQ(Eval(call), "(call [x 5])");
+  EXPECT_EQ(Eval(pc, call), "(call [x 5])");
 }
 
 TEST_F(EvalTest, BadInputIsReportedAtItsPosition) {
   node_rec* untyped = Node(nd_binary, nullptr, 40);
   untyped->sub = sb_plus;
-  pcConst::EvalExpr(untyped);
+  pcConst::EvalExpr(pc, untyped);
   EXPECT_EQ(Reports('f', pcConst::kFaultNoType), 1);
   std::uint8_t saved = code->switches[2];
   code->switches[2] = 0;
   node_rec* stmt = Node(nd_while, pcO::java.voidType, 41);
-  pcConst::EvalExpr(stmt);
+  pcConst::EvalExpr(pc, stmt);
   code->switches[2] = saved;
   EXPECT_EQ(Reports('f', pcConst::kFaultNotExpression), 1);
   node_rec* odd = Unary(su_width, pcO::java.intType, Int(1), 42);
-  pcConst::EvalExpr(odd);
+  pcConst::EvalExpr(pc, odd);
   EXPECT_EQ(Reports('f', pcConst::kFaultNotExpression), 2);
   node_rec* designator = Node(nd_binary, pcO::java.intType, 43);
   designator->sub = sb_in;
   designator->l = Int(1);
   designator->r = Int(2);
-  EXPECT_THROW(pcConst::EvalExpr(designator), nc::InternalFailure);
+  EXPECT_THROW(pcConst::EvalExpr(pc, designator), nc::InternalFailure);
 }
 
 // ---------------------------------------------------------------------------
@@ -355,10 +355,10 @@ TEST_F(EvalTest, ConstantIndexes) {
     return g;
   };
   object_rec* local = Local("arr", arrType);
-  EXPECT_EQ(Eval(index(aggregate(), 1)), "e1");
-  EXPECT_EQ(Eval(index(aggregate(), 3)), "(index (aggregate [e0 e1 e2]) 3)");
-  EXPECT_EQ(Eval(index(Var(local), 5)), "(index arr 5)");
-  EXPECT_EQ(Eval(index(Var(local), -1)), "(index arr -1)");
+  EXPECT_EQ(Eval(pc, index(aggregate(), 1)), "e1");
+  EXPECT_EQ(Eval(pc, index(aggregate(), 3)), "(index (aggregate [e0 e1 e2]) 3)");
+  EXPECT_EQ(Eval(pc, index(Var(local), 5)), "(index arr 5)");
+  EXPECT_EQ(Eval(pc, index(Var(local), -1)), "(index arr -1)");
 }
 
 TEST_F(EvalTest, InlineCandidatesBySizeAndParameters) {
@@ -411,17 +411,17 @@ TEST_F(EvalTest, OptionsAndEquationsAreDeclaredWithTheirDefaults) {
 }
 
 TEST_F(EvalTest, WarningsNeedALineAndStayQuietInsideInlinedCode) {
-  pcConst::Warning(xiEnv::nullPos, 314);
+  pcConst::Warning(pc, xiEnv::nullPos, 314);
   EXPECT_EQ(Reports('w', 314), 0);
-  pcConst::st.proc.inlineNesting = 1;
-  pcConst::Warning(Line(3), 314);
-  pcConst::Note(Line(3), 306);
+  pc.inlineNesting = 1;
+  pcConst::Warning(pc, Line(3), 314);
+  pcConst::Note(pc, Line(3), 306);
   EXPECT_EQ(Reports('w', 314) + Reports('n', 306), 0);
   pcConst::st.allWarnings = true;
-  pcConst::Warning(Line(3), 314);
+  pcConst::Warning(pc, Line(3), 314);
   EXPECT_EQ(Reports('w', 314), 1);
-  pcConst::st.proc.inlineNesting = 0;
-  pcConst::Note(Line(3), 306);
+  pc.inlineNesting = 0;
+  pcConst::Note(pc, Line(3), 306);
   EXPECT_EQ(Reports('n', 306), 1);
 }
 

@@ -134,7 +134,7 @@ TEST_F(FoldTableTest, EveryOperationFoldsToTheJvmResult) {
       n = Binary(it->second.sub, it->second.comparison ? pcO::java.booleanType : t, Operand(t, a), right, 3);
       if (it->second.unordered) n->nflags |= pcConst::nf_unordered_true;
     }
-    pcConst::EvalExpr(n);
+    pcConst::EvalExpr(pc, n);
     ++cases;
     if (expected == "throws") {
       EXPECT_EQ(n->mode, nd_binary) << line;
@@ -183,7 +183,7 @@ TEST_F(FoldTest, SumsWithTwoConstantsRegroupForIntegers) {
       {Binary(sb_plus, I, Binary(sb_plus, I, Int(2147483647), Var(x)), Int(1)), "(binary:sb_plus -2147483648 x)"},
       {Binary(sb_mul, I, Binary(sb_mul, I, Var(x), Int(3)), Int(4)), "(binary:sb_mul (binary:sb_mul x 3) 4)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Eval(c.tree), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(Eval(pc, c.tree), c.expected);
 }
 
 // (f + 0.1f) + 0.2f is not f + 0.3f: for f = 1 the first gives 1.3000001f
@@ -192,7 +192,7 @@ TEST_F(FoldTest, SumsWithTwoConstantsRegroupForIntegers) {
 TEST_F(FoldTest, FloatingSumsKeepTheirGrouping) {
   node_rec* inner = Binary(sb_plus, pcO::java.floatType, Var(f), Float(0.1f));
   node_rec* n = Binary(sb_plus, pcO::java.floatType, inner, Float(0.2f));
-  pcConst::EvalExpr(n);
+  pcConst::EvalExpr(pc, n);
   EXPECT_EQ(n->l, inner);
   EXPECT_EQ(inner->l->mode, nd_var);
   EXPECT_FLOAT_EQ(n->r->val->get_real(), 0.2f);
@@ -226,37 +226,38 @@ TEST_F(FoldTest, DivisionRemainderAndShiftsByTrivialConstants) {
   };
   for (const Case& c : cases) {
     model_test::errors()->log.clear();
-    EXPECT_EQ(Eval(c.tree), c.expected);
+    EXPECT_EQ(Eval(pc, c.tree), c.expected);
     EXPECT_EQ(Reports('w', pcConst::kWarnDivisionByZero), c.warnings) << c.expected;
   }
 }
 
 TEST_F(FoldTest, ModuloOfAPowerOfTwoBecomesAMask) {
   struct_rec* I = pcO::java.intType;
-  EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(8))), "(binary:sb_and x 7)");
-  EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(6))), "(binary:sb_mod x 6)");
-  EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(-8))), "(binary:sb_mod x -8)");
-  EXPECT_EQ(Eval(Binary(sb_div, I, Var(x), Int(1))), "x");
-  EXPECT_EQ(Eval(Binary(sb_mod, I, Var(x), Int(1))), "0");
-  EXPECT_EQ(Eval(Binary(sb_mod, I, Binary(sb_pre_inc, I, Var(x), Int(1)), Int(1))), "(replace (binary:sb_pre_inc x 1) 0)");
+  EXPECT_EQ(Eval(pc, Binary(sb_mod, I, Var(x), Int(8))), "(binary:sb_and x 7)");
+  EXPECT_EQ(Eval(pc, Binary(sb_mod, I, Var(x), Int(6))), "(binary:sb_mod x 6)");
+  EXPECT_EQ(Eval(pc, Binary(sb_mod, I, Var(x), Int(-8))), "(binary:sb_mod x -8)");
+  EXPECT_EQ(Eval(pc, Binary(sb_div, I, Var(x), Int(1))), "x");
+  EXPECT_EQ(Eval(pc, Binary(sb_mod, I, Var(x), Int(1))), "0");
+  EXPECT_EQ(Eval(pc, Binary(sb_mod, I, Binary(sb_pre_inc, I, Var(x), Int(1)), Int(1))),
+            "(replace (binary:sb_pre_inc x 1) 0)");
 }
 
 TEST_F(FoldTest, BooleanComparedWithAConstant) {
   struct_rec* Z = pcO::java.booleanType;
-  EXPECT_EQ(Eval(Binary(sb_equ, Z, Var(b), Bool(true))), "b");
-  EXPECT_EQ(Eval(Binary(sb_neq, Z, Var(b), Bool(true))), "(unary:su_not b)");
-  EXPECT_EQ(Eval(Binary(sb_equ, Z, Var(b), Bool(false))), "(unary:su_not b)");
-  EXPECT_EQ(Eval(Binary(sb_neq, Z, Bool(false), Var(b))), "b");
+  EXPECT_EQ(Eval(pc, Binary(sb_equ, Z, Var(b), Bool(true))), "b");
+  EXPECT_EQ(Eval(pc, Binary(sb_neq, Z, Var(b), Bool(true))), "(unary:su_not b)");
+  EXPECT_EQ(Eval(pc, Binary(sb_equ, Z, Var(b), Bool(false))), "(unary:su_not b)");
+  EXPECT_EQ(Eval(pc, Binary(sb_neq, Z, Bool(false), Var(b))), "b");
 }
 
 TEST_F(FoldTest, ConditionalOperatorsWithConstantSides) {
   struct_rec* Z = pcO::java.booleanType;
-  EXPECT_EQ(Eval(Binary(sb_cand, Z, Bool(false), Var(b))), "0");
-  EXPECT_EQ(Eval(Binary(sb_cand, Z, Bool(true), Var(b))), "b");
-  EXPECT_EQ(Eval(Binary(sb_cand, Z, Var(b), Bool(true))), "b");
-  EXPECT_EQ(Eval(Binary(sb_cor, Z, Bool(false), Var(b))), "b");
-  EXPECT_EQ(Eval(Binary(sb_cor, Z, Bool(true), Var(b))), "1");
-  EXPECT_EQ(Eval(Binary(sb_cor, Z, Var(b), Bool(false))), "b");
+  EXPECT_EQ(Eval(pc, Binary(sb_cand, Z, Bool(false), Var(b))), "0");
+  EXPECT_EQ(Eval(pc, Binary(sb_cand, Z, Bool(true), Var(b))), "b");
+  EXPECT_EQ(Eval(pc, Binary(sb_cand, Z, Var(b), Bool(true))), "b");
+  EXPECT_EQ(Eval(pc, Binary(sb_cor, Z, Bool(false), Var(b))), "b");
+  EXPECT_EQ(Eval(pc, Binary(sb_cor, Z, Bool(true), Var(b))), "1");
+  EXPECT_EQ(Eval(pc, Binary(sb_cor, Z, Var(b), Bool(false))), "b");
 }
 
 // (byte)a == (byte)b narrows both sides: comparing a and b instead would
@@ -268,13 +269,13 @@ TEST_F(FoldTest, EqualityDropsOnlyWideningConversions) {
   object_rec* c = Local("c", pcO::java.byteType);
   object_rec* d = Local("d", pcO::java.byteType);
   node_rec* narrow = Binary(sb_equ, Z, Unary(su_conv, pcO::java.byteType, Var(a)), Unary(su_conv, pcO::java.byteType, Var(x)));
-  EXPECT_EQ(Eval(narrow), "(binary:sb_equ (unary:su_conv a) (unary:su_conv x))");
+  EXPECT_EQ(Eval(pc, narrow), "(binary:sb_equ (unary:su_conv a) (unary:su_conv x))");
   // A second evaluation keeps the narrowing as well.
-  EXPECT_EQ(Eval(narrow), "(binary:sb_equ (unary:su_conv a) (unary:su_conv x))");
+  EXPECT_EQ(Eval(pc, narrow), "(binary:sb_equ (unary:su_conv a) (unary:su_conv x))");
   node_rec* wide = Binary(sb_equ, Z, Unary(su_conv, pcO::java.intType, Var(c)), Unary(su_conv, pcO::java.intType, Var(d)));
-  EXPECT_EQ(Eval(wide), "(binary:sb_equ c d)");
+  EXPECT_EQ(Eval(pc, wide), "(binary:sb_equ c d)");
   node_rec* folded = Binary(sb_equ, Z, Unary(su_conv, pcO::java.byteType, Int(1)), Unary(su_conv, pcO::java.byteType, Int(257)));
-  EXPECT_EQ(Eval(folded), "1");
+  EXPECT_EQ(Eval(pc, folded), "1");
 }
 
 // A used post-increment of an integer becomes (++x) - step; of a float it
@@ -282,11 +283,11 @@ TEST_F(FoldTest, EqualityDropsOnlyWideningConversions) {
 // 16777216f.
 TEST_F(FoldTest, UsedPostIncrementRewritesOnlyIntegers) {
   node_rec* n = Binary(sb_post_inc, pcO::java.intType, Var(x), Int(1));
-  EXPECT_EQ(Eval(n), "(replace (binary:sb_pre_inc x 1) (binary:sb_minus x 1))");
+  EXPECT_EQ(Eval(pc, n), "(replace (binary:sb_pre_inc x 1) (binary:sb_minus x 1))");
   node_rec* d = Binary(sb_post_dec, pcO::java.longType, Var(y), Long(2));
-  EXPECT_EQ(Eval(d), "(replace (binary:sb_pre_dec y 2) (binary:sb_plus y 2))");
+  EXPECT_EQ(Eval(pc, d), "(replace (binary:sb_pre_dec y 2) (binary:sb_plus y 2))");
   node_rec* g = Binary(sb_post_inc, pcO::java.floatType, Var(f), Float(1.0f));
-  EXPECT_EQ(Eval(g), "(binary:sb_post_inc f 1.000000)");
+  EXPECT_EQ(Eval(pc, g), "(binary:sb_post_inc f 1.000000)");
   float v = 16777216.0f;
   EXPECT_NE((v + 1.0f) - 1.0f, v);
 }
@@ -300,40 +301,40 @@ TEST_F(FoldTest, IncrementOfAKnownLocalUpdatesTheTable) {
   table[0].state = pcConst::st_written;
   table[0].value = model_test::IntOf(pcO::java.intType, 5);
   table[0].stamp = 1;
-  pcConst::st.proc.table = &table;
-  pcConst::st.proc.curProcType = pt;
+  pc.table = &table;
+  pc.curProcType = pt;
   pcConst::st.running = true;
-  pcConst::st.proc.stamp = 2;
+  pc.stamp = 2;
   node_rec* n = Binary(sb_post_inc, pcO::java.intType, Var(k, 4), Int(1), 4);
-  EXPECT_EQ(Eval(n), "(replace (binary:sb_pre_inc k 1) (binary:sb_minus k 1))");
+  EXPECT_EQ(Eval(pc, n), "(replace (binary:sb_pre_inc k 1) (binary:sb_minus k 1))");
   EXPECT_EQ(table[0].state, pcConst::st_written);
   EXPECT_EQ(model_test::Int64Of(table[0].value), 6);
   EXPECT_EQ(Reports('w', pcConst::kWarnKnownValue), 1);
   // A later statement reads the known value.
-  pcConst::st.proc.stamp = 3;
-  EXPECT_EQ(Eval(Binary(sb_plus, pcO::java.intType, Var(k, 5), Int(0), 5)), "6");
+  pc.stamp = 3;
+  EXPECT_EQ(Eval(pc, Binary(sb_plus, pcO::java.intType, Var(k, 5), Int(0), 5)), "6");
   pcConst::st.running = false;
 }
 
 TEST_F(FoldTest, ConversionsOfConstantsAndRangeChecks) {
   node_rec* widen = Unary(su_conv, pcO::java.intType, Var(Local("s", pcO::java.shortType)));
   widen->nflags |= pcConst::chk_range;
-  pcConst::EvalExpr(widen);
+  pcConst::EvalExpr(pc, widen);
   EXPECT_EQ(widen->nflags & pcConst::chk_range, 0u);
   node_rec* narrow = Unary(su_conv, pcO::java.shortType, Var(x));
   narrow->nflags |= pcConst::chk_range;
-  pcConst::EvalExpr(narrow);
+  pcConst::EvalExpr(pc, narrow);
   EXPECT_NE(narrow->nflags & pcConst::chk_range, 0u);
   // A conversion of a conversion that keeps every value converts directly.
   node_rec* twice = Unary(su_conv, pcO::java.longType, Unary(su_conv, pcO::java.intType, Var(Local("s2", pcO::java.shortType))));
-  EXPECT_EQ(Eval(twice), "(unary:su_conv s2)");
+  EXPECT_EQ(Eval(pc, twice), "(unary:su_conv s2)");
   // Converting to the operand's own type disappears.
-  EXPECT_EQ(Eval(Unary(su_conv, pcO::java.intType, Var(x))), "x");
+  EXPECT_EQ(Eval(pc, Unary(su_conv, pcO::java.intType, Var(x))), "x");
 }
 
 TEST_F(FoldTest, CastsOfConstantsFold) {
-  EXPECT_EQ(Eval(Unary(su_cast, pcO::java.shortType, Int(70000))), "4464");
-  EXPECT_EQ(Eval(Unary(su_cast, pcO::java.byteType, Int(200))), "-56");
+  EXPECT_EQ(Eval(pc, Unary(su_cast, pcO::java.shortType, Int(70000))), "4464");
+  EXPECT_EQ(Eval(pc, Unary(su_cast, pcO::java.byteType, Int(200))), "-56");
 }
 
 }  // namespace

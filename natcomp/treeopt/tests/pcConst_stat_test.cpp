@@ -647,7 +647,7 @@ TEST_F(StatTest, BrokenTreesAreInternalFailures) {
   SetStatements(Chain({Int(3), Return(p, Int(0))}));
   EXPECT_THROW(Optimise(), nc::InternalFailure);
   EXPECT_EQ(pcConst::st.curClassType, nullptr);
-  EXPECT_EQ(pcConst::st.proc.table, nullptr);
+  EXPECT_EQ(pc.table, nullptr);
 }
 
 TEST_F(StatTest, OptionsAndEquationsAsReadPerClass) {
@@ -728,7 +728,7 @@ TEST_F(StatTest, DeeplyNestedLoops) {
   Optimise();
   EXPECT_EQ(Run(2, 0), before) << Body();
   EXPECT_EQ(before, 4096);
-  EXPECT_EQ(pcConst::st.proc.loopDepth, 0);
+  EXPECT_EQ(pc.loopDepth, 0);
 }
 
 // Handlers: nothing is known inside or after them, the handler depth is
@@ -746,7 +746,7 @@ TEST_F(StatTest, HandlersForgetKnownValues) {
   SetStatements(Chain({Set(x, Int(1), 2), handler, Set(y, Var(x, 8), 8), Set(x, Int(2), 9), except,
                        Return(p, Plus(Var(x, 10), Var(y)))}));
   Optimise();
-  EXPECT_EQ(pcConst::st.proc.handlerDepth, 0);
+  EXPECT_EQ(pc.handlerDepth, 0);
   EXPECT_EQ(Body(),
             "[(assign x 1) (catch (assign y (binary:sb_plus x 1))) (assign y x) (assign x 2) "
             "(except (assign y x) (assign y x)) (return (binary:sb_plus x y))]");
