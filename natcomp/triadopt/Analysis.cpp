@@ -1,11 +1,13 @@
 #include "natcomp/triadopt/Analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -89,7 +91,11 @@ constexpr std::int32_t kNearBudget = 256;
 // and each case's dominators few.
 bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Param*>& uses) {
   if (ctx == nullptr || ctx->node < 0 || ctx->node >= p.nNodes) return false;
-  std::vector<std::int32_t> nodes{ctx->node};
+  // The nodes searched, at most the budget plus ctx's node and the one that
+  // passes the budget.
+  std::array<std::int32_t, kNearBudget + 2> nodeBuf;
+  std::size_t nNodes = 0;
+  nodeBuf[nNodes++] = ctx->node;
   // The dominators up the tree and the arcs that enter them alone, given up
   // past the budget.
   if (p.nodes[static_cast<std::size_t>(ctx->node)].domEnter >= 0) {
@@ -99,16 +105,46 @@ bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Para
       if (node.domEntryArc >= 0 && node.domEntryArc < p.nArcs &&
           p.arcs[static_cast<std::size_t>(node.domEntryArc)].domEnter >= 0)
         ++entries;
-      nodes.push_back(m);
-      if (static_cast<std::int32_t>(nodes.size()) + entries > kNearBudget) return false;
+      nodeBuf[nNodes++] = m;
+      if (static_cast<std::int32_t>(nNodes) + entries > kNearBudget) return false;
     }
   }
+  const auto nodes = std::span(nodeBuf.data(), nNodes);
   std::sort(nodes.begin(), nodes.end());
-  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-  const Param* first = ir::FirstVarUse(p, v->index);
-  std::int32_t scanned = 0;
-  for (std::int32_t m : nodes) {
+  const auto last = std::unique(nodes.begin(), nodes.end());
+  const auto near = std::span(nodes.begin(), last);
+  for (std::int32_t m : near)
     if (m < 0 || m >= p.nNodes) return false;
+  // Most variables have few uses: those of the use list in the nodes are
+  // the answer, in the order of the walk below (node, place in the node,
+  // operand), whenever that order needs no sort.  The walks take the uses
+  // that count in the nodes only (a use elsewhere is passed over, both
+  // ways), so when those come in that order anyway it does not matter
+  // whether the nodes hold more triads than the budget.
+  const Param* first = ir::FirstVarUse(p, v->index);
+  {
+    constexpr std::int32_t kListBudget = 32;
+    std::int32_t listed = 0;
+    const std::size_t before = uses.size();
+    bool ordered = true;
+    const Param* prev = nullptr;
+    Param* u = ir::FirstVarUse(p, v->index);
+    for (; u != nullptr && listed < kListBudget; u = u->nextUse, ++listed) {
+      const Triade* t = u->triade;
+      if (t == ctx || !std::binary_search(near.begin(), near.end(), t->node)) continue;
+      if (prev != nullptr) {
+        const Triade* s = prev->triade;
+        if (s->node > t->node || (s->node == t->node && (s->rank > t->rank || (s == t && prev->paramNo > u->paramNo))))
+          ordered = false;
+      }
+      prev = u;
+      uses.push_back(u);
+    }
+    if (u == nullptr && ordered) return true;
+    uses.resize(before);
+  }
+  std::int32_t scanned = 0;
+  for (std::int32_t m : near) {
     for (Triade* t = p.nodes[static_cast<std::size_t>(m)].first; t != nullptr && t->node == m; t = t->next) {
       if (++scanned > kNearBudget) return false;
       if (t == ctx) continue;
