@@ -219,10 +219,11 @@ void ForEachCountingUse(Proc& p, const Param* v, bool left, std::uint8_t cls, st
       if (UseCounts(p, u, left, cls, size, ctx)) it->second.push_back(u);
       return false;
     });
-  // Copied: a proof below may keep further keys.
-  std::vector<Param*> uses = it->second;
-  for (Param* u : uses)
-    if (f(u)) return;
+  // A proof below may keep further keys: the map's entries stay where they
+  // are, and this one's list is complete, so it is read in place, by index.
+  const std::vector<Param*>& uses = it->second;
+  for (std::size_t i = 0; i < uses.size(); ++i)
+    if (f(uses[i])) return;
 }
 
 bool RelateLoopVariable(Proc& p, std::int32_t v, Param* other, bool left, std::uint8_t cls, std::uint8_t size,
