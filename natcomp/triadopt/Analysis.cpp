@@ -22,6 +22,7 @@
 #include "natcomp/ir/opTune.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/util/BitVect.h"
+#include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
 namespace Analysis {
@@ -523,7 +524,7 @@ struct EqualityIndex final : ir::OperandWatch {
 namespace {
 
 // The index living over p, NIL when none does.
-EqualityIndex* IndexOver(const Proc& p) { return dynamic_cast<EqualityIndex*>(p.operandWatch); }
+EqualityIndex* IndexOver(const Proc& p) { return nc::Cast<EqualityIndex>(p.operandWatch); }
 
 OperandKey KeyOf(std::int32_t var, const Param* q) {
   OperandKey k{var, q->kind, 0};
@@ -533,7 +534,7 @@ OperandKey KeyOf(std::int32_t var, const Param* q) {
     case ir::pk_proc:
     case ir::pk_addr: k.what = q->index; break;
     case ir::pk_intconst:
-      if (auto* v = dynamic_cast<pcNum::int_value*>(static_cast<pcK::value_rec*>(q->val)); v != nullptr)
+      if (auto* v = nc::Cast<pcNum::int_value>(static_cast<pcK::value_rec*>(q->val)); v != nullptr)
         k.what = v->get_word(0);
       break;
     default: break;
@@ -660,7 +661,7 @@ EqualityScope::EqualityScope(Proc& p) : index_(new EqualityIndex) {
 EqualityScope::~EqualityScope() {
   index_->proc->operandWatch = index_->outer;
   // The outer index missed the changes made meanwhile.
-  if (auto* outer = dynamic_cast<EqualityIndex*>(index_->outer); outer != nullptr) {
+  if (auto* outer = nc::Cast<EqualityIndex>(index_->outer); outer != nullptr) {
     outer->built = false;
     ++outer->generation;
   }
