@@ -50,12 +50,21 @@ object_rec* ClassModule(struct_rec* t) {
 // Name order
 
 std::int16_t CompareNamesUpTo(std::span<const char> a, std::span<const char> b, char stop) {
-  for (std::size_t i = 0;; ++i) {
-    auto ca = static_cast<unsigned char>(CharAt(a, i));
-    auto cb = static_cast<unsigned char>(CharAt(b, i));
+  // The same text (a name compared with itself) is equal.
+  if (a.data() == b.data() && a.size() == b.size()) return 0;
+  const auto s = static_cast<unsigned char>(stop);
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
     if (ca != cb) return static_cast<std::int16_t>(ca - cb);
-    if (ca == 0 || ca == static_cast<unsigned char>(stop)) return 0;
+    if (ca == 0 || ca == s) return 0;
   }
+  // Past the end of the shorter name, read as NUL: the longer one's next
+  // character against NUL decides.
+  auto ca = static_cast<unsigned char>(CharAt(a, common));
+  auto cb = static_cast<unsigned char>(CharAt(b, common));
+  return static_cast<std::int16_t>(ca - cb);
 }
 
 std::int16_t CompareNames(std::span<const char> a, std::span<const char> b) {
