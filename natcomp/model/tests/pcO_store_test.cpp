@@ -213,6 +213,30 @@ TEST_F(StoreTest, GlobalTreeWalksInNameOrder) {
   EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/A"))->mode, ob_module);
 }
 
+// Globals by name: a declared name is found (its text up to a NUL, as the
+// tree orders it), a prefix or an extension of it is not, a second
+// declaration of a name gives the first object back, and once the tree is
+// emptied its objects are gone and the name can be declared anew.
+TEST_F(StoreTest, GlobalsFoundByNameUntilTheTreeIsEmptied) {
+  object_rec* a = Obj(ob_module, "p/A");
+  EXPECT_EQ(pcO::DeclareGlobal(a), nullptr);
+  EXPECT_EQ(pcO::DeclareGlobal(Obj(ob_module, "p/A")), a);
+  using namespace std::string_view_literals;
+  const std::string_view withNul = "p/A\0x"sv;
+  struct Look {
+    std::string_view name;
+    object_rec* found;
+  };
+  const Look looks[] = {{"p/A"sv, a}, {withNul, a}, {"p/"sv, nullptr}, {"p/AB"sv, nullptr}, {""sv, nullptr}};
+  for (const Look& l : looks) EXPECT_EQ(pcO::FindGlobal(std::span(l.name.data(), l.name.size())), l.found) << l.name;
+  pcO::globalTree = nullptr;  // as at the end of a compilation
+  EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/A")), nullptr);
+  object_rec* again = Obj(ob_module, "p/A");
+  EXPECT_EQ(pcO::DeclareGlobal(again), nullptr);
+  EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/A")), again);
+  EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/B")), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Declarations
 
