@@ -517,7 +517,7 @@ struct EqualityIndex final : ir::OperandWatch {
   bool built = false;
   std::unordered_map<OperandKey, std::vector<Triade*>, OperandKeyHash> triads;
   // The keys each triad was last filed under (two at most, none: a
-  // default key of variable -1).
+  // default key of variable -1); a triad missing is filed under none.
   std::unordered_map<const Triade*, std::pair<OperandKey, OperandKey>> filed;
 };
 
@@ -552,6 +552,11 @@ void File(EqualityIndex& ix, Triade* t) {
     const Param* y = t->params[1];
     if (x->kind == ir::pk_var) keys.first = KeyOf(x->index, y);
     if (y->kind == ir::pk_var) keys.second = KeyOf(y->index, x);
+  }
+  // A triad filed under no key needs no entry: a missing one reads as none.
+  if (keys.first.var < 0 && keys.second.var < 0) {
+    if (auto it = ix.filed.find(t); it != ix.filed.end()) it->second = keys;
+    return;
   }
   auto [it, added] = ix.filed.try_emplace(t, std::pair{kNoKey, kNoKey});
   if (!added && it->second == keys) return;
