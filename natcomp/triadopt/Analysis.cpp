@@ -117,14 +117,22 @@ bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Para
   for (std::int32_t m : near)
     if (m < 0 || m >= p.nNodes) return false;
   // Most variables have few uses: those of the use list in the nodes are
-  // the answer, in the order of the walk below (node, place in the node,
-  // operand), whenever that order needs no sort.  The walks take the uses
-  // that count in the nodes only (a use elsewhere is passed over, both
-  // ways), so when those come in that order anyway it does not matter
-  // whether the nodes hold more triads than the budget.
+  // the answer, put in the order of the walk below (node, place in the
+  // node, operand: the operands of a triad lie in order in its array).
+  // The walks take the uses that count in the nodes only (a use elsewhere
+  // is passed over, both ways), so when those come in that order anyway it
+  // does not matter whether the nodes hold more triads than the budget;
+  // else the triads are counted, not searched.
   const Param* first = ir::FirstVarUse(p, v->index);
+  auto walkOrder = [](const Param* a, const Param* b) {
+    const Triade* s = a->triade;
+    const Triade* t = b->triade;
+    if (s->node != t->node) return s->node < t->node;
+    if (s != t) return s->rank < t->rank;
+    return a < b;
+  };
   {
-    constexpr std::int32_t kListBudget = 32;
+    constexpr std::int32_t kListBudget = 64;
     std::int32_t listed = 0;
     const std::size_t before = uses.size();
     bool ordered = true;
@@ -133,15 +141,19 @@ bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Para
     for (; u != nullptr && listed < kListBudget; u = u->nextUse, ++listed) {
       const Triade* t = u->triade;
       if (t == ctx || !std::binary_search(near.begin(), near.end(), t->node)) continue;
-      if (prev != nullptr) {
-        const Triade* s = prev->triade;
-        if (s->node > t->node || (s->node == t->node && (s->rank > t->rank || (s == t && prev->paramNo > u->paramNo))))
-          ordered = false;
-      }
+      if (prev != nullptr && walkOrder(u, prev)) ordered = false;
       prev = u;
       uses.push_back(u);
     }
-    if (u == nullptr && ordered) return true;
+    if (u == nullptr) {
+      if (ordered) return true;
+      std::int32_t counted = 0;
+      for (std::int32_t m : near)
+        for (const Triade* t = p.nodes[static_cast<std::size_t>(m)].first; t != nullptr && t->node == m; t = t->next)
+          if (++counted > kNearBudget) return false;
+      std::sort(uses.begin() + static_cast<std::ptrdiff_t>(before), uses.end(), walkOrder);
+      return true;
+    }
     uses.resize(before);
   }
   std::int32_t scanned = 0;
