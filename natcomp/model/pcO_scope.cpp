@@ -3,6 +3,10 @@
 // superclass chain, static resolution of virtual calls and the access test.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "natcomp/model/pcO.h"
@@ -50,12 +54,21 @@ object_rec* ClassModule(struct_rec* t) {
 // Name order
 
 std::int16_t CompareNamesUpTo(std::span<const char> a, std::span<const char> b, char stop) {
-  for (std::size_t i = 0;; ++i) {
-    auto ca = static_cast<unsigned char>(CharAt(a, i));
-    auto cb = static_cast<unsigned char>(CharAt(b, i));
+  // The same text (a name compared with itself) is equal.
+  if (a.data() == b.data() && a.size() == b.size()) return 0;
+  const auto s = static_cast<unsigned char>(stop);
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
     if (ca != cb) return static_cast<std::int16_t>(ca - cb);
-    if (ca == 0 || ca == static_cast<unsigned char>(stop)) return 0;
+    if (ca == 0 || ca == s) return 0;
   }
+  // Past the end of the shorter name, read as NUL: the longer one's next
+  // character against NUL decides.
+  auto ca = static_cast<unsigned char>(CharAt(a, common));
+  auto cb = static_cast<unsigned char>(CharAt(b, common));
+  return static_cast<std::int16_t>(ca - cb);
 }
 
 std::int16_t CompareNames(std::span<const char> a, std::span<const char> b) {
@@ -218,9 +231,41 @@ void ClearTypeScope(struct_rec* t) {
 // ---------------------------------------------------------------------------
 // The global scope
 
-object_rec* DeclareGlobal(object_rec* obj) { return InsertObject(globalTree, obj); }
+namespace {
 
-object_rec* FindGlobal(std::span<const char> name) { return TreeFind(globalTree, name); }
+// The module objects of globalTree by name, so that FindGlobal hashes the
+// name once instead of comparing it down the tree (the names of a program's
+// classes share long package prefixes).  A name is its text up to the
+// first NUL, as the tree's order reads it.  The tree grows only by
+// DeclareGlobal, which files each new module here; when it finds the tree
+// emptied (the end of a compilation), it empties the index first.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+std::unordered_map<std::string, object_rec*, NameHash, std::equal_to<>> globalIndex;
+
+std::string_view GlobalKey(std::span<const char> name) {
+  if (name.empty()) return {};
+  const void* nul = std::memchr(name.data(), '\0', name.size());
+  const std::size_t n = nul == nullptr ? name.size() : static_cast<std::size_t>(static_cast<const char*>(nul) - name.data());
+  return {name.data(), n};
+}
+
+}  // namespace
+
+object_rec* DeclareGlobal(object_rec* obj) {
+  if (globalTree == nullptr) globalIndex.clear();
+  object_rec* old = InsertObject(globalTree, obj);
+  if (old == nullptr) globalIndex.emplace(GlobalKey(NameOf(obj)), obj);
+  return old;
+}
+
+object_rec* FindGlobal(std::span<const char> name) {
+  if (globalTree == nullptr) return nullptr;
+  auto it = globalIndex.find(GlobalKey(name));
+  return it == globalIndex.end() ? nullptr : it->second;
+}
 
 namespace {
 void WalkInOrder(eobject_rec* node, void (*proc)(object_rec*)) {

@@ -1,11 +1,13 @@
 #include "natcomp/triadopt/Analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "natcomp/ir/opTune.h"
 #include "natcomp/model/pcNum.h"
 #include "natcomp/util/BitVect.h"
+#include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 
 namespace Analysis {
@@ -89,7 +92,11 @@ constexpr std::int32_t kNearBudget = 256;
 // and each case's dominators few.
 bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Param*>& uses) {
   if (ctx == nullptr || ctx->node < 0 || ctx->node >= p.nNodes) return false;
-  std::vector<std::int32_t> nodes{ctx->node};
+  // The nodes searched, at most the budget plus ctx's node and the one that
+  // passes the budget.
+  std::array<std::int32_t, kNearBudget + 2> nodeBuf;
+  std::size_t nNodes = 0;
+  nodeBuf[nNodes++] = ctx->node;
   // The dominators up the tree and the arcs that enter them alone, given up
   // past the budget.
   if (p.nodes[static_cast<std::size_t>(ctx->node)].domEnter >= 0) {
@@ -99,16 +106,58 @@ bool UsesNear(const Proc& p, const Param* v, const Triade* ctx, std::vector<Para
       if (node.domEntryArc >= 0 && node.domEntryArc < p.nArcs &&
           p.arcs[static_cast<std::size_t>(node.domEntryArc)].domEnter >= 0)
         ++entries;
-      nodes.push_back(m);
-      if (static_cast<std::int32_t>(nodes.size()) + entries > kNearBudget) return false;
+      nodeBuf[nNodes++] = m;
+      if (static_cast<std::int32_t>(nNodes) + entries > kNearBudget) return false;
     }
   }
+  const auto nodes = std::span(nodeBuf.data(), nNodes);
   std::sort(nodes.begin(), nodes.end());
-  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-  const Param* first = ir::FirstVarUse(p, v->index);
-  std::int32_t scanned = 0;
-  for (std::int32_t m : nodes) {
+  const auto last = std::unique(nodes.begin(), nodes.end());
+  const auto near = std::span(nodes.begin(), last);
+  for (std::int32_t m : near)
     if (m < 0 || m >= p.nNodes) return false;
+  // Most variables have few uses: those of the use list in the nodes are
+  // the answer, put in the order of the walk below (node, place in the
+  // node, operand: the operands of a triad lie in order in its array).
+  // The walks take the uses that count in the nodes only (a use elsewhere
+  // is passed over, both ways), so when those come in that order anyway it
+  // does not matter whether the nodes hold more triads than the budget;
+  // else the triads are counted, not searched.
+  const Param* first = ir::FirstVarUse(p, v->index);
+  auto walkOrder = [](const Param* a, const Param* b) {
+    const Triade* s = a->triade;
+    const Triade* t = b->triade;
+    if (s->node != t->node) return s->node < t->node;
+    if (s != t) return s->rank < t->rank;
+    return a < b;
+  };
+  {
+    constexpr std::int32_t kListBudget = 64;
+    std::int32_t listed = 0;
+    const std::size_t before = uses.size();
+    bool ordered = true;
+    const Param* prev = nullptr;
+    Param* u = ir::FirstVarUse(p, v->index);
+    for (; u != nullptr && listed < kListBudget; u = u->nextUse, ++listed) {
+      const Triade* t = u->triade;
+      if (t == ctx || !std::binary_search(near.begin(), near.end(), t->node)) continue;
+      if (prev != nullptr && walkOrder(u, prev)) ordered = false;
+      prev = u;
+      uses.push_back(u);
+    }
+    if (u == nullptr) {
+      if (ordered) return true;
+      std::int32_t counted = 0;
+      for (std::int32_t m : near)
+        for (const Triade* t = p.nodes[static_cast<std::size_t>(m)].first; t != nullptr && t->node == m; t = t->next)
+          if (++counted > kNearBudget) return false;
+      std::sort(uses.begin() + static_cast<std::ptrdiff_t>(before), uses.end(), walkOrder);
+      return true;
+    }
+    uses.resize(before);
+  }
+  std::int32_t scanned = 0;
+  for (std::int32_t m : near) {
     for (Triade* t = p.nodes[static_cast<std::size_t>(m)].first; t != nullptr && t->node == m; t = t->next) {
       if (++scanned > kNearBudget) return false;
       if (t == ctx) continue;
@@ -183,10 +232,11 @@ void ForEachCountingUse(Proc& p, const Param* v, bool left, std::uint8_t cls, st
       if (UseCounts(p, u, left, cls, size, ctx)) it->second.push_back(u);
       return false;
     });
-  // Copied: a proof below may keep further keys.
-  std::vector<Param*> uses = it->second;
-  for (Param* u : uses)
-    if (f(u)) return;
+  // A proof below may keep further keys: the map's entries stay where they
+  // are, and this one's list is complete, so it is read in place, by index.
+  const std::vector<Param*>& uses = it->second;
+  for (std::size_t i = 0; i < uses.size(); ++i)
+    if (f(uses[i])) return;
 }
 
 bool RelateLoopVariable(Proc& p, std::int32_t v, Param* other, bool left, std::uint8_t cls, std::uint8_t size,
@@ -479,14 +529,14 @@ struct EqualityIndex final : ir::OperandWatch {
   bool built = false;
   std::unordered_map<OperandKey, std::vector<Triade*>, OperandKeyHash> triads;
   // The keys each triad was last filed under (two at most, none: a
-  // default key of variable -1).
+  // default key of variable -1); a triad missing is filed under none.
   std::unordered_map<const Triade*, std::pair<OperandKey, OperandKey>> filed;
 };
 
 namespace {
 
 // The index living over p, NIL when none does.
-EqualityIndex* IndexOver(const Proc& p) { return dynamic_cast<EqualityIndex*>(p.operandWatch); }
+EqualityIndex* IndexOver(const Proc& p) { return nc::Cast<EqualityIndex>(p.operandWatch); }
 
 OperandKey KeyOf(std::int32_t var, const Param* q) {
   OperandKey k{var, q->kind, 0};
@@ -496,7 +546,7 @@ OperandKey KeyOf(std::int32_t var, const Param* q) {
     case ir::pk_proc:
     case ir::pk_addr: k.what = q->index; break;
     case ir::pk_intconst:
-      if (auto* v = dynamic_cast<pcNum::int_value*>(static_cast<pcK::value_rec*>(q->val)); v != nullptr)
+      if (auto* v = nc::Cast<pcNum::int_value>(static_cast<pcK::value_rec*>(q->val)); v != nullptr)
         k.what = v->get_word(0);
       break;
     default: break;
@@ -514,6 +564,11 @@ void File(EqualityIndex& ix, Triade* t) {
     const Param* y = t->params[1];
     if (x->kind == ir::pk_var) keys.first = KeyOf(x->index, y);
     if (y->kind == ir::pk_var) keys.second = KeyOf(y->index, x);
+  }
+  // A triad filed under no key needs no entry: a missing one reads as none.
+  if (keys.first.var < 0 && keys.second.var < 0) {
+    if (auto it = ix.filed.find(t); it != ix.filed.end()) it->second = keys;
+    return;
   }
   auto [it, added] = ix.filed.try_emplace(t, std::pair{kNoKey, kNoKey});
   if (!added && it->second == keys) return;
@@ -623,7 +678,7 @@ EqualityScope::EqualityScope(Proc& p) : index_(new EqualityIndex) {
 EqualityScope::~EqualityScope() {
   index_->proc->operandWatch = index_->outer;
   // The outer index missed the changes made meanwhile.
-  if (auto* outer = dynamic_cast<EqualityIndex*>(index_->outer); outer != nullptr) {
+  if (auto* outer = nc::Cast<EqualityIndex>(index_->outer); outer != nullptr) {
     outer->built = false;
     ++outer->generation;
   }

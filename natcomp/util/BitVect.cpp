@@ -28,9 +28,6 @@ BitVect NewBlock(nc::ScratchHeap* heap, std::int32_t words) {
   return v;
 }
 
-std::uint32_t Bit(std::int32_t i) { return 1u << (static_cast<std::uint32_t>(i) & 31u); }
-std::uint32_t& WordOf(BitVect v, std::int32_t i) { return v->words()[i >> 5]; }
-
 }  // namespace
 
 BitVect BitVectNewIn(nc::ScratchHeap* heap, std::int32_t n, bool value) {
@@ -61,10 +58,6 @@ void BitVectFill(BitVect v, bool value, std::int32_t n) {
   for (std::int32_t k = 0; k < q; ++k) w[k] = full;
   if (r > 0) w[q] = value ? (1u << r) - 1u : 0u;
 }
-
-void BitVectIncl(BitVect v, std::int32_t i) { WordOf(v, i) |= Bit(i); }
-void BitVectExcl(BitVect v, std::int32_t i) { WordOf(v, i) &= ~Bit(i); }
-bool BitVectIn(BitVect v, std::int32_t i) { return (WordOf(v, i) & Bit(i)) != 0; }
 
 // A source shorter than the destination (a set made before more members
 // were counted, such as a triad's locals before new locals were added)

@@ -53,9 +53,13 @@ void BitVectFreeIn(nc::ScratchHeap* heap, BitVect& v);
 // also for NIL; n outside 0 .. 32 * count is an internal failure.
 void BitVectFill(BitVect v, bool value, std::int32_t n);
 
-void BitVectIncl(BitVect v, std::int32_t i);
-void BitVectExcl(BitVect v, std::int32_t i);
-bool BitVectIn(BitVect v, std::int32_t i);
+// Single bits, inline: the colouring and liveness loops test and set them
+// by the million.
+inline void BitVectIncl(BitVect v, std::int32_t i) { v->words()[i >> 5] |= 1u << (static_cast<std::uint32_t>(i) & 31u); }
+inline void BitVectExcl(BitVect v, std::int32_t i) { v->words()[i >> 5] &= ~(1u << (static_cast<std::uint32_t>(i) & 31u)); }
+inline bool BitVectIn(BitVect v, std::int32_t i) {
+  return (v->words()[i >> 5] & (1u << (static_cast<std::uint32_t>(i) & 31u))) != 0;
+}
 
 // b := a, over b's words.
 void BitVectAssign(BitVect a, BitVect b);

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "natcomp/model/tests/StoreFixture.h"
 
@@ -177,6 +178,24 @@ TEST_F(StoreTest, NameOrder) {
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
   }
   EXPECT_EQ(pcO::CompareNamesUpTo(nc::Chars("(I)V"), nc::Chars("(I)J"), ')'), 0);
+  // Texts with their lengths: a NUL inside ends a name like its end; the
+  // stop character ends the comparison only where both names have it.
+  struct UpTo {
+    std::string_view a, b;
+    char stop;
+    int sign;
+  };
+  using namespace std::string_view_literals;
+  const UpTo upTo[] = {{"a\0b"sv, "a\0c"sv, '\0', 0},  {"a\0b"sv, "a"sv, '\0', 0},     {"(I"sv, "(I)"sv, ')', -1},
+                       {"(I)"sv, "(I"sv, ')', 1},          {"(I)V"sv, "(I)VX"sv, ')', 0},  {"ab"sv, "abc"sv, ')', -1},
+                       {"abc"sv, "ab"sv, '\0', 1},         {""sv, ""sv, ')', 0},            {"a)"sv, "a"sv, ')', 1},
+                       {"x"sv, "y"sv, 'x', -1}};
+  for (const UpTo& c : upTo) {
+    int r = pcO::CompareNamesUpTo(std::span(c.a.data(), c.a.size()), std::span(c.b.data(), c.b.size()), c.stop);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
+  }
+  const std::string_view same = "java/lang/Object";
+  EXPECT_EQ(pcO::CompareNamesUpTo(std::span(same.data(), same.size()), std::span(same.data(), same.size()), '\0'), 0);
   EXPECT_TRUE(pcO::DescriptorMatches(nullptr, nc::Chars(""), '\0'));
   nc::String d = nc::StrOf("(I)V");
   EXPECT_TRUE(pcO::SameDescriptor(d, d));
@@ -192,6 +211,30 @@ TEST_F(StoreTest, GlobalTreeWalksInNameOrder) {
   pcO::ForAllGlobals([](object_rec* o) { seen.push_back(Name(o)); });
   EXPECT_EQ(seen, (std::vector<std::string>{"Z", "a/A", "p/A", "p/B"}));
   EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/A"))->mode, ob_module);
+}
+
+// Globals by name: a declared name is found (its text up to a NUL, as the
+// tree orders it), a prefix or an extension of it is not, a second
+// declaration of a name gives the first object back, and once the tree is
+// emptied its objects are gone and the name can be declared anew.
+TEST_F(StoreTest, GlobalsFoundByNameUntilTheTreeIsEmptied) {
+  object_rec* a = Obj(ob_module, "p/A");
+  EXPECT_EQ(pcO::DeclareGlobal(a), nullptr);
+  EXPECT_EQ(pcO::DeclareGlobal(Obj(ob_module, "p/A")), a);
+  using namespace std::string_view_literals;
+  const std::string_view withNul = "p/A\0x"sv;
+  struct Look {
+    std::string_view name;
+    object_rec* found;
+  };
+  const Look looks[] = {{"p/A"sv, a}, {withNul, a}, {"p/"sv, nullptr}, {"p/AB"sv, nullptr}, {""sv, nullptr}};
+  for (const Look& l : looks) EXPECT_EQ(pcO::FindGlobal(std::span(l.name.data(), l.name.size())), l.found) << l.name;
+  pcO::globalTree = nullptr;  // as at the end of a compilation
+  EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/A")), nullptr);
+  object_rec* again = Obj(ob_module, "p/A");
+  EXPECT_EQ(pcO::DeclareGlobal(again), nullptr);
+  EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/A")), again);
+  EXPECT_EQ(pcO::FindGlobal(nc::Chars("p/B")), nullptr);
 }
 
 // ---------------------------------------------------------------------------
