@@ -380,8 +380,12 @@ void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required) 
           web->var = fresh;
         }
         value = web->var;
-      } else if (v->sig == nullptr && web->var == nullptr) {
-        web->var = v;
+      } else if (v->sig == nullptr) {
+        // An untyped variable (one a null was stored to) is the slot's
+        // current record; the load reads the reaching store's variable
+        // where that store has one.
+        if (web->var == nullptr) web->var = v;
+        else value = web->var;
       }
     }
   }

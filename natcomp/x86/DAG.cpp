@@ -42,6 +42,7 @@ public:
         continue;
       }
       TREE* t = hook->NewTree(p_, x);
+      foldedInto_.clear();
       Kids(t, x);
       t->prevRoot = last_;
       if (last_ != nullptr) last_->nextRoot = t;
@@ -139,6 +140,7 @@ private:
   TREE* Operand(Triade* x, std::int32_t k, TREE* holder) {
     Param* q = x->params[k];
     TREE* t = Folded(q);
+    if (t != nullptr) foldedInto_.push_back(t);
     if (t == nullptr) {
       t = hook->NewLeaf(p_, q);
       if ((OptionWord() & Options::kStrictIr) != 0 &&
@@ -162,6 +164,7 @@ private:
     TREE* d = RDefs::Trees(p_).defTrees[static_cast<std::size_t>(v)];
     if (d == nullptr || d != last_) return nullptr;
     if (e.origin != -1 && (OptionWord() & Options::kNoRegVars) != 0) return nullptr;
+    if (ReadsHomeWrittenAfter(d)) return nullptr;
     RDefs::Loc(p_, v).folded = 1;
     last_ = d->prevRoot;
     if (last_ != nullptr) last_->nextRoot = nullptr;
@@ -170,13 +173,102 @@ private:
     return d;
   }
 
+  // The home local of v when it is coloured, else -1.
+  std::int32_t HomeLocal(std::int32_t v) const {
+    return Color::IsColoured(p_, v) ? Color::ColorOf(p_).homes[static_cast<std::size_t>(v)].local : -1;
+  }
+
+  // Calls f with the home local of every coloured variable that s computes
+  // in its folded trees (s's own variable too when `withOwn`).
+  template <class F>
+  void ForEachHomeDefined(const TREE* s, bool withOwn, F f) const {
+    if (s == nullptr || s->IsLeaf()) return;
+    if (withOwn)
+      if (std::int32_t l = HomeLocal(s->DefinedVar()); l >= 0) f(l);
+    ForEachHomeDefined(s->kid[0], true, f);
+    ForEachHomeDefined(s->kid[1], true, f);
+  }
+
+  // Whether d, about to be folded as an operand of the triad being built,
+  // reads a variable's home that one of the trees already folded into
+  // that triad's other operands writes.  Those trees compute triads that
+  // come after d's, yet they may be evaluated before d's tree, and d's
+  // variables may be read only where the operation reads its operands (a
+  // memory operand): both move d's reads past their writes.  Colouring
+  // gives variables that are never live at once the same home, so a
+  // variable d reads may share its home with one those triads define.
+  bool ReadsHomeWrittenAfter(const TREE* d) const {
+    if (foldedInto_.empty()) return false;
+    std::vector<std::int32_t> written;
+    for (const TREE* s : foldedInto_) ForEachHomeDefined(s, true, [&](std::int32_t l) { written.push_back(l); });
+    if (written.empty()) return false;
+    auto isWritten = [&](std::int32_t l) { return l >= 0 && std::find(written.begin(), written.end(), l) != written.end(); };
+    bool conflict = false;
+    ForEachHomeDefined(d, false, [&](std::int32_t l) { conflict |= isWritten(l); });
+    ForEachLeafVar(d, [&](std::int32_t v) { conflict |= isWritten(HomeLocal(v)); });
+    return conflict;
+  }
+
+  template <class F>
+  static void ForEachLeafVar(const TREE* s, F f) {
+    if (s == nullptr) return;
+    if (s->IsLeaf()) {
+      if (s->operand != nullptr && s->operand->kind == ir::pk_var) f(s->operand->index);
+      return;
+    }
+    ForEachLeafVar(s->kid[0], f);
+    ForEachLeafVar(s->kid[1], f);
+  }
+
   Proc& p_;
   std::int32_t n_;
   TREE* first_ = nullptr;
   TREE* last_ = nullptr;
+  // The trees folded into the operands of the triad being built, in the
+  // order they were folded (the later triads first).
+  std::vector<const TREE*> foldedInto_;
 };
 
 bool FloatDef(const Proc& p, std::int32_t v) { return p.vars[static_cast<std::size_t>(v)].def->resClass == ir::tc_float; }
+
+const TREE* RootOf(const TREE* t) {
+  while (t->parent != nullptr) t = t->parent;
+  return t;
+}
+
+// The root of the tree that v's definition is folded into; none when v is
+// not folded (its home is then written where its own root is reduced,
+// after everything that root reads).
+const TREE* FoldedDefRoot(Proc& p, std::int32_t v) {
+  const TREE* t = RDefs::DefTree(p, v);
+  return t == nullptr || t->IsRoot() ? nullptr : RootOf(t);
+}
+
+// Whether v is read inside a folded tree of root r by a triad before
+// `before`: such a read may be made only where the root is reduced, not at
+// its own triad.
+bool ReadInFoldedTreeOf(Proc& p, std::int32_t v, const TREE* r, const Triade* before) {
+  for (const Param* q = p.vars[static_cast<std::size_t>(v)].firstUse; q != nullptr; q = q->nextUse) {
+    const Triade* x = q->triade;
+    if (x == nullptr || x->tag != ir::tag_var || x == before) continue;
+    const TREE* t = RDefs::DefTree(p, x->res);
+    if (t != nullptr && !t->IsRoot() && RootOf(t) == r && ControlGraph::TriadeDominates(p, x, before)) return true;
+  }
+  return false;
+}
+
+// Whether v and w may not share a slot though their lifetimes (triad by
+// triad) do not overlap: one is read in a folded tree of the root that the
+// other's definition, a later triad, is folded into.  The reduction of a
+// root may evaluate its folded trees in another order than their triads',
+// and read a variable only where an operation reads its memory operand,
+// so the other's store could come before that read.
+bool MeetInOneTree(Proc& p, std::int32_t v, std::int32_t w) {
+  const TREE* rv = FoldedDefRoot(p, v);
+  const TREE* rw = FoldedDefRoot(p, w);
+  return (rv != nullptr && ReadInFoldedTreeOf(p, w, rv, p.vars[static_cast<std::size_t>(v)].def)) ||
+         (rw != nullptr && ReadInFoldedTreeOf(p, v, rw, p.vars[static_cast<std::size_t>(w)].def));
+}
 
 }  // namespace
 
@@ -251,11 +343,13 @@ void DAG_IDB_Rec::AllocStackSlot(Proc& p, std::int32_t v) {
       if (w == v) continue;
       const RDefs::Location& lw = RDefs::Loc(p, w);
       if (lw.kind != RDefs::nt_val || lw.local < 0 || !FloatDef(p, w) ||
-          p.vars[static_cast<std::size_t>(w)].def->resSize != d->resSize || Color::Interferes(p, v, w))
+          p.vars[static_cast<std::size_t>(w)].def->resSize != d->resSize || Color::Interferes(p, v, w) ||
+          MeetInOneTree(p, v, w))
         continue;
       bool taken = false;
       for (std::int32_t u = from; u < p.nVars && !taken; ++u)
-        taken = u != v && RDefs::Loc(p, u).kind == RDefs::nt_val && RDefs::Loc(p, u).local == lw.local && Color::Interferes(p, v, u);
+        taken = u != v && RDefs::Loc(p, u).kind == RDefs::nt_val && RDefs::Loc(p, u).local == lw.local &&
+                (Color::Interferes(p, v, u) || MeetInOneTree(p, v, u));
       if (taken) continue;
       loc.local = lw.local;
       return;
