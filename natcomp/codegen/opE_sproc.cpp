@@ -200,7 +200,12 @@ void GenNew(ir::Proc& proc, node_rec* node, ir::Arg& res, bool& stackDone) {
     object_rec* m = module_of(t->mno);
     if (t->mno < 0 || (m != nullptr && (m->xtags & mf_plainAlloc) != 0)) a->flags |= cf_rt15;
   }
-  if ((node->nflags & nf_stackAlloc) != 0) {
+  // Inside a try statement the array stays on the heap: a throw returns to
+  // the statement's trap frame with ESP as it was when the frame was set,
+  // above an array made since by moving ESP, and the handler's calls
+  // would overwrite the array that its code and the code after it may
+  // still read.
+  if ((node->nflags & nf_stackAlloc) != 0 && proc.tryCount == 0) {
     // One length: the array's own (new int[n][] has null rows, as on the heap).
     NC_ASSERT_CODE(lens != nullptr && lens->next == nullptr, nc::kAssertBackEnd);
     ir::Arg len;
