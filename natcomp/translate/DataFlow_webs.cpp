@@ -137,8 +137,11 @@ public:
       if (next != nullptr && next->block == a->block) {
         for (LoadUseDesc* l = a->block->firstLoad; l != nullptr; l = l->nextInBlock)
           if (a->pc < l->pc && l->pc < next->pc) l->reaching = a;
+        // An instruction between the two stores may throw: the value
+        // reaches the block's handlers all the same.
+        if (a->block->handlers != nullptr) Propagate(a, next->pc);
       } else {
-        Propagate(a);
+        Propagate(a, kNoKill);
       }
     }
     // Every store of a web is led by the web's head, as WebOf reads it; a
@@ -164,10 +167,13 @@ private:
     std::size_t succ;    // next successor
   };
 
+  static constexpr std::int32_t kNoKill = INT32_MAX;
+
   // Entering block b from an edge: a load-first block met again by another
-  // store joins the webs; an unvisited block passes the store to its loads.
-  // TRUE when b is to be walked.
-  bool Enter(BasicBlockDesc* b, AssignUseDesc* a) {
+  // store joins the webs; an unvisited block passes the store to its loads
+  // (in a's own block those after it, up to the pc where a later store of
+  // the block kills it).  TRUE when b is to be walked.
+  bool Enter(BasicBlockDesc* b, AssignUseDesc* a, std::int32_t killedAt) {
     if (b == nullptr) return false;
     const bool visited = b->walk == walk_;
     if (b->firstUse == kLoadFirst && ((!visited && b != a->block) || (visited && b->reachingDef != a))) {
@@ -176,7 +182,8 @@ private:
     }
     if (visited) return false;
     for (LoadUseDesc* l = b->firstLoad; l != nullptr; l = l->nextInBlock) {
-      const bool reached = b == a->block ? l->pc > a->pc : (b->firstStore == -1 || l->pc < b->firstStore);
+      const bool reached =
+          b == a->block ? l->pc > a->pc && l->pc < killedAt : (b->firstStore == -1 || l->pc < b->firstStore);
       if (reached && l->reaching == nullptr) l->reaching = a;
     }
     b->walk = walk_;
@@ -184,11 +191,13 @@ private:
     return true;
   }
 
-  void Propagate(AssignUseDesc* a) {
+  // Follows store a from its block; with killedAt a later store of the
+  // block kills it at that pc, and only the block's handlers are followed.
+  void Propagate(AssignUseDesc* a, std::int32_t killedAt) {
     ++walk_;
     jsrDepth_ = 0;
     std::vector<Frame> stack;
-    if (Enter(a->block, a)) stack.push_back({a->block, 0, a->block->handlers, 0});
+    if (Enter(a->block, a, killedAt)) stack.push_back({a->block, 0, a->block->handlers, 0});
     while (!stack.empty()) {
       Frame& f = stack.back();
       BasicBlockDesc* b = f.block;
@@ -199,7 +208,7 @@ private:
           next = FindBlock(st_, f.node->pc);
           f.node = f.node->next;
           have = true;
-        } else if (b->firstStore != -1 && b != a->block) {
+        } else if ((b->firstStore != -1 && b != a->block) || (b == a->block && killedAt != kNoKill)) {
           stack.pop_back();  // the block's store kills the propagated one
           continue;
         } else {
@@ -233,7 +242,7 @@ private:
         f.node = f.node->next;
         have = true;
       }
-      if (have && Enter(next, a)) stack.push_back({next, 0, next->handlers, 0});
+      if (have && Enter(next, a, killedAt)) stack.push_back({next, 0, next->handlers, 0});
     }
   }
 

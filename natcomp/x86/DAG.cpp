@@ -236,11 +236,17 @@ const TREE* RootOf(const TREE* t) {
   return t;
 }
 
+// v's defining tree; none for a variable made after the forests.
+const TREE* DefTreeOf(Proc& p, std::int32_t v) {
+  const std::vector<TREE*>& defTrees = RDefs::Trees(p).defTrees;
+  return v >= 0 && static_cast<std::size_t>(v) < defTrees.size() ? defTrees[static_cast<std::size_t>(v)] : nullptr;
+}
+
 // The root of the tree that v's definition is folded into; none when v is
 // not folded (its home is then written where its own root is reduced,
 // after everything that root reads).
 const TREE* FoldedDefRoot(Proc& p, std::int32_t v) {
-  const TREE* t = RDefs::DefTree(p, v);
+  const TREE* t = DefTreeOf(p, v);
   return t == nullptr || t->IsRoot() ? nullptr : RootOf(t);
 }
 
@@ -251,7 +257,7 @@ bool ReadInFoldedTreeOf(Proc& p, std::int32_t v, const TREE* r, const Triade* be
   for (const Param* q = p.vars[static_cast<std::size_t>(v)].firstUse; q != nullptr; q = q->nextUse) {
     const Triade* x = q->triade;
     if (x == nullptr || x->tag != ir::tag_var || x == before) continue;
-    const TREE* t = RDefs::DefTree(p, x->res);
+    const TREE* t = DefTreeOf(p, x->res);
     if (t != nullptr && !t->IsRoot() && RootOf(t) == r && ControlGraph::TriadeDominates(p, x, before)) return true;
   }
   return false;
