@@ -12,6 +12,21 @@ namespace {
 
 class GenRegs : public GenTest {};
 
+// A fresh register state and fresh tables of the procedure's variables:
+// every location in no register, no variable beside another.
+RDefs::TreeState& FreshTables(ir::Proc& p) {
+  reg386::ClearNodeState(p);
+  reg386::Regs(p).defaultRegs = reg386::Regs(p).allowedRegs = 0xEF;
+  r386::Frame(p).currentNode = 0;
+  RDefs::TreeState& trees = RDefs::Trees(p);
+  trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+  trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
+  trees.defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
+  trees.passHookSet.Clear();
+  reg386::ForgetHolders(p);
+  return trees;
+}
+
 TEST_F(GenRegs, MoreValuesLiveThanRegistersGoToMemory) {
   for (int n : {6, 9, 12}) {
     Restart();
@@ -185,13 +200,7 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearNodeState(p);
-    Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
-    r386::Frame(p).currentNode = 0;
-    RDefs::TreeState& trees = RDefs::Trees(p);
-    trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-    trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
-    trees.passHookSet.Clear();
+    RDefs::TreeState& trees = FreshTables(p);
     for (std::int32_t u : {c.inEBX, plain}) {
       trees.hookSets[static_cast<std::size_t>(u)].Add(v);
       trees.hookSets[static_cast<std::size_t>(v)].Add(u);
@@ -221,15 +230,7 @@ TEST_F(GenRegs, RegistersHeldBesideManyVariablesComeFromTheHolders) {
   std::int32_t v = Op(0, ir::o_assign, {K(0)});
   std::vector<std::int32_t> beside;
   for (int i = 0; i < 100; ++i) beside.push_back(Op(0, ir::o_assign, {K(i + 1)}));
-  ClearNodeState(p);
-  Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
-  r386::Frame(p).currentNode = 0;
-  RDefs::TreeState& trees = RDefs::Trees(p);
-  trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-  trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
-  trees.defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
-  trees.passHookSet.Clear();
-  ForgetHolders(p);
+  RDefs::TreeState& trees = FreshTables(p);
   for (std::int32_t u : beside) {
     trees.hookSets[static_cast<std::size_t>(u)].Add(v);
     trees.hookSets[static_cast<std::size_t>(v)].Add(u);
@@ -333,15 +334,8 @@ TEST_F(GenRegs, HeldRegisterAvoidsTheNeighboursOfEveryOwner) {
                                {o1, Emit::ESI}, {o2, Emit::EBX}, {o2, Emit::EBP}};
   std::vector<std::int32_t> vars;
   for (std::size_t i = 0; i < std::size(neighbours); ++i) vars.push_back(Op(0, ir::o_assign, {K(10)}));
-  ClearNodeState(p);
-  Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
+  RDefs::TreeState& trees = FreshTables(p);
   p386::HasLongVars(p) = false;
-  r386::Frame(p).currentNode = 0;
-  RDefs::TreeState& trees = RDefs::Trees(p);
-  trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-  trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
-  trees.defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
-  trees.passHookSet.Clear();
   for (std::size_t i = 0; i < std::size(neighbours); ++i) {
     std::int32_t n = vars[i];
     trees.hookSets[static_cast<std::size_t>(n)].Add(neighbours[i].of);
