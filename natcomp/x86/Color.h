@@ -73,7 +73,16 @@ public:
   void AddAll(BitVect::BitVect live, std::int32_t bits);
   // Every member of another set (a word at a time where both are bit sets).
   void AddSet(const VarSet& other);
-  bool Contains(std::int32_t v) const;
+  // A bit set is asked in place (the allocator asks thousands of times
+  // per variable in a procedure of thousands of variables live at once).
+  bool Contains(std::int32_t v) const {
+    if (v < 0) return false;
+    if (!dense_.empty()) {
+      std::size_t word = static_cast<std::size_t>(v) / 64;
+      return word < dense_.size() && (dense_[word] >> (v % 64) & 1) != 0;
+    }
+    return ListContains(v);
+  }
   template <class F>
   void ForEach(F f) const {
     Normalize();
@@ -86,9 +95,14 @@ public:
     }
   }
   std::int32_t Count() const;
+  // Whether the set holds n members or more (counted only that far).
+  bool AtLeast(std::int32_t n) const;
+  // A bound of the number of members, known without counting them.
+  std::size_t Bound() const { return dense_.empty() ? list_.size() : dense_.size() * 64; }
   void Clear();
 
 private:
+  bool ListContains(std::int32_t v) const;
   void Normalize() const;
   void MakeDense() const;
 

@@ -92,8 +92,7 @@ void VarSet::AddSet(const VarSet& other) {
   for (std::size_t w = 0; w < other.dense_.size(); ++w) dense_[w] |= other.dense_[w];
 }
 
-bool VarSet::Contains(std::int32_t v) const {
-  if (v < 0) return false;
+bool VarSet::ListContains(std::int32_t v) const {
   Normalize();
   if (!dense_.empty()) {
     std::size_t word = static_cast<std::size_t>(v) / 64;
@@ -108,6 +107,14 @@ std::int32_t VarSet::Count() const {
   std::int32_t n = 0;
   for (std::uint64_t w : dense_) n += std::popcount(w);
   return n;
+}
+
+bool VarSet::AtLeast(std::int32_t n) const {
+  Normalize();
+  if (dense_.empty()) return static_cast<std::int64_t>(list_.size()) >= n;
+  std::int32_t counted = 0;
+  for (std::size_t w = 0; w < dense_.size() && counted < n; ++w) counted += std::popcount(dense_[w]);
+  return counted >= n;
 }
 
 void VarSet::Clear() {

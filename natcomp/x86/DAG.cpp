@@ -326,6 +326,7 @@ TREE* DAG_IDB_Rec::NewLeaf(Proc& p, Param* q) {
 
 void DAG_IDB_Rec::InitLocations(Proc& p) {
   RDefs::Trees(p).locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+  reg386::ForgetHolders(p);
   for (std::int32_t v = 0; v < p.nVars && v < Color::ColorOf(p).coloured; ++v) {
     RDefs::Location& l = RDefs::Loc(p, v);
     l.local = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].local;
@@ -336,6 +337,7 @@ void DAG_IDB_Rec::InitLocations(Proc& p) {
 void DAG_IDB_Rec::AllocStackSlot(Proc& p, std::int32_t v) {
   RDefs::Location& loc = RDefs::Loc(p, v);
   loc.kind = RDefs::nt_val;
+  reg386::NoteLocation(p, v);
   if (Color::IsColoured(p, v)) {
     loc.local = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].local;
     loc.offset = Color::ColorOf(p).homes[static_cast<std::size_t>(v)].offset;

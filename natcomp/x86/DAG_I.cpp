@@ -5,6 +5,7 @@
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
 #include "natcomp/x86/Color.h"
+#include "natcomp/x86/reg386.h"
 
 namespace DAG_I {
 
@@ -42,6 +43,7 @@ void GiveSecondChance(Proc& p, std::int32_t v) {
   Location& l = RDefs::Loc(p, v);
   l.kind = RDefs::nt_reg;
   l.spillRequest = 0;
+  reg386::NoteLocation(p, v);
   p.vars[static_cast<std::size_t>(v)].crossings |= Color::cr_retried;
 }
 
@@ -88,6 +90,7 @@ void Rec::PlaceVars(Proc& p) {
       l.reg = Emit::kNoReg;
     }
   }
+  reg386::ForgetHolders(p);
 }
 
 void Rec::StartRound(Proc& p, bool final) {
@@ -124,6 +127,8 @@ void Rec::StartRound(Proc& p, bool final) {
     if (l.kind == RDefs::nt_freg || final || l.folded != 0) continue;
     l.kind = RDefs::nt_reg;
   }
+  // Every location was written: the holders of registers are found anew.
+  reg386::ForgetHolders(p);
 }
 
 void Init() {

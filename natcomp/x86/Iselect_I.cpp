@@ -55,9 +55,22 @@ void LabelTree(ir::Proc& p, TREE* t) {
 }
 
 void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
+  if (depth == 0) {
+    // The allocator is told of the tree under reduction (placements its
+    // rule actions write before they are done), for as long as it lasts.
+    struct Reducing {
+      TREE*& slot;
+      TREE* outer;
+      ~Reducing() { slot = outer; }
+    } reducing{reg386::Regs(p).reducing, reg386::Regs(p).reducing};
+    reducing.slot = t;
+    ReduceTree(p, t, goal, 1);
+    return;
+  }
   std::uint16_t rule = t->rule[goal];
   reg386::KeepPreferredRegIfFree(p, t);
   Burg::RuleAction(p, static_cast<std::int16_t>(-rule), t);
+  reg386::NotePlacements(p, t);
   TREE* kids[3] = {};
   int n = Burg::RuleKids(t, rule, kids);
   const std::uint8_t* nts = BurgTables::RuleNts(rule);
@@ -74,6 +87,7 @@ void ReduceTree(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t depth) {
   if (t->triad != nullptr && t->triad->op != ir::o_goto && t->triad->op != ir::o_unk38)
     r386::SetTriadePos(p, t->triad);
   Burg::RuleAction(p, static_cast<std::int16_t>(rule), t);
+  reg386::NotePlacements(p, t);
   if (RootSelection* r = Selection(p).recording; r != nullptr) r->rules.push_back(rule);
 }
 
@@ -98,12 +112,14 @@ void Rec::ReduceToVar(ir::Proc& p, TREE* t) {
   ReduceTree(p, t, goal, 0);
   s.recording = nullptr;
   RDefs::hook->StoreResult(p, t);
+  reg386::NotePlacements(p, t);
 }
 
 void Rec::PlaceVar(ir::Proc& p, std::int32_t v, TREE* t) {
   Location& l = Loc(p, v);
   if (l.kind != nt_val && l.kind != nt_freg) {
     l.kind = Heuristics::ChooseLocKind(p, t);
+    reg386::NoteLocation(p, v);
     const ir::Triade* x = nc::Nil(t->triad);
     if ((l.kind == nt_val && x->resClass == ir::tc_float) || p386::IsLongInt(p, x)) DAG::hook->AllocStackSlot(p, v);
   }
@@ -120,6 +136,7 @@ void Rec::PropagateGoals(ir::Proc& p, TREE* t, std::uint8_t goal, std::int32_t d
     Location& l = Loc(p, v);
     if (l.kind != nt_val && goal == nt_val) DAG::hook->AllocStackSlot(p, v);
     else if (!((l.kind == nt_reg || l.kind == nt_val) && goal == nt_mem)) l.kind = goal;
+    reg386::NoteLocation(p, v);
   }
   for (int i = 0; i < n; ++i) PropagateGoals(p, kids[i], nts[i], depth + 1);
 }
@@ -155,6 +172,7 @@ bool TrialPass(ir::Proc& p) {
   std::vector<std::uint8_t> before = SpillRequests(p);
   self.ReduceAll(p);
   r386::CheckFloats(p);
+  if (irDump::Verifying()) reg386::CheckHolders(p);
   ++Selection(p).trialPasses;
   // Every pass that asks for another must have given a variable up, so
   // that the passes end.

@@ -341,6 +341,7 @@ void MemToReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t s) {
     if (mask != 0) {
       d = reg386::ChooseReg(p, mask, s);
       Loc(p, v).reg = d;
+      reg386::NoteLocation(p, v);
     } else {
       d = reg386::AllocVarReg(p, v, allowed, s == 8, true, false);
     }

@@ -109,6 +109,7 @@ void AddrOfVar(ir::Proc& p, Emit::AddrMode& am, std::int32_t v) {
     NC_ASSERT_CODE(l.kind == nt_freg, nc::kAssertBackEnd);
     DAG::hook->AllocStackSlot(p, v);
     l.kind = nt_freg;
+    reg386::NoteLocation(p, v);
   } else if (l.kind != nt_val && l.kind != nt_freg && l.local < p.nLocals && !Outer(p, l.local)) {
     // The frame places the homes of the variables kept in memory; a
     // variable of another kind read or written through its home (one that

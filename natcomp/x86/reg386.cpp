@@ -1,6 +1,7 @@
 #include "natcomp/x86/reg386.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -109,38 +110,92 @@ bool HolderInCluster(ir::Proc& p, std::uint8_t r, const std::vector<std::int32_t
   return IsReg(r) && std::find(members.begin(), members.end(), RegVar(p, r)) != members.end();
 }
 
+// t's placements hold their variables: t is among the nodes of each.
+void NoteMentions(RegState::Mentions& m, TREE* t) {
+  for (const Emit::RegPlacement* pl : {&t->result, &t->addrMode.base, &t->addrMode.index}) {
+    if (pl->var < 0 || static_cast<std::size_t>(pl->var) >= m.nodes.size()) continue;
+    std::vector<TREE*>& nodes = m.nodes[static_cast<std::size_t>(pl->var)];
+    if (nodes.empty() || nodes.back() != t) nodes.push_back(t);
+  }
+}
+
+// Calls f for every tree node of the statement of root r (a root's tree
+// only, not the roots after it).
+template <class F>
+void ForTreeNodes(TREE* r, std::vector<TREE*>& stack, F f) {
+  for (TREE* t = r; t != nullptr;) {
+    f(t);
+    TREE* next = nullptr;
+    for (TREE* k : t->kid)
+      if (k == nullptr) continue;
+      else if (next == nullptr) next = k;
+      else stack.push_back(k);
+    if (next == nullptr && !stack.empty()) {
+      next = stack.back();
+      stack.pop_back();
+    }
+    t = next;
+  }
+}
+
+// Calls f for every root of the forests of the procedure.
+template <class F>
+void ForRoots(ir::Proc& p, F f) {
+  for (TREE* root : RDefs::Trees(p).forests)
+    for (TREE* r = root; r != nullptr; r = r->nextRoot) f(r);
+}
+
+// The tree nodes whose placements hold each variable now.
+void BuildMentions(ir::Proc& p, RegState::Mentions& m) {
+  m.nodes.assign(RDefs::Trees(p).locations.size(), {});
+  m.built = true;
+  std::vector<TREE*> stack;
+  stack.reserve(64);
+  ForRoots(p, [&](TREE* r) { ForTreeNodes(r, stack, [&](TREE* t) { NoteMentions(m, t); }); });
+}
+
 // Every placement of a member of the set in the trees of the procedure
-// loses its register.
+// loses its register.  Only the nodes known to have held a member are
+// looked at (every tree while IR verification is on, to check that
+// nothing is left).
 void LosePlacements(ir::Proc& p, const std::vector<std::int32_t>& members) {
   // Most placements hold no variable or another one: the cheap tests come
   // first, and a cluster of one (the usual case) is one comparison.
   const std::int32_t only = members.size() == 1 ? members.front() : -1;
+  auto member = [&](std::int32_t v) {
+    return only >= 0 ? v == only : std::find(members.begin(), members.end(), v) != members.end();
+  };
   auto hit = [&](Emit::RegPlacement& pl) {
-    if (pl.var < 0 || pl.reg == kNone) return;
-    if (only >= 0 ? pl.var == only : std::find(members.begin(), members.end(), pl.var) != members.end())
-      pl.reg = kLost;
+    if (pl.var >= 0 && pl.reg != kNone && member(pl.var)) pl.reg = kLost;
+  };
+  auto lose = [&](TREE* t) {
+    hit(t->result);
+    hit(t->addrMode.base);
+    hit(t->addrMode.index);
   };
   // Each root's tree is walked in turn: the stack holds one tree's pending
   // kids, not every root of the procedure at once.
   std::vector<TREE*> stack;
   stack.reserve(64);
-  for (TREE* root : RDefs::Trees(p).forests)
-    for (TREE* r = root; r != nullptr; r = r->nextRoot)
-      for (TREE* t = r; t != nullptr;) {
-        hit(t->result);
-        hit(t->addrMode.base);
-        hit(t->addrMode.index);
-        TREE* next = nullptr;
-        for (TREE* k : t->kid)
-          if (k == nullptr) continue;
-          else if (next == nullptr) next = k;
-          else stack.push_back(k);
-        if (next == nullptr && !stack.empty()) {
-          next = stack.back();
-          stack.pop_back();
+  RegState::Mentions& m = Regs(p).mentions;
+  if (!m.built) BuildMentions(p, m);
+  for (std::int32_t v : members)
+    if (v >= 0 && static_cast<std::size_t>(v) < m.nodes.size())
+      for (TREE* t : m.nodes[static_cast<std::size_t>(v)]) lose(t);
+  // The statement being reduced: the rule actions under way may have
+  // written placements they have not told of yet.
+  if (TREE* r = Regs(p).reducing; r != nullptr) {
+    while (r->parent != nullptr) r = r->parent;
+    ForTreeNodes(r, stack, lose);
+  }
+  if (irDump::Verifying())
+    ForRoots(p, [&](TREE* r) {
+      ForTreeNodes(r, stack, [&](TREE* t) {
+        for (const Emit::RegPlacement* pl : {&t->result, &t->addrMode.base, &t->addrMode.index}) {
+          NC_ASSERT_CODE(pl->var < 0 || pl->reg == kNone || pl->reg == kLost || !member(pl->var), nc::kAssertBackEnd);
         }
-        t = next;
-      }
+      });
+    });
 }
 
 }  // namespace
@@ -210,6 +265,114 @@ bool IsAddressOnly(ir::Proc& p, std::int32_t v) {
     }
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// The holders of registers
+
+namespace {
+
+constexpr int kAddressHolders = 8;
+
+// The entry of the holders a location belongs in, -1 none.
+int HolderEntry(const Location& l) {
+  if (l.kind == nt_reg) return IsReg(l.reg) ? l.reg : -1;
+  if (l.kind >= nt_mem && l.kind <= nt_addr) return kAddressHolders;
+  return -1;
+}
+
+void BuildHolders(ir::Proc& p, RegState::Holders& h) {
+  const std::vector<Location>& locations = RDefs::Trees(p).locations;
+  for (std::vector<std::int32_t>& m : h.members) m.clear();
+  h.entry.assign(locations.size(), -1);
+  h.at.assign(locations.size(), 0);
+  for (std::size_t v = 0; v < locations.size(); ++v)
+    if (int e = HolderEntry(locations[v]); e >= 0) {
+      h.entry[v] = static_cast<std::int8_t>(e);
+      h.at[v] = static_cast<std::int32_t>(h.members[e].size());
+      h.members[e].push_back(static_cast<std::int32_t>(v));
+    }
+  h.built = true;
+}
+
+bool HoldersCurrent(ir::Proc& p) {
+  const RegState::Holders& h = Regs(p).holders;
+  return h.built && h.entry.size() == RDefs::Trees(p).locations.size();
+}
+
+// The number of holders of the registers of set and of address modes.
+std::size_t HolderCount(const RegState::Holders& h, std::uint32_t set) {
+  std::size_t n = h.members[kAddressHolders].size();
+  for (int r = 0; r < 8; ++r)
+    if ((set & Bit(static_cast<std::uint8_t>(r))) != 0) n += h.members[r].size();
+  return n;
+}
+
+// The holders, made when they are not, when looking at those of the
+// registers of set and of address modes is cheaper than walking `beside`,
+// the hook set of the variable asked about: it holds 64 variables or more,
+// and `share` times as many as the holders.  NIL when it is not.
+RegState::Holders* HoldersFor(ir::Proc& p, const Color::VarSet& beside, std::uint32_t set, std::size_t share) {
+  if (beside.Bound() < 64 || !beside.AtLeast(64)) return nullptr;
+  RegState::Holders& h = Regs(p).holders;
+  if (!HoldersCurrent(p)) BuildHolders(p, h);
+  std::size_t need = share * HolderCount(h, set) + 1;
+  return need <= beside.Bound() && beside.AtLeast(static_cast<std::int32_t>(need)) ? &h : nullptr;
+}
+
+}  // namespace
+
+void NoteLocation(ir::Proc& p, std::int32_t v) {
+  if (!HoldersCurrent(p) || v < 0 || static_cast<std::size_t>(v) >= RDefs::Trees(p).locations.size()) return;
+  RegState::Holders& h = Regs(p).holders;
+  auto i = static_cast<std::size_t>(v);
+  int from = h.entry[i], to = HolderEntry(RDefs::Trees(p).locations[i]);
+  if (from == to) return;
+  if (from >= 0) {
+    // The last member takes v's place.
+    std::vector<std::int32_t>& m = h.members[from];
+    std::int32_t last = m.back();
+    m[static_cast<std::size_t>(h.at[i])] = last;
+    h.at[static_cast<std::size_t>(last)] = h.at[i];
+    m.pop_back();
+  }
+  h.entry[i] = static_cast<std::int8_t>(to);
+  if (to >= 0) {
+    h.at[i] = static_cast<std::int32_t>(h.members[to].size());
+    h.members[to].push_back(v);
+  }
+}
+
+void NotePlacements(ir::Proc& p, TREE* t) {
+  RegState::Mentions& m = Regs(p).mentions;
+  if (t == nullptr || !m.built) return;
+  NoteMentions(m, t);
+  for (TREE* k : t->kid)
+    if (k != nullptr) NoteMentions(m, k);
+}
+
+void ForgetHolders(ir::Proc& p) {
+  Regs(p).holders.built = false;
+  Regs(p).mentions.built = false;
+}
+
+void CheckHolders(ir::Proc& p) {
+  if (!HoldersCurrent(p)) return;
+  const RegState::Holders& kept = Regs(p).holders;
+  RegState::Holders made;
+  BuildHolders(p, made);
+  for (std::size_t v = 0; v < made.entry.size(); ++v) {
+    int e = kept.entry[v];
+    NC_ASSERT_CODE(e == made.entry[v], nc::kAssertBackEnd);
+    if (e >= 0) {
+      const std::vector<std::int32_t>& m = kept.members[e];
+      NC_ASSERT_CODE(static_cast<std::size_t>(kept.at[v]) < m.size() &&
+                         m[static_cast<std::size_t>(kept.at[v])] == static_cast<std::int32_t>(v),
+                     nc::kAssertBackEnd);
+    }
+  }
+  for (int e = 0; e <= kAddressHolders; ++e)
+    NC_ASSERT_CODE(kept.members[e].size() == made.members[e].size(), nc::kAssertBackEnd);
 }
 
 // ---------------------------------------------------------------------------
@@ -405,22 +568,55 @@ std::uint32_t HeldByInterfering(ir::Proc& p, std::int32_t v) {
   // The locations and trees are looked up here once, not for each member.
   const std::vector<Location>& locations = trees.locations;
   const std::vector<TREE*>& defTrees = trees.defTrees;
-  if (v < n)
+  auto regsOf = [&](std::int32_t u) {
+    const Location& l = locations[static_cast<std::size_t>(u)];
+    // A variable in a register holds that one alone (its defining tree
+    // adds nothing); most of the members are such.
+    if (l.kind == nt_reg) return Bit(l.reg);
+    const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
+    return RegsOf(l, d);
+  };
+  auto everyMember = [&] {
+    std::uint32_t held = 0;
     trees.hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-      if (u == v || u >= n) return;
-      const Location& l = locations[static_cast<std::size_t>(u)];
-      if (l.kind == nt_val) return;
-      // A variable in a register holds that one alone (its defining tree
-      // adds nothing); most of the members are such.
-      std::uint32_t regs;
-      if (l.kind == nt_reg) {
-        regs = Bit(l.reg);
-      } else {
-        const TREE* d = static_cast<std::size_t>(u) < defTrees.size() ? defTrees[static_cast<std::size_t>(u)] : nullptr;
-        regs = RegsOf(l, d);
-      }
-      if ((regs & ~b) != 0 && holdsValue(u)) b |= regs;
+      if (u == v || u >= n || locations[static_cast<std::size_t>(u)].kind == nt_val) return;
+      std::uint32_t regs = regsOf(u);
+      if ((regs & ~held) != 0 && holdsValue(u)) held |= regs;
     });
+    return held;
+  };
+  if (v >= n) return b;
+  const Color::VarSet& beside = trees.hookSets[static_cast<std::size_t>(v)];
+  // The holders, when the set holds twice as many variables (each holder
+  // is looked at more slowly than a member of the set is walked; holders
+  // one after another in one register, many short lives, may outnumber
+  // the set).
+  RegState::Holders* h = HoldersFor(p, beside, 0xFF, 2);
+  if (h == nullptr) return everyMember();
+  // For each register its holders until one that lives beside v holds its
+  // value; the one found goes first among that register's holders: the
+  // next variable asked about most likely lives beside it too.  Then the
+  // variables kept in address modes.
+  for (std::uint8_t r = 0; r < 8; ++r) {
+    std::vector<std::int32_t>& m = h->members[r];
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      std::int32_t u = m[i];
+      if (u == v || u >= n || !beside.Contains(u) || !holdsValue(u)) continue;
+      b |= Bit(r);
+      if (i != 0) {
+        std::swap(m[0], m[i]);
+        h->at[static_cast<std::size_t>(m[0])] = 0;
+        h->at[static_cast<std::size_t>(m[i])] = static_cast<std::int32_t>(i);
+      }
+      break;
+    }
+  }
+  for (std::int32_t u : h->members[kAddressHolders]) {
+    if (u == v || u >= n) continue;
+    std::uint32_t regs = regsOf(u);
+    if ((regs & ~b) != 0 && beside.Contains(u) && holdsValue(u)) b |= regs;
+  }
+  if (irDump::Verifying()) NC_ASSERT_CODE(b == everyMember(), nc::kAssertBackEnd);
   return b;
 }
 }  // namespace
@@ -577,9 +773,13 @@ void AssignRegToVar(ir::Proc& p, std::int32_t v, std::uint8_t r, bool thisOnly) 
   if (v < 0) return;
   if (thisOnly) {
     Loc(p, v).reg = r;
+    NoteLocation(p, v);
   } else if (Loc(p, v).kind == nt_reg || Loc(p, v).kind == nt_mem) {
     for (std::int32_t m : ClusterOf(p, v))
-      if (Loc(p, m).spillRequest == 0) Loc(p, m).reg = r;
+      if (Loc(p, m).spillRequest == 0) {
+        Loc(p, m).reg = r;
+        NoteLocation(p, m);
+      }
   }
 }
 
@@ -630,7 +830,10 @@ void KeepPreferredRegIfFree(ir::Proc& p, TREE* t) {
   for (std::int32_t m : members)
     placed = placed || (m != x && !IsAlias(p, m) && Loc(p, m).reg == r && DefinedBefore(p, m));
   for (std::int32_t m : members)
-    if (Loc(p, m).reg == r && (!placed || IsAlias(p, m))) Loc(p, m).reg = kNone;
+    if (Loc(p, m).reg == r && (!placed || IsAlias(p, m))) {
+      Loc(p, m).reg = kNone;
+      NoteLocation(p, m);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -744,6 +947,7 @@ void CheckAddrModeRegs(ir::Proc& p, TREE* t) {
     case nt_addr:
       CheckOperandReg(p, t->addrMode.base);
       CheckOperandReg(p, t->addrMode.index);
+      NotePlacements(p, t);
       break;
     default: break;
   }
@@ -883,21 +1087,46 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   // place (v taken in at its turn), not copied for each scan: in a
   // procedure of thousands of variables live at once every variable
   // defined while all registers are held scans them.
+  // In a procedure of thousands of variables live at once, most of those
+  // have nothing to give up: then only the holders of the registers
+  // allowed and of address modes are looked at (those v interferes with,
+  // in the same order), which is all a candidate can be.
   const std::vector<Color::VarSet>& hookSets = RDefs::Trees(p).hookSets;
-  auto forCandidates = [&](auto visit) {
+  bool hasSet = v >= 0 && v < n && static_cast<std::size_t>(v) < hookSets.size();
+  auto forCandidates = [&](auto visit, bool aliases, bool everyMember) {
     bool vDone = v < 0 || v >= n;
-    if (v < n && static_cast<std::size_t>(v) < hookSets.size())
-      hookSets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) {
-        if (u >= n || static_cast<std::size_t>(u) >= hookSets.size()) return;
-        if (!vDone && u >= v) {
-          vDone = true;
-          if (u != v) visit(v);
-        }
-        visit(u);
-      });
+    auto member = [&](std::int32_t u) {
+      if (u >= n || static_cast<std::size_t>(u) >= hookSets.size()) return;
+      if (!vDone && u >= v) {
+        vDone = true;
+        if (u != v) visit(v);
+      }
+      visit(u);
+    };
+    // The holders of the registers allowed that v interferes with, unless
+    // they outnumber the variables v interferes with.
+    RegState::Holders* h =
+        hasSet && !everyMember ? HoldersFor(p, hookSets[static_cast<std::size_t>(v)], allowed, 1) : nullptr;
+    if (h != nullptr) {
+      const Color::VarSet& beside = hookSets[static_cast<std::size_t>(v)];
+      std::vector<std::int32_t> holders;
+      auto take = [&](std::int32_t u) {
+        if (beside.Contains(u)) holders.push_back(u);
+      };
+      if (!aliases)
+        for (std::uint8_t r = 0; r < 8; ++r)
+          if ((allowed & Bit(r)) != 0)
+            for (std::int32_t u : h->members[r]) take(u);
+      for (std::int32_t u : h->members[kAddressHolders]) take(u);
+      std::sort(holders.begin(), holders.end());
+      holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+      for (std::int32_t u : holders) member(u);
+    } else if (hasSet) {
+      hookSets[static_cast<std::size_t>(v)].ForEach(member);
+    }
     if (!vDone) visit(v);
   };
-  auto scan = [&](bool aliases) {
+  auto scanOf = [&](bool aliases, bool everyMember) {
     Pick kept;
     // The locations and trees are looked up here once, not for each
     // candidate.
@@ -938,7 +1167,15 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
           if (better(c, kept)) kept = c;
         }
       }
-    });
+    }, aliases, everyMember);
+    return kept;
+  };
+  auto scan = [&](bool aliases) {
+    Pick kept = scanOf(aliases, false);
+    if (irDump::Verifying()) {
+      Pick all = scanOf(aliases, true);
+      NC_ASSERT_CODE(all.var == kept.var && all.weight == kept.weight && all.reg == kept.reg, nc::kAssertBackEnd);
+    }
     return kept;
   };
   for (;;) {
@@ -1032,6 +1269,7 @@ void DemoteVar(ir::Proc& p, std::int32_t v, std::int32_t flag) {
     for (std::int32_t m : members) {
       Location& lm = Loc(p, m);
       lm.reg = kLost;
+      NoteLocation(p, m);
       if (flag == 1) Flags(p, m) |= kByteSpill;
       NC_ASSERT_CODE(lm.spillRequest == 0, 55656);
       lm.spillRequest = 1;

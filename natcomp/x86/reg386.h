@@ -70,6 +70,34 @@ struct RegState {
   // LinkProc::kEndRegVar .. +7 map each register to its holder (-1 none), the
   // eight after them hold the use counts.
   std::int32_t stateBlock[LinkProc::kStateBlock] = {};
+  // The variables whose locations hold registers, by register.  The
+  // scans for the registers held beside a variable and for a variable to
+  // send to memory look at these holders instead of at every variable the
+  // one asked about interferes with (thousands in a procedure of thousands
+  // of variables live at once, of which a few hold registers).  Made when
+  // first needed after the locations were made anew.
+  struct Holders {
+    bool built = false;
+    // Per register (4: the lost ones), the variables kept in it; in entry
+    // 8 those kept in an address mode (nt_mem .. nt_addr), whose registers
+    // are read from their defining trees when asked.  Kept up to date by
+    // NoteLocation at every change of a location's kind or register.
+    std::vector<std::int32_t> members[9];
+    std::vector<std::int8_t> entry;  // per variable, the entry it is in (-1 none)
+    std::vector<std::int32_t> at;    // per variable, its place in that entry
+  } holders;
+  // Per variable, the tree nodes whose placements have held it: those
+  // found when made (when first needed after the trees or locations were
+  // made anew, every round), and those NotePlacements is told of since.  A
+  // variable sent to memory loses its placements in these, not in every
+  // tree of the procedure.
+  struct Mentions {
+    bool built = false;
+    std::vector<std::vector<TREE*>> nodes;
+  } mentions;
+  // The tree being reduced (its statement's rule actions may have written
+  // placements not yet told of); NIL between reductions.
+  TREE* reducing = nullptr;
 };
 // The register state of the procedure's generation.
 RegState& Regs(ir::Proc& p);
@@ -150,6 +178,21 @@ std::uint8_t PickScratchReg(ir::Proc& p, std::uint32_t set);
 std::uint8_t RegOfVar(ir::Proc& p, std::int32_t v, std::uint32_t set);
 // Registers held by variables that interfere with v.
 std::uint32_t BusyRegsOfOthers(ir::Proc& p, std::int32_t v);
+// The location of v has a new kind or register: its entry among the
+// holders of registers follows.
+void NoteLocation(ir::Proc& p, std::int32_t v);
+// The rule actions of t have run (or t's placements have changed
+// otherwise): t and its kids are among the nodes whose placements hold
+// their variables.
+void NotePlacements(ir::Proc& p, TREE* t);
+// The locations or the trees were made anew (or changed wholesale): the
+// holders and the nodes whose placements hold each variable are found
+// again when next needed.
+void ForgetHolders(ir::Proc& p);
+// The independent check of the holders (run where the allocator's other
+// checks run, while IR verification is on): made anew from the locations,
+// they are the ones kept.  A difference is an internal failure.
+void CheckHolders(ir::Proc& p);
 // The register of register-candidate v (4 when v itself went to memory).
 std::uint8_t AllocVarReg(ir::Proc& p, std::int32_t v, std::uint32_t allowed, bool pair, bool take, bool thisOnly);
 // A register for the variable a tree defines (a temporary's when v is not a

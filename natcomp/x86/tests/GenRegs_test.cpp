@@ -12,6 +12,21 @@ namespace {
 
 class GenRegs : public GenTest {};
 
+// A fresh register state and fresh tables of the procedure's variables:
+// every location in no register, no variable beside another.
+RDefs::TreeState& FreshTables(ir::Proc& p) {
+  reg386::ClearNodeState(p);
+  reg386::Regs(p).defaultRegs = reg386::Regs(p).allowedRegs = 0xEF;
+  r386::Frame(p).currentNode = 0;
+  RDefs::TreeState& trees = RDefs::Trees(p);
+  trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
+  trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
+  trees.defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
+  trees.passHookSet.Clear();
+  reg386::ForgetHolders(p);
+  return trees;
+}
+
 TEST_F(GenRegs, MoreValuesLiveThanRegistersGoToMemory) {
   for (int n : {6, 9, 12}) {
     Restart();
@@ -185,13 +200,7 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearNodeState(p);
-    Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
-    r386::Frame(p).currentNode = 0;
-    RDefs::TreeState& trees = RDefs::Trees(p);
-    trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-    trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
-    trees.passHookSet.Clear();
+    RDefs::TreeState& trees = FreshTables(p);
     for (std::int32_t u : {c.inEBX, plain}) {
       trees.hookSets[static_cast<std::size_t>(u)].Add(v);
       trees.hookSets[static_cast<std::size_t>(v)].Add(u);
@@ -208,6 +217,56 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
   }
   RDefs::Trees(p).locations.clear();
   RDefs::Trees(p).hookSets.clear();
+  ClearNodeState(p);
+}
+
+// A variable beside a hundred others: the registers held beside it are
+// found among the holders of registers, which follow every location the
+// allocator changes; a location written past it (a missed update) is what
+// the check of the holders finds.
+TEST_F(GenRegs, RegistersHeldBesideManyVariablesComeFromTheHolders) {
+  using namespace reg386;
+  ir::Proc& p = P();
+  std::int32_t v = Op(0, ir::o_assign, {K(0)});
+  std::vector<std::int32_t> beside;
+  for (int i = 0; i < 100; ++i) beside.push_back(Op(0, ir::o_assign, {K(i + 1)}));
+  RDefs::TreeState& trees = FreshTables(p);
+  for (std::int32_t u : beside) {
+    trees.hookSets[static_cast<std::size_t>(u)].Add(v);
+    trees.hookSets[static_cast<std::size_t>(v)].Add(u);
+  }
+  // A variable not beside v holds ECX: not busy for v.
+  std::int32_t apart = Op(0, ir::o_assign, {K(200)});
+  trees.locations.resize(static_cast<std::size_t>(p.nVars));
+  trees.hookSets.resize(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
+  trees.defTrees.resize(static_cast<std::size_t>(p.nVars), nullptr);
+  RDefs::Loc(p, beside[3]).reg = Emit::EBX;
+  RDefs::Loc(p, beside[50]).reg = Emit::ESI;
+  RDefs::Loc(p, apart).reg = Emit::ECX;
+  EXPECT_EQ(BusyRegsOfOthers(p, v), Bit(Emit::EBX) | Bit(Emit::ESI));
+  struct Step {
+    const char* name;
+    std::int32_t var;
+    std::uint8_t reg;
+    std::uint32_t busy;
+  };
+  const Step steps[] = {
+      {"a neighbour given EDI", beside[7], Emit::EDI, Bit(Emit::EBX) | Bit(Emit::ESI) | Bit(Emit::EDI)},
+      {"the one in EBX moved to EDX", beside[3], Emit::EDX, Bit(Emit::EDX) | Bit(Emit::ESI) | Bit(Emit::EDI)},
+      {"the one in ESI given none", beside[50], Emit::kNoReg, Bit(Emit::EDX) | Bit(Emit::EDI)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    AssignRegToVar(p, step.var, step.reg, true);
+    EXPECT_EQ(BusyRegsOfOthers(p, v), step.busy);
+    EXPECT_NO_THROW(CheckHolders(p));
+  }
+  RDefs::Loc(p, beside[9]).reg = Emit::EBX;
+  EXPECT_THROW(CheckHolders(p), nc::InternalFailure);
+  trees.locations.clear();
+  trees.hookSets.clear();
+  trees.defTrees.clear();
+  ForgetHolders(p);
   ClearNodeState(p);
 }
 
@@ -275,15 +334,8 @@ TEST_F(GenRegs, HeldRegisterAvoidsTheNeighboursOfEveryOwner) {
                                {o1, Emit::ESI}, {o2, Emit::EBX}, {o2, Emit::EBP}};
   std::vector<std::int32_t> vars;
   for (std::size_t i = 0; i < std::size(neighbours); ++i) vars.push_back(Op(0, ir::o_assign, {K(10)}));
-  ClearNodeState(p);
-  Regs(p).defaultRegs = Regs(p).allowedRegs = 0xEF;
+  RDefs::TreeState& trees = FreshTables(p);
   p386::HasLongVars(p) = false;
-  r386::Frame(p).currentNode = 0;
-  RDefs::TreeState& trees = RDefs::Trees(p);
-  trees.locations.assign(static_cast<std::size_t>(p.nVars), RDefs::Location{});
-  trees.hookSets.assign(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
-  trees.defTrees.assign(static_cast<std::size_t>(p.nVars), nullptr);
-  trees.passHookSet.Clear();
   for (std::size_t i = 0; i < std::size(neighbours); ++i) {
     std::int32_t n = vars[i];
     trees.hookSets[static_cast<std::size_t>(n)].Add(neighbours[i].of);
