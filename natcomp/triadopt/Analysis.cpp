@@ -586,12 +586,6 @@ void Refresh(EqualityIndex& ix) {
     ix.touched.clear();
     ix.triads.clear();
     ix.filed.clear();
-    // Room for a triad of each use at once, rather than grown as they come.
-    std::size_t uses = 0;
-    for (std::int32_t v = 0; v < p.nVars; ++v)
-      for (Param* u = ir::FirstVarUse(p, v); u != nullptr; u = u->nextUse) ++uses;
-    ix.filed.reserve(uses);
-    ix.triads.reserve(uses);
     for (std::int32_t v = 0; v < p.nVars; ++v)
       for (Param* u = ir::FirstVarUse(p, v); u != nullptr; u = u->nextUse)
         if (u->triade != nullptr) File(ix, u->triade);
