@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include <zlib.h>
@@ -58,29 +57,6 @@ using pcK::struct_rec;
 
 ModuleDesc* queueHead = nullptr;
 static ModuleDesc* queueTail = nullptr;
-// The names of the classes of the queue's entries, to refuse a class handed
-// over twice without walking the queue: the module objects' own names,
-// looked up by their text.  Never destroyed: the library's unloading
-// empties it after the process's static objects may be gone.
-struct NameTextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  std::size_t operator()(const nc::String& name) const { return (*this)(name->Text()); }
-};
-struct NameTextEqual {
-  using is_transparent = void;
-  static std::string_view TextOf(std::string_view text) { return text; }
-  static std::string_view TextOf(const nc::String& name) { return name->Text(); }
-  template <class A, class B>
-  bool operator()(const A& a, const B& b) const {
-    return TextOf(a) == TextOf(b);
-  }
-};
-using NameSet = std::unordered_set<nc::String, NameTextHash, NameTextEqual>;
-static NameSet& QueuedNames() {
-  static auto* names = new NameSet;
-  return *names;
-}
 // The library's copies of the bytes of the queued classes, for the whole
 // compilation (the host's may be gone once PrepareToCompile returns),
 // packed where that makes them smaller (see PackedCopy).  Never destroyed,
@@ -396,6 +372,16 @@ const std::uint8_t* ClassFileOf(const fext_rec* ext, std::vector<std::uint8_t>& 
   return buffer.data();
 }
 
+// Whether a class of this name is queued already.  The store's index of
+// module objects answers: a queued class's module object carries the
+// library's copy of its bytes, which no other module object does.
+bool IsQueued(const nc::String& name) {
+  object_rec* obj = pcO::FindGlobal(name->span());
+  if (obj == nullptr) return false;
+  auto* eobj = dynamic_cast<pcO::eobject_rec*>(obj);
+  return eobj != nullptr && dynamic_cast<fext_rec*>(eobj->ext) != nullptr;
+}
+
 object_rec* ModuleOf(std::int32_t m) {
   return nc::Nil(pcK::mods[static_cast<std::size_t>(nc::Idx(m, pcK::mods.size()))]);
 }
@@ -686,8 +672,13 @@ void RawFileDesc::Read(xiFiles::MutBytes bytes, std::int32_t offset, std::int32_
   res = left > 0 ? xiFiles::kDone : xiFiles::kEndOfInput;
   count = left < n ? left : n;
   if (count < 0) count = 0;  // a position set beyond the end reads nothing
-  for (std::int32_t i = 0; i < count; ++i)
-    bytes[static_cast<std::size_t>(nc::Idx(offset + i, bytes.size()))] = base[position + i];
+  if (count > 0) {
+    // Every place written lies within the bytes given (checked once, for
+    // the first and the last), then copied at once.
+    nc::Idx(offset, bytes.size());
+    nc::Idx(offset + count - 1, bytes.size());
+    std::memcpy(bytes.data() + offset, base + position, static_cast<std::size_t>(count));
+  }
   position += count;
 }
 
@@ -1030,7 +1021,7 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     // One class is one module and one object file: a second copy handed
     // over (the same bytes or others of the same name) is refused, not
     // kept beside the first.
-    if (QueuedNames().find(name->Text()) != QueuedNames().end()) {
+    if (IsQueued(name)) {
       SetErrorMessage(nc::StrOf("PrepareToCompile: the class " + std::string(name->Text()) + " is handed over twice"));
       return false;
     }
@@ -1059,7 +1050,6 @@ bool PrepareToCompile(const NatNotifier* notifier, const void* classBytes, std::
     for (const auto& method : cls->methods)
       ForEachDescriptorClass(notifier, jbcFront::CpString(cls, method.descriptorIndex));
     queueTail->object = obj;
-    QueuedNames().insert(obj->name);
     return true;
   });
   messageOpen = false;
@@ -1177,14 +1167,12 @@ void Init() {
 void Unload() {
   queueHead = nullptr;
   queueTail = nullptr;
-  QueuedNames().clear();
   hostTable = nullptr;
 }
 
 void Finalize() {
   queueHead = nullptr;
   queueTail = nullptr;
-  QueuedNames().clear();
   DropParsesFrom(0);
   QueuedBytes().clear();
   DropPacker();

@@ -616,10 +616,16 @@ bool ForEachEqualOperands(Proc& p, const Param* walked, const Param* other, cons
   Refresh(*ix);
   auto it = ix->triads.find(KeyOf(walked->index, other));
   if (it == ix->triads.end()) return true;
-  // Copied: f changes no operand, but stays safe if it did.
-  std::vector<Triade*> found = it->second;
-  for (Triade* t : found)
+  // Read in place, not copied: f only reads the triads and their graph (it
+  // neither changes an operand nor refreshes the index).  Read by place up
+  // to the count filed when the walk began all the same, so that a list
+  // that grew would not be read past what was there.
+  const std::vector<Triade*>& found = it->second;
+  const std::size_t n = found.size();
+  for (std::size_t i = 0; i < n && i < found.size(); ++i) {
+    Triade* t = found[i];
     if (t != ctx && UsesOnList(p, t, walked->index) && f(t)) return true;
+  }
   return true;
 }
 
