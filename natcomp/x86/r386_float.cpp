@@ -45,6 +45,11 @@
 //   at most 32 bits just converted, so scaled, is a double already while
 //   the power keeps it from 2^-1022 to 2^1023.  A power of two as the
 //   dividend gives no exact quotient.
+// - where the operands' known magnitudes (constants, integers and floats
+//   converted, and what is computed from them) keep a sum, difference,
+//   product or quotient of doubles in the double's normal range, or make
+//   it zero, an infinity or NaN, the 53-bit result is the double as it
+//   stands: no scaling and no test (ResultMagnitude).
 // - float operations run at 53 bits and are rounded by the 4-byte store:
 //   a product of floats is exact in 53 bits; for a sum, difference and
 //   quotient, rounding to 53 bits and then to 24 gives the one rounding
