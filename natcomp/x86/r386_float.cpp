@@ -45,6 +45,11 @@
 //   at most 32 bits just converted, so scaled, is a double already while
 //   the power keeps it from 2^-1022 to 2^1023.  A power of two as the
 //   dividend gives no exact quotient.
+// - where the operands' known magnitudes (constants, integers and floats
+//   converted, and what is computed from them) keep a sum, difference,
+//   product or quotient of doubles in the double's normal range, or make
+//   it zero, an infinity or NaN, the 53-bit result is the double as it
+//   stands: no scaling and no test (ResultMagnitude).
 // - float operations run at 53 bits and are rounded by the 4-byte store:
 //   a product of floats is exact in 53 bits; for a sum, difference and
 //   quotient, rounding to 53 bits and then to 24 gives the one rounding
@@ -53,7 +58,9 @@
 //   rounding to reach it).
 // - FILD loads an integer exactly; int to float and long to float or
 //   double are rounded by the store of the type.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "natcomp/ir/ir.h"
 #include "natcomp/codegen/opProcs.h"
@@ -657,11 +664,19 @@ bool ConvertedInt(TREE* a) {
 // join that reaches itself again is not).
 bool NonNegativeDouble(ir::Proc& p, const ir::Param* x, std::int32_t steps);
 
-bool NonNegativeDoubleVar(ir::Proc& p, std::int32_t v, std::int32_t steps) {
-  if (!p.inSSA || v < 0 || v >= p.nVars || steps <= 0) return false;
+// The one definition of double variable v, where the steps left allow
+// following it; else NIL.
+const ir::Triade* DoubleDef(ir::Proc& p, std::int32_t v, std::int32_t steps) {
+  if (!p.inSSA || v < 0 || v >= p.nVars || steps <= 0) return nullptr;
   const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
   if (d == nullptr || d->tag != ir::tag_var || d->res != v || d->resClass != ir::tc_float || d->resSize != 8)
-    return false;
+    return nullptr;
+  return d;
+}
+
+bool NonNegativeDoubleVar(ir::Proc& p, std::int32_t v, std::int32_t steps) {
+  const ir::Triade* d = DoubleDef(p, v, steps);
+  if (d == nullptr) return false;
   switch (d->op) {
     case ir::o_mul:
       return d->params.size() == 2 && d->params[0]->kind == ir::pk_var && d->params[1]->kind == ir::pk_var &&
@@ -699,6 +714,162 @@ bool NonNegativeOperand(ir::Proc& p, TREE* a) {
          d->params[0]->index == d->params[1]->index;
 }
 
+// What is known of the Java value of a double: whether it may be finite
+// and not zero (`some`), and then the least and the greatest magnitude it
+// may have.  Zeros, NaN and the infinities may always occur: the x87 gives
+// them as Java does (a zero operand, an infinite or NaN one, a division
+// by zero), so no bound needs to exclude them.  A least magnitude below
+// the double's least normal is taken as 0 (the value may then be anything
+// down to the least denormal), so `lo` is either 0 or normal.
+struct Magnitude {
+  bool some = true;
+  double lo = 0;
+  double hi = std::numeric_limits<double>::max();
+};
+
+constexpr double kLeastNormal = 0x1p-1022;
+constexpr double kMostFinite = std::numeric_limits<double>::max();
+// The bounds computed below in doubles are widened by this relative step
+// each time: it covers the rounding of their own arithmetic and that of
+// the Java operation they describe (each at most 2^-53 of the value while
+// the value is normal).
+constexpr double kSlack = 0x1p-50;
+
+// The magnitude with its bounds widened and made canonical.
+Magnitude Widened(Magnitude m) {
+  if (!m.some) {
+    m.lo = 0;
+    m.hi = 0;
+    return m;
+  }
+  m.lo *= 1 - kSlack;
+  m.hi *= 1 + kSlack;
+  if (!(m.lo >= kLeastNormal)) m.lo = 0;
+  if (!(m.hi <= kMostFinite)) m.hi = kMostFinite;  // beyond: an infinity
+  return m;
+}
+
+Magnitude MagnitudeOf(ir::Proc& p, const ir::Param* x, std::int32_t steps);
+Magnitude ResultMagnitude(std::uint8_t op, const Magnitude& a, const Magnitude& b, bool* inRange = nullptr);
+
+// The magnitude of variable v from its one definition, followed through
+// at most `steps` definitions (a loop's join that reaches itself again
+// stays unknown).
+Magnitude MagnitudeOfVar(ir::Proc& p, std::int32_t v, std::int32_t steps) {
+  Magnitude unknown;
+  const ir::Triade* d = DoubleDef(p, v, steps);
+  if (d == nullptr) return unknown;
+  std::int32_t n = static_cast<std::int32_t>(d->params.size());
+  auto operand = [&](std::int32_t i) { return MagnitudeOf(p, d->params[i], steps - 1); };
+  switch (d->op) {
+    case ir::o_conv:
+      if (n != 1) return unknown;
+      if (d->opClass != ir::tc_float) {
+        // An integer: 0, or a magnitude from 1 to 2^32 (2^64 for a long).
+        if (d->opSize > 8) return unknown;
+        return Magnitude{true, 1, d->opSize <= 4 ? 0x1p32 : 0x1p64};
+      }
+      // A float: from its least denormal up to its range.
+      if (d->opSize == 4) return Magnitude{true, 0x1p-149, 0x1p128};
+      if (d->opSize == 8) return operand(0);
+      return unknown;
+    case ir::o_assign:
+    case ir::o_abs:
+    case ir::o_neg:
+      if (n != 1 || d->opClass != ir::tc_float || d->opSize != 8) return unknown;
+      return operand(0);
+    case ir::o_sqrt: {
+      if (n != 1 || d->opClass != ir::tc_float || d->opSize != 8) return unknown;
+      Magnitude a = operand(0);
+      a.lo = std::sqrt(a.lo);
+      a.hi = std::sqrt(a.hi);
+      return Widened(a);
+    }
+    case ir::o_add:
+    case ir::o_sub:
+    case ir::o_mul:
+    case ir::o_slash:
+      if (n != 2 || d->opClass != ir::tc_float || d->opSize != 8) return unknown;
+      return ResultMagnitude(d->op, operand(0), operand(1));
+    case ir::o_fi: {
+      if (n == 0) return unknown;
+      Magnitude m{false, kMostFinite, 0};
+      for (const ir::Param* x : d->params) {
+        Magnitude a = MagnitudeOf(p, x, steps - 1);
+        if (a.some) {
+          m.some = true;
+          m.lo = std::min(m.lo, a.lo);
+          m.hi = std::max(m.hi, a.hi);
+        }
+      }
+      return m.some ? m : Magnitude{false, 0, 0};
+    }
+    default: return unknown;
+  }
+}
+
+Magnitude MagnitudeOf(ir::Proc& p, const ir::Param* x, std::int32_t steps) {
+  switch (x->kind) {
+    case ir::pk_var: return MagnitudeOfVar(p, x->index, steps);
+    case ir::pk_realconst: {
+      double v = nc::Nil(x->Value())->get_longreal();
+      // Exact: only a least magnitude below the normal range is widened.
+      if (!std::isfinite(v) || v == 0) return Magnitude{false, 0, 0};
+      v = std::fabs(v);
+      return Magnitude{true, v >= kLeastNormal ? v : 0, v};
+    }
+    default: return Magnitude{};
+  }
+}
+
+// The magnitude of a op b (op a sum, difference, product or quotient of
+// doubles), and in `inRange` whether the exact result, where it is finite
+// and not zero, is known to lie in the double's normal range: the x87's
+// result, rounded at 53 bits with its wider exponent, is then the Java
+// value as it stands (no infinity to give, no denormal to round again).
+// A sum or difference needs only the upper bound (a result below the
+// normal range is exact); a product and a quotient need both.
+Magnitude ResultMagnitude(std::uint8_t op, const Magnitude& a, const Magnitude& b, bool* inRange) {
+  Magnitude r;
+  bool ok = false;
+  switch (op) {
+    case ir::o_add:
+    case ir::o_sub: {
+      double ha = a.some ? a.hi : 0, hb = b.some ? b.hi : 0;
+      r = Magnitude{a.some || b.some, 0, ha + hb};
+      ok = !r.some || r.hi * (1 + kSlack) <= kMostFinite;
+      break;
+    }
+    case ir::o_mul:
+      r = Magnitude{a.some && b.some, a.lo * b.lo, a.hi * b.hi};
+      ok = !r.some || (r.lo * (1 - kSlack) >= kLeastNormal && r.hi * (1 + kSlack) <= kMostFinite);
+      break;
+    case ir::o_slash:
+      r = Magnitude{a.some && b.some, 0, 0};
+      if (r.some) {
+        r.lo = a.lo / b.hi;
+        r.hi = b.lo > 0 ? a.hi / b.lo : std::numeric_limits<double>::infinity();
+      }
+      ok = !r.some || (r.lo * (1 - kSlack) >= kLeastNormal && r.hi * (1 + kSlack) <= kMostFinite);
+      break;
+    default: NC_FAIL(nc::kNoBranch);
+  }
+  if (inRange != nullptr) *inRange = ok;
+  return Widened(r);
+}
+
+// Whether the double sum, difference, product or quotient x is known by
+// its operands' bounds to need no range test.
+bool BoundedResult(ir::Proc& p, const ir::Triade* x) {
+  constexpr std::int32_t kSteps = 6;
+  if (x->resClass != ir::tc_float || x->resSize != 8 || x->opClass != ir::tc_float || x->opSize != 8 ||
+      x->params.size() != 2)
+    return false;
+  bool inRange = false;
+  ResultMagnitude(x->op, MagnitudeOf(p, x->params[0], kSteps), MagnitudeOf(p, x->params[1], kSteps), &inRange);
+  return inRange;
+}
+
 }  // namespace
 
 void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool reversed, std::int32_t s) {
@@ -715,7 +886,11 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   std::uint8_t byConst = kRounded;
   bool exact = product && kind == nt_imm && !(opcode == ir::o_slash && reversed) &&
                ByPowerOfTwo(b, opcode == ir::o_slash, x->resSize == 8 && ConvertedInt(a), byConst);
-  bool scaled = x->resSize == 8 && product && !exact;
+  // A result whose operands' bounds keep it in the double's normal range
+  // (or make it zero, an infinity or NaN as on the x87) is the Java value
+  // as the x87 computes it: no scaling, no test.
+  bool bounded = x->resSize == 8 && (product || opcode == ir::o_add || opcode == ir::o_sub) && BoundedResult(p, x);
+  bool scaled = x->resSize == 8 && product && !exact && !bounded;
   // The top before the operation scaled: down as a factor or dividend, up
   // as a divisor (reverse is the instruction's own reversed form).
   auto scaleTop = [&](bool topDivides) {
@@ -807,10 +982,10 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   // operand gives the x87 the value Java has).
   bool inRange = opcode == ir::o_sub && x->resSize == 8 && (kind == nt_mem || kind == nt_freg) &&
                  NonNegativeOperand(p, a) && NonNegativeOperand(p, b);
-  if (inRange) byConst = kRounded;
+  if (inRange || bounded) byConst = kRounded;
   switch (x->resSize) {
     case 4: SetRoundingOfTop(p, kToFloat); break;
-    case 8: SetRoundingOfTop(p, exact || inRange ? byConst : std::uint8_t{kDoubleRange}); break;
+    case 8: SetRoundingOfTop(p, exact || inRange || bounded ? byConst : std::uint8_t{kDoubleRange}); break;
     default: break;  // an extended result keeps the x87's own
   }
 }
