@@ -241,6 +241,13 @@ void LoadLocal(MethodState& st, std::int32_t slot, std::int32_t typeCode) {
     if (slot >= st.paramSlots || st.vars[s] == nullptr) SelectVariable(st, slot, TypeOfCode(typeCode));
   } else {
     if (st.vars[s] != nullptr && st.debugNames) AdvanceByPc(st, slot);
+    if (st.vars[s] != nullptr && st.HasWebs()) {
+      // The slot's current record is the variable of the store last met
+      // in code order; the load reads that of the store that reaches it
+      // (the other arm of an if may have stored last).
+      AssignUseDesc* reaching = st.loadHeads[s]->reaching;
+      if (reaching != nullptr && WebOf(reaching)->var != nullptr) st.vars[s] = WebOf(reaching)->var;
+    }
     if (st.vars[s] == nullptr) {
       VarDesc* first = FirstRecord(st, slot, nullptr);
       first->startPc = st.pc;
@@ -380,12 +387,8 @@ void RefineType(MethodState& st, ValueDesc*& value, const nc::String& required) 
           web->var = fresh;
         }
         value = web->var;
-      } else if (v->sig == nullptr) {
-        // An untyped variable (one a null was stored to) is the slot's
-        // current record; the load reads the reaching store's variable
-        // where that store has one.
-        if (web->var == nullptr) web->var = v;
-        else value = web->var;
+      } else if (v->sig == nullptr && web->var == nullptr) {
+        web->var = v;
       }
     }
   }

@@ -1,7 +1,9 @@
-// A reference local that one arm of an if sets to null (inside a try with
-// a finally) while the other arm reads the value stored before the if: the
-// load in the other arm took the variable of the null store (the last
-// store in code order) instead of the one whose store reaches it.
+// A reference local that one arm of an if stores to while the other arm
+// (or the code after the if) reads the value stored before it: the load
+// took the variable of the store met last in code order instead of the
+// one whose store reaches it (a null read as the array, an array stored
+// into an Object[] read as the null; a fault, or natc's internal failure
+// under NOOPTIMIZE+).
 public class NullStoreOnOtherArm {
   static int sum(int[] a) {
     if (a == null) return -9;
@@ -61,7 +63,38 @@ public class NullStoreOnOtherArm {
     return s + sum(a);
   }
 
+  static int[] pick(int[] a, int[] b, int s) {
+    return (s & 1) == 0 ? a : b;
+  }
+
+  // The arm that stores comes first; the other stores the null into an
+  // Object[].
+  static int storedAway(int n, int[] p) {
+    int s = 17;
+    Object[] o = new Object[] { p, new int[1] };
+    int[] a0 = null;
+    int[] a1 = new int[3];
+    int[] a2 = p;
+    int[] a3 = new int[] { 3, 17 };
+    if (a0 == a2) {
+      a0 = a1;
+    } else {
+      o[0] = a0;
+    }
+    int i = 0;
+    while (i++ < 2) {
+    }
+    try {
+      a3 = pick(a3, a2, s + n);
+    } finally {
+      s += 13;
+    }
+    return s + (o[0] == null ? 100 : 200) + a3.length * 1000;
+  }
+
   public static void main(String[] args) {
-    for (int n = 0; n < 5; n++) System.out.println(afterFinally(n) + " " + plain(n) + " " + loop(n));
+    int[] p = new int[] { 5, 6, 7 };
+    for (int n = 0; n < 5; n++)
+      System.out.println(afterFinally(n) + " " + plain(n) + " " + loop(n) + " " + storedAway(n, p));
   }
 }
