@@ -59,10 +59,10 @@ extern TargetSettings target;
 // generates (or that an import or class announcement began), and what its
 // generation collects for the object file (the generated objects, the
 // constants placed in data, whether floating-point code was emitted).  The
-// code generator owns one for as long as it runs (from Ini to Exit, which
-// reset it); it hands it by reference to the generation of each class, to
-// the output emitter, to the class-descriptor generator and to the
-// object-file writer.
+// code generator runs with one for as long as it runs (from Ini to Exit,
+// which reset it); it hands it by reference to the generation of each
+// class, to the output emitter, to the class-descriptor generator and to
+// the object-file writer.
 struct UnitState {
   std::int32_t module_no = -1;         // module being generated, -1 none
   pcK::object_rec* module_obj = nullptr;  // its module object
@@ -83,11 +83,12 @@ struct UnitState {
   std::int32_t float_count = 0;
 };
 // The unit the code generator runs with.  Module generation, the output
-// emitters and the object-file writer are handed it by reference; the
-// readers left that take it from here are the class-descriptor generator
-// (JavaDesc, whose slot and type-descriptor services the translator and
-// the emitters reach through hooks without it), the procedure tables'
-// proc_is_local and proc_lang, and the tests.
+// emitters and the object-file writer are handed it by reference; what
+// still takes it from here: the class-descriptor writer (JavaDesc, whose
+// slot and type-descriptor services the translator and the emitters reach
+// through hooks that do not carry it), the procedure tables' proc_is_local
+// and proc_lang (asked by the selector), def_obj without a procedure, the
+// EDIF line table and a check of the debug writer, and the tests.
 extern UnitState unit;
 
 // Extended tags of objects that the back end tests.
