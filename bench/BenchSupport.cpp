@@ -40,7 +40,7 @@ void InitSelection() {
   Optimize::Init();
   Calc::InitConstants();
   xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Ini(opAttrs::unit, pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
   Polymorph::Init();
 }
 

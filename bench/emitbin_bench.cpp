@@ -74,7 +74,7 @@ int main() {
   ProcCode code;
   code.proc = &proc;
   code.frameReg = EBP;
-  SelfRec* current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+  SelfRec* current = EmitBin::InitOutput(&opAttrs::unit);
   BindProc(code, current);
   current->Init();
   code.layout.Reset(1);

@@ -211,7 +211,7 @@ int main() {
     std::int64_t count = 0;
     for (std::int32_t n = 0; n < p.nNodes; ++n)
       for (const ir::Triade* t = p.nodes[static_cast<std::size_t>(n)].first; t != nullptr; t = t->next) ++count;
-    r386::Output(p) = EmitBin::InitOutput(opAttrs::unit.module_obj);
+    r386::Output(p) = EmitBin::InitOutput(&opAttrs::unit);
     r386::Output(p)->Init();
     auto start = std::chrono::steady_clock::now();
     Iselect::hook->GenProc(p, false, false, false);

@@ -204,7 +204,7 @@ void RecordCallSites(object_rec* module) {
     opE::context_list* chain;
   };
   auto procedure = [&](object_rec* proc, const std::vector<std::vector<Call>>& nodes) {
-    Emit::SelfRec* emitter = EmitBin::InitOutput(opAttrs::unit.module_obj);
+    Emit::SelfRec* emitter = EmitBin::InitOutput(&opAttrs::unit);
     emitter->Init();
     // The emitters write into a procedure's emission state, as they do
     // while the back end generates one.
@@ -259,13 +259,13 @@ void TranslateAndDescribe(std::int32_t m) {
   ControlFlow::TranslateClass(m);
   Compilation& c = *current;
   object_rec* module = pcK::mods[static_cast<std::size_t>(m)];
-  opDef::ini();
+  opDef::ini(opAttrs::unit);
   opAttrs::unit.module_no = m;
   opAttrs::unit.module_obj = module;
   std::uint32_t saved = opAttrs::target.option_word;
   std::uint32_t form = c.text ? std::uint32_t{Options::kGenAsm} : 0u;
   opAttrs::target.option_word = (saved & ~std::uint32_t{Options::kGenAsm}) | Options::kGenReflect | form;
-  opDef::def_obj(nullptr, module);
+  opDef::def_obj(opAttrs::unit, module);
   std::vector<object_rec*> byteStrings = JavaDesc::GenerateClassDesc(module);
   if (!c.text && Str(module->name) == "desc/Over") RecordCallSites(module);
   Capture(module, byteStrings, c);
@@ -291,7 +291,7 @@ void TranslateAndDescribe(std::int32_t m) {
     for (const auto& [key, number] : NumbersOf(other)) seen[key] = number;
   }
   opAttrs::target.option_word = saved;
-  opDef::exi();
+  opDef::exi(opAttrs::unit);
 }
 
 // ---------------------------------------------------------------------------
@@ -628,7 +628,7 @@ protected:
     // The descriptors are captured and linked here: no object file is
     // written (the output directory is none of the test's).
     const PassTable::Emission saved = PassTable::emission;
-    PassTable::emission.WriteObjectFile = [](pcK::object_rec*) {};
+    PassTable::emission.WriteObjectFile = [](opAttrs::UnitState&) {};
     if (c.failure.empty() && !CompileTranslatingWith(TranslateAndDescribe)) {
       const char* m = xcJIT::GetErrorMessage();
       c.failure = std::string("Compile: ") + (m != nullptr ? m : "<no message>");

@@ -64,12 +64,12 @@ protected:
     host::SetDescriber(describer_.get());
     xcJIT::hostTable = &host::HostTable();
     CodeDef::InitModule();  // the object module, which the code generator writes through
-    opDef::ini();
+    opDef::ini(opAttrs::unit);
     started_ = true;
   }
   void TearDown() override {
     if (!started_) return;
-    opDef::exi();
+    opDef::exi(opAttrs::unit);
     host::SetDescriber(nullptr);
     InProcessLibrary::TearDown();
   }

@@ -11,6 +11,7 @@ class object_rec;
 }
 namespace opAttrs {
 class attr_ext_rec;
+struct UnitState;
 }
 namespace opDef {
 struct DATUM_REC;
@@ -39,6 +40,13 @@ struct ProfilerTables {
 // to each procedure's translation state, through which the translator
 // reaches it.
 struct ClassGeneration {
+  // The generation of a class in the unit (NIL: none).
+  explicit ClassGeneration(opAttrs::UnitState* inUnit = nullptr) : unit(inUnit) {}
+
+  // The unit the class is generated in: its module, and what its
+  // generation collects for the object file (NIL for a procedure
+  // translated alone, which has no unit).
+  opAttrs::UnitState* unit = nullptr;
   // The translator's view of the procedures of the class (the procedure
   // being translated is its ir::Proc's obj: the module object for the
   // module initialiser).  procNo is the number of the procedure begun

@@ -9,10 +9,7 @@
 namespace opTrans {
 
 Translation::Translation()
-    : statSeq(opCode::stat_seq),
-      genStat(opCode::gen_stat),
-      module(opAttrs::unit.module_obj),
-      moduleNo(opAttrs::unit.module_no) {}
+    : statSeq(opCode::stat_seq), genStat(opCode::gen_stat) {}
 
 Translation& Of(ir::Proc& proc) {
   if (proc.translation == nullptr) proc.translation = std::make_unique<Translation>();
@@ -22,8 +19,14 @@ Translation& Of(ir::Proc& proc) {
 Translation& Begin(ir::Proc& proc, opCode::ClassGeneration& generation) {
   Translation& tr = Of(proc);
   tr.generation = &generation;
+  if (generation.unit != nullptr) {
+    tr.module = generation.unit->module_obj;
+    tr.moduleNo = generation.unit->module_no;
+  }
   return tr;
 }
+
+opAttrs::UnitState& Unit(ir::Proc& proc) { return *nc::Nil(Of(proc).generation->unit); }
 
 std::int16_t AttrProcNo(ir::Proc* proc) { return proc != nullptr ? Of(*proc).generation->procNo : -1; }
 

@@ -94,10 +94,10 @@ struct Translation final : ir::Proc::TranslateState {
   pcK::node_rec* root = nullptr;
 
   // The class module the procedure is generated for, its object and its
-  // number: the unit's module when the state is made, at the start of the
-  // procedure's generation.
-  pcK::object_rec* module;
-  std::int32_t moduleNo;
+  // number: the unit's module when the procedure's generation begins
+  // (Begin); none for a procedure translated alone.
+  pcK::object_rec* module = nullptr;
+  std::int32_t moduleNo = -1;
 
   // The generation of the class the procedure belongs to, which the
   // class's generation hands over when the procedure's generation begins
@@ -113,6 +113,9 @@ Translation& Of(ir::Proc& proc);
 // keeps: its translation state, made now, takes the unit's module and the
 // class's generation.
 Translation& Begin(ir::Proc& proc, opCode::ClassGeneration& generation);
+// The unit the procedure's class is generated in (an internal failure for
+// a procedure translated alone).
+opAttrs::UnitState& Unit(ir::Proc& proc);
 // The number that an information attribute made now for the procedure
 // carries: that of the procedure of its class begun last; -1 without a
 // procedure.

@@ -46,12 +46,12 @@ TargetSettings target;
 UnitState unit;
 
 // Defined with the layout services: clears their per-compilation state.
-void ResetLayoutState();
+void ResetLayoutState(UnitState& unit);
 
 namespace {
 
-void ResetContext() {
-  ResetLayoutState();
+void ResetContext(UnitState& unit) {
+  ResetLayoutState(unit);
   unit.incl_table = unit.excl_table = unit.loset_table = unit.hiset_table = nullptr;
   unit.gen_objects = nullptr;
   unit.module_obj = nullptr;
@@ -61,8 +61,8 @@ void ResetContext() {
 
 }  // namespace
 
-void Ini() {
-  ResetContext();
+void Ini(UnitState& unit) {
+  ResetContext(unit);
   nc::String value;
   Config()->EquationValue(nc::Chars("ALIGNMENT"), value);
   std::int32_t n = 0;
@@ -71,7 +71,7 @@ void Ini() {
   target.base_align = static_cast<std::uint8_t>(n);
 }
 
-void Exi() { ResetContext(); }
+void Exi(UnitState& unit) { ResetContext(unit); }
 
 // ---------------------------------------------------------------------------
 // Attribute lists
@@ -217,7 +217,7 @@ bool check_ext_name(pcK::object_rec* obj) {
   return target.dll_name != nullptr && target.dll_name->Text() == ext->Text();
 }
 
-bool is_internal_obj(pcK::object_rec* obj) {
+bool is_internal_obj(const UnitState& unit, pcK::object_rec* obj) {
   nc::Nil(obj);
   if (obj->mode == pcK::ob_eproc || obj->mode == pcK::ob_aux8) return true;
   if (obj->mode == pcK::ob_module && obj != unit.module_obj) return true;
@@ -233,8 +233,8 @@ bool is_internal_obj(pcK::object_rec* obj) {
   return false;
 }
 
-bool is_export_candidate(pcK::object_rec* obj) {
-  bool plain = !is_internal_obj(obj) && obj->mno >= 0;
+bool is_export_candidate(const UnitState& unit, pcK::object_rec* obj) {
+  bool plain = !is_internal_obj(unit, obj) && obj->mno >= 0;
   // A DLL exports what it may whatever the option says: the option is
   // looked up (for every object of a class) only for an executable.
   if ((target.option_word & ow_gendll) != 0) return plain;
@@ -252,8 +252,8 @@ void mark_exported(pcK::object_rec* obj) {
   put_obj_attr(obj, NewKeptAttr<attr_ext_rec>(obj), kExportedAttr);
 }
 
-void set_export_attrs(pcK::object_rec* obj, const nc::String& name) {
-  if (is_export_candidate(obj) && !is_exported(obj)) mark_exported(obj);
+void set_export_attrs(const UnitState& unit, pcK::object_rec* obj, const nc::String& name) {
+  if (is_export_candidate(unit, obj) && !is_exported(obj)) mark_exported(obj);
   if (obj->mode != pcK::ob_module) return;
   if (name != nullptr) {
     set_ext_name(obj, name->Text());

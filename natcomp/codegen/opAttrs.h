@@ -1,11 +1,11 @@
 // The back-end context and the back-end attributes of objects and types.
 //
 // The bottom of the back end.  It keeps:
-//   - the context: module-level variables that say which module and which
-//     procedure are being generated and how the back end is configured
-//     (option word, target settings, default alignment, DLL name); every
-//     module of the code generator, optimiser, selector and emitters reads
-//     them directly;
+//   - the context: the target settings that say how the back end is
+//     configured (option word, default alignment, DLL name, processor and
+//     system), read by every module of the back end; and the type of the
+//     unit being generated (UnitState), which the code generator owns and
+//     passes by reference to whoever reads or adds to it;
 //   - attributes: typed records hung on objects and types, one singly
 //     linked list per object or type (its `attr` field), newest first, at
 //     most one entry of each one-byte kind.  The external name and the
@@ -55,7 +55,14 @@ struct TargetSettings {
 };
 extern TargetSettings target;
 
-// The state of the module being generated.
+// The unit being generated: the class module that the code generator
+// generates (or that an import or class announcement began), and what its
+// generation collects for the object file (the generated objects, the
+// constants placed in data, whether floating-point code was emitted).  The
+// code generator runs with one for as long as it runs (from Ini to Exit,
+// which reset it); it hands it by reference to the generation of each
+// class, to the output emitter, to the class-descriptor generator and to
+// the object-file writer.
 struct UnitState {
   std::int32_t module_no = -1;         // module being generated, -1 none
   pcK::object_rec* module_obj = nullptr;  // its module object
@@ -68,10 +75,20 @@ struct UnitState {
   pcK::object_rec* hiset_table = nullptr;
   pcK::object_rec* gen_objects = nullptr;  // objects generated for the module, newest first (next links)
   std::uint8_t float_used = 0;         // floating-point code was emitted
-  // The cache of constants placed in data (see get_float_const).
+  // The cache of constants placed in data (see get_float_const), the
+  // module whose constants it holds, and the number of the next constant
+  // (counted on from Ini, so that names stay unique).
   float_cnst_rec* float_consts = nullptr;
+  std::int32_t float_consts_module = -1;
   std::int32_t float_count = 0;
 };
+// The unit the code generator runs with.  Module generation, the output
+// emitters and the object-file writer are handed it by reference; what
+// still takes it from here: the class-descriptor writer (JavaDesc, whose
+// slot and type-descriptor services the translator and the emitters reach
+// through hooks that do not carry it), the procedure tables' proc_is_local
+// and proc_lang (asked by the selector), def_obj without a procedure, the
+// EDIF line table and a check of the debug writer, and the tests.
 extern UnitState unit;
 
 // Extended tags of objects that the back end tests.
@@ -209,14 +226,14 @@ void set_ext_name(pcK::object_rec* obj, std::string_view text);
 nc::String get_ext_name(pcK::object_rec* obj);
 // Whether the object is reached directly in the DLL being built.
 bool check_ext_name(pcK::object_rec* obj);
-bool is_internal_obj(pcK::object_rec* obj);
+bool is_internal_obj(const UnitState& unit, pcK::object_rec* obj);
 // Whether the object is to carry the exported mark (reads "NoExportFromExe").
-bool is_export_candidate(pcK::object_rec* obj);
+bool is_export_candidate(const UnitState& unit, pcK::object_rec* obj);
 bool is_exported(pcK::object_rec* obj);
 void mark_exported(pcK::object_rec* obj);
 // Marks an export candidate exported; gives a module object its external
 // name: `name`, or dll_name while GENDLL is on.
-void set_export_attrs(pcK::object_rec* obj, const nc::String& name);
+void set_export_attrs(const UnitState& unit, pcK::object_rec* obj, const nc::String& name);
 
 // ---------------------------------------------------------------------------
 // The symbol-file attribute chain
@@ -276,10 +293,10 @@ nc::String make_name(std::span<const char> format, const nc::Args& args);
 pcK::object_rec* make_obj(const nc::String& name, pcK::struct_rec* type, pcK::struct_rec* host,
                           std::uint8_t mode, bool flag);
 // make_obj, then pushed on gen_objects.
-pcK::object_rec* new_gen_obj(const nc::String& name, pcK::struct_rec* type, pcK::struct_rec* host,
+pcK::object_rec* new_gen_obj(UnitState& unit, const nc::String& name, pcK::struct_rec* type, pcK::struct_rec* host,
                              std::uint8_t mode, bool flag);
 // A generated object of a plain byte array of `length` elements.
-pcK::object_rec* new_array_obj(std::span<const char> name, std::uint8_t mode, std::int32_t length);
+pcK::object_rec* new_array_obj(UnitState& unit, std::span<const char> name, std::uint8_t mode, std::int32_t length);
 
 // ---------------------------------------------------------------------------
 // Constants placed in data and standard types
@@ -299,21 +316,21 @@ struct float_cnst_rec : nc::Managed {
 // generated, so that each class's object file defines every constant its
 // code uses; numbered in order of first use until the next Ini.  The object
 // module writes its data.
-pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
+pcK::object_rec* get_float_const(UnitState& unit, pcK::value_rec* value, std::uint8_t cls, std::uint8_t size);
 // The data object, in the same cache and numbering, of the 10-byte real
 // 2^e, which the x87 loads but no double holds (e beyond the double range).
-pcK::object_rec* get_pow2_const(std::int32_t e);
+pcK::object_rec* get_pow2_const(UnitState& unit, std::int32_t e);
 
 // The standard type of a triad class (int, unsg, float) and size; any other
 // pair reports fault 960 and answers the 32-bit signed type.
-pcK::struct_rec* int_type_of(std::uint8_t cls, std::uint8_t size);
+pcK::struct_rec* int_type_of(const UnitState& unit, std::uint8_t cls, std::uint8_t size);
 // The run-time mask table of a set triad (o_incl, o_excl, o_loset, o_hiset).
-pcK::object_rec* get_set_table(std::uint8_t opcode);
+pcK::object_rec* get_set_table(const UnitState& unit, std::uint8_t opcode);
 
 // ---------------------------------------------------------------------------
 // Queries on objects and types
 
-bool obj_in_memory(pcK::object_rec* obj);
+bool obj_in_memory(const UnitState& unit, pcK::object_rec* obj);
 // Where a static array's or record's data starts within its storage: 8 or 0.
 std::int32_t obj_extra_offset(pcK::object_rec* obj);
 std::int32_t obj_extra_size(pcK::object_rec* obj);
@@ -332,10 +349,10 @@ std::int32_t sum_const_elems(pcK::value_rec* value, pcK::struct_rec* type);
 // ---------------------------------------------------------------------------
 // Context
 
-// Starts a compilation: resets the context and reads ALIGNMENT.
-void Ini();
+// Starts a compilation: resets the unit and reads ALIGNMENT.
+void Ini(UnitState& unit);
 // Ends one: the same resets.
-void Exi();
+void Exi(UnitState& unit);
 
 void Init();
 

@@ -59,16 +59,11 @@ pcK::value_rec* NewScratch() { return nc::Nil(pcK::value)->new_value(xiEnv::null
 
 }  // namespace
 
-namespace {
-// The module whose constants the cache holds.
-std::int32_t float_consts_module = -1;
-}  // namespace
-
-void ResetLayoutState() {
+void ResetLayoutState(UnitState& unit) {
   stdTypes.fill(nullptr);
   genNameCounter = 0;
   unit.float_consts = nullptr;
-  float_consts_module = -1;
+  unit.float_consts_module = -1;
   unit.float_count = 0;
 }
 
@@ -183,7 +178,7 @@ pcK::object_rec* make_obj(const nc::String& name, pcK::struct_rec* type, pcK::st
   return o;
 }
 
-pcK::object_rec* new_gen_obj(const nc::String& name, pcK::struct_rec* type, pcK::struct_rec* host,
+pcK::object_rec* new_gen_obj(UnitState& unit, const nc::String& name, pcK::struct_rec* type, pcK::struct_rec* host,
                              std::uint8_t mode, bool flag) {
   pcK::object_rec* o = make_obj(name, type, host, mode, flag);
   o->next = unit.gen_objects;
@@ -191,18 +186,18 @@ pcK::object_rec* new_gen_obj(const nc::String& name, pcK::struct_rec* type, pcK:
   return o;
 }
 
-pcK::object_rec* new_array_obj(std::span<const char> name, std::uint8_t mode, std::int32_t length) {
+pcK::object_rec* new_array_obj(UnitState& unit, std::span<const char> name, std::uint8_t mode, std::int32_t length) {
   pcK::struct_rec* t = pcK::NewStruct(pcK::ty_array);
   t->lang = kPlainData;
   t->base = nc::Nil(pcK::std_types.shortcard_type);
   t->len = length;
-  return new_gen_obj(make_name(name, nc::Args{}), t, nc::Nil(nc::Nil(unit.module_obj)->type), mode, false);
+  return new_gen_obj(unit, make_name(name, nc::Args{}), t, nc::Nil(nc::Nil(unit.module_obj)->type), mode, false);
 }
 
 // ---------------------------------------------------------------------------
 // Standard types and set tables
 
-pcK::struct_rec* int_type_of(std::uint8_t cls, std::uint8_t size) {
+pcK::struct_rec* int_type_of(const UnitState& unit, std::uint8_t cls, std::uint8_t size) {
   struct Row {
     std::uint8_t cls, size, mode;
   };
@@ -233,17 +228,17 @@ namespace {
 // Every object file must define the constants its code references: a
 // constant an earlier class wrote lives in that class's file, so the cache
 // serves one class only.  The numbering goes on, keeping names unique.
-void CacheForThisModule() {
-  if (float_consts_module != unit.module_no) {
+void CacheForThisModule(UnitState& unit) {
+  if (unit.float_consts_module != unit.module_no) {
     unit.float_consts = nullptr;
-    float_consts_module = unit.module_no;
+    unit.float_consts_module = unit.module_no;
   }
 }
 
-float_cnst_rec* NewCachedConst(std::uint8_t cls, std::uint8_t size) {
+float_cnst_rec* NewCachedConst(UnitState& unit, std::uint8_t cls, std::uint8_t size) {
   nc::String name = make_name(nc::Chars("R'%d"), nc::Args{unit.float_count});
   pcK::object_rec* obj =
-      new_gen_obj(name, int_type_of(cls, size), nc::Nil(nc::Nil(unit.module_obj)->type), pcK::ob_cons, false);
+      new_gen_obj(unit, name, int_type_of(unit, cls, size), nc::Nil(nc::Nil(unit.module_obj)->type), pcK::ob_cons, false);
   ++unit.float_count;
   auto* e = nc::New<float_cnst_rec>();
   e->cls = cls;
@@ -256,26 +251,26 @@ float_cnst_rec* NewCachedConst(std::uint8_t cls, std::uint8_t size) {
 
 }  // namespace
 
-pcK::object_rec* get_float_const(pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
+pcK::object_rec* get_float_const(UnitState& unit, pcK::value_rec* value, std::uint8_t cls, std::uint8_t size) {
   if (Calc::CalcSize(nc::Nil(value)) != static_cast<std::int8_t>(size)) value = Calc::CalcConvertOp14(value, cls, size);
-  CacheForThisModule();
+  CacheForThisModule(unit);
   for (float_cnst_rec* e = unit.float_consts; e != nullptr; e = e->next)
     if (e->value != nullptr && e->cls == cls && e->size == size && SameData(e->value, value, cls, size)) return e->obj;
-  float_cnst_rec* e = NewCachedConst(cls, size);
+  float_cnst_rec* e = NewCachedConst(unit, cls, size);
   e->value = value;
   return e->obj;
 }
 
-pcK::object_rec* get_pow2_const(std::int32_t e) {
-  CacheForThisModule();
+pcK::object_rec* get_pow2_const(UnitState& unit, std::int32_t e) {
+  CacheForThisModule(unit);
   for (float_cnst_rec* c = unit.float_consts; c != nullptr; c = c->next)
     if (c->value == nullptr && c->exponent == e) return c->obj;
-  float_cnst_rec* c = NewCachedConst(ir::tc_float, 10);
+  float_cnst_rec* c = NewCachedConst(unit, ir::tc_float, 10);
   c->exponent = e;
   return c->obj;
 }
 
-pcK::object_rec* get_set_table(std::uint8_t opcode) {
+pcK::object_rec* get_set_table(const UnitState& unit, std::uint8_t opcode) {
   switch (opcode) {
     case ir::o_incl: return unit.incl_table;
     case ir::o_excl: return unit.excl_table;
@@ -288,7 +283,7 @@ pcK::object_rec* get_set_table(std::uint8_t opcode) {
 // ---------------------------------------------------------------------------
 // Queries
 
-bool obj_in_memory(pcK::object_rec* obj) {
+bool obj_in_memory(const UnitState& unit, pcK::object_rec* obj) {
   nc::Nil(obj);
   if (obj->mno != unit.module_no || obj->mode == pcK::ob_eproc) return true;
   if (obj->mode == pcK::ob_proc || obj->mode == pcK::ob_xproc || obj->mode == pcK::ob_aux8)

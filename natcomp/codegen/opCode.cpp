@@ -107,8 +107,10 @@ object_rec* ModuleObject(std::int32_t n) {
 // The rider that gives every object of a module's scope its export attributes.
 class setattr_rider : public pcK::RIDER {
 public:
+  explicit setattr_rider(const opAttrs::UnitState& u) : unit(u) {}
+  const opAttrs::UnitState& unit;
   nc::String dll;
-  void Visit(object_rec* o) override { opAttrs::set_export_attrs(o, dll); }
+  void Visit(object_rec* o) override { opAttrs::set_export_attrs(unit, o, dll); }
 };
 
 // GenModule runs inside this bracket: Ini may not reset the tables meanwhile.
@@ -125,13 +127,15 @@ public:
 
 // The "'init" byte of the module and a local of the initialiser for it.
 std::int32_t make_init_flag(ir::Proc& proc) {
-  object_rec* flag = opAttrs::new_gen_obj(nc::StrOf("'init"), nc::Nil(pcK::std_types.shortcard_type),
-                                          nc::Nil(opAttrs::unit.module_obj)->type, pcK::ob_var, false);
+  const opTrans::Translation& tr = opTrans::Of(proc);
+  object_rec* flag = opAttrs::new_gen_obj(opTrans::Unit(proc), nc::StrOf("'init"),
+                                          nc::Nil(pcK::std_types.shortcard_type), nc::Nil(tr.module)->type, pcK::ob_var,
+                                          false);
   opDef::DataSink* sink = nc::Nil(opDef::data_sink);
   opAttrs::attr_ext_rec* seg = sink->NewSegment();
   sink->GenByte(*nc::Nil(seg), 0);
   sink->SetObjectSegment(flag, seg);
-  std::int32_t l = ir::NewLocal(proc, flag->name, opDef::owner_of(proc, opAttrs::unit.module_obj), opAttrs::target.base_align);
+  std::int32_t l = ir::NewLocal(proc, flag->name, opDef::owner_of(proc, tr.module), opAttrs::target.base_align);
   ir::LocalType& e = proc.locals[static_cast<std::size_t>(l)];
   e.obj = flag;
   std::uint8_t cls = 0, size = 0;
@@ -142,7 +146,7 @@ std::int32_t make_init_flag(ir::Proc& proc) {
 }
 
 void gen_string_table_init(ir::Proc& proc, const xiEnv::TPOS& pos) {
-  object_rec* table = opDef::first_flagged_obj(opAttrs::unit.module_no);
+  object_rec* table = opDef::first_flagged_obj(opTrans::Of(proc).moduleNo);
   if (table == nullptr) return;
   ir::Triade* t = opE::call_std(proc, pos, opStd::std_init_java_strings, true);
   ir::Arg a;
@@ -167,7 +171,7 @@ void call_module_init(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* mod) {
 }
 
 void call_import_inits(ir::Proc& proc, const xiEnv::TPOS& pos) {
-  for (pcK::usage_rec* u = nc::Nil(opAttrs::unit.module_obj)->type->use; u != nullptr; u = u->next) {
+  for (pcK::usage_rec* u = nc::Nil(opTrans::Of(proc).module)->type->use; u != nullptr; u = u->next) {
     object_rec* mod = nc::Nil(u->obj);
     pcO::CompleteModuleRead(mod->mno);
     call_module_init(proc, pos, mod);
@@ -180,7 +184,7 @@ void define_initialised_vars(ir::Proc& proc, object_rec* list) {
 }
 
 void gen_module_initialiser(opCode::ClassGeneration& generation) {
-  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
+  object_rec* mod = nc::Nil(nc::Nil(generation.unit)->module_obj);
   struct_rec* mt = nc::Nil(mod->type);
   ir::Proc proc;
   proc.obj = mod;
@@ -242,11 +246,12 @@ void gen_module_initialiser(opCode::ClassGeneration& generation) {
 }
 
 void gen_module(opCode::ClassGeneration& generation) {
-  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
+  opAttrs::UnitState& unit = *nc::Nil(generation.unit);
+  object_rec* mod = nc::Nil(unit.module_obj);
   struct_rec* mt = nc::Nil(mod->type);
-  opAttrs::unit.float_used = 0;
-  opDef::def_obj(nullptr, mod);
-  PassTable::Need(PassTable::emission.GenerateClassDesc, "emission.GenerateClassDesc")(mod);
+  unit.float_used = 0;
+  opDef::def_obj(unit, mod);
+  PassTable::Need(PassTable::emission.GenerateClassDesc, "emission.GenerateClassDesc")(unit);
   profile_begin_module(generation);
   for (object_rec* list : {mt->locals, mt->members})
     visit_procs(list, [&generation](object_rec* o) { gen_proc_visit(generation, o); });
@@ -324,33 +329,33 @@ void x86_code_rec::Selected() { Config()->SetOption(nc::Chars("__GEN_X86__"), tr
 void x86_code_rec::GenModule(std::int32_t n, std::int32_t mode) {
   GenerationBracket bracket;
   releaseScope.wide = true;
-  opAttrs::unit.module_no = n;
-  opAttrs::unit.module_obj = ModuleObject(n);
-  opAttrs::unit.module_mode = static_cast<std::uint8_t>(mode);
+  unit.module_no = n;
+  unit.module_obj = ModuleObject(n);
+  unit.module_mode = static_cast<std::uint8_t>(mode);
   // The mode tells whether the class is the program's main class, which
   // the object-file and debug writers ask.
-  opAttrs::unit.main_module = mode != 0 ? 1 : 0;
-  object_rec* mod = opAttrs::unit.module_obj;
+  unit.main_module = mode != 0 ? 1 : 0;
+  object_rec* mod = unit.module_obj;
   if ((mod->xtags & kXtagNothingToGenerate) != 0) return;
   PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")(mod);
   PassTable::Need(PassTable::emission.GetGencodeOptions, "emission.GetGencodeOptions")(mod);
   // The export marks that ClassHook gave the class's objects ended with its
   // bracket (release_module_attrs): they are given again, as ClassHook does.
-  set_export_attrs_all(nullptr);
+  set_export_attrs_all(unit, nullptr);
   struct_rec* mt = nc::Nil(mod->type);
   if (OptionOn("INTRINSIC")) {
     mark_intrinsic_types(mt->members);
     mark_intrinsic_types(mt->locals);
   }
-  nc::Managed* output = PassTable::Need(PassTable::passes.InitOutput, "InitOutput")(mod);
+  nc::Managed* output = PassTable::Need(PassTable::passes.InitOutput, "InitOutput")(unit);
   module_gen_init();
-  opCode::ClassGeneration generation;
+  opCode::ClassGeneration generation(&unit);
   generation.output = output;
   gen_module(generation);
-  clear_module_marks();
+  clear_module_marks(unit);
   if (ErrorCount() == 0) {
     warn_unused(mt->locals);
-    PassTable::Need(PassTable::emission.WriteObjectFile, "emission.WriteObjectFile")(mod);
+    PassTable::Need(PassTable::emission.WriteObjectFile, "emission.WriteObjectFile")(unit);
   }
 }
 
@@ -371,11 +376,11 @@ void x86_code_rec::WriteObjAttrs(xiFiles::SymFileDesc* file, object_rec* o) { op
 bool x86_code_rec::HasObjAttrs(object_rec* o) { return opAttrs::has_obj_attrs(o); }
 
 void x86_code_rec::ImportHook(std::int32_t n, const nc::String& dll) {
-  if (ErrorCount() == 0) begin_module(n, 0, dll);
+  if (ErrorCount() == 0) begin_module(unit, n, 0, dll);
 }
 
 void x86_code_rec::ClassHook(std::int32_t n, std::int32_t mode, std::int32_t) {
-  if (ErrorCount() == 0) begin_module(n, static_cast<std::uint8_t>(mode), nullptr);
+  if (ErrorCount() == 0) begin_module(unit, n, static_cast<std::uint8_t>(mode), nullptr);
 }
 
 std::int32_t x86_code_rec::TypeAlign(struct_rec* t) { return opDef::type_align(t); }
@@ -395,20 +400,20 @@ void x86_code_rec::SetMin(struct_rec* t, pcK::value_rec*& v) { Calc::CalcTypeMin
 
 void x86_code_rec::Exit() {
   release_module_attrs();
-  opDef::exi();
+  opDef::exi(unit);
 }
 
 void x86_code_rec::Ini() {
   if (in_generation) {
-    object_rec* mod = opAttrs::unit.module_obj;
+    object_rec* mod = unit.module_obj;
     std::string name = mod != nullptr && mod->name != nullptr ? std::string(mod->name->Text()) : std::string();
     throw nc::InternalFailure(nc::SourceName(__FILE__), __LINE__, nc::kAssertBackEnd,
                               "the code generator was started again while it generated the class " + name);
   }
   const std::uint64_t putsBefore = opAttrs::attrs_put();
   limits[0] = kSmallValueBound;
-  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")(opAttrs::unit.module_obj);
-  opDef::ini();
+  PassTable::Need(PassTable::emission.GetTargetOptions, "emission.GetTargetOptions")(unit.module_obj);
+  opDef::ini(unit);
   // The attributes put so far belong to the bracket's own new records (its
   // types and the run-time objects of no module), which no release visits.
   ReleaseScope& r = releaseScope;
@@ -432,22 +437,22 @@ bool generating() { return in_generation; }
 // ---------------------------------------------------------------------------
 // Module generation
 
-void begin_module(std::int32_t n, std::uint8_t mode, const nc::String& dll) {
+void begin_module(opAttrs::UnitState& unit, std::int32_t n, std::uint8_t mode, const nc::String& dll) {
   const std::uint64_t putsBefore = opAttrs::attrs_put();
-  opAttrs::unit.module_no = n;
-  opAttrs::unit.module_obj = ModuleObject(n);
-  opAttrs::unit.module_mode = mode;
-  if (OptionOn("VERSIONKEY")) opAttrs::unit.module_obj->tags |= kTagVersionKey;
-  struct_rec* mt = nc::Nil(opAttrs::unit.module_obj->type);
+  unit.module_no = n;
+  unit.module_obj = ModuleObject(n);
+  unit.module_mode = mode;
+  if (OptionOn("VERSIONKEY")) unit.module_obj->tags |= kTagVersionKey;
+  struct_rec* mt = nc::Nil(unit.module_obj->type);
   if (OptionOn("INTRINSIC")) mark_intrinsic_types(mt->members);
-  set_export_attrs_all(dll);
+  set_export_attrs_all(unit, dll);
   NoteModuleBegun(n, putsBefore);
 }
 
-void set_export_attrs_all(const nc::String& dll) {
-  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
-  opAttrs::set_export_attrs(mod, dll);
-  setattr_rider rider;
+void set_export_attrs_all(const opAttrs::UnitState& unit, const nc::String& dll) {
+  object_rec* mod = nc::Nil(unit.module_obj);
+  opAttrs::set_export_attrs(unit, mod, dll);
+  setattr_rider rider(unit);
   rider.dll = dll;
   nc::Nil(mod->type)->CloseMembers(rider);
 }
@@ -472,7 +477,7 @@ void visit_procs(object_rec* list, const ProcVisitor& visitor) {
 
 void gen_proc_visit(opCode::ClassGeneration& generation, object_rec* o) {
   NC_ASSERT_CODE(IsProcMode(nc::Nil(o)->mode), nc::kAssertBackEnd);
-  if (o->mno != opAttrs::unit.module_no || o->mode == pcK::ob_eproc) return;
+  if (o->mno != nc::Nil(generation.unit)->module_no || o->mode == pcK::ob_eproc) return;
   if ((o->xtags & (kXtagNotGenerated | kXtagNothingToGenerate)) != 0) return;
   if ((nc::Nil(o->type)->flags & kTypeIntrinsic) != 0 && !opE::is_intrinsic(o)) return;
   nc::String only = Equation("gen_only_proc");
@@ -514,8 +519,8 @@ void warn_unused(object_rec* list) {
   }
 }
 
-void clear_module_marks() {
-  struct_rec* mt = nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type);
+void clear_module_marks(const opAttrs::UnitState& unit) {
+  struct_rec* mt = nc::Nil(nc::Nil(unit.module_obj)->type);
   visit_procs(mt->locals, clear_proc_marks);
   visit_procs(mt->members, clear_proc_marks);
 }

@@ -47,6 +47,10 @@ inline constexpr std::uint64_t tf_keepRolled = 1ull << 33;
 
 class x86_code_rec : public pcK::code_rec {
 public:
+  // The unit being generated, from Ini to Exit: the module that GenModule,
+  // ImportHook or ClassHook began last, and what its generation collects.
+  opAttrs::UnitState& unit = opAttrs::unit;
+
   void Hook0() override;
   void Selected() override;
   void GenModule(std::int32_t mno, std::int32_t mode) override;
@@ -78,15 +82,15 @@ bool generating();
 // ---------------------------------------------------------------------------
 // Module generation
 
-void begin_module(std::int32_t n, std::uint8_t mode, const nc::String& dll);
-void set_export_attrs_all(const nc::String& dll);
+void begin_module(opAttrs::UnitState& unit, std::int32_t n, std::uint8_t mode, const nc::String& dll);
+void set_export_attrs_all(const opAttrs::UnitState& unit, const nc::String& dll);
 void mark_intrinsic_types(object_rec* list);
 using ProcVisitor = std::function<void(object_rec* o)>;
 // Procedures of the list, and the methods of the class records it names.
 void visit_procs(object_rec* list, const ProcVisitor& visitor);
 void gen_proc_visit(opCode::ClassGeneration& generation, object_rec* o);
 void warn_unused(object_rec* list);
-void clear_module_marks();
+void clear_module_marks(const opAttrs::UnitState& unit);
 // Ends a bracket of the back end: the back-end attributes of every module
 // of the compilation, of its members and of their types are dropped, with
 // the marks that stand for them, so that the next class is generated as if
@@ -149,7 +153,7 @@ void progress_clear(const opCode::ClassGeneration& generation);
 void setup_params(ir::Proc& proc, object_rec* p);
 void init_local_objects(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* p);
 void attach_debug_locations(ir::Proc& proc);
-void after_proc_cleanup();
+void after_proc_cleanup(const opAttrs::UnitState& unit);
 
 // ---------------------------------------------------------------------------
 // Statements

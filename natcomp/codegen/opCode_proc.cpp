@@ -225,7 +225,7 @@ void init_local_objects(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* p) {
 
 void gen_proc(opCode::ClassGeneration& generation, object_rec* p) {
   if ((nc::Nil(p)->marks & kMarkHasSegment) != 0) return;
-  opDef::def_obj(nullptr, p);
+  opDef::def_obj(*nc::Nil(generation.unit), p);
   visit_procs(nc::Nil(p->type)->locals, reject_nested);
   ir::Proc proc;
   proc.obj = p;
@@ -262,7 +262,7 @@ void gen_proc(opCode::ClassGeneration& generation, object_rec* p) {
   opDef::end_proc_temps(proc);
   opE::exit_labels(proc);
   compile_proc(proc);
-  after_proc_cleanup();
+  after_proc_cleanup(*nc::Nil(generation.unit));
   // The bit vectors of the procedure's analyses die with it.
   BitVect::defaultHeap->Reset();
 }
@@ -475,7 +475,7 @@ std::string CheckPassOrder(std::span<const PassEntry> list, std::span<const Pass
 }
 
 void compile_proc(ir::Proc& proc) {
-  object_rec* p = proc.obj != nullptr ? proc.obj : nc::Nil(opAttrs::unit.module_obj);
+  object_rec* p = proc.obj != nullptr ? proc.obj : nc::Nil(opTrans::Of(proc).module);
   if (ShellActive()) {
     std::string status = "Optimizing " + std::string(ProgressName(p)->Text());
     xiEnv::shell->ShowStatus(nc::Chars(status.c_str()));
@@ -523,7 +523,7 @@ void attach_debug_locations(ir::Proc& proc) {
     if (o->mode == pcK::ob_var) attach(o);
 }
 
-void after_proc_cleanup() {
+void after_proc_cleanup(const opAttrs::UnitState& unit) {
   auto clean = [](object_rec* list) {
     for (object_rec* o = list; o != nullptr; o = o->next) {
       if (o->mode != pcK::ob_var && o->mode != pcK::ob_varpar && o->mode != pcK::ob_seq) continue;
@@ -531,7 +531,7 @@ void after_proc_cleanup() {
       o->tags &= ~kTagDefined;
     }
   };
-  struct_rec* mt = nc::Nil(nc::Nil(opAttrs::unit.module_obj)->type);
+  struct_rec* mt = nc::Nil(nc::Nil(unit.module_obj)->type);
   clean(mt->members);
   clean(mt->locals);
   if (opStd::rt_module != nullptr) clean(opStd::rt_module->members);

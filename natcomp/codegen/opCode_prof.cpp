@@ -30,8 +30,8 @@ constexpr std::size_t kNameBuffer = 1024;
 
 opDef::DataSink& Sink() { return *nc::Nil(opDef::data_sink); }
 
-object_rec* NewTable(const char* name, std::uint8_t mode, opAttrs::attr_ext_rec*& seg) {
-  object_rec* o = opAttrs::new_array_obj(nc::Chars(name), mode, 0);
+object_rec* NewTable(opAttrs::UnitState& unit, const char* name, std::uint8_t mode, opAttrs::attr_ext_rec*& seg) {
+  object_rec* o = opAttrs::new_array_obj(unit, nc::Chars(name), mode, 0);
   seg = Sink().NewSegment();
   return o;
 }
@@ -50,7 +50,7 @@ std::int32_t global_ref_local(ir::Proc& proc, object_rec* o) {
   return l;
 }
 
-object_rec* NameString(object_rec* p) {
+object_rec* NameString(opAttrs::UnitState& unit, object_rec* p) {
   std::array<char, kNameBuffer> buffer{};
   if (opAttrs::target.profile_level == kLevelAdv) {
     nc::String name = p->ExtName(true, true);
@@ -62,7 +62,7 @@ object_rec* NameString(object_rec* p) {
   }
   std::size_t n = 0;
   while (n + 1 < buffer.size() && buffer[n] != '\0') ++n;
-  return opDef::gen_string_const(std::span<const char>(buffer.data(), n + 1));
+  return opDef::gen_string_const(unit, std::span<const char>(buffer.data(), n + 1));
 }
 
 bool all_procs_empty(object_rec* list) {
@@ -78,9 +78,10 @@ void profile_begin_module(ClassGeneration& generation) {
   ProfilerTables& profiler = generation.profiler;
   profiler = ProfilerTables{};
   if (opAttrs::target.profile_level == 0) return;
-  profiler.info = NewTable("profiler_info", pcK::ob_var, profiler.infoSeg);
-  profiler.xref = NewTable("profiler_xref", pcK::ob_cons, profiler.xrefSeg);
-  profiler.start = NewTable("profiler_start", pcK::ob_cons, profiler.startSeg);
+  opAttrs::UnitState& unit = *nc::Nil(generation.unit);
+  profiler.info = NewTable(unit, "profiler_info", pcK::ob_var, profiler.infoSeg);
+  profiler.xref = NewTable(unit, "profiler_xref", pcK::ob_cons, profiler.xrefSeg);
+  profiler.start = NewTable(unit, "profiler_start", pcK::ob_cons, profiler.startSeg);
 }
 
 void profile_proc_entry(ClassGeneration& generation, ir::Proc& proc, object_rec* p) {
@@ -89,7 +90,7 @@ void profile_proc_entry(ClassGeneration& generation, ir::Proc& proc, object_rec*
   opDef::DataSink& sink = Sink();
   for (std::int32_t i = 0; i < kProfilerRecordSize; ++i) sink.GenByte(*nc::Nil(profiler.infoSeg), 0);
   proc.profileLocal = global_ref_local(proc, profiler.info);
-  object_rec* name = NameString(p);
+  object_rec* name = NameString(*nc::Nil(generation.unit), p);
   sink.GenFixup(*nc::Nil(profiler.xrefSeg), name, 0, kFixupAddress);
   sink.GenFixup(*nc::Nil(profiler.startSeg), p, 0, kFixupAddress);
   ++profiler.entries;
@@ -98,13 +99,14 @@ void profile_proc_entry(ClassGeneration& generation, ir::Proc& proc, object_rec*
 object_rec* profile_module_record(ClassGeneration& generation, ir::Proc& proc) {
   if (opAttrs::target.profile_level == 0) return nullptr;
   ProfilerTables& profiler = generation.profiler;
-  object_rec* mod = nc::Nil(opAttrs::unit.module_obj);
+  opAttrs::UnitState& unit = *nc::Nil(generation.unit);
+  object_rec* mod = nc::Nil(unit.module_obj);
   profile_proc_entry(generation, proc, mod);
   attach_segment(profiler.info, profiler.infoSeg, profiler.entries * kProfilerRecordSize);
   attach_segment(profiler.xref, profiler.xrefSeg, profiler.entries * 4);
   attach_segment(profiler.start, profiler.startSeg, profiler.entries * 4);
   opDef::DataSink& sink = Sink();
-  profiler.module = opAttrs::new_array_obj(nc::Chars("profiler_module"), pcK::ob_var, 0);
+  profiler.module = opAttrs::new_array_obj(unit, nc::Chars("profiler_module"), pcK::ob_var, 0);
   opAttrs::attr_ext_rec* seg = sink.NewSegment();
   opAttrs::attr_ext_rec& record = *nc::Nil(seg);
   sink.GenFixup(record, profiler.info, 0, kFixupAddress);
@@ -113,7 +115,7 @@ object_rec* profile_module_record(ClassGeneration& generation, ir::Proc& proc) {
   sink.GenLong(record, generation.procSeq + 1);
   nc::String quoted = PassTable::Need(PassTable::emission.QuoteModuleName, "emission.QuoteModuleName")(mod);
   std::string text = quoted != nullptr ? std::string(quoted->Text()) : std::string();
-  object_rec* name = opDef::gen_string_const(std::span<const char>(text.c_str(), text.size() + 1));
+  object_rec* name = opDef::gen_string_const(unit, std::span<const char>(text.c_str(), text.size() + 1));
   sink.GenFixup(record, name, 0, kFixupAddress);
   sink.GenFixup(record, mod, 0, kFixupAddress);
   sink.PutNilValue(record);

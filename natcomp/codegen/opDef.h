@@ -91,8 +91,12 @@ using ModuleHook = void (*)(std::int32_t mno);
 extern ModuleHook module_hook;
 
 // Defines o once (tag 0x200); a definition while the procedure is in SSA
-// form, or one that reaches itself, is an internal error.
+// form, or one that reaches itself, is an internal error.  Within a
+// procedure's translation, in the module the procedure is generated for;
+// without a procedure (NIL), in the module of opAttrs::unit.
 void def_obj(ir::Proc* proc, pcK::object_rec* o);
+// The same outside a procedure, in the unit's module.
+void def_obj(const opAttrs::UnitState& unit, pcK::object_rec* o);
 // The information attribute (kind must be 1), defining o (or, for a member
 // of a record, its record) when it has none.
 opAttrs::inf_ext_rec* get_info_attr(ir::Proc* proc, pcK::object_rec* o, std::uint8_t kind);
@@ -184,7 +188,7 @@ DATUM_REC* const_datum(ir::Proc* proc, pcK::object_rec* o, pcK::value_rec* v, pc
                        bool with_local);
 // A string constant: the characters up to and including the first 0, in a
 // segment of a new anonymous constant object.
-pcK::object_rec* gen_string_const(std::span<const char> s);
+pcK::object_rec* gen_string_const(opAttrs::UnitState& unit, std::span<const char> s);
 // The data of a module's string table: a fixup to string number i per element.
 void gen_string_table(pcK::object_rec* o);
 // Whether constants of the type live in data rather than in operands.
@@ -267,8 +271,8 @@ inline constexpr std::int32_t kReflSize = 0x5A;
 // Start and end of a compilation (one code-generator bracket): the types
 // above, empty datum and temporary lists, the object module's state and the
 // run-time routine table.
-void ini();
-void exi();
+void ini(opAttrs::UnitState& unit);
+void exi(opAttrs::UnitState& unit);
 
 void Init();
 

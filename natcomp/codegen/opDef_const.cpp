@@ -328,8 +328,9 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
       NC_ASSERT_CODE(o->mode == pcK::ob_cons || o->lev == 0, nc::kAssertBackEnd);
       d->obj = o;
     } else {
-      d->obj = opAttrs::new_gen_obj(opAttrs::make_name(nc::Chars("$c_%d"), nc::Args{generation.datumCount}), t,
-                                    nc::Nil(opAttrs::unit.module_obj)->type, pcK::ob_cons, false);
+      d->obj = opAttrs::new_gen_obj(*nc::Nil(generation.unit),
+                                    opAttrs::make_name(nc::Chars("$c_%d"), nc::Args{generation.datumCount}), t,
+                                    nc::Nil(nc::Nil(generation.unit)->module_obj)->type, pcK::ob_cons, false);
     }
     Sink().SetObjectSegment(d->obj, seg);
     d->offset = offset;
@@ -337,7 +338,7 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
   if (with_local) {
     ir::Proc& p = NeedProc(proc);
     NC_ASSERT_CODE(!p.inSSA, nc::kAssertBackEnd);
-    d->local = NewObjectLocal(p, d->obj, owner_of(p, opAttrs::unit.module_obj), type_align(t), type_kind(t), type_size(t));
+    d->local = NewObjectLocal(p, d->obj, owner_of(p, opTrans::Of(p).module), type_align(t), type_kind(t), type_size(t));
     d->proc = opTrans::AttrProcNo(&p);
   } else {
     d->local = -1;
@@ -346,15 +347,15 @@ DATUM_REC* const_datum(ir::Proc* proc, object_rec* o, value_rec* v, struct_rec* 
   return d;
 }
 
-object_rec* gen_string_const(std::span<const char> s) {
+object_rec* gen_string_const(opAttrs::UnitState& unit, std::span<const char> s) {
   std::size_t end = 0;
   while (s[static_cast<std::size_t>(nc::Idx(end, s.size()))] != '\0') ++end;
   Segment* seg = Sink().NewSegment();
   Sink().GenStartString();
   for (std::size_t i = 0; i <= end; ++i) Sink().GenStrChar(*nc::Nil(seg), static_cast<unsigned char>(s[i]));
   Sink().GenEndString(*seg);
-  struct_rec* host = opAttrs::unit.module_obj != nullptr ? opAttrs::unit.module_obj->type : nullptr;
-  object_rec* o = opAttrs::new_gen_obj(nullptr, nullptr, host, pcK::ob_cons, false);
+  struct_rec* host = unit.module_obj != nullptr ? unit.module_obj->type : nullptr;
+  object_rec* o = opAttrs::new_gen_obj(unit, nullptr, nullptr, host, pcK::ob_cons, false);
   Sink().SetObjectSegment(o, seg);
   return o;
 }

@@ -72,7 +72,7 @@ void def_static_var(ir::Proc* procOrNil, object_rec* o) {
   if (ownSegment || stringTable) {
     if (!ownSegment) gen_string_table(o);
     struct_rec* t = nc::Nil(o->type);
-    std::int32_t l = NewObjectLocal(proc, o, owner_of(proc, opAttrs::unit.module_obj), type_align(t), type_kind(t),
+    std::int32_t l = NewObjectLocal(proc, o, owner_of(proc, opTrans::Of(proc).module), type_align(t), type_kind(t),
                                     type_size(t) + opAttrs::obj_extra_size(o));
     if (stringTable) proc.locals[static_cast<std::size_t>(l)].lflags |= ir::lf_pinned;
     set_local_info(proc, o, info_local, l, opAttrs::obj_extra_offset(o));
@@ -111,11 +111,11 @@ void gen_code_bytes(object_rec* o) {
   data_sink->SetObjectSegment(o, seg);
 }
 
-void def_proc(ir::Proc* proc, object_rec* o) {
+void def_proc(ir::Proc* proc, std::int32_t moduleNo, object_rec* o) {
   std::int16_t proto = proto_no_of_type(nc::Nil(o->type));
   std::int16_t n = opProcs::new_proc(o);
   opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(n)];
-  bool other = o->mno != opAttrs::unit.module_no;
+  bool other = o->mno != moduleNo;
   bool isModule = o->mode == pcK::ob_module;
   if (other || (!isModule && (o->type->flags & tflag_intrinsic) != 0)) e.pflags |= opProcs::pf_external;
   if (isModule || (o->tags & pcK::tag_exported) != 0) e.pflags |= opProcs::pf_exported;
@@ -150,7 +150,7 @@ pcK::struct_rec* desc_rec_type = nullptr;
 pcK::struct_rec* refl_rec_type = nullptr;
 pcK::value_rec* scratch_value = nullptr;
 
-void ini() {
+void ini(opAttrs::UnitState& unit) {
   int_type = index_type = nc::Nil(pcK::std_types.longint_type);
   ptr_type = pcK::NewStruct(pcK::ty_pointer);
   byte_type = nc::Nil(pcK::std_types.shortcard_type);
@@ -161,15 +161,15 @@ void ini() {
   SetRecordSize(refl_rec_type, kReflSize);
   scratch_value = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, int_type);
   nc::Nil(data_sink)->Init();
-  opStd::Ini(ptr_type, index_type, array_type);
+  opStd::Ini(unit, ptr_type, index_type, array_type);
 }
 
-void exi() {
-  opStd::Exi();
+void exi(opAttrs::UnitState& unit) {
+  opStd::Exi(unit);
   nc::Nil(data_sink)->Exit();
   int_type = index_type = ptr_type = byte_type = array_type = desc_rec_type = refl_rec_type = nullptr;
   scratch_value = nullptr;
-  opAttrs::unit.module_obj = nullptr;
+  unit.module_obj = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -185,10 +185,10 @@ bool IsIndirectGlobal(object_rec* o) {
 std::int32_t owner_of(const ir::Proc& proc, object_rec* h) {
   if (h == nullptr || h->mno == kNoModule) return 0;
   // The module the procedure is generated for; one whose generation has not
-  // begun (it has no translation state yet) belongs to the unit's.
+  // begun (it has no translation state yet) belongs to none.
   const opTrans::Translation* tr = opTrans::Find(proc);
-  const std::int32_t moduleNo = tr != nullptr ? tr->moduleNo : opAttrs::unit.module_no;
-  const object_rec* module = tr != nullptr ? tr->module : opAttrs::unit.module_obj;
+  const std::int32_t moduleNo = tr != nullptr ? tr->moduleNo : -1;
+  const object_rec* module = tr != nullptr ? tr->module : nullptr;
   if (h->mno == moduleNo && h != module) {
     NC_ASSERT_CODE(h == proc.obj, nc::kAssertBackEnd);
     return -1;
@@ -231,12 +231,13 @@ void set_local_info(ir::Proc& proc, object_rec* o, std::uint8_t code, std::int32
   if (set_info(o, opTrans::AttrProcNo(&proc), opAttrs::kInfoAttr, code, l, 0, w3)) e.frameOffset = w3;
 }
 
-void def_obj(ir::Proc* proc, object_rec* o) {
+namespace {
+
+// Defines o in module moduleNo, the one being generated.
+void DefineObject(ir::Proc* proc, std::int32_t moduleNo, object_rec* o) {
   nc::Nil(o);
   if ((o->tags & tag_defined) != 0) return;
   NC_ASSERT_CODE(proc == nullptr || !proc->inSSA, nc::kAssertBackEnd);
-  // The module being generated: the procedure's, or without one the unit's.
-  const std::int32_t moduleNo = proc != nullptr ? opTrans::Of(*proc).moduleNo : opAttrs::unit.module_no;
   if (o->mno != moduleNo && o->mno != kNoModule) {
     NC_ASSERT_CODE(o->mno >= 0, nc::kAssertBackEnd);
     if (module_hook != nullptr) module_hook(o->mno);
@@ -255,7 +256,7 @@ void def_obj(ir::Proc* proc, object_rec* o) {
     case pcK::ob_xproc:
     case pcK::ob_eproc:
     case pcK::ob_aux8:
-    case pcK::ob_module: def_proc(proc, o); break;
+    case pcK::ob_module: def_proc(proc, moduleNo, o); break;
     case pcK::ob_type: def_type(o); break;
     default:
       nc::Nil(xiEnv::errors)->FaultMsg(o->pos, kFaultNoDefinition, nc::Args{static_cast<std::int32_t>(o->mode)});
@@ -265,6 +266,17 @@ void def_obj(ir::Proc* proc, object_rec* o) {
   o->tags |= tag_defined;
   o->marks |= mark_defined;
 }
+
+}  // namespace
+
+void def_obj(ir::Proc* proc, object_rec* o) {
+  // Without a procedure (the definitions that the descriptor writer and
+  // the debug writers ask for through get_info_attr), in the unit's module.
+  if (proc == nullptr) DefineObject(nullptr, opAttrs::unit.module_no, o);
+  else DefineObject(proc, opTrans::Of(*proc).moduleNo, o);
+}
+
+void def_obj(const opAttrs::UnitState& unit, object_rec* o) { DefineObject(nullptr, unit.module_no, o); }
 
 opAttrs::inf_ext_rec* get_info_attr(ir::Proc* proc, object_rec* o, std::uint8_t kind) {
   NC_ASSERT_CODE(kind == opAttrs::kInfoAttr, nc::kAssertBackEnd);

@@ -15,6 +15,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/RunTimeLayout.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -502,7 +503,7 @@ void type_desc_arg(ir::Proc& proc, const xiEnv::TPOS&, struct_rec* type, ir::Arg
 void string_const_arg(ir::Proc& proc, const xiEnv::TPOS&, std::string_view text, std::int32_t length, ir::Arg& res) {
   std::string bytes(text);
   bytes.resize(static_cast<std::size_t>(length), '\0');
-  object_rec* c = opDef::gen_string_const(std::span<const char>(bytes.data(), bytes.size()));
+  object_rec* c = opDef::gen_string_const(opTrans::Unit(proc), std::span<const char>(bytes.data(), bytes.size()));
   struct_rec* t = pcK::NewStruct(pcK::ty_array_of);
   t->base = pcK::std_types.uchar_type;
   t->len = length;

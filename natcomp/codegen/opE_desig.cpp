@@ -9,6 +9,7 @@
 #include "natcomp/ir/Calc.h"
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/codegen/RunTimeLayout.h"
+#include "natcomp/codegen/Translation.h"
 #include "natcomp/codegen/opAttrs.h"
 #include "natcomp/codegen/opDef.h"
 #include "natcomp/codegen/opE.h"
@@ -236,7 +237,7 @@ void TranslateAhead(ir::Proc& proc, node_rec* n, std::uint32_t flags = 0) {
 // Whether reading the variable obj first runs its class's initialiser.
 bool InitialisesClass(const ir::Proc& proc, object_rec* obj) {
   return nc::Nil(obj)->mode == pcK::ob_var && (obj->xtags & xt_classStatic) != 0 &&
-         opAttrs::unit.module_obj != proc.obj && !clinit_known(proc, declaring_class(obj));
+         opTrans::Of(proc).module != proc.obj && !clinit_known(proc, declaring_class(obj));
 }
 
 // Conversions, casts and the sign and bit operators: they cannot throw
@@ -338,7 +339,7 @@ bool at_most_one_may_throw(const ir::Proc& proc, node_rec* operands) {
 
 void var_arg(ir::Proc& proc, const xiEnv::TPOS& pos, object_rec* obj, std::uint32_t flags, ir::Arg& res) {
   if (nc::Nil(obj)->mode == pcK::ob_var && (obj->xtags & xt_classStatic) != 0 &&
-      opAttrs::unit.module_obj != proc.obj)
+      opTrans::Of(proc).module != proc.obj)
     clinit_check(proc, declaring_class(obj), pos);
   opDef::obj_arg(proc, pos, obj, flags, res);
 }

@@ -367,8 +367,8 @@ void GenErrorThrow(ir::Proc& proc, node_rec* node) {
   } else if (node->sub == pcK::sp_verifyerror) {
     object_rec* cur = nc::Nil(proc.obj);
     std::string text = ": (class: ";
-    if (opAttrs::unit.module_obj != nullptr && opAttrs::unit.module_obj->name != nullptr)
-      text += opAttrs::unit.module_obj->name->Text();
+    const object_rec* module = opTrans::Of(proc).module;
+    if (module != nullptr && module->name != nullptr) text += module->name->Text();
     text += ", method: ";
     if (cur->name != nullptr) text += cur->name->Text();
     text += " signature: ";

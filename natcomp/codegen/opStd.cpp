@@ -67,12 +67,15 @@ const Routine* FindRoutine(std::int32_t n) {
 }
 
 std::array<pcK::object_rec*, kRoutines + 1> std_procs{};
+// The unit of the compilation (from Ini to Exi): the objects of the run-time
+// module, routines built on request included, are generated objects of it.
+opAttrs::UnitState* rtUnit = nullptr;
 
 // A run-time variable or table: a generated, exported object of the
 // run-time module with a C name.
 pcK::object_rec* RuntimeObject(const char* name, pcK::struct_rec* type, std::uint8_t mode) {
   pcK::object_rec* o =
-      opAttrs::new_gen_obj(opAttrs::make_name(nc::Chars(name), nc::Args{}), type, rt_module, mode, true);
+      opAttrs::new_gen_obj(*nc::Nil(rtUnit), opAttrs::make_name(nc::Chars(name), nc::Args{}), type, rt_module, mode, true);
   o->lang = kRuntimeLang;
   return o;
 }
@@ -100,7 +103,7 @@ pcK::object_rec* make_std_proc(std::int32_t n) {
   }
   p->nParams = static_cast<std::int32_t>(p->protoParams.size());
 
-  pcK::object_rec* obj = opAttrs::new_gen_obj(nc::StrOf(r->name), nullptr, rt_module, pcK::ob_xproc, true);
+  pcK::object_rec* obj = opAttrs::new_gen_obj(*nc::Nil(rtUnit), nc::StrOf(r->name), nullptr, rt_module, pcK::ob_xproc, true);
   obj->lang = kRuntimeLang;
   if ((r->marks & nonnull) != 0) obj->tags |= tag_newObject;
   std::int16_t procNo = opProcs::new_proc(obj);
@@ -151,8 +154,9 @@ pcK::struct_rec* array_class_obj(pcK::struct_rec* t) {
   }
 }
 
-void Ini(pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* arrType) {
-  opAttrs::Ini();
+void Ini(opAttrs::UnitState& unit, pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* arrType) {
+  rtUnit = &unit;
+  opAttrs::Ini(unit);
   opProcs::Ini();
 
   opProcs::Proto_rec* p = nullptr;
@@ -171,28 +175,29 @@ void Ini(pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* ar
   rt_module->pos = xiEnv::nullPos;
   rt_module->end = xiEnv::nullPos;
   pcK::object_rec* v2u =
-      opAttrs::new_gen_obj(nc::StrOf("V2U"), rt_module, nullptr, pcK::ob_module, false);
+      opAttrs::new_gen_obj(unit, nc::StrOf("V2U"), rt_module, nullptr, pcK::ob_module, false);
   v2u->mno = kNoModule;
   rt_module->obj = v2u;
 
   critical_methods_var = RuntimeObject("R2A_criticalMethods", ptrType, pcK::ob_var);
   critical_methods_var->tags |= tag_staysInMemory;
   multi_cpu_var = RuntimeObject("R2A_multiCPUenv", intType, pcK::ob_cons);
-  opAttrs::unit.incl_table = RuntimeObject("V2U_INCLs", arrType, pcK::ob_cons);
-  opAttrs::unit.excl_table = RuntimeObject("V2U_EXCLs", arrType, pcK::ob_cons);
-  opAttrs::unit.loset_table = RuntimeObject("V2U_LOSETs", arrType, pcK::ob_cons);
-  opAttrs::unit.hiset_table = RuntimeObject("V2U_HISETs", arrType, pcK::ob_cons);
+  unit.incl_table = RuntimeObject("V2U_INCLs", arrType, pcK::ob_cons);
+  unit.excl_table = RuntimeObject("V2U_EXCLs", arrType, pcK::ob_cons);
+  unit.loset_table = RuntimeObject("V2U_LOSETs", arrType, pcK::ob_cons);
+  unit.hiset_table = RuntimeObject("V2U_HISETs", arrType, pcK::ob_cons);
 
   std_procs.fill(nullptr);
 }
 
-void Exi() {
+void Exi(opAttrs::UnitState& unit) {
   std_procs.fill(nullptr);
   rt_module = nullptr;
   critical_methods_var = nullptr;
   multi_cpu_var = nullptr;
   opProcs::Exi();
-  opAttrs::Exi();
+  opAttrs::Exi(unit);
+  rtUnit = nullptr;
 }
 
 void Init() {

@@ -19,6 +19,10 @@
 
 #include "natcomp/model/pcK.h"
 
+namespace opAttrs {
+struct UnitState;
+}
+
 namespace opStd {
 
 inline constexpr std::int32_t kRoutines = 109;
@@ -89,11 +93,12 @@ pcK::struct_rec* array_td_class(bool prim);
 // Start of a compilation: the context and the procedure and prototype
 // tables start afresh, the module-body prototype (number 0), the run-time
 // module and its variables are made (with the given pointer, 32-bit integer
-// and array types); no routine is built yet.
-void Ini(pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* arrType);
+// and array types) as generated objects of the unit, as are the routines
+// built on request until Exi; no routine is built yet.
+void Ini(opAttrs::UnitState& unit, pcK::struct_rec* ptrType, pcK::struct_rec* intType, pcK::struct_rec* arrType);
 // End of a compilation: routines and variables are forgotten, the tables
-// and the context are dropped.
-void Exi();
+// and the unit are reset.
+void Exi(opAttrs::UnitState& unit);
 
 void Init();
 

@@ -233,13 +233,13 @@ void VisitList(pcK::object_rec* list, Visitor proc, void* data) {
 
 }  // namespace
 
-void IterateObjects(pcK::object_rec* module, Visitor proc, void* data) {
+void IterateObjects(const opAttrs::UnitState& unit, pcK::object_rec* module, Visitor proc, void* data) {
   pcK::struct_rec* type = nc::Nil(module)->type;
   if (type != nullptr) {
     VisitList(type->members, proc, data);
     VisitList(type->locals, proc, data);
   }
-  VisitList(opAttrs::unit.gen_objects, proc, data);
+  VisitList(unit.gen_objects, proc, data);
   proc(module, data);
 }
 

@@ -118,7 +118,8 @@ void SetObjectSegment(pcK::object_rec* obj, segm_desc*& seg);
 cctx_table* GetCctxTable(pcK::object_rec* obj);
 void SetCctxTable(pcK::object_rec* obj, cctx_table* table);
 cctx_table* NewCctxTable(class_context* list);
-void IterateObjects(pcK::object_rec* module, void (*proc)(pcK::object_rec*, void*), void* data);
+void IterateObjects(const opAttrs::UnitState& unit, pcK::object_rec* module, void (*proc)(pcK::object_rec*, void*),
+                    void* data);
 bool ObjectHasNoSymbol(pcK::object_rec* obj);
 
 // A string opens in text form the one string line that its characters go

@@ -37,7 +37,7 @@ std::string FileExtension(std::string_view equation, std::string_view deflt) {
   return ext.empty() ? std::string(deflt) : ext;
 }
 
-void formobj_rec::WriteObject(pcK::object_rec*) { NC_FAIL(nc::kAssertBackEnd); }
+void formobj_rec::WriteObject(opAttrs::UnitState&) { NC_FAIL(nc::kAssertBackEnd); }
 
 bool formobj_rec::SelectDebugFormat(pcK::object_rec* module) {
   std::string deflt = default_debug != nullptr ? std::string(default_debug->Name()) : std::string();
@@ -70,7 +70,8 @@ std::uint8_t ObjectSection(const pcK::object_rec* module, pcK::object_rec* obj) 
   }
 }
 
-void WriteObjectOutput(pcK::object_rec* module) {
+void WriteObjectOutput(opAttrs::UnitState& unit) {
+  pcK::object_rec* module = unit.module_obj;
   std::string deflt(opAttrs::target.default_obj_format.data());
   Registry::item_rec* item = Registry::RegistrySelectFromEquation("OBJFMT", deflt, "objFormat", nullptr);
   if (item == nullptr) {
@@ -79,7 +80,7 @@ void WriteObjectOutput(pcK::object_rec* module) {
   }
   formobj_rec* format = nc::Guard<formobj_rec>(item);
   format->SelectDebugFormat(module);
-  format->WriteObject(module);
+  format->WriteObject(unit);
 }
 
 nc::String OutputDirOf(std::string_view name, std::string_view placedAs) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/Registry.h"
 #include "natcomp/env/xiFiles.h"
 #include "natcomp/model/pcK.h"
@@ -26,8 +27,9 @@ public:
   // none that fits.
   Registry::item_rec* default_debug = nullptr;
 
-  // Writes the object file of the class module (each format overrides it).
-  virtual void WriteObject(pcK::object_rec* module);
+  // Writes the object file of the unit's class module (each format
+  // overrides it).
+  virtual void WriteObject(opAttrs::UnitState& unit);
   // Selects the debug format from DBGFMT among the ones this format lists
   // for the class module; warning 500 (at the module's position) and FALSE
   // when none could be selected.
@@ -43,7 +45,7 @@ std::uint8_t ObjectSection(const pcK::object_rec* module, pcK::object_rec* obj);
 // Picks the object format from OBJFMT (default: the option word's default
 // format), its debug format, and has the file of the class module written;
 // error 501 and no file when no format can be selected.
-void WriteObjectOutput(pcK::object_rec* module);
+void WriteObjectOutput(opAttrs::UnitState& unit);
 
 // An object file opened by BeginOutput, with its write buffer: owned by
 // whoever writes the class's file, from BeginOutput to EndOutput.

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "natcomp/ir/ir.h"
+#include "natcomp/codegen/opAttrs.h"
 #include "natcomp/emit/CodeDef.h"
 #include "natcomp/emit/LinkProc.h"
 #include "natcomp/env/xiEnv.h"
@@ -190,8 +191,11 @@ public:
   // The procedure the emitter is bound to; an internal failure when none is.
   ProcCode& Code() const;
   ProcCode* code = nullptr;
-  // The class module whose code the output emitter writes, given when it is
-  // made (NIL: none, as in the emitters' own tests).
+  // The unit whose class's code the output emitter writes, given when it is
+  // made (NIL: none, as in the emitters' own tests), and its class module
+  // (NIL: none).  The emitter notes in the unit that floating-point code
+  // was emitted and places constants in the unit's data.
+  opAttrs::UnitState* unit = nullptr;
   pcK::object_rec* module = nullptr;
   // The data objects of constants that instructions referred to while no
   // class module was given (the emitters' own tests), one per distinct

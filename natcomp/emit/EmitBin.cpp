@@ -258,8 +258,8 @@ pcK::object_rec* Placed(pcK::object_rec* obj, Write write) {
 
 // The data object of a constant through the code generator's constant
 // cache.
-pcK::object_rec* PlacedConstant(pcK::value_rec* value, std::uint8_t cls, std::int32_t size) {
-  return Placed(opAttrs::get_float_const(value, cls, static_cast<std::uint8_t>(size)), [&](CodeDef::segm_desc& seg) {
+pcK::object_rec* PlacedConstant(SelfRec& e, pcK::value_rec* value, std::uint8_t cls, std::int32_t size) {
+  return Placed(opAttrs::get_float_const(*nc::Nil(e.unit), value, cls, static_cast<std::uint8_t>(size)), [&](CodeDef::segm_desc& seg) {
     if (cls == ir::tc_float) {
       if (size == 10) {
         for (std::uint8_t b : RealBytes(nc::Nil(value)->get_longreal(), size)) CodeDef::GenByte(seg, b);
@@ -274,7 +274,7 @@ pcK::object_rec* PlacedConstant(pcK::value_rec* value, std::uint8_t cls, std::in
 
 pcK::object_rec* DefaultPow2Const(SelfRec& emitter, std::int32_t e) {
   if (emitter.module == nullptr) return DataObject(emitter, Pow2Bytes(e));
-  return Placed(opAttrs::get_pow2_const(e), [&](CodeDef::segm_desc& seg) {
+  return Placed(opAttrs::get_pow2_const(*nc::Nil(emitter.unit), e), [&](CodeDef::segm_desc& seg) {
     for (std::uint8_t b : Pow2Bytes(e)) CodeDef::GenByte(seg, b);
   });
 }
@@ -283,14 +283,14 @@ pcK::object_rec* DefaultPow2Const(SelfRec& emitter, std::int32_t e) {
 // tests) the constant cache has nowhere to put its objects: the emitter
 // then keeps the constants by their bytes.
 pcK::object_rec* DefaultRealConst(SelfRec& e, pcK::value_rec* value, std::int32_t size) {
-  if (e.module != nullptr) return PlacedConstant(value, ir::tc_float, size);
+  if (e.module != nullptr) return PlacedConstant(e, value, ir::tc_float, size);
   return DataObject(e, RealBytes(nc::Nil(value)->get_longreal(), size));
 }
 
 pcK::object_rec* DefaultIntConst(SelfRec& e, std::int32_t value, std::int32_t size) {
   if (e.module != nullptr) {
     std::uint8_t s = static_cast<std::uint8_t>(size == 1 || size == 2 || size == 8 ? size : 4);
-    return PlacedConstant(Calc::CalcInt(value, s), ir::tc_int, s);
+    return PlacedConstant(e, Calc::CalcInt(value, s), ir::tc_int, s);
   }
   std::vector<std::uint8_t> bytes(4);
   std::memcpy(bytes.data(), &value, 4);

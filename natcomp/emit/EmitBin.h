@@ -111,9 +111,9 @@ private:
   void FReg(std::int32_t a, std::int32_t b);
 };
 
-// A new encoder, the output emitter of the class module (NIL: none), made
-// once per class.
-Emit::SelfRec* InitOutput(pcK::object_rec* module);
+// A new encoder, the output emitter of the unit's class module (NIL: none),
+// made once per class.
+Emit::SelfRec* InitOutput(opAttrs::UnitState* unit);
 
 // Two address modes are equal for the encoder: registers, scale,
 // displacement, local, procedure and the two lists (by identity).

@@ -20,7 +20,10 @@ namespace {
 
 bool TrapStubsOn() { return (opAttrs::target.option_word & Options::kTrapStubs) != 0; }
 
-void Float() { opAttrs::unit.float_used = 1; }
+// Floating-point code was emitted for the unit.
+void Float(SelfBinRec& e) {
+  if (e.unit != nullptr) e.unit->float_used = 1;
+}
 
 }  // namespace
 
@@ -44,8 +47,10 @@ pcK::object_rec* MultiCpuFlag() {
 // ---------------------------------------------------------------------------
 // Set-up and node state
 
-Emit::SelfRec* InitOutput(pcK::object_rec* module) {
+Emit::SelfRec* InitOutput(opAttrs::UnitState* unit) {
   SelfBinRec* e = nc::New<SelfBinRec>();
+  pcK::object_rec* module = unit != nullptr ? unit->module_obj : nullptr;
+  e->unit = unit;
   e->module = module;
   // The module's source file, whether or not its position has a line.
   if (module != nullptr) {
@@ -123,7 +128,7 @@ void SelfBinRec::CallMem(const AddrMode& am) {
 }
 
 void SelfBinRec::FloatToIntTrunc(std::int32_t size) {
-  Float();
+  Float(*this);
   CallFixup(opStd::get_std_proc(size == 8 ? opStd::std_dtoi64trunc : opStd::std_dtoi32trunc));
 }
 
@@ -305,20 +310,20 @@ void SelfBinRec::FixTrapJumps() {
 
 // "mem": the opcode and ModRM(am, digit), for the procedure code.
 void SelfBinRec::FMem(const ProcCode& code, std::int32_t opcode, std::int32_t digit, const AddrMode& am) {
-  Float();
+  Float(*this);
   Byte(opcode);
   ModRM(code, am, digit);
 }
 
 // "const": the opcode, digit*8+5 and a fixup to the constant's data.
 void SelfBinRec::FConst(std::int32_t opcode, std::int32_t digit, pcK::value_rec* value, std::int32_t size) {
-  Float();
+  Float(*this);
   Bytes2(opcode, digit * 8 + 5);
   FixupField(RealConstObject(*this, value, size == 12 ? 10 : size), CodeDef::fx_addr);
 }
 
 void SelfBinRec::FReg(std::int32_t a, std::int32_t b) {
-  Float();
+  Float(*this);
   Bytes2(a, b);
 }
 
@@ -420,7 +425,7 @@ void SelfBinRec::FLdMem(const AddrMode& am, std::int32_t size, bool noMerge) {
     std::uint8_t modrm = Seg().bytes[static_cast<std::size_t>(merge.modrmOffset)];
     CodeDef::PatchByte(Seg(), static_cast<std::uint8_t>(modrm - 8), merge.modrmOffset);
     DisableMerge();
-    Float();
+    Float(*this);
     return;
   }
   if (size == 10 || size == 12) FMem(Code(), 0xDB, 5, am);
@@ -437,7 +442,7 @@ void SelfBinRec::FIldMem(const AddrMode& am, std::int32_t size) {
 }
 
 void SelfBinRec::FLdPow2(std::int32_t e) {
-  Float();
+  Float(*this);
   Bytes2(0xDB, 5 * 8 + 5);
   FixupField(Pow2ConstObject(*this, e), CodeDef::fx_addr);
 }

@@ -571,7 +571,10 @@ protected:
     if (op != Emit::op_cmp && op != Emit::op_imul) Record(op, reg, size);
   }
 
-  void SetFloatUsed() { opAttrs::unit.float_used = 1; }
+  // Floating-point code was emitted for the unit.
+  void SetFloatUsed() {
+    if (Self().unit != nullptr) Self().unit->float_used = 1;
+  }
 
   // The data objects of constants.
   pcK::object_rec* RealConst(pcK::value_rec* value, std::int32_t size) {
@@ -667,13 +670,14 @@ void TextWriter::Enter() {
   lineLength = 0;
 }
 
-Emit::SelfRec* InitOutput(pcK::object_rec* module) {
+Emit::SelfRec* InitOutput(opAttrs::UnitState* unit) {
   Init();
   // The emitter starts the class's text afresh: no line, no labels, no
   // positions, nothing cached.
   SelfAsmRec* e = nc::New<SelfAsmRec>(
       nc::Nil(xiEnv::config)->OptionValue(nc::Chars("DOTPREFIXEDLABELS")) ? ".L" : "L");
-  e->module = module;
+  e->unit = unit;
+  e->module = unit != nullptr ? unit->module_obj : nullptr;
   return e;
 }
 

@@ -37,7 +37,7 @@ namespace EmitGAS {
 // built, the label numbering, the flags cache and the binary positions of
 // the segment it writes, all begun afresh; the label prefix is ".L" when
 // DOTPREFIXEDLABELS is on, else "L".
-Emit::SelfRec* InitOutput(pcK::object_rec* module);
+Emit::SelfRec* InitOutput(opAttrs::UnitState* unit);
 
 // The push of a type-descriptor index names it CodeDef::kTdIndexPrefix and
 // the type object's symbol, as the object module's data lines do.

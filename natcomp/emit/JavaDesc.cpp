@@ -72,7 +72,8 @@ void Init() {
   opE::interface_slot = [](pcK::struct_rec* cls, pcK::struct_rec* intf) { return InterfaceSlot(cls, intf); };
   EmitBin::TypeDescSymbol = TypeDescObject;
   PassTable::Install(PassTable::emission.GenerateClassDesc,
-                     static_cast<void (*)(pcK::object_rec*)>([](pcK::object_rec* module) { GenerateClassDesc(module); }));
+                     static_cast<void (*)(opAttrs::UnitState&)>(
+                         [](opAttrs::UnitState& unit) { GenerateClassDesc(unit.module_obj); }));
 }
 
 }  // namespace JavaDesc

@@ -96,7 +96,7 @@ nc::String ClassNames::ObjectName(std::string_view name) {
 }
 
 pcK::object_rec* ClassNames::NewObject(std::string_view name) {
-  return opAttrs::new_gen_obj(ObjectName(name), nullptr, nc::Nil(module->type), pcK::ob_cons, false);
+  return opAttrs::new_gen_obj(opAttrs::unit, ObjectName(name), nullptr, nc::Nil(module->type), pcK::ob_cons, false);
 }
 
 pcK::object_rec* ClassNames::NewBlockObject(std::string_view name) {
@@ -210,7 +210,7 @@ void ClassNames::WriteByteString(segm_desc& to, std::string_view text) {
 pcK::object_rec* ClassNames::MakeThunk(pcK::object_rec* proc) {
   std::string name = std::string(proc->name != nullptr ? proc->name->Text() : std::string_view()) + "'thunk";
   pcK::object_rec* o =
-      opAttrs::new_gen_obj(UniqueName(name, true), nullptr, nc::Nil(module->type), pcK::ob_proc, false);
+      opAttrs::new_gen_obj(opAttrs::unit, UniqueName(name, true), nullptr, nc::Nil(module->type), pcK::ob_proc, false);
   // A procedure of the class's module type that is no method of the class:
   // named by its own name, as the run-time routines are (overloads' thunks
   // have distinct names).

@@ -150,7 +150,7 @@ struct Bundle {
 
   void Place(pcK::object_rec* f, std::int32_t offset) {
     opAttrs::set_size_attr(f, offset);
-    if (obj == nullptr) obj = opAttrs::new_array_obj(nc::Chars("@static_bundle@"), pcK::ob_var, 0);
+    if (obj == nullptr) obj = opAttrs::new_array_obj(opAttrs::unit, nc::Chars("@static_bundle@"), pcK::ob_var, 0);
     std::int32_t fieldSize = opDef::type_size(nc::Nil(f->type));
     if (seg == nullptr && f->val == nullptr) {
       // Uninitialised storage: the bundle only grows.  Holes that the layout

@@ -39,7 +39,7 @@ bool IsMethod(const object_rec* o) {
 }
 
 void Define(object_rec* o) {
-  if ((o->tags & kDefinedTag) == 0) opDef::def_obj(nullptr, o);
+  if ((o->tags & kDefinedTag) == 0) opDef::def_obj(opAttrs::unit, o);
 }
 
 // Collects the interfaces of one class's entry list and, for each, its
@@ -312,7 +312,7 @@ pcK::object_rec* TypeDescObject(struct_rec* type) {
   std::string name = std::string(static_cast<std::size_t>(dims), '[') + element.data();
   for (object_rec* o = opAttrs::unit.gen_objects; o != nullptr; o = o->next)
     if (o->name != nullptr && o->name->Text() == name) return o;
-  object_rec* o = opAttrs::new_gen_obj(nc::StrOf(name), opDef::ptr_type, desc->type, pcK::ob_var, false);
+  object_rec* o = opAttrs::new_gen_obj(opAttrs::unit, nc::StrOf(name), opDef::ptr_type, desc->type, pcK::ob_var, false);
   o->mno = opStd::kNoModule;
   o->lang = 2;
   o->xtags |= kArrayDescriptor;

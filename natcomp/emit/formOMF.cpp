@@ -249,7 +249,7 @@ pcK::object_rec* Writer::OwnDescriptor() const {
 std::vector<pcK::object_rec*> Writer::ModuleObjects() const {
   std::vector<pcK::object_rec*> all;
   CodeDef::IterateObjects(
-      module,
+      *nc::Nil(unit), module,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &all);
   return all;
 }
@@ -360,13 +360,13 @@ void SegDef(Writer& w, std::uint8_t align, std::uint8_t combine, std::int32_t le
   w.End();
 }
 
-bool MainOnOS2() { return opAttrs::target.target_os == 1 && opAttrs::unit.main_module != 0; }
+bool MainOnOS2(const Writer& w) { return opAttrs::target.target_os == 1 && nc::Nil(w.unit)->main_module != 0; }
 
 void WriteSegments(Writer& w) {
   static constexpr std::int32_t kNames[7][2] = {{0, 0}, {3, 4}, {8, 9}, {5, 6}, {7, 7}, {13, 6}, {14, 4}};
   std::uint8_t align = OptionBit(Options::kSpace) ? 5 : 3;
   for (std::int32_t s = 1; s <= 6; ++s) SegDef(w, align, 2, w.segLength[static_cast<std::size_t>(s)], kNames[s][0], kNames[s][1]);
-  if (MainOnOS2()) SegDef(w, 5, 5, 0, 12, 12);
+  if (MainOnOS2(w)) SegDef(w, 5, 5, 0, 12, 12);
   w.Begin(rt_GRPDEF);
   w.Index(2);
   for (std::int32_t s : {2, 3, 4, 5}) {
@@ -526,7 +526,7 @@ void LibraryComment(Writer& w, const char* library) {
 
 void WriteStartup(Writer& w) {
   if (!OptionBit(Options::kDefLibs)) return;
-  bool main = opAttrs::unit.main_module != 0;
+  bool main = nc::Nil(w.unit)->main_module != 0;
   if (opAttrs::target.mc_kind == Options::mc_NATIVE) {
     if (OptionBit(Options::kGenDll)) StartupReference(w, {"xDLLinit"});
     else if (main) StartupReference(w, {"xStart"});
@@ -542,14 +542,14 @@ void WriteStartup(Writer& w) {
   switch (opAttrs::target.cc_kind) {
     case Options::cc_SYMANTEC:
       LibraryComment(w, "SDX");
-      if (opAttrs::unit.float_used) StartupReference(w, {"__fltused"});
+      if (w.unit->float_used) StartupReference(w, {"__fltused"});
       break;
     case Options::cc_WATCOM:
       if (main) {
         StartupReference(w, {"_cstart_", "_argc"});
         LibraryComment(w, "clib3s");
       }
-      if (opAttrs::unit.float_used) {
+      if (w.unit->float_used) {
         LibraryComment(w, "math387s");
         LibraryComment(w, "noemu387");
         StartupReference(w, {"__8087"});
@@ -607,9 +607,11 @@ bool formOMF_rec::SelectDebugFormat(pcK::object_rec* module) {
   return CodeFace::formobj_rec::SelectDebugFormat(module);
 }
 
-void formOMF_rec::WriteObject(pcK::object_rec* module) {
+void formOMF_rec::WriteObject(opAttrs::UnitState& unit) {
+  pcK::object_rec* module = unit.module_obj;
   Registry::item_rec* dbg = Registry::RegistryCurrent("dbgFormat");
   Writer w;
+  w.unit = &unit;
   w.module = module;
   w.hll = dbg != nullptr && dbg->Name() == "HLL";
   w.edif = dbg != nullptr && dbg->Name() == "EDIF";
@@ -620,7 +622,7 @@ void formOMF_rec::WriteObject(pcK::object_rec* module) {
   std::string name = Text(encoded);
   if (name.size() > 256) name.resize(256);
   std::string ext = CodeFace::FileExtension("OBJEXT", "obj");
-  w.nextSegment = MainOnOS2() ? 8 : 7;
+  w.nextSegment = MainOnOS2(w) ? 8 : 7;
 
   w.file = CodeFace::CreateOutputFile(name, ext);
   if (w.file == nullptr) return;

@@ -50,7 +50,7 @@ public:
 // The format: its own debug formats are CODEVIEW, HLL and EDIF.
 class formOMF_rec : public CodeFace::formobj_rec {
 public:
-  void WriteObject(pcK::object_rec* module) override;
+  void WriteObject(opAttrs::UnitState& unit) override;
   // The default debug format is HLL on OS/2, EDIF elsewhere; then the
   // selection from DBGFMT among this format's debug formats.
   bool SelectDebugFormat(pcK::object_rec* module) override;

@@ -134,7 +134,7 @@ void WriteExternals(Writer& w, const std::vector<pcK::object_rec*>& objects) {
       const CodeDef::fixup_desc& f = (*seg->fixups)[static_cast<std::size_t>(i)];
       if (f.object == nullptr || IsPlaced(f.object)) continue;
       if (f.kind == CodeDef::fx_tdstring) WriteDataLiteral(w, f.object);
-      else if (opAttrs::obj_in_memory(f.object)) DeclareExternal(w, f.object, true);
+      else if (opAttrs::obj_in_memory(*nc::Nil(w.unit), f.object)) DeclareExternal(w, f.object, true);
     }
   }
   w.End();

@@ -48,7 +48,8 @@ constexpr std::int32_t kHeaderBytes = 5;  // type and length
 // segment table and the counters of the file, made by the format for each
 // class's file and handed to every part of the writing.
 struct Writer {
-  pcK::object_rec* module = nullptr;  // the class module the file holds
+  opAttrs::UnitState* unit = nullptr;  // the unit whose class the file holds
+  pcK::object_rec* module = nullptr;   // the unit's class module
   xiFiles::RawFileDesc* file = nullptr;
   std::array<std::uint8_t, 4096> out{};
   std::int32_t outFill = 0;

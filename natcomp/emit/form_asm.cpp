@@ -149,7 +149,7 @@ private:
 // its data and the names of the class's own descriptor.
 class AsmFile {
 public:
-  void WriteFile(pcK::object_rec* module);
+  void WriteFile(opAttrs::UnitState& unit);
 
 private:
   void Put(std::string_view text);
@@ -176,6 +176,7 @@ private:
   void Close();
 
   xiFiles::TextFileDesc* file = nullptr;
+  opAttrs::UnitState* fileUnit = nullptr;
   pcK::object_rec* fileModule = nullptr;
   std::string pending;
   DataLayout dataLayout;
@@ -310,7 +311,7 @@ void AsmFile::PutLines(CodeDef::segm_desc* seg, const std::string& container) {
 std::vector<pcK::object_rec*> AsmFile::Objects() {
   std::vector<pcK::object_rec*> all;
   CodeDef::IterateObjects(
-      fileModule,
+      *nc::Nil(fileUnit), fileModule,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &all);
   return all;
 }
@@ -500,8 +501,10 @@ void AsmFile::Close() {
   if (message) nc::Nil(xiEnv::errors)->FaultMsg(xiEnv::nullPos, kFaultClose, nc::Args{message});
 }
 
-void AsmFile::WriteFile(pcK::object_rec* module) {
-  fileModule = nc::Nil(module);
+void AsmFile::WriteFile(opAttrs::UnitState& unit) {
+  pcK::object_rec* module = nc::Nil(unit.module_obj);
+  fileUnit = &unit;
+  fileModule = module;
   pcK::object_rec* td = OwnDescriptor();
   bool ownBlock = td != nullptr && OfClass(td) && Segment(td) != nullptr;
   descriptorName = ownBlock ? Name(td) : std::string();
@@ -542,9 +545,9 @@ void AsmFile::WriteFile(pcK::object_rec* module) {
 
 }  // namespace
 
-void formASM_rec::WriteObject(pcK::object_rec* module) {
+void formASM_rec::WriteObject(opAttrs::UnitState& unit) {
   AsmFile writer;
-  writer.WriteFile(module);
+  writer.WriteFile(unit);
 }
 
 formASM_rec* Format() { return format; }

@@ -36,7 +36,7 @@ namespace form_asm {
 
 class formASM_rec : public CodeFace::formobj_rec {
 public:
-  void WriteObject(pcK::object_rec* module) override;
+  void WriteObject(opAttrs::UnitState& unit) override;
 };
 
 // The format object registered as "ASM".

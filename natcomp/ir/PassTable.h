@@ -28,6 +28,13 @@
 #include "natcomp/util/Str.h"
 #include "natcomp/util/Fail.h"
 
+// The unit being generated (natcomp/codegen/opAttrs.h), which the code
+// generator hands to the passes and services that write into the class's
+// output.
+namespace opAttrs {
+struct UnitState;
+}
+
 namespace PassTable {
 
 using Pass = void (*)(ir::Proc& p);
@@ -53,9 +60,9 @@ struct Passes {
   Pass InsertNodes = nullptr;
 
   // --- register allocation and instruction selection
-  // Iselect.InitOutput: per class, the output emitter of the class's code,
-  // which the class's generation keeps for its procedures.
-  nc::Managed* (*InitOutput)(pcK::object_rec* module) = nullptr;
+  // Iselect.InitOutput: per class, the output emitter of the class's code
+  // in the unit, which the class's generation keeps for its procedures.
+  nc::Managed* (*InitOutput)(opAttrs::UnitState& unit) = nullptr;
   Pass MultiallocOptimizeNew = nullptr;  // Multialloc.OptimizeNew
   Pass PrepGenPrepare = nullptr;    // PrepGen.Prepare
   // Color.ColorVariables: leaves in p.entryLiveVars the variables live at
@@ -92,11 +99,12 @@ struct Emission {
   // being generated (NIL: none).
   void (*GetTargetOptions)(const pcK::object_rec* module) = nullptr;
   void (*GetGencodeOptions)(const pcK::object_rec* module) = nullptr;
-  // JavaDesc.GenerateClassDesc: the class's run-time descriptor in new segments.
-  void (*GenerateClassDesc)(pcK::object_rec* module) = nullptr;
+  // JavaDesc.GenerateClassDesc: the run-time descriptor of the unit's class
+  // in new segments.
+  void (*GenerateClassDesc)(opAttrs::UnitState& unit) = nullptr;
   // The object-format item that OBJFMT names writes the object file of the
-  // class module (error 501 and no file when there is none).
-  void (*WriteObjectFile)(pcK::object_rec* module) = nullptr;
+  // unit's class module (error 501 and no file when there is none).
+  void (*WriteObjectFile)(opAttrs::UnitState& unit) = nullptr;
   // ObjNames.MakeDebugName: the name of o in the debug information of the
   // class module `module`.
   void (*MakeDebugName)(const pcK::object_rec* module, pcK::object_rec* o, std::span<char> buffer) = nullptr;

@@ -20,7 +20,7 @@ constexpr std::int32_t kNoteStackObject = 337;
 bool Option(const char* name) { return nc::Nil(xiEnv::config)->OptionValue(nc::Chars(name)); }
 
 // The log entry of an allocation, NIL when none was made.
-NNLIST_REC* LogEntry(node_rec* alloc) {
+NNLIST_REC* LogEntry(const State& st, node_rec* alloc) {
   for (NNLIST_REC* e = st.log; e != nullptr; e = e->next)
     if (e->node == alloc) return e;
   return nullptr;
@@ -52,8 +52,8 @@ struct_rec* FixedArrayType(struct_rec* open, node_rec* length, object_rec* proc)
   return t;
 }
 
-void Report(node_rec* alloc, object_rec* proc, object_rec* temp) {
-  StackNote note = NoteFor(alloc, alloc->type, proc);
+void Report(const State& st, node_rec* alloc, object_rec* proc, object_rec* temp) {
+  StackNote note = NoteFor(st, alloc, alloc->type, proc);
   if (pcConst::st.allWarnings || note.level == 0)
     pcConst::Note(temp->pos, kNoteStackObject, {note.type, note.target, note.method});
 }
@@ -66,7 +66,7 @@ bool IsArrayReference(struct_rec* t) {
 
 // Turns an allocation of a group that stays in the method into a frame
 // allocation; the temporary made, NIL when none was needed.
-object_rec* Rewrite(node_rec* n, object_rec* proc) {
+object_rec* Rewrite(const State& st, node_rec* n, object_rec* proc) {
   NC_ASSERT(n->mode == nd_sproc && n->sub == sp_jnew);
   struct_rec* ptr = nc::Nil(n->type);
   NC_ASSERT(ptr->mode == ty_pointer);
@@ -86,7 +86,7 @@ object_rec* Rewrite(node_rec* n, object_rec* proc) {
     object_rec* temp = NewTemporary(proc, fixed, n->pos);
     var->obj = temp;
     n->r = var;
-    Report(n, proc, temp);
+    Report(st, n, proc, temp);
     return temp;
   }
   NC_ASSERT(t->mode == ty_record);
@@ -95,7 +95,7 @@ object_rec* Rewrite(node_rec* n, object_rec* proc) {
   object_rec* temp = NewTemporary(proc, t, n->pos);
   var->obj = temp;
   n->r = var;
-  Report(n, proc, temp);
+  Report(st, n, proc, temp);
   return temp;
 }
 
@@ -174,7 +174,7 @@ void ElideLocks(object_rec* proc) {
 
 }  // namespace
 
-StackNote NoteFor(node_rec* alloc, struct_rec* allocated, object_rec* proc) {
+StackNote NoteFor(const State& st, node_rec* alloc, struct_rec* allocated, object_rec* proc) {
   StackNote note;
   std::int32_t pointers = 0;
   std::int32_t arrays = 0;
@@ -187,7 +187,7 @@ StackNote NoteFor(node_rec* alloc, struct_rec* allocated, object_rec* proc) {
   note.type.assign(static_cast<std::size_t>(pointers), '*');
   note.type += t != nullptr && t->obj != nullptr && t->obj->name != nullptr ? std::string(t->obj->name->Text()) : "<???_type>";
   for (std::int32_t i = 0; i < arrays; ++i) note.type += "[]";
-  NNLIST_REC* e = LogEntry(alloc);
+  NNLIST_REC* e = LogEntry(st, alloc);
   note.target = e != nullptr ? e->text : "<no_named>";
   note.level = e != nullptr ? e->level : -1;
   nc::String ext = nc::Nil(proc)->ExtName(true, false);
@@ -198,12 +198,10 @@ StackNote NoteFor(node_rec* alloc, struct_rec* allocated, object_rec* proc) {
 object_rec* MarkStackAlloc(object_rec* proc) {
   nc::Nil(proc);
   if (!Option("GENSTACKALLOC")) return nullptr;
+  State st;
   st.topLevel = proc;
-  st.depth = 0;
-  st.count = 0;
-  st.log = nullptr;
   GRPLIST_REC* groups = nullptr;
-  AnalyseProc(proc, groups);
+  AnalyseProc(st, proc, groups);
   object_rec* first = nullptr;
   for (GRPLIST_REC* g = groups; g != nullptr; g = g->next) {
     if (g->escapes || g->returned) continue;
@@ -211,13 +209,11 @@ object_rec* MarkStackAlloc(object_rec* proc) {
       auto* n = dynamic_cast<node_rec*>(m->item);
       if (n == nullptr) continue;
       NC_ASSERT(n->mode == nd_sproc && n->sub == sp_jnew);
-      object_rec* temp = Rewrite(n, proc);
+      object_rec* temp = Rewrite(st, n, proc);
       if (first == nullptr) first = temp;
     }
   }
   ClearMarks(proc);
-  st.topLevel = nullptr;
-  st.log = nullptr;
   pcMix::gc();
   if (first != nullptr && st.synchronized) ElideLocks(proc);
   Scratch().Reset();
@@ -235,18 +231,13 @@ node_rec* NewNodeOf(const TPOS& pos, std::uint8_t mode, struct_rec* type) {
 
 void Set() { nc::Nil(xiEnv::config)->NewOption(nc::Chars("GENSTACKALLOC"), false, -1); }
 
-void gc() {
-  st.topLevel = nullptr;
-  st.log = nullptr;
-  Scratch().Reset();
-}
+void gc() { Scratch().Reset(); }
 
 void Init() {
   NC_INIT_ONCE();
   pcMix::Init();
   pcO::Init();
   pcJCA::Init();
-  st.fieldTracking = false;
   ParseKnownSafe();
   Commands::Register("pcSafe", "gc", gc);
 }

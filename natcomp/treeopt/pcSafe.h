@@ -73,8 +73,9 @@ struct NNLIST_REC : nc::Managed {
   std::int32_t level = 0;
 };
 
-// Module state of one top-level analysis; its caller sets the top-level
-// procedure, depth, count and log first.
+// The state of one top-level analysis: whoever starts one (MarkStackAlloc,
+// the flat-object check) makes it, sets the top-level procedure, and hands
+// it by reference down the analysis of that procedure and its callees.
 struct State {
   object_rec* topLevel = nullptr;
   std::int16_t depth = 0;  // nesting of callee analyses
@@ -83,7 +84,6 @@ struct State {
   bool synchronized = false;  // the last analysed method has a synchronized block
   bool fieldTracking = false;  // private fields of the class count as locals
 };
-extern State st;
 
 // Limits of the interprocedural work per top-level method.
 inline constexpr std::int16_t kMaxDepth = 5;
@@ -99,7 +99,7 @@ inline constexpr std::int32_t kArrayExtraSize = 24;
 
 // Analyses proc with the groups passed in (formals of a callee already
 // joined to them); the groups come back with their flags set.
-void AnalyseProc(object_rec* proc, GRPLIST_REC*& groups);
+void AnalyseProc(State& st, object_rec* proc, GRPLIST_REC*& groups);
 // Clears the analysis marks of the procedure's body, locals and parameters.
 void ClearMarks(object_rec* proc);
 // Whether the call's callee never keeps its arguments: named in the
@@ -136,7 +136,7 @@ struct StackNote {
   std::string method;
   std::int32_t level = -1;
 };
-StackNote NoteFor(node_rec* alloc, struct_rec* allocated, object_rec* proc);
+StackNote NoteFor(const State& st, node_rec* alloc, struct_rec* allocated, object_rec* proc);
 
 // A new plain node of the mode and type at a copy of the position, with
 // every other field cleared.

@@ -14,8 +14,6 @@ namespace pcSafe {
 
 using namespace pcK;
 
-State st;
-
 namespace {
 
 nc::Arena scratch;
@@ -119,32 +117,32 @@ bool IsRefType(const struct_rec* t) {
 
 bool IsRefResult(const struct_rec* t) { return t != nullptr && (t->mode == ty_pointer || t->mode == ty_longlongint); }
 
-bool IsTrackedFieldObject(const object_rec* o) {
+bool IsTrackedFieldObject(const State& st, const object_rec* o) {
   return st.fieldTracking && st.topLevel != nullptr && o != nullptr && o->mode == ob_field &&
          ((o->xtags & 0x2) != 0 || (o->tags & 0x4000000) != 0) && o->mno == st.topLevel->mno;
 }
 
-bool IsTrackedField(const node_rec* n) { return n->mode == nd_field && IsTrackedFieldObject(n->obj); }
+bool IsTrackedField(const State& st, const node_rec* n) { return n->mode == nd_field && IsTrackedFieldObject(st, n->obj); }
 
 bool IsJNew(const node_rec* n) {
   return n != nullptr && n->mode == nd_sproc && n->sub == sp_jnew && (n->nflags & nf_not_stackable) == 0;
 }
 
-bool IsLocalRefObject(object_rec* proc, object_rec* o) {
-  if (IsTrackedFieldObject(o)) return true;
+bool IsLocalRefObject(const State& st, object_rec* proc, object_rec* o) {
+  if (IsTrackedFieldObject(st, o)) return true;
   return o != nullptr && IsRefType(o->type) && pcMix::IsParamOrLocal(nc::Nil(proc->type), o);
 }
 
-bool IsLocalRef(object_rec* proc, node_rec* n) {
+bool IsLocalRef(const State& st, object_rec* proc, node_rec* n) {
   if (n == nullptr) return false;
-  if (n->mode == nd_field) return IsTrackedFieldObject(n->obj);
-  return n->mode == nd_var && IsLocalRefObject(proc, n->obj);
+  if (n->mode == nd_field) return IsTrackedFieldObject(st, n->obj);
+  return n->mode == nd_var && IsLocalRefObject(st, proc, n->obj);
 }
 
 // The member that stands for a node: a variable or tracked field by its
 // object, anything else by the node itself.
-irobject_rec* ItemOf(node_rec* n) {
-  if (n->mode == nd_var || IsTrackedField(n)) return n->obj;
+irobject_rec* ItemOf(const State& st, node_rec* n) {
+  if (n->mode == nd_var || IsTrackedField(st, n)) return n->obj;
   return n;
 }
 
@@ -259,7 +257,7 @@ using Handler = std::function<void(node_rec*)>;
 
 class Analysis {
 public:
-  Analysis(object_rec* proc, GRPLIST_REC*& groups) : proc_(proc), groups_(groups) {}
+  Analysis(State& topLevel, object_rec* proc, GRPLIST_REC*& groups) : st(topLevel), proc_(proc), groups_(groups) {}
 
   void Run() {
     pcJCA::JCATREE* global = pcJCA::FindJcaNode('g', nc::Chars(""), true);
@@ -284,6 +282,7 @@ public:
   bool synchronized = false;
 
 private:
+  State& st;  // the top-level analysis this one belongs to
   object_rec* proc_;
   GRPLIST_REC*& groups_;
   pcJCA::STRLIST* extra_ = nullptr;
@@ -311,7 +310,7 @@ private:
 
   object_rec* AssignTarget(node_rec* a) {
     if (a->obj != nullptr) return a->obj;
-    if (a->l != nullptr && (a->l->mode == nd_var || IsTrackedField(a->l))) return a->l->obj;
+    if (a->l != nullptr && (a->l->mode == nd_var || IsTrackedField(st, a->l))) return a->l->obj;
     return nullptr;
   }
 
@@ -385,7 +384,7 @@ private:
         current_ = saved;
         if (pass_ == 2) {
           node_rec* s = pcMix::StripConversions(n, 1);
-          if (!IsJNew(s) && !IsLocalRef(proc_, s)) pcMix::StripConversions(n, 2);
+          if (!IsJNew(s) && !IsLocalRef(st, proc_, s)) pcMix::StripConversions(n, 2);
         }
         break;
       }
@@ -421,10 +420,10 @@ private:
         case nd_index:
           break;
         case nd_var:
-          if (IsLocalRefObject(proc_, n->obj)) n->obj->marks |= mark_copied;
+          if (IsLocalRefObject(st, proc_, n->obj)) n->obj->marks |= mark_copied;
           break;
         case nd_field:
-          if (IsTrackedField(n)) n->obj->marks |= mark_copied;
+          if (IsTrackedField(st, n)) n->obj->marks |= mark_copied;
           MarkCopied(n->l);
           break;
         case nd_call:
@@ -509,9 +508,9 @@ private:
           Walk(n->l);
           if (n->l != nullptr && IsRefType(n->l->type))
             Leaves(n->l, true, [this](node_rec* x) {
-              if (!IsJNew(x) && !IsLocalRef(proc_, x)) return;
-              GRPLIST_REC* g = Find(ItemOf(x));
-              if (g == nullptr) g = NewGroup(groups_, ItemOf(x));
+              if (!IsJNew(x) && !IsLocalRef(st, proc_, x)) return;
+              GRPLIST_REC* g = Find(ItemOf(st, x));
+              if (g == nullptr) g = NewGroup(groups_, ItemOf(st, x));
               g->returned = true;
             });
           break;
@@ -519,8 +518,8 @@ private:
           Walk(n->l);
           Walk(n->r);
           Leaves(n->r, true, [this](node_rec* x) {
-            GRPLIST_REC* g = Find(ItemOf(x));
-            if (g == nullptr && (IsJNew(x) || IsLocalRef(proc_, x))) g = NewGroup(groups_, ItemOf(x));
+            GRPLIST_REC* g = Find(ItemOf(st, x));
+            if (g == nullptr && (IsJNew(x) || IsLocalRef(st, proc_, x))) g = NewGroup(groups_, ItemOf(st, x));
             if (g != nullptr) g->escapes = true;
           });
           break;
@@ -593,7 +592,7 @@ private:
         case nd_for: case nd_goto:
           break;
         default:
-          if (IsTrackedField(n) && IsRefType(n->type)) {
+          if (IsTrackedField(st, n) && IsRefType(n->type)) {
             h(n);
             break;
           }
@@ -609,7 +608,7 @@ private:
   void Join(object_rec* t, irobject_rec* s, bool sourceIsLocal) {
     GRPLIST_REC* gs = Find(s);
     GRPLIST_REC* gt = t == nullptr ? nullptr : Find(t);
-    bool targetIsLocal = t != nullptr && IsLocalRefObject(proc_, t);
+    bool targetIsLocal = t != nullptr && IsLocalRefObject(st, proc_, t);
     if (gs != nullptr && gt != nullptr) {
       Merge(groups_, gs, gt);
     } else if (gs != nullptr) {
@@ -639,15 +638,15 @@ private:
     } else {
       source = pcMix::StripConversions(r, 0);
     }
-    if (source != nullptr && (source->mode == nd_var || IsTrackedField(source))) s = source->obj;
+    if (source != nullptr && (source->mode == nd_var || IsTrackedField(st, source))) s = source->obj;
     if (s != nullptr) {
-      Join(t, s, IsLocalRefObject(proc_, s));
+      Join(t, s, IsLocalRefObject(st, proc_, s));
       return;
     }
     if (source == nullptr) return;
     Leaves(source, true, [this, t](node_rec* x) {
-      bool local = IsLocalRef(proc_, x);
-      if (IsJNew(x) || local) Join(t, ItemOf(x), local);
+      bool local = IsLocalRef(st, proc_, x);
+      if (IsJNew(x) || local) Join(t, ItemOf(st, x), local);
     });
   }
 
@@ -701,8 +700,8 @@ private:
       }
       if (x != nullptr && MayBeReference(x->type))
         Leaves(x, true, [&](node_rec* leaf) {
-          if (!IsJNew(leaf) && !IsLocalRef(proc_, leaf)) return;
-          irobject_rec* item = ItemOf(leaf);
+          if (!IsJNew(leaf) && !IsLocalRef(st, proc_, leaf)) return;
+          irobject_rec* item = ItemOf(st, leaf);
           GRPLIST_REC* g = GroupOf(temp, item);
           if (g == nullptr) g = NewGroup(temp, item);
           if (formal != nullptr) {
@@ -736,13 +735,14 @@ private:
       ++st.depth;
       ++st.count;
       struct Leave {
+        State& st;
         object_rec* p;
         ~Leave() {
           --st.depth;
           p->marks &= ~mark_under_analysis;
         }
-      } leave{callee};
-      AnalyseProc(callee, temp);
+      } leave{st, callee};
+      AnalyseProc(st, callee, temp);
     } else {
       for (GRPLIST_REC* g = temp; g != nullptr; g = g->next) g->escapes = true;
     }
@@ -805,7 +805,7 @@ nc::Arena& Scratch() { return scratch; }
 // ---------------------------------------------------------------------------
 // The analysis
 
-void AnalyseProc(object_rec* proc, GRPLIST_REC*& groups) {
+void AnalyseProc(State& st, object_rec* proc, GRPLIST_REC*& groups) {
   nc::Nil(proc);
   if (proc->val == nullptr) pcO::LoadProcBody(proc);
   if (BodyStatements(proc) == nullptr) {
@@ -813,7 +813,7 @@ void AnalyseProc(object_rec* proc, GRPLIST_REC*& groups) {
     st.synchronized = false;
     return;
   }
-  Analysis a(proc, groups);
+  Analysis a(st, proc, groups);
   a.Run();
   if (proc != st.topLevel) ClearMarks(proc);
   st.synchronized = a.synchronized;

@@ -196,14 +196,15 @@ class TSTSAFE : public RIDER {
 public:
   void Visit(object_rec* p) override {
     if (!IsProcedure(p) || count == 0) return;
+    // Each method is a top-level analysis in which the private fields of
+    // the class count as locals.
+    State st;
+    st.fieldTracking = true;
     st.topLevel = p;
-    st.depth = 0;
-    st.count = 0;
-    st.log = nullptr;
     GRPLIST_REC* groups = nullptr;
     for (FFLISTEL* c = candidates; c != nullptr; c = c->next)
       if ((c->field->tags & tag_candidate) != 0) NewGroup(groups, c->field);
-    if ((p->xtags & 0x400) == 0) AnalyseProc(p, groups);
+    if ((p->xtags & 0x400) == 0) AnalyseProc(st, p, groups);
     for (GRPLIST_REC* g = groups; g != nullptr; g = g->next) {
       if (!g->escapes && !g->returned) continue;
       for (IRLIST_REC* m = g->members; m != nullptr; m = m->next) {
@@ -211,8 +212,6 @@ public:
         if (o != nullptr && o->mode == ob_field && (o->tags & tag_candidate) != 0) Drop(o, -1, p, "not safe usage");
       }
     }
-    st.topLevel = nullptr;
-    st.log = nullptr;
     ClearMarks(p);
   }
 };
@@ -240,14 +239,10 @@ void CheckSafety(object_rec* module) {
   struct_rec* mt = nc::Nil(module->type);
   struct_rec* cls = mt->inx == nullptr ? nullptr : mt->inx->base;
   if (cls == nullptr || cls->mode != ty_record) return;
-  st.fieldTracking = true;
   candidates = nullptr;
   count = 0;
   struct Off {
     ~Off() {
-      st.fieldTracking = false;
-      st.topLevel = nullptr;
-      st.log = nullptr;
       candidates = nullptr;
       count = 0;
     }

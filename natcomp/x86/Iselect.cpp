@@ -80,9 +80,9 @@ void Iselect_IDB_Rec::PropagateGoals(ir::Proc&, TREE*, std::uint8_t, std::int32_
 void Iselect_IDB_Rec::PlaceVar(ir::Proc&, std::int32_t, TREE*) { nc::Abstract(); }
 void Iselect_IDB_Rec::LabelTree(ir::Proc&, TREE*) { nc::Abstract(); }
 
-Emit::SelfRec* InitOutput(pcK::object_rec* module) { return nc::Nil(RDefs::hook)->InitOutput(module); }
+Emit::SelfRec* InitOutput(opAttrs::UnitState* unit) { return nc::Nil(RDefs::hook)->InitOutput(unit); }
 
-nc::Managed* ClassOutput(pcK::object_rec* module) { return InitOutput(module); }
+nc::Managed* ClassOutput(opAttrs::UnitState& unit) { return InitOutput(&unit); }
 
 void CheckSelection(ir::Proc& p) {
   const r386::FrameState& f = r386::Frame(p);

@@ -46,13 +46,13 @@ public:
 // The current implementation object.
 extern Iselect_IDB_Rec* hook;
 
-// Makes the output emitter of the class module (once per class, before its
-// procedures), which the class's generation keeps and each procedure's
-// generation takes (r386::Output).
-Emit::SelfRec* InitOutput(pcK::object_rec* module);
+// Makes the output emitter of the unit's class module (once per class,
+// before its procedures), which the class's generation keeps and each
+// procedure's generation takes (r386::Output).
+Emit::SelfRec* InitOutput(opAttrs::UnitState* unit);
 // InitOutput as the pass table holds it: the emitter as the class's
 // generation keeps it.
-nc::Managed* ClassOutput(pcK::object_rec* module);
+nc::Managed* ClassOutput(opAttrs::UnitState& unit);
 // The register and frame invariants of a procedure's selected code (a
 // failed one is an internal failure): the frame the prologue laid out
 // agrees with the registers it pushed, every callee-saved register the

@@ -46,7 +46,7 @@ void ForgetTrees(ir::Proc& p) {
   s.fiPosOperand = -1;
 }
 
-Emit::SelfRec* RDefs_IDB_Rec::InitOutput(pcK::object_rec*) { return nullptr; }
+Emit::SelfRec* RDefs_IDB_Rec::InitOutput(opAttrs::UnitState*) { return nullptr; }
 bool RDefs_IDB_Rec::AssignVarReg(ir::Proc& p, std::int32_t v, ir::Param* q) { return AssignReg(p, v, q); }
 bool RDefs_IDB_Rec::AssignReg(ir::Proc&, std::int32_t, ir::Param*) { nc::Abstract(); }
 void RDefs_IDB_Rec::StoreResult(ir::Proc&, TREE*) { nc::Abstract(); }

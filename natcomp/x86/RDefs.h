@@ -176,7 +176,7 @@ class RDefs_IDB_Rec : public nc::Managed {
 public:
   // Makes the output emitter for the class module (once per class);
   // none here.
-  virtual Emit::SelfRec* InitOutput(pcK::object_rec* module);
+  virtual Emit::SelfRec* InitOutput(opAttrs::UnitState* unit);
   // AssignReg with the same arguments.
   virtual bool AssignVarReg(ir::Proc& p, std::int32_t v, ir::Param* q);
   // Gives v a register if it is a register variable without one, then

@@ -229,8 +229,8 @@ void MoveToHome(ir::Proc& p, std::int32_t v, ir::Param* q, std::int32_t size) {
 
 }  // namespace
 
-Emit::SelfRec* Rec::InitOutput(pcK::object_rec* module) {
-  return Options::GenAsm() ? EmitGAS::InitOutput(module) : EmitBin::InitOutput(module);
+Emit::SelfRec* Rec::InitOutput(opAttrs::UnitState* unit) {
+  return Options::GenAsm() ? EmitGAS::InitOutput(unit) : EmitBin::InitOutput(unit);
 }
 
 bool Rec::AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) {

@@ -22,7 +22,7 @@ using RDefs::TREE;
 class Rec : public RDefs::RDefs_IDB_Rec {
 public:
   // The text emitter with GENASM, else the binary one.
-  Emit::SelfRec* InitOutput(pcK::object_rec* module) override;
+  Emit::SelfRec* InitOutput(opAttrs::UnitState* unit) override;
   bool AssignReg(ir::Proc& p, std::int32_t v, ir::Param* q) override;
   void StoreResult(ir::Proc& p, TREE* t) override;
   // For n >= 2, exchanges vars[0] with vars[1], then with vars[2], ...:

@@ -54,19 +54,19 @@ void TranslateDescribeAndWrite(std::int32_t m) {
   ControlFlow::TranslateClass(m);
   pcK::object_rec* module = pcK::mods[static_cast<std::size_t>(m)];
   std::string name = module->name ? std::string(module->name->Text()) : std::string();
-  opDef::ini();
+  opDef::ini(opAttrs::unit);
   opAttrs::unit.module_no = m;
   opAttrs::unit.module_obj = module;
   std::uint32_t saved = opAttrs::target.option_word;
   opAttrs::target.option_word = saved | Options::kGenAsm | Options::kGenReflect;
-  opDef::def_obj(nullptr, module);
+  opDef::def_obj(opAttrs::unit, module);
   JavaDesc::GenerateClassDesc(module);
   std::string file = win32::WindowsPathOf((outDir / (Dotted(name) + ".s")).string());
   xiEnv::config->SetEquation(nc::Chars("OUT"), nc::Chars(file.c_str()));
-  form_asm::Format()->WriteObject(opAttrs::unit.module_obj);
+  form_asm::Format()->WriteObject(opAttrs::unit);
   if (xiEnv::errors->errCount > 0 && writeFailure.empty()) writeFailure = name;
   opAttrs::target.option_word = saved;
-  opDef::exi();
+  opDef::exi(opAttrs::unit);
 }
 
 // The classes of the directories, in sorted path order, java/ first.

@@ -44,7 +44,7 @@ inline RecordingErrors* FreshEnvironment() {
 
 // Starts a compilation's context, routine, procedure and prototype tables.
 inline void StartCompilation() {
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Ini(opAttrs::unit, pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
 }
 
 inline std::string Text(const nc::String& s) { return s == nullptr ? std::string("<nil>") : std::string(s->Text()); }
@@ -55,7 +55,7 @@ protected:
     errors = FreshEnvironment();
     StartCompilation();
   }
-  void TearDown() override { opStd::Exi(); }
+  void TearDown() override { opStd::Exi(opAttrs::unit); }
 
   RecordingErrors* errors = nullptr;
 };
@@ -197,17 +197,17 @@ protected:
     Calc::InitConstants();
     sink = nc::New<RecordingSink>();
     opDef::data_sink = sink;
-    opDef::ini();
+    opDef::ini(opAttrs::unit);
     cls = AddClass("pkg/Main");
     opAttrs::unit.module_no = cls.module->mno;
     opAttrs::unit.module_obj = cls.module;
-    opDef::def_obj(nullptr, cls.module);
+    opDef::def_obj(opAttrs::unit, cls.module);
     method = NewMethod("run", cls.moduleType);
     StartProcedure(method);
   }
   void TearDown() override {
     proc.reset();
-    opDef::exi();
+    opDef::exi(opAttrs::unit);
     pcK::mods = savedMods;
     pcK::mod_cnt = savedCount;
   }
@@ -227,7 +227,7 @@ protected:
   // Translation of procedure m begins: a new procedure context, the next
   // procedure of the class's generation.
   void StartProcedure(pcK::object_rec* m) {
-    opDef::def_obj(nullptr, m);
+    opDef::def_obj(opAttrs::unit, m);
     generation.procNo = opDef::obj_info_word(m);
     ++generation.procSeq;
     proc = std::make_unique<ir::Proc>();
@@ -248,8 +248,8 @@ protected:
   RecordingSink* sink = nullptr;
   model_test::JavaClass cls{};
   pcK::object_rec* method = nullptr;
-  // The generation of the class, which its procedures share.
-  opCode::ClassGeneration generation;
+  // The generation of the class, which its procedures share, in the unit.
+  opCode::ClassGeneration generation{&opAttrs::unit};
   std::unique_ptr<ir::Proc> proc;
   std::vector<pcK::object_rec*> savedMods;
   std::int32_t savedCount = 0;

@@ -112,8 +112,8 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
   scope->obj = proc;
   scope->mno = 5;
 
-  object_rec* a = opAttrs::new_gen_obj(nullptr, nullptr, cls.moduleType, pcK::ob_cons, true);
-  object_rec* b = opAttrs::new_gen_obj(nc::StrOf(""), nullptr, scope, pcK::ob_var, true);
+  object_rec* a = opAttrs::new_gen_obj(opAttrs::unit, nullptr, nullptr, cls.moduleType, pcK::ob_cons, true);
+  object_rec* b = opAttrs::new_gen_obj(opAttrs::unit, nc::StrOf(""), nullptr, scope, pcK::ob_var, true);
   object_rec* c = opAttrs::make_obj(nc::StrOf("named"), pcK::std_types.longint_type, nullptr, pcK::ob_var, true);
   EXPECT_EQ(Text(a->name), "$$00000000");
   EXPECT_EQ(Text(b->name), "$$00000001");
@@ -133,7 +133,7 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
   EXPECT_EQ(c->type, pcK::std_types.longint_type);
 
   // A new compilation numbers them from the start again.
-  opStd::Exi();
+  opStd::Exi(opAttrs::unit);
   defs_test::StartCompilation();
   EXPECT_EQ(Text(opAttrs::make_obj(nullptr, nullptr, nullptr, pcK::ob_var, false)->name), "$$00000000");
   EXPECT_EQ(Text(opAttrs::make_name(nc::Chars("R'%d"), nc::Args{12})), "R'12");
@@ -142,7 +142,7 @@ TEST_F(DefsTest, GeneratedObjectsAreNamedReproducibly) {
 TEST_F(DefsTest, ByteArrayObjectsHaveNoHeader) {
   model_test::JavaClass cls = model_test::MakeClass("pkg/Arr");
   opAttrs::unit.module_obj = cls.module;
-  object_rec* o = opAttrs::new_array_obj(nc::Chars("table"), pcK::ob_cons, 12);
+  object_rec* o = opAttrs::new_array_obj(opAttrs::unit, nc::Chars("table"), pcK::ob_cons, 12);
   EXPECT_EQ(Text(o->name), "table");
   EXPECT_EQ(o->host, cls.moduleType);
   EXPECT_EQ(o->type->mode, pcK::ty_array);
@@ -162,32 +162,32 @@ TEST_F(DefsTest, StandardTypesByClassAndSize) {
               {4, 12, pcK::ty_ld_real}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << int(r.cls) << " " << int(r.size));
-    struct_rec* t = opAttrs::int_type_of(r.cls, r.size);
+    struct_rec* t = opAttrs::int_type_of(opAttrs::unit, r.cls, r.size);
     EXPECT_EQ(t->mode, r.mode);
     EXPECT_EQ(t->mno, 3);
-    EXPECT_EQ(opAttrs::int_type_of(r.cls, r.size), t);  // made once
+    EXPECT_EQ(opAttrs::int_type_of(opAttrs::unit, r.cls, r.size), t);  // made once
   }
   EXPECT_TRUE(errors->messages.empty());
-  struct_rec* int4 = opAttrs::int_type_of(2, 4);
+  struct_rec* int4 = opAttrs::int_type_of(opAttrs::unit, 2, 4);
   for (auto [cls, size] : {std::pair<int, int>{3, 8}, {2, 8}, {6, 4}, {1, 0}}) {
     SCOPED_TRACE(testing::Message() << cls << " " << size);
     errors->messages.clear();
-    EXPECT_EQ(opAttrs::int_type_of(static_cast<std::uint8_t>(cls), static_cast<std::uint8_t>(size)), int4);
+    EXPECT_EQ(opAttrs::int_type_of(opAttrs::unit, static_cast<std::uint8_t>(cls), static_cast<std::uint8_t>(size)), int4);
     ASSERT_EQ(errors->messages.size(), 1u);
     EXPECT_EQ(errors->messages[0].kind, 'f');
     EXPECT_EQ(errors->messages[0].number, 960);
   }
-  opStd::Exi();
+  opStd::Exi(opAttrs::unit);
   defs_test::StartCompilation();
-  EXPECT_NE(opAttrs::int_type_of(2, 4), int4);  // made again after a reset
+  EXPECT_NE(opAttrs::int_type_of(opAttrs::unit, 2, 4), int4);  // made again after a reset
 }
 
 TEST_F(DefsTest, SetTablesAreTheRuntimeMaskTables) {
-  EXPECT_EQ(Text(opAttrs::get_set_table(ir::o_incl)->name), "V2U_INCLs");
-  EXPECT_EQ(Text(opAttrs::get_set_table(ir::o_excl)->name), "V2U_EXCLs");
-  EXPECT_EQ(Text(opAttrs::get_set_table(ir::o_loset)->name), "V2U_LOSETs");
-  EXPECT_EQ(Text(opAttrs::get_set_table(ir::o_hiset)->name), "V2U_HISETs");
-  EXPECT_THROW(opAttrs::get_set_table(ir::o_add), nc::InternalFailure);
+  EXPECT_EQ(Text(opAttrs::get_set_table(opAttrs::unit, ir::o_incl)->name), "V2U_INCLs");
+  EXPECT_EQ(Text(opAttrs::get_set_table(opAttrs::unit, ir::o_excl)->name), "V2U_EXCLs");
+  EXPECT_EQ(Text(opAttrs::get_set_table(opAttrs::unit, ir::o_loset)->name), "V2U_LOSETs");
+  EXPECT_EQ(Text(opAttrs::get_set_table(opAttrs::unit, ir::o_hiset)->name), "V2U_HISETs");
+  EXPECT_THROW(opAttrs::get_set_table(opAttrs::unit, ir::o_add), nc::InternalFailure);
 }
 
 TEST_F(DefsTest, ExtraSizesOfStaticData) {
@@ -234,12 +234,12 @@ TEST_F(DefsTest, ObjectsInMemory) {
     o->type->flags = typeFlags;
     return o;
   };
-  EXPECT_TRUE(opAttrs::obj_in_memory(obj(pcK::ob_var, 5, 0)));
-  EXPECT_TRUE(opAttrs::obj_in_memory(obj(pcK::ob_eproc, 4, 0)));
-  EXPECT_FALSE(opAttrs::obj_in_memory(obj(pcK::ob_proc, 4, 0)));
-  EXPECT_TRUE(opAttrs::obj_in_memory(obj(pcK::ob_xproc, 4, 0x4000)));
-  EXPECT_FALSE(opAttrs::obj_in_memory(obj(pcK::ob_var, 4, 0x4000)));
-  EXPECT_THROW(opAttrs::obj_in_memory(nullptr), nc::InternalFailure);
+  EXPECT_TRUE(opAttrs::obj_in_memory(opAttrs::unit, obj(pcK::ob_var, 5, 0)));
+  EXPECT_TRUE(opAttrs::obj_in_memory(opAttrs::unit, obj(pcK::ob_eproc, 4, 0)));
+  EXPECT_FALSE(opAttrs::obj_in_memory(opAttrs::unit, obj(pcK::ob_proc, 4, 0)));
+  EXPECT_TRUE(opAttrs::obj_in_memory(opAttrs::unit, obj(pcK::ob_xproc, 4, 0x4000)));
+  EXPECT_FALSE(opAttrs::obj_in_memory(opAttrs::unit, obj(pcK::ob_var, 4, 0x4000)));
+  EXPECT_THROW(opAttrs::obj_in_memory(opAttrs::unit, nullptr), nc::InternalFailure);
 }
 
 // A Java string constant as the front end makes it: an array of UTF-16

@@ -269,29 +269,29 @@ TEST_F(ModuleTableTest, ExportDecisions) {
               {literalTable, false}, {frontEndVar, true}, {intConst, true}, {realConst, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(Text(r.obj->name));
-    EXPECT_EQ(opAttrs::is_internal_obj(r.obj), r.internal);
-    EXPECT_EQ(opAttrs::is_export_candidate(r.obj), !r.internal);
+    EXPECT_EQ(opAttrs::is_internal_obj(opAttrs::unit, r.obj), r.internal);
+    EXPECT_EQ(opAttrs::is_export_candidate(opAttrs::unit, r.obj), !r.internal);
   }
 
   // An executable built with NoExportFromExe exports only its class's type.
   xiEnv::config->SetOption(nc::Chars("NoExportFromExe"), true);
-  EXPECT_FALSE(opAttrs::is_export_candidate(field));
-  EXPECT_TRUE(opAttrs::is_export_candidate(cls.record->obj));
-  EXPECT_FALSE(opAttrs::is_export_candidate(cls.pointer->obj));
+  EXPECT_FALSE(opAttrs::is_export_candidate(opAttrs::unit, field));
+  EXPECT_TRUE(opAttrs::is_export_candidate(opAttrs::unit, cls.record->obj));
+  EXPECT_FALSE(opAttrs::is_export_candidate(opAttrs::unit, cls.pointer->obj));
   opAttrs::target.option_word = opAttrs::ow_gendll;
-  EXPECT_TRUE(opAttrs::is_export_candidate(field));
+  EXPECT_TRUE(opAttrs::is_export_candidate(opAttrs::unit, field));
   xiEnv::config->SetOption(nc::Chars("NoExportFromExe"), false);
 
   // GENDLL gives the module object the DLL's name; a name given wins.
   opAttrs::target.dll_name = nullptr;
-  EXPECT_THROW(opAttrs::set_export_attrs(cls.module, nullptr), nc::InternalFailure);
+  EXPECT_THROW(opAttrs::set_export_attrs(opAttrs::unit, cls.module, nullptr), nc::InternalFailure);
   opAttrs::target.dll_name = nc::StrOf("app.dll");
-  opAttrs::set_export_attrs(cls.module, nullptr);
+  opAttrs::set_export_attrs(opAttrs::unit, cls.module, nullptr);
   EXPECT_TRUE(opAttrs::is_exported(cls.module));
   EXPECT_EQ(Text(opAttrs::get_ext_name(field)), "app.dll");
-  opAttrs::set_export_attrs(cls.module, nc::StrOf("host.dll"));  // already marked: no second mark
+  opAttrs::set_export_attrs(opAttrs::unit, cls.module, nc::StrOf("host.dll"));  // already marked: no second mark
   EXPECT_EQ(Text(opAttrs::get_ext_name(field)), "host.dll");
-  opAttrs::set_export_attrs(native, nullptr);
+  opAttrs::set_export_attrs(opAttrs::unit, native, nullptr);
   EXPECT_FALSE(opAttrs::is_exported(native));
   EXPECT_THROW(opAttrs::mark_exported(cls.module), nc::InternalFailure);
 }
@@ -310,19 +310,19 @@ TEST(opAttrsContext, IniReadsTheAlignmentAndResetsTheContext) {
   for (const char* value : {"1", "2", "4", "8", "16"}) {
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars(value));
     opAttrs::unit.module_no = 7;
-    opAttrs::Ini();
+    opAttrs::Ini(opAttrs::unit);
     EXPECT_EQ(opAttrs::target.base_align, std::atoi(value));
     EXPECT_EQ(opAttrs::unit.module_no, -1);
   }
   for (const char* value : {"3", "32", "x", ""}) {
     SCOPED_TRACE(value);
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars(value));
-    EXPECT_THROW(opAttrs::Ini(), nc::InternalFailure);
+    EXPECT_THROW(opAttrs::Ini(opAttrs::unit), nc::InternalFailure);
   }
   xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-  opAttrs::Ini();
+  opAttrs::Ini(opAttrs::unit);
   opAttrs::target.base_align = 4;
-  opAttrs::Exi();
+  opAttrs::Exi(opAttrs::unit);
   EXPECT_EQ(opAttrs::target.base_align, 4);  // Exi does not read ALIGNMENT again
 }
 

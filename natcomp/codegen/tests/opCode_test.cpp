@@ -50,7 +50,7 @@ protected:
       Record("ColorVariables");
       q.entryLiveVars = liveAtEntry;
     };
-    p.InitOutput = [](pcK::object_rec*) -> nc::Managed* {
+    p.InitOutput = [](opAttrs::UnitState&) -> nc::Managed* {
       Record("InitOutput");
       return nullptr;
     };
@@ -60,8 +60,8 @@ protected:
     e.InitOptsEqus = [] {};
     e.GetTargetOptions = [](const pcK::object_rec*) {};
     e.GetGencodeOptions = [](const pcK::object_rec*) {};
-    e.GenerateClassDesc = [](object_rec*) { Record("GenerateClassDesc"); };
-    e.WriteObjectFile = [](pcK::object_rec*) { Record("WriteObjectFile"); };
+    e.GenerateClassDesc = [](opAttrs::UnitState&) { Record("GenerateClassDesc"); };
+    e.WriteObjectFile = [](opAttrs::UnitState&) { Record("WriteObjectFile"); };
     e.MakeDebugName = [](const object_rec*, object_rec* o, std::span<char> b) {
       std::snprintf(b.data(), b.size(), "%s", std::string(o->name->Text()).c_str());
     };
@@ -417,9 +417,9 @@ TEST_F(PassListTest, ReleaseDropsAttributesAndTheirMarks) {
   other.record->obj->next = other.moduleType->members;
   other.moduleType->members = other.record->obj;
   for (int i = 0; i < 5; ++i) opProcs::new_proc(nullptr);  // an earlier procedure table
-  opDef::def_obj(nullptr, other.module);
+  opDef::def_obj(opAttrs::unit, other.module);
   opDef::layout_record(other.record);
-  opDef::def_obj(nullptr, other.record->obj);
+  opDef::def_obj(opAttrs::unit, other.record->obj);
   ASSERT_GE(opDef::obj_info_word(other.module), 5);
 
   opCode::release_module_attrs();
@@ -430,8 +430,8 @@ TEST_F(PassListTest, ReleaseDropsAttributesAndTheirMarks) {
   EXPECT_EQ(field->attr, nullptr);
   EXPECT_EQ(field->tags & 0x200u, 0u);
 
-  opStd::Exi();
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Exi(opAttrs::unit);
+  opStd::Ini(opAttrs::unit, pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
   opDef::get_info_attr(nullptr, other.module, opAttrs::kInfoAttr);
   EXPECT_LT(opDef::obj_info_word(other.module), opProcs::procTables.nProcs);
   EXPECT_EQ(opDef::record_size(other.record), 4);

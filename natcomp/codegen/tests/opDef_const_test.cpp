@@ -311,13 +311,13 @@ TEST_F(ConstTest, ConstantsBecomeOperands) {
 
 TEST_F(ConstTest, StringConstantsAndStringTables) {
   const char text[] = {'o', 'k', '\0', 'x'};
-  object_rec* s = opDef::gen_string_const(text);
+  object_rec* s = opDef::gen_string_const(opAttrs::unit, text);
   EXPECT_EQ(SegmentBytes(s), (Bytes{'o', 'k', 0}));
   EXPECT_EQ(s->mode, pcK::ob_cons);
   EXPECT_EQ(s->type, nullptr);
   EXPECT_EQ(Text(s->name).rfind("$$", 0), 0u);
   const char unterminated[] = {'n', 'o'};
-  EXPECT_THROW(opDef::gen_string_const(unterminated), nc::InternalFailure);
+  EXPECT_THROW(opDef::gen_string_const(opAttrs::unit, unterminated), nc::InternalFailure);
 
   object_rec* table = NewObject(pcK::ob_var, "strings");
   table->xtags |= 0x2000 | 0x20000000;
@@ -349,9 +349,9 @@ TEST_F(ConstTest, StringConstantsAndStringTables) {
 }
 
 TEST_F(ConstTest, ConstantsInDataAreNumberedPerClass) {
-  object_rec* d0 = opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
-  object_rec* again = opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
-  object_rec* f1 = opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 4);
+  object_rec* d0 = opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
+  object_rec* again = opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
+  object_rec* f1 = opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(2.5, 8), ir::tc_float, 4);
   EXPECT_EQ(Text(d0->name), "R'0");
   EXPECT_EQ(again, d0);
   EXPECT_EQ(Text(f1->name), "R'1");
@@ -359,33 +359,33 @@ TEST_F(ConstTest, ConstantsInDataAreNumberedPerClass) {
   EXPECT_EQ(f1->type->mode, pcK::ty_real);
   EXPECT_EQ(d0->host, cls.moduleType);
   // Zero and negative zero are equal numbers but different data.
-  object_rec* zero = opAttrs::get_float_const(Calc::CalcNewReal(0.0, 8), ir::tc_float, 8);
-  object_rec* negZero = opAttrs::get_float_const(Calc::CalcNewReal(-0.0, 8), ir::tc_float, 8);
+  object_rec* zero = opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(0.0, 8), ir::tc_float, 8);
+  object_rec* negZero = opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(-0.0, 8), ir::tc_float, 8);
   EXPECT_NE(zero, negZero);
-  EXPECT_EQ(opAttrs::get_float_const(Calc::CalcNewReal(-0.0, 8), ir::tc_float, 8), negZero);
-  object_rec* nan = opAttrs::get_float_const(Calc::CalcNewReal(std::nan(""), 8), ir::tc_float, 8);
-  EXPECT_EQ(opAttrs::get_float_const(Calc::CalcNewReal(std::nan(""), 8), ir::tc_float, 8), nan);
-  object_rec* i4 = opAttrs::get_float_const(Calc::CalcNewInt(7, 4), ir::tc_int, 4);
-  EXPECT_EQ(opAttrs::get_float_const(Calc::CalcNewInt(7, 4), ir::tc_int, 4), i4);
-  EXPECT_NE(opAttrs::get_float_const(Calc::CalcNewInt(7, 4), ir::tc_unsigned, 4), i4);
+  EXPECT_EQ(opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(-0.0, 8), ir::tc_float, 8), negZero);
+  object_rec* nan = opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(std::nan(""), 8), ir::tc_float, 8);
+  EXPECT_EQ(opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(std::nan(""), 8), ir::tc_float, 8), nan);
+  object_rec* i4 = opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewInt(7, 4), ir::tc_int, 4);
+  EXPECT_EQ(opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewInt(7, 4), ir::tc_int, 4), i4);
+  EXPECT_NE(opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewInt(7, 4), ir::tc_unsigned, 4), i4);
 
   // The next class of the same compilation gets constants of its own: its
   // object file must define them.
   model_test::JavaClass other = defs_test::AddClass("pkg/Other");
   opAttrs::unit.module_no = other.module->mno;
   opAttrs::unit.module_obj = other.module;
-  object_rec* d0other = opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
+  object_rec* d0other = opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(2.5, 8), ir::tc_float, 8);
   EXPECT_NE(d0other, d0);
   EXPECT_EQ(d0other->mno, other.module->mno);
   EXPECT_EQ(d0other->host, other.moduleType);
   EXPECT_NE(Text(d0other->name), Text(d0->name));
-  EXPECT_EQ(opAttrs::get_float_const(Calc::CalcNewReal(2.5, 8), ir::tc_float, 8), d0other);
+  EXPECT_EQ(opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(2.5, 8), ir::tc_float, 8), d0other);
 
-  opDef::exi();
-  opDef::ini();
+  opDef::exi(opAttrs::unit);
+  opDef::ini(opAttrs::unit);
   opAttrs::unit.module_no = cls.module->mno;
   opAttrs::unit.module_obj = cls.module;
-  EXPECT_EQ(Text(opAttrs::get_float_const(Calc::CalcNewReal(9.0, 8), ir::tc_float, 8)->name), "R'0");
+  EXPECT_EQ(Text(opAttrs::get_float_const(opAttrs::unit, Calc::CalcNewReal(9.0, 8), ir::tc_float, 8)->name), "R'0");
 }
 
 }  // namespace

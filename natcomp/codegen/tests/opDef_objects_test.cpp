@@ -81,7 +81,7 @@ TEST_F(DefinitionTest, ObjectsAreDefinedOnce) {
   EXPECT_THROW(opDef::def_obj(&P(), late), nc::InternalFailure);
   P().inSSA = false;
   // A variable needs the procedure its local belongs to.
-  EXPECT_THROW(opDef::def_obj(nullptr, LocalVar("x", pcK::std_types.longint_type)), nc::InternalFailure);
+  EXPECT_THROW(opDef::def_obj(opAttrs::unit, LocalVar("x", pcK::std_types.longint_type)), nc::InternalFailure);
   EXPECT_THROW(opDef::get_info_attr(&P(), v, 2), nc::InternalFailure);
 }
 
@@ -154,7 +154,7 @@ TEST_F(DefinitionTest, ProceduresAndModulesGetProcedureEntries) {
               {cls.module, opProcs::pf_exported}};
   for (const Row& r : rows) {
     SCOPED_TRACE(Text(r.obj->name));
-    opDef::def_obj(nullptr, r.obj);
+    opDef::def_obj(opAttrs::unit, r.obj);
     std::int16_t n = opDef::obj_info_word(r.obj);
     EXPECT_EQ(opProcs::obj_proc_no(r.obj), n);
     const opProcs::proc_info& e = opProcs::procTables.procs[static_cast<std::size_t>(n)];
@@ -192,7 +192,7 @@ TEST_F(DefinitionTest, CodeProceduresGetTheirBytes) {
   }
   code->val = body;
   const std::int32_t madeBefore = sink->made;
-  opDef::def_obj(nullptr, code);
+  opDef::def_obj(opAttrs::unit, code);
   EXPECT_EQ(defs_test::SegmentBytes(code), (std::vector<std::uint8_t>{0x90, 0xC3}));
   EXPECT_EQ(sink->made, madeBefore + 1);  // the bytes' own segment, and no other
 
@@ -207,7 +207,7 @@ TEST_F(DefinitionTest, CodeProceduresGetTheirBytes) {
   badBody->l->val->set_integer(256);
   bad->val = badBody;
   try {
-    opDef::def_obj(nullptr, bad);
+    opDef::def_obj(opAttrs::unit, bad);
     ADD_FAILURE() << "no failure";
   } catch (const nc::InternalFailure& e) {
     EXPECT_EQ(e.code(), 921);
@@ -348,11 +348,11 @@ TEST_F(DefinitionTest, TemporariesAreReusedAcrossStatements) {
   EXPECT_THROW(opDef::end_proc_temps(P()), nc::InternalFailure);  // one still busy
 
   // A new class's generation starts again from 0.
-  opDef::exi();
-  opDef::ini();
+  opDef::exi(opAttrs::unit);
+  opDef::ini(opAttrs::unit);
   opAttrs::unit.module_no = cls.module->mno;
   opAttrs::unit.module_obj = cls.module;
-  generation = opCode::ClassGeneration{};
+  generation = opCode::ClassGeneration{&opAttrs::unit};
   StartProcedure(NewMethod("fresh", cls.moduleType));
   opDef::get_temp(P(), ir::tc_ref, 4, a);
   EXPECT_EQ(Text(Local(a).name), "$_0");

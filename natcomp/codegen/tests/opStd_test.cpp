@@ -123,7 +123,7 @@ TEST_F(DefsTest, RoutinesAreBuiltOncePerCompilation) {
   EXPECT_EQ(opProcs::procTables.nProcs, before + 1);
   std::int16_t proc = opProcs::obj_proc_no(a);
   std::int16_t proto = opProcs::proc_proto_no(proc);
-  opStd::Exi();
+  opStd::Exi(opAttrs::unit);
   defs_test::StartCompilation();
   object_rec* b = opStd::get_std_proc(71);
   EXPECT_NE(b, a);

@@ -572,7 +572,7 @@ TEST_F(CodeDefTest, IterateObjectsVisitsMethodsBeforeTheirOwners) {
   opAttrs::unit.gen_objects = Obj("gen");
   std::vector<std::string> order;
   CodeDef::IterateObjects(
-      module,
+      opAttrs::unit, module,
       [](pcK::object_rec* o, void* data) {
         static_cast<std::vector<std::string>*>(data)->emplace_back(o->name->Text());
       },

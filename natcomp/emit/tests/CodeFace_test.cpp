@@ -168,9 +168,9 @@ class CountingFormat : public CodeFace::formobj_rec {
 public:
   int written = 0;
   pcK::object_rec* module = nullptr;  // the module of the last file written
-  void WriteObject(pcK::object_rec* m) override {
+  void WriteObject(opAttrs::UnitState& unit) override {
     ++written;
-    module = m;
+    module = unit.module_obj;
   }
 };
 
@@ -222,7 +222,9 @@ TEST(CodeFace, ObjectFormatSelection) {
     std::snprintf(opAttrs::target.default_obj_format.data(), opAttrs::target.default_obj_format.size(), "%s", c.deflt);
     int omf = f.omf->written, asmText = f.asmText->written;
     pcK::object_rec* module = nc::New<pcK::object_rec>();
-    CodeFace::WriteObjectOutput(module);
+    opAttrs::UnitState unit;
+    unit.module_obj = module;
+    CodeFace::WriteObjectOutput(unit);
     if (c.written != nullptr) {
       EXPECT_EQ(c.written->module, module);
     }
@@ -257,7 +259,8 @@ TEST(CodeFace, DebugFormatSelection) {
   f.omf->default_debug = f.omf->Find("HLL");
 
   auto* base = nc::New<CodeFace::formobj_rec>();
-  EXPECT_THROW(base->WriteObject(nullptr), nc::InternalFailure);
+  opAttrs::UnitState unit;
+  EXPECT_THROW(base->WriteObject(unit), nc::InternalFailure);
 }
 
 }  // namespace

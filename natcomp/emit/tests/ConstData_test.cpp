@@ -58,7 +58,7 @@ protected:
     CodeDef::InitModule();
     Calc::InitConstants();
     opAttrs::target.option_word = 0;
-    opDef::ini();
+    opDef::ini(opAttrs::unit);
     savedMods = pcK::mods;
     cls = defs_test::AddClass("pkg/Data");
     opAttrs::unit.module_no = cls.module->mno;
@@ -66,7 +66,7 @@ protected:
   }
   void TearDown() override {
     opAttrs::target.option_word = 0;
-    opDef::exi();
+    opDef::exi(opAttrs::unit);
     pcK::mods = savedMods;
     pcK::mod_cnt = static_cast<std::int32_t>(savedMods.size());
   }
@@ -161,6 +161,8 @@ TEST_F(ConstDataTest, TextFormAssemblesToTheBinaryBytes) {
 
 TEST_F(ConstDataTest, PlacedConstantsAreSharedByTheirBytes) {
   ir::Proc proc;
+  opCode::ClassGeneration generation{&opAttrs::unit};
+  opTrans::Begin(proc, generation);
   ControlGraph::NewGraph(proc);
   ir::NewLocals(proc);
   struct_rec* t = Type(pcK::ty_array, pcK::std_types.uchar_type, 2, 3);
@@ -180,7 +182,7 @@ TEST_F(ConstDataTest, ConstantsOfTheCodeAreWrittenOncePerValue) {
   opAttrs::target.option_word = 0;
   CodeDef::segm_desc* code = nullptr;
   CodeDef::NewSegment(code);
-  Emit::SelfRec& emitter = *EmitBin::InitOutput(cls.module);
+  Emit::SelfRec& emitter = *EmitBin::InitOutput(&opAttrs::unit);
   object_rec* x = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 8), 8);
   object_rec* y = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 8), 8);
   object_rec* z = EmitBin::RealConstObject(emitter, Calc::CalcNewReal(2.5, 4), 4);

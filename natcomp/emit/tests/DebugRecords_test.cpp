@@ -232,7 +232,7 @@ TEST_F(DebugRecords, EdifSideFileNames) {
     Registry::RegistrySelect("dbgFormat", "EDIF");
     emit_test::BuildShape();
     manager->files.clear();
-    formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
+    formOMF::Format()->WriteObject(opAttrs::unit);
     EXPECT_NE(manager->Find(std::string("/") + c.file), nullptr);
   }
 }

@@ -86,7 +86,7 @@ CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char*
   TestCode().proc = &p;
   TestCode().frameReg = Emit::EBP;
   Emit::nullEmitter->Init();
-  Emit::current = text ? EmitGAS::InitOutput(opAttrs::unit.module_obj) : EmitBin::InitOutput(opAttrs::unit.module_obj);
+  Emit::current = text ? EmitGAS::InitOutput(&opAttrs::unit) : EmitBin::InitOutput(&opAttrs::unit);
   Emit::BindProc(TestCode(), Emit::current);
   Emit::current->ClearTrapUsage();
   TestCode().layout.Reset(2);
@@ -244,7 +244,7 @@ TEST(EmitGAS, DotPrefixedLabels) {
   emit_test::SetOption("DOTPREFIXEDLABELS", true);
   opAttrs::target.option_word = Options::kGenAsm;
   EmitGAS::Init();
-  Emit::current = EmitGAS::InitOutput(opAttrs::unit.module_obj);
+  Emit::current = EmitGAS::InitOutput(&opAttrs::unit);
   Emit::BindProc(TestCode(), Emit::current);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);

@@ -52,7 +52,7 @@ inline void SetOption(const char* name, bool value) { xiEnv::config->SetOption(n
 // code generator does (the library's default alignment 1).
 inline void StartRoutineTables() {
   SetEquation("ALIGNMENT", "1");
-  opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
+  opStd::Ini(opAttrs::unit, pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
 }
 
 }  // namespace emit_test

@@ -21,12 +21,12 @@ protected:
     opTune_I::Init();
     CodeDef::InitModule();
     Calc::InitConstants();
-    opDef::ini();
+    opDef::ini(opAttrs::unit);
     savedMods = pcK::mods;
     JavaDesc::Init();
   }
   void TearDown() override {
-    opDef::exi();
+    opDef::exi(opAttrs::unit);
     pcK::mods = savedMods;
     pcK::mod_cnt = static_cast<std::int32_t>(savedMods.size());
   }

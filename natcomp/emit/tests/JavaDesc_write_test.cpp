@@ -78,14 +78,14 @@ protected:
     // taken away after it.
     static opDef::ModuleHook installed = opDef::module_hook;
     opDef::module_hook = installed;
-    opDef::ini();
+    opDef::ini(opAttrs::unit);
     object = m.Define("java/lang/Object");
     object.module->xtags |= kTrivialFinalizer;
     m.InstanceMethod(object, "finalize", 0, 0);
   }
   void TearDown() override {
     opAttrs::target.option_word = 0;
-    opDef::exi();
+    opDef::exi(opAttrs::unit);
     pcK::mods = savedMods;
     pcK::mod_cnt = static_cast<std::int32_t>(savedMods.size());
     opDef::module_hook = nullptr;

@@ -131,7 +131,7 @@ protected:
 
   // Writes the current class through the OMF format and reads the file back.
   omf::File WriteOmf(const std::string& file = "~Shape.obj") {
-    formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
+    formOMF::Format()->WriteObject(opAttrs::unit);
     const std::vector<std::uint8_t>* bytes = manager->Find(file);
     if (bytes == nullptr) {
       ADD_FAILURE() << "no file " << file;

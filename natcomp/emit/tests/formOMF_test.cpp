@@ -350,7 +350,7 @@ TEST_F(OmfTest, ObjectExtensionAndNoFileAfterErrors) {
     if (c.objext) emit_test::SetEquation("OBJEXT", c.objext);
     BuildShape();
     manager->opened.clear();
-    formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
+    formOMF::Format()->WriteObject(opAttrs::unit);
     ASSERT_EQ(manager->opened.size(), 1u);
     const std::string& name = manager->opened[0];
     EXPECT_EQ(name.substr(name.size() - std::strlen(c.suffix)), c.suffix);
@@ -359,14 +359,14 @@ TEST_F(OmfTest, ObjectExtensionAndNoFileAfterErrors) {
   // An error counted before the writing: no file is opened at all.
   errors->errCount = 1;
   manager->opened.clear();
-  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit);
   EXPECT_TRUE(manager->opened.empty());
 }
 
 TEST_F(OmfTest, CreationFailureIsFault424) {
   BuildShape();
   manager->fail = true;
-  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit);
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'f');
   EXPECT_EQ(errors->messages[0].number, 424);
@@ -496,7 +496,7 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   OutputTo(tmp / "blocker" / "out");
   errors->messages.clear();  // the rule's warning that the directory is missing
   BuildShape();
-  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit);
   ASSERT_EQ(errors->messages.size(), 1u);
   EXPECT_EQ(errors->messages[0].kind, 'f');
   EXPECT_EQ(errors->messages[0].number, 424);
@@ -509,7 +509,7 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   std::filesystem::create_directories(tmp / "good" / "pkg");
   OutputTo(tmp / "good");
   BuildShape();
-  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit);
   ASSERT_EQ(errors->errCount, 0);
   std::filesystem::path file = tmp / "good" / "pkg" / "~Shape.obj";
   ASSERT_TRUE(std::filesystem::exists(file));
@@ -519,7 +519,7 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   // An error counted before the writing: the older file stays as it was.
   BuildShape();
   errors->errCount = 1;
-  formOMF::Format()->WriteObject(opAttrs::unit.module_obj);
+  formOMF::Format()->WriteObject(opAttrs::unit);
   EXPECT_EQ(testsupport::ReadBytes(file), first);
 
   // An internal failure in the middle of the writing: the file cut short is
@@ -530,7 +530,7 @@ TEST_F(OmfOnDisk, UnwritableOutputGivesFault424AndEarlierFilesStay) {
   test_segment::Set(seg);
   test_segment::AddFixup(c.area, 0, 0, CodeDef::fx_tdrel);  // resolved only by the descriptor's assembly
   test_segment::Set(nullptr);
-  EXPECT_THROW(formOMF::Format()->WriteObject(opAttrs::unit.module_obj), nc::InternalFailure);
+  EXPECT_THROW(formOMF::Format()->WriteObject(opAttrs::unit), nc::InternalFailure);
   EXPECT_EQ(testsupport::ReadBytes(file), first);
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(tmp / "good" / "pkg")) files += e.is_regular_file();

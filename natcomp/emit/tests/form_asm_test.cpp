@@ -83,7 +83,7 @@ protected:
   std::string WriteAndAssemble(const std::string& name) {
     std::string source = (dir / (name + ".s")).string();
     emit_test::SetEquation("OUT", win32::WindowsPathOf(source).c_str());
-    form_asm::Format()->WriteObject(opAttrs::unit.module_obj);
+    form_asm::Format()->WriteObject(opAttrs::unit);
     std::string object = (dir / (name + ".o")).string();
     testsupport::RunResult r = testsupport::Run("as --32 -o " + Quote(object) + " " + Quote(source), true);
     EXPECT_EQ(r.status, 0) << r.out << testsupport::ReadFile(source);
@@ -329,7 +329,7 @@ TEST_F(AsmTest, FileNamesAndHead) {
     if (c.asmext) emit_test::SetEquation("ASMEXT", c.asmext);
     xiEnv::info->sourceName = nc::StrOf("Shape.java");
     BuildShape();
-    form_asm::Format()->WriteObject(opAttrs::unit.module_obj);
+    form_asm::Format()->WriteObject(opAttrs::unit);
     std::filesystem::path written = dir / "pkg" / c.file;
     ASSERT_TRUE(std::filesystem::exists(written)) << written;
     std::vector<std::string> lines = testsupport::Lines(testsupport::ReadFile(written));
@@ -349,7 +349,7 @@ TEST_F(AsmTest, ErrorsLeaveNoFile) {
   std::string source = (dir / "Shape.s").string();
   emit_test::SetEquation("OUT", win32::WindowsPathOf(source).c_str());
   errors->errCount = 1;
-  form_asm::Format()->WriteObject(opAttrs::unit.module_obj);
+  form_asm::Format()->WriteObject(opAttrs::unit);
   EXPECT_FALSE(std::filesystem::exists(source));
 }
 

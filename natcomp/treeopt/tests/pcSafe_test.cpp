@@ -114,6 +114,9 @@ object_rec* ParamOf(object_rec* p, int i) {
 
 class EscapeTest : public TreeTest {
 protected:
+  // The top-level analysis the tests start.
+  pcSafe::State st;
+
   void SetUp() override {
     TreeTest::SetUp();
     lib = std::make_unique<Library>();
@@ -147,7 +150,7 @@ protected:
     o = Local("o", lib->object.pointer, m->type);
     x = Local("x", lib->object.pointer, m->type);
     a = Local("a", ArrayOf(pcO::java.intType), m->type);
-    pcSafe::st = pcSafe::State{};
+    st = pcSafe::State{};
     pcConst::st.allWarnings = false;
     pcMix::tempCounter = 0;
   }
@@ -168,12 +171,12 @@ protected:
 
   // The top-level analysis of p as the stack allocation starts it.
   GRPLIST_REC* Analyse(object_rec* p, std::int16_t count = 0) {
-    pcSafe::st.topLevel = p;
-    pcSafe::st.depth = 0;
-    pcSafe::st.count = count;
-    pcSafe::st.log = nullptr;
+    st.topLevel = p;
+    st.depth = 0;
+    st.count = count;
+    st.log = nullptr;
     GRPLIST_REC* groups = nullptr;
-    pcSafe::AnalyseProc(p, groups);
+    pcSafe::AnalyseProc(st, p, groups);
     return groups;
   }
 
@@ -400,7 +403,7 @@ TEST_F(EscapeTest, InterproceduralBudget) {
     node_rec* n = New(app);
     SetBody(m, Chain({Set(o, n), Statement(CallOf(harmless, {Var(o)}))}));
     EXPECT_EQ(Fate(m, n, count), count == 0x800 ? "local" : "escapes") << count;
-    EXPECT_EQ(pcSafe::st.count, count == 0x800 ? 0x801 : 0x801);
+    EXPECT_EQ(st.count, count == 0x800 ? 0x801 : 0x801);
     pcSafe::ClearMarks(m);
     pcSafe::gc();
   }
@@ -429,10 +432,10 @@ TEST_F(EscapeTest, NoBodyMakesEveryGroupEscape) {
   GRPLIST_REC* groups = nullptr;
   pcSafe::NewGroup(groups, o);
   pcSafe::NewGroup(groups, x);
-  pcSafe::st.synchronized = true;
-  pcSafe::AnalyseProc(bodiless, groups);
+  st.synchronized = true;
+  pcSafe::AnalyseProc(st, bodiless, groups);
   for (GRPLIST_REC* g = groups; g != nullptr; g = g->next) EXPECT_TRUE(g->escapes);
-  EXPECT_FALSE(pcSafe::st.synchronized);
+  EXPECT_FALSE(st.synchronized);
 }
 
 // ---------------------------------------------------------------------------
@@ -554,9 +557,9 @@ TEST_F(StackTest, NoteTextsAndLevels) {
   block->val = pcConst::NewValue(Line(1), pcO::java.intType);
   block->r = Set(b, inlined);
   SetBody(m, Chain({Set(a, named), Statement(CallOf(harmless, {argument})), Statement(Unary(su_length, pcO::java.intType, unnamed)), block}));
-  pcSafe::st.topLevel = m;
+  st.topLevel = m;
   GRPLIST_REC* groups = nullptr;
-  pcSafe::AnalyseProc(m, groups);
+  pcSafe::AnalyseProc(st, m, groups);
   nc::String ext = m->ExtName(true, false);
   struct Case {
     node_rec* n;
@@ -571,13 +574,13 @@ TEST_F(StackTest, NoteTextsAndLevels) {
       {inlined, "*int[]", "b", 1},
   };
   for (const Case& c : cases) {
-    pcSafe::StackNote note = pcSafe::NoteFor(c.n, c.n->type, m);
+    pcSafe::StackNote note = pcSafe::NoteFor(st, c.n, c.n->type, m);
     EXPECT_EQ(note.type, c.type) << c.target;
     EXPECT_EQ(note.target, c.target);
     EXPECT_EQ(note.level, c.level) << c.target;
     EXPECT_EQ(note.method, ext->Text());
   }
-  EXPECT_EQ(pcSafe::NoteFor(named, ArrayOf(ArrayOf(pcO::java.intType)), m).type, "**int[][]");
+  EXPECT_EQ(pcSafe::NoteFor(st, named, ArrayOf(ArrayOf(pcO::java.intType)), m).type, "**int[][]");
   pcSafe::ClearMarks(m);
   pcSafe::gc();
   block->val = nullptr;

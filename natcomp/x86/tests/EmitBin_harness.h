@@ -56,7 +56,7 @@ protected:
     opAttrs::target.target_cpu = Options::cpu_GENERIC;
     BenchProc().locals.clear();
     BenchProc().nLocals = 0;
-    current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+    current = EmitBin::InitOutput(&opAttrs::unit);
     BenchCode() = ProcCode{};
     BenchCode().proc = &BenchProc();
     BenchCode().frameReg = EBP;

@@ -491,7 +491,7 @@ TEST_F(EmitBinTest, SetPosRecordsOnlyPositionsOfTheModulesSourceFile) {
   pcK::InitObject(module, pcK::ob_module);
   module->pos.PosPack(nc::Chars("Main.java"), 1, 0);
   opAttrs::unit.module_obj = module;
-  current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+  current = EmitBin::InitOutput(&opAttrs::unit);
   BindProc(BenchCode(), current);
   NewSeg();
   xiEnv::TPOS here, other;

@@ -133,7 +133,7 @@ public:
     opAttrs::target.profile_level = 0;
     opAttrs::target.target_cpu = Options::cpu_GENERIC;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
+    opStd::Ini(opAttrs::unit, pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
     irDump::Configure("", {}, true);
     r386::StandIn::Reset();
     r386::StandIn::Activate(P(), false);
@@ -159,7 +159,7 @@ public:
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
     r386::Code(P()).layout.nodes.clear();
-    opStd::Exi();
+    opStd::Exi(opAttrs::unit);
     opAttrs::target.option_word = 0;
     triadopt_test::ProgramTest::TearDown();
   }
@@ -335,9 +335,9 @@ public:
     }
     if (textForm) {
       opAttrs::target.option_word |= Options::kGenAsm;
-      r386::Output(P()) = EmitGAS::InitOutput(opAttrs::unit.module_obj);
+      r386::Output(P()) = EmitGAS::InitOutput(&opAttrs::unit);
     } else {
-      r386::Output(P()) = EmitBin::InitOutput(opAttrs::unit.module_obj);
+      r386::Output(P()) = EmitBin::InitOutput(&opAttrs::unit);
     }
     r386::Output(P())->Init();
     Iselect_I::Selection(P()).recordSelection = false;

@@ -20,7 +20,7 @@ public:
     CodeDef::NewSegment(seg);
     r386::Code(P()).layout.Reset(1);
     r386::Code(P()).layout.nodes[0].code = seg;
-    Emit::current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+    Emit::current = EmitBin::InitOutput(&opAttrs::unit);
     r386::Emitter(P()) = r386::Output(P()) = Emit::current;
     Emit::BindProc(r386::Code(P()), r386::Output(P()));
     Emit::current->Init();

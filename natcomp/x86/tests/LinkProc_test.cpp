@@ -86,7 +86,7 @@ protected:
   }
   void Start(bool text) {
     opAttrs::target.option_word |= text ? std::uint32_t{Options::kGenAsm} : 0u;
-    Emit::current = text ? EmitGAS::InitOutput(opAttrs::unit.module_obj) : EmitBin::InitOutput(opAttrs::unit.module_obj);
+    Emit::current = text ? EmitGAS::InitOutput(&opAttrs::unit) : EmitBin::InitOutput(&opAttrs::unit);
     r386::Emitter(P()) = r386::Output(P()) = Emit::current;
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;

@@ -37,7 +37,7 @@ public:
     triadopt_test::ProgramTest::SetUp();
     opAttrs::target.option_word = 0;
     xiEnv::config->SetEquation(nc::Chars("ALIGNMENT"), nc::Chars("1"));
-    opStd::Ini(pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
+    opStd::Ini(opAttrs::unit, pcK::NewStruct(pcK::ty_pointer), pcK::std_types.longint_type, pcK::NewStruct(pcK::ty_array));
     PrepGen_I::Init();
     DAG_I::Init();
     Color::Init();
@@ -48,7 +48,7 @@ public:
     irDump::Configure("", {}, false);
     Color::ResetAfterProc();
     RDefs::ForgetTrees(P());
-    opStd::Exi();
+    opStd::Exi(opAttrs::unit);
     opAttrs::target.option_word = 0;
     triadopt_test::ProgramTest::TearDown();
   }

@@ -27,7 +27,7 @@ protected:
     SelectTest::SetUp();
     CodeDef::Init();
     EmitBin::Init();
-    Emit::current = EmitBin::InitOutput(opAttrs::unit.module_obj);
+    Emit::current = EmitBin::InitOutput(&opAttrs::unit);
     r386::Emitter(P()) = r386::Output(P()) = Emit::current;
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;

@@ -46,7 +46,7 @@ public:
     P().obj = nc::New<pcK::object_rec>();
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->name = nc::StrOf("proc");
-    r386::Output(P()) = Iselect::InitOutput(opAttrs::unit.module_obj);
+    r386::Output(P()) = Iselect::InitOutput(&opAttrs::unit);
     r386::Output(P())->Init();
     return P().nVars > 0;
   }
@@ -202,7 +202,7 @@ TEST_F(DriverTest, AProcedureWithoutVariables) {
     P().obj = nc::New<pcK::object_rec>();
     pcK::InitObject(P().obj, pcK::ob_proc);
     P().obj->name = nc::StrOf("proc");
-    r386::Output(P()) = Iselect::InitOutput(opAttrs::unit.module_obj);
+    r386::Output(P()) = Iselect::InitOutput(&opAttrs::unit);
     r386::Output(P())->Init();
     ASSERT_EQ(P().nVars, 0);
     Iselect_I::Selection(P()).recordSelection = true;
