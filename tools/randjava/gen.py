@@ -1655,12 +1655,18 @@ class Gen(Segments, Flow):
             segs.append(self.member_segment(len(segs)))
         if self.on('methlocal') and self.on('objects'):
             segs.append(self.methlocal_segment(len(segs)))
+        flows = []
         if self.on('edgeloops') and self.on('loops') and self.on('arrays') and self.on('exc'):
-            segs.append(self.edgeloop_segment(len(segs)))
+            flows.append(self.edgeloop_segment)
         if self.on('tryflow') and self.on('exc'):
-            segs.append(self.tryflow_segment(len(segs)))
+            flows.append(self.tryflow_segment)
         if self.on('nestcond') and self.on('cond'):
-            segs.append(self.nestcond_segment(len(segs)))
+            flows.append(self.nestcond_segment)
+        if self.small and flows:
+            # A small program has one of them, chosen by a stream of its own.
+            flows = [random.Random('%s-flows' % self.seed).choice(flows)]
+        for make in flows:
+            segs.append(make(len(segs)))
         return self.assemble(segs)
 
     def gen_ctor(self, c):
