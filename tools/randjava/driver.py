@@ -441,7 +441,7 @@ def main():
     ap.add_argument('--java-timeout', type=int, default=30)
     ap.add_argument('--native-timeout', type=int, default=30)
     ap.add_argument('-v', dest='verbose', action='store_true')
-    a = ap.parse_args()
+    a = ap.parse_args(gen.joined_features(sys.argv[1:]))
     if [bool(a.seeds), bool(a.seconds), bool(a.programs)].count(True) != 1:
         ap.error('give one of --seeds, --seconds and --programs')
     run = Run(a)

@@ -56,14 +56,21 @@ FEATURES = {
                 'CloneNotSupportedException for the others',
     'folded': 'conditions the compiler folds: (null) == null, comparisons of float constants, x || true, '
               'x && false',
+    'edgeloops': 'nests of loops over arrays with starts and bounds near the int range\'s edges, counters of every '
+                 'integral type, bodies that change the counter, the bound or the array (needs loops, arrays, exc)',
+    'tryflow': 'nests of try/catch/finally with labelled jumps out of loops and blocks, switches, returns and '
+               'throws from every place, finally code included (needs exc)',
+    'nestcond': 'methods returning deep nests of conditional expressions over live and folded conditions, '
+                'of every kind of value (needs cond)',
 }
 from gen_model import (exc_depth, exc_is_sub, INT_EDGES, LONG_EDGES, DOUBLE_EDGES, FLOAT_EDGES, DIVISORS,
                        INTEGRAL, WIDER, NUMERIC, THROWS, CATCHES_XC, throws_checked, is_array, elem, base_of,
                        promote, binary, Var, Meth, Family, Cls, Ctx)
 from gen_segments import Segments
+from gen_flow import Flow
 
 
-class Gen(Segments):
+class Gen(Segments, Flow):
     def __init__(self, seed, features=None, main='Main', small=False):
         self.r = random.Random(seed)
         # Modifiers that do not change what a program computes are drawn
@@ -80,6 +87,9 @@ class Gen(Segments):
         self.methlocals_r = random.Random('%s-methlocal' % seed)
         self.methlocal_mods = random.Random('%s-methlocal-modifiers' % seed)
         self.folds = random.Random('%s-folded' % seed)
+        self.edges_r = random.Random('%s-edgeloops' % seed)
+        self.tries_r = random.Random('%s-tryflow' % seed)
+        self.nests_r = random.Random('%s-nestcond' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -1645,6 +1655,18 @@ class Gen(Segments):
             segs.append(self.member_segment(len(segs)))
         if self.on('methlocal') and self.on('objects'):
             segs.append(self.methlocal_segment(len(segs)))
+        flows = []
+        if self.on('edgeloops') and self.on('loops') and self.on('arrays') and self.on('exc'):
+            flows.append(self.edgeloop_segment)
+        if self.on('tryflow') and self.on('exc'):
+            flows.append(self.tryflow_segment)
+        if self.on('nestcond') and self.on('cond'):
+            flows.append(self.nestcond_segment)
+        if self.small and flows:
+            # A small program has one of them, chosen by a stream of its own.
+            flows = [random.Random('%s-flows' % self.seed).choice(flows)]
+        for make in flows:
+            segs.append(make(len(segs)))
         return self.assemble(segs)
 
     def gen_ctor(self, c):
@@ -2061,6 +2083,20 @@ def parse_features(spec):
     return feats
 
 
+def joined_features(argv):
+    """argv with "--features LIST" written as "--features=LIST": a list
+    that starts with "-" (as "-fp,-exc" does) would be taken for an
+    option of its own."""
+    out = []
+    it = iter(argv)
+    for a in it:
+        if a == '--features':
+            out.append('--features=' + next(it, ''))
+        else:
+            out.append(a)
+    return out
+
+
 def generate(seed, features=None, main='Main', small=False):
     """The tree of the program of this seed (a smaller one with small)."""
     return Gen(seed, features, main, small).program()
@@ -2074,7 +2110,7 @@ def main():
     ap.add_argument('--small', action='store_true', help='fewer classes, methods and statements')
     ap.add_argument('-o', dest='out', help='the file to write (default standard output)')
     ap.add_argument('--list', action='store_true', help='list the features and exit')
-    a = ap.parse_args()
+    a = ap.parse_args(joined_features(sys.argv[1:]))
     if a.list:
         for k, v in FEATURES.items():
             print('%-10s %s' % (k, v))
