@@ -51,6 +51,8 @@ void prepare_tree(ir::Proc& proc, pcK::node_rec* root) {
   opPrepare::stackalloc_checker_rec stackalloc;
   opPrepare::next_checker_rec lists;
   opPrepare::sidef_labeler_rec effects;
+  if (proc.obj != nullptr && (proc.obj->mode == pcK::ob_proc || proc.obj->mode == pcK::ob_xproc))
+    effects.host = pcK::ProcHostRecord(proc.obj);
   levels.Run(root);
   stackalloc.Run(root);
   lists.Run(root);

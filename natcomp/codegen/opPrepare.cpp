@@ -3,6 +3,8 @@
 
 #include <unordered_map>
 
+#include "natcomp/codegen/opDef.h"
+#include "natcomp/codegen/opE.h"
 #include "natcomp/env/xiEnv.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
@@ -78,6 +80,18 @@ bool AnyWithEffects(node_rec* list) {
   return false;
 }
 
+// Whether reading variable n may first run the initialiser of a class
+// other than host's (or its superclasses'): a static field of a class
+// with a static initialiser (in its chain).  That initialiser may change
+// what the other operands read, as a call may.
+bool InitialisesOtherClass(node_rec* n, pcK::struct_rec* host) {
+  if (host == nullptr || n->mode != pcK::nd_var || n->obj == nullptr || n->obj->mode != pcK::ob_var ||
+      (n->obj->xtags & opE::xt_classStatic) == 0)
+    return false;
+  pcK::struct_rec* cls = opE::declaring_class(n->obj);
+  return !opE::class_in_chain(cls, host) && opDef::class_has_flag4000(cls);
+}
+
 }  // namespace
 
 void sidef_labeler_rec::VisitNode(node_rec* n) {
@@ -91,7 +105,7 @@ void sidef_labeler_rec::VisitNode(node_rec* n) {
   // callee's value) carry no mark of their own: they count as effects.
   bool statements = n->mode == pcK::nd_replace && n->l != nullptr &&
                     (n->l->type == nullptr || n->l->type->mode == pcK::ty_void);
-  if (operands || statements || has_own_sidef(n)) n->nflags |= nf_sideEffects;
+  if (operands || statements || has_own_sidef(n) || InitialisesOtherClass(n, host)) n->nflags |= nf_sideEffects;
 }
 
 // ---------------------------------------------------------------------------

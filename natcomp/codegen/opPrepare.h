@@ -40,6 +40,11 @@ public:
 
 class sidef_labeler_rec : public tree_iterator_rec {
 public:
+  // The class of the procedure whose tree is labelled (initialised, with
+  // its superclasses, while the procedure runs); NIL for a module's own
+  // body, whose reads initialise no other class here.
+  pcK::struct_rec* host = nullptr;
+
   void VisitNode(node_rec* n) override;
 };
 
