@@ -110,6 +110,7 @@ private:
   ExcepValDesc* HandlerValue(std::size_t k);
   TryGroup* ChooseGroup(std::int32_t k, const ExcepInfo& e);
   bool BodyJumpsInto(TryGroup* g, std::int32_t from, std::int32_t to);
+  bool JumpsIntoLastCatch(TryGroup* g, std::int32_t handlerPc);
   bool LeavesThroughFinally(TryGroup* g, GotoOpDesc* go, std::int32_t handlerPc);
   void SetUpGroup(TryGroup* g, const ExcepInfo& e, OperatorDesc* first);
   void AddCatch(TryGroup* g, std::int32_t k, const ExcepInfo& e);
@@ -193,6 +194,19 @@ bool HandlerRecovery::BodyJumpsInto(TryGroup* g, std::int32_t from, std::int32_t
   return into;
 }
 
+// Whether the protected code of g or a catch before its last one jumps
+// past the start of the last catch and before handlerPc, the handler of a
+// catch-any entry: such a jump goes to the code after g's statement, which
+// the last catch falls into, so the entry belongs to an enclosing
+// statement whose protected code goes on there.
+bool HandlerRecovery::JumpsIntoLastCatch(TryGroup* g, std::int32_t handlerPc) {
+  const std::int32_t last = g->lastCatch->start;
+  bool into = false;
+  for (OperatorDesc* x = FindOperator(g->tryRange->start); x != nullptr && x->pc < last; x = x->next)
+    ForEachTarget(x, [&](ObjectDesc*&, std::int32_t& pc) { into = into || (pc > last && pc < handlerPc); });
+  return into;
+}
+
 // Whether go, the last operator of the protected code of g, jumps out of
 // the statement after calls of finally subroutines (a break, continue or
 // return through the finally, and through those of enclosing statements)
@@ -220,7 +234,7 @@ TryGroup* HandlerRecovery::ChooseGroup(std::int32_t k, const ExcepInfo& e) {
   if (g != nullptr && g->lastCatch != nullptr && g->tryRange->start == e.startPc &&
       (g->tryRange->end == e.endPc ||
        (e.catchType == 0 && (g->exitGoto == nullptr || e.endPc <= g->exitTarget) && g->finallyRange == nullptr &&
-        !(g->exitGoto == nullptr && BodyJumpsInto(g, g->tryRange->end, e.endPc))))) {
+        !(g->exitGoto == nullptr && BodyJumpsInto(g, g->tryRange->end, e.endPc)) && !JumpsIntoLastCatch(g, e.handlerPc)))) {
     g->lastEntry = -1;
     return g;
   }
