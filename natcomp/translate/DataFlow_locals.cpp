@@ -271,7 +271,9 @@ void LoadLocal(MethodState& st, std::int32_t slot, std::int32_t typeCode) {
       value->var = v;
       value->amount = inc->amount;
       CutListBefore(st, last);
-      st.startStamp = v->startPc;
+      // The value's code begins at the increment (the variable's own
+      // stamps are those of its last plain load, anywhere before).
+      st.startStamp = inc->pc;
       PushValue(st, value);
       st.stmtStart = inc->pc;
       return;
