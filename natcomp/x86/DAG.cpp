@@ -231,11 +231,6 @@ private:
 
 bool FloatDef(const Proc& p, std::int32_t v) { return p.vars[static_cast<std::size_t>(v)].def->resClass == ir::tc_float; }
 
-const TREE* RootOf(const TREE* t) {
-  while (t->parent != nullptr) t = t->parent;
-  return t;
-}
-
 // v's defining tree; none for a variable made after the forests.
 const TREE* DefTreeOf(Proc& p, std::int32_t v) {
   const std::vector<TREE*>& defTrees = RDefs::Trees(p).defTrees;
@@ -247,7 +242,7 @@ const TREE* DefTreeOf(Proc& p, std::int32_t v) {
 // after everything that root reads).
 const TREE* FoldedDefRoot(Proc& p, std::int32_t v) {
   const TREE* t = DefTreeOf(p, v);
-  return t == nullptr || t->IsRoot() ? nullptr : RootOf(t);
+  return t == nullptr || t->IsRoot() ? nullptr : t->Root();
 }
 
 // Whether v is read inside a folded tree of root r by a triad before
@@ -258,7 +253,7 @@ bool ReadInFoldedTreeOf(Proc& p, std::int32_t v, const TREE* r, const Triade* be
     const Triade* x = q->triade;
     if (x == nullptr || x->tag != ir::tag_var || x == before) continue;
     const TREE* t = DefTreeOf(p, x->res);
-    if (t != nullptr && !t->IsRoot() && RootOf(t) == r && ControlGraph::TriadeDominates(p, x, before)) return true;
+    if (t != nullptr && !t->IsRoot() && t->Root() == r && ControlGraph::TriadeDominates(p, x, before)) return true;
   }
   return false;
 }

@@ -26,11 +26,6 @@ void ClearPlacements(TREE* t) {
   t->result = Emit::RegPlacement{};
 }
 
-TREE* RootOf(TREE* t) {
-  while (t->parent != nullptr) t = t->parent;
-  return t;
-}
-
 // v's one more try in a register: allowed once, not for bytes and reals.
 bool SecondChance(const Proc& p, std::int32_t v) {
   std::uint16_t cr = p.vars[static_cast<std::size_t>(v)].crossings;
@@ -118,7 +113,7 @@ void Rec::StartRound(Proc& p, bool final) {
       } else {
         if (l.folded != 0) {
           TREE* t = RDefs::DefTree(p, v);
-          SplitTree(p, RootOf(t), t);
+          SplitTree(p, t->Root(), t);
         }
         AllocStackSlot(p, v);
       }

@@ -79,6 +79,13 @@ struct TREE : RDefs_D::TREE {
 
   bool IsLeaf() const { return op == ir::o_leaf; }
   bool IsRoot() const { return parent == nullptr; }
+  // The root of the forest tree this one is folded into (itself for a root).
+  TREE* Root() {
+    TREE* t = this;
+    while (t->parent != nullptr) t = t->parent;
+    return t;
+  }
+  const TREE* Root() const { return const_cast<TREE*>(this)->Root(); }
   // The variable the tree's triad defines, -1 when it defines none.
   std::int32_t DefinedVar() const {
     return triad != nullptr && triad->tag == ir::tag_var ? triad->res : -1;
