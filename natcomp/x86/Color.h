@@ -32,6 +32,7 @@
 // the two home and dependence queries of the selection heuristics.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -68,7 +69,14 @@ public:
   VarSet() = default;
   explicit VarSet(std::int32_t universe) : universe_(universe) {}
 
-  void Add(std::int32_t v);
+  // A member of a bit set's words is set in place; else the list takes it.
+  void Add(std::int32_t v) {
+    if (std::size_t word = static_cast<std::size_t>(v) / 64; v >= 0 && word < dense_.size()) {
+      dense_[word] |= 1ull << (v % 64);
+      return;
+    }
+    AddSlow(v);
+  }
   // Every member of a live set of `bits` bits.
   void AddAll(BitVect::BitVect live, std::int32_t bits);
   // Every member of another set (a word at a time where both are bit sets).
@@ -94,6 +102,29 @@ public:
       for (std::int32_t v : list_) f(v);
     }
   }
+  // Whether the set is held as a bit set (it is walked a word at a time).
+  bool Dense() const {
+    Normalize();
+    return !dense_.empty();
+  }
+  // Calls f on each member whose bit is set in `bits` (bit u % 64 of word
+  // u / 64), in increasing order, until f answers true; whether it did.  A
+  // bit set is met with `bits` a word at a time.
+  template <class F>
+  bool AnyAlsoIn(const std::vector<std::uint64_t>& bits, F f) const {
+    Normalize();
+    if (!dense_.empty()) {
+      for (std::size_t w = 0, words = std::min(dense_.size(), bits.size()); w < words; ++w)
+        for (std::uint64_t both = dense_[w] & bits[w]; both != 0; both &= both - 1)
+          if (f(static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(both))))) return true;
+      return false;
+    }
+    for (std::int32_t v : list_) {
+      std::size_t w = static_cast<std::size_t>(v) / 64;
+      if (w < bits.size() && (bits[w] >> (v % 64) & 1) != 0 && f(v)) return true;
+    }
+    return false;
+  }
   std::int32_t Count() const;
   // Whether the set holds n members or more (counted only that far).
   bool AtLeast(std::int32_t n) const;
@@ -102,6 +133,8 @@ public:
   void Clear();
 
 private:
+  // Add past the bit set's words: they grow, or the list takes v.
+  void AddSlow(std::int32_t v);
   bool ListContains(std::int32_t v) const;
   void Normalize() const;
   void MakeDense() const;

@@ -44,7 +44,7 @@ void VarSet::Normalize() const {
   if (static_cast<std::int64_t>(list_.size()) * 32 > universe_) MakeDense();
 }
 
-void VarSet::Add(std::int32_t v) {
+void VarSet::AddSlow(std::int32_t v) {
   if (!dense_.empty()) {
     std::size_t word = static_cast<std::size_t>(v) / 64;
     if (word >= dense_.size()) dense_.resize(word + 1, 0);
@@ -227,11 +227,15 @@ void BuildInterference(Proc& p) {
   std::int32_t vars = p.nVars;
   if (vars == 0) return;
   ComputeLiveness(p);
-  ColorOf(p).interference.assign(static_cast<std::size_t>(vars), VarSet(vars));
+  std::vector<VarSet>& sets = ColorOf(p).interference;
+  sets.assign(static_cast<std::size_t>(vars), VarSet(vars));
   BitVect::BitVect live = BitVect::BitVectNew(vars, false);
+  // Each definition adds itself to the set of every variable live there:
+  // thousands of sets at each definition in a procedure of thousands of
+  // variables live at once, most of them bit sets by then.
   auto define = [&](std::int32_t r) {
-    ColorOf(p).interference[static_cast<std::size_t>(r)].AddAll(live, vars);
-    ForEachIn(live, vars, [&](std::int32_t u) { ColorOf(p).interference[static_cast<std::size_t>(u)].Add(r); });
+    sets[static_cast<std::size_t>(r)].AddAll(live, vars);
+    ForEachIn(live, vars, [&](std::int32_t u) { sets[static_cast<std::size_t>(u)].Add(r); });
   };
   for (std::int32_t n : Rpo(p)) {
     LiveAtNodeEnd(p, n, live, vars, false);

@@ -284,6 +284,7 @@ int HolderEntry(const Location& l) {
 void BuildHolders(ir::Proc& p, RegState::Holders& h) {
   const std::vector<Location>& locations = RDefs::Trees(p).locations;
   for (std::vector<std::int32_t>& m : h.members) m.clear();
+  h.any.assign((locations.size() + 63) / 64, 0);
   h.entry.assign(locations.size(), -1);
   h.at.assign(locations.size(), 0);
   for (std::size_t v = 0; v < locations.size(); ++v)
@@ -291,6 +292,7 @@ void BuildHolders(ir::Proc& p, RegState::Holders& h) {
       h.entry[v] = static_cast<std::int8_t>(e);
       h.at[v] = static_cast<std::int32_t>(h.members[e].size());
       h.members[e].push_back(static_cast<std::int32_t>(v));
+      h.any[v / 64] |= std::uint64_t{1} << (v % 64);
     }
   h.built = true;
 }
@@ -298,6 +300,13 @@ void BuildHolders(ir::Proc& p, RegState::Holders& h) {
 bool HoldersCurrent(ir::Proc& p) {
   const RegState::Holders& h = Regs(p).holders;
   return h.built && h.entry.size() == RDefs::Trees(p).locations.size();
+}
+
+// The holders, made when they are not.
+RegState::Holders& CurrentHolders(ir::Proc& p) {
+  RegState::Holders& h = Regs(p).holders;
+  if (!HoldersCurrent(p)) BuildHolders(p, h);
+  return h;
 }
 
 // The number of holders of the registers of set and of address modes.
@@ -314,8 +323,7 @@ std::size_t HolderCount(const RegState::Holders& h, std::uint32_t set) {
 // and `share` times as many as the holders.  NIL when it is not.
 RegState::Holders* HoldersFor(ir::Proc& p, const Color::VarSet& beside, std::uint32_t set, std::size_t share) {
   if (beside.Bound() < 64 || !beside.AtLeast(64)) return nullptr;
-  RegState::Holders& h = Regs(p).holders;
-  if (!HoldersCurrent(p)) BuildHolders(p, h);
+  RegState::Holders& h = CurrentHolders(p);
   std::size_t need = share * HolderCount(h, set) + 1;
   return need <= beside.Bound() && beside.AtLeast(static_cast<std::int32_t>(need)) ? &h : nullptr;
 }
@@ -340,6 +348,9 @@ void NoteLocation(ir::Proc& p, std::int32_t v) {
   if (to >= 0) {
     h.at[i] = static_cast<std::int32_t>(h.members[to].size());
     h.members[to].push_back(v);
+    h.any[i / 64] |= std::uint64_t{1} << (i % 64);
+  } else {
+    h.any[i / 64] &= ~(std::uint64_t{1} << (i % 64));
   }
 }
 
@@ -373,6 +384,7 @@ void CheckHolders(ir::Proc& p) {
   }
   for (int e = 0; e <= kAddressHolders; ++e)
     NC_ASSERT_CODE(kept.members[e].size() == made.members[e].size(), nc::kAssertBackEnd);
+  NC_ASSERT_CODE(kept.any == made.any, nc::kAssertBackEnd);
 }
 
 // ---------------------------------------------------------------------------
@@ -587,10 +599,26 @@ std::uint32_t HeldByInterfering(ir::Proc& p, std::int32_t v) {
   };
   if (v >= n) return b;
   const Color::VarSet& beside = trees.hookSets[static_cast<std::size_t>(v)];
-  // The holders, when the set holds twice as many variables (each holder
-  // is looked at more slowly than a member of the set is walked; holders
-  // one after another in one register, many short lives, may outnumber
-  // the set).
+  // A set held as bits meets the holders a word at a time, the cost its
+  // words and the holders that live beside v, whatever the number of
+  // holders: each adds the registers of its location that are not counted
+  // yet when it holds their value.
+  if (beside.Bound() >= 64 && beside.Dense()) {
+    const RegState::Holders& held = CurrentHolders(p);
+    beside.AnyAlsoIn(held.any, [&](std::int32_t u) {
+      if (u == v || u >= n) return false;
+      int e = held.entry[static_cast<std::size_t>(u)];
+      std::uint32_t regs = e == kAddressHolders ? regsOf(u) : Bit(static_cast<std::uint8_t>(e));
+      if ((regs & ~b) != 0 && holdsValue(u)) b |= regs;
+      return false;
+    });
+    if (irDump::Verifying()) NC_ASSERT_CODE(b == everyMember(), nc::kAssertBackEnd);
+    return b;
+  }
+  // Else the holders, when the set holds twice as many variables (each
+  // holder is looked at more slowly than a member of the set is walked;
+  // holders one after another in one register, many short lives, may
+  // outnumber the set).
   RegState::Holders* h = HoldersFor(p, beside, 0xFF, 2);
   if (h == nullptr) return everyMember();
   // For each register its holders until one that lives beside v holds its

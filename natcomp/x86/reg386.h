@@ -83,6 +83,11 @@ struct RegState {
     // are read from their defining trees when asked.  Kept up to date by
     // NoteLocation at every change of a location's kind or register.
     std::vector<std::int32_t> members[9];
+    // Every variable of the entries as a bit set: a scan of a set of
+    // thousands of variables live at once meets the holders a word at a
+    // time, whatever their number (many short lives one after another in
+    // one register).
+    std::vector<std::uint64_t> any;
     std::vector<std::int8_t> entry;  // per variable, the entry it is in (-1 none)
     std::vector<std::int32_t> at;    // per variable, its place in that entry
   } holders;
