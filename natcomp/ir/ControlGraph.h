@@ -147,6 +147,18 @@ void FindDominators(Proc& p);
 bool Dominates(const Proc& p, std::int32_t a, std::int32_t b);
 bool TriadeDominates(const Proc& p, const Triade* a, const Triade* b);
 bool TriadeDominatesNear(Proc& p, const Triade* a, const Triade* b);
+// The answers of TriadeDominatesNear(p, a, b) for one a and many b while
+// the graph and a's list are unchanged: a's list is walked once, to the
+// farthest triad near enough, and each b in it is then placed by its rank.
+class NearFrom {
+public:
+  NearFrom(Proc& p, const Triade* a);
+  bool Dominates(Proc& p, const Triade* b) const;
+
+private:
+  const Triade* a_;
+  std::uint64_t last_ = 0;  // the rank of the farthest triad after a that a dominates near
+};
 void FindPDominators(Proc& p);
 bool PDominates(const Proc& p, std::int32_t a, std::int32_t b);
 void ClearPDominators(Proc& p);

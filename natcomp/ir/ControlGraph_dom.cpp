@@ -514,8 +514,13 @@ bool TriadeDominates(const Proc& p, const Triade* a, const Triade* b) {
   return SameNodeBefore(a, b, 0x7FFFFFFF);
 }
 
+namespace {
+// How many triads after it a triad dominates in its list (for the
+// redundancy walk: a value kept in a register no longer than that).
+constexpr std::int32_t kNear = 201;
+}  // namespace
+
 bool TriadeDominatesNear(Proc& p, const Triade* a, const Triade* b) {
-  constexpr std::int32_t kNear = 201;
   if (a == b) return false;
   if (a->node != b->node) return NodeDominates(p, a->node, b->node);
   if (a->node == ir::kNoNode) return SameNodeBefore(a, b, kNear);
@@ -532,6 +537,28 @@ bool TriadeDominatesNear(Proc& p, const Triade* a, const Triade* b) {
   for (const Triade* t = a->next; t != nullptr && steps < kNear && !found; t = t->next, ++steps) found = t == b;
   node.walked += steps;
   return found;
+}
+
+NearFrom::NearFrom(Proc&, const Triade* a) : a_(a) {
+  if (a->node == ir::kNoNode) return;
+  // The first triad of a list dominates every later one; else the kNear
+  // triads after a (or all there are).
+  if (a->prev == nullptr) {
+    last_ = UINT64_MAX;
+    return;
+  }
+  std::int32_t steps = 0;
+  const Triade* far = a;
+  for (const Triade* t = a->next; t != nullptr && steps < kNear; t = t->next, ++steps) far = t;
+  last_ = far->rank;
+}
+
+bool NearFrom::Dominates(Proc& p, const Triade* b) const {
+  const Triade* a = a_;
+  if (a == b || a->node != b->node || a->node == ir::kNoNode) return TriadeDominatesNear(p, a, b);
+  if (a->rank > b->rank) return false;
+  // The last triad of the list is dominated by every earlier one.
+  return b->next == nullptr || b->rank <= last_;
 }
 
 // ---------------------------------------------------------------------------

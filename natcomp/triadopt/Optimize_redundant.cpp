@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -600,9 +601,33 @@ private:
   std::vector<std::pair<std::int64_t, Param*>> found_;
 };
 
-bool TryUse(Proc& p, Triade* t, Param* u, bool assoc) {
+// The triads t dominates near, asked of once a search of t has tried
+// many uses: both tests below fail, with nothing changed, at a triad t
+// does not dominate near.  t comes back to its search after every success
+// (a copy of its value removed, say), and meets again every triad that
+// shares its operands; those far away or before it are passed over at the
+// cost of a rank, not of the comparisons of their operands and a walk of
+// the list between.  Made anew for each search: a success ends it.
+class Reach {
+public:
+  explicit Reach(const Triade* t) : t_(t) {}
+  bool Passes(Proc& p, const Triade* other) {
+    if (++tried_ <= kFew) return true;
+    if (!near_) near_.emplace(p, t_);
+    return near_->Dominates(p, other);
+  }
+
+private:
+  static constexpr std::int32_t kFew = 4;
+  const Triade* t_;
+  std::int32_t tried_ = 0;
+  std::optional<ControlGraph::NearFrom> near_;
+};
+
+bool TryUse(Proc& p, Triade* t, Param* u, bool assoc, Reach& reach) {
   Triade* other = u->triade;
   if (other == t || other->node == ir::kNoNode) return false;
+  if (!reach.Passes(p, other)) return false;
   return TryRemoveRedundant(p, t, other) || (assoc && TryShareOperandPair(p, t, other));
 }
 
@@ -610,16 +635,17 @@ bool SearchUses(Proc& p, Triade* t, bool& hadVar, UseIndex& index) {
   bool assoc = (ir::Attr(t->op) & ir::a_assoc) != 0;
   std::int32_t n = t->op == ir::o_storemem ? 1 : t->params.size();
   std::vector<Param*> candidates;
+  Reach reach(t);
   for (std::int32_t i = 0; i < n; ++i) {
     Param* q = t->params[i];
     if (!IsVar(q)) continue;
     hadVar = true;
     if (index.Candidates(p, t, i, candidates)) {
       for (Param* u : candidates)
-        if (TryUse(p, t, u, assoc)) return true;
+        if (TryUse(p, t, u, assoc, reach)) return true;
     } else {
       for (Param* u = FirstUse(p, q->index); u != nullptr; u = u->nextUse)
-        if (TryUse(p, t, u, assoc)) return true;
+        if (TryUse(p, t, u, assoc, reach)) return true;
     }
     if (!assoc) return false;
   }

@@ -214,7 +214,10 @@ TEST_F(Analyses, TriadeOrderAfterListEdits) {
       bool near = before && (i == 0 || j + 1 == all.size() || j - i <= 201);
       ASSERT_EQ(cg::TriadeDominates(P(), all[i], all[j]), before) << i << " " << j;
       ASSERT_EQ(cg::TriadeDominatesNear(P(), all[i], all[j]), near) << i << " " << j;
+      // The answers for one triad and many, after one walk of the list.
+      ASSERT_EQ(cg::NearFrom(P(), all[i]).Dominates(P(), all[j]), near) << i << " " << j;
     }
+    EXPECT_TRUE(cg::NearFrom(P(), all[1]).Dominates(P(), N(1).first));  // another node, by the dominators
     cg::CheckInvariants(P());
   }
   // Split behind the middle triad and joined again: the order holds.
