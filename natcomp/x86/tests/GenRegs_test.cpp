@@ -223,51 +223,59 @@ TEST_F(GenRegs, GivenBackRegisterOfAFoldedVariableIsNotBusy) {
 // A variable beside a hundred others: the registers held beside it are
 // found among the holders of registers, which follow every location the
 // allocator changes; a location written past it (a missed update) is what
-// the check of the holders finds.
+// the check of the holders finds.  Its neighbours are a bit set among few
+// variables, and a list among thousands.
 TEST_F(GenRegs, RegistersHeldBesideManyVariablesComeFromTheHolders) {
   using namespace reg386;
-  ir::Proc& p = P();
-  std::int32_t v = Op(0, ir::o_assign, {K(0)});
-  std::vector<std::int32_t> beside;
-  for (int i = 0; i < 100; ++i) beside.push_back(Op(0, ir::o_assign, {K(i + 1)}));
-  RDefs::TreeState& trees = FreshTables(p);
-  for (std::int32_t u : beside) {
-    trees.hookSets[static_cast<std::size_t>(u)].Add(v);
-    trees.hookSets[static_cast<std::size_t>(v)].Add(u);
+  for (int others : {0, 3300}) {
+    Restart();
+    SCOPED_TRACE(std::to_string(others) + " other variables");
+    ir::Proc& p = P();
+    for (int i = 0; i < others; ++i) Op(0, ir::o_assign, {K(i)});
+    std::int32_t v = Op(0, ir::o_assign, {K(0)});
+    std::vector<std::int32_t> beside;
+    for (int i = 0; i < 100; ++i) beside.push_back(Op(0, ir::o_assign, {K(i + 1)}));
+    RDefs::TreeState& trees = FreshTables(p);
+    for (std::int32_t u : beside) {
+      trees.hookSets[static_cast<std::size_t>(u)].Add(v);
+      trees.hookSets[static_cast<std::size_t>(v)].Add(u);
+    }
+    EXPECT_EQ(trees.hookSets[static_cast<std::size_t>(v)].Dense(), others == 0);
+    // A variable not beside v holds ECX: not busy for v.
+    std::int32_t apart = Op(0, ir::o_assign, {K(200)});
+    trees.locations.resize(static_cast<std::size_t>(p.nVars));
+    trees.hookSets.resize(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
+    trees.defTrees.resize(static_cast<std::size_t>(p.nVars), nullptr);
+    RDefs::Loc(p, beside[3]).reg = Emit::EBX;
+    RDefs::Loc(p, beside[50]).reg = Emit::ESI;
+    RDefs::Loc(p, apart).reg = Emit::ECX;
+    EXPECT_EQ(BusyRegsOfOthers(p, v), Bit(Emit::EBX) | Bit(Emit::ESI));
+    struct Step {
+      const char* name;
+      std::int32_t var;
+      std::uint8_t reg;
+      std::uint32_t busy;
+    };
+    const Step steps[] = {
+        {"a neighbour given EDI", beside[7], Emit::EDI, Bit(Emit::EBX) | Bit(Emit::ESI) | Bit(Emit::EDI)},
+        {"the one in EBX moved to EDX", beside[3], Emit::EDX, Bit(Emit::EDX) | Bit(Emit::ESI) | Bit(Emit::EDI)},
+        {"the one in ESI given none", beside[50], Emit::kNoReg, Bit(Emit::EDX) | Bit(Emit::EDI)},
+        {"the one apart given EBX", apart, Emit::EBX, Bit(Emit::EDX) | Bit(Emit::EDI)},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      AssignRegToVar(p, step.var, step.reg, true);
+      EXPECT_EQ(BusyRegsOfOthers(p, v), step.busy);
+      EXPECT_NO_THROW(CheckHolders(p));
+    }
+    RDefs::Loc(p, beside[9]).reg = Emit::EBX;
+    EXPECT_THROW(CheckHolders(p), nc::InternalFailure);
+    trees.locations.clear();
+    trees.hookSets.clear();
+    trees.defTrees.clear();
+    ForgetHolders(p);
+    ClearNodeState(p);
   }
-  // A variable not beside v holds ECX: not busy for v.
-  std::int32_t apart = Op(0, ir::o_assign, {K(200)});
-  trees.locations.resize(static_cast<std::size_t>(p.nVars));
-  trees.hookSets.resize(static_cast<std::size_t>(p.nVars), Color::VarSet(p.nVars));
-  trees.defTrees.resize(static_cast<std::size_t>(p.nVars), nullptr);
-  RDefs::Loc(p, beside[3]).reg = Emit::EBX;
-  RDefs::Loc(p, beside[50]).reg = Emit::ESI;
-  RDefs::Loc(p, apart).reg = Emit::ECX;
-  EXPECT_EQ(BusyRegsOfOthers(p, v), Bit(Emit::EBX) | Bit(Emit::ESI));
-  struct Step {
-    const char* name;
-    std::int32_t var;
-    std::uint8_t reg;
-    std::uint32_t busy;
-  };
-  const Step steps[] = {
-      {"a neighbour given EDI", beside[7], Emit::EDI, Bit(Emit::EBX) | Bit(Emit::ESI) | Bit(Emit::EDI)},
-      {"the one in EBX moved to EDX", beside[3], Emit::EDX, Bit(Emit::EDX) | Bit(Emit::ESI) | Bit(Emit::EDI)},
-      {"the one in ESI given none", beside[50], Emit::kNoReg, Bit(Emit::EDX) | Bit(Emit::EDI)},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    AssignRegToVar(p, step.var, step.reg, true);
-    EXPECT_EQ(BusyRegsOfOthers(p, v), step.busy);
-    EXPECT_NO_THROW(CheckHolders(p));
-  }
-  RDefs::Loc(p, beside[9]).reg = Emit::EBX;
-  EXPECT_THROW(CheckHolders(p), nc::InternalFailure);
-  trees.locations.clear();
-  trees.hookSets.clear();
-  trees.defTrees.clear();
-  ForgetHolders(p);
-  ClearNodeState(p);
 }
 
 // The registers a statement's other variables expect back: a variable kept
