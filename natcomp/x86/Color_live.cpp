@@ -52,8 +52,11 @@ void VarSet::AddSlow(std::int32_t v) {
     return;
   }
   list_.push_back(v);
-  // Keep the unsorted tail no longer than the sorted part (amortised).
-  if (list_.size() - sorted_ > std::max<std::size_t>(sorted_, 64)) Normalize();
+  // Keep the unsorted tail no longer than the sorted part (amortised), or
+  // than the list that would become a bit set: a set that grows a member at
+  // a time up to that size is sorted once, not at every doubling.
+  std::size_t room = std::max({sorted_, std::size_t{64}, static_cast<std::size_t>(std::max(universe_, 0) / 32)});
+  if (list_.size() - sorted_ > room) Normalize();
 }
 
 void VarSet::AddAll(BitVect::BitVect live, std::int32_t bits) {
