@@ -35,6 +35,8 @@ Emit::SelfRec*& Emitter(ir::Proc& p) { return x86::Gen(p).emitter; }
 
 Emit::SelfRec*& Output(ir::Proc& p) { return x86::Gen(p).output; }
 
+Emit::SelfRec& Trial(ir::Proc& p) { return x86::Gen(p).trial; }
+
 bool Emitting(ir::Proc& p) {
   const x86::ProcGen& g = x86::Gen(p);
   return g.emitter != nullptr && g.emitter == g.output;

@@ -20,14 +20,16 @@ struct ProcGen final : ir::Proc::GenState {
   ProcGen(const ProcGen&) = delete;
   ProcGen& operator=(const ProcGen&) = delete;
   // The emitters forget the procedure with its context.
-  ~ProcGen() override { Emit::UnbindProc(code, output); }
+  ~ProcGen() override { Emit::UnbindProc(code, &trial, output); }
 
   Emit::ProcCode code;
   // The output emitter of the procedure's class (NIL: none).
   Emit::SelfRec* output = nullptr;
+  // The null emitter of the trial rounds of selection.
+  Emit::SelfRec trial{Emit::kTrialRounds};
   // The emitter in use: the null emitter until the final round of
   // selection gives the output emitter.
-  Emit::SelfRec* emitter = Emit::nullEmitter;
+  Emit::SelfRec* emitter = &trial;
   r386::FrameState frame;
   reg386::RegState regs;
   reg386::NodeUses nodeUses;
