@@ -63,6 +63,9 @@ Emit::SelfRec*& Emitter(ir::Proc& p);
 Emit::SelfRec*& Output(ir::Proc& p);
 // The procedure's null emitter, the emitter of the trial rounds.
 Emit::SelfRec& Trial(ir::Proc& p);
+// The unit the procedure's class is generated in (NIL for a procedure
+// generated without one), taken from the class's generation.
+const opAttrs::UnitState*& Unit(ir::Proc& p);
 // Whether the procedure's code goes to its output emitter now (the final
 // round of selection).
 bool Emitting(ir::Proc& p);
