@@ -75,7 +75,7 @@ int main() {
   code.proc = &proc;
   code.frameReg = EBP;
   SelfRec* current = EmitBin::InitOutput(&opAttrs::unit);
-  BindProc(code, current);
+  BindProc(code, nullptr, current);
   current->Init();
   code.layout.Reset(1);
 
@@ -92,6 +92,6 @@ int main() {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("binary encoder: %lld instructions in %.3f s: %.0f instructions per second\n", instructions, seconds,
               static_cast<double>(instructions) / seconds);
-  UnbindProc(code, current);
+  UnbindProc(code, nullptr, current);
   return 0;
 }

@@ -209,7 +209,7 @@ void RecordCallSites(object_rec* module) {
     // The emitters write into a procedure's emission state, as they do
     // while the back end generates one.
     Emit::ProcCode code;
-    Emit::BindProc(code, emitter);
+    Emit::BindProc(code, nullptr, emitter);
     code.layout.Reset(static_cast<std::int32_t>(nodes.size()));
     CodeDef::class_context* joined = nullptr;
     CodeDef::class_context** tail = &joined;
@@ -233,7 +233,7 @@ void RecordCallSites(object_rec* module) {
       *tail = nullptr;
       address += seg->length;
     }
-    Emit::UnbindProc(code, emitter);
+    Emit::UnbindProc(code, nullptr, emitter);
     CodeDef::SetCctxTable(proc, CodeDef::NewCctxTable(joined));
   };
   struct_rec* rec = JUtil::ModuleClassType(module);

@@ -86,9 +86,8 @@ struct UnitState {
 // emitters and the object-file writer are handed it by reference; what
 // still takes it from here: the class-descriptor writer (JavaDesc, whose
 // slot and type-descriptor services the translator and the emitters reach
-// through hooks that do not carry it), the procedure tables' proc_is_local
-// and proc_lang (asked by the selector), def_obj without a procedure, the
-// EDIF line table and a check of the debug writer, and the tests.
+// through hooks that do not carry it), def_obj without a procedure and the
+// tests.
 extern UnitState unit;
 
 // Extended tags of objects that the back end tests.

@@ -262,7 +262,6 @@ extern pcK::struct_rec* byte_type;      // the standard unsigned byte type
 extern pcK::struct_rec* array_type;
 extern pcK::struct_rec* desc_rec_type;  // a run-time type descriptor: 0x9C bytes and the method table
 extern pcK::struct_rec* refl_rec_type;  // the reflection record of a class descriptor
-extern pcK::value_rec* scratch_value;   // a 4-byte integer overwritten when elements are read
 
 inline constexpr std::int32_t kDescSize = 0x400009C;
 // The size of a class's reflection record (an interface's is shorter).

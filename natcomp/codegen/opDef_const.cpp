@@ -58,16 +58,26 @@ void gen_padding(Segment& seg, std::int32_t& from, std::int32_t to) {
   for (; from < to; ++from) Sink().GenByte(seg, 0);
 }
 
-// Element i of a constant aggregate as an unsigned integer.
-std::uint32_t ElementCard(value_rec* v, std::int32_t i) {
-  nc::Nil(scratch_value)->get_elem(i, v);
-  return static_cast<std::uint32_t>(scratch_value->get_cardinal());
-}
+// The elements of a constant aggregate as unsigned integers, read through
+// a 4-byte integer value of the reader's own that each read overwrites.
+class ElementReader {
+public:
+  explicit ElementReader(value_rec* v) : v_(v), elem_(nc::Nil(nc::Nil(pcK::value)->new_value(xiEnv::nullPos, int_type))) {}
+  std::uint32_t operator[](std::int32_t i) const {
+    elem_->get_elem(i, v_);
+    return static_cast<std::uint32_t>(elem_->get_cardinal());
+  }
+
+private:
+  value_rec* v_;
+  value_rec* elem_;
+};
 
 // The characters of a string constant, one byte each.
 std::int32_t GenChars(Segment& seg, value_rec* v, std::int32_t n) {
+  ElementReader chars(v);
   Sink().GenStartString();
-  for (std::int32_t i = 0; i < n; ++i) Sink().GenStrChar(seg, static_cast<std::int32_t>(ElementCard(v, i) & 0xFF));
+  for (std::int32_t i = 0; i < n; ++i) Sink().GenStrChar(seg, static_cast<std::int32_t>(chars[i] & 0xFF));
   Sink().GenEndString(seg);
   return n;
 }
@@ -88,9 +98,10 @@ std::int32_t GenEscapedChars(Segment& seg, value_rec* v, std::int32_t n) {
     Sink().GenStrChar(seg, b & 0xFF);
     ++written;
   };
+  ElementReader chars(v);
   Sink().GenStartString();
   for (std::int32_t i = 0; i < n; ++i) {
-    std::uint32_t c = ElementCard(v, i) & 0xFF;
+    std::uint32_t c = chars[i] & 0xFF;
     if (state == State::octal) {
       if (c >= '0' && c <= '7') {
         value = (value * 8 + static_cast<std::int32_t>(c - '0')) & 0xFF;

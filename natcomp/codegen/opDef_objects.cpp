@@ -148,7 +148,6 @@ pcK::struct_rec* byte_type = nullptr;
 pcK::struct_rec* array_type = nullptr;
 pcK::struct_rec* desc_rec_type = nullptr;
 pcK::struct_rec* refl_rec_type = nullptr;
-pcK::value_rec* scratch_value = nullptr;
 
 void ini(opAttrs::UnitState& unit) {
   int_type = index_type = nc::Nil(pcK::std_types.longint_type);
@@ -159,7 +158,6 @@ void ini(opAttrs::UnitState& unit) {
   SetRecordSize(desc_rec_type, kDescSize);
   refl_rec_type = pcK::NewStruct(pcK::ty_record);
   SetRecordSize(refl_rec_type, kReflSize);
-  scratch_value = nc::Nil(pcK::value)->new_value(xiEnv::nullPos, int_type);
   nc::Nil(data_sink)->Init();
   opStd::Ini(unit, ptr_type, index_type, array_type);
 }
@@ -168,7 +166,6 @@ void exi(opAttrs::UnitState& unit) {
   opStd::Exi(unit);
   nc::Nil(data_sink)->Exit();
   int_type = index_type = ptr_type = byte_type = array_type = desc_rec_type = refl_rec_type = nullptr;
-  scratch_value = nullptr;
   unit.module_obj = nullptr;
 }
 

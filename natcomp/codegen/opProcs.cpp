@@ -85,14 +85,14 @@ bool proc_is_proc(std::int32_t n) { return nc::Nil(proc_obj(n))->mode == pcK::ob
 
 bool proc_is_mode9(std::int32_t n) { return nc::Nil(proc_obj(n))->mode == pcK::ob_aux8; }
 
-bool proc_is_local(std::int32_t n) {
+bool proc_is_local(const opAttrs::UnitState* unit, std::int32_t n) {
   pcK::object_rec* o = nc::Nil(proc_obj(n));
-  return o->mode != pcK::ob_eproc && o->mno == opAttrs::unit.module_no;
+  return o->mode != pcK::ob_eproc && o->mno == (unit != nullptr ? unit->module_no : opAttrs::UnitState{}.module_no);
 }
 
-std::uint8_t proc_lang(std::int32_t n) {
+std::uint8_t proc_lang(const opAttrs::UnitState* unit, std::int32_t n) {
   pcK::object_rec* o = nc::Nil(proc_obj(n));
-  if (o == opAttrs::unit.module_obj && opAttrs::unit.module_mode != 0) return 2;
+  if (unit != nullptr && o == unit->module_obj && unit->module_mode != 0) return 2;
   return nc::Nil(o->type)->lang;
 }
 

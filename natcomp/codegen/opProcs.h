@@ -107,11 +107,13 @@ void get_proc_addr(std::int32_t n, std::uintptr_t& a);
 opAttrs::attr_ext_rec* proc_segment(std::int32_t n);
 bool proc_is_proc(std::int32_t n);
 bool proc_is_mode9(std::int32_t n);
-// Whether the procedure is defined in the module being generated.
-bool proc_is_local(std::int32_t n);
-// The calling convention: 2 for the module body of a module with a class
-// flag, else the class byte of the procedure's type.
-std::uint8_t proc_lang(std::int32_t n);
+// Whether the procedure is defined in the module of the unit being
+// generated (NIL: none).
+bool proc_is_local(const opAttrs::UnitState* unit, std::int32_t n);
+// The calling convention: 2 for the module body of the unit being generated
+// (NIL: none) when its module has a class flag, else the class byte of the
+// procedure's type.
+std::uint8_t proc_lang(const opAttrs::UnitState* unit, std::int32_t n);
 std::uint8_t proto_lang(std::int32_t p);
 std::uint8_t proto_flag(std::int32_t p);
 std::uint8_t proc_proto_flag(std::int32_t n);

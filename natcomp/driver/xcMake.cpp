@@ -15,10 +15,8 @@
 
 namespace xcMake {
 
-OutUnitDesc* outUnit = nullptr;
 static std::int32_t progressWidth = 20;
 static std::int32_t companionWord = 0;
-FileDesc* outFile = nullptr;
 
 namespace {
 
@@ -547,7 +545,7 @@ void ProjectDesc::Make() {
 
 void OutUnitDesc::Op0(std::intptr_t name, std::intptr_t flag) {
   const char* text = reinterpret_cast<const char*>(name);
-  FileDesc* own = nc::Nil(outFile);
+  FileDesc* own = nc::Nil(file);
   if (std::strcmp(text, own->name.data()) == 0) {
     if (flag != 0) own->flags |= fileOwnOutput;
     own->module = xiEnv::info != nullptr ? xiEnv::info->unit : 0;
@@ -567,7 +565,6 @@ void Init() {
   xiFiles::Init();
   pcO::Init();
   pcK::Init();
-  outUnit = nc::New<OutUnitDesc>();
   progressWidth = 20;
   companionWord = 0;
 }

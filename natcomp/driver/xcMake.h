@@ -171,6 +171,8 @@ public:
 // The output unit: records what the unit being compiled refers to.
 class OutUnitDesc : public pcK::unit_rec {
 public:
+  // The file of the unit being compiled (the output unit's own file).
+  FileDesc* file = nullptr;
   // (name, flag): the own unit's file gets flag 0x20 (when flag is not 0)
   // and the current module; any other name becomes a related symbol file
   // and an imported object file of the own file.
@@ -180,9 +182,6 @@ public:
 class PreUnitDesc : public pcK::unit_rec {};
 class ScanUnitDesc : public PreUnitDesc {};
 
-extern OutUnitDesc* outUnit;
-// The file of the unit being compiled (the output unit's own file).
-extern FileDesc* outFile;
 
 // A file of that name and kind (taken from the tree when there).
 FileDesc* NewFile(ProjectDesc* project, xiFiles::Chars name, std::int16_t kind);

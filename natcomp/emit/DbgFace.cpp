@@ -245,7 +245,7 @@ void emit_rec::EmitModuleSymbols(pcK::object_rec* module) {
       EmitSymbol(sym_procEnd, module, -1);
     }
   }
-  if (opAttrs::unit.main_module != 0) {
+  if (unit != nullptr && unit->main_module != 0) {
     for (pcK::struct_rec* t : {pcO::java.charType, pcO::java.booleanType, pcO::java.byteType, pcO::java.shortType, pcO::java.intType,
                                pcO::java.longType, pcO::java.floatType, pcO::java.doubleType, pcO::java.voidType})
       DBG_ASSERT(TypeIndexOf(pcO::GetArrDesc1(nc::Nil(t))) > 0);
@@ -279,8 +279,8 @@ void emit_rec::EmitSymbol(std::uint8_t, pcK::object_rec*, std::int32_t) { NC_FAI
 void emit_rec::EmitTypeRecord(std::uint8_t, std::uint8_t, pcK::struct_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 std::int32_t emit_rec::PrimitiveIndex(pcK::struct_rec*) { NC_FAIL(nc::kAssertBackEnd); }
 
-emit_rec* GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std::string_view ext, bool separate,
-                            bool nested) {
+emit_rec* GenerateDebugInfo(const opAttrs::UnitState& unit, pcK::object_rec* module, std::string_view name,
+                            std::string_view ext, bool separate, bool nested) {
   Registry::item_rec* item = Registry::RegistryCurrent("dbgFormat");
   if (item == nullptr) {
     nc::Nil(xiEnv::errors)->WarningMsg(ClassPos(module), kWarnNoDebugFormat, nc::Args{});
@@ -295,6 +295,12 @@ emit_rec* GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std:
   writer->nested = nested;
   writer->object_file_name = std::string(name) + std::string(ext);
   if (writer->object_file_name.size() > 255) writer->object_file_name.resize(255);
+  // The writer reads the unit until it is done.
+  struct OfUnit {
+    emit_rec& w;
+    ~OfUnit() { w.unit = nullptr; }
+  } ofUnit{*writer};
+  writer->unit = &unit;
   return writer->Generate(module) ? writer : nullptr;
 }
 

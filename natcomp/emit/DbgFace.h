@@ -68,6 +68,10 @@ public:
   // The class module being described while Generate runs (NIL otherwise):
   // the records name its objects and other classes' types relative to it.
   pcK::object_rec* described = nullptr;
+  // The unit whose class is described while GenerateDebugInfo runs (NIL
+  // otherwise): the generated objects of its class and whether it is the
+  // program's main class.
+  const opAttrs::UnitState* unit = nullptr;
 
   // The debug information of the class being described, from
   // GenerateDebugInfo until the object writer has taken the segments
@@ -143,12 +147,12 @@ private:
   std::int16_t depth = 0;
 };
 
-// Produces the debug information of the class module `module` through the
-// current item of "dbgFormat" and answers that writer, which holds it
-// (warning 500 and NIL when there is none).  ext is the extension with its
-// dot.
-emit_rec* GenerateDebugInfo(pcK::object_rec* module, std::string_view name, std::string_view ext, bool separate,
-                            bool nested);
+// Produces the debug information of the class module `module` of the unit
+// through the current item of "dbgFormat" and answers that writer, which
+// holds it (warning 500 and NIL when there is none).  ext is the extension
+// with its dot.
+emit_rec* GenerateDebugInfo(const opAttrs::UnitState& unit, pcK::object_rec* module, std::string_view name,
+                            std::string_view ext, bool separate, bool nested);
 
 // Whether the type has a debug index of its own (attribute 0x50).
 bool HasTypeIndex(pcK::struct_rec* type);

@@ -12,11 +12,6 @@
 
 namespace Emit {
 
-namespace {
-}
-
-SelfRec* nullEmitter = nullptr;
-
 std::array<std::int32_t, kTrapKinds> trapRoutines{-1, -1, -1, -1, -1, -1};
 
 std::uint8_t InverseCond(std::uint8_t cc) { return static_cast<std::uint8_t>(cc ^ 1); }
@@ -28,20 +23,22 @@ const ir::LocalType& ProcCode::Local(std::int32_t l) const {
 
 ProcCode& SelfRec::Code() const { return *nc::Nil(code); }
 
-void BindProc(ProcCode& code, SelfRec* output) {
-  for (SelfRec* e : {nullEmitter, output})
+void BindProc(ProcCode& code, SelfRec* trial, SelfRec* output) {
+  for (SelfRec* e : {trial, output})
     if (e != nullptr) e->code = &code;
 }
 
-void UnbindProc(const ProcCode& code, SelfRec* output) {
-  for (SelfRec* e : {nullEmitter, output})
+void UnbindProc(const ProcCode& code, SelfRec* trial, SelfRec* output) {
+  for (SelfRec* e : {trial, output})
     if (e != nullptr && e->code == &code) e->code = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // The null emitter: every operation discards what it is given.
 
-void SelfRec::Init() {
+void SelfRec::Init() { InitTrapRoutines(); }
+
+void InitTrapRoutines() {
   trapRoutines[0] = opStd::std_trap_nil;
   trapRoutines[1] = -1;
   trapRoutines[2] = opStd::std_trap_index;
@@ -66,7 +63,7 @@ void SelfRec::BeginNode(std::int32_t, CodeDef::segm_desc*) {
 void SelfRec::RecordClassContext(std::int32_t, ir::Triade* t) {
   // The context survives the trial rounds and is dropped by an output
   // emitter that does not record it.
-  if (this != nullEmitter && t != nullptr) t->context = nullptr;
+  if (!trial && t != nullptr) t->context = nullptr;
 }
 
 void SelfRec::FloatToIntTrunc(std::int32_t) {}
@@ -217,12 +214,6 @@ bool GenTriadePos(SelfRec& e, ir::Triade* t) {
 
 void SetTriadePos(SelfRec& e, ir::Triade* t) { (void)GenTriadePos(e, t); }
 
-namespace {
-// The trap routines are the module's: the null emitter sets them for every
-// emitter.
-void InitEmitters() { nc::Nil(nullEmitter)->Init(); }
-}  // namespace
-
 void Init() {
   NC_INIT_ONCE();
   CodeDef::InitModule();
@@ -231,10 +222,9 @@ void Init() {
   opStd::Init();
   Options::Init();
   JavaDesc::Init();
-  nullEmitter = nc::New<SelfRec>();
   trapRoutines[trap_overflow] = 0;  // an INTO: never -1
   opProcs::first_param_offset = 4;
-  Options::EmitterInit = InitEmitters;
+  Options::EmitterInit = InitTrapRoutines;  // the trap routines are the module's, set for every emitter
   (void)nc::kAssertBackEnd;
 }
 

@@ -2,9 +2,10 @@
 //
 // Every x86 instruction of the compiler is produced by one operation of an
 // emitter, `SelfRec`.  Three emitters exist:
-//   - the null emitter (an instance of SelfRec itself), current during the
-//     trial rounds of instruction selection: it discards everything and only
-//     keeps the per-node counters below;
+//   - the null emitter (an instance of SelfRec itself, made for the trial
+//     rounds: SelfRec(kTrialRounds)), current during the trial rounds of
+//     instruction selection: it discards everything and only keeps the
+//     per-node counters below; each procedure's generation owns one;
 //   - the binary encoder (EmitBin::SelfBinRec), which writes machine code;
 //   - the assembler-text emitter (EmitGAS::SelfAsmRec), which writes GNU
 //     assembler text.
@@ -188,6 +189,13 @@ struct ProcCode {
 
 class SelfRec : public nc::Managed {
 public:
+  SelfRec() = default;
+  // The null emitter of a procedure's trial rounds.
+  struct TrialRounds {};
+  explicit SelfRec(TrialRounds) : trial(true) {}
+  // Whether this is a null emitter of the trial rounds (which not even the
+  // checked procedures check).
+  bool Trial() const { return trial; }
   // The procedure the emitter is bound to; an internal failure when none is.
   ProcCode& Code() const;
   ProcCode* code = nullptr;
@@ -234,21 +242,25 @@ public:
 #define NC_EMIT_OP(result, name, parameters) virtual result name parameters;
 #include "natcomp/emit/Emit_ops.def"
 #undef NC_EMIT_OP
+
+private:
+  bool trial = false;
 };
+inline constexpr SelfRec::TrialRounds kTrialRounds{};
 
 // ---------------------------------------------------------------------------
 // Shared state (process-wide; one compilation at a time)
 
-extern SelfRec* nullEmitter;
-
 // The run-time routine each trap kind calls, -1 none.
 extern std::array<std::int32_t, kTrapKinds> trapRoutines;
 
-// Binds the null emitter and the procedure's output emitter (NIL: none) to
-// the procedure being emitted; UnbindProc forgets their binding to code
-// (when the procedure goes).
-void BindProc(ProcCode& code, SelfRec* output);
-void UnbindProc(const ProcCode& code, SelfRec* output);
+// Binds the procedure's null emitter and its output emitter (each NIL:
+// none) to the procedure being emitted; UnbindProc forgets their binding to
+// code (when the procedure goes).
+void BindProc(ProcCode& code, SelfRec* trial, SelfRec* output);
+void UnbindProc(const ProcCode& code, SelfRec* trial, SelfRec* output);
+// Sets the run-time routine of each trap kind (per class; SelfRec::Init).
+void InitTrapRoutines();
 
 // Records a trap jump of the procedure being emitted (called by an output
 // emitter's TrapIf with its procedure's code).

@@ -277,7 +277,7 @@ void GenLea(SelfRec& e, std::uint8_t reg, const AddrMode& addr, std::int32_t siz
 }
 
 void GenLoadConst(SelfRec& e, std::uint8_t reg, std::int32_t n, std::int32_t size) {
-  if (&e == nullEmitter) return;  // not even checked in trial rounds
+  if (e.Trial()) return;  // not even checked in trial rounds
   Check(reg, size);
   if (n == 0 && !(size == 1 && reg >= 4)) e.BinOpReg(op_xor, reg, reg, 4);
   else e.LoadImm(reg, n, size == 2 ? 4 : size);

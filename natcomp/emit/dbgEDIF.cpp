@@ -125,7 +125,7 @@ void edif_rec::BuildLineTable(pcK::object_rec* module) {
   CodeDef::segm_desc& lines = *line_segment;
   std::vector<pcK::object_rec*> objects;
   CodeDef::IterateObjects(
-      opAttrs::unit, module,
+      *nc::Nil(unit), module,
       [](pcK::object_rec* o, void* data) { static_cast<std::vector<pcK::object_rec*>*>(data)->push_back(o); }, &objects);
   for (pcK::object_rec* o : objects) {
     if (o->mno != module->mno || (o->marks & CodeDef::kHasSegment) == 0 || o->mode == pcK::ob_aux8) continue;

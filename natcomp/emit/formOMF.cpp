@@ -480,7 +480,7 @@ void WriteDebugInfo(Writer& w, const std::string& name, const std::string& ext) 
     edif->reference.clear();
   }
   bool nested = OptionBit(Options::kDbgNestedProc);
-  DbgFace::emit_rec* debug = DbgFace::GenerateDebugInfo(w.module, name, "." + ext, true, nested);
+  DbgFace::emit_rec* debug = DbgFace::GenerateDebugInfo(*nc::Nil(w.unit), w.module, name, "." + ext, true, nested);
   if (debug == nullptr) return;
   if (edif != nullptr) {
     w.Begin(rt_COMENT);

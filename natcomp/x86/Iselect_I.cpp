@@ -153,8 +153,8 @@ void BeginSelection(ir::Proc& p, bool needsFrame, bool hasAlloca) {
   r386::InitProcFrame(p, needsFrame || hasAlloca, hasAlloca);
   DAG::hook->PlaceVars(p);
   p386::FindLongs(p);
-  r386::Emitter(p) = Emit::nullEmitter;
-  Emit::BindProc(r386::Code(p), r386::Output(p));
+  r386::Emitter(p) = &r386::Trial(p);
+  Emit::BindProc(r386::Code(p), &r386::Trial(p), r386::Output(p));
   reg386::Regs(p).finalPass = false;
   Selection(p).trialPasses = 0;
 }

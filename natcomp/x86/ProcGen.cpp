@@ -16,10 +16,16 @@ Emit::SelfRec* ClassOutput(const ir::Proc& p) {
   return dynamic_cast<Emit::SelfRec*>(nc::Nil(t->generation)->output);
 }
 
+// The unit that the procedure's class is generated in.
+const opAttrs::UnitState* ClassUnit(const ir::Proc& p) {
+  const opTrans::Translation* t = opTrans::Find(p);
+  return t == nullptr ? nullptr : nc::Nil(t->generation)->unit;
+}
+
 }  // namespace
 
 ProcGen& Gen(ir::Proc& p) {
-  if (p.gen == nullptr) p.gen = std::make_unique<ProcGen>(p, ClassOutput(p));
+  if (p.gen == nullptr) p.gen = std::make_unique<ProcGen>(p, ClassOutput(p), ClassUnit(p));
   return static_cast<ProcGen&>(*p.gen);
 }
 
@@ -34,6 +40,10 @@ Emit::ProcCode& Code(ir::Proc& p) { return x86::Gen(p).code; }
 Emit::SelfRec*& Emitter(ir::Proc& p) { return x86::Gen(p).emitter; }
 
 Emit::SelfRec*& Output(ir::Proc& p) { return x86::Gen(p).output; }
+
+Emit::SelfRec& Trial(ir::Proc& p) { return x86::Gen(p).trial; }
+
+const opAttrs::UnitState*& Unit(ir::Proc& p) { return x86::Gen(p).unit; }
 
 bool Emitting(ir::Proc& p) {
   const x86::ProcGen& g = x86::Gen(p);

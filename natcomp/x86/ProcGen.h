@@ -16,18 +16,25 @@
 namespace x86 {
 
 struct ProcGen final : ir::Proc::GenState {
-  ProcGen(const ir::Proc& p, Emit::SelfRec* classOutput) : output(classOutput) { code.proc = &p; }
+  ProcGen(const ir::Proc& p, Emit::SelfRec* classOutput, const opAttrs::UnitState* classUnit)
+      : output(classOutput), unit(classUnit) {
+    code.proc = &p;
+  }
   ProcGen(const ProcGen&) = delete;
   ProcGen& operator=(const ProcGen&) = delete;
   // The emitters forget the procedure with its context.
-  ~ProcGen() override { Emit::UnbindProc(code, output); }
+  ~ProcGen() override { Emit::UnbindProc(code, &trial, output); }
 
   Emit::ProcCode code;
   // The output emitter of the procedure's class (NIL: none).
   Emit::SelfRec* output = nullptr;
+  // The unit the procedure's class is generated in (NIL: none).
+  const opAttrs::UnitState* unit = nullptr;
+  // The null emitter of the trial rounds of selection.
+  Emit::SelfRec trial{Emit::kTrialRounds};
   // The emitter in use: the null emitter until the final round of
   // selection gives the output emitter.
-  Emit::SelfRec* emitter = Emit::nullEmitter;
+  Emit::SelfRec* emitter = &trial;
   r386::FrameState frame;
   reg386::RegState regs;
   reg386::NodeUses nodeUses;

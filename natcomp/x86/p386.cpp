@@ -274,7 +274,7 @@ bool ReturnsFloatInST0(ir::Proc&, const ir::Triade* c) {
 bool ProcReturnsFloatInST0(ir::Proc& p, const ir::Triade* x) {
   if (x->resClass != ir::tc_float) return false;
   std::int32_t self = p.procNo;
-  return FloatInST0(x->resClass, x->resSize, opProcs::proc_lang(self), opProcs::proc_is_proc(self));
+  return FloatInST0(x->resClass, x->resSize, opProcs::proc_lang(r386::Unit(p), self), opProcs::proc_is_proc(self));
 }
 
 // ---------------------------------------------------------------------------

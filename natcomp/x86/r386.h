@@ -61,6 +61,11 @@ Emit::SelfRec*& Emitter(ir::Proc& p);
 // procedure's generation context, taken from the class's generation when
 // the context is made.
 Emit::SelfRec*& Output(ir::Proc& p);
+// The procedure's null emitter, the emitter of the trial rounds.
+Emit::SelfRec& Trial(ir::Proc& p);
+// The unit the procedure's class is generated in (NIL for a procedure
+// generated without one), taken from the class's generation.
+const opAttrs::UnitState*& Unit(ir::Proc& p);
 // Whether the procedure's code goes to its output emitter now (the final
 // round of selection).
 bool Emitting(ir::Proc& p);

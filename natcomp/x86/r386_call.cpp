@@ -276,7 +276,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
   bool procNumber = callee != nullptr && callee->kind == ir::pk_proc;
   s.direct = procNumber && opProcs::proc_is_proc(callee->index);
   s.countInAL = !s.direct && (s.lang == 9 || (s.lang <= 3 && opAttrs::target.cc_kind == 5 &&
-                                               !(procNumber && opProcs::proc_is_local(callee->index))));
+                                               !(procNumber && opProcs::proc_is_local(Unit(p), callee->index))));
   s.resultSize = x->resSize;
 
   // The result register.

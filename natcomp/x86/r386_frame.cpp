@@ -316,7 +316,7 @@ void Epilogue(ir::Proc& p) {
   if (ebpFrame || (Frame(p).pushedRegs & Bit(Emit::EBP)) != 0) Emit::GenPop(E(p), Emit::EBP);
   std::int32_t n = 0;
   if (p.procNo >= 0 && p.procNo < opProcs::procTables.nProcs && ProcProto(p) >= 0) {
-    std::uint8_t lang = opProcs::proc_lang(p.procNo);
+    std::uint8_t lang = opProcs::proc_lang(Unit(p), p.procNo);
     bool flag = opProcs::proc_proto_flag(p.procNo) != 0;
     bool ordinary = opProcs::proc_is_proc(p.procNo);
     if (((ordinary || lang == 6 || lang == 8) && !flag) || (opAttrs::target.cc_kind == 1 && (lang == 0 || lang == 1 || lang == 3)))

@@ -76,28 +76,28 @@ TEST_F(DefsTest, ProcedureEntries) {
   EXPECT_EQ(a, 0x1234u);
 
   opAttrs::unit.module_no = 4;
-  EXPECT_TRUE(opProcs::proc_is_local(n));
+  EXPECT_TRUE(opProcs::proc_is_local(&opAttrs::unit, n));
   EXPECT_FALSE(opProcs::proc_is_proc(n));
   EXPECT_FALSE(opProcs::proc_is_mode9(n));
   p->mode = pcK::ob_eproc;
-  EXPECT_FALSE(opProcs::proc_is_local(n));
+  EXPECT_FALSE(opProcs::proc_is_local(&opAttrs::unit, n));
   p->mode = pcK::ob_proc;
   opAttrs::unit.module_no = 5;
-  EXPECT_FALSE(opProcs::proc_is_local(n));
+  EXPECT_FALSE(opProcs::proc_is_local(&opAttrs::unit, n));
   EXPECT_TRUE(opProcs::proc_is_proc(n));
   EXPECT_EQ(opProcs::proc_segment(n), nullptr);
 
   // The module body of a class takes convention 2 while the module mode is set.
-  EXPECT_EQ(opProcs::proc_lang(n), 3);
+  EXPECT_EQ(opProcs::proc_lang(&opAttrs::unit, n), 3);
   pcK::object_rec* body = NewObject(pcK::ob_module, "M");
   body->type = pcK::NewStruct(pcK::ty_module);
   body->type->lang = 3;
   std::int16_t m = opProcs::new_proc(body);
   opAttrs::unit.module_obj = body;
   opAttrs::unit.module_mode = 1;
-  EXPECT_EQ(opProcs::proc_lang(m), 2);
+  EXPECT_EQ(opProcs::proc_lang(&opAttrs::unit, m), 2);
   opAttrs::unit.module_mode = 0;
-  EXPECT_EQ(opProcs::proc_lang(m), 3);
+  EXPECT_EQ(opProcs::proc_lang(&opAttrs::unit, m), 3);
 }
 
 TEST_F(DefsTest, PrototypeResultsAndFlags) {

@@ -66,7 +66,7 @@ TEST_F(DefsTest, EveryRoutineIsBuiltFromTheTable) {
     const opProcs::proc_info& entry = opProcs::procTables.procs[static_cast<std::size_t>(n)];
     EXPECT_EQ(entry.pflags, opProcs::pf_external);
     EXPECT_EQ(Text(entry.name), e.name);
-    EXPECT_FALSE(opProcs::proc_is_local(n));
+    EXPECT_FALSE(opProcs::proc_is_local(&opAttrs::unit, n));
 
     opProcs::Proto_rec* p = opProcs::proto(entry.proto);
     EXPECT_EQ(p->resClass, e.resClass);

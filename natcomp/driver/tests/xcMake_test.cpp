@@ -173,14 +173,15 @@ TEST_F(MakeTest, DependenciesComeFirstInTheOrder) {
   xcMake::FileDesc* a = project_->files;
   ASSERT_EQ(std::string(a->name.data()), "A");
   // A refers to B and C; C refers to B.
-  xcMake::outFile = a;
-  xcMake::outUnit->Op0(reinterpret_cast<std::intptr_t>("B"), 0);
-  xcMake::outUnit->Op0(reinterpret_cast<std::intptr_t>("C"), 0);
-  xcMake::outUnit->Op0(reinterpret_cast<std::intptr_t>("A"), 1);
+  xcMake::OutUnitDesc unit;
+  unit.file = a;
+  unit.Op0(reinterpret_cast<std::intptr_t>("B"), 0);
+  unit.Op0(reinterpret_cast<std::intptr_t>("C"), 0);
+  unit.Op0(reinterpret_cast<std::intptr_t>("A"), 1);
   EXPECT_NE(a->flags & xcMake::fileOwnOutput, 0u);
   for (xcMake::FileDesc* x = project_->files; x != nullptr; x = x->nextFile)
-    if (std::string(x->name.data()) == "C" && x->kind == xcMake::kClassFile) xcMake::outFile = x;
-  xcMake::outUnit->Op0(reinterpret_cast<std::intptr_t>("B"), 0);
+    if (std::string(x->name.data()) == "C" && x->kind == xcMake::kClassFile) unit.file = x;
+  unit.Op0(reinterpret_cast<std::intptr_t>("B"), 0);
   project_->Make();
   EXPECT_EQ(project_->errors, 0);
   std::vector<std::string> order = Order();

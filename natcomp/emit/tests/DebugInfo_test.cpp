@@ -336,7 +336,7 @@ TEST_F(DebugTest, AGenerationTakesItsIndicesOffWhenItEnds) {
     Registry::RegistrySelect("dbgFormat", k.format);
     if (k.fails) {
       nc::Guard<FailingWriter>(Registry::RegistryCurrent("dbgFormat"))->numbered = c.shape.record;
-      EXPECT_THROW(DbgFace::GenerateDebugInfo(c.shape.module, "Shape", ".obj", true, false), nc::InternalFailure);
+      EXPECT_THROW(DbgFace::GenerateDebugInfo(opAttrs::unit, c.shape.module, "Shape", ".obj", true, false), nc::InternalFailure);
     } else {
       manager->files.clear();
       omf::File f = WriteOmf();

@@ -85,9 +85,9 @@ CodeDef::segm_desc* Start(bool text, std::uint32_t extraOptions = 0, const char*
   TestCode() = Emit::ProcCode{};
   TestCode().proc = &p;
   TestCode().frameReg = Emit::EBP;
-  Emit::nullEmitter->Init();
+  Emit::InitTrapRoutines();
   Emit::current = text ? EmitGAS::InitOutput(&opAttrs::unit) : EmitBin::InitOutput(&opAttrs::unit);
-  Emit::BindProc(TestCode(), Emit::current);
+  Emit::BindProc(TestCode(), nullptr, Emit::current);
   Emit::current->ClearTrapUsage();
   TestCode().layout.Reset(2);
   CodeDef::segm_desc* seg = nullptr;
@@ -245,7 +245,7 @@ TEST(EmitGAS, DotPrefixedLabels) {
   opAttrs::target.option_word = Options::kGenAsm;
   EmitGAS::Init();
   Emit::current = EmitGAS::InitOutput(&opAttrs::unit);
-  Emit::BindProc(TestCode(), Emit::current);
+  Emit::BindProc(TestCode(), nullptr, Emit::current);
   CodeDef::segm_desc* seg = nullptr;
   CodeDef::NewSegment(seg);
   Emit::current->BeginNode(0, seg);

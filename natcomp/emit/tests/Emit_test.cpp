@@ -17,10 +17,10 @@ protected:
   void SetUp() override {
     emit_test::FreshEnvironment();
     Emit::Init();
-    current = nullEmitter;
-    BindProc(code, nullptr);
+    current = &testTrial;
+    BindProc(code, &testTrial, nullptr);
   }
-  void TearDown() override { UnbindProc(code, nullptr); }
+  void TearDown() override { UnbindProc(code, &testTrial, nullptr); }
 
   ProcCode code;
 };

@@ -9,5 +9,7 @@
 namespace Emit {
 
 inline SelfRec* current = nullptr;
+// The null emitter of the tests' trial rounds.
+inline SelfRec testTrial{kTrialRounds};
 
 }  // namespace Emit

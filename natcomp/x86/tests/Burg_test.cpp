@@ -260,7 +260,7 @@ TEST_F(BurgTest, ReductionOrder) {
     if (s.rfind("HintReg", 0) == 0 || s[0] == '@' || s.rfind("BinOpToReg", 0) == 0 || s.rfind("ShiftToReg", 0) == 0)
       got.push_back(s);
   EXPECT_EQ(got, want);
-  r386::Emitter(P()) = Emit::nullEmitter;
+  r386::Emitter(P()) = &r386::Trial(P());
 }
 
 TEST_F(BurgTest, LeafKidsLastExceptUnderFloatingOperations) {

@@ -60,7 +60,7 @@ protected:
     BenchCode() = ProcCode{};
     BenchCode().proc = &BenchProc();
     BenchCode().frameReg = EBP;
-    BindProc(BenchCode(), current);
+    BindProc(BenchCode(), nullptr, current);
     current->Init();
     current->ClearTrapUsage();
     BenchCode().layout.Reset(1);
@@ -68,8 +68,8 @@ protected:
   }
 
   void TearDown() override {
-    UnbindProc(BenchCode(), current);
-    current = nullEmitter;
+    UnbindProc(BenchCode(), nullptr, current);
+    current = &testTrial;
   }
 
   void NewSeg() {

@@ -492,7 +492,7 @@ TEST_F(EmitBinTest, SetPosRecordsOnlyPositionsOfTheModulesSourceFile) {
   module->pos.PosPack(nc::Chars("Main.java"), 1, 0);
   opAttrs::unit.module_obj = module;
   current = EmitBin::InitOutput(&opAttrs::unit);
-  BindProc(BenchCode(), current);
+  BindProc(BenchCode(), nullptr, current);
   NewSeg();
   xiEnv::TPOS here, other;
   here.PosPack(nc::Chars("Main.java"), 10, 2);

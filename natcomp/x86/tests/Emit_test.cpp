@@ -98,7 +98,7 @@ TEST_F(EmitTest, RegisterChecks) {
   EXPECT_THROW(SmallestRealSize(1.0, 6), nc::InternalFailure);
   EXPECT_NO_THROW(GenAddImm(*Emit::current, kLostReg, 1, 1));  // a lost register passes
   // In trial rounds GenLoadConst checks nothing.
-  current = nullEmitter;
+  current = &testTrial;
   EXPECT_NO_THROW(GenLoadConst(*Emit::current, ESI, 0, 1));
 }
 

@@ -22,7 +22,7 @@ public:
     r386::Code(P()).layout.nodes[0].code = seg;
     Emit::current = EmitBin::InitOutput(&opAttrs::unit);
     r386::Emitter(P()) = r386::Output(P()) = Emit::current;
-    Emit::BindProc(r386::Code(P()), r386::Output(P()));
+    Emit::BindProc(r386::Code(P()), &r386::Trial(P()), r386::Output(P()));
     Emit::current->Init();
     Emit::current->BeginNode(0, seg);
     return seg;

@@ -90,7 +90,7 @@ protected:
     r386::Emitter(P()) = r386::Output(P()) = Emit::current;
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;
-    Emit::BindProc(r386::Code(P()), r386::Output(P()));
+    Emit::BindProc(r386::Code(P()), &r386::Trial(P()), r386::Output(P()));
     r386::Code(P()).layout.nodes.assign(static_cast<std::size_t>(P().nNodes + 1), LinkProc::NodeInfoType{});
     LinkProc::InitGenProc(P());
   }

@@ -32,7 +32,7 @@ protected:
     Emit::current->Init();
     r386::Code(P()).frameReg = Emit::EBP;
     r386::Code(P()).frameDisp = 0;
-    Emit::BindProc(r386::Code(P()), r386::Output(P()));
+    Emit::BindProc(r386::Code(P()), &r386::Trial(P()), r386::Output(P()));
     ControlGraph::AddNode(P());
     r386::Code(P()).layout.nodes.assign(4, LinkProc::NodeInfoType{});
     CodeDef::NewSegment(seg);
@@ -40,7 +40,7 @@ protected:
     Emit::current->BeginNode(0, seg);
   }
   void TearDown() override {
-    Emit::current = Emit::nullEmitter;
+    Emit::current = &Emit::testTrial;
     SelectTest::TearDown();
   }
 
@@ -139,7 +139,7 @@ TEST_F(RegisterStateTest, RotationsLeaveEachVariableItsPredecessorsValue) {
     ControlGraph::AddNode(P());
     r386::Code(P()).frameReg = Emit::EBP;
     r386::Emitter(P()) = r386::Output(P()) = Emit::current;
-    Emit::BindProc(r386::Code(P()), r386::Output(P()));
+    Emit::BindProc(r386::Code(P()), &r386::Trial(P()), r386::Output(P()));
     r386::Code(P()).layout.nodes.assign(4, LinkProc::NodeInfoType{});
     CodeDef::NewSegment(seg);
     r386::Code(P()).layout.nodes[0].code = seg;

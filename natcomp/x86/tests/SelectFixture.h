@@ -45,7 +45,7 @@ public:
     Color::ColorOf(P()).clusters.clear();
     Color::ColorOf(P()).clusterCount = 0;
     Color::ColorOf(P()).coloured = 0;
-    r386::Emitter(P()) = Emit::nullEmitter;
+    r386::Emitter(P()) = &r386::Trial(P());
     reg386::Regs(P()).finalPass = false;
     reg386::Regs(P()).redoNeeded = false;
     reg386::Regs(P()).allowedRegs = reg386::Regs(P()).defaultRegs = 0xEF;
