@@ -165,6 +165,9 @@ public:
   std::uint8_t lang = 0;
   std::int32_t mno = 0;
   std::int16_t memberNo = 0;
+  // The tree optimiser's slot: a variable's index in its table of known
+  // values, a procedure's reference count; -1 for none.
+  std::int16_t optSlot = -1;
   nc::String name;
   object_rec* next = nullptr;
   object_rec* link = nullptr;
@@ -172,15 +175,14 @@ public:
   struct_rec* host = nullptr;
   std::uint32_t tags = 0;
   std::uint32_t xtags = 0;
-  std::uint32_t marks = 0;
-  // The tree optimiser's slot: a variable's index in its table of known
-  // values, a procedure's reference count; -1 for none.
-  std::int16_t optSlot = -1;
   node_rec* val = nullptr;
   nc::Managed* extra = nullptr;  // neither set nor read by the object model
   TPOS pos;
   TPOS end;
   bext_rec* attr = nullptr;
+  // Last, so that the 4 bytes after it can hold a derived record's small
+  // fields (the store's records are made by the ten thousand).
+  std::uint32_t marks = 0;
 
   virtual bool IsExported();
   virtual nc::String ExtName(bool qualified, bool withSignature);
@@ -192,8 +194,8 @@ public:
   std::uint8_t lang = 0;
   std::uint8_t align = 0;
   std::int32_t mno = 0;
-  std::uint64_t flags = 0;
   std::int32_t stamp = 0;
+  std::uint64_t flags = 0;
   object_rec* obj = nullptr;
   object_rec* locals = nullptr;
   object_rec* members = nullptr;

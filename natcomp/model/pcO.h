@@ -79,12 +79,13 @@ public:
 
 class eobject_rec : public object_rec {
 public:
+  // First: it fits in the room object_rec leaves after its last field.
+  std::int8_t balance = 0;            // larger height minus smaller height
   nc::String descriptor;              // class-file descriptor, NIL when none
   eobject_rec* sameName = nullptr;    // next object of the same name in one tree
   eobject_rec* smaller = nullptr;     // tree child with lower names
   eobject_rec* larger = nullptr;      // tree child with higher names
   estruct_rec* scopeOwner = nullptr;  // type whose tree holds the object
-  std::int8_t balance = 0;            // larger height minus smaller height
   fext_rec* ext = nullptr;
 
   // The external name: optionally class-qualified, optionally with the
@@ -94,11 +95,12 @@ public:
 
 class estruct_rec : public struct_rec {
 public:
+  // First: it fits in the room struct_rec leaves after its last field.
+  std::uint16_t walkMark = 0;         // mark of the last clean-up walk
   eobject_rec* variables = nullptr;   // variables, parameters, fields
   eobject_rec* constants = nullptr;
   eobject_rec* procedures = nullptr;  // procedures and methods
   estruct_rec* enclosing = nullptr;   // scope current when this one was entered
-  std::uint16_t walkMark = 0;         // mark of the last clean-up walk
 
   // Inserts the object into the tree of its kind in this type's scope
   // owner; answers the namesake of a clashing constant, else NIL.

@@ -41,7 +41,7 @@ public:
     static_assert(alignof(T) <= kAlign);
     // Room in the list first: once made, the record is always listed.
     if (items_.size() == items_.capacity()) items_.reserve(items_.size() * 2 + 256);
-    void* room = Allocate(sizeof(T));
+    void* room = Allocate(sizeof(T), alignof(T));
     T* raw = ::new (room) T(std::forward<A>(args)...);
     items_.push_back(reinterpret_cast<std::uintptr_t>(static_cast<Managed*>(raw)));
     return raw;
@@ -66,15 +66,22 @@ public:
 
 private:
   static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  // Records are placed at the alignment of their type, at least this:
+  // most records hold pointers at most, and rounding each to kAlign would
+  // waste up to 8 bytes of every one.
+  static constexpr std::size_t kMinAlign = alignof(void*);
   static constexpr std::uintptr_t kAdopted = 1;
   static constexpr std::size_t kBlockBytes = 64 * 1024;
 
-  // Room for `size` bytes, aligned to kAlign.
-  void* Allocate(std::size_t size) {
-    size = (size + kAlign - 1) & ~(kAlign - 1);
-    if (size <= static_cast<std::size_t>(end_ - next_)) {
-      std::byte* p = next_;
-      next_ += size;
+  // Room for `size` bytes, aligned to `align` (at most kAlign; blocks
+  // start at kAlign).
+  void* Allocate(std::size_t size, std::size_t align) {
+    if (align < kMinAlign) align = kMinAlign;
+    size = (size + kMinAlign - 1) & ~(kMinAlign - 1);
+    std::size_t pad = (align - (reinterpret_cast<std::uintptr_t>(next_) & (align - 1))) & (align - 1);
+    if (pad + size <= static_cast<std::size_t>(end_ - next_)) {
+      std::byte* p = next_ + pad;
+      next_ = p + size;
       return p;
     }
     return AllocateSlow(size);

@@ -239,6 +239,15 @@ TEST(Heap, ArenaDestroysNewestFirstMadeAndAdoptedAlike) {
   EXPECT_EQ(arena.Count(), 1u);
 }
 
+// A record of an odd size, and one that asks for more than a pointer's alignment.
+struct Odd : nc::Managed {
+  char payload[13] = {};
+};
+struct Wide : nc::Managed {
+  alignas(16) long double value = 0;
+  char tail = 0;
+};
+
 TEST(Heap, ArenaRecordsAreAlignedAndApart) {
   std::vector<int> log;  // outlives the arena, whose records write to it
   nc::Arena arena;
@@ -246,22 +255,47 @@ TEST(Heap, ArenaRecordsAreAlignedAndApart) {
     const char* what;
     nc::Managed* (*make)(nc::Arena&, std::vector<int>*);
     std::size_t size;
+    std::size_t align;
   };
   const Case cases[] = {
-      {"small", [](nc::Arena& a, std::vector<int>* l) -> nc::Managed* { return a.Make<Ordered>(l, 0); }, sizeof(Ordered)},
-      {"large", [](nc::Arena& a, std::vector<int>*) -> nc::Managed* { return a.Make<Large>(); }, sizeof(Large)},
-      {"bare", [](nc::Arena& a, std::vector<int>*) -> nc::Managed* { return a.Make<Base>(); }, sizeof(Base)},
+      {"small", [](nc::Arena& a, std::vector<int>* l) -> nc::Managed* { return a.Make<Ordered>(l, 0); }, sizeof(Ordered),
+       alignof(Ordered)},
+      {"large", [](nc::Arena& a, std::vector<int>*) -> nc::Managed* { return a.Make<Large>(); }, sizeof(Large),
+       alignof(Large)},
+      {"bare", [](nc::Arena& a, std::vector<int>*) -> nc::Managed* { return a.Make<Base>(); }, sizeof(Base),
+       alignof(Base)},
+      {"odd", [](nc::Arena& a, std::vector<int>*) -> nc::Managed* { return a.Make<Odd>(); }, sizeof(Odd), alignof(Odd)},
+      {"wide", [](nc::Arena& a, std::vector<int>*) -> nc::Managed* { return a.Make<Wide>(); }, sizeof(Wide),
+       alignof(Wide)},
   };
   std::vector<std::pair<std::uintptr_t, std::size_t>> spans;
   for (int round = 0; round < 50; ++round)
     for (const Case& c : cases) {
       auto at = reinterpret_cast<std::uintptr_t>(c.make(arena, &log));
-      EXPECT_EQ(at % alignof(std::max_align_t), 0u) << c.what;
+      EXPECT_EQ(at % c.align, 0u) << c.what;
       spans.emplace_back(at, c.size);
     }
   std::sort(spans.begin(), spans.end());
   for (std::size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first, spans[i - 1].first + spans[i - 1].second);
   EXPECT_GE(arena.Reserved(), 50 * sizeof(Large));
+}
+
+TEST(Heap, ArenaPacksRecordsAtTheirOwnAlignment) {
+  // Records of pointer alignment follow each other at their size rounded
+  // to a pointer, not to the largest alignment; a wider record between
+  // them starts at its own alignment.
+  nc::Arena arena;
+  static_assert(alignof(Odd) == alignof(void*) && sizeof(Odd) % 16 == 8);
+  auto first = reinterpret_cast<std::uintptr_t>(arena.Make<Odd>());
+  auto second = reinterpret_cast<std::uintptr_t>(arena.Make<Odd>());
+  EXPECT_EQ(second - first, sizeof(Odd));
+  auto wide = reinterpret_cast<std::uintptr_t>(arena.Make<Wide>());
+  EXPECT_EQ(wide % 16, 0u);
+  EXPECT_GE(wide, second + sizeof(Odd));
+  EXPECT_LT(wide, second + sizeof(Odd) + 16);
+  auto third = reinterpret_cast<std::uintptr_t>(arena.Make<Odd>());
+  EXPECT_EQ(third, wide + sizeof(Wide));
+  EXPECT_EQ(arena.Reserved(), std::size_t{64 * 1024});
 }
 
 TEST(Str, PlacesTextAndCheckedIndex) {
