@@ -9,7 +9,12 @@
 // leaves too.  Each line is a checksum of the bits of one kernel's results
 // over a band of exponents.
 public class DoubleTreesAtRangeEdges {
-  static final int FIELDS = 2048, ROUNDS = 16, N = FIELDS * ROUNDS;
+  static final int FIELDS = 2048, ROUNDS = 16, N = 2 * FIELDS * ROUNDS;
+  // Exponent fields at the edges of windows of 2^-k .. 2^k about 1.0 (k a
+  // power of two), of the square roots of those edges, and of the double
+  // range.
+  static final int[] EDGES = {1,    2,    255,  256,  511,  512,  767,  768,  895,  896,  959,  960,
+                              1087, 1088, 1151, 1152, 1279, 1280, 1534, 1535, 1790, 1791, 2045, 2046};
   static int seed = 4242;
 
   static int next() {
@@ -34,17 +39,21 @@ public class DoubleTreesAtRangeEdges {
     return Double.longBitsToDouble(sign | (long) f << 52 | fraction);
   }
 
-  // Leaf arrays: element i of round r has the exponent field i / ROUNDS
-  // moved by a small offset, mirrored about the field of 1.0 for the
-  // leaves the round's mask names (so that quotients and products of a
-  // small and a large leaf reach the edges too).
+  // Leaf arrays: the even elements sweep the exponent fields (element 2j
+  // of round r = j % ROUNDS has the field j / ROUNDS moved by a small
+  // offset), the odd ones keep to the edges (moved by at most one); the
+  // leaves the round's mask names are mirrored about the field of 1.0 (so
+  // that quotients and products of a small and a large leaf reach the
+  // edges too).  The elements of one index have the same field in every
+  // array but for the offsets.
   static double[] leaves(int which) {
     double[] a = new double[N + 2];
     for (int i = 0; i < a.length; i++) {
-      int f = (i / ROUNDS) % FIELDS, round = i % ROUNDS;
+      int j = i / 2, round = j % ROUNDS;
+      int f = i % 2 == 0 ? (j / ROUNDS) % FIELDS + next() % 7 - 3 : EDGES[j % EDGES.length] + next() % 3 - 1;
       int mask = round < 4 ? 0 : round < 6 ? 0x55 : round < 8 ? 0xAA : round < 10 ? 0x1 : round < 12 ? 0x2 : next();
       if ((mask >> which & 1) != 0) f = 2046 - f;
-      a[i] = leaf(f + next() % 7 - 3);
+      a[i] = leaf(f);
     }
     return a;
   }
