@@ -134,6 +134,9 @@ struct FrameState {
     std::int32_t slot = 0;
     std::vector<TREE*> leaves, checked, safe;
   } guard;
+  // The frame offset of the guards' word, once handed out in this round.
+  bool guardWordSet = false;
+  std::int32_t guardWord = 0;
 };
 // The frame state of the procedure's generation.
 FrameState& Frame(ir::Proc& p);

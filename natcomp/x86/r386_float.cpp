@@ -1126,7 +1126,13 @@ void CheckWindowLeaf(ir::Proc& p, TREE* leaf, const Emit::AddrMode& am, std::int
   twice.offset = -static_cast<std::int32_t>(static_cast<std::uint32_t>(1023 - g.k) << 21);
   E(p).Lea(r, twice);
   if (!g.started) {
-    g.slot = ReserveTwiceArea(p, 4, 4);
+    // One word serves every block of the procedure (each block's first
+    // check writes it anew), in an area of its own in the frame.
+    if (!Frame(p).guardWordSet) {
+      Frame(p).guardWord = ReserveTwiceArea(p, 4, 4);
+      Frame(p).guardWordSet = true;
+    }
+    g.slot = Frame(p).guardWord;
     g.started = true;
     Emit::GenStoreReg(E(p), GuardWord(p), r, 4);
   } else {
@@ -1138,10 +1144,12 @@ void CheckWindowLeaf(ir::Proc& p, TREE* leaf, const Emit::AddrMode& am, std::int
 
 // Whether operation t may skip its test where the guard's word shows every
 // leaf in the window: the window keeps it in range, and every leaf below
-// it that needs a check has had one (`pending`, checked next, aside).
+// it that needs a check has had one (`pending`, checked next, aside), of
+// which there is at least one.
 bool GuardCovers(ir::Proc& p, TREE* t, TREE* pending) {
   FrameState::RangeGuard& g = GuardOf(p);
   if (g.k == 0 || !Listed(g.safe, t)) return false;
+  bool checkedLeaf = false;  // the block's word holds a check (is written)
   std::vector<TREE*> walk{t->kid[0], t->kid[1]};
   while (!walk.empty()) {
     TREE* x = walk.back();
@@ -1152,11 +1160,12 @@ bool GuardCovers(ir::Proc& p, TREE* t, TREE* pending) {
     if (IsDoubleArith(x)) {
       walk.push_back(x->kid[0]);
       walk.push_back(x->kid[1]);
-    } else if (Listed(g.leaves, x) && !Listed(g.checked, x) && x != pending) {
-      return false;
+    } else if (Listed(g.leaves, x)) {
+      if (!Listed(g.checked, x) && x != pending) return false;
+      checkedLeaf = true;
     }
   }
-  return true;
+  return checkedLeaf;
 }
 
 // test of the guard's word: ZF set when every leaf checked was in the
