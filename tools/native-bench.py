@@ -31,6 +31,12 @@ cannot compile or run a kernel yet, the report names the failing step.
 sanitized one BUILD may hold), --options an option set as
 tools/run-native.sh -O takes it (the kernels and the library get it),
 --only the kernels to run (names separated by ",").
+The programs of a kernel are timed in turns (natcomp's, then gcc's, and
+so on for each run), so that a change of the machine's load falls on
+each alike.  --against names a second natc (the compiler before a
+change): the kernel is compiled by it too (with the same option set) and
+its program timed in the same turns, and the report gives its time, its
+ratio to gcc's and its inner loop beside natcomp's.
 """
 import argparse
 import os
@@ -97,21 +103,29 @@ def code_lengths(path):
     return methods
 
 
-def best_time(cmd, expected, runs):
-    """The least processor time (user and system) of the runs, or the
-    problem as text."""
-    best = None
+def best_times(cmds, expected, runs):
+    """The least processor time (user and system) of the runs of each
+    command, or the problem as text: [(time, problem)] in the order of
+    cmds.  The commands run in turns, one run of each per round; a command
+    whose output is wrong runs no more."""
+    best = [None] * len(cmds)
+    problems = [None] * len(cmds)
     for _ in range(runs):
-        # The runs are this script's only children while they run: what
-        # the children's times grew by is the run's.
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        r = run(cmd, timeout=600)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        elapsed = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-        if r.returncode != 0 or r.stdout != expected:
-            return None, "output %r, status %d (expected %r)" % (r.stdout[:80], r.returncode, expected)
-        best = elapsed if best is None else min(best, elapsed)
-    return best, None
+        for i, cmd in enumerate(cmds):
+            if problems[i] is not None:
+                continue
+            # The runs are this script's only children while they run: what
+            # the children's times grew by is the run's.
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            r = run(cmd, timeout=600)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            elapsed = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+            if r.returncode != 0 or r.stdout != expected:
+                problems[i] = "output %r, status %d (expected %r)" % (r.stdout[:80], r.returncode, expected)
+                best[i] = None
+                continue
+            best[i] = elapsed if best[i] is None else min(best[i], elapsed)
+    return list(zip(best, problems))
 
 
 def c1_sizes(classes, kernel, methods):
@@ -232,6 +246,7 @@ def main():
     p.add_argument("--natc", help="the natc to compile with (default BUILD's)")
     p.add_argument("--options", default="", help="the option set of the natcomp programs")
     p.add_argument("--only", default="", help="the kernels to run, separated by ','")
+    p.add_argument("--against", help="a second natc whose programs are timed in the same turns")
     a = p.parse_args()
     work = a.work or tempfile.mkdtemp(prefix="native-bench.")
     lib = os.path.join(a.build, "native", "lib-classes")
@@ -258,21 +273,34 @@ def main():
         os.makedirs(classes, exist_ok=True)
         r = run(["ecj", "-1.4", "-nowarn", "-bootclasspath", lib, "-d", classes, os.path.join(a.kernels, k + ".java")])
         if r.returncode != 0:
-            rows.append((k, None, None, "ecj: " + r.stdout + r.stderr))
+            rows.append((k, None, None, "ecj: " + r.stdout + r.stderr, "-", None, None, None, None, None))
             continue
         expected = run(["java", "-cp", classes, k], timeout=600).stdout
         cexe = os.path.join(kdir, "c-kernel")
         r = run(["gcc", "-m32", "-O2", "-mfpmath=387", "-static", "-o", cexe, os.path.join(a.kernels, k.lower() + ".c"),
                  "-lm"])
-        ctime, cproblem = (None, "gcc: " + r.stderr) if r.returncode != 0 else best_time(["qemu-i386", cexe], expected, a.runs)
+        cproblem = "gcc: " + r.stderr if r.returncode != 0 else None
+
+        def compiled(natc, folder):
+            """The kernel compiled by natc (None: BUILD's) into folder: None,
+            or the problem as text."""
+            args = (["-n", natc] if natc else []) + (["-O", a.options] if a.options else [])
+            env = dict(os.environ, NATIVE_WORK=folder)
+            r = run([os.path.join(HERE, "run-native.sh"), "-b", a.build] + args + [classes, k], env=env, timeout=1800)
+            if r.returncode != 125:
+                return None
+            return r.stderr.strip().splitlines()[0] if r.stderr.strip() else "run-native failed"
+
         native = os.path.join(kdir, "native")
-        env = dict(os.environ, NATIVE_WORK=native)
-        r = run([os.path.join(HERE, "run-native.sh"), "-b", a.build] + natc_args + [classes, k], env=env, timeout=1800)
-        ntime, nproblem = None, None
-        if r.returncode == 125:
-            nproblem = r.stderr.strip().splitlines()[0] if r.stderr.strip() else "run-native failed"
-        else:
-            ntime, nproblem = best_time(["qemu-i386", os.path.join(native, "program")], expected, a.runs)
+        nproblem = compiled(a.natc, native)
+        against = os.path.join(kdir, "against")
+        aproblem = compiled(a.against, against) if a.against else "not asked for"
+        cmds = [["qemu-i386", os.path.join(native, "program")], ["qemu-i386", os.path.join(against, "program")],
+                ["qemu-i386", cexe]]
+        wanted = [nproblem is None, aproblem is None, cproblem is None]
+        timed = iter(best_times([c for c, w in zip(cmds, wanted) if w], expected, a.runs))
+        (ntime, nrun), (atime, arun), (ctime, crun) = [next(timed) if w else (None, None) for w in wanted]
+        nproblem, aproblem, cproblem = nproblem or nrun, aproblem or arun, cproblem or crun
         bytecode = code_lengths(os.path.join(classes, k + ".class"))
         names = sorted({m.split("(")[0] for m in bytecode if not m.startswith("<")})
         c1 = c1_sizes(classes, k, names)
@@ -284,6 +312,11 @@ def main():
         hot_name = hot.split("(")[0] if hot else "main"
         sym_pattern = r"_[0-3]%s_%s(__|$)" % (re.escape(escaped(k)), re.escape(hot_name))
         nloop = hot_loop(os.path.join(objdir, objs[0]), sym_pattern) if objs else None
+        aloop = None
+        if a.against:
+            aobjdir = os.path.join(against, "obj")
+            aobjs = [f for f in os.listdir(aobjdir) if f.split(".")[0] == k] if os.path.isdir(aobjdir) else []
+            aloop = hot_loop(os.path.join(aobjdir, aobjs[0]), sym_pattern) if aobjs else None
         cloop = None
         if os.path.exists(cexe):
             cloop = hot_loop(cexe, r"%s(\.\w+)*$" % re.escape(hot_name))
@@ -291,7 +324,8 @@ def main():
                 cloop = hot_loop(cexe, r"main$")
         hot_sym = next((s for s in x86 if re.match(sym_pattern, s)), None)
         per_byte = x86[hot_sym][0] / bytecode[hot] if hot_sym and hot else None
-        rows.append((k, ntime, ctime, nproblem or cproblem, hot_name, nloop, cloop, per_byte))
+        problem = nproblem or cproblem or (("against: " + aproblem) if a.against and aproblem else None)
+        rows.append((k, ntime, ctime, problem, hot_name, nloop, cloop, per_byte, atime, aloop))
         for m, length in sorted(bytecode.items()):
             name = m.split("(")[0]
             sym = next((s for s in x86 if re.match(r"_[0-3]%s_%s(__|$)" % (re.escape(escaped(k)),
@@ -302,13 +336,17 @@ def main():
     if a.options:
         print("natcomp's option set: %s" % a.options)
     print("%-12s %10s %10s %6s  %-10s %12s %10s %9s" % ("kernel", "natcomp s", "gcc -O2 s", "ratio", "hot method",
-                                                         "loop natcomp", "loop gcc", "x86/byte"))
-    for k, n, c, problem, hot_name, nloop, cloop, per_byte in rows:
+                                                         "loop natcomp", "loop gcc", "x86/byte") +
+          ("  %10s %6s %12s" % ("against s", "ratio", "loop against") if a.against else ""))
+    for k, n, c, problem, hot_name, nloop, cloop, per_byte, at, aloop in rows:
         ratio = "%.2f" % (n / c) if n and c else "-"
-        print("%-12s %10s %10s %6s  %-10s %12s %10s %9s%s" % (
+        line = "%-12s %10s %10s %6s  %-10s %12s %10s %9s" % (
             k, "%.3f" % n if n else "-", "%.3f" % c if c else "-", ratio, hot_name,
-            loop_figure(nloop), loop_figure(cloop),
-            "%.1f" % per_byte if per_byte else "-", "   (" + problem + ")" if problem else ""))
+            loop_figure(nloop), loop_figure(cloop), "%.1f" % per_byte if per_byte else "-")
+        if a.against:
+            line += "  %10s %6s %12s" % ("%.3f" % at if at else "-", "%.2f" % (at / c) if at and c else "-",
+                                         loop_figure(aloop))
+        print(line + ("   (" + problem + ")" if problem else ""))
     print("(loop: static instructions of one iteration of the hot method's inner loop; x86/byte: natcomp's code"
           " bytes of the hot method per bytecode byte)")
     print("%-40s %9s %10s %7s %10s %10s" % ("method", "bytecode", "x86 bytes", "instr", "x86/byte", "C1 bytes"))

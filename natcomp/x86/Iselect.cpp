@@ -41,6 +41,7 @@ void Iselect_IDB_Rec::ReduceAll(ir::Proc& p) {
     for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
       std::int32_t n = p.order[static_cast<std::size_t>(i)];
       RDefs::hook->BeginNode(p, n, false);
+      r386::ForgetRangeGuard(p);
       for (TREE* t = RDefs::Trees(p).forests.empty() ? nullptr : RDefs::Forest(p, n); t != nullptr; t = t->nextRoot) {
         if (t->DefinedVar() >= 0) ReduceToVar(p, t);
         else ReduceRoot(p, t);

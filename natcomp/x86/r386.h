@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "natcomp/ir/ir.h"
 #include "natcomp/emit/Emit.h"
@@ -125,6 +126,22 @@ struct FrameState {
   // The variable whose call result was left in EAX (and EDX) without a
   // store to its home, for the argument push that follows (-1 none).
   std::int32_t unstoredResult = -1;
+  // The range guard of the block under reduction (r386_float.cpp):
+  // whether it is made yet, the half width k of its window of exponents
+  // (0: no guard), the frame offset of the word the leaves' checks are
+  // ORed into (valid once `started`), the leaves that need a check, those
+  // whose check was emitted, and the operations the window keeps in the
+  // double's range.
+  struct RangeGuard {
+    bool open = false;
+    std::int32_t k = 0;
+    bool started = false;
+    std::int32_t slot = 0;
+    std::vector<TREE*> leaves, checked, safe;
+  } guard;
+  // The frame offset of the guards' word, once handed out in this round.
+  bool guardWordSet = false;
+  std::int32_t guardWord = 0;
 };
 // The frame state of the procedure's generation.
 FrameState& Frame(ir::Proc& p);
@@ -196,6 +213,8 @@ std::uint8_t RoundingAt(ir::Proc& p, std::int32_t offs);
 // The top made the Java value of its type (a store and a load back when
 // it is not yet).
 void SettleTop(ir::Proc& p);
+// Before a block is reduced: its range guard is made anew when needed.
+void ForgetRangeGuard(ir::Proc& p);
 // The same before the top leaves the stack by a store of s bytes: only
 // when that store would not round it itself.
 void SettleForStore(ir::Proc& p, std::int32_t s);

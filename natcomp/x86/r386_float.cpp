@@ -50,6 +50,10 @@
 //   product or quotient of doubles in the double's normal range, or make
 //   it zero, an infinity or NaN, the 53-bit result is the double as it
 //   stands: no scaling and no test (ResultMagnitude).
+// - where the doubles read from memory are not known, the range guard
+//   (further below) checks their exponents with integer instructions as
+//   they are read; an operation that a window of exponents keeps in range
+//   skips its test and scaling when every leaf checked lay in the window.
 // - float operations run at 53 bits and are rounded by the 4-byte store:
 //   a product of floats is exact in 53 bits; for a sum, difference and
 //   quotient, rounding to 53 bits and then to 24 gives the one rounding
@@ -87,6 +91,8 @@ constexpr std::uint8_t kNone = Emit::kNoReg;
 std::int32_t VarOf(ir::Proc& p, TREE* t) { return p386::GetVarNumber(p, t); }
 
 void BeforePush(ir::Proc& p);
+void CheckWindowLeaf(ir::Proc& p, TREE* leaf, const Emit::AddrMode& am, std::int32_t size,
+                     std::uint32_t avoid = 0);
 
 // FLD of a real in memory; never merged with a store before it.
 void LoadReal(ir::Proc& p, const Emit::AddrMode& am, std::int32_t size) { Emit::GenFLoad(E(p), am, size, true); }
@@ -113,7 +119,9 @@ void OntoStack(ir::Proc& p, TREE* a) {
     case nt_freg: break;
     case nt_mem:
       BeforePush(p);
-      UseAddr(p, a);
+      LoadAddrRegs(p, a->addrMode);
+      CheckWindowLeaf(p, a, a->addrMode, a->size);
+      reg386::ReleaseAddrRegs(p, a->addrMode);
       LoadReal(p, a->addrMode, a->size);
       IncFloats(p);
       Pushed(p, VarOf(p, a));
@@ -256,13 +264,17 @@ void SettleForStore(ir::Proc& p, std::int32_t s) {
 
 void SettleTop(ir::Proc& p) { Settle(p, 0); }
 
+void ForgetRangeGuard(ir::Proc& p) { Frame(p).guard = FrameState::RangeGuard{}; }
+
 // ---------------------------------------------------------------------------
 // Loads
 
 void LoadFreg(ir::Proc& p, TREE* t, TREE* m, std::int32_t s) {
   reg386::CheckAddrModeRegs(p, m);
   BeforePush(p);
-  UseAddr(p, m);
+  LoadAddrRegs(p, m->addrMode);
+  CheckWindowLeaf(p, t, m->addrMode, s);
+  reg386::ReleaseAddrRegs(p, m->addrMode);
   LoadReal(p, m->addrMode, s);
   IncFloats(p);
   t->goal = nt_freg;
@@ -556,7 +568,7 @@ bool AddrInPlace(const Emit::AddrMode& am) {
 // the second, whose top is scaled, reads b's memory.
 void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, std::int32_t s,
                     const Emit::AddrMode* again, std::int32_t againSize, const Emit::AddrMode* home,
-                    bool upperSlot, bool square) {
+                    bool upperSlot, bool square, bool addrReady) {
   auto operate = [&] {
     switch (kind) {
       case nt_mem: E(p).FArithMem(op, b->addrMode, s); break;
@@ -565,7 +577,7 @@ void CheckedProduct(ir::Proc& p, TREE* b, std::uint8_t kind, std::uint8_t op, st
       default: NC_FAIL(nc::kNoBranch);
     }
   };
-  if (kind != nt_imm) UseAddr(p, b);
+  if (kind != nt_imm && !addrReady) UseAddr(p, b);
   if (again == nullptr) {
     E(p).FLdSt(0);
     ReserveX87Depth(p, 2);  // the copy, and in the second try its copy and the scale
@@ -870,6 +882,300 @@ bool BoundedResult(ir::Proc& p, const ir::Triade* x) {
   return inRange;
 }
 
+// ---------------------------------------------------------------------------
+// The range guard of a double expression
+//
+// The operations of trees of double sums, differences, products and
+// quotients need their range tests (and a product or quotient its scaled
+// second try) only where a result can leave the double's normal range.
+// The guard checks, with integer instructions only, that every leaf of
+// the tree whose magnitude is not known (a double read from memory: an
+// array element, a field, a variable's home) lies in a window of
+// exponents, |v| in [2^-k, 2^k); each operation whose result the window
+// keeps in range then runs without its test when every leaf checked so
+// far was in the window, and with it otherwise.  A leaf outside the
+// window -- zero, a denormal, an infinity, NaN, or merely large or small
+// -- sends the operations after its check the long way, which gives the
+// Java value for any operands.
+//
+// One window serves a block, and one frame word takes the checks of all
+// its leaves (a leaf computed by an operation earlier in the block stands
+// for that operation's leaves): of k = 512, 256, ... 16 the one that
+// keeps most of the block's operations in range (the widest of those).
+// An operation is in range under the window by the bounds of its leaves
+// (the window's, or those known of constants, converted integers and
+// floats):
+// - a product's or quotient's magnitude lies between the quotient or
+//   product of its operands' bounds (each widened by kSlack for the
+//   rounding); both edges must stay in the normal range.
+// - a sum or difference of values below B lies below 2B; its lower edge
+//   does not matter for its own result (a sum below the normal range is
+//   exact), but a product or quotient of it needs one.  Every nonzero
+//   double of at least 2^e is a multiple of 2^(e-52) (its last bit), a
+//   sum of such multiples is one too, and so is its rounding, which keeps
+//   a power of two: a nonzero sum of leaves of at least 2^-k is at least
+//   2^(-k-52) (the "grain"), however much cancels.
+// - a quotient's upper edge needs the divisor's lower edge: a divisor
+//   that may be tiny (a sum with no grain) keeps its quotient tested.
+// The check of one leaf: its high word h doubled (the sign shifted out,
+// the exponent field on top) less (1023 - k) << 21 is below 2k << 21
+// exactly when the exponent field lies in [1023 - k, 1023 + k); with 2k a
+// power of two that is "no bit of the mask ~((2k << 21) - 1) set", so the
+// leaves' words are ORed into one frame word and the mask tested once per
+// operation.  The x87 arithmetic leaves the flags alone: after the test,
+// the fast operation's "jump if zero" skips the long way.
+
+// What the guard's analysis knows of a value: whether it may be finite
+// and not zero, its least and greatest magnitude then, and a power of two
+// of which every such value is a multiple (0 unknown).
+struct Bounds {
+  bool some = true;
+  double lo = 0;
+  double hi = kMostFinite;
+  double grain = 0;
+};
+
+constexpr std::int32_t kWindowWidest = 512;
+constexpr std::int32_t kWindowNarrowest = 16;
+
+bool IsDoubleArith(const TREE* t) {
+  if (t == nullptr || t->IsLeaf() || t->triad == nullptr) return false;
+  const ir::Triade* x = t->triad;
+  return (x->op == ir::o_add || x->op == ir::o_sub || x->op == ir::o_mul || x->op == ir::o_slash) &&
+         x->resClass == ir::tc_float && x->resSize == 8 && x->opClass == ir::tc_float && x->opSize == 8 &&
+         x->params.size() == 2 && t->kid[0] != nullptr && t->kid[1] != nullptr;
+}
+
+// The power of two of the last bit of a double of magnitude at least lo.
+double GrainOf(double lo) {
+  if (!(lo >= kLeastNormal)) return 0;
+  int e = 0;
+  std::frexp(lo, &e);  // lo in [2^(e-1), 2^e)
+  return std::ldexp(1.0, e - 1 - 52);
+}
+
+Bounds FromMagnitude(const Magnitude& m) {
+  if (!m.some) return Bounds{false, 0, 0, 0};
+  return Bounds{true, m.lo, m.hi, GrainOf(m.lo)};
+}
+
+// The bounds of a leaf of a guarded tree: known from its operand or its
+// definition (zero, an infinity or NaN, or a magnitude between two
+// normal bounds), or else none (a leaf the window must check).
+bool KnownLeaf(ir::Proc& p, TREE* t, Bounds& b) {
+  constexpr std::int32_t kSteps = 6;
+  Magnitude m;
+  if (t->IsLeaf()) {
+    if (t->operand == nullptr) return false;
+    m = MagnitudeOf(p, t->operand, kSteps);
+  } else if (std::int32_t v = t->DefinedVar(); v >= 0) {
+    m = MagnitudeOfVar(p, v, kSteps);
+  } else {
+    return false;
+  }
+  // Without a least magnitude the window's check tells more.
+  if (m.some && m.lo == 0) return false;
+  b = FromMagnitude(m);
+  return true;
+}
+
+bool Listed(const std::vector<TREE*>& list, const TREE* t) {
+  return std::find(list.begin(), list.end(), t) != list.end();
+}
+
+// The tree that computed the value of leaf t in the block being reduced
+// (its value, left on the x87 stack or in memory, goes on into another
+// tree): a double operation of the block's forest, else NIL.
+TREE* ProducerOf(ir::Proc& p, TREE* t) {
+  // One definition per variable (SSA), which a use in its block follows.
+  if (!p.inSSA || !t->IsLeaf() || t->operand == nullptr || t->operand->kind != ir::pk_var || RDefs::Trees(p).defTrees.empty())
+    return nullptr;
+  TREE* d = DefTree(p, t->operand->index);
+  if (!IsDoubleArith(d)) return nullptr;
+  const TREE* root = d->Root();
+  if (root->triad == nullptr || root->triad->node != Frame(p).currentNode) return nullptr;
+  return d;
+}
+
+// The bounds of tree t under the window k; the operations kept in range
+// go to `safe`, the leaves the window must check to `leaves`.  A leaf
+// computed by a double operation of the same block is that operation:
+// its leaves' checks come earlier in the block.
+Bounds GuardBounds(ir::Proc& p, TREE* t, std::int32_t k, std::vector<TREE*>& safe, std::vector<TREE*>& leaves) {
+  if (!IsDoubleArith(t)) {
+    Bounds b;
+    if (KnownLeaf(p, t, b)) return b;
+    if (TREE* d = ProducerOf(p, t); d != nullptr) return GuardBounds(p, d, k, safe, leaves);
+    if (!Listed(leaves, t)) leaves.push_back(t);
+    double lo = std::ldexp(1.0, -k);
+    return Bounds{true, lo, std::ldexp(1.0, k), GrainOf(lo)};
+  }
+  Bounds a = GuardBounds(p, t->kid[0], k, safe, leaves);
+  Bounds c = GuardBounds(p, t->kid[1], k, safe, leaves);
+  Bounds r;
+  bool ok = false;
+  switch (t->triad->op) {
+    case ir::o_add:
+    case ir::o_sub: {
+      r.some = a.some || c.some;
+      r.hi = ((a.some ? a.hi : 0) + (c.some ? c.hi : 0)) * (1 + kSlack);
+      ok = !r.some || r.hi <= kMostFinite;
+      if (!a.some) r.grain = c.grain;
+      else if (!c.some) r.grain = a.grain;
+      else r.grain = a.grain > 0 && c.grain > 0 ? std::min(a.grain, c.grain) : 0;
+      r.lo = !a.some ? c.lo : !c.some ? a.lo : r.grain;
+      break;
+    }
+    case ir::o_mul:
+    case ir::o_slash: {
+      // A quotient is bounded both ways round, so that which kid is the
+      // divisor does not matter.
+      r.some = a.some && c.some;
+      if (t->triad->op == ir::o_mul) {
+        r.lo = a.lo * c.lo * (1 - kSlack);
+        r.hi = a.hi * c.hi * (1 + kSlack);
+      } else {
+        double hi1 = c.lo > 0 ? a.hi / c.lo : std::numeric_limits<double>::infinity();
+        double hi2 = a.lo > 0 ? c.hi / a.lo : std::numeric_limits<double>::infinity();
+        r.lo = std::min(a.lo / c.hi, c.lo / a.hi) * (1 - kSlack);
+        r.hi = std::max(hi1, hi2) * (1 + kSlack);
+      }
+      ok = !r.some || (r.lo >= kLeastNormal && r.hi <= kMostFinite);
+      r.grain = GrainOf(r.lo);
+      break;
+    }
+    default: NC_FAIL(nc::kNoBranch);
+  }
+  if (ok && !Listed(safe, t)) safe.push_back(t);
+  if (!(r.lo >= kLeastNormal)) r.lo = 0;
+  if (!(r.hi <= kMostFinite)) r.hi = kMostFinite;
+  // A value of at least lo is a multiple of lo's last bit as well.
+  r.grain = r.lo == 0 ? 0 : std::max(r.grain, GrainOf(r.lo));
+  return r;
+}
+
+// The guard of the block being reduced: one window for all its double
+// expressions, the one that keeps most operations in range (the widest
+// of those), and one frame word for all its leaves' checks.
+void OpenGuard(ir::Proc& p) {
+  FrameState::RangeGuard& g = Frame(p).guard;
+  g = FrameState::RangeGuard{};
+  g.open = true;
+  if ((opAttrs::target.option_word & Options::kSpace) != 0) return;
+  std::vector<TREE*> tops;
+  for (TREE* root = Forest(p, Frame(p).currentNode); root != nullptr; root = root->nextRoot) {
+    std::vector<TREE*> walk{root};
+    while (!walk.empty()) {
+      TREE* x = walk.back();
+      walk.pop_back();
+      if (IsDoubleArith(x) && !IsDoubleArith(x->parent)) tops.push_back(x);
+      if (x->IsLeaf()) continue;
+      for (TREE* kid : x->kid)
+        if (kid != nullptr) walk.push_back(kid);
+    }
+  }
+  std::size_t best = 0;
+  for (std::int32_t k = kWindowWidest; k >= kWindowNarrowest; k /= 2) {
+    std::vector<TREE*> safe, leaves;
+    for (TREE* top : tops) GuardBounds(p, top, k, safe, leaves);
+    if (leaves.empty()) return;  // every leaf known: the bounds alone decide
+    if (safe.size() > best) {
+      best = safe.size();
+      g.k = k;
+      g.safe = safe;
+      g.leaves = leaves;
+    }
+  }
+}
+
+// The guard of the block being reduced, opened at its first use.
+FrameState::RangeGuard& GuardOf(ir::Proc& p) {
+  if (!Frame(p).guard.open) OpenGuard(p);
+  return Frame(p).guard;
+}
+
+// The registers of an address.
+std::uint32_t AddrRegs(const Emit::AddrMode& am) {
+  std::uint32_t bits = 0;
+  if (IsReg(am.Base())) bits |= Bit(am.Base());
+  if (IsReg(am.Index())) bits |= Bit(am.Index());
+  return bits;
+}
+
+// The frame word of the guard's checks.
+Emit::AddrMode GuardWord(ir::Proc& p) {
+  Emit::AddrMode am;
+  AddrOfFrameSlot(p, am, Frame(p).guard.slot);
+  return am;
+}
+
+// The check of a leaf read from memory at am (its address registers
+// loaded), where the block's guard wants one; its scratch register is none
+// of `avoid` (the registers of an address read again later).
+void CheckWindowLeaf(ir::Proc& p, TREE* leaf, const Emit::AddrMode& am, std::int32_t size, std::uint32_t avoid) {
+  if (size != 8 || !IsDoubleArith(leaf->parent)) return;
+  FrameState::RangeGuard& g = GuardOf(p);
+  if (g.k == 0 || !Listed(g.leaves, leaf) || Listed(g.checked, leaf)) return;
+  if ((TempRegs(p) & ~avoid) == 0) return;
+  std::uint8_t r = reg386::ChooseReg(p, TempRegs(p) & ~avoid, 4);
+  GiveBack(p, r);
+  Emit::GenLoadZeroExt(E(p), r, Plus(am, 4), 4);
+  Emit::AddrMode twice;
+  twice.base.reg = r;
+  twice.index.reg = r;
+  twice.offset = -static_cast<std::int32_t>(static_cast<std::uint32_t>(1023 - g.k) << 21);
+  E(p).Lea(r, twice);
+  if (!g.started) {
+    // One word serves every block of the procedure (each block's first
+    // check writes it anew), in an area of its own in the frame.
+    if (!Frame(p).guardWordSet) {
+      Frame(p).guardWord = ReserveTwiceArea(p, 4, 4);
+      Frame(p).guardWordSet = true;
+    }
+    g.slot = Frame(p).guardWord;
+    g.started = true;
+    Emit::GenStoreReg(E(p), GuardWord(p), r, 4);
+  } else {
+    E(p).BinOpMemReg(Emit::op_or, GuardWord(p), r, 4);
+  }
+  E(p).ForgetFlags();
+  g.checked.push_back(leaf);
+}
+
+// Whether operation t may skip its test where the guard's word shows every
+// leaf in the window: the window keeps it in range, and every leaf below
+// it that needs a check has had one (`pending`, checked next, aside), of
+// which there is at least one.
+bool GuardCovers(ir::Proc& p, TREE* t, TREE* pending) {
+  FrameState::RangeGuard& g = GuardOf(p);
+  if (g.k == 0 || !Listed(g.safe, t)) return false;
+  bool checkedLeaf = false;  // the block's word holds a check (is written)
+  std::vector<TREE*> walk{t->kid[0], t->kid[1]};
+  while (!walk.empty()) {
+    TREE* x = walk.back();
+    walk.pop_back();
+    if (!IsDoubleArith(x)) {
+      if (TREE* d = ProducerOf(p, x); d != nullptr && !Listed(g.leaves, x)) x = d;
+    }
+    if (IsDoubleArith(x)) {
+      walk.push_back(x->kid[0]);
+      walk.push_back(x->kid[1]);
+    } else if (Listed(g.leaves, x)) {
+      if (!Listed(g.checked, x) && x != pending) return false;
+      checkedLeaf = true;
+    }
+  }
+  return checkedLeaf;
+}
+
+// test of the guard's word: ZF set when every leaf checked was in the
+// window.
+void TestGuard(ir::Proc& p) {
+  std::int32_t k = Frame(p).guard.k;
+  std::uint32_t inWindow = static_cast<std::uint32_t>(2 * k) << 21;
+  E(p).TestMemImm(GuardWord(p), static_cast<std::int32_t>(~(inWindow - 1)), 4);
+}
+
 }  // namespace
 
 void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool reversed, std::int32_t s) {
@@ -927,12 +1233,48 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
     // top is b's value exactly.
     bool square = kind == nt_mem && roundedSize == 0 && a->IsLeaf() && b->IsLeaf() && LeafVar(a) >= 0 &&
                   LeafVar(a) == LeafVar(b);
+    // Under the range guard the unscaled product is the double where every
+    // leaf checked lay in the window; the checked product runs otherwise.
+    bool guarded = !homed && GuardCovers(p, t, kind == nt_mem ? b : nullptr) &&
+                   (TempRegs(p) & ~(again ? AddrRegs(againAddr) : 0u)) != 0;
+    std::int32_t done = 0;
+    if (guarded) {
+      if (kind != nt_imm) LoadAddrRegs(p, b->addrMode);
+      if (kind == nt_mem) CheckWindowLeaf(p, b, b->addrMode, b->size, again ? AddrRegs(againAddr) : 0u);
+      if (kind != nt_imm) reg386::ReleaseAddrRegs(p, b->addrMode);
+      TestGuard(p);
+      std::int32_t longWay = E(p).JccForward(Emit::cc_ne);
+      if (square) {
+        Emit::GenFArithSt(E(p), op, 0);
+      } else {
+        switch (kind) {
+          case nt_mem: E(p).FArithMem(op, b->addrMode, s); break;
+          case nt_imm: Emit::GenFArithConst(E(p), op, nc::Nil(b->operand)->Value(), s); break;
+          case kIntMemForm: E(p).FIArithMem(op, b->addrMode, s); break;
+          default: NC_FAIL(nc::kNoBranch);
+        }
+      }
+      done = E(p).JccForward(Emit::cc_e);  // the x87 left the flags of the test
+      E(p).PlaceForward(longWay);
+    }
     CheckedProduct(p, b, kind, op, s, again ? &againAddr : nullptr, roundedSize != 0 ? roundedSize : a->size,
-                   homed ? &home : nullptr, roundedSize != 0, square);
+                   homed ? &home : nullptr, roundedSize != 0, square, guarded);
+    if (guarded) {
+      E(p).PlaceForward(done);
+      E(p).ForgetFlags();
+    }
     ResultOnTop(p, t);
     if (homed) Frame(p).homedTop = v;
     return;
   }
+  // A sum or difference whose value another double operation takes next
+  // (which would test its range first), in its tree or as the variable
+  // the tree defines, is tested here, and not at all where the range
+  // guard shows every leaf in the window.
+  bool inRange = opcode == ir::o_sub && x->resSize == 8 && (kind == nt_mem || kind == nt_freg) &&
+                 NonNegativeOperand(p, a) && NonNegativeOperand(p, b);
+  bool guardedSum = (opcode == ir::o_add || opcode == ir::o_sub) && x->resSize == 8 && !bounded && !inRange &&
+                    (IsDoubleArith(t->parent) || t->IsRoot()) && GuardCovers(p, t, kind == nt_mem ? b : nullptr);
   switch (kind) {
     case nt_mem:
       CheckTos(p, VarOf(p, a), 0);
@@ -941,7 +1283,9 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
         Emit::GenFArithSt(E(p), op, 0);  // x * x: the operand is on top already
       } else {
         scaleTop(op == Emit::f_divr);
-        UseAddr(p, b);
+        LoadAddrRegs(p, b->addrMode);
+        if (guardedSum) CheckWindowLeaf(p, b, b->addrMode, b->size);
+        reg386::ReleaseAddrRegs(p, b->addrMode);
         E(p).FArithMem(op, b->addrMode, s);
       }
       break;
@@ -980,13 +1324,19 @@ void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool 
   // above) lies between their negated maximum and their maximum: the
   // 53-bit result is the double, range included (an infinity or NaN
   // operand gives the x87 the value Java has).
-  bool inRange = opcode == ir::o_sub && x->resSize == 8 && (kind == nt_mem || kind == nt_freg) &&
-                 NonNegativeOperand(p, a) && NonNegativeOperand(p, b);
   if (inRange || bounded) byConst = kRounded;
   switch (x->resSize) {
     case 4: SetRoundingOfTop(p, kToFloat); break;
     case 8: SetRoundingOfTop(p, exact || inRange || bounded ? byConst : std::uint8_t{kDoubleRange}); break;
     default: break;  // an extended result keeps the x87's own
+  }
+  if (guardedSum && RoundingAt(p, 0) == kDoubleRange) {
+    TestGuard(p);
+    std::int32_t inWindow = E(p).JccForward(Emit::cc_e);
+    RoundTop(p);
+    E(p).PlaceForward(inWindow);
+    E(p).ForgetFlags();
+    SetRoundingOfTop(p, kRounded);
   }
 }
 

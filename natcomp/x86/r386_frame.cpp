@@ -145,6 +145,7 @@ void ClearBeforeReducing(ir::Proc& p) {
   Frame(p).reservedSize = Frame(p).reservedAlign = Frame(p).reservedOffset = 0;
   Frame(p).callClobbers = 0;
   Frame(p).twiceSize = Frame(p).twiceUsed = Frame(p).twiceOffset = 0;
+  Frame(p).guardWordSet = false;
 }
 
 std::int32_t ReserveFrameArea(ir::Proc& p, std::int32_t size, std::int32_t alignment) {
@@ -182,6 +183,7 @@ std::int32_t FrameSize(ir::Proc& p, std::int32_t n) {
     running = opAttrs::align_up(running + Frame(p).reservedSize, std::max(Frame(p).reservedAlign, 1));
     Frame(p).reservedOffset = pad - running;
   }
+  Frame(p).guardWordSet = false;  // handed out again too
   if (Frame(p).twiceSize > 0) {
     running = opAttrs::align_up(running + Frame(p).twiceSize, 8);
     Frame(p).twiceOffset = pad - running;
