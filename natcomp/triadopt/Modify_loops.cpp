@@ -370,7 +370,10 @@ void LoopOptimizer::HoistInvariantPart(Triade* t, std::int32_t k) {
     ir::CopyParamAll(p_, old[i], intoN ? n->params[toN++] : fresh[toT++]);
   }
   for (Param* q : old) ir::ReleaseVarUse(p_, q);
-  if (firstVariant) n->resClass = ir::tc_int;
+  // Of an address sum whose base varies, the invariant part is a sum of
+  // offsets, which are integers; any other sum keeps its own class (a sum
+  // of chars stays unsigned, as its operands and its user expect).
+  if (firstVariant && t->resClass == ir::tc_ref) n->resClass = ir::tc_int;
   ir::ParVarUse(p_, fresh[firstVariant ? count - k : 0], n->res);
   t->params = fresh;
 }

@@ -261,6 +261,26 @@ bool ReturnsTwice(const ir::Param* callee, bool procNumber) {
   return procNumber && callee->index == opProcs::obj_proc_no(opStd::get_std_proc(opStd::std_setjmp));
 }
 
+// The register the result variable was given (the one its cluster shares
+// with the variables it is copied to and from) may hold, when the call is
+// reached, another value still needed after it: a register held to its
+// last use for an address used in place, chosen where the two did not yet
+// meet.  The result would overwrite that value, or be overwritten by its
+// restore.  The holder goes to memory instead (the round is repeated when
+// it is such an address).  Uses by the callee's own operand do not count:
+// they end at the call.
+void ClaimResultReg(ir::Proc& p, TREE* c, const CallState& s) {
+  if (!IsReg(s.resultReg)) return;
+  std::uint32_t regs = Bit(s.resultReg) | (s.resultSize == 8 ? Bit(Emit::EDX) : 0);
+  std::int32_t own[8] = {};
+  for (std::uint8_t r = 0; r < 8; ++r) {
+    if ((regs & Bit(r)) == 0) continue;
+    own[r] = UsesReg(p, c, r);
+    if (RegVar(p, r) == s.resultVar) regs &= ~Bit(r);
+  }
+  reg386::EvictHolders(p, regs, own, {s.resultVar});
+}
+
 }  // namespace
 
 void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
@@ -284,6 +304,7 @@ void CallProc(ir::Proc& p, TREE* t, TREE* c, std::uint8_t k) {
     s.resultVar = x->tag == ir::tag_var ? x->res : -1;
     reg386::RegForVar(p, Emit::EAX, s.resultVar, true, true, false);
     s.resultReg = Loc(p, s.resultVar).reg;
+    ClaimResultReg(p, c, s);
   } else if (x->tag == ir::tag_var) {
     s.resultVar = x->res;
   }
