@@ -102,7 +102,8 @@ class Run:
         with self.lock:
             self.programs += 1
         if err is not None or java.status != 0:
-            why = 'ecj: ' + err.strip().split('\n')[-1] if err is not None else \
+            why = err if err is not None and err.startswith(harness.INVALID) else \
+                'ecj: ' + err.strip().split('\n')[-1] if err is not None else \
                 'java status %d: %s' % (java.status, java.err.strip()[-300:])
             with self.lock:
                 self.gen_errors[seed] = why
