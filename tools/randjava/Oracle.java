@@ -24,10 +24,16 @@ import org.eclipse.jdt.core.compiler.batch.BatchCompiler;
 // DIR/ecj.log, runs MAINCLASS.main in a class loader of its own (fresh
 // static state, the JDK's java.lang underneath, as `java -cp DIR/cls`
 // would), writes its standard output to DIR/java.out and its standard error
-// to DIR/java.err, and answers one line: "COMPILE-ERROR", or "DONE <status>"
-// with java's exit status (0, or 1 after an uncaught throwable).  A program
-// still running after its time ends the oracle with status 3 (its thread
-// cannot be stopped); the caller starts another.
+// to DIR/java.err, and answers one line: "COMPILE-ERROR", "INVALID" or
+// "DONE <status>" with java's exit status (0, or 1 after an uncaught
+// throwable).  Before main runs, every class ecj wrote is loaded and linked
+// (without running its static initialiser), so that java's verifier checks
+// them all: java verifies a class only when the program first uses it, and
+// ecj now and then writes bytecode that does not verify in a method or a
+// class the program never runs.  Such a program is not one java runs, and
+// no comparison with it means anything: "INVALID", with java's message in
+// DIR/java.err.  A program still running after its time ends the oracle
+// with status 3 (its thread cannot be stopped); the caller starts another.
 public class Oracle {
   public static void main(String[] args) throws Exception {
     String lib = args[0];
@@ -58,9 +64,14 @@ public class Oracle {
       final URLClassLoader loader = new URLClassLoader(new URL[] {cls.toURI().toURL()}, ClassLoader.getPlatformClassLoader());
       final String mainName = main;
       final int[] status = {0};
+      final String[] invalid = {null};
+      final File classes = cls;
       Thread t = new Thread(null, new Runnable() {
         public void run() {
           try {
+            invalid[0] = verifyAll(loader, classes);
+            if (invalid[0] != null)
+              return;
             Method m = loader.loadClass(mainName).getMethod("main", String[].class);
             m.invoke(null, (Object) new String[0]);
           } catch (InvocationTargetException e) {
@@ -86,10 +97,40 @@ public class Oracle {
       po.flush();
       pe.flush();
       write(new File(dir, "java.out"), stdout.toByteArray());
-      write(new File(dir, "java.err"), stderr.toByteArray());
+      write(new File(dir, "java.err"), invalid[0] != null ? invalid[0].getBytes("UTF-8") : stderr.toByteArray());
       loader.close();
-      out.println("DONE " + status[0]);
+      out.println(invalid[0] != null ? "INVALID" : "DONE " + status[0]);
       out.flush();
+    }
+  }
+
+  // Loads and links every class under dir (its verifier runs at the link);
+  // the first that fails, as a message, or null.
+  static String verifyAll(ClassLoader loader, File dir) {
+    java.util.List<String> names = new java.util.ArrayList<String>();
+    classNames(dir, "", names);
+    java.util.Collections.sort(names);
+    for (String name : names) {
+      try {
+        // Reflection over the declared methods links the class.
+        Class.forName(name, false, loader).getDeclaredMethods();
+      } catch (Throwable e) {
+        return "class " + name + ": " + e;
+      }
+    }
+    return null;
+  }
+
+  static void classNames(File dir, String prefix, java.util.List<String> out) {
+    File[] kids = dir.listFiles();
+    if (kids == null)
+      return;
+    for (File k : kids) {
+      String n = k.getName();
+      if (k.isDirectory())
+        classNames(k, prefix + n + ".", out);
+      else if (n.endsWith(".class"))
+        out.add(prefix + n.substring(0, n.length() - 6));
     }
   }
 

@@ -9,7 +9,10 @@ the tests and run by java (tools/randjava/Oracle.java keeps one JVM per
 job), then compiled and run by tools/run-native.sh under each option set.
 With --programs, the programs of DIR run instead (each DIR/Name.java with
 its main class Name: the reduced programs of findings; each also runs
-under the set its header says it was found under).  A difference is a
+under the set its header says it was found under).  A program that ecj
+does not compile, that java ends with another status than 0, or a class
+of which java's verifier refuses (the oracle links every class, used or
+not), is a wrong program, never a difference.  A difference is a
 failing step of natcomp's pipeline, a crash, a timeout, another exit
 status or other output; under a set that switches Java's checks off,
 which generated programs rely on, only a failing step (README.md).  With --reduce, the program of each difference is
@@ -102,7 +105,8 @@ class Run:
         with self.lock:
             self.programs += 1
         if err is not None or java.status != 0:
-            why = 'ecj: ' + err.strip().split('\n')[-1] if err is not None else \
+            why = err if err is not None and err.startswith(harness.INVALID) else \
+                'ecj: ' + err.strip().split('\n')[-1] if err is not None else \
                 'java status %d: %s' % (java.status, java.err.strip()[-300:])
             with self.lock:
                 self.gen_errors[seed] = why

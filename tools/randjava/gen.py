@@ -62,15 +62,22 @@ FEATURES = {
                'throws from every place, finally code included (needs exc)',
     'nestcond': 'methods returning deep nests of conditional expressions over live and folded conditions, '
                 'of every kind of value (needs cond)',
+    'stackalloc': 'methods over array locals that may or may not leave them: stores into statics, an Object[] and '
+                  'a T[][], calls that keep, return or only read them, copies, loops, tries around faults '
+                  '(needs arrays, exc)',
+    'fpedge': 'double and float arithmetic over edge constants, conversions to and from every integral type, '
+              'comparisons and NaN, Math\'s exact functions, strictfp and not, results mixed in by their bits '
+              '(needs fp)',
 }
 from gen_model import (exc_depth, exc_is_sub, INT_EDGES, LONG_EDGES, DOUBLE_EDGES, FLOAT_EDGES, DIVISORS,
                        INTEGRAL, WIDER, NUMERIC, THROWS, CATCHES_XC, throws_checked, is_array, elem, base_of,
                        promote, binary, Var, Meth, Family, Cls, Ctx)
 from gen_segments import Segments
 from gen_flow import Flow
+from gen_shapes import Shapes
 
 
-class Gen(Segments, Flow):
+class Gen(Segments, Flow, Shapes):
     def __init__(self, seed, features=None, main='Main', small=False):
         self.r = random.Random(seed)
         # Modifiers that do not change what a program computes are drawn
@@ -90,6 +97,8 @@ class Gen(Segments, Flow):
         self.edges_r = random.Random('%s-edgeloops' % seed)
         self.tries_r = random.Random('%s-tryflow' % seed)
         self.nests_r = random.Random('%s-nestcond' % seed)
+        self.stacks_r = random.Random('%s-stackalloc' % seed)
+        self.fps_r = random.Random('%s-fpedge' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -1662,6 +1671,10 @@ class Gen(Segments, Flow):
             flows.append(self.tryflow_segment)
         if self.on('nestcond') and self.on('cond'):
             flows.append(self.nestcond_segment)
+        if self.on('stackalloc') and self.on('arrays') and self.on('exc'):
+            flows.append(self.stackalloc_segment)
+        if self.on('fpedge') and self.on('fp'):
+            flows.append(self.fpedge_segment)
         if self.small and flows:
             # A small program has one of them, chosen by a stream of its own.
             flows = [random.Random('%s-flows' % self.seed).choice(flows)]

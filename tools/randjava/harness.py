@@ -83,6 +83,11 @@ def matrix_sets():
     return out
 
 
+# The start of the oracle's answer for a program a class of which does
+# not pass java's verifier.
+INVALID = 'bytecode that does not verify: '
+
+
 class Outcome:
     """What one run gave: its exit status and standard output, and for
     natcomp's pipeline the step that failed before the run, if any, and
@@ -172,8 +177,9 @@ class Harness:
 
     def oracle(self, d, main):
         """Compiles d/main.java with ecj -1.4 into d/cls and runs it with
-        java: (ecj's messages, None) when it does not compile, else (None,
-        java's outcome)."""
+        java: (ecj's messages, None) when it does not compile, (INVALID and
+        java's message, None) when a class ecj wrote does not verify, else
+        (None, java's outcome)."""
         server = self._server()
         try:
             server.stdin.write('%s %s %d\n' % (os.path.abspath(d), main, self.java_timeout * 1000))
@@ -181,7 +187,7 @@ class Harness:
             answer = server.stdout.readline().split()
         except OSError:
             answer = []
-        if not answer or answer[0] not in ('DONE', 'COMPILE-ERROR'):
+        if not answer or answer[0] not in ('DONE', 'COMPILE-ERROR', 'INVALID'):
             # The server ended (a program that ran too long ends it).
             server.kill()
             server.wait()
@@ -191,6 +197,10 @@ class Harness:
         self._release(server)
         if answer[0] == 'COMPILE-ERROR':
             return _read(os.path.join(d, 'ecj.log')) or 'ecj failed', None
+        if answer[0] == 'INVALID':
+            # ecj's bytecode of a class does not verify (the oracle links
+            # every class before the run): not a program to compare.
+            return INVALID + _read(os.path.join(d, 'java.err')).strip(), None
         return None, Outcome(int(answer[1]), _read(os.path.join(d, 'java.out')), _read(os.path.join(d, 'java.err')))
 
     def _server(self):
