@@ -239,6 +239,28 @@ TEST_F(ConvTest, NullCheckBeforeAnAccessAtMachineLevel) {
   }
 }
 
+// A store between the check and the access would be made before the
+// access traps, where the check trapped before it: the check stays.
+TEST_F(ConvTest, NullCheckStaysBeforeAStore) {
+  for (bool store : {false, true}) {
+    SCOPED_TRACE(store);
+    Begin({{ir::tc_ref, 4}, {ir::tc_ref, 4}});
+    ir::Triade* other = Op(0, ir::o_assign, ir::tc_ref, 4, {L(X(1))});
+    ir::Triade* base = Op(0, ir::o_assign, ir::tc_ref, 4, {L(X(0))});
+    ir::Triade* chk = Stmt(0, ir::o_chknil, ir::tc_ref, 4, {T(base)});
+    if (store) Stmt(0, ir::o_storemem, ir::tc_ref, 4, {T(other), T(base)});
+    ir::Triade* addr = Op(0, ir::o_add, ir::tc_ref, 4, {T(base), I(8)});
+    ir::Triade* load = Op(0, ir::o_loadmem, tc_int, 4, {T(addr)});
+    Ret(0, T(load), tc_int, 4);
+    ControlGraph::KillUnreachableNodes(P(), false);
+    ToSSA();
+    Optimize::RebuildGraphInfo(P());
+    P().opt.machineLevel = true;
+    EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), !store) << Dump();
+    Verify("DropNilCheckBeforeAccess");
+  }
+}
+
 // A field read through p stands for p's null check only when the field
 // lies where a read through null faults (the first 64 KiB); a field
 // further out would read mapped memory, so the check stays before it.
