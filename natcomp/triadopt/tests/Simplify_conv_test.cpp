@@ -17,6 +17,13 @@ public:
                    std::pair<std::uint8_t, std::uint8_t> to) {
     return Op(n, ir::o_conv, to.first, to.second, {x}, from.first, from.second);
   }
+  // The graph as the simplifier sees it at machine level.
+  void ToMachineLevel() {
+    ControlGraph::KillUnreachableNodes(P(), false);
+    ToSSA();
+    Optimize::RebuildGraphInfo(P());
+    P().opt.machineLevel = true;
+  }
 };
 
 TEST_F(ConvTest, ConversionChains) {
@@ -227,10 +234,7 @@ TEST_F(ConvTest, NullCheckBeforeAnAccessAtMachineLevel) {
     ir::Triade* addr = Op(0, ir::o_add, ir::tc_ref, 4, {T(base), I(offset)});
     ir::Triade* load = Op(0, ir::o_loadmem, tc_int, 4, {T(addr)});
     Ret(0, T(load), tc_int, 4);
-    ControlGraph::KillUnreachableNodes(P(), false);
-    ToSSA();
-    Optimize::RebuildGraphInfo(P());
-    P().opt.machineLevel = true;
+    ToMachineLevel();
     EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), drops) << Dump();
     // The load that stands for the check may trap: no later pass drops it
     // or moves it past what a handler sees.
@@ -252,10 +256,7 @@ TEST_F(ConvTest, NullCheckStaysBeforeAStore) {
     ir::Triade* addr = Op(0, ir::o_add, ir::tc_ref, 4, {T(base), I(8)});
     ir::Triade* load = Op(0, ir::o_loadmem, tc_int, 4, {T(addr)});
     Ret(0, T(load), tc_int, 4);
-    ControlGraph::KillUnreachableNodes(P(), false);
-    ToSSA();
-    Optimize::RebuildGraphInfo(P());
-    P().opt.machineLevel = true;
+    ToMachineLevel();
     EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), !store) << Dump();
     Verify("DropNilCheckBeforeAccess");
   }
@@ -280,10 +281,7 @@ TEST_F(ConvTest, NullCheckBeforeAFieldReadOnlyWhenTheFieldIsNear) {
     get->params[1]->typeClass = ir::tc_inv;  // the field operand is untyped
     get->params[1]->size = ir::kNoSize;
     Ret(0, T(get), tc_int, 4);
-    ControlGraph::KillUnreachableNodes(P(), false);
-    ToSSA();
-    Optimize::RebuildGraphInfo(P());
-    P().opt.machineLevel = true;
+    ToMachineLevel();
     EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), drops) << Dump();
   }
 }
