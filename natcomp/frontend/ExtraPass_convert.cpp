@@ -19,7 +19,6 @@ using namespace pcK;
 namespace {
 
 constexpr std::int32_t kFaultNotImplemented = 410;
-constexpr std::uint32_t kAccFinal = 0x0010;  // a class's access flag, copied into its module's xtags
 
 std::uint8_t ModeOf(node_rec* e) { return nc::Nil(nc::Nil(e)->type)->mode; }
 
@@ -190,21 +189,11 @@ void ConvertTo(node_rec*& e, struct_rec* t) {
     } else {
       if (s->mno != -1) LoadClassModule(s->mno);
       struct_rec* iface = JUtil::ModuleClassType(ClassModuleOf(c->type->obj));
-      if (s->base != nullptr && Implements(s->base, iface)) {
-        c->sub = sp_lighticast;
-      } else if (s->mode == ty_pointer && s->base != nullptr && s->base->mode == ty_record && s->obj != nullptr &&
-                 (ClassModuleOf(s->obj)->xtags & kAccFinal) == 0) {
-        // The static type does not implement the interface, but a subclass
-        // may: a Java compiler writes no cast where it knows the value's
-        // class implements it, and the verifier types the join of two such
-        // classes (both arms of a conditional) by their common superclass.
-        // The interface table is then looked up at run time.
-        c->sub = sp_icast;
-      } else {
+      if (s->base == nullptr || !Implements(s->base, iface)) {
         nc::Nil(xiEnv::errors)
             ->FaultMsg(e->pos, kFaultNotImplemented, nc::Args{nc::Nil(state.curClass)->name});
-        c->sub = sp_lighticast;
       }
+      c->sub = sp_lighticast;
     }
     ImportType(c->type);
     c->obj = c->type->obj;
