@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "natcomp/frontend/JUtil.h"
 #include "natcomp/frontend/jbcFront.h"
@@ -88,6 +89,15 @@ void ForEachTarget(OperatorDesc* o, F f) {
   }
 }
 
+// Whether jsr calls a release subroutine: the store of the return address,
+// the monitorexit, the ret.  A finally whose code begins by releasing the
+// lock of an enclosing synchronized block (a return from the finally) is
+// not one: it does not return to the call.
+bool CallsRelease(JsrOpDesc* jsr) {
+  OperatorDesc* release = nc::Guard<OperatorDesc>(jsr->target)->next;
+  return nc::Is<MonitorExitOpDesc>(release) && nc::Is<RetOpDesc>(release->next);
+}
+
 bool IsSync(StructureDesc* s) { return s != nullptr && s->StructureKind() == StructureDesc::Kind::kSync; }
 
 // Inserts o into the list just before e.
@@ -149,6 +159,8 @@ private:
   // The local slot holding the lock of each synchronized range (absent
   // when the lock is not a local).
   std::unordered_map<const PcRange*, std::int32_t> lockSlots_;
+  // The operators that jsr calls: each begins a finally subroutine.
+  std::unordered_set<const ObjectDesc*> subroutineEntries_;
 };
 
 // Entries with one start pc become adjacent, in the order of their first
@@ -362,8 +374,17 @@ void HandlerRecovery::Subroutine(TryGroup* g, JsrOpDesc* jsr) {
   const std::int32_t slot = StoreSlot(entry);
   OperatorDesc* g1 = nc::Nil(entry->next);
   f->start = g1->pc;
+  // The subroutine's ret on its slot.  A ret the code never reaches (the
+  // finally code always returns or throws) was read as unreached code and
+  // is gone: the search stops at the entry of another subroutine storing
+  // its return address in the same slot, whose ret that one is (while
+  // this subroutine runs its return address is live, so no subroutine
+  // inside it stores in its slot).
   OperatorDesc* ret = entry;
-  while (ret != nullptr && !(nc::Is<RetOpDesc>(ret) && static_cast<RetOpDesc*>(ret)->slot == slot)) ret = ret->next;
+  while (ret != nullptr && !(nc::Is<RetOpDesc>(ret) && static_cast<RetOpDesc*>(ret)->slot == slot)) {
+    ret = ret->next;
+    if (ret != nullptr && subroutineEntries_.count(ret) != 0 && StoreSlot(ret) == slot) ret = nullptr;
+  }
   if (EndsFlow(g1)) {
     // The finally code ends the flow at once.  Code the compiler left
     // behind it up to the ret (a constant condition folded to the return)
@@ -494,7 +515,7 @@ void HandlerRecovery::RetargetSyncExit(PcRange* r, ObjectDesc*& target, std::int
   // around it), whose recovery decides where the jump goes.
   auto finallyCall = [&](ObjectDesc* o) {
     auto* jsr = dynamic_cast<JsrOpDesc*>(o);
-    return jsr != nullptr && !nc::Is<MonitorExitOpDesc>(nc::Guard<OperatorDesc>(jsr->target)->next);
+    return jsr != nullptr && !CallsRelease(jsr);
   };
   std::size_t steps = 0;
   while ((nc::Is<JsrOpDesc>(target) || nc::Is<MonitorExitOpDesc>(target)) && !finallyCall(target)) {
@@ -991,6 +1012,8 @@ void HandlerRecovery::Run() {
     if (auto* go = dynamic_cast<GotoOpDesc*>(x); go != nullptr && nc::Is<JsrOpDesc>(go->prev))
       if (auto* r = dynamic_cast<ReturnOpDesc*>(go->target); r != nullptr && r->value != nullptr)
         go->flags |= kPastFinally;
+  for (OperatorDesc* x = list_; x != nullptr; x = x->next)
+    if (auto* jsr = dynamic_cast<JsrOpDesc*>(x)) subroutineEntries_.insert(jsr->target);
   Regroup();
   st_->finallyStarts = New<BitSet::BitSetDesc>();
   st_->finallyStarts->Init();
@@ -1006,7 +1029,7 @@ void HandlerRecovery::Run() {
     if (e.catchType == 0 && nc::Is<MonitorEnterOpDesc>(first->prev)) {
       auto* jsr = dynamic_cast<JsrOpDesc*>(h);
       if (nc::Is<MonitorExitOpDesc>(h) ||
-          (jsr != nullptr && nc::Is<MonitorExitOpDesc>(nc::Guard<OperatorDesc>(jsr->target)->next))) {
+          (jsr != nullptr && CallsRelease(jsr))) {
         RecogniseSync(k, e, first, h);
         continue;
       }

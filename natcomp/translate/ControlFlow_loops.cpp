@@ -97,34 +97,14 @@ void Writes::Cond(CondJumpDesc* c) {
 }
 
 void Writes::Value(ValueDesc* v) {
-  if (v == nullptr || nc::Is<ConstantDesc>(v) || nc::Is<StrDesc>(v) || nc::Is<NullValDesc>(v) ||
-      nc::Is<VarDesc>(v) || nc::Is<TempVarDesc>(v) || nc::Is<NewObjDesc>(v) || nc::Is<ExcepValDesc>(v))
+  if (auto* x = dynamic_cast<AssignValDesc*>(v)) {
+    Var(x->var);
+    Value(x->value);
     return;
-  auto all = [&](OpenArray<ValueDesc*>& a) {
-    if (a)
-      for (ValueDesc* x : *a) Value(x);
-  };
-  if (auto* x = dynamic_cast<VarCastDesc*>(v)) Value(x->operand);
-  else if (auto* x = dynamic_cast<ExpressionDesc*>(v)) Value(x->left), Value(x->right);
-  else if (auto* x = dynamic_cast<UnarExpDesc*>(v)) Value(x->operand);
-  else if (auto* x = dynamic_cast<CastValDesc*>(v)) Value(x->operand);
-  else if (auto* x = dynamic_cast<CompValDesc*>(v)) Value(x->left), Value(x->right);
-  else if (auto* x = dynamic_cast<InstanceOfValDesc*>(v)) Value(x->operand);
-  else if (auto* x = dynamic_cast<IfExprDesc*>(v)) Cond(x->cond), Value(x->thenVal), Value(x->elseVal);
-  else if (auto* x = dynamic_cast<AssignValDesc*>(v)) Var(x->var), Value(x->value);
-  else if (auto* x = dynamic_cast<IncValDesc*>(v)) Var(x->var);
-  else if (auto* x = dynamic_cast<FIncValDesc*>(v)) Var(x->var);
-  else if (auto* x = dynamic_cast<TempAssignValDesc*>(v)) Value(x->value);
-  else if (auto* x = dynamic_cast<ArrElemValDesc*>(v)) Value(x->array), Value(x->index);
-  else if (auto* x = dynamic_cast<ArrLenValDesc*>(v)) Value(x->array);
-  else if (auto* x = dynamic_cast<ArrStoreValDesc*>(v)) Value(x->array), Value(x->index), Value(x->value);
-  else if (auto* x = dynamic_cast<AgregateValDesc*>(v)) all(x->elements);
-  else if (auto* x = dynamic_cast<GetFieldValDesc*>(v)) Value(x->object);
-  else if (auto* x = dynamic_cast<PutFieldValDesc*>(v)) Value(x->object), Value(x->value);
-  else if (auto* x = dynamic_cast<InvokeValDesc*>(v)) Value(x->receiver), all(x->args);
-  else if (auto* x = dynamic_cast<NewArrValDesc*>(v)) Value(x->count);
-  else if (auto* x = dynamic_cast<MNewArrValDesc*>(v)) all(x->dims);
-  else unknown = true;
+  }
+  if (auto* x = dynamic_cast<IncValDesc*>(v)) return Var(x->var);
+  if (auto* x = dynamic_cast<FIncValDesc*>(v)) return Var(x->var);
+  if (!ForEachOperand(v, [&](ValueDesc* x) { Value(x); })) unknown = true;
 }
 
 void Writes::Operator(OperatorDesc* o) {

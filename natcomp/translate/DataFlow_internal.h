@@ -10,6 +10,54 @@
 
 namespace DataFlow {
 
+// Calls f on every value record directly inside v: operands, arguments, the
+// values a condition inside it compares, the variable an assignment or an
+// increment writes.  FALSE (after calling f on none) for a record of a kind
+// not known here; TRUE for constants, variables, temporaries and other
+// records without operands.
+template <class F>
+bool ForEachOperand(ValueDesc* v, F f) {
+  if (v == nullptr || nc::Is<ConstantDesc>(v) || nc::Is<StrDesc>(v) || nc::Is<NullValDesc>(v) ||
+      nc::Is<VarDesc>(v) || nc::Is<TempVarDesc>(v) || nc::Is<NewObjDesc>(v) || nc::Is<ExcepValDesc>(v))
+    return true;
+  auto all = [&](OpenArray<ValueDesc*>& a) {
+    if (a)
+      for (ValueDesc* x : *a) f(x);
+  };
+  // The values a condition compares; FALSE for a condition of a kind not known here.
+  auto cond = [&](auto& self, CondJumpDesc* c) -> bool {
+    if (auto* s = dynamic_cast<SimpleCondDesc*>(c)) {
+      f(s->left);
+      f(s->right);
+      return true;
+    }
+    if (auto* k = dynamic_cast<CompoundCondDesc*>(c)) return self(self, k->first) && self(self, k->second);
+    return c == nullptr;
+  };
+  if (auto* x = dynamic_cast<VarCastDesc*>(v)) f(x->operand);
+  else if (auto* x = dynamic_cast<ExpressionDesc*>(v)) f(x->left), f(x->right);
+  else if (auto* x = dynamic_cast<UnarExpDesc*>(v)) f(x->operand);
+  else if (auto* x = dynamic_cast<CastValDesc*>(v)) f(x->operand);
+  else if (auto* x = dynamic_cast<CompValDesc*>(v)) f(x->left), f(x->right);
+  else if (auto* x = dynamic_cast<InstanceOfValDesc*>(v)) f(x->operand);
+  else if (auto* x = dynamic_cast<IfExprDesc*>(v)) return cond(cond, x->cond) && (f(x->thenVal), f(x->elseVal), true);
+  else if (auto* x = dynamic_cast<AssignValDesc*>(v)) f(x->var), f(x->value);
+  else if (auto* x = dynamic_cast<IncValDesc*>(v)) f(x->var);
+  else if (auto* x = dynamic_cast<FIncValDesc*>(v)) f(x->var);
+  else if (auto* x = dynamic_cast<TempAssignValDesc*>(v)) f(x->value);
+  else if (auto* x = dynamic_cast<ArrElemValDesc*>(v)) f(x->array), f(x->index);
+  else if (auto* x = dynamic_cast<ArrLenValDesc*>(v)) f(x->array);
+  else if (auto* x = dynamic_cast<ArrStoreValDesc*>(v)) f(x->array), f(x->index), f(x->value);
+  else if (auto* x = dynamic_cast<AgregateValDesc*>(v)) all(x->elements);
+  else if (auto* x = dynamic_cast<GetFieldValDesc*>(v)) f(x->object);
+  else if (auto* x = dynamic_cast<PutFieldValDesc*>(v)) f(x->object), f(x->value);
+  else if (auto* x = dynamic_cast<InvokeValDesc*>(v)) f(x->receiver), all(x->args);
+  else if (auto* x = dynamic_cast<NewArrValDesc*>(v)) f(x->count);
+  else if (auto* x = dynamic_cast<MNewArrValDesc*>(v)) all(x->dims);
+  else return false;
+  return true;
+}
+
 // The operands of a tableswitch or lookupswitch, their count checked
 // against the code.
 struct SwitchOperands {

@@ -301,7 +301,7 @@ void CastValue(ValueDesc*& v, const nc::String& sig) {
     return;
   }
   if (!Exactly<VarDesc>(v) && !Exactly<AssignValDesc>(v) && !Exactly<ArrElemValDesc>(v) &&
-      !Exactly<TempVarDesc>(v))
+      !Exactly<TempVarDesc>(v) && !Exactly<StackTempVarDesc>(v))
     return;
   if (auto* a = nc::Cast<AssignValDesc>(v)) a->sig = nc::Nil(a->var)->sig;
   if (v->sig == nullptr) {
@@ -553,9 +553,13 @@ node_rec* FIncValDesc::Gen() {
   SetLine(pc);
   ValueDesc* v = nc::Nil(var);
   struct_rec* t = SigType(LoweredClass(), v->sig);
+  // A negative amount is a decrement by its magnitude.  The amount is the
+  // operator's own record, which a copied statement shares and lowers
+  // again: it is negated only for its lowering.
   const bool up = nc::Nil(amount)->IsPositive();
   if (!up) amount->Negate();
   node_rec* a = Lower(amount);
+  if (!up) amount->Negate();
   return Increment(t, Lower(v), up, postfix, a);
 }
 

@@ -295,8 +295,26 @@ node_rec* MonitorEnterOpDesc::Gen() {
 
 // A goto to a return is that return, unless a finally runs between them:
 // the return then reads its value after the finally.
+namespace {
+
+// Whether v holds a duplicated value: its first lowering assigns the
+// temporary that the later ones read, so a statement holding it is lowered
+// only in its place.
+bool HoldsDuplicate(ValueDesc* v) {
+  if (nc::Is<DupTempAssignValDesc>(v)) return true;
+  bool holds = false;
+  if (!ForEachOperand(v, [&](ValueDesc* x) { holds = holds || HoldsDuplicate(x); })) return true;
+  return holds;
+}
+
+}  // namespace
+
+// A jump to a return is the return itself, lowered again from the same
+// records, unless the return's value must be lowered once.
 node_rec* GotoOpDesc::Gen() {
-  if (auto* r = dynamic_cast<ReturnOpDesc*>(target); r != nullptr && (flags & kPastFinally) == 0) return r->Gen();
+  if (auto* r = dynamic_cast<ReturnOpDesc*>(target);
+      r != nullptr && (flags & kPastFinally) == 0 && !HoldsDuplicate(r->value))
+    return r->Gen();
   return Goto(target);
 }
 

@@ -255,10 +255,13 @@ bool ComparesWithNil(const Proc& p, const Triade* c, const Param* v) {
 bool DropNilCheckBeforeAccess(Proc& p, Triade* t) {
   Param* base = t->params[0];
   if (!IsVar(base)) return false;
+  // The access traps where the check did only when nothing between them
+  // is seen after a trap: a store (to memory, a field or a variable's home)
+  // made between them would be made before the trap instead of never.
   Triade* u = t->next;
   while (u != nullptr) {
     std::uint8_t a = ir::Attr(u->op);
-    if ((a & (ir::a_readsMem | ir::a_endsNode | ir::a_leaves)) != 0 || Has(u, kNeverCrossed)) break;
+    if ((a & (ir::a_readsMem | ir::a_endsNode | ir::a_leaves | ir::a_effect)) != 0 || Has(u, kNeverCrossed)) break;
     u = u->next;
   }
   if (u == nullptr) return false;

@@ -17,6 +17,13 @@ public:
                    std::pair<std::uint8_t, std::uint8_t> to) {
     return Op(n, ir::o_conv, to.first, to.second, {x}, from.first, from.second);
   }
+  // The graph as the simplifier sees it at machine level.
+  void ToMachineLevel() {
+    ControlGraph::KillUnreachableNodes(P(), false);
+    ToSSA();
+    Optimize::RebuildGraphInfo(P());
+    P().opt.machineLevel = true;
+  }
 };
 
 TEST_F(ConvTest, ConversionChains) {
@@ -227,14 +234,30 @@ TEST_F(ConvTest, NullCheckBeforeAnAccessAtMachineLevel) {
     ir::Triade* addr = Op(0, ir::o_add, ir::tc_ref, 4, {T(base), I(offset)});
     ir::Triade* load = Op(0, ir::o_loadmem, tc_int, 4, {T(addr)});
     Ret(0, T(load), tc_int, 4);
-    ControlGraph::KillUnreachableNodes(P(), false);
-    ToSSA();
-    Optimize::RebuildGraphInfo(P());
-    P().opt.machineLevel = true;
+    ToMachineLevel();
     EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), drops) << Dump();
     // The load that stands for the check may trap: no later pass drops it
     // or moves it past what a handler sees.
     EXPECT_EQ((load->flags & ir::tf_mayTrap) != 0, drops);
+    Verify("DropNilCheckBeforeAccess");
+  }
+}
+
+// A store between the check and the access would be made before the
+// access traps, where the check trapped before it: the check stays.
+TEST_F(ConvTest, NullCheckStaysBeforeAStore) {
+  for (bool store : {false, true}) {
+    SCOPED_TRACE(store);
+    Begin({{ir::tc_ref, 4}, {ir::tc_ref, 4}});
+    ir::Triade* other = Op(0, ir::o_assign, ir::tc_ref, 4, {L(X(1))});
+    ir::Triade* base = Op(0, ir::o_assign, ir::tc_ref, 4, {L(X(0))});
+    ir::Triade* chk = Stmt(0, ir::o_chknil, ir::tc_ref, 4, {T(base)});
+    if (store) Stmt(0, ir::o_storemem, ir::tc_ref, 4, {T(other), T(base)});
+    ir::Triade* addr = Op(0, ir::o_add, ir::tc_ref, 4, {T(base), I(8)});
+    ir::Triade* load = Op(0, ir::o_loadmem, tc_int, 4, {T(addr)});
+    Ret(0, T(load), tc_int, 4);
+    ToMachineLevel();
+    EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), !store) << Dump();
     Verify("DropNilCheckBeforeAccess");
   }
 }
@@ -258,10 +281,7 @@ TEST_F(ConvTest, NullCheckBeforeAFieldReadOnlyWhenTheFieldIsNear) {
     get->params[1]->typeClass = ir::tc_inv;  // the field operand is untyped
     get->params[1]->size = ir::kNoSize;
     Ret(0, T(get), tc_int, 4);
-    ControlGraph::KillUnreachableNodes(P(), false);
-    ToSSA();
-    Optimize::RebuildGraphInfo(P());
-    P().opt.machineLevel = true;
+    ToMachineLevel();
     EXPECT_EQ(Optimize::DropNilCheckBeforeAccess(P(), chk), drops) << Dump();
   }
 }
