@@ -243,7 +243,9 @@ bool HandlerRecovery::LeavesThroughFinally(TryGroup* g, GotoOpDesc* go, std::int
 
 TryGroup* HandlerRecovery::ChooseGroup(std::int32_t k, const ExcepInfo& e) {
   TryGroup* g = lastGroup_;
-  if (g != nullptr && g->lastCatch != nullptr && g->tryRange->start == e.startPc &&
+  // The group's entries protect code from one start pc: its range may
+  // begin past that, after a jump over code the compiler left unreached.
+  if (g != nullptr && g->lastCatch != nullptr && table_[static_cast<std::size_t>(g->firstEntry)].startPc == e.startPc &&
       (g->tryRange->end == e.endPc ||
        (e.catchType == 0 && (g->exitGoto == nullptr || e.endPc <= g->exitTarget) && g->finallyRange == nullptr &&
         !(g->exitGoto == nullptr && BodyJumpsInto(g, g->tryRange->end, e.endPc)) && !JumpsIntoLastCatch(g, e.handlerPc)))) {

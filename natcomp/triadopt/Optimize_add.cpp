@@ -367,10 +367,12 @@ Triade* OptimizeAddition(Proc& p, Triade* t) {
   bool traps = TrapMarked(t);
   // Zero terms.
   // (A sum of two terms left with a term of another class, NIL + i, stays:
-  // the term cannot stand for the reference.)
+  // the term cannot stand for the reference.  Nor does a first term give
+  // its place to one of another class, NIL + i + j: the first term of an
+  // address is the reference.)
   for (std::int32_t i = 0; i < t->params.size(); ++i)
-    if (DroppableZero(t->params[i], c, s) &&
-        !(t->params.size() == 2 && t->params[1 - i]->typeClass != c)) {
+    if (DroppableZero(t->params[i], c, s) && !(t->params.size() == 2 && t->params[1 - i]->typeClass != c) &&
+        !(i == 0 && t->params.size() > 2 && t->params[1]->typeClass != c)) {
       p.opt.changed = true;
       return ControlGraph::RemoveFiParam(p, t, i);
     }

@@ -185,6 +185,20 @@ TEST_F(AddTest, NilPlusConstantStaysAReferenceSum) {
   EXPECT_NE(Dump().find("o_add ref4"), std::string::npos) << Dump();
 }
 
+// NIL + 16 + 8 (an element of a null array, with the null check off):
+// the zero gives its first place to no integer term, so the sum keeps a
+// reference first.
+TEST_F(AddTest, NilFirstOfThreeTermsStays) {
+  Begin({kInt});
+  ir::Triade* a = Op(0, ir::o_add, tc_ref, 4, {Opnd{}, I(16), I(8)});
+  ir::ParZero(a->params[0]);
+  Stmt(0, ir::o_storemem, tc_int, 4, {T(a), I(1)});
+  Ret(0, I(0), tc_int, 4);
+  Prepare();
+  Simplify();  // the verifier finds every operand of its class
+  EXPECT_NE(Dump().find("o_add ref4 #0:ref4"), std::string::npos) << Dump();
+}
+
 TEST_F(AddTest, CommonMultiplier) {
   for (bool subtract : {false, true}) {
     SCOPED_TRACE(subtract);
