@@ -723,7 +723,7 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
       if (g->finallyAborts && f != nullptr && sub->next != nullptr && sub->next->pc == f->start)
         return goTo(RegionExitLabel(r));
       if (auto* go = dynamic_cast<GotoOpDesc*>(t)) {
-        if (go->targetPc == go->pc) return goTo(go);
+        if (go->target == go) return goTo(go);
         if (NullOpDesc* restart = RestartTarget(op, go)) return goTo(restart);
         goTo(nc::Guard<OperatorDesc>(go->target));
         RetargetRegionExit(g, r, x, target, targetPc);
@@ -776,7 +776,7 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
     if (IsEntryStart(targetPc)) return;
     OperatorDesc* o = go;
     for (std::size_t steps = 0; auto* chain = dynamic_cast<GotoOpDesc*>(o); ++steps) {
-      if (chain->targetPc == chain->pc || steps > st_->operatorIndex.size()) break;
+      if (chain->target == chain || steps > st_->operatorIndex.size()) break;
       o = nc::Guard<OperatorDesc>(chain->target);
     }
     goTo(o);
