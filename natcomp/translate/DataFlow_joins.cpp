@@ -659,6 +659,18 @@ StackItemDesc* FallingInAfterDeadCode(MethodState& st, std::int32_t pc) {
   return nullptr;
 }
 
+// Whether the innermost open condition jumps to pc and a path falls in
+// there with the values that were below it, those the jumps brought.
+bool IsEffectOnlyCondition(MethodState& st, std::int32_t pc) {
+  const IfsDesc* context = st.condContext;
+  if (context == nullptr || context->cond == nullptr || context->cond->targetPc != pc) return false;
+  if (st.opStack == nullptr || ValueCount(st.opStack) == 0 || ValueCount(st.opStack) != context->stackCount)
+    return false;
+  for (const StackItemDesc* s = st.savedStacks; s != nullptr; s = s->next)
+    if (s->target == pc && !s->stack->Equals(st.opStack)) return false;
+  return true;
+}
+
 }  // namespace
 
 void SaveStackAtJoin(MethodState& st) {
@@ -713,9 +725,19 @@ void SaveStackAtJoin(MethodState& st) {
     // no path falls in, the first of them brought the stack; the others
     // that left the same values join it (left waiting, they would follow
     // the values pushed here as if this were an arm of theirs).
-    if (restored != nullptr)
+    if (restored != nullptr) {
       while (TakeSame(st, pc, restored->stack) != nullptr) {
       }
+    } else if (IsEffectOnlyCondition(st, pc)) {
+      // A condition evaluated only for its effects inside an expression
+      // (`(a && b) || true` pushes the constant after it): its jumps bring
+      // the values below it, as the path that falls in does.  The
+      // condition is over here; left open, it would be taken for the
+      // context of a conditional around it when that one's arms join.
+      while (TakeSame(st, pc, st.opStack) != nullptr) {
+      }
+      while (st.condContext != nullptr && !ArmsPending(st, st.condContext)) st.condContext = st.condContext->outer;
+    }
     return;
   }
   StackItemDesc* found = TakeFirst(st, pc);
