@@ -399,14 +399,36 @@ struct Colouring {
     return Overlaps(a->offset, x->resSize, offset, size);
   }
 
+  // Whether a triad from `from` up to `to` (inclusive; to the node's end
+  // when NIL) may trap or call.
+  static bool TrapsOrCallsUpTo(const Triade* from, const Triade* to) {
+    for (const Triade* t = from; t != nullptr; t = t->next) {
+      if ((t->flags & ir::tf_mayTrap) != 0 || t->op == ir::o_call) return true;
+      if (t == to) break;
+    }
+    return false;
+  }
+
+  // Whether the handler of n's region, run by a trap or call from `start`
+  // up to `to` (the home's earlier content is still there then), reads it.
+  bool HandlerReadsHomeValue(std::int32_t n, const Triade* start, const Triade* to) {
+    std::int32_t h = Node(p, n).catchMark;
+    if (h == -1 || h == 0 || !TrapsOrCallsUpTo(start, to) || ColorOf(p).walks.Visited(h)) return false;
+    ColorOf(p).walks.Mark(h);
+    return HomeValueStillRead(Node(p, h).first, h);
+  }
+
   // Whether the home's earlier content is still read after var's definition
-  // before it is overwritten whole.
+  // before it is overwritten whole: on the paths from there, and in the
+  // handler a trap or call before the overwrite runs.
   bool HomeValueStillRead(const Triade* t, std::int32_t n) {
     const Triade* start = t;
     for (; t != nullptr; t = t->next) {
       if (t->writeSet != nullptr && t->resSize == size) {
-        if (t->op == ir::o_store && t->tag == ir::tag_local && t->res == local && offset == 0) return false;
-        if (t->op == ir::o_storemem && AddrOfLocal(t->params[0]) && t->params[0]->offset == offset) return false;
+        if (t->op == ir::o_store && t->tag == ir::tag_local && t->res == local && offset == 0)
+          return HandlerReadsHomeValue(n, start, t);
+        if (t->op == ir::o_storemem && AddrOfLocal(t->params[0]) && t->params[0]->offset == offset)
+          return HandlerReadsHomeValue(n, start, t);
       }
       if (t->readSet != nullptr && local < p.setWidth && BitVect::BitVectIn(t->readSet, local)) {
         if ((t->op == ir::o_cmpxchg || t->op == ir::o_loadmem) && AddrOfLocal(t->params[0])) {
@@ -423,7 +445,7 @@ struct Colouring {
       }
       if (Defines(t) && t->op != ir::o_fi && IsColoured(p, t->res) &&
           (inGroup[static_cast<std::size_t>(t->res)] || HomeIs(t->res, t->resSize)))
-        return false;
+        return HandlerReadsHomeValue(n, start, t);
     }
     const ir::NodeType& node = Node(p, n);
     for (std::int32_t i = 0; i < node.nSucc; ++i) {
@@ -432,10 +454,7 @@ struct Colouring {
       ColorOf(p).walks.Mark(s);
       if (HomeValueStillRead(Node(p, s).first, s)) return true;
     }
-    std::int32_t h = HandlerReached(n, start);
-    if (h < 0 || ColorOf(p).walks.Visited(h)) return false;
-    ColorOf(p).walks.Mark(h);
-    return HomeValueStillRead(Node(p, h).first, h);
+    return HandlerReadsHomeValue(n, start, nullptr);
   }
 
   bool Interfere(std::int32_t a, std::int32_t b) const { return Interferes(p, a, b) || Interferes(p, b, a); }
