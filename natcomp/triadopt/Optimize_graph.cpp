@@ -174,37 +174,21 @@ Triade* CopyIntoPred(Proc& p, Triade* t, std::int32_t k) {
   return copy;
 }
 
-// The place the graph recorded for the arc answers when the list still
-// holds the arc there: the join of a switch of thousands of cases is
-// otherwise searched from its first predecessor for every arm sent to it.
-std::int32_t PredPos(const Proc& p, std::int32_t a) {
-  const ir::ArcType& arc = p.arcs[static_cast<std::size_t>(a)];
-  const ir::NodeType& to = p.nodes[static_cast<std::size_t>(arc.to)];
-  if (std::int32_t slot = arc.predSlot; slot >= 0 && slot < to.nPred &&
-                                        static_cast<std::size_t>(slot) < to.predArcs.size() &&
-                                        to.predArcs[static_cast<std::size_t>(slot)] == a)
-    return slot;
-  for (std::int32_t i = 0; i < to.nPred; ++i)
-    if (to.predArcs[static_cast<std::size_t>(i)] == a) {
-      arc.predSlot = i;
-      return i;
-    }
-  return -1;
-}
-
 void RetargetArc(Proc& p, std::int32_t a, std::int32_t target, std::int32_t like) {
   ir::ArcType& arc = p.arcs[static_cast<std::size_t>(a)];
   for (std::int32_t n : {arc.from, arc.to, target}) ControlGraph::ForgetLoop(p, Node(p, n).loop);
   ir::NodeType& old = Node(p, arc.to);
-  std::int32_t i = PredPos(p, a);
-  NC_ASSERT_CODE(i >= 0, 4);
+  // The places the graph records for the arcs answer, not a walk from the
+  // front: the join of a switch of thousands of cases is asked for the
+  // place of each arm sent to it.
+  std::int32_t i = ControlGraph::PredIndex(p, a);
   for (std::int32_t j = i; j + 1 < old.nPred; ++j) {
     old.predArcs[static_cast<std::size_t>(j)] = old.predArcs[static_cast<std::size_t>(j + 1)];
     old.preds[static_cast<std::size_t>(j)] = old.preds[static_cast<std::size_t>(j + 1)];
   }
   --old.nPred;
-  std::int32_t k = PredPos(p, like);
-  NC_ASSERT_CODE(k >= 0 && p.arcs[static_cast<std::size_t>(like)].to == target, 4);
+  std::int32_t k = ControlGraph::PredIndex(p, like);
+  NC_ASSERT_CODE(p.arcs[static_cast<std::size_t>(like)].to == target, 4);
   // The arc keeps its place among its source's successors: the place
   // recorded for it, not a walk over a switch's thousands of successors.
   ir::NodeType& from = Node(p, arc.from);

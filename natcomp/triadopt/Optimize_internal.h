@@ -105,8 +105,6 @@ bool ProveNegative(Proc& p, Param* a, std::uint8_t cls, std::uint8_t size, Triad
 // target's predecessors; every fi of the target gets a copy of its operand
 // for arc `like` (an arc into the target) for it.
 void RetargetArc(Proc& p, std::int32_t a, std::int32_t target, std::int32_t like);
-// The position of arc a among its target's predecessors; -1 none.
-std::int32_t PredPos(const Proc& p, std::int32_t a);
 
 // t's operand q on predecessor k of t's node: a fi of the node gives its
 // operand k; anything else is q itself.

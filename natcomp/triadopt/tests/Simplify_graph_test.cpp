@@ -253,6 +253,43 @@ TEST_F(GraphSimplifyTest, EmptyNodeBeforeAJoinIsBypassed) {
   EXPECT_FALSE(N(n1).alive) << Dump();
 }
 
+TEST_F(GraphSimplifyTest, ArmsBypassedOutOfTheJoinsOrderKeepTheirValues) {
+  // A chain of tests, test i setting x1 to 10 * i + 1 and branching to an
+  // empty arm that jumps to the join (which returns x1).  The arms' arcs
+  // enter the join in an order unlike the chain's, the first bypassed one
+  // not last, so that each arm taken out moves the places of others: every
+  // arm sent on must still copy the join's value of its own arc.
+  constexpr std::int32_t kArms = 40;
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed);
+    Begin({kInt, kInt});
+    std::vector<std::int32_t> tests, arms;
+    for (std::int32_t i = 0; i < kArms; ++i) {
+      tests.push_back(i == 0 ? 0 : NewNode());
+      arms.push_back(NewNode());
+    }
+    std::int32_t last = NewNode(), join = NewNode();
+    for (std::int32_t i = 0; i < kArms; ++i) {
+      Set(tests[static_cast<std::size_t>(i)], X(1), I(10 * i + 1));
+      Stmt(tests[static_cast<std::size_t>(i)], ir::o_ifeq, tc_int, 4, {L(X(0)), I(i)});
+      Arc(tests[static_cast<std::size_t>(i)], arms[static_cast<std::size_t>(i)]);
+      Arc(tests[static_cast<std::size_t>(i)], i + 1 < kArms ? tests[static_cast<std::size_t>(i + 1)] : last);
+    }
+    Set(last, X(1), I(-1));
+    Goto(last, join);
+    // Odd arms first, then even ones; each half reversed or not.
+    for (std::int32_t half : {1, 0})
+      for (std::int32_t k = 0; k < kArms / 2; ++k) {
+        std::int32_t i = 2 * (reversed ? kArms / 2 - 1 - k : k) + half;
+        Goto(arms[static_cast<std::size_t>(i)], join);
+      }
+    Ret(join, L(X(1)), tc_int, 4);
+    Prepare();
+    Simplify();
+    for (std::int32_t a : arms) EXPECT_FALSE(N(a).alive) << Dump();
+  }
+}
+
 TEST_F(GraphSimplifyTest, ReturnSelect) {
   // if (a = b) return 1 else return 0, the arms through goto chains.
   for (bool chains : {false, true}) {
