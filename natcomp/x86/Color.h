@@ -102,6 +102,19 @@ public:
       for (std::int32_t v : list_) f(v);
     }
   }
+  // Word w of a bit set (members 64w .. 64w+63 as bits 0 .. 63); 0 for a
+  // list or past the words.
+  std::uint64_t DenseWord(std::size_t w) const { return w < dense_.size() ? dense_[w] : 0; }
+  // Every member 64w + j whose bit j is set in `bits`: a bit set takes the
+  // word in place.
+  void AddWord(std::size_t w, std::uint64_t bits) {
+    if (w < dense_.size()) {
+      dense_[w] |= bits;
+      return;
+    }
+    for (; bits != 0; bits &= bits - 1)
+      AddSlow(static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+  }
   // Whether the set is held as a bit set (it is walked a word at a time).
   bool Dense() const {
     Normalize();
