@@ -102,9 +102,10 @@ public:
       for (std::int32_t v : list_) f(v);
     }
   }
-  // Word w of a bit set (members 64w .. 64w+63 as bits 0 .. 63); 0 for a
-  // list or past the words.
-  std::uint64_t DenseWord(std::size_t w) const { return w < dense_.size() ? dense_[w] : 0; }
+  // The words of a bit set (Bound() / 64 of them; word w holds members
+  // 64w .. 64w+63 as bits 0 .. 63); NIL for a list.  They stay in place
+  // while members below the universe are added.
+  const std::uint64_t* DenseWords() const { return dense_.empty() ? nullptr : dense_.data(); }
   // Every member 64w + j whose bit j is set in `bits`: a bit set takes the
   // word in place.
   void AddWord(std::size_t w, std::uint64_t bits) {

@@ -279,11 +279,33 @@ void Transpose64(std::uint64_t (&a)[64]) {
 // words of their sets and not their pairs.
 void MakeSymmetric(std::vector<VarSet>& sets, std::int32_t vars) {
   std::size_t blocks = (static_cast<std::size_t>(vars) + 63) / 64;
-  // Which sets are bit sets, by block; the lists, walked first.
-  std::vector<std::vector<std::int32_t>> dense(blocks);
+  // The bit sets by block, each with its words and the first and last of
+  // them that is not 0 (the words stay in place: every member added is
+  // below the universe), and the span of words of each block's sets; the
+  // lists, walked first.
+  struct Row {
+    std::size_t at;  // the set's place in its block
+    const std::uint64_t* words;
+    std::size_t first, last;
+  };
+  std::vector<std::vector<Row>> dense(blocks);
+  std::vector<std::pair<std::size_t, std::size_t>> span(blocks, {blocks, 0});
   std::vector<std::int32_t> lists, members;
-  for (std::int32_t v = 0; v < vars; ++v)
-    (sets[static_cast<std::size_t>(v)].Dense() ? dense[static_cast<std::size_t>(v) / 64] : lists).push_back(v);
+  for (std::int32_t v = 0; v < vars; ++v) {
+    const VarSet& set = sets[static_cast<std::size_t>(v)];
+    if (!set.Dense()) {
+      lists.push_back(v);
+      continue;
+    }
+    const std::uint64_t* words = set.DenseWords();
+    std::size_t first = 0, last = blocks;
+    while (first < blocks && words[first] == 0) ++first;
+    while (last > first && words[last - 1] == 0) --last;
+    if (first == last) continue;
+    std::size_t b = static_cast<std::size_t>(v) / 64;
+    dense[b].push_back({static_cast<std::size_t>(v) % 64, words, first, last - 1});
+    span[b] = {std::min(span[b].first, first), std::max(span[b].second, last - 1)};
+  }
   // A list's members join as single additions (a set that takes the list's
   // variable after the walk has begun only gains a member it has in truth).
   for (std::int32_t v : lists) {
@@ -297,9 +319,11 @@ void MakeSymmetric(std::vector<VarSet>& sets, std::int32_t vars) {
   // were joined as a list's.
   std::uint64_t low[64], high[64];
   auto read = [&](std::size_t rows, std::size_t word, std::uint64_t (&into)[64]) {
+    if (word < span[rows].first || word > span[rows].second) return false;
     std::uint64_t any = 0;
     std::fill(std::begin(into), std::end(into), 0);
-    for (std::int32_t v : dense[rows]) any |= into[static_cast<std::size_t>(v) % 64] = sets[static_cast<std::size_t>(v)].DenseWord(word);
+    for (const Row& r : dense[rows])
+      if (r.first <= word && word <= r.last) any |= into[r.at] = r.words[word];
     return any != 0;
   };
   auto write = [&](std::size_t rows, std::size_t word, std::uint64_t (&from)[64]) {

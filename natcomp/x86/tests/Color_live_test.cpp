@@ -497,9 +497,10 @@ TEST(VarSetTest, AddWordTakesAWordOfMembers) {
     EXPECT_EQ(got, std::vector<std::int32_t>(expected.begin(), expected.end()))
         << c.members << " members, word " << c.word;
     if (set.Dense()) {
-      EXPECT_EQ(set.DenseWord(c.word) & c.bits, c.bits) << "word " << c.word;
+      ASSERT_LT(c.word, set.Bound() / 64);
+      EXPECT_EQ(set.DenseWords()[c.word] & c.bits, c.bits) << "word " << c.word;
     } else {
-      EXPECT_EQ(set.DenseWord(c.word), 0u) << "a list has no words";
+      EXPECT_EQ(set.DenseWords(), nullptr) << "a list has no words";
     }
   }
 }
