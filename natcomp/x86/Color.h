@@ -102,6 +102,20 @@ public:
       for (std::int32_t v : list_) f(v);
     }
   }
+  // The words of a bit set (Bound() / 64 of them; word w holds members
+  // 64w .. 64w+63 as bits 0 .. 63); NIL for a list.  They stay in place
+  // while members below the universe are added.
+  const std::uint64_t* DenseWords() const { return dense_.empty() ? nullptr : dense_.data(); }
+  // Every member 64w + j whose bit j is set in `bits`: a bit set takes the
+  // word in place.
+  void AddWord(std::size_t w, std::uint64_t bits) {
+    if (w < dense_.size()) {
+      dense_[w] |= bits;
+      return;
+    }
+    for (; bits != 0; bits &= bits - 1)
+      AddSlow(static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+  }
   // Whether the set is held as a bit set (it is walked a word at a time).
   bool Dense() const {
     Normalize();

@@ -8,6 +8,7 @@
 // always means that the variable dies at that use.
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 #include "natcomp/ir/ControlGraph.h"
 #include "natcomp/util/Fail.h"
@@ -24,6 +25,19 @@ using ir::Triade;
 // ---------------------------------------------------------------------------
 // Variable sets
 
+namespace {
+
+// The members of a word, counted in its bits' halves, nibbles and bytes (in
+// place of a call per word where the processor's own count is not assumed).
+std::int32_t PopCount(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::int32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+}  // namespace
+
 // The bit set holds the universe and every member already in the list.
 void VarSet::MakeDense() const {
   std::int32_t top = universe_;
@@ -38,7 +52,11 @@ void VarSet::MakeDense() const {
 // becomes a bit set (which then takes less room).
 void VarSet::Normalize() const {
   if (!dense_.empty() || sorted_ == list_.size()) return;
-  std::sort(list_.begin(), list_.end());
+  // The sorted part is merged with the tail sorted on its own: a long list
+  // that took a few members is not sorted whole again.
+  auto middle = list_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+  std::sort(middle, list_.end());
+  std::inplace_merge(list_.begin(), middle, list_.end());
   list_.erase(std::unique(list_.begin(), list_.end()), list_.end());
   sorted_ = list_.size();
   if (static_cast<std::int64_t>(list_.size()) * 32 > universe_) MakeDense();
@@ -64,13 +82,22 @@ void VarSet::AddAll(BitVect::BitVect live, std::int32_t bits) {
   const std::uint32_t* w = live->words();
   std::int32_t words = std::min(live->count, (bits + 31) / 32);
   if (dense_.empty()) {
-    std::int64_t count = 0;
-    for (std::int32_t i = 0; i < words; ++i) count += std::popcount(w[i]);
-    if ((static_cast<std::int64_t>(list_.size()) + count) * 32 > universe_) MakeDense();
+    // Counted only until the list would become a bit set.
+    std::int64_t count = static_cast<std::int64_t>(list_.size());
+    for (std::int32_t i = 0; i < words && count * 32 <= universe_; ++i)
+      if (w[i] != 0) count += PopCount(w[i]);
+    if (count * 32 > universe_) MakeDense();
   }
   if (dense_.empty()) {
+    // The live set's members come in increasing order: a sorted list whose
+    // members all come before them stays sorted.
+    std::int32_t first = -1;
+    for (std::int32_t i = 0; i < words && first < 0; ++i)
+      if (w[i] != 0) first = i * 32 + std::countr_zero(w[i]);
+    bool inOrder = sorted_ == list_.size() && (list_.empty() || list_.back() < first);
     for (std::int32_t i = 0; i < words; ++i)
       for (std::uint32_t b = w[i]; b != 0; b &= b - 1) Add(i * 32 + std::countr_zero(b));
+    if (inOrder) sorted_ = list_.size();
     return;
   }
   // A bit set takes the live set a word at a time: thousands of variables
@@ -108,7 +135,8 @@ std::int32_t VarSet::Count() const {
   Normalize();
   if (dense_.empty()) return static_cast<std::int32_t>(list_.size());
   std::int32_t n = 0;
-  for (std::uint64_t w : dense_) n += std::popcount(w);
+  for (std::uint64_t w : dense_)
+    if (w != 0) n += PopCount(w);
   return n;
 }
 
@@ -116,7 +144,8 @@ bool VarSet::AtLeast(std::int32_t n) const {
   Normalize();
   if (dense_.empty()) return static_cast<std::int64_t>(list_.size()) >= n;
   std::int32_t counted = 0;
-  for (std::size_t w = 0; w < dense_.size() && counted < n; ++w) counted += std::popcount(dense_[w]);
+  for (std::size_t w = 0; w < dense_.size() && counted < n; ++w)
+    if (dense_[w] != 0) counted += PopCount(dense_[w]);
   return counted >= n;
 }
 
@@ -226,6 +255,95 @@ void ComputeLiveness(Proc& p) {
   BitVect::BitVectFree(live);
 }
 
+namespace {
+
+// Transposes a 64 x 64 bit block in place: bit j of a[i] becomes bit i of
+// a[j].  Six rounds, each swapping the off-diagonal halves of blocks half
+// the size of the round before.
+void Transpose64(std::uint64_t (&a)[64]) {
+  std::uint64_t mask = 0x00000000FFFFFFFFull;
+  for (unsigned j = 32; j != 0; j >>= 1, mask ^= mask << j)
+    for (unsigned k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+}
+
+// Makes the relation held in `sets` symmetric: u joins the set of every
+// member of u's set.  The lists are walked a member at a time (they are
+// short: one variable in 32 of the universe at most).  The bit sets are
+// met 64 sets and 64 members at a time: the block of sets 64B .. 64B+63 at
+// word W and the block of sets 64W .. 64W+63 at word B are each transposed
+// into the other, so that thousands of variables live at once cost the
+// words of their sets and not their pairs.
+void MakeSymmetric(std::vector<VarSet>& sets, std::int32_t vars) {
+  std::size_t blocks = (static_cast<std::size_t>(vars) + 63) / 64;
+  // The bit sets by block, each with its words and the first and last of
+  // them that is not 0 (the words stay in place: every member added is
+  // below the universe), and the span of words of each block's sets; the
+  // lists, walked first.
+  struct Row {
+    std::size_t at;  // the set's place in its block
+    const std::uint64_t* words;
+    std::size_t first, last;
+  };
+  std::vector<std::vector<Row>> dense(blocks);
+  std::vector<std::pair<std::size_t, std::size_t>> span(blocks, {blocks, 0});
+  std::vector<std::int32_t> lists, members;
+  for (std::int32_t v = 0; v < vars; ++v) {
+    const VarSet& set = sets[static_cast<std::size_t>(v)];
+    if (!set.Dense()) {
+      lists.push_back(v);
+      continue;
+    }
+    const std::uint64_t* words = set.DenseWords();
+    std::size_t first = 0, last = blocks;
+    while (first < blocks && words[first] == 0) ++first;
+    while (last > first && words[last - 1] == 0) --last;
+    if (first == last) continue;
+    std::size_t b = static_cast<std::size_t>(v) / 64;
+    dense[b].push_back({static_cast<std::size_t>(v) % 64, words, first, last - 1});
+    span[b] = {std::min(span[b].first, first), std::max(span[b].second, last - 1)};
+  }
+  // A list's members join as single additions (a set that takes the list's
+  // variable after the walk has begun only gains a member it has in truth).
+  for (std::int32_t v : lists) {
+    members.clear();
+    sets[static_cast<std::size_t>(v)].ForEach([&](std::int32_t u) { members.push_back(u); });
+    for (std::int32_t u : members) sets[static_cast<std::size_t>(u)].Add(v);
+  }
+  // Two blocks of 64 x 64 pairs at a time; each is read whole before
+  // either is written, so that a pair of blocks is met once.  A set that
+  // became a bit set above is left out of the reading: its own members
+  // were joined as a list's.
+  std::uint64_t low[64], high[64];
+  auto read = [&](std::size_t rows, std::size_t word, std::uint64_t (&into)[64]) {
+    if (word < span[rows].first || word > span[rows].second) return false;
+    std::uint64_t any = 0;
+    std::fill(std::begin(into), std::end(into), 0);
+    for (const Row& r : dense[rows])
+      if (r.first <= word && word <= r.last) any |= into[r.at] = r.words[word];
+    return any != 0;
+  };
+  auto write = [&](std::size_t rows, std::size_t word, std::uint64_t (&from)[64]) {
+    Transpose64(from);
+    for (std::size_t j = 0; j < 64; ++j)
+      if (from[j] != 0 && rows * 64 + j < static_cast<std::size_t>(vars)) sets[rows * 64 + j].AddWord(word, from[j]);
+  };
+  for (std::size_t b = 0; b < blocks; ++b)
+    for (std::size_t w = b; w < blocks; ++w) {
+      if (dense[b].empty() && dense[w].empty()) continue;
+      bool anyLow = read(b, w, low), anyHigh = w != b && read(w, b, high);
+      // low: sets of block b at word w; it goes to the sets of block w at
+      // word b, and high the other way.
+      if (anyLow) write(w, b, low);
+      if (anyHigh) write(b, w, high);
+    }
+}
+
+}  // namespace
+
 void BuildInterference(Proc& p) {
   std::int32_t vars = p.nVars;
   if (vars == 0) return;
@@ -233,12 +351,16 @@ void BuildInterference(Proc& p) {
   std::vector<VarSet>& sets = ColorOf(p).interference;
   sets.assign(static_cast<std::size_t>(vars), VarSet(vars));
   BitVect::BitVect live = BitVect::BitVectNew(vars, false);
-  // Each definition adds itself to the set of every variable live there:
-  // thousands of sets at each definition in a procedure of thousands of
-  // variables live at once, most of them bit sets by then.
-  auto define = [&](std::int32_t r) {
-    sets[static_cast<std::size_t>(r)].AddAll(live, vars);
-    ForEachIn(live, vars, [&](std::int32_t u) { sets[static_cast<std::size_t>(u)].Add(r); });
+  // Each definition takes the variables live there (a word at a time when
+  // its set is a bit set); the relation is made symmetric afterwards.
+  auto define = [&](std::int32_t r) { sets[static_cast<std::size_t>(r)].AddAll(live, vars); };
+  // The variables live across each kind of operation, gathered a word at a
+  // time; their crossings flags are set at the end.
+  constexpr std::uint16_t kCrossings[] = {cr_call, cr_copy, cr_float, cr_edxeax, cr_cmpxchg};
+  BitVect::BitVect crossed[std::size(kCrossings)] = {};
+  auto cross = [&](std::size_t kind) {
+    if (crossed[kind] == nullptr) crossed[kind] = BitVect::BitVectNew(vars, false);
+    BitVect::BitVectOr(crossed[kind], live, crossed[kind]);
   };
   for (std::int32_t n : Rpo(p)) {
     LiveAtNodeEnd(p, n, live, vars, false);
@@ -246,17 +368,21 @@ void BuildInterference(Proc& p) {
     for (; t != nullptr && t->op != ir::o_fi; t = t->prev) {
       std::int32_t r = Defines(t) ? t->res : -1;
       if (r >= 0) define(r);
-      std::uint16_t flag = 0;
-      if (t->op == ir::o_call) flag = cr_call;
-      else if (t->op == ir::o_copy) flag = cr_copy;
-      else if (ir::IsFloatOpOfSet(t)) flag = cr_float;
-      else if (EdxEaxOp(t)) flag = cr_edxeax;
-      if (flag != 0)
-        ForEachIn(live, vars, [&](std::int32_t u) {
-          if (flag != cr_call || u != r) Var(p, u).crossings |= flag;
-        });
+      if (t->op == ir::o_call) {
+        // A call's own result does not live across it.
+        bool own = r >= 0 && In(live, r);
+        if (own) BitVect::BitVectExcl(live, r);
+        cross(0);
+        if (own) BitVect::BitVectIncl(live, r);
+      } else if (t->op == ir::o_copy) {
+        cross(1);
+      } else if (ir::IsFloatOpOfSet(t)) {
+        cross(2);
+      } else if (EdxEaxOp(t)) {
+        cross(3);
+      }
       LiveStep(t, live, false);
-      if (t->op == ir::o_cmpxchg) ForEachIn(live, vars, [&](std::int32_t u) { Var(p, u).crossings |= cr_cmpxchg; });
+      if (t->op == ir::o_cmpxchg) cross(4);
     }
     // The fi results are defined together at the head: they interfere with
     // each other and with everything live there.
@@ -264,6 +390,12 @@ void BuildInterference(Proc& p) {
       if (Defines(t)) define(t->res);
   }
   BitVect::BitVectFree(live);
+  for (std::size_t kind = 0; kind < std::size(kCrossings); ++kind)
+    if (crossed[kind] != nullptr) {
+      ForEachIn(crossed[kind], vars, [&](std::int32_t u) { Var(p, u).crossings |= kCrossings[kind]; });
+      BitVect::BitVectFree(crossed[kind]);
+    }
+  MakeSymmetric(sets, vars);
 }
 
 bool Interferes(const ir::Proc& p, std::int32_t a, std::int32_t b) {

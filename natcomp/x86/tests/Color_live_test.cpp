@@ -2,6 +2,8 @@
 // On random SSA programs the sets equal what a brute-force search of the
 // paths from each point says; the flags and weights follow their formulas
 // on small fixtures.
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -146,6 +148,85 @@ TEST_F(ColorLiveTest, LivenessInterferenceAndLastUsesEqualABruteForceSearch) {
     ASSERT_EQ(built, pairs);
   }
   EXPECT_GT(graphs, 100);
+}
+
+// Straight-line code of hundreds of variables, numbered in an order of
+// their own (not the order of their definitions): variable i lives from its
+// definition to the triad that reads it last, so that two variables
+// interfere exactly when one is still read after the other is defined.
+// Lifetimes of every length (a few variables live at once, one in eight,
+// nearly all of them, random lengths) give sets held as short lists and as
+// bit sets, in every block of 64 variables.
+TEST_F(ColorLiveTest, InterferenceOfManyVariablesIsTheOverlapOfTheirLifetimes) {
+  static constexpr std::int32_t kVars = 700;
+  struct Shape {
+    const char* name;
+    std::function<std::int32_t(std::int32_t i, std::mt19937& rng)> end;  // the position that reads i last; kVars: the return; -1: none
+  } const shapes[] = {
+      {"three at once", [](std::int32_t i, std::mt19937&) { return std::min(i + 3, kVars); }},
+      {"ninety at once", [](std::int32_t i, std::mt19937&) { return std::min(i + 90, kVars); }},
+      {"the first half live across the second",
+       [](std::int32_t i, std::mt19937&) { return i < kVars / 2 ? kVars / 2 + i : i + 1; }},
+      {"random lengths, some never read",
+       [](std::int32_t i, std::mt19937& rng) {
+         return rng() % 9 == 0 ? -1 : i + 1 + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(kVars - i));
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    Fresh();
+    StandardLocals();
+    ControlGraph::AddNode(P());
+    std::mt19937 rng(1234);
+    std::vector<std::int32_t> ends(kVars), order(kVars);
+    std::vector<std::vector<std::int32_t>> readAt(kVars + 1);
+    for (std::int32_t i = 0; i < kVars; ++i) {
+      ends[static_cast<std::size_t>(i)] = shape.end(i, rng);
+      if (ends[static_cast<std::size_t>(i)] >= 0) readAt[static_cast<std::size_t>(ends[static_cast<std::size_t>(i)])].push_back(i);
+      order[static_cast<std::size_t>(i)] = i;
+    }
+    // The triad at position i is made as the order[i]-th: its result's number.
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<ir::Triade*> made(kVars);
+    for (std::int32_t k = 0; k < kVars; ++k) {
+      std::int32_t i = static_cast<std::int32_t>(std::find(order.begin(), order.end(), k) - order.begin());
+      made[static_cast<std::size_t>(i)] =
+          Temp(ir::o_add, std::max<std::int32_t>(1, static_cast<std::int32_t>(readAt[static_cast<std::size_t>(i)].size())));
+    }
+    auto operands = [&](ir::Triade* t, std::int32_t at) {
+      const std::vector<std::int32_t>& read = readAt[static_cast<std::size_t>(at)];
+      if (read.empty()) Const(t->params[0], at);
+      for (std::size_t j = 0; j < read.size(); ++j)
+        Use(t->params[static_cast<std::int32_t>(j)], made[static_cast<std::size_t>(read[j])]->res);
+    };
+    for (std::int32_t i = 0; i < kVars; ++i) {
+      operands(made[static_cast<std::size_t>(i)], i);
+      Put(0, made[static_cast<std::size_t>(i)]);
+    }
+    ir::Triade* end = Plain(ir::o_ret, std::max<std::int32_t>(1, static_cast<std::int32_t>(readAt[kVars].size())));
+    operands(end, kVars);
+    Put(0, end);
+    Color::BuildInterference(P());
+    ASSERT_EQ(Color::ColorOf(P()).interference.size(), static_cast<std::size_t>(P().nVars));
+    for (std::int32_t i = 0; i < kVars; ++i) {
+      std::int32_t a = made[static_cast<std::size_t>(i)]->res;
+      const Color::VarSet& set = Color::ColorOf(P()).interference[static_cast<std::size_t>(a)];
+      std::vector<std::int32_t> expected, got;
+      for (std::int32_t j = 0; j < kVars; ++j) {
+        std::int32_t b = made[static_cast<std::size_t>(j)]->res;
+        // One is read after the other's definition.
+        bool overlap = j != i && (j < i ? ends[static_cast<std::size_t>(j)] > i : ends[static_cast<std::size_t>(i)] > j);
+        if (overlap) expected.push_back(b);
+        ASSERT_EQ(Color::Interferes(P(), a, b) && j != i, overlap) << "positions " << i << " and " << j;
+      }
+      std::sort(expected.begin(), expected.end());
+      set.ForEach([&](std::int32_t b) {
+        if (b != a) got.push_back(b);
+      });
+      ASSERT_EQ(got, expected) << "position " << i;
+      EXPECT_EQ(set.Count() - (set.Contains(a) ? 1 : 0), static_cast<std::int32_t>(expected.size()));
+    }
+  }
 }
 
 // A use inside a loop, reached in the first pass before the loop's sets
@@ -359,6 +440,7 @@ TEST_F(ColorLiveTest, VarSetAddAllTakesALiveSetIntoListsAndBitSets) {
   } const cases[] = {
       {640, 3, 640, {1, 31, 32, 63, 64, 95, 639}},
       {640, 100, 640, {0, 33, 64, 600}},
+      {640, 3, 640, {15, 33, 600}},
       {64, 40, 640, {1, 31, 32, 63, 64, 95, 639}},
       {64, 40, 640, {}},
       {64, 40, 200, {5, 199}},
@@ -385,6 +467,41 @@ TEST_F(ColorLiveTest, VarSetAddAllTakesALiveSetIntoListsAndBitSets) {
     EXPECT_EQ(got, std::vector<std::int32_t>(expected.begin(), expected.end()))
         << "universe " << c.universe << ", " << c.members << " members, " << c.bits << " bits";
     EXPECT_EQ(set.Count(), static_cast<std::int32_t>(expected.size()));
+  }
+}
+
+// A word of members (bit j standing for 64w + j) taken by a list, by a
+// list that becomes a bit set on taking it, and by a bit set, at words
+// inside and past the universe.  std::set is the oracle.
+TEST(VarSetTest, AddWordTakesAWordOfMembers) {
+  struct Case {
+    std::int32_t universe, members;  // the set's: every 5th from 2, up to `members`
+    std::size_t word;
+    std::uint64_t bits;
+  } const cases[] = {
+      {640, 3, 0, 0x8000000000000001ull},  {640, 3, 9, 0x00000000FFFF0000ull}, {640, 3, 4, ~0ull},
+      {640, 100, 2, 0x0000000100000004ull}, {640, 100, 12, 0x5ull},            {640, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Color::VarSet set(c.universe);
+    std::set<std::int32_t> expected;
+    for (std::int32_t i = 0; i < c.members; ++i) {
+      set.Add(2 + 5 * i);
+      expected.insert(2 + 5 * i);
+    }
+    for (std::int32_t j = 0; j < 64; ++j)
+      if ((c.bits >> j & 1) != 0) expected.insert(static_cast<std::int32_t>(c.word * 64) + j);
+    set.AddWord(c.word, c.bits);
+    std::vector<std::int32_t> got;
+    set.ForEach([&](std::int32_t v) { got.push_back(v); });
+    EXPECT_EQ(got, std::vector<std::int32_t>(expected.begin(), expected.end()))
+        << c.members << " members, word " << c.word;
+    if (set.Dense()) {
+      ASSERT_LT(c.word, set.Bound() / 64);
+      EXPECT_EQ(set.DenseWords()[c.word] & c.bits, c.bits) << "word " << c.word;
+    } else {
+      EXPECT_EQ(set.DenseWords(), nullptr) << "a list has no words";
+    }
   }
 }
 
