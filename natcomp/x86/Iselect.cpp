@@ -38,6 +38,7 @@ bool DoAssignVarReg(ir::Proc& p, std::int32_t v, ir::Param* q) { return RDefs::h
 
 void Iselect_IDB_Rec::ReduceAll(ir::Proc& p) {
   try {
+    r386::ForgetHoistedChecks(p);
     for (std::int32_t i = p.orderStart; i < p.nNodes; ++i) {
       std::int32_t n = p.order[static_cast<std::size_t>(i)];
       RDefs::hook->BeginNode(p, n, false);
@@ -46,6 +47,7 @@ void Iselect_IDB_Rec::ReduceAll(ir::Proc& p) {
         if (t->DefinedVar() >= 0) ReduceToVar(p, t);
         else ReduceRoot(p, t);
       }
+      r386::HoistRangeChecks(p, n);
       Color::EmitFiCopies(
           p, n, [&](std::int32_t v, ir::Param* q) { DoEmitMove(p, v, q); },
           [&](const std::vector<std::int32_t>& vars, std::int32_t k) { DoRotateVars(p, vars, k); },

@@ -138,7 +138,20 @@ struct FrameState {
     bool started = false;
     std::int32_t slot = 0;
     std::vector<TREE*> leaves, checked, safe;
+    // The word of the checks made before the block's loop (`hoisted`) has
+    // been ORed into the block's word: its leaves count as checked.
+    bool hoistedIn = false;
   } guard;
+  // The checks of a loop's invariant leaves made once at the end of its
+  // preheader, in this round: for the window k of the loop's blocks, the
+  // frame offset of the word they were ORed into and the variables read.
+  struct HoistedChecks {
+    std::int32_t loop = -1;
+    std::int32_t k = 0;
+    std::int32_t slot = 0;
+    std::vector<std::int32_t> vars;
+  };
+  std::vector<HoistedChecks> hoisted;
   // The frame offset of the guards' word, once handed out in this round.
   bool guardWordSet = false;
   std::int32_t guardWord = 0;
@@ -215,6 +228,11 @@ std::uint8_t RoundingAt(ir::Proc& p, std::int32_t offs);
 void SettleTop(ir::Proc& p);
 // Before a block is reduced: its range guard is made anew when needed.
 void ForgetRangeGuard(ir::Proc& p);
+// Before the blocks of a round are reduced: no loop's checks are made yet.
+void ForgetHoistedChecks(ir::Proc& p);
+// At the end of block n, before its fi copies: where n is the preheader of
+// a loop, the range guard's checks of the loop's invariant leaves.
+void HoistRangeChecks(ir::Proc& p, std::int32_t n);
 // The same before the top leaves the stack by a store of s bytes: only
 // when that store would not round it itself.
 void SettleForStore(ir::Proc& p, std::int32_t s);

@@ -983,35 +983,36 @@ bool Listed(const std::vector<TREE*>& list, const TREE* t) {
   return std::find(list.begin(), list.end(), t) != list.end();
 }
 
-// The tree that computed the value of leaf t in the block being reduced
-// (its value, left on the x87 stack or in memory, goes on into another
-// tree): a double operation of the block's forest, else NIL.
-TREE* ProducerOf(ir::Proc& p, TREE* t) {
+// The tree that computed the value of leaf t in block `node` (its value,
+// left on the x87 stack or in memory, goes on into another tree): a double
+// operation of the block's forest, else NIL.
+TREE* ProducerOf(ir::Proc& p, TREE* t, std::int32_t node) {
   // One definition per variable (SSA), which a use in its block follows.
   if (!p.inSSA || !t->IsLeaf() || t->operand == nullptr || t->operand->kind != ir::pk_var || RDefs::Trees(p).defTrees.empty())
     return nullptr;
   TREE* d = DefTree(p, t->operand->index);
   if (!IsDoubleArith(d)) return nullptr;
   const TREE* root = d->Root();
-  if (root->triad == nullptr || root->triad->node != Frame(p).currentNode) return nullptr;
+  if (root->triad == nullptr || root->triad->node != node) return nullptr;
   return d;
 }
 
-// The bounds of tree t under the window k; the operations kept in range
-// go to `safe`, the leaves the window must check to `leaves`.  A leaf
-// computed by a double operation of the same block is that operation:
-// its leaves' checks come earlier in the block.
-Bounds GuardBounds(ir::Proc& p, TREE* t, std::int32_t k, std::vector<TREE*>& safe, std::vector<TREE*>& leaves) {
+// The bounds of tree t of block `node` under the window k; the operations
+// kept in range go to `safe`, the leaves the window must check to
+// `leaves`.  A leaf computed by a double operation of the same block is
+// that operation: its leaves' checks come earlier in the block.
+Bounds GuardBounds(ir::Proc& p, TREE* t, std::int32_t node, std::int32_t k, std::vector<TREE*>& safe,
+                   std::vector<TREE*>& leaves) {
   if (!IsDoubleArith(t)) {
     Bounds b;
     if (KnownLeaf(p, t, b)) return b;
-    if (TREE* d = ProducerOf(p, t); d != nullptr) return GuardBounds(p, d, k, safe, leaves);
+    if (TREE* d = ProducerOf(p, t, node); d != nullptr) return GuardBounds(p, d, node, k, safe, leaves);
     if (!Listed(leaves, t)) leaves.push_back(t);
     double lo = std::ldexp(1.0, -k);
     return Bounds{true, lo, std::ldexp(1.0, k), GrainOf(lo)};
   }
-  Bounds a = GuardBounds(p, t->kid[0], k, safe, leaves);
-  Bounds c = GuardBounds(p, t->kid[1], k, safe, leaves);
+  Bounds a = GuardBounds(p, t->kid[0], node, k, safe, leaves);
+  Bounds c = GuardBounds(p, t->kid[1], node, k, safe, leaves);
   Bounds r;
   bool ok = false;
   switch (t->triad->op) {
@@ -1054,16 +1055,12 @@ Bounds GuardBounds(ir::Proc& p, TREE* t, std::int32_t k, std::vector<TREE*>& saf
   return r;
 }
 
-// The guard of the block being reduced: one window for all its double
-// expressions, the one that keeps most operations in range (the widest
-// of those), and one frame word for all its leaves' checks.
-void OpenGuard(ir::Proc& p) {
-  FrameState::RangeGuard& g = Frame(p).guard;
-  g = FrameState::RangeGuard{};
-  g.open = true;
-  if ((opAttrs::target.option_word & Options::kSpace) != 0) return;
+// The window of block `node`: one for all its double expressions, the one
+// that keeps most operations in range (the widest of those); k 0 when
+// none is needed (no operation kept in range, or every leaf known).
+void ChooseWindow(ir::Proc& p, std::int32_t node, FrameState::RangeGuard& g) {
   std::vector<TREE*> tops;
-  for (TREE* root = Forest(p, Frame(p).currentNode); root != nullptr; root = root->nextRoot) {
+  for (TREE* root = Forest(p, node); root != nullptr; root = root->nextRoot) {
     std::vector<TREE*> walk{root};
     while (!walk.empty()) {
       TREE* x = walk.back();
@@ -1077,8 +1074,11 @@ void OpenGuard(ir::Proc& p) {
   std::size_t best = 0;
   for (std::int32_t k = kWindowWidest; k >= kWindowNarrowest; k /= 2) {
     std::vector<TREE*> safe, leaves;
-    for (TREE* top : tops) GuardBounds(p, top, k, safe, leaves);
-    if (leaves.empty()) return;  // every leaf known: the bounds alone decide
+    for (TREE* top : tops) GuardBounds(p, top, node, k, safe, leaves);
+    if (leaves.empty()) {  // every leaf known: the bounds alone decide
+      g.k = 0;
+      return;
+    }
     if (safe.size() > best) {
       best = safe.size();
       g.k = k;
@@ -1086,6 +1086,16 @@ void OpenGuard(ir::Proc& p) {
       g.leaves = leaves;
     }
   }
+}
+
+// The guard of the block being reduced, with one frame word for all its
+// leaves' checks.
+void OpenGuard(ir::Proc& p) {
+  FrameState::RangeGuard& g = Frame(p).guard;
+  g = FrameState::RangeGuard{};
+  g.open = true;
+  if ((opAttrs::target.option_word & Options::kSpace) != 0) return;
+  ChooseWindow(p, Frame(p).currentNode, g);
 }
 
 // The guard of the block being reduced, opened at its first use.
@@ -1109,22 +1119,58 @@ Emit::AddrMode GuardWord(ir::Proc& p) {
   return am;
 }
 
+// The checks made before the loop of the block being reduced for its
+// window, else NIL.
+const FrameState::HoistedChecks* HoistedOf(ir::Proc& p) {
+  std::int32_t n = Frame(p).currentNode;
+  if (n < 0 || n >= p.nNodes) return nullptr;
+  std::int32_t l = p.nodes[static_cast<std::size_t>(n)].loop;
+  for (const FrameState::HoistedChecks& h : Frame(p).hoisted)
+    if (h.loop == l && l >= 0 && h.k == Frame(p).guard.k) return &h;
+  return nullptr;
+}
+
+bool Hoisted(const FrameState::HoistedChecks* h, TREE* leaf) {
+  std::int32_t v = LeafVar(leaf);
+  return h != nullptr && v >= 0 && std::find(h->vars.begin(), h->vars.end(), v) != h->vars.end();
+}
+
+// The window's check of the double whose high word is at `high`, left in
+// register r: the word doubled less (1023 - k) << 21.
+void CheckInto(ir::Proc& p, std::uint8_t r, const Emit::AddrMode& high, std::int32_t k) {
+  Emit::GenLoadZeroExt(E(p), r, high, 4);
+  Emit::AddrMode twice;
+  twice.base.reg = r;
+  twice.index.reg = r;
+  twice.offset = -static_cast<std::int32_t>(static_cast<std::uint32_t>(1023 - k) << 21);
+  E(p).Lea(r, twice);
+}
+
 // The check of a leaf read from memory at am (its address registers
 // loaded), where the block's guard wants one; its scratch register is none
-// of `avoid` (the registers of an address read again later).
+// of `avoid` (the registers of an address read again later).  The first
+// check of a block in a loop whose invariant leaves were checked before it
+// ORs in their word, and they count as checked from then on.
 void CheckWindowLeaf(ir::Proc& p, TREE* leaf, const Emit::AddrMode& am, std::int32_t size, std::uint32_t avoid) {
   if (size != 8 || !IsDoubleArith(leaf->parent)) return;
   FrameState::RangeGuard& g = GuardOf(p);
   if (g.k == 0 || !Listed(g.leaves, leaf) || Listed(g.checked, leaf)) return;
   if ((TempRegs(p) & ~avoid) == 0) return;
+  const FrameState::HoistedChecks* h = g.hoistedIn ? nullptr : HoistedOf(p);
+  bool hoistedLeaves = false;
+  if (h != nullptr)
+    for (TREE* x : g.leaves) hoistedLeaves = hoistedLeaves || Hoisted(h, x);
+  if (!hoistedLeaves) h = nullptr;
   std::uint8_t r = reg386::ChooseReg(p, TempRegs(p) & ~avoid, 4);
   GiveBack(p, r);
-  Emit::GenLoadZeroExt(E(p), r, Plus(am, 4), 4);
-  Emit::AddrMode twice;
-  twice.base.reg = r;
-  twice.index.reg = r;
-  twice.offset = -static_cast<std::int32_t>(static_cast<std::uint32_t>(1023 - g.k) << 21);
-  E(p).Lea(r, twice);
+  Emit::AddrMode hoistedWord;
+  if (h != nullptr) AddrOfFrameSlot(p, hoistedWord, h->slot);
+  if (Hoisted(h, leaf)) {
+    Emit::GenLoadZeroExt(E(p), r, hoistedWord, 4);  // the leaf's check is in the word
+  } else {
+    CheckInto(p, r, Plus(am, 4), g.k);
+    if (h != nullptr) E(p).BinOpMem(Emit::op_or, r, hoistedWord, 4);
+  }
   if (!g.started) {
     // One word serves every block of the procedure (each block's first
     // check writes it anew), in an area of its own in the frame.
@@ -1140,6 +1186,11 @@ void CheckWindowLeaf(ir::Proc& p, TREE* leaf, const Emit::AddrMode& am, std::int
   }
   E(p).ForgetFlags();
   g.checked.push_back(leaf);
+  if (h != nullptr) {
+    g.hoistedIn = true;
+    for (TREE* x : g.leaves)
+      if (Hoisted(h, x) && !Listed(g.checked, x)) g.checked.push_back(x);
+  }
 }
 
 // Whether operation t may skip its test where the guard's word shows every
@@ -1155,7 +1206,7 @@ bool GuardCovers(ir::Proc& p, TREE* t, TREE* pending) {
     TREE* x = walk.back();
     walk.pop_back();
     if (!IsDoubleArith(x)) {
-      if (TREE* d = ProducerOf(p, x); d != nullptr && !Listed(g.leaves, x)) x = d;
+      if (TREE* d = ProducerOf(p, x, Frame(p).currentNode); d != nullptr && !Listed(g.leaves, x)) x = d;
     }
     if (IsDoubleArith(x)) {
       walk.push_back(x->kid[0]);
@@ -1176,7 +1227,92 @@ void TestGuard(ir::Proc& p) {
   E(p).TestMemImm(GuardWord(p), static_cast<std::int32_t>(~(inWindow - 1)), 4);
 }
 
+// Whether loop l is entered only from its preheader n, into its header,
+// the preheader's one successor: n's code then runs before any of the
+// loop's.
+bool EnteredFromPreheader(ir::Proc& p, std::int32_t l, std::int32_t n) {
+  const ir::LoopType& loop = p.loops[static_cast<std::size_t>(l)];
+  const ir::NodeType& pre = p.nodes[static_cast<std::size_t>(n)];
+  if (loop.nodeSet == nullptr || loop.preheader != n || pre.nSucc != 1 || BitVect::BitVectIn(loop.nodeSet, n))
+    return false;
+  std::int32_t header = pre.succs[0];
+  if (header < 0 || header >= p.nNodes || !BitVect::BitVectIn(loop.nodeSet, header)) return false;
+  for (std::int32_t m = 0; m < p.nNodes; ++m) {
+    if (!BitVect::BitVectIn(loop.nodeSet, m)) continue;
+    const ir::NodeType& node = p.nodes[static_cast<std::size_t>(m)];
+    if (node.handlerEntry) return false;
+    for (std::int32_t i = 0; i < node.nPred; ++i) {
+      std::int32_t q = node.preds[static_cast<std::size_t>(i)];
+      if (!(q >= 0 && q < p.nNodes && BitVect::BitVectIn(loop.nodeSet, q)) && !(m == header && q == n)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether variable v keeps its value in its home while loop l runs: a
+// double with a home, whose one definition lies outside the loop.  Read
+// in the loop, it lives through all of it, so no other variable shares
+// the home meanwhile.
+bool InvariantHome(ir::Proc& p, std::int32_t l, std::int32_t v) {
+  if (v < 0 || v >= p.nVars || Loc(p, v).kind != nt_val || Loc(p, v).folded != 0) return false;
+  const ir::Triade* d = p.vars[static_cast<std::size_t>(v)].def;
+  if (d == nullptr || d->res != v || d->node < 0 || d->node >= p.nNodes) return false;
+  return !BitVect::BitVectIn(p.loops[static_cast<std::size_t>(l)].nodeSet, d->node);
+}
+
 }  // namespace
+
+void ForgetHoistedChecks(ir::Proc& p) { Frame(p).hoisted.clear(); }
+
+// The leaves of a loop's blocks that read a variable the loop does not
+// change give the same check each iteration: at the end of the preheader,
+// for the window of each block of the loop (its innermost), the checks of
+// those leaves are ORed into a word of the frame; the block's first check
+// ORs that word into the block's word (CheckWindowLeaf).
+void HoistRangeChecks(ir::Proc& p, std::int32_t n) {
+  if ((opAttrs::target.option_word & Options::kSpace) != 0 || !p.inSSA || RDefs::Trees(p).defTrees.empty() ||
+      RDefs::Trees(p).forests.empty() || n < 0 || n >= p.nNodes)
+    return;
+  std::int32_t l = p.nodes[static_cast<std::size_t>(n)].preheaderOf;
+  if (l < 0 || l >= p.nLoops || static_cast<std::size_t>(l) >= p.loops.size() || !EnteredFromPreheader(p, l, n))
+    return;
+  std::vector<FrameState::HoistedChecks> words;
+  for (std::int32_t m = 0; m < p.nNodes; ++m) {
+    if (!BitVect::BitVectIn(p.loops[static_cast<std::size_t>(l)].nodeSet, m) ||
+        p.nodes[static_cast<std::size_t>(m)].loop != l)
+      continue;
+    FrameState::RangeGuard g;
+    ChooseWindow(p, m, g);
+    if (g.k == 0) continue;
+    auto w = std::find_if(words.begin(), words.end(), [&](const FrameState::HoistedChecks& x) { return x.k == g.k; });
+    for (TREE* leaf : g.leaves) {
+      std::int32_t v = LeafVar(leaf);
+      if (!InvariantHome(p, l, v)) continue;
+      if (w == words.end()) {
+        words.push_back(FrameState::HoistedChecks{l, g.k, 0, {}});
+        w = words.end() - 1;
+      }
+      if (std::find(w->vars.begin(), w->vars.end(), v) == w->vars.end()) w->vars.push_back(v);
+    }
+  }
+  if (words.empty() || TempRegs(p) == 0) return;
+  for (FrameState::HoistedChecks& w : words) {
+    w.slot = ReserveTwiceArea(p, 4, 4);
+    Emit::AddrMode word;
+    AddrOfFrameSlot(p, word, w.slot);
+    for (std::size_t i = 0; i < w.vars.size(); ++i) {
+      std::uint8_t r = reg386::ChooseReg(p, TempRegs(p), 4);
+      GiveBack(p, r);
+      Emit::AddrMode home;
+      AddrOfVar(p, home, w.vars[i]);
+      CheckInto(p, r, Plus(home, 4), w.k);
+      if (i == 0) Emit::GenStoreReg(E(p), word, r, 4);
+      else E(p).BinOpMemReg(Emit::op_or, word, r, 4);
+    }
+    E(p).ForgetFlags();
+    Frame(p).hoisted.push_back(w);
+  }
+}
 
 void FloatArith(ir::Proc& p, TREE* t, TREE* a, TREE* b, std::uint8_t kind, bool reversed, std::int32_t s) {
   NC_SUBSTITUTE(FloatArith, p, t, a, b, kind, reversed, s);
