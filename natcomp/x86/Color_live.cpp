@@ -201,10 +201,10 @@ void ComputeLiveness(Proc& p) {
   ColorOf(p).liveOut.assign(static_cast<std::size_t>(p.nNodes), nullptr);
   if (vars == 0) return;
   for (std::int32_t n : rpo) {
-    ColorOf(p).liveIn[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
-    ColorOf(p).liveOut[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
+    ColorOf(p).liveIn[static_cast<std::size_t>(n)] = BitVect::BitVectNewIn(&p.setHeap, vars, false);
+    ColorOf(p).liveOut[static_cast<std::size_t>(n)] = BitVect::BitVectNewIn(&p.setHeap, vars, false);
   }
-  BitVect::BitVect live = BitVect::BitVectNew(vars, false);
+  BitVect::BitVect live = BitVect::BitVectNewIn(&p.setHeap, vars, false);
   for (bool changed = true; changed;) {
     changed = false;
     for (auto it = rpo.rbegin(); it != rpo.rend(); ++it) {
@@ -223,7 +223,7 @@ void ComputeLiveness(Proc& p) {
     LiveAtNodeEnd(p, n, live, vars, true);
     WalkNode(p, n, live, true);
   }
-  BitVect::BitVectFree(live);
+  BitVect::BitVectFreeIn(&p.setHeap, live);
 }
 
 void BuildInterference(Proc& p) {
@@ -232,7 +232,7 @@ void BuildInterference(Proc& p) {
   ComputeLiveness(p);
   std::vector<VarSet>& sets = ColorOf(p).interference;
   sets.assign(static_cast<std::size_t>(vars), VarSet(vars));
-  BitVect::BitVect live = BitVect::BitVectNew(vars, false);
+  BitVect::BitVect live = BitVect::BitVectNewIn(&p.setHeap, vars, false);
   // Each definition adds itself to the set of every variable live there:
   // thousands of sets at each definition in a procedure of thousands of
   // variables live at once, most of them bit sets by then.
@@ -263,7 +263,7 @@ void BuildInterference(Proc& p) {
     for (; t != nullptr; t = t->prev)
       if (Defines(t)) define(t->res);
   }
-  BitVect::BitVectFree(live);
+  BitVect::BitVectFreeIn(&p.setHeap, live);
 }
 
 bool Interferes(const ir::Proc& p, std::int32_t a, std::int32_t b) {
