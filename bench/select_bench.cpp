@@ -86,7 +86,6 @@ int main() {
   std::int64_t nodes = 0;
   double seconds = 0;
   for (int i = 0; i < procedures; ++i) {
-    BitVect::defaultHeap->Reset();
     Color::ResetAfterProc();
     ir::Proc p;
     Build(p, rng, diamonds);

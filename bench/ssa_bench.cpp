@@ -69,7 +69,6 @@ int main() {
   std::int64_t triads = 0;
   double seconds = 0;
   for (int i = 0; i < procedures; ++i) {
-    BitVect::defaultHeap->Reset();
     ir::Proc p;
     triads += Build(p, rng, diamonds);
     seconds += bench::Seconds([&] {

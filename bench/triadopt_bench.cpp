@@ -208,7 +208,6 @@ int main() {
   std::int64_t triads = 0;
   double seconds = 0;
   for (int i = 0; i < procedures; ++i) {
-    BitVect::defaultHeap->Reset();
     ir::Proc p;
     triads += Builder(p, rng).Build(pieces);
     seconds += bench::Seconds([&] { Optimise(p); });

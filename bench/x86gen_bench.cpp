@@ -193,7 +193,6 @@ int main() {
   std::int64_t triads = 0, bytes = 0;
   double seconds = 0;
   for (int i = 0; i < procedures; ++i) {
-    BitVect::defaultHeap->Reset();
     Color::ResetAfterProc();
     ir::Proc p;
     std::int64_t built = 0;

@@ -242,7 +242,6 @@ void gen_module_initialiser(opCode::ClassGeneration& generation) {
   ir::SetNormalMode(proc);
   opE::exit_labels(proc);
   compile_proc(proc);
-  BitVect::defaultHeap->Reset();
 }
 
 void gen_module(opCode::ClassGeneration& generation) {

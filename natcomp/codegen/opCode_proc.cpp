@@ -263,8 +263,6 @@ void gen_proc(opCode::ClassGeneration& generation, object_rec* p) {
   opE::exit_labels(proc);
   compile_proc(proc);
   after_proc_cleanup(*nc::Nil(generation.unit));
-  // The bit vectors of the procedure's analyses die with it.
-  BitVect::defaultHeap->Reset();
 }
 
 // ---------------------------------------------------------------------------

@@ -194,7 +194,7 @@ void load_local_ssa(ir::Proc& proc, std::int32_t l, std::int32_t offset, const x
   const ir::LocalType& e = proc.locals[static_cast<std::size_t>(nc::Idx(l, proc.nLocals))];
   ir::Triade* t = ir::NewTriadeInit(proc, 1, ir::o_load, e.typeClass, static_cast<std::uint8_t>(e.size));
   t->pos = pos;
-  t->readSet = BitVect::BitVectNew(proc.setWidth, false);
+  t->readSet = BitVect::BitVectNewIn(&proc.setHeap, proc.setWidth, false);
   BitVect::BitVectIncl(t->readSet, l);
   ir::ParFromArg(proc, t->params[0], &arg);
   ir::SetResultNewVar(proc, t);

@@ -37,8 +37,6 @@ inline constexpr std::uint32_t kIncompatibleClass = 0x05000000;
 
 extern bool initConst;   // copy of option "InitConst"
 extern bool genAsserts;  // copy of option "genasserts" (front-end object only)
-// The post-pass's current source position (answered by its position hook).
-extern xiEnv::TPOS curPos;
 
 // --- Tree post-pass -----------------------------------------------------------
 
@@ -47,8 +45,10 @@ extern xiEnv::TPOS curPos;
 // its members refer to, then every method's statements walked once
 // (synchronized-method locks, implicit conversions, the class string
 // table "str_table@0", class-initialiser constants, jumps into try and
-// synchronized bodies, run-time check marks).  Installs its own position
-// hook, which stays installed.  Failures are internal failures.
+// synchronized bodies, run-time check marks).  The records it makes take
+// no source position (but a native method's stub takes the method's); the
+// position hook before it is put back when it ends.  Failures are internal
+// failures.
 void PostProcessClass(object_rec* module);
 // The counter of the post-pass's temporaries: 0 at the start of a class.
 void ResetTempCounter();

@@ -12,7 +12,6 @@ using namespace pcK;
 
 bool initConst = false;
 bool genAsserts = false;
-xiEnv::TPOS curPos;
 
 namespace {
 
@@ -131,7 +130,8 @@ object_rec* NewEntryProcedure(object_rec* p, object_rec* h) {
 // Gives native method p, which has no body, a body that calls its
 // external entry procedure.
 void MakeNativeStub(object_rec* p) {
-  curPos = p->pos;
+  // The stub's records take the native method's position.
+  pcO::PositionScope at([pos = p->pos](xiEnv::TPOS& to) { to = pos; });
   object_rec* h = nc::Nil(HostObjectOf(p));
   object_rec* n = NewEntryProcedure(p, h);
   bool isStatic = p->mode == ob_proc;

@@ -187,7 +187,7 @@ bool IsNarrowMode(std::uint8_t m) {
 
 namespace {
 
-void PositionHook(xiEnv::TPOS& pos) { pos = curPos; }
+void NullPosition(xiEnv::TPOS& pos) { pos = NullPos(); }
 
 bool HasCompoundToRewrite(node_rec* n) {
   if (n->mode != nd_binary || n->l == nullptr || n->r == nullptr) return false;
@@ -491,14 +491,13 @@ void ClearState() {
   // A failure inside the method pass leaves the class's scope open.
   if (state.curClass != nullptr) pcO::exit_scope();
   state = State{};
-  curPos = NullPos();
   ResetStringTable();
 }
 
 void PostProcessClass(object_rec* module) {
   nc::Nil(module);
-  pcO::ReadOptions(PositionHook);
-  curPos = NullPos();
+  pcO::PositionScope noPosition(NullPosition);
+  pcO::ReadOptions(NullPosition);
   ProcessClass(module);
   struct_rec* mt = nc::Nil(module->type);
   struct_rec* rec = JUtil::ModuleClassType(module);
@@ -521,7 +520,6 @@ void PostProcessClass(object_rec* module) {
   FinishStringTable();
   ResetStringTable();
   pcO::exit_scope();
-  curPos = NullPos();
   state = State{};
 }
 

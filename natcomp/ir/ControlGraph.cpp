@@ -168,7 +168,7 @@ std::int32_t AddNode(Proc& p) {
     ir::LoopType& loop = p.loops[static_cast<std::size_t>(l)];
     for (BitVect::BitVect* set : {&loop.nodeSet, &loop.exits}) {
       if (*set == nullptr) continue;
-      BitVect::BitVectResize(*set, p.nNodes);
+      BitVect::BitVectResizeIn(&p.setHeap, *set, p.nNodes);
       BitVect::BitVectExcl(*set, i);
     }
   }
@@ -394,7 +394,6 @@ void RedirectArcFrom(Proc& p, std::int32_t a, std::int32_t m) {
 void Init() {
   NC_INIT_ONCE();
   ir::Init();
-  BitVect::Init();
   Calc::Init();
   InitVerifier();
 }

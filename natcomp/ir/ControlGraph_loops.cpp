@@ -23,7 +23,7 @@ std::int32_t NewLoop(Proc& p, std::int32_t k) {
   }
   ir::LoopType& loop = Loop(p, l);
   loop.nodeSet = nullptr;
-  SetSize(loop.nodeSet, p.nNodes);
+  SetSize(&p.setHeap, loop.nodeSet, p.nNodes);
   SetClear(loop.nodeSet, p.nNodes);
   loop.exits = nullptr;
   Arc(p, k).loop = l;
@@ -129,7 +129,7 @@ void MakePreHeader(Proc& p, std::int32_t l) {
 void FindLoopExits(Proc& p, std::int32_t l) {
   ir::LoopType& loop = Loop(p, l);
   if (loop.exits != nullptr) return;
-  SetSize(loop.exits, p.nNodes);
+  SetSize(&p.setHeap, loop.exits, p.nNodes);
   SetClear(loop.exits, p.nNodes);
   for (std::int32_t k = Node(p, loop.preheader).order + 1; k < p.nNodes; ++k) {
     std::int32_t m = OrderAt(p, k);
@@ -199,8 +199,8 @@ void DropLoop(Proc& p, std::int32_t l) {
   ir::LoopType& loop = Loop(p, l);
   p.loopsValid = false;
   Arc(p, loop.backArc).loop = -1;
-  BitVect::BitVectFree(loop.nodeSet);
-  BitVect::BitVectFree(loop.exits);
+  BitVect::BitVectFreeIn(&p.setHeap, loop.nodeSet);
+  BitVect::BitVectFreeIn(&p.setHeap, loop.exits);
   for (std::int32_t i = 1; i < p.nNodes; ++i) {
     ir::NodeType& node = p.nodes[static_cast<std::size_t>(i)];
     if (node.alive && node.loop == l) node.loop = -1;

@@ -18,10 +18,11 @@ namespace ControlGraph::detail {
 
 inline std::int32_t WordsFor(std::int32_t bits) { return (bits + 31) / 32; }
 
-// Makes v hold at least `bits` bits (one at least), keeping its words.
-inline void SetSize(BitVect::BitVect& v, std::int32_t bits) {
+// Makes v, a set of the heap, hold at least `bits` bits (one at least),
+// keeping its words.
+inline void SetSize(nc::ScratchHeap* heap, BitVect::BitVect& v, std::int32_t bits) {
   bits = std::max(bits, 1);
-  if (v == nullptr || v->count < WordsFor(bits)) BitVect::BitVectResize(v, bits);
+  if (v == nullptr || v->count < WordsFor(bits)) BitVect::BitVectResizeIn(heap, v, bits);
 }
 
 inline void SetClear(BitVect::BitVect v, std::int32_t) {

@@ -167,12 +167,12 @@ bool IsPinnedLocal(const Proc& p, std::int32_t l) {
 }
 
 void MarkAllocatedLocals(Proc& p) {
-  p.allocatedLocals = BitVect::BitVectNew(p.nLocals + 1, false);
+  p.allocatedLocals = BitVect::BitVectNewIn(&p.setHeap, p.nLocals + 1, false);
   for (std::int32_t l = 0; l < p.nLocals; ++l)
     if (p.locals[static_cast<std::size_t>(l)].frameOffset != kNoFrameOffset) BitVect::BitVectIncl(p.allocatedLocals, l);
 }
 
-void ClearAllocatedLocals(Proc& p) { BitVect::BitVectFree(p.allocatedLocals); }
+void ClearAllocatedLocals(Proc& p) { BitVect::BitVectFreeIn(&p.setHeap, p.allocatedLocals); }
 
 // ---------------------------------------------------------------------------
 // Variables
@@ -329,7 +329,7 @@ void FindBitVectors(Proc& p) {
   // Sized by the wider of setWidth and the locals that exist, so that a
   // local made after setWidth was taken still fits.
   std::int32_t width = std::max(p.setWidth, p.nLocals);
-  for (BitVect::BitVect* s : sets) *s = BitVect::BitVectNew(std::max(width, 1), false);
+  for (BitVect::BitVect* s : sets) *s = BitVect::BitVectNewIn(&p.setHeap, std::max(width, 1), false);
   for (std::int32_t i = 0; i < p.nLocals; ++i) {
     const LocalType& l = p.locals[static_cast<std::size_t>(i)];
     bool outer = IsOuterLocal(p, i);
@@ -350,7 +350,6 @@ void FindBitVectors(Proc& p) {
 void Init() {
   NC_INIT_ONCE();
   pcK::Init();
-  BitVect::Init();
   Calc::Init();
   opTune_I::Init();
 }

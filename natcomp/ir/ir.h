@@ -29,6 +29,7 @@
 #include "natcomp/model/pcK.h"
 #include "natcomp/util/BitVect.h"
 #include "natcomp/util/Heap.h"
+#include "natcomp/util/ScratchHeap.h"
 #include "natcomp/util/Str.h"
 
 // The operand root record: one operation, slot 0, that does nothing.
@@ -474,6 +475,12 @@ public:
   Proc();
   Proc(const Proc&) = delete;
   Proc& operator=(const Proc&) = delete;
+
+  // The heap of the procedure's bit vectors (the sets of its analyses and
+  // its triads), which die with it.  Declared first, it outlives every
+  // other member; making a set does not change the procedure, so the
+  // passes that only read it may make theirs.
+  mutable nc::ScratchHeap setHeap;
 
   pcK::object_rec* obj = nullptr;   // the procedure (the module object for its initialiser)
   const Callees* callees = nullptr; // the compilation's procedures and prototypes; NIL: not known

@@ -267,7 +267,7 @@ Triade* CopyTriade(Proc& p, Triade* t, std::int32_t n) {
   c->pos = t->pos;
   for (auto [from, to] : {std::pair{t->readSet, &c->readSet}, std::pair{t->writeSet, &c->writeSet}}) {
     if (from == nullptr) continue;
-    *to = BitVect::BitVectNew(p.nLocals + 1, false);
+    *to = BitVect::BitVectNewIn(&p.setHeap, p.nLocals + 1, false);
     BitVect::BitVectAssign(from, *to);
   }
   return c;

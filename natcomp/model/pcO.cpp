@@ -4,6 +4,7 @@
 #include "natcomp/model/pcO.h"
 
 #include <cstring>
+#include <utility>
 
 #include "natcomp/model/JniNames.h"
 #include "natcomp/util/Module.h"
@@ -83,6 +84,10 @@ KeepForCompilation::~KeepForCompilation() { recordArena = store_; }
 
 void NoPosition(TPOS&) {}
 
+PositionScope::PositionScope(PositionHook hook) : saved_(std::move(positionHook)) { positionHook = std::move(hook); }
+
+PositionScope::~PositionScope() { positionHook = std::move(saved_); }
+
 // ---------------------------------------------------------------------------
 // Creation
 
@@ -144,15 +149,8 @@ namespace {
 // Runs the maker with the position hook replaced by NoPosition.
 template <class F>
 void WithoutPosition(F make) {
-  PositionHook saved = positionHook;
-  positionHook = NoPosition;
-  try {
-    make();
-  } catch (...) {
-    positionHook = saved;
-    throw;
-  }
-  positionHook = saved;
+  PositionScope none(NoPosition);
+  make();
 }
 
 }  // namespace

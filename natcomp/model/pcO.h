@@ -112,14 +112,29 @@ class enode_rec : public node_rec {};
 // ---------------------------------------------------------------------------
 // Hooks and state
 
-// Gives a new record its source position.
-using PositionHook = void (*)(TPOS& pos);
+// Gives a new record its source position.  A hook may carry what it
+// answers from (a pass's position, say); whoever installs such a hook takes
+// it out again before that ends, as PositionScope does.
+using PositionHook = std::function<void(TPOS& pos)>;
 // Called with a module number before that module's scopes are searched; it
 // must make the module's members present.
 using NameLookupHook = void (*)(std::int32_t mno);
 
 extern PositionHook positionHook;
 extern NameLookupHook nameLookupHook;
+
+// Installs a position hook for its lifetime and then puts back the one
+// that was installed before, also when the work in between fails.
+class PositionScope {
+public:
+  explicit PositionScope(PositionHook hook);
+  ~PositionScope();
+  PositionScope(const PositionScope&) = delete;
+  PositionScope& operator=(const PositionScope&) = delete;
+
+private:
+  PositionHook saved_;
+};
 
 // Where declarations go: the open scope, the tails of its lists and the
 // procedure level.

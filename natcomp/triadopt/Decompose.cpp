@@ -266,7 +266,7 @@ Triade* LowerAllocBuffer(Proc& p, Triade* t, std::int32_t buffer) {
     Triade* load = ir::NewTriadeInit(p, 1, ir::o_loadmem, a->resClass, a->resSize);
     load->pos = a->pos;
     ir::ParAddr(load->params[0], buffer, slot);
-    load->readSet = BitVect::BitVectNew(std::max(p.setWidth, buffer + 1), false);
+    load->readSet = BitVect::BitVectNewIn(&p.setHeap, std::max(p.setWidth, buffer + 1), false);
     BitVect::BitVectIncl(load->readSet, buffer);
     ControlGraph::InsertTriadeAfter(p, load, at);
     at = load;
@@ -276,7 +276,7 @@ Triade* LowerAllocBuffer(Proc& p, Triade* t, std::int32_t buffer) {
   ir::LocalType& local = p.locals[static_cast<std::size_t>(buffer)];
   local.size = std::max(local.size, 4 * m + 4);
   call->readSet = ssa::CallReadSet(p);
-  call->writeSet = BitVect::BitVectNew(std::max(p.setWidth, buffer + 1), false);
+  call->writeSet = BitVect::BitVectNewIn(&p.setHeap, std::max(p.setWidth, buffer + 1), false);
   BitVect::BitVectIncl(call->writeSet, buffer);
   // Every object whose class must be initialised gets its check where it
   // was allocated, before any use of it; every allocation goes.  An array
@@ -287,8 +287,8 @@ Triade* LowerAllocBuffer(Proc& p, Triade* t, std::int32_t buffer) {
       Triade* check = ir::NewTriadeInit(p, 1, ir::o_clinit, ir::tc_void, ir::kNoSize);
       check->pos = a->pos;
       ir::CopyParam(p, a->params[1], check->params[0], true);
-      check->readSet = BitVect::BitVectCopy(a->readSet);
-      check->writeSet = BitVect::BitVectCopy(a->writeSet);
+      check->readSet = BitVect::BitVectCopyIn(&p.setHeap, a->readSet);
+      check->writeSet = BitVect::BitVectCopyIn(&p.setHeap, a->writeSet);
       ControlGraph::InsertTriadeBefore(p, check, a);
     }
     ControlGraph::KillTriade(p, a);

@@ -170,14 +170,14 @@ void LoopOptimizer::Run() {
   MakePostHeaders(p_);
   ControlGraph::TopSort(p_);
   width_ = std::max({p_.setWidth, p_.nLocals, 1});
-  loopWrites_ = BitVect::BitVectNew(width_, false);
+  loopWrites_ = BitVect::BitVectNewIn(&p_.setHeap, width_, false);
   for (std::int32_t l = 0; l < p_.nLoops; ++l) {
     if (p_.loops[static_cast<std::size_t>(l)].nodeSet == nullptr) continue;
     StartLoop(l);
     for (std::int32_t n : OwnNodes(p_, run_)) HoistInvariants(n);
     ReduceStrength(p_, run_);
   }
-  BitVect::BitVectFree(loopWrites_);
+  BitVect::BitVectFreeIn(&p_.setHeap, loopWrites_);
 }
 
 void LoopOptimizer::StartLoop(std::int32_t l) {

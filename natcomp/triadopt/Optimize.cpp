@@ -50,13 +50,13 @@ void Init(Proc& p) {
   Analysis::CreatePredefValues(p);
   p.opt.scratch = nullptr;
   ir::NewParam(p, p.opt.scratch);
-  p.opt.heapSet = BitVect::BitVectNew(std::max({p.setWidth, p.nLocals, 1}), false);
+  p.opt.heapSet = BitVect::BitVectNewIn(&p.setHeap, std::max({p.setWidth, p.nLocals, 1}), false);
   ir::InclHeapLocals(p, p.opt.heapSet);
   p.opt.noAddUk = Option("nooptimize_add_uk");
   p.opt.noFork = Option("nooptimize_fork");
 }
 
-void Done(Proc& p) { BitVect::BitVectFree(p.opt.heapSet); }
+void Done(Proc& p) { BitVect::BitVectFreeIn(&p.setHeap, p.opt.heapSet); }
 
 void MakeError(Proc& p, Triade* t, std::int32_t code) {
   ir::TraceHook(p, '1', "Optimize.MakeError (1)");
@@ -346,7 +346,7 @@ bool MayDepend(Proc& p, Triade* a, Triade* b, BitVect::BitVect setA, BitVect::Bi
 namespace {
 
 void ClearMarks(Proc& p) {
-  BitVect::BitVectResize(p.opt.nodeMarks, std::max(p.nNodes, 1));
+  BitVect::BitVectResizeIn(&p.setHeap, p.opt.nodeMarks, std::max(p.nNodes, 1));
   BitVect::BitVectFill(p.opt.nodeMarks, false, 32 * p.opt.nodeMarks->count);
 }
 
@@ -491,10 +491,10 @@ bool UnchangedSince(Proc& p, Triade* t, Triade* a, BitVect::BitVect set) {
 }
 
 bool IsDeadStore(Proc& p, Triade* s, BitVect::BitVect set) {
-  BitVect::BitVect wide = BitVect::BitVectCopy(p.opt.heapSet);
+  BitVect::BitVect wide = BitVect::BitVectCopyIn(&p.setHeap, p.opt.heapSet);
   BitVect::BitVectOr(wide, p.outerLocals, wide);
   bool escapes = set != nullptr && BitVect::BitVectIntersects(set, wide);
-  BitVect::BitVectFree(wide);
+  BitVect::BitVectFreeIn(&p.setHeap, wide);
   if (escapes) return OverwrittenAfter(p, s);
   for (Triade* x = s->next; x != nullptr; x = x->next)
     if (ReadsStored(p, s, set, x)) return OverwrittenAfter(p, s);

@@ -148,8 +148,8 @@ bool TryCreateCase(Proc& p, Triade* t) {
 
 void FindIfChains(Proc& p) {
   RebuildForChains(p);
-  BitVect::BitVectFree(p.opt.nodeMarks);
-  p.opt.nodeMarks = BitVect::BitVectNew(std::max(p.nNodes, 1), false);
+  BitVect::BitVectFreeIn(&p.setHeap, p.opt.nodeMarks);
+  p.opt.nodeMarks = BitVect::BitVectNewIn(&p.setHeap, std::max(p.nNodes, 1), false);
   for (bool found = true; found;) {
     found = false;
     p.opt.changed = false;
@@ -163,7 +163,7 @@ void FindIfChains(Proc& p) {
       }
     }
   }
-  BitVect::BitVectFree(p.opt.nodeMarks);
+  BitVect::BitVectFreeIn(&p.setHeap, p.opt.nodeMarks);
   p.opt.nodeMarks = nullptr;
 }
 

@@ -119,7 +119,7 @@ void FindCondMoves(Proc& p) {
     if (restarted) continue;
     if (!p.opt.changed) break;
   }
-  BitVect::BitVectFree(p.opt.nodeMarks);
+  BitVect::BitVectFreeIn(&p.setHeap, p.opt.nodeMarks);
 }
 
 }  // namespace Optimize

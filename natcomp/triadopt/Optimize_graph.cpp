@@ -261,8 +261,8 @@ void DropAllocation(Proc& p, Triade* d) {
     ir::CopyParam(p, d->params[1], check->params[0], true);
     check->pos = d->pos;
     check->flags = d->flags & ir::tf_silent;
-    check->readSet = d->readSet != nullptr ? BitVect::BitVectCopy(d->readSet) : nullptr;
-    check->writeSet = d->readSet != nullptr ? BitVect::BitVectCopy(d->readSet) : nullptr;
+    check->readSet = d->readSet != nullptr ? BitVect::BitVectCopyIn(&p.setHeap, d->readSet) : nullptr;
+    check->writeSet = d->readSet != nullptr ? BitVect::BitVectCopyIn(&p.setHeap, d->readSet) : nullptr;
     ControlGraph::InsertTriadeBefore(p, check, d);
   }
   if (d->tag == ir::tag_var) ir::FreeVar(p, d->res);
@@ -367,8 +367,8 @@ void RebuildGraphInfo(Proc& p) {
   ControlGraph::FindLoops(p);
   ControlGraph::FindArcsDominators(p);
   ControlGraph::FindDominators(p);
-  BitVect::BitVectFree(p.opt.nodeMarks);
-  p.opt.nodeMarks = BitVect::BitVectNew(std::max(p.nNodes, 1), false);
+  BitVect::BitVectFreeIn(&p.setHeap, p.opt.nodeMarks);
+  p.opt.nodeMarks = BitVect::BitVectNewIn(&p.setHeap, std::max(p.nNodes, 1), false);
 }
 
 namespace {
@@ -485,7 +485,7 @@ void OptimizeGraph(Proc& p) {
     if (p.opt.afterRound != nullptr) p.opt.afterRound(p);
   } while (p.opt.changed);
   p.opt.warnedKept.clear();
-  BitVect::BitVectFree(p.opt.nodeMarks);
+  BitVect::BitVectFreeIn(&p.setHeap, p.opt.nodeMarks);
 }
 
 // ---------------------------------------------------------------------------

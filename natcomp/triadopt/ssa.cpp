@@ -56,7 +56,7 @@ std::vector<std::int32_t> Rpo(Proc& p) {
 
 std::int32_t Width(const Proc& p) { return std::max({p.setWidth, p.nLocals, 1}); }
 
-BitVect::BitVect NewSet(const Proc& p) { return BitVect::BitVectNew(Width(p), false); }
+BitVect::BitVect NewSet(const Proc& p) { return BitVect::BitVectNewIn(&p.setHeap, Width(p), false); }
 
 bool IsLocalAddr(const Param* q) { return q->kind == ir::pk_addr && q->index != ir::kNoLocal; }
 
@@ -116,8 +116,8 @@ void CalcLiveness(Proc& p) {
   };
   for (std::int32_t n : rpo)
     for (auto* table : {&defSet, &useSet, &definedIn, &definedOut, &p.liveIn, &p.liveOut})
-      at(*table, n) = BitVect::BitVectNew(w, false);
-  BitVect::BitVect scratch = BitVect::BitVectNew(w, false);
+      at(*table, n) = BitVect::BitVectNewIn(&p.setHeap, w, false);
+  BitVect::BitVect scratch = BitVect::BitVectNewIn(&p.setHeap, w, false);
 
   // Definitions and upward-exposed uses.
   for (std::int32_t n : rpo) {
@@ -173,14 +173,14 @@ void CalcLiveness(Proc& p) {
   for (std::int32_t n : rpo) {
     BitVect::BitVectAnd(at(p.liveIn, n), at(definedIn, n), at(p.liveIn, n));
     BitVect::BitVectAnd(at(p.liveOut, n), at(definedOut, n), at(p.liveOut, n));
-    for (auto* table : {&defSet, &useSet, &definedIn, &definedOut}) BitVect::BitVectFree(at(*table, n));
+    for (auto* table : {&defSet, &useSet, &definedIn, &definedOut}) BitVect::BitVectFreeIn(&p.setHeap, at(*table, n));
   }
-  BitVect::BitVectFree(scratch);
+  BitVect::BitVectFreeIn(&p.setHeap, scratch);
 }
 
 void FreeLiveAtTop(Proc& p) {
   for (auto* table : {&p.liveIn, &p.liveOut}) {
-    for (BitVect::BitVect& v : *table) BitVect::BitVectFree(v);
+    for (BitVect::BitVect& v : *table) BitVect::BitVectFreeIn(&p.setHeap, v);
     table->clear();
   }
 }
@@ -235,7 +235,7 @@ struct AccessSets {
   BitVect::BitVect Target(const Triade* t, std::int32_t k, BitVect::BitVect otherwise) const {
     const Param* q = t->params[k];
     if (IsLocalAddr(q)) {
-      BitVect::BitVectFree(otherwise);
+      BitVect::BitVectFreeIn(&p.setHeap, otherwise);
       return Single(q->index);
     }
     return otherwise;
@@ -257,8 +257,8 @@ struct AccessSets {
       }
     }
     if ((t->flags & tf_readsAllOuter) == 0) BitVect::BitVectAndNot(w, p.outerMemLocals, w);
-    if (BitVect::BitVectIsEmpty(r)) BitVect::BitVectFree(r);
-    if (BitVect::BitVectIsEmpty(w)) BitVect::BitVectFree(w);
+    if (BitVect::BitVectIsEmpty(r)) BitVect::BitVectFreeIn(&p.setHeap, r);
+    if (BitVect::BitVectIsEmpty(w)) BitVect::BitVectFreeIn(&p.setHeap, w);
     t->readSet = r;
     t->writeSet = w;
   }
@@ -347,7 +347,7 @@ struct AccessSets {
       if (t->readSet == nullptr) t->readSet = extra;
       else {
         BitVect::BitVectOr(t->readSet, extra, t->readSet);
-        BitVect::BitVectFree(extra);
+        BitVect::BitVectFreeIn(&p.setHeap, extra);
       }
     }
   }
@@ -392,10 +392,10 @@ void BuildAccessSets(Proc& p) {
     BitVect::BitVectAssign(p.liveOut[static_cast<std::size_t>(n)], live);
     for (Triade* t = p.nodes[static_cast<std::size_t>(n)].last; t != nullptr; t = t->prev) sets.Apply(t, live);
   }
-  BitVect::BitVectFree(live);
-  BitVect::BitVectFree(sets.globalEffect);
-  BitVect::BitVectFree(sets.heap);
-  BitVect::BitVectFree(sets.exposed);
+  BitVect::BitVectFreeIn(&p.setHeap, live);
+  BitVect::BitVectFreeIn(&p.setHeap, sets.globalEffect);
+  BitVect::BitVectFreeIn(&p.setHeap, sets.heap);
+  BitVect::BitVectFreeIn(&p.setHeap, sets.exposed);
 }
 
 // ---------------------------------------------------------------------------

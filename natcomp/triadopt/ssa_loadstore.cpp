@@ -82,11 +82,11 @@ public:
       }
     }
     for (std::int32_t n : rpo_) {
-      BitVect::BitVectFree(staleOut_[static_cast<std::size_t>(n)]);
-      BitVect::BitVectFree(dirtyOut_[static_cast<std::size_t>(n)]);
+      BitVect::BitVectFreeIn(&p_.setHeap, staleOut_[static_cast<std::size_t>(n)]);
+      BitVect::BitVectFreeIn(&p_.setHeap, dirtyOut_[static_cast<std::size_t>(n)]);
     }
-    BitVect::BitVectFree(current);
-    BitVect::BitVectFree(everywhere);
+    BitVect::BitVectFreeIn(&p_.setHeap, current);
+    BitVect::BitVectFreeIn(&p_.setHeap, everywhere);
     ir::SetNormalMode(p_);
   }
 

@@ -5,11 +5,8 @@
 #include <new>
 
 #include "natcomp/util/Fail.h"
-#include "natcomp/util/Module.h"
 
 namespace BitVect {
-
-nc::ScratchHeap* defaultHeap = nullptr;
 
 namespace {
 
@@ -38,15 +35,11 @@ BitVect BitVectNewIn(nc::ScratchHeap* heap, std::int32_t n, bool value) {
   return v;
 }
 
-BitVect BitVectNew(std::int32_t n, bool value) { return BitVectNewIn(defaultHeap, n, value); }
-
 void BitVectFreeIn(nc::ScratchHeap* heap, BitVect& v) {
   if (v == nullptr) return;
   nc::Nil(heap)->Release(v, BlockBytes(v->count));
   v = nullptr;
 }
-
-void BitVectFree(BitVect& v) { BitVectFreeIn(defaultHeap, v); }
 
 void BitVectFill(BitVect v, bool value, std::int32_t n) {
   if (n == 0) return;
@@ -124,31 +117,26 @@ bool BitVectIsEmpty(BitVect v) {
   return true;
 }
 
-BitVect BitVectCopy(BitVect a) {
+BitVect BitVectCopyIn(nc::ScratchHeap* heap, BitVect a) {
   if (a == nullptr) return nullptr;
-  BitVect v = NewBlock(defaultHeap, a->count);
+  BitVect v = NewBlock(heap, a->count);
   std::memcpy(v->words(), a->words(), 4 * static_cast<std::size_t>(a->count));
   return v;
 }
 
-void BitVectResize(BitVect& v, std::int32_t n) {
+void BitVectResizeIn(nc::ScratchHeap* heap, BitVect& v, std::int32_t n) {
   if (v == nullptr) {
-    if (n != 0) v = BitVectNew(n, false);
+    if (n != 0) v = BitVectNewIn(heap, n, false);
     return;
   }
   NC_ASSERT(n >= 0);
   const std::int64_t words = (static_cast<std::int64_t>(n) + 31) >> 5;
   // A vector that already has room keeps its words: resizing never drops bits.
   if (v->count >= words) return;
-  BitVect w = BitVectNew(n, false);
+  BitVect w = BitVectNewIn(heap, n, false);
   std::memcpy(w->words(), v->words(), 4 * static_cast<std::size_t>(v->count));
-  BitVectFree(v);
+  BitVectFreeIn(heap, v);
   v = w;
-}
-
-void Init() {
-  NC_INIT_ONCE();
-  defaultHeap = nc::New<nc::ScratchHeap>();
 }
 
 }  // namespace BitVect

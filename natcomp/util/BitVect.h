@@ -12,10 +12,11 @@
 // other vectors of a two- or three-operand operation must have at least as
 // many words as the one it runs over (vectors of one pass are made alike).
 // NIL (nullptr) stands for the empty vector in BitVectIsEmpty and
-// BitVectCopy; the other operations need real vectors.
+// BitVectCopyIn; the other operations need real vectors.
 //
-// Vectors of the default heap die when the heap is reset after the current
-// procedure; freeing them before is optional.  When a heap has no memory
+// Every vector lives on a heap its maker names (the back end's sets on the
+// heap of the procedure they describe) and dies when that heap is reset or
+// dropped; freeing it before is optional.  When a heap has no memory
 // left, making a vector reports fault 950 and raises an internal failure
 // (nc::ScratchExhausted).
 #pragma once
@@ -36,16 +37,11 @@ static_assert(sizeof(BitVectRec) == 4, "the words follow the count directly");
 
 using BitVect = BitVectRec*;
 
-// The default heap, made by Init; the back end resets it after each procedure.
-extern nc::ScratchHeap* defaultHeap;
-
-// A new vector of n bits on the default heap (or a given heap), every bit
-// equal to value; NIL when n is 0.  A negative n is an internal failure.
-BitVect BitVectNew(std::int32_t n, bool value);
+// A new vector of n bits on the heap, every bit equal to value; NIL when n
+// is 0.  A negative n is an internal failure.
 BitVect BitVectNewIn(nc::ScratchHeap* heap, std::int32_t n, bool value);
 
 // Give the vector back to its heap (nothing for NIL) and set it to NIL.
-void BitVectFree(BitVect& v);
 void BitVectFreeIn(nc::ScratchHeap* heap, BitVect& v);
 
 // Bits 0 .. n-1 := value.  A partial last word gets its bits from n on
@@ -75,14 +71,12 @@ bool BitVectOrChanged(BitVect a, BitVect b);
 bool BitVectIntersects(BitVect a, BitVect b);
 // TRUE for NIL, for zero words and for all words 0.
 bool BitVectIsEmpty(BitVect v);
-// NIL for NIL; else a new vector on the default heap with a's words.
-BitVect BitVectCopy(BitVect a);
-// Gives a vector of the default heap room for n bits, keeping its bits: NIL
-// becomes a new all-zero vector (it stays NIL for n = 0); a vector that
-// already has room is left alone; otherwise it is replaced by a larger one
-// holding its words (the rest 0) and the old one is freed.
-void BitVectResize(BitVect& v, std::int32_t n);
-
-void Init();
+// NIL for NIL; else a new vector on the heap with a's words.
+BitVect BitVectCopyIn(nc::ScratchHeap* heap, BitVect a);
+// Gives a vector of the heap room for n bits, keeping its bits: NIL becomes
+// a new all-zero vector (it stays NIL for n = 0); a vector that already has
+// room is left alone; otherwise it is replaced by a larger one holding its
+// words (the rest 0) and the old one is freed.
+void BitVectResizeIn(nc::ScratchHeap* heap, BitVect& v, std::int32_t n);
 
 }  // namespace BitVect

@@ -230,10 +230,10 @@ void ComputeLiveness(Proc& p) {
   ColorOf(p).liveOut.assign(static_cast<std::size_t>(p.nNodes), nullptr);
   if (vars == 0) return;
   for (std::int32_t n : rpo) {
-    ColorOf(p).liveIn[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
-    ColorOf(p).liveOut[static_cast<std::size_t>(n)] = BitVect::BitVectNew(vars, false);
+    ColorOf(p).liveIn[static_cast<std::size_t>(n)] = BitVect::BitVectNewIn(&p.setHeap, vars, false);
+    ColorOf(p).liveOut[static_cast<std::size_t>(n)] = BitVect::BitVectNewIn(&p.setHeap, vars, false);
   }
-  BitVect::BitVect live = BitVect::BitVectNew(vars, false);
+  BitVect::BitVect live = BitVect::BitVectNewIn(&p.setHeap, vars, false);
   for (bool changed = true; changed;) {
     changed = false;
     for (auto it = rpo.rbegin(); it != rpo.rend(); ++it) {
@@ -252,7 +252,7 @@ void ComputeLiveness(Proc& p) {
     LiveAtNodeEnd(p, n, live, vars, true);
     WalkNode(p, n, live, true);
   }
-  BitVect::BitVectFree(live);
+  BitVect::BitVectFreeIn(&p.setHeap, live);
 }
 
 namespace {
@@ -350,7 +350,7 @@ void BuildInterference(Proc& p) {
   ComputeLiveness(p);
   std::vector<VarSet>& sets = ColorOf(p).interference;
   sets.assign(static_cast<std::size_t>(vars), VarSet(vars));
-  BitVect::BitVect live = BitVect::BitVectNew(vars, false);
+  BitVect::BitVect live = BitVect::BitVectNewIn(&p.setHeap, vars, false);
   // Each definition takes the variables live there (a word at a time when
   // its set is a bit set); the relation is made symmetric afterwards.
   auto define = [&](std::int32_t r) { sets[static_cast<std::size_t>(r)].AddAll(live, vars); };
@@ -359,7 +359,7 @@ void BuildInterference(Proc& p) {
   constexpr std::uint16_t kCrossings[] = {cr_call, cr_copy, cr_float, cr_edxeax, cr_cmpxchg};
   BitVect::BitVect crossed[std::size(kCrossings)] = {};
   auto cross = [&](std::size_t kind) {
-    if (crossed[kind] == nullptr) crossed[kind] = BitVect::BitVectNew(vars, false);
+    if (crossed[kind] == nullptr) crossed[kind] = BitVect::BitVectNewIn(&p.setHeap, vars, false);
     BitVect::BitVectOr(crossed[kind], live, crossed[kind]);
   };
   for (std::int32_t n : Rpo(p)) {
@@ -389,11 +389,11 @@ void BuildInterference(Proc& p) {
     for (; t != nullptr; t = t->prev)
       if (Defines(t)) define(t->res);
   }
-  BitVect::BitVectFree(live);
+  BitVect::BitVectFreeIn(&p.setHeap, live);
   for (std::size_t kind = 0; kind < std::size(kCrossings); ++kind)
     if (crossed[kind] != nullptr) {
       ForEachIn(crossed[kind], vars, [&](std::int32_t u) { Var(p, u).crossings |= kCrossings[kind]; });
-      BitVect::BitVectFree(crossed[kind]);
+      BitVect::BitVectFreeIn(&p.setHeap, crossed[kind]);
     }
   MakeSymmetric(sets, vars);
 }

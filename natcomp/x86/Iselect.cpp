@@ -16,8 +16,8 @@ Iselect_IDB_Rec* hook = nullptr;
 
 void Iselect_IDB_Rec::FreeProcData(ir::Proc& p) {
   RDefs::ForgetTrees(p);
-  for (BitVect::BitVect& v : Color::ColorOf(p).liveIn) BitVect::BitVectFree(v);
-  for (BitVect::BitVect& v : Color::ColorOf(p).liveOut) BitVect::BitVectFree(v);
+  for (BitVect::BitVect& v : Color::ColorOf(p).liveIn) BitVect::BitVectFreeIn(&p.setHeap, v);
+  for (BitVect::BitVect& v : Color::ColorOf(p).liveOut) BitVect::BitVectFreeIn(&p.setHeap, v);
   Color::ColorOf(p).liveIn.clear();
   Color::ColorOf(p).liveOut.clear();
   Color::ColorOf(p).homes.clear();

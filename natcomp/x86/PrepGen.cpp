@@ -171,7 +171,7 @@ std::int32_t LoadPiece(Proc& p, Triade* t, std::int32_t offset, std::uint8_t siz
   ir::SetResultNewVar(p, l);
   ControlGraph::InsertTriadeBefore(p, l, t);
   OffsetAddress(p, t->params[0], l->params[0], offset);
-  l->readSet = BitVect::BitVectCopy(t->readSet);
+  l->readSet = BitVect::BitVectCopyIn(&p.setHeap, t->readSet);
   return l->res;
 }
 
@@ -180,7 +180,7 @@ Triade* NewStorePiece(Proc& p, Triade* t, std::int32_t offset, std::uint8_t size
   s->pos = t->pos;
   ControlGraph::InsertTriadeBefore(p, s, t);
   OffsetAddress(p, t->params[1], s->params[0], offset);
-  s->writeSet = BitVect::BitVectCopy(t->writeSet);
+  s->writeSet = BitVect::BitVectCopyIn(&p.setHeap, t->writeSet);
   return s;
 }
 

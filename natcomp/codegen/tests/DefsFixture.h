@@ -234,7 +234,6 @@ protected:
     opTrans::Begin(*proc, generation);
     proc->obj = m;
     proc->callees = &opProcs::Described();
-    BitVect::defaultHeap->Reset();
     ControlGraph::NewGraph(*proc);
     ir::NewLocals(*proc);
     ControlGraph::Init(*proc);

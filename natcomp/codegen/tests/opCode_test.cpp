@@ -219,7 +219,7 @@ TEST_F(PassListTest, AnErrorCountedBeforeStopsTheListAfterItsSetUp) {
 
 TEST_F(PassListTest, AVariableLiveAtTheEntryStopsWithItsNumber) {
   opE::gen_ret_void(P(), xiEnv::nullPos);
-  liveAtEntry = BitVect::BitVectNew(32, false);
+  liveAtEntry = BitVect::BitVectNewIn(&P().setHeap, 32, false);
   ir::Triade* t = ir::NewTriadeInit(P(), 1, ir::o_assign, ir::tc_int, 4);
   ir::ParConst(t->params[0], Calc::CalcInt(1, 4));
   ir::SetResultNewVar(P(), t);

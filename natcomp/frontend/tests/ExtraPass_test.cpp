@@ -430,6 +430,37 @@ TEST_F(ClassPassesTest, NativeStubsAndEntryProcedures) {
   EXPECT_NE(k->xtags & 0x10000000, 0u);
 }
 
+// A native method's stub, made whenever the class is processed (also
+// outside the post-pass, as the JIT's import does), takes the method's
+// position whatever hook is installed, and leaves that hook as it was.
+TEST_F(ClassPassesTest, NativeStubsTakeTheMethodsPositionAndLeaveTheHook) {
+  NC_NEED(FixturesBuilt(), "fixtures not built");
+  Pool pool;
+  BuildFixtures(pool, "/misc");
+  object_rec* n = Module("misc/N");
+  object_rec* pb = Method(n, "b", "(JLjava/lang/String;)I");
+  object_rec* pa = Method(n, "a", "(I)V");
+  ASSERT_NE(pb, nullptr);
+  ASSERT_NE(pa, nullptr);
+  pb->pos = xiEnv::TPOS(4711, pb->pos.file, 3);
+  pa->pos = xiEnv::TPOS(815, pa->pos.file, 5);
+  pcO::PositionScope outer([](xiEnv::TPOS& pos) { pos = xiEnv::TPOS(99, 0, 9); });
+  ExtraPass::ProcessClass(n);
+  for (object_rec* m : {pb, pa}) {
+    SCOPED_TRACE(Name(m));
+    node_rec* block = nc::Nil(m->val)->r;
+    ASSERT_NE(block, nullptr);
+    node_rec* body = nc::Nil(block->r);
+    EXPECT_EQ(block->pos.line, m->pos.line);
+    EXPECT_EQ(body->pos.line, m->pos.line);
+    EXPECT_EQ(body->pos.col, m->pos.col);
+  }
+  xiEnv::TPOS after;
+  pcO::positionHook(after);
+  EXPECT_EQ(after.line, 99);
+  EXPECT_EQ(after.col, 9);
+}
+
 TEST_F(ClassPassesTest, ObjectGetsExactlyOneMonitorField) {
   NC_NEED(FixturesBuilt(), "fixtures not built");
   Pool pool;

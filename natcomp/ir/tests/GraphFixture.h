@@ -45,10 +45,9 @@ public:
   void SetUp() override { Fresh(); }
   void TearDown() override { proc.reset(); }
 
-  // Starts a new procedure (the bit-vector heap emptied, as after a procedure).
+  // Starts a new procedure.
   void Fresh() {
     proc.reset();
-    BitVect::defaultHeap->Reset();
     proc = std::make_unique<ir::Proc>();
     ControlGraph::NewGraph(*proc);
     ir::NewLocals(*proc);

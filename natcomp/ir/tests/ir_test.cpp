@@ -176,7 +176,7 @@ TEST_F(Ir, HeapPseudoLocals) {
   }
   EXPECT_EQ(FailureCode([&] { ir::HeapLocalOf(P(), ir::tc_int, 3); }), 3);
   EXPECT_EQ(FailureCode([&] { ir::HeapLocalOf(P(), ir::tc_rec, 4); }), ir::tc_rec);
-  BitVect::BitVect set = BitVect::BitVectNew(20, false);
+  BitVect::BitVect set = BitVect::BitVectNewIn(&P().setHeap, 20, false);
   ir::InclHeapLocals(P(), set);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(BitVect::BitVectIn(set, i), i >= 5 && i <= 12) << i;
   ir::CutHeapLocals(P(), set);
@@ -238,7 +238,7 @@ TEST_F(Ir, CopyTriadeLeavesResultAndNode) {
   ControlGraph::AddNode(P());
   ir::Triade* t = UseIn(0, {DefineIn(0, 1)});
   t->aux1 = 7;
-  t->readSet = BitVect::BitVectNew(8, true);
+  t->readSet = BitVect::BitVectNewIn(&P().setHeap, 8, true);
   ir::Triade* c = ir::CopyTriade(P(), t, 2);
   EXPECT_EQ(c->node, ir::kNoNode);
   EXPECT_EQ(c->res, 0);

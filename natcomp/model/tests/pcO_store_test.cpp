@@ -108,6 +108,36 @@ TEST_F(StoreTest, PositionsOfNewRecords) {
   EXPECT_EQ(a->lang, 3);
 }
 
+// A position scope answers its own position while it lives, nested ones
+// inside it theirs, and puts the hook before it back when it ends, also
+// when the work inside fails.
+TEST_F(StoreTest, PositionScopesNestAndPutTheHookBack) {
+  HookPos() = TPOS(12, 3, 4);
+  auto made = [] {
+    node_rec* n = nullptr;
+    pcO::NewNode(n, nd_value);
+    return n->pos.line;
+  };
+  {
+    pcO::PositionScope outer([](TPOS& pos) { pos = TPOS(20, 3, 1); });
+    EXPECT_EQ(made(), 20);
+    {
+      pcO::PositionScope inner([](TPOS& pos) { pos = TPOS(30, 3, 1); });
+      EXPECT_EQ(made(), 30);
+    }
+    EXPECT_EQ(made(), 20);
+    EXPECT_THROW(
+        {
+          pcO::PositionScope failing([](TPOS& pos) { pos = TPOS(40, 3, 1); });
+          EXPECT_EQ(made(), 40);
+          NC_FAIL(nc::kNoBranch);
+        },
+        nc::InternalFailure);
+    EXPECT_EQ(made(), 20);
+  }
+  EXPECT_EQ(made(), 12);
+}
+
 TEST_F(StoreTest, NamesAndStringValues) {
   const char raw[3] = {'a', 'b', 'c'};  // no NUL
   object_rec* o = nullptr;

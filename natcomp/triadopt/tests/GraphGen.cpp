@@ -374,7 +374,6 @@ void Build(Proc& p, Choices& c) { Builder(p, c).Build(); }
 
 std::string Check(const std::uint8_t* data, std::size_t size, bool* usable) {
   if (usable != nullptr) *usable = false;
-  BitVect::defaultHeap->Reset();
   auto proc = std::make_unique<Proc>();
   Proc& p = *proc;
   ControlGraph::NewGraph(p);

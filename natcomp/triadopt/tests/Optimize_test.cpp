@@ -14,7 +14,7 @@ class OptimizeTest : public ProgramTest {
 public:
   static xiEnv::TPOS Line(std::int32_t line) { return xiEnv::TPOS(line, 0, 1); }
   BitVect::BitVect Set(std::initializer_list<std::int32_t> locals) {
-    BitVect::BitVect s = BitVect::BitVectNew(std::max(P().nLocals, 1), false);
+    BitVect::BitVect s = BitVect::BitVectNewIn(&P().setHeap, std::max(P().nLocals, 1), false);
     for (std::int32_t l : locals) BitVect::BitVectIncl(s, l);
     return s;
   }

@@ -17,12 +17,11 @@ using Vec = ::BitVect::BitVect;
 
 class BitVectTest : public ::testing::Test {
 protected:
-  void SetUp() override { ::BitVect::Init(); }
-  void TearDown() override { defaultHeap->Reset(); }
+  nc::ScratchHeap heap;  // the heap of the vectors a test makes
 };
 
 TEST_F(BitVectTest, NewSetsExactlyTheRequestedBits) {
-  Vec v = BitVectNew(33, true);
+  Vec v = BitVectNewIn(&heap, 33, true);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->count, 2);
   EXPECT_EQ(v->words()[0], 0xFFFFFFFFu);
@@ -30,16 +29,16 @@ TEST_F(BitVectTest, NewSetsExactlyTheRequestedBits) {
   EXPECT_TRUE(BitVectIn(v, 32));
   EXPECT_FALSE(BitVectIn(v, 33));
 
-  Vec z = BitVectNew(64, false);
+  Vec z = BitVectNewIn(&heap, 64, false);
   EXPECT_EQ(z->count, 2);
   EXPECT_TRUE(BitVectIsEmpty(z));
-  EXPECT_EQ(BitVectNew(1, true)->count, 1);
-  EXPECT_EQ(BitVectNew(32, true)->count, 1);
+  EXPECT_EQ(BitVectNewIn(&heap, 1, true)->count, 1);
+  EXPECT_EQ(BitVectNewIn(&heap, 32, true)->count, 1);
 
-  EXPECT_EQ(BitVectNew(0, true), nullptr);
+  EXPECT_EQ(BitVectNewIn(&heap, 0, true), nullptr);
   EXPECT_TRUE(BitVectIsEmpty(nullptr));
-  EXPECT_EQ(BitVectCopy(nullptr), nullptr);
-  EXPECT_THROW(BitVectNew(-1, false), nc::InternalFailure);
+  EXPECT_EQ(BitVectCopyIn(&heap, nullptr), nullptr);
+  EXPECT_THROW(BitVectNewIn(&heap, -1, false), nc::InternalFailure);
 }
 
 TEST_F(BitVectTest, FillSetsTheLowBitsAndKeepsLaterWords) {
@@ -58,20 +57,20 @@ TEST_F(BitVectTest, FillSetsTheLowBitsAndKeepsLaterWords) {
       {96, true, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}},
   };
   for (const Case& c : cases) {
-    Vec v = BitVectNew(96, false);
+    Vec v = BitVectNewIn(&heap, 96, false);
     for (int k = 0; k < 3; ++k) v->words()[k] = 0xAAAAAAAAu;
     BitVectFill(v, c.value, c.n);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(v->words()[k], c.expect[k]) << "n=" << c.n << " word " << k;
   }
   BitVectFill(nullptr, true, 0);  // touches nothing
-  Vec v = BitVectNew(64, false);
+  Vec v = BitVectNewIn(&heap, 64, false);
   EXPECT_THROW(BitVectFill(v, true, 65), nc::InternalFailure);
   EXPECT_THROW(BitVectFill(v, true, -1), nc::InternalFailure);
 }
 
 TEST_F(BitVectTest, ChangedOperationsReportWhetherTheTargetChanged) {
-  Vec a = BitVectNew(70, false);
-  Vec b = BitVectNew(70, false);
+  Vec a = BitVectNewIn(&heap, 70, false);
+  Vec b = BitVectNewIn(&heap, 70, false);
   BitVectIncl(a, 3);
   BitVectIncl(a, 69);
   BitVectIncl(b, 3);
@@ -82,7 +81,7 @@ TEST_F(BitVectTest, ChangedOperationsReportWhetherTheTargetChanged) {
   EXPECT_FALSE(BitVectOrChanged(a, b));
 
   // A change in the first word still assigns all later words.
-  Vec c = BitVectNew(70, false);
+  Vec c = BitVectNewIn(&heap, 70, false);
   BitVectIncl(c, 0);
   EXPECT_TRUE(BitVectAssignChanged(a, c));
   EXPECT_EQ(std::memcmp(a->words(), c->words(), 12), 0);
@@ -93,9 +92,9 @@ TEST_F(BitVectTest, ChangedOperationsReportWhetherTheTargetChanged) {
 // none of the members past its end; nothing past its words is read (the
 // sanitizers see a read of the block after it).
 TEST_F(BitVectTest, AssignFromAShorterSetClearsTheRest) {
-  Vec shorter = BitVectNew(10, false);
+  Vec shorter = BitVectNewIn(&heap, 10, false);
   BitVectIncl(shorter, 3);
-  Vec longer = BitVectNew(200, true);
+  Vec longer = BitVectNewIn(&heap, 200, true);
   BitVectAssign(shorter, longer);
   for (int i = 0; i < 200; ++i) EXPECT_EQ(BitVectIn(longer, i), i == 3) << i;
   BitVectFill(longer, true, 200);
@@ -105,38 +104,38 @@ TEST_F(BitVectTest, AssignFromAShorterSetClearsTheRest) {
 }
 
 TEST_F(BitVectTest, ResizeGrowsAndKeepsBits) {
-  Vec v = BitVectNew(10, false);
+  Vec v = BitVectNewIn(&heap, 10, false);
   BitVectIncl(v, 3);
   Vec before = v;
-  BitVectResize(v, 20);
+  BitVectResizeIn(&heap, v, 20);
   EXPECT_EQ(v, before);  // one word already holds 20 bits
-  BitVectResize(v, 100);
+  BitVectResizeIn(&heap, v, 100);
   EXPECT_NE(v, before);
   EXPECT_EQ(v->count, 4);
   EXPECT_TRUE(BitVectIn(v, 3));
   for (std::int32_t i = 0; i < 128; ++i) EXPECT_EQ(BitVectIn(v, i), i == 3) << i;
   // A vector with more room than asked for is left alone.
   Vec keep = v;
-  BitVectResize(v, 5);
+  BitVectResizeIn(&heap, v, 5);
   EXPECT_EQ(v, keep);
   EXPECT_TRUE(BitVectIn(v, 3));
 
   Vec none = nullptr;
-  BitVectResize(none, 0);
+  BitVectResizeIn(&heap, none, 0);
   EXPECT_EQ(none, nullptr);
-  BitVectResize(none, 33);
+  BitVectResizeIn(&heap, none, 33);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->count, 2);
   EXPECT_TRUE(BitVectIsEmpty(none));
 }
 
 TEST_F(BitVectTest, FreeGivesTheWordsBackAndClearsTheVariable) {
-  Vec v = BitVectNew(100, true);
+  Vec v = BitVectNewIn(&heap, 100, true);
   Vec old = v;
-  BitVectFree(v);
+  BitVectFreeIn(&heap, v);
   EXPECT_EQ(v, nullptr);
-  BitVectFree(v);  // NIL is accepted
-  EXPECT_EQ(BitVectNew(100, false), old);  // the same size takes the freed block
+  BitVectFreeIn(&heap, v);  // NIL is accepted
+  EXPECT_EQ(BitVectNewIn(&heap, 100, false), old);  // the same size takes the freed block
 
   nc::ScratchHeap own;
   Vec w = BitVectNewIn(&own, 64, true);
@@ -153,7 +152,7 @@ TEST_F(BitVectTest, ZeroWordVectorsFromCopyBehave) {
   raw->count = 0;
   EXPECT_TRUE(BitVectIsEmpty(raw));
   EXPECT_FALSE(BitVectIntersects(raw, raw));
-  Vec copy = BitVectCopy(raw);
+  Vec copy = BitVectCopyIn(&heap, raw);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->count, 0);
 }
@@ -180,7 +179,7 @@ TEST_F(BitVectTest, RandomOperationsMatchVectorOfBool) {
     Model m[kVectors];
     for (int k = 0; k < kVectors; ++k) {
       const bool value = rng() % 2 == 0;
-      v[k] = BitVectNew(n, value);
+      v[k] = BitVectNewIn(&heap, n, value);
       m[k] = Model(static_cast<std::size_t>(width), false);
       for (std::int32_t i = 0; i < n; ++i) m[k][static_cast<std::size_t>(i)] = value;
       ASSERT_EQ(ModelOf(v[k]), m[k]);
@@ -252,17 +251,17 @@ TEST_F(BitVectTest, RandomOperationsMatchVectorOfBool) {
           break;
         }
         case 11: {
-          Vec copy = BitVectCopy(v[a]);
+          Vec copy = BitVectCopyIn(&heap, v[a]);
           ASSERT_EQ(copy->count, v[a]->count);
           ASSERT_EQ(ModelOf(copy), m[a]);
-          BitVectFree(v[a]);
+          BitVectFreeIn(&heap, v[a]);
           v[a] = copy;
           break;
         }
       }
       for (int k = 0; k < kVectors; ++k) ASSERT_EQ(ModelOf(v[k]), m[k]) << "round " << round << " step " << step;
     }
-    if (round % 10 == 9) defaultHeap->Reset();
+    if (round % 10 == 9) heap.Reset();
   }
 }
 

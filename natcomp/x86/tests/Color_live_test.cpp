@@ -448,6 +448,7 @@ TEST_F(ColorLiveTest, VarSetAddAllTakesALiveSetIntoListsAndBitSets) {
       {640, 0, 640, {}},
       {32, 20, 96, {95}},
   };
+  nc::ScratchHeap heap;
   for (const Case& c : cases) {
     Color::VarSet set(c.universe);
     std::set<std::int32_t> expected;
@@ -455,13 +456,13 @@ TEST_F(ColorLiveTest, VarSetAddAllTakesALiveSetIntoListsAndBitSets) {
       set.Add(v);
       expected.insert(v);
     }
-    BitVect::BitVect live = BitVect::BitVectNew(c.bits, false);
+    BitVect::BitVect live = BitVect::BitVectNewIn(&heap, c.bits, false);
     for (std::int32_t v : c.live) {
       BitVect::BitVectIncl(live, v);
       expected.insert(v);
     }
     set.AddAll(live, c.bits);
-    BitVect::BitVectFree(live);
+    BitVect::BitVectFreeIn(&heap, live);
     std::vector<std::int32_t> got;
     set.ForEach([&](std::int32_t v) { got.push_back(v); });
     EXPECT_EQ(got, std::vector<std::int32_t>(expected.begin(), expected.end()))

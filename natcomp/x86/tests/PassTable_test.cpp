@@ -51,10 +51,9 @@ TEST(PassTable, ColouringLeavesTheVariablesLiveAtTheEntry) {
   ControlGraph::NewGraph(proc);
   ir::NewLocals(proc);
   ControlGraph::Init(proc);
-  BitVect::Init();
   ControlGraph::AddNode(proc);
   ControlGraph::PutTriadeLast(proc, ir::NewTriadeInit(proc, 0, ir::o_ret, ir::tc_void, 0), 0);
-  proc.entryLiveVars = BitVect::BitVectNew(32, true);
+  proc.entryLiveVars = BitVect::BitVectNewIn(&proc.setHeap, 32, true);
   PassTable::passes.ColorVariables(proc);
   EXPECT_EQ(proc.entryLiveVars, nullptr);
   PassTable::passes.ColorReset();

@@ -14,7 +14,7 @@ public:
     StandardLocals();
   }
   BitVect::BitVect Set(std::int32_t l) {
-    BitVect::BitVect s = BitVect::BitVectNew(P().setWidth, false);
+    BitVect::BitVect s = BitVect::BitVectNewIn(&P().setHeap, P().setWidth, false);
     BitVect::BitVectIncl(s, l);
     return s;
   }
