@@ -2,6 +2,13 @@
 
 namespace nc {
 
+namespace {
+// The list of records keeps its room through a reset up to this many
+// entries (512 KB): an arena reset for every class fills it again at once,
+// and would otherwise grow it anew by doublings, copying it each time.
+constexpr std::size_t kKeptItemRoom = std::size_t{1} << 16;
+}  // namespace
+
 void Arena::Reset() {
   // A destructor may make no record of this arena, but it may read records
   // older than its own: newest first, with the blocks still in place.
@@ -12,7 +19,7 @@ void Arena::Reset() {
     if ((item & kAdopted) != 0) delete record;
     else record->~Managed();
   }
-  items_.shrink_to_fit();
+  if (items_.capacity() > kKeptItemRoom) items_.shrink_to_fit();
   blocks_.clear();
   next_ = end_ = nullptr;
   reserved_ = 0;
