@@ -1,6 +1,6 @@
 // What the rules of the x86 grammar are, as constant tables.
 //
-// Rules are numbered 1 to 282 (222 and 241 are not used); every table has
+// Rules are numbered 1 to 282 (241 is not used); every table has
 // one entry per number 0 to 282, entry 0 standing for "no rule".  All of it
 // is written by tools/gen-burg.py from the grammar (natcomp/x86/x86.burg):
 // the labeller and the reducer (Burg.h) read the rules through these tables

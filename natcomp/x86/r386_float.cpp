@@ -309,9 +309,20 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   BeforePush(p);
   RegOperandToHome(p, x);
   bool mem = x->goal == nt_mem;
-  NC_ASSERT_CODE(mem || x->goal == nt_reg, nc::kAssertBackEnd);
   bool isSigned = c == ir::tc_int;
-  if (s != 8) {
+  if (x->goal == nt_imm) {
+    // A long constant: its two words stored to an 8-byte slot for FILD.
+    // It takes no register: through EDX:EAX it would need the pair while
+    // the other operands of its statement may hold it, and a procedure
+    // without long variables keeps nothing out of the pair for it.
+    NC_ASSERT_CODE(s == 8 && isSigned, nc::kAssertBackEnd);
+    ir::Param* q = nc::Nil(x->operand);
+    Emit::AddrMode slot = Slot(p, 8);
+    E(p).StoreImm(slot, static_cast<std::int32_t>(nc::Nil(q->Value())->get_word(0)), 4);
+    E(p).StoreImm(Plus(slot, 4), static_cast<std::int32_t>(nc::Nil(q->Value())->get_word(1)), 4);
+    E(p).FIldMem(slot, 8);
+  } else if (s != 8) {
+    NC_ASSERT_CODE(mem || x->goal == nt_reg, nc::kAssertBackEnd);
     if (mem && isSigned && s >= 2) {
       E(p).FIldMem(x->addrMode, s);
     } else {
@@ -336,6 +347,7 @@ void IntToFloat(ir::Proc& p, TREE* t, TREE* x, std::uint8_t c, std::int32_t s) {
   } else if (mem && isSigned) {
     E(p).FIldMem(x->addrMode, 8);
   } else {
+    NC_ASSERT_CODE(mem || x->goal == nt_reg, nc::kAssertBackEnd);
     // Through EDX:EAX and an 8-byte slot.  The pair is loaded so that an
     // address that uses EAX or EDX is read before it is overwritten.
     if (mem) {
