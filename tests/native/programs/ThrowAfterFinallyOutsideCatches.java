@@ -40,24 +40,20 @@ public class ThrowAfterFinallyOutsideCatches {
     return k;
   }
 
+  static long call(int which, int arg) {
+    return which == 0 ? nested(arg) : single(arg);
+  }
+
   public static void main(String[] args) {
-    for (int len = -1; len <= 7; len += 4) {
+    int[][] runs = { { 0, -1 }, { 0, 3 }, { 0, 7 }, { 1, 4 }, { 1, 6 } };
+    for (int i = 0; i < runs.length; i++) {
       log = 0;
       try {
-        step(nested(len));
+        step(call(runs[i][0], runs[i][1]));
       } catch (RuntimeException e) {
         System.out.print(e.getClass().getName() + " ");
       }
-      System.out.println(len + " " + log);
-    }
-    for (int k = 4; k <= 6; k += 2) {
-      log = 0;
-      try {
-        step(single(k));
-      } catch (RuntimeException e) {
-        System.out.print(e.getClass().getName() + " ");
-      }
-      System.out.println(k + " " + log);
+      System.out.println(runs[i][1] + " " + log);
     }
   }
 }
