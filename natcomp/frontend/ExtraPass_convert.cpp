@@ -263,6 +263,11 @@ void BalanceConditional(node_rec* n) {
     } else if (RefCastCompatible(tb, ta)) {
       ConvertTo(b, ta);
       n->type = ta;
+    } else if (n->type != nullptr && IsReferenceType(n->type)) {
+      // Neither arm's type is the other's (a class and an interface): each
+      // arm takes the conditional's own type, as where the context gives it.
+      ConvertTo(a, n->type);
+      ConvertTo(b, n->type);
     }
     return;
   } else {

@@ -758,6 +758,10 @@ void HandlerRecovery::RetargetRegionExit(TryGroup* g, PcRange* r, OperatorDesc* 
         if (nc::Is<GotoOpDesc>(x)) x->flags |= kPastFinally;
         return goTo(t);
       }
+      // A throw after the statement stays where it is as well: a copy in
+      // the region would throw before the finally runs, into the
+      // statement's own catches.
+      if (nc::Is<ThrowOpDesc>(t)) return goTo(t);
       if (r->exitLabel == nullptr) {
         auto* copy = nc::Guard<OperatorDesc>(t->Clone());
         copy->pc = FindOperator(r->end)->pc - 1;

@@ -1235,13 +1235,19 @@ std::uint8_t ChooseSpill(ir::Proc& p, std::int32_t v, std::uint32_t allowed, boo
   // not candidates above: a register that no one holds or is kept in is
   // free for the length of its statement.  Failing that, a free register
   // that only caches a variable living in its memory home: nothing of its
-  // value is lost, and its next use loads it again.
+  // value is lost, and its next use loads it again.  Last, a free register
+  // last held by another folded variable: that one's statement is over.
   if (IsAlias(p, v)) {
     for (std::uint8_t r = 0; r < 8; ++r)
       if ((allowed & Regs(p).defaultRegs & Bit(r)) != 0 && Free(p, r) && RegVar(p, r) < 0) return r;
     for (std::uint8_t r = 0; r < 8; ++r) {
       std::int32_t u = RegVar(p, r);
       if ((allowed & Regs(p).defaultRegs & Bit(r)) != 0 && Free(p, r) && HasVar(p, u) && Loc(p, u).kind == nt_val)
+        return r;
+    }
+    for (std::uint8_t r = 0; r < 8; ++r) {
+      std::int32_t u = RegVar(p, r);
+      if ((allowed & Regs(p).defaultRegs & Bit(r)) != 0 && Free(p, r) && HasVar(p, u) && IsAlias(p, u))
         return r;
     }
   }
