@@ -512,13 +512,39 @@ bool SpillBesideHeld(ir::Proc& p, std::int32_t v, std::uint32_t k, std::int32_t 
 }
 }  // namespace
 
+namespace {
+// The registers busy beside the variables an address used in place is
+// folded into further on: the uses of v whose own location is a memory
+// operand or an address, and theirs in turn.  They become v's owners only
+// when their statements are reduced, after a register has been chosen for
+// v's address, which lives as long as the last of them.
+std::uint32_t BusyRegsOfFoldedUses(ir::Proc& p, std::int32_t v) {
+  std::uint32_t busy = 0;
+  std::vector<std::int32_t> seen{v};
+  for (std::size_t i = 0; i < seen.size() && seen.size() < 64; ++i)
+    for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(seen[i], p.nVars))].firstUse; q != nullptr;
+         q = q->nextUse) {
+      const ir::Triade* u = q->triade;
+      if (u == nullptr || u->op == ir::o_fi || u->tag != ir::tag_var) continue;
+      std::int32_t w = u->res;
+      if (!HasVar(p, w) || Loc(p, w).kind < nt_mem || Loc(p, w).kind > nt_addr ||
+          std::find(seen.begin(), seen.end(), w) != seen.end())
+        continue;
+      seen.push_back(w);
+      busy |= BusyRegsOfOthers(p, w);
+    }
+  return busy;
+}
+}  // namespace
+
 std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int32_t size) {
   TREE* root = t;
   while (root->parent != nullptr) root = root->parent;
   std::int32_t v = root->IsLeaf() ? -1 : root->DefinedVar();
   if (size != 8 && HasVar(p, v) && Loc(p, v).kind >= nt_mem && Loc(p, v).kind <= nt_addr) {
-    // The register lives as long as the root's variable and its owners.
-    std::uint32_t busy = BusyRegsOfOthers(p, v) | BusyRegsOfOwners(p, v);
+    // The register lives as long as the root's variable, its owners and
+    // the addresses it is folded into.
+    std::uint32_t busy = BusyRegsOfOthers(p, v) | BusyRegsOfOwners(p, v) | BusyRegsOfFoldedUses(p, v);
     std::uint32_t k = allowed & Regs(p).allowedRegs;
     if (p386::HasLongVars(p)) k &= ~kPairRegs;
     if (size == 1) k &= kByteRegs;
