@@ -467,12 +467,34 @@ std::uint32_t BusyRegsOfOwners(ir::Proc& p, std::int32_t v) {
 }
 
 namespace {
+// The variables an address used in place is folded into further on: the
+// uses of v whose own location is a memory operand or an address, and
+// theirs in turn.  They become v's owners only when their statements are
+// reduced, after a register has been chosen for v's address, which lives as
+// long as the last of them.
+std::vector<std::int32_t> FoldedUses(ir::Proc& p, std::int32_t v) {
+  std::vector<std::int32_t> seen{v};
+  for (std::size_t i = 0; i < seen.size() && seen.size() < 64; ++i)
+    for (ir::Param* q = p.vars[static_cast<std::size_t>(nc::Idx(seen[i], p.nVars))].firstUse; q != nullptr;
+         q = q->nextUse) {
+      const ir::Triade* u = q->triade;
+      if (u == nullptr || u->op == ir::o_fi || u->tag != ir::tag_var) continue;
+      std::int32_t w = u->res;
+      if (HasVar(p, w) && Loc(p, w).kind >= nt_mem && Loc(p, w).kind <= nt_addr &&
+          std::find(seen.begin(), seen.end(), w) == seen.end())
+        seen.push_back(w);
+    }
+  seen.erase(seen.begin());
+  return seen;
+}
+
 // Every free register of k is bound to a variable living beside v (a
-// memory operand or an address used in place) or beside one of its owners:
-// one held for v now would be overwritten when that variable is defined
-// before v's uses.  Sends the variable of least weight to memory that
-// frees one of them (v itself when it is a memory operand, which then is
-// loaded at its definition) and returns whether one was found.
+// memory operand or an address used in place), beside one of its owners or
+// beside an address it is folded into: one held for v now would be
+// overwritten when that variable is defined before v's uses.  Sends the
+// variable of least weight to memory that frees one of them (v itself when
+// it is a memory operand, which then is loaded at its definition) and
+// returns whether one was found.
 bool SpillBesideHeld(ir::Proc& p, std::int32_t v, std::uint32_t k, std::int32_t size) {
   std::int32_t best = INT_MAX, victim = -1;
   auto consider = [&](std::int32_t u) {
@@ -506,6 +528,7 @@ bool SpillBesideHeld(ir::Proc& p, std::int32_t v, std::uint32_t k, std::int32_t 
     w = Loc(p, w).owner;
     besides(w);
   }
+  for (std::int32_t u : FoldedUses(p, v)) besides(u);
   if (victim < 0) return false;
   DemoteVar(p, victim, size);
   return true;
@@ -517,8 +540,10 @@ std::uint8_t ChooseHeldReg(ir::Proc& p, TREE* t, std::uint32_t allowed, std::int
   while (root->parent != nullptr) root = root->parent;
   std::int32_t v = root->IsLeaf() ? -1 : root->DefinedVar();
   if (size != 8 && HasVar(p, v) && Loc(p, v).kind >= nt_mem && Loc(p, v).kind <= nt_addr) {
-    // The register lives as long as the root's variable and its owners.
+    // The register lives as long as the root's variable, its owners and
+    // the addresses it is folded into.
     std::uint32_t busy = BusyRegsOfOthers(p, v) | BusyRegsOfOwners(p, v);
+    for (std::int32_t u : FoldedUses(p, v)) busy |= BusyRegsOfOthers(p, u);
     std::uint32_t k = allowed & Regs(p).allowedRegs;
     if (p386::HasLongVars(p)) k &= ~kPairRegs;
     if (size == 1) k &= kByteRegs;
