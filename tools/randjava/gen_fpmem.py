@@ -251,8 +251,15 @@ class FpMem:
             return E('double', '(', x, '[', lo, '] ', r.choice('+-'), ' ', y, '[', hi, '] * ',
                      self.fm_dleaf(ctx), ')')
         if c <= 5:
-            # A product (or quotient) of three or four leaves.
-            return self.fm_chain(ctx, '***/', r.randint(3, 4))
+            # A product (or quotient) of three or four leaves, now and then
+            # of up to nine (which only a narrow window keeps in range), or
+            # a product of sums.
+            if self.chance(0.2):
+                x = self.fm_chain(ctx, '+-', 2)
+                for _ in range(r.randint(1, 3)):
+                    x = E('double', '(', x, ' ', r.choice('**/'), ' ', self.fm_chain(ctx, '+-', r.randint(1, 2)), ')')
+                return x
+            return self.fm_chain(ctx, '***/', r.randint(5, 9) if self.chance(0.25) else r.randint(3, 4))
         if c == 6:
             # a[i] * b[i] + c[i] * d[i]
             return E('double', '(', self.fm_chain(ctx, '*', 2), ' ', r.choice('+-'), ' ', self.fm_chain(ctx, '*', 2), ')')
