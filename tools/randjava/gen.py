@@ -68,6 +68,9 @@ FEATURES = {
     'fpedge': 'double and float arithmetic over edge constants, conversions to and from every integral type, '
               'comparisons and NaN, Math\'s exact functions, strictfp and not, results mixed in by their bits '
               '(needs fp)',
+    'fpmem': 'double and float arithmetic over array elements and fields filled with values across the exponent '
+             'range and at its edges: stencils, row sums, products and quotients of several, compound assignments '
+             'into them, floats and doubles mixed, strictfp and not, results mixed in by their bits (needs fp)',
 }
 from gen_model import (exc_depth, exc_is_sub, INT_EDGES, LONG_EDGES, DOUBLE_EDGES, FLOAT_EDGES, DIVISORS,
                        INTEGRAL, WIDER, NUMERIC, THROWS, CATCHES_XC, throws_checked, is_array, elem, base_of,
@@ -75,9 +78,10 @@ from gen_model import (exc_depth, exc_is_sub, INT_EDGES, LONG_EDGES, DOUBLE_EDGE
 from gen_segments import Segments
 from gen_flow import Flow
 from gen_shapes import Shapes
+from gen_fpmem import FpMem
 
 
-class Gen(Segments, Flow, Shapes):
+class Gen(Segments, Flow, Shapes, FpMem):
     def __init__(self, seed, features=None, main='Main', small=False):
         self.r = random.Random(seed)
         # Modifiers that do not change what a program computes are drawn
@@ -99,6 +103,7 @@ class Gen(Segments, Flow, Shapes):
         self.nests_r = random.Random('%s-nestcond' % seed)
         self.stacks_r = random.Random('%s-stackalloc' % seed)
         self.fps_r = random.Random('%s-fpedge' % seed)
+        self.fpm_r = random.Random('%s-fpmem' % seed)
         self.seed = seed
         self.small = small
         self.f = set(features if features is not None else FEATURES)
@@ -1678,6 +1683,14 @@ class Gen(Segments, Flow, Shapes):
         if self.small and flows:
             # A small program has one of them, chosen by a stream of its own.
             flows = [random.Random('%s-flows' % self.seed).choice(flows)]
+        if self.on('fpmem') and self.on('fp'):
+            # In a small program it takes the place of the one chosen now
+            # and then, by a stream of its own, so that the others keep
+            # their programs.
+            if not self.small:
+                flows.append(self.fpmem_segment)
+            elif random.Random('%s-fpmem-small' % self.seed).random() < 1 / 6:
+                flows = [self.fpmem_segment]
         for make in flows:
             segs.append(make(len(segs)))
         return self.assemble(segs)
