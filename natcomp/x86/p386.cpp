@@ -7,6 +7,8 @@
 #include "natcomp/emit/Options.h"
 #include "natcomp/util/Fail.h"
 #include "natcomp/util/Module.h"
+#include "natcomp/x86/Burg.h"
+#include "natcomp/x86/BurgTables.h"
 #include "natcomp/x86/Color.h"
 #include "natcomp/x86/ProcGen.h"
 
@@ -254,6 +256,23 @@ bool StoresBackToLoadAddr(ir::Proc& p, TREE* s, TREE* k) {
     const ir::Triade* def = p.vars[static_cast<std::size_t>(nc::Idx(v, p.nVars))].def;
     if (RDefs::Loc(p, v).kind == RDefs::nt_mem && def != nullptr && def->op == ir::o_loadmem) loadAddr = def->params[0];
   } else if (k != nullptr && k->op == ir::o_loadmem) {
+    // The operation works on the memory the load reads only when that
+    // memory is the operand: the load's own rule for a memory operand, or
+    // the value read in its own home (a home that is the memory loaded),
+    // not a value that went through a register to a home of its own.
+    std::uint8_t nt = RDefs::nt_mem;
+    for (int steps = 0;; ++steps) {
+      TREE* kids[3] = {};
+      int n = Burg::RuleKids(k, k->rule[nt], kids);
+      const std::uint8_t* nts = BurgTables::RuleNts(k->rule[nt]);
+      int chain = -1;
+      for (int i = 0; i < n; ++i)
+        if (kids[i] == k) chain = i;
+      if (chain < 0) break;
+      if (steps > RDefs::kNonterminals) return false;
+      nt = nts[chain];
+    }
+    if (nt != RDefs::nt_mem && !(nt == RDefs::nt_val && IsOwnHomeAddr(p, k, k->kid[0]))) return false;
     loadAddr = nc::Nil(k->triad)->params[0];
   }
   if (loadAddr == nullptr) return false;

@@ -207,6 +207,16 @@ nat_npe_entry:
         hlt
         .size   nat_npe_entry, .-nat_npe_entry
 
+// Where the fault handler sends code that goes on after a division it
+// finished itself: the program's x87 control word again (the flags and
+// every register stay), then on at the address the handler pushed.
+        .globl  nat_resume_entry
+        .type   nat_resume_entry, @function
+nat_resume_entry:
+        fldcw   nat_fpu_control
+        ret
+        .size   nat_resume_entry, .-nat_resume_entry
+
         .globl  nat_div0_entry
         .type   nat_div0_entry, @function
 nat_div0_entry:

@@ -258,6 +258,7 @@ STDCALL void JR_FreeObj(NatEnv* env, Obj o) {
 
 void nat_npe_entry(void);   // assembly: calls nat_throw_npe
 void nat_div0_entry(void);  // assembly: calls nat_throw_div0
+void nat_resume_entry(void);  // assembly: the control word, then on after a division
 NORETURN void nat_throw_npe(void) { nat_throw_new("java.lang.NullPointerException", NULL); }
 NORETURN void nat_throw_div0(void) { nat_throw_new("java.lang.ArithmeticException", "/ by zero"); }
 
@@ -350,7 +351,17 @@ static void OnFault(int sig, siginfo_t* si, void* context) {
         } else {
           g[REG_EAX] = (greg_t)((eax & 0xFFFF0000u) | ((0u - eax) & 0xFF));
         }
-        g[REG_EIP] += (greg_t)length;
+        // The code goes on after the division through nat_resume_entry,
+        // which loads the program's x87 control word again first: qemu's
+        // user mode leaves the x87 unit at its default control word (64-bit
+        // precision) when a signal handler returns, where the kernel
+        // restores the interrupted code's.  The address to go on at is
+        // pushed on the interrupted code's stack (the handler runs on its
+        // own), and nat_resume_entry returns to it.
+        uint32_t* sp = (uint32_t*)(uintptr_t)g[REG_ESP] - 1;
+        *sp = (uint32_t)g[REG_EIP] + length;
+        g[REG_ESP] = (greg_t)(uintptr_t)sp;
+        Redirect(uc, nat_resume_entry);
         return;
       }
     }
