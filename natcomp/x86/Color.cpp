@@ -304,17 +304,22 @@ struct Colouring {
 
   bool WriteHitsHome(const Triade* x) const { return WriteSpoilsHome(x, local, offset, size, var); }
 
-  bool MayTrapOrCall(const Triade* t) const {
-    for (; t != nullptr; t = t->next)
+  // Whether a triad from `from` up to `to` (inclusive; to the node's end
+  // when NIL) may trap or call.
+  static bool TrapsOrCallsUpTo(const Triade* from, const Triade* to) {
+    for (const Triade* t = from; t != nullptr; t = t->next) {
       if ((t->flags & ir::tf_mayTrap) != 0 || t->op == ir::o_call) return true;
+      if (t == to) break;
+    }
     return false;
   }
 
-  // The handler of n's region, when a triad from t on can reach it.
-  std::int32_t HandlerReached(std::int32_t n, const Triade* t) const {
+  // The handler of n's region, when a triad from `from` up to `to` can
+  // reach it (to the node's end when NIL).
+  std::int32_t HandlerReached(std::int32_t n, const Triade* from, const Triade* to = nullptr) const {
     std::int32_t h = Node(p, n).catchMark;
     if (h == -1 || h == 0) return -1;
-    return MayTrapOrCall(t) ? h : -1;
+    return TrapsOrCallsUpTo(from, to) ? h : -1;
   }
 
   bool InLiveIn(std::int32_t n, std::int32_t v) const {
@@ -399,21 +404,11 @@ struct Colouring {
     return Overlaps(a->offset, x->resSize, offset, size);
   }
 
-  // Whether a triad from `from` up to `to` (inclusive; to the node's end
-  // when NIL) may trap or call.
-  static bool TrapsOrCallsUpTo(const Triade* from, const Triade* to) {
-    for (const Triade* t = from; t != nullptr; t = t->next) {
-      if ((t->flags & ir::tf_mayTrap) != 0 || t->op == ir::o_call) return true;
-      if (t == to) break;
-    }
-    return false;
-  }
-
   // Whether the handler of n's region, run by a trap or call from `start`
   // up to `to` (the home's earlier content is still there then), reads it.
   bool HandlerReadsHomeValue(std::int32_t n, const Triade* start, const Triade* to) {
-    std::int32_t h = Node(p, n).catchMark;
-    if (h == -1 || h == 0 || !TrapsOrCallsUpTo(start, to) || ColorOf(p).walks.Visited(h)) return false;
+    std::int32_t h = HandlerReached(n, start, to);
+    if (h < 0 || ColorOf(p).walks.Visited(h)) return false;
     ColorOf(p).walks.Mark(h);
     return HomeValueStillRead(Node(p, h).first, h);
   }
